@@ -1,0 +1,57 @@
+# Helpers shared by every folder of the tree.
+
+set(DN_PCH_QT <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QDate>
+              <QtCore/QDateTime> <QtCore/QHash> <QtCore/QMap> <QtCore/QFile>)
+set(DN_PCH_STD <vector> <string> <memory> <functional> <algorithm> <map> <unordered_map>)
+
+# dn_add_library(<name> DIR <folder> [DEPS <targets...>])
+# A static library of every .cpp below DIR (recursively); headers are included as
+# "folder/unit.h" relative to the source root.
+function(dn_add_library name)
+  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  if(NOT A_DIR)
+    set(A_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h ${A_DIR}/*.qrc)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+  target_precompile_headers(${name} PRIVATE ${DN_PCH_STD} ${DN_PCH_QT})
+  target_compile_definitions(${name} PUBLIC
+                             DN_VERSION="${PROJECT_VERSION}")
+endfunction()
+
+# dn_add_test(<name> DIR <folder> DEPS <targets...> [BOTH_LOCALES] [TIMEOUT s])
+# One GoogleTest program of every .cpp below DIR. Each test runs with the offscreen Qt
+# platform; with BOTH_LOCALES every test is registered twice, once under LANG=C and once
+# under LANG=ru_RU.UTF-8, since results must not depend on the process locale.
+function(dn_add_test name)
+  cmake_parse_arguments(A "BOTH_LOCALES" "DIR;TIMEOUT" "DEPS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock dn_test_main)
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${DN_PCH_STD} ${DN_PCH_QT})
+  target_compile_definitions(${name} PRIVATE DN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             DN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(env "QT_QPA_PLATFORM=offscreen" "LANG=C" "LC_ALL=C")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+  if(A_BOTH_LOCALES)
+    set(env_ru "QT_QPA_PLATFORM=offscreen" "LANG=ru_RU.UTF-8" "LC_ALL=ru_RU.UTF-8")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "ru:"
+                         TEST_LIST ${name}_RU_TESTS
+                         PROPERTIES ENVIRONMENT "${env_ru}" TIMEOUT ${A_TIMEOUT})
+  endif()
+endfunction()
+
+# dn_add_bench(<name> SOURCES <files...> DEPS <targets...>)
+function(dn_add_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()
