@@ -1,0 +1,128 @@
+#pragma once
+// The storage of one sheet: sparse rows of cells, row and column settings, merged areas,
+// manual page breaks, drawing objects, page set-up and the view flags. Sheets belong to
+// a TF1Book61 and are changed through it; renderers and file writers read them directly
+// (TF1Book61::SheetData) and turn ids into values through the book (CellValue,
+// FormatById, StringById, FormulaRC).
+//
+// Memory: a cell is 24 bytes in its row's vector, texts are interned per book, formats
+// are shared ids, formulas are shared compiled programs (a block of copied rows refers to
+// the same program), so a numeric cell costs no heap allocation of its own.
+
+#include "platform/workbook/uF1PageSetup.h"
+#include "platform/workbook/uF1Types.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One stored cell. For a formula cell Kind/Number/TextId/Error hold the last result.
+struct TF1Cell {
+    double Number = 0;        // Number / Bool (0 or 1) value
+    uint32_t TextId = 0;      // Text value: id in the book's string pool (0 = "")
+    uint32_t FormatId = 0;    // the book's format table; 0 = the default format
+    uint32_t FormulaId = 0;   // 0 = constant; else the book's formula program
+    uint16_t Col = 0;         // 1..256
+    F1::ValueKind Kind = F1::ValueKind::Empty;
+    F1::CellError Error = F1::CellError::None;
+
+    bool HasFormula() const { return FormulaId != 0; }
+    // A cell that only carries a format (no value, no formula).
+    bool IsBlank() const { return Kind == F1::ValueKind::Empty && FormulaId == 0; }
+};
+
+// One row: its cells sorted by column, and the row's own settings.
+struct TF1RowData {
+    std::vector<TF1Cell> Cells; // sorted by Col, no duplicates
+    int Height = -1;            // twips; -1 = automatic (from the fonts and wrapped texts)
+    bool Hidden = false;
+    uint32_t FormatId = 0;      // format of the empty cells of the row (0 = none)
+
+    const TF1Cell* Find(int col) const;
+    bool IsDefault() const { return Cells.empty() && Height < 0 && !Hidden && FormatId == 0; }
+};
+
+// One column's settings.
+struct TF1ColData {
+    int Width = -1;             // twips; -1 = the sheet's default width
+    bool Hidden = false;
+    uint32_t FormatId = 0;      // format of the empty cells of the column (0 = none)
+    bool IsDefault() const { return Width < 0 && !Hidden && FormatId == 0; }
+};
+
+// A picture, a combo box or another drawing object anchored to cells. The anchor is
+// zero-based and fractional: Col1 = 1.5 is the middle of column B, Row1 = 0 the top of
+// row 1. ObjGetPos/ObjSetPos read and write these four coordinates.
+struct TF1DrawingObject {
+    int Id = 0;                 // unique within the book, > 0
+    int Type = F1::ObjPicture;
+    QString Name;
+    double Col1 = 0, Row1 = 0, Col2 = 1, Row2 = 1;
+    QByteArray Picture;         // encoded image (PNG, JPEG, BMP ...) for ObjPicture
+    QStringList Items;          // items of a combo box
+    int Selected = 0;           // selected item of a combo box, 0-based; -1 none
+    QString Text;               // caption of a button, check box or text object
+    bool operator==(const TF1DrawingObject& o) const = default;
+};
+
+class TF1Sheet {
+public:
+    QString Name;
+
+    // Cells: Rows[r - 1] is row r; rows past the vector are empty and default.
+    std::vector<TF1RowData> Rows;
+    // Columns: Cols[c - 1] is column c; columns past the vector are default.
+    std::vector<TF1ColData> Cols;
+    int DefaultColWidth = -1;   // twips; -1 = the book's default (9 characters)
+    int DefaultRowHeight = -1;  // twips; -1 = from the default font
+
+    std::vector<TF1Range> Merges;     // merged areas, never overlapping
+    std::vector<int> RowBreaks;       // manual page breaks above these rows, sorted
+    std::vector<int> ColBreaks;       // manual page breaks left of these columns, sorted
+    std::vector<TF1DrawingObject> Objects; // in the control's order
+
+    TF1PageSetup PageSetup;
+
+    // View flags (kept in files).
+    bool ShowGridLines = true;
+    bool ShowRowHeading = true;
+    bool ShowColHeading = true;
+    bool ShowZeroValues = true;
+    bool Selected = false;      // the sheet's selected flag (tabs)
+    int TopRow = 1, LeftCol = 1;
+    int FixedRow = 1, FixedRows = 0, FixedCol = 1, FixedCols = 0;
+    int ViewScale = 100;
+    int HdrWidth = -1, HdrHeight = -1; // heading sizes in twips; -1 = automatic
+
+    // Selection and active cell of the sheet.
+    std::vector<TF1Range> Selection{TF1Range(1, 1, 1, 1)};
+    int ActiveRow = 1, ActiveCol = 1;
+
+    // --- reading ---
+    const TF1Cell* Cell(int row, int col) const;
+    const TF1RowData* Row(int row) const { return row >= 1 && row <= int(Rows.size()) ? &Rows[size_t(row - 1)] : nullptr; }
+    const TF1ColData* Col(int col) const { return col >= 1 && col <= int(Cols.size()) ? &Cols[size_t(col - 1)] : nullptr; }
+    // Last row / column holding a cell with a value, a formula or a format of its own (0 when none).
+    int LastRow() const;
+    int LastCol() const;
+    int LastColForRow(int row) const;
+    // The merged area holding (row, col), or nullptr.
+    const TF1Range* MergeAt(int row, int col) const;
+    // Calls f(row, cell) for every stored cell, row by row, left to right.
+    template <class F> void ForEachCell(F&& f) const
+    {
+        for (size_t r = 0; r < Rows.size(); ++r)
+            for (const TF1Cell& c : Rows[r].Cells)
+                f(int(r + 1), c);
+    }
+
+    // --- changing (used by the book) ---
+    TF1RowData& RowRef(int row);
+    TF1ColData& ColRef(int col);
+    // The cell at (row, col), created when missing (with the row's or column's format).
+    TF1Cell& CellRef(int row, int col);
+    void RemoveCell(int row, int col);
+    void TrimRows();            // drops trailing default rows
+};
