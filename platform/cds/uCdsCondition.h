@@ -1,0 +1,99 @@
+// Conditions: the selection and filter texts of the program (the SQL condition language
+// of Firebird dialect 1), parsed once and evaluated per row against any row accessor.
+//
+// Grammar (keywords and column names in any case):
+//   condition  := or
+//   or         := and { OR and }
+//   and        := not { AND not }
+//   not        := NOT not | primary
+//   primary    := "(" condition ")"
+//               | operand ( "=" | "<>" | "!=" | "<" | ">" | "<=" | ">=" ) operand
+//               | operand IS [NOT] NULL
+//               | operand [NOT] IN "(" operand { "," operand } ")"
+//               | operand [NOT] LIKE operand
+//               | operand [NOT] STARTING [WITH] operand
+//   operand    := column | number | 'text' | "text" | NULL | "(" operand ")"
+//   number     := [-] digits [ "." digits ]
+// Quotes inside a text are doubled ('O''Brien'). Column names are letters (Latin or
+// Cyrillic), digits and "_", not starting with a digit, not a keyword.
+//
+// Meaning, as the SQL server has it:
+//   - a column compared with a literal: the literal is converted to the column's type
+//     (texts "dd.MM.yyyy" / "d.M.yyyy" / "yyyy-MM-dd" to dates, texts to numbers, "1"/"0"
+//     to booleans); a literal that does not convert makes the comparison false;
+//   - texts compare case-sensitively, with trailing blanks ignored;
+//   - LIKE: "%" any run of characters, "_" one character, case-sensitive;
+//     STARTING WITH: the text begins with the operand, case-sensitive;
+//   - null: every comparison with null is unknown; NOT unknown is unknown; a row is
+//     accepted only when the whole condition is true.
+#pragma once
+
+#include "platform/cds/uCdsTypes.h"
+
+#include <memory>
+
+namespace cds {
+
+// A text that is not a condition: the message names what is wrong and `position` is the
+// 0-based character offset in the text where it was noticed.
+class ConditionError : public Error {
+public:
+    ConditionError(QString message, int position, QString text);
+    int position() const noexcept { return m_position; }
+    const QString &text() const noexcept { return m_text; }
+
+private:
+    int m_position;
+    QString m_text;
+};
+
+// The row that a condition is evaluated on. Columns are numbered by the accessor.
+class RowAccessor {
+public:
+    virtual ~RowAccessor() = default;
+    // Column number of a name (case-insensitive), or -1 when there is no such column.
+    virtual int ColumnIndex(QStringView name) const = 0;
+    virtual FieldType ColumnType(int column) const = 0;
+    // The value of a column in the current row.
+    virtual Value ColumnValue(int column) const = 0;
+};
+
+namespace detail { struct ConditionNode; struct ConditionProgram; }
+
+class Condition {
+public:
+    Condition();  // the empty condition: accepts every row
+    ~Condition();
+    Condition(const Condition &);
+    Condition &operator=(const Condition &);
+    Condition(Condition &&) noexcept;
+    Condition &operator=(Condition &&) noexcept;
+
+    // Parses `text`. A blank text gives the empty condition. Throws ConditionError.
+    static Condition Parse(const QString &text);
+
+    bool IsEmpty() const;
+    const QString &Text() const;
+    // Upper-cased names of the columns the condition uses, each once, in order of use.
+    QStringList ColumnNames() const;
+
+    // Resolves the column names against `layout` (names, types). Throws ConditionError
+    // naming the first unknown column. Evaluate binds itself on first use; call Bind again
+    // when the same condition is used on rows of another layout.
+    void Bind(const RowAccessor &layout);
+    bool IsBound() const;
+
+    // True when the current row of `row` satisfies the condition (the empty condition
+    // accepts every row). `row` must have the layout the condition was bound to.
+    bool Evaluate(const RowAccessor &row) const;
+
+    // For the engine's own evaluators (column storage): the parsed tree.
+    const detail::ConditionNode *Root() const;
+
+private:
+    QString m_text;
+    std::shared_ptr<const detail::ConditionNode> m_root;  // immutable once parsed
+    mutable std::unique_ptr<detail::ConditionProgram> m_bound;
+};
+
+}  // namespace cds

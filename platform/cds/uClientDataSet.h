@@ -1,0 +1,300 @@
+// The client data set: an in-memory table with a cursor, fed by a provider (a storage
+// back end) or by a ".cds" file, with a change log, filters, indexes and field objects.
+//
+// Storage is columnar: one typed vector per column (no variant per cell); texts of a
+// column share one character pool. Records keep a stable id for their whole life
+// (bookmarks, the change log); the visible order is a vector of ids sorted by the current
+// index and restricted by the filter.
+//
+// Typical use:
+//   cds::ClientDataSet set;
+//   set.SetFieldDefs({{"ID_", cds::FieldType::Integer}, {"CODE_", cds::FieldType::String, 10}});
+//   set.CreateDataSet();
+//   set.Append(); set.FieldByName("ID_")->SetValue(1); set.Post();
+//   set.SetIndexFieldNames("CODE_;ID_");
+//   for (set.First(); !set.Eof(); set.Next()) ... set.FieldByName("CODE_")->AsString() ...
+//
+// Failures raise cds::Error with a message; a missing field raises
+// "Field '<name>' not found" (callers look for both words).
+#pragma once
+
+#include "platform/cds/uCdsCondition.h"
+#include "platform/cds/uCdsProvider.h"
+#include "platform/cds/uCdsTypes.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QHash>
+
+#include <functional>
+#include <memory>
+
+namespace cds {
+
+class ClientDataSet;
+namespace detail { struct Storage; struct LookupCache; }
+
+// The silent stop of an operation: thrown by a BeforePost handler to cancel the post
+// without a message. Callers treat it as "not done".
+class Abort : public Error {
+public:
+    Abort();
+};
+
+enum class DataSetState : std::uint8_t { Inactive, Browse, Edit, Insert };
+
+enum class FieldKind : std::uint8_t {
+    Data,        // a column of the storage
+    Calculated,  // computed by ClientDataSet::OnCalcFields for each record; not stored
+    Lookup,      // looked up in another data set by key (read-only)
+};
+
+// A field object: a column of the set with its presentation. Owned by its data set.
+class Field {
+public:
+    const QString &FieldName() const { return m_name; }
+    FieldType DataType() const { return m_type; }
+    FieldKind Kind() const { return m_kind; }
+    int Size() const { return m_size; }
+    int Index() const { return m_index; }  // position among the set's fields
+    ClientDataSet &DataSet() const { return *m_set; }
+    FieldDef Def() const;
+
+    // Presentation; every property may be changed at any time.
+    QString displayLabel;       // empty: the field name
+    int precision = 15;         // Float: decimals (15: as many as needed)
+    QString displayFormat;      // numbers: "###,###,##0.00" style; dates: Qt date format
+    QString editFormat;         // the same for the edit text
+    Value minValue, maxValue;   // null: no limit; refused by SetValue with a message
+    QString validChars;         // characters accepted while typing; empty: any
+    QString editMask;           // an input mask ("!99/99/9999;1; " style) for editors
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    bool visible = true;
+    bool readOnly = false;
+    bool required = false;
+    int displayWidth = 0;       // in characters; 0: from the size
+    QString componentName;      // free name (the data layer names fields after its set)
+
+    // Lookup fields: the value is `lookupResultField` of the record of `lookupDataSet`
+    // whose `lookupKeyFields` equal this set's `keyFields` ("A;B" lists).
+    QString keyFields;
+    ClientDataSet *lookupDataSet = nullptr;
+    QString lookupKeyFields = QStringLiteral("ID_");
+    QString lookupResultField;
+    bool lookupCache = false;   // keep a key -> value list; RefreshLookupList renews it
+    void RefreshLookupList();
+
+    // Text hooks. OnGetText(field, displayText) replaces the display text (displayText
+    // true) or the edit text (false). OnSetText(field, text) replaces the conversion of
+    // typed text into a value (it usually calls SetValue itself).
+    std::function<QString(const Field &, bool displayText)> OnGetText;
+    std::function<void(Field &, const QString &)> OnSetText;
+
+    // The value in the current record.
+    Value AsValue() const;
+    bool IsNull() const;
+    QString AsString() const;     // Value::toString
+    qint64 AsInteger() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    QDate AsDate() const;
+    QDateTime AsDateTime() const;
+    // Writes the current record (edit or insert state, or a calculated field inside
+    // OnCalcFields). The value is converted to the field's type; a value that does not
+    // convert, a text longer than the size, or a number beyond min/max raise cds::Error.
+    void SetValue(const Value &v);
+    void Clear() { SetValue(Value()); }
+
+    QString DisplayText() const;  // OnGetText(true) or the formatted value
+    QString EditText() const;     // OnGetText(false) or the edit form of the value
+    void SetText(const QString &text);  // OnSetText or the conversion of text
+
+    // Value of this field in record `recordId` (the model's fast path).
+    Value ValueOfRecord(qint64 recordId) const;
+
+private:
+    friend class ClientDataSet;
+    Field() = default;
+    ClientDataSet *m_set = nullptr;
+    QString m_name;
+    FieldType m_type = FieldType::String;
+    FieldKind m_kind = FieldKind::Data;
+    int m_size = 0;
+    int m_index = 0;
+    int m_column = -1;  // storage column (data and calculated fields)
+    std::shared_ptr<detail::LookupCache> m_lookupCache;
+};
+
+// A position in a set: the record's id. Valid while the record exists.
+struct Bookmark {
+    qint64 recordId = -1;
+    bool IsValid() const { return recordId >= 0; }
+    bool operator==(const Bookmark &) const = default;
+};
+
+enum IndexOption : unsigned {
+    IndexDefault = 0,
+    IndexDescending = 1,       // all fields descending
+    IndexCaseInsensitive = 2,  // all text fields without regard to case
+    IndexUnique = 4,
+};
+
+struct IndexDef {
+    QString name;
+    QString fields;            // "A;B"
+    QString descFields;        // fields among `fields` in descending order
+    QString caseInsFields;     // fields among `fields` compared without regard to case
+    unsigned options = IndexDefault;
+};
+
+enum LocateOption : unsigned {
+    LocateDefault = 0,
+    LocateCaseInsensitive = 1,
+    LocatePartialKey = 2,
+};
+
+class ClientDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit ClientDataSet(QObject *parent = nullptr);
+    ~ClientDataSet() override;
+
+    // ---- structure ----
+    void SetFieldDefs(const FieldDefs &defs);  // closed set only
+    const FieldDefs &GetFieldDefs() const;
+    // Extra fields, declared on a closed set before opening.
+    Field *AddCalculatedField(const QString &name, FieldType type, int size = 0);
+    Field *AddLookupField(const QString &name, const QString &keyFields,
+                          ClientDataSet *lookupSet, const QString &lookupKeyFields,
+                          const QString &resultField, int size = 0);
+    void ClearExtraFields();
+
+    int FieldCount() const;
+    Field *Fields(int index) const;
+    Field *FindField(QStringView name) const;   // case-insensitive; nullptr when missing
+    Field *FieldByName(QStringView name) const; // throws "Field '<name>' not found"
+
+    // ---- opening ----
+    // An empty in-memory set from the field definitions.
+    void CreateDataSet();
+    // From the provider (statement) or, without one, from the file name.
+    void Open();
+    // Closing writes the file (when a file name is set and the data changed since it was
+    // read), forgets the rows and the change log.
+    void Close();
+    bool Active() const;
+    DataSetState State() const;
+
+    void SetProvider(Provider *provider);  // not owned
+    Provider *GetProvider() const;
+    void SetCommandText(const QString &statement);
+    const QString &CommandText() const;
+    // Rows per packet: -1 all at once (the default), n > 0 n rows at a time on demand.
+    void SetPacketRecords(int n);
+    int PacketRecords() const;
+    bool AllFetched() const;
+    void FetchAll();
+    // Re-reads: provider sets run the statement again; file sets close (saving) and
+    // reopen. The cursor goes to the first record; callers relocate.
+    void Refresh();
+
+    void SetFileName(const QString &fileName);
+    const QString &FileName() const;
+    void LoadFromFile(const QString &fileName);  // opens the set with the file's rows
+    void SaveToFile(const QString &fileName) const;
+
+    bool ReadOnly() const;
+    void SetReadOnly(bool readOnly);
+
+    qint64 Tag() const;
+    void SetTag(qint64 tag);
+
+    // ---- navigation (visible records: filtered, in index order) ----
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const;
+    bool Bof() const;
+    int RecordCount() const;   // fetches all rows of a provider set first
+    bool IsEmpty() const;
+    int RecNo() const;         // 1-based; 0 on an empty set
+    void SetRecNo(int recNo);
+    Bookmark GetBookmark() const;
+    bool BookmarkValid(const Bookmark &b) const;
+    void GotoBookmark(const Bookmark &b);  // throws when the record is gone
+    qint64 CurrentRecordId() const;        // -1 on an empty set
+    qint64 RecordIdAt(int row) const;      // row: 0-based visible position
+
+    // Bound views (the table model) follow the set unless controls are disabled; the
+    // calls nest, and the last EnableControls tells the views to re-read.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const;
+
+    // ---- editing ----
+    void Edit();
+    void Insert();  // a new record before the current one
+    void Append();  // a new record at the end
+    void Post();    // Abort thrown by BeforePost cancels the post (state stays)
+    void Cancel();
+    void Delete();
+    bool Modified() const;  // the record being edited has changes
+
+    Value GetValue(int fieldIndex) const;  // current record
+    void SetValue(int fieldIndex, const Value &v);
+
+    // Handlers (set directly).
+    std::function<void(ClientDataSet &)> AfterInsert;
+    std::function<void(ClientDataSet &)> BeforePost;
+    std::function<void(ClientDataSet &)> AfterPost;
+    std::function<void(ClientDataSet &)> AfterScroll;
+    std::function<void(ClientDataSet &)> OnCalcFields;
+    std::function<bool(const ClientDataSet &)> OnFilterRecord;  // with Filtered
+    ReconcileHandler OnReconcileError;
+
+    // ---- change log ----
+    bool LogChanges() const;
+    void SetLogChanges(bool on);     // switching off merges the log
+    int ChangeCount() const;         // changed records waiting in the log
+    void CancelUpdates();            // undo every change of the log
+    void MergeChangeLog();           // keep the data, forget the log
+    Delta GetDelta() const;
+    // Sends the change log through the provider. Refused records go to OnReconcileError
+    // (or are kept when none is set). maxErrors >= 0 stops after more refusals than that.
+    ApplyResult ApplyUpdates(int maxErrors = -1);
+
+    // ---- filter ----
+    void SetFilter(const QString &text);  // parsed when the filter is applied
+    const QString &Filter() const;
+    // Switching on parses and binds the filter text; a bad text throws ConditionError and
+    // leaves the set unfiltered.
+    void SetFiltered(bool on);
+    bool Filtered() const;
+
+    // ---- indexes ----
+    void SetIndexFieldNames(const QString &fields);  // "A;B", empty: order of addition
+    const QString &IndexFieldNames() const;
+    std::vector<IndexDef> &IndexDefs();
+    void AddIndex(const IndexDef &def);
+    void SetIndexName(const QString &name);  // one of IndexDefs; empty: none
+    const QString &IndexName() const;
+    QStringList CurrentIndexFields() const;   // the fields of the current order
+    // Moves to the first record whose leading index fields equal `values`.
+    bool FindKey(const std::vector<Value> &values);
+    bool Locate(const QString &keyFields, const std::vector<Value> &values,
+                unsigned options = LocateDefault);
+    Value Lookup(const QString &keyFields, const std::vector<Value> &values,
+                 const QString &resultField);
+
+signals:
+    void DataSetChanged();         // opened, closed, rows added/removed, order or filter
+    void RecordChanged(int row);   // the visible record `row` changed its values
+    void CursorMoved(int row);
+
+private:
+    friend class Field;
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace cds
