@@ -556,6 +556,7 @@ void TFbStatement::Prepare(const QString& sql)
     for (int i = 0; i < out->sqld; ++i) {
         XSQLVAR& v = out->sqlvar[i];
         const int type = v.sqltype & ~1;
+        const bool nullable = (v.sqltype & 1) != 0;
         int size = v.sqllen;
         if (type == SQL_VARYING)
             size += 2;
@@ -570,7 +571,7 @@ void TFbStatement::Prepare(const QString& sql)
         c.Scale = v.sqlscale;
         c.Type = ColumnTypeOf(type, v.sqlscale, v.sqlsubtype);
         c.Length = (type == SQL_TEXT || type == SQL_VARYING) ? v.sqllen / CharsPerByteDivisor(v.sqlsubtype) : v.sqllen;
-        c.Nullable = true;
+        c.Nullable = nullable;
         FColumns.push_back(c);
     }
     FImpl->Params.assign(FImpl->In->sqld, QVariant());

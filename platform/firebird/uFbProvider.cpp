@@ -1,0 +1,248 @@
+#include "platform/firebird/uFbProvider.h"
+
+TFbProvider::TFbProvider(TFbTransaction& tr) : FTr(tr) {}
+
+TFbProvider::~TFbProvider() = default;
+
+void TFbProvider::SetUpdateTable(const QString& table)
+{
+    if (!table.isEmpty() && !FbIsPlainIdentifier(table))
+        throw cds::Error(QStringLiteral("Недопустимое имя таблицы: %1").arg(table));
+    FUpdateTable = table.toUpper();
+    FTableColumns.clear();
+    FWrites.clear();
+}
+
+void TFbProvider::EnsureStarted()
+{
+    if (!FTr.Active())
+        FTr.Start();
+}
+
+cds::FieldDef TFbProvider::FieldDefOf(const TFbColumn& c)
+{
+    cds::FieldDef d;
+    d.name = c.Name;
+    d.required = !c.Nullable;
+    switch (c.Type) {
+    case TFbColumnType::Integer:
+    case TFbColumnType::BigInt: d.type = cds::FieldType::Integer; break;
+    case TFbColumnType::Float:
+        d.type = cds::FieldType::Float;
+        d.precision = c.Scale < 0 ? -c.Scale : 15;
+        break;
+    case TFbColumnType::Text:
+        d.type = cds::FieldType::String;
+        d.size = c.Length;
+        break;
+    case TFbColumnType::Date: d.type = cds::FieldType::Date; break;
+    case TFbColumnType::Time:
+    case TFbColumnType::Timestamp: d.type = cds::FieldType::DateTime; break;
+    case TFbColumnType::Boolean: d.type = cds::FieldType::Boolean; break;
+    default: d.type = cds::FieldType::Memo; break;
+    }
+    return d;
+}
+
+cds::Value TFbProvider::ToCdsValue(const QVariant& v)
+{
+    if (v.isNull())
+        return cds::Value();
+    switch (v.typeId()) {
+    case QMetaType::Int: return cds::Value(v.toInt());
+    case QMetaType::LongLong: return cds::Value(v.toLongLong());
+    case QMetaType::Double: return cds::Value(v.toDouble());
+    case QMetaType::QString: return cds::Value(v.toString());
+    case QMetaType::QDateTime: return cds::Value(v.toDateTime());
+    case QMetaType::QDate: return cds::Value(v.toDate());
+    case QMetaType::QTime: return cds::Value(QDateTime(QDate(1899, 12, 30), v.toTime()));
+    case QMetaType::Bool: return cds::Value(v.toBool());
+    case QMetaType::QByteArray: return cds::Value(QString::fromLatin1(v.toByteArray()));
+    default: return cds::Value::fromVariant(v);
+    }
+}
+
+QVariant TFbProvider::ToParam(const cds::Value& v)
+{
+    switch (v.kind()) {
+    case cds::Value::Kind::Null: return QVariant();
+    case cds::Value::Kind::Bool: return QVariant(v.rawBool() ? 1 : 0);
+    case cds::Value::Kind::Int: return QVariant(static_cast<qlonglong>(v.rawInt()));
+    case cds::Value::Kind::Float: return QVariant(v.rawFloat());
+    case cds::Value::Kind::Date: return QVariant(v.toDate());
+    case cds::Value::Kind::DateTime: return QVariant(v.toDateTime());
+    case cds::Value::Kind::Text: return QVariant(v.rawText());
+    }
+    return QVariant();
+}
+
+cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
+{
+    CloseStatement();
+    try {
+        EnsureStarted();
+        FRead = std::make_unique<TFbStatement>(FTr.Database(), FTr);
+        FRead->Prepare(statement);
+        FRead->Execute();
+    } catch (const EFirebirdError& e) {
+        FRead.reset();
+        throw cds::Error(e.Text());
+    }
+    cds::FieldDefs defs;
+    defs.reserve(static_cast<size_t>(FRead->ColumnCount()));
+    for (int i = 0; i < FRead->ColumnCount(); ++i) {
+        cds::FieldDef d = FieldDefOf(FRead->Column(i));
+        d.inKey = FKeyFields.contains(d.name, Qt::CaseInsensitive);
+        defs.push_back(d);
+    }
+    FRow.assign(defs.size(), cds::Value());
+    return defs;
+}
+
+bool TFbProvider::Fetch(int maxRows, cds::RowSink& sink)
+{
+    if (!FRead || !FRead->CursorOpen())
+        return false;
+    try {
+        int n = 0;
+        while (maxRows < 0 || n < maxRows) {
+            if (!FRead->Fetch())
+                return false;
+            for (int i = 0; i < FRead->ColumnCount(); ++i)
+                FRow[static_cast<size_t>(i)] = ToCdsValue(FRead->Value(i));
+            sink.AddRow(FRow);
+            ++n;
+        }
+    } catch (const EFirebirdError& e) {
+        throw cds::Error(e.Text());
+    }
+    return FRead->CursorOpen();
+}
+
+void TFbProvider::CloseStatement()
+{
+    if (FRead) {
+        try {
+            FRead->CloseCursor();
+        } catch (...) {
+        }
+        FRead.reset();
+    }
+}
+
+TFbStatement& TFbProvider::WriteStatement(const QString& sql)
+{
+    auto it = FWrites.find(sql);
+    if (it == FWrites.end()) {
+        auto st = std::make_shared<TFbStatement>(FTr.Database(), FTr);
+        st->Prepare(sql);
+        it = FWrites.insert(sql, st);
+    }
+    return **it;
+}
+
+void TFbProvider::BeginApply(const cds::Delta& delta)
+{
+    Q_UNUSED(delta);
+    if (FUpdateTable.isEmpty())
+        throw cds::Error(QStringLiteral("Набор данных открыт только для чтения"));
+    try {
+        EnsureStarted();
+        if (FTableColumns.isEmpty()) {
+            const auto rows = FbQueryRows(FTr, QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ?"),
+                                          {FUpdateTable});
+            for (const auto& r : rows)
+                FTableColumns.insert(r.at(0).toString().trimmed().toUpper());
+            if (FTableColumns.isEmpty())
+                throw cds::Error(QStringLiteral("Таблица %1 не найдена в базе данных").arg(FUpdateTable));
+        }
+    } catch (const EFirebirdError& e) {
+        throw cds::Error(e.Text());
+    }
+}
+
+void TFbProvider::ApplyRecord(const cds::Delta& delta, const cds::DeltaRecord& record)
+{
+    const auto& fields = delta.fields;
+    auto written = [&](size_t i) {
+        return FTableColumns.contains(fields[i].name.toUpper()) && FbIsPlainIdentifier(fields[i].name);
+    };
+    // The WHERE of an update or delete: the key columns (all written columns when none).
+    QString where;
+    QVariantList whereParams;
+    if (record.kind != cds::UpdateKind::Inserted) {
+        std::vector<size_t> keys;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (written(i) && FKeyFields.contains(fields[i].name, Qt::CaseInsensitive))
+                keys.push_back(i);
+        if (keys.empty())
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (written(i) && fields[i].type != cds::FieldType::Memo)
+                    keys.push_back(i);
+        QStringList parts;
+        for (size_t i : keys) {
+            const cds::Value& v = record.keyValue(static_cast<int>(i));
+            if (v.isNull()) {
+                parts << fields[i].name.toUpper() + QStringLiteral(" IS NULL");
+            } else {
+                parts << fields[i].name.toUpper() + QStringLiteral(" = ?");
+                whereParams << ToParam(v);
+            }
+        }
+        where = parts.join(QStringLiteral(" AND "));
+    }
+    QString sql;
+    QVariantList params;
+    switch (record.kind) {
+    case cds::UpdateKind::Inserted: {
+        QStringList cols, marks;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (written(i) && i < record.changed.size() && record.changed[i]) {
+                cols << fields[i].name.toUpper();
+                marks << QStringLiteral("?");
+                params << ToParam(record.newValues[i]);
+            }
+        if (cols.isEmpty())
+            return;
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(FUpdateTable, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        break;
+    }
+    case cds::UpdateKind::Modified: {
+        QStringList sets;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (written(i) && i < record.changed.size() && record.changed[i]) {
+                sets << fields[i].name.toUpper() + QStringLiteral(" = ?");
+                params << ToParam(record.newValues[i]);
+            }
+        if (sets.isEmpty())
+            return;
+        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(FUpdateTable, sets.join(QLatin1Char(',')), where);
+        params += whereParams;
+        break;
+    }
+    case cds::UpdateKind::Deleted:
+        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(FUpdateTable, where);
+        params = whereParams;
+        break;
+    }
+    try {
+        TFbStatement& st = WriteStatement(sql);
+        st.SetParams(params);
+        st.Execute();
+        if (record.kind != cds::UpdateKind::Inserted && st.RowsAffected() == 0)
+            throw cds::UpdateError(-1, QStringLiteral("Запись не найдена или изменена другим пользователем"));
+    } catch (const EFirebirdError& e) {
+        throw cds::UpdateError(static_cast<int>(e.GdsCode()), e.Text());
+    }
+}
+
+void TFbProvider::EndApply(const cds::ApplyResult& result)
+{
+    if (FCommitOnEndApply && result.applied > 0 && FTr.Active()) {
+        try {
+            FTr.CommitRetaining();
+        } catch (const EFirebirdError& e) {
+            throw cds::Error(e.Text());
+        }
+    }
+}

@@ -1,0 +1,55 @@
+// The client data set's provider over a Firebird database: reads a SELECT all at once or a
+// packet at a time, and writes a change log back into one table with bound parameters.
+#pragma once
+
+#include "platform/cds/uCdsProvider.h"
+#include "platform/firebird/uFbClient.h"
+
+#include <QHash>
+#include <QSet>
+
+class TFbProvider : public cds::Provider
+{
+public:
+    // Reads and writes in `tr`, which the provider starts when it is not running; it never
+    // ends it unless SetCommitOnEndApply(true) was asked for.
+    explicit TFbProvider(TFbTransaction& tr);
+    ~TFbProvider() override;
+
+    // The table ApplyRecord writes into; only the columns of the change log that the table
+    // has are written. Empty: the data set is read-only.
+    void SetUpdateTable(const QString& table);
+    const QString& UpdateTable() const { return FUpdateTable; }
+    // Columns that identify a stored record ("ID_" by default, when the result has it).
+    void SetKeyFields(const QStringList& fields) { FKeyFields = fields; }
+    // Commit (retaining) after every sending, so that written records are not lost with a
+    // later rollback of the caller's transaction.
+    void SetCommitOnEndApply(bool on) { FCommitOnEndApply = on; }
+
+    cds::FieldDefs OpenStatement(const QString& statement) override;
+    bool Fetch(int maxRows, cds::RowSink& sink) override;
+    void CloseStatement() override;
+
+    void BeginApply(const cds::Delta& delta) override;
+    void ApplyRecord(const cds::Delta& delta, const cds::DeltaRecord& record) override;
+    void EndApply(const cds::ApplyResult& result) override;
+
+    // The field definition of a result column of our layer.
+    static cds::FieldDef FieldDefOf(const TFbColumn& column);
+    // A value read by our layer as a value of the data set, and back.
+    static cds::Value ToCdsValue(const QVariant& v);
+    static QVariant ToParam(const cds::Value& v);
+
+private:
+    TFbTransaction& FTr;
+    QString FUpdateTable;
+    QStringList FKeyFields{QStringLiteral("ID_")};
+    bool FCommitOnEndApply = false;
+    std::unique_ptr<TFbStatement> FRead;
+    std::vector<cds::Value> FRow;
+    QSet<QString> FTableColumns;   // upper-cased columns of the update table
+    QHash<QString, std::shared_ptr<TFbStatement>> FWrites;   // prepared writes by text
+
+    void EnsureStarted();
+    TFbStatement& WriteStatement(const QString& sql);
+};

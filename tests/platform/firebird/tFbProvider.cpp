@@ -1,0 +1,127 @@
+// The client data set's provider over a temporary embedded database.
+#include "platform/firebird/uFbProvider.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tFbProvider {
+
+class CollectRows : public cds::RowSink
+{
+public:
+    std::vector<std::vector<cds::Value>> rows;
+    void AddRow(std::span<const cds::Value> values) override { rows.emplace_back(values.begin(), values.end()); }
+};
+
+class FbProviderTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    TFbDatabase db;
+    std::unique_ptr<TFbTransaction> tr;
+
+    void SetUp() override
+    {
+        TFbCreateParams cp;
+        cp.DatabaseName = dir.filePath(QStringLiteral("p.gdb"));
+        cp.User = QStringLiteral("DNUSER01");
+        TFbDatabase::Create(cp);
+        db.Attach({cp.DatabaseName, cp.User, {}, {}, QStringLiteral("UTF8"), 1});
+        tr = std::make_unique<TFbTransaction>(db);
+        tr->Start();
+        FbExecute(*tr, QStringLiteral("CREATE TABLE SPR (ID_ INTEGER NOT NULL, CODE_ CHAR(10) CHARACTER SET WIN1251 COLLATE PXW_CYRL, "
+                                      "DESCR_ VARCHAR(64) CHARACTER SET WIN1251, DATE_ DATE, SUM_ NUMERIC(15,2), DEL_ CHAR(1))"));
+        tr->Commit();
+        tr->Start();
+        for (int i = 1; i <= 25; ++i)
+            FbExecute(*tr, QStringLiteral("INSERT INTO SPR VALUES (?, ?, ?, ?, ?, '0')"),
+                      {i, QStringLiteral(" %1").arg(i), QStringLiteral("Элемент %1").arg(i), QDate(2008, 1, i), i * 1.5});
+        tr->CommitRetaining();
+    }
+};
+
+TEST_F(FbProviderTest, DefinitionsAndPackets)
+{
+    TFbProvider p(*tr);
+    const cds::FieldDefs defs = p.OpenStatement(QStringLiteral("SELECT * FROM SPR ORDER BY ID_"));
+    ASSERT_EQ(defs.size(), 6u);
+    EXPECT_EQ(defs[0].name, QStringLiteral("ID_"));
+    EXPECT_EQ(defs[0].type, cds::FieldType::Integer);
+    EXPECT_TRUE(defs[0].inKey);
+    EXPECT_TRUE(defs[0].required);
+    EXPECT_EQ(defs[1].type, cds::FieldType::String);
+    EXPECT_EQ(defs[1].size, 10);
+    EXPECT_FALSE(defs[1].inKey);
+    EXPECT_EQ(defs[2].size, 64);
+    EXPECT_EQ(defs[3].type, cds::FieldType::DateTime);   // dialect 1: DATE holds a time too
+    EXPECT_EQ(defs[4].type, cds::FieldType::Float);
+    // Packets of 10: 10, 10, 5, then the end.
+    CollectRows sink;
+    EXPECT_TRUE(p.Fetch(10, sink));
+    EXPECT_EQ(sink.rows.size(), 10u);
+    EXPECT_TRUE(p.Fetch(10, sink));
+    EXPECT_FALSE(p.Fetch(10, sink));
+    ASSERT_EQ(sink.rows.size(), 25u);
+    EXPECT_FALSE(p.Fetch(10, sink));
+    EXPECT_EQ(sink.rows[24][0].toInt(), 25);
+    EXPECT_EQ(sink.rows[0][1].toString(), QStringLiteral(" 1"));   // the leading blank stays
+    EXPECT_EQ(sink.rows[2][2].toString(), QStringLiteral("Элемент 3"));
+    EXPECT_EQ(sink.rows[2][3].toDate(), QDate(2008, 1, 3));
+    EXPECT_DOUBLE_EQ(sink.rows[2][4].toDouble(), 4.5);
+    p.CloseStatement();
+    p.CloseStatement();
+    // Fetch all at once.
+    p.OpenStatement(QStringLiteral("SELECT ID_ FROM SPR WHERE DATE_ >= \"20.01.2008\""));
+    CollectRows all;
+    EXPECT_FALSE(p.Fetch(-1, all));
+    EXPECT_EQ(all.rows.size(), 6u);
+    EXPECT_THROW(p.OpenStatement(QStringLiteral("SELECT NOPE FROM SPR")), cds::Error);
+}
+
+TEST_F(FbProviderTest, ChangeLogIsWrittenByKey)
+{
+    TFbProvider p(*tr);
+    p.SetUpdateTable(QStringLiteral("SPR"));
+    cds::Delta delta;
+    delta.fields = p.OpenStatement(QStringLiteral("SELECT S.*, 'x' AS CALC_ FROM SPR S WHERE ID_ IN (1, 2)"));
+    p.CloseStatement();
+    const int n = static_cast<int>(delta.fields.size());
+    auto row = [&](int id, const QString& code) {
+        std::vector<cds::Value> v(n);
+        v[0] = id;
+        v[1] = code;
+        v[2] = QStringLiteral("Новый");
+        v[5] = QStringLiteral("0");
+        v[6] = QStringLiteral("x");
+        return v;
+    };
+    cds::DeltaRecord ins{cds::UpdateKind::Inserted, {}, row(100, QStringLiteral("Ж100")), std::vector<bool>(n, true), 1};
+    cds::DeltaRecord mod{cds::UpdateKind::Modified, row(1, QStringLiteral(" 1")), row(1, QStringLiteral("изм")), std::vector<bool>(n, false), 2};
+    mod.changed[1] = true;
+    cds::DeltaRecord del{cds::UpdateKind::Deleted, row(2, QString()), {}, {}, 3};
+    cds::DeltaRecord missing{cds::UpdateKind::Deleted, row(999, QString()), {}, {}, 4};
+    p.BeginApply(delta);
+    p.ApplyRecord(delta, ins);
+    p.ApplyRecord(delta, mod);
+    p.ApplyRecord(delta, del);
+    try {
+        p.ApplyRecord(delta, missing);
+        FAIL() << "a missing record was reported as written";
+    } catch (const cds::UpdateError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Запись не найдена или изменена другим пользователем"));
+    }
+    // A refused write carries Firebird's text.
+    cds::DeltaRecord bad = ins;
+    bad.newValues[0] = cds::Value();
+    EXPECT_THROW(p.ApplyRecord(delta, bad), cds::UpdateError);
+    p.EndApply({3, 2, false});
+    EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT CODE_ FROM SPR WHERE ID_ = 100")).toString(), QStringLiteral("Ж100"));
+    EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT CODE_ FROM SPR WHERE ID_ = 1")).toString(), QStringLiteral("изм"));
+    EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT DESCR_ FROM SPR WHERE ID_ = 1")).toString(), QStringLiteral("Элемент 1"));
+    EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT COUNT(*) FROM SPR WHERE ID_ = 2")).toInt(), 0);
+    TFbProvider readOnly(*tr);
+    EXPECT_THROW(readOnly.BeginApply(delta), cds::Error);
+    EXPECT_THROW(readOnly.SetUpdateTable(QStringLiteral("SPR; DROP")), cds::Error);
+}
+
+}  // namespace tFbProvider
