@@ -56,6 +56,18 @@ public:
     virtual FieldType ColumnType(int column) const = 0;
     // The value of a column in the current row.
     virtual Value ColumnValue(int column) const = 0;
+
+    // Typed reads for speed; the defaults go through ColumnValue. Accessors over typed
+    // storage override them to avoid building a Value per cell.
+    virtual bool IsNull(int column) const { return ColumnValue(column).isNull(); }
+    // Integer: the number; Boolean: 1/0; Date: the Julian day; DateTime: DateTimeToMs.
+    virtual qint64 IntValue(int column) const;
+    virtual double FloatValue(int column) const { return ColumnValue(column).toDouble(); }
+    // String, Memo: the text, valid until the next call on this accessor.
+    virtual QStringView TextValue(int column) const;
+
+private:
+    mutable QString m_textBuffer;
 };
 
 namespace detail { struct ConditionNode; struct ConditionProgram; }
@@ -86,9 +98,6 @@ public:
     // True when the current row of `row` satisfies the condition (the empty condition
     // accepts every row). `row` must have the layout the condition was bound to.
     bool Evaluate(const RowAccessor &row) const;
-
-    // For the engine's own evaluators (column storage): the parsed tree.
-    const detail::ConditionNode *Root() const;
 
 private:
     QString m_text;
