@@ -16,7 +16,6 @@ namespace uFbClient {
 constexpr short kCharsetUtf8 = 4;
 constexpr short kCharsetOctets = 1;
 constexpr int kIscDateOffset = 2400001;   // Julian day of 17.11.1858, day 0 of Firebird dates
-constexpr int kTimeUnitsPerSecond = 10000;
 
 QString StatusText(const ISC_STATUS* status)
 {
@@ -65,14 +64,6 @@ QDate DateFromIsc(ISC_DATE d) { return QDate::fromJulianDay(static_cast<qint64>(
 ISC_DATE DateToIsc(const QDate& d) { return static_cast<ISC_DATE>(d.toJulianDay() - kIscDateOffset); }
 QTime TimeFromIsc(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(static_cast<int>(t / 10)); }
 ISC_TIME TimeToIsc(const QTime& t) { return static_cast<ISC_TIME>(t.msecsSinceStartOfDay()) * 10; }
-
-qint64 ScaledInteger(double v, int scale)
-{
-    double f = v;
-    for (int i = 0; i < -scale; ++i)
-        f *= 10.0;
-    return static_cast<qint64>(f < 0 ? f - 0.5 : f + 0.5);
-}
 
 double Unscale(qint64 v, int scale)
 {
@@ -179,6 +170,7 @@ ISC_QUAD WriteBlob(TFbDatabase& db, TFbTransaction& tr, const QByteArray& data)
 }  // namespace uFbClient
 
 using namespace uFbClient;
+
 
 // ---------------------------------------------------------------------------------------------
 

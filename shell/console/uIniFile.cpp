@@ -1,0 +1,241 @@
+#include "shell/console/uIniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace uIniFile {
+
+// The name of a "[section]" line, or a null string for any other line.
+QString SectionOfLine(const QString& line)
+{
+    const QString t = line.trimmed();
+    if (t.size() >= 2 && t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
+        return t.mid(1, t.size() - 2).trimmed();
+    return QString();
+}
+
+bool IsComment(const QString& line)
+{
+    const QString t = line.trimmed();
+    return t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'));
+}
+
+// The key of a "key=value" line (trimmed), or a null string.
+QString KeyOfLine(const QString& line)
+{
+    if (IsComment(line) || !SectionOfLine(line).isNull())
+        return QString();
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return QString();
+    return line.left(eq).trimmed();
+}
+
+QString ValueOfLine(const QString& line)
+{
+    QString v = line.mid(line.indexOf(QLatin1Char('=')) + 1).trimmed();
+    if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+                          || (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+// [first, end) lines of a section's body; first = -1 when the section is missing.
+struct TSectionRange { qsizetype Header = -1; qsizetype First = -1; qsizetype End = -1; };
+
+TSectionRange FindSection(const QStringList& lines, const QString& section)
+{
+    TSectionRange r;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString name = SectionOfLine(lines.at(i));
+        if (name.isNull())
+            continue;
+        if (r.Header >= 0) {
+            r.End = i;
+            return r;
+        }
+        if (name.compare(section, Qt::CaseInsensitive) == 0) {
+            r.Header = i;
+            r.First = i + 1;
+        }
+    }
+    if (r.Header >= 0)
+        r.End = lines.size();
+    return r;
+}
+
+qsizetype FindKey(const QStringList& lines, const TSectionRange& r, const QString& key)
+{
+    for (qsizetype i = r.First; i >= 0 && i < r.End; ++i)
+        if (KeyOfLine(lines.at(i)).compare(key, Qt::CaseInsensitive) == 0 && !KeyOfLine(lines.at(i)).isEmpty())
+            return i;
+    return -1;
+}
+
+bool ParseInteger(const QString& text, int* value)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    int v;
+    if (t.startsWith(QLatin1Char('$')))
+        v = t.mid(1).toInt(&ok, 16);
+    else if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        v = t.mid(2).toInt(&ok, 16);
+    else if (t.startsWith(QLatin1Char('-')) && t.mid(1).startsWith(QLatin1Char('$')))
+        v = -t.mid(2).toInt(&ok, 16);
+    else
+        v = t.toInt(&ok, 10);
+    if (ok)
+        *value = v;
+    return ok;
+}
+
+}  // namespace uIniFile
+
+
+TIniFile::TIniFile(const QString& fileName) : FFileName(fileName) {}
+
+bool TIniFile::EnsureExists() const
+{
+    if (QFile::exists(FFileName))
+        return true;
+    QFile f(FFileName);
+    return f.open(QIODevice::WriteOnly);
+}
+
+QStringList TIniFile::Load() const
+{
+    QFile f(FFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray raw = f.readAll();
+    QStringDecoder decoder("windows-1251");
+    QString text = decoder(raw);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+void TIniFile::Save(const QStringList& lines)
+{
+    QString text;
+    for (const QString& l : lines)
+        text += l + QStringLiteral("\r\n");
+    QStringEncoder encoder("windows-1251");
+    const QByteArray raw = encoder(text);
+    QSaveFile f(FFileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(raw) != raw.size() || !f.commit())
+        qWarning("Cannot write %s", qPrintable(FFileName));
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
+{
+    const QStringList lines = Load();
+    const qsizetype i = uIniFile::FindKey(lines, uIniFile::FindSection(lines, section), key);
+    return i < 0 ? def : uIniFile::ValueOfLine(lines.at(i));
+}
+
+int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const
+{
+    int v = def;
+    return uIniFile::ParseInteger(ReadString(section, key, QString()), &v) ? v : def;
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+bool TIniFile::SectionExists(const QString& section) const
+{
+    return uIniFile::FindSection(Load(), section).Header >= 0;
+}
+
+bool TIniFile::ValueExists(const QString& section, const QString& key) const
+{
+    const QStringList lines = Load();
+    return uIniFile::FindKey(lines, uIniFile::FindSection(lines, section), key) >= 0;
+}
+
+QStringList TIniFile::ReadSections() const
+{
+    QStringList result;
+    for (const QString& l : Load()) {
+        const QString name = uIniFile::SectionOfLine(l);
+        if (!name.isNull() && !result.contains(name, Qt::CaseInsensitive))
+            result << name;
+    }
+    return result;
+}
+
+QStringList TIniFile::ReadSectionValues(const QString& section) const
+{
+    const QStringList lines = Load();
+    const uIniFile::TSectionRange r = uIniFile::FindSection(lines, section);
+    QStringList result;
+    for (qsizetype i = r.First; i >= 0 && i < r.End; ++i) {
+        const QString key = uIniFile::KeyOfLine(lines.at(i));
+        if (!key.isEmpty())
+            result << key + QLatin1Char('=') + uIniFile::ValueOfLine(lines.at(i));
+    }
+    return result;
+}
+
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    QStringList lines = Load();
+    const uIniFile::TSectionRange r = uIniFile::FindSection(lines, section);
+    const QString line = key + QLatin1Char('=') + value;
+    if (r.Header < 0) {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
+            lines << QString();
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+    } else {
+        const qsizetype i = uIniFile::FindKey(lines, r, key);
+        if (i >= 0) {
+            lines[i] = uIniFile::KeyOfLine(lines.at(i)) + QLatin1Char('=') + value;
+        } else {
+            // After the section's last key, before the blank lines that close it.
+            qsizetype at = r.End;
+            while (at > r.First && lines.at(at - 1).trimmed().isEmpty())
+                --at;
+            lines.insert(at, line);
+        }
+    }
+    Save(lines);
+}
+
+void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
+{
+    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFile::EraseSection(const QString& section)
+{
+    QStringList lines = Load();
+    const uIniFile::TSectionRange r = uIniFile::FindSection(lines, section);
+    if (r.Header < 0)
+        return;
+    lines.erase(lines.begin() + r.Header, lines.begin() + r.End);
+    Save(lines);
+}
+
+void TIniFile::DeleteKey(const QString& section, const QString& key)
+{
+    QStringList lines = Load();
+    const qsizetype i = uIniFile::FindKey(lines, uIniFile::FindSection(lines, section), key);
+    if (i < 0)
+        return;
+    lines.removeAt(i);
+    Save(lines);
+}

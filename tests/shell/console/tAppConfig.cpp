@@ -1,0 +1,214 @@
+// config.ini: reading, writing and opening configurations.
+#include "shell/console/uAppConfig.h"
+
+#include "core/util/uMessageBox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tAppConfig {
+
+QByteArray FileBytes(const QString& name)
+{
+    QFile f(name);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void WriteBytes(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+class AppConfigTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString Ini() const { return dir.filePath(QStringLiteral("config.ini")); }
+    QString Folder(const QString& name) const
+    {
+        QDir(dir.path()).mkpath(name);
+        return dir.filePath(name);
+    }
+    void WriteIni(const QString& text) { WriteBytes(Ini(), QStringEncoder("windows-1251")(text)); }
+};
+
+TEST_F(AppConfigTest, MissingFileGetsTheSetupDefaultsInOrder)
+{
+    TAppConfig cfg(dir.path(), {QStringLiteral("runcurrent"), QStringLiteral("Excl")});
+    EXPECT_EQ(FileBytes(Ini()), QByteArray("[SETUP]\r\nSectionName=\r\nExclusiveMode=0\r\nResolution800x600=0\r\nUser0000=0\r\n"));
+    EXPECT_EQ(cfg.ProgramDir, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(cfg.ParamText[0], QStringLiteral("RUNCURRENT"));
+    EXPECT_EQ(cfg.ParamText[1], QStringLiteral("EXCL"));
+    EXPECT_TRUE(cfg.ParamText[2].isEmpty());
+    EXPECT_TRUE(cfg.IsNetMode);   // missing key: default true
+    EXPECT_FALSE(cfg.IsLocalUpdate);
+    EXPECT_EQ(cfg.Color, 0);
+    EXPECT_TRUE(cfg.ConfigurationList().isEmpty());
+}
+
+TEST_F(AppConfigTest, SetupValuesBooleansAndTheCodePage)
+{
+    WriteIni(QStringLiteral("[Setup]\r\nExclusiveMode=2\r\nUser0000=да\r\nIsNetMode=0\r\nColor=16711680\r\n"
+                            "LocalUpdatePath=\\\\srv\\Обновления\r\nUserName=Иванов\r\n\r\n"
+                            "[Бухгалтерия]\r\nCFGName=Главная\r\nCFGDBcType=INTERBASE\r\nOther=1\r\nCFGForms=/f\r\n"
+                            "[Вторая]\r\nCFGName=2\r\n"));
+    TAppConfig cfg(dir.path(), {});
+    EXPECT_TRUE(cfg.ExclusiveMode);     // any non-zero whole number
+    EXPECT_FALSE(cfg.User0000);         // not a whole number: the default
+    EXPECT_FALSE(cfg.IsNetMode);
+    EXPECT_EQ(cfg.Color, 16711680);
+    EXPECT_EQ(cfg.LocalUpdatePath, QStringLiteral("\\\\srv\\Обновления"));
+    EXPECT_EQ(cfg.ReadString(QStringLiteral("SETUP"), QStringLiteral("username"), QString()), QStringLiteral("Иванов"));
+    EXPECT_EQ(cfg.ConfigurationList(), (QStringList{QStringLiteral("Бухгалтерия"), QStringLiteral("Вторая")}));
+    // Only the six configuration keys, in file order.
+    EXPECT_EQ(cfg.ReadConfiguration(QStringLiteral("Бухгалтерия")),
+              (QStringList{QStringLiteral("CFGName=Главная"), QStringLiteral("CFGDBcType=INTERBASE"), QStringLiteral("CFGForms=/f")}));
+    // Writes keep the rest of the file and its windows-1251 bytes.
+    cfg.WriteConfiguration(QStringLiteral("Бухгалтерия"), {QStringLiteral("CFGName=Новая"), QStringLiteral("CFGIniCommon=/s")});
+    cfg.WriteColor(255);
+    const QString text = QStringDecoder("windows-1251")(FileBytes(Ini()));
+    EXPECT_TRUE(text.contains(QStringLiteral("[Бухгалтерия]\r\nCFGName=Новая\r\nCFGDBcType=INTERBASE\r\nOther=1\r\nCFGForms=/f\r\nCFGIniCommon=/s\r\n[Вторая]")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Color=255\r\n")));
+    EXPECT_TRUE(FileBytes(Ini()).contains(QByteArray("CFGName=\xcd\xee\xe2\xe0\xff\r\n")));   // "Новая" in windows-1251
+    cfg.DeleteConfiguration(QStringLiteral("Бухгалтерия"));
+    EXPECT_EQ(cfg.ConfigurationList(), QStringList{QStringLiteral("Вторая")});
+    EXPECT_EQ(cfg.ReadString(QStringLiteral("Вторая"), QStringLiteral("CFGName"), QString()), QStringLiteral("2"));
+}
+
+struct TOpenCase
+{
+    const char* Name;
+    const char* DbType;
+    const char* DbCommon;    // "$" stands for the temporary folder
+    bool DbFolderExists;
+    bool IsInterBase;
+    const char* DBName;
+    const char* DBPath;
+    bool Result;
+    const char* Message;     // the start of the message shown, "" for none
+};
+
+TEST_F(AppConfigTest, OpenConfigurationDerivesTheDatabaseLocation)
+{
+    const TOpenCase cases[] = {
+        {"local folder", "INTERBASE", "$/db", true, true, "$/db/CDebeton.gdb", "$/db/CDebeton.gdb", true, ""},
+        {"local .GDB file used as it is", "INTERBASE", "$/db/BASE.GDB", true, true, "$/db/BASE.GDB", "$/db/BASE.GDB", true, ""},
+        {"windows server", "INTERBASE", "srv:C:\\Data", true, true, "srv:C:\\Data\\CDebeton.gdb", "\\\\srv\\Data\\", true, ""},
+        {"linux server", "INTERBASE", "srv/3051:/var/db/x.gdb", true, true, "srv/3051:/var/db/x.gdb", "srv/3051:/var/db/x.gdb", true, ""},
+        {"lower-case kind is not InterBase", "interbase", "$/nodb", false, false, "", "$/nodb/", true, ""},
+        {"dbase folder", "DBF", "$/db", true, false, "", "$/db/", true, ""},
+        {"dbase folder missing", "DBF", "$/nodb", false, false, "", "$/nodb/", false,
+         "Каталог баз данных не существует или нет доступа ("},
+    };
+    const QString root = dir.path();
+    auto expand = [&](const char* s) { return QString::fromUtf8(s).replace(QLatin1Char('$'), root); };
+    Folder(QStringLiteral("db"));
+    Folder(QStringLiteral("forms"));
+    Folder(QStringLiteral("out"));
+    Folder(QStringLiteral("set"));
+    for (const TOpenCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TAppConfig cfg(root, {});
+        cfg.WriteConfiguration(QStringLiteral("C1"), {QStringLiteral("CFGName=Первая"), QStringLiteral("CFGDBcType=") + QString::fromUtf8(c.DbType),
+                                                      QStringLiteral("CFGDBCommon=") + expand(c.DbCommon),
+                                                      QStringLiteral("CFGForms=") + root + QStringLiteral("/forms"),
+                                                      QStringLiteral("CFGFormsOut=") + root + QStringLiteral("/out/"),
+                                                      QStringLiteral("CFGIniCommon=") + root + QStringLiteral("/set/")});
+        cfg.ExclusiveMode = true;
+        TScriptedMessageBoxes boxes;
+        if (*c.Message)
+            boxes.Queue(IDOK);
+        EXPECT_EQ(cfg.OpenConfiguration(QStringLiteral("C1")), c.Result);
+        EXPECT_EQ(cfg.IsInterBase, c.IsInterBase);
+        EXPECT_EQ(cfg.DBName, expand(c.DBName));
+        EXPECT_EQ(cfg.DBPath, expand(c.DBPath));
+        EXPECT_EQ(cfg.FormsDir, root + QStringLiteral("/forms/"));
+        EXPECT_EQ(cfg.FormsOutDir, root + QStringLiteral("/out/"));
+        EXPECT_EQ(cfg.SettingsDir, root + QStringLiteral("/set/"));   // as written
+        EXPECT_EQ(cfg.UserDir, cfg.SettingsDir);
+        EXPECT_EQ(cfg.ConfigName, QStringLiteral("Первая"));
+        EXPECT_EQ(cfg.CurrentSectionName(), QStringLiteral("C1"));
+        EXPECT_TRUE(cfg.ReadBool(QStringLiteral("SETUP"), QStringLiteral("ExclusiveMode"), false));
+        if (*c.Message) {
+            ASSERT_EQ(boxes.Asked().size(), 1u);
+            EXPECT_TRUE(boxes.Asked()[0].Text.startsWith(QString::fromUtf8(c.Message)));
+            EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Ошибка"));
+            EXPECT_EQ(boxes.Asked()[0].Flags, int(MB_ICONERROR));
+        }
+        QFile::remove(Ini());
+    }
+}
+
+TEST_F(AppConfigTest, FolderChecksStopAtTheFirstMissingFolder)
+{
+    struct TCase { const char* Forms; const char* Settings; const char* Out; const char* Message; };
+    const TCase cases[] = {
+        {"nof", "set", "out", "Каталог форм отчетности не существует или нет доступа (%1/nof/)"},
+        {"forms", "nos", "noo", "Каталог настроек не существует или нет доступа (%1/nos)"},
+        {"forms", "set", "noo", "Каталог выходных форм не существует или нет доступа (%1/noo/)"},
+    };
+    Folder(QStringLiteral("forms"));
+    Folder(QStringLiteral("out"));
+    Folder(QStringLiteral("set"));
+    for (const TCase& c : cases) {
+        TAppConfig cfg(dir.path(), {});
+        cfg.WriteConfiguration(QStringLiteral("X"), {QStringLiteral("CFGDBcType=INTERBASE"), QStringLiteral("CFGDBCommon=/nowhere"),
+                                                     QStringLiteral("CFGForms=%1/%2").arg(dir.path(), QString::fromUtf8(c.Forms)),
+                                                     QStringLiteral("CFGIniCommon=%1/%2").arg(dir.path(), QString::fromUtf8(c.Settings)),
+                                                     QStringLiteral("CFGFormsOut=%1/%2").arg(dir.path(), QString::fromUtf8(c.Out))});
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_FALSE(cfg.OpenConfiguration(QStringLiteral("X")));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QString::fromUtf8(c.Message).arg(dir.path()));
+    }
+}
+
+TEST_F(AppConfigTest, DatabaseAccountComesFromSettingsNeverFromCode)
+{
+    TAppConfig cfg(dir.path(), {});
+    cfg.WriteConfiguration(QStringLiteral("A"), {QStringLiteral("CFGDBcType=INTERBASE")});
+    cfg.WriteConfiguration(QStringLiteral("B"), {QStringLiteral("CFGDBcType=INTERBASE"), QStringLiteral("CFGDBUser=OTHER"),
+                                                 QStringLiteral("CFGDBPassword=secret")});
+    TScriptedMessageBoxes boxes;
+    boxes.Queue(IDOK);
+    cfg.OpenConfiguration(QStringLiteral("A"));
+    EXPECT_EQ(cfg.DBUser(), QStringLiteral("DNUSER01"));
+    EXPECT_EQ(cfg.DBPassword(), QStringLiteral("h58vt2ry"));
+    boxes.Queue(IDOK);
+    cfg.OpenConfiguration(QStringLiteral("B"));
+    EXPECT_EQ(cfg.DBUser(), QStringLiteral("OTHER"));
+    EXPECT_EQ(cfg.DBPassword(), QStringLiteral("secret"));
+    // The dialog never sees the account keys.
+    EXPECT_EQ(cfg.ReadConfiguration(QStringLiteral("B")), QStringList{QStringLiteral("CFGDBcType=INTERBASE")});
+    qputenv("DN_DB_PASSWORD", "fromenv");
+    EXPECT_EQ(cfg.DBPassword(), QStringLiteral("fromenv"));
+    qunsetenv("DN_DB_PASSWORD");
+}
+
+TEST(AppConfigPaths, ServerFolderRule)
+{
+    struct TCase { const char* Name; const char* Folder; };
+    const TCase cases[] = {
+        {"srv:C:\\Data\\CDebeton.gdb", "\\\\srv\\Data\\"},
+        {"srv:D:\\Учет\\Base\\a.gdb", "\\\\srv\\Учет\\Base\\"},
+        {"C:\\Data\\a.gdb", "C:\\Data\\a.gdb"},
+        {"srv:/var/db/a.gdb", "srv:/var/db/a.gdb"},
+        {"/var/db/a.gdb", "/var/db/a.gdb"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TAppConfig::DatabaseFolderOf(QString::fromUtf8(c.Name)), QString::fromUtf8(c.Folder)) << c.Name;
+    EXPECT_EQ(TAppConfig::WithTrailingSeparator(QStringLiteral("C:\\Forms")), QStringLiteral("C:\\Forms\\"));
+    EXPECT_EQ(TAppConfig::WithTrailingSeparator(QStringLiteral("/forms")), QStringLiteral("/forms/"));
+    EXPECT_EQ(TAppConfig::WithTrailingSeparator(QStringLiteral("/forms/")), QStringLiteral("/forms/"));
+    EXPECT_EQ(TAppConfig::WithTrailingSeparator(QString()), QString());
+}
+
+}  // namespace tAppConfig
