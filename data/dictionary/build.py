@@ -81,13 +81,14 @@ class Dictionary:
     def load(self):
         next_id = 1
         group_ids = {}
-        for r in read_tsv('tables.tsv'):
+        rows = read_tsv('tables.tsv')
+        for r in rows:
             if not r['KIND_'] and not r['CODE_']:
                 group_ids[r['DESCR_']] = next_id
                 self.groups.append((next_id, r['DESCR_']))
                 next_id += 1
         by_key = {}
-        for r in read_tsv('tables.tsv'):
+        for r in rows:
             if not r['KIND_'] and not r['CODE_']:
                 continue
             if r['GROUP'] and r['GROUP'] not in group_ids:
