@@ -539,6 +539,5 @@
   <ROW ID_="523" PARENT_="6" ELEMENT_="1" CODE_="REPH9101" DESCR_="Параметры отчета: Кр бт кп" KIND_="ОТЧЕТ.КР_БТ_КП" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="524" PARENT_="6" ELEMENT_="1" CODE_="REPH9102" DESCR_="Параметры отчета: Ди вно" KIND_="ОТЧЕТ.ДИ_ВНО" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="525" PARENT_="7" ELEMENT_="1" CODE_="REPT9111" DESCR_="Таблица отчета: Ди вно" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ВНО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="526" PARENT_="8" ELEMENT_="1" CODE_="WORK0031" DESCR_="Рабочая таблица: Фильтр регистр номенклатура" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_НОМЕНКЛАТУРА" TABLETYPE_="3" DEL_="0"/>
 </ROWDATA>
 </DATAPACKET>
