@@ -109,6 +109,7 @@ struct TXlsColumn {
 struct TXlsRow {
     int Height = -1;              // twips; -1: the default height
     bool Hidden = false;
+    bool Auto = false;            // the height was measured from the contents, not set
 };
 
 struct TXlsSheet {

@@ -591,7 +591,8 @@ void TXlsReader::ReadSheet(TXlsSheet& s, int index, qsizetype offset)
             if ((grbit & 0x40) || !(h & 0x8000))
                 ri.Height = h & 0x7FFF;
             ri.Hidden = grbit & 0x20;
-            if (ri.Height == s.DefaultRowHeight && !(grbit & 0x40))
+            ri.Auto = !(grbit & 0x40);
+            if (ri.Height == s.DefaultRowHeight && ri.Auto)
                 ri.Height = -1;
             break;
         }

@@ -563,10 +563,11 @@ void TXlsWriter::CellRecords(TXlsRecordBuffer& o, const TXlsSheet& s, int sheetI
                 last = cr->second.rbegin()->first;
             }
             auto ri = s.Rows.find(r);
-            const bool custom = ri != s.Rows.end() && ri->second.Height >= 0;
+            const bool sized = ri != s.Rows.end() && ri->second.Height >= 0;
+            const bool custom = sized && !ri->second.Auto;
             const bool hidden = ri != s.Rows.end() && ri->second.Hidden;
             B::U16(b, r - 1); B::U16(b, first); B::U16(b, last);
-            B::U16(b, custom ? ri->second.Height : s.DefaultRowHeight);
+            B::U16(b, sized ? ri->second.Height : s.DefaultRowHeight);
             B::U16(b, 0); B::U16(b, 0);
             B::U16(b, 0x0100 | (hidden ? 0x20 : 0) | (custom ? 0x40 : 0));
             B::U16(b, 15);

@@ -1,0 +1,165 @@
+// Excel and HTML files of the workbook engine: TF1Book61::WriteEx / ReadEx through the
+// registered file types.
+#include "XlsTestUtil.h"
+#include "platform/workbook/uF1Book.h"
+#include "platform/xls/uXlsBinding.h"
+#include "platform/xls/uXlsFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+void xlsTestFillBook(TF1Book61& b)
+{
+    b.InitializeControl();
+    b.SetNumSheets(2);
+    b.SetSheetName(1, QStringLiteral("Касса"));
+    b.SetSheetName(2, QStringLiteral("Банк №2"));
+    b.SetSheet(1);
+    b.SetTextRC(1, 1, QStringLiteral("Отчёт кассира"));
+    b.SetNumberRC(2, 1, 100.5);
+    b.SetNumberRC(3, 1, 200.25);
+    b.SetFormulaRC(4, 1, QStringLiteral("SUM(A2:A3)"));
+    b.SetFormulaRC(5, 1, QStringLiteral("A4*2-A2"));
+    b.SetSelection(1, 1, 1, 3);
+    TF1CellFormat merge;
+    merge.SetMergeCells(true);
+    merge.SetFontBold(true);
+    merge.SetAlignHorizontal(F1::HAlignCenter);
+    merge.SetBorder(F1::BorderBottom, F1::BorderMedium);
+    b.SetCellFormat(merge);
+    b.SetSelection(2, 1, 2, 1);
+    b.SetValidation(QStringLiteral("IDREF=7"), QStringLiteral("(СЧЕТ=50)"));
+    b.SetRowHeight(1, 500);
+    b.SetColWidthTwips(1, 1, 2500);
+    TF1PageSetup ps = b.GetPageSetup();
+    ps.Landscape = true;
+    ps.PrintTitles = QStringLiteral("$1:$1");
+    ps.Header = QStringLiteral("&CЛист &P");
+    b.SetPageSetup(ps);
+    b.AddRowPageBreak(4);
+    b.SetDefinedName(QStringLiteral("Итог"), QStringLiteral("Касса!$A$4:$A$5"));
+    b.SetSheet(2);
+    b.SetTextRC(1, 2, QStringLiteral("Расчётный счёт"));
+    b.SetSheet(1);
+}
+
+} // namespace
+
+class XlsBindingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { uXlsBinding::RegisterFileFormats(); }
+};
+
+TEST_F(XlsBindingTest, Excel97AndExcel95RoundTripThroughTheEngine)
+{
+    QTemporaryDir dir;
+    TF1Book61 src;
+    xlsTestFillBook(src);
+    for (int type : {11, 4}) {
+        const QString path = dir.filePath(QStringLiteral("книга%1.xls").arg(type));
+        src.WriteEx(path, type);
+        TF1Book61 b;
+        b.InitializeControl();
+        int readType = 0;
+        b.ReadEx(path, readType);
+        EXPECT_EQ(readType, type);
+        ASSERT_EQ(b.NumSheets(), 2);
+        EXPECT_EQ(b.SheetName(1), QStringLiteral("Касса"));
+        EXPECT_EQ(b.SheetName(2), QStringLiteral("Банк №2"));
+        EXPECT_EQ(b.TextSRC(1, 1, 1), QStringLiteral("Отчёт кассира"));
+        EXPECT_DOUBLE_EQ(b.NumberSRC(1, 4, 1), 300.75);
+        EXPECT_DOUBLE_EQ(b.NumberSRC(1, 5, 1), 501.0);
+        EXPECT_EQ(b.FormulaSRC(1, 4, 1).remove(u'='), QStringLiteral("SUM(A2:A3)"));
+        EXPECT_EQ(b.TextSRC(2, 1, 2), QStringLiteral("Расчётный счёт"));
+        const TF1Sheet& s = b.SheetData(1);
+        ASSERT_EQ(s.Merges.size(), 1u);
+        EXPECT_EQ(s.Merges[0], TF1Range(1, 1, 1, 3));
+        const TF1Format& f = b.CellFormat(1, 1, 1);
+        EXPECT_TRUE(f.Font.Bold);
+        EXPECT_EQ(f.HAlign, F1::HAlignCenter);
+        EXPECT_EQ(f.Borders[F1::BorderBottom].Style, F1::BorderMedium);
+        EXPECT_EQ(b.RowHeightOf(1, 1), 500);
+        EXPECT_NEAR(b.ColWidthTwipsOf(1, 1), 2500, 2);
+        EXPECT_EQ(s.RowBreaks, std::vector<int>{4});
+        const TF1PageSetup ps = b.GetPageSetup(1);
+        EXPECT_TRUE(ps.Landscape);
+        EXPECT_EQ(ps.PrintTitles, QStringLiteral("$1:$1"));
+        EXPECT_EQ(ps.Header, QStringLiteral("&CЛист &P"));
+        EXPECT_EQ(b.DefinedName(QStringLiteral("Итог")).remove(u'='), QStringLiteral("Касса!$A$4:$A$5"));
+        if (type == 11) {
+            b.SetSheet(1);
+            b.SetSelection(2, 1, 2, 1);
+            QString rule, text;
+            b.GetValidation(rule, text);
+            EXPECT_EQ(rule, QStringLiteral("IDREF=7"));
+            EXPECT_EQ(text, QStringLiteral("(СЧЕТ=50)"));
+        }
+    }
+}
+
+TEST_F(XlsBindingTest, XlrdReadsTheEnginesExcel97File)
+{
+    const QString py = XlsTestUtil::PythonWithXlrd();
+    if (py.isEmpty())
+        GTEST_SKIP() << "python3-xlrd is not installed";
+    QTemporaryDir dir;
+    TF1Book61 src;
+    xlsTestFillBook(src);
+    const QString path = dir.filePath(QStringLiteral("b.xls"));
+    src.WriteEx(path, 11);
+    const QString out = XlsTestUtil::RunPython(py,
+        QStringLiteral("import sys, xlrd\nb = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                       "s = b.sheet_by_index(0)\nprint('|'.join(b.sheet_names()))\n"
+                       "print(s.cell_value(0,0), s.cell_value(3,0), s.cell_value(4,0))\nprint(s.merged_cells)\n"
+                       "print([n.name for n in b.name_obj_list if not n.builtin])\n"),
+        {path});
+    const QStringList lines = out.split(u'\n');
+    ASSERT_GE(lines.size(), 4) << out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Касса|Банк №2"));
+    EXPECT_EQ(lines[1], QStringLiteral("Отчёт кассира 300.75 501.0"));
+    EXPECT_EQ(lines[2], QStringLiteral("[(0, 1, 0, 3)]"));
+    EXPECT_EQ(lines[3], QStringLiteral("['Итог']"));
+}
+
+TEST_F(XlsBindingTest, DamagedExcelFileGivesEngineErrorAndKeepsTheBook)
+{
+    QTemporaryDir dir;
+    TF1Book61 src;
+    xlsTestFillBook(src);
+    const QString path = dir.filePath(QStringLiteral("b.xls"));
+    src.WriteEx(path, 11);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.resize(1200);
+    f.close();
+    TF1Book61 b;
+    b.InitializeControl();
+    b.SetTextRC(1, 1, QStringLiteral("было"));
+    int type = 0;
+    EXPECT_THROW(b.ReadEx(path, type), EF1Error);
+    EXPECT_EQ(b.TextRC(1, 1), QStringLiteral("было"));
+}
+
+TEST_F(XlsBindingTest, HtmlHasEverySheetMergedCellsAndEscapedTexts)
+{
+    QTemporaryDir dir;
+    TF1Book61 b;
+    xlsTestFillBook(b);
+    b.SetSheet(2);
+    b.SetTextRC(2, 1, QStringLiteral("<ООО \"Ромашка\" & К>"));
+    b.SetSheet(1);
+    const QString path = dir.filePath(QStringLiteral("b.htm"));
+    b.WriteEx(path, 9);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("<caption>Касса</caption>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<caption>Банк №2</caption>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("colspan=\"3\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Отчёт кассира")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&lt;ООО &quot;Ромашка&quot; &amp; К&gt;")));
+    EXPECT_TRUE(html.contains(QStringLiteral("font-weight:bold")));
+}
