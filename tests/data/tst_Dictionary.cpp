@@ -1,0 +1,418 @@
+// Consistency of the data dictionary shipped in data/dictionary: Sys0001.cds (tables),
+// Sys0002.cds (columns) and Sys0003.cds (indexes).
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace tst_dictionary {
+
+struct Field {
+    QString name;
+    QString type;
+    int width = 0;
+};
+
+struct Packet {
+    QString error;
+    QStringList lines;
+    std::vector<Field> fields;
+    std::vector<QHash<QString, QString>> rows;
+};
+
+QString DictionaryPath(const QString &file) {
+    return QStringLiteral(DN_SOURCE_DIR "/data/dictionary/") + file;
+}
+
+Packet ReadPacket(const QString &file) {
+    Packet p;
+    QFile f(DictionaryPath(file));
+    if (!f.open(QIODevice::ReadOnly)) {
+        p.error = QStringLiteral("cannot open ") + f.fileName();
+        return p;
+    }
+    const QByteArray bytes = f.readAll();
+    p.lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
+    QXmlStreamReader xml(bytes);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == QLatin1String("FIELD")) {
+            Field fd;
+            fd.name = a.value(QLatin1String("attrname")).toString();
+            fd.type = a.value(QLatin1String("fieldtype")).toString();
+            fd.width = a.value(QLatin1String("WIDTH")).toInt();
+            p.fields.push_back(fd);
+        } else if (xml.name() == QLatin1String("ROW")) {
+            QHash<QString, QString> row;
+            for (const QXmlStreamAttribute &at : a)
+                row.insert(at.name().toString(), at.value().toString());
+            p.rows.push_back(row);
+        }
+    }
+    if (xml.hasError())
+        p.error = file + QStringLiteral(": ") + xml.errorString();
+    return p;
+}
+
+// The three files, read once for the whole suite.
+struct Dictionary {
+    Packet tables, columns, indexes;
+    std::map<int, const QHash<QString, QString> *> tableById;
+    QHash<QString, int> idByKey;
+    std::map<int, std::vector<const QHash<QString, QString> *>> columnsOf;  // by OWNER_, in CODE_ order
+    std::map<int, std::vector<const QHash<QString, QString> *>> indexesOf;
+
+    Dictionary() {
+        tables = ReadPacket(QStringLiteral("Sys0001.cds"));
+        columns = ReadPacket(QStringLiteral("Sys0002.cds"));
+        indexes = ReadPacket(QStringLiteral("Sys0003.cds"));
+        for (const auto &t : tables.rows) {
+            if (t.value(QStringLiteral("ELEMENT_")) != QLatin1String("1"))
+                continue;
+            const int id = t.value(QStringLiteral("ID_")).toInt();
+            tableById[id] = &t;
+            idByKey.insert(t.value(QStringLiteral("KIND_")), id);
+        }
+        for (const auto &c : columns.rows)
+            columnsOf[c.value(QStringLiteral("OWNER_")).toInt()].push_back(&c);
+        for (auto &entry : columnsOf)
+            std::stable_sort(entry.second.begin(), entry.second.end(), [](auto *a, auto *b) {
+                return a->value(QStringLiteral("CODE_")) < b->value(QStringLiteral("CODE_"));
+            });
+        for (const auto &i : indexes.rows)
+            indexesOf[i.value(QStringLiteral("OWNER_")).toInt()].push_back(&i);
+    }
+
+    QStringList ColumnNames(const QString &key) const {
+        QStringList names;
+        const auto it = columnsOf.find(idByKey.value(key, -1));
+        if (it != columnsOf.end())
+            for (const auto *c : it->second)
+                names << c->value(QStringLiteral("FIELD_NAME"));
+        return names;
+    }
+    const QHash<QString, QString> *Table(const QString &key) const {
+        const auto it = tableById.find(idByKey.value(key, -1));
+        return it == tableById.end() ? nullptr : it->second;
+    }
+};
+
+const Dictionary &Dict() {
+    static const Dictionary d;
+    return d;
+}
+
+// Bytes a column takes in a database row: CHAR(n) in a single-byte character set, INTEGER,
+// NUMERIC stored as double, TIMESTAMP, memo as CHAR(32000).
+int ColumnBytes(const QHash<QString, QString> &c) {
+    const QString type = c.value(QStringLiteral("FIELD_TYPE"));
+    const int len = c.value(QStringLiteral("FIELD_LEN_")).toInt();
+    const int dec = c.value(QStringLiteral("FIELD_DEC_")).toInt();
+    if (type == QLatin1String("B") || type == QLatin1String("L"))
+        return 1;
+    if (type == QLatin1String("D"))
+        return 8;
+    if (type == QLatin1String("M"))
+        return 32000;
+    if (type == QLatin1String("N"))
+        return (dec > 0 || len > 9) ? 8 : 4;
+    return len;
+}
+
+bool IsIdentifier(const QString &name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Z][A-Z0-9_]*$"));
+    return name.size() <= 31 && re.match(name).hasMatch();
+}
+
+TEST(Dictionary, FilesAreWellFormedPacketsWithOneRowPerLine) {
+    for (const QString &file : {QStringLiteral("Sys0001.cds"), QStringLiteral("Sys0002.cds"),
+                                QStringLiteral("Sys0003.cds")}) {
+        SCOPED_TRACE(file.toStdString());
+        const Packet p = ReadPacket(file);
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+        ASSERT_GE(p.lines.size(), 3);
+        EXPECT_EQ(p.lines[0], QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"));
+        EXPECT_EQ(p.lines[1], QStringLiteral("<DATAPACKET Version=\"2.0\">"));
+        const auto rowLines = std::count_if(p.lines.begin(), p.lines.end(), [](const QString &l) {
+            return l.startsWith(QLatin1String("  <ROW ")) && l.endsWith(QLatin1String("/>"));
+        });
+        EXPECT_EQ(static_cast<size_t>(rowLines), p.rows.size());
+        EXPECT_FALSE(p.fields.empty());
+        EXPECT_FALSE(p.rows.empty());
+        QSet<QString> fieldNames;
+        for (const Field &f : p.fields)
+            fieldNames.insert(f.name);
+        for (const auto &row : p.rows)
+            for (auto it = row.begin(); it != row.end(); ++it)
+                EXPECT_TRUE(fieldNames.contains(it.key())) << it.key().toStdString();
+    }
+}
+
+TEST(Dictionary, PacketFieldsMatchTheDictionarysOwnDescription) {
+    const Dictionary &d = Dict();
+    const struct {
+        QString file, key;
+    } cases[] = {{QStringLiteral("Sys0001.cds"), QStringLiteral("СТРУКТУРА.БД")},
+                 {QStringLiteral("Sys0002.cds"), QStringLiteral("СТРУКТУРА.ТАБЛИЦЫ")},
+                 {QStringLiteral("Sys0003.cds"), QStringLiteral("СТРУКТУРА.ИНДЕКСЫ")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const Packet p = ReadPacket(c.file);
+        QStringList packetNames;
+        for (const Field &f : p.fields)
+            packetNames << f.name;
+        EXPECT_EQ(packetNames, d.ColumnNames(c.key));
+        const auto *t = d.Table(c.key);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->value(QStringLiteral("TABLETYPE_")), QStringLiteral("1"));
+        EXPECT_EQ(t->value(QStringLiteral("CODE_")), c.file.left(7).toUpper());
+    }
+}
+
+TEST(Dictionary, EveryTableHasUniqueKeyAndPhysicalNameAndColumns) {
+    const Dictionary &d = Dict();
+    ASSERT_FALSE(d.tableById.empty());
+    QSet<QString> keys, codes;
+    for (const auto &[id, t] : d.tableById) {
+        const QString key = t->value(QStringLiteral("KIND_"));
+        const QString code = t->value(QStringLiteral("CODE_"));
+        SCOPED_TRACE(key.toStdString());
+        EXPECT_FALSE(keys.contains(key));
+        keys.insert(key);
+        EXPECT_TRUE(IsIdentifier(code)) << code.toStdString();
+        EXPECT_FALSE(codes.contains(code.toUpper())) << code.toStdString();
+        codes.insert(code.toUpper());
+        const int type = t->value(QStringLiteral("TABLETYPE_")).toInt();
+        EXPECT_TRUE(type == 1 || type == 2 || type == 3);
+        EXPECT_TRUE(d.columnsOf.count(id)) << "no columns";
+    }
+}
+
+TEST(Dictionary, EveryColumnBelongsToATableAndFitsTheDatabase) {
+    const Dictionary &d = Dict();
+    for (const auto &[owner, cols] : d.columnsOf) {
+        const auto t = d.tableById.find(owner);
+        ASSERT_NE(t, d.tableById.end()) << "column owner " << owner << " is no table";
+        const QString key = t->second->value(QStringLiteral("KIND_"));
+        SCOPED_TRACE(key.toStdString());
+        QSet<QString> names, codes;
+        int rowBytes = 0;
+        for (const auto *c : cols) {
+            const QString name = c->value(QStringLiteral("FIELD_NAME"));
+            EXPECT_TRUE(IsIdentifier(name)) << name.toStdString();
+            EXPECT_FALSE(names.contains(name)) << name.toStdString();
+            names.insert(name);
+            const QString code = c->value(QStringLiteral("CODE_"));
+            EXPECT_FALSE(codes.contains(code)) << code.toStdString();
+            codes.insert(code);
+            const QString type = c->value(QStringLiteral("FIELD_TYPE"));
+            EXPECT_EQ(type.size(), 1);
+            EXPECT_TRUE(QStringLiteral("BCDLMN").contains(type)) << type.toStdString();
+            if (type == QLatin1String("N")) {
+                const int len = c->value(QStringLiteral("FIELD_LEN_")).toInt();
+                const int dec = c->value(QStringLiteral("FIELD_DEC_")).toInt();
+                EXPECT_TRUE(len >= 1 && len <= 18 && dec >= 0 && dec < len) << name.toStdString();
+            }
+            if (type == QLatin1String("C"))
+                EXPECT_GE(c->value(QStringLiteral("FIELD_LEN_")).toInt(), 1) << name.toStdString();
+            if (!name.startsWith(QLatin1String("CALC_")))
+                rowBytes += ColumnBytes(*c);
+        }
+        EXPECT_LT(rowBytes, 65535);
+    }
+}
+
+TEST(Dictionary, ReferencedTablesExist) {
+    const Dictionary &d = Dict();
+    for (const auto &c : d.columns.rows) {
+        const QString ref = c.value(QStringLiteral("TYPETXT_"));
+        if (ref.isEmpty() || ref.startsWith(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.")) ||
+            ref.startsWith(QStringLiteral("СУБКОНТО.")))
+            continue;
+        EXPECT_TRUE(d.idByKey.contains(ref)) << ref.toStdString();
+    }
+}
+
+TEST(Dictionary, IndexesNameExistingColumnsAndFitTheNameLimit) {
+    const Dictionary &d = Dict();
+    for (const auto &[owner, idx] : d.indexesOf) {
+        const auto t = d.tableById.find(owner);
+        ASSERT_NE(t, d.tableById.end()) << "index owner " << owner << " is no table";
+        const QString key = t->second->value(QStringLiteral("KIND_"));
+        const QStringList names = d.ColumnNames(key);
+        QSet<QString> codes;
+        for (const auto *i : idx) {
+            const QString code = i->value(QStringLiteral("CODE_"));
+            SCOPED_TRACE((key + QStringLiteral(" ") + code).toStdString());
+            EXPECT_FALSE(codes.contains(code));
+            codes.insert(code);
+            const QString dbName = QStringLiteral("DN_") + t->second->value(QStringLiteral("CODE_")) +
+                                   QStringLiteral("_") + code.toUpper();
+            EXPECT_LE(dbName.size(), 31) << dbName.toStdString();
+            for (const QString &col : i->value(QStringLiteral("DESCR_")).split(QLatin1Char(';')))
+                EXPECT_TRUE(names.contains(col.trimmed().toUpper())) << col.toStdString();
+        }
+    }
+}
+
+TEST(Dictionary, TablesTheProgramNamesHaveTheirPhysicalNames) {
+    const Dictionary &d = Dict();
+    const struct {
+        const char *key, *code, *type;
+    } cases[] = {
+        {"СТРУКТУРА.БД", "SYS0001", "1"},
+        {"СТРУКТУРА.ТАБЛИЦЫ", "SYS0002", "1"},
+        {"СТРУКТУРА.ИНДЕКСЫ", "SYS0003", "1"},
+        {"СПРАВОЧНИК.СПРАВОЧНИКИ", "SET0001", "2"},
+        {"СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "SET0002", "2"},
+        {"СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ", "SET0003", "2"},
+        {"СПРАВОЧНИК.ОПЕРАЦИИ", "SET0009", "2"},
+        {"СПРАВОЧНИК.ПРОВОДКИ", "SET0010", "2"},
+        {"СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА", "SET0013", "2"},
+        {"СПРАВОЧНИК.ОС", "SET0102", "2"},
+        {"ЖУРНАЛ.ДОКУМЕНТЫ", "JURN0001", "2"},
+        {"ЖУРНАЛ.ПРОВОДКИ", "JURN0002", "2"},
+        {"ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ", "JURN0004", "2"},
+        {"ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ_АРХИВ", "JURN0005", "2"},
+        {"РЕГИСТР.БУХИТОГИ", "REG0001", "2"},
+        {"РЕГИСТР.МАТЕРИАЛЫ", "REG0004", "2"},
+        {"РЕГИСТР.ОС_ОБОРОТЫ", "REGO0006", "2"},
+        {"ПОЛЬЗОВАТЕЛИ.АКТИВНЫЕ", "TECH0001", "2"},
+        {"ДОКУМЕНТ_НУМЕРАТОР", "DOCNUMER", "2"},
+        {"ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ", "DOCH1901", "2"},
+        {"ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ", "DOCT1901", "2"},
+        {"ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ", "REPH0001", "3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const auto *t = d.Table(QString::fromUtf8(c.key));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->value(QStringLiteral("CODE_")), QString::fromUtf8(c.code));
+        EXPECT_EQ(t->value(QStringLiteral("TABLETYPE_")), QString::fromUtf8(c.type));
+    }
+    bool lockTable = false;
+    for (const auto &[id, t] : d.tableById)
+        lockTable = lockTable || t->value(QStringLiteral("CODE_")) == QLatin1String("LOCKBASE");
+    EXPECT_TRUE(lockTable);
+}
+
+TEST(Dictionary, TablesWrittenByStatementsHaveTheColumnOrderTheStatementsNeed) {
+    const Dictionary &d = Dict();
+    // whole rows are moved from the protocol to its archive
+    EXPECT_EQ(d.ColumnNames(QStringLiteral("ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ")),
+              d.ColumnNames(QStringLiteral("ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ_АРХИВ")));
+    // sessions are inserted with positional values
+    EXPECT_EQ(d.ColumnNames(QStringLiteral("ПОЛЬЗОВАТЕЛИ.АКТИВНЫЕ")),
+              QStringList({"IDUSER_", "DATE_", "TIME_", "COMPNAME_", "EXCLUSIVE_", "REBOOT_",
+                           "TIMETICK_", "IDSESSION_", "PROGVER_"}));
+    // numerator rows are inserted without an identifier
+    EXPECT_EQ(d.ColumnNames(QStringLiteral("ДОКУМЕНТ_НУМЕРАТОР")),
+              QStringList({"IDTYPEDOC_", "IDURL_", "CURNUM_"}));
+    bool found = false;
+    for (const auto &[id, t] : d.tableById)
+        if (t->value(QStringLiteral("CODE_")) == QLatin1String("LOCKBASE")) {
+            found = true;
+            EXPECT_EQ(d.ColumnNames(t->value(QStringLiteral("KIND_"))), QStringList({"USERNAME_"}));
+        }
+    EXPECT_TRUE(found);
+}
+
+TEST(Dictionary, ColumnsTheCoreReliesOnArePresent) {
+    const Dictionary &d = Dict();
+    const struct {
+        const char *key;
+        QStringList columns;
+    } cases[] = {
+        {"ЖУРНАЛ.ДОКУМЕНТЫ", {"ID_", "IDCODE_", "CONNECT_", "DOCNUM_", "DOCDATE_", "DOCTIME_", "IDURL_",
+                             "IDUA_", "IDCUR_", "CURS_", "IDHOPER_", "IDACCOPER_", "IFIN_", "ISPOST_", "DEL_",
+                             "DOCSUM_", "DOCCOL_", "DOCNDS_", "JINFO_", "IDKAG_", "IDDOG_", "INPDATE_",
+                             "INPTIME_", "IDUSER_"}},
+        {"ЖУРНАЛ.ПРОВОДКИ", {"CONNECT_", "DOCDATE_", "DOCTIME_", "DOCNUM_", "IDCODE_", "IDURL_", "IDUA_",
+                            "IDCUR_", "IDACCOPER_", "IDDOCPRNT_", "IDGRID_", "IFIN_", "OSNOVAN_", "DESCR_",
+                            "IDJE_", "ISAFTER_", "DEL_", "ISHAND_", "ISPOST_", "VIDUCHDT_", "VIDUCHCT_",
+                            "IDKOSGU_", "IDACCDT_", "IDANL5DT_", "IDACCCT_", "IDANL5CT_", "NPP_",
+                            "INPDATE_", "INPTIME_", "SUM_", "SUMCUR_", "COL_"}},
+        {"РЕГИСТР.БУХИТОГИ", {"ID_", "IDURL_", "IDUA_", "VIDUCH_", "PERIOD_", "TYPE_", "IDCUR_", "IDACC_",
+                             "CONNECT_", "MDXKEY_", "KEYNOOBAN_", "IDSC5_", "IDANL5_", "ISOBOROT_",
+                             "SALDOB_", "OBDT12_", "OBCT12_"}},
+        {"СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ", {"ID_", "CONNECT_", "OWNER_", "PARENT_", "CODE_", "DESCR_", "ELEMENT_",
+                                    "DEL_", "LVL_", "PASSWORD_", "ISADMIN_"}},
+        {"ПАРАМЕТРЫ.ОБЩИЕ", {"IDCUR_", "BDATEITOG_", "EDATEITOG_", "ISBT_", "ISBU_", "ISAU_", "ISBUDJET_",
+                            "ISNU_", "EXEVER_", "SYSVER_"}},
+        {"СПРАВОЧНИК.СПРАВОЧНИКИ", {"ID_", "KIND_", "SKIND_", "DESCR_", "LEVEL_", "PRESENT_", "LENCODE_",
+                                   "TYPECODE_", "ISSHABLON_"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const QStringList names = d.ColumnNames(QString::fromUtf8(c.key));
+        for (const QString &col : c.columns)
+            EXPECT_TRUE(names.contains(col)) << col.toStdString();
+    }
+}
+
+TEST(Dictionary, PerUserTablesCarryTheUserColumn) {
+    const Dictionary &d = Dict();
+    int perUser = 0;
+    for (const auto &[id, t] : d.tableById) {
+        if (t->value(QStringLiteral("TABLETYPE_")) != QLatin1String("3"))
+            continue;
+        ++perUser;
+        const QString key = t->value(QStringLiteral("KIND_"));
+        EXPECT_TRUE(d.ColumnNames(key).contains(QStringLiteral("IDUSER_"))) << key.toStdString();
+    }
+    EXPECT_GT(perUser, 0);
+}
+
+TEST(Dictionary, EveryReportParameterSetHasItsReportTable) {
+    const Dictionary &d = Dict();
+    int sets = 0;
+    for (const auto &[id, t] : d.tableById) {
+        const QString key = t->value(QStringLiteral("KIND_"));
+        if (!key.startsWith(QStringLiteral("ОТЧЕТ.")))
+            continue;
+        ++sets;
+        QString table = key;
+        table.replace(QStringLiteral("ОТЧЕТ."), QStringLiteral("ОТЧ.ТАБЛИЦА."));
+        EXPECT_TRUE(d.idByKey.contains(table)) << table.toStdString();
+        const QStringList names = d.ColumnNames(key);
+        for (const char *col : {"BDATE_", "EDATE_", "IDURL_"})
+            EXPECT_TRUE(names.contains(QString::fromLatin1(col))) << key.toStdString() << " " << col;
+    }
+    EXPECT_GT(sets, 50);
+}
+
+TEST(Dictionary, StructureTemplatesHoldTheLeadingColumnsTheyLend) {
+    // "Заполнить структуру" copies the leading columns of a template table up to a column code
+    const Dictionary &d = Dict();
+    const struct {
+        const char *key;
+        int limit;
+    } cases[] = {{"СПРАВОЧНИК.ПАРАМЕТРЫ_НАРЯДОВ", 100}, {"ДОКУМЕНТ.РН_РАСЧЕТ_НАРЯДОВ_03", 300},
+                 {"ДОК.ТАБЛИЦА.РН_РАСЧЕТ_НАРЯДОВ_03", 300}, {"ДОК.ДОП.РН_РАСЧЕТ_НАРЯДОВ_03", 100},
+                 {"ДОК.ДОПДОП.РН_РАСЧЕТ_НАРЯДОВ_05", 300}, {"ДОК.ДОПДП.РН_РАСЧЕТ_НАРЯДОВ_19", 300},
+                 {"РЕГИСТР.СТВЗ", 200}, {"ОТЧЕТ.ПРОВЕРКА_БК", 100}, {"ОТЧ.ТАБЛИЦА.ПРОВЕРКА_БК", 100}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        const int id = d.idByKey.value(QString::fromUtf8(c.key), -1);
+        ASSERT_NE(id, -1);
+        const auto it = d.columnsOf.find(id);
+        ASSERT_NE(it, d.columnsOf.end());
+        const auto *first = it->second.front();
+        EXPECT_EQ(first->value(QStringLiteral("FIELD_NAME")), QStringLiteral("ID_"));
+        EXPECT_LE(first->value(QStringLiteral("CODE_")).toInt(), c.limit);
+    }
+}
+
+}  // namespace tst_dictionary
