@@ -1,0 +1,130 @@
+#pragma once
+// The data dictionary: which physical table holds a logical table key, where it is stored and
+// what its columns are. Loaded once at start from "Sys0001.cds" (tables), "Sys0002.cds"
+// (columns) and "Sys0003.cds" (indexes).
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One column description of a data set's table.
+struct TStructureTableCollectionItem
+{
+    QString Column;
+    QString IsColumn;
+    QString IsPADL;
+    QString IsDefCol;
+    QString IsFilter;
+    QString DefValue;
+    int Field_Dec = 0;
+    int Field_Len = 0;
+    QString Field_Name;
+    QString Field_Type;
+    QString KIND;
+    QString IsColumnEditInGrid;
+    QString IsJInfo;
+    QString TypeTXT;
+};
+
+// The column descriptions of one table, in column order.
+class TStructureTableCollection : public QList<TStructureTableCollectionItem>
+{
+public:
+    // The first description whose Field_Name is the name, or none.
+    const TStructureTableCollectionItem* FindByName(const QString& fieldName) const;
+    TStructureTableCollectionItem* FindByName(const QString& fieldName);
+};
+
+// A row of the tables dictionary.
+struct TDictTableRow
+{
+    QString KIND_;   // logical table key
+    QString CODE_;   // physical table name
+    int ID_ = 0;     // table number
+    int TABLETYPE_ = 0;
+};
+
+// A row of the columns dictionary, as stored.
+struct TDictColumnRow
+{
+    int ID_ = 0;
+    int OWNER_ = 0;
+    QString CODE_;
+    QString Field_Name;
+    QString Field_Type;
+    int Field_Len_ = 0;
+    int Field_Dec_ = 0;
+    QString DefValue_;
+    QString Periodic_;
+    QString IsJInfo_;
+    QString TypeTXT_;
+    QString KIND_;
+    QString Column_;
+    QString IsColumn_;
+    QString IsPADL_;
+    QString IsDefCol_;
+    QString IsFilter_;
+};
+
+class TDataDictionary
+{
+public:
+    // Builds the dictionary from rows.
+    void Clear();
+    void AddTable(const TDictTableRow& row);
+    void AddColumn(const TDictColumnRow& row);
+    void AddIndexId(int id);
+
+    const TDictTableRow* FindTable(const QString& tableKey) const;
+    // The column descriptions of a table number, in CODE_ order; a column named "INDEX" is
+    // held as "INDX" in an InterBase configuration.
+    TStructureTableCollection BuildDescriptions(int tableNumber, bool interbase) const;
+
+    QList<TDictTableRow> Tables() const { return m_tables; }
+
+    // Counters: the largest ID_ loaded into each dictionary set, advanced by new rows.
+    int TablesTag = 0;
+    int ColumnsTag = 0;
+    int IndexesTag = 0;
+
+private:
+    QList<TDictTableRow> m_tables;
+    QHash<QString, int> m_tableByKind;
+    QHash<int, QList<TDictColumnRow>> m_columnsByOwner;
+};
+
+// The storage of a logical table key.
+struct TTableStorage
+{
+    QString TableKey;       // after substitution
+    QString StorageKind;    // "DBF", "INTERBASE" or "CDS"
+    QString Connection;     // "COMMON" or "SYS"
+    QString FileName;       // the client-data-set file of "CDS" storage; in file mode the
+                            // folder is given afterwards
+    bool FileMode = false;
+};
+
+// The switches that decide where a table lives.
+struct TStorageSwitches
+{
+    QString DatabaseKind;   // "DBF" or "INTERBASE"
+    QString ProgramFolder;  // ends with "/"
+    QString UserFolder;     // ends with "/"
+    bool BudgetMode = false;
+    bool ChartSnapshotOn = false;
+    bool FileMode = false;
+};
+
+namespace DataDictionary {
+// A chart-of-accounts key names the chart of the current mode.
+QString SubstituteTableKey(const QString& tableKey, bool budgetMode);
+// Storage kind, connection and file of a table row (the key already substituted).
+TTableStorage ResolveStorage(const QString& tableKey, const TDictTableRow& row,
+                             const TStorageSwitches& switches);
+// The column name of a field key: "_X" names X; a kind text is compared with KIND as it is
+// and without blanks. Empty when nothing matches; *unresolved tells a failure (not a blank key).
+QString ResolveFieldKey(const TStructureTableCollection& columns, const QString& key,
+                        bool* unresolved);
+}

@@ -1,0 +1,219 @@
+#pragma once
+// TDnDataSet: the one object through which the program reads and writes a logical table.
+// It resolves its table key through the data dictionary once, owns an in-memory client data
+// set with the rows and, by storage kind, a provider over the configuration's database or a
+// client-data-set file. Callers name columns by field keys.
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+#include "core/data/uDataDictionary.h"
+#include "core/data/uSelection.h"
+#include "platform/cds/uClientDataSet.h"
+
+class TDnDataSet;
+class TDnDataContext;
+namespace dbase { class TDbfFile; }
+
+// A lookup data set of a data set: by column name, path of a display value, or table key.
+struct TDnDataSetCollectionItem
+{
+    QString Name;
+    QPointer<TDnDataSet> DataSet;  // owned by the data set that keeps the collection
+};
+
+class TDnDataSetCollection : public QList<TDnDataSetCollectionItem>
+{
+public:
+    TDnDataSet* Find(const QString& name) const;
+};
+
+// The timer that brings the default cursor back after a run of data-set operations.
+class TDnTimer : public QTimer
+{
+    Q_OBJECT
+public:
+    explicit TDnTimer(QObject* parent = nullptr);
+    static TDnTimer* Instance();
+    void RestoreCursor();
+};
+
+class TDnDataSet : public QObject
+{
+    Q_OBJECT
+public:
+    // The constructor: resolves the table key and builds the set; the caller tests IsReady.
+    TDnDataSet(QObject* owner, const QString& tableKey, int connectId = -1,
+               bool gridLookups = false, bool allLookups = false);
+    static TDnDataSet* CreateForTable(QObject* owner, const QString& tableKey, int connectId = -1,
+                                      bool gridLookups = false, bool allLookups = false);
+    ~TDnDataSet() override;
+
+    // ---- state ----
+    QString TableKey;              // after substitution
+    bool IsReady = false;          // the key was found in the dictionary
+    QString TableName;             // physical name (CODE_); replaced in file mode
+    int TableNumber = 0;           // ID_ of the tables row
+    QString StorageKind;           // "DBF", "INTERBASE" or "CDS"
+    QString Connection;            // "COMMON" or "SYS"
+    bool PerUser = false;
+    int ConnectId = -1;
+    QString FieldList = QStringLiteral("*");
+    QString OrderColumns;
+    QString IndexFields;
+    QString Condition;             // the stored selection condition
+    QString AggregateCondition;
+    QString Filter;                // the stored client filter
+    bool GridLookups = false;
+    bool AllLookups = false;
+    bool PrivateLookups = false;
+    bool FileMode = false;
+    QString FileFolder;
+    bool UseTableIds = true;
+    int CurrentId = -1;
+    bool Retry = false;
+    QString LockFile;
+    TStructureTableCollection Columns;
+    std::unique_ptr<TDnDataSetCollection> LookupDataSets;
+    // The records that the last refused saving could not write: one line each, "<ID_>: <error>".
+    QStringList RefusedRecords;
+
+    cds::ClientDataSet* ctClientDataSet1 = nullptr;
+
+    bool IsValid() const { return IsReady; }
+    QString PhysicalTableName() const { return TableName; }
+    bool UseTableIdCounter() const { return !UseTableIds; }
+
+    // ---- dictionary ----
+    QString FieldNameByKey(const QString& key);
+    QString GetFieldProperty(const QString& property, const QString& columnName) const;
+    bool SetFieldReference(const QString& columnName, const QString& tableKey);
+    void LoadStructureFromFieldDefs();
+
+    // ---- opening ----
+    TSelectionResult PrepareSelect();
+    bool Open();
+    void Refresh();
+    void RefreshLookups();
+    void AddCondition(const QString& text, bool clearFirst = false,
+                      const QString& joiner = QStringLiteral("and"));
+    bool AddFieldCondition(const QString& key, const cds::Value& value,
+                           const QString& op = QStringLiteral("="),
+                           const QString& joiner = QStringLiteral("and"), bool openNow = false);
+    void AddOwnerCondition(int id);
+    void AddRefOwnerCondition(int id);
+    void SetFilter(const QString& filter, const QString& joiner = QStringLiteral("and"));
+    void SetIndexFields(const QString& key);
+    void SetOrderBy(const QString& key);
+    void DefineIndexes(const QStringList& fieldLists, const QStringList& descFieldLists = {});
+    void SelectIndex(int number);
+    void SetFetchAll(bool all);
+    void SetCdsFolder(const QString& folder, const QString& fileName = QString());
+    bool LockTable();
+    void UnlockTable();
+    // The statement of the last preparation (database storage), for logs and tests.
+    QString SelectText() const { return FSelectText; }
+
+    // ---- field access and navigation ----
+    cds::Value GetFieldValue(const QString& key, bool typeDefaultOnly = false);
+    bool SetFieldValue(const QString& key, const cds::Value& value, bool writeWhenEmpty = false);
+    void First();
+    bool Fetch(bool stay = false);
+    bool Next();
+    bool Last();
+    bool Prior();
+    int GetCurrentId(bool cached = false);
+    void SetControlsEnabled(bool enabled);
+    int RecordCount() const;
+    bool LocateRecord(const QString& key, const cds::Value& value, bool skipCurrentCheck = false,
+                      unsigned options = cds::LocateCaseInsensitive, bool noIndexSearch = false);
+    bool FindKey(const std::vector<cds::Value>& values, bool emptyAsNull = false);
+    cds::Value LookupFieldValue(const QString& resultKey, const QString& searchKey,
+                                const cds::Value& searchValue);
+    QStringList GetValueList(const QString& key, const QString& filter = QString(),
+                             const QString& secondKey = QString());
+    void CollectFields(const QString& columnNames, QList<cds::Field*>& list) const;
+    // The type default of a column (0, the zero date, "0", "" or null).
+    cds::Value TypeDefault(const QString& columnName) const;
+
+    // ---- editing and saving ----
+    bool Edit();
+    bool Insert();
+    bool Post();
+    bool ApplyUpdates(bool force = false);
+    bool FlushChanges();
+    int ChangeCount() const;
+    int UnsavedChangeCount() const { return ChangeCount(); }
+    bool HasChanges(bool logOnly = false) const;
+    void ApplyDefaultValues(bool clearDates = false);
+    bool MarkDeleted(const QString& mark = QStringLiteral("1"), bool physically = false);
+    bool DeleteSelection();
+    bool ExecSQL(const QString& statement);
+    bool CopyRecordFrom(TDnDataSet* source, bool apply = false, bool copyId = false,
+                        bool accountGroupsOnly = false, bool bs = false, bool ks = false,
+                        bool ds = false, bool ns = false, bool editCurrent = false);
+    bool MergeRecordFrom(TDnDataSet* source, bool apply = false, bool copyId = false);
+    bool LocateOrAppend(const QString& columnNames, const std::vector<cds::Value>& values);
+    void SaveToCdsFile();
+    bool AssignNewId();
+    void ctClientDataSet1AfterInsert();
+    void ctClientDataSet1BeforePost();
+    cds::ReconcileAction ctClientDataSet1ReconcileError(const cds::DeltaRecord& record,
+                                                        const cds::UpdateError& error);
+
+    // ---- reference lookups and display values ----
+    TDnDataSet* FindLookupDataSet(const QString& key, const QString& tableKey = QString(),
+                                  bool keyIsColumnName = false);
+    TDnDataSet* AddLookupDataSet(const QString& key, const QString& tableKey, int id = -1,
+                                 bool doNotOpen = false, bool keyIsColumnName = false);
+    cds::Value LookupReferenceValue(const QString& key, const QString& resultKey, int id = -1,
+                                    bool wholeTable = false, QString* tableKey = nullptr,
+                                    bool nullAsDefault = false, int ownerFilter = -1);
+    cds::Value GetDisplayValue(const QString& key, bool wholeTable = false,
+                               bool firstStepOnly = false);
+    QString DefaultColumnsText();
+    QString JournalInfoText();
+    void FreeLookupDataSets();
+
+    // ---- field objects and entry formats ----
+    void CreateFields();
+    void SetPaddedText(cds::Field& field, const QString& text);
+    QString GetDisplayText(const cds::Field& field, bool displayText) const;
+    void PadFieldValue(const QString& key);
+    QString PadValue(const QString& key, const QString& value);
+
+private:
+    void CreateLookupDataSetsAtCreation();
+    cds::Provider* EnsureProvider();
+    bool OpenClientDataSet();
+    bool ReadCurrentId();
+    bool EnterEditState(bool append);
+    bool SendChangeLog(bool* hadErrors);
+    void CollectRefusal(const cds::DeltaRecord& record, const cds::UpdateError& error);
+    int IntegerThreshold() const;
+    cds::FieldDef FieldDefOfColumn(const TStructureTableCollectionItem& column) const;
+    void ApplyColumnSettings(cds::Field* field, const TStructureTableCollectionItem& column);
+    QStringList LookupFieldNames(const TStructureTableCollectionItem& column) const;
+    TDnDataSet* CatalogueDataSet() const;
+    const TStructureTableCollectionItem* ColumnOfKey(const QString& key);
+    void ShowUnresolved(const QString& key) const;
+    void ReportMissingLookupFiles();
+
+    std::unique_ptr<cds::Provider> FProvider;
+    QString FSelectText;
+    std::unique_ptr<dbase::TDbfFile> FLock;
+    bool FWalkStarted = false;
+    QHash<QString, int> FPaddedSizes;   // text columns filled with blanks on the left, by size
+    int FLookupOpenedForId = -1;   // a lookup set opened for one identifier
+    std::vector<QString> FLookupNamesOfCreation;
+};
+
+// "CODE_" or "DESCR_": the column that presents a record of the table.
+QString LookupResultColumn(const QString& tableKey);

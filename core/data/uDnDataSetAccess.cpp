@@ -1,0 +1,331 @@
+// TDnDataSet: reading and writing fields by key, walking, locating and value lists.
+#include "core/data/uDnDataSet.h"
+
+#include "core/data/uDataLayerCommon.h"
+
+#include <cmath>
+
+using namespace DataLayer;
+
+namespace DnDataSetAccess {
+
+QString TrimRightBlanks(const QString& text)
+{
+    int end = int(text.size());
+    while (end > 0 && text.at(end - 1) <= QLatin1Char(' '))
+        --end;
+    return end == text.size() ? text : text.left(end);
+}
+
+bool IsTextField(const cds::Field* f)
+{
+    return f->DataType() == cds::FieldType::String || f->DataType() == cds::FieldType::Memo;
+}
+
+bool EqualsZero(const cds::Value& v)
+{
+    switch (v.kind()) {
+    case cds::Value::Kind::Int:
+    case cds::Value::Kind::Float:
+        return v.toDouble() == 0;
+    case cds::Value::Kind::Date:
+    case cds::Value::Kind::DateTime:
+        return v.toDate() == ZeroDate() && v.toDateTime().time() == QTime(0, 0);
+    case cds::Value::Kind::Text: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok && d == 0;
+    }
+    default:
+        return false;
+    }
+}
+
+// Disables the controls of a set for one step unless they already are.
+class ControlsGuard
+{
+public:
+    explicit ControlsGuard(cds::ClientDataSet* set)
+        : FSet(set)
+        , FOwn(!set->ControlsDisabled())
+    {
+        if (FOwn)
+            FSet->DisableControls();
+    }
+    ~ControlsGuard()
+    {
+        if (FOwn)
+            FSet->EnableControls();
+    }
+
+private:
+    cds::ClientDataSet* FSet;
+    bool FOwn;
+};
+
+} // namespace DnDataSetAccess
+
+using namespace DnDataSetAccess;
+
+cds::Value TDnDataSet::TypeDefault(const QString& columnName) const
+{
+    const cds::Field* f = ctClientDataSet1->FindField(columnName);
+    if (!f)
+        return {};
+    switch (f->DataType()) {
+    case cds::FieldType::Integer:
+        return cds::Value(0);
+    case cds::FieldType::Float:
+        return cds::Value(0.0);
+    case cds::FieldType::Date:
+        return cds::Value(ZeroDate());
+    case cds::FieldType::DateTime:
+        return cds::Value(QDateTime(ZeroDate(), QTime(0, 0)));
+    case cds::FieldType::Boolean:
+        return cds::Value(QStringLiteral("0"));
+    case cds::FieldType::String:
+        return f->Size() == 1 ? cds::Value(QStringLiteral("0")) : cds::Value(QString());
+    case cds::FieldType::Memo:
+        return cds::Value(QString());
+    default:
+        return {};
+    }
+}
+
+cds::Value TDnDataSet::GetFieldValue(const QString& key, bool typeDefaultOnly)
+{
+    const QString column = FieldNameByKey(key);
+    if (column.isEmpty())
+        return {};
+    const cds::Field* f = ctClientDataSet1->FieldByName(column);
+    if (typeDefaultOnly)
+        return TypeDefault(column);
+    cds::Value v = f->AsValue();
+    if (v.kind() == cds::Value::Kind::Bool)
+        v = cds::Value(v.rawBool() ? QStringLiteral("1") : QStringLiteral("0"));
+    if (v.isNull())
+        return TypeDefault(column);
+    if (IsTextField(f) && v.isText())
+        return cds::Value(TrimRightBlanks(v.rawText()));
+    return v;
+}
+
+bool TDnDataSet::SetFieldValue(const QString& key, const cds::Value& value, bool writeWhenEmpty)
+{
+    const QString column = FieldNameByKey(key);
+    if (column.isEmpty())
+        return false;
+    cds::Field* f = ctClientDataSet1->FieldByName(column);
+    switch (f->DataType()) {
+    case cds::FieldType::Boolean:
+        f->SetValue(cds::Value(value.toString() == QLatin1String("1")));
+        return true;
+    case cds::FieldType::Date:
+    case cds::FieldType::DateTime:
+        if (EqualsZero(value)) {
+            if (!f->IsNull())
+                f->Clear();
+            return true;
+        }
+        break;
+    case cds::FieldType::Float: {
+        bool ok = false;
+        double d = value.toDouble(&ok);
+        if (!ok)
+            d = 0;
+        const int p = f->precision;
+        if (p >= 1 && p <= 6)
+            d = RoundToFactor(d, std::pow(10.0, p));
+        if (f->IsNull() || f->AsFloat() != d)
+            f->SetValue(cds::Value(d));
+        return true;
+    }
+    default:
+        break;
+    }
+    const QString stored = f->IsNull() ? QString() : f->AsString();
+    const QString given = value.toString();
+    if (stored != given)
+        f->SetValue(value);
+    else if (f->IsNull() && writeWhenEmpty)
+        f->SetValue(value);
+    return true;
+}
+
+bool TDnDataSet::ReadCurrentId()
+{
+    if (const cds::Field* f = ctClientDataSet1->FindField(QStringLiteral("ID_"))) {
+        CurrentId = int(f->AsInteger());
+        return true;
+    }
+    return false;
+}
+
+void TDnDataSet::First()
+{
+    ControlsGuard guard(ctClientDataSet1);
+    ctClientDataSet1->First();
+    CurrentId = -1;
+    FWalkStarted = false;
+}
+
+bool TDnDataSet::Fetch(bool stay)
+{
+    ControlsGuard guard(ctClientDataSet1);
+    if (!stay) {
+        // The walk goes on from the record it read last; a record whose identifier is -1
+        // does not send it back to the first record.
+        if (CurrentId != -1 || FWalkStarted)
+            ctClientDataSet1->Next();
+        else if (!ctClientDataSet1->Bof())
+            ctClientDataSet1->First();
+        FWalkStarted = true;
+    }
+    if (!ReadCurrentId())
+        CurrentId = 0;
+    return !ctClientDataSet1->Eof();
+}
+
+bool TDnDataSet::Next()
+{
+    ControlsGuard guard(ctClientDataSet1);
+    ctClientDataSet1->Next();
+    ReadCurrentId();
+    return !ctClientDataSet1->Eof();
+}
+
+bool TDnDataSet::Last()
+{
+    ControlsGuard guard(ctClientDataSet1);
+    ctClientDataSet1->Last();
+    ReadCurrentId();
+    return false;
+}
+
+bool TDnDataSet::Prior()
+{
+    ctClientDataSet1->Prior();
+    ReadCurrentId();
+    return !ctClientDataSet1->Bof();
+}
+
+int TDnDataSet::GetCurrentId(bool cached)
+{
+    if (!cached)
+        ReadCurrentId();
+    return CurrentId;
+}
+
+void TDnDataSet::SetControlsEnabled(bool enabled)
+{
+    if (enabled)
+        ctClientDataSet1->EnableControls();
+    else
+        ctClientDataSet1->DisableControls();
+}
+
+int TDnDataSet::RecordCount() const
+{
+    return ctClientDataSet1->Active() ? ctClientDataSet1->RecordCount() : 0;
+}
+
+bool TDnDataSet::LocateRecord(const QString& key, const cds::Value& value, bool skipCurrentCheck,
+                              unsigned options, bool noIndexSearch)
+{
+    if (!ctClientDataSet1->Active() || ctClientDataSet1->IsEmpty())
+        return false;
+    const QString column = FieldNameByKey(key);
+    if (!skipCurrentCheck && !column.isEmpty()) {
+        if (const cds::Field* f = ctClientDataSet1->FindField(column))
+            if (!f->IsNull() && cds::CompareValues(f->AsValue(), value, options) == 0)
+                return true;
+    }
+    const cds::Bookmark mark = ctClientDataSet1->GetBookmark();
+    bool found = false;
+    if (!column.isEmpty()) {
+        try {
+            const QStringList indexFields = ctClientDataSet1->IndexFieldNames().split(QLatin1Char(';'));
+            const QStringList current = ctClientDataSet1->CurrentIndexFields();
+            const bool byIndex = !noIndexSearch
+                                 && ((!ctClientDataSet1->IndexFieldNames().isEmpty()
+                                      && indexFields.first().compare(column, Qt::CaseInsensitive) == 0)
+                                     || (!ctClientDataSet1->IndexName().isEmpty() && current.size() == 1
+                                         && current.first().compare(column, Qt::CaseInsensitive) == 0));
+            found = byIndex ? ctClientDataSet1->FindKey({value})
+                            : ctClientDataSet1->Locate(column, {value}, options);
+        } catch (const cds::Error&) {
+            found = false;
+        }
+    }
+    if (!found) {
+        if (ctClientDataSet1->BookmarkValid(mark))
+            ctClientDataSet1->GotoBookmark(mark);
+        return false;
+    }
+    ReadCurrentId();
+    return true;
+}
+
+bool TDnDataSet::FindKey(const std::vector<cds::Value>& values, bool emptyAsNull)
+{
+    if (ctClientDataSet1->FindKey(values))
+        return true;
+    if (!emptyAsNull)
+        return false;
+    std::vector<cds::Value> nulls = values;
+    for (auto& v : nulls)
+        if (v.isText() && v.rawText().isEmpty())
+            v = cds::Value();
+    return ctClientDataSet1->FindKey(nulls);
+}
+
+cds::Value TDnDataSet::LookupFieldValue(const QString& resultKey, const QString& searchKey,
+                                        const cds::Value& searchValue)
+{
+    if (searchKey.isEmpty())
+        return {};
+    if (LocateRecord(searchKey, searchValue, false, cds::LocateCaseInsensitive, false))
+        return GetFieldValue(resultKey);
+    return GetFieldValue(resultKey, true);
+}
+
+QStringList TDnDataSet::GetValueList(const QString& key, const QString& filter, const QString& secondKey)
+{
+    QStringList list;
+    const QString indexNames = ctClientDataSet1->IndexFieldNames();
+    if (ctClientDataSet1->FindField(QStringLiteral("CODE_")))
+        ctClientDataSet1->SetIndexFieldNames(QStringLiteral("CODE_"));
+    bool secondIsText = false;
+    if (!secondKey.isEmpty()) {
+        const QString second = FieldNameByKey(secondKey);
+        if (const cds::Field* f = second.isEmpty() ? nullptr : ctClientDataSet1->FindField(second))
+            secondIsText = IsTextField(f);
+    }
+    if (!filter.isEmpty())
+        SetFilter(filter, QStringLiteral("and"));
+    const bool hasDel = ctClientDataSet1->FindField(QStringLiteral("DEL_")) != nullptr;
+    const bool documents = TableKey == QLatin1String("СПРАВОЧНИК.ДОКУМЕНТЫ")
+                           && ctClientDataSet1->FindField(QStringLiteral("ISTURNOFF_"));
+    First();
+    while (Fetch()) {
+        if (hasDel && GetFieldValue(QStringLiteral("_DEL_")).toString() == QLatin1String("1"))
+            continue;
+        if (documents && GetFieldValue(QStringLiteral("_ISTURNOFF_")).toString() == QLatin1String("1"))
+            continue;
+        QString line = GetFieldValue(key).toString();
+        if (!secondKey.isEmpty()) {
+            const cds::Value second = GetFieldValue(secondKey);
+            line += QLatin1Char('=') + (secondIsText ? second.toString() : QString::number(second.toInt()));
+        }
+        list << line;
+    }
+    SetFilter(QString());
+    ctClientDataSet1->SetIndexFieldNames(indexNames);
+    return list;
+}
+
+void TDnDataSet::CollectFields(const QString& columnNames, QList<cds::Field*>& list) const
+{
+    for (const QString& name : columnNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        list << ctClientDataSet1->FieldByName(name);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Preparing the selection of a data set: the automatic restrictions added to its condition and
+// the statement (database storage) or client filter ("CDS" storage) made from it.
+
+#include <QDate>
+#include <QString>
+
+struct TSelectionState
+{
+    QString TableKey;
+    QString TableName;       // physical name
+    QString StorageKind;     // "DBF", "INTERBASE" or "CDS"
+    QString FieldList = QStringLiteral("*");
+    QString OrderColumns;
+    QString Condition;       // the stored selection condition; prepared in place
+    QString AggregateCondition;
+    QString Filter;          // the stored client filter
+    int ConnectId = -1;
+    bool PerUser = false;
+};
+
+struct TSelectionEnv
+{
+    bool Restrictions = true;   // the console's no-restrictions switch is off
+    bool BudgetMode = false;
+    QString IsBT, IsBU, IsAU;   // general options "_ISBT_", "_ISBU_", "_ISAU_"
+    QDate BeginDate, EndDate;   // the user's journal period; a null or zero date is unset
+    int UserId = 0;
+};
+
+struct TSelectionResult
+{
+    QString Statement;     // database storage
+    QString ClientFilter;  // "CDS" storage
+    bool Filtered = false;
+};
+
+namespace Selection {
+// Adds the restrictions to state.Condition and builds the statement or the filter.
+TSelectionResult Prepare(TSelectionState& state, const TSelectionEnv& env);
+// The client filter of SetFilter: the stored filter itself for database storage; the condition
+// joined with the stored filter for "CDS" storage.
+QString ClientFilter(const TSelectionState& state, const QString& joiner);
+// "(<text>)" appended to a condition with " <joiner> " when the condition is not blank.
+QString AppendCondition(const QString& condition, const QString& text, const QString& joiner);
+bool IsZeroDate(const QDate& date);
+}
