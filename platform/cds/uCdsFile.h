@@ -23,7 +23,6 @@
 // "bin.hex" with SUBTYPE "Text" (memo), "i8", "r8". On reading, the older spellings
 // "string" (WIDTH), "i1", "i2", "i4", "ui1", "ui2", "ui4", "fixed", "fixedFMT" are
 // accepted too.
-// PARAMS may carry the set's integer tag (<PARAMS TAG="12"/>) when it is not 0.
 // ROW attributes follow the FIELD order; a null value has no attribute. Value forms:
 // boolean "TRUE"/"FALSE"; date "yyyyMMdd"; date-time "yyyyMMddThh:mm:sszzz"; numbers in
 // the shortest exact form with "."; texts as they are. In attribute values "&", "<", ">",
@@ -61,7 +60,6 @@ private:
 struct DataPacket {
     FieldDefs fields;
     std::vector<std::vector<Value>> rows;
-    qint64 tag = 0;
 };
 
 DataPacket ReadDataPacket(const QString &fileName);                  // throws FileError
@@ -70,7 +68,7 @@ void WriteDataPacket(const QString &fileName, const DataPacket &p);  // throws F
 // Streaming: the reader calls `onFields` once, then `onRow` per row with one value per
 // field. `source` names the file in error messages.
 struct PacketReadHandler {
-    std::function<void(const FieldDefs &fields, qint64 tag)> onFields;
+    std::function<void(const FieldDefs &fields)> onFields;
     std::function<void(std::vector<Value> &row)> onRow;  // may move the values out
 };
 void ReadDataPacket(QIODevice &in, const QString &source, const PacketReadHandler &handler);

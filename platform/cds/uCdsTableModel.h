@@ -22,6 +22,9 @@ public:
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
+    // Sets that fetch on demand grow as the view scrolls.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     // DisplayRole: the field's display text; EditRole: its edit text;
     // TextAlignmentRole: the field's alignment.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -476,3 +476,116 @@ int CompareValues(const Value &a, const Value &b, unsigned flags) {
 }
 
 }  // namespace cds
+
+namespace cds {
+
+// ---------------------------------------------------------------------------------------
+// Number formats
+
+namespace numfmt {
+
+QChar g_thousandSeparator = QChar(0x00A0);
+
+struct Section {
+    QString prefix, suffix;
+    int minInt = 0;     // "0" before the point
+    int minDec = 0;     // "0" after the point
+    int maxDec = 0;     // "0" and "#" after the point
+    bool grouping = false;
+    bool point = false;
+    bool empty = true;  // no digit placeholders at all
+};
+
+Section ParseSection(const QString &f) {
+    Section s;
+    qsizetype first = -1, last = -1;
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        const QChar c = f.at(i);
+        if (c == u'0' || c == u'#' || c == u'.' || c == u',') {
+            if (first < 0) first = i;
+            last = i;
+        }
+    }
+    if (first < 0) {
+        s.prefix = f;
+        return s;
+    }
+    s.empty = false;
+    s.prefix = f.left(first);
+    s.suffix = f.mid(last + 1);
+    bool afterPoint = false;
+    for (qsizetype i = first; i <= last; ++i) {
+        const QChar c = f.at(i);
+        if (c == u'.') {
+            if (!afterPoint) {
+                afterPoint = true;
+                s.point = true;
+            }
+        } else if (c == u',') {
+            if (!afterPoint) s.grouping = true;
+        } else if (c == u'0') {
+            if (afterPoint) {
+                ++s.maxDec;
+                s.minDec = s.maxDec;
+            } else {
+                ++s.minInt;
+            }
+        } else if (c == u'#') {
+            if (afterPoint) ++s.maxDec;
+        }
+    }
+    return s;
+}
+
+QString Apply(const Section &s, double v) {
+    if (s.empty) return s.prefix;
+    // round half away from zero to the decimals shown
+    const double scale = std::pow(10.0, s.maxDec);
+    double r = std::round(std::fabs(v) * scale) / scale;
+    QString digits = QString::number(r, 'f', s.maxDec);
+    QString intPart = digits, decPart;
+    const qsizetype dot = digits.indexOf(u'.');
+    if (dot >= 0) {
+        intPart = digits.left(dot);
+        decPart = digits.mid(dot + 1);
+    }
+    while (decPart.size() > s.minDec && decPart.endsWith(u'0')) decPart.chop(1);
+    if (intPart == QLatin1String("0") && s.minInt == 0) intPart.clear();
+    while (intPart.size() < s.minInt) intPart.prepend(u'0');
+    if (s.grouping && intPart.size() > 3) {
+        QString g;
+        const qsizetype n = intPart.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0) g += g_thousandSeparator;
+            g += intPart.at(i);
+        }
+        intPart = g;
+    }
+    QString out = s.prefix + intPart;
+    if (!decPart.isEmpty()) out += u'.' + decPart;
+    return out + s.suffix;
+}
+
+}  // namespace numfmt
+
+QChar ThousandSeparator() { return numfmt::g_thousandSeparator; }
+void SetThousandSeparator(QChar c) { numfmt::g_thousandSeparator = c; }
+
+QString FormatNumber(double value, const QString &format) {
+    if (format.isEmpty()) return FormatFloat(value);
+    const QStringList sections = format.split(u';');
+    const numfmt::Section pos = numfmt::ParseSection(sections.value(0));
+    const int decimals = pos.maxDec;
+    const double scale = std::pow(10.0, decimals);
+    const bool isZero = std::round(std::fabs(value) * scale) == 0.0;
+    if (isZero && sections.size() >= 3 && !sections.at(2).isEmpty())
+        return numfmt::Apply(numfmt::ParseSection(sections.at(2)), 0.0);
+    if (value < 0 && !isZero) {
+        if (sections.size() >= 2 && !sections.at(1).isEmpty())
+            return numfmt::Apply(numfmt::ParseSection(sections.at(1)), value);
+        return u'-' + numfmt::Apply(pos, value);
+    }
+    return numfmt::Apply(pos, value);
+}
+
+}  // namespace cds

@@ -154,6 +154,16 @@ private:
 // A float in its shortest exact form with "." and no exponent ("0.1", "1000000", "-2.5").
 QString FormatFloat(double d);
 
+// A number written by a display or edit format of the usual pattern language:
+// "0" a digit always shown, "#" a digit shown when significant, "." the decimal point
+// (always "."), "," anywhere in the integer part: group thousands with ThousandSeparator();
+// up to three sections "positive;negative;zero"; other characters are copied. The value
+// is rounded half away from zero to the decimals of the format.
+QString FormatNumber(double value, const QString &format);
+// The character that groups thousands in formatted numbers (default U+00A0).
+QChar ThousandSeparator();
+void SetThousandSeparator(QChar c);
+
 // Date-time as milliseconds of wall clock since the start of Julian day 0; no time zone.
 qint64 DateTimeToMs(const QDateTime &dt);
 QDateTime MsToDateTime(qint64 ms);

@@ -70,7 +70,7 @@ public:
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     bool visible = true;
     bool readOnly = false;
-    bool required = false;
+    bool required = false;      // Post refuses a null value
     int displayWidth = 0;       // in characters; 0: from the size
     QString componentName;      // free name (the data layer names fields after its set)
 
@@ -104,12 +104,16 @@ public:
     void SetValue(const Value &v);
     void Clear() { SetValue(Value()); }
 
+    // Whether an editor should accept the character while typing (validChars).
+    bool IsValidChar(QChar c) const;
+
     QString DisplayText() const;  // OnGetText(true) or the formatted value
     QString EditText() const;     // OnGetText(false) or the edit form of the value
     void SetText(const QString &text);  // OnSetText or the conversion of text
 
-    // Value of this field in record `recordId` (the model's fast path).
+    // Value and display text of this field in record `recordId` (any visible record).
     Value ValueOfRecord(qint64 recordId) const;
+    QString DisplayTextOfRecord(qint64 recordId) const;
 
 private:
     friend class ClientDataSet;
@@ -121,6 +125,7 @@ private:
     int m_size = 0;
     int m_index = 0;
     int m_column = -1;  // storage column (data and calculated fields)
+    bool m_declared = false;
     std::shared_ptr<detail::LookupCache> m_lookupCache;
 };
 
@@ -159,14 +164,24 @@ public:
     ~ClientDataSet() override;
 
     // ---- structure ----
-    void SetFieldDefs(const FieldDefs &defs);  // closed set only
+    // Columns for CreateDataSet (closed set only). Providers and files bring their own.
+    void SetFieldDefs(const FieldDefs &defs);
+    // The columns of the open set (all columns of its source), or those set above.
     const FieldDefs &GetFieldDefs() const;
-    // Extra fields, declared on a closed set before opening.
+
+    // Declared fields ("persistent" fields), on a closed set, in the order they are to
+    // appear. When a set has declared data fields, opening shows exactly those fields
+    // (other source columns stay hidden but are kept and sent back with the change log)
+    // and fails with "Field '<name>' not found" when its source lacks one; the declared
+    // type wins and the source's values are converted to it. Without declared data fields
+    // every source column becomes a field. Declared fields keep their presentation across
+    // Close and Open.
+    Field *AddDataField(const FieldDef &def);
     Field *AddCalculatedField(const QString &name, FieldType type, int size = 0);
     Field *AddLookupField(const QString &name, const QString &keyFields,
                           ClientDataSet *lookupSet, const QString &lookupKeyFields,
                           const QString &resultField, int size = 0);
-    void ClearExtraFields();
+    void ClearFields();  // forgets every declared field (closed set only)
 
     int FieldCount() const;
     Field *Fields(int index) const;
@@ -193,6 +208,10 @@ public:
     int PacketRecords() const;
     bool AllFetched() const;
     void FetchAll();
+    // Reads the next packet of a set fetching on demand; false when nothing was added.
+    bool FetchNextPacket();
+    // Visible records read so far (RecordCount without fetching the rest).
+    int VisibleCount() const;
     // Re-reads: provider sets run the statement again; file sets close (saving) and
     // reopen. The cursor goes to the first record; callers relocate.
     void Refresh();
@@ -200,7 +219,10 @@ public:
     void SetFileName(const QString &fileName);
     const QString &FileName() const;
     void LoadFromFile(const QString &fileName);  // opens the set with the file's rows
-    void SaveToFile(const QString &fileName) const;
+    void SaveToFile(const QString &fileName);  // posts a pending edit first
+
+    // Bytes held by the rows (columns, texts, old versions); for measurements.
+    std::size_t MemoryBytes() const;
 
     bool ReadOnly() const;
     void SetReadOnly(bool readOnly);

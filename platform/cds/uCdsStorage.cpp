@@ -1,0 +1,265 @@
+#include "platform/cds/uCdsStorage.h"
+
+#include <cmath>
+
+namespace cds::detail {
+
+void Column::Reserve(std::size_t n) {
+    switch (type) {
+    case FieldType::Integer:
+    case FieldType::DateTime: i64.reserve(n); break;
+    case FieldType::Date: i32.reserve(n); break;
+    case FieldType::Float: f64.reserve(n); break;
+    case FieldType::Boolean: u8.reserve(n); break;
+    case FieldType::String:
+    case FieldType::Memo:
+        off.reserve(n);
+        len.reserve(n);
+        break;
+    default: i64.reserve(n); break;
+    }
+    if (!IsText()) nulls.reserve((n + 63) / 64);
+}
+
+void Column::Clear() {
+    i64 = {};
+    i32 = {};
+    f64 = {};
+    u8 = {};
+    nulls = {};
+    pool = {};
+    off = {};
+    len = {};
+    rows = 0;
+    garbage = 0;
+}
+
+std::size_t Column::Bytes() const {
+    return i64.size() * 8 + i32.size() * 4 + f64.size() * 8 + u8.size() + nulls.size() * 8 +
+           pool.size() * 2 + off.size() * 4 + len.size() * 4;
+}
+
+void Column::GrowNulls() {
+    if ((rows >> 6) >= nulls.size()) nulls.push_back(0);
+}
+
+void Column::SetNullBit(std::size_t r, bool isNull) {
+    const std::uint64_t bit = std::uint64_t(1) << (r & 63);
+    if (isNull) nulls[r >> 6] |= bit;
+    else nulls[r >> 6] &= ~bit;
+}
+
+Value Column::Get(std::size_t r) const {
+    if (IsNull(r)) return Value();
+    switch (type) {
+    case FieldType::Boolean: return Value(u8[r] != 0);
+    case FieldType::Date: return Value::fromJulianDay(i32[r]);
+    case FieldType::DateTime: return Value::fromDateTimeMs(i64[r]);
+    case FieldType::Float: return Value(f64[r]);
+    case FieldType::String:
+    case FieldType::Memo: return Value(Text(r).toString());
+    default: return Value(i64[r]);
+    }
+}
+
+void Column::AppendText(QStringView s) {
+    off.push_back(std::uint32_t(pool.size()));
+    len.push_back(std::uint32_t(s.size()));
+    pool.insert(pool.end(), s.utf16(), s.utf16() + s.size());
+    ++rows;
+}
+
+void Column::AppendNull() {
+    if (IsText()) {
+        off.push_back(std::uint32_t(pool.size()));
+        len.push_back(kNullLength);
+        ++rows;
+        return;
+    }
+    GrowNulls();
+    switch (type) {
+    case FieldType::Boolean: u8.push_back(0); break;
+    case FieldType::Date: i32.push_back(0); break;
+    case FieldType::Float: f64.push_back(0); break;
+    default: i64.push_back(0); break;
+    }
+    SetNullBit(rows, true);
+    ++rows;
+}
+
+void Column::Append(const Value &v) {
+    if (v.isNull()) {
+        AppendNull();
+        return;
+    }
+    if (IsText()) {
+        AppendText(v.rawText());
+        return;
+    }
+    GrowNulls();
+    switch (type) {
+    case FieldType::Boolean: u8.push_back(v.rawBool() ? 1 : 0); break;
+    case FieldType::Date: i32.push_back(qint32(v.rawDate())); break;
+    case FieldType::DateTime: i64.push_back(v.rawDateTime()); break;
+    case FieldType::Float: f64.push_back(v.rawFloat()); break;
+    default: i64.push_back(v.rawInt()); break;
+    }
+    SetNullBit(rows, false);
+    ++rows;
+}
+
+void Column::SetText(std::size_t r, QStringView s) {
+    const std::uint32_t old = len[r];
+    if (old != kNullLength && std::size_t(s.size()) <= old) {
+        // fits in place
+        std::copy(s.utf16(), s.utf16() + s.size(), pool.begin() + off[r]);
+        garbage += old - std::size_t(s.size());
+        len[r] = std::uint32_t(s.size());
+        return;
+    }
+    if (old != kNullLength) garbage += old;
+    off[r] = std::uint32_t(pool.size());
+    len[r] = std::uint32_t(s.size());
+    pool.insert(pool.end(), s.utf16(), s.utf16() + s.size());
+}
+
+void Column::Set(std::size_t r, const Value &v) {
+    if (IsText()) {
+        if (v.isNull()) {
+            if (len[r] != kNullLength) garbage += len[r];
+            len[r] = kNullLength;
+        } else {
+            SetText(r, v.rawText());
+        }
+        return;
+    }
+    SetNullBit(r, v.isNull());
+    if (v.isNull()) return;
+    switch (type) {
+    case FieldType::Boolean: u8[r] = v.rawBool() ? 1 : 0; break;
+    case FieldType::Date: i32[r] = qint32(v.rawDate()); break;
+    case FieldType::DateTime: i64[r] = v.rawDateTime(); break;
+    case FieldType::Float: f64[r] = v.rawFloat(); break;
+    default: i64[r] = v.rawInt(); break;
+    }
+}
+
+void Column::CopyRow(std::size_t from, std::size_t to) {
+    if (IsText()) {
+        if (len[from] == kNullLength) {
+            if (len[to] != kNullLength) garbage += len[to];
+            len[to] = kNullLength;
+        } else {
+            // the source text may move when the pool grows: copy it first
+            const QString s = Text(from).toString();
+            SetText(to, s);
+        }
+        return;
+    }
+    Set(to, Get(from));
+}
+
+void Column::AppendCopy(std::size_t from) {
+    if (IsText()) {
+        if (len[from] == kNullLength) {
+            AppendNull();
+        } else {
+            const std::uint32_t o = off[from], n = len[from];
+            off.push_back(std::uint32_t(pool.size()));
+            len.push_back(n);
+            pool.reserve(pool.size() + n);
+            for (std::uint32_t i = 0; i < n; ++i) pool.push_back(pool[o + i]);
+            ++rows;
+        }
+        return;
+    }
+    Append(Get(from));
+}
+
+template <typename T> static inline int CdsSign(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+int Column::CompareCells(std::size_t a, std::size_t b, unsigned flags) const {
+    const bool na = IsNull(a), nb = IsNull(b);
+    if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+    switch (type) {
+    case FieldType::Boolean: return CdsSign(u8[a], u8[b]);
+    case FieldType::Date: return CdsSign(i32[a], i32[b]);
+    case FieldType::Float: return CdsSign(f64[a], f64[b]);
+    case FieldType::String:
+    case FieldType::Memo: return CompareText(Text(a), Text(b), flags);
+    default: return CdsSign(i64[a], i64[b]);
+    }
+}
+
+int Column::CompareCellValue(std::size_t r, const Value &v, unsigned flags) const {
+    const bool na = IsNull(r), nb = v.isNull();
+    if (na || nb) return na == nb ? 0 : (na ? -1 : 1);
+    switch (type) {
+    case FieldType::Boolean: return CdsSign(int(u8[r]), v.rawBool() ? 1 : 0);
+    case FieldType::Date: return CdsSign(qint64(i32[r]), v.rawDate());
+    case FieldType::DateTime: return CdsSign(i64[r], v.rawDateTime());
+    case FieldType::Float: return CdsSign(f64[r], v.rawFloat());
+    case FieldType::String:
+    case FieldType::Memo: return CompareText(Text(r), v.rawText(), flags);
+    default: return CdsSign(i64[r], v.rawInt());
+    }
+}
+
+bool Column::SameCell(std::size_t r, const Value &v) const {
+    const bool na = IsNull(r);
+    if (na || v.isNull()) return na == v.isNull();
+    if (IsText()) return Text(r) == QStringView(v.rawText());
+    return CompareCellValue(r, v, 0) == 0;
+}
+
+Value ConvertToType(const Value &v, FieldType type, const QString &fieldName) {
+    if (v.isNull()) return v;
+    bool ok = true;
+    Value out;
+    switch (type) {
+    case FieldType::Boolean:
+        if (v.kind() == Value::Kind::Bool) return v;
+        out = Value(v.toBool(&ok));
+        break;
+    case FieldType::Integer:
+        if (v.kind() == Value::Kind::Int) return v;
+        if (v.isText() && v.rawText().trimmed().isEmpty()) return Value();
+        out = Value(v.toInt(&ok));
+        break;
+    case FieldType::Float:
+        if (v.kind() == Value::Kind::Float) return v;
+        if (v.isText() && v.rawText().trimmed().isEmpty()) return Value();
+        out = Value(v.toDouble(&ok));
+        break;
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        if (v.kind() == Value::Kind::Date && type == FieldType::Date) return v;
+        if (v.kind() == Value::Kind::DateTime && type == FieldType::DateTime) return v;
+        if (v.isText() && v.rawText().trimmed().isEmpty()) return Value();
+        QDateTime dt;
+        if (v.isNumber()) {
+            // days of the date scale that starts on 30.12.1899
+            const double days = v.toDouble();
+            const qint64 ms = qint64(std::llround(days * double(kMsPerDay)));
+            dt = MsToDateTime(QDate(1899, 12, 30).toJulianDay() * kMsPerDay + ms);
+        } else {
+            dt = v.toDateTime(&ok);
+        }
+        if (ok) out = type == FieldType::Date ? Value(dt.date()) : Value(dt);
+        break;
+    }
+    case FieldType::String:
+    case FieldType::Memo:
+        if (v.isText()) return v;
+        out = Value(v.toString());
+        break;
+    default:
+        return v;
+    }
+    if (!ok)
+        throw Error(QStringLiteral("Значение «%1» не подходит для поля %2 (%3)")
+                        .arg(v.toString(), fieldName, FieldTypeName(type)));
+    return out;
+}
+
+}  // namespace cds::detail

@@ -1,0 +1,1670 @@
+#include "platform/cds/uClientDataSet.h"
+
+#include "platform/cds/uCdsFile.h"
+#include "platform/cds/uCdsStorage.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace cds {
+
+Abort::Abort() : Error(QStringLiteral("Операция прервана")) {}
+
+namespace detail {
+
+struct LookupCache {
+    QHash<QString, Value> values;
+    bool built = false;
+};
+
+}  // namespace detail
+
+namespace dsimpl {
+
+using detail::Column;
+
+enum class RecStatus : std::uint8_t { Unchanged, Inserted, Modified, Deleted, Original, Dead };
+
+constexpr qint64 kReadEditBuffer = -2;
+constexpr qint64 kReadCurrent = -1;
+
+QStringList SplitFieldList(const QString &list) {
+    QStringList out;
+    for (const QString &p : list.split(u';', Qt::SkipEmptyParts)) {
+        const QString t = p.trimmed();
+        if (!t.isEmpty()) out << t;
+    }
+    return out;
+}
+
+QString StateError() {
+    return QStringLiteral("Набор данных не в режиме редактирования или вставки");
+}
+
+// The order of the visible records: storage columns with direction and case flags.
+struct SortSpec {
+    std::vector<int> cols;
+    std::vector<bool> desc;
+    std::vector<unsigned> flags;
+    QStringList names;
+    bool active() const { return !cols.empty(); }
+};
+
+}  // namespace dsimpl
+
+using namespace dsimpl;
+
+struct ClientDataSet::Impl {
+    ClientDataSet *q;
+    explicit Impl(ClientDataSet *owner) : q(owner) {}
+
+    // ---- structure ----
+    FieldDefs declaredDefs;
+    FieldDefs defs;
+    std::vector<Column> cols;
+    std::vector<std::unique_ptr<Field>> fields;
+
+    // ---- records ----
+    std::vector<RecStatus> status;
+    std::unordered_map<std::uint32_t, std::uint32_t> oldRow;  // record -> original version
+    std::vector<std::uint32_t> log;      // changed records, in order of first change
+    std::vector<std::uint32_t> natural;  // records in order of addition (dead ones skipped)
+    std::vector<std::uint32_t> view;     // visible records in current order
+    bool active = false;
+    DataSetState state = DataSetState::Inactive;
+    std::size_t cur = 0;
+    bool eof = true, bof = true;
+
+    // ---- editing ----
+    std::vector<Value> editBuf;
+    bool editModified = false;
+    bool appending = false;
+    std::uint32_t editRecord = 0;
+
+    // ---- sources ----
+    Provider *provider = nullptr;
+    QString command;
+    int packetRecords = -1;
+    bool allFetched = true;
+    QString fileName;
+    bool dataChanged = false;
+    bool readOnly = false;
+    qint64 tag = 0;
+    bool logChanges = true;
+
+    // ---- views ----
+    int disableCount = 0;
+    bool pendingReset = false;
+
+    // ---- filter and order ----
+    QString filterText;
+    bool filtered = false;
+    Condition filterCond;
+    QString indexFieldNames;
+    std::vector<IndexDef> indexDefs;
+    QString indexName;
+    SortSpec sort;
+
+    // ---- reading records other than the current one ----
+    qint64 readOverride = kReadCurrent;
+    // calculated fields: values of one record
+    bool inCalc = false;
+    qint64 calcRecord = -100;
+    std::vector<Value> calcValues;
+
+    // =====================================================================================
+    // helpers
+
+    void CheckActive() const {
+        if (!active) throw Error(QStringLiteral("Набор данных закрыт"));
+    }
+    void CheckWritable() const {
+        if (readOnly) throw Error(QStringLiteral("Набор данных открыт только для чтения"));
+    }
+    bool Editing() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
+    bool Live(std::uint32_t r) const {
+        const RecStatus s = status[r];
+        return s == RecStatus::Unchanged || s == RecStatus::Inserted || s == RecStatus::Modified;
+    }
+    std::size_t RowCount() const { return status.size(); }
+
+    void InvalidateCalc() { calcRecord = -100; }
+
+    void NotifyReset() {
+        InvalidateCalc();
+        if (disableCount > 0) {
+            pendingReset = true;
+            return;
+        }
+        emit q->DataSetChanged();
+    }
+    void NotifyRecord(std::size_t row) {
+        InvalidateCalc();
+        if (disableCount > 0) {
+            pendingReset = true;
+            return;
+        }
+        emit q->RecordChanged(int(row));
+    }
+    void Scrolled() {
+        InvalidateCalc();
+        if (disableCount == 0) emit q->CursorMoved(int(cur));
+        if (q->AfterScroll) q->AfterScroll(*q);
+    }
+
+    Field *FindField(QStringView name) const {
+        for (const auto &f : fields)
+            if (f->m_name.size() == name.size() &&
+                CompareText(f->m_name, name, CompareCaseInsensitive) == 0)
+                return f.get();
+        return nullptr;
+    }
+    Field *FieldByName(QStringView name) const {
+        Field *f = FindField(name);
+        if (!f) throw Error(QStringLiteral("Field '%1' not found").arg(name.toString()));
+        return f;
+    }
+    int StorageColumn(QStringView name) const {
+        if (Field *f = FindField(name); f && f->m_kind == FieldKind::Data) return f->m_column;
+        return FindFieldDef(defs, name);
+    }
+
+    // =====================================================================================
+    // reading values
+
+    qint64 ReadRecord() const {
+        if (readOverride != kReadCurrent) return readOverride;
+        if (Editing()) return kReadEditBuffer;
+        if (!active || view.empty()) return kReadCurrent;
+        return view[cur];
+    }
+
+    Value ValueOf(const Field &f, qint64 rec) {
+        if (rec == kReadCurrent) return Value();
+        switch (f.m_kind) {
+        case FieldKind::Data:
+            if (rec == kReadEditBuffer) return editBuf[f.m_column];
+            return cols[f.m_column].Get(std::size_t(rec));
+        case FieldKind::Calculated: return CalcValue(f, rec);
+        case FieldKind::Lookup: return LookupValue(f, rec);
+        }
+        return Value();
+    }
+
+    Value CalcValue(const Field &f, qint64 rec) {
+        if (inCalc && calcRecord == rec) return calcValues[f.m_index];
+        if (calcRecord != rec) {
+            if (inCalc) return Value();  // a calculation reading another record
+            calcValues.assign(fields.size(), Value());
+            calcRecord = rec;
+            if (q->OnCalcFields) {
+                const qint64 saved = readOverride;
+                readOverride = rec;
+                inCalc = true;
+                try {
+                    q->OnCalcFields(*q);
+                } catch (...) {
+                    inCalc = false;
+                    readOverride = saved;
+                    calcRecord = -100;
+                    throw;
+                }
+                inCalc = false;
+                readOverride = saved;
+            }
+        }
+        return calcValues[f.m_index];
+    }
+
+    static QString KeyText(const std::vector<Value> &values) {
+        QString key;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i) key += QChar(0x1F);
+            key += values[i].toString();
+        }
+        return key;
+    }
+
+    Value LookupValue(const Field &f, qint64 rec) {
+        ClientDataSet *other = f.lookupDataSet;
+        if (!other || !other->d->active) return Value();
+        std::vector<Value> keys;
+        for (const QString &k : SplitFieldList(f.keyFields)) {
+            Field *kf = FieldByName(k);
+            Value v = ValueOf(*kf, rec);
+            if (v.isNull()) return Value();
+            keys.push_back(std::move(v));
+        }
+        if (keys.empty()) return Value();
+        if (f.lookupCache) {
+            auto &cache = const_cast<Field &>(f).m_lookupCache;
+            if (!cache) cache = std::make_shared<detail::LookupCache>();
+            if (!cache->built) BuildLookupCache(f, *cache);
+            return cache->values.value(KeyText(keys));
+        }
+        return other->d->LookupNoMove(f.lookupKeyFields, keys, f.lookupResultField, 0);
+    }
+
+    void BuildLookupCache(const Field &f, detail::LookupCache &cache) {
+        Impl &o = *f.lookupDataSet->d;
+        cache.values.clear();
+        o.FetchAll();
+        const QStringList keyNames = SplitFieldList(f.lookupKeyFields);
+        std::vector<Field *> keyFields;
+        for (const QString &k : keyNames) keyFields.push_back(o.FieldByName(k));
+        Field *result = o.FieldByName(f.lookupResultField);
+        std::vector<Value> keys(keyFields.size());
+        for (std::uint32_t rec : o.view) {
+            for (std::size_t i = 0; i < keyFields.size(); ++i) keys[i] = o.ValueOf(*keyFields[i], rec);
+            const QString k = KeyText(keys);
+            if (!cache.values.contains(k)) cache.values.insert(k, o.ValueOf(*result, rec));
+        }
+        cache.built = true;
+    }
+
+    // =====================================================================================
+    // structure and opening
+
+    void ResetRecords() {
+        for (auto &c : cols) c.Clear();
+        status.clear();
+        oldRow.clear();
+        log.clear();
+        natural.clear();
+        view.clear();
+        editBuf.clear();
+        cur = 0;
+        eof = bof = true;
+        InvalidateCalc();
+    }
+
+    void SetupColumns(FieldDefs source) {
+        // declared data fields decide the type and size of their columns
+        bool anyDeclaredData = false;
+        for (const auto &f : fields) {
+            if (!f->m_declared || f->m_kind != FieldKind::Data) continue;
+            anyDeclaredData = true;
+            const int c = FindFieldDef(source, f->m_name);
+            if (c < 0) throw Error(QStringLiteral("Field '%1' not found").arg(f->m_name));
+            source[c].type = f->m_type;
+            source[c].size = f->m_size;
+        }
+        defs = std::move(source);
+        cols.clear();
+        cols.reserve(defs.size());
+        for (const auto &d : defs) cols.emplace_back(d.type, d.size);
+        // fields: declared ones as they are; otherwise one per column, then the declared
+        // calculated and lookup fields
+        std::vector<std::unique_ptr<Field>> kept;
+        for (auto &f : fields)
+            if (f->m_declared) kept.push_back(std::move(f));
+        fields.clear();
+        if (!anyDeclaredData) {
+            for (std::size_t i = 0; i < defs.size(); ++i) {
+                auto f = std::unique_ptr<Field>(new Field());
+                f->m_set = q;
+                f->m_name = defs[i].name;
+                f->m_type = defs[i].type;
+                f->m_size = defs[i].size;
+                f->precision = defs[i].precision;
+                f->required = defs[i].required;
+                if (IsNumericType(f->m_type)) f->alignment = Qt::AlignRight | Qt::AlignVCenter;
+                fields.push_back(std::move(f));
+            }
+        }
+        for (auto &f : kept) fields.push_back(std::move(f));
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            Field &f = *fields[i];
+            f.m_index = int(i);
+            f.m_column = f.m_kind == FieldKind::Data ? FindFieldDef(defs, f.m_name) : -1;
+            if (f.m_lookupCache) f.m_lookupCache->built = false;
+        }
+        calcValues.assign(fields.size(), Value());
+    }
+
+    void AddRowFromValues(std::span<const Value> values) {
+        const std::size_t n = std::min<std::size_t>(values.size(), cols.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            Column &c = cols[i];
+            const Value &v = values[i];
+            if (v.isNull()) {
+                c.AppendNull();
+                continue;
+            }
+            if ((c.IsText() && v.isText()) || (c.type == FieldType::Integer && v.kind() == Value::Kind::Int) ||
+                (c.type == FieldType::Float && v.kind() == Value::Kind::Float))
+                c.Append(v);
+            else
+                c.Append(detail::ConvertToType(v, c.type, defs[i].name));
+        }
+        for (std::size_t i = n; i < cols.size(); ++i) cols[i].AppendNull();
+        const std::uint32_t id = std::uint32_t(status.size());
+        status.push_back(RecStatus::Unchanged);
+        natural.push_back(id);
+    }
+
+    struct Sink : RowSink {
+        Impl *d;
+        explicit Sink(Impl *impl) : d(impl) {}
+        void AddRow(std::span<const Value> values) override { d->AddRowFromValues(values); }
+    };
+
+    void FinishOpen() {
+        active = true;
+        state = DataSetState::Browse;
+        dataChanged = false;
+        RebuildView(false);
+        cur = 0;
+        bof = true;
+        eof = view.empty();
+        NotifyReset();
+    }
+
+    void OpenFromProvider() {
+        FieldDefs src = provider->OpenStatement(command);
+        SetupColumns(std::move(src));
+        Sink sink(this);
+        if (packetRecords < 0) {
+            provider->Fetch(-1, sink);
+            allFetched = true;
+            provider->CloseStatement();
+        } else {
+            allFetched = !provider->Fetch(packetRecords, sink);
+            if (allFetched) provider->CloseStatement();
+        }
+    }
+
+    // Reads the next packet; true when rows were added.
+    bool FetchPacket() {
+        if (allFetched || !provider) return false;
+        const std::size_t before = status.size();
+        Sink sink(this);
+        allFetched = !provider->Fetch(packetRecords > 0 ? packetRecords : -1, sink);
+        if (allFetched) provider->CloseStatement();
+        if (status.size() == before) return false;
+        // unordered, unfiltered sets only fetch on demand: new rows go to the end
+        for (std::size_t r = before; r < status.size(); ++r) view.push_back(std::uint32_t(r));
+        return true;
+    }
+
+    void FetchAll() {
+        if (allFetched || !provider) return;
+        const std::size_t before = status.size();
+        Sink sink(this);
+        provider->Fetch(-1, sink);
+        allFetched = true;
+        provider->CloseStatement();
+        if (status.size() != before) RebuildView(true);
+    }
+
+    void LoadFile(const QString &name) {
+        const QByteArray bytes = detail::ReadWholeFile(name);
+        FieldDefs src;
+        std::vector<Column> loaded;
+        detail::ReadPacket(bytes.constData(), bytes.size(), name, src, loaded);
+        SetupColumns(src);
+        // the packet's columns are already typed as the file says; convert when declared
+        // fields ask for other types
+        const std::size_t rows = loaded.empty() ? 0 : loaded.front().rows;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            if (loaded[i].type == cols[i].type) {
+                const int size = cols[i].size;
+                cols[i] = std::move(loaded[i]);
+                cols[i].size = size;
+            } else {
+                cols[i].Reserve(rows);
+                for (std::size_t r = 0; r < rows; ++r)
+                    cols[i].Append(detail::ConvertToType(loaded[i].Get(r), cols[i].type, defs[i].name));
+            }
+        }
+        status.assign(rows, RecStatus::Unchanged);
+        natural.resize(rows);
+        for (std::size_t r = 0; r < rows; ++r) natural[r] = std::uint32_t(r);
+        allFetched = true;
+    }
+
+    void Open() {
+        if (active) return;
+        ResetRecords();
+        try {
+            if (provider) {
+                OpenFromProvider();
+            } else if (!fileName.isEmpty()) {
+                LoadFile(fileName);
+            } else {
+                throw Error(QStringLiteral("Не задан источник данных набора"));
+            }
+            FinishOpen();
+        } catch (...) {
+            if (provider) provider->CloseStatement();
+            ResetRecords();
+            active = false;
+            state = DataSetState::Inactive;
+            throw;
+        }
+    }
+
+    void CreateDataSet() {
+        FieldDefs src = declaredDefs;
+        if (src.empty()) {
+            for (const auto &f : fields)
+                if (f->m_declared && f->m_kind == FieldKind::Data) src.push_back(f->Def());
+        }
+        if (src.empty()) throw Error(QStringLiteral("Не заданы поля набора данных"));
+        if (active) Close(false);
+        ResetRecords();
+        SetupColumns(src);
+        allFetched = true;
+        FinishOpen();
+        dataChanged = !fileName.isEmpty();  // a new set with a file name is written on close
+    }
+
+    void Close(bool save) {
+        if (!active) return;
+        if (Editing()) Cancel();
+        if (save && !fileName.isEmpty() && dataChanged) SaveFile(fileName);
+        if (provider && !allFetched) provider->CloseStatement();
+        ResetRecords();
+        active = false;
+        state = DataSetState::Inactive;
+        // forget fields made from the columns; declared ones stay
+        std::vector<std::unique_ptr<Field>> kept;
+        for (auto &f : fields)
+            if (f->m_declared) kept.push_back(std::move(f));
+        fields = std::move(kept);
+        for (std::size_t i = 0; i < fields.size(); ++i) fields[i]->m_index = int(i);
+        NotifyReset();
+    }
+
+    void SaveFile(const QString &name) {
+        CheckBrowseMode();
+        FetchAll();
+        std::vector<std::uint32_t> rows;
+        rows.reserve(natural.size());
+        for (std::uint32_t r : natural)
+            if (Live(r)) rows.push_back(r);
+        QByteArray bytes;
+        detail::WritePacket(bytes, defs, cols, rows);
+        detail::WriteFileAtomically(name, bytes);
+        if (name == fileName) dataChanged = false;
+    }
+
+    // =====================================================================================
+    // filter and order
+
+    class StorageRow : public RowAccessor {
+    public:
+        explicit StorageRow(Impl *impl) : d(impl) {}
+        std::size_t row = 0;
+        int ColumnIndex(QStringView name) const override {
+            if (Field *f = d->FindField(name)) return f->m_index;
+            const int c = FindFieldDef(d->defs, name);
+            return c < 0 ? -1 : int(d->fields.size()) + c;
+        }
+        FieldType ColumnType(int c) const override {
+            if (c < int(d->fields.size())) return d->fields[c]->m_type;
+            return d->defs[c - d->fields.size()].type;
+        }
+        Value ColumnValue(int c) const override {
+            const int col = StorageOf(c);
+            if (col >= 0) return d->cols[col].Get(row);
+            return d->ValueOf(*d->fields[c], qint64(row));
+        }
+        bool IsNull(int c) const override {
+            const int col = StorageOf(c);
+            return col >= 0 ? d->cols[col].IsNull(row) : ColumnValue(c).isNull();
+        }
+        qint64 IntValue(int c) const override {
+            const int col = StorageOf(c);
+            return col >= 0 ? d->cols[col].Int(row) : RowAccessor::IntValue(c);
+        }
+        double FloatValue(int c) const override {
+            const int col = StorageOf(c);
+            return col >= 0 ? d->cols[col].Float(row) : RowAccessor::FloatValue(c);
+        }
+        QStringView TextValue(int c) const override {
+            const int col = StorageOf(c);
+            if (col >= 0 && d->cols[col].IsText()) return d->cols[col].Text(row);
+            return RowAccessor::TextValue(c);
+        }
+
+    private:
+        int StorageOf(int c) const {
+            if (c >= int(d->fields.size())) return c - int(d->fields.size());
+            const Field &f = *d->fields[c];
+            return f.m_kind == FieldKind::Data ? f.m_column : -1;
+        }
+        Impl *d;
+    };
+
+    bool HasFilter() const { return filtered && (!filterCond.IsEmpty() || q->OnFilterRecord); }
+
+    bool Passes(std::uint32_t r, StorageRow &acc) {
+        if (!filtered) return true;
+        if (!filterCond.IsEmpty()) {
+            acc.row = r;
+            if (!filterCond.Evaluate(acc)) return false;
+        }
+        if (q->OnFilterRecord) {
+            const qint64 saved = readOverride;
+            readOverride = r;
+            bool ok = false;
+            try {
+                ok = q->OnFilterRecord(*q);
+            } catch (...) {
+                readOverride = saved;
+                throw;
+            }
+            readOverride = saved;
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    bool Less(std::uint32_t a, std::uint32_t b) const {
+        for (std::size_t i = 0; i < sort.cols.size(); ++i) {
+            int c = cols[sort.cols[i]].CompareCells(a, b, sort.flags[i]);
+            if (c) return sort.desc[i] ? c > 0 : c < 0;
+        }
+        return a < b;
+    }
+
+    void SortView() {
+        if (!sort.active()) return;
+        if (sort.cols.size() == 1 && !sort.desc[0]) {
+            const Column &c = cols[sort.cols[0]];
+            if (c.type == FieldType::Integer || c.type == FieldType::Date ||
+                c.type == FieldType::DateTime || c.type == FieldType::Float) {
+                std::stable_sort(view.begin(), view.end(), [&](std::uint32_t a, std::uint32_t b) {
+                    return c.CompareCells(a, b, 0) < 0;
+                });
+                return;
+            }
+        }
+        std::sort(view.begin(), view.end(), [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); });
+    }
+
+    // Rebuilds the visible records; keeps the cursor on its record when it stays visible.
+    void RebuildView(bool keepCursor) {
+        const qint64 keep = keepCursor && !view.empty() && cur < view.size() ? qint64(view[cur]) : -1;
+        if ((sort.active() || HasFilter()) && !allFetched) FetchAllRows();
+        view.clear();
+        view.reserve(natural.size());
+        StorageRow acc(this);
+        const bool filter = HasFilter();
+        std::size_t w = 0;
+        for (std::size_t i = 0; i < natural.size(); ++i) {
+            const std::uint32_t r = natural[i];
+            if (!Live(r)) continue;
+            natural[w++] = r;  // drop dead records from the natural order on the way
+            if (!filter || Passes(r, acc)) view.push_back(r);
+        }
+        natural.resize(w);
+        SortView();
+        cur = 0;
+        if (keep >= 0) {
+            auto it = std::find(view.begin(), view.end(), std::uint32_t(keep));
+            if (it != view.end()) cur = std::size_t(it - view.begin());
+        }
+        eof = view.empty();
+        bof = view.empty() || cur == 0;
+        InvalidateCalc();
+    }
+
+    // Fetches without rebuilding (the caller rebuilds).
+    void FetchAllRows() {
+        if (allFetched || !provider) return;
+        Sink sink(this);
+        provider->Fetch(-1, sink);
+        allFetched = true;
+        provider->CloseStatement();
+    }
+
+    SortSpec ResolveSort(const QStringList &names, const QStringList &descNames,
+                         const QStringList &ciNames, unsigned options) const {
+        SortSpec s;
+        auto inList = [](const QStringList &list, const QString &n) {
+            for (const QString &x : list)
+                if (x.compare(n, Qt::CaseInsensitive) == 0) return true;
+            return false;
+        };
+        for (const QString &n : names) {
+            Field *f = FieldByName(n);
+            if (f->m_kind != FieldKind::Data)
+                throw Error(QStringLiteral("Поле %1 не может входить в индекс").arg(f->m_name));
+            s.cols.push_back(f->m_column);
+            s.desc.push_back((options & IndexDescending) || inList(descNames, n));
+            s.flags.push_back(((options & IndexCaseInsensitive) || inList(ciNames, n)) ? CompareCaseInsensitive
+                                                                                       : CompareDefault);
+            s.names << f->m_name;
+        }
+        return s;
+    }
+
+    void ApplyOrder() {
+        if (!active) return;
+        CheckBrowseMode();
+        SortSpec s;
+        if (!indexFieldNames.isEmpty()) {
+            s = ResolveSort(SplitFieldList(indexFieldNames), {}, {}, IndexDefault);
+        } else if (!indexName.isEmpty()) {
+            const IndexDef *def = FindIndexDef(indexName);
+            if (!def) throw Error(QStringLiteral("Индекс %1 не найден").arg(indexName));
+            s = ResolveSort(SplitFieldList(def->fields), SplitFieldList(def->descFields),
+                            SplitFieldList(def->caseInsFields), def->options);
+        }
+        sort = std::move(s);
+        RebuildView(true);
+        NotifyReset();
+    }
+
+    const IndexDef *FindIndexDef(const QString &name) const {
+        for (const auto &d : indexDefs)
+            if (d.name.compare(name, Qt::CaseInsensitive) == 0) return &d;
+        return nullptr;
+    }
+
+    // Puts a record into the view after a post; `hint` is the position for unordered sets.
+    void PlaceInView(std::uint32_t r, std::size_t hint) {
+        StorageRow acc(this);
+        if (HasFilter() && !Passes(r, acc)) {
+            cur = view.empty() ? 0 : std::min(hint, view.size() - 1);
+            return;
+        }
+        std::size_t pos;
+        if (sort.active()) {
+            pos = std::size_t(std::upper_bound(view.begin(), view.end(), r,
+                                               [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); }) -
+                              view.begin());
+        } else {
+            pos = std::min(hint, view.size());
+        }
+        view.insert(view.begin() + qsizetype(pos), r);
+        cur = pos;
+    }
+
+    // =====================================================================================
+    // navigation
+
+    void CheckBrowseMode() {
+        if (state == DataSetState::Edit || state == DataSetState::Insert) {
+            if (editModified) Post();
+            else Cancel();
+        }
+    }
+
+    void First() {
+        CheckActive();
+        CheckBrowseMode();
+        cur = 0;
+        bof = true;
+        eof = view.empty();
+        Scrolled();
+    }
+
+    void Next() {
+        CheckActive();
+        CheckBrowseMode();
+        if (cur + 1 < view.size() || (cur + 1 >= view.size() && FetchPacket() && cur + 1 < view.size())) {
+            ++cur;
+            eof = false;
+        } else {
+            eof = true;
+        }
+        bof = view.empty();
+        Scrolled();
+    }
+
+    void Prior() {
+        CheckActive();
+        CheckBrowseMode();
+        if (cur > 0 && !view.empty()) {
+            --cur;
+            bof = false;
+        } else {
+            bof = true;
+        }
+        eof = view.empty();
+        Scrolled();
+    }
+
+    void Last() {
+        CheckActive();
+        CheckBrowseMode();
+        FetchAll();
+        cur = view.empty() ? 0 : view.size() - 1;
+        eof = true;
+        bof = view.empty();
+        Scrolled();
+    }
+
+    void GoTo(std::size_t pos) {
+        cur = pos;
+        eof = view.empty();
+        bof = view.empty();
+        if (!view.empty()) eof = bof = false;
+        Scrolled();
+    }
+
+    // =====================================================================================
+    // editing
+
+    void Edit() {
+        CheckActive();
+        if (Editing()) return;
+        CheckWritable();
+        if (view.empty()) {
+            Insert(false);
+            return;
+        }
+        editRecord = view[cur];
+        editBuf.resize(cols.size());
+        for (std::size_t i = 0; i < cols.size(); ++i) editBuf[i] = cols[i].Get(editRecord);
+        editModified = false;
+        state = DataSetState::Edit;
+        InvalidateCalc();
+    }
+
+    void Insert(bool append) {
+        CheckActive();
+        CheckWritable();
+        CheckBrowseMode();
+        if (append) FetchAll();
+        editBuf.assign(cols.size(), Value());
+        editModified = false;
+        appending = append || view.empty();
+        state = DataSetState::Insert;
+        eof = bof = false;
+        InvalidateCalc();
+        if (q->AfterInsert) q->AfterInsert(*q);
+    }
+
+    void CheckRequired() {
+        for (const auto &f : fields) {
+            if (f->m_kind != FieldKind::Data || !f->required) continue;
+            if (editBuf[f->m_column].isNull())
+                throw Error(QStringLiteral("Поле «%1» должно быть заполнено")
+                                .arg(f->displayLabel.isEmpty() ? f->m_name : f->displayLabel));
+        }
+    }
+
+    std::uint32_t NewRow(const std::vector<Value> &values) {
+        for (std::size_t i = 0; i < cols.size(); ++i) cols[i].Append(values[i]);
+        const std::uint32_t id = std::uint32_t(status.size());
+        status.push_back(logChanges ? RecStatus::Inserted : RecStatus::Unchanged);
+        return id;
+    }
+
+    void Post() {
+        if (!Editing()) throw Error(StateError());
+        if (q->BeforePost) q->BeforePost(*q);  // Abort stops here, state unchanged
+        if (!Editing()) throw Abort();         // the handler cancelled the edit itself
+        CheckRequired();
+        if (state == DataSetState::Insert) {
+            const std::uint32_t id = NewRow(editBuf);
+            if (logChanges) log.push_back(id);
+            std::size_t hint = view.size();
+            if (!appending && !view.empty()) {
+                hint = cur;
+                const std::uint32_t before = view[cur];
+                auto it = std::find(natural.begin(), natural.end(), before);
+                natural.insert(it, id);
+            } else {
+                natural.push_back(id);
+            }
+            PlaceInView(id, hint);
+        } else {
+            const std::uint32_t id = editRecord;
+            bool changed = false;
+            for (std::size_t i = 0; i < cols.size() && !changed; ++i)
+                changed = !cols[i].SameCell(id, editBuf[i]);
+            if (changed) {
+                if (logChanges && status[id] == RecStatus::Unchanged) {
+                    const std::uint32_t old = std::uint32_t(status.size());
+                    for (auto &c : cols) c.AppendCopy(id);
+                    status.push_back(RecStatus::Original);
+                    oldRow[id] = old;
+                    status[id] = RecStatus::Modified;
+                    log.push_back(id);
+                }
+                for (std::size_t i = 0; i < cols.size(); ++i)
+                    if (!cols[i].SameCell(id, editBuf[i])) cols[i].Set(id, editBuf[i]);
+                if (sort.active() || HasFilter()) {
+                    const std::size_t hint = cur;
+                    auto it = std::find(view.begin(), view.end(), id);
+                    if (it != view.end()) view.erase(it);
+                    PlaceInView(id, hint);
+                }
+            }
+            if (!changed) {
+                state = DataSetState::Browse;
+                editBuf.clear();
+                InvalidateCalc();
+                if (q->AfterPost) q->AfterPost(*q);
+                return;
+            }
+        }
+        state = DataSetState::Browse;
+        editBuf.clear();
+        editModified = false;
+        dataChanged = true;
+        eof = view.empty();
+        bof = view.empty();
+        NotifyReset();
+        if (q->AfterPost) q->AfterPost(*q);
+    }
+
+    void Cancel() {
+        if (!Editing()) return;
+        state = DataSetState::Browse;
+        editBuf.clear();
+        editModified = false;
+        if (!view.empty() && cur >= view.size()) cur = view.size() - 1;
+        eof = view.empty();
+        bof = view.empty();
+        NotifyRecord(cur);
+    }
+
+    void Delete() {
+        CheckActive();
+        CheckWritable();
+        if (state == DataSetState::Insert) {
+            Cancel();
+            return;
+        }
+        if (state == DataSetState::Edit) Cancel();
+        if (view.empty()) throw Error(QStringLiteral("Нет записи для удаления"));
+        const std::uint32_t id = view[cur];
+        switch (status[id]) {
+        case RecStatus::Inserted:
+            status[id] = RecStatus::Dead;
+            log.erase(std::find(log.begin(), log.end(), id));
+            break;
+        case RecStatus::Unchanged:
+            if (logChanges) {
+                status[id] = RecStatus::Deleted;
+                log.push_back(id);
+            } else {
+                status[id] = RecStatus::Dead;
+            }
+            break;
+        case RecStatus::Modified: status[id] = RecStatus::Deleted; break;
+        default: break;
+        }
+        view.erase(view.begin() + qsizetype(cur));
+        if (!view.empty() && cur >= view.size()) cur = view.size() - 1;
+        eof = view.empty();
+        bof = view.empty();
+        dataChanged = true;
+        NotifyReset();
+    }
+
+    void SetFieldValue(Field &f, const Value &v) {
+        if (f.m_kind == FieldKind::Calculated) {
+            if (!inCalc) throw Error(QStringLiteral("Поле %1 вычисляемое: его значение задаёт расчёт").arg(f.m_name));
+            calcValues[f.m_index] = detail::ConvertToType(v, f.m_type, f.m_name);
+            return;
+        }
+        if (f.m_kind == FieldKind::Lookup)
+            throw Error(QStringLiteral("Поле %1 подстановочное и не изменяется").arg(f.m_name));
+        if (!Editing()) throw Error(StateError());
+        if (f.readOnly) throw Error(QStringLiteral("Поле %1 только для чтения").arg(f.m_name));
+        Value cv = detail::ConvertToType(v, f.m_type, f.m_name);
+        const QString label = f.displayLabel.isEmpty() ? f.m_name : f.displayLabel;
+        if (f.m_type == FieldType::String && f.m_size > 0 && cv.isText() && cv.rawText().size() > f.m_size)
+            throw Error(QStringLiteral("Значение поля «%1» длиннее %2 символов").arg(label).arg(f.m_size));
+        if (IsNumericType(f.m_type) && !cv.isNull()) {
+            const bool low = !f.minValue.isNull() && CompareValues(cv, f.minValue) < 0;
+            const bool high = !f.maxValue.isNull() && CompareValues(cv, f.maxValue) > 0;
+            if (low || high)
+                throw Error(QStringLiteral("Значение %1 поля «%2» вне допустимых пределов (%3 .. %4)")
+                                .arg(cv.toString(), label, f.minValue.toString(), f.maxValue.toString()));
+        }
+        Value &slot = editBuf[f.m_column];
+        if (slot.isNull() == cv.isNull() && (cv.isNull() || slot == cv) && slot.kind() == cv.kind()) return;
+        slot = std::move(cv);
+        editModified = true;
+        NotifyRecord(cur);
+    }
+
+    // =====================================================================================
+    // change log
+
+    void RestoreFromOriginal(std::uint32_t id) {
+        auto it = oldRow.find(id);
+        if (it == oldRow.end()) return;
+        for (auto &c : cols) c.CopyRow(it->second, id);
+        status[it->second] = RecStatus::Dead;
+        oldRow.erase(it);
+    }
+
+    void CancelRecord(std::uint32_t id) {
+        switch (status[id]) {
+        case RecStatus::Inserted: status[id] = RecStatus::Dead; break;
+        case RecStatus::Modified:
+        case RecStatus::Deleted:
+            RestoreFromOriginal(id);
+            status[id] = RecStatus::Unchanged;
+            break;
+        default: break;
+        }
+    }
+
+    void MergeRecord(std::uint32_t id) {
+        switch (status[id]) {
+        case RecStatus::Inserted:
+        case RecStatus::Modified: status[id] = RecStatus::Unchanged; break;
+        case RecStatus::Deleted: status[id] = RecStatus::Dead; break;
+        default: break;
+        }
+        if (auto it = oldRow.find(id); it != oldRow.end()) {
+            status[it->second] = RecStatus::Dead;
+            oldRow.erase(it);
+        }
+    }
+
+    void CancelUpdates() {
+        CheckActive();
+        if (Editing()) Cancel();
+        if (log.empty()) return;
+        for (std::uint32_t id : log) CancelRecord(id);
+        log.clear();
+        dataChanged = true;
+        RebuildView(true);
+        NotifyReset();
+    }
+
+    void MergeChangeLog() {
+        for (std::uint32_t id : log) MergeRecord(id);
+        log.clear();
+    }
+
+    Delta MakeDelta() const {
+        Delta delta;
+        delta.fields = defs;
+        delta.records.reserve(log.size());
+        for (std::uint32_t id : log) {
+            DeltaRecord rec;
+            rec.recordId = id;
+            const auto old = oldRow.find(id);
+            const std::uint32_t origin = old != oldRow.end() ? old->second : id;
+            switch (status[id]) {
+            case RecStatus::Inserted:
+                rec.kind = UpdateKind::Inserted;
+                for (std::size_t i = 0; i < cols.size(); ++i) {
+                    rec.newValues.push_back(cols[i].Get(id));
+                    rec.changed.push_back(!rec.newValues.back().isNull());
+                }
+                break;
+            case RecStatus::Modified:
+                rec.kind = UpdateKind::Modified;
+                for (std::size_t i = 0; i < cols.size(); ++i) {
+                    rec.oldValues.push_back(cols[i].Get(origin));
+                    rec.newValues.push_back(cols[i].Get(id));
+                    rec.changed.push_back(!cols[i].SameCell(origin, rec.newValues.back()));
+                }
+                break;
+            case RecStatus::Deleted:
+                rec.kind = UpdateKind::Deleted;
+                for (std::size_t i = 0; i < cols.size(); ++i) rec.oldValues.push_back(cols[i].Get(origin));
+                rec.changed.assign(cols.size(), false);
+                break;
+            default: continue;
+            }
+            delta.records.push_back(std::move(rec));
+        }
+        return delta;
+    }
+
+    ApplyResult ApplyUpdates(int maxErrors) {
+        CheckActive();
+        CheckBrowseMode();
+        ApplyResult result;
+        if (log.empty()) return result;
+        if (!provider) throw Error(QStringLiteral("Набору данных не задан провайдер для записи изменений"));
+        const Delta delta = MakeDelta();
+        enum : std::uint8_t { kPending, kApplied, kCancel };
+        std::vector<std::uint8_t> outcome(delta.records.size(), kPending);
+        provider->BeginApply(delta);
+        for (std::size_t i = 0; i < delta.records.size(); ++i) {
+            const DeltaRecord &rec = delta.records[i];
+            ReconcileAction action = ReconcileAction::Skip;
+            try {
+                provider->ApplyRecord(delta, rec);
+                outcome[i] = kApplied;
+                ++result.applied;
+                continue;
+            } catch (const UpdateError &e) {
+                ++result.errors;
+                if (q->OnReconcileError) action = q->OnReconcileError(rec, e);
+            } catch (const Error &e) {
+                ++result.errors;
+                if (q->OnReconcileError) action = q->OnReconcileError(rec, UpdateError(0, e.message()));
+            }
+            if (action == ReconcileAction::Cancel) outcome[i] = kCancel;
+            if (action == ReconcileAction::Abort || (maxErrors >= 0 && result.errors > maxErrors)) {
+                result.aborted = true;
+                break;
+            }
+        }
+        provider->EndApply(result);  // a failure here (commit) leaves the log as it was
+        std::vector<std::uint32_t> remaining;
+        bool cancelled = false;
+        for (std::size_t i = 0; i < delta.records.size(); ++i) {
+            const std::uint32_t id = std::uint32_t(delta.records[i].recordId);
+            if (outcome[i] == kApplied) MergeRecord(id);
+            else if (outcome[i] == kCancel) {
+                CancelRecord(id);
+                cancelled = true;
+            } else remaining.push_back(id);
+        }
+        log = std::move(remaining);
+        if (cancelled) {
+            dataChanged = true;
+            RebuildView(true);
+        }
+        NotifyReset();
+        return result;
+    }
+
+    // =====================================================================================
+    // searching
+
+    struct KeySpec {
+        std::vector<Field *> fields;
+        std::vector<Value> values;  // converted to the fields' types
+        bool convertible = true;
+    };
+
+    KeySpec MakeKey(const QString &keyFields, const std::vector<Value> &values) const {
+        KeySpec k;
+        const QStringList names = SplitFieldList(keyFields);
+        if (names.size() != qsizetype(values.size()))
+            throw Error(QStringLiteral("Число значений (%1) не совпадает с числом полей «%2»")
+                            .arg(values.size())
+                            .arg(keyFields));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            Field *f = FieldByName(names[i]);
+            k.fields.push_back(f);
+            try {
+                k.values.push_back(detail::ConvertToType(values[std::size_t(i)], f->m_type, f->m_name));
+            } catch (const Error &) {
+                k.convertible = false;
+                k.values.push_back(values[std::size_t(i)]);
+            }
+        }
+        return k;
+    }
+
+    bool MatchesAt(const KeySpec &k, std::uint32_t r, unsigned options) {
+        const unsigned flags = (options & LocateCaseInsensitive) ? CompareCaseInsensitive : 0u;
+        for (std::size_t i = 0; i < k.fields.size(); ++i) {
+            const Field &f = *k.fields[i];
+            const bool last = i + 1 == k.fields.size();
+            const unsigned fl = flags | ((last && (options & LocatePartialKey)) ? ComparePartial : 0u);
+            if (f.m_kind == FieldKind::Data) {
+                const Column &c = cols[f.m_column];
+                if (k.values[i].isNull()) {
+                    if (!c.IsNull(r)) return false;
+                    continue;
+                }
+                if (c.IsNull(r)) return false;
+                if (c.IsText()) {
+                    const QStringView cell = c.Text(r);
+                    const QStringView want = k.values[i].rawText();
+                    if (fl == 0) {
+                        if (cell != want) return false;
+                    } else if (fl & ComparePartial) {
+                        if (cell.size() < want.size() || CompareText(want, cell.left(want.size()), fl) != 0)
+                            return false;
+                    } else if (CompareText(cell, want, fl) != 0) {
+                        return false;
+                    }
+                } else if (c.CompareCellValue(r, k.values[i], 0) != 0) {
+                    return false;
+                }
+            } else {
+                const Value v = ValueOf(f, r);
+                if (v.isNull() || k.values[i].isNull()) {
+                    if (v.isNull() != k.values[i].isNull()) return false;
+                    continue;
+                }
+                if (CompareValues(v, k.values[i], fl) != 0) return false;
+            }
+        }
+        return true;
+    }
+
+    // Whether the current order starts with the key's fields, compared the same way.
+    bool IndexServes(const KeySpec &k, unsigned options) const {
+        if (!sort.active() || k.fields.size() > sort.cols.size() || (options & LocatePartialKey)) return false;
+        for (std::size_t i = 0; i < k.fields.size(); ++i) {
+            const Field &f = *k.fields[i];
+            if (f.m_kind != FieldKind::Data || f.m_column != sort.cols[i]) return false;
+            const bool ci = options & LocateCaseInsensitive;
+            if (cols[f.m_column].IsText() && ci != bool(sort.flags[i] & CompareCaseInsensitive)) return false;
+        }
+        return true;
+    }
+
+    int CompareKey(std::uint32_t r, const std::vector<Value> &values) const {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            int c = cols[sort.cols[i]].CompareCellValue(r, values[i], sort.flags[i]);
+            if (c) return sort.desc[i] ? -c : c;
+        }
+        return 0;
+    }
+
+    // Position in the view of the first record with the key, or -1.
+    qint64 FindInView(const KeySpec &k, unsigned options) {
+        if (!k.convertible) return -1;
+        FetchAll();
+        if (IndexServes(k, options)) {
+            auto it = std::lower_bound(view.begin(), view.end(), 0u, [&](std::uint32_t r, unsigned) {
+                return CompareKey(r, k.values) < 0;
+            });
+            if (it != view.end() && CompareKey(*it, k.values) == 0) {
+                // the index compares case-insensitively only where asked; confirm exactly
+                for (auto j = it; j != view.end() && CompareKey(*j, k.values) == 0; ++j)
+                    if (MatchesAt(k, *j, options)) return qint64(j - view.begin());
+            }
+            return -1;
+        }
+        for (std::size_t i = 0; i < view.size(); ++i)
+            if (MatchesAt(k, view[i], options)) return qint64(i);
+        return -1;
+    }
+
+    Value LookupNoMove(const QString &keyFields, const std::vector<Value> &values,
+                       const QString &resultField, unsigned options) {
+        if (!active) return Value();
+        const KeySpec k = MakeKey(keyFields, values);
+        Field *result = FieldByName(resultField);
+        const qint64 pos = FindInView(k, options);
+        if (pos < 0) return Value();
+        return ValueOf(*result, view[std::size_t(pos)]);
+    }
+
+    bool FindKey(const std::vector<Value> &values) {
+        CheckActive();
+        CheckBrowseMode();
+        if (!sort.active()) throw Error(QStringLiteral("Для поиска по ключу не задан индекс"));
+        if (values.empty() || values.size() > sort.cols.size())
+            throw Error(QStringLiteral("Неверное число значений ключа: %1").arg(values.size()));
+        FetchAll();
+        std::vector<Value> key;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            try {
+                key.push_back(detail::ConvertToType(values[i], cols[sort.cols[i]].type, defs[sort.cols[i]].name));
+            } catch (const Error &) {
+                return false;
+            }
+        }
+        auto it = std::lower_bound(view.begin(), view.end(), 0u,
+                                   [&](std::uint32_t r, unsigned) { return CompareKey(r, key) < 0; });
+        if (it == view.end() || CompareKey(*it, key) != 0) return false;
+        GoTo(std::size_t(it - view.begin()));
+        return true;
+    }
+};
+
+// =========================================================================================
+// Field
+
+FieldDef Field::Def() const {
+    FieldDef d(m_name, m_type, m_size, precision);
+    d.required = required;
+    return d;
+}
+
+void Field::RefreshLookupList() {
+    if (!m_lookupCache) return;
+    m_lookupCache->values.clear();
+    m_lookupCache->built = false;
+    m_set->d->InvalidateCalc();
+}
+
+Value Field::AsValue() const {
+    auto *d = m_set->d.get();
+    return d->ValueOf(*this, d->ReadRecord());
+}
+
+Value Field::ValueOfRecord(qint64 recordId) const {
+    auto *d = m_set->d.get();
+    if (d->state == DataSetState::Edit && qint64(d->editRecord) == recordId) return d->ValueOf(*this, dsimpl::kReadEditBuffer);
+    return d->ValueOf(*this, recordId);
+}
+
+QString Field::DisplayTextOfRecord(qint64 recordId) const {
+    auto *d = m_set->d.get();
+    const qint64 saved = d->readOverride;
+    d->readOverride = (d->state == DataSetState::Edit && qint64(d->editRecord) == recordId) ? dsimpl::kReadEditBuffer
+                                                                                          : recordId;
+    QString text;
+    try {
+        text = DisplayText();
+    } catch (...) {
+        d->readOverride = saved;
+        throw;
+    }
+    d->readOverride = saved;
+    return text;
+}
+
+bool Field::IsNull() const { return AsValue().isNull(); }
+QString Field::AsString() const { return AsValue().toString(); }
+qint64 Field::AsInteger() const { return AsValue().toInt(); }
+double Field::AsFloat() const { return AsValue().toDouble(); }
+bool Field::AsBoolean() const { return AsValue().toBool(); }
+QDate Field::AsDate() const { return AsValue().toDate(); }
+QDateTime Field::AsDateTime() const { return AsValue().toDateTime(); }
+
+void Field::SetValue(const Value &v) { m_set->d->SetFieldValue(*this, v); }
+
+bool Field::IsValidChar(QChar c) const { return validChars.isEmpty() || validChars.contains(c); }
+
+QString Field::DisplayText() const {
+    if (OnGetText) return OnGetText(*this, true);
+    const Value v = AsValue();
+    if (v.isNull()) return QString();
+    switch (m_type) {
+    case FieldType::Integer:
+    case FieldType::Float:
+        if (!displayFormat.isEmpty()) return FormatNumber(v.toDouble(), displayFormat);
+        if (m_type == FieldType::Float && precision > 0 && precision < 15)
+            return QString::number(v.toDouble(), 'g', precision);
+        return v.toString();
+    case FieldType::Date:
+    case FieldType::DateTime:
+        if (!displayFormat.isEmpty()) return v.toDateTime().toString(displayFormat);
+        return v.toString();
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("Да") : QStringLiteral("Нет");
+    default: return v.toString();
+    }
+}
+
+QString Field::EditText() const {
+    if (OnGetText) return OnGetText(*this, false);
+    const Value v = AsValue();
+    if (v.isNull()) return QString();
+    switch (m_type) {
+    case FieldType::Integer:
+    case FieldType::Float:
+        if (!editFormat.isEmpty()) return FormatNumber(v.toDouble(), editFormat);
+        return v.toString();
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("Да") : QStringLiteral("Нет");
+    default: return v.toString();
+    }
+}
+
+void Field::SetText(const QString &text) {
+    if (OnSetText) {
+        OnSetText(*this, text);
+        return;
+    }
+    switch (m_type) {
+    case FieldType::Integer:
+    case FieldType::Float: {
+        QString t = text.trimmed();
+        if (t.isEmpty()) {
+            SetValue(Value());
+            return;
+        }
+        t.remove(ThousandSeparator());
+        t.remove(u' ');
+        t.remove(QChar(0x00A0));
+        bool ok = false;
+        const double d = Value(t).toDouble(&ok);
+        if (!ok) throw Error(QStringLiteral("«%1» не является числом").arg(text));
+        if (m_type == FieldType::Integer) {
+            if (d != std::floor(d)) throw Error(QStringLiteral("«%1» не является целым числом").arg(text));
+            SetValue(Value(qint64(d)));
+        } else {
+            SetValue(Value(d));
+        }
+        return;
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        const QString t = text.trimmed();
+        if (t.isEmpty()) {
+            SetValue(Value());
+            return;
+        }
+        bool ok = false;
+        const QDateTime dt = Value(t).toDateTime(&ok);
+        if (!ok) throw Error(QStringLiteral("«%1» не является датой").arg(text));
+        SetValue(m_type == FieldType::Date ? Value(dt.date()) : Value(dt));
+        return;
+    }
+    case FieldType::Boolean: {
+        bool ok = false;
+        const bool b = Value(text).toBool(&ok);
+        if (!ok) throw Error(QStringLiteral("«%1» не является логическим значением").arg(text));
+        SetValue(Value(b));
+        return;
+    }
+    default: SetValue(Value(text)); return;
+    }
+}
+
+// =========================================================================================
+// ClientDataSet
+
+ClientDataSet::ClientDataSet(QObject *parent) : QObject(parent), d(std::make_unique<Impl>(this)) {}
+
+ClientDataSet::~ClientDataSet() {
+    // a destroyed set is not written: the owner closes it when the file matters
+    if (d->provider && !d->allFetched) d->provider->CloseStatement();
+}
+
+void ClientDataSet::SetFieldDefs(const FieldDefs &defs) {
+    if (d->active) throw Error(QStringLiteral("Поля открытого набора данных не изменяются"));
+    d->declaredDefs = defs;
+}
+
+const FieldDefs &ClientDataSet::GetFieldDefs() const { return d->active ? d->defs : d->declaredDefs; }
+
+Field *ClientDataSet::AddDataField(const FieldDef &def) {
+    if (d->active) throw Error(QStringLiteral("Поля открытого набора данных не изменяются"));
+    if (d->FindField(def.name)) throw Error(QStringLiteral("Поле %1 уже есть в наборе").arg(def.name));
+    auto f = std::unique_ptr<Field>(new Field());
+    f->m_set = this;
+    f->m_name = def.name;
+    f->m_type = def.type;
+    f->m_size = def.size;
+    f->m_kind = FieldKind::Data;
+    f->m_declared = true;
+    f->precision = def.precision;
+    f->required = def.required;
+    if (IsNumericType(def.type)) f->alignment = Qt::AlignRight | Qt::AlignVCenter;
+    f->m_index = int(d->fields.size());
+    d->fields.push_back(std::move(f));
+    return d->fields.back().get();
+}
+
+Field *ClientDataSet::AddCalculatedField(const QString &name, FieldType type, int size) {
+    Field *f = AddDataField(FieldDef(name, type, size));
+    f->m_kind = FieldKind::Calculated;
+    return f;
+}
+
+Field *ClientDataSet::AddLookupField(const QString &name, const QString &keyFields, ClientDataSet *lookupSet,
+                                     const QString &lookupKeyFields, const QString &resultField, int size) {
+    Field *f = AddDataField(FieldDef(name, FieldType::String, size));
+    f->m_kind = FieldKind::Lookup;
+    f->keyFields = keyFields;
+    f->lookupDataSet = lookupSet;
+    f->lookupKeyFields = lookupKeyFields;
+    f->lookupResultField = resultField;
+    f->readOnly = true;
+    f->m_lookupCache = std::make_shared<detail::LookupCache>();
+    return f;
+}
+
+void ClientDataSet::ClearFields() {
+    if (d->active) throw Error(QStringLiteral("Поля открытого набора данных не изменяются"));
+    d->fields.clear();
+}
+
+int ClientDataSet::FieldCount() const { return int(d->fields.size()); }
+Field *ClientDataSet::Fields(int index) const {
+    if (index < 0 || index >= int(d->fields.size()))
+        throw Error(QStringLiteral("Нет поля с номером %1").arg(index));
+    return d->fields[std::size_t(index)].get();
+}
+Field *ClientDataSet::FindField(QStringView name) const { return d->FindField(name); }
+Field *ClientDataSet::FieldByName(QStringView name) const { return d->FieldByName(name); }
+
+void ClientDataSet::CreateDataSet() { d->CreateDataSet(); }
+void ClientDataSet::Open() { d->Open(); }
+void ClientDataSet::Close() { d->Close(true); }
+bool ClientDataSet::Active() const { return d->active; }
+DataSetState ClientDataSet::State() const { return d->state; }
+
+void ClientDataSet::SetProvider(Provider *provider) { d->provider = provider; }
+Provider *ClientDataSet::GetProvider() const { return d->provider; }
+void ClientDataSet::SetCommandText(const QString &statement) { d->command = statement; }
+const QString &ClientDataSet::CommandText() const { return d->command; }
+void ClientDataSet::SetPacketRecords(int n) { d->packetRecords = n == 0 ? -1 : n; }
+int ClientDataSet::PacketRecords() const { return d->packetRecords; }
+bool ClientDataSet::AllFetched() const { return d->allFetched; }
+void ClientDataSet::FetchAll() {
+    d->CheckActive();
+    d->FetchAll();
+    d->NotifyReset();
+}
+
+bool ClientDataSet::FetchNextPacket() {
+    if (!d->active) return false;
+    return d->FetchPacket();
+}
+int ClientDataSet::VisibleCount() const { return d->active ? int(d->view.size()) : 0; }
+
+void ClientDataSet::Refresh() {
+    d->CheckActive();
+    d->CheckBrowseMode();
+    if (!d->log.empty())
+        throw Error(QStringLiteral("Перед обновлением набора данных нужно записать или отменить изменения"));
+    if (d->provider) {
+        d->provider->CloseStatement();
+        d->ResetRecords();
+        try {
+            d->OpenFromProvider();
+        } catch (...) {
+            d->ResetRecords();
+            d->active = false;
+            d->state = DataSetState::Inactive;
+            d->NotifyReset();
+            throw;
+        }
+        d->FinishOpen();
+        return;
+    }
+    if (d->fileName.isEmpty()) return;  // an in-memory set has nothing to re-read
+    d->Close(true);
+    d->Open();
+}
+
+void ClientDataSet::SetFileName(const QString &fileName) { d->fileName = fileName; }
+const QString &ClientDataSet::FileName() const { return d->fileName; }
+
+void ClientDataSet::LoadFromFile(const QString &fileName) {
+    d->Close(true);
+    d->ResetRecords();
+    try {
+        d->LoadFile(fileName);
+    } catch (...) {
+        d->ResetRecords();
+        throw;
+    }
+    d->FinishOpen();
+}
+
+void ClientDataSet::SaveToFile(const QString &fileName) {
+    d->CheckActive();
+    d->SaveFile(fileName);
+}
+
+std::size_t ClientDataSet::MemoryBytes() const {
+    std::size_t n = d->status.size() + d->natural.size() * 4 + d->view.size() * 4;
+    for (const auto &c : d->cols) n += c.Bytes();
+    return n;
+}
+
+bool ClientDataSet::ReadOnly() const { return d->readOnly; }
+void ClientDataSet::SetReadOnly(bool readOnly) { d->readOnly = readOnly; }
+qint64 ClientDataSet::Tag() const { return d->tag; }
+void ClientDataSet::SetTag(qint64 tag) { d->tag = tag; }
+
+void ClientDataSet::First() { d->First(); }
+void ClientDataSet::Next() { d->Next(); }
+void ClientDataSet::Prior() { d->Prior(); }
+void ClientDataSet::Last() { d->Last(); }
+bool ClientDataSet::Eof() const { return !d->active || d->eof; }
+bool ClientDataSet::Bof() const { return !d->active || d->bof; }
+int ClientDataSet::RecordCount() const {
+    if (!d->active) return 0;
+    d->FetchAll();
+    return int(d->view.size());
+}
+bool ClientDataSet::IsEmpty() const { return !d->active || (d->view.empty() && d->allFetched); }
+int ClientDataSet::RecNo() const {
+    if (!d->active || d->view.empty() || d->state == DataSetState::Insert) return 0;
+    return int(d->cur) + 1;
+}
+void ClientDataSet::SetRecNo(int recNo) {
+    d->CheckActive();
+    d->CheckBrowseMode();
+    while (std::size_t(recNo) > d->view.size() && d->FetchPacket()) {
+    }
+    if (d->view.empty()) return;
+    d->GoTo(std::size_t(std::clamp(recNo, 1, int(d->view.size())) - 1));
+}
+Bookmark ClientDataSet::GetBookmark() const {
+    if (!d->active || d->view.empty()) return {};
+    return {qint64(d->view[d->cur])};
+}
+bool ClientDataSet::BookmarkValid(const Bookmark &b) const {
+    return d->active && b.IsValid() && std::size_t(b.recordId) < d->status.size() &&
+           d->Live(std::uint32_t(b.recordId)) &&
+           std::find(d->view.begin(), d->view.end(), std::uint32_t(b.recordId)) != d->view.end();
+}
+void ClientDataSet::GotoBookmark(const Bookmark &b) {
+    d->CheckActive();
+    d->CheckBrowseMode();
+    auto it = b.IsValid() ? std::find(d->view.begin(), d->view.end(), std::uint32_t(b.recordId)) : d->view.end();
+    if (it == d->view.end()) throw Error(QStringLiteral("Запись не найдена"));
+    d->GoTo(std::size_t(it - d->view.begin()));
+}
+qint64 ClientDataSet::CurrentRecordId() const {
+    if (!d->active || d->view.empty()) return -1;
+    return d->view[d->cur];
+}
+qint64 ClientDataSet::RecordIdAt(int row) const {
+    if (!d->active || row < 0 || std::size_t(row) >= d->view.size()) return -1;
+    return d->view[std::size_t(row)];
+}
+
+void ClientDataSet::DisableControls() { ++d->disableCount; }
+void ClientDataSet::EnableControls() {
+    if (d->disableCount > 0 && --d->disableCount == 0 && d->pendingReset) {
+        d->pendingReset = false;
+        emit DataSetChanged();
+    }
+}
+bool ClientDataSet::ControlsDisabled() const { return d->disableCount > 0; }
+
+void ClientDataSet::Edit() { d->Edit(); }
+void ClientDataSet::Insert() { d->Insert(false); }
+void ClientDataSet::Append() { d->Insert(true); }
+void ClientDataSet::Post() { d->Post(); }
+void ClientDataSet::Cancel() { d->Cancel(); }
+void ClientDataSet::Delete() { d->Delete(); }
+bool ClientDataSet::Modified() const { return d->Editing() && d->editModified; }
+
+Value ClientDataSet::GetValue(int fieldIndex) const { return Fields(fieldIndex)->AsValue(); }
+void ClientDataSet::SetValue(int fieldIndex, const Value &v) { Fields(fieldIndex)->SetValue(v); }
+
+bool ClientDataSet::LogChanges() const { return d->logChanges; }
+void ClientDataSet::SetLogChanges(bool on) {
+    if (!on && d->active) d->MergeChangeLog();
+    d->logChanges = on;
+}
+int ClientDataSet::ChangeCount() const { return int(d->log.size()); }
+void ClientDataSet::CancelUpdates() { d->CancelUpdates(); }
+void ClientDataSet::MergeChangeLog() {
+    d->CheckActive();
+    d->CheckBrowseMode();
+    d->MergeChangeLog();
+}
+Delta ClientDataSet::GetDelta() const { return d->MakeDelta(); }
+ApplyResult ClientDataSet::ApplyUpdates(int maxErrors) { return d->ApplyUpdates(maxErrors); }
+
+void ClientDataSet::SetFilter(const QString &text) {
+    d->filterText = text;
+    if (d->filtered) SetFiltered(true);
+}
+const QString &ClientDataSet::Filter() const { return d->filterText; }
+void ClientDataSet::SetFiltered(bool on) {
+    if (on) {
+        Condition cond = Condition::Parse(d->filterText);  // throws on a bad text
+        if (d->active) {
+            Impl::StorageRow layout(d.get());
+            try {
+                cond.Bind(layout);
+            } catch (...) {
+                if (d->filtered) {
+                    d->filtered = false;
+                    d->filterCond = Condition();
+                    d->RebuildView(true);
+                    d->NotifyReset();
+                }
+                throw;
+            }
+        }
+        d->filterCond = std::move(cond);
+    } else {
+        d->filterCond = Condition();
+    }
+    d->filtered = on;
+    if (d->active) {
+        d->CheckBrowseMode();
+        d->RebuildView(true);
+        d->NotifyReset();
+    }
+}
+bool ClientDataSet::Filtered() const { return d->filtered; }
+
+void ClientDataSet::SetIndexFieldNames(const QString &fields) {
+    d->indexFieldNames = fields.trimmed();
+    if (!d->indexFieldNames.isEmpty()) d->indexName.clear();
+    d->ApplyOrder();
+}
+const QString &ClientDataSet::IndexFieldNames() const { return d->indexFieldNames; }
+std::vector<IndexDef> &ClientDataSet::IndexDefs() { return d->indexDefs; }
+void ClientDataSet::AddIndex(const IndexDef &def) {
+    for (auto &x : d->indexDefs)
+        if (x.name.compare(def.name, Qt::CaseInsensitive) == 0) {
+            x = def;
+            if (d->indexName.compare(def.name, Qt::CaseInsensitive) == 0) d->ApplyOrder();
+            return;
+        }
+    d->indexDefs.push_back(def);
+}
+void ClientDataSet::SetIndexName(const QString &name) {
+    if (!name.isEmpty() && !d->FindIndexDef(name)) throw Error(QStringLiteral("Индекс %1 не найден").arg(name));
+    d->indexName = name;
+    if (!name.isEmpty()) d->indexFieldNames.clear();
+    d->ApplyOrder();
+}
+const QString &ClientDataSet::IndexName() const { return d->indexName; }
+QStringList ClientDataSet::CurrentIndexFields() const {
+    if (d->active) return d->sort.names;
+    if (!d->indexFieldNames.isEmpty()) return SplitFieldList(d->indexFieldNames);
+    if (const IndexDef *def = d->FindIndexDef(d->indexName)) return SplitFieldList(def->fields);
+    return {};
+}
+
+bool ClientDataSet::FindKey(const std::vector<Value> &values) { return d->FindKey(values); }
+
+bool ClientDataSet::Locate(const QString &keyFields, const std::vector<Value> &values, unsigned options) {
+    d->CheckActive();
+    d->CheckBrowseMode();
+    const Impl::KeySpec k = d->MakeKey(keyFields, values);
+    const qint64 pos = d->FindInView(k, options);
+    if (pos < 0) return false;
+    d->GoTo(std::size_t(pos));
+    return true;
+}
+
+Value ClientDataSet::Lookup(const QString &keyFields, const std::vector<Value> &values, const QString &resultField) {
+    d->CheckActive();
+    return d->LookupNoMove(keyFields, values, resultField, 0);
+}
+
+}  // namespace cds
