@@ -1,0 +1,127 @@
+#pragma once
+// Inner state of TF1Book61 (shared by the book's units; not for callers).
+
+#include "platform/workbook/uF1Book.h"
+#include "platform/workbook/uF1Formula.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// Calculation state kept in the high bits of TF1Cell::Error while recalculating.
+namespace F1Calc {
+constexpr uint8_t Pending = 0x80;
+constexpr uint8_t Busy = 0x40;
+constexpr uint8_t ErrMask = 0x3F;
+inline uint8_t State(const TF1Cell& c) { return uint8_t(c.Error) & (Pending | Busy); }
+inline void SetState(TF1Cell& c, uint8_t s) { c.Error = F1::CellError((uint8_t(c.Error) & ErrMask) | s); }
+} // namespace F1Calc
+
+class TF1BookData {
+public:
+    explicit TF1BookData(TF1Book61* q);
+    ~TF1BookData();
+
+    TF1Book61* Q;
+    TF1Handle Handle = 0;
+
+    static TF1BookData& Of(TF1Book61& b) { return *b.d; }
+
+    std::vector<std::unique_ptr<TF1Sheet>> Sheets;
+    int Current = 0; // 0-based
+
+    TF1FormatTable Formats;
+    std::vector<QString> Strings{QString()};
+    QHash<QString, uint32_t> StringIndex;
+    std::vector<std::shared_ptr<const TF1FormulaProgram>> Programs{nullptr};
+    QHash<QByteArray, uint32_t> ProgramIndex;
+    std::vector<TF1DefinedName> Names;
+
+    QString TableName, Title;
+    int ShowTabs = 1;
+    bool ShowEditBar = false;
+    int ShowHScrollBar = 1, ShowVScrollBar = 1;
+    bool AllowInCellEditing = true;
+    int ColWidthUnits = F1::ColWidthUnitsChars;
+    bool EnableProtection = false;
+    bool Modified = false;
+    TF1Separators Sep;
+    bool AutoRecalc = true;
+    bool Dirty = false;
+    bool Calculating = false;
+    int NextObjId = 1;
+    std::vector<int> SelectedObjects;
+
+    mutable QHash<QString, std::shared_ptr<TF1NumberFormat>> NumFmtCache;
+
+    // --- helpers ---
+    TF1Sheet& Cur() { return *Sheets[size_t(Current)]; }
+    const TF1Sheet& Cur() const { return *Sheets[size_t(Current)]; }
+    TF1Sheet& SheetAt(int sheet1) const; // 1-based, EF1Error when out of range
+    int SheetIndex0(const QString& name) const;
+
+    uint32_t InternString(const QString& s);
+    uint32_t InternProgram(const std::shared_ptr<const TF1FormulaProgram>& p);
+    const TF1NumberFormat& NumFmt(const QString& f) const;
+
+    void Touch();                 // a change: modified, dirty, Changed signal
+    void EnsureCalc() const;      // recalculates when automatic and dirty
+    void RecalcAll();
+    TF1EvalValue EvalCell(int sheet0, int row, TF1Cell& cell, int depth);
+    TF1EvalValue ValueOf(int sheet0, int row, int col, int depth);
+
+    // Cell writing.
+    void SetNumber(TF1Sheet& s, int row, int col, double v);
+    void SetText(TF1Sheet& s, int row, int col, const QString& t);
+    void SetFormula(TF1Sheet& s, int row, int col, const QString& f);
+    void SetEntry(TF1Sheet& s, int row, int col, const QString& e);
+    void ClearContent(TF1Sheet& s, int row, int col);
+    QString EntryText(const TF1Sheet& s, int row, int col) const;
+    TF1FormattedText Display(const TF1Sheet& s, int row, int col) const;
+    TF1CellValue ValueFor(const TF1Cell& c) const;
+    uint32_t EffectiveFormatId(const TF1Sheet& s, int row, int col) const;
+    void SetCellFormatId(TF1Sheet& s, int row, int col, uint32_t id);
+    // Changes the format of one cell through f (a TF1Format edit).
+    template <class F> void EditFormat(TF1Sheet& s, int row, int col, F&& f)
+    {
+        TF1Format fmt = Formats.Get(EffectiveFormatId(s, row, col));
+        f(fmt);
+        SetCellFormatId(s, row, col, Formats.Intern(fmt));
+    }
+    void ApplyToSelection(const std::function<void(TF1Sheet&, int, int)>& f);
+    void ExtendToMerges(const TF1Sheet& s, TF1Range& r) const;
+
+    // Structure (uF1BookStructure.cpp).
+    void ApplyStructChange(int sheet0, const TF1StructChange& ch,
+                           const std::function<bool(int row, int col, int& newRow, int& newCol)>& moved);
+    void CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr, int dstSheet0, int drow, int dcol,
+                   bool values, bool formats, bool sizes);
+
+    // Sizes (uF1Measure.cpp).
+    int ColTwips(const TF1Sheet& s, int col) const;
+    int RowTwips(const TF1Sheet& s, int row) const;
+    int DefaultRowTwips() const;
+    int DefaultColTwips(const TF1Sheet& s) const;
+    double CharUnitTwips() const;
+    int MeasureRow(const TF1Sheet& s, int row) const;
+    int TextWidthTwips(const TF1Format& f, const QString& text) const;
+
+    void Reset();
+};
+
+// The evaluation context over a book.
+class TF1BookEval : public TF1EvalContext {
+public:
+    TF1BookEval(TF1BookData& d, int depth) : D(d), Depth(depth) {}
+    TF1EvalValue CellValue(int sheet, int row, int col) override;
+    void ForEachValue(int sheet, const TF1Range& r, const std::function<void(const TF1EvalValue&)>& f) override;
+    int SheetIndex(const QString& name) const override;
+    bool ResolveName(const QString& name, int& sheet, TF1Range& r) const override;
+
+private:
+    TF1BookData& D;
+    int Depth;
+};

@@ -1,0 +1,311 @@
+// Sizes of rows and columns: twips, column width units, automatic row heights for the
+// fonts and wrapped texts of a row, automatic column widths and hit testing.
+//
+// Text is measured with the font metrics of the GUI when a QGuiApplication exists (the
+// pinned Liberation/DejaVu fonts make the result the same on every machine); without one
+// a fixed approximation is used. A font is measured at a pixel size equal to its size in
+// twips, so that the metrics come out in twips directly.
+
+#include "platform/workbook/uF1Book.h"
+
+#include "platform/workbook/uF1BookData.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include <cmath>
+
+namespace F1Measure {
+constexpr int RowPadding = 25;     // twips above and below the text of a row
+constexpr int CellPadding = 45;    // twips left and right of a cell's text, both sides together
+
+static bool HaveGui()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+static QFont MakeFont(const TF1Font& f)
+{
+    QFont font(f.Name);
+    font.setPixelSize(std::max(1, f.Size20));
+    font.setBold(f.Bold);
+    font.setItalic(f.Italic);
+    font.setUnderline(f.Underline);
+    font.setStrikeOut(f.Strikeout);
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// Width of the digit "0" relative to the font size, for the metric-compatible families.
+static double DigitEm(const QString& family)
+{
+    const QString f = family.toLower();
+    if (f.contains(u"courier") || f.contains(u"mono"))
+        return 0.6;
+    if (f.contains(u"times") || f.contains(u"serif"))
+        return 0.5;
+    return 1139.0 / 2048.0; // Arial / Liberation Sans / Helvetica
+}
+
+static double LineHeight(const TF1Font& f)
+{
+    if (HaveGui())
+        return QFontMetricsF(MakeFont(f)).lineSpacing();
+    return f.Size20 * 1.15;
+}
+} // namespace F1Measure
+
+double TF1BookData::CharUnitTwips() const
+{
+    const TF1Font& f = Formats.Get(0).Font;
+    return f.Size20 * F1Measure::DigitEm(f.Name) / 256.0;
+}
+
+int TF1BookData::DefaultRowTwips() const
+{
+    return int(std::ceil(F1Measure::LineHeight(Formats.Get(0).Font))) + F1Measure::RowPadding;
+}
+
+int TF1BookData::DefaultColTwips(const TF1Sheet& s) const
+{
+    if (s.DefaultColWidth >= 0)
+        return s.DefaultColWidth;
+    return int(std::lround(F1::DefaultColWidthChars * CharUnitTwips()));
+}
+
+int TF1BookData::ColTwips(const TF1Sheet& s, int col) const
+{
+    const TF1ColData* c = s.Col(col);
+    return c && c->Width >= 0 ? c->Width : DefaultColTwips(s);
+}
+
+int TF1BookData::RowTwips(const TF1Sheet& s, int row) const
+{
+    const TF1RowData* r = s.Row(row);
+    if (r && r->Height >= 0)
+        return r->Height;
+    return MeasureRow(s, row);
+}
+
+int TF1BookData::TextWidthTwips(const TF1Format& f, const QString& text) const
+{
+    if (F1Measure::HaveGui())
+        return int(std::ceil(QFontMetricsF(F1Measure::MakeFont(f.Font)).horizontalAdvance(text))) + F1Measure::CellPadding;
+    return int(std::ceil(text.size() * f.Font.Size20 * F1Measure::DigitEm(f.Font.Name))) + F1Measure::CellPadding;
+}
+
+int TF1BookData::MeasureRow(const TF1Sheet& s, int row) const
+{
+    const int base = s.DefaultRowHeight >= 0 ? s.DefaultRowHeight : DefaultRowTwips();
+    const TF1RowData* r = s.Row(row);
+    if (!r)
+        return base;
+    int h = base;
+    const uint32_t def = 0;
+    for (const TF1Cell& c : r->Cells) {
+        if (c.FormatId == def || (c.Kind == F1::ValueKind::Empty && !c.HasFormula()))
+            continue;
+        const TF1Format& f = Formats.Get(c.FormatId);
+        const TF1Format& d0 = Formats.Get(0);
+        if (!f.WordWrap && f.Font.Size20 <= d0.Font.Size20 && f.Font.Name == d0.Font.Name)
+            continue;
+        const TF1Range* m = s.MergeAt(row, c.Col);
+        if (m && m->Rows() > 1)
+            continue; // a block of several rows does not size one row
+        int width = 0;
+        if (m)
+            for (int k = m->Col1; k <= m->Col2; ++k)
+                width += ColTwips(s, k);
+        else
+            width = ColTwips(s, c.Col);
+        double need = F1Measure::LineHeight(f.Font);
+        if (f.WordWrap) {
+            const QString text = Display(s, row, c.Col).Text;
+            if (!text.isEmpty()) {
+                const double avail = std::max(1, width - F1Measure::CellPadding);
+                if (F1Measure::HaveGui()) {
+                    const QFontMetricsF fm(F1Measure::MakeFont(f.Font));
+                    need = fm.boundingRect(QRectF(0, 0, avail, 1e7), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text).height();
+                } else {
+                    const double perLine = std::max(1.0, avail / (f.Font.Size20 * F1Measure::DigitEm(f.Font.Name)));
+                    int lines = 0;
+                    for (const QString& part : text.split(u'\n'))
+                        lines += std::max(1, int(std::ceil(part.size() / perLine)));
+                    need = lines * F1Measure::LineHeight(f.Font);
+                }
+            }
+        }
+        h = std::max(h, int(std::ceil(need)) + F1Measure::RowPadding);
+    }
+    return std::min(h, 409 * 20);
+}
+
+int TF1Book61::RowHeight(int row) const { return d->RowTwips(d->Cur(), row); }
+void TF1Book61::SetRowHeight(int row, int twips) { SetRowHeight(row, row, twips); }
+
+void TF1Book61::SetRowHeight(int row1, int row2, int twips)
+{
+    const TF1Range r = TF1Range::Make(row1, 1, row2, 1);
+    for (int row = r.Row1; row <= r.Row2; ++row)
+        d->Cur().RowRef(row).Height = std::clamp(twips, 0, 409 * 20);
+    d->Modified = true;
+}
+
+void TF1Book61::SetRowHeightAuto(int row1, int row2)
+{
+    const TF1Range r = TF1Range::Make(row1, 1, row2, 1);
+    TF1Sheet& s = d->Cur();
+    for (int row = r.Row1; row <= std::min(r.Row2, int(s.Rows.size())); ++row)
+        s.Rows[size_t(row - 1)].Height = -1;
+    s.TrimRows();
+    d->Modified = true;
+}
+
+bool TF1Book61::RowHidden(int row) const
+{
+    const TF1RowData* r = d->Cur().Row(row);
+    return r && r->Hidden;
+}
+
+void TF1Book61::SetRowHidden(int row1, int row2, bool v)
+{
+    const TF1Range r = TF1Range::Make(row1, 1, row2, 1);
+    for (int row = r.Row1; row <= r.Row2; ++row)
+        d->Cur().RowRef(row).Hidden = v;
+    d->Cur().TrimRows();
+    d->Modified = true;
+}
+
+int TF1Book61::ColWidth(int col) const
+{
+    const int tw = ColWidthTwips(col);
+    if (d->ColWidthUnits == F1::ColWidthUnitsTwips)
+        return tw;
+    return int(std::lround(tw / d->CharUnitTwips()));
+}
+
+void TF1Book61::SetColWidth(int col1, int col2, int width)
+{
+    const int tw = d->ColWidthUnits == F1::ColWidthUnitsTwips ? width : int(std::lround(width * d->CharUnitTwips()));
+    SetColWidthTwips(col1, col2, tw);
+}
+
+int TF1Book61::ColWidthTwips(int col) const { return d->ColTwips(d->Cur(), col); }
+
+void TF1Book61::SetColWidthTwips(int col1, int col2, int twips)
+{
+    const TF1Range r = TF1Range::Make(1, col1, 1, col2);
+    for (int c = r.Col1; c <= r.Col2; ++c)
+        d->Cur().ColRef(c).Width = std::clamp(twips, 0, 255 * 256 * 20);
+    d->Modified = true;
+}
+
+bool TF1Book61::ColHidden(int col) const
+{
+    const TF1ColData* c = d->Cur().Col(col);
+    return c && c->Hidden;
+}
+
+void TF1Book61::SetColHidden(int col1, int col2, bool v)
+{
+    const TF1Range r = TF1Range::Make(1, col1, 1, col2);
+    for (int c = r.Col1; c <= r.Col2; ++c)
+        d->Cur().ColRef(c).Hidden = v;
+    d->Cur().TrimRows();
+    d->Modified = true;
+}
+
+int TF1Book61::DefaultColWidth() const
+{
+    const int tw = d->DefaultColTwips(d->Cur());
+    return d->ColWidthUnits == F1::ColWidthUnitsTwips ? tw : int(std::lround(tw / d->CharUnitTwips()));
+}
+
+void TF1Book61::SetDefaultColWidth(int width)
+{
+    d->Cur().DefaultColWidth = d->ColWidthUnits == F1::ColWidthUnitsTwips ? width : int(std::lround(width * d->CharUnitTwips()));
+    d->Modified = true;
+}
+
+void TF1Book61::SetColWidthAuto(int row1, int col1, int row2, int col2)
+{
+    const TF1Range r = TF1Range::Make(row1, col1, row2, col2);
+    TF1Sheet& s = d->Cur();
+    d->EnsureCalc();
+    for (int c = r.Col1; c <= r.Col2; ++c) {
+        int widest = 0;
+        const int last = std::min(r.Row2, int(s.Rows.size()));
+        for (int row = r.Row1; row <= last; ++row) {
+            const TF1Cell* cell = s.Rows[size_t(row - 1)].Find(c);
+            if (!cell || cell->IsBlank())
+                continue;
+            const TF1Range* m = s.MergeAt(row, c);
+            if (m && m->Cols() > 1)
+                continue;
+            widest = std::max(widest, d->TextWidthTwips(d->Formats.Get(cell->FormatId), d->Display(s, row, c).Text));
+        }
+        if (widest > 0)
+            s.ColRef(c).Width = widest;
+    }
+    d->Modified = true;
+}
+
+int TF1Book61::MeasureRowHeight(int row) const { return d->MeasureRow(d->Cur(), row); }
+int TF1Book61::RowHeightOf(int sheet, int row) const { return d->RowTwips(d->SheetAt(sheet), row); }
+int TF1Book61::ColWidthTwipsOf(int sheet, int col) const { return d->ColTwips(d->SheetAt(sheet), col); }
+double TF1Book61::TwipsPerCharUnit() const { return d->CharUnitTwips(); }
+
+int TF1Book61::TwipsToRow(int twips) const
+{
+    const TF1Sheet& s = d->Cur();
+    int y = 0;
+    for (int row = 1; row <= F1::MaxRow; ++row) {
+        const TF1RowData* r = s.Row(row);
+        if (r && r->Hidden)
+            continue;
+        y += d->RowTwips(s, row);
+        if (twips < y)
+            return row;
+    }
+    return F1::MaxRow;
+}
+
+int TF1Book61::TwipsToCol(int twips) const
+{
+    const TF1Sheet& s = d->Cur();
+    int x = 0;
+    for (int col = 1; col <= F1::MaxCol; ++col) {
+        const TF1ColData* c = s.Col(col);
+        if (c && c->Hidden)
+            continue;
+        x += d->ColTwips(s, col);
+        if (twips < x)
+            return col;
+    }
+    return F1::MaxCol;
+}
+
+void TF1Book61::TwipsToRC(int x, int y, int& row, int& col) const
+{
+    row = TwipsToRow(y);
+    col = TwipsToCol(x);
+}
+
+void TF1Book61::RangeToTwips(int row1, int col1, int row2, int col2, int& x, int& y, int& w, int& h) const
+{
+    const TF1Range r = TF1Range::Make(row1, col1, row2, col2);
+    const TF1Sheet& s = d->Cur();
+    x = y = w = h = 0;
+    for (int c = 1; c <= r.Col2; ++c) {
+        const TF1ColData* cd = s.Col(c);
+        const int cw = cd && cd->Hidden ? 0 : d->ColTwips(s, c);
+        (c < r.Col1 ? x : w) += cw;
+    }
+    for (int row = 1; row <= r.Row2; ++row) {
+        const TF1RowData* rd = s.Row(row);
+        const int rh = rd && rd->Hidden ? 0 : d->RowTwips(s, row);
+        (row < r.Row1 ? y : h) += rh;
+    }
+}

@@ -1,0 +1,99 @@
+#include "platform/workbook/uF1Sheet.h"
+
+#include <algorithm>
+
+namespace F1SheetImpl {
+inline bool CellColLess(const TF1Cell& c, int col) { return c.Col < col; }
+}
+
+const TF1Cell* TF1RowData::Find(int col) const
+{
+    auto it = std::lower_bound(Cells.begin(), Cells.end(), col, F1SheetImpl::CellColLess);
+    return it != Cells.end() && it->Col == col ? &*it : nullptr;
+}
+
+const TF1Cell* TF1Sheet::Cell(int row, int col) const
+{
+    const TF1RowData* r = Row(row);
+    return r ? r->Find(col) : nullptr;
+}
+
+int TF1Sheet::LastRow() const
+{
+    for (size_t r = Rows.size(); r-- > 0;)
+        if (!Rows[r].Cells.empty())
+            return int(r + 1);
+    return 0;
+}
+
+int TF1Sheet::LastCol() const
+{
+    int last = 0;
+    for (const TF1RowData& r : Rows)
+        if (!r.Cells.empty())
+            last = std::max(last, int(r.Cells.back().Col));
+    return last;
+}
+
+int TF1Sheet::LastColForRow(int row) const
+{
+    const TF1RowData* r = Row(row);
+    return r && !r->Cells.empty() ? int(r->Cells.back().Col) : 0;
+}
+
+const TF1Range* TF1Sheet::MergeAt(int row, int col) const
+{
+    for (const TF1Range& m : Merges)
+        if (m.Contains(row, col))
+            return &m;
+    return nullptr;
+}
+
+TF1RowData& TF1Sheet::RowRef(int row)
+{
+    if (int(Rows.size()) < row)
+        Rows.resize(size_t(row));
+    return Rows[size_t(row - 1)];
+}
+
+TF1ColData& TF1Sheet::ColRef(int col)
+{
+    if (int(Cols.size()) < col)
+        Cols.resize(size_t(col));
+    return Cols[size_t(col - 1)];
+}
+
+TF1Cell& TF1Sheet::CellRef(int row, int col)
+{
+    TF1RowData& r = RowRef(row);
+    auto it = std::lower_bound(r.Cells.begin(), r.Cells.end(), col, F1SheetImpl::CellColLess);
+    if (it != r.Cells.end() && it->Col == col)
+        return *it;
+    TF1Cell c;
+    c.Col = uint16_t(col);
+    c.FormatId = r.FormatId;
+    if (c.FormatId == 0) {
+        const TF1ColData* cd = Col(col);
+        if (cd)
+            c.FormatId = cd->FormatId;
+    }
+    return *r.Cells.insert(it, c);
+}
+
+void TF1Sheet::RemoveCell(int row, int col)
+{
+    if (row < 1 || row > int(Rows.size()))
+        return;
+    TF1RowData& r = Rows[size_t(row - 1)];
+    auto it = std::lower_bound(r.Cells.begin(), r.Cells.end(), col, F1SheetImpl::CellColLess);
+    if (it != r.Cells.end() && it->Col == col)
+        r.Cells.erase(it);
+}
+
+void TF1Sheet::TrimRows()
+{
+    while (!Rows.empty() && Rows.back().IsDefault())
+        Rows.pop_back();
+    while (!Cols.empty() && Cols.back().IsDefault())
+        Cols.pop_back();
+}
