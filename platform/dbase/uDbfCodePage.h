@@ -1,0 +1,19 @@
+#pragma once
+// Single-byte code pages at the file boundary: cp866 for table texts, windows-1251 for the
+// names kept in the lock and session files. Table driven, so that scanning large tables
+// does not go through a generic converter for every field.
+#include <QByteArray>
+#include <QString>
+
+namespace dbase {
+
+enum class TDbfCodePage { cp866, cp1251 };
+
+// Decodes len bytes; trailing blanks (and NULs) are dropped when trimRight is set.
+QString DbfDecode(const char* data, int len, TDbfCodePage cp = TDbfCodePage::cp866, bool trimRight = true);
+// Encodes; a character that the code page lacks becomes "?".
+QByteArray DbfEncode(const QString& text, TDbfCodePage cp = TDbfCodePage::cp866);
+// True when every character of the text has a byte in the code page.
+bool DbfCanEncode(const QString& text, TDbfCodePage cp = TDbfCodePage::cp866);
+
+} // namespace dbase

@@ -1,0 +1,622 @@
+#include "platform/dbase/uDbfDatabase.h"
+
+#include "platform/dbase/uDbfCodePage.h"
+#include "platform/dbase/uDbfError.h"
+#include "platform/dbase/uDbfIndex.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace dbase {
+
+namespace dbfdb {
+
+[[noreturn]] void SyntaxError(const QString& what, const QString& statement)
+{
+    throw EDbfError(dbeSyntax, QStringLiteral("Неверный запрос (%1): %2").arg(what, statement));
+}
+
+bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// Position of a keyword (a word, any case) at the top level of the text from `from`, or -1.
+qsizetype FindKeyword(const QString& s, const QString& kw, qsizetype from)
+{
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = from; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) { quote = c; continue; }
+        if (c == QLatin1Char('(')) { ++depth; continue; }
+        if (c == QLatin1Char(')')) { --depth; continue; }
+        if (depth != 0)
+            continue;
+        if (i + kw.size() <= s.size() && QStringView(s).mid(i, kw.size()).compare(kw, Qt::CaseInsensitive) == 0
+            && (i == 0 || !IsWordChar(s[i - 1])) && (i + kw.size() == s.size() || !IsWordChar(s[i + kw.size()])))
+            return i;
+    }
+    return -1;
+}
+
+// Splits a list at top-level commas.
+QStringList SplitTop(const QString& s)
+{
+    QStringList out;
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (!quote.isNull()) { if (c == quote) quote = QChar(); continue; }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) quote = c;
+        else if (c == QLatin1Char('(')) ++depth;
+        else if (c == QLatin1Char(')')) --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            out << s.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    out << s.mid(start).trimmed();
+    out.removeAll(QString());
+    return out;
+}
+
+QString CleanTableName(QString t)
+{
+    t = t.trimmed();
+    if (t.size() >= 2 && (t.startsWith(QLatin1Char('\'')) || t.startsWith(QLatin1Char('"'))) && t.endsWith(t[0]))
+        t = t.mid(1, t.size() - 2).trimmed();
+    if (t.endsWith(QLatin1String(".DBF"), Qt::CaseInsensitive))
+        t.chop(4);
+    return t;
+}
+
+struct TSortKey
+{
+    int Field;
+    bool Desc;
+};
+
+} // namespace dbfdb
+
+using namespace dbfdb;
+
+TDbfStatementParts DbfSplitStatement(const QString& statementIn)
+{
+    const QString s = statementIn.trimmed();
+    TDbfStatementParts p;
+    const qsizetype firstEnd = s.indexOf(QRegularExpression(QStringLiteral("[\\s(]")));
+    p.Kind = (firstEnd < 0 ? s : s.left(firstEnd)).toUpper();
+    if (p.Kind == QLatin1String("SELECT")) {
+        const qsizetype from = FindKeyword(s, QStringLiteral("FROM"), 6);
+        if (from < 0)
+            SyntaxError(QStringLiteral("нет FROM"), s);
+        p.Fields = s.mid(6, from - 6).trimmed();
+        const qsizetype where = FindKeyword(s, QStringLiteral("WHERE"), from);
+        const qsizetype order = FindKeyword(s, QStringLiteral("ORDER"), from);
+        const qsizetype tableEnd = where >= 0 ? where : (order >= 0 ? order : s.size());
+        p.Table = CleanTableName(s.mid(from + 4, tableEnd - from - 4));
+        if (where >= 0)
+            p.Where = s.mid(where + 5, (order > where ? order : s.size()) - where - 5).trimmed();
+        if (order >= 0) {
+            const qsizetype by = FindKeyword(s, QStringLiteral("BY"), order);
+            if (by < 0)
+                SyntaxError(QStringLiteral("ORDER без BY"), s);
+            p.OrderBy = s.mid(by + 2).trimmed();
+        }
+        if (p.Fields.isEmpty() || p.Table.isEmpty())
+            SyntaxError(QStringLiteral("нет списка полей или таблицы"), s);
+    } else if (p.Kind == QLatin1String("DELETE")) {
+        const qsizetype from = FindKeyword(s, QStringLiteral("FROM"), 6);
+        if (from < 0)
+            SyntaxError(QStringLiteral("нет FROM"), s);
+        const qsizetype where = FindKeyword(s, QStringLiteral("WHERE"), from);
+        p.Table = CleanTableName(s.mid(from + 4, (where >= 0 ? where : s.size()) - from - 4));
+        if (where >= 0)
+            p.Where = s.mid(where + 5).trimmed();
+    } else if (p.Kind == QLatin1String("INSERT")) {
+        const qsizetype into = FindKeyword(s, QStringLiteral("INTO"), 6);
+        const qsizetype sel = FindKeyword(s, QStringLiteral("SELECT"), 6);
+        if (into < 0 || sel < 0)
+            SyntaxError(QStringLiteral("поддерживается только INSERT INTO ... SELECT"), s);
+        QString target = s.mid(into + 4, sel - into - 4).trimmed();
+        const qsizetype paren = target.indexOf(QLatin1Char('('));
+        if (paren >= 0) {
+            if (!target.endsWith(QLatin1Char(')')))
+                SyntaxError(QStringLiteral("список полей"), s);
+            p.Fields = target.mid(paren + 1, target.size() - paren - 2).trimmed();
+            target = target.left(paren);
+        }
+        p.Table = CleanTableName(target);
+        p.Source = s.mid(sel);
+    } else if (p.Kind == QLatin1String("CREATE")) {
+        const qsizetype table = FindKeyword(s, QStringLiteral("TABLE"), 6);
+        const qsizetype paren = s.indexOf(QLatin1Char('('), table < 0 ? 0 : table);
+        if (table < 0 || paren < 0 || !s.endsWith(QLatin1Char(')')) && !s.endsWith(QLatin1String(");")))
+            SyntaxError(QStringLiteral("CREATE TABLE"), s);
+        p.Table = CleanTableName(s.mid(table + 5, paren - table - 5));
+        QString body = s.mid(paren + 1);
+        if (body.endsWith(QLatin1Char(';')))
+            body.chop(1);
+        body.chop(1);
+        p.Fields = body.trimmed();
+    } else {
+        SyntaxError(QStringLiteral("неизвестный оператор"), s);
+    }
+    return p;
+}
+
+// ---------------------------------------------------------------- values for the data set
+
+cds::FieldDef DbfCdsFieldDef(const TDbfFieldDef& f)
+{
+    switch (f.Type) {
+    case 'C': return cds::FieldDef(f.Name, cds::FieldType::String, f.Length);
+    case 'N': case 'F':
+        if (f.Decimals == 0 && f.Length <= 18)
+            return cds::FieldDef(f.Name, cds::FieldType::Integer);
+        return cds::FieldDef(f.Name, cds::FieldType::Float, 0, f.Decimals);
+    case 'I': case '+': return cds::FieldDef(f.Name, cds::FieldType::Integer);
+    case 'O': return cds::FieldDef(f.Name, cds::FieldType::Float);
+    case 'D': return cds::FieldDef(f.Name, cds::FieldType::Date);
+    case '@': return cds::FieldDef(f.Name, cds::FieldType::DateTime);
+    case 'L': return cds::FieldDef(f.Name, cds::FieldType::Boolean);
+    default: return cds::FieldDef(f.Name, cds::FieldType::Memo);
+    }
+}
+
+cds::Value DbfCdsValue(const TDbfRecord& rec, int field)
+{
+    if (rec.IsNull(field))
+        return {};
+    const QVariant v = rec.Value(field);
+    switch (v.typeId()) {
+    case QMetaType::QString: return cds::Value(v.toString());
+    case QMetaType::Int: return cds::Value(v.toInt());
+    case QMetaType::LongLong: return cds::Value(v.toLongLong());
+    case QMetaType::Double: return cds::Value(v.toDouble());
+    case QMetaType::QDate: return cds::Value(v.toDate());
+    case QMetaType::QDateTime: return cds::Value(v.toDateTime());
+    case QMetaType::Bool: return cds::Value(v.toBool());
+    case QMetaType::QByteArray: return cds::Value(QString::fromLatin1(v.toByteArray()));
+    default: return {};
+    }
+}
+
+TDbfRowAccessor::TDbfRowAccessor(const TDbfTable& table) : FTable(table)
+{
+    for (const auto& f : table.Fields())
+        FTypes.push_back(DbfCdsFieldDef(f).type);
+}
+
+int TDbfRowAccessor::ColumnIndex(QStringView name) const { return FTable.FieldIndex(name.toString()); }
+cds::FieldType TDbfRowAccessor::ColumnType(int column) const { return FTypes[size_t(column)]; }
+cds::Value TDbfRowAccessor::ColumnValue(int column) const { return DbfCdsValue(*FRec, column); }
+bool TDbfRowAccessor::IsNull(int column) const { return FRec->IsNull(column); }
+
+qint64 TDbfRowAccessor::IntValue(int column) const
+{
+    switch (FTypes[size_t(column)]) {
+    case cds::FieldType::Integer: return qint64(std::llround(FRec->Number(column)));
+    case cds::FieldType::Date: { const QDate d = FRec->Date(column); return d.isValid() ? d.toJulianDay() : 0; }
+    case cds::FieldType::Boolean: { const QVariant v = FRec->Value(column); return v.toBool() ? 1 : 0; }
+    default: return cds::RowAccessor::IntValue(column);
+    }
+}
+
+double TDbfRowAccessor::FloatValue(int column) const
+{
+    if (FTypes[size_t(column)] == cds::FieldType::Float || FTypes[size_t(column)] == cds::FieldType::Integer)
+        return FRec->Number(column);
+    return cds::RowAccessor::FloatValue(column);
+}
+
+QStringView TDbfRowAccessor::TextValue(int column) const
+{
+    if (FTypes[size_t(column)] == cds::FieldType::String) {
+        FText = FRec->Text(column);
+        return FText;
+    }
+    return cds::RowAccessor::TextValue(column);
+}
+
+// ---------------------------------------------------------------- query results
+
+bool TDbfQuery::Fetch(int maxRows, const std::function<void(std::vector<cds::Value>&)>& row)
+{
+    if (FAggregate) {
+        if (!FAggregateDone && maxRows != 0) {
+            std::vector<cds::Value> v{FAggregateValue};
+            row(v);
+            FAggregateDone = true;
+        }
+        return false;
+    }
+    const size_t end = maxRows < 0 ? FRecNos.size() : std::min(FRecNos.size(), FPos + size_t(maxRows));
+    if (FPos >= end)
+        return false;
+    std::vector<uint32_t> slice(FRecNos.begin() + qsizetype(FPos), FRecNos.begin() + qsizetype(end));
+    std::vector<cds::Value> values(FColumns.size());
+    FTable->ReadRecords(slice, [&](const TDbfRecord& r) {
+        if (r.Deleted())
+            return true;  // deleted by another program since the statement was opened
+        for (size_t i = 0; i < FColumns.size(); ++i)
+            values[i] = DbfCdsValue(r, FColumns[i]);
+        row(values);
+        return true;
+    });
+    FPos = end;
+    return FPos < FRecNos.size();
+}
+
+// ---------------------------------------------------------------- the database
+
+TDbfDatabase::TDbfDatabase(const QString& folder) : FFolder(QDir::cleanPath(folder)) {}
+
+TDbfDatabase::~TDbfDatabase() { CloseTables(); }
+
+void TDbfDatabase::SetLevel(int level)
+{
+    if (level == 7)
+        FLevel = TDbfLevel::dBase7;
+    else if (level == 4)
+        FLevel = TDbfLevel::dBase4;
+}
+
+void TDbfDatabase::SetIgnoreMissingIndexes(bool ignore)
+{
+    FIgnoreMissingIndexes = ignore;
+    FTables.clear();  // reopened with the new rule
+}
+
+QString TDbfDatabase::TablePath(const QString& nameIn) const
+{
+    const QString name = CleanTableName(nameIn);
+    const QString exact = FFolder + QLatin1Char('/') + name + QStringLiteral(".DBF");
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList files = QDir(FFolder).entryList(QDir::Files);
+    for (const QString& f : files)
+        if (f.compare(name + QStringLiteral(".DBF"), Qt::CaseInsensitive) == 0)
+            return FFolder + QLatin1Char('/') + f;
+    return FFolder + QLatin1Char('/') + name.toUpper() + QStringLiteral(".DBF");
+}
+
+bool TDbfDatabase::TableExists(const QString& name) const { return QFileInfo::exists(TablePath(name)); }
+
+TDbfTable& TDbfDatabase::Table(const QString& nameIn)
+{
+    const QString key = CleanTableName(nameIn).toUpper();
+    auto it = FTables.find(key);
+    if (it != FTables.end() && it->second->IsOpen())
+        return *it->second;
+    auto t = std::make_unique<TDbfTable>(TablePath(key));
+    TDbfOpenOptions o;
+    o.ReadWrite = true;
+    o.IgnoreMissingIndex = FIgnoreMissingIndexes;
+    t->Open(o);
+    TDbfTable& ref = *t;
+    FTables[key] = std::move(t);
+    return ref;
+}
+
+void TDbfDatabase::CloseTables()
+{
+    if (FInTransaction)
+        Rollback();
+    FTransactions.clear();
+    FTables.clear();
+}
+
+bool TDbfDatabase::StartTransaction()
+{
+    if (FInTransaction)
+        return false;
+    FInTransaction = true;
+    return true;
+}
+
+void TDbfDatabase::Commit()
+{
+    FInTransaction = false;
+    auto pending = std::move(FTransactions);
+    FTransactions.clear();
+    std::exception_ptr first;
+    for (auto& [table, tr] : pending) {
+        try {
+            tr->Commit();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
+void TDbfDatabase::Rollback()
+{
+    FInTransaction = false;
+    for (auto& [table, tr] : FTransactions)
+        tr->Rollback();
+    FTransactions.clear();
+}
+
+TDbfTransaction* TDbfDatabase::ActiveTransaction(TDbfTable& table)
+{
+    auto it = FTransactions.find(&table);
+    return it == FTransactions.end() ? nullptr : it->second.get();
+}
+
+TDbfTransaction& TDbfDatabase::BeginTableTransaction(TDbfTable& table)
+{
+    if (auto* t = ActiveTransaction(table))
+        return *t;
+    auto t = std::make_unique<TDbfTransaction>(table);
+    TDbfTransaction& ref = *t;
+    FTransactions[&table] = std::move(t);
+    return ref;
+}
+
+std::unique_ptr<TDbfQuery> TDbfDatabase::Select(const QString& statement)
+{
+    const TDbfStatementParts p = DbfSplitStatement(statement);
+    if (p.Kind != QLatin1String("SELECT"))
+        SyntaxError(QStringLiteral("ожидался SELECT"), statement);
+    TDbfTable& t = Table(p.Table);
+    auto q = std::make_unique<TDbfQuery>();
+    q->FTable = &t;
+
+    // The select list.
+    const QStringList items = SplitTop(p.Fields);
+    int aggregateField = -1;
+    for (const QString& item : items) {
+        if (item == QLatin1String("*")) {
+            for (size_t i = 0; i < t.Fields().size(); ++i) {
+                q->FColumns.push_back(int(i));
+                q->FFields.push_back(DbfCdsFieldDef(t.Fields()[i]));
+            }
+            continue;
+        }
+        static const QRegularExpression maxRe(QStringLiteral("^MAX\\s*\\(\\s*([^)\\s]+)\\s*\\)$"), QRegularExpression::CaseInsensitiveOption);
+        const auto m = maxRe.match(item);
+        if (m.hasMatch()) {
+            if (items.size() != 1)
+                SyntaxError(QStringLiteral("MAX вместе с полями"), statement);
+            aggregateField = t.FieldIndex(m.captured(1));
+            if (aggregateField < 0)
+                throw EDbfError(dbeField, QStringLiteral("Field '%1' not found").arg(m.captured(1)), t.Path());
+            cds::FieldDef d = DbfCdsFieldDef(t.Fields()[size_t(aggregateField)]);
+            d.name = QStringLiteral("MAX OF ") + d.name;
+            q->FFields.push_back(d);
+            continue;
+        }
+        const int f = t.FieldIndex(item);
+        if (f < 0)
+            throw EDbfError(dbeField, QStringLiteral("Field '%1' not found").arg(item), t.Path());
+        q->FColumns.push_back(f);
+        q->FFields.push_back(DbfCdsFieldDef(t.Fields()[size_t(f)]));
+    }
+    for (auto& d : q->FFields)
+        d.inKey = d.name.compare(QLatin1String("ID_"), Qt::CaseInsensitive) == 0;
+
+    // The order.
+    std::vector<TSortKey> order;
+    for (const QString& item : SplitTop(p.OrderBy)) {
+        QStringList w = item.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        bool desc = false;
+        if (w.size() == 2 && (w[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0 || w[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0)) {
+            desc = w[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            w.removeLast();
+        }
+        if (w.size() != 1)
+            SyntaxError(QStringLiteral("ORDER BY"), statement);
+        const int f = t.FieldIndex(w[0]);
+        if (f < 0)
+            throw EDbfError(dbeField, QStringLiteral("Field '%1' not found").arg(w[0]), t.Path());
+        order.push_back({f, desc});
+    }
+
+    cds::Condition cond;
+    try {
+        cond = cds::Condition::Parse(p.Where);
+    } catch (const cds::Error& e) {
+        throw EDbfError(dbeSyntax, e.message(), t.Path());
+    }
+    TDbfRowAccessor acc(t);
+    if (!cond.IsEmpty()) {
+        try {
+            cond.Bind(acc);
+        } catch (const cds::Error& e) {
+            throw EDbfError(dbeField, e.message(), t.Path());
+        }
+    }
+    std::vector<std::vector<cds::Value>> sortKeys;
+    bool haveMax = false;
+    cds::Value maxValue;
+    t.Scan([&](const TDbfRecord& r) {
+        if (r.Deleted())
+            return true;
+        acc.SetRecord(&r);
+        if (!cond.IsEmpty() && !cond.Evaluate(acc))
+            return true;
+        if (aggregateField >= 0) {
+            const cds::Value v = DbfCdsValue(r, aggregateField);
+            if (!v.isNull() && (!haveMax || cds::CompareValues(v, maxValue) > 0)) {
+                maxValue = v;
+                haveMax = true;
+            }
+            return true;
+        }
+        q->FRecNos.push_back(r.RecNo());
+        if (!order.empty()) {
+            std::vector<cds::Value> k;
+            k.reserve(order.size());
+            for (const auto& o : order)
+                k.push_back(DbfCdsValue(r, o.Field));
+            sortKeys.push_back(std::move(k));
+        }
+        return true;
+    });
+    if (aggregateField >= 0) {
+        q->FAggregate = true;
+        q->FAggregateValue = maxValue;
+    }
+    if (!order.empty()) {
+        std::vector<size_t> idx(q->FRecNos.size());
+        for (size_t i = 0; i < idx.size(); ++i)
+            idx[i] = i;
+        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+            for (size_t k = 0; k < order.size(); ++k) {
+                const int c = cds::CompareValues(sortKeys[a][k], sortKeys[b][k]);
+                if (c != 0)
+                    return order[k].Desc ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        std::vector<uint32_t> sorted(idx.size());
+        for (size_t i = 0; i < idx.size(); ++i)
+            sorted[i] = q->FRecNos[idx[i]];
+        q->FRecNos = std::move(sorted);
+    }
+    return q;
+}
+
+int TDbfDatabase::ExecSQL(const QString& statement)
+{
+    const TDbfStatementParts p = DbfSplitStatement(statement);
+    if (p.Kind == QLatin1String("DELETE"))
+        return ExecDelete(statement);
+    if (p.Kind == QLatin1String("INSERT"))
+        return ExecInsertSelect(statement);
+    if (p.Kind == QLatin1String("CREATE"))
+        return ExecCreate(statement);
+    SyntaxError(QStringLiteral("оператор не изменяет данные"), statement);
+}
+
+int TDbfDatabase::ExecDelete(const QString& statement)
+{
+    const TDbfStatementParts p = DbfSplitStatement(statement);
+    TDbfTable& t = Table(p.Table);
+    cds::Condition cond;
+    TDbfRowAccessor acc(t);
+    try {
+        cond = cds::Condition::Parse(p.Where);
+        if (!cond.IsEmpty())
+            cond.Bind(acc);
+    } catch (const cds::Error& e) {
+        throw EDbfError(dbeSyntax, e.message(), t.Path());
+    }
+    const bool own = ActiveTransaction(t) == nullptr && !FInTransaction;
+    std::unique_ptr<TDbfTransaction> ownTr;
+    TDbfTransaction& tr = own ? *(ownTr = std::make_unique<TDbfTransaction>(t)) : BeginTableTransaction(t);
+    std::vector<uint32_t> hits;
+    for (uint32_t r = 1; r <= tr.RecordCount(); ++r) {
+        const TDbfRecord rec = tr.Record(r);
+        if (rec.Deleted())
+            continue;
+        acc.SetRecord(&rec);
+        if (cond.IsEmpty() || cond.Evaluate(acc))
+            hits.push_back(r);
+    }
+    for (const uint32_t r : hits)
+        tr.SetDeleted(r, true);
+    if (own)
+        tr.Commit();
+    return int(hits.size());
+}
+
+int TDbfDatabase::ExecInsertSelect(const QString& statement)
+{
+    const TDbfStatementParts p = DbfSplitStatement(statement);
+    std::unique_ptr<TDbfQuery> q = Select(p.Source);
+    TDbfTable& target = Table(p.Table);
+    std::vector<int> targetFields;
+    if (p.Fields.isEmpty()) {
+        for (size_t i = 0; i < target.Fields().size(); ++i)
+            targetFields.push_back(int(i));
+    } else {
+        for (const QString& c : SplitTop(p.Fields)) {
+            const int f = target.FieldIndex(c);
+            if (f < 0)
+                throw EDbfError(dbeField, QStringLiteral("Field '%1' not found").arg(c), target.Path());
+            targetFields.push_back(f);
+        }
+    }
+    if (targetFields.size() != q->Fields().size())
+        SyntaxError(QStringLiteral("число полей INSERT и SELECT не совпадает"), statement);
+    const bool own = ActiveTransaction(target) == nullptr && !FInTransaction;
+    std::unique_ptr<TDbfTransaction> ownTr;
+    TDbfTransaction& tr = own ? *(ownTr = std::make_unique<TDbfTransaction>(target)) : BeginTableTransaction(target);
+    int rows = 0;
+    std::vector<std::pair<int, QVariant>> values(targetFields.size());
+    q->Fetch(-1, [&](std::vector<cds::Value>& row) {
+        for (size_t i = 0; i < targetFields.size(); ++i)
+            values[i] = {targetFields[i], row[i].toVariant()};
+        tr.Append(values);
+        ++rows;
+    });
+    if (own)
+        tr.Commit();
+    return rows;
+}
+
+int TDbfDatabase::ExecCreate(const QString& statement)
+{
+    const TDbfStatementParts p = DbfSplitStatement(statement);
+    std::vector<TDbfFieldDef> fields;
+    static const QRegularExpression colRe(
+        QStringLiteral("^([^\\s]+)\\s+([A-Za-z]+)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\))?$"));
+    for (const QString& col : SplitTop(p.Fields)) {
+        const auto m = colRe.match(col.trimmed());
+        if (!m.hasMatch())
+            SyntaxError(QStringLiteral("описание поля \"%1\"").arg(col), statement);
+        const QString name = m.captured(1).toUpper();
+        const QString type = m.captured(2).toUpper();
+        const int len = m.captured(3).toInt();
+        const int dec = m.captured(4).toInt();
+        if (type == QLatin1String("CHAR") || type == QLatin1String("VARCHAR"))
+            fields.push_back(TDbfFieldDef::Char(name, len));
+        else if (type == QLatin1String("BOOLEAN"))
+            fields.push_back(TDbfFieldDef::Logical(name));
+        else if (type == QLatin1String("DATE"))
+            fields.push_back(TDbfFieldDef::Date(name));
+        else if (type == QLatin1String("BLOB"))
+            fields.push_back(TDbfFieldDef::Memo(name));
+        else if (type == QLatin1String("DECIMAL") || type == QLatin1String("NUMERIC"))
+            fields.push_back(TDbfFieldDef::Numeric(name, len ? len : 15, dec));
+        else if (type == QLatin1String("INTEGER"))
+            fields.push_back(TDbfFieldDef::Numeric(name, 11, 0));
+        else if (type == QLatin1String("FLOAT"))
+            fields.push_back(TDbfFieldDef::Numeric(name, 20, 4));
+        else
+            SyntaxError(QStringLiteral("тип поля %1").arg(type), statement);
+    }
+    CreateTable(p.Table, fields);
+    return 0;
+}
+
+void TDbfDatabase::CreateTable(const QString& name, const std::vector<TDbfFieldDef>& fields)
+{
+    const QString key = CleanTableName(name).toUpper();
+    FTables.erase(key);
+    TDbfTable::Create(TablePath(name), fields, FLevel);
+}
+
+void TDbfDatabase::PackTable(const QString& name)
+{
+    Table(name).Pack();
+}
+
+void TDbfDatabase::ReindexTable(const QString& name)
+{
+    Table(name).Reindex();
+}
+
+} // namespace dbase

@@ -1,0 +1,497 @@
+#include "platform/dbase/uDbfIndex.h"
+
+#include "platform/dbase/uDbfCodePage.h"
+#include "platform/dbase/uDbfError.h"
+#include "platform/dbase/uDbfOfdLock.h"
+#include "platform/dbase/uDbfTable.h"
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace dbase {
+
+namespace dbfindex {
+
+struct TKeyValue
+{
+    enum TKind { kText, kNumber, kDate } Kind = kText;
+    QByteArray Text;  // cp866 bytes, blanks kept
+    double Number = 0;
+    QDate Date;
+};
+
+QByteArray SortableNumber(double v)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    bits = (bits & 0x8000000000000000ULL) ? ~bits : (bits | 0x8000000000000000ULL);
+    QByteArray out(8, Qt::Uninitialized);
+    for (int i = 0; i < 8; ++i)
+        out[i] = char(bits >> (56 - 8 * i));
+    return out;
+}
+
+QByteArray DateText(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")).toLatin1() : QByteArray(8, ' ');
+}
+
+QByteArray Encode(const TKeyValue& v)
+{
+    switch (v.Kind) {
+    case TKeyValue::kText: return v.Text;
+    case TKeyValue::kNumber: return SortableNumber(v.Number);
+    case TKeyValue::kDate: return DateText(v.Date);
+    }
+    return {};
+}
+
+uint64_t Fnv64(const char* p, qsizetype n)
+{
+    uint64_t h = 1469598103934665603ULL;
+    for (qsizetype i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(p[i]);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+} // namespace dbfindex
+
+using dbfindex::TKeyValue;
+
+struct TDbfKeyExpr::TNode
+{
+    enum TOp { opField, opText, opNumber, opPlus, opFunc } Op = opField;
+    int Field = -1;
+    QByteArray Text;
+    double Number = 0;
+    QString Func;
+    std::vector<std::unique_ptr<TNode>> Args;
+
+    TKeyValue Eval(const TDbfTable& t, const TDbfRecord& r) const
+    {
+        TKeyValue v;
+        switch (Op) {
+        case opField: {
+            const TDbfFieldDef& f = t.Fields()[size_t(Field)];
+            if (f.Type == 'C') {
+                v.Text = QByteArray(r.Raw() + f.Offset, f.Length);
+            } else if (f.Type == 'D' || f.Type == '@') {
+                v.Kind = TKeyValue::kDate;
+                v.Date = r.Date(Field);
+            } else if (f.Type == 'L') {
+                v.Text = QByteArray(1, r.Raw()[f.Offset]);
+            } else {
+                v.Kind = TKeyValue::kNumber;
+                v.Number = r.Number(Field);
+            }
+            return v;
+        }
+        case opText: v.Text = Text; return v;
+        case opNumber: v.Kind = TKeyValue::kNumber; v.Number = Number; return v;
+        case opPlus: {
+            TKeyValue a = Args[0]->Eval(t, r);
+            const TKeyValue b = Args[1]->Eval(t, r);
+            if (a.Kind == TKeyValue::kText && b.Kind == TKeyValue::kText)
+                a.Text += b.Text;
+            else if (a.Kind == TKeyValue::kNumber && b.Kind == TKeyValue::kNumber)
+                a.Number += b.Number;
+            else if (a.Kind == TKeyValue::kDate && b.Kind == TKeyValue::kNumber)
+                a.Date = a.Date.isValid() ? a.Date.addDays(qint64(b.Number)) : a.Date;
+            else
+                throw EDbfError(dbeSyntax, QStringLiteral("Несовместимые типы в выражении индекса"), t.Path());
+            return a;
+        }
+        case opFunc: break;
+        }
+        std::vector<TKeyValue> a;
+        for (const auto& n : Args)
+            a.push_back(n->Eval(t, r));
+        auto num = [&](size_t i, double def) { return i < a.size() ? a[i].Number : def; };
+        if (Func == QLatin1String("DTOS")) {
+            v.Text = dbfindex::DateText(a[0].Date);
+        } else if (Func == QLatin1String("STR")) {
+            const int len = int(num(1, 10));
+            const int dec = int(num(2, 0));
+            QByteArray s = QByteArray::number(a[0].Number, 'f', dec);
+            if (s.size() > len)
+                s = QByteArray(len, '*');
+            v.Text = QByteArray(len - s.size(), ' ') + s;
+        } else if (Func == QLatin1String("UPPER")) {
+            v.Text = DbfEncode(DbfDecode(a[0].Text.constData(), int(a[0].Text.size()), TDbfCodePage::cp866, false).toUpper());
+        } else if (Func == QLatin1String("LEFT")) {
+            v.Text = a[0].Text.left(qsizetype(num(1, 0)));
+        } else if (Func == QLatin1String("RIGHT")) {
+            v.Text = a[0].Text.right(qsizetype(num(1, 0)));
+        } else if (Func == QLatin1String("SUBSTR")) {
+            const qsizetype start = qsizetype(num(1, 1)) - 1;
+            v.Text = a.size() > 2 ? a[0].Text.mid(start, qsizetype(num(2, 0))) : a[0].Text.mid(start);
+        } else if (Func == QLatin1String("TRIM") || Func == QLatin1String("RTRIM")) {
+            QByteArray s = a[0].Text;
+            while (!s.isEmpty() && s.endsWith(' '))
+                s.chop(1);
+            v.Text = s;
+        } else if (Func == QLatin1String("LTRIM")) {
+            QByteArray s = a[0].Text;
+            qsizetype i = 0;
+            while (i < s.size() && s[i] == ' ')
+                ++i;
+            v.Text = s.mid(i);
+        }
+        return v;
+    }
+};
+
+namespace dbfindex {
+
+class TParser
+{
+public:
+    TParser(const TDbfTable& t, const QString& s) : T(t), S(s) {}
+    std::unique_ptr<TDbfKeyExpr::TNode> Parse()
+    {
+        auto n = Sum();
+        Skip();
+        if (P < S.size())
+            Fail();
+        return n;
+    }
+
+private:
+    using TNode = TDbfKeyExpr::TNode;
+    const TDbfTable& T;
+    const QString& S;
+    qsizetype P = 0;
+
+    [[noreturn]] void Fail() const
+    {
+        throw EDbfError(dbeSyntax, QStringLiteral("Неверное выражение индекса \"%1\"").arg(S), T.Path());
+    }
+    void Skip() { while (P < S.size() && S[P].isSpace()) ++P; }
+    std::unique_ptr<TNode> Sum()
+    {
+        auto left = Term();
+        for (;;) {
+            Skip();
+            if (P < S.size() && S[P] == QLatin1Char('+')) {
+                ++P;
+                auto n = std::make_unique<TNode>();
+                n->Op = TNode::opPlus;
+                n->Args.push_back(std::move(left));
+                n->Args.push_back(Term());
+                left = std::move(n);
+            } else {
+                return left;
+            }
+        }
+    }
+    std::unique_ptr<TNode> Term()
+    {
+        Skip();
+        if (P >= S.size())
+            Fail();
+        auto n = std::make_unique<TNode>();
+        const QChar c = S[P];
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const qsizetype end = S.indexOf(c, P + 1);
+            if (end < 0)
+                Fail();
+            n->Op = TNode::opText;
+            n->Text = DbfEncode(S.mid(P + 1, end - P - 1));
+            P = end + 1;
+            return n;
+        }
+        if (c.isDigit()) {
+            qsizetype e = P;
+            while (e < S.size() && (S[e].isDigit() || S[e] == QLatin1Char('.')))
+                ++e;
+            n->Op = TNode::opNumber;
+            n->Number = S.mid(P, e - P).toDouble();
+            P = e;
+            return n;
+        }
+        if (c == QLatin1Char('(')) {
+            ++P;
+            auto inner = Sum();
+            Skip();
+            if (P >= S.size() || S[P] != QLatin1Char(')'))
+                Fail();
+            ++P;
+            return inner;
+        }
+        qsizetype e = P;
+        while (e < S.size() && (S[e].isLetterOrNumber() || S[e] == QLatin1Char('_')))
+            ++e;
+        if (e == P)
+            Fail();
+        const QString name = S.mid(P, e - P).toUpper();
+        P = e;
+        Skip();
+        if (P < S.size() && S[P] == QLatin1Char('(')) {
+            static const QStringList funcs = {"DTOS", "STR", "UPPER", "LEFT", "RIGHT", "SUBSTR", "TRIM", "RTRIM", "LTRIM"};
+            if (!funcs.contains(name))
+                Fail();
+            ++P;
+            n->Op = TNode::opFunc;
+            n->Func = name;
+            for (;;) {
+                n->Args.push_back(Sum());
+                Skip();
+                if (P < S.size() && S[P] == QLatin1Char(',')) { ++P; continue; }
+                if (P < S.size() && S[P] == QLatin1Char(')')) { ++P; break; }
+                Fail();
+            }
+            return n;
+        }
+        n->Op = TNode::opField;
+        n->Field = T.FieldIndex(name);
+        if (n->Field < 0)
+            throw EDbfError(dbeField, QStringLiteral("Поле %1 из выражения индекса не найдено").arg(name), T.Path());
+        return n;
+    }
+};
+
+} // namespace dbfindex
+
+TDbfKeyExpr::TDbfKeyExpr(const TDbfTable& table, const QString& text) : FText(text.trimmed())
+{
+    const QStringList parts = FText.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        throw EDbfError(dbeSyntax, QStringLiteral("Пустое выражение индекса"), table.Path());
+    for (const QString& p : parts) {
+        dbfindex::TParser parser(table, p);
+        FParts.push_back(parser.Parse());
+    }
+    FTable = &table;
+}
+
+TDbfKeyExpr::~TDbfKeyExpr() = default;
+
+QByteArray TDbfKeyExpr::Key(const TDbfRecord& rec) const
+{
+    if (FParts.size() == 1)
+        return dbfindex::Encode(FParts[0]->Eval(*FTable, rec));
+    QByteArray k;
+    for (const auto& p : FParts)
+        k += dbfindex::Encode(p->Eval(*FTable, rec));
+    return k;
+}
+
+// ---------------------------------------------------------------- the set
+
+int TDbfIndexSet::FindTag(const QString& name) const
+{
+    for (size_t i = 0; i < FTags.size(); ++i)
+        if (FTags[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void TDbfIndexSet::AddTag(const TDbfTable& table, const QString& name, const QString& expression, bool descending, bool unique)
+{
+    TDbfIndexTag tag;
+    tag.Name = name.trimmed().toUpper();
+    tag.Expression = expression.trimmed().toUpper();
+    tag.Descending = descending;
+    tag.Unique = unique;
+    tag.Expr = std::make_shared<TDbfKeyExpr>(table, tag.Expression);
+    const int at = FindTag(tag.Name);
+    if (at >= 0)
+        FTags[size_t(at)] = std::move(tag);
+    else
+        FTags.push_back(std::move(tag));
+    FCount = FStamp = 0xFFFFFFFF;
+}
+
+void TDbfIndexSet::Rebuild(TDbfTable& table)
+{
+    for (auto& tag : FTags)
+        tag.Entries.clear();
+    table.Scan([&](const TDbfRecord& r) {
+        for (auto& tag : FTags)
+            tag.Entries.emplace_back(tag.Expr->Key(r), r.RecNo());
+        return true;
+    });
+    for (auto& tag : FTags)
+        std::sort(tag.Entries.begin(), tag.Entries.end());
+    FCount = table.RecordCount();
+    FStamp = table.ChangeStamp();
+}
+
+void TDbfIndexSet::Replace(const TDbfTable& table, uint32_t recNo, const QByteArray* oldImage, const QByteArray* newImage)
+{
+    for (auto& tag : FTags) {
+        if (oldImage) {
+            const auto e = std::make_pair(tag.Expr->Key(TDbfRecord(&table, oldImage->constData(), recNo)), recNo);
+            const auto it = std::lower_bound(tag.Entries.begin(), tag.Entries.end(), e);
+            if (it != tag.Entries.end() && *it == e)
+                tag.Entries.erase(it);
+        }
+        if (newImage) {
+            auto e = std::make_pair(tag.Expr->Key(TDbfRecord(&table, newImage->constData(), recNo)), recNo);
+            const auto it = std::lower_bound(tag.Entries.begin(), tag.Entries.end(), e);
+            tag.Entries.insert(it, std::move(e));
+        }
+    }
+}
+
+bool TDbfIndexSet::ViolatesUnique(const TDbfTable& table, const QByteArray& image,
+                                  const std::function<bool(uint32_t)>& isLive,
+                                  const std::vector<std::pair<uint32_t, const QByteArray*>>& pending,
+                                  const std::function<const QByteArray*(uint32_t)>& originalOf) const
+{
+    for (const auto& tag : FTags) {
+        if (!tag.Unique)
+            continue;
+        const QByteArray key = tag.Expr->Key(TDbfRecord(&table, image.constData(), 0));
+        // Stored records whose stored key is equal and that this transaction did not change.
+        auto it = std::lower_bound(tag.Entries.begin(), tag.Entries.end(), std::make_pair(key, uint32_t(0)));
+        for (; it != tag.Entries.end() && it->first == key; ++it) {
+            if (originalOf(it->second))
+                continue;  // judged by its new image below
+            if (isLive(it->second))
+                return true;
+        }
+        for (const auto& [r, img] : pending) {
+            if ((*img)[0] == '*')
+                continue;
+            if (tag.Expr->Key(TDbfRecord(&table, img->constData(), r)) == key && isLive(r))
+                return true;
+        }
+    }
+    return false;
+}
+
+std::vector<uint32_t> TDbfIndexSet::Order(int tag) const
+{
+    std::vector<uint32_t> out;
+    if (tag < 0 || size_t(tag) >= FTags.size())
+        return out;
+    const auto& t = FTags[size_t(tag)];
+    out.reserve(t.Entries.size());
+    if (t.Descending) {
+        // Largest key first; equal keys keep record order.
+        auto end = t.Entries.end();
+        while (end != t.Entries.begin()) {
+            auto start = std::prev(end);
+            while (start != t.Entries.begin() && std::prev(start)->first == start->first)
+                --start;
+            for (auto i = start; i != end; ++i)
+                out.push_back(i->second);
+            end = start;
+        }
+    } else {
+        for (const auto& e : t.Entries)
+            out.push_back(e.second);
+    }
+    return out;
+}
+
+namespace dbfindex {
+constexpr char Magic[] = "DNIDX001";
+void PutU32(QByteArray& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.append(char(v >> (8 * i))); }
+void PutStr(QByteArray& b, const QString& s) { const QByteArray u = s.toUtf8(); PutU32(b, uint32_t(u.size())); b.append(u); }
+struct TReader
+{
+    const QByteArray& B;
+    qsizetype P = 8;
+    bool Ok = true;
+    uint32_t U32()
+    {
+        if (P + 4 > B.size()) { Ok = false; return 0; }
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(static_cast<unsigned char>(B[P + i])) << (8 * i);
+        P += 4;
+        return v;
+    }
+    QByteArray Bytes(uint32_t n)
+    {
+        if (!Ok || P + qsizetype(n) > B.size()) { Ok = false; return {}; }
+        QByteArray r = B.mid(P, qsizetype(n));
+        P += n;
+        return r;
+    }
+};
+} // namespace dbfindex
+
+void TDbfIndexSet::Save(const QString& path, uint32_t count, uint32_t stamp)
+{
+    QByteArray b(dbfindex::Magic, 8);
+    dbfindex::PutU32(b, count);
+    dbfindex::PutU32(b, stamp);
+    dbfindex::PutU32(b, uint32_t(FTags.size()));
+    for (const auto& t : FTags) {
+        dbfindex::PutStr(b, t.Name);
+        dbfindex::PutStr(b, t.Expression);
+        b.append(char(t.Descending ? 1 : 0));
+        b.append(char(t.Unique ? 1 : 0));
+        dbfindex::PutU32(b, uint32_t(t.Entries.size()));
+        for (const auto& [key, rec] : t.Entries) {
+            dbfindex::PutU32(b, uint32_t(key.size()));
+            b.append(key);
+            dbfindex::PutU32(b, rec);
+        }
+    }
+    const uint64_t sum = dbfindex::Fnv64(b.constData(), b.size());
+    dbfindex::PutU32(b, uint32_t(sum));
+    dbfindex::PutU32(b, uint32_t(sum >> 32));
+    const QString tmp = path + QStringLiteral(".new");
+    TDbfFile f;
+    if (!f.Open(tmp, TDbfFile::omReadWriteCreate) || !f.Truncate(0) || !f.WriteAt(0, b.constData(), b.size()) || !f.Sync())
+        throw EDbfError(dbeIo, QStringLiteral("Ошибка записи индекса: ") + DbfSystemErrorText(f.LastError()), path);
+    f.Close();
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
+        throw EDbfError(dbeIo, QStringLiteral("Ошибка записи индекса: ") + DbfSystemErrorText(errno), path);
+    FCount = count;
+    FStamp = stamp;
+}
+
+std::unique_ptr<TDbfIndexSet> TDbfIndexSet::Load(const TDbfTable& table, const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EDbfError(dbeIndexMissing, QString::fromLatin1(DbfMsgIndexMissing), path);
+    const QByteArray b = f.readAll();
+    auto bad = [&]() { return EDbfError(dbeCorrupt, QStringLiteral("Файл индекса повреждён; выполните переиндексацию"), path); };
+    if (b.size() < 28 || !b.startsWith(dbfindex::Magic))
+        throw bad();
+    const qsizetype body = b.size() - 8;
+    const uint64_t sum = dbfindex::Fnv64(b.constData(), body);
+    dbfindex::TReader tail{b, body};
+    const uint64_t stored = uint64_t(tail.U32()) | uint64_t(tail.U32()) << 32;
+    if (sum != stored)
+        throw bad();
+    auto set = std::make_unique<TDbfIndexSet>();
+    dbfindex::TReader r{b};
+    set->FCount = r.U32();
+    set->FStamp = r.U32();
+    const uint32_t tags = r.U32();
+    for (uint32_t i = 0; i < tags && r.Ok; ++i) {
+        TDbfIndexTag t;
+        t.Name = QString::fromUtf8(r.Bytes(r.U32()));
+        t.Expression = QString::fromUtf8(r.Bytes(r.U32()));
+        const QByteArray flags = r.Bytes(2);
+        if (!r.Ok)
+            break;
+        t.Descending = flags[0] != 0;
+        t.Unique = flags[1] != 0;
+        const uint32_t n = r.U32();
+        if (!r.Ok || qsizetype(n) > b.size())
+            throw bad();
+        t.Entries.reserve(n);
+        for (uint32_t k = 0; k < n && r.Ok; ++k) {
+            QByteArray key = r.Bytes(r.U32());
+            const uint32_t rec = r.U32();
+            t.Entries.emplace_back(std::move(key), rec);
+        }
+        t.Expr = std::make_shared<TDbfKeyExpr>(table, t.Expression);
+        set->FTags.push_back(std::move(t));
+    }
+    if (!r.Ok || r.P != body)
+        throw bad();
+    return set;
+}
+
+} // namespace dbase

@@ -1,0 +1,75 @@
+#pragma once
+// The production index of a table, in a file of our own beside it ("<table>.MDX": the name
+// that backups and reindexing look for, but not the dBASE MDX layout). It holds the tags
+// (name, key expression, descending, unique) and for each tag the sorted keys with their
+// record numbers, stamped with the table's record count and change counter so that an index
+// that does not match its table is rebuilt instead of trusted.
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace dbase {
+
+class TDbfTable;
+class TDbfRecord;
+
+// A dBASE key expression over the fields of a record: fields, string and number literals,
+// "+" (concatenation of texts, sum of numbers, date plus days) and the functions DTOS, STR,
+// UPPER, LEFT, RIGHT, SUBSTR, TRIM, RTRIM, LTRIM. A list of fields separated by ";" is a
+// composite key of those fields.
+class TDbfKeyExpr
+{
+public:
+    struct TNode;
+    TDbfKeyExpr(const TDbfTable& table, const QString& text);  // throws EDbfError(dbeSyntax)
+    ~TDbfKeyExpr();
+    // The sortable bytes of the key of a record.
+    QByteArray Key(const TDbfRecord& rec) const;
+    const QString& Text() const { return FText; }
+
+private:
+    QString FText;
+    const TDbfTable* FTable = nullptr;
+    std::vector<std::unique_ptr<TNode>> FParts;  // more than one for a field list
+};
+
+struct TDbfIndexTag
+{
+    QString Name;
+    QString Expression;
+    bool Descending = false;
+    bool Unique = false;
+    std::shared_ptr<TDbfKeyExpr> Expr;
+    std::vector<std::pair<QByteArray, uint32_t>> Entries;  // ascending by key, then record
+};
+
+class TDbfIndexSet
+{
+public:
+    static std::unique_ptr<TDbfIndexSet> Load(const TDbfTable& table, const QString& path);
+    void AddTag(const TDbfTable& table, const QString& name, const QString& expression, bool descending, bool unique);
+    void Rebuild(TDbfTable& table);
+    bool Matches(uint32_t count, uint32_t stamp) const { return count == FCount && stamp == FStamp; }
+    void Save(const QString& path, uint32_t count, uint32_t stamp);
+    // Moves a record's keys from its old image to its new one (either may be absent).
+    void Replace(const TDbfTable& table, uint32_t recNo, const QByteArray* oldImage, const QByteArray* newImage);
+    // True when a unique tag already holds the key of the image for another live record.
+    bool ViolatesUnique(const TDbfTable& table, const QByteArray& image,
+                        const std::function<bool(uint32_t)>& isLive,
+                        const std::vector<std::pair<uint32_t, const QByteArray*>>& pending,
+                        const std::function<const QByteArray*(uint32_t)>& originalOf) const;
+    const std::vector<TDbfIndexTag>& Tags() const { return FTags; }
+    int FindTag(const QString& name) const;
+    // Record numbers in the order of a tag (descending tags from the largest key).
+    std::vector<uint32_t> Order(int tag) const;
+
+private:
+    std::vector<TDbfIndexTag> FTags;
+    uint32_t FCount = 0xFFFFFFFF;
+    uint32_t FStamp = 0xFFFFFFFF;
+};
+
+} // namespace dbase

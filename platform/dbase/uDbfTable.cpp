@@ -1,0 +1,1358 @@
+#include "platform/dbase/uDbfTable.h"
+
+#include "platform/dbase/uDbfCodePage.h"
+#include "platform/dbase/uDbfError.h"
+#include "platform/dbase/uDbfIndex.h"
+#include <QFile>
+#include <QFileInfo>
+#include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dbase {
+
+namespace dbftable {
+
+inline uint32_t GetLE32(const unsigned char* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+inline uint16_t GetLE16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
+inline void PutLE32(unsigned char* p, uint32_t v) { p[0] = uchar(v); p[1] = uchar(v >> 8); p[2] = uchar(v >> 16); p[3] = uchar(v >> 24); }
+inline void PutLE16(unsigned char* p, uint16_t v) { p[0] = uchar(v); p[1] = uchar(v >> 8); }
+inline uint32_t GetBE32(const unsigned char* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]); }
+inline void PutBE32(unsigned char* p, uint32_t v) { p[0] = uchar(v >> 24); p[1] = uchar(v >> 16); p[2] = uchar(v >> 8); p[3] = uchar(v); }
+
+constexpr const char* LangDriverName7 = "dB866ru0";
+constexpr int ScanChunk = 1 << 22;
+
+bool KnownVersion(int v) { return v == 0x03 || v == 0x83 || v == 0x8B || v == 0x04 || v == 0x8C || v == 0x43 || v == 0xCB; }
+bool KnownType(char t, TDbfLevel level)
+{
+    switch (t) {
+    case 'C': case 'N': case 'F': case 'D': case 'L': case 'M': return true;
+    case 'I': case '+': case 'O': case '@': case 'B': case 'G': return level == TDbfLevel::dBase7;
+    default: return false;
+    }
+}
+
+// Parses the digits of an N/F field; false for a blank field.
+bool ParseNumber(const char* p, int len, double& out)
+{
+    char buf[64];
+    int n = 0;
+    for (int i = 0; i < len && n < 63; ++i) {
+        const char c = p[i];
+        if (c == ' ' || c == '\0' || c == '*')
+            continue;
+        buf[n++] = c == ',' ? '.' : c;
+    }
+    if (n == 0)
+        return false;
+    buf[n] = '\0';
+    // Fast path for plain integers.
+    bool neg = false;
+    int i = 0;
+    if (buf[0] == '-') { neg = true; i = 1; } else if (buf[0] == '+') i = 1;
+    long long v = 0;
+    bool plain = i < n;
+    for (int k = i; k < n; ++k) {
+        if (buf[k] < '0' || buf[k] > '9') { plain = false; break; }
+        v = v * 10 + (buf[k] - '0');
+    }
+    if (plain) {
+        out = double(neg ? -v : v);
+        return true;
+    }
+    char* end = nullptr;
+    out = std::strtod(buf, &end);
+    return end != buf;
+}
+
+QString JournalPathOf(const TDbfTable& t) { return t.CompanionPath("JNL"); }
+
+uint64_t Fnv64(const QByteArray& data, int len)
+{
+    uint64_t h = 1469598103934665603ULL;
+    for (int i = 0; i < len; ++i) {
+        h ^= static_cast<unsigned char>(data[i]);
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+void AppendU32(QByteArray& b, uint32_t v) { unsigned char t[4]; PutLE32(t, v); b.append(reinterpret_cast<char*>(t), 4); }
+void AppendU64(QByteArray& b, uint64_t v) { AppendU32(b, uint32_t(v)); AppendU32(b, uint32_t(v >> 32)); }
+
+struct TJournalReader
+{
+    const QByteArray& B;
+    int Pos = 0;
+    bool Ok = true;
+    uint32_t U32() { if (Pos + 4 > B.size()) { Ok = false; return 0; } const uint32_t v = GetLE32(reinterpret_cast<const unsigned char*>(B.constData()) + Pos); Pos += 4; return v; }
+    uint64_t U64() { const uint64_t lo = U32(); const uint64_t hi = U32(); return lo | hi << 32; }
+    QByteArray Bytes(uint32_t n) { if (Pos + int64_t(n) > B.size()) { Ok = false; return {}; } QByteArray r = B.mid(Pos, int(n)); Pos += int(n); return r; }
+};
+
+constexpr char JournalMagic[] = "DNJRNL01";
+
+int CrashPoint = 0;
+inline void CrashAt(int point)
+{
+    if (CrashPoint == point)
+        ::_exit(86);
+}
+constexpr char JournalTrailer[] = "COMMIT!!";
+
+} // namespace dbftable
+
+using namespace dbftable;
+
+void DbfSetCrashPointForTests(int point) { CrashPoint = point; }
+
+// ---------------------------------------------------------------- encoding of values
+
+void DbfEncodeValue(const TDbfFieldDef& f, char* dst, const QVariant& value, uint32_t memoBlock)
+{
+    const bool isNull = !value.isValid() || value.isNull();
+    auto fail = [&](const QString& why) {
+        throw EDbfError(dbeValue, QStringLiteral("Значение не помещается в поле %1: %2").arg(f.Name, why));
+    };
+    switch (f.Type) {
+    case 'C': {
+        std::memset(dst, ' ', size_t(f.Length));
+        if (isNull)
+            return;
+        const QByteArray b = DbfEncode(value.toString());
+        std::memcpy(dst, b.constData(), size_t(std::min<int>(b.size(), f.Length)));
+        return;
+    }
+    case 'N':
+    case 'F': {
+        std::memset(dst, ' ', size_t(f.Length));
+        if (isNull)
+            return;
+        bool ok = true;
+        double v = 0;
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            if (s.isEmpty())
+                return;
+            v = s.toDouble(&ok);
+            if (!ok)
+                fail(QStringLiteral("\"%1\" не число").arg(s));
+        } else if (value.typeId() == QMetaType::Bool) {
+            v = value.toBool() ? 1 : 0;
+        } else {
+            v = value.toDouble(&ok);
+            if (!ok)
+                fail(QStringLiteral("не число"));
+        }
+        if (!std::isfinite(v))
+            fail(QStringLiteral("не число"));
+        QByteArray text = QByteArray::number(v, 'f', f.Decimals);
+        if (text.startsWith("-") && text.toDouble() == 0)
+            text.remove(0, 1);
+        if (text.size() > f.Length)
+            fail(QString::fromLatin1(text));
+        std::memcpy(dst + (f.Length - text.size()), text.constData(), size_t(text.size()));
+        return;
+    }
+    case 'D': {
+        std::memset(dst, ' ', 8);
+        if (isNull)
+            return;
+        QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            if (s.isEmpty())
+                return;
+            d = QDate::fromString(s, QStringLiteral("dd.MM.yyyy"));
+            if (!d.isValid())
+                d = QDate::fromString(s, QStringLiteral("yyyyMMdd"));
+        }
+        if (!d.isValid())
+            return;
+        if (d.year() < 1 || d.year() > 9999)
+            fail(d.toString(Qt::ISODate));
+        const QByteArray t = d.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        std::memcpy(dst, t.constData(), 8);
+        return;
+    }
+    case 'L': {
+        if (isNull) { dst[0] = '?'; return; }
+        bool b = false;
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed().toUpper();
+            b = s == QLatin1String("1") || s == QLatin1String("T") || s == QLatin1String("Y") || s == QLatin1String("TRUE");
+        } else {
+            b = value.toBool();
+        }
+        dst[0] = b ? 'T' : 'F';
+        return;
+    }
+    case 'M':
+    case 'B':
+    case 'G': {
+        std::memset(dst, ' ', size_t(f.Length));
+        if (memoBlock == 0)
+            return;
+        const QByteArray t = QByteArray::number(memoBlock);
+        if (t.size() > f.Length)
+            fail(QString::fromLatin1(t));
+        std::memcpy(dst + (f.Length - t.size()), t.constData(), size_t(t.size()));
+        return;
+    }
+    case 'I':
+    case '+': {
+        std::memset(dst, 0, 4);
+        if (isNull)
+            return;
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (!ok || d < -2147483648.0 || d > 2147483647.0)
+            fail(value.toString());
+        PutBE32(reinterpret_cast<unsigned char*>(dst), uint32_t(int32_t(std::llround(d))) ^ 0x80000000u);
+        return;
+    }
+    case 'O': {
+        std::memset(dst, 0, 8);
+        if (isNull)
+            return;
+        double d = value.toDouble();
+        uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        bits = (bits & 0x8000000000000000ULL) ? ~bits : (bits | 0x8000000000000000ULL);
+        for (int i = 0; i < 8; ++i)
+            dst[i] = char(bits >> (56 - 8 * i));
+        return;
+    }
+    case '@': {
+        std::memset(dst, 0, 8);
+        if (isNull)
+            return;
+        const QDateTime dt = value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+        if (!dt.isValid())
+            return;
+        PutBE32(reinterpret_cast<unsigned char*>(dst), uint32_t(dt.date().toJulianDay()));
+        PutBE32(reinterpret_cast<unsigned char*>(dst + 4), uint32_t(dt.time().msecsSinceStartOfDay()));
+        return;
+    }
+    default:
+        fail(QStringLiteral("тип поля %1 не поддерживается").arg(QChar::fromLatin1(f.Type)));
+    }
+}
+
+// ---------------------------------------------------------------- records
+
+bool TDbfRecord::IsNull(int field) const
+{
+    const TDbfFieldDef& f = FTable->FFields[size_t(field)];
+    const char* p = FData + f.Offset;
+    switch (f.Type) {
+    case 'C':
+        return false;
+    case 'L':
+        return p[0] == '?' || p[0] == ' ' || p[0] == '\0';
+    case 'I': case '+': case 'O': case '@': {
+        for (int i = 0; i < f.Length; ++i)
+            if (p[i] != '\0')
+                return false;
+        return true;
+    }
+    default:
+        for (int i = 0; i < f.Length; ++i)
+            if (p[i] != ' ' && p[i] != '\0')
+                return false;
+        return true;
+    }
+}
+
+QString TDbfRecord::Text(int field) const
+{
+    const TDbfFieldDef& f = FTable->FFields[size_t(field)];
+    return DbfDecode(FData + f.Offset, f.Length);
+}
+
+double TDbfRecord::Number(int field, bool* isNull) const
+{
+    const TDbfFieldDef& f = FTable->FFields[size_t(field)];
+    const char* p = FData + f.Offset;
+    double v = 0;
+    bool null = false;
+    switch (f.Type) {
+    case 'I': case '+':
+        null = IsNull(field);
+        v = null ? 0 : double(int32_t(GetBE32(reinterpret_cast<const unsigned char*>(p)) ^ 0x80000000u));
+        break;
+    case 'O': {
+        null = IsNull(field);
+        if (!null) {
+            uint64_t bits = 0;
+            for (int i = 0; i < 8; ++i)
+                bits = bits << 8 | static_cast<unsigned char>(p[i]);
+            bits = (bits & 0x8000000000000000ULL) ? (bits & ~0x8000000000000000ULL) : ~bits;
+            std::memcpy(&v, &bits, 8);
+        }
+        break;
+    }
+    default:
+        null = !ParseNumber(p, f.Length, v);
+    }
+    if (isNull)
+        *isNull = null;
+    return v;
+}
+
+QDate TDbfRecord::Date(int field) const
+{
+    const TDbfFieldDef& f = FTable->FFields[size_t(field)];
+    const char* p = FData + f.Offset;
+    if (f.Type == '@') {
+        if (IsNull(field))
+            return {};
+        return QDate::fromJulianDay(GetBE32(reinterpret_cast<const unsigned char*>(p)));
+    }
+    int y = 0, m = 0, d = 0;
+    for (int i = 0; i < 8; ++i) {
+        const char c = p[i];
+        if (c < '0' || c > '9')
+            return {};
+        const int digit = c - '0';
+        if (i < 4) y = y * 10 + digit; else if (i < 6) m = m * 10 + digit; else d = d * 10 + digit;
+    }
+    return QDate(y, m, d);
+}
+
+QVariant TDbfRecord::Value(int field) const
+{
+    const TDbfFieldDef& f = FTable->FFields[size_t(field)];
+    const char* p = FData + f.Offset;
+    switch (f.Type) {
+    case 'C':
+        return Text(field);
+    case 'N': case 'F': case 'I': case '+': case 'O': {
+        bool null = false;
+        const double v = Number(field, &null);
+        if (null)
+            return {};
+        if (f.IsInteger())
+            return QVariant(int(v));
+        if (f.Type != 'O' && f.Decimals == 0 && std::fabs(v) < 9.0e15)
+            return QVariant(qint64(v));
+        return QVariant(v);
+    }
+    case 'D': {
+        const QDate d = Date(field);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case '@': {
+        if (IsNull(field))
+            return {};
+        const QDate d = Date(field);
+        const QTime t = QTime::fromMSecsSinceStartOfDay(int(GetBE32(reinterpret_cast<const unsigned char*>(p + 4))));
+        return QVariant(QDateTime(d, t));
+    }
+    case 'L':
+        if (IsNull(field))
+            return {};
+        return QVariant(p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y');
+    case 'M': case 'B': case 'G': {
+        double block = 0;
+        if (!ParseNumber(p, f.Length, block) || block <= 0)
+            return f.Type == 'M' ? QVariant(QString()) : QVariant(QByteArray());
+        const QByteArray raw = FTable->ReadMemoBytes(uint32_t(block));
+        if (f.Type == 'M')
+            return DbfDecode(raw.constData(), int(raw.size()), TDbfCodePage::cp866, false);
+        return raw;
+    }
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- table
+
+TDbfTable::TDbfTable(const QString& path) : FPath(path) {}
+
+TDbfTable::~TDbfTable() { Close(); }
+
+QString TDbfTable::BaseName() const { return QFileInfo(FPath).completeBaseName(); }
+
+QString TDbfTable::CompanionPath(const char* ext) const
+{
+    const QFileInfo fi(FPath);
+    const QString suffix = fi.suffix();
+    QString e = QString::fromLatin1(ext);
+    if (!suffix.isEmpty() && suffix == suffix.toLower())
+        e = e.toLower();
+    const QString dir = fi.path();
+    return (dir == QLatin1String(".") && !FPath.startsWith(QLatin1String("./")) ? QString() : dir + QLatin1Char('/'))
+           + fi.completeBaseName() + QLatin1Char('.') + e;
+}
+
+void TDbfTable::ThrowCorrupt(const QString& reason) const
+{
+    throw EDbfError(dbeCorrupt, QStringLiteral("Файл таблицы повреждён: ") + reason, FPath);
+}
+
+int TDbfTable::FieldIndex(const QString& name) const
+{
+    for (size_t i = 0; i < FFields.size(); ++i)
+        if (FFields[i].Name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void TDbfTable::Create(const QString& path, const std::vector<TDbfFieldDef>& fieldsIn, TDbfLevel level)
+{
+    if (fieldsIn.empty())
+        throw EDbfError(dbeSyntax, QStringLiteral("Таблица без полей"), path);
+    std::vector<TDbfFieldDef> fields = fieldsIn;
+    bool memo = false;
+    int recLen = 1;
+    for (auto& f : fields) {
+        f.Name = f.Name.trimmed().toUpper();
+        const int maxName = level == TDbfLevel::dBase7 ? 31 : 10;
+        if (f.Name.isEmpty() || f.Name.size() > maxName)
+            throw EDbfError(dbeSyntax, QStringLiteral("Недопустимое имя поля \"%1\"").arg(f.Name), path);
+        if (!KnownType(f.Type, level))
+            throw EDbfError(dbeSyntax, QStringLiteral("Тип поля %1 недопустим на уровне %2").arg(QChar::fromLatin1(f.Type)).arg(int(level)), path);
+        switch (f.Type) {
+        case 'D': f.Length = 8; f.Decimals = 0; break;
+        case 'L': f.Length = 1; f.Decimals = 0; break;
+        case 'M': case 'B': case 'G': f.Length = 10; f.Decimals = 0; memo = true; break;
+        case 'I': case '+': f.Length = 4; f.Decimals = 0; break;
+        case 'O': case '@': f.Length = 8; f.Decimals = 0; break;
+        case 'C':
+            if (f.Length < 1 || f.Length > 254)
+                throw EDbfError(dbeSyntax, QStringLiteral("Недопустимая длина поля %1").arg(f.Name), path);
+            f.Decimals = 0;
+            break;
+        default:
+            if (f.Length < 1 || f.Length > 20 || f.Decimals < 0 || (f.Decimals > 0 && f.Decimals > f.Length - 2))
+                throw EDbfError(dbeSyntax, QStringLiteral("Недопустимая длина поля %1").arg(f.Name), path);
+        }
+        f.Offset = recLen;
+        recLen += f.Length;
+    }
+    const bool l7 = level == TDbfLevel::dBase7;
+    const int descSize = l7 ? 48 : 32;
+    const int prefix = l7 ? 68 : 32;
+    const int headerLen = prefix + descSize * int(fields.size()) + 1;
+    QByteArray h(headerLen, '\0');
+    auto* p = reinterpret_cast<unsigned char*>(h.data());
+    p[0] = uchar(l7 ? (memo ? 0x8C : 0x04) : (memo ? 0x8B : 0x03));
+    const QDate today = QDate::currentDate();
+    p[1] = uchar(today.year() - 1900);
+    p[2] = uchar(today.month());
+    p[3] = uchar(today.day());
+    PutLE32(p + 4, 0);
+    PutLE16(p + 8, uint16_t(headerLen));
+    PutLE16(p + 10, uint16_t(recLen));
+    p[29] = CodePage866;
+    if (l7)
+        std::memcpy(p + 32, LangDriverName7, std::strlen(LangDriverName7));
+    for (size_t i = 0; i < fields.size(); ++i) {
+        unsigned char* d = p + prefix + descSize * int(i);
+        const QByteArray name = DbfEncode(fields[i].Name);
+        if (l7) {
+            std::memcpy(d, name.constData(), size_t(std::min<int>(name.size(), 31)));
+            d[32] = uchar(fields[i].Type);
+            d[33] = uchar(fields[i].Length);
+            d[34] = uchar(fields[i].Decimals);
+        } else {
+            std::memcpy(d, name.constData(), size_t(std::min<int>(name.size(), 10)));
+            d[11] = uchar(fields[i].Type);
+            d[16] = uchar(fields[i].Length);
+            d[17] = uchar(fields[i].Decimals);
+        }
+    }
+    p[headerLen - 1] = 0x0D;
+    h.append('\x1A');
+
+    // Write beside and move into place, so that a table is never seen half created.
+    const QString tmp = path + QStringLiteral(".new");
+    {
+        TDbfFile f;
+        if (!f.Open(tmp, TDbfFile::omReadWriteCreate) || !f.Truncate(0) || !f.WriteAt(0, h.constData(), h.size()) || !f.Sync())
+            throw EDbfError(dbeIo, QStringLiteral("Не удалось создать таблицу: ") + DbfSystemErrorText(f.LastError()), path);
+    }
+    TDbfTable probe(path);
+    if (memo)
+        TDbfMemoFile::Create(probe.CompanionPath("DBT"), probe.BaseName());
+    QFile::remove(probe.CompanionPath("JNL"));
+    QFile::remove(probe.CompanionPath("MDX"));
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(path).constData()) != 0)
+        throw EDbfError(dbeIo, QStringLiteral("Не удалось создать таблицу: ") + DbfSystemErrorText(errno), path);
+}
+
+void TDbfTable::Open(const TDbfOpenOptions& options)
+{
+    Close();
+    FOptions = options;
+    if (!QFileInfo::exists(FPath))
+        throw EDbfError(dbeNotFound, QStringLiteral("Таблица не найдена"), FPath);
+    // Writes of the journal recovery need the file writable even for readers.
+    if (!FFile.Open(FPath, TDbfFile::omReadWrite) && !FFile.Open(FPath, TDbfFile::omRead))
+        throw EDbfError(dbeIo, QStringLiteral("Не удалось открыть таблицу: ") + DbfSystemErrorText(FFile.LastError()), FPath);
+    try {
+        FStructureStale = false;
+        FLockDepth = 0;
+        FinishPack();
+        LockShared();
+        ReadStructure();
+        Unlock();
+    } catch (...) {
+        FFile.Close();
+        FMemo.reset();
+        throw;
+    }
+}
+
+void TDbfTable::Close()
+{
+    FIndexes.reset();
+    FMemo.reset();
+    FFile.Close();
+    FLockDepth = 0;
+}
+
+void TDbfTable::ReadStructure()
+{
+    const int64_t size = FFile.Size();
+    unsigned char h[32];
+    if (size < 32 || !FFile.ReadAt(0, h, 32))
+        ThrowCorrupt(QStringLiteral("файл короче заголовка"));
+    FVersion = h[0];
+    if (!KnownVersion(FVersion))
+        ThrowCorrupt(QStringLiteral("неизвестная версия 0x%1").arg(FVersion, 2, 16, QLatin1Char('0')));
+    FLevel = (FVersion & 0x07) == 0x04 ? TDbfLevel::dBase7 : TDbfLevel::dBase4;
+    FCount = GetLE32(h + 4);
+    FHeaderLength = GetLE16(h + 8);
+    FRecordLength = GetLE16(h + 10);
+    FStamp = GetLE32(h + 16);
+    FMdxFlag = h[28] != 0;
+    FLangDriver = h[29];
+    FLastUpdate = QDate(1900 + h[1], h[2] ? h[2] : 1, h[3] ? h[3] : 1);
+    const bool l7 = FLevel == TDbfLevel::dBase7;
+    const int prefix = l7 ? 68 : 32;
+    const int descSize = l7 ? 48 : 32;
+    if (FHeaderLength < prefix + 1 || FHeaderLength > size)
+        ThrowCorrupt(QStringLiteral("неверная длина заголовка %1").arg(FHeaderLength));
+    QByteArray head(FHeaderLength, Qt::Uninitialized);
+    if (!FFile.ReadAt(0, head.data(), FHeaderLength))
+        ThrowCorrupt(QStringLiteral("заголовок не читается"));
+    const auto* hp = reinterpret_cast<const unsigned char*>(head.constData());
+    FFields.clear();
+    int pos = prefix;
+    int offset = 1;
+    bool terminated = false;
+    while (pos < FHeaderLength) {
+        if (hp[pos] == 0x0D) { terminated = true; break; }
+        if (pos + descSize > FHeaderLength)
+            break;
+        const unsigned char* d = hp + pos;
+        TDbfFieldDef f;
+        const int nameLen = l7 ? 32 : 11;
+        int n = 0;
+        while (n < nameLen && d[n] != 0)
+            ++n;
+        f.Name = DbfDecode(reinterpret_cast<const char*>(d), n).toUpper();
+        f.Type = char(d[l7 ? 32 : 11]);
+        f.Length = d[l7 ? 33 : 16];
+        f.Decimals = d[l7 ? 34 : 17];
+        if (f.Type == 'C' && !l7) {
+            f.Length |= f.Decimals << 8;  // long character fields keep the high byte there
+            f.Decimals = 0;
+        }
+        if (!KnownType(f.Type, FLevel) || f.Length <= 0 || f.Name.isEmpty())
+            ThrowCorrupt(QStringLiteral("неверное описание поля %1").arg(FFields.size() + 1));
+        f.Offset = offset;
+        offset += f.Length;
+        FFields.push_back(f);
+        pos += descSize;
+    }
+    if (!terminated || FFields.empty())
+        ThrowCorrupt(QStringLiteral("нет конца описаний полей"));
+    if (offset != FRecordLength)
+        ThrowCorrupt(QStringLiteral("длина записи %1 не равна сумме длин полей %2").arg(FRecordLength).arg(offset));
+    const int64_t need = int64_t(FHeaderLength) + int64_t(FCount) * FRecordLength;
+    if (size < need)
+        ThrowCorrupt(QStringLiteral("файл обрезан: записей в заголовке %1, в файле %2")
+                         .arg(FCount)
+                         .arg((size - FHeaderLength) / FRecordLength));
+    bool memo = false;
+    for (const auto& f : FFields)
+        memo = memo || f.Type == 'M' || f.Type == 'B' || f.Type == 'G';
+    FMemo.reset();
+    if (memo) {
+        const QString mp = CompanionPath("DBT");
+        FMemo = std::make_unique<TDbfMemoFile>();
+        if (!FMemo->Open(mp, true) && !FMemo->Open(mp, false)) {
+            FMemo.reset();
+            throw EDbfError(dbeNotFound, QStringLiteral("Нет файла примечаний таблицы"), mp);
+        }
+    }
+    FIndexMissing = FMdxFlag && !QFileInfo::exists(CompanionPath("MDX"));
+    if (FIndexMissing && !FOptions.IgnoreMissingIndex)
+        throw EDbfError(dbeIndexMissing, QString::fromLatin1(DbfMsgIndexMissing), CompanionPath("MDX"));
+}
+
+void TDbfTable::RefreshCount()
+{
+    unsigned char h[32];
+    if (!FFile.ReadAt(0, h, 32))
+        ThrowCorrupt(QStringLiteral("файл короче заголовка"));
+    FCount = GetLE32(h + 4);
+    FStamp = GetLE32(h + 16);
+    FMdxFlag = h[28] != 0;
+    if (GetLE16(h + 8) != FHeaderLength || GetLE16(h + 10) != FRecordLength)
+        ReadStructure();  // the table was rebuilt by another program
+    const int64_t need = int64_t(FHeaderLength) + int64_t(FCount) * FRecordLength;
+    if (FFile.Size() < need)
+        ThrowCorrupt(QStringLiteral("файл обрезан: записей в заголовке %1").arg(FCount));
+    if (FMemo)
+        FMemo->ReadHeader();
+}
+
+bool TDbfTable::JournalExists() const { return QFileInfo::exists(JournalPathOf(*this)); }
+
+bool TDbfTable::FileReplaced() const
+{
+    struct stat mine {};
+    struct stat now {};
+    if (::fstat(FFile.Handle(), &mine) != 0)
+        return false;
+    if (::stat(QFile::encodeName(FPath).constData(), &now) != 0)
+        return false;
+    return mine.st_ino != now.st_ino || mine.st_dev != now.st_dev;
+}
+
+void TDbfTable::ReopenFiles()
+{
+    FIndexes.reset();
+    FMemo.reset();
+    if (!FFile.Open(FPath, TDbfFile::omReadWrite) && !FFile.Open(FPath, TDbfFile::omRead))
+        throw EDbfError(dbeIo, QStringLiteral("Не удалось открыть таблицу: ") + DbfSystemErrorText(FFile.LastError()), FPath);
+}
+
+void TDbfTable::AcquireSentinel(bool exclusive)
+{
+    for (int attempt = 0;; ++attempt) {
+        const int rc = FFile.Lock(SentinelOffset, 1, exclusive, DbfLockTimeoutMs());
+        if (rc != 0)
+            throw EDbfError(dbeFileLocked, QString::fromLatin1(DbfMsgFileLocked), FPath);
+        if (!FileReplaced() || attempt > 5)
+            break;
+        // Another program rebuilt the table while we held the old file: follow it.
+        FFile.Unlock(SentinelOffset, 1);
+        ReopenFiles();
+        FStructureStale = true;
+    }
+    FLockDepth = 1;
+    FLockExclusive = exclusive;
+    if (FStructureStale) {
+        FStructureStale = false;
+        try {
+            ReadStructure();
+        } catch (...) {
+            Unlock();
+            throw;
+        }
+    }
+}
+
+void TDbfTable::LockShared()
+{
+    if (FLockDepth > 0) {
+        ++FLockDepth;
+        return;
+    }
+    if (JournalExists()) {
+        // A writer died in the middle of a save: undo it before reading.
+        AcquireSentinel(true);
+        try {
+            Recover();
+        } catch (...) {
+            Unlock();
+            throw;
+        }
+        Unlock();
+    }
+    AcquireSentinel(false);
+}
+
+void TDbfTable::LockExclusive()
+{
+    if (FLockDepth > 0 && FLockExclusive) {
+        ++FLockDepth;
+        return;
+    }
+    if (FLockDepth > 0)
+        throw EDbfError(dbeFileLocked, QStringLiteral("Таблица уже открыта для чтения в этой операции"), FPath);
+    AcquireSentinel(true);
+}
+
+void TDbfTable::Unlock()
+{
+    if (FLockDepth <= 0)
+        return;
+    if (--FLockDepth == 0) {
+        FFile.Unlock(SentinelOffset, 1);
+        FLockExclusive = false;
+    }
+}
+
+void TDbfTable::Recover()
+{
+    const QString jp = JournalPathOf(*this);
+    QFile jf(jp);
+    if (!jf.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray b = jf.readAll();
+    jf.close();
+    const int trailerLen = 8;
+    const bool complete = b.size() >= 8 + 8 + trailerLen && b.startsWith(JournalMagic) && b.endsWith(JournalTrailer);
+    if (complete) {
+        const int bodyLen = int(b.size()) - trailerLen - 8;
+        TJournalReader r{b, bodyLen};
+        const uint64_t sum = r.U64();
+        if (sum == Fnv64(b, bodyLen)) {
+            TJournalReader j{b, 8};
+            const uint64_t dbfSize = j.U64();
+            const uint64_t memoSize = j.U64();
+            const QByteArray header = j.Bytes(j.U32());
+            const QByteArray memoHead = j.Bytes(j.U32());
+            const uint32_t n = j.U32();
+            if (!FFile.WriteAt(0, header.constData(), header.size()))
+                throw EDbfError(dbeIo, QStringLiteral("Не удалось восстановить таблицу после сбоя: ") + DbfSystemErrorText(FFile.LastError()), FPath);
+            for (uint32_t i = 0; i < n && j.Ok; ++i) {
+                const uint64_t off = j.U64();
+                const QByteArray img = j.Bytes(j.U32());
+                if (j.Ok && !FFile.WriteAt(int64_t(off), img.constData(), img.size()))
+                    throw EDbfError(dbeIo, QStringLiteral("Не удалось восстановить таблицу после сбоя: ") + DbfSystemErrorText(FFile.LastError()), FPath);
+            }
+            FFile.Truncate(int64_t(dbfSize));
+            FFile.Sync();
+            if (memoSize != ~uint64_t(0)) {
+                TDbfFile mf;
+                if (mf.Open(CompanionPath("DBT"), TDbfFile::omReadWrite)) {
+                    if (!memoHead.isEmpty())
+                        mf.WriteAt(0, memoHead.constData(), memoHead.size());
+                    mf.Truncate(int64_t(memoSize));
+                    mf.Sync();
+                }
+            }
+        }
+    }
+    // An incomplete journal means the table was not touched yet.
+    QFile::remove(jp);
+    if (FIndexes)
+        FIndexes.reset();
+}
+
+void TDbfTable::FinishPack()
+{
+    const QString marker = CompanionPath("PKJ");
+    const QString tmpDbf = FPath + QStringLiteral(".pak");
+    const QString tmpMemo = CompanionPath("DBT") + QStringLiteral(".pak");
+    if (!QFileInfo::exists(marker)) {
+        // A pack that died before its files were complete left only scratch files.
+        if (QFileInfo::exists(tmpDbf) || QFileInfo::exists(tmpMemo)) {
+            AcquireSentinel(true);
+            QFile::remove(tmpDbf);
+            QFile::remove(tmpMemo);
+            Unlock();
+        }
+        return;
+    }
+    AcquireSentinel(true);
+    bool renamed = true;
+    if (QFileInfo::exists(tmpMemo))
+        renamed = std::rename(QFile::encodeName(tmpMemo).constData(), QFile::encodeName(CompanionPath("DBT")).constData()) == 0;
+    if (renamed && QFileInfo::exists(tmpDbf))
+        renamed = std::rename(QFile::encodeName(tmpDbf).constData(), QFile::encodeName(FPath).constData()) == 0;
+    Unlock();
+    if (!renamed)
+        throw EDbfError(dbeIo, QStringLiteral("Не удалось завершить сжатие таблицы: ") + DbfSystemErrorText(errno), FPath);
+    QFile::remove(marker);
+    ReopenFiles();
+}
+
+void TDbfTable::Scan(const std::function<bool(const TDbfRecord&)>& visit)
+{
+    if (!IsOpen())
+        throw EDbfError(dbeIo, QStringLiteral("Таблица не открыта"), FPath);
+    LockShared();
+    try {
+        RefreshCount();
+        const int64_t perChunk = std::max<int64_t>(1, ScanChunk / FRecordLength);
+        QByteArray buf;
+        uint32_t rec = 0;
+        while (rec < FCount) {
+            const int64_t n = std::min<int64_t>(perChunk, int64_t(FCount - rec));
+            buf.resize(int(n * FRecordLength));
+            if (!FFile.ReadAt(int64_t(FHeaderLength) + int64_t(rec) * FRecordLength, buf.data(), buf.size()))
+                ThrowCorrupt(QStringLiteral("записи не читаются"));
+            const char* p = buf.constData();
+            bool go = true;
+            for (int64_t i = 0; i < n && go; ++i)
+                go = visit(TDbfRecord(this, p + i * FRecordLength, rec + uint32_t(i) + 1));
+            if (!go)
+                break;
+            rec += uint32_t(n);
+        }
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
+void TDbfTable::ReadRecords(const std::vector<uint32_t>& recNos, const std::function<bool(const TDbfRecord&)>& visit)
+{
+    LockShared();
+    try {
+        RefreshCount();
+        QByteArray buf(FRecordLength, Qt::Uninitialized);
+        for (const uint32_t r : recNos) {
+            if (r < 1 || r > FCount)
+                continue;
+            if (!FFile.ReadAt(int64_t(FHeaderLength) + int64_t(r - 1) * FRecordLength, buf.data(), FRecordLength))
+                ThrowCorrupt(QStringLiteral("записи не читаются"));
+            if (!visit(TDbfRecord(this, buf.constData(), r)))
+                break;
+        }
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
+QByteArray TDbfTable::ReadMemoBytes(uint32_t block) const
+{
+    if (!FMemo)
+        return {};
+    return FMemo->Read(block);
+}
+
+QByteArray TDbfTable::BlankRecord() const
+{
+    QByteArray r(FRecordLength, ' ');
+    for (size_t i = 0; i < FFields.size(); ++i)
+        DbfEncodeValue(FFields[i], r.data() + FFields[i].Offset, QVariant());
+    return r;
+}
+
+void TDbfTable::EncodeField(char* record, int field, const QVariant& value) const
+{
+    DbfEncodeValue(FFields[size_t(field)], record + FFields[size_t(field)].Offset, value);
+}
+
+void TDbfTable::WriteHeaderCounts(uint32_t count, uint32_t stamp)
+{
+    unsigned char h[32];
+    if (!FFile.ReadAt(0, h, 32))
+        ThrowCorrupt(QStringLiteral("файл короче заголовка"));
+    const QDate today = QDate::currentDate();
+    h[1] = uchar(today.year() - 1900);
+    h[2] = uchar(today.month());
+    h[3] = uchar(today.day());
+    PutLE32(h + 4, count);
+    PutLE32(h + 16, stamp);
+    if (!FFile.WriteAt(0, h, 32))
+        throw EDbfError(dbeIo, QStringLiteral("Ошибка записи заголовка: ") + DbfSystemErrorText(FFile.LastError()), FPath);
+    FCount = count;
+    FStamp = stamp;
+}
+
+void TDbfTable::SetLanguageDriver(int id)
+{
+    LockExclusive();
+    const unsigned char b = uchar(id);
+    const bool ok = FFile.WriteAt(29, &b, 1);
+    Unlock();
+    if (!ok)
+        throw EDbfError(dbeIo, QStringLiteral("Ошибка записи заголовка"), FPath);
+    FLangDriver = id;
+}
+
+// ---------------------------------------------------------------- indexes of the table
+
+TDbfIndexSet* TDbfTable::Indexes()
+{
+    if (FIndexes)
+        return FIndexes.get();
+    if (!FMdxFlag)
+        return nullptr;
+    const QString ip = CompanionPath("MDX");
+    if (!QFileInfo::exists(ip)) {
+        FIndexMissing = true;
+        if (FOptions.IgnoreMissingIndex)
+            return nullptr;
+        throw EDbfError(dbeIndexMissing, QString::fromLatin1(DbfMsgIndexMissing), ip);
+    }
+    FIndexes = TDbfIndexSet::Load(*this, ip);
+    if (!FIndexes->Matches(FCount, FStamp))
+        FIndexes->Rebuild(*this);  // left behind by a save that did not finish, or by another program
+    return FIndexes.get();
+}
+
+void TDbfTable::DropIndexes()
+{
+    LockExclusive();
+    try {
+        FIndexes.reset();
+        QFile::remove(CompanionPath("MDX"));
+        const unsigned char zero = 0;
+        if (!FFile.WriteAt(28, &zero, 1))
+            throw EDbfError(dbeIo, QStringLiteral("Ошибка записи заголовка"), FPath);
+        FMdxFlag = false;
+        FIndexMissing = false;
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
+void TDbfTable::AddIndex(const QString& tagName, const QString& expression, bool descending, bool unique)
+{
+    LockExclusive();
+    try {
+        RefreshCount();
+        std::unique_ptr<TDbfIndexSet> set;
+        const QString ip = CompanionPath("MDX");
+        if (FMdxFlag && QFileInfo::exists(ip))
+            set = TDbfIndexSet::Load(*this, ip);
+        else
+            set = std::make_unique<TDbfIndexSet>();
+        set->AddTag(*this, tagName, expression, descending, unique);
+        set->Rebuild(*this);
+        set->Save(ip, FCount, FStamp);
+        const unsigned char one = 1;
+        if (!FFile.WriteAt(28, &one, 1))
+            throw EDbfError(dbeIo, QStringLiteral("Ошибка записи заголовка"), FPath);
+        FMdxFlag = true;
+        FIndexMissing = false;
+        FIndexes = std::move(set);
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
+void TDbfTable::Reindex()
+{
+    LockExclusive();
+    try {
+        RefreshCount();
+        const QString ip = CompanionPath("MDX");
+        if (FMdxFlag && QFileInfo::exists(ip)) {
+            FIndexes = TDbfIndexSet::Load(*this, ip);
+            FIndexes->Rebuild(*this);
+            FIndexes->Save(ip, FCount, FStamp);
+            FIndexMissing = false;
+        }
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
+void TDbfTable::Pack()
+{
+    LockExclusive();
+    try {
+        RefreshCount();
+        // Build the packed table and memo beside the originals, then swap them in; the
+        // journal keeps the old files until the swap is done.
+        const QString tmpDbf = FPath + QStringLiteral(".pak");
+        const QString memoPath = FMemo ? FMemo->Path() : QString();
+        const QString tmpMemo = memoPath + QStringLiteral(".pak");
+        QByteArray head(FHeaderLength, Qt::Uninitialized);
+        if (!FFile.ReadAt(0, head.data(), FHeaderLength))
+            ThrowCorrupt(QStringLiteral("заголовок не читается"));
+        TDbfFile out;
+        if (!out.Open(tmpDbf, TDbfFile::omReadWriteCreate) || !out.Truncate(0))
+            throw EDbfError(dbeIo, QStringLiteral("Не удалось сжать таблицу: ") + DbfSystemErrorText(out.LastError()), FPath);
+        std::unique_ptr<TDbfMemoFile> newMemo;
+        uint32_t memoNext = 1;
+        if (FMemo) {
+            TDbfMemoFile::Create(tmpMemo, BaseName(), FMemo->BlockSize());
+            newMemo = std::make_unique<TDbfMemoFile>();
+            newMemo->Open(tmpMemo, true);
+        }
+        uint32_t kept = 0;
+        QByteArray batch;
+        const int64_t base = FHeaderLength;
+        const uint32_t total = FCount;
+        QByteArray buf(FRecordLength, Qt::Uninitialized);
+        for (uint32_t r = 1; r <= total; ++r) {
+            if (!FFile.ReadAt(base + int64_t(r - 1) * FRecordLength, buf.data(), FRecordLength))
+                ThrowCorrupt(QStringLiteral("записи не читаются"));
+            if (buf[0] == '*')
+                continue;
+            if (newMemo) {
+                for (size_t fi = 0; fi < FFields.size(); ++fi) {
+                    const auto& f = FFields[fi];
+                    if (f.Type != 'M' && f.Type != 'B' && f.Type != 'G')
+                        continue;
+                    double block = 0;
+                    uint32_t newBlock = 0;
+                    if (ParseNumber(buf.constData() + f.Offset, f.Length, block) && block > 0) {
+                        const QByteArray data = FMemo->Read(uint32_t(block));
+                        uint32_t used = 0;
+                        const QByteArray blocks = newMemo->BuildBlocks(data, used);
+                        if (!newMemo->File().WriteAt(int64_t(memoNext) * newMemo->BlockSize(), blocks.constData(), blocks.size()))
+                            throw EDbfError(dbeIo, QStringLiteral("Ошибка записи файла примечаний"), tmpMemo);
+                        newBlock = memoNext;
+                        memoNext += used;
+                    }
+                    DbfEncodeValue(f, buf.data() + f.Offset, QVariant(), newBlock);
+                }
+            }
+            batch.append(buf);
+            ++kept;
+            if (batch.size() >= ScanChunk) {
+                if (!out.WriteAt(base + int64_t(kept) * FRecordLength - batch.size(), batch.constData(), batch.size()))
+                    throw EDbfError(dbeIo, QStringLiteral("Ошибка записи"), tmpDbf);
+                batch.clear();
+            }
+        }
+        batch.append('\x1A');
+        if (!out.WriteAt(base + int64_t(kept) * FRecordLength - (batch.size() - 1), batch.constData(), batch.size()))
+            throw EDbfError(dbeIo, QStringLiteral("Ошибка записи"), tmpDbf);
+        auto* hp = reinterpret_cast<unsigned char*>(head.data());
+        PutLE32(hp + 4, kept);
+        PutLE32(hp + 16, FStamp + 1);
+        if (!out.WriteAt(0, head.constData(), head.size()) || !out.Sync())
+            throw EDbfError(dbeIo, QStringLiteral("Ошибка записи"), tmpDbf);
+        out.Close();
+        if (newMemo) {
+            newMemo->WriteNextFree(memoNext);
+            newMemo->File().Sync();
+            newMemo->Close();
+        }
+        // The swap. A marker says that the new files are complete, so that an opener after
+        // a crash here finishes the swap instead of pairing a new memo with an old table.
+        const QString marker = CompanionPath("PKJ");
+        {
+            TDbfFile mk;
+            if (!mk.Open(marker, TDbfFile::omReadWriteCreate) || !mk.Sync())
+                throw EDbfError(dbeIo, QStringLiteral("Не удалось сжать таблицу: ") + DbfSystemErrorText(mk.LastError()), marker);
+        }
+        if (newMemo && std::rename(QFile::encodeName(tmpMemo).constData(), QFile::encodeName(memoPath).constData()) != 0)
+            throw EDbfError(dbeIo, QStringLiteral("Не удалось заменить файл примечаний"), memoPath);
+        if (std::rename(QFile::encodeName(tmpDbf).constData(), QFile::encodeName(FPath).constData()) != 0)
+            throw EDbfError(dbeIo, QStringLiteral("Не удалось заменить таблицу"), FPath);
+        QFile::remove(marker);
+    } catch (...) {
+        Unlock();
+        if (!QFileInfo::exists(CompanionPath("PKJ"))) {
+            QFile::remove(FPath + QStringLiteral(".pak"));
+            if (FMemo)
+                QFile::remove(FMemo->Path() + QStringLiteral(".pak"));
+        }
+        throw;
+    }
+    Unlock();
+    const TDbfOpenOptions opts = FOptions;
+    Open(opts);
+    Reindex();
+}
+
+// ---------------------------------------------------------------- transactions
+
+TDbfTransaction::TDbfTransaction(TDbfTable& table) : FTable(table)
+{
+    if (!table.IsOpen())
+        throw EDbfError(dbeIo, QStringLiteral("Таблица не открыта"), table.Path());
+    table.LockExclusive();
+    try {
+        if (table.JournalExists())
+            table.Recover();
+        table.RefreshCount();
+    } catch (...) {
+        table.Unlock();
+        throw;
+    }
+    FActive = true;
+    FBaseCount = table.FCount;
+    FCount = table.FCount;
+    FMemoNext = table.FMemo ? table.FMemo->NextFreeBlock() : 0;
+}
+
+TDbfTransaction::~TDbfTransaction()
+{
+    if (FActive)
+        Rollback();
+}
+
+void TDbfTransaction::Rollback()
+{
+    FImages.clear();
+    FOriginal.clear();
+    FMemoAppends.clear();
+    if (FActive) {
+        FActive = false;
+        FTable.Unlock();
+    }
+}
+
+QByteArray& TDbfTransaction::Image(uint32_t recNo)
+{
+    if (recNo < 1 || recNo > FCount)
+        throw EDbfError(dbeRecordChanged, QStringLiteral("Запись %1 не существует").arg(recNo), FTable.Path());
+    auto it = FImages.find(recNo);
+    if (it != FImages.end())
+        return it->second;
+    QByteArray img(FTable.FRecordLength, Qt::Uninitialized);
+    if (!FTable.FFile.ReadAt(int64_t(FTable.FHeaderLength) + int64_t(recNo - 1) * FTable.FRecordLength, img.data(), img.size()))
+        FTable.ThrowCorrupt(QStringLiteral("записи не читаются"));
+    FOriginal.emplace(recNo, img);
+    return FImages.emplace(recNo, img).first->second;
+}
+
+TDbfRecord TDbfTransaction::Record(uint32_t recNo)
+{
+    const QByteArray& img = Image(recNo);
+    return TDbfRecord(&FTable, img.constData(), recNo);
+}
+
+void TDbfTransaction::EncodeInto(QByteArray& image, const std::vector<std::pair<int, QVariant>>& values)
+{
+    const uint32_t memoStart = FMemoNext;
+    const size_t memoCount = FMemoAppends.size();
+    try {
+        for (const auto& [field, value] : values) {
+            if (field < 0 || size_t(field) >= FTable.FFields.size())
+                throw EDbfError(dbeField, QStringLiteral("Нет поля с номером %1").arg(field), FTable.Path());
+            const TDbfFieldDef& f = FTable.FFields[size_t(field)];
+            if (f.Type == 'M' || f.Type == 'B' || f.Type == 'G') {
+                QByteArray data;
+                if (value.isValid() && !value.isNull())
+                    data = value.typeId() == QMetaType::QByteArray ? value.toByteArray() : DbfEncode(value.toString());
+                uint32_t block = 0;
+                if (!data.isEmpty()) {
+                    if (!FTable.FMemo)
+                        throw EDbfError(dbeNotFound, QStringLiteral("Нет файла примечаний таблицы"), FTable.CompanionPath("DBT"));
+                    uint32_t used = 0;
+                    FTable.FMemo->BuildBlocks(data, used);
+                    block = FMemoNext;
+                    FMemoNext += used;
+                    FMemoAppends.push_back(data);
+                }
+                DbfEncodeValue(f, image.data() + f.Offset, QVariant(), block);
+            } else {
+                DbfEncodeValue(f, image.data() + f.Offset, value);
+            }
+        }
+    } catch (...) {
+        FMemoNext = memoStart;
+        FMemoAppends.resize(memoCount);
+        throw;
+    }
+}
+
+void TDbfTransaction::CheckUnique(const QByteArray& image, uint32_t recNo)
+{
+    if (image[0] == '*')
+        return;
+    TDbfIndexSet* set = FTable.Indexes();
+    if (!set)
+        return;
+    auto live = [&](uint32_t other) {
+        if (other == recNo)
+            return false;
+        auto it = FImages.find(other);
+        if (it != FImages.end())
+            return it->second[0] != '*';
+        if (other > FBaseCount)
+            return false;
+        char flag = '*';
+        FTable.FFile.ReadAt(int64_t(FTable.FHeaderLength) + int64_t(other - 1) * FTable.FRecordLength, &flag, 1);
+        return flag != '*';
+    };
+    // Records changed in this transaction are compared by their new images.
+    std::vector<std::pair<uint32_t, const QByteArray*>> pending;
+    for (const auto& [r, img] : FImages)
+        if (r != recNo)
+            pending.emplace_back(r, &img);
+    auto origOf = [&](uint32_t r) -> const QByteArray* {
+        auto it = FOriginal.find(r);
+        return it == FOriginal.end() ? nullptr : &it->second;
+    };
+    if (set->ViolatesUnique(FTable, image, live, pending, origOf))
+        throw EDbfError(dbeKeyViolation, QString::fromLatin1(DbfMsgKeyViolation), FTable.Path());
+}
+
+uint32_t TDbfTransaction::Append(const std::vector<std::pair<int, QVariant>>& values)
+{
+    QByteArray img = FTable.BlankRecord();
+    EncodeInto(img, values);
+    const uint32_t recNo = FCount + 1;
+    try {
+        CheckUnique(img, recNo);
+    } catch (...) {
+        // the memo blocks of this record are not needed
+        throw;
+    }
+    FImages.emplace(recNo, img);
+    FCount = recNo;
+    return recNo;
+}
+
+void TDbfTransaction::Update(uint32_t recNo, const std::vector<std::pair<int, QVariant>>& values)
+{
+    QByteArray& stored = Image(recNo);
+    QByteArray img = stored;
+    EncodeInto(img, values);
+    CheckUnique(img, recNo);
+    stored = img;
+}
+
+void TDbfTransaction::SetDeleted(uint32_t recNo, bool deleted)
+{
+    QByteArray& stored = Image(recNo);
+    QByteArray img = stored;
+    img[0] = deleted ? '*' : ' ';
+    if (!deleted)
+        CheckUnique(img, recNo);
+    stored = img;
+}
+
+void TDbfTransaction::Commit()
+{
+    if (!FActive)
+        throw EDbfError(dbeIo, QStringLiteral("Транзакция не начата"), FTable.Path());
+    if (FImages.empty()) {
+        Rollback();
+        return;
+    }
+    TDbfTable& t = FTable;
+    const int64_t recBase = t.FHeaderLength;
+    const int64_t dbfSize = t.FFile.Size();
+    const int64_t appendAt = recBase + int64_t(FBaseCount) * t.FRecordLength;
+    int64_t memoSize = -1;
+    QByteArray memoHead;
+    if (t.FMemo) {
+        memoSize = t.FMemo->File().Size();
+        memoHead.resize(4);
+        t.FMemo->File().ReadAt(0, memoHead.data(), 4);
+    }
+    // Make sure the index is loaded (and current) before the table changes under it.
+    TDbfIndexSet* set = t.Indexes();
+
+    // 1. The undo journal.
+    QByteArray j;
+    j.append(JournalMagic, 8);
+    AppendU64(j, uint64_t(dbfSize));
+    AppendU64(j, memoSize < 0 ? ~uint64_t(0) : uint64_t(memoSize));
+    QByteArray head(t.FHeaderLength, Qt::Uninitialized);
+    if (!t.FFile.ReadAt(0, head.data(), head.size()))
+        t.ThrowCorrupt(QStringLiteral("заголовок не читается"));
+    AppendU32(j, uint32_t(head.size()));
+    j.append(head);
+    AppendU32(j, uint32_t(memoHead.size()));
+    j.append(memoHead);
+    uint32_t images = uint32_t(FOriginal.size());
+    const bool tail = dbfSize > appendAt && FCount > FBaseCount;
+    if (tail)
+        ++images;
+    AppendU32(j, images);
+    for (const auto& [r, img] : FOriginal) {
+        AppendU64(j, uint64_t(recBase + int64_t(r - 1) * t.FRecordLength));
+        AppendU32(j, uint32_t(img.size()));
+        j.append(img);
+    }
+    if (tail) {
+        QByteArray rest(int(dbfSize - appendAt), Qt::Uninitialized);
+        t.FFile.ReadAt(appendAt, rest.data(), rest.size());
+        AppendU64(j, uint64_t(appendAt));
+        AppendU32(j, uint32_t(rest.size()));
+        j.append(rest);
+    }
+    AppendU64(j, Fnv64(j, int(j.size())));
+    j.append(JournalTrailer, 8);
+    const QString jp = JournalPathOf(t);
+    {
+        TDbfFile jf;
+        if (!jf.Open(jp, TDbfFile::omReadWriteCreate) || !jf.Truncate(0) || !jf.WriteAt(0, j.constData(), j.size()) || !jf.Sync()) {
+            const int err = jf.LastError();
+            jf.Close();
+            QFile::remove(jp);
+            Rollback();
+            throw EDbfError(dbeIo, QStringLiteral("Не удалось записать журнал изменений: ") + DbfSystemErrorText(err), jp);
+        }
+    }
+    CrashAt(1);
+
+    // 2. The changes themselves; any failure restores the files from the journal.
+    try {
+        auto ioFail = [&](TDbfFile& f) {
+            throw EDbfError(dbeIo, QStringLiteral("Ошибка записи: ") + DbfSystemErrorText(f.LastError()), f.Path());
+        };
+        if (!FMemoAppends.empty()) {
+            TDbfMemoFile* m = t.FMemo.get();
+            uint32_t at = m->NextFreeBlock();
+            QByteArray all;
+            for (const QByteArray& data : FMemoAppends) {
+                uint32_t used = 0;
+                all.append(m->BuildBlocks(data, used));
+            }
+            if (!m->File().WriteAt(int64_t(at) * m->BlockSize(), all.constData(), all.size()))
+                ioFail(m->File());
+            at = uint32_t(at + all.size() / m->BlockSize());
+            if (!m->WriteNextFree(at) || !m->File().Sync())
+                ioFail(m->File());
+        }
+        QByteArray appendBuf;
+        for (const auto& [r, img] : FImages) {
+            if (r <= FBaseCount) {
+                if (!t.FFile.WriteAt(recBase + int64_t(r - 1) * t.FRecordLength, img.constData(), img.size()))
+                    ioFail(t.FFile);
+            } else {
+                appendBuf.append(img);
+            }
+        }
+        if (!appendBuf.isEmpty()) {
+            appendBuf.append('\x1A');
+            if (!t.FFile.WriteAt(appendAt, appendBuf.constData(), appendBuf.size()))
+                ioFail(t.FFile);
+        }
+        CrashAt(2);
+        const uint32_t stamp = t.FStamp + 1;
+        t.WriteHeaderCounts(FCount, stamp);
+        if (!t.FFile.Sync())
+            ioFail(t.FFile);
+        CrashAt(3);
+        if (set) {
+            for (const auto& [r, img] : FImages) {
+                auto orig = FOriginal.find(r);
+                set->Replace(t, r, orig == FOriginal.end() ? nullptr : &orig->second, &img);
+            }
+            set->Save(t.CompanionPath("MDX"), FCount, stamp);
+        }
+    } catch (...) {
+        try {
+            t.Recover();
+            t.RefreshCount();
+        } catch (...) {
+        }
+        t.FIndexes.reset();
+        Rollback();
+        throw;
+    }
+    CrashAt(4);
+    // 3. Done: the journal goes last.
+    QFile::remove(jp);
+    FImages.clear();
+    FOriginal.clear();
+    FMemoAppends.clear();
+    FActive = false;
+    t.Unlock();
+}
+
+} // namespace dbase

@@ -1,0 +1,223 @@
+#pragma once
+// One dBASE table file: the header and field descriptors of level 4 (dBASE IV) and level 7,
+// records with their deleted flag, cp866 texts and the memo companion. Reads take a shared
+// lock of the table file and writes an exclusive one, so readers never see half a save;
+// every save is a local transaction with an undo journal beside the table, rolled back by
+// the next opener when the writer died in the middle.
+#include "platform/dbase/uDbfMemo.h"
+#include "platform/dbase/uDbfOfdLock.h"
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace dbase {
+
+class TDbfIndexSet;
+
+enum class TDbfLevel { dBase4 = 4, dBase7 = 7 };
+
+struct TDbfFieldDef
+{
+    QString Name;     // upper case, up to 10 characters at level 4 and 31 at level 7
+    char Type = 'C';  // C N F D L M at both levels; I + O @ B at level 7
+    int Length = 0;
+    int Decimals = 0;
+    int Offset = 0;   // position in the record, after the deleted flag (filled by the table)
+
+    static TDbfFieldDef Char(const QString& name, int len) { return {name, 'C', len, 0, 0}; }
+    static TDbfFieldDef Numeric(const QString& name, int len, int dec) { return {name, 'N', len, dec, 0}; }
+    static TDbfFieldDef Date(const QString& name) { return {name, 'D', 8, 0, 0}; }
+    static TDbfFieldDef Logical(const QString& name) { return {name, 'L', 1, 0, 0}; }
+    static TDbfFieldDef Memo(const QString& name) { return {name, 'M', 10, 0, 0}; }
+    // True for a numeric field read as a whole number (no decimals, up to 9 digits).
+    bool IsInteger() const { return ((Type == 'N' || Type == 'F') && Decimals == 0 && Length <= 9) || Type == 'I' || Type == '+'; }
+};
+
+struct TDbfOpenOptions
+{
+    bool ReadWrite = false;
+    // Opens a table whose production index file is missing without the index, instead of
+    // failing with "Index does not exist." The header is left as it is.
+    bool IgnoreMissingIndex = false;
+};
+
+class TDbfTable;
+
+// A record as stored: the deleted flag and typed access to the fields.
+class TDbfRecord
+{
+public:
+    TDbfRecord(const TDbfTable* table, const char* data, uint32_t recNo) : FTable(table), FData(data), FRecNo(recNo) {}
+    uint32_t RecNo() const { return FRecNo; }          // 1-based
+    bool Deleted() const { return FData[0] == '*'; }
+    bool IsNull(int field) const;
+    QVariant Value(int field) const;                   // invalid QVariant for null
+    QString Text(int field) const;                     // a character field without its trailing blanks
+    double Number(int field, bool* isNull = nullptr) const;
+    QDate Date(int field) const;
+    const char* Raw() const { return FData; }
+
+private:
+    const TDbfTable* FTable;
+    const char* FData;
+    uint32_t FRecNo;
+};
+
+// The changes of one save. Nothing reaches the files before Commit; Commit writes the undo
+// journal first, then the records, the memo blocks, the header and the index, and removes
+// the journal last. A failure inside Commit restores the files from the journal.
+class TDbfTransaction
+{
+public:
+    explicit TDbfTransaction(TDbfTable& table);   // takes the exclusive lock (bounded wait)
+    ~TDbfTransaction();                           // discards what was not committed
+    TDbfTransaction(const TDbfTransaction&) = delete;
+    TDbfTransaction& operator=(const TDbfTransaction&) = delete;
+
+    // Appends a record; fields not given are blank. Returns the new record number.
+    // Throws EDbfError (dbeKeyViolation, dbeValue) and leaves the transaction as it was.
+    uint32_t Append(const std::vector<std::pair<int, QVariant>>& values);
+    // Changes the given fields of a record (committed or appended here).
+    void Update(uint32_t recNo, const std::vector<std::pair<int, QVariant>>& values);
+    void SetDeleted(uint32_t recNo, bool deleted);
+    // The record as this transaction sees it.
+    TDbfRecord Record(uint32_t recNo);
+    uint32_t RecordCount() const { return FCount; }
+    bool HasChanges() const { return !FImages.empty(); }
+    bool IsStaged(uint32_t recNo) const { return FImages.count(recNo) != 0; }
+    void Commit();
+    void Rollback();
+
+private:
+    friend class TDbfTable;
+    QByteArray& Image(uint32_t recNo);
+    void EncodeInto(QByteArray& image, const std::vector<std::pair<int, QVariant>>& values);
+    void CheckUnique(const QByteArray& image, uint32_t recNo);
+
+    TDbfTable& FTable;
+    bool FActive = false;
+    uint32_t FBaseCount = 0;   // records when the transaction began
+    uint32_t FCount = 0;
+    std::map<uint32_t, QByteArray> FImages;           // changed and appended records
+    std::map<uint32_t, QByteArray> FOriginal;         // before-images of changed committed records
+    std::vector<QByteArray> FMemoAppends;              // memo data in order of their blocks
+    uint32_t FMemoNext = 0;
+};
+
+class TDbfTable
+{
+public:
+    explicit TDbfTable(const QString& path);
+    ~TDbfTable();
+    TDbfTable(const TDbfTable&) = delete;
+    TDbfTable& operator=(const TDbfTable&) = delete;
+
+    // Creates a new empty table (and its memo file when a field needs one), replacing a file
+    // of that name. Level 4 writes version 0x03/0x8B, level 7 0x04/0x8C; both mark cp866.
+    static void Create(const QString& path, const std::vector<TDbfFieldDef>& fields, TDbfLevel level);
+
+    // Opens: rolls back an unfinished save, checks the header against the file and throws
+    // EDbfError naming the file when it is damaged or truncated.
+    void Open(const TDbfOpenOptions& options = {});
+    void Close();
+    bool IsOpen() const { return FFile.IsOpen(); }
+
+    const QString& Path() const { return FPath; }
+    QString BaseName() const;                       // file name without folder and extension
+    QString CompanionPath(const char* ext) const;   // the same name with another extension
+    TDbfLevel Level() const { return FLevel; }
+    int Version() const { return FVersion; }
+    const std::vector<TDbfFieldDef>& Fields() const { return FFields; }
+    int FieldIndex(const QString& name) const;      // -1 when absent; case-insensitive
+    int RecordLength() const { return FRecordLength; }
+    int HeaderLength() const { return FHeaderLength; }
+    uint32_t RecordCount() const { return FCount; }  // as of the last open, scan or commit
+    int LanguageDriver() const { return FLangDriver; }
+    bool ProductionIndexFlag() const { return FMdxFlag; }
+    bool IndexMissing() const { return FIndexMissing; }
+    QDate LastUpdate() const { return FLastUpdate; }
+    uint32_t ChangeStamp() const { return FStamp; }  // counter of saves kept in the header
+
+    // Reads every record in file order under a shared lock; the visitor returns false to stop.
+    // Refreshes the record count from the header first.
+    void Scan(const std::function<bool(const TDbfRecord&)>& visit);
+    // Reads the given records (1-based) in the given order under one shared lock.
+    void ReadRecords(const std::vector<uint32_t>& recNos, const std::function<bool(const TDbfRecord&)>& visit);
+
+    // Memo text of a memo field value as stored (block number); decoded from cp866.
+    QByteArray ReadMemoBytes(uint32_t block) const;
+
+    // The production index of the table: loaded on first use, rebuilt when it does not match
+    // the table; nullptr when the table has none (or it is missing and that was allowed).
+    TDbfIndexSet* Indexes();
+    // Deletes the index file and clears the header flag (reindexing starts with this).
+    void DropIndexes();
+    // Adds one index tag and rebuilds the index file; sets the production-index flag.
+    void AddIndex(const QString& tagName, const QString& expression, bool descending, bool unique);
+    // Rebuilds every tag of the index file from the records.
+    void Reindex();
+    // Removes the records marked deleted, compacts the memo file, rebuilds the index.
+    void Pack();
+    // Writes the language-driver mark (byte 29).
+    void SetLanguageDriver(int id);
+
+    // Record encoding, for the transaction and the index.
+    void EncodeField(char* record, int field, const QVariant& value) const;
+    QByteArray BlankRecord() const;
+    TDbfMemoFile* Memo() const { return FMemo.get(); }
+
+    static constexpr int64_t SentinelOffset = int64_t(1) << 62; // lock region of readers/writers
+    static constexpr int CodePage866 = 0x26;
+
+private:
+    friend class TDbfTransaction;
+    friend class TDbfRecord;
+    void ReadStructure();
+    void RefreshCount();
+    void Recover();                     // with the exclusive lock held
+    bool JournalExists() const;
+    void LockShared();
+    void LockExclusive();
+    void Unlock();
+    void ThrowCorrupt(const QString& reason) const;
+    void WriteHeaderCounts(uint32_t count, uint32_t stamp);
+    bool FileReplaced() const;          // the path now names another file (rebuilt by a pack)
+    void ReopenFiles();
+    void FinishPack();                  // completes a pack that was interrupted during its swap
+    void AcquireSentinel(bool exclusive);
+
+    QString FPath;
+    TDbfFile FFile;
+    std::unique_ptr<TDbfMemoFile> FMemo;
+    std::unique_ptr<TDbfIndexSet> FIndexes;
+    TDbfOpenOptions FOptions;
+    TDbfLevel FLevel = TDbfLevel::dBase4;
+    int FVersion = 0;
+    int FHeaderLength = 0;
+    int FRecordLength = 0;
+    uint32_t FCount = 0;
+    uint32_t FStamp = 0;
+    int FLangDriver = 0;
+    bool FMdxFlag = false;
+    bool FIndexMissing = false;
+    QDate FLastUpdate;
+    std::vector<TDbfFieldDef> FFields;
+    int FLockDepth = 0;
+    bool FLockExclusive = false;
+    bool FStructureStale = false;
+};
+
+// Makes this process stop (_exit(86)) at a step of the next commit: 1 after the journal,
+// 2 after the records, 3 after the header, 4 after the index. For crash tests only.
+void DbfSetCrashPointForTests(int point);
+
+// Encodes the value of one field into its bytes; throws dbeValue when it does not fit.
+void DbfEncodeValue(const TDbfFieldDef& f, char* dst, const QVariant& value, uint32_t memoBlock = 0);
+
+} // namespace dbase

@@ -1,0 +1,507 @@
+// Tables, memo files and cp866 texts: round trips, an independent reader, damaged files,
+// indexes, packing.
+#include "DbfTestUtil.h"
+#include "platform/dbase/uDbfError.h"
+#include "platform/dbase/uDbfIndex.h"
+#include "platform/dbase/uDbfTable.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dbase;
+using dbftest::ReadAll;
+
+namespace {
+
+struct TFixtureRow
+{
+    QVariant Code, Count, Amount, Date, Flag, Note;
+};
+
+std::vector<TDbfFieldDef> CommonFields()
+{
+    return {TDbfFieldDef::Char("CODE_", 20), TDbfFieldDef::Numeric("CNT_", 10, 0), TDbfFieldDef::Numeric("SUM_", 15, 2),
+            TDbfFieldDef::Date("DOCDATE_"), TDbfFieldDef::Logical("FLAG_"), TDbfFieldDef::Memo("NOTE_")};
+}
+
+const QString LongCyrillic = QString(QStringLiteral("Съешь же ещё этих мягких французских булок, да выпей чаю. ")).repeated(20);
+
+std::vector<TFixtureRow> CommonRows()
+{
+    return {
+        {QStringLiteral("Ёлка-Привет"), 12345, 1234.56, QDate(2008, 1, 1), true, LongCyrillic},
+        {QStringLiteral("Ж/д накладная №5"), -7, -0.01, QDate(1999, 12, 31), false, QStringLiteral("коротко")},
+        {QStringLiteral("latin only"), QVariant(), QVariant(), QVariant(), QVariant(), QString()},
+        {QStringLiteral("ЭЮЯ эюя ёЁ"), 0, 99999999999.99, QDate(2024, 2, 29), true, QStringLiteral("Ω не в cp866")},
+    };
+}
+
+void AppendRows(TDbfTable& t, const std::vector<TFixtureRow>& rows)
+{
+    TDbfTransaction tr(t);
+    for (const auto& r : rows)
+        tr.Append({{0, r.Code}, {1, r.Count}, {2, r.Amount}, {3, r.Date}, {4, r.Flag}, {5, r.Note}});
+    tr.Commit();
+}
+
+class DbfTableTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir Dir;
+    QString PathOf(const QString& name) const { return Dir.path() + QLatin1Char('/') + name; }
+};
+
+} // namespace
+
+class DbfRoundTrip : public DbfTableTest, public ::testing::WithParamInterface<TDbfLevel>
+{
+};
+
+TEST_P(DbfRoundTrip, EveryCommonFieldTypeKeepsItsValue)
+{
+    const QString path = PathOf(QStringLiteral("T1.DBF"));
+    TDbfTable::Create(path, CommonFields(), GetParam());
+    TDbfTable t(path);
+    t.Open();
+    AppendRows(t, CommonRows());
+    t.Close();
+
+    TDbfTable r(path);
+    r.Open();
+    EXPECT_EQ(r.Level(), GetParam());
+    EXPECT_EQ(r.LanguageDriver(), 0x26);
+    ASSERT_EQ(r.RecordCount(), 4u);
+    std::vector<std::vector<QVariant>> got;
+    r.Scan([&](const TDbfRecord& rec) {
+        std::vector<QVariant> v;
+        for (int f = 0; f < 6; ++f)
+            v.push_back(rec.Value(f));
+        got.push_back(v);
+        return true;
+    });
+    const auto rows = CommonRows();
+    ASSERT_EQ(got.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i][0].toString(), rows[i].Code.toString());
+        EXPECT_EQ(got[i][1].isValid(), rows[i].Count.isValid());
+        if (rows[i].Count.isValid())
+            EXPECT_EQ(got[i][1].toInt(), rows[i].Count.toInt());
+        if (rows[i].Amount.isValid())
+            EXPECT_DOUBLE_EQ(got[i][2].toDouble(), rows[i].Amount.toDouble());
+        else
+            EXPECT_FALSE(got[i][2].isValid());
+        EXPECT_EQ(got[i][3].toDate(), rows[i].Date.toDate());
+        EXPECT_EQ(got[i][4].isValid(), rows[i].Flag.isValid());
+        EXPECT_EQ(got[i][4].toBool(), rows[i].Flag.toBool());
+    }
+    EXPECT_EQ(got[0][5].toString(), LongCyrillic);
+    EXPECT_EQ(got[1][5].toString(), QStringLiteral("коротко"));
+    EXPECT_EQ(got[2][5].toString(), QString());
+    // A character the code page lacks becomes "?", the rest stays.
+    EXPECT_EQ(got[3][5].toString(), QStringLiteral("? не в cp866"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DbfRoundTrip, ::testing::Values(TDbfLevel::dBase4, TDbfLevel::dBase7));
+
+TEST_F(DbfTableTest, Level7OnlyTypesKeepTheirValues)
+{
+    const QString path = PathOf(QStringLiteral("T7.DBF"));
+    TDbfTable::Create(path, {{QStringLiteral("ID_"), 'I', 4, 0, 0}, {QStringLiteral("AMOUNT_"), 'O', 8, 0, 0},
+                             {QStringLiteral("STAMP_"), '@', 8, 0, 0}, {QStringLiteral("AUTO_"), '+', 4, 0, 0}},
+                      TDbfLevel::dBase7);
+    TDbfTable t(path);
+    t.Open();
+    const QDateTime stamp(QDate(2026, 12, 14), QTime(13, 45, 7, 250));
+    const std::vector<std::pair<QVariant, QVariant>> cases = {
+        {-2147483647, -1.5e10}, {0, 0.0}, {2147483647, 3.25}, {QVariant(), QVariant()}};
+    {
+        TDbfTransaction tr(t);
+        for (const auto& [i, d] : cases)
+            tr.Append({{0, i}, {1, d}, {2, stamp}, {3, 1}});
+        tr.Commit();
+    }
+    size_t n = 0;
+    t.Scan([&](const TDbfRecord& r) {
+        EXPECT_EQ(r.Value(0), cases[n].first) << n;
+        EXPECT_EQ(r.Value(1).isValid(), cases[n].second.isValid()) << n;
+        if (cases[n].second.isValid())
+            EXPECT_DOUBLE_EQ(r.Value(1).toDouble(), cases[n].second.toDouble());
+        EXPECT_EQ(r.Value(2).toDateTime(), stamp);
+        ++n;
+        return true;
+    });
+    EXPECT_EQ(n, cases.size());
+}
+
+TEST_F(DbfTableTest, Level4TableReadsInPythonDbfreadWithCyrillicIntact)
+{
+    const QString path = PathOf(QStringLiteral("PYREAD.DBF"));
+    TDbfTable::Create(path, CommonFields(), TDbfLevel::dBase4);
+    TDbfTable t(path);
+    t.Open();
+    AppendRows(t, CommonRows());
+    {
+        TDbfTransaction tr(t);
+        tr.SetDeleted(3, true);  // "latin only" is deleted and must not be read
+        tr.Commit();
+    }
+    const QString script = QStringLiteral(
+        "import sys, json, dbfread\n"
+        "t = dbfread.DBF(sys.argv[1], load=True)\n"
+        "rows = [[r['CODE_'], r['CNT_'], r['SUM_'], str(r['DOCDATE_']), r['FLAG_'], r['NOTE_']] for r in t.records]\n"
+        "print(json.dumps({'version': t.header.dbversion, 'encoding': t.encoding, 'rows': rows, 'deleted': len(t.deleted)}, ensure_ascii=False))\n");
+    const QString out = dbftest::RunPython(script, {path});
+    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    EXPECT_EQ(o.value(QStringLiteral("version")).toInt(), 0x8B);
+    EXPECT_EQ(o.value(QStringLiteral("encoding")).toString(), QStringLiteral("cp866"));
+    EXPECT_EQ(o.value(QStringLiteral("deleted")).toInt(), 1);
+    const QJsonArray rows = o.value(QStringLiteral("rows")).toArray();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].toArray()[0].toString(), QStringLiteral("Ёлка-Привет"));
+    EXPECT_EQ(rows[0].toArray()[1].toInt(), 12345);
+    EXPECT_DOUBLE_EQ(rows[0].toArray()[2].toDouble(), 1234.56);
+    EXPECT_EQ(rows[0].toArray()[3].toString(), QStringLiteral("2008-01-01"));
+    EXPECT_TRUE(rows[0].toArray()[4].toBool());
+    EXPECT_EQ(rows[0].toArray()[5].toString(), LongCyrillic);
+    EXPECT_EQ(rows[1].toArray()[0].toString(), QStringLiteral("Ж/д накладная №5"));
+    EXPECT_EQ(rows[1].toArray()[5].toString(), QStringLiteral("коротко"));
+    EXPECT_EQ(rows[2].toArray()[0].toString(), QStringLiteral("ЭЮЯ эюя ёЁ"));
+    EXPECT_EQ(rows[2].toArray()[3].toString(), QStringLiteral("2024-02-29"));
+}
+
+TEST_F(DbfTableTest, DamagedFilesAreRefusedNamingTheFileAndLeftUntouched)
+{
+    const QString good = PathOf(QStringLiteral("GOOD.DBF"));
+    TDbfTable::Create(good, {TDbfFieldDef::Char("CODE_", 10), TDbfFieldDef::Numeric("ID_", 10, 0)}, TDbfLevel::dBase4);
+    {
+        TDbfTable t(good);
+        t.Open();
+        TDbfTransaction tr(t);
+        for (int i = 1; i <= 5; ++i)
+            tr.Append({{0, QStringLiteral("К%1").arg(i)}, {1, i}});
+        tr.Commit();
+    }
+    const QByteArray bytes = ReadAll(good);
+    const int headerLen = 32 + 2 * 32 + 1;
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Data;
+    };
+    auto patched = [&](int at, char v) { QByteArray b = bytes; b[at] = v; return b; };
+    const std::vector<TCase> cases = {
+        {"empty file", QByteArray()},
+        {"shorter than the header", bytes.left(20)},
+        {"truncated records", bytes.left(headerLen + 2 * 21)},
+        {"unknown version", patched(0, char(0x7F))},
+        {"header length past the end", patched(9, char(0x7F))},
+        {"record length not the fields' sum", patched(10, char(40))},
+        {"unknown field type", patched(32 + 11, 'Z')},
+        {"no descriptor terminator", patched(headerLen - 1, 'X')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = PathOf(QStringLiteral("BAD.DBF"));
+        dbftest::WriteAll(path, c.Data);
+        TDbfTable t(path);
+        try {
+            t.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const EDbfError& e) {
+            EXPECT_EQ(e.Code(), dbeCorrupt);
+            EXPECT_EQ(e.FileName(), path);
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(path));
+        }
+        EXPECT_EQ(ReadAll(path), c.Data);
+        EXPECT_FALSE(QFile::exists(t.CompanionPath("JNL")));
+    }
+}
+
+TEST_F(DbfTableTest, MissingMemoFileIsNamed)
+{
+    const QString path = PathOf(QStringLiteral("MEMO.DBF"));
+    TDbfTable::Create(path, CommonFields(), TDbfLevel::dBase4);
+    TDbfTable t(path);
+    QFile::remove(t.CompanionPath("DBT"));
+    try {
+        t.Open();
+        FAIL() << "opened";
+    } catch (const EDbfError& e) {
+        EXPECT_EQ(e.Code(), dbeNotFound);
+        EXPECT_EQ(e.FileName(), t.CompanionPath("DBT"));
+    }
+}
+
+TEST_F(DbfTableTest, FailedValueLeavesTheSaveUnwrittenAndTheTableAsItWas)
+{
+    const QString path = PathOf(QStringLiteral("TX.DBF"));
+    TDbfTable::Create(path, CommonFields(), TDbfLevel::dBase4);
+    TDbfTable t(path);
+    t.Open();
+    AppendRows(t, CommonRows());
+    const QByteArray before = ReadAll(path);
+    const QByteArray memoBefore = ReadAll(t.CompanionPath("DBT"));
+    {
+        TDbfTransaction tr(t);
+        tr.Update(1, {{0, QStringLiteral("изменено")}, {5, QStringLiteral("новое примечание")}});
+        tr.Append({{0, QStringLiteral("новая")}});
+        EXPECT_THROW(tr.Append({{1, 12345678901.0}}), EDbfError);  // does not fit N(10,0)
+        // the caller gives up: nothing is committed
+    }
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(ReadAll(t.CompanionPath("DBT")), memoBefore);
+    EXPECT_FALSE(QFile::exists(t.CompanionPath("JNL")));
+}
+
+TEST_F(DbfTableTest, SaveInterruptedAtEveryStepIsRolledBackByTheNextOpener)
+{
+    const QString path = PathOf(QStringLiteral("JR.DBF"));
+    TDbfTable::Create(path, CommonFields(), TDbfLevel::dBase4);
+    {
+        TDbfTable t(path);
+        t.Open();
+        AppendRows(t, CommonRows());
+        t.AddIndex(QStringLiteral("CODE_"), QStringLiteral("CODE_"), false, false);
+    }
+    TDbfTable probe(path);
+    const QByteArray before = ReadAll(path);
+    const QByteArray memoBefore = ReadAll(probe.CompanionPath("DBT"));
+    for (int point = 1; point <= 4; ++point) {
+        SCOPED_TRACE(point);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The writer: dies at the given step of its save.
+            TDbfTable t(path);
+            t.Open();
+            TDbfTransaction tr(t);
+            tr.Update(2, {{0, QStringLiteral("половина")}, {5, LongCyrillic}});
+            tr.Append({{0, QStringLiteral("хвост")}, {5, LongCyrillic}});
+            DbfSetCrashPointForTests(point);
+            tr.Commit();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 86) << "the writer did not stop where it was told";
+        EXPECT_TRUE(QFile::exists(probe.CompanionPath("JNL")));
+        TDbfTable r(path);
+        r.Open();
+        EXPECT_EQ(r.RecordCount(), 4u);
+        EXPECT_FALSE(QFile::exists(r.CompanionPath("JNL")));
+        ASSERT_NE(r.Indexes(), nullptr);
+        EXPECT_EQ(r.Indexes()->Order(0).size(), 4u);
+        r.Close();
+        EXPECT_EQ(ReadAll(path), before);
+        EXPECT_EQ(ReadAll(probe.CompanionPath("DBT")), memoBefore);
+    }
+}
+
+TEST_F(DbfTableTest, IncompleteJournalMeansTheTableWasNotTouched)
+{
+    const QString path = PathOf(QStringLiteral("JI.DBF"));
+    TDbfTable::Create(path, CommonFields(), TDbfLevel::dBase4);
+    TDbfTable t(path);
+    t.Open();
+    AppendRows(t, CommonRows());
+    t.Close();
+    const QByteArray before = ReadAll(path);
+    dbftest::WriteAll(t.CompanionPath("JNL"), QByteArray("DNJRNL01\x10\x00\x00", 11));
+    TDbfTable r(path);
+    r.Open();
+    EXPECT_EQ(r.RecordCount(), 4u);
+    EXPECT_FALSE(QFile::exists(r.CompanionPath("JNL")));
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST_F(DbfTableTest, MissingIndexFailsOrOpensWithoutItAndLeavesTheHeaderAlone)
+{
+    const QString path = PathOf(QStringLiteral("IX.DBF"));
+    TDbfTable::Create(path, CommonFields(), TDbfLevel::dBase4);
+    TDbfTable t(path);
+    t.Open();
+    AppendRows(t, CommonRows());
+    t.AddIndex(QStringLiteral("CODE_"), QStringLiteral("CODE_"), false, false);
+    EXPECT_TRUE(t.ProductionIndexFlag());
+    t.Close();
+    QFile::remove(t.CompanionPath("MDX"));
+    const QByteArray before = ReadAll(path);
+    ASSERT_EQ(before[28], char(1));
+    try {
+        t.Open();
+        FAIL() << "opened";
+    } catch (const EDbfError& e) {
+        EXPECT_EQ(e.Code(), dbeIndexMissing);
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("Index does not exist.")));
+    }
+    TDbfOpenOptions o;
+    o.IgnoreMissingIndex = true;
+    t.Open(o);
+    EXPECT_TRUE(t.IndexMissing());
+    EXPECT_EQ(t.Indexes(), nullptr);
+    {
+        TDbfTransaction tr(t);
+        tr.Append({{0, QStringLiteral("без индекса")}});
+        tr.Commit();
+    }
+    EXPECT_EQ(t.RecordCount(), 5u);
+    EXPECT_EQ(ReadAll(path)[28], char(1));  // the header still announces its index
+    // Reindexing (drop, then add the tags) brings it back.
+    t.DropIndexes();
+    t.AddIndex(QStringLiteral("CODE_"), QStringLiteral("CODE_"), false, false);
+    t.Close();
+    t.Open();
+    ASSERT_NE(t.Indexes(), nullptr);
+    EXPECT_EQ(t.Indexes()->Order(0).size(), 5u);
+}
+
+TEST_F(DbfTableTest, IndexesOrderByExpressionsAndDescendingKeys)
+{
+    const QString path = PathOf(QStringLiteral("ORD.DBF"));
+    TDbfTable::Create(path, {TDbfFieldDef::Numeric("ID_", 10, 0), TDbfFieldDef::Char("CODE_", 6), TDbfFieldDef::Date("DOCDATE_"),
+                             TDbfFieldDef::Numeric("SUM_", 12, 2)},
+                      TDbfLevel::dBase4);
+    TDbfTable t(path);
+    t.Open();
+    struct TRow { int Id; const char* Code; QDate Date; double Sum; };
+    const std::vector<TRow> rows = {{1, "Б", QDate(2008, 3, 1), 10},   {2, "а", QDate(2007, 1, 5), -5},
+                                    {3, "В", QDate(2008, 3, 1), 2.5},  {4, "Аб", QDate(2009, 1, 1), 100},
+                                    {5, "Б", QDate(2006, 6, 6), 0}};
+    {
+        TDbfTransaction tr(t);
+        for (const auto& r : rows)
+            tr.Append({{0, r.Id}, {1, QString::fromUtf8(r.Code)}, {2, r.Date}, {3, r.Sum}});
+        tr.Commit();
+    }
+    struct TCase { const char* Tag; const char* Expr; bool Desc; std::vector<uint32_t> Order; };
+    const std::vector<TCase> cases = {
+        {"ID_", "ID_", true, {5, 4, 3, 2, 1}},
+        {"SUM_", "SUM_", false, {2, 5, 3, 1, 4}},
+        {"DATEID", "DTOS(DOCDATE_)+STR(ID_,10)", false, {5, 2, 1, 3, 4}},
+        {"DATEDESC", "DOCDATE_", true, {4, 1, 3, 2, 5}},
+        {"CODEID", "CODE_;ID_", false, {4, 1, 5, 3, 2}},  // cp866 order: capitals before small letters
+        {"UPCODE", "UPPER(CODE_)+STR(ID_,10)", false, {2, 4, 1, 5, 3}},
+    };
+    for (const auto& c : cases)
+        t.AddIndex(QString::fromLatin1(c.Tag), QString::fromLatin1(c.Expr), c.Desc, false);
+    t.Close();
+    t.Open();
+    TDbfIndexSet* set = t.Indexes();
+    ASSERT_NE(set, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Tag);
+        EXPECT_EQ(set->Order(set->FindTag(QString::fromLatin1(c.Tag))), c.Order);
+    }
+    // A save keeps every tag in step.
+    {
+        TDbfTransaction tr(t);
+        tr.Update(2, {{3, 1000.0}});
+        tr.SetDeleted(4, true);
+        tr.Append({{0, 6}, {1, QStringLiteral("А")}, {2, QDate(2005, 1, 1)}, {3, -100.0}});
+        tr.Commit();
+    }
+    EXPECT_EQ(set->Order(set->FindTag(QStringLiteral("SUM_"))), (std::vector<uint32_t>{6, 5, 3, 1, 4, 2}));
+    // The index file written by the save is the one the next opener reads.
+    TDbfTable other(path);
+    other.Open();
+    EXPECT_EQ(other.Indexes()->Order(other.Indexes()->FindTag(QStringLiteral("ID_"))), (std::vector<uint32_t>{6, 5, 4, 3, 2, 1}));
+    EXPECT_THROW(t.AddIndex(QStringLiteral("BAD"), QStringLiteral("NOSUCH_+CODE_"), false, false), EDbfError);
+    EXPECT_THROW(t.AddIndex(QStringLiteral("BAD"), QStringLiteral("DTOS(DOCDATE_"), false, false), EDbfError);
+}
+
+TEST_F(DbfTableTest, UniqueIndexRefusesADuplicateWithKeyViolation)
+{
+    const QString path = PathOf(QStringLiteral("UQ.DBF"));
+    TDbfTable::Create(path, {TDbfFieldDef::Numeric("ID_", 10, 0), TDbfFieldDef::Char("CODE_", 6)}, TDbfLevel::dBase7);
+    TDbfTable t(path);
+    t.Open();
+    t.AddIndex(QStringLiteral("ID_"), QStringLiteral("ID_"), false, true);
+    {
+        TDbfTransaction tr(t);
+        tr.Append({{0, 1}});
+        tr.Append({{0, 2}});
+        try {
+            tr.Append({{0, 1}});
+            FAIL() << "duplicate accepted";
+        } catch (const EDbfError& e) {
+            EXPECT_EQ(e.Code(), 9729);
+            EXPECT_EQ(e.Message(), QStringLiteral("Key violation."));
+        }
+        tr.Commit();
+    }
+    TDbfTransaction tr(t);
+    EXPECT_THROW(tr.Append({{0, 2}}), EDbfError);
+    EXPECT_THROW(tr.Update(1, {{0, 2}}), EDbfError);
+    tr.SetDeleted(2, true);          // a deleted record no longer holds its key
+    EXPECT_NO_THROW(tr.Update(1, {{0, 2}}));
+    EXPECT_THROW(tr.SetDeleted(2, false), EDbfError);
+    tr.Commit();
+}
+
+TEST_F(DbfTableTest, PackRemovesDeletedRecordsCompactsMemosAndRebuildsTheIndex)
+{
+    const QString path = PathOf(QStringLiteral("PK.DBF"));
+    TDbfTable::Create(path, CommonFields(), TDbfLevel::dBase4);
+    TDbfTable t(path);
+    t.Open();
+    AppendRows(t, CommonRows());
+    t.AddIndex(QStringLiteral("CODE_"), QStringLiteral("CODE_"), true, false);
+    for (int i = 0; i < 5; ++i) {  // every change of a memo leaves old blocks behind
+        TDbfTransaction tr(t);
+        tr.Update(1, {{5, LongCyrillic + QString::number(i)}});
+        tr.Commit();
+    }
+    {
+        TDbfTransaction tr(t);
+        tr.SetDeleted(2, true);
+        tr.Commit();
+    }
+    const qint64 memoBefore = QFileInfo(t.CompanionPath("DBT")).size();
+    t.Pack();
+    EXPECT_EQ(t.RecordCount(), 3u);
+    EXPECT_LT(QFileInfo(t.CompanionPath("DBT")).size(), memoBefore / 2);
+    EXPECT_FALSE(QFile::exists(t.CompanionPath("PKJ")));
+    QStringList codes;
+    t.Scan([&](const TDbfRecord& r) {
+        codes << r.Text(0);
+        if (r.RecNo() == 1)
+            EXPECT_EQ(r.Value(5).toString(), LongCyrillic + QStringLiteral("4"));
+        return true;
+    });
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("Ёлка-Привет"), QStringLiteral("latin only"), QStringLiteral("ЭЮЯ эюя ёЁ")}));
+    EXPECT_EQ(t.Indexes()->Order(0), (std::vector<uint32_t>{1, 3, 2}));  // cp866: Ё > Э > Latin
+    // python sees the packed table too
+    const QString out = dbftest::RunPython(QStringLiteral("import sys, dbfread\nprint(len(list(dbfread.DBF(sys.argv[1]))))"), {path});
+    EXPECT_EQ(out.trimmed(), QStringLiteral("3"));
+}
+
+TEST_F(DbfTableTest, AnotherHandleFollowsATablePackedUnderIt)
+{
+    const QString path = PathOf(QStringLiteral("FW.DBF"));
+    TDbfTable::Create(path, CommonFields(), TDbfLevel::dBase4);
+    TDbfTable a(path);
+    a.Open();
+    AppendRows(a, CommonRows());
+    TDbfTable b(path);
+    b.Open();
+    {
+        TDbfTransaction tr(a);
+        tr.SetDeleted(1, true);
+        tr.Commit();
+    }
+    a.Pack();
+    int n = 0;
+    b.Scan([&](const TDbfRecord&) { ++n; return true; });
+    EXPECT_EQ(n, 3);
+    TDbfTransaction tr(b);
+    tr.Append({{0, QStringLiteral("после сжатия")}});
+    tr.Commit();
+    a.Scan([&](const TDbfRecord& r) { if (r.RecNo() == 4) EXPECT_EQ(r.Text(0), QStringLiteral("после сжатия")); return true; });
+    EXPECT_EQ(a.RecordCount(), 4u);
+}
