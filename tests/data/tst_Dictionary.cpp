@@ -234,6 +234,25 @@ TEST(Dictionary, EveryColumnBelongsToATableAndFitsTheDatabase) {
     }
 }
 
+TEST(Dictionary, KindTextsAreUniqueWithinATable) {
+    // a field key finds the first column whose kind text matches with or without blanks,
+    // so a second column with the same kind would never be found
+    const Dictionary &d = Dict();
+    for (const auto &[owner, cols] : d.columnsOf) {
+        QSet<QString> kinds;
+        for (const auto *c : cols) {
+            QString kind = c->value(QStringLiteral("KIND_")).toUpper();
+            kind.remove(QLatin1Char(' '));
+            if (kind.isEmpty())
+                continue;
+            EXPECT_FALSE(kinds.contains(kind))
+                << d.tableById.at(owner)->value(QStringLiteral("KIND_")).toStdString() << " "
+                << kind.toStdString();
+            kinds.insert(kind);
+        }
+    }
+}
+
 TEST(Dictionary, ReferencedTablesExist) {
     const Dictionary &d = Dict();
     for (const auto &c : d.columns.rows) {
