@@ -1,6 +1,6 @@
 #include "platform/firebird/uFbProvider.h"
 
-TFbProvider::TFbProvider(TFbTransaction& tr) : FTr(tr) {}
+TFbProvider::TFbProvider(TFbTransaction& tr, TFbTransaction* readTr) : FTr(tr), FReadTr(readTr) {}
 
 TFbProvider::~TFbProvider() = default;
 
@@ -80,8 +80,15 @@ cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
 {
     CloseStatement();
     try {
-        EnsureStarted();
-        FRead = std::make_unique<TFbStatement>(FTr.Database(), FTr);
+        TFbTransaction* tr = &FTr;
+        if (!FTr.Active() && FReadTr) {
+            tr = FReadTr;
+            if (!tr->Active())
+                tr->Start();
+        } else {
+            EnsureStarted();
+        }
+        FRead = std::make_unique<TFbStatement>(tr->Database(), *tr);
         FRead->Prepare(statement);
         FRead->Execute();
     } catch (const EFirebirdError& e) {

@@ -11,9 +11,11 @@
 class TFbProvider : public cds::Provider
 {
 public:
-    // Reads and writes in `tr`, which the provider starts when it is not running; it never
-    // ends it unless SetCommitOnEndApply(true) was asked for.
-    explicit TFbProvider(TFbTransaction& tr);
+    // Writes in `tr`, which the provider starts when it is not running; it never ends it unless
+    // SetCommitOnEndApply(true) was asked for. Reads run in `tr` while it runs (so that they see
+    // its own writes), otherwise in `readTr` when one is given (a read-only transaction that
+    // may stay open), otherwise in `tr`.
+    explicit TFbProvider(TFbTransaction& tr, TFbTransaction* readTr = nullptr);
     ~TFbProvider() override;
 
     // The table ApplyRecord writes into; only the columns of the change log that the table
@@ -42,6 +44,7 @@ public:
 
 private:
     TFbTransaction& FTr;
+    TFbTransaction* FReadTr = nullptr;
     QString FUpdateTable;
     QStringList FKeyFields{QStringLiteral("ID_")};
     bool FCommitOnEndApply = false;

@@ -1,0 +1,555 @@
+#include "shell/console/uAppConsoleCustom.h"
+
+#include "core/data/uDataStorage.h"
+#include "core/util/uExceptions.h"
+#include "core/util/uMessageBox.h"
+#include "platform/cds/uClientDataSet.h"
+#include "platform/dbase/uDbfDatabase.h"
+#include "platform/dbase/uDbfLockFiles.h"
+#include "shell/console/uFbStorage.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace uAppConsoleCustom {
+
+const QString kOptionsKey = QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ");
+
+QString FolderWithSlash(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+// The name of a file of the folder, matched without regard to case (the installation names
+// them as they were on Windows); the name as given when there is none.
+QString FileInFolder(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
+    const QStringList found = dir.entryList({name}, QDir::Files | QDir::CaseSensitive);
+    if (!found.isEmpty())
+        return dir.filePath(found.first());
+    for (const QString& entry : dir.entryList(QDir::Files))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return dir.filePath(name);
+}
+
+// The file's last-write time as the file system keeps it (UTC), as a date-time without a zone;
+// the zero date-time when the file cannot be read.
+QDateTime FileWriteTimeUtc(const QString& fileName)
+{
+    const QFileInfo fi(fileName);
+    if (!fi.exists() || !fi.isReadable())
+        return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    const QDateTime utc = fi.lastModified().toUTC();
+    return QDateTime(utc.date(), utc.time());
+}
+
+QString VersionKey(const QString& version)
+{
+    QStringList parts = version.trimmed().split(QLatin1Char('.'));
+    while (parts.size() < 4)
+        parts << QString();
+    QString key;
+    for (const QString& p : parts)
+        key += p.trimmed().rightJustified(3, QLatin1Char('0'));
+    return key;
+}
+
+// The options record and its definitions, read through the storage.
+struct TOptionsRecord
+{
+    QString Table;
+    cds::FieldDefs Fields;
+    std::vector<cds::Value> Row;   // empty when the table has no row
+};
+
+class TRowCatcher : public cds::RowSink
+{
+public:
+    std::vector<cds::Value> Row;
+    void AddRow(std::span<const cds::Value> values) override
+    {
+        if (Row.empty())
+            Row.assign(values.begin(), values.end());
+    }
+};
+
+}  // namespace uAppConsoleCustom
+
+QString UsersTableStatement()
+{
+    const QString cyr = QStringLiteral(" CHARACTER SET WIN1251 COLLATE PXW_CYRL");
+    const std::pair<const char*, QString> columns[] = {
+        {"ID_", QStringLiteral("INTEGER NOT NULL")},
+        {"CONNECT_", QStringLiteral("INTEGER")},
+        {"OWNER_", QStringLiteral("INTEGER")},
+        {"PARENT_", QStringLiteral("INTEGER")},
+        {"CODE_", QStringLiteral("CHAR(4)") + cyr},
+        {"DESCR_", QStringLiteral("CHAR(64)") + cyr},
+        {"ELEMENT_", QStringLiteral("CHAR(1)") + cyr},
+        {"DEL_", QStringLiteral("CHAR(1)") + cyr},
+        {"LVL_", QStringLiteral("INTEGER")},
+        {"PASSWORD_", QStringLiteral("CHAR(64)") + cyr},
+        {"ISADMIN_", QStringLiteral("CHAR(1)") + cyr},
+    };
+    QString sql = QStringLiteral("CREATE TABLE SET0003(");
+    const size_t n = std::size(columns);
+    for (size_t i = 0; i < n; ++i) {
+        sql += QStringLiteral("  ") + QString::fromLatin1(columns[i].first).leftJustified(11) + columns[i].second;
+        if (i + 1 < n)
+            sql += QLatin1Char(',');
+    }
+    return sql + QStringLiteral(");");
+}
+
+TAppConsoleCustom::TAppConsoleCustom(QObject* parent)
+    : QObject(parent), FIBTransaction(FIBDatabase), FIBTransactionDocLock(FIBDatabase),
+      FIBTransactionNumLock(FIBDatabase)
+{
+    ProgramVersion = QStringLiteral(DN_VERSION);
+    while (ProgramVersion.count(QLatin1Char('.')) < 3)
+        ProgramVersion += QStringLiteral(".0");
+    ClientDataSetSys1 = new cds::ClientDataSet(this);
+    ClientDataSetSys2 = new cds::ClientDataSet(this);
+    ClientDataSetSys3 = new cds::ClientDataSet(this);
+    FIBTransactionDocLock.SetParams(TFbTransactionParams::ExclusiveTableLock(QStringLiteral("LOCKBASE")));
+    FIBTransactionNumLock.SetParams(TFbTransactionParams::ExclusiveTableLock(QStringLiteral("DOCNUMER")));
+}
+
+TAppConsoleCustom::~TAppConsoleCustom()
+{
+    FDbfLock.reset();
+    FStorage.reset();
+    for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction}) {
+        try {
+            tr->Rollback();
+        } catch (const EFirebirdError&) {
+        }
+    }
+    try {
+        FIBDatabase.Detach();
+    } catch (const EFirebirdError&) {
+    }
+}
+
+void TAppConsoleCustom::SetConfig(std::unique_ptr<TAppConfig> config)
+{
+    FConfig = std::move(config);
+}
+
+// ---- connection and creation -------------------------------------------------------------
+
+bool TAppConsoleCustom::Connect()
+{
+    if (!FConfig)
+        return false;
+    bool connected = true;
+    if (FConfig->DBType == QLatin1String("DBF"))
+        connected = ConnectDbf();
+    else if (FConfig->DBType == QLatin1String("INTERBASE"))
+        connected = ConnectInterBase();
+    if (!connected)
+        return false;
+    return LoadDictionary();
+}
+
+bool TAppConsoleCustom::ConnectDbf()
+{
+    IdFilePath = FConfig->DBPath + QStringLiteral("COMMON.ID");
+    if (LockFilePath.isEmpty())
+        LockFilePath = FConfig->DBPath + QStringLiteral("DOCUMENTS.LCK");
+    try {
+        FStorage.reset();
+        DtbsCommon.reset();
+        const QFileInfo folder(FConfig->DBPath);
+        if (!folder.isDir())
+            return false;
+        DtbsCommon = std::make_unique<dbase::TDbfDatabase>(FConfig->DBPath);
+        ConfigureBDEDrivers(7);
+        return true;
+    } catch (const std::exception&) {
+        DtbsCommon.reset();
+        return false;
+    }
+}
+
+bool TAppConsoleCustom::ConnectInterBase()
+{
+    try {
+        if (FConfig->ParamHas(QStringLiteral("CREATEDB"), 2))
+            CreateDatabase();
+        OpenDatabase();
+        if (FConfig->ParamHas(QStringLiteral("REPLACEDB"), 2)) {
+            FStorage.reset();
+            FIBTransaction.Rollback();
+            FIBDatabase.Drop();
+            CreateDatabase();
+            OpenDatabase();
+        }
+    } catch (const EFirebirdError& e) {
+        FStorage.reset();
+        ShowMessageBox(QStringLiteral("Ошибка при подключении к базе данных\r\n") + e.Text(),
+                       QStringLiteral("Создание БД"), MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+void TAppConsoleCustom::CreateDatabase()
+{
+    if (!FConfig)
+        return;
+    try {
+        FStorage.reset();
+        for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction})
+            tr->Rollback();
+        FIBDatabase.Detach();
+        TFbCreateParams p;
+        p.DatabaseName = FConfig->DBName;
+        p.User = FConfig->DBUser();
+        p.Password = FConfig->DBPassword();
+        p.PageSize = 4096;
+        p.DefaultCharset = QStringLiteral("WIN1251");
+        p.Dialect = 1;
+        TFbDatabase::Create(p);
+        OpenDatabase();
+    } catch (const EFirebirdError& e) {
+        FStorage.reset();
+        ShowMessageBox(QStringLiteral("Ошибка при создании базы данных\r\n") + e.Text(), QStringLiteral("Создание БД"),
+                       MB_ICONERROR);
+        return;
+    }
+    // A users table that exists already does no harm.
+    try {
+        FIBTransaction.Start();
+        FbExecute(FIBTransaction, UsersTableStatement());
+        FIBTransaction.Commit();
+    } catch (const EFirebirdError&) {
+        try {
+            FIBTransaction.Rollback();
+        } catch (const EFirebirdError&) {
+        }
+    }
+    FStorage.reset();
+    FIBDatabase.Detach();
+}
+
+void TAppConsoleCustom::OpenDatabase()
+{
+    FStorage.reset();
+    if (FIBDatabase.Connected()) {
+        for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction}) {
+            try {
+                tr->Rollback();
+            } catch (const EFirebirdError&) {
+            }
+        }
+        FIBDatabase.Detach();
+    }
+    TFbConnectParams p;
+    p.DatabaseName = FConfig ? FConfig->DBName : QString();
+    p.User = FConfig ? FConfig->DBUser() : QString();
+    p.Password = FConfig ? FConfig->DBPassword() : QString();
+    p.Charset = QStringLiteral("UTF8");
+    p.Dialect = 1;
+    FIBDatabase.Attach(p);
+    FStorage = std::make_unique<TFbDnStorage>(FIBTransaction);
+}
+
+void TAppConsoleCustom::ConfigureBDEDrivers(int level)
+{
+    if ((level == 7 || level == 4) && DtbsCommon)
+        DtbsCommon->SetLevel(level);
+}
+
+bool TAppConsoleCustom::LoadDictionary()
+{
+    struct TDictFile { const char* Name; cds::ClientDataSet* Set; const char* Order; int* Tag; };
+    FDictionary.Clear();
+    const TDictFile files[] = {
+        {"Sys0001.cds", ClientDataSetSys1, "KIND_", &FDictionary.TablesTag},
+        {"Sys0002.cds", ClientDataSetSys2, "OWNER_;CODE_", &FDictionary.ColumnsTag},
+        {"Sys0003.cds", ClientDataSetSys3, "CODE_", &FDictionary.IndexesTag},
+    };
+    try {
+        for (const TDictFile& f : files) {
+            cds::ClientDataSet* set = f.Set;
+            set->Close();
+            set->LoadFromFile(uAppConsoleCustom::FileInFolder(FConfig->ProgramDir, QString::fromLatin1(f.Name)));
+            set->SetLogChanges(false);
+            set->SetIndexFieldNames(QStringLiteral("ID_"));
+            set->Last();
+            const int counter = set->RecordCount() > 0 ? static_cast<int>(set->FieldByName(u"ID_")->AsInteger()) : 0;
+            set->SetIndexFieldNames(QString::fromLatin1(f.Order));
+            // The data layer's copy: tables, columns and the index counter.
+            auto text = [set](const char* name) {
+                const cds::Field* field = set->FindField(QString::fromLatin1(name));
+                return field ? field->AsString() : QString();
+            };
+            auto number = [set](const char* name) {
+                const cds::Field* field = set->FindField(QString::fromLatin1(name));
+                return field ? static_cast<int>(field->AsInteger()) : 0;
+            };
+            for (set->First(); !set->Eof(); set->Next()) {
+                if (set == ClientDataSetSys1) {
+                    FDictionary.AddTable({text("KIND_"), text("CODE_"), number("ID_"), number("TABLETYPE_")});
+                } else if (set == ClientDataSetSys2) {
+                    TDictColumnRow c;
+                    c.ID_ = number("ID_");
+                    c.OWNER_ = number("OWNER_");
+                    c.CODE_ = text("CODE_");
+                    c.Field_Name = text("FIELD_NAME");
+                    c.Field_Type = text("FIELD_TYPE");
+                    c.Field_Len_ = number("FIELD_LEN_");
+                    c.Field_Dec_ = number("FIELD_DEC_");
+                    c.DefValue_ = text("DEFVALUE_");
+                    c.Periodic_ = text("PERIODIC_");
+                    c.IsJInfo_ = text("ISJINFO_");
+                    c.TypeTXT_ = text("TYPETXT_");
+                    c.KIND_ = text("KIND_");
+                    c.Column_ = text("COLUMN_");
+                    c.IsColumn_ = text("ISCOLUMN_");
+                    c.IsPADL_ = text("ISPADL_");
+                    c.IsDefCol_ = text("ISDEFCOL_");
+                    c.IsFilter_ = text("ISFILTER_");
+                    FDictionary.AddColumn(c);
+                } else {
+                    FDictionary.AddIndexId(number("ID_"));
+                }
+            }
+            set->First();
+            *f.Tag = counter;
+        }
+    } catch (const std::exception&) {
+        ShowMessageBox(QStringLiteral("Возможные причины:\r - Отсутствуют файлы типа *.cds в каталоге запуска."),
+                       QStringLiteral("Ошибка при инициализации БД!"), MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+// ---- versions ----------------------------------------------------------------------------
+
+int TAppConsoleCustom::CompareVersions(const QString& a, const QString& b)
+{
+    return uAppConsoleCustom::VersionKey(a).compare(uAppConsoleCustom::VersionKey(b));
+}
+
+namespace uAppConsoleCustom {
+
+// Reads the options record; false when it cannot be opened.
+bool ReadOptionsRecord(TDataDictionary& dict, TDnStorage* storage, TOptionsRecord* rec)
+{
+    const TDictTableRow* table = dict.FindTable(kOptionsKey);
+    if (!table || !storage)
+        return false;
+    try {
+        rec->Table = table->CODE_;
+        auto provider = storage->CreateProvider(rec->Table);
+        rec->Fields = provider->OpenStatement(QStringLiteral("SELECT * FROM ") + rec->Table);
+        TRowCatcher catcher;
+        provider->Fetch(1, catcher);
+        provider->CloseStatement();
+        rec->Row = std::move(catcher.Row);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace uAppConsoleCustom
+
+void TAppConsoleCustom::WriteOption(const QString& column, const QVariant& value)
+{
+    uAppConsoleCustom::TOptionsRecord rec;
+    if (!uAppConsoleCustom::ReadOptionsRecord(FDictionary, Storage(), &rec))
+        return;
+    const int col = cds::FindFieldDef(rec.Fields, column);
+    if (col < 0)
+        return;
+    TDnStorage* storage = Storage();
+    const bool own = !storage->InTransaction();
+    try {
+        auto provider = storage->CreateProvider(rec.Table);
+        cds::Delta delta;
+        delta.fields = rec.Fields;
+        cds::DeltaRecord r;
+        const size_t n = rec.Fields.size();
+        if (!rec.Row.empty()) {
+            r.kind = cds::UpdateKind::Modified;
+            r.oldValues = rec.Row;
+            r.newValues = rec.Row;
+            r.changed.assign(n, false);
+        } else {
+            // An empty options table: the record is made, as editing an empty set inserts one.
+            r.kind = cds::UpdateKind::Inserted;
+            r.newValues.assign(n, cds::Value());
+            r.changed.assign(n, false);
+            const int idCol = cds::FindFieldDef(rec.Fields, u"ID_");
+            const TDictTableRow* table = FDictionary.FindTable(uAppConsoleCustom::kOptionsKey);
+            if (idCol >= 0 && table) {
+                r.newValues[idCol] = NextTableId(table->ID_, true);
+                r.changed[idCol] = true;
+            }
+        }
+        r.newValues[col] = cds::Value::fromVariant(value);
+        r.changed[col] = true;
+        if (own)
+            storage->StartTransaction();
+        provider->BeginApply(delta);
+        provider->ApplyRecord(delta, r);
+        provider->EndApply({1, 0, false});
+        if (own)
+            storage->Commit();
+    } catch (const std::exception& e) {
+        if (own && storage->InTransaction())
+            storage->Rollback();
+        throw EDnError(QString::fromUtf8(e.what()));
+    }
+}
+
+void TAppConsoleCustom::StampDictionaryVersion()
+{
+    Restructured = true;
+    uAppConsoleCustom::TOptionsRecord rec;
+    if (!uAppConsoleCustom::ReadOptionsRecord(FDictionary, Storage(), &rec)
+        || cds::FindFieldDef(rec.Fields, u"SYSVER_") < 0)
+        return;
+    const QString dir = FConfig ? FConfig->ProgramDir : QString();
+    WriteOption(QStringLiteral("SYSVER_"),
+                uAppConsoleCustom::FileWriteTimeUtc(uAppConsoleCustom::FileInFolder(dir, QStringLiteral("SYS0002.CDS"))));
+}
+
+bool TAppConsoleCustom::CheckVersions()
+{
+    uAppConsoleCustom::TOptionsRecord rec;
+    bool opened;
+    {
+        TMessagesSuppressor quiet;
+        opened = uAppConsoleCustom::ReadOptionsRecord(FDictionary, Storage(), &rec);
+    }
+    const int exeCol = cds::FindFieldDef(rec.Fields, u"EXEVER_");
+    if (!opened || exeCol < 0 || cds::FindFieldDef(rec.Fields, u"SYSVER_") < 0)
+        return true;
+    const QString own = ProgramVersion;
+    const QString stored = rec.Row.empty() ? QString() : rec.Row[exeCol].toString().trimmed();
+    if (stored == own)
+        return true;
+    if (CompareVersions(stored, own) <= 0) {
+        WriteOption(QStringLiteral("EXEVER_"), own);
+        return true;
+    }
+    const QString text = QStringLiteral("Вы заходите в программу с старой версией исполняемого файла.\r\n"
+                                        "Это может привести к неверной работе программы.\r\n"
+                                        "Ваша версия \"%1\", требуется версия \"%2\".")
+                             .arg(own, stored);
+    if (PrivilegedUser)
+        return ShowMessageBox(text + QStringLiteral(" Продолжить?"), Title, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    ShowMessageBox(text + QStringLiteral("\r\nНеобходимо выполнить обновление программы."), Title, MB_ICONINFORMATION);
+    return false;
+}
+
+// ---- the console transaction -------------------------------------------------------------
+
+bool TAppConsoleCustom::StartTransaction()
+{
+    CommitWanted = true;
+    TransactionRunning = true;
+    const QString kind = FConfig ? FConfig->DBType : QString();
+    if (kind == QLatin1String("DBF")) {
+        if (DtbsCommon && !DtbsCommon->InTransaction()) {
+            DtbsCommon->StartTransaction();
+            return true;
+        }
+    } else if (kind == QLatin1String("INTERBASE")) {
+        if (!FIBTransaction.Active()) {
+            try {
+                FIBTransaction.Start();
+            } catch (const EFirebirdError& e) {
+                CommitWanted = false;
+                TransactionRunning = false;
+                throw EDnError(e.Text());
+            }
+            return true;
+        }
+    } else {
+        return true;
+    }
+    CommitWanted = false;
+    TransactionRunning = false;
+    return false;
+}
+
+bool TAppConsoleCustom::FinishTransaction()
+{
+    TransactionRunning = false;
+    const QString kind = FConfig ? FConfig->DBType : QString();
+    bool rolledBack = false;
+    if (kind == QLatin1String("DBF")) {
+        if (!DtbsCommon || !DtbsCommon->InTransaction())
+            return true;
+        if (CommitWanted) {
+            DtbsCommon->Commit();
+            if (FStorage)
+                FStorage->Reconnect();
+            return true;
+        }
+        DtbsCommon->Rollback();
+        rolledBack = true;
+    } else if (kind == QLatin1String("INTERBASE")) {
+        if (!FIBTransaction.Active())
+            return true;
+        if (CommitWanted) {
+            try {
+                FIBTransaction.Commit();
+                return true;
+            } catch (const EFirebirdError&) {
+                // A commit the database refused: the changes are undone and the user told.
+            }
+        }
+        try {
+            FIBTransaction.Rollback();
+        } catch (const EFirebirdError&) {
+        }
+        rolledBack = true;
+    } else {
+        return true;
+    }
+    if (rolledBack)
+        ShowMessageBox(QStringLiteral("Не удалось записать изменения!"), QStringLiteral("Изменения не сохранены"), MB_ICONERROR);
+    return false;
+}
+
+// ---- the data layer's view ---------------------------------------------------------------
+
+QString TAppConsoleCustom::DatabaseKind() const
+{
+    return FConfig ? FConfig->DBType : QString();
+}
+
+QString TAppConsoleCustom::ProgramFolder() const
+{
+    return FConfig ? uAppConsoleCustom::FolderWithSlash(FConfig->ProgramDir) : QString();
+}
+
+QString TAppConsoleCustom::DataFolder() const
+{
+    if (!FConfig)
+        return QString();
+    if (FConfig->IsInterBase && !FbIsRemoteDatabaseName(FConfig->DBName))
+        return uAppConsoleCustom::FolderWithSlash(QFileInfo(FConfig->DBName).absolutePath());
+    return uAppConsoleCustom::FolderWithSlash(FConfig->DBPath);
+}
+
+QString TAppConsoleCustom::UserFolder() const
+{
+    return FConfig ? uAppConsoleCustom::FolderWithSlash(FConfig->UserDir) : QString();
+}
+
+TDnStorage* TAppConsoleCustom::Storage()
+{
+    return FStorage.get();
+}

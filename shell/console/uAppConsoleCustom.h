@@ -1,0 +1,137 @@
+#pragma once
+// The console: the one object per process that holds the configuration, the database
+// connection, the data dictionary, the identifiers and the installation-wide locks. The
+// derived console (TAppConsole) adds the product texts, the cached data sets and the protocol.
+
+#include "core/data/uDataContext.h"
+#include "core/data/uDataDictionary.h"
+#include "platform/firebird/uFbClient.h"
+#include "shell/console/uAppConfig.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+class TDnStorage;
+namespace cds { class ClientDataSet; }
+namespace dbase { class TDbfDatabase; class TDbfDocumentLock; }
+
+class TAppConsoleCustom : public QObject, public TDnDataContext
+{
+    Q_OBJECT
+public:
+    explicit TAppConsoleCustom(QObject* parent = nullptr);
+    ~TAppConsoleCustom() override;
+
+    // Closes the current session's row in the protocol of user actions; once, at the end.
+    virtual void LogSessionEnd() = 0;
+    // Fills the product texts; first thing of the creation.
+    virtual void InitProductInfo() = 0;
+
+    // ---- product texts ----
+    QString Title = QStringLiteral("Бухгалтерия предприятия 'Дебетон+'");   // caption of the console's messages
+    QString ProgramVersion;   // four numbers: major.minor.release.build
+
+    // ---- the configuration ----
+    TAppConfig* Config() const { return FConfig.get(); }
+    void SetConfig(std::unique_ptr<TAppConfig> config);
+
+    // ---- the current user (set by the log-in) ----
+    QString CurrentUserName;
+    bool PrivilegedUser = false;
+
+    // ---- connection and creation ----
+    // Connects the configuration and loads the dictionary; false after a reported failure.
+    bool Connect();
+    // Creates the Firebird database file and the users table (part of Connect).
+    void CreateDatabase();
+    // Connects FIBDatabase with the configuration's database and account (part of Connect);
+    // throws EFirebirdError.
+    void OpenDatabase();
+    // Table level of the dBASE folder: 7 (work) or 4 (restructuring); others change nothing.
+    void ConfigureBDEDrivers(int level);
+    // Records that a restructuring ran and stamps SYSVER_ of the options record.
+    void StampDictionaryVersion();
+    // Compares the program's version with EXEVER_ of the options record; false refuses the start.
+    bool CheckVersions();
+    // The console transaction: true when this call started it (its caller then finishes it).
+    bool StartTransaction();
+    // Commits when the commit is still wanted, else rolls back (false, after a message).
+    bool FinishTransaction();
+
+    TFbDatabase FIBDatabase;
+    TFbTransaction FIBTransaction;          // the database's default transaction
+    TFbTransaction FIBTransactionDocLock;   // the posting lock: LOCKBASE reserved
+    TFbTransaction FIBTransactionNumLock;   // the numbering lock: DOCNUMER reserved
+    std::unique_ptr<dbase::TDbfDatabase> DtbsCommon;   // the dBASE folder of a "DBF" configuration
+    cds::ClientDataSet* ClientDataSetSys1 = nullptr;   // tables
+    cds::ClientDataSet* ClientDataSetSys2 = nullptr;   // columns
+    cds::ClientDataSet* ClientDataSetSys3 = nullptr;   // indexes
+
+    // ---- console state ----
+    bool Restructured = false;       // a restructuring ran at start
+    bool GeneratorCheck = false;     // the identifier generators are to be checked
+    bool CommitWanted = false;
+    bool TransactionRunning = false;
+    QString IdFilePath;              // dBASE: "COMMON.ID" of the data folder
+    QString LockFilePath;            // dBASE: "DOCUMENTS.LCK" of the data folder
+
+    // ---- identifiers and locks ----
+    static constexpr int PostingLockKind = 9999;
+    using TProgress = std::function<void(const QString& text)>;
+
+    // The counter of a table: advanced by 1 and returned, or read; -1 after a reported failure.
+    int NextTableId(int tableNumber, bool advance);
+    void SetTableIdCounter(int tableNumber, qint64 value);
+    // Sets every table's counter to the highest key in use.
+    void CheckTableIds(const TProgress& progress = {});
+    // Firebird: creates missing generators, sets them to the highest key in use and writes the
+    // generator log "FBTableID.txt".
+    void RepairGenerators(const TProgress& progress = {});
+    // True when the file exists, also when another process holds it.
+    static bool FileExistsOrHeld(const QString& fileName);
+    // Takes the posting lock (9999) or the numbering lock of a document kind; false after
+    // telling the user why. A lock held by another process is tried again with short waits for
+    // at most LockWaitMs().
+    bool AcquireDocumentLock(int kind);
+    bool ReleaseDocumentLock(int kind);
+    static int LockWaitMs();
+    static void SetLockWaitMs(int ms);
+
+    // ---- the data layer's view (TDnDataContext) ----
+    QString DatabaseKind() const override;
+    QString ProgramFolder() const override;
+    QString DataFolder() const override;
+    QString UserFolder() const override;
+    TDnStorage* Storage() override;
+    TDataDictionary& Dictionary() override { return FDictionary; }
+    int NextTableId(int tableNumber, bool* ok) override;
+    bool InTransaction() const override { return TransactionRunning; }
+    void MarkTransactionFailed() override { CommitWanted = false; }
+
+    // Compares two versions "a.b.c.d" number by number: <0, 0, >0.
+    static int CompareVersions(const QString& a, const QString& b);
+
+private:
+    std::unique_ptr<TAppConfig> FConfig;
+    TDataDictionary FDictionary;
+    std::unique_ptr<TDnStorage> FStorage;
+    std::unique_ptr<dbase::TDbfDocumentLock> FDbfLock;
+
+    bool LoadDictionary();
+    bool ConnectInterBase();
+    bool ConnectDbf();
+    // The options record "ПАРАМЕТРЫ.ОБЩИЕ": writes `value` into `column` when the record has
+    // the columns asked for; false when it could not be read.
+    bool ReadOptions(const QStringList& columns, QString* exever, bool* hasColumns);
+    void WriteOption(const QString& column, const QVariant& value);
+    // Runs `work` in the default transaction, starting and committing it when it was not running.
+    template <typename F> auto InDefaultTransaction(F work);
+    bool AcquireFirebirdLock(int kind);
+    void ReportRefusedLock(int kind, const QString& holder);
+};
+
+// The users table made with every new database, so that a first user can be entered before
+// any restructuring.
+QString UsersTableStatement();
