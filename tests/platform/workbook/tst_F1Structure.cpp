@@ -1,0 +1,265 @@
+// Names through structural changes, block copies between books, merges, clipboard.
+#include "platform/workbook/uF1Book.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NameCase {
+    const char* Name;
+    const char* Definition;
+    int Kind;          // F1::ShiftRows / ShiftCols / ShiftHorizontal
+    bool Insert;
+    int R1, C1, R2, C2;
+    const char* Expected; // empty: the name is gone
+};
+
+class F1NameTrackingTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(F1NameTrackingTest, NamesFollowStructure)
+{
+    const NameCase& c = GetParam();
+    TF1Book61 book;
+    book.SetSheetName(1, QStringLiteral("Лист1"));
+    book.SetDefinedName(QString::fromUtf8(c.Name), QString::fromUtf8(c.Definition));
+    if (c.Insert)
+        book.InsertRange(c.R1, c.C1, c.R2, c.C2, c.Kind);
+    else
+        book.DeleteRange(c.R1, c.C1, c.R2, c.C2, c.Kind);
+    const QString def = book.DefinedName(QString::fromUtf8(c.Name));
+    EXPECT_EQ(def, QString::fromUtf8(c.Expected));
+    EXPECT_FALSE(def.contains(QStringLiteral("#REF!")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, F1NameTrackingTest,
+    ::testing::Values(
+        NameCase{"Шапка", "Лист1!$5:$10", F1::ShiftRows, true, 3, -1, 4, -1, "Лист1!$7:$12"},
+        NameCase{"Шапка", "Лист1!$5:$10", F1::ShiftRows, true, 7, -1, 7, -1, "Лист1!$5:$11"},
+        NameCase{"Шапка", "Лист1!$5:$10", F1::ShiftRows, true, 11, -1, 11, -1, "Лист1!$5:$10"},
+        NameCase{"Шапка", "Лист1!$5:$10", F1::ShiftRows, false, 1, -1, 2, -1, "Лист1!$3:$8"},
+        NameCase{"Шапка", "Лист1!$5:$10", F1::ShiftRows, false, 9, -1, 12, -1, "Лист1!$5:$8"},
+        NameCase{"Шапка", "Лист1!$5:$10", F1::ShiftRows, false, 5, -1, 10, -1, ""},
+        NameCase{"Колонки", "Лист1!$B:$D", F1::ShiftCols, true, -1, 1, -1, 1, "Лист1!$C:$E"},
+        NameCase{"Колонки", "Лист1!$B:$D", F1::ShiftCols, false, -1, 3, -1, 3, "Лист1!$B:$C"},
+        NameCase{"Колонки", "Лист1!$B:$D", F1::ShiftRows, true, 1, -1, 5, -1, "Лист1!$B:$D"},
+        NameCase{"Два", "Лист1!$A$1:$C$4,Лист1!$10:$12", F1::ShiftRows, false, 10, -1, 12, -1, "Лист1!$A$1:$C$4"},
+        NameCase{"Блок", "Лист1!$C$2:$D$3", F1::ShiftHorizontal, true, 2, 1, 3, 2, "Лист1!$E$2:$F$3"},
+        NameCase{"Блок", "Лист1!$C$2:$D$3", F1::ShiftHorizontal, true, 5, 1, 6, 2, "Лист1!$C$2:$D$3"}));
+
+TEST(F1Names, CountIndexAndPrintNames)
+{
+    TF1Book61 book;
+    book.SetDefinedName(QStringLiteral("Заголовок"), QStringLiteral("$1:$2"));
+    book.SetDefinedName(QStringLiteral("Таблица"), QStringLiteral("Лист1!$3:$3"));
+    book.SetPrintTitles(QStringLiteral("$1:$2"));
+    EXPECT_EQ(book.DefinedNameCount(), 3);
+    EXPECT_EQ(book.DefinedNameByIndex(1), QStringLiteral("Заголовок"));
+    EXPECT_EQ(book.DefinedName(QStringLiteral("Заголовок")), QStringLiteral("Лист1!$1:$2"));
+    EXPECT_EQ(book.DefinedNameByIndex(3), QStringLiteral("Print_Titles"));
+    EXPECT_EQ(book.DefinedName(QStringLiteral("Print_Titles")), QStringLiteral("Лист1!$1:$2"));
+    book.SetSelection(QStringLiteral("Таблица"));
+    EXPECT_EQ(book.SelStartRow(), 3);
+    EXPECT_EQ(book.SelEndCol(), F1::MaxCol);
+    EXPECT_EQ(book.Selection(), QStringLiteral("$3:$3"));
+    book.InsertRange(1, -1, 1, -1, F1::ShiftRows);
+    EXPECT_EQ(book.PrintTitles(), QStringLiteral("$2:$3"));
+    book.DeleteDefinedName(QStringLiteral("Заголовок"));
+    EXPECT_EQ(book.DefinedNameCount(), 2);
+}
+
+TEST(F1Structure, FormulasFollowInsertedAndDeletedRows)
+{
+    TF1Book61 book;
+    for (int r = 1; r <= 3; ++r)
+        book.SetNumberRC(r, 1, r);
+    book.SetFormulaRC(5, 1, QStringLiteral("SUM(A1:A3)"));
+    book.SetFormulaRC(5, 2, QStringLiteral("$A$2*2"));
+    book.InsertRange(2, -1, 2, -1, F1::ShiftRows);
+    EXPECT_EQ(book.FormulaRC(6, 1), QStringLiteral("SUM(A1:A4)"));
+    EXPECT_EQ(book.FormulaRC(6, 2), QStringLiteral("$A$3*2"));
+    EXPECT_DOUBLE_EQ(book.NumberRC(6, 1), 6);
+    book.DeleteRange(3, -1, 3, -1, F1::ShiftRows);   // the row of $A$3
+    EXPECT_EQ(book.FormulaRC(5, 2), QStringLiteral("#REF!*2"));
+    EXPECT_EQ(book.TextRC(5, 2), QStringLiteral("#REF!"));
+    EXPECT_DOUBLE_EQ(book.NumberRC(5, 1), 4);
+}
+
+TEST(F1Structure, CopyRangeBetweenBooksShiftsFormulasAndKeepsMergesHeightsValidation)
+{
+    TF1Book61 tpl;
+    tpl.SetSheetName(1, QStringLiteral("Шаблон"));
+    tpl.SetTextRC(1, 1, QStringLiteral("Наименование"));
+    tpl.SetNumberRC(2, 1, 5);
+    tpl.SetFormulaRC(2, 2, QStringLiteral("A2*2+$A$2"));
+    tpl.SetRowHeight(2, 600);
+    tpl.SetSelection(1, 1, 1, 3);
+    TF1CellFormat fmt;
+    fmt.SetMergeCells(true);
+    fmt.SetFontBold(true);
+    fmt.SetBorderAll(F1::BorderThin);
+    tpl.SetCellFormat(fmt);
+    tpl.SetSelection(2, 2, 2, 2);
+    tpl.SetValidation(QStringLiteral("IDREF=СПРАВОЧНИК.X"), QStringLiteral("(IDDOC=<_ID_>|)"));
+
+    TF1Book61 out;
+    out.CopyRange(10, 1, 11, F1::MaxCol, tpl.SS(), 1, 1, 2, F1::MaxCol);
+    EXPECT_EQ(out.TextRC(10, 1), QStringLiteral("Наименование"));
+    EXPECT_EQ(out.FormulaRC(11, 2), QStringLiteral("A11*2+$A$2"));
+    EXPECT_EQ(out.RowHeight(11), 600);
+    out.SetActiveCell(10, 2);
+    EXPECT_EQ(out.SelStartCol(), 1);
+    EXPECT_EQ(out.SelEndCol(), 3);
+    EXPECT_TRUE(out.FontBold());
+    out.SetActiveCell(11, 2);
+    QString rule, text;
+    out.GetValidation(rule, text);
+    EXPECT_EQ(rule, QStringLiteral("IDREF=СПРАВОЧНИК.X"));
+    EXPECT_EQ(text, QStringLiteral("(IDDOC=<_ID_>|)"));
+    EXPECT_EQ(out.CellFormat(1, 10, 1).Borders[F1::BorderTop].Style, F1::BorderThin);
+    // Copying the same block twice below gives two copies, formulas relative to each.
+    out.CopyRange(12, 1, 13, F1::MaxCol, tpl.SS(), 1, 1, 2, F1::MaxCol);
+    EXPECT_EQ(out.FormulaRC(13, 2), QStringLiteral("A13*2+$A$2"));
+    EXPECT_EQ(out.LastRow(), 13);
+}
+
+TEST(F1Structure, CopyFromDestroyedBookIsRefused)
+{
+    TF1Book61 out;
+    TF1Handle h;
+    {
+        TF1Book61 gone;
+        h = gone.SS();
+    }
+    EXPECT_THROW(out.CopyRange(1, 1, 1, 1, h, 1, 1, 1, 1), EF1Error);
+}
+
+TEST(F1Structure, DeleteCellsShiftLeftOnlyInBand)
+{
+    TF1Book61 book;
+    for (int c = 1; c <= 5; ++c) {
+        book.SetNumberRC(1, c, c);
+        book.SetNumberRC(3, c, c * 10);
+    }
+    book.DeleteRange(1, 2, 2, 3, F1::ShiftHorizontal);
+    EXPECT_DOUBLE_EQ(book.NumberRC(1, 2), 4);
+    EXPECT_DOUBLE_EQ(book.NumberRC(1, 3), 5);
+    EXPECT_EQ(book.LastColForRow(1), 3);
+    EXPECT_DOUBLE_EQ(book.NumberRC(3, 2), 20);
+    book.InsertRange(3, 1, 3, 1, F1::ShiftVertical);
+    EXPECT_EQ(book.TypeRC(3, 1), F1::ValueKind::Empty);
+    EXPECT_DOUBLE_EQ(book.NumberRC(4, 1), 10);
+    EXPECT_DOUBLE_EQ(book.NumberRC(3, 2), 20);
+}
+
+TEST(F1Structure, ClearKinds)
+{
+    TF1Book61 book;
+    book.SetNumberRC(1, 1, 5);
+    book.SetSelection(1, 1, 1, 1);
+    book.SetFontBold(true);
+    book.ClearRange(1, 1, 1, 1, F1::ClearValues);
+    EXPECT_EQ(book.TypeRC(1, 1), F1::ValueKind::Empty);
+    EXPECT_TRUE(book.FontBold());
+    book.SetNumberRC(1, 1, 5);
+    book.ClearRange(1, 1, 1, 1, F1::ClearFormats);
+    EXPECT_FALSE(book.FontBold());
+    EXPECT_DOUBLE_EQ(book.NumberRC(1, 1), 5);
+    book.ClearRange(-1, 1, -1, 1, F1::ClearAll);
+    EXPECT_EQ(book.LastRow(), 0);
+}
+
+TEST(F1Structure, ClipboardCopyPasteAndPlainText)
+{
+    TF1Book61 a, b;
+    a.SetNumberRC(1, 1, 1.5);
+    a.SetTextRC(1, 2, QStringLiteral("текст"));
+    a.SetFormulaRC(2, 1, QStringLiteral("A1*2"));
+    a.SetSelection(1, 1, 2, 2);
+    a.EditCopy();
+    EXPECT_EQ(TF1Book61::ClipboardText(), QStringLiteral("1.5\tтекст\n3\t"));
+    ASSERT_TRUE(b.CanEditPaste());
+    b.SetActiveCell(5, 3);
+    b.EditPaste();
+    EXPECT_EQ(b.FormulaRC(6, 3), QStringLiteral("C5*2"));
+    EXPECT_DOUBLE_EQ(b.NumberRC(6, 3), 3);
+    b.SetActiveCell(10, 1);
+    b.EditPasteValues();
+    EXPECT_TRUE(b.FormulaRC(11, 1).isEmpty());
+    EXPECT_DOUBLE_EQ(b.NumberRC(11, 1), 3);
+    a.SetSelection(1, 1, 1, 2);
+    a.EditCut();
+    a.SetActiveCell(1, 4);
+    a.EditPaste();
+    EXPECT_EQ(a.TypeRC(1, 1), F1::ValueKind::Empty);
+    EXPECT_EQ(a.TextRC(1, 5), QStringLiteral("текст"));
+    TF1Book61::ClearClipboard();
+    EXPECT_FALSE(a.CanEditPaste());
+}
+
+TEST(F1Structure, ComboBoxObjectsCopyAndSignal)
+{
+    TF1Book61 a, b;
+    const int id = a.AddComboBox({QStringLiteral("руб."), QStringLiteral("тыс. руб.")}, 1, 0, 3, 1);
+    a.SetObjName(id, QStringLiteral("ctComboBoxEdIzm"));
+    int changed = 0;
+    QObject::connect(&a, &TF1Book61::ObjValueChanged, [&changed, id](int which) { changed += which == id; });
+    a.SetObjValue(id, 1);
+    a.SetObjValue(id, 1);
+    EXPECT_EQ(changed, 1);
+    a.ObjSelect(id);
+    a.ObjCopySelected();
+    b.ObjPaste();
+    ASSERT_EQ(b.ObjSelectionCount(), 1);
+    const int nid = b.ObjSelection(0);
+    EXPECT_EQ(b.ObjType(nid), F1::ObjComboBox);
+    EXPECT_EQ(b.ObjName(nid), QStringLiteral("ctComboBoxEdIzm"));
+    EXPECT_EQ(b.ObjValue(nid), 1);
+    double x1, y1, x2, y2;
+    b.ObjGetPos(nid, x1, y1, x2, y2);
+    EXPECT_DOUBLE_EQ(x2, 3);
+    EXPECT_EQ(b.ObjFirstID(), nid);
+    EXPECT_EQ(b.ObjNextID(nid), -1);
+}
+
+TEST(F1Structure, SheetsAndLimits)
+{
+    TF1Book61 book;
+    book.SetNumSheets(3);
+    EXPECT_EQ(book.NumSheets(), 3);
+    book.SetSheetName(2, QStringLiteral("Настройка"));
+    EXPECT_EQ(book.SheetByName(QStringLiteral("настройка")), 2);
+    EXPECT_THROW(book.SetSheetName(3, QStringLiteral("Настройка")), EF1Error);
+    book.SetSheet(2);
+    book.EditInsertSheets();
+    EXPECT_EQ(book.NumSheets(), 4);
+    EXPECT_EQ(book.Sheet(), 2);
+    EXPECT_EQ(book.SheetName(3), QStringLiteral("Настройка"));
+    book.DeleteSheets(1, 10);
+    EXPECT_EQ(book.NumSheets(), 1);
+    EXPECT_THROW(book.SetNumberRC(65537, 1, 1), EF1Error);
+    EXPECT_THROW(book.SetNumberRC(1, 257, 1), EF1Error);
+    book.SetNumberRC(65536, 256, 1);
+    EXPECT_EQ(book.LastRow(), 65536);
+    EXPECT_EQ(book.LastCol(), 256);
+}
+
+TEST(F1Measure, WrappedTextRaisesAutomaticRowHeight)
+{
+    TF1Book61 book;
+    const int base = book.RowHeight(1);
+    EXPECT_GT(base, 200);
+    book.SetColWidthTwips(1, 1, 1500);
+    book.SetSelection(1, 1, 1, 1);
+    book.SetWordWrap(true);
+    book.SetTextRC(1, 1, QStringLiteral("Длинный текст, который не помещается в одну строку ячейки и переносится"));
+    const int h = book.RowHeight(1);
+    EXPECT_GT(h, 2 * base);
+    EXPECT_EQ(book.RowHeight(1), h); // deterministic
+    book.SetRowHeight(1, 300);
+    EXPECT_EQ(book.RowHeight(1), 300);
+    EXPECT_EQ(book.TwipsToRow(299), 1);
+    EXPECT_EQ(book.TwipsToRow(300), 2);
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+// Typed entry, number formats and formula evaluation of the workbook engine.
+#include "platform/workbook/uF1Book.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct EntryCase {
+    const char* Entry;
+    bool Russian;
+    F1::ValueKind Kind;
+    double Number;
+    const char* Text;       // expected text value (Text kind) or formula text (formulas)
+};
+
+class F1EntryTest : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(F1EntryTest, RecognisesTypedEntry)
+{
+    const EntryCase& c = GetParam();
+    TF1Book61 book;
+    book.SetSeparators(c.Russian ? TF1Separators::Russian() : TF1Separators::C());
+    book.SetEntryRC(2, 3, QString::fromUtf8(c.Entry));
+    const TF1CellValue v = book.CellValue(1, 2, 3);
+    EXPECT_EQ(v.Kind, c.Kind) << c.Entry;
+    if (c.Kind == F1::ValueKind::Number)
+        EXPECT_DOUBLE_EQ(v.Number, c.Number) << c.Entry;
+    if (c.Kind == F1::ValueKind::Text)
+        EXPECT_EQ(v.Text, QString::fromUtf8(c.Text));
+    if (c.Text && c.Kind != F1::ValueKind::Text)
+        EXPECT_EQ(book.FormulaRC(2, 3), QString::fromUtf8(c.Text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, F1EntryTest,
+    ::testing::Values(
+        EntryCase{"1234,5", true, F1::ValueKind::Number, 1234.5, nullptr},
+        EntryCase{"1 234,5", true, F1::ValueKind::Number, 1234.5, nullptr},
+        EntryCase{"-0,25", true, F1::ValueKind::Number, -0.25, nullptr},
+        EntryCase{"1234.5", true, F1::ValueKind::Text, 0, "1234.5"},   // "." is no decimal point for a Russian user
+        EntryCase{"1234.5", false, F1::ValueKind::Number, 1234.5, nullptr},
+        EntryCase{"1,234.5", false, F1::ValueKind::Number, 1234.5, nullptr},
+        EntryCase{"1,23", false, F1::ValueKind::Text, 0, "1,23"},      // a thousands separator needs three digits
+        EntryCase{"15%", true, F1::ValueKind::Number, 0.15, nullptr},
+        EntryCase{"05.03.2024", true, F1::ValueKind::Number, 45356, nullptr},
+        EntryCase{"31.02.2024", true, F1::ValueKind::Text, 0, "31.02.2024"},
+        EntryCase{"=1+2*3", true, F1::ValueKind::Number, 7, "1+2*3"},
+        EntryCase{"'123", true, F1::ValueKind::Text, 0, "123"},
+        EntryCase{"Итого", true, F1::ValueKind::Text, 0, "Итого"},
+        EntryCase{"12abc", false, F1::ValueKind::Text, 0, "12abc"}));
+
+TEST(F1Entry, DateGetsDateFormatAndEntryRoundTrips)
+{
+    TF1Book61 book;
+    book.SetSeparators(TF1Separators::Russian());
+    book.SetEntryRC(1, 1, QStringLiteral("05.03.2024"));
+    EXPECT_EQ(book.TextRC(1, 1), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(book.EntryRC(1, 1), QStringLiteral("05.03.2024"));
+    book.SetEntryRC(1, 2, QStringLiteral("0,1"));
+    EXPECT_EQ(book.EntryRC(1, 2), QStringLiteral("0,1"));
+    book.SetEntryRC(1, 2, book.EntryRC(1, 2));
+    EXPECT_DOUBLE_EQ(book.NumberRC(1, 2), 0.1);
+}
+
+TEST(F1Entry, TextFormatKeepsDigitsAsText)
+{
+    TF1Book61 book;
+    book.SetSelection(1, 1, 1, 1);
+    book.SetNumberFormat(QStringLiteral("@"));
+    book.SetEntryRC(1, 1, QStringLiteral("000123"));
+    EXPECT_EQ(book.TypeRC(1, 1), F1::ValueKind::Text);
+    EXPECT_EQ(book.TextRC(1, 1), QStringLiteral("000123"));
+}
+
+struct FormatCase {
+    const char* Format;
+    double Value;
+    const char* Ru;   // with "," decimal and no-break space thousands
+    const char* C;    // with "." decimal and "," thousands
+};
+
+class F1NumberFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(F1NumberFormatTest, FormatsWithGivenSeparators)
+{
+    const FormatCase& c = GetParam();
+    TF1NumberFormat f(QString::fromUtf8(c.Format));
+    EXPECT_EQ(f.FormatNumber(c.Value, TF1Separators::Russian()).Text, QString::fromUtf8(c.Ru).replace(u'_', QChar(0x00A0)))
+        << c.Format << " " << c.Value;
+    EXPECT_EQ(f.FormatNumber(c.Value, TF1Separators::C()).Text, QString::fromUtf8(c.C)) << c.Format << " " << c.Value;
+    EXPECT_EQ(f.Source(), QString::fromUtf8(c.Format));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, F1NumberFormatTest,
+    ::testing::Values(
+        FormatCase{"General", 1234.5, "1234,5", "1234.5"},
+        FormatCase{"General", 1.0 / 3, "0,333333333", "0.333333333"},
+        FormatCase{"General", 123456789012.0, "1,23457E+11", "1.23457E+11"},
+        FormatCase{"0", 2.5, "3", "3"},
+        FormatCase{"0", -2.5, "-3", "-3"},
+        FormatCase{"0.00", 1234.567, "1234,57", "1234.57"},
+        FormatCase{"0.00", 0.005, "0,01", "0.01"},
+        FormatCase{"#,##0.00", 1234567.891, "1_234_567,89", "1,234,567.89"},
+        FormatCase{"#,##0.00;-[Red]#,##0.00", -1234.5, "-1_234,50", "-1,234.50"},
+        FormatCase{"#,##0.00;-[Red]#,##0.00", 0, "0,00", "0.00"},
+        FormatCase{"#,##0,", 1234567, "1_235", "1,235"},
+        FormatCase{"#,##0,,", 1234567890, "1_235", "1,235"},
+        FormatCase{"0.0%", 0.125, "12,5%", "12.5%"},
+        FormatCase{"#,##0.00\" руб.\"", 15, "15,00 руб.", "15.00 руб."},
+        FormatCase{"0.00;(0.00);\"-\";@", 0, "-", "-"},
+        FormatCase{"0.00;(0.00);\"-\";@", -2, "(2,00)", "(2.00)"},
+        FormatCase{"# ##0", 1234, "1 234", "1 234"},
+        FormatCase{"dd.mm.yyyy", 45356, "05.03.2024", "05.03.2024"},
+        FormatCase{"d mmmm yyyy", 45356, "5 Март 2024", "5 Март 2024"},
+        FormatCase{"hh:mm", 0.75, "18:00", "18:00"},
+        FormatCase{"#.##", 0.5, ",5", ".5"}));
+
+TEST(F1NumberFormat, TextSectionDecoratesTexts)
+{
+    TF1NumberFormat f(QStringLiteral("0;-0;0;\"<\"@\">\""));
+    EXPECT_EQ(f.FormatText(QStringLiteral("abc")).Text, QStringLiteral("<abc>"));
+    TF1NumberFormat red(QStringLiteral("0;[Red]-0"));
+    EXPECT_EQ(red.FormatNumber(-5, TF1Separators::C()).Color, 0xFF0000u);
+}
+
+TEST(F1NumberFormat, DisplayHonoursZeroFlagAndLocalFormat)
+{
+    TF1Book61 book;
+    book.SetSeparators(TF1Separators::Russian());
+    book.SetNumberRC(1, 1, 0);
+    book.SetNumberRC(1, 2, 1234.5);
+    book.SetSelection(1, 2, 1, 2);
+    book.SetNumberFormatLocal(QStringLiteral("# ##0,00"));
+    EXPECT_EQ(book.NumberFormat(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(book.TextRC(1, 2), QStringLiteral("1\u00A0234,50"));
+    EXPECT_EQ(book.TextRC(1, 1), QStringLiteral("0"));
+    book.SetShowZeroValues(false);
+    EXPECT_EQ(book.TextRC(1, 1), QString());
+}
+
+struct FormulaCase {
+    const char* Formula;
+    F1::ValueKind Kind;
+    double Number;
+    const char* Text;
+};
+
+class F1FormulaTest : public ::testing::TestWithParam<FormulaCase> {};
+
+// A1..A3 = 1, 2, 3; B1 = "x"; B2 = 0; Лист 2!A1 = 10
+TEST_P(F1FormulaTest, Evaluates)
+{
+    const FormulaCase& c = GetParam();
+    TF1Book61 book;
+    book.SetNumberRC(1, 1, 1);
+    book.SetNumberRC(2, 1, 2);
+    book.SetNumberRC(3, 1, 3);
+    book.SetTextRC(1, 2, QStringLiteral("x"));
+    book.SetNumberRC(2, 2, 0);
+    book.InsertSheets(2, 1);
+    book.SetSheetName(2, QStringLiteral("Лист 2"));
+    book.SetNumberSRC(2, 1, 1, 10);
+    book.SetDefinedName(QStringLiteral("Итоги"), QStringLiteral("Лист1!$A$1:$A$3"));
+    book.SetFormulaRC(5, 5, QString::fromUtf8(c.Formula));
+    const TF1CellValue v = book.CellValue(1, 5, 5);
+    ASSERT_EQ(v.Kind, c.Kind) << c.Formula << " -> " << book.TextRC(5, 5).toStdString();
+    if (c.Kind == F1::ValueKind::Number || c.Kind == F1::ValueKind::Bool)
+        EXPECT_NEAR(v.Number, c.Number, 1e-12) << c.Formula;
+    else
+        EXPECT_EQ(book.TextRC(5, 5), QString::fromUtf8(c.Text)) << c.Formula;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, F1FormulaTest,
+    ::testing::Values(
+        FormulaCase{"=SUM(A1:A3)", F1::ValueKind::Number, 6, nullptr},
+        FormulaCase{"=SUM(A:A)*2", F1::ValueKind::Number, 12, nullptr},
+        FormulaCase{"=SUM(Итоги)", F1::ValueKind::Number, 6, nullptr},
+        FormulaCase{"='Лист 2'!A1+$A$1", F1::ValueKind::Number, 11, nullptr},
+        FormulaCase{"=-2^2", F1::ValueKind::Number, 4, nullptr},
+        FormulaCase{"=2+3*4-6/3", F1::ValueKind::Number, 12, nullptr},
+        FormulaCase{"=50%*A2", F1::ValueKind::Number, 1, nullptr},
+        FormulaCase{"=ROUND(2.675,2)", F1::ValueKind::Number, 2.68, nullptr},
+        FormulaCase{"=ROUND(-1.5,0)", F1::ValueKind::Number, -2, nullptr},
+        FormulaCase{"=INT(-1.5)", F1::ValueKind::Number, -2, nullptr},
+        FormulaCase{"=ABS(-3)+MIN(A1:A3)+MAX(A1:A3)", F1::ValueKind::Number, 7, nullptr},
+        FormulaCase{"=IF(A1>0,\"да\",\"нет\")", F1::ValueKind::Text, 0, "да"},
+        FormulaCase{"=IF(AND(A1=1,OR(A2=5,A3=3)),1,0)", F1::ValueKind::Number, 1, nullptr},
+        FormulaCase{"=COUNT(A1:B3)", F1::ValueKind::Number, 4, nullptr},
+        FormulaCase{"=AVERAGE(A1:A3)", F1::ValueKind::Number, 2, nullptr},
+        FormulaCase{"=\"a\"&\"b\"&A1", F1::ValueKind::Text, 0, "ab1"},
+        FormulaCase{"=A1<>A2", F1::ValueKind::Bool, 1, nullptr},
+        FormulaCase{"=A1/B2", F1::ValueKind::Error, 0, "#DIV/0!"},
+        FormulaCase{"=A1+B1", F1::ValueKind::Error, 0, "#VALUE!"},
+        FormulaCase{"=НЕТТАКОЙ(A1)", F1::ValueKind::Error, 0, "#NAME?"},
+        FormulaCase{"=НетИмени+1", F1::ValueKind::Error, 0, "#NAME?"},
+        FormulaCase{"=Нет!A1", F1::ValueKind::Error, 0, "#REF!"},
+        FormulaCase{"=SUM(A1:A3", F1::ValueKind::Error, 0, "#NAME?"},
+        FormulaCase{"=((((", F1::ValueKind::Error, 0, "#NAME?"},
+        FormulaCase{"=1+", F1::ValueKind::Error, 0, "#NAME?"},
+        FormulaCase{"=\"abc", F1::ValueKind::Error, 0, "#NAME?"},
+        FormulaCase{"=#REF!+1", F1::ValueKind::Error, 0, "#REF!"},
+        FormulaCase{"=E5+1", F1::ValueKind::Error, 0, "#VALUE!"}));
+
+TEST(F1Formula, NeverCrashesOnOddTexts)
+{
+    TF1Book61 book;
+    const QStringList texts = {QStringLiteral("=)))"), QStringLiteral("=A1:"), QStringLiteral("=$"), QStringLiteral("=ZZZ99999"),
+                               QStringLiteral("='"), QStringLiteral("=SUM(,,)"), QString(QStringLiteral("=")).append(QString(500, u'(')),
+                               QString(QStringLiteral("=")).append(QString(3000, u'-')).append(u'1'), QStringLiteral("=1e999"),
+                               QStringLiteral("=IV65536+A0"), QStringLiteral("=[книга]Лист1!A1")};
+    for (const QString& t : texts) {
+        book.SetEntryRC(1, 1, t);
+        (void)book.TextRC(1, 1);
+        (void)book.FormulaRC(1, 1);
+    }
+    SUCCEED();
+}
+
+TEST(F1Formula, RecalculatesAutomaticallyAndSignalsEnd)
+{
+    TF1Book61 book;
+    int ends = 0;
+    QObject::connect(&book, &TF1Book61::EndRecalc, [&ends] { ++ends; });
+    book.SetNumberRC(1, 1, 2);
+    book.SetFormulaRC(2, 1, QStringLiteral("A1*10"));
+    EXPECT_DOUBLE_EQ(book.NumberRC(2, 1), 20);
+    book.SetNumberRC(1, 1, 3);
+    EXPECT_DOUBLE_EQ(book.NumberRC(2, 1), 30);
+    EXPECT_GE(ends, 2);
+}
+
+TEST(F1Formula, LongChainAndCycleDoNotOverflow)
+{
+    TF1Book61 book;
+    // Each cell refers to the one below it: evaluation must not recurse 20000 deep.
+    const int n = 20000;
+    book.SetNumberRC(n, 1, 1);
+    for (int r = n - 1; r >= 1; --r)
+        book.SetFormulaRC(r, 1, QStringLiteral("A%1+1").arg(r + 1));
+    EXPECT_DOUBLE_EQ(book.NumberRC(1, 1), n);
+    book.SetFormulaRC(1, 2, QStringLiteral("B2"));
+    book.SetFormulaRC(2, 2, QStringLiteral("B1"));
+    EXPECT_EQ(book.TypeRC(1, 2), F1::ValueKind::Error);
+}
+
+} // namespace
