@@ -240,8 +240,14 @@ void XlsToBook(const TXlsWorkbook& x, TF1Book61& book)
     // Temporary names first, so that a file's names never collide with the engine's own.
     for (int i = 1; i <= count; ++i)
         book.SetSheetName(i, QStringLiteral("~%1~").arg(i));
-    for (int i = 1; i <= count; ++i)
-        book.SetSheetName(i, i <= int(x.Sheets.size()) ? x.Sheets[size_t(i - 1)].Name : QStringLiteral("Лист1"));
+    for (int i = 1; i <= count; ++i) {
+        try {
+            book.SetSheetName(i, i <= int(x.Sheets.size()) ? x.Sheets[size_t(i - 1)].Name : QStringLiteral("Лист1"));
+        } catch (const EF1Error&) {
+            // a name the engine does not take (too long, reserved characters)
+            book.SetSheetName(i, QStringLiteral("Лист%1").arg(i));
+        }
+    }
     const TXlsFont& defFont = x.Formats.front().Font;
     book.SetDefaultFontName(defFont.Name);
     book.SetDefaultFontSize(-int(std::lround(defFont.Size * 20)));
@@ -436,7 +442,10 @@ bool ReadBookFile(TF1Book61& book, const QString& path, int& fileType)
     } catch (const EXlsError& e) {
         throw EF1Error(e.Text);
     }
-    XlsToBook(x, book);
+    // Filled aside and taken over at once, so that a failure leaves the book as it was.
+    TF1Book61 filled;
+    XlsToBook(x, filled);
+    book.AttachToSS(filled.SS());
     return true;
 }
 
