@@ -1592,20 +1592,24 @@ void ClientDataSet::SetFilter(const QString &text) {
 const QString &ClientDataSet::Filter() const { return d->filterText; }
 void ClientDataSet::SetFiltered(bool on) {
     if (on) {
-        Condition cond = Condition::Parse(d->filterText);  // throws on a bad text
-        if (d->active) {
-            Impl::StorageRow layout(d.get());
-            try {
+        Condition cond;
+        try {
+            cond = Condition::Parse(d->filterText);
+            if (d->active) {
+                Impl::StorageRow layout(d.get());
                 cond.Bind(layout);
-            } catch (...) {
-                if (d->filtered) {
-                    d->filtered = false;
-                    d->filterCond = Condition();
+            }
+        } catch (...) {
+            // a refused text leaves the set unfiltered
+            if (d->filtered) {
+                d->filtered = false;
+                d->filterCond = Condition();
+                if (d->active) {
                     d->RebuildView(true);
                     d->NotifyReset();
                 }
-                throw;
             }
+            throw;
         }
         d->filterCond = std::move(cond);
     } else {

@@ -1,0 +1,678 @@
+#include "CdsTestUtil.h"
+
+
+using namespace cdstest;
+
+// ---------------------------------------------------------------------------------------
+// navigation and bookmarks
+
+TEST(CdsDataSet, WalksRecordsOnceWithEofAndBof) {
+    auto set = MakeSet({{1, "  01", "Один"}, {2, "  02", "Два"}, {3, "  03", "Три"}});
+    EXPECT_EQ(set->RecordCount(), 3);
+    EXPECT_EQ(Column(*set, "ID_"), (QStringList{"1", "2", "3"}));
+    EXPECT_TRUE(set->Eof());
+    EXPECT_EQ(set->RecNo(), 3);  // Eof stays on the last record
+
+    set->First();
+    EXPECT_TRUE(set->Bof());
+    EXPECT_FALSE(set->Eof());
+    set->Prior();
+    EXPECT_TRUE(set->Bof());
+    EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 1);
+
+    set->Last();
+    EXPECT_TRUE(set->Eof());  // after Last the set counts as at its end
+    EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 3);
+    set->Prior();
+    EXPECT_FALSE(set->Eof());
+    EXPECT_EQ(set->RecNo(), 2);
+    set->SetRecNo(1);
+    EXPECT_EQ(set->FieldByName(u"CODE_")->AsString(), "  01");
+}
+
+TEST(CdsDataSet, EmptySetIsAtBothEnds) {
+    auto set = MakeSet();
+    set->First();
+    EXPECT_TRUE(set->Eof());
+    EXPECT_TRUE(set->Bof());
+    EXPECT_TRUE(set->IsEmpty());
+    EXPECT_EQ(set->RecNo(), 0);
+    EXPECT_TRUE(set->FieldByName(u"ID_")->IsNull());
+    EXPECT_THROW(set->Delete(), Error);
+}
+
+TEST(CdsDataSet, BookmarksFollowTheRecordThroughReordering) {
+    auto set = MakeSet({{1, "Б", ""}, {2, "В", ""}, {3, "А", ""}});
+    set->SetRecNo(2);
+    const Bookmark b = set->GetBookmark();
+    set->SetIndexFieldNames("CODE_");
+    EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 2);  // the cursor stays on its record
+    set->First();
+    set->GotoBookmark(b);
+    EXPECT_EQ(set->FieldByName(u"CODE_")->AsString(), "В");
+    EXPECT_EQ(set->RecNo(), 3);
+    set->Delete();
+    EXPECT_FALSE(set->BookmarkValid(b));
+    EXPECT_THROW(set->GotoBookmark(b), Error);
+}
+
+TEST(CdsDataSet, DisabledControlsNestAndReportOnceAtTheEnd) {
+    auto set = MakeSet({{1, "01", ""}});
+    int changed = 0;
+    QObject::connect(set.get(), &ClientDataSet::DataSetChanged, [&] { ++changed; });
+    set->DisableControls();
+    set->DisableControls();
+    set->Append();
+    set->FieldByName(u"ID_")->SetValue(2);
+    set->Post();
+    set->EnableControls();
+    EXPECT_TRUE(set->ControlsDisabled());
+    EXPECT_EQ(changed, 0);
+    set->EnableControls();
+    EXPECT_FALSE(set->ControlsDisabled());
+    EXPECT_EQ(changed, 1);
+}
+
+TEST(CdsDataSet, TagIsKeptAsSet) {
+    auto set = MakeSet();
+    EXPECT_EQ(set->Tag(), 0);
+    set->SetTag(41);
+    set->SetTag(set->Tag() + 1);
+    EXPECT_EQ(set->Tag(), 42);
+}
+
+// ---------------------------------------------------------------------------------------
+// editing
+
+TEST(CdsDataSet, InsertGoesBeforeTheCurrentRecordAppendToTheEnd) {
+    auto set = MakeSet({{1, "a", ""}, {2, "b", ""}});
+    set->SetRecNo(2);
+    set->Insert();
+    EXPECT_EQ(set->State(), DataSetState::Insert);
+    set->FieldByName(u"ID_")->SetValue(10);
+    set->Post();
+    EXPECT_EQ(set->RecNo(), 2);
+    set->Append();
+    set->FieldByName(u"ID_")->SetValue(20);
+    set->Post();
+    EXPECT_EQ(Column(*set, "ID_"), (QStringList{"1", "10", "2", "20"}));
+}
+
+TEST(CdsDataSet, EditCancelAndPostWithoutChangeLeaveNoTrace) {
+    auto set = MakeSet({{1, "a", "x"}});
+    set->Edit();
+    set->FieldByName(u"DESCR_")->SetValue("y");
+    EXPECT_TRUE(set->Modified());
+    EXPECT_EQ(set->FieldByName(u"DESCR_")->AsString(), "y");
+    set->Cancel();
+    EXPECT_EQ(set->FieldByName(u"DESCR_")->AsString(), "x");
+    set->Edit();
+    set->FieldByName(u"DESCR_")->SetValue("x");
+    set->Post();
+    EXPECT_EQ(set->ChangeCount(), 0);
+}
+
+TEST(CdsDataSet, EditOnEmptySetInserts) {
+    auto set = MakeSet();
+    set->Edit();
+    EXPECT_EQ(set->State(), DataSetState::Insert);
+    set->FieldByName(u"ID_")->SetValue(1);
+    set->Post();
+    EXPECT_EQ(set->RecordCount(), 1);
+}
+
+TEST(CdsDataSet, AfterInsertFillsDefaultsAndAbortInBeforePostKeepsTheEdit) {
+    auto set = MakeSet({{1, "a", ""}});
+    int nextId = 100;
+    set->AfterInsert = [](ClientDataSet &s) { s.FieldByName(u"DEL_")->SetValue("0"); };
+    set->BeforePost = [&](ClientDataSet &s) {
+        Field *id = s.FieldByName(u"ID_");
+        if (id->AsInteger() == 0) {
+            if (nextId < 0) throw Abort();
+            id->SetValue(++nextId);
+        }
+    };
+    set->Append();
+    EXPECT_EQ(set->FieldByName(u"DEL_")->AsString(), "0");
+    set->Post();
+    EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 101);
+
+    nextId = -1;  // the identifier step fails: the post stops silently
+    set->Append();
+    EXPECT_THROW(set->Post(), Abort);
+    EXPECT_EQ(set->State(), DataSetState::Insert);
+    set->Cancel();
+    EXPECT_EQ(set->RecordCount(), 2);
+}
+
+TEST(CdsDataSet, RefusesValuesThatDoNotFit) {
+    auto set = MakeSet({{1, "a", ""}});
+    Field *code = set->FieldByName(u"CODE_");
+    Field *sum = set->FieldByName(u"SUM_");
+    sum->minValue = -99.99;
+    sum->maxValue = 999.99;
+    EXPECT_THROW(code->SetValue("x"), Error);  // browse state
+    set->Edit();
+    EXPECT_THROW(code->SetValue("12345678901"), Error);  // 11 characters into 10
+    EXPECT_NO_THROW(code->SetValue("1234567890"));
+    EXPECT_THROW(sum->SetValue(1000.0), Error);
+    EXPECT_THROW(sum->SetValue(-100), Error);
+    EXPECT_NO_THROW(sum->SetValue(999.99));
+    EXPECT_THROW(set->FieldByName(u"ID_")->SetValue("пять"), Error);
+    EXPECT_THROW(set->FieldByName(u"DOCDATE_")->SetValue("31.02.2008"), Error);
+    set->FieldByName(u"DOCDATE_")->SetValue("29.02.2008");
+    EXPECT_EQ(set->FieldByName(u"DOCDATE_")->AsDate(), QDate(2008, 2, 29));
+    set->Post();
+    EXPECT_EQ(set->FieldByName(u"CODE_")->AsString(), "1234567890");
+}
+
+TEST(CdsDataSet, RequiredFieldMustBeFilled) {
+    ClientDataSet set;
+    FieldDef id("ID_", FieldType::Integer);
+    id.required = true;
+    set.SetFieldDefs({id, {"NAME_", FieldType::String, 20}});
+    set.CreateDataSet();
+    set.Append();
+    set.FieldByName(u"NAME_")->SetValue("x");
+    EXPECT_THROW(set.Post(), Error);
+    set.FieldByName(u"ID_")->SetValue(1);
+    EXPECT_NO_THROW(set.Post());
+}
+
+TEST(CdsDataSet, ReadOnlySetRefusesChanges) {
+    auto set = MakeSet({{1, "a", ""}});
+    set->SetReadOnly(true);
+    EXPECT_THROW(set->Edit(), Error);
+    EXPECT_THROW(set->Append(), Error);
+    EXPECT_THROW(set->Delete(), Error);
+}
+
+TEST(CdsDataSet, NavigationPostsAModifiedRecord) {
+    auto set = MakeSet({{1, "a", ""}, {2, "b", ""}});
+    set->First();
+    set->Edit();
+    set->FieldByName(u"DESCR_")->SetValue("изменено");
+    set->Next();
+    EXPECT_EQ(set->State(), DataSetState::Browse);
+    set->First();
+    EXPECT_EQ(set->FieldByName(u"DESCR_")->AsString(), "изменено");
+    EXPECT_EQ(set->ChangeCount(), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// change log and delta
+
+TEST(CdsChangeLog, DeltaListsOldAndNewVersions) {
+    auto set = MakeSet({{1, "a", "один"}, {2, "b", "два"}, {3, "c", "три"}});
+    set->SetRecNo(1);
+    set->Edit();
+    set->FieldByName(u"DESCR_")->SetValue("первый");
+    set->Post();
+    set->Edit();  // a second change of the same record keeps its original version
+    set->FieldByName(u"CODE_")->SetValue("A");
+    set->Post();
+    set->SetRecNo(2);
+    set->Delete();
+    set->Append();
+    set->FieldByName(u"ID_")->SetValue(4);
+    set->FieldByName(u"CODE_")->SetValue("d");
+    set->Post();
+    EXPECT_EQ(set->ChangeCount(), 3);
+
+    const Delta delta = set->GetDelta();
+    ASSERT_EQ(delta.records.size(), 3u);
+    const int descr = delta.FieldIndex(u"DESCR_"), code = delta.FieldIndex(u"code_");
+    const DeltaRecord &m = delta.records[0];
+    EXPECT_EQ(m.kind, UpdateKind::Modified);
+    EXPECT_EQ(m.oldValues[descr].toString(), "один");
+    EXPECT_EQ(m.newValues[descr].toString(), "первый");
+    EXPECT_EQ(m.oldValues[code].toString(), "a");
+    EXPECT_EQ(m.newValues[code].toString(), "A");
+    EXPECT_TRUE(m.changed[descr]);
+    EXPECT_FALSE(m.changed[0]);
+    const DeltaRecord &del = delta.records[1];
+    EXPECT_EQ(del.kind, UpdateKind::Deleted);
+    EXPECT_EQ(del.keyValue(0).toInt(), 2);
+    EXPECT_TRUE(del.newValues.empty());
+    const DeltaRecord &ins = delta.records[2];
+    EXPECT_EQ(ins.kind, UpdateKind::Inserted);
+    EXPECT_TRUE(ins.oldValues.empty());
+    EXPECT_EQ(ins.newValues[0].toInt(), 4);
+    EXPECT_FALSE(ins.changed[descr]);  // null values are not changes of a new record
+}
+
+TEST(CdsChangeLog, DeletedModifiedRecordSendsItsOriginalVersion) {
+    auto set = MakeSet({{1, "a", "один"}});
+    set->Edit();
+    set->FieldByName(u"DESCR_")->SetValue("x");
+    set->Post();
+    set->Delete();
+    const Delta delta = set->GetDelta();
+    ASSERT_EQ(delta.records.size(), 1u);
+    EXPECT_EQ(delta.records[0].kind, UpdateKind::Deleted);
+    EXPECT_EQ(delta.records[0].oldValues[2].toString(), "один");
+}
+
+TEST(CdsChangeLog, InsertedThenDeletedRecordLeavesNothing) {
+    auto set = MakeSet({{1, "a", ""}});
+    set->Append();
+    set->FieldByName(u"ID_")->SetValue(2);
+    set->Post();
+    set->Edit();
+    set->FieldByName(u"CODE_")->SetValue("z");
+    set->Post();
+    EXPECT_EQ(set->ChangeCount(), 1);
+    set->Delete();
+    EXPECT_EQ(set->ChangeCount(), 0);
+    EXPECT_TRUE(set->GetDelta().records.empty());
+}
+
+TEST(CdsChangeLog, CancelUpdatesRestoresEverything) {
+    auto set = MakeSet({{1, "a", "один"}, {2, "b", "два"}, {3, "c", "три"}});
+    set->SetRecNo(1);
+    set->Edit();
+    set->FieldByName(u"DESCR_")->SetValue("x");
+    set->Post();
+    set->SetRecNo(3);
+    set->Delete();
+    set->Append();
+    set->FieldByName(u"ID_")->SetValue(9);
+    set->Post();
+    set->CancelUpdates();
+    EXPECT_EQ(set->ChangeCount(), 0);
+    EXPECT_EQ(Column(*set, "DESCR_"), (QStringList{"один", "два", "три"}));
+}
+
+TEST(CdsChangeLog, MergeKeepsDataAndForgetsTheLog) {
+    auto set = MakeSet({{1, "a", "один"}});
+    set->Edit();
+    set->FieldByName(u"DESCR_")->SetValue("x");
+    set->Post();
+    set->MergeChangeLog();
+    EXPECT_EQ(set->ChangeCount(), 0);
+    set->CancelUpdates();
+    EXPECT_EQ(Column(*set, "DESCR_"), QStringList{"x"});
+}
+
+TEST(CdsChangeLog, LoggingOffWritesDirectly) {
+    auto set = MakeSet({{1, "a", ""}});
+    set->SetLogChanges(false);
+    set->Append();
+    set->FieldByName(u"ID_")->SetValue(2);
+    set->Post();
+    set->First();
+    set->Delete();
+    EXPECT_EQ(set->ChangeCount(), 0);
+    EXPECT_EQ(Column(*set, "ID_"), QStringList{"2"});
+}
+
+// ---------------------------------------------------------------------------------------
+// provider: reading and applying
+
+namespace {
+
+std::unique_ptr<TestProvider> MakeProvider(int rows) {
+    auto p = std::make_unique<TestProvider>();
+    p->defs = {{"ID_", FieldType::Integer}, {"NAME_", FieldType::String, 30}};
+    for (int i = 1; i <= rows; ++i) p->table.push_back({Value(i), Value(QStringLiteral("Имя %1").arg(i))});
+    return p;
+}
+
+}  // namespace
+
+TEST(CdsProvider, FillsAllAtOnceOrOnePacketAtATime) {
+    auto p = MakeProvider(10);
+    ClientDataSet set;
+    set.SetProvider(p.get());
+    set.SetCommandText("SELECT * FROM T");
+    set.Open();
+    EXPECT_EQ(set.VisibleCount(), 10);
+    EXPECT_TRUE(set.AllFetched());
+    EXPECT_EQ(p->closes, 1);
+    set.Close();
+
+    set.SetPacketRecords(3);
+    set.Open();
+    EXPECT_EQ(set.VisibleCount(), 3);
+    EXPECT_FALSE(set.AllFetched());
+    int seen = 0;
+    for (set.First(); !set.Eof(); set.Next()) ++seen;  // walking fetches on demand
+    EXPECT_EQ(seen, 10);
+    EXPECT_TRUE(set.AllFetched());
+
+    set.Close();
+    set.Open();
+    EXPECT_EQ(set.RecordCount(), 10);  // the count reads the rest
+}
+
+TEST(CdsProvider, RefreshRereadsAndRefusesPendingChanges) {
+    auto p = MakeProvider(2);
+    ClientDataSet set;
+    set.SetProvider(p.get());
+    set.Open();
+    p->table.push_back({Value(3), Value("Новый")});
+    set.Refresh();
+    EXPECT_EQ(set.RecordCount(), 3);
+    set.Edit();
+    set.FieldByName(u"NAME_")->SetValue("x");
+    set.Post();
+    EXPECT_THROW(set.Refresh(), Error);
+    EXPECT_EQ(set.ChangeCount(), 1);
+}
+
+TEST(CdsProvider, ApplyUpdatesSendsTheLogAndMergesWhatWasWritten) {
+    auto p = MakeProvider(3);
+    ClientDataSet set;
+    set.SetProvider(p.get());
+    set.Open();
+    set.Locate("ID_", {Value(2)});
+    set.Edit();
+    set.FieldByName(u"NAME_")->SetValue("Второй");
+    set.Post();
+    set.Locate("ID_", {Value(3)});
+    set.Delete();
+    set.Append();
+    set.FieldByName(u"ID_")->SetValue(4);
+    set.Post();
+    const ApplyResult r = set.ApplyUpdates();
+    EXPECT_EQ(r.applied, 3);
+    EXPECT_EQ(r.errors, 0);
+    EXPECT_EQ(set.ChangeCount(), 0);
+    EXPECT_EQ(p->begins, 1);
+    EXPECT_EQ(p->ends, 1);
+    ASSERT_EQ(p->table.size(), 3u);
+    EXPECT_EQ(p->table[1][1].toString(), "Второй");
+    EXPECT_EQ(p->table[2][0].toInt(), 4);
+}
+
+TEST(CdsProvider, ReconcileActionsDecideTheFateOfRefusedRecords) {
+    struct Case {
+        ReconcileAction action;
+        int changesLeft;         // records still in the log
+        QString nameOfRecord2;   // what the set shows for record 2 afterwards
+        int appliedAfter;        // records written
+    };
+    const Case cases[] = {
+        {ReconcileAction::Skip, 1, "изменено", 2},
+        {ReconcileAction::Cancel, 0, "Имя 2", 2},
+        {ReconcileAction::Abort, 2, "изменено", 1},  // 1 written, 2 and 3 wait
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.action));
+        auto p = MakeProvider(3);
+        p->refuse[2] = {9729, "Key violation."};
+        ClientDataSet set;
+        set.SetProvider(p.get());
+        set.Open();
+        for (int id : {1, 2, 3}) {
+            set.Locate("ID_", {Value(id)});
+            set.Edit();
+            set.FieldByName(u"NAME_")->SetValue("изменено");
+            set.Post();
+        }
+        int calls = 0;
+        set.OnReconcileError = [&](const DeltaRecord &rec, const UpdateError &e) {
+            ++calls;
+            EXPECT_EQ(e.code(), 9729);
+            EXPECT_EQ(e.message(), "Key violation.");
+            EXPECT_EQ(rec.oldValues[0].toInt(), 2);
+            return c.action;
+        };
+        const ApplyResult r = set.ApplyUpdates();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(r.errors, 1);
+        EXPECT_EQ(r.applied, c.appliedAfter);
+        EXPECT_EQ(r.aborted, c.action == ReconcileAction::Abort);
+        EXPECT_EQ(set.ChangeCount(), c.changesLeft);
+        EXPECT_EQ(set.Lookup("ID_", {Value(2)}, "NAME_").toString(), c.nameOfRecord2);
+    }
+}
+
+TEST(CdsProvider, RetryAfterAbortSendsTheRestAgain) {
+    // the handler of a lock conflict sets a retry flag and aborts; the caller sends again
+    auto p = MakeProvider(2);
+    p->refuse[1] = {9485, "Too many record locks on table."};
+    ClientDataSet set;
+    set.SetProvider(p.get());
+    set.Open();
+    for (set.First(); !set.Eof(); set.Next()) {
+        set.Edit();
+        set.FieldByName(u"NAME_")->SetValue(set.FieldByName(u"NAME_")->AsString() + "!");
+        set.Post();
+    }
+    bool retry = false;
+    set.OnReconcileError = [&](const DeltaRecord &, const UpdateError &e) {
+        if (e.code() == 9485) {
+            retry = true;
+            return ReconcileAction::Abort;
+        }
+        return ReconcileAction::Skip;
+    };
+    ApplyResult r = set.ApplyUpdates();
+    EXPECT_TRUE(r.aborted);
+    EXPECT_TRUE(retry);
+    EXPECT_EQ(set.ChangeCount(), 2);
+    p->refuse.clear();  // the lock is gone
+    retry = false;
+    r = set.ApplyUpdates();
+    EXPECT_FALSE(retry);
+    EXPECT_EQ(r.applied, 2);
+    EXPECT_EQ(set.ChangeCount(), 0);
+    EXPECT_EQ(p->table[0][1].toString(), "Имя 1!");
+}
+
+TEST(CdsProvider, MaxErrorsStopsTheSending) {
+    auto p = MakeProvider(3);
+    p->refuse[1] = {1, "no"};
+    p->refuse[2] = {1, "no"};
+    ClientDataSet set;
+    set.SetProvider(p.get());
+    set.Open();
+    while (!set.IsEmpty()) {
+        set.First();
+        set.Delete();
+    }
+    const ApplyResult r = set.ApplyUpdates(0);
+    EXPECT_TRUE(r.aborted);
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_EQ(r.applied, 0);
+    EXPECT_EQ(set.ChangeCount(), 3);
+}
+
+TEST(CdsProvider, DeclaredFieldsMissingFromTheSourceAreReported) {
+    auto p = MakeProvider(1);
+    ClientDataSet set;
+    set.SetProvider(p.get());
+    set.AddDataField({"ID_", FieldType::Integer});
+    set.AddDataField({"NOSUCH_", FieldType::String, 5});
+    try {
+        set.Open();
+        FAIL() << "opened";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains("Field") && e.message().contains("not found"));
+    }
+    EXPECT_FALSE(set.Active());
+}
+
+TEST(CdsProvider, DeclaredFieldsShowOnlyThemselvesAndConvertTypes) {
+    auto p = MakeProvider(2);
+    ClientDataSet set;
+    set.SetProvider(p.get());
+    Field *id = set.AddDataField({"ID_", FieldType::Float, 0, 2});
+    id->displayLabel = "Код";
+    set.Open();
+    EXPECT_EQ(set.FieldCount(), 1);
+    EXPECT_EQ(set.Fields(0)->DataType(), FieldType::Float);
+    EXPECT_EQ(set.Fields(0)->AsValue().kind(), Value::Kind::Float);
+    set.Close();
+    set.Open();
+    EXPECT_EQ(set.Fields(0)->displayLabel, "Код");  // declared fields keep their presentation
+}
+
+// ---------------------------------------------------------------------------------------
+// filters
+
+TEST(CdsFilter, FiltersByTheConditionTextsOfTheDataLayer) {
+    auto set = MakeSet({{1, "01", "Касса"}, {2, "02", "Банк"}, {3, "03", "Склад"}, {4, "04", "Касса 2"}});
+    set->SetRecNo(2);
+    set->Edit();
+    set->FieldByName(u"DEL_")->SetValue("1");
+    set->FieldByName(u"DOCDATE_")->SetValue(QDate(2008, 1, 15));
+    set->Post();
+    struct Case {
+        const char *filter;
+        QStringList ids;
+    };
+    const Case cases[] = {
+        {"DEL_=\"0\"", {"1", "3", "4"}},
+        {"((ID_ = 2)  and  (DEL_ = \"1\"))", {"2"}},
+        {"(docdate_ >= \"01.01.2008\")", {"2"}},
+        {"(DESCR_ starting with 'Касса') and (DEL_='0')", {"1", "4"}},
+        {"(ID_ in (1,3)) or (CODE_ like '%4')", {"1", "3", "4"}},
+        {"", {"1", "2", "3", "4"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        set->SetFilter(QString::fromUtf8(c.filter));
+        set->SetFiltered(true);
+        EXPECT_EQ(Column(*set, "ID_"), c.ids);
+    }
+    set->SetFiltered(false);
+    EXPECT_EQ(set->RecordCount(), 4);
+}
+
+TEST(CdsFilter, BadFilterIsRefusedAndTheSetStaysUnfiltered) {
+    auto set = MakeSet({{1, "01", ""}, {2, "02", ""}});
+    for (const char *bad : {"ID_ = ", "NOSUCH_ = 1", "(ID_ = 1", "DOCDATE_ > '99.99.2008'"}) {
+        SCOPED_TRACE(bad);
+        set->SetFilter(QString::fromUtf8(bad));
+        EXPECT_THROW(set->SetFiltered(true), ConditionError);
+        EXPECT_FALSE(set->Filtered());
+        EXPECT_EQ(set->RecordCount(), 2);
+    }
+    // a bad text given to an already filtered set leaves it unfiltered too
+    set->SetFilter("ID_ = 1");
+    set->SetFiltered(true);
+    EXPECT_EQ(set->RecordCount(), 1);
+    EXPECT_THROW(set->SetFilter("ID_ = = 1"), ConditionError);
+    EXPECT_FALSE(set->Filtered());
+    EXPECT_EQ(set->RecordCount(), 2);
+}
+
+TEST(CdsFilter, PostedRecordsFollowTheFilterAndTheIndex) {
+    auto set = MakeSet({{1, "В", ""}, {2, "А", ""}, {3, "Д", ""}});
+    set->SetIndexFieldNames("CODE_");
+    set->SetFilter("DEL_ = '0'");
+    set->SetFiltered(true);
+    set->Append();
+    set->FieldByName(u"ID_")->SetValue(4);
+    set->FieldByName(u"CODE_")->SetValue("Б");
+    set->FieldByName(u"DEL_")->SetValue("0");
+    set->Post();
+    EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 4);  // the cursor follows the new record
+    EXPECT_EQ(set->RecNo(), 2);
+    EXPECT_EQ(Column(*set, "CODE_"), (QStringList{"А", "Б", "В", "Д"}));
+    set->Locate("ID_", {Value(1)});
+    set->Edit();
+    set->FieldByName(u"DEL_")->SetValue("1");
+    set->Post();  // leaves the filter
+    EXPECT_EQ(Column(*set, "CODE_"), (QStringList{"А", "Б", "Д"}));
+}
+
+TEST(CdsFilter, RecordFilterHandlerReadsTheTestedRecord) {
+    auto set = MakeSet({{1, "01", ""}, {2, "02", ""}, {3, "03", ""}});
+    set->OnFilterRecord = [](const ClientDataSet &s) { return s.FieldByName(u"ID_")->AsInteger() % 2 == 1; };
+    set->SetFilter("");
+    set->SetFiltered(true);
+    EXPECT_EQ(Column(*set, "ID_"), (QStringList{"1", "3"}));
+}
+
+// ---------------------------------------------------------------------------------------
+// indexes and searching
+
+TEST(CdsIndex, CyrillicOrderWithYoAndCase) {
+    auto set = MakeSet({{1, "ель", ""}, {2, "Ёж", ""}, {3, "еж", ""}, {4, "ёлка", ""}, {5, "Елка", ""},
+                        {6, "жук", ""}, {7, "яблоко", ""}, {8, "Zebra", ""}, {9, "10", ""}, {10, "аист", ""},
+                        {11, "Ель", ""}});
+    set->SetIndexFieldNames("CODE_");
+    EXPECT_EQ(Column(*set, "CODE_"), (QStringList{"10", "Zebra", "аист", "еж", "Ёж", "Елка", "ёлка", "ель",
+                                                  "Ель", "жук", "яблоко"}));
+    // descending, case-insensitive, and a second field breaking ties
+    IndexDef def{"ByCodeDesc", "CODE_;ID_", "CODE_", "CODE_", IndexDefault};
+    set->AddIndex(def);
+    set->SetIndexName("ByCodeDesc");
+    EXPECT_EQ(Column(*set, "ID_"),
+              (QStringList{"7", "6", "1", "11", "4", "5", "2", "3", "10", "8", "9"}));
+}
+
+TEST(CdsIndex, FindKeyOnTheCurrentIndex) {
+    auto set = MakeSet({{3, "c", "x"}, {1, "a", "x"}, {2, "b", "y"}, {4, "b", "x"}});
+    EXPECT_THROW(set->FindKey({Value("b")}), Error);  // no index
+    set->SetIndexFieldNames("CODE_;DESCR_");
+    EXPECT_TRUE(set->FindKey({Value("b")}));
+    EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 4);  // first of the "b" records: "b","x"
+    EXPECT_TRUE(set->FindKey({Value("b"), Value("y")}));
+    EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 2);
+    set->First();
+    EXPECT_FALSE(set->FindKey({Value("z")}));
+    EXPECT_EQ(set->RecNo(), 1);  // not found: the cursor stays
+    set->SetIndexFieldNames("ID_");
+    EXPECT_TRUE(set->FindKey({Value("3")}));  // converted to the field's type
+    EXPECT_EQ(set->FieldByName(u"CODE_")->AsString(), "c");
+}
+
+TEST(CdsIndex, LocateWithCaseAndPartialOptions) {
+    auto set = MakeSet({{1, "  01", "ООО Ромашка"}, {2, "  02", "ИП Ёлкин"}, {3, "  03", "ООО Рога"}});
+    struct Case {
+        const char *value;
+        unsigned options;
+        int found;  // 0: not found
+    };
+    const Case cases[] = {
+        {"ООО Рога", LocateDefault, 3},
+        {"ооо рога", LocateDefault, 0},
+        {"ооо рога", LocateCaseInsensitive, 3},
+        {"ООО Р", LocateDefault, 0},
+        {"ООО Р", LocatePartialKey, 1},
+        {"ип ёл", LocateCaseInsensitive | LocatePartialKey, 2},
+        {"ип ел", LocateCaseInsensitive | LocatePartialKey, 0},  // "е" is not "ё"
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        set->First();
+        EXPECT_EQ(set->Locate("DESCR_", {Value(QString::fromUtf8(c.value))}, c.options), c.found != 0);
+        EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), c.found ? c.found : 1);
+    }
+    EXPECT_TRUE(set->Locate("CODE_;DESCR_", {Value("  03"), Value("ООО Рога")}));
+    EXPECT_THROW(set->Locate("CODE_;DESCR_", {Value("  03")}), Error);
+}
+
+TEST(CdsIndex, LocateUsesAMatchingIndexWithTheSameResult) {
+    auto set = MakeSet();
+    for (int i = 0; i < 200; ++i) {
+        set->Append();
+        set->FieldByName(u"ID_")->SetValue(i);
+        set->FieldByName(u"CODE_")->SetValue(QStringLiteral("К%1").arg(i % 50));
+        set->Post();
+    }
+    set->SetIndexFieldNames("CODE_;ID_");
+    ASSERT_TRUE(set->Locate("CODE_", {Value("К7")}));
+    EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 7);
+    ASSERT_TRUE(set->Locate("CODE_", {Value("к7")}, LocateCaseInsensitive));
+    EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 7);
+}
+
+TEST(CdsIndex, LookupDoesNotMove) {
+    auto set = MakeSet({{1, "a", "Первый"}, {2, "b", "Второй"}});
+    set->First();
+    EXPECT_EQ(set->Lookup("CODE_", {Value("b")}, "DESCR_").toString(), "Второй");
+    EXPECT_TRUE(set->Lookup("CODE_", {Value("z")}, "DESCR_").isNull());
+    EXPECT_EQ(set->RecNo(), 1);
+    EXPECT_THROW(set->Lookup("CODE_", {Value("b")}, "NOSUCH_"), Error);
+}
+
+TEST(CdsIndex, IndexOnAMissingFieldIsRefused) {
+    auto set = MakeSet({{1, "a", ""}});
+    EXPECT_THROW(set->SetIndexFieldNames("NOSUCH_"), Error);
+    EXPECT_THROW(set->SetIndexName("NoIndex"), Error);
+}
