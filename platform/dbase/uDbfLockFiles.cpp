@@ -360,8 +360,9 @@ bool TDbfSessionFile::RegisterSession(const TDbfSessionRecord& record)
         if (FFile.TryLock(at, 1, true) == 0)
             break;  // free; the lock taken here is kept
     }
-    FRecord.Slot = FSlot;
+    // Kept as stored: names cut to the lengths of the slot.
     const QByteArray b = FRecord.ToBytes();
+    FRecord = TDbfSessionRecord::FromBytes(b, FSlot);
     const int64_t at = int64_t(FSlot) * SlotSize;
     if (!FExclusive && FFile.TryLock(at, 1, true) != 0)
         return false;
