@@ -456,6 +456,23 @@ void TFbTransaction::Rollback()
     Check(st);
 }
 
+void TFbTransaction::CommitOrRollback() noexcept
+{
+    try {
+        Commit();
+    } catch (const EFirebirdError&) {
+        RollbackQuietly();
+    }
+}
+
+void TFbTransaction::RollbackQuietly() noexcept
+{
+    try {
+        Rollback();
+    } catch (const EFirebirdError&) {
+    }
+}
+
 void TFbTransaction::RollbackRetaining()
 {
     if (!FHandle)
@@ -499,7 +516,7 @@ void TFbStatement::Free()
     FImpl = std::make_unique<TImpl>();
 }
 
-void TFbStatement::Prepare(const QString& sql)
+void TFbStatement::Prepare(const QString& sql, int dialect)
 {
     Free();
     if (!FTr.Active())
@@ -507,10 +524,10 @@ void TFbStatement::Prepare(const QString& sql)
     ISC_STATUS_ARRAY st;
     isc_dsql_allocate_statement(st, FDb.Handle(), &FHandle);
     Check(st);
-    const unsigned short dialect = static_cast<unsigned short>(FDb.Dialect());
+    FDialect = static_cast<unsigned short>(dialect > 0 ? dialect : FDb.Dialect());
     FImpl->Out = NewSqlda(16);
     const QByteArray text = sql.toUtf8();
-    isc_dsql_prepare(st, FTr.Handle(), &FHandle, 0, text.constData(), dialect, FImpl->Out.get());
+    isc_dsql_prepare(st, FTr.Handle(), &FHandle, 0, text.constData(), FDialect, FImpl->Out.get());
     if (st[0] == 1 && st[1]) {
         ISC_STATUS_ARRAY st2;
         isc_dsql_free_statement(st2, &FHandle, DSQL_drop);
@@ -520,15 +537,15 @@ void TFbStatement::Prepare(const QString& sql)
     FSql = sql;
     if (FImpl->Out->sqld > FImpl->Out->sqln) {
         FImpl->Out = NewSqlda(FImpl->Out->sqld);
-        isc_dsql_describe(st, &FHandle, dialect, FImpl->Out.get());
+        isc_dsql_describe(st, &FHandle, FDialect, FImpl->Out.get());
         Check(st);
     }
     FImpl->In = NewSqlda(16);
-    isc_dsql_describe_bind(st, &FHandle, dialect, FImpl->In.get());
+    isc_dsql_describe_bind(st, &FHandle, FDialect, FImpl->In.get());
     Check(st);
     if (FImpl->In->sqld > FImpl->In->sqln) {
         FImpl->In = NewSqlda(FImpl->In->sqld);
-        isc_dsql_describe_bind(st, &FHandle, dialect, FImpl->In.get());
+        isc_dsql_describe_bind(st, &FHandle, FDialect, FImpl->In.get());
         Check(st);
     }
     // Statement type.
@@ -700,7 +717,7 @@ void TFbStatement::Execute()
             data = QByteArray(1, '\0');
         v.sqldata = data.data();
     }
-    const unsigned short dialect = static_cast<unsigned short>(FDb.Dialect());
+    const unsigned short dialect = FDialect;
     XSQLDA* inArg = in->sqld > 0 ? in : nullptr;
     FImpl->PendingRow = false;
     FImpl->RowDone = false;
@@ -730,7 +747,7 @@ bool TFbStatement::Fetch()
         return false;
     }
     ISC_STATUS_ARRAY st;
-    const ISC_STATUS rc = isc_dsql_fetch(st, &FHandle, static_cast<unsigned short>(FDb.Dialect()), FImpl->Out.get());
+    const ISC_STATUS rc = isc_dsql_fetch(st, &FHandle, FDialect, FImpl->Out.get());
     if (rc == 100) {
         CloseCursor();
         return false;
@@ -922,6 +939,12 @@ qint64 FbGeneratorValue(TFbTransaction& tr, const QString& generator, qint64 ste
 {
     if (!FbIsPlainIdentifier(generator))
         throw EFirebirdError(QStringLiteral("Недопустимое имя генератора: %1").arg(generator));
-    const QVariant v = FbQueryValue(tr, QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE").arg(generator).arg(step));
-    return v.toLongLong();
+    TFbStatement q(tr.Database(), tr);
+    q.Prepare(QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE").arg(generator).arg(step), 3);
+    q.Execute();
+    if (!q.Fetch())
+        return 0;
+    const qint64 v = q.Value(0).toLongLong();
+    q.CloseCursor();
+    return v;
 }

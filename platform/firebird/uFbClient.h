@@ -132,6 +132,10 @@ public:
     void CommitRetaining();
     void Rollback();
     void RollbackRetaining();
+    // Ends a transaction that may still run: commits it, rolling back when the commit fails.
+    void CommitOrRollback() noexcept;
+    // Rolls back a transaction that may still run; a failure (a lost connection) is not raised.
+    void RollbackQuietly() noexcept;
     bool Active() const { return FHandle != 0; }
     unsigned int* Handle() { return &FHandle; }
 
@@ -168,7 +172,9 @@ public:
     TFbStatement(const TFbStatement&) = delete;
     TFbStatement& operator=(const TFbStatement&) = delete;
 
-    void Prepare(const QString& sql);
+    // `dialect` 0 prepares in the database's dialect; 3 reads 64-bit results of a dialect 1
+    // database (generators) that dialect 1 cuts to 32 bits.
+    void Prepare(const QString& sql, int dialect = 0);
     bool Prepared() const { return FHandle != 0; }
     QString Sql() const { return FSql; }
     bool IsSelect() const;
@@ -200,6 +206,7 @@ private:
     QString FSql;
     bool FCursorOpen = false;
     int FStatementType = 0;
+    unsigned short FDialect = 1;
     std::unique_ptr<TImpl> FImpl;
     std::vector<TFbColumn> FColumns;
     void Free();
@@ -210,6 +217,6 @@ qint64 FbExecute(TFbTransaction& tr, const QString& sql, const QVariantList& par
 std::vector<TFbRow> FbQueryRows(TFbTransaction& tr, const QString& sql, const QVariantList& params = {});
 // The first column of the first row; a null QVariant when there is no row.
 QVariant FbQueryValue(TFbTransaction& tr, const QString& sql, const QVariantList& params = {});
-// gen_id(<generator>, step); the generator name must be a plain identifier.
+// gen_id(<generator>, step), all 64 bits of it; the generator name must be a plain identifier.
 qint64 FbGeneratorValue(TFbTransaction& tr, const QString& generator, qint64 step);
 bool FbIsPlainIdentifier(const QString& name);

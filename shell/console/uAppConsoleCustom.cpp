@@ -6,6 +6,7 @@
 #include "platform/cds/uClientDataSet.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfLockFiles.h"
+#include "shell/console/uDbfStorage.h"
 #include "shell/console/uFbStorage.h"
 
 #include <QDir>
@@ -123,12 +124,8 @@ TAppConsoleCustom::~TAppConsoleCustom()
 {
     FDbfLock.reset();
     FStorage.reset();
-    for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction}) {
-        try {
-            tr->Rollback();
-        } catch (const EFirebirdError&) {
-        }
-    }
+    for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction})
+        tr->RollbackQuietly();
     try {
         FIBDatabase.Detach();
     } catch (const EFirebirdError&) {
@@ -169,6 +166,7 @@ bool TAppConsoleCustom::ConnectDbf()
             return false;
         DtbsCommon = std::make_unique<dbase::TDbfDatabase>(FConfig->DBPath);
         ConfigureBDEDrivers(7);
+        FStorage = std::make_unique<TDbfDnStorage>(*DtbsCommon);
         return true;
     } catch (const std::exception&) {
         DtbsCommon.reset();
@@ -228,10 +226,7 @@ void TAppConsoleCustom::CreateDatabase()
         FbExecute(FIBTransaction, UsersTableStatement());
         FIBTransaction.Commit();
     } catch (const EFirebirdError&) {
-        try {
-            FIBTransaction.Rollback();
-        } catch (const EFirebirdError&) {
-        }
+        FIBTransaction.RollbackQuietly();
     }
     FStorage.reset();
     FIBDatabase.Detach();
@@ -241,12 +236,8 @@ void TAppConsoleCustom::OpenDatabase()
 {
     FStorage.reset();
     if (FIBDatabase.Connected()) {
-        for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction}) {
-            try {
-                tr->Rollback();
-            } catch (const EFirebirdError&) {
-            }
-        }
+        for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction})
+            tr->RollbackQuietly();
         FIBDatabase.Detach();
     }
     TFbConnectParams p;
@@ -510,10 +501,7 @@ bool TAppConsoleCustom::FinishTransaction()
                 // A commit the database refused: the changes are undone and the user told.
             }
         }
-        try {
-            FIBTransaction.Rollback();
-        } catch (const EFirebirdError&) {
-        }
+        FIBTransaction.RollbackQuietly();
         rolledBack = true;
     } else {
         return true;

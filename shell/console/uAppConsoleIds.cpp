@@ -91,12 +91,8 @@ auto TAppConsoleCustom::InDefaultTransaction(F work)
             FIBTransaction.Commit();
         return result;
     } catch (...) {
-        if (own) {
-            try {
-                FIBTransaction.Rollback();
-            } catch (const EFirebirdError&) {
-            }
-        }
+        if (own)
+            FIBTransaction.RollbackQuietly();
         throw;
     }
 }
@@ -271,16 +267,7 @@ bool TAppConsoleCustom::AcquireFirebirdLock(int kind)
     const bool posting = kind == PostingLockKind;
     TFbTransaction& tr = posting ? FIBTransactionDocLock : FIBTransactionNumLock;
     // A lock still held from an earlier acquisition (its release was missed) is ended first.
-    if (tr.Active()) {
-        try {
-            tr.Commit();
-        } catch (const EFirebirdError&) {
-            try {
-                tr.Rollback();
-            } catch (const EFirebirdError&) {
-            }
-        }
-    }
+    tr.CommitOrRollback();
     QElapsedTimer waited;
     waited.start();
     for (;;) {
@@ -294,10 +281,7 @@ bool TAppConsoleCustom::AcquireFirebirdLock(int kind)
             }
             return true;
         } catch (const EFirebirdError& e) {
-            try {
-                tr.Rollback();
-            } catch (const EFirebirdError&) {
-            }
+            tr.RollbackQuietly();
             // Another process holds the table: try again shortly, for a bounded time.
             if (e.IsLockConflict() && waited.elapsed() + uAppConsoleIds::kLockRetryMs <= LockWaitMs()) {
                 QThread::msleep(uAppConsoleIds::kLockRetryMs);
@@ -346,16 +330,7 @@ bool TAppConsoleCustom::ReleaseDocumentLock(int kind)
         return FDbfLock && FDbfLock->Release();
     if (dbKind == QLatin1String("INTERBASE")) {
         TFbTransaction& tr = kind == PostingLockKind ? FIBTransactionDocLock : FIBTransactionNumLock;
-        if (tr.Active()) {
-            try {
-                tr.Commit();
-            } catch (const EFirebirdError&) {
-                try {
-                    tr.Rollback();
-                } catch (const EFirebirdError&) {
-                }
-            }
-        }
+        tr.CommitOrRollback();
         return true;
     }
     return false;

@@ -86,6 +86,9 @@ TEST_F(FbClientTest, GeneratorsAdvanceAndRead)
     EXPECT_EQ(FbGeneratorValue(tr, QStringLiteral("DN_TABLEID_12"), 1), 2);
     EXPECT_EQ(FbGeneratorValue(tr, QStringLiteral("DN_TABLEID_12"), 0), 2);
     EXPECT_THROW(FbGeneratorValue(tr, QStringLiteral("X; DROP"), 1), EFirebirdError);
+    // Dialect 1 would cut the value to 32 bits; all 64 are read.
+    FbExecute(tr, QStringLiteral("SET GENERATOR DN_TABLEID_12 TO 2147483647"));
+    EXPECT_EQ(FbGeneratorValue(tr, QStringLiteral("DN_TABLEID_12"), 1), Q_INT64_C(2147483648));
     tr.Commit();
 }
 

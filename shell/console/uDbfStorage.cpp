@@ -1,0 +1,51 @@
+#include "shell/console/uDbfStorage.h"
+
+#include "platform/dbase/uDbfDatabase.h"
+#include "platform/dbase/uDbfError.h"
+#include "platform/dbase/uDbfProvider.h"
+
+std::unique_ptr<cds::Provider> TDbfDnStorage::CreateProvider(const QString& tableName)
+{
+    auto p = std::make_unique<dbase::TDbfProvider>(FDb);
+    p->SetTableName(tableName);
+    return p;
+}
+
+int TDbfDnStorage::ExecSQL(const QString& statement)
+{
+    try {
+        return FDb.ExecSQL(statement);
+    } catch (const dbase::EDbfError& e) {
+        throw cds::Error(e.Message());
+    }
+}
+
+bool TDbfDnStorage::InTransaction() const
+{
+    return FDb.InTransaction();
+}
+
+void TDbfDnStorage::StartTransaction()
+{
+    if (!FDb.InTransaction())
+        FDb.StartTransaction();
+}
+
+void TDbfDnStorage::Commit()
+{
+    try {
+        FDb.Commit();
+    } catch (const dbase::EDbfError& e) {
+        throw cds::Error(e.Message());
+    }
+}
+
+void TDbfDnStorage::Rollback()
+{
+    FDb.Rollback();
+}
+
+void TDbfDnStorage::Reconnect()
+{
+    FDb.CloseTables();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The configuration's dBASE folder as the data layer uses it: providers per table, direct
+// statements and the folder's transaction.
+
+#include "core/data/uDataStorage.h"
+
+namespace dbase { class TDbfDatabase; }
+
+class TDbfDnStorage : public TDnStorage
+{
+public:
+    explicit TDbfDnStorage(dbase::TDbfDatabase& db) : FDb(db) {}
+
+    std::unique_ptr<cds::Provider> CreateProvider(const QString& tableName) override;
+    int ExecSQL(const QString& statement) override;
+    bool InTransaction() const override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    // Closes the folder's open tables, so that the next use reads the files afresh.
+    void Reconnect() override;
+
+private:
+    dbase::TDbfDatabase& FDb;
+};
