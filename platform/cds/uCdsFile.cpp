@@ -128,6 +128,9 @@ void AppendEscaped(QByteArray &out, QStringView s) {
     }
 }
 
+void WritePacketBody(QByteArray &out, const FieldDefs &defs, const std::vector<Column> &cols,
+                     const std::vector<std::uint32_t> &rows);
+
 bool IsXmlName(const QString &name) {
     if (name.isEmpty()) return false;
     for (qsizetype i = 0; i < name.size(); ++i) {
@@ -140,9 +143,20 @@ bool IsXmlName(const QString &name) {
 
 }  // namespace cdsfile
 
-void detail::WritePacket(QByteArray &out, const FieldDefs &defs, const std::vector<Column> &cols,
-                         const std::vector<std::uint32_t> &rows) {
+void detail::WritePacket(const QString &target, QByteArray &out, const FieldDefs &defs,
+                         const std::vector<Column> &cols, const std::vector<std::uint32_t> &rows) {
     using namespace cdsfile;
+    try {
+        WritePacketBody(out, defs, cols, rows);
+    } catch (const FileError &) {
+        throw;
+    } catch (const Error &e) {
+        throw FileError(target, QStringLiteral("не удалось записать: %1").arg(e.message()));
+    }
+}
+
+void cdsfile::WritePacketBody(QByteArray &out, const FieldDefs &defs, const std::vector<Column> &cols,
+                              const std::vector<std::uint32_t> &rows) {
     out.clear();
     out.reserve(qsizetype(256 + defs.size() * 64 + rows.size() * (16 + defs.size() * 16)));
     out.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -708,7 +722,7 @@ void WriteDataPacket(const QString &fileName, const DataPacket &p) {
         order.push_back(std::uint32_t(r));
     }
     QByteArray bytes;
-    detail::WritePacket(bytes, p.fields, cols, order);
+    detail::WritePacket(fileName, bytes, p.fields, cols, order);
     detail::WriteFileAtomically(fileName, bytes);
 }
 

@@ -84,7 +84,8 @@ private:
 
 // ".cds" packets straight from and into columns (uCdsFile.cpp). `rows` lists the
 // records to write, in order. Throw cds::FileError naming `source`.
-void WritePacket(QByteArray &out, const FieldDefs &defs, const std::vector<Column> &cols,
+// A value that cannot be written (a date beyond 9999) throws FileError naming `target`.
+void WritePacket(const QString &target, QByteArray &out, const FieldDefs &defs, const std::vector<Column> &cols,
                  const std::vector<std::uint32_t> &rows);
 void ReadPacket(const char *data, qsizetype size, const QString &source, FieldDefs &defs,
                 std::vector<Column> &cols);

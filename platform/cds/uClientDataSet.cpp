@@ -488,7 +488,7 @@ struct ClientDataSet::Impl {
         for (std::uint32_t r : natural)
             if (Live(r)) rows.push_back(r);
         QByteArray bytes;
-        detail::WritePacket(bytes, defs, cols, rows);
+        detail::WritePacket(name, bytes, defs, cols, rows);
         detail::WriteFileAtomically(name, bytes);
         if (name == fileName) dataChanged = false;
     }

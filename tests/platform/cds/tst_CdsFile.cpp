@@ -1,0 +1,270 @@
+#include "CdsTestUtil.h"
+
+#include "platform/cds/uCdsFile.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+using namespace cdstest;
+
+namespace {
+
+QByteArray ReadBytes(const QString &path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+FieldDefs AllTypes() {
+    FieldDef id("ID_", FieldType::Integer);
+    id.required = true;
+    return {id,
+            {"NAME_", FieldType::String, 30},
+            {"NOTE_", FieldType::Memo},
+            {"SUM_", FieldType::Float, 0, 2},
+            {"ON_", FieldType::Boolean},
+            {"D_", FieldType::Date},
+            {"T_", FieldType::DateTime}};
+}
+
+void FillAllTypes(ClientDataSet &set) {
+    set.SetFieldDefs(AllTypes());
+    set.CreateDataSet();
+    set.Append();
+    set.SetValue(0, 1);
+    set.SetValue(1, "Ёлка \"зелёная\" & <ель>");
+    set.SetValue(2, "строка1\r\nстрока2\tтаб");
+    set.SetValue(3, 12.5);
+    set.SetValue(4, true);
+    set.SetValue(5, QDate(2008, 1, 31));
+    set.SetValue(6, QDateTime(QDate(2008, 1, 31), QTime(13, 5, 9, 120)));
+    set.Post();
+    set.Append();
+    set.SetValue(0, 2);  // everything else null
+    set.Post();
+    set.Append();
+    set.SetValue(0, -3);
+    set.SetValue(1, "");  // an empty text is not null
+    set.SetValue(3, -0.1);
+    set.SetValue(4, false);
+    set.Post();
+}
+
+const char kExpectedFile[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<DATAPACKET Version=\"2.0\">\n"
+    "<METADATA>\n"
+    "<FIELDS>\n"
+    "  <FIELD attrname=\"ID_\" fieldtype=\"i8\" required=\"true\"/>\n"
+    "  <FIELD attrname=\"NAME_\" fieldtype=\"string.uni\" WIDTH=\"30\"/>\n"
+    "  <FIELD attrname=\"NOTE_\" fieldtype=\"bin.hex\" SUBTYPE=\"Text\"/>\n"
+    "  <FIELD attrname=\"SUM_\" fieldtype=\"r8\" DECIMALS=\"2\"/>\n"
+    "  <FIELD attrname=\"ON_\" fieldtype=\"boolean\"/>\n"
+    "  <FIELD attrname=\"D_\" fieldtype=\"date\"/>\n"
+    "  <FIELD attrname=\"T_\" fieldtype=\"dateTime\"/>\n"
+    "</FIELDS>\n"
+    "<PARAMS/>\n"
+    "</METADATA>\n"
+    "<ROWDATA>\n"
+    "  <ROW ID_=\"1\" NAME_=\"Ёлка &quot;зелёная&quot; &amp; &lt;ель&gt;\" "
+    "NOTE_=\"строка1&#13;&#10;строка2&#9;таб\" SUM_=\"12.5\" ON_=\"TRUE\" D_=\"20080131\" "
+    "T_=\"20080131T13:05:09120\"/>\n"
+    "  <ROW ID_=\"2\"/>\n"
+    "  <ROW ID_=\"-3\" NAME_=\"\" SUM_=\"-0.1\" ON_=\"FALSE\"/>\n"
+    "</ROWDATA>\n"
+    "</DATAPACKET>\n";
+
+}  // namespace
+
+TEST(CdsFile, LayoutIsOneLinePerFieldAndRow) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Sys9999.cds");
+    ClientDataSet set;
+    FillAllTypes(set);
+    set.SaveToFile(path);
+    EXPECT_EQ(QString::fromUtf8(ReadBytes(path)), QString::fromUtf8(kExpectedFile));
+}
+
+TEST(CdsFile, RoundTripKeepsValuesNullsAndBytes) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath("a.cds"), second = dir.filePath("b.cds");
+    ClientDataSet set;
+    FillAllTypes(set);
+    set.SaveToFile(first);
+
+    ClientDataSet loaded;
+    loaded.LoadFromFile(first);
+    ASSERT_EQ(loaded.GetFieldDefs(), AllTypes());
+    ASSERT_EQ(loaded.RecordCount(), 3);
+    loaded.First();
+    EXPECT_EQ(loaded.GetValue(1).toString(), "Ёлка \"зелёная\" & <ель>");
+    EXPECT_EQ(loaded.GetValue(2).toString(), "строка1\r\nстрока2\tтаб");
+    EXPECT_EQ(loaded.GetValue(3).toDouble(), 12.5);
+    EXPECT_EQ(loaded.GetValue(6).toDateTime(), QDateTime(QDate(2008, 1, 31), QTime(13, 5, 9, 120)));
+    loaded.Next();
+    for (int i = 1; i < 7; ++i) EXPECT_TRUE(loaded.GetValue(i).isNull()) << i;
+    loaded.Next();
+    EXPECT_FALSE(loaded.GetValue(1).isNull());
+    EXPECT_EQ(loaded.GetValue(1).toString(), "");
+    EXPECT_EQ(loaded.GetValue(3).toDouble(), -0.1);
+    loaded.SaveToFile(second);
+    EXPECT_EQ(ReadBytes(first), ReadBytes(second));
+}
+
+TEST(CdsFile, SavesTheDataAsShownWithoutFilterAndWithChangesMerged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.cds");
+    auto set = MakeSet({{1, "a", "один"}, {2, "b", "два"}, {3, "c", "три"}});
+    set->SetFilter("ID_ = 1");
+    set->SetFiltered(true);
+    set->SetIndexFieldNames("CODE_");
+    set->Edit();
+    set->FieldByName(u"DESCR_")->SetValue("первый");
+    set->Post();
+    set->SaveToFile(path);
+    EXPECT_EQ(set->ChangeCount(), 1);  // the set's own log stays
+    ClientDataSet loaded;
+    loaded.LoadFromFile(path);
+    EXPECT_EQ(Column(loaded, "DESCR_"), (QStringList{"первый", "два", "три"}));
+    EXPECT_EQ(loaded.ChangeCount(), 0);
+}
+
+TEST(CdsFile, CloseWritesTheFileOnlyWhenTheDataChanged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Sys0001.cds");
+    {
+        auto set = MakeSet({{1, "a", "один"}});
+        set->SaveToFile(path);
+    }
+    ClientDataSet set;
+    set.SetFileName(path);
+    set.Open();
+    const QByteArray before = ReadBytes(path);
+    QFile::remove(path);  // an unchanged set does not write on close
+    set.Close();
+    EXPECT_FALSE(QFile::exists(path));
+    WriteBytes(path, before);
+    set.Open();
+    set.Edit();
+    set.FieldByName(u"DESCR_")->SetValue("изменён");
+    set.Post();
+    set.Close();
+    ClientDataSet again;
+    again.LoadFromFile(path);
+    EXPECT_EQ(again.FieldByName(u"DESCR_")->AsString(), "изменён");
+}
+
+TEST(CdsFile, DamagedFilesAreRefusedNamingTheFile) {
+    const QByteArray good = QByteArray(kExpectedFile);
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"not xml", "PK\x03\x04 binary"},
+        {"cut in the middle", good.left(good.size() / 2)},
+        {"cut before the end tag", good.left(good.indexOf("</DATAPACKET>"))},
+        {"other root", QByteArray(good).replace("DATAPACKET", "PACKET")},
+        {"unknown field type", QByteArray(good).replace("\"i8\"", "\"i9\"")},
+        {"bad number", QByteArray(good).replace("ID_=\"2\"", "ID_=\"два\"")},
+        {"bad date", QByteArray(good).replace("20080131\"", "20081331\"")},
+        {"bad boolean", QByteArray(good).replace("\"TRUE\"", "\"YES\"")},
+        {"unknown column", QByteArray(good).replace("<ROW ID_=\"2\"", "<ROW ID_=\"2\" X_=\"1\"")},
+        {"twice", QByteArray(good).replace("<ROW ID_=\"2\"", "<ROW ID_=\"2\" ID_=\"3\"")},
+        {"unclosed quote", QByteArray(good).replace("ID_=\"2\"/>", "ID_=\"2/>")},
+        {"bad entity", QByteArray(good).replace("&amp;", "&bad;")},
+        {"bad utf-8", QByteArray(good).replace("Ёлка", "\xD0\x28")},
+        {"trailing garbage", good + "<ROW/>"},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath("broken.cds");
+        WriteBytes(path, c.bytes);
+        ClientDataSet set;
+        try {
+            set.LoadFromFile(path);
+            ADD_FAILURE() << "loaded";
+        } catch (const FileError &e) {
+            EXPECT_EQ(e.fileName(), path);
+            EXPECT_TRUE(e.message().contains(path)) << e.message().toStdString();
+        }
+        EXPECT_FALSE(set.Active());
+    }
+    ClientDataSet set;
+    EXPECT_THROW(set.LoadFromFile(dir.filePath("missing.cds")), FileError);
+}
+
+TEST(CdsFile, FailedSaveLeavesTheOldFileWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.cds");
+    auto set = MakeSet({{1, "a", "один"}});
+    set->SaveToFile(path);
+    const QByteArray before = ReadBytes(path);
+    ClientDataSet bad;
+    bad.SetFieldDefs({{"D_", FieldType::Date}});
+    bad.CreateDataSet();
+    bad.Append();
+    bad.SetValue(0, QDate(12000, 1, 1));  // cannot be written as yyyyMMdd
+    bad.Post();
+    EXPECT_THROW(bad.SaveToFile(path), FileError);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.cds"});
+    EXPECT_THROW(set->SaveToFile(dir.filePath("no/such/folder/x.cds")), FileError);
+}
+
+TEST(CdsFile, AcceptsOlderFieldTypesAndOtherLayouts) {
+    // one line, other attribute order, entities for numbers, RowState, older types
+    const QByteArray text =
+        "<?xml version=\"1.0\" standalone=\"yes\"?>  <DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD fieldtype=\"string\" WIDTH=\"5\" attrname=\"KIND_\"></FIELD>"
+        "<FIELD attrname=\"N_\" fieldtype=\"i4\"/><FIELD attrname=\"F_\" fieldtype=\"fixed\" DECIMALS=\"2\"/>"
+        "</FIELDS><PARAMS CHANGE_LOG=\"\"/></METADATA><ROWDATA>"
+        "<ROW RowState=\"4\" N_=\"&#49;2\" KIND_='abc'/><ROW KIND_=\"x\" F_=\"1.25\"/></ROWDATA></DATAPACKET>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.cds");
+    WriteBytes(path, text);
+    const DataPacket p = ReadDataPacket(path);
+    ASSERT_EQ(p.fields.size(), 3u);
+    EXPECT_EQ(p.fields[0], FieldDef("KIND_", FieldType::String, 5));
+    EXPECT_EQ(p.fields[1].type, FieldType::Integer);
+    EXPECT_EQ(p.fields[2].type, FieldType::Float);
+    ASSERT_EQ(p.rows.size(), 2u);
+    EXPECT_EQ(p.rows[0][0].toString(), "abc");
+    EXPECT_EQ(p.rows[0][1].toInt(), 12);
+    EXPECT_TRUE(p.rows[0][2].isNull());
+    EXPECT_EQ(p.rows[1][2].toDouble(), 1.25);
+}
+
+TEST(CdsFile, PacketFunctionsWriteWhatTheDataSetReads) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.cds");
+    DataPacket p;
+    p.fields = {{"ID_", FieldType::Integer}, {"NAME_", FieldType::String, 10}};
+    p.rows = {{Value(1), Value("Один")}, {Value("2"), Value()}};
+    WriteDataPacket(path, p);
+    ClientDataSet set;
+    set.LoadFromFile(path);
+    EXPECT_EQ(Column(set, "ID_"), (QStringList{"1", "2"}));
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    int rows = 0;
+    ReadDataPacket(f, path, {[&](const FieldDefs &defs) { EXPECT_EQ(defs.size(), 2u); },
+                             [&](std::vector<Value> &row) {
+                                 ++rows;
+                                 EXPECT_EQ(row[0].toInt(), rows);
+                             }});
+    EXPECT_EQ(rows, 2);
+    p.rows.push_back({Value(3)});
+    EXPECT_THROW(WriteDataPacket(path, p), FileError);
+}
