@@ -47,6 +47,7 @@ void TF1BookData::Reset()
     StringIndex.clear();
     Programs.assign(1, nullptr);
     ProgramIndex.clear();
+    ForeignPrograms.clear();
     Names.clear();
     SelectedObjects.clear();
     NextObjId = 1;
@@ -799,6 +800,7 @@ void TF1Book61::SetSheetName(int n, const QString& name)
             p = np;
     }
     d->ProgramIndex.clear();
+    d->ForeignPrograms.clear();
     for (uint32_t i = 1; i < d->Programs.size(); ++i)
         d->ProgramIndex.insert(d->Programs[i]->Key(), i);
     for (TF1DefinedName& nm : d->Names) {

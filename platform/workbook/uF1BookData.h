@@ -39,6 +39,9 @@ public:
     std::vector<std::shared_ptr<const TF1FormulaProgram>> Programs{nullptr};
     QHash<QByteArray, uint32_t> ProgramIndex;
     std::vector<TF1DefinedName> Names;
+    // Programs of other books already interned here (block copies between books); the
+    // shared pointer keeps the foreign program, and so its address, alive.
+    std::unordered_map<const TF1FormulaProgram*, std::pair<std::shared_ptr<const TF1FormulaProgram>, uint32_t>> ForeignPrograms;
 
     QString TableName, Title;
     int ShowTabs = 1;

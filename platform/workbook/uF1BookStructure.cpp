@@ -341,7 +341,11 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
         auto it = progMap.find(id);
         if (it != progMap.end())
             return it->second;
-        const uint32_t n = InternProgram(src.Programs[id]);
+        const auto& prog = src.Programs[id];
+        auto fit = ForeignPrograms.find(prog.get());
+        const uint32_t n = fit != ForeignPrograms.end() ? fit->second.second : InternProgram(prog);
+        if (fit == ForeignPrograms.end())
+            ForeignPrograms.emplace(prog.get(), std::make_pair(prog, n));
         progMap.emplace(id, n);
         return n;
     };
@@ -405,8 +409,8 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
     if (formats)
         ds.Merges.erase(std::remove_if(ds.Merges.begin(), ds.Merges.end(), [&dst](const TF1Range& m) { return m.Intersects(dst); }),
                         ds.Merges.end());
-    if (dst.Row2 > int(ds.Rows.size()) && !items.empty())
-        ds.Rows.reserve(size_t(std::min(F1::MaxRow, std::max(dst.Row2, int(ds.Rows.size() * 2)))));
+    if (size_t(dst.Row2) > ds.Rows.capacity() && !items.empty())
+        ds.Rows.reserve(std::min(size_t(F1::MaxRow), std::max(size_t(dst.Row2), ds.Rows.capacity() * 2)));
     // Place.
     for (const Item& it : items) {
         const int r = it.Row + dRow, c = it.Cell.Col + dCol;

@@ -1,0 +1,189 @@
+// Workbook engine: filling 100,000 rows x 10 columns by block copies of a 3-row section
+// with formulas and formats, recalculation, saving and loading; memory per cell. A sheet
+// holds at most 65,536 rows, so the rows go onto two sheets of 50,000.
+// When LibreOffice ("soffice") is installed, the same cells are also filled through its
+// headless converter from an equivalent CSV file, for comparison.
+
+#include "platform/workbook/uF1Book.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kCols = 10;
+constexpr int kRowsPerSheet = 50000;
+
+void MakeSection(TF1Book61& tpl)
+{
+    // Row 1: texts and numbers; row 2: formulas on row 1; row 3: totals with an absolute part.
+    for (int c = 1; c <= kCols; ++c) {
+        tpl.SetTextRC(1, c, QStringLiteral("Статья %1").arg(c));
+        tpl.SetNumberRC(2, c, c * 1.25);
+        tpl.SetFormulaRC(3, c, c == 1 ? QStringLiteral("B2*2+$A$2") : QStringLiteral("ROUND(%1*1.2,2)").arg(QChar(u'A' + c - 1) + QStringLiteral("2")));
+    }
+    tpl.SetSelection(2, 1, 3, kCols);
+    tpl.SetNumberFormat(QStringLiteral("#,##0.00;-[Red]#,##0.00"));
+    TF1CellFormat f;
+    f.SetBorderAll(F1::BorderThin);
+    f.SetFontBold(true);
+    tpl.SetCellFormat(f);
+    tpl.SetRowHeight(1, 3, 300);
+}
+
+void Fill(TF1Book61& out, const TF1Book61& tpl)
+{
+    out.SetNumSheets(2);
+    int done = 0;
+    for (int sheet = 1; sheet <= 2; ++sheet) {
+        out.SetSheet(sheet);
+        for (int row = 1; row + 2 <= kRowsPerSheet + 1 && done < kRows; row += 3, done += 3)
+            out.CopyRange(row, 1, row + 2, F1::MaxCol, tpl.SS(), 1, 1, 3, F1::MaxCol);
+    }
+}
+
+size_t HeapInUse()
+{
+    struct mallinfo2 mi = mallinfo2();
+    return mi.uordblks + mi.hblkhd;
+}
+
+void BM_FillByBlockCopies(benchmark::State& state)
+{
+    TF1Book61 tpl;
+    MakeSection(tpl);
+    for (auto _ : state) {
+        TF1Book61 out;
+        out.SetAutoRecalc(false);
+        Fill(out, tpl);
+        benchmark::DoNotOptimize(out.LastRow());
+    }
+    state.counters["cells"] = double(kRows) * kCols;
+}
+BENCHMARK(BM_FillByBlockCopies)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryPerCell(benchmark::State& state)
+{
+    TF1Book61 tpl;
+    MakeSection(tpl);
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = HeapInUse();
+        auto out = std::make_unique<TF1Book61>();
+        out->SetAutoRecalc(false);
+        Fill(*out, tpl);
+        const size_t after = HeapInUse();
+        state.counters["bytes_per_cell"] = double(after - before) / (double(kRows) * kCols);
+    }
+}
+BENCHMARK(BM_MemoryPerCell)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Recalc(benchmark::State& state)
+{
+    TF1Book61 tpl;
+    MakeSection(tpl);
+    TF1Book61 out;
+    out.SetAutoRecalc(false);
+    Fill(out, tpl);
+    for (auto _ : state)
+        out.Recalc();
+    state.counters["formulas"] = double(kRows) / 3 * kCols;
+}
+BENCHMARK(BM_Recalc)->Unit(benchmark::kMillisecond);
+
+void BM_SaveVts(benchmark::State& state)
+{
+    TF1Book61 tpl;
+    MakeSection(tpl);
+    TF1Book61 out;
+    Fill(out, tpl);
+    out.Recalc();
+    QByteArray data;
+    for (auto _ : state) {
+        data = out.SaveToVts();
+        benchmark::DoNotOptimize(data.size());
+    }
+    state.counters["bytes"] = double(data.size());
+}
+BENCHMARK(BM_SaveVts)->Unit(benchmark::kMillisecond);
+
+void BM_LoadVts(benchmark::State& state)
+{
+    TF1Book61 tpl;
+    MakeSection(tpl);
+    TF1Book61 out;
+    Fill(out, tpl);
+    const QByteArray data = out.SaveToVts();
+    for (auto _ : state) {
+        TF1Book61 in;
+        in.LoadFromVts(data);
+        benchmark::DoNotOptimize(in.NumSheets());
+    }
+}
+BENCHMARK(BM_LoadVts)->Unit(benchmark::kMillisecond);
+
+// The same 1,000,000 cells through LibreOffice: CSV in, its own format out.
+void BM_LibreOfficeCsvFill(benchmark::State& state)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        state.SkipWithError("soffice is not installed");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("fill.csv"));
+    {
+        QFile f(csv);
+        if (!f.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the CSV file");
+            return;
+        }
+        QByteArray chunk;
+        for (int r = 0; r < kRows; ++r) {
+            for (int c = 1; c <= kCols; ++c) {
+                const int kind = r % 3;
+                if (kind == 0)
+                    chunk += QStringLiteral("Статья %1").arg(c).toUtf8();
+                else if (kind == 1)
+                    chunk += QByteArray::number(c * 1.25);
+                else
+                    chunk += "=ROUND(" + QByteArray(1, char('A' + c - 1)) + QByteArray::number(r) + "*1.2;2)";
+                chunk += c < kCols ? "," : "\n";
+            }
+            if (chunk.size() > (1 << 20)) {
+                f.write(chunk);
+                chunk.clear();
+            }
+        }
+        f.write(chunk);
+    }
+    for (auto _ : state) {
+        QProcess p;
+        p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("ods"),
+                          QStringLiteral("--outdir"), dir.path(), csv});
+        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+            state.SkipWithError("soffice failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_LibreOfficeCsvFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
