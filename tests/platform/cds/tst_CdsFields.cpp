@@ -1,0 +1,291 @@
+#include "CdsTestUtil.h"
+
+#include "platform/cds/uCdsTableModel.h"
+
+using namespace cdstest;
+
+// ---------------------------------------------------------------------------------------
+// collation
+
+TEST(CdsCollation, RussianOrderIndependentOfTheLocale) {
+    // each text sorts before the next one
+    const char *ordered[] = {" ",    "-",    "0",    "9",     "a",    "A",     "b",    "z",    "Z",
+                             "а",    "А",    "б",    "е",     "Е",    "ё",     "Ё",    "еа",   "ёа",
+                             "еб",   "ж",    "Ж",    "я",     "Я",    "яя"};
+    for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
+        const QString a = QString::fromUtf8(ordered[i]), b = QString::fromUtf8(ordered[i + 1]);
+        SCOPED_TRACE((a + " < " + b).toStdString());
+        EXPECT_LT(CompareText(a, b), 0);
+        EXPECT_GT(CompareText(b, a), 0);
+    }
+    struct Case {
+        const char *a, *b;
+        unsigned flags;
+        int sign;
+    };
+    const Case cases[] = {
+        {"ёлка", "ЁЛКА", CompareCaseInsensitive, 0},
+        {"ёлка", "елка", CompareCaseInsensitive, 1},
+        {"Ёлка", "ель", CompareCaseInsensitive, -1},  // the letters decide before the mark
+        {"Ромашка", "ромашка", CompareDefault, 1},
+        {"ром", "Ромашка", CompareCaseInsensitive | ComparePartial, 0},
+        {"ром", "Ромашка", CompareCaseInsensitive, -1},
+        {"Ромашка", "ром", CompareCaseInsensitive | ComparePartial, 1},
+        {"", "", CompareDefault, 0},
+        {"Straße", "STRASSE", CompareCaseInsensitive, 1},  // no expansions: compared by letters
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " ? " + c.b);
+        const int r = CompareText(QString::fromUtf8(c.a), QString::fromUtf8(c.b), c.flags);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign);
+    }
+}
+
+TEST(CdsValue, ConversionsAndComparisons) {
+    bool ok = false;
+    EXPECT_EQ(Value(" 12,5 ").toDouble(&ok), 12.5);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Value(2.5).toInt(), 3);
+    EXPECT_EQ(Value(-2.5).toInt(), -3);
+    EXPECT_EQ(Value("31.01.2008").toDate(), QDate(2008, 1, 31));
+    EXPECT_EQ(Value("2008-01-31").toDate(), QDate(2008, 1, 31));
+    Value("31.13.2008").toDate(&ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(Value("да").toBool());
+    Value("может").toBool(&ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Value(1), Value(1.0));
+    EXPECT_NE(Value(), Value(""));
+    EXPECT_EQ(Value(QDate(2008, 1, 1)), Value(QDateTime(QDate(2008, 1, 1), QTime(0, 0))));
+    EXPECT_LT(CompareValues(Value(), Value(0)), 0);
+    EXPECT_EQ(Value::fromVariant(QVariant(QStringLiteral("x"))).toString(), "x");
+    EXPECT_TRUE(Value::fromVariant(QVariant()).isNull());
+    EXPECT_EQ(Value(QDate(2008, 2, 3)).toVariant().toDate(), QDate(2008, 2, 3));
+}
+
+// ---------------------------------------------------------------------------------------
+// field objects
+
+TEST(CdsFields, NumberFormats) {
+    SetThousandSeparator(QChar(' '));
+    struct Case {
+        double v;
+        const char *format;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1234567.891, "###,###,###,##0.00", "1 234 567.89"},
+        {0, "###,###,###,##0.00", "0.00"},
+        {0, "###,###,###,###.00", ".00"},
+        {-1234.5, "###,###,###,##0.00", "-1 234.50"},
+        {100.005, "0.00", "100.01"},  // half away from zero
+        {-0.004, "0.00", "0.00"},     // rounds to zero: no sign
+        {12.5, "0.##", "12.5"},
+        {12, "0.##", "12"},
+        {5, "0 шт", "5 шт"},
+        {-5, "0;(0)", "(5)"},
+        {0, "0;(0);ноль", "ноль"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(FormatNumber(c.v, QString::fromUtf8(c.format)), QString::fromUtf8(c.text));
+    }
+    SetThousandSeparator(QChar(0x00A0));
+}
+
+TEST(CdsFields, DisplayAndEditTextsWithFormatsAndHooks) {
+    SetThousandSeparator(QChar(' '));
+    auto set = MakeSet({{1, "1", ""}});
+    Field *sum = set->FieldByName(u"SUM_");
+    sum->displayFormat = "###,###,###,##0.00";
+    sum->editFormat = "###,###,###,###.00";
+    set->Edit();
+    sum->SetText("1 234,5");  // thousand separators dropped, comma taken as the point
+    EXPECT_EQ(sum->AsFloat(), 1234.5);
+    EXPECT_EQ(sum->DisplayText(), "1 234.50");
+    EXPECT_EQ(sum->EditText(), "1 234.50");
+    sum->SetText("  ");
+    EXPECT_TRUE(sum->IsNull());
+    EXPECT_THROW(sum->SetText("abc"), Error);
+
+    Field *del = set->FieldByName(u"DEL_");
+    del->OnGetText = [](const Field &f, bool display) {
+        if (f.IsNull()) return QStringLiteral("null");
+        if (!display) return f.AsString();
+        return f.AsString() == "1" ? QStringLiteral("[ x ]") : QStringLiteral("[   ]");
+    };
+    del->SetValue("1");
+    EXPECT_EQ(del->DisplayText(), "[ x ]");
+    EXPECT_EQ(del->EditText(), "1");
+    EXPECT_EQ(del->AsString(), "1");  // the value itself is untouched
+
+    Field *code = set->FieldByName(u"CODE_");
+    code->OnSetText = [](Field &f, const QString &text) {
+        f.SetValue(text.trimmed().left(f.Size()).rightJustified(f.Size(), ' '));
+    };
+    code->SetText(" 7 ");
+    EXPECT_EQ(code->AsString(), "         7");
+
+    Field *date = set->FieldByName(u"DOCDATE_");
+    date->SetText("05.01.2008");
+    EXPECT_EQ(date->DisplayText(), "05.01.2008");
+    EXPECT_THROW(date->SetText("32.01.2008"), Error);
+    date->SetText("");
+    EXPECT_TRUE(date->IsNull());
+    set->Post();
+    SetThousandSeparator(QChar(0x00A0));
+}
+
+TEST(CdsFields, ValidCharsForEditors) {
+    auto set = MakeSet();
+    Field *id = set->FieldByName(u"ID_");
+    EXPECT_TRUE(id->IsValidChar(u'x'));
+    id->validChars = "-0123456789";
+    EXPECT_TRUE(id->IsValidChar(u'7'));
+    EXPECT_FALSE(id->IsValidChar(u'.'));
+}
+
+TEST(CdsFields, CalculatedFieldsComputeForEachRecord) {
+    ClientDataSet set;
+    set.AddDataField({"QTY_", FieldType::Integer});
+    set.AddDataField({"PRICE_", FieldType::Float});
+    set.AddCalculatedField("CALC_TOTAL", FieldType::Float);
+    int calls = 0;
+    set.OnCalcFields = [&](ClientDataSet &s) {
+        ++calls;
+        s.FieldByName(u"CALC_TOTAL")->SetValue(s.FieldByName(u"QTY_")->AsInteger() * s.FieldByName(u"PRICE_")->AsFloat());
+    };
+    set.CreateDataSet();
+    for (int i = 1; i <= 3; ++i) {
+        set.Append();
+        set.FieldByName(u"QTY_")->SetValue(i);
+        set.FieldByName(u"PRICE_")->SetValue(1.5);
+        set.Post();
+    }
+    QStringList totals;
+    for (set.First(); !set.Eof(); set.Next()) totals << set.FieldByName(u"CALC_TOTAL")->AsString();
+    EXPECT_EQ(totals, (QStringList{"1.5", "3", "4.5"}));
+    EXPECT_THROW(set.FieldByName(u"CALC_TOTAL")->SetValue(1), Error);
+    set.Edit();
+    set.FieldByName(u"QTY_")->SetValue(10);
+    EXPECT_EQ(set.FieldByName(u"CALC_TOTAL")->AsFloat(), 15.0);  // follows the edit
+    set.Post();
+    // a filter may name calculated fields
+    set.SetFilter("CALC_TOTAL > 5");
+    set.SetFiltered(true);
+    EXPECT_EQ(set.RecordCount(), 1);
+}
+
+TEST(CdsFields, LookupFieldsWithAndWithoutTheCachedList) {
+    auto books = MakeSet({{10, "01", "Рубль"}, {20, "02", "Доллар"}});
+    for (bool cached : {false, true}) {
+        SCOPED_TRACE(cached);
+        ClientDataSet docs;
+        docs.AddDataField({"ID_", FieldType::Integer});
+        docs.AddDataField({"IDCUR_", FieldType::Integer});
+        Field *name = docs.AddLookupField("IDDESCR_IDCUR_", "IDCUR_", books.get(), "ID_", "DESCR_", 96);
+        name->lookupCache = cached;
+        docs.CreateDataSet();
+        for (int cur : {10, 20, 30}) {
+            docs.Append();
+            docs.FieldByName(u"ID_")->SetValue(cur / 10);
+            docs.FieldByName(u"IDCUR_")->SetValue(cur);
+            docs.Post();
+        }
+        docs.Append();
+        docs.FieldByName(u"ID_")->SetValue(4);  // no currency
+        docs.Post();
+        EXPECT_EQ(Column(docs, "IDDESCR_IDCUR_"), (QStringList{"Рубль", "Доллар", "", ""}));
+        // the book changes: an uncached field sees it at once, a cached one after a refresh
+        books->Locate("ID_", {Value(20)});
+        books->Edit();
+        books->FieldByName(u"DESCR_")->SetValue("Евро");
+        books->Post();
+        docs.First();
+        docs.Next();
+        EXPECT_EQ(name->AsString(), cached ? "Доллар" : "Евро");
+        name->RefreshLookupList();
+        EXPECT_EQ(name->AsString(), "Евро");
+        docs.Edit();
+        EXPECT_THROW(name->SetValue("x"), Error);
+        docs.Cancel();
+        books->CancelUpdates();
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// table model
+
+TEST(CdsModel, ShowsEditsAndSortsThroughTheSet) {
+    auto set = MakeSet({{1, "В", "Третий"}, {2, "А", "Первый"}, {3, "Б", "Второй"}});
+    set->FieldByName(u"DESCR_")->displayLabel = "Наименование";
+    set->FieldByName(u"SUM_")->visible = false;
+    TableModel model(set.get());
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.columnCount(), 5);
+    const int descr = model.ColumnOfField(set->FieldByName(u"DESCR_"));
+    EXPECT_EQ(model.headerData(descr, Qt::Horizontal).toString(), "Наименование");
+    EXPECT_EQ(model.data(model.index(1, descr)).toString(), "Первый");
+
+    model.sort(model.ColumnOfField(set->FieldByName(u"CODE_")), Qt::AscendingOrder);
+    EXPECT_EQ(set->IndexFieldNames(), "CODE_");
+    EXPECT_EQ(model.data(model.index(0, descr)).toString(), "Первый");
+    model.sort(model.ColumnOfField(set->FieldByName(u"CODE_")), Qt::DescendingOrder);
+    EXPECT_EQ(model.data(model.index(0, descr)).toString(), "Третий");
+
+    EXPECT_TRUE(model.flags(model.index(0, descr)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model.setData(model.index(0, descr), QStringLiteral("Изменён")));
+    EXPECT_EQ(set->ChangeCount(), 1);
+    EXPECT_EQ(model.data(model.index(0, descr)).toString(), "Изменён");
+    const int id = model.ColumnOfField(set->FieldByName(u"ID_"));
+    EXPECT_FALSE(model.setData(model.index(0, id), QStringLiteral("не число")));
+    EXPECT_FALSE(model.LastError().isEmpty());
+    EXPECT_EQ(set->State(), DataSetState::Browse);
+
+    int resets = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    set->SetFilter("CODE_ = 'А'");
+    set->SetFiltered(true);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(model.rowCount(), 1);
+}
+
+TEST(CdsModel, LargeSetsAreReadOnDemand) {
+    auto set = MakeSet();
+    set->DisableControls();
+    for (int i = 0; i < 100000; ++i) {
+        set->Append();
+        set->FieldByName(u"ID_")->SetValue(i);
+        set->FieldByName(u"CODE_")->SetValue(QString::number(i));
+        set->Post();
+    }
+    set->EnableControls();
+    int displayCalls = 0;
+    set->FieldByName(u"CODE_")->OnGetText = [&](const Field &f, bool) {
+        ++displayCalls;
+        return f.AsString();
+    };
+    TableModel model(set.get());
+    EXPECT_EQ(model.rowCount(), 100000);
+    EXPECT_EQ(displayCalls, 0);  // nothing is read before it is shown
+    const int code = model.ColumnOfField(set->FieldByName(u"CODE_"));
+    EXPECT_EQ(model.data(model.index(99999, code)).toString(), "99999");
+    EXPECT_EQ(displayCalls, 1);
+}
+
+TEST(CdsModel, FetchesPacketsAsTheViewScrolls) {
+    TestProvider p;
+    p.defs = {{"ID_", FieldType::Integer}};
+    for (int i = 0; i < 25; ++i) p.table.push_back({Value(i)});
+    ClientDataSet set;
+    set.SetProvider(&p);
+    set.SetPacketRecords(10);
+    set.Open();
+    TableModel model(&set);
+    EXPECT_EQ(model.rowCount(), 10);
+    EXPECT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 25);
+    EXPECT_FALSE(model.canFetchMore({}));
+}
