@@ -1,0 +1,119 @@
+// A writer killed at random moments of its saves leaves the table readable, its header
+// matching its records, every committed save whole and every other record unchanged.
+#include "DbfTestUtil.h"
+#include "platform/dbase/uDbfError.h"
+#include "platform/dbase/uDbfIndex.h"
+#include "platform/dbase/uDbfTable.h"
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QThread>
+#include <csignal>
+
+using namespace dbase;
+
+namespace {
+
+constexpr int FixedRows = 10;
+constexpr int RowsPerSave = 3;
+
+std::vector<TDbfFieldDef> CrashFields()
+{
+    return {TDbfFieldDef::Numeric("BATCH_", 10, 0), TDbfFieldDef::Char("TEXT_", 30), TDbfFieldDef::Memo("NOTE_")};
+}
+
+QString FixedText(int i) { return QStringLiteral("неизменная строка %1").arg(i); }
+
+} // namespace
+
+// A child program: saves forever. Each save sets the batch number of record 1 and appends
+// RowsPerSave records of that batch, with memos.
+TEST(DbfChild, DISABLED_Writer)
+{
+    const QString path = qEnvironmentVariable("DN_DBF_TABLE");
+    ASSERT_FALSE(path.isEmpty());
+    TDbfTable t(path);
+    t.Open();
+    for (;;) {
+        TDbfTransaction tr(t);
+        const int batch = int(tr.Record(1).Number(0)) + 1;
+        tr.Update(1, {{0, batch}, {2, QStringLiteral("последняя партия %1").arg(batch).repeated(batch % 7 + 1)}});
+        for (int k = 0; k < RowsPerSave; ++k)
+            tr.Append({{0, batch}, {1, QStringLiteral("партия %1 строка %2").arg(batch).arg(k)},
+                       {2, QStringLiteral("примечание ").repeated(k * 20 + 1)}});
+        tr.Commit();
+    }
+}
+
+TEST(DbfCrash, WriterKilledInTheMiddleOfSavesLeavesConsistentTables)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/CRASH.DBF");
+    TDbfTable::Create(path, CrashFields(), TDbfLevel::dBase4);
+    {
+        TDbfTable t(path);
+        t.Open();
+        TDbfTransaction tr(t);
+        tr.Append({{0, 0}, {1, QStringLiteral("счётчик")}});
+        for (int i = 0; i < FixedRows; ++i)
+            tr.Append({{0, -1}, {1, FixedText(i)}, {2, FixedText(i).repeated(30)}});
+        tr.Commit();
+        t.AddIndex(QStringLiteral("BATCH_"), QStringLiteral("BATCH_"), false, false);
+    }
+    int lastBatch = 0;
+    int kills = 0;
+    int interrupted = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        std::unique_ptr<QProcess> child(dbftest::StartSelf(QStringLiteral("DbfChild.DISABLED_Writer"),
+                                                           {{QStringLiteral("DN_DBF_TABLE"), path}}));
+        ASSERT_TRUE(child->waitForStarted(10000));
+        QThread::msleep(80 + QRandomGenerator::global()->bounded(150));
+        ::kill(pid_t(child->processId()), SIGKILL);
+        ASSERT_TRUE(child->waitForFinished(10000));
+        if (child->exitStatus() == QProcess::CrashExit)
+            ++kills;
+
+        TDbfTable t(path);
+        if (QFile::exists(t.CompanionPath("JNL")))
+            ++interrupted;  // killed inside a save: the opener rolls it back
+        ASSERT_NO_THROW(t.Open());
+        EXPECT_FALSE(QFile::exists(t.CompanionPath("JNL")));
+        const uint32_t count = t.RecordCount();
+        EXPECT_EQ(QFileInfo(path).size(), t.HeaderLength() + qint64(count) * t.RecordLength() + 1);
+        ASSERT_EQ((count - 1 - FixedRows) % RowsPerSave, 0u);
+        const int batches = int(count - 1 - FixedRows) / RowsPerSave;
+        EXPECT_GE(batches, lastBatch);
+        lastBatch = batches;
+        uint32_t n = 0;
+        t.Scan([&](const TDbfRecord& r) {
+            ++n;
+            EXPECT_FALSE(r.Deleted());
+            if (n == 1) {
+                EXPECT_EQ(int(r.Number(0)), batches);
+            } else if (n <= 1 + FixedRows) {
+                EXPECT_EQ(r.Text(1), FixedText(int(n) - 2));
+                EXPECT_EQ(r.Value(2).toString(), FixedText(int(n) - 2).repeated(30));
+            } else {
+                const int batch = int(n - 2 - FixedRows) / RowsPerSave + 1;
+                const int k = int(n - 2 - FixedRows) % RowsPerSave;
+                EXPECT_EQ(int(r.Number(0)), batch);
+                EXPECT_EQ(r.Text(1), QStringLiteral("партия %1 строка %2").arg(batch).arg(k));
+                EXPECT_EQ(r.Value(2).toString(), QStringLiteral("примечание ").repeated(k * 20 + 1));
+            }
+            return true;
+        });
+        EXPECT_EQ(n, count);
+        ASSERT_NE(t.Indexes(), nullptr);
+        EXPECT_EQ(t.Indexes()->Tags().size(), 1u);
+        if (HasFailure())
+            break;
+    }
+    RecordProperty("batches", lastBatch);
+    RecordProperty("kills", kills);
+    RecordProperty("interrupted", interrupted);
+    EXPECT_GT(kills, 0);
+    EXPECT_GT(lastBatch, 0);
+    // An independent reader agrees.
+    const QString out = dbftest::RunPython(QStringLiteral("import sys, dbfread\nprint(len(list(dbfread.DBF(sys.argv[1], encoding='cp866'))))"), {path});
+    EXPECT_EQ(out.trimmed().toInt(), 1 + FixedRows + RowsPerSave * lastBatch);
+}
