@@ -202,7 +202,9 @@ public:
     void SetFormula(const QString& v);
     QString NumberFormat() const;
     void SetNumberFormat(const QString& v);
-    QString NumberFormatLocal() const;   // same text; the format syntax is separator-neutral
+    // The number format in the user's notation: the user's decimal separator in place of
+    // "." and the user's thousands separator (a blank when that is a space) in place of ",".
+    QString NumberFormatLocal() const;
     void SetNumberFormatLocal(const QString& v);
     int HAlign() const;
     void SetHAlign(int v);
