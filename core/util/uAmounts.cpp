@@ -126,8 +126,9 @@ QString HundredsInWords(int n, bool masculine)
         return text + Teens[tens - 11] + u' ';
     if (tens / 10 != 0)
         text += Tens[tens / 10 - 1] + u' ';
+    const QString* units = masculine ? UnitsMasculine : UnitsFeminine;
     if (n % 10 != 0)
-        text += (masculine ? UnitsMasculine : UnitsFeminine)[n % 10 - 1] + u' ';
+        text += units[n % 10 - 1] + u' ';
     return text;
 }
 
