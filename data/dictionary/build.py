@@ -28,6 +28,8 @@ SRC = os.path.join(HERE, 'src')
 MAX_IDENT = 31          # longest identifier the database accepts
 MAX_ROW = 65535         # longest row the database accepts, in bytes
 MEMO_LEN = 32000        # memo columns are stored as CHAR(32000)
+MAX_INDEX_KEY = 1000    # bytes of an index key on the database (two per character of text)
+MAX_DBF_KEY = 100       # bytes of a key over several columns on dBASE
 REF_PREFIXES = ('ПЕРЕЧИСЛЕНИЕ.', 'СУБКОНТО.')   # books kept in shared tables
 
 
@@ -180,15 +182,27 @@ class Dictionary:
             if row >= MAX_ROW:
                 e.append(f'{key}: row of {row} bytes')
             t['_names'] = names
+        col_of = {(c['_table'], c['FIELD_NAME']): c for c in self.columns}
         for i in self.indexes:
             t = self.by_key[i['_table']]
             name = f'DN_{t["CODE_"]}_{i["CODE_"]}'.upper()
             if len(name) > MAX_IDENT:
                 e.append(f'{i["_table"]}: index name {name} too long')
             if i['EXPRES_'] != '1' or ';' in i['DESCR_']:
-                for col in i['DESCR_'].split(';'):
-                    if col.strip().upper() not in t.get('_names', ()):
+                key_db = key_dbf = 0
+                parts = i['DESCR_'].split(';')
+                for col in parts:
+                    c = col_of.get((i['_table'], col.strip().upper()))
+                    if c is None:
                         e.append(f'{i["_table"]}: index {i["CODE_"]} names missing column {col}')
+                        continue
+                    size = c['FIELD_LEN_'] if c['FIELD_TYPE'] == 'C' else 8
+                    key_db += 2 * size if c['FIELD_TYPE'] == 'C' else size
+                    key_dbf += size
+                if key_db > MAX_INDEX_KEY:
+                    e.append(f'{i["_table"]}: index {i["CODE_"]} key of {key_db} bytes')
+                if len(parts) > 1 and key_dbf > MAX_DBF_KEY:
+                    e.append(f'{i["_table"]}: index {i["CODE_"]} over several columns is {key_dbf} bytes wide')
         seen = set()
         for i in self.indexes:
             k = (i['_table'], i['CODE_'])

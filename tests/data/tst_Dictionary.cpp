@@ -1,118 +1,20 @@
 // Consistency of the data dictionary shipped in data/dictionary: Sys0001.cds (tables),
 // Sys0002.cds (columns) and Sys0003.cds (indexes).
+#include "tests/data/tDictionaryFiles.h"
+
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <map>
 #include <vector>
 
 namespace tst_dictionary {
-
-struct Field {
-    QString name;
-    QString type;
-    int width = 0;
-};
-
-struct Packet {
-    QString error;
-    QStringList lines;
-    std::vector<Field> fields;
-    std::vector<QHash<QString, QString>> rows;
-};
-
-QString DictionaryPath(const QString &file) {
-    return QStringLiteral(DN_SOURCE_DIR "/data/dictionary/") + file;
-}
-
-Packet ReadPacket(const QString &file) {
-    Packet p;
-    QFile f(DictionaryPath(file));
-    if (!f.open(QIODevice::ReadOnly)) {
-        p.error = QStringLiteral("cannot open ") + f.fileName();
-        return p;
-    }
-    const QByteArray bytes = f.readAll();
-    p.lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        const QXmlStreamAttributes a = xml.attributes();
-        if (xml.name() == QLatin1String("FIELD")) {
-            Field fd;
-            fd.name = a.value(QLatin1String("attrname")).toString();
-            fd.type = a.value(QLatin1String("fieldtype")).toString();
-            fd.width = a.value(QLatin1String("WIDTH")).toInt();
-            p.fields.push_back(fd);
-        } else if (xml.name() == QLatin1String("ROW")) {
-            QHash<QString, QString> row;
-            for (const QXmlStreamAttribute &at : a)
-                row.insert(at.name().toString(), at.value().toString());
-            p.rows.push_back(row);
-        }
-    }
-    if (xml.hasError())
-        p.error = file + QStringLiteral(": ") + xml.errorString();
-    return p;
-}
-
-// The three files, read once for the whole suite.
-struct Dictionary {
-    Packet tables, columns, indexes;
-    std::map<int, const QHash<QString, QString> *> tableById;
-    QHash<QString, int> idByKey;
-    std::map<int, std::vector<const QHash<QString, QString> *>> columnsOf;  // by OWNER_, in CODE_ order
-    std::map<int, std::vector<const QHash<QString, QString> *>> indexesOf;
-
-    Dictionary() {
-        tables = ReadPacket(QStringLiteral("Sys0001.cds"));
-        columns = ReadPacket(QStringLiteral("Sys0002.cds"));
-        indexes = ReadPacket(QStringLiteral("Sys0003.cds"));
-        for (const auto &t : tables.rows) {
-            if (t.value(QStringLiteral("ELEMENT_")) != QLatin1String("1"))
-                continue;
-            const int id = t.value(QStringLiteral("ID_")).toInt();
-            tableById[id] = &t;
-            idByKey.insert(t.value(QStringLiteral("KIND_")), id);
-        }
-        for (const auto &c : columns.rows)
-            columnsOf[c.value(QStringLiteral("OWNER_")).toInt()].push_back(&c);
-        for (auto &entry : columnsOf)
-            std::stable_sort(entry.second.begin(), entry.second.end(), [](auto *a, auto *b) {
-                return a->value(QStringLiteral("CODE_")) < b->value(QStringLiteral("CODE_"));
-            });
-        for (const auto &i : indexes.rows)
-            indexesOf[i.value(QStringLiteral("OWNER_")).toInt()].push_back(&i);
-    }
-
-    QStringList ColumnNames(const QString &key) const {
-        QStringList names;
-        const auto it = columnsOf.find(idByKey.value(key, -1));
-        if (it != columnsOf.end())
-            for (const auto *c : it->second)
-                names << c->value(QStringLiteral("FIELD_NAME"));
-        return names;
-    }
-    const QHash<QString, QString> *Table(const QString &key) const {
-        const auto it = tableById.find(idByKey.value(key, -1));
-        return it == tableById.end() ? nullptr : it->second;
-    }
-};
-
-const Dictionary &Dict() {
-    static const Dictionary d;
-    return d;
-}
 
 // Bytes a column takes in a database row: CHAR(n) in a single-byte character set, INTEGER,
 // NUMERIC stored as double, TIMESTAMP, memo as CHAR(32000).
