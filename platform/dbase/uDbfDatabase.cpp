@@ -173,19 +173,35 @@ cds::FieldDef DbfCdsFieldDef(const TDbfFieldDef& f)
 
 cds::Value DbfCdsValue(const TDbfRecord& rec, int field)
 {
+    const TDbfFieldDef& f = rec.Table()->Fields()[size_t(field)];
+    switch (f.Type) {
+    case 'C':
+        return cds::Value(rec.Text(field));
+    case 'N': case 'F': case 'I': case '+': case 'O': {
+        bool null = false;
+        const double v = rec.Number(field, &null);
+        if (null)
+            return {};
+        if (f.Type != 'O' && f.Decimals == 0 && f.Length <= 18)
+            return cds::Value(static_cast<long long>(std::llround(v)));
+        return cds::Value(v);
+    }
+    case 'D': {
+        const QDate d = rec.Date(field);
+        return d.isValid() ? cds::Value::fromJulianDay(d.toJulianDay()) : cds::Value();
+    }
+    default:
+        break;
+    }
     if (rec.IsNull(field))
         return {};
     const QVariant v = rec.Value(field);
     switch (v.typeId()) {
     case QMetaType::QString: return cds::Value(v.toString());
-    case QMetaType::Int: return cds::Value(v.toInt());
-    case QMetaType::LongLong: return cds::Value(v.toLongLong());
-    case QMetaType::Double: return cds::Value(v.toDouble());
-    case QMetaType::QDate: return cds::Value(v.toDate());
     case QMetaType::QDateTime: return cds::Value(v.toDateTime());
     case QMetaType::Bool: return cds::Value(v.toBool());
     case QMetaType::QByteArray: return cds::Value(QString::fromLatin1(v.toByteArray()));
-    default: return {};
+    default: return cds::Value::fromVariant(v);
     }
 }
 

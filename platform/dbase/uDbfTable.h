@@ -62,6 +62,7 @@ public:
     double Number(int field, bool* isNull = nullptr) const;
     QDate Date(int field) const;
     const char* Raw() const { return FData; }
+    const TDbfTable* Table() const { return FTable; }
 
 private:
     const TDbfTable* FTable;
