@@ -530,10 +530,14 @@ TF1CellValue TF1BookData::ValueFor(const TF1Cell& c) const
 
 TF1FormattedText TF1BookData::Display(const TF1Sheet& s, int row, int col) const
 {
-    EnsureCalc();
     const TF1Cell* c = s.Cell(row, col);
     if (!c)
         return {};
+    if (c->HasFormula() && Dirty) {
+        // Only a formula's value can be stale; constants never wait for a recalculation.
+        EnsureCalc();
+        c = s.Cell(row, col);
+    }
     const TF1Format& f = Formats.Get(c->FormatId);
     switch (c->Kind) {
     case F1::ValueKind::Number: {
@@ -605,6 +609,35 @@ void TF1BookData::ApplyToSelection(const std::function<void(TF1Sheet&, int, int)
             for (int col = r.Col1; col <= lastCol; ++col)
                 f(s, row, col);
     }
+    Touch();
+}
+
+void TF1BookData::FormatSelection(const std::function<void(TF1Format&, int, int, const TF1Range&)>& f)
+{
+    TF1Sheet& s = Cur();
+    for (const TF1Range& r : s.Selection) {
+        const int lastRow = std::min(r.Row2, std::max(s.LastRow(), r.IsWholeCols() ? 0 : r.Row2));
+        const int lastCol = std::min(r.Col2, std::max(s.LastCol(), r.IsWholeRows() ? 0 : r.Col2));
+        for (int row = r.Row1; row <= lastRow; ++row)
+            for (int col = r.Col1; col <= lastCol; ++col)
+                EditFormat(s, row, col, [&](TF1Format& fmt) { f(fmt, row, col, r); });
+        if (r.IsWholeCols()) {
+            for (int col = r.Col1; col <= r.Col2; ++col) {
+                TF1ColData& cd = s.ColRef(col);
+                TF1Format fmt = Formats.Get(cd.FormatId);
+                f(fmt, 0, col, r);
+                cd.FormatId = Formats.Intern(fmt);
+            }
+        } else if (r.IsWholeRows()) {
+            for (int row = r.Row1; row <= r.Row2; ++row) {
+                TF1RowData& rd = s.RowRef(row);
+                TF1Format fmt = Formats.Get(rd.FormatId);
+                f(fmt, row, 0, r);
+                rd.FormatId = Formats.Intern(fmt);
+            }
+        }
+    }
+    s.TrimRows();
     Touch();
 }
 
@@ -1013,9 +1046,7 @@ static auto ActiveFormat(const TF1BookData& d, Get get)
     }                                                                                           \
     void TF1Book61::Set##Name(Type v)                                                           \
     {                                                                                           \
-        d->ApplyToSelection([this, &v](TF1Sheet& s, int r, int c) {                             \
-            d->EditFormat(s, r, c, [&v](TF1Format& f) { f.Expr = decltype(f.Expr)(v); });       \
-        });                                                                                     \
+        d->FormatSelection([&v](TF1Format& f, int, int, const TF1Range&) { f.Expr = decltype(f.Expr)(v); }); \
     }
 
 F1_SEL_PROP(int, HAlign, HAlign)
@@ -1036,9 +1067,7 @@ QString TF1Book61::NumberFormat() const
 
 void TF1Book61::SetNumberFormat(const QString& v)
 {
-    d->ApplyToSelection([this, &v](TF1Sheet& s, int r, int c) {
-        d->EditFormat(s, r, c, [&v](TF1Format& f) { f.NumberFormat = v.isEmpty() ? QStringLiteral("General") : v; });
-    });
+    d->FormatSelection([&v](TF1Format& f, int, int, const TF1Range&) { f.NumberFormat = v.isEmpty() ? QStringLiteral("General") : v; });
 }
 
 namespace F1SelFmt {
@@ -1094,7 +1123,7 @@ QString TF1Book61::FontName() const
 
 void TF1Book61::SetFontName(const QString& v)
 {
-    d->ApplyToSelection([this, &v](TF1Sheet& s, int r, int c) { d->EditFormat(s, r, c, [&v](TF1Format& f) { f.Font.Name = v; }); });
+    d->FormatSelection([&v](TF1Format& f, int, int, const TF1Range&) { f.Font.Name = v; });
 }
 
 int TF1Book61::FontSize() const
@@ -1107,17 +1136,15 @@ void TF1Book61::SetFontSize(int v)
     if (v == 0)
         return;
     const int s20 = v < 0 ? -v : v * 20;
-    d->ApplyToSelection([this, s20](TF1Sheet& s, int r, int c) { d->EditFormat(s, r, c, [s20](TF1Format& f) { f.Font.Size20 = s20; }); });
+    d->FormatSelection([s20](TF1Format& f, int, int, const TF1Range&) { f.Font.Size20 = s20; });
 }
 
 void TF1Book61::SetPattern(int style, uint32_t fg, uint32_t bg)
 {
-    d->ApplyToSelection([this, style, fg, bg](TF1Sheet& s, int r, int c) {
-        d->EditFormat(s, r, c, [=](TF1Format& f) {
-            f.PatternStyle = style;
-            f.PatternFG = fg;
-            f.PatternBG = bg;
-        });
+    d->FormatSelection([=](TF1Format& f, int, int, const TF1Range&) {
+        f.PatternStyle = style;
+        f.PatternFG = fg;
+        f.PatternBG = bg;
     });
 }
 
@@ -1174,51 +1201,50 @@ void TF1Book61::SetCellFormat(const TF1CellFormat& fmt)
 {
     TF1Sheet& s = d->Cur();
     const uint64_t m = fmt.Defined;
-    for (const TF1Range& r : s.Selection) {
-        const int lastRow = std::min(r.Row2, std::max(s.LastRow(), r.IsWholeCols() ? 0 : r.Row2));
-        const int lastCol = std::min(r.Col2, std::max(s.LastCol(), r.IsWholeRows() ? 0 : r.Col2));
-        for (int row = r.Row1; row <= lastRow; ++row)
-            for (int col = r.Col1; col <= lastCol; ++col) {
-                d->EditFormat(s, row, col, [&](TF1Format& f) {
-                    const TF1Format& v = fmt.Value;
-                    if (m & F1Fmt::HAlign) f.HAlign = v.HAlign;
-                    if (m & F1Fmt::VAlign) f.VAlign = v.VAlign;
-                    if (m & F1Fmt::WordWrap) f.WordWrap = v.WordWrap;
-                    if (m & F1Fmt::Rotation) f.Rotation = v.Rotation;
-                    if (m & F1Fmt::Indent) f.Indent = v.Indent;
-                    if (m & F1Fmt::FontName) f.Font.Name = v.Font.Name;
-                    if (m & F1Fmt::FontSize) f.Font.Size20 = v.Font.Size20;
-                    if (m & F1Fmt::FontBold) f.Font.Bold = v.Font.Bold;
-                    if (m & F1Fmt::FontItalic) f.Font.Italic = v.Font.Italic;
-                    if (m & F1Fmt::FontUnderline) f.Font.Underline = v.Font.Underline;
-                    if (m & F1Fmt::FontStrikeout) f.Font.Strikeout = v.Font.Strikeout;
-                    if (m & F1Fmt::FontColor) f.Font.Color = v.Font.Color;
-                    if (m & F1Fmt::FontCharSet) f.Font.CharSet = v.Font.CharSet;
-                    if (m & F1Fmt::PatternStyle) f.PatternStyle = v.PatternStyle;
-                    if (m & F1Fmt::PatternFG) f.PatternFG = v.PatternFG;
-                    if (m & F1Fmt::PatternBG) f.PatternBG = v.PatternBG;
-                    if (m & F1Fmt::NumberFormat) f.NumberFormat = v.NumberFormat.isEmpty() ? QStringLiteral("General") : v.NumberFormat;
-                    if (m & F1Fmt::Locked) f.Locked = v.Locked;
-                    if (m & F1Fmt::HiddenFormula) f.HiddenFormula = v.HiddenFormula;
-                    if (m & F1Fmt::Validation) {
-                        f.ValidationRule = v.ValidationRule;
-                        f.ValidationText = v.ValidationText;
-                    }
-                    // Borders: outer sides on the block's edges, inside lines between cells.
-                    auto side = [&](int idx, uint64_t bit, bool edge, int inside, uint64_t insideBit) {
-                        if (edge) {
-                            if (m & bit) f.Borders[size_t(idx)] = fmt.Border[size_t(idx)];
-                        } else if (m & insideBit) {
-                            f.Borders[size_t(idx)] = fmt.Border[size_t(inside)];
-                        }
-                    };
-                    side(F1::BorderLeft, F1Fmt::BorderLeft, col == r.Col1, F1::BorderInsideVertical, F1Fmt::BorderInsideV);
-                    side(F1::BorderRight, F1Fmt::BorderRight, col == r.Col2 || col == lastCol, F1::BorderInsideVertical, F1Fmt::BorderInsideV);
-                    side(F1::BorderTop, F1Fmt::BorderTop, row == r.Row1, F1::BorderInsideHorizontal, F1Fmt::BorderInsideH);
-                    side(F1::BorderBottom, F1Fmt::BorderBottom, row == r.Row2 || row == lastRow, F1::BorderInsideHorizontal, F1Fmt::BorderInsideH);
-                });
+    const int usedRow = s.LastRow(), usedCol = s.LastCol();
+    d->FormatSelection([&](TF1Format& f, int row, int col, const TF1Range& r) {
+        const TF1Format& v = fmt.Value;
+        if (m & F1Fmt::HAlign) f.HAlign = v.HAlign;
+        if (m & F1Fmt::VAlign) f.VAlign = v.VAlign;
+        if (m & F1Fmt::WordWrap) f.WordWrap = v.WordWrap;
+        if (m & F1Fmt::Rotation) f.Rotation = v.Rotation;
+        if (m & F1Fmt::Indent) f.Indent = v.Indent;
+        if (m & F1Fmt::FontName) f.Font.Name = v.Font.Name;
+        if (m & F1Fmt::FontSize) f.Font.Size20 = v.Font.Size20;
+        if (m & F1Fmt::FontBold) f.Font.Bold = v.Font.Bold;
+        if (m & F1Fmt::FontItalic) f.Font.Italic = v.Font.Italic;
+        if (m & F1Fmt::FontUnderline) f.Font.Underline = v.Font.Underline;
+        if (m & F1Fmt::FontStrikeout) f.Font.Strikeout = v.Font.Strikeout;
+        if (m & F1Fmt::FontColor) f.Font.Color = v.Font.Color;
+        if (m & F1Fmt::FontCharSet) f.Font.CharSet = v.Font.CharSet;
+        if (m & F1Fmt::PatternStyle) f.PatternStyle = v.PatternStyle;
+        if (m & F1Fmt::PatternFG) f.PatternFG = v.PatternFG;
+        if (m & F1Fmt::PatternBG) f.PatternBG = v.PatternBG;
+        if (m & F1Fmt::NumberFormat) f.NumberFormat = v.NumberFormat.isEmpty() ? QStringLiteral("General") : v.NumberFormat;
+        if (m & F1Fmt::Locked) f.Locked = v.Locked;
+        if (m & F1Fmt::HiddenFormula) f.HiddenFormula = v.HiddenFormula;
+        if (m & F1Fmt::Validation) {
+            f.ValidationRule = v.ValidationRule;
+            f.ValidationText = v.ValidationText;
+        }
+        // Borders: outer sides on the block's edges, inside lines between cells. A row or
+        // column format (row or col 0) takes the inside lines along the whole row / column.
+        const int lastRow = std::min(r.Row2, std::max(usedRow, r.IsWholeCols() ? 0 : r.Row2));
+        const int lastCol = std::min(r.Col2, std::max(usedCol, r.IsWholeRows() ? 0 : r.Col2));
+        auto side = [&](int idx, uint64_t bit, bool edge, int inside, uint64_t insideBit) {
+            if (edge) {
+                if (m & bit) f.Borders[size_t(idx)] = fmt.Border[size_t(idx)];
+            } else if (m & insideBit) {
+                f.Borders[size_t(idx)] = fmt.Border[size_t(inside)];
             }
-        if (m & F1Fmt::Merge) {
+        };
+        side(F1::BorderLeft, F1Fmt::BorderLeft, col == r.Col1, F1::BorderInsideVertical, F1Fmt::BorderInsideV);
+        side(F1::BorderRight, F1Fmt::BorderRight, col != 0 && (col == r.Col2 || col == lastCol), F1::BorderInsideVertical, F1Fmt::BorderInsideV);
+        side(F1::BorderTop, F1Fmt::BorderTop, row == r.Row1, F1::BorderInsideHorizontal, F1Fmt::BorderInsideH);
+        side(F1::BorderBottom, F1Fmt::BorderBottom, row != 0 && (row == r.Row2 || row == lastRow), F1::BorderInsideHorizontal, F1Fmt::BorderInsideH);
+    });
+    if (m & F1Fmt::Merge) {
+        for (const TF1Range& r : s.Selection) {
             // Unmerge whatever the block touches; merge the block when asked.
             s.Merges.erase(std::remove_if(s.Merges.begin(), s.Merges.end(), [&r](const TF1Range& x) { return x.Intersects(r); }),
                            s.Merges.end());
@@ -1239,11 +1265,9 @@ void TF1Book61::GetValidation(QString& rule, QString& text) const
 
 void TF1Book61::SetValidation(const QString& rule, const QString& text)
 {
-    d->ApplyToSelection([this, &rule, &text](TF1Sheet& s, int r, int c) {
-        d->EditFormat(s, r, c, [&](TF1Format& f) {
-            f.ValidationRule = rule;
-            f.ValidationText = text;
-        });
+    d->FormatSelection([&](TF1Format& f, int, int, const TF1Range&) {
+        f.ValidationRule = rule;
+        f.ValidationText = text;
     });
 }
 
@@ -1303,8 +1327,11 @@ void TF1Book61::SetNumberSRC(int sheet, int row, int col, double v)
 
 TF1CellValue TF1Book61::CellValue(int sheet, int row, int col) const
 {
-    d->EnsureCalc();
     const TF1Cell* c = d->SheetAt(sheet).Cell(row, col);
+    if (c && c->HasFormula() && d->Dirty) {
+        d->EnsureCalc();
+        c = d->SheetAt(sheet).Cell(row, col);
+    }
     return c ? d->ValueFor(*c) : TF1CellValue();
 }
 

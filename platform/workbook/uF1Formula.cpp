@@ -1187,6 +1187,10 @@ static bool AdjustSpan(int& a, int& b, bool insert, int at, int count, int limit
 
 bool AdjustRange(TF1Range& r, const TF1StructChange& ch)
 {
+    // A range that spans the whole sheet along the moving axis (whole columns when rows move,
+    // whole rows when columns move) is not moved by cells shifting inside a band.
+    if (ch.Band2 > 0 && (ch.Rows ? r.IsWholeCols() : r.IsWholeRows()))
+        return true;
     if (ch.Rows) {
         if (r.IsWholeCols() && ch.Band2 == 0)
             return true;

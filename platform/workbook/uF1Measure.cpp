@@ -233,7 +233,6 @@ void TF1Book61::SetColWidthAuto(int row1, int col1, int row2, int col2)
 {
     const TF1Range r = TF1Range::Make(row1, col1, row2, col2);
     TF1Sheet& s = d->Cur();
-    d->EnsureCalc();
     for (int c = r.Col1; c <= r.Col2; ++c) {
         int widest = 0;
         const int last = std::min(r.Row2, int(s.Rows.size()));

@@ -45,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Колонки", "Лист1!$B:$D", F1::ShiftRows, true, 1, -1, 5, -1, "Лист1!$B:$D"},
         NameCase{"Два", "Лист1!$A$1:$C$4,Лист1!$10:$12", F1::ShiftRows, false, 10, -1, 12, -1, "Лист1!$A$1:$C$4"},
         NameCase{"Блок", "Лист1!$C$2:$D$3", F1::ShiftHorizontal, true, 2, 1, 3, 2, "Лист1!$E$2:$F$3"},
-        NameCase{"Блок", "Лист1!$C$2:$D$3", F1::ShiftHorizontal, true, 5, 1, 6, 2, "Лист1!$C$2:$D$3"}));
+        NameCase{"Блок", "Лист1!$C$2:$D$3", F1::ShiftHorizontal, true, 5, 1, 6, 2, "Лист1!$C$2:$D$3"},
+        // Cells deleted inside a row section and inserted at a column section: both keep their place.
+        NameCase{"Шапка", "Лист1!$5:$10", F1::ShiftHorizontal, false, 5, 2, 10, 3, "Лист1!$5:$10"},
+        NameCase{"Колонки", "Лист1!$B:$D", F1::ShiftHorizontal, true, 5, 2, 10, 4, "Лист1!$B:$D"}));
 
 TEST(F1Names, CountIndexAndPrintNames)
 {
@@ -150,6 +153,19 @@ TEST(F1Structure, DeleteCellsShiftLeftOnlyInBand)
     EXPECT_EQ(book.TypeRC(3, 1), F1::ValueKind::Empty);
     EXPECT_DOUBLE_EQ(book.NumberRC(4, 1), 10);
     EXPECT_DOUBLE_EQ(book.NumberRC(3, 2), 20);
+}
+
+TEST(F1Structure, WholeRowFormatReachesEmptyCells)
+{
+    TF1Book61 book;
+    book.SetNumberRC(2, 1, 5);
+    book.SetSelection(2, -1, 3, -1);
+    book.SetFontBold(true);
+    EXPECT_TRUE(book.CellFormat(1, 2, 1).Font.Bold);
+    EXPECT_TRUE(book.CellFormat(1, 3, 200).Font.Bold);
+    EXPECT_FALSE(book.CellFormat(1, 4, 1).Font.Bold);
+    book.SetTextRC(3, 7, QStringLiteral("новая"));
+    EXPECT_TRUE(book.CellFormat(1, 3, 7).Font.Bold);
 }
 
 TEST(F1Structure, ClearKinds)
