@@ -1,11 +1,14 @@
 // Consistency of the data dictionary shipped in data/dictionary: Sys0001.cds (tables),
 // Sys0002.cds (columns) and Sys0003.cds (indexes).
+#include "platform/cds/uCdsFile.h"
 #include "tests/data/tDictionaryFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QHash>
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -59,6 +62,32 @@ TEST(Dictionary, FilesAreWellFormedPacketsWithOneRowPerLine) {
         for (const auto &row : p.rows)
             for (auto it = row.begin(); it != row.end(); ++it)
                 EXPECT_TRUE(fieldNames.contains(it.key())) << it.key().toStdString();
+    }
+}
+
+TEST(Dictionary, FilesLoadAsDataSetsAndSaveBackToTheSameBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString &file : {QStringLiteral("Sys0001.cds"), QStringLiteral("Sys0002.cds"),
+                                QStringLiteral("Sys0003.cds")}) {
+        SCOPED_TRACE(file.toStdString());
+        cds::DataPacket packet;
+        try {
+            packet = cds::ReadDataPacket(DictionaryPath(file));
+        } catch (const cds::FileError &e) {
+            FAIL() << e.reason().toStdString();
+        }
+        const Packet plain = ReadPacket(file);
+        ASSERT_EQ(packet.fields.size(), plain.fields.size());
+        EXPECT_EQ(packet.rows.size(), plain.rows.size());
+        EXPECT_EQ(cds::FindFieldDef(packet.fields, u"ID_"), 0);
+        EXPECT_EQ(packet.fields[0].type, cds::FieldType::Integer);
+        const QString copy = dir.filePath(file);
+        cds::WriteDataPacket(copy, packet);
+        QFile a(DictionaryPath(file)), b(copy);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(a.readAll() == b.readAll()) << "the generated file differs from the data set's own save";
     }
 }
 
