@@ -1,0 +1,740 @@
+#include "platform/sheetview/uSheetWidget.h"
+
+#include "platform/sheetview/uSheetPainter.h"
+#include "platform/sheetview/uSheetPrint.h"
+#include "platform/workbook/uF1Reference.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <cmath>
+
+using uSheetPainter::TAxis;
+
+TSheetWidget::TSheetWidget(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    FBook = new TF1Book61(this);
+    FBook->setObjectName(QStringLiteral("Book"));
+    FBook->InitializeControl();
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAcceptDrops(true);
+    viewport()->setMouseTracking(true);
+    setAcceptDrops(true);
+    FEditor = new QLineEdit(viewport());
+    FEditor->setObjectName(QStringLiteral("CellEditor"));
+    FEditor->hide();
+    FEditor->setFrame(false);
+    FEditor->installEventFilter(this);
+    FEditBar = new QLineEdit(this);
+    FEditBar->setObjectName(QStringLiteral("EditBar"));
+    FEditBar->hide();
+    FEditBar->installEventFilter(this);
+    connect(FBook, &TF1Book61::Changed, this, [this] {
+        if (!FSyncing) {
+            UpdateScrollBars();
+            viewport()->update();
+        }
+    });
+    connect(FEditBar, &QLineEdit::returnPressed, this, [this] {
+        QString text = FEditBar->text();
+        bool cancel = false;
+        emit EndEdit(text, cancel);
+        if (!cancel)
+            FBook->SetEntryRC(FBook->Row(), FBook->Col(), text);
+        viewport()->update();
+    });
+    UpdateScrollBars();
+}
+
+TSheetWidget::~TSheetWidget() = default;
+
+double TSheetWidget::PixelsPerTwip() const
+{
+    const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    return FBook->ViewScale() / 100.0 * dpi / 1440.0;
+}
+
+int TSheetWidget::EditBarHeight() const { return FBook->ShowEditBar() ? FEditBar->sizeHint().height() : 0; }
+
+int TSheetWidget::RowHeadingWidth() const
+{
+    if (!FBook->ShowRowHeading())
+        return 0;
+    if (FBook->HdrWidth() >= 0)
+        return int(std::lround(FBook->HdrWidth() * PixelsPerTwip()));
+    return int(std::lround(std::max(30.0, fontMetrics().horizontalAdvance(QStringLiteral("65536")) + 8.0) *
+                           FBook->ViewScale() / 100.0));
+}
+
+int TSheetWidget::ColHeadingHeight() const
+{
+    if (!FBook->ShowColHeading())
+        return 0;
+    if (FBook->HdrHeight() >= 0)
+        return int(std::lround(FBook->HdrHeight() * PixelsPerTwip()));
+    return int(std::lround(F1::DefaultRowHeight * PixelsPerTwip())) + 1;
+}
+
+// Rows and columns on the screen: frozen ones first, then from TopRow / LeftCol on.
+void TSheetWidget::BuildAxes(TAxis& rows, TAxis& cols, int& frozenRowsEnd, int& frozenColsEnd) const
+{
+    const double k = PixelsPerTwip();
+    const int sheet = FBook->Sheet();
+    const TF1Sheet& s = FBook->SheetData(sheet);
+    const QSize vp = viewport()->size();
+    double y = ColHeadingHeight();
+    auto rowHidden = [&](int r) { const TF1RowData* rd = s.Row(r); return rd && rd->Hidden; };
+    auto colHidden = [&](int c) { const TF1ColData* cd = s.Col(c); return cd && cd->Hidden; };
+    int firstScroll = FBook->TopRow();
+    if (s.FixedRows > 0) {
+        for (int r = s.FixedRow; r < s.FixedRow + s.FixedRows && r <= F1::MaxRow; ++r) {
+            if (rowHidden(r))
+                continue;
+            const double h = FBook->RowHeightOf(sheet, r) * k;
+            rows.Add(r, y, h);
+            y += h;
+        }
+        firstScroll = std::max(firstScroll, s.FixedRow + s.FixedRows);
+    }
+    frozenRowsEnd = int(rows.Index.size());
+    for (int r = firstScroll; r <= F1::MaxRow && y < vp.height(); ++r) {
+        if (rowHidden(r))
+            continue;
+        const double h = FBook->RowHeightOf(sheet, r) * k;
+        rows.Add(r, y, h);
+        y += h;
+    }
+    double x = RowHeadingWidth();
+    int firstCol = FBook->LeftCol();
+    if (s.FixedCols > 0) {
+        for (int c = s.FixedCol; c < s.FixedCol + s.FixedCols && c <= F1::MaxCol; ++c) {
+            if (colHidden(c))
+                continue;
+            const double w = FBook->ColWidthTwipsOf(sheet, c) * k;
+            cols.Add(c, x, w);
+            x += w;
+        }
+        firstCol = std::max(firstCol, s.FixedCol + s.FixedCols);
+    }
+    frozenColsEnd = int(cols.Index.size());
+    for (int c = firstCol; c <= F1::MaxCol && x < vp.width(); ++c) {
+        if (colHidden(c))
+            continue;
+        const double w = FBook->ColWidthTwipsOf(sheet, c) * k;
+        cols.Add(c, x, w);
+        x += w;
+    }
+}
+
+void TSheetWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(viewport());
+    const QRect vr = viewport()->rect();
+    p.fillRect(vr, Qt::white);
+    TAxis rows, cols;
+    int frozenRows = 0, frozenCols = 0;
+    BuildAxes(rows, cols, frozenRows, frozenCols);
+    const int sheet = FBook->Sheet();
+    const TF1Sheet& s = FBook->SheetData(sheet);
+    const int hw = RowHeadingWidth(), hh = ColHeadingHeight();
+
+    uSheetPainter::TPaintOptions o;
+    o.GridLines = FBook->ShowGridLines();
+    o.ShowZeroValues = FBook->ShowZeroValues();
+    o.Cosmetic = true;
+    o.PixelTwips = 1 / PixelsPerTwip();
+    // The four panes: frozen corner, frozen rows, frozen columns and the scrolled part, each
+    // clipped so that a merged area does not spill over the frozen lines.
+    auto part = [](const TAxis& a, int from, int to) {
+        TAxis out;
+        for (int i = from; i < to; ++i)
+            out.Add(a.Index[size_t(i)], a.Pos[size_t(i)], a.Size[size_t(i)]);
+        return out;
+    };
+    const int nr = int(rows.Index.size()), nc = int(cols.Index.size());
+    const TAxis rowParts[2] = {part(rows, 0, frozenRows), part(rows, frozenRows, nr)};
+    const TAxis colParts[2] = {part(cols, 0, frozenCols), part(cols, frozenCols, nc)};
+    for (const TAxis& rp : rowParts)
+        for (const TAxis& cp : colParts) {
+            if (rp.Index.empty() || cp.Index.empty())
+                continue;
+            p.save();
+            p.setClipRect(QRectF(cp.Pos.front(), rp.Pos.front(), cp.End() - cp.Pos.front(), rp.End() - rp.Pos.front()));
+            uSheetPainter::PaintCells(p, *FBook, sheet, rp, cp, o);
+            p.restore();
+        }
+
+    // Selection and the active cell.
+    const QColor selFill(0x33, 0x66, 0xCC, 40);
+    for (const TF1Range& r : s.Selection) {
+        const QRect rc = RangeRect(r.Row1, r.Col1, r.Row2, r.Col2);
+        if (!rc.isEmpty() && !(r.Row1 == r.Row2 && r.Col1 == r.Col2) && !s.MergeAt(r.Row1, r.Col1))
+            p.fillRect(rc, selFill);
+    }
+    const TF1Range* am = s.MergeAt(FBook->Row(), FBook->Col());
+    const QRect ac = am ? RangeRect(am->Row1, am->Col1, am->Row2, am->Col2)
+                        : RangeRect(FBook->Row(), FBook->Col(), FBook->Row(), FBook->Col());
+    if (!ac.isEmpty()) {
+        QPen pen(Qt::black, 2);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(ac.adjusted(0, 0, -1, -1));
+    }
+    // Frozen pane lines.
+    p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+    if (frozenRows > 0 && frozenRows <= nr) {
+        const int y = int(std::lround(rows.Pos[size_t(frozenRows - 1)] + rows.Size[size_t(frozenRows - 1)]));
+        p.drawLine(0, y, vr.width(), y);
+    }
+    if (frozenCols > 0 && frozenCols <= nc) {
+        const int x = int(std::lround(cols.Pos[size_t(frozenCols - 1)] + cols.Size[size_t(frozenCols - 1)]));
+        p.drawLine(x, 0, x, vr.height());
+    }
+
+    // Headings and the corner.
+    const QColor headBg(0xEC, 0xEC, 0xEC), headSel(0xC8, 0xD4, 0xE8), headLine(0x9A, 0x9A, 0x9A);
+    QFont hf = font();
+    hf.setPointSizeF(std::max(4.0, hf.pointSizeF() * FBook->ViewScale() / 100.0));
+    p.setFont(hf);
+    auto selectedRow = [&](int r) {
+        for (const TF1Range& g : s.Selection) if (r >= g.Row1 && r <= g.Row2) return true;
+        return false;
+    };
+    auto selectedCol = [&](int c) {
+        for (const TF1Range& g : s.Selection) if (c >= g.Col1 && c <= g.Col2) return true;
+        return false;
+    };
+    if (hh > 0) {
+        for (int i = 0; i < nc; ++i) {
+            const QRectF r(cols.Pos[size_t(i)], 0, cols.Size[size_t(i)], hh);
+            p.fillRect(r, selectedCol(cols.Index[size_t(i)]) ? headSel : headBg);
+            p.setPen(headLine);
+            p.drawRect(r.adjusted(0, 0, 0, -1));
+            p.setPen(Qt::black);
+            p.drawText(r, Qt::AlignCenter, F1Ref::ColumnName(cols.Index[size_t(i)]));
+        }
+        p.fillRect(QRectF(cols.End(), 0, vr.width() - cols.End(), hh), headBg);
+    }
+    if (hw > 0) {
+        for (int i = 0; i < nr; ++i) {
+            const QRectF r(0, rows.Pos[size_t(i)], hw, rows.Size[size_t(i)]);
+            p.fillRect(r, selectedRow(rows.Index[size_t(i)]) ? headSel : headBg);
+            p.setPen(headLine);
+            p.drawRect(r.adjusted(0, 0, -1, 0));
+            p.setPen(Qt::black);
+            p.drawText(r, Qt::AlignCenter, QString::number(rows.Index[size_t(i)]));
+        }
+        p.fillRect(QRectF(0, rows.End(), hw, vr.height() - rows.End()), headBg);
+    }
+    if (hw > 0 && hh > 0) {
+        p.fillRect(QRect(0, 0, hw, hh), headBg);
+        p.setPen(headLine);
+        p.drawRect(QRect(0, 0, hw - 1, hh - 1));
+    }
+}
+
+QRect TSheetWidget::RangeRect(int row1, int col1, int row2, int col2) const
+{
+    TAxis rows, cols;
+    int fr = 0, fc = 0;
+    BuildAxes(rows, cols, fr, fc);
+    double x1 = 1e18, y1 = 1e18, x2 = -1, y2 = -1;
+    for (std::size_t i = 0; i < rows.Index.size(); ++i)
+        if (rows.Index[i] >= row1 && rows.Index[i] <= row2) {
+            y1 = std::min(y1, rows.Pos[i]);
+            y2 = std::max(y2, rows.Pos[i] + rows.Size[i]);
+        }
+    for (std::size_t i = 0; i < cols.Index.size(); ++i)
+        if (cols.Index[i] >= col1 && cols.Index[i] <= col2) {
+            x1 = std::min(x1, cols.Pos[i]);
+            x2 = std::max(x2, cols.Pos[i] + cols.Size[i]);
+        }
+    if (x2 < 0 || y2 < 0)
+        return {};
+    return QRect(QPoint(int(std::lround(x1)), int(std::lround(y1))), QPoint(int(std::lround(x2)) - 1, int(std::lround(y2)) - 1))
+        .intersected(viewport()->rect());
+}
+
+bool TSheetWidget::CellAt(const QPoint& pos, int& row, int& col) const
+{
+    TAxis rows, cols;
+    int fr = 0, fc = 0;
+    BuildAxes(rows, cols, fr, fc);
+    row = col = 0;
+    for (std::size_t i = 0; i < rows.Index.size(); ++i)
+        if (pos.y() >= rows.Pos[i] && pos.y() < rows.Pos[i] + rows.Size[i]) { row = rows.Index[i]; break; }
+    for (std::size_t i = 0; i < cols.Index.size(); ++i)
+        if (pos.x() >= cols.Pos[i] && pos.x() < cols.Pos[i] + cols.Size[i]) { col = cols.Index[i]; break; }
+    return row > 0 && col > 0;
+}
+
+void TSheetWidget::UpdateScrollBars()
+{
+    FSyncing = true;
+    verticalScrollBar()->setRange(1, std::clamp(std::max(FBook->LastRow() + 100, FBook->TopRow()), 1, F1::MaxRow));
+    verticalScrollBar()->setPageStep(std::max(1, VisibleRowCount()));
+    verticalScrollBar()->setValue(FBook->TopRow());
+    horizontalScrollBar()->setRange(1, std::clamp(std::max(FBook->LastCol() + 10, FBook->LeftCol()), 1, F1::MaxCol));
+    horizontalScrollBar()->setPageStep(5);
+    horizontalScrollBar()->setValue(FBook->LeftCol());
+    FSyncing = false;
+    UpdateEditBar();
+}
+
+void TSheetWidget::UpdateEditBar()
+{
+    const bool show = FBook->ShowEditBar();
+    const int h = show ? FEditBar->sizeHint().height() : 0;
+    setViewportMargins(0, h, 0, 0);
+    FEditBar->setVisible(show);
+    if (show) {
+        FEditBar->setGeometry(frameWidth(), frameWidth(), width() - 2 * frameWidth(), h);
+        if (!FEditBar->hasFocus())
+            FEditBar->setText(FBook->EntryRC(FBook->Row(), FBook->Col()));
+    }
+}
+
+void TSheetWidget::RefreshView()
+{
+    UpdateScrollBars();
+    PlaceEditor();
+    viewport()->update();
+}
+
+void TSheetWidget::resizeEvent(QResizeEvent* e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    UpdateScrollBars();
+}
+
+void TSheetWidget::scrollContentsBy(int, int)
+{
+    if (FSyncing)
+        return;
+    FBook->SetTopRow(verticalScrollBar()->value());
+    FBook->SetLeftCol(horizontalScrollBar()->value());
+    PlaceEditor();
+    viewport()->update();
+    emit TopLeftChanged();
+}
+
+int TSheetWidget::VisibleRowCount() const
+{
+    TAxis rows, cols;
+    int fr = 0, fc = 0;
+    BuildAxes(rows, cols, fr, fc);
+    return std::max(1, int(rows.Index.size()) - fr - 1);
+}
+
+void TSheetWidget::SelectTo(int row, int col)
+{
+    FBook->SetSelection(std::min(FAnchorRow, row), std::min(FAnchorCol, col), std::max(FAnchorRow, row),
+                        std::max(FAnchorCol, col));
+    emit SelChange();
+    UpdateEditBar();
+    viewport()->update();
+}
+
+void TSheetWidget::ShowActiveCell()
+{
+    const int row = FBook->Row(), col = FBook->Col();
+    const TF1Sheet& s = FBook->SheetData(FBook->Sheet());
+    const int frozenRowEnd = s.FixedRows > 0 ? s.FixedRow + s.FixedRows : 0;
+    const int frozenColEnd = s.FixedCols > 0 ? s.FixedCol + s.FixedCols : 0;
+    bool moved = false;
+    if (row >= frozenRowEnd) {
+        if (row < FBook->TopRow()) {
+            FBook->SetTopRow(row);
+            moved = true;
+        } else {
+            TAxis rows, cols;
+            int fr = 0, fc = 0;
+            BuildAxes(rows, cols, fr, fc);
+            const double bottom = viewport()->height();
+            int slot = rows.Slot(row);
+            while ((slot < 0 || rows.Pos[size_t(slot)] + rows.Size[size_t(slot)] > bottom) && FBook->TopRow() < row) {
+                FBook->SetTopRow(FBook->TopRow() + 1);
+                rows = TAxis{};
+                cols = TAxis{};
+                BuildAxes(rows, cols, fr, fc);
+                slot = rows.Slot(row);
+                moved = true;
+            }
+        }
+    }
+    if (col >= frozenColEnd) {
+        if (col < FBook->LeftCol()) {
+            FBook->SetLeftCol(col);
+            moved = true;
+        } else {
+            TAxis rows, cols;
+            int fr = 0, fc = 0;
+            BuildAxes(rows, cols, fr, fc);
+            int slot = cols.Slot(col);
+            while ((slot < 0 || cols.Pos[size_t(slot)] + cols.Size[size_t(slot)] > viewport()->width()) &&
+                   FBook->LeftCol() < col) {
+                FBook->SetLeftCol(FBook->LeftCol() + 1);
+                rows = TAxis{};
+                cols = TAxis{};
+                BuildAxes(rows, cols, fr, fc);
+                slot = cols.Slot(col);
+                moved = true;
+            }
+        }
+    }
+    if (moved) {
+        UpdateScrollBars();
+        emit TopLeftChanged();
+    }
+    viewport()->update();
+}
+
+void TSheetWidget::MoveActive(int dRow, int dCol, bool extend)
+{
+    const TF1Sheet& s = FBook->SheetData(FBook->Sheet());
+    int row = extend ? FBook->SelEndRow() : FBook->Row();
+    int col = extend ? FBook->SelEndCol() : FBook->Col();
+    if (!extend) {
+        // Leave a merged area by its far edge.
+        if (const TF1Range* m = s.MergeAt(row, col)) {
+            if (dRow > 0) row = m->Row2;
+            if (dCol > 0) col = m->Col2;
+        }
+    }
+    auto hiddenRow = [&](int r) { const TF1RowData* rd = s.Row(r); return rd && rd->Hidden; };
+    auto hiddenCol = [&](int c) { const TF1ColData* cd = s.Col(c); return cd && cd->Hidden; };
+    if (dRow != 0) {
+        int steps = std::abs(dRow);
+        const int dir = dRow > 0 ? 1 : -1;
+        while (steps-- > 0) {
+            int r = row + dir;
+            while (r >= 1 && r <= F1::MaxRow && hiddenRow(r))
+                r += dir;
+            if (r < 1 || r > F1::MaxRow)
+                break;
+            row = r;
+        }
+    }
+    if (dCol != 0) {
+        int c = col + (dCol > 0 ? 1 : -1);
+        while (c >= 1 && c <= F1::MaxCol && hiddenCol(c))
+            c += dCol > 0 ? 1 : -1;
+        if (c >= 1 && c <= F1::MaxCol)
+            col = c;
+    }
+    if (extend) {
+        SelectTo(row, col);
+        return;
+    }
+    if (const TF1Range* m = s.MergeAt(row, col)) {
+        row = m->Row1;
+        col = m->Col1;
+    }
+    FBook->SetActiveCell(row, col);
+    FAnchorRow = row;
+    FAnchorCol = col;
+    ShowActiveCell();
+    UpdateEditBar();
+    emit SelChange();
+}
+
+void TSheetWidget::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    emit MouseDown(e->button(), e->modifiers(), pos.x(), pos.y());
+    if (IsEditing())
+        EditEnd();
+    setFocus();
+    if (e->button() != Qt::LeftButton)
+        return;
+    int row = 0, col = 0;
+    CellAt(pos, row, col);
+    const int hw = RowHeadingWidth(), hh = ColHeadingHeight();
+    if (pos.x() < hw && pos.y() < hh) {
+        FBook->SetSelection(1, 1, F1::MaxRow, F1::MaxCol);
+        emit SelChange();
+    } else if (pos.x() < hw && row > 0) {
+        FAnchorRow = row;
+        FBook->SetSelection(row, 1, row, F1::MaxCol);
+        FDragKind = dsRows;
+        emit SelChange();
+    } else if (pos.y() < hh && col > 0) {
+        FAnchorCol = col;
+        FBook->SetSelection(1, col, F1::MaxRow, col);
+        FDragKind = dsCols;
+        emit SelChange();
+    } else if (row > 0 && col > 0) {
+        if (e->modifiers() & Qt::ShiftModifier) {
+            SelectTo(row, col);
+        } else {
+            FBook->SetActiveCell(row, col);
+            FAnchorRow = row;
+            FAnchorCol = col;
+            emit SelChange();
+        }
+        FDragKind = dsCells;
+    }
+    UpdateEditBar();
+    viewport()->update();
+}
+
+void TSheetWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    emit MouseMove(e->buttons(), e->modifiers(), pos.x(), pos.y());
+    if (!(e->buttons() & Qt::LeftButton) || FDragKind == dsNone)
+        return;
+    int row = 0, col = 0;
+    CellAt(pos, row, col);
+    if (FDragKind == dsCells && row > 0 && col > 0)
+        SelectTo(row, col);
+    else if (FDragKind == dsRows && row > 0)
+        FBook->SetSelection(std::min(FAnchorRow, row), 1, std::max(FAnchorRow, row), F1::MaxCol), viewport()->update();
+    else if (FDragKind == dsCols && col > 0)
+        FBook->SetSelection(1, std::min(FAnchorCol, col), F1::MaxRow, std::max(FAnchorCol, col)), viewport()->update();
+}
+
+void TSheetWidget::mouseReleaseEvent(QMouseEvent* e)
+{
+    const QPoint pos = e->position().toPoint();
+    FDragKind = dsNone;
+    emit MouseUp(e->button(), e->modifiers(), pos.x(), pos.y());
+}
+
+void TSheetWidget::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    int row = 0, col = 0;
+    if (!CellAt(e->position().toPoint(), row, col))
+        return;
+    emit DblClick(row, col);
+    if (FBook->AllowInCellEditing() && !IsEditing())
+        EditStart();
+}
+
+void TSheetWidget::wheelEvent(QWheelEvent* e)
+{
+    bool handled = false;
+    const int delta = e->angleDelta().y();
+    emit MouseWheel(delta, e->modifiers(), handled);
+    if (handled) {
+        e->accept();
+        RefreshView();
+        return;
+    }
+    const int rows = -delta / 40;  // three rows per notch
+    if (rows != 0) {
+        FBook->SetTopRow(std::clamp(FBook->TopRow() + rows, 1, F1::MaxRow));
+        UpdateScrollBars();
+        PlaceEditor();
+        viewport()->update();
+        emit TopLeftChanged();
+    }
+    e->accept();
+}
+
+void TSheetWidget::keyPressEvent(QKeyEvent* e)
+{
+    int key = e->key();
+    emit KeyPress(key, e->modifiers());
+    if (key == 0)
+        return;
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    switch (key) {
+    case Qt::Key_Up: MoveActive(-1, 0, shift); return;
+    case Qt::Key_Down: MoveActive(1, 0, shift); return;
+    case Qt::Key_Left: MoveActive(0, -1, shift); return;
+    case Qt::Key_Right: MoveActive(0, 1, shift); return;
+    case Qt::Key_PageDown: MoveActive(VisibleRowCount(), 0, shift); return;
+    case Qt::Key_PageUp: MoveActive(-VisibleRowCount(), 0, shift); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: MoveActive(shift ? -1 : 1, 0, false); return;
+    case Qt::Key_Tab: MoveActive(0, 1, false); return;
+    case Qt::Key_Backtab: MoveActive(0, -1, false); return;
+    case Qt::Key_Home:
+        if (e->modifiers() & Qt::ControlModifier) {
+            FBook->SetActiveCell(1, 1);
+            FAnchorRow = FAnchorCol = 1;
+            ShowActiveCell();
+            emit SelChange();
+        } else {
+            MoveActive(0, 1 - FBook->Col(), false);
+        }
+        return;
+    case Qt::Key_F2:
+        if (FBook->AllowInCellEditing())
+            EditStart();
+        return;
+    case Qt::Key_Delete:
+        if (FBook->AllowInCellEditing()) {
+            const TF1Range r = FBook->SelectionBlock();
+            FBook->ClearRange(r.Row1, r.Col1, r.Row2, r.Col2, F1::ClearValues);
+            viewport()->update();
+        }
+        return;
+    default:
+        break;
+    }
+    const QString text = e->text();
+    if (FBook->AllowInCellEditing() && !text.isEmpty() && text.at(0).isPrint() &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        EditStart(text, true);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+bool TSheetWidget::IsEditing() const { return FEditor->isVisible(); }
+
+void TSheetWidget::PlaceEditor()
+{
+    if (!IsEditing())
+        return;
+    const TF1Sheet& s = FBook->SheetData(FBook->Sheet());
+    const TF1Range* m = s.MergeAt(FEditRow, FEditCol);
+    const QRect r = m ? RangeRect(m->Row1, m->Col1, m->Row2, m->Col2) : RangeRect(FEditRow, FEditCol, FEditRow, FEditCol);
+    if (r.isEmpty()) {
+        FEditor->move(-10000, -10000);
+        return;
+    }
+    FEditor->setGeometry(r.adjusted(1, 1, -1, -1));
+}
+
+bool TSheetWidget::EditStart(const QString& initialText, bool replace)
+{
+    if (IsEditing() || !FBook->AllowInCellEditing())
+        return false;
+    FEditRow = FBook->Row();
+    FEditCol = FBook->Col();
+    QString text = replace ? initialText : FBook->EntryRC(FEditRow, FEditCol);
+    bool cancel = false;
+    FEditCancelled = false;
+    emit StartEdit(text, cancel);
+    if (cancel || FEditCancelled)
+        return false;
+    ShowActiveCell();
+    const TF1Format& f = FBook->CellFormat(FBook->Sheet(), FEditRow, FEditCol);
+    QFont font(f.Font.Name);
+    font.setPixelSize(std::max(6, int(std::lround(f.Font.Size20 * PixelsPerTwip()))));
+    font.setBold(f.Font.Bold);
+    font.setItalic(f.Font.Italic);
+    FEditor->setFont(font);
+    FEditor->setText(text);
+    FEditor->show();
+    PlaceEditor();
+    FEditor->setFocus();
+    FEditor->end(false);
+    return true;
+}
+
+void TSheetWidget::CancelEdit()
+{
+    FEditCancelled = true;
+    if (!IsEditing())
+        return;
+    FEditor->hide();
+    setFocus();
+    viewport()->update();
+}
+
+void TSheetWidget::EditEnd()
+{
+    if (!IsEditing())
+        return;
+    QString text = FEditor->text();
+    bool cancel = false;
+    emit EndEdit(text, cancel);
+    FEditor->hide();
+    if (!cancel)
+        FBook->SetEntryRC(FEditRow, FEditCol, text);
+    setFocus();
+    UpdateEditBar();
+    viewport()->update();
+}
+
+bool TSheetWidget::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == FEditor) {
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            switch (k->key()) {
+            case Qt::Key_Escape: CancelEdit(); return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter: EditEnd(); MoveActive(1, 0, false); return true;
+            case Qt::Key_Tab: EditEnd(); MoveActive(0, 1, false); return true;
+            case Qt::Key_Up: EditEnd(); MoveActive(-1, 0, false); return true;
+            case Qt::Key_Down: EditEnd(); MoveActive(1, 0, false); return true;
+            default: break;
+            }
+        } else if (e->type() == QEvent::FocusOut && IsEditing()) {
+            EditEnd();
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, e);
+}
+
+void TSheetWidget::dragEnterEvent(QDragEnterEvent* e)
+{
+    bool accept = false;
+    emit DragOver(int(e->position().x()), int(e->position().y()), e->mimeData(), accept);
+    if (accept)
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TSheetWidget::dragMoveEvent(QDragMoveEvent* e)
+{
+    bool accept = false;
+    emit DragOver(int(e->position().x()), int(e->position().y()), e->mimeData(), accept);
+    if (accept)
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void TSheetWidget::dropEvent(QDropEvent* e)
+{
+    int row = 0, col = 0;
+    if (!CellAt(e->position().toPoint(), row, col))
+        return;
+    emit DragDrop(row, col, e->mimeData());
+    e->acceptProposedAction();
+    viewport()->update();
+}
+
+int TSheetWidget::RenderPage(QPaintDevice* device, const QRect& rect, int page) const
+{
+    uSheetPrint::TSheetPrinter sp(*FBook);
+    return sp.RenderPage(device, rect, page);
+}
+
+namespace uSheetWidget {
+
+void LinkHeaderBooks(TSheetWidget* main, TSheetWidget* colBook, TSheetWidget* rowBook)
+{
+    auto follow = [main, colBook, rowBook] {
+        TF1Book61* b = main->Book();
+        if (colBook) {
+            colBook->Book()->SetLeftCol(b->LeftCol());
+            for (int c = b->LeftCol(); c <= std::min(F1::MaxCol, b->LeftCol() + 60); ++c)
+                if (colBook->Book()->ColWidthTwips(c) != b->ColWidthTwips(c))
+                    colBook->Book()->SetColWidthTwips(c, c, b->ColWidthTwips(c));
+            colBook->RefreshView();
+        }
+        if (rowBook) {
+            rowBook->Book()->SetTopRow(b->TopRow());
+            for (int r = b->TopRow(); r <= std::min(F1::MaxRow, b->TopRow() + 200); ++r)
+                if (rowBook->Book()->RowHeight(r) != b->RowHeight(r))
+                    rowBook->Book()->SetRowHeight(r, b->RowHeight(r));
+            rowBook->RefreshView();
+        }
+    };
+    QObject::connect(main, &TSheetWidget::TopLeftChanged, main, follow);
+    QObject::connect(main->Book(), &TF1Book61::Changed, main, follow);
+    follow();
+}
+
+} // namespace uSheetWidget

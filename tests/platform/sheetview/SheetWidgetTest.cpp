@@ -1,0 +1,178 @@
+// The spreadsheet widget: drawing (merged cells, borders, frozen panes), hit testing,
+// scrolling, in-cell editing and its notifications.
+#include "platform/sheetview/uSheetWidget.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+void sheetWidgetSample(TF1Book61& b)
+{
+    b.SetSheetName(1, QStringLiteral("Ведомость"));
+    b.SetTextRC(1, 1, QStringLiteral("Оборотная ведомость по счёту 50"));
+    b.SetSelection(1, 1, 1, 4);
+    TF1CellFormat title;
+    title.SetMergeCells(true);
+    title.SetAlignHorizontal(F1::HAlignCenter);
+    title.SetFontBold(true);
+    title.SetFontSize(12);
+    title.SetPatternStyle(F1::PatternSolid);
+    title.SetPatternFG(0xFFF2CC);
+    title.SetBorderAll(F1::BorderMedium);
+    b.SetCellFormat(title);
+    const char* heads[] = {"Счёт", "Дебет", "Кредит", "Сальдо"};
+    for (int c = 1; c <= 4; ++c)
+        b.SetTextRC(2, c, QString::fromUtf8(heads[c - 1]));
+    b.SetSelection(2, 1, 2, 4);
+    TF1CellFormat head;
+    head.SetBorderAll(F1::BorderThin);
+    head.SetFontBold(true);
+    head.SetPatternStyle(F1::PatternSolid);
+    head.SetPatternFG(0xD9E1F2);
+    b.SetCellFormat(head);
+    for (int r = 3; r <= 60; ++r) {
+        b.SetTextRC(r, 1, QStringLiteral("50.%1").arg(r));
+        b.SetNumberRC(r, 2, r * 100.5);
+        b.SetNumberRC(r, 3, r * 3.25);
+        b.SetFormulaRC(r, 4, QStringLiteral("B%1-C%1").arg(r));
+    }
+    b.SetSelection(3, 1, 60, 4);
+    TF1CellFormat body;
+    body.SetBorderAll(F1::BorderThin);
+    body.SetNumberFormat(QStringLiteral("#,##0.00"));
+    b.SetCellFormat(body);
+    b.SetSelection(5, 1, 6, 1);
+    TF1CellFormat wrap;
+    wrap.SetMergeCells(true);
+    wrap.SetWordWrap(true);
+    b.SetCellFormat(wrap);
+    b.SetTextRC(5, 1, QStringLiteral("Перенос длинного текста"));
+    b.SetColWidthTwips(1, 4, 1800);
+    b.SetFixedRow(1);
+    b.SetFixedRows(2);
+    b.SetActiveCell(3, 2);
+}
+} // namespace
+
+TEST(SheetWidget, ScreenshotShowsMergedCellsBordersAndFrozenRows)
+{
+    TSheetWidget w;
+    w.resize(640, 420);
+    sheetWidgetSample(*w.Book());
+    w.Book()->SetTopRow(20);  // scrolled: the frozen rows 1-2 stay on top
+    w.show();
+    w.RefreshView();
+    QApplication::processEvents();
+    const QImage img = w.viewport()->grab().toImage();
+    const QString path = QDir::tempPath() + QStringLiteral("/sheetwidget.png");
+    ASSERT_TRUE(img.save(path));
+    // The merged title cell: one fill across four columns, with no grid line inside.
+    const QRect title = w.RangeRect(1, 1, 1, 4);
+    ASSERT_FALSE(title.isEmpty());
+    const QPoint inside(title.left() + title.width() * 3 / 4, title.top() + 4);
+    EXPECT_EQ(img.pixelColor(inside).rgb() & 0xFFFFFF, 0xFFF2CCu);
+    const QRect c2 = w.RangeRect(1, 2, 1, 2);
+    EXPECT_EQ(img.pixelColor(c2.right(), title.top() + 4).rgb() & 0xFFFFFF, 0xFFF2CCu);
+    // Row 3 scrolled away; row 20 stands right below the frozen rows.
+    EXPECT_TRUE(w.RangeRect(3, 1, 3, 1).isEmpty());
+    const QRect r20 = w.RangeRect(20, 1, 20, 1);
+    const QRect r2 = w.RangeRect(2, 1, 2, 1);
+    ASSERT_FALSE(r20.isEmpty());
+    EXPECT_NEAR(r20.top(), r2.bottom() + 1, 1);
+    // A thin black border at the bottom of a body cell.
+    int dark = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        if (qGray(img.pixel(r20.center().x(), r20.bottom() + dy)) < 80)
+            ++dark;
+    EXPECT_GE(dark, 1);
+}
+
+TEST(SheetWidget, HitTestingScrollingAndHiddenRows)
+{
+    TSheetWidget w;
+    w.resize(500, 300);
+    sheetWidgetSample(*w.Book());
+    w.Book()->SetFixedRows(0);
+    w.Book()->SetRowHidden(4, 4, true);
+    w.show();
+    w.RefreshView();
+    const QRect r3 = w.RangeRect(3, 2, 3, 2);
+    const QRect r5 = w.RangeRect(5, 2, 5, 2);
+    EXPECT_NEAR(r5.top(), r3.bottom() + 1, 1);  // row 4 takes no space
+    int row = 0, col = 0;
+    ASSERT_TRUE(w.CellAt(r5.center(), row, col));
+    EXPECT_EQ(row, 5);
+    EXPECT_EQ(col, 2);
+    QTest::mouseClick(w.viewport(), Qt::LeftButton, {}, r5.center());
+    EXPECT_EQ(w.Book()->Row(), 5);
+    // The wheel scrolls three rows per notch.
+    QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.viewport(), &wheel);
+    EXPECT_EQ(w.Book()->TopRow(), 4);
+    // Keys move the active cell past the hidden row.
+    w.Book()->SetActiveCell(3, 2);
+    QTest::keyClick(&w, Qt::Key_Down);
+    EXPECT_EQ(w.Book()->Row(), 5);
+}
+
+TEST(SheetWidget, InCellEditingNotifiesAndCanCancelOrChangeTheText)
+{
+    TSheetWidget w;
+    w.resize(500, 300);
+    w.show();
+    TF1Book61* b = w.Book();
+    b->SetAllowInCellEditing(true);
+    b->SetActiveCell(2, 2);
+    int starts = 0;
+    bool cancelNext = true;
+    QObject::connect(&w, &TSheetWidget::StartEdit, [&](QString&, bool& cancel) {
+        ++starts;
+        cancel = cancelNext;
+    });
+    QObject::connect(&w, &TSheetWidget::EndEdit, [&](QString& text, bool&) { text.replace(u'.', u','); });
+    EXPECT_FALSE(w.EditStart());
+    EXPECT_FALSE(w.IsEditing());
+    cancelNext = false;
+    ASSERT_TRUE(w.EditStart());
+    EXPECT_EQ(starts, 2);
+    w.CellEditor()->setText(QStringLiteral("текст.1"));
+    QTest::keyClick(w.CellEditor(), Qt::Key_Return);
+    EXPECT_FALSE(w.IsEditing());
+    EXPECT_EQ(b->TextRC(2, 2), QStringLiteral("текст,1"));
+    EXPECT_EQ(b->Row(), 3);  // Enter moves down
+    // Esc keeps the cell.
+    b->SetActiveCell(2, 2);
+    ASSERT_TRUE(w.EditStart());
+    w.CellEditor()->setText(QStringLiteral("другое"));
+    QTest::keyClick(w.CellEditor(), Qt::Key_Escape);
+    EXPECT_EQ(b->TextRC(2, 2), QStringLiteral("текст,1"));
+    // Without in-cell editing nothing starts.
+    b->SetAllowInCellEditing(false);
+    EXPECT_FALSE(w.EditStart());
+}
+
+TEST(SheetWidget, KeyAndDoubleClickNotifications)
+{
+    TSheetWidget w;
+    w.resize(400, 300);
+    w.show();
+    int lastKey = 0, dblRow = 0, dblCol = 0;
+    QObject::connect(&w, &TSheetWidget::KeyPress, [&](int& key, Qt::KeyboardModifiers) {
+        lastKey = key;
+        if (key == Qt::Key_F5)
+            key = 0;
+    });
+    QObject::connect(&w, &TSheetWidget::DblClick, [&](int r, int c) { dblRow = r; dblCol = c; });
+    QTest::keyClick(&w, Qt::Key_F5);
+    EXPECT_EQ(lastKey, Qt::Key_F5);
+    const QRect c = w.RangeRect(3, 2, 3, 2);
+    QTest::mouseDClick(w.viewport(), Qt::LeftButton, {}, c.center());
+    EXPECT_EQ(dblRow, 3);
+    EXPECT_EQ(dblCol, 2);
+}
