@@ -116,6 +116,13 @@ void CopyDataFields(const cds::ClientDataSet* from, cds::ClientDataSet* to,
     }
 }
 
+QString ValueText(const cds::Value& value)
+{
+    if (value.kind() == cds::Value::Kind::DateTime && value.toDateTime().time() == QTime(0, 0))
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return value.toString();
+}
+
 double RoundToFactor(double value, double factor)
 {
     // A tiny push away from zero keeps halves that binary fractions store just below .5.

@@ -41,6 +41,9 @@ bool IsReferenceKind(const QString& tableKey);
 void CopyDataFields(const cds::ClientDataSet* from, cds::ClientDataSet* to,
                     const std::function<bool(const QString&)>& accept, bool onlyChanged);
 
+// A value as text: a date-time at midnight is written as its date alone.
+QString ValueText(const cds::Value& value);
+
 // Money and quantity rounding to a multiple of 1/factor.
 double RoundToFactor(double value, double factor);
 

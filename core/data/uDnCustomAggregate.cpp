@@ -100,7 +100,7 @@ void TDnCustomAggregate::CreatePrintValues(const QStringList& names)
     const bool report = QLatin1String(metaObject()->className()) == QLatin1String("TDNReport");
     int kindSize = report ? 100 : 30;
     int valueSize = report ? 3000 : 1000;
-    if (TableKey == QLatin1String("ОТЧЕТ.РСВ_1_2013") || TableKey == QLatin1String("ОТЧЕТ.РСВ_1_2014"))
+    if (TableKey == QStringLiteral("ОТЧЕТ.РСВ_1_2013") || TableKey == QStringLiteral("ОТЧЕТ.РСВ_1_2014"))
         valueSize = 20000;
     PrintValues = new cds::ClientDataSet(this);
     PrintValues->setObjectName(QStringLiteral("PrintValues"));
@@ -219,17 +219,17 @@ void TCustomAggregate::RefreshCachedDataSets()
         QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"),
         QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ"),
         QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ"), QStringLiteral("СПРАВОЧНИК.ПРАВА_ДОСТУПА_ШАБЛОН")};
-    if (TableKey == QLatin1String("СПРАВОЧНИК.СПРАВОЧНИКИ")) {
+    if (TableKey == QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ")) {
         refresh(TableKey);
     } else if (TableKey.startsWith(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"))) {
         ctx->RefreshChartOfAccounts();
-    } else if (TableKey == QLatin1String("СПРАВОЧНИК.ДОКУМЕНТЫ")) {
+    } else if (TableKey == QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ")) {
         ctx->RefreshDocumentKinds();
     } else if (cachedTables.contains(TableKey)) {
         refresh(TableKey);
-        if (TableKey == QLatin1String("СПРАВОЧНИК.ВАЛЮТА"))
+        if (TableKey == QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"))
             refresh(TableKey);
-    } else if (TableKey == QLatin1String("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ")) {
+    } else if (TableKey == QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ")) {
         ctx->RebuildPriceTypes();
     }
     if (!ctx->TaxAccounting())

@@ -144,7 +144,7 @@ void TDnDataSet::CreateLookupDataSetsAtCreation()
             LookupDataSets = std::make_unique<TDnDataSetCollection>();
         auto* lookup = CreateForTable(this, refKey, connect, false, false);
         LookupDataSets->append({col.Field_Name, lookup});
-        if (interbase && refKey != QLatin1String("СПРАВОЧНИК.ДОГОВОРЫ"))
+        if (interbase && refKey != QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"))
             lookup->SetFetchAll(false);
     }
 }

@@ -143,8 +143,8 @@ bool TDnDataSet::SetFieldValue(const QString& key, const cds::Value& value, bool
     default:
         break;
     }
-    const QString stored = f->IsNull() ? QString() : f->AsString();
-    const QString given = value.toString();
+    const QString stored = f->IsNull() ? QString() : ValueText(f->AsValue());
+    const QString given = ValueText(value);
     if (stored != given)
         f->SetValue(value);
     else if (f->IsNull() && writeWhenEmpty)
@@ -304,7 +304,7 @@ QStringList TDnDataSet::GetValueList(const QString& key, const QString& filter, 
     if (!filter.isEmpty())
         SetFilter(filter, QStringLiteral("and"));
     const bool hasDel = ctClientDataSet1->FindField(QStringLiteral("DEL_")) != nullptr;
-    const bool documents = TableKey == QLatin1String("СПРАВОЧНИК.ДОКУМЕНТЫ")
+    const bool documents = TableKey == QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ")
                            && ctClientDataSet1->FindField(QStringLiteral("ISTURNOFF_"));
     First();
     while (Fetch()) {
@@ -312,10 +312,10 @@ QStringList TDnDataSet::GetValueList(const QString& key, const QString& filter, 
             continue;
         if (documents && GetFieldValue(QStringLiteral("_ISTURNOFF_")).toString() == QLatin1String("1"))
             continue;
-        QString line = GetFieldValue(key).toString();
+        QString line = ValueText(GetFieldValue(key));
         if (!secondKey.isEmpty()) {
             const cds::Value second = GetFieldValue(secondKey);
-            line += QLatin1Char('=') + (secondIsText ? second.toString() : QString::number(second.toInt()));
+            line += QLatin1Char('=') + (secondIsText ? ValueText(second) : QString::number(second.toInt()));
         }
         list << line;
     }

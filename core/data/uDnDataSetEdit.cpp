@@ -133,7 +133,7 @@ void TDnDataSet::ctClientDataSet1AfterInsert()
             f->SetValue(col->DefValue == QLatin1String("''") ? cds::Value(QString()) : cds::Value(col->DefValue));
         const QString name = f->FieldName().toUpper();
         if (name == QLatin1String("IDURL_") && ctx
-            && TableKey != QLatin1String("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"))
+            && TableKey != QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"))
             f->SetValue(cds::Value(ctx->DefaultLegalEntity()));
         if (name == QLatin1String("IDUSER_") && ctx && ctx->UsersLoaded())
             f->SetValue(cds::Value(ctx->CurrentUserId()));
@@ -185,14 +185,14 @@ bool TDnDataSet::AssignNewId()
         ctClientDataSet1->SetTag(take(ctClientDataSet1->Tag()));
     if (ctx) {
         TDataDictionary& dict = ctx->Dictionary();
-        if (TableKey == QLatin1String("СТРУКТУРА.БД"))
+        if (TableKey == QStringLiteral("СТРУКТУРА.БД"))
             dict.TablesTag = int(take(dict.TablesTag));
-        else if (TableKey == QLatin1String("СТРУКТУРА.ТАБЛИЦЫ"))
+        else if (TableKey == QStringLiteral("СТРУКТУРА.ТАБЛИЦЫ"))
             dict.ColumnsTag = int(take(dict.ColumnsTag));
-        else if (TableKey == QLatin1String("СТРУКТУРА.ИНДЕКСЫ"))
+        else if (TableKey == QStringLiteral("СТРУКТУРА.ИНДЕКСЫ"))
             dict.IndexesTag = int(take(dict.IndexesTag));
     }
-    if (TableKey == QLatin1String("СИСТЕМНАЯ.ОПИСАНИЕ_СЧЕТОВ"))
+    if (TableKey == QStringLiteral("СИСТЕМНАЯ.ОПИСАНИЕ_СЧЕТОВ"))
         ctClientDataSet1->SetTag(take(ctClientDataSet1->Tag()));
     id->SetValue(cds::Value(value));
     return true;

@@ -101,7 +101,7 @@ QStringList TDnDataSet::LookupFieldNames(const TStructureTableCollectionItem& co
     const QString name = QStringLiteral("IDDESCR_") + col.Field_Name;
     if (!IsReferenceKind(col.TypeTXT))
         return {name};
-    if (col.Field_Name.startsWith(QStringLiteral("IDLVL0")) && TableKey != QLatin1String("СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ"))
+    if (col.Field_Name.startsWith(QStringLiteral("IDLVL0")) && TableKey != QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ"))
         return {code};
     const QString present = CatalogueValue(QStringLiteral("KIND_"), col.TypeTXT, QStringLiteral("PRESENT_")).toString().trimmed();
     if (present == QLatin1String("0"))
@@ -160,7 +160,7 @@ void TDnDataSet::ApplyColumnSettings(cds::Field* f, const TStructureTableCollect
         if (letter == QLatin1Char('D')) {
             f->editMask = DateEditMask();
             f->OnSetText = [this](cds::Field& field, const QString& text) { SetPaddedText(field, text); };
-            if ((n.contains(QStringLiteral("ZAPERIOD")) && TableKey != QLatin1String("РЕГИСТР.ПРИКАЗЫ_ПО_КАДРАМ"))
+            if ((n.contains(QStringLiteral("ZAPERIOD")) && TableKey != QStringLiteral("РЕГИСТР.ПРИКАЗЫ_ПО_КАДРАМ"))
                 || (TableKey.startsWith(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")) && n.contains(QStringLiteral("PERIOD_"))))
                 f->OnGetText = [this](const cds::Field& field, bool display) { return GetDisplayText(field, display); };
         } else if (letter == QLatin1Char('L')) {
@@ -188,9 +188,9 @@ void TDnDataSet::ApplyColumnSettings(cds::Field* f, const TStructureTableCollect
         } else if (letter != QLatin1Char('B') && letter != QLatin1Char('M')) {
             if (n.contains(QStringLiteral("TIME")))
                 f->editMask = QStringLiteral("!99:99:99;1; ");
-            if (n == QLatin1String("STRNOM_") && TableKey != QLatin1String("СПРАВОЧНИК.ЮРЛИЦА"))
+            if (n == QLatin1String("STRNOM_") && TableKey != QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"))
                 f->editMask = QStringLiteral("!ccc-ccc-ccc cc;1; ");
-            if ((n == QLatin1String("INCODE_") || n == QLatin1String("OUTCODE_")) && TableKey == QLatin1String("СПРАВОЧНИК.КОДЫ"))
+            if ((n == QLatin1String("INCODE_") || n == QLatin1String("OUTCODE_")) && TableKey == QStringLiteral("СПРАВОЧНИК.КОДЫ"))
                 f->editMask = QStringLiteral("0000\\-0000\\-0000;1;_");
             int size = f->Size() > 0 ? f->Size() : def.size;
             if (referenceBook && n == QLatin1String("CODE_")) {
@@ -283,7 +283,7 @@ QString TDnDataSet::GetDisplayText(const cds::Field& field, bool displayText) co
         else
             result = t;
     }
-    if ((n.contains(QStringLiteral("ZAPERIOD")) && TableKey != QLatin1String("РЕГИСТР.ПРИКАЗЫ_ПО_КАДРАМ"))
+    if ((n.contains(QStringLiteral("ZAPERIOD")) && TableKey != QStringLiteral("РЕГИСТР.ПРИКАЗЫ_ПО_КАДРАМ"))
         || (n.contains(QStringLiteral("PERIOD_")) && TableKey.startsWith(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")))) {
         if (v.isNull())
             result = QString();

@@ -266,7 +266,7 @@ QString TDnDataSet::JournalInfoText()
             const cds::Value v = GetDisplayValue(QLatin1Char('_') + name);
             if (IsZeroDateValue(v))
                 continue;
-            text = v.toString();
+            text = ValueText(v);
         }
         if (text == QLatin1String("0:00:00"))
             continue;

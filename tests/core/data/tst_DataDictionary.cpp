@@ -6,7 +6,7 @@
 
 namespace {
 
-TDictColumnRow Col(int id, int owner, const char* code, const char* name, const char* type,
+TDictColumnRow DictCol(int id, int owner, const char* code, const char* name, const char* type,
                    const char* kind, const char* typeTxt = "")
 {
     TDictColumnRow r;
@@ -78,12 +78,12 @@ protected:
         dict.AddTable({QStringLiteral("СПРАВОЧНИК.БАНКИ"), QStringLiteral("SET0007"), 7, 0});
         dict.AddTable({QStringLiteral("СПРАВОЧНИК.ПУСТОЙ"), QStringLiteral("SET0008"), 8, 0});
         // Added out of code order: descriptions follow CODE_.
-        dict.AddColumn(Col(103, 7, "0003", "descr_", "c", "наименование банка"));
-        dict.AddColumn(Col(101, 7, "0001", "ID_", "N", "ИДЕНТИФИКАТОР"));
-        dict.AddColumn(Col(102, 7, "0002", "index", "C", "ИНДЕКС"));
-        dict.AddColumn(Col(104, 7, "0004", "NAME2_", "C", "НАИМЕНОВАНИЕ БАНКА"));
-        dict.AddColumn(Col(105, 7, "0005", "IDCITY_", "N", "ГОРОД", "справочник.города"));
-        dict.AddColumn(Col(900, 9, "0001", "X_", "C", "X"));
+        dict.AddColumn(DictCol(103, 7, "0003", "descr_", "c", "наименование банка"));
+        dict.AddColumn(DictCol(101, 7, "0001", "ID_", "N", "ИДЕНТИФИКАТОР"));
+        dict.AddColumn(DictCol(102, 7, "0002", "index", "C", "ИНДЕКС"));
+        dict.AddColumn(DictCol(104, 7, "0004", "NAME2_", "C", "НАИМЕНОВАНИЕ БАНКА"));
+        dict.AddColumn(DictCol(105, 7, "0005", "IDCITY_", "N", "ГОРОД", "справочник.города"));
+        dict.AddColumn(DictCol(900, 9, "0001", "X_", "C", "X"));
     }
     TDataDictionary dict;
 };

@@ -95,7 +95,7 @@ TEST_P(SelectionTexts, GivesTheTextOfTheState)
     EXPECT_EQ(text.toStdString(), std::string(c.expected)) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, SelectionTexts, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Golden, SelectionTexts, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Selection, ChartSnapshotInBudgetModeAddsTheKindTermAndTheStoredFilter)
