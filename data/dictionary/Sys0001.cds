@@ -42,12 +42,12 @@
   <ROW ID_="26" PARENT_="1" ELEMENT_="1" CODE_="SET0018" DESCR_="Справочник: Формы печати" KIND_="СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="27" PARENT_="1" ELEMENT_="1" CODE_="SET0019" DESCR_="Справочник: Формы печати документов" KIND_="СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="28" PARENT_="1" ELEMENT_="1" CODE_="SET0020" DESCR_="Справочник: Формы внешней отчетности" KIND_="СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="29" PARENT_="1" ELEMENT_="1" CODE_="SET0021" DESCR_="Справочник: Формы внешней ОТЧ алгоритмы" KIND_="СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="30" PARENT_="1" ELEMENT_="1" CODE_="SET0022" DESCR_="Справочник: Формы внешней ОТЧ переменные" KIND_="СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="31" PARENT_="1" ELEMENT_="1" CODE_="SET0102" DESCR_="Справочник: ОС" KIND_="СПРАВОЧНИК.ОС" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="29" PARENT_="1" ELEMENT_="1" CODE_="SET0021" DESCR_="Справочник: Формы внешней отч. алгоритмы" KIND_="СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="30" PARENT_="1" ELEMENT_="1" CODE_="SET0022" DESCR_="Справочник: Формы внешней отч. переменные" KIND_="СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="31" PARENT_="1" ELEMENT_="1" CODE_="SET0102" DESCR_="Справочник: ОС, НМА, НПА" KIND_="СПРАВОЧНИК.ОС" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="32" PARENT_="1" ELEMENT_="1" CODE_="SET0201" DESCR_="Справочник: Материалы" KIND_="СПРАВОЧНИК.МАТЕРИАЛЫ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="33" PARENT_="1" ELEMENT_="1" CODE_="SET0202" DESCR_="Справочник: Номенклатура" KIND_="СПРАВОЧНИК.НОМЕНКЛАТУРА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="34" PARENT_="1" ELEMENT_="1" CODE_="SET1009" DESCR_="Справочник: Косгу" KIND_="СПРАВОЧНИК.КОСГУ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="34" PARENT_="1" ELEMENT_="1" CODE_="SET1009" DESCR_="Справочник: КОСГУ" KIND_="СПРАВОЧНИК.КОСГУ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="35" PARENT_="4" ELEMENT_="1" CODE_="JURN0001" DESCR_="Журнал: Документы" KIND_="ЖУРНАЛ.ДОКУМЕНТЫ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="36" PARENT_="4" ELEMENT_="1" CODE_="JURN0002" DESCR_="Журнал: Проводки" KIND_="ЖУРНАЛ.ПРОВОДКИ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="37" PARENT_="4" ELEMENT_="1" CODE_="JURN0003" DESCR_="Журнал: Формы отчетности" KIND_="ЖУРНАЛ.ФОРМЫ_ОТЧЕТНОСТИ" TABLETYPE_="2" DEL_="0"/>
@@ -67,13 +67,13 @@
   <ROW ID_="51" PARENT_="9" ELEMENT_="1" CODE_="LOCKBASE" DESCR_="Блокировка проведения" KIND_="ТАБЛИЦА.БЛОКИРОВКА_ПРОВЕДЕНИЯ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="52" PARENT_="9" ELEMENT_="1" CODE_="PARM0001" DESCR_="Общие параметры" KIND_="ПАРАМЕТРЫ.ОБЩИЕ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="53" PARENT_="5" ELEMENT_="1" CODE_="REG0101" DESCR_="Регистр: ЕСН" KIND_="РЕГИСТР.ЕСН" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="54" PARENT_="5" ELEMENT_="1" CODE_="REG0102" DESCR_="Регистр: Ндфл" KIND_="РЕГИСТР.НДФЛ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="55" PARENT_="5" ELEMENT_="1" CODE_="REG0103" DESCR_="Регистр: Платежи ндфл" KIND_="РЕГИСТР.ПЛАТЕЖИ_НДФЛ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="56" PARENT_="5" ELEMENT_="1" CODE_="REG0104" DESCR_="Регистр: Платежи ствз" KIND_="РЕГИСТР.ПЛАТЕЖИ_СТВЗ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="54" PARENT_="5" ELEMENT_="1" CODE_="REG0102" DESCR_="Регистр: НДФЛ" KIND_="РЕГИСТР.НДФЛ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="55" PARENT_="5" ELEMENT_="1" CODE_="REG0103" DESCR_="Регистр: Платежи НДФЛ" KIND_="РЕГИСТР.ПЛАТЕЖИ_НДФЛ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="56" PARENT_="5" ELEMENT_="1" CODE_="REG0104" DESCR_="Регистр: Платежи СТВЗ" KIND_="РЕГИСТР.ПЛАТЕЖИ_СТВЗ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="57" PARENT_="5" ELEMENT_="1" CODE_="REG0105" DESCR_="Регистр: Постоянные НАЧ удер" KIND_="РЕГИСТР.ПОСТОЯННЫЕ_НАЧ_УДЕР" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="58" PARENT_="5" ELEMENT_="1" CODE_="REG0106" DESCR_="Регистр: Приказы по кадрам" KIND_="РЕГИСТР.ПРИКАЗЫ_ПО_КАДРАМ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="59" PARENT_="5" ELEMENT_="1" CODE_="REG0107" DESCR_="Регистр: Расчетные листки" KIND_="РЕГИСТР.РАСЧЕТНЫЕ_ЛИСТКИ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="60" PARENT_="5" ELEMENT_="1" CODE_="REG0108" DESCR_="Регистр: Ствз" KIND_="РЕГИСТР.СТВЗ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="60" PARENT_="5" ELEMENT_="1" CODE_="REG0108" DESCR_="Регистр: СТВЗ" KIND_="РЕГИСТР.СТВЗ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="61" PARENT_="5" ELEMENT_="1" CODE_="REG0109" DESCR_="Регистр: Табель учета РВ" KIND_="РЕГИСТР.ТАБЕЛЬ_УЧЕТА_РВ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="62" PARENT_="9" ELEMENT_="1" CODE_="PREK0001" DESCR_="П реквизиты валюта" KIND_="П_РЕКВИЗИТЫ.ВАЛЮТА" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="63" PARENT_="8" ELEMENT_="1" CODE_="WORK0001" DESCR_="Рабочая таблица: Анализ справочников" KIND_="РАБОЧАЯ.АНАЛИЗ_СПРАВОЧНИКОВ" TABLETYPE_="3" DEL_="0"/>
@@ -94,13 +94,13 @@
   <ROW ID_="78" PARENT_="8" ELEMENT_="1" CODE_="WORK0016" DESCR_="Рабочая таблица: Фильтр регистр ОС" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_ОС" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="79" PARENT_="8" ELEMENT_="1" CODE_="WORK0017" DESCR_="Рабочая таблица: Фильтр регистра БИ" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_БИ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="80" PARENT_="8" ELEMENT_="1" CODE_="WORK0018" DESCR_="Рабочая таблица: Фильтр регистра ЕСН" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_ЕСН" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="81" PARENT_="8" ELEMENT_="1" CODE_="WORK0019" DESCR_="Рабочая таблица: Фильтр регистра ндфл" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_НДФЛ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="82" PARENT_="8" ELEMENT_="1" CODE_="WORK0020" DESCR_="Рабочая таблица: Фильтр регистра платежи ндфл" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_ПЛАТЕЖИ_НДФЛ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="83" PARENT_="8" ELEMENT_="1" CODE_="WORK0021" DESCR_="Рабочая таблица: Фильтр регистра платежи ствз" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_ПЛАТЕЖИ_СТВЗ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="81" PARENT_="8" ELEMENT_="1" CODE_="WORK0019" DESCR_="Рабочая таблица: Фильтр регистра НДФЛ" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_НДФЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="82" PARENT_="8" ELEMENT_="1" CODE_="WORK0020" DESCR_="Рабочая таблица: Фильтр регистра платежи НДФЛ" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_ПЛАТЕЖИ_НДФЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="83" PARENT_="8" ELEMENT_="1" CODE_="WORK0021" DESCR_="Рабочая таблица: Фильтр регистра платежи СТВЗ" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_ПЛАТЕЖИ_СТВЗ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="84" PARENT_="8" ELEMENT_="1" CODE_="WORK0022" DESCR_="Рабочая таблица: Фильтр регистра ПНУ" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_ПНУ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="85" PARENT_="8" ELEMENT_="1" CODE_="WORK0023" DESCR_="Рабочая таблица: Фильтр регистра приказы по кадрам" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_ПРИКАЗЫ_ПО_КАДРАМ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="86" PARENT_="8" ELEMENT_="1" CODE_="WORK0024" DESCR_="Рабочая таблица: Фильтр регистра РЛ" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_РЛ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="87" PARENT_="8" ELEMENT_="1" CODE_="WORK0025" DESCR_="Рабочая таблица: Фильтр регистра ствз" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_СТВЗ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="87" PARENT_="8" ELEMENT_="1" CODE_="WORK0025" DESCR_="Рабочая таблица: Фильтр регистра СТВЗ" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_СТВЗ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="88" PARENT_="8" ELEMENT_="1" CODE_="WORK0026" DESCR_="Рабочая таблица: Фильтр регистра турв" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_ТУРВ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="89" PARENT_="8" ELEMENT_="1" CODE_="WORK0027" DESCR_="Рабочая таблица: Фильтр реестр договоров" KIND_="РАБОЧАЯ.ФИЛЬТР_РЕЕСТР_ДОГОВОРОВ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="90" PARENT_="8" ELEMENT_="1" CODE_="WORK0028" DESCR_="Рабочая таблица: Фильтр сотрудники в подразд" KIND_="РАБОЧАЯ.ФИЛЬТР_СОТРУДНИКИ_В_ПОДРАЗД" TABLETYPE_="3" DEL_="0"/>
@@ -123,22 +123,22 @@
   <ROW ID_="107" PARENT_="1" ELEMENT_="1" CODE_="SET0037" DESCR_="Справочник: Виды оплат удержаний" KIND_="СПРАВОЧНИК.ВИДЫ_ОПЛАТ_УДЕРЖАНИЙ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="108" PARENT_="1" ELEMENT_="1" CODE_="SET0038" DESCR_="Справочник: Виды расходов" KIND_="СПРАВОЧНИК.ВИДЫ_РАСХОДОВ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="109" PARENT_="1" ELEMENT_="1" CODE_="SET0039" DESCR_="Справочник: Виды ЦС" KIND_="СПРАВОЧНИК.ВИДЫ_ЦС" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="110" PARENT_="1" ELEMENT_="1" CODE_="SET0040" DESCR_="Справочник: ВНА" KIND_="СПРАВОЧНИК.ВНА" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="110" PARENT_="1" ELEMENT_="1" CODE_="SET0040" DESCR_="Справочник: ВНА (внеоборотные активы)" KIND_="СПРАВОЧНИК.ВНА" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="111" PARENT_="1" ELEMENT_="1" CODE_="SET0041" DESCR_="Справочник: Вопросы" KIND_="СПРАВОЧНИК.ВОПРОСЫ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="112" PARENT_="1" ELEMENT_="1" CODE_="SET0042" DESCR_="Справочник: Группы пользователей" KIND_="СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="113" PARENT_="1" ELEMENT_="1" CODE_="SET0043" DESCR_="Справочник: Движение ДЕН средств" KIND_="СПРАВОЧНИК.ДВИЖЕНИЕ_ДЕН_СРЕДСТВ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="113" PARENT_="1" ELEMENT_="1" CODE_="SET0043" DESCR_="Справочник: Движение денежных средств" KIND_="СПРАВОЧНИК.ДВИЖЕНИЕ_ДЕН_СРЕДСТВ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="114" PARENT_="1" ELEMENT_="1" CODE_="SET0044" DESCR_="Справочник: ДД" KIND_="СПРАВОЧНИК.ДД" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="115" PARENT_="1" ELEMENT_="1" CODE_="SET0045" DESCR_="Справочник: Детализация косгу" KIND_="СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="115" PARENT_="1" ELEMENT_="1" CODE_="SET0045" DESCR_="Справочник: Детализация КОСГУ" KIND_="СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="116" PARENT_="1" ELEMENT_="1" CODE_="SET0046" DESCR_="Справочник: Дети" KIND_="СПРАВОЧНИК.ДЕТИ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="117" PARENT_="1" ELEMENT_="1" CODE_="SET0047" DESCR_="Справочник: Договоры" KIND_="СПРАВОЧНИК.ДОГОВОРЫ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="118" PARENT_="1" ELEMENT_="1" CODE_="SET0048" DESCR_="Справочник: Документы основания" KIND_="СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="119" PARENT_="1" ELEMENT_="1" CODE_="SET0049" DESCR_="Справочник: Должности" KIND_="СПРАВОЧНИК.ДОЛЖНОСТИ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="118" PARENT_="1" ELEMENT_="1" CODE_="SET0048" DESCR_="Справочник: Документы-основания" KIND_="СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="119" PARENT_="1" ELEMENT_="1" CODE_="SET0049" DESCR_="Справочник: Должности, профессии" KIND_="СПРАВОЧНИК.ДОЛЖНОСТИ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="120" PARENT_="1" ELEMENT_="1" CODE_="SET0050" DESCR_="Справочник: Досрочная пенсия" KIND_="СПРАВОЧНИК.ДОСРОЧНАЯ_ПЕНСИЯ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="121" PARENT_="1" ELEMENT_="1" CODE_="SET0051" DESCR_="Справочник: Доходы БУД периодов" KIND_="СПРАВОЧНИК.ДОХОДЫ_БУД_ПЕРИОДОВ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="121" PARENT_="1" ELEMENT_="1" CODE_="SET0051" DESCR_="Справочник: Доходы будущих периодов" KIND_="СПРАВОЧНИК.ДОХОДЫ_БУД_ПЕРИОДОВ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="122" PARENT_="1" ELEMENT_="1" CODE_="SET0052" DESCR_="Справочник: Журнал задач" KIND_="СПРАВОЧНИК.ЖУРНАЛ_ЗАДАЧ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="123" PARENT_="1" ELEMENT_="1" CODE_="SET0053" DESCR_="Справочник: Журнал контактов" KIND_="СПРАВОЧНИК.ЖУРНАЛ_КОНТАКТОВ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="124" PARENT_="1" ELEMENT_="1" CODE_="SET0054" DESCR_="Справочник: Журнал опроса" KIND_="СПРАВОЧНИК.ЖУРНАЛ_ОПРОСА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="125" PARENT_="1" ELEMENT_="1" CODE_="SET0055" DESCR_="Справочник: Журнал проводки" KIND_="СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="125" PARENT_="1" ELEMENT_="1" CODE_="SET0055" DESCR_="Справочник: Журналы проводок" KIND_="СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="126" PARENT_="1" ELEMENT_="1" CODE_="SET0056" DESCR_="Справочник: Журналы" KIND_="СПРАВОЧНИК.ЖУРНАЛЫ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="127" PARENT_="1" ELEMENT_="1" CODE_="SET0057" DESCR_="Справочник: ИСТ ФИН группы" KIND_="СПРАВОЧНИК.ИСТ_ФИН_ГРУППЫ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="128" PARENT_="1" ELEMENT_="1" CODE_="SET0058" DESCR_="Справочник: ИСТ финансирования" KIND_="СПРАВОЧНИК.ИСТ_ФИНАНСИРОВАНИЯ" TABLETYPE_="2" DEL_="0"/>
@@ -158,10 +158,10 @@
   <ROW ID_="142" PARENT_="1" ELEMENT_="1" CODE_="SET0072" DESCR_="Справочник: Налоги и отчисления" KIND_="СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="143" PARENT_="1" ELEMENT_="1" CODE_="SET0073" DESCR_="Справочник: Настройка ВО ВУ" KIND_="СПРАВОЧНИК.НАСТРОЙКА_ВО_ВУ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="144" PARENT_="1" ELEMENT_="1" CODE_="SET0074" DESCR_="Справочник: Настройка импорта" KIND_="СПРАВОЧНИК.НАСТРОЙКА_ИМПОРТА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="145" PARENT_="1" ELEMENT_="1" CODE_="SET0075" DESCR_="Справочник: Настройка косгу" KIND_="СПРАВОЧНИК.НАСТРОЙКА_КОСГУ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="145" PARENT_="1" ELEMENT_="1" CODE_="SET0075" DESCR_="Справочник: Настройка КОСГУ" KIND_="СПРАВОЧНИК.НАСТРОЙКА_КОСГУ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="146" PARENT_="1" ELEMENT_="1" CODE_="SET0076" DESCR_="Справочник: Настройка операций" KIND_="СПРАВОЧНИК.НАСТРОЙКА_ОПЕРАЦИЙ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="147" PARENT_="1" ELEMENT_="1" CODE_="SET0077" DESCR_="Справочник: Настройки пользователя" KIND_="СПРАВОЧНИК.НАСТРОЙКИ_ПОЛЬЗОВАТЕЛЯ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="148" PARENT_="1" ELEMENT_="1" CODE_="SET0078" DESCR_="Справочник: Нкосгу технический" KIND_="СПРАВОЧНИК.НКОСГУ_ТЕХНИЧЕСКИЙ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="148" PARENT_="1" ELEMENT_="1" CODE_="SET0078" DESCR_="Справочник: НКОСГУ технический" KIND_="СПРАВОЧНИК.НКОСГУ_ТЕХНИЧЕСКИЙ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="149" PARENT_="1" ELEMENT_="1" CODE_="SET0079" DESCR_="Справочник: НУ анализ счетов БУ" KIND_="СПРАВОЧНИК.НУ_АНАЛИЗ_СЧЕТОВ_БУ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="150" PARENT_="1" ELEMENT_="1" CODE_="SET0080" DESCR_="Справочник: НУ виды начислений от" KIND_="СПРАВОЧНИК.НУ_ВИДЫ_НАЧИСЛЕНИЙ_ОТ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="151" PARENT_="1" ELEMENT_="1" CODE_="SET0081" DESCR_="Справочник: НУ виды прочих ДОХ и расх" KIND_="СПРАВОЧНИК.НУ_ВИДЫ_ПРОЧИХ_ДОХ_И_РАСХ" TABLETYPE_="2" DEL_="0"/>
@@ -173,13 +173,13 @@
   <ROW ID_="157" PARENT_="1" ELEMENT_="1" CODE_="SET0087" DESCR_="Справочник: НУ условия пост и выбытия" KIND_="СПРАВОЧНИК.НУ_УСЛОВИЯ_ПОСТ_И_ВЫБЫТИЯ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="158" PARENT_="1" ELEMENT_="1" CODE_="SET0088" DESCR_="Справочник: Оборудование к монтажу" KIND_="СПРАВОЧНИК.ОБОРУДОВАНИЕ_К_МОНТАЖУ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="159" PARENT_="1" ELEMENT_="1" CODE_="SET0089" DESCR_="Справочник: Объекты сопровождения" KIND_="СПРАВОЧНИК.ОБЪЕКТЫ_СОПРОВОЖДЕНИЯ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="160" PARENT_="1" ELEMENT_="1" CODE_="SET0090" DESCR_="Справочник: Окоф" KIND_="СПРАВОЧНИК.ОКОФ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="161" PARENT_="1" ELEMENT_="1" CODE_="SET0091" DESCR_="Справочник: Октмо" KIND_="СПРАВОЧНИК.ОКТМО" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="160" PARENT_="1" ELEMENT_="1" CODE_="SET0090" DESCR_="Справочник: ОКОФ" KIND_="СПРАВОЧНИК.ОКОФ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="161" PARENT_="1" ELEMENT_="1" CODE_="SET0091" DESCR_="Справочник: ОКТМО" KIND_="СПРАВОЧНИК.ОКТМО" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="162" PARENT_="1" ELEMENT_="1" CODE_="SET0092" DESCR_="Справочник: Отделы" KIND_="СПРАВОЧНИК.ОТДЕЛЫ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="163" PARENT_="1" ELEMENT_="1" CODE_="SET0093" DESCR_="Справочник: Параметры нарядов" KIND_="СПРАВОЧНИК.ПАРАМЕТРЫ_НАРЯДОВ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="164" PARENT_="1" ELEMENT_="1" CODE_="SET0094" DESCR_="Справочник: Переменных кадры" KIND_="СПРАВОЧНИК.ПЕРЕМЕННЫХ_КАДРЫ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="165" PARENT_="1" ELEMENT_="1" CODE_="SET0095" DESCR_="Справочник: Переменных ФП" KIND_="СПРАВОЧНИК.ПЕРЕМЕННЫХ_ФП" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="166" PARENT_="1" ELEMENT_="1" CODE_="SET0096" DESCR_="Справочник: Платежи ндфл" KIND_="СПРАВОЧНИК.ПЛАТЕЖИ_НДФЛ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="166" PARENT_="1" ELEMENT_="1" CODE_="SET0096" DESCR_="Справочник: Платежи НДФЛ" KIND_="СПРАВОЧНИК.ПЛАТЕЖИ_НДФЛ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="167" PARENT_="1" ELEMENT_="1" CODE_="SET0097" DESCR_="Справочник: Подр НФА" KIND_="СПРАВОЧНИК.ПОДР_НФА" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="168" PARENT_="1" ELEMENT_="1" CODE_="SET0098" DESCR_="Справочник: Подразделения" KIND_="СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="169" PARENT_="1" ELEMENT_="1" CODE_="SET0099" DESCR_="Справочник: Подразделы" KIND_="СПРАВОЧНИК.ПОДРАЗДЕЛЫ" TABLETYPE_="2" DEL_="0"/>
@@ -199,7 +199,7 @@
   <ROW ID_="183" PARENT_="1" ELEMENT_="1" CODE_="SET0114" DESCR_="Справочник: ПУ получатели" KIND_="СПРАВОЧНИК.ПУ_ПОЛУЧАТЕЛИ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="184" PARENT_="1" ELEMENT_="1" CODE_="SET0115" DESCR_="Справочник: Распределение КЗ" KIND_="СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="185" PARENT_="1" ELEMENT_="1" CODE_="SET0116" DESCR_="Справочник: Распределение КЗ база" KIND_="СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ_БАЗА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="186" PARENT_="1" ELEMENT_="1" CODE_="SET0117" DESCR_="Справочник: Расходы БУД периодов" KIND_="СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="186" PARENT_="1" ELEMENT_="1" CODE_="SET0117" DESCR_="Справочник: Расходы будущих периодов" KIND_="СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="187" PARENT_="1" ELEMENT_="1" CODE_="SET0118" DESCR_="Справочник: Расчетные счета" KIND_="СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="188" PARENT_="1" ELEMENT_="1" CODE_="SET0119" DESCR_="Справочник: Расчетные счета ЮЛ" KIND_="СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="189" PARENT_="1" ELEMENT_="1" CODE_="SET0120" DESCR_="Справочник: Реестр договоров" KIND_="СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ" TABLETYPE_="2" DEL_="0"/>
@@ -214,13 +214,13 @@
   <ROW ID_="198" PARENT_="1" ELEMENT_="1" CODE_="SET0129" DESCR_="Справочник: СЗ производство" KIND_="СПРАВОЧНИК.СЗ_ПРОИЗВОДСТВО" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="199" PARENT_="1" ELEMENT_="1" CODE_="SET0130" DESCR_="Справочник: СЗ расх на продажу" KIND_="СПРАВОЧНИК.СЗ_РАСХ_НА_ПРОДАЖУ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="200" PARENT_="1" ELEMENT_="1" CODE_="SET0131" DESCR_="Справочник: СЗ строительство" KIND_="СПРАВОЧНИК.СЗ_СТРОИТЕЛЬСТВО" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="201" PARENT_="1" ELEMENT_="1" CODE_="SET0132" DESCR_="Справочник: Склады" KIND_="СПРАВОЧНИК.СКЛАДЫ" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="201" PARENT_="1" ELEMENT_="1" CODE_="SET0132" DESCR_="Справочник: Места хранения (склады)" KIND_="СПРАВОЧНИК.СКЛАДЫ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="202" PARENT_="1" ELEMENT_="1" CODE_="SET0133" DESCR_="Справочник: Смета" KIND_="СПРАВОЧНИК.СМЕТА" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="203" PARENT_="1" ELEMENT_="1" CODE_="SET0134" DESCR_="Справочник: Соотв складов подразделениям" KIND_="СПРАВОЧНИК.СООТВ_СКЛАДОВ_ПОДРАЗДЕЛЕНИЯМ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="204" PARENT_="1" ELEMENT_="1" CODE_="SET0135" DESCR_="Справочник: Соответствие планов счетов" KIND_="СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="205" PARENT_="1" ELEMENT_="1" CODE_="SET0136" DESCR_="Справочник: Соответствие ЦМО" KIND_="СПРАВОЧНИК.СООТВЕТСТВИЕ_ЦМО" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="206" PARENT_="1" ELEMENT_="1" CODE_="SET0137" DESCR_="Справочник: Сотрудники" KIND_="СПРАВОЧНИК.СОТРУДНИКИ" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="207" PARENT_="1" ELEMENT_="1" CODE_="SET0138" DESCR_="Справочник: Сотрудники в подразд" KIND_="СПРАВОЧНИК.СОТРУДНИКИ_В_ПОДРАЗД" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="207" PARENT_="1" ELEMENT_="1" CODE_="SET0138" DESCR_="Справочник: Сотрудники в подразделениях" KIND_="СПРАВОЧНИК.СОТРУДНИКИ_В_ПОДРАЗД" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="208" PARENT_="1" ELEMENT_="1" CODE_="SET0139" DESCR_="Справочник: Справочная информация" KIND_="СПРАВОЧНИК.СПРАВОЧНАЯ_ИНФОРМАЦИЯ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="209" PARENT_="1" ELEMENT_="1" CODE_="SET0140" DESCR_="Справочник: Субьекты РФ" KIND_="СПРАВОЧНИК.СУБЬЕКТЫ_РФ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="210" PARENT_="1" ELEMENT_="1" CODE_="SET0141" DESCR_="Справочник: Счета расчетов" KIND_="СПРАВОЧНИК.СЧЕТА_РАСЧЕТОВ" TABLETYPE_="2" DEL_="0"/>
@@ -231,7 +231,7 @@
   <ROW ID_="215" PARENT_="1" ELEMENT_="1" CODE_="SET0146" DESCR_="Справочник: ФИЗ лица" KIND_="СПРАВОЧНИК.ФИЗ_ЛИЦА" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="216" PARENT_="1" ELEMENT_="1" CODE_="SET0147" DESCR_="Справочник: Физические лица" KIND_="СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="217" PARENT_="1" ELEMENT_="1" CODE_="SET0148" DESCR_="Справочник: Финансирование госконтракта" KIND_="СПРАВОЧНИК.ФИНАНСИРОВАНИЕ_ГОСКОНТРАКТА" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="218" PARENT_="1" ELEMENT_="1" CODE_="SET0149" DESCR_="Справочник: Формы внешней ОТЧ контр соотн" KIND_="СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_КОНТР_СООТН" TABLETYPE_="2" DEL_="0"/>
+  <ROW ID_="218" PARENT_="1" ELEMENT_="1" CODE_="SET0149" DESCR_="Справочник: Формы внешней отч. контр соотн" KIND_="СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_КОНТР_СООТН" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="219" PARENT_="1" ELEMENT_="1" CODE_="SET0150" DESCR_="Справочник: Целевые статьи" KIND_="СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="220" PARENT_="1" ELEMENT_="1" CODE_="SET0151" DESCR_="Справочник: Ценные бумаги" KIND_="СПРАВОЧНИК.ЦЕННЫЕ_БУМАГИ" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="221" PARENT_="1" ELEMENT_="1" CODE_="SET0152" DESCR_="Справочник: Штатное расписание" KIND_="СПРАВОЧНИК.ШТАТНОЕ_РАСПИСАНИЕ" TABLETYPE_="2" DEL_="0"/>
@@ -405,9 +405,9 @@
   <ROW ID_="389" PARENT_="3" ELEMENT_="1" CODE_="DOCO9904" DESCR_="Доп. таблица: РН расчет нарядов 03" KIND_="ДОК.ДОП.РН_РАСЧЕТ_НАРЯДОВ_03" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="390" PARENT_="3" ELEMENT_="1" CODE_="DOCP9905" DESCR_="Доп. таблица 2: РН расчет нарядов 05" KIND_="ДОК.ДОПДОП.РН_РАСЧЕТ_НАРЯДОВ_05" TABLETYPE_="2" DEL_="0"/>
   <ROW ID_="391" PARENT_="3" ELEMENT_="1" CODE_="DOCQ9906" DESCR_="Доп. таблица 3: РН расчет нарядов 19" KIND_="ДОК.ДОПДП.РН_РАСЧЕТ_НАРЯДОВ_19" TABLETYPE_="2" DEL_="0"/>
-  <ROW ID_="392" PARENT_="6" ELEMENT_="1" CODE_="REPH0001" DESCR_="Параметры отчета: Оборотно сальдовая ведомость" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="392" PARENT_="6" ELEMENT_="1" CODE_="REPH0001" DESCR_="Параметры отчета: Оборотно-сальдовая ведомость" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="393" PARENT_="7" ELEMENT_="1" CODE_="REPT0001" DESCR_="Таблица отчета: Оборотно сальдовая ведомость" KIND_="ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="394" PARENT_="6" ELEMENT_="1" CODE_="REPH0002" DESCR_="Параметры отчета: Оборотно сальдовая ведомость по счету" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="394" PARENT_="6" ELEMENT_="1" CODE_="REPH0002" DESCR_="Параметры отчета: Оборотно-сальдовая ведомость по счету" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="395" PARENT_="7" ELEMENT_="1" CODE_="REPT0002" DESCR_="Таблица отчета: Оборотно сальдовая ведомость по счету" KIND_="ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="396" PARENT_="6" ELEMENT_="1" CODE_="REPH0003" DESCR_="Параметры отчета: Сводные проводки" KIND_="ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="397" PARENT_="7" ELEMENT_="1" CODE_="REPT0003" DESCR_="Таблица отчета: Сводные проводки" KIND_="ОТЧ.ТАБЛИЦА.СВОДНЫЕ_ПРОВОДКИ" TABLETYPE_="3" DEL_="0"/>
@@ -417,7 +417,7 @@
   <ROW ID_="401" PARENT_="7" ELEMENT_="1" CODE_="REPT0005" DESCR_="Таблица отчета: Журнал операций по счету касса" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="402" PARENT_="6" ELEMENT_="1" CODE_="REPH0006" DESCR_="Параметры отчета: Журнал операций по лицевым счетам" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="403" PARENT_="7" ELEMENT_="1" CODE_="REPT0006" DESCR_="Таблица отчета: Журнал операций по лицевым счетам" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="404" PARENT_="6" ELEMENT_="1" CODE_="REPH0011" DESCR_="Параметры отчета: Журнал ордер" KIND_="ОТЧЕТ.ЖУРНАЛ_ОРДЕР" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="404" PARENT_="6" ELEMENT_="1" CODE_="REPH0011" DESCR_="Параметры отчета: Журнал - ордер" KIND_="ОТЧЕТ.ЖУРНАЛ_ОРДЕР" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="405" PARENT_="7" ELEMENT_="1" CODE_="REPT0011" DESCR_="Таблица отчета: Журнал ордер" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОРДЕР" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="406" PARENT_="6" ELEMENT_="1" CODE_="REPH0012" DESCR_="Параметры отчета: Шахматка" KIND_="ОТЧЕТ.ШАХМАТКА" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="407" PARENT_="7" ELEMENT_="1" CODE_="REPT0012" DESCR_="Таблица отчета: Шахматка" KIND_="ОТЧ.ТАБЛИЦА.ШАХМАТКА" TABLETYPE_="3" DEL_="0"/>
@@ -427,7 +427,7 @@
   <ROW ID_="411" PARENT_="7" ELEMENT_="1" CODE_="REPT0014" DESCR_="Таблица отчета: Анализ счета по датам" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_СЧЕТА_ПО_ДАТАМ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="412" PARENT_="6" ELEMENT_="1" CODE_="REPH0015" DESCR_="Параметры отчета: Анализ счета по аналитике" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="413" PARENT_="7" ELEMENT_="1" CODE_="REPT0015" DESCR_="Таблица отчета: Анализ счета по аналитике" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="414" PARENT_="6" ELEMENT_="1" CODE_="REPH0016" DESCR_="Параметры отчета: Учет средств расчетов" KIND_="ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="414" PARENT_="6" ELEMENT_="1" CODE_="REPH0016" DESCR_="Параметры отчета: Карточка учета средств и расчетов" KIND_="ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="415" PARENT_="7" ELEMENT_="1" CODE_="REPT0016" DESCR_="Таблица отчета: Учет средств расчетов" KIND_="ОТЧ.ТАБЛИЦА.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="416" PARENT_="6" ELEMENT_="1" CODE_="REPH0017" DESCR_="Параметры отчета: Карточка счета" KIND_="ОТЧЕТ.КАРТОЧКА_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="417" PARENT_="7" ELEMENT_="1" CODE_="REPT0017" DESCR_="Таблица отчета: Карточка счета" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
@@ -435,15 +435,15 @@
   <ROW ID_="419" PARENT_="7" ELEMENT_="1" CODE_="REPT0018" DESCR_="Таблица отчета: Карточка 0512026" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_0512026" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="420" PARENT_="6" ELEMENT_="1" CODE_="REPH0019" DESCR_="Параметры отчета: Карточка 0504054" KIND_="ОТЧЕТ.КАРТОЧКА_0504054" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="421" PARENT_="7" ELEMENT_="1" CODE_="REPT0019" DESCR_="Таблица отчета: Карточка 0504054" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_0504054" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="422" PARENT_="6" ELEMENT_="1" CODE_="REPH0020" DESCR_="Параметры отчета: Книга покупок продаж" KIND_="ОТЧЕТ.КНИГА_ПОКУПОК_ПРОДАЖ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="422" PARENT_="6" ELEMENT_="1" CODE_="REPH0020" DESCR_="Параметры отчета: Книга покупок (продаж)" KIND_="ОТЧЕТ.КНИГА_ПОКУПОК_ПРОДАЖ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="423" PARENT_="7" ELEMENT_="1" CODE_="REPT0020" DESCR_="Таблица отчета: Книга покупок продаж" KIND_="ОТЧ.ТАБЛИЦА.КНИГА_ПОКУПОК_ПРОДАЖ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="424" PARENT_="6" ELEMENT_="1" CODE_="REPH0021" DESCR_="Параметры отчета: ОСВ по ЕПС" KIND_="ОТЧЕТ.ОСВ_ПО_ЕПС" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="424" PARENT_="6" ELEMENT_="1" CODE_="REPH0021" DESCR_="Параметры отчета: ОСВ по счетам ЕПС" KIND_="ОТЧЕТ.ОСВ_ПО_ЕПС" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="425" PARENT_="7" ELEMENT_="1" CODE_="REPT0021" DESCR_="Таблица отчета: ОСВ по ЕПС" KIND_="ОТЧ.ТАБЛИЦА.ОСВ_ПО_ЕПС" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="426" PARENT_="6" ELEMENT_="1" CODE_="REPH0030" DESCR_="Параметры отчета: Ведомость остатков оборотов" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="427" PARENT_="7" ELEMENT_="1" CODE_="REPT0030" DESCR_="Таблица отчета: Ведомость остатков оборотов" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="428" PARENT_="6" ELEMENT_="1" CODE_="REPH0031" DESCR_="Параметры отчета: Складская карточка" KIND_="ОТЧЕТ.СКЛАДСКАЯ_КАРТОЧКА" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="429" PARENT_="7" ELEMENT_="1" CODE_="REPT0031" DESCR_="Таблица отчета: Складская карточка" KIND_="ОТЧ.ТАБЛИЦА.СКЛАДСКАЯ_КАРТОЧКА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="430" PARENT_="6" ELEMENT_="1" CODE_="REPH0032" DESCR_="Параметры отчета: Прайс лист" KIND_="ОТЧЕТ.ПРАЙС_ЛИСТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="430" PARENT_="6" ELEMENT_="1" CODE_="REPH0032" DESCR_="Параметры отчета: Прайс-лист" KIND_="ОТЧЕТ.ПРАЙС_ЛИСТ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="431" PARENT_="7" ELEMENT_="1" CODE_="REPT0032" DESCR_="Таблица отчета: Прайс лист" KIND_="ОТЧ.ТАБЛИЦА.ПРАЙС_ЛИСТ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="432" PARENT_="6" ELEMENT_="1" CODE_="REPH0033" DESCR_="Параметры отчета: Ведомость выдачи МПЗ" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="433" PARENT_="7" ELEMENT_="1" CODE_="REPT0033" DESCR_="Таблица отчета: Ведомость выдачи МПЗ" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ" TABLETYPE_="3" DEL_="0"/>
@@ -451,13 +451,13 @@
   <ROW ID_="435" PARENT_="7" ELEMENT_="1" CODE_="REPT0035" DESCR_="Таблица отчета: Ведомость движения" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="436" PARENT_="6" ELEMENT_="1" CODE_="REPH0036" DESCR_="Параметры отчета: Книга учета БСО" KIND_="ОТЧЕТ.КНИГА_УЧЕТА_БСО" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="437" PARENT_="7" ELEMENT_="1" CODE_="REPT0036" DESCR_="Таблица отчета: Книга учета БСО" KIND_="ОТЧ.ТАБЛИЦА.КНИГА_УЧЕТА_БСО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="438" PARENT_="6" ELEMENT_="1" CODE_="REPH0037" DESCR_="Параметры отчета: Сверка об РЕГ и проводок" KIND_="ОТЧЕТ.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="438" PARENT_="6" ELEMENT_="1" CODE_="REPH0037" DESCR_="Параметры отчета: Сверка оборотного регистра и проводок" KIND_="ОТЧЕТ.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="439" PARENT_="7" ELEMENT_="1" CODE_="REPT0037" DESCR_="Таблица отчета: Сверка об РЕГ и проводок" KIND_="ОТЧ.ТАБЛИЦА.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="440" PARENT_="6" ELEMENT_="1" CODE_="REPH0038" DESCR_="Параметры отчета: Анализ списания" KIND_="ОТЧЕТ.АНАЛИЗ_СПИСАНИЯ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="440" PARENT_="6" ELEMENT_="1" CODE_="REPH0038" DESCR_="Параметры отчета: Анализ списания материалов" KIND_="ОТЧЕТ.АНАЛИЗ_СПИСАНИЯ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="441" PARENT_="7" ELEMENT_="1" CODE_="REPT0038" DESCR_="Таблица отчета: Анализ списания" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_СПИСАНИЯ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="442" PARENT_="6" ELEMENT_="1" CODE_="REPH0040" DESCR_="Параметры отчета: Главная книга" KIND_="ОТЧЕТ.ГЛАВНАЯ_КНИГА" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="443" PARENT_="7" ELEMENT_="1" CODE_="REPT0040" DESCR_="Таблица отчета: Главная книга" KIND_="ОТЧ.ТАБЛИЦА.ГЛАВНАЯ_КНИГА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="444" PARENT_="6" ELEMENT_="1" CODE_="REPH0041" DESCR_="Параметры отчета: Журнал кассовых ордеров" KIND_="ОТЧЕТ.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="444" PARENT_="6" ELEMENT_="1" CODE_="REPH0041" DESCR_="Параметры отчета: Журнал регистрации кассовых ордеров" KIND_="ОТЧЕТ.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="445" PARENT_="7" ELEMENT_="1" CODE_="REPT0041" DESCR_="Таблица отчета: Журнал кассовых ордеров" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="446" PARENT_="6" ELEMENT_="1" CODE_="REPH0042" DESCR_="Параметры отчета: Реестр платежных поручений" KIND_="ОТЧЕТ.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="447" PARENT_="7" ELEMENT_="1" CODE_="REPT0042" DESCR_="Таблица отчета: Реестр платежных поручений" KIND_="ОТЧ.ТАБЛИЦА.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ" TABLETYPE_="3" DEL_="0"/>
@@ -469,9 +469,9 @@
   <ROW ID_="453" PARENT_="7" ELEMENT_="1" CODE_="REPT0052" DESCR_="Таблица отчета: Карточка учета ЛБО" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_УЧЕТА_ЛБО" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="454" PARENT_="6" ELEMENT_="1" CODE_="REPH0053" DESCR_="Параметры отчета: Ведомость контроля БО" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_КОНТРОЛЯ_БО" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="455" PARENT_="7" ELEMENT_="1" CODE_="REPT0053" DESCR_="Таблица отчета: Ведомость контроля БО" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_КОНТРОЛЯ_БО" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="456" PARENT_="6" ELEMENT_="1" CODE_="REPH0054" DESCR_="Параметры отчета: Смета" KIND_="ОТЧЕТ.СМЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="456" PARENT_="6" ELEMENT_="1" CODE_="REPH0054" DESCR_="Параметры отчета: Смета доходов и расходов" KIND_="ОТЧЕТ.СМЕТА" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="457" PARENT_="7" ELEMENT_="1" CODE_="REPT0054" DESCR_="Таблица отчета: Смета" KIND_="ОТЧ.ТАБЛИЦА.СМЕТА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="458" PARENT_="6" ELEMENT_="1" CODE_="REPH0055" DESCR_="Параметры отчета: Смета исполнение" KIND_="ОТЧЕТ.СМЕТА_ИСПОЛНЕНИЕ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="458" PARENT_="6" ELEMENT_="1" CODE_="REPH0055" DESCR_="Параметры отчета: Отчет об исполнении сметы" KIND_="ОТЧЕТ.СМЕТА_ИСПОЛНЕНИЕ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="459" PARENT_="7" ELEMENT_="1" CODE_="REPT0055" DESCR_="Таблица отчета: Смета исполнение" KIND_="ОТЧ.ТАБЛИЦА.СМЕТА_ИСПОЛНЕНИЕ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="460" PARENT_="6" ELEMENT_="1" CODE_="REPH0060" DESCR_="Параметры отчета: Опись инвентарных карточек" KIND_="ОТЧЕТ.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="461" PARENT_="7" ELEMENT_="1" CODE_="REPT0060" DESCR_="Таблица отчета: Опись инвентарных карточек" KIND_="ОТЧ.ТАБЛИЦА.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК" TABLETYPE_="3" DEL_="0"/>
@@ -485,19 +485,19 @@
   <ROW ID_="469" PARENT_="7" ELEMENT_="1" CODE_="REPT0064" DESCR_="Таблица отчета: Инвентаризация" KIND_="ОТЧ.ТАБЛИЦА.ИНВЕНТАРИЗАЦИЯ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="470" PARENT_="6" ELEMENT_="1" CODE_="REPH0065" DESCR_="Параметры отчета: Инвентарная карточка" KIND_="ОТЧЕТ.ИНВЕНТАРНАЯ_КАРТОЧКА" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="471" PARENT_="7" ELEMENT_="1" CODE_="REPT0065" DESCR_="Таблица отчета: Инвентарная карточка" KIND_="ОТЧ.ТАБЛИЦА.ИНВЕНТАРНАЯ_КАРТОЧКА" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="472" PARENT_="6" ELEMENT_="1" CODE_="REPH0066" DESCR_="Параметры отчета: Ведомость переоценки" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="472" PARENT_="6" ELEMENT_="1" CODE_="REPH0066" DESCR_="Параметры отчета: Ведомость переоценки НФА" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="473" PARENT_="7" ELEMENT_="1" CODE_="REPT0066" DESCR_="Таблица отчета: Ведомость переоценки" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="474" PARENT_="6" ELEMENT_="1" CODE_="REPH0067" DESCR_="Параметры отчета: АКТ переоценки" KIND_="ОТЧЕТ.АКТ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="474" PARENT_="6" ELEMENT_="1" CODE_="REPH0067" DESCR_="Параметры отчета: Акт переоценки НФА" KIND_="ОТЧЕТ.АКТ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="475" PARENT_="7" ELEMENT_="1" CODE_="REPT0067" DESCR_="Таблица отчета: АКТ переоценки" KIND_="ОТЧ.ТАБЛИЦА.АКТ_ПЕРЕОЦЕНКИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="476" PARENT_="6" ELEMENT_="1" CODE_="REPH0068" DESCR_="Параметры отчета: АКТ инвентаризации ДС" KIND_="ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="476" PARENT_="6" ELEMENT_="1" CODE_="REPH0068" DESCR_="Параметры отчета: Акт инвентаризации денежеых средств" KIND_="ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="477" PARENT_="7" ELEMENT_="1" CODE_="REPT0068" DESCR_="Таблица отчета: АКТ инвентаризации ДС" KIND_="ОТЧ.ТАБЛИЦА.АКТ_ИНВЕНТАРИЗАЦИИ_ДС" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="478" PARENT_="6" ELEMENT_="1" CODE_="REPH0070" DESCR_="Параметры отчета: Исполнение договоров" KIND_="ОТЧЕТ.ИСПОЛНЕНИЕ_ДОГОВОРОВ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="479" PARENT_="7" ELEMENT_="1" CODE_="REPT0070" DESCR_="Таблица отчета: Исполнение договоров" KIND_="ОТЧ.ТАБЛИЦА.ИСПОЛНЕНИЕ_ДОГОВОРОВ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="480" PARENT_="6" ELEMENT_="1" CODE_="REPH0071" DESCR_="Параметры отчета: Реестр закупок" KIND_="ОТЧЕТ.РЕЕСТР_ЗАКУПОК" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="481" PARENT_="7" ELEMENT_="1" CODE_="REPT0071" DESCR_="Таблица отчета: Реестр закупок" KIND_="ОТЧ.ТАБЛИЦА.РЕЕСТР_ЗАКУПОК" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="482" PARENT_="6" ELEMENT_="1" CODE_="REPH0080" DESCR_="Параметры отчета: Табель учета дети" KIND_="ОТЧЕТ.ТАБЕЛЬ_УЧЕТА_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="482" PARENT_="6" ELEMENT_="1" CODE_="REPH0080" DESCR_="Параметры отчета: Табель учета посещаемости детей" KIND_="ОТЧЕТ.ТАБЕЛЬ_УЧЕТА_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="483" PARENT_="7" ELEMENT_="1" CODE_="REPT0080" DESCR_="Таблица отчета: Табель учета дети" KIND_="ОТЧ.ТАБЛИЦА.ТАБЕЛЬ_УЧЕТА_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="484" PARENT_="6" ELEMENT_="1" CODE_="REPH0081" DESCR_="Параметры отчета: Ведомость расчетов дети" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="484" PARENT_="6" ELEMENT_="1" CODE_="REPH0081" DESCR_="Параметры отчета: Ведомость по расчетам с родителями" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="485" PARENT_="7" ELEMENT_="1" CODE_="REPT0081" DESCR_="Таблица отчета: Ведомость расчетов дети" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="486" PARENT_="6" ELEMENT_="1" CODE_="REPH7001" DESCR_="Параметры отчета: НР хозоперации" KIND_="ОТЧЕТ.НР_ХОЗОПЕРАЦИИ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="487" PARENT_="7" ELEMENT_="1" CODE_="REPT7001" DESCR_="Таблица отчета: НР хозоперации" KIND_="ОТЧ.ТАБЛИЦА.НР_ХОЗОПЕРАЦИИ" TABLETYPE_="3" DEL_="0"/>
@@ -507,8 +507,8 @@
   <ROW ID_="491" PARENT_="7" ELEMENT_="1" CODE_="REPT7003" DESCR_="Таблица отчета: НР состояние ЕД НУ" KIND_="ОТЧ.ТАБЛИЦА.НР_СОСТОЯНИЕ_ЕД_НУ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="492" PARENT_="6" ELEMENT_="1" CODE_="REPH7004" DESCR_="Параметры отчета: НР отчетных данных" KIND_="ОТЧЕТ.НР_ОТЧЕТНЫХ_ДАННЫХ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="493" PARENT_="7" ELEMENT_="1" CODE_="REPT7004" DESCR_="Таблица отчета: НР отчетных данных" KIND_="ОТЧ.ТАБЛИЦА.НР_ОТЧЕТНЫХ_ДАННЫХ" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="494" PARENT_="6" ELEMENT_="1" CODE_="REPH8000" DESCR_="Параметры отчета: Кудир" KIND_="ОТЧЕТ.КУДИР" TABLETYPE_="3" DEL_="0"/>
-  <ROW ID_="495" PARENT_="7" ELEMENT_="1" CODE_="REPT8000" DESCR_="Таблица отчета: Кудир" KIND_="ОТЧ.ТАБЛИЦА.КУДИР" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="494" PARENT_="6" ELEMENT_="1" CODE_="REPH8000" DESCR_="Параметры отчета: КУДИР" KIND_="ОТЧЕТ.КУДИР" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="495" PARENT_="7" ELEMENT_="1" CODE_="REPT8000" DESCR_="Таблица отчета: КУДИР" KIND_="ОТЧ.ТАБЛИЦА.КУДИР" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="496" PARENT_="6" ELEMENT_="1" CODE_="REPH9001" DESCR_="Параметры отчета: ДИ платежные документы" KIND_="ОТЧЕТ.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="497" PARENT_="7" ELEMENT_="1" CODE_="REPT9001" DESCR_="Таблица отчета: ДИ платежные документы" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="498" PARENT_="6" ELEMENT_="1" CODE_="REPH9002" DESCR_="Параметры отчета: ДИ лицевой счет справка" KIND_="ОТЧЕТ.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА" TABLETYPE_="3" DEL_="0"/>
