@@ -85,48 +85,36 @@ void TSheetWidget::BuildAxes(TAxis& rows, TAxis& cols, int& frozenRowsEnd, int& 
     const int sheet = FBook->Sheet();
     const TF1Sheet& s = FBook->SheetData(sheet);
     const QSize vp = viewport()->size();
-    double y = ColHeadingHeight();
-    auto rowHidden = [&](int r) { const TF1RowData* rd = s.Row(r); return rd && rd->Hidden; };
-    auto colHidden = [&](int c) { const TF1ColData* cd = s.Col(c); return cd && cd->Hidden; };
-    int firstScroll = FBook->TopRow();
-    if (s.FixedRows > 0) {
-        for (int r = s.FixedRow; r < s.FixedRow + s.FixedRows && r <= F1::MaxRow; ++r) {
-            if (rowHidden(r))
-                continue;
-            const double h = FBook->RowHeightOf(sheet, r) * k;
-            rows.Add(r, y, h);
-            y += h;
+    // One axis: the frozen rows (columns) first, then from the first scrolled one on until
+    // the viewport is full; hidden ones take no space. Returns the count of frozen ones.
+    auto fill = [&](TAxis& axis, double pos, double limit, int fixedFirst, int fixedCount, int scrollFirst,
+                    int maxIndex, auto hidden, auto size) {
+        if (fixedCount > 0) {
+            for (int i = fixedFirst; i < fixedFirst + fixedCount && i <= maxIndex; ++i) {
+                if (hidden(i))
+                    continue;
+                const double sz = size(i) * k;
+                axis.Add(i, pos, sz);
+                pos += sz;
+            }
+            scrollFirst = std::max(scrollFirst, fixedFirst + fixedCount);
         }
-        firstScroll = std::max(firstScroll, s.FixedRow + s.FixedRows);
-    }
-    frozenRowsEnd = int(rows.Index.size());
-    for (int r = firstScroll; r <= F1::MaxRow && y < vp.height(); ++r) {
-        if (rowHidden(r))
-            continue;
-        const double h = FBook->RowHeightOf(sheet, r) * k;
-        rows.Add(r, y, h);
-        y += h;
-    }
-    double x = RowHeadingWidth();
-    int firstCol = FBook->LeftCol();
-    if (s.FixedCols > 0) {
-        for (int c = s.FixedCol; c < s.FixedCol + s.FixedCols && c <= F1::MaxCol; ++c) {
-            if (colHidden(c))
+        const int frozen = int(axis.Index.size());
+        for (int i = scrollFirst; i <= maxIndex && pos < limit; ++i) {
+            if (hidden(i))
                 continue;
-            const double w = FBook->ColWidthTwipsOf(sheet, c) * k;
-            cols.Add(c, x, w);
-            x += w;
+            const double sz = size(i) * k;
+            axis.Add(i, pos, sz);
+            pos += sz;
         }
-        firstCol = std::max(firstCol, s.FixedCol + s.FixedCols);
-    }
-    frozenColsEnd = int(cols.Index.size());
-    for (int c = firstCol; c <= F1::MaxCol && x < vp.width(); ++c) {
-        if (colHidden(c))
-            continue;
-        const double w = FBook->ColWidthTwipsOf(sheet, c) * k;
-        cols.Add(c, x, w);
-        x += w;
-    }
+        return frozen;
+    };
+    frozenRowsEnd = fill(rows, ColHeadingHeight(), vp.height(), s.FixedRow, s.FixedRows, FBook->TopRow(), F1::MaxRow,
+                         [&](int r) { const TF1RowData* rd = s.Row(r); return rd && rd->Hidden; },
+                         [&](int r) { return FBook->RowHeightOf(sheet, r); });
+    frozenColsEnd = fill(cols, RowHeadingWidth(), vp.width(), s.FixedCol, s.FixedCols, FBook->LeftCol(), F1::MaxCol,
+                         [&](int c) { const TF1ColData* cd = s.Col(c); return cd && cd->Hidden; },
+                         [&](int c) { return FBook->ColWidthTwipsOf(sheet, c); });
 }
 
 void TSheetWidget::paintEvent(QPaintEvent*)
@@ -340,52 +328,35 @@ void TSheetWidget::SelectTo(int row, int col)
 
 void TSheetWidget::ShowActiveCell()
 {
-    const int row = FBook->Row(), col = FBook->Col();
     const TF1Sheet& s = FBook->SheetData(FBook->Sheet());
-    const int frozenRowEnd = s.FixedRows > 0 ? s.FixedRow + s.FixedRows : 0;
-    const int frozenColEnd = s.FixedCols > 0 ? s.FixedCol + s.FixedCols : 0;
-    bool moved = false;
-    if (row >= frozenRowEnd) {
-        if (row < FBook->TopRow()) {
-            FBook->SetTopRow(row);
-            moved = true;
-        } else {
+    // Scrolls one axis until the index stands wholly on the screen (frozen ones always do).
+    auto bring = [this](int index, int frozenEnd, bool rowsAxis) {
+        if (index < frozenEnd)
+            return false;
+        const int first = rowsAxis ? FBook->TopRow() : FBook->LeftCol();
+        auto setFirst = [&](int v) { rowsAxis ? FBook->SetTopRow(v) : FBook->SetLeftCol(v); };
+        if (index < first) {
+            setFirst(index);
+            return true;
+        }
+        bool moved = false;
+        for (;;) {
             TAxis rows, cols;
             int fr = 0, fc = 0;
             BuildAxes(rows, cols, fr, fc);
-            const double bottom = viewport()->height();
-            int slot = rows.Slot(row);
-            while ((slot < 0 || rows.Pos[size_t(slot)] + rows.Size[size_t(slot)] > bottom) && FBook->TopRow() < row) {
-                FBook->SetTopRow(FBook->TopRow() + 1);
-                rows = TAxis{};
-                cols = TAxis{};
-                BuildAxes(rows, cols, fr, fc);
-                slot = rows.Slot(row);
-                moved = true;
-            }
-        }
-    }
-    if (col >= frozenColEnd) {
-        if (col < FBook->LeftCol()) {
-            FBook->SetLeftCol(col);
+            const TAxis& a = rowsAxis ? rows : cols;
+            const double limit = rowsAxis ? viewport()->height() : viewport()->width();
+            const int slot = a.Slot(index);
+            const int cur = rowsAxis ? FBook->TopRow() : FBook->LeftCol();
+            if ((slot >= 0 && a.Pos[size_t(slot)] + a.Size[size_t(slot)] <= limit) || cur >= index)
+                return moved;
+            setFirst(cur + 1);
             moved = true;
-        } else {
-            TAxis rows, cols;
-            int fr = 0, fc = 0;
-            BuildAxes(rows, cols, fr, fc);
-            int slot = cols.Slot(col);
-            while ((slot < 0 || cols.Pos[size_t(slot)] + cols.Size[size_t(slot)] > viewport()->width()) &&
-                   FBook->LeftCol() < col) {
-                FBook->SetLeftCol(FBook->LeftCol() + 1);
-                rows = TAxis{};
-                cols = TAxis{};
-                BuildAxes(rows, cols, fr, fc);
-                slot = cols.Slot(col);
-                moved = true;
-            }
         }
-    }
-    if (moved) {
+    };
+    const bool movedRows = bring(FBook->Row(), s.FixedRows > 0 ? s.FixedRow + s.FixedRows : 0, true);
+    const bool movedCols = bring(FBook->Col(), s.FixedCols > 0 ? s.FixedCol + s.FixedCols : 0, false);
+    if (movedRows || movedCols) {
         UpdateScrollBars();
         emit TopLeftChanged();
     }
