@@ -121,6 +121,16 @@ TEST_F(FileUtils, FilesAreEqual)
     EXPECT_TRUE(FilesAreEqual(Path("c"), Path("c")));
     EXPECT_FALSE(FilesAreEqual(Path("a"), Path("c")));
     EXPECT_THROW(FilesAreEqual(Path("a"), Path("absent")), EDnError);
+    EXPECT_THROW(FilesAreEqual(Path("a"), FDir.path()), EDnError);
+}
+
+TEST_F(FileUtils, FoldersInPlaceOfFilesGiveClearResults)
+{
+    EXPECT_EQ(GetFileVersionText(false, FDir.path()), QStringLiteral("1.0.0.0"));
+    EXPECT_FALSE(GetFileWriteTimeUtc(FDir.path() + QStringLiteral("/absent/x")).isValid());
+    EXPECT_THROW(GetFileDateTime(FDir.path()), EDnError);
+    EXPECT_THROW(AppendLineToFile(FDir.path(), QStringLiteral("x")), EDnError);
+    EXPECT_EQ(GetFileSizeByName(FDir.path() + QStringLiteral("/*")), -1);
 }
 
 TEST_F(FileUtils, SizesAndTimes)
