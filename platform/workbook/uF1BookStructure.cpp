@@ -411,7 +411,18 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
                         ds.Merges.end());
     if (size_t(dst.Row2) > ds.Rows.capacity() && !items.empty())
         ds.Rows.reserve(std::min(size_t(F1::MaxRow), std::max(size_t(dst.Row2), ds.Rows.capacity() * 2)));
-    // Place.
+    // Place: rows that receive cells get their room at once (no growth by doubling).
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i;
+        while (j < items.size() && items[j].Row == items[i].Row)
+            ++j;
+        const int r = items[i].Row + dRow;
+        if (r <= F1::MaxRow) {
+            TF1RowData& rd = ds.RowRef(r);
+            rd.Cells.reserve(rd.Cells.size() + (j - i));
+        }
+        i = j;
+    }
     for (const Item& it : items) {
         const int r = it.Row + dRow, c = it.Cell.Col + dCol;
         if (r > F1::MaxRow || c > F1::MaxCol)

@@ -3,8 +3,6 @@
 #include "platform/workbook/uF1NumberFormat.h"
 #include "platform/workbook/uF1Reference.h"
 
-#include <QDataStream>
-#include <QIODevice>
 
 #include <cmath>
 #include <limits>
@@ -76,7 +74,7 @@ private:
     bool Peek(QStringView t)
     {
         SkipWs();
-        return S.mid(Pos, t.size()) == t;
+        return QStringView(S).mid(Pos).startsWith(t);
     }
     void Emit(TF1FormulaOp::OpCode c)
     {
@@ -526,18 +524,31 @@ std::shared_ptr<const TF1FormulaProgram> Compile(const QString& text, int row, i
 
 QByteArray TF1FormulaProgram::Key() const
 {
+    // Raw bytes of every field: equal programs give equal keys.
     QByteArray key;
-    QDataStream ds(&key, QIODevice::WriteOnly);
-    ds << InvalidText << qint32(Ops.size());
+    key.reserve(int(Ops.size() * sizeof(TF1FormulaOp)) + 64);
+    auto put = [&key](const void* p, size_t n) { key.append(static_cast<const char*>(p), qsizetype(n)); };
+    auto putStr = [&](const QString& str) {
+        const qint32 n = qint32(str.size());
+        put(&n, sizeof n);
+        put(str.constData(), size_t(n) * sizeof(QChar));
+    };
+    putStr(InvalidText);
     for (const TF1FormulaOp& op : Ops) {
-        ds << quint8(op.Code) << op.Number << qint32(op.Index) << qint32(op.Argc) << qint32(op.SheetIdx);
-        for (const TF1FormulaRef* r : {&op.A, &op.B})
-            ds << qint32(r->Row) << qint32(r->Col)
-               << quint8((r->AbsRow ? 1 : 0) | (r->AbsCol ? 2 : 0) | (r->WholeCol ? 4 : 0) | (r->WholeRow ? 8 : 0));
+        const quint8 code = quint8(op.Code);
+        put(&code, 1);
+        put(&op.Number, sizeof op.Number);
+        const qint32 ints[3] = {qint32(op.Index), qint32(op.Argc), qint32(op.SheetIdx)};
+        put(ints, sizeof ints);
+        for (const TF1FormulaRef* r : {&op.A, &op.B}) {
+            const qint32 rc[2] = {qint32(r->Row), qint32(r->Col)};
+            put(rc, sizeof rc);
+            const quint8 flags = quint8((r->AbsRow ? 1 : 0) | (r->AbsCol ? 2 : 0) | (r->WholeCol ? 4 : 0) | (r->WholeRow ? 8 : 0));
+            put(&flags, 1);
+        }
     }
-    ds << qint32(Strings.size());
-    for (const QString& s : Strings)
-        ds << s;
+    for (const QString& str : Strings)
+        putStr(str);
     return key;
 }
 

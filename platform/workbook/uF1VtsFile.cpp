@@ -341,14 +341,21 @@ public:
     {
         throw EF1Error(QStringLiteral("строка %1: %2").arg(R.lineNumber()).arg(what));
     }
+    bool Next()
+    {
+        if (!R.readNextStartElement())
+            return false;
+        A = R.attributes();
+        return true;
+    }
     QString Str(const char* name, const QString& def = QString())
     {
-        const QXmlStreamAttributes a = R.attributes();
+        const QXmlStreamAttributes& a = A;
         return a.hasAttribute(QLatin1String(name)) ? a.value(QLatin1String(name)).toString() : def;
     }
     int Int(const char* name, int def, int lo, int hi)
     {
-        const QXmlStreamAttributes a = R.attributes();
+        const QXmlStreamAttributes& a = A;
         if (!a.hasAttribute(QLatin1String(name)))
             return def;
         bool ok = false;
@@ -366,7 +373,7 @@ public:
     }
     double Dbl(const char* name, double def)
     {
-        const QXmlStreamAttributes a = R.attributes();
+        const QXmlStreamAttributes& a = A;
         if (!a.hasAttribute(QLatin1String(name)))
             return def;
         bool ok = false;
@@ -421,7 +428,7 @@ public:
 
     void Run()
     {
-        if (!R.readNextStartElement() || R.name() != u"workbook")
+        if (!Next() || R.name() != u"workbook")
             Fail(QStringLiteral("нет элемента workbook"));
         if (Str("format") != u"vts" || Str("version") != u"1")
             Fail(QStringLiteral("неизвестная версия формата"));
@@ -442,7 +449,7 @@ public:
             return fmtIds[size_t(s)];
         };
         bool seenDefault = false;
-        while (R.readNextStartElement()) {
+        while (Next()) {
             const QStringView n = R.name();
             if (n == u"defaultFormat") {
                 TF1Format f = Format();
@@ -520,7 +527,7 @@ public:
         const int sheet0 = int(D.Sheets.size());
         D.Sheets.push_back(std::move(sp));
         int lastRow = 0, lastCol = 0;
-        while (R.readNextStartElement()) {
+        while (Next()) {
             const QStringView n = R.name();
             if (n == u"pageSetup") {
                 TF1PageSetup& p = s.PageSetup;
@@ -589,7 +596,7 @@ public:
                     cell.FormulaId = D.InternProgram(F1Formula::Compile(f, r, c));
                     cell.Kind = F1::ValueKind::Number;
                 } else if (t.isEmpty()) {
-                    if (R.attributes().hasAttribute(QStringLiteral("v"))) {
+                    if (A.hasAttribute(QStringLiteral("v"))) {
                         cell.Kind = F1::ValueKind::Number;
                         cell.Number = Dbl("v", 0);
                     }
@@ -632,7 +639,7 @@ public:
                 o.Row2 = Dbl("y2", 1);
                 o.Selected = Int("selected", 0, -1, 1 << 20);
                 o.Text = Str("text");
-                while (R.readNextStartElement()) {
+                while (Next()) {
                     if (R.name() == u"item")
                         o.Items << Str("text");
                     else if (R.name() == u"picture")
@@ -648,11 +655,14 @@ public:
             }
         }
         (void)sheet0;
+        for (TF1RowData& rd : s.Rows)
+            rd.Cells.shrink_to_fit();
     }
 
 private:
     QXmlStreamReader& R;
     TF1BookData& D;
+    QXmlStreamAttributes A;
 };
 
 } // namespace F1Vts
