@@ -36,99 +36,152 @@ const char *TypeName(FieldType t) {
     }
 }
 
-void AppendInt(QByteArray &out, qint64 v) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr - buf);
+// An output buffer written to a device in pieces: callers reserve, then put bytes unchecked.
+class OutBuf {
+public:
+    explicit OutBuf(QIODevice &device) : m_device(device) {
+        m_buf.resize(kChunk);
+        m_p = m_buf.data();
+        m_end = m_p + m_buf.size();
+    }
+    void Reserve(qsizetype n) {
+        if (m_end - m_p >= n) return;
+        Flush();
+        if (m_end - m_p < n) {
+            m_buf.resize(n);
+            m_p = m_buf.data();
+            m_end = m_p + m_buf.size();
+        }
+    }
+    void Put(char c) { *m_p++ = c; }
+    void Put(const char *s, qsizetype n) {
+        std::memcpy(m_p, s, size_t(n));
+        m_p += n;
+    }
+    void PutChecked(const char *s) {
+        const qsizetype n = qsizetype(std::strlen(s));
+        Reserve(n);
+        Put(s, n);
+    }
+    void PutChecked(const QByteArray &s) {
+        Reserve(s.size());
+        Put(s.constData(), s.size());
+    }
+    char *&Cursor() { return m_p; }
+    void Flush() {
+        const qsizetype used = m_p - m_buf.data();
+        if (used > 0 && m_device.write(m_buf.constData(), used) != used)
+            throw Error(m_device.errorString());
+        m_p = m_buf.data();
+    }
+
+private:
+    static constexpr qsizetype kChunk = 1 << 20;
+    QIODevice &m_device;
+    QByteArray m_buf;
+    char *m_p;
+    char *m_end;
+};
+
+void AppendInt(OutBuf &out, qint64 v) {
+    out.Reserve(24);
+    char *&p = out.Cursor();
+    p = std::to_chars(p, p + 24, v).ptr;
 }
 
-void AppendFloat(QByteArray &out, double v) {
+void AppendFloat(OutBuf &out, double v) {
+    out.Reserve(400);
     if (v == 0.0) {
-        out.append('0');
+        out.Put('0');
         return;
     }
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    out.append(buf, r.ptr - buf);
+    char *&p = out.Cursor();
+    p = std::to_chars(p, p + 400, v, std::chars_format::fixed).ptr;
 }
 
-void AppendDigits(QByteArray &out, int v, int width) {
-    char buf[8];
+void AppendDigits(OutBuf &out, int v, int width) {
+    char *&p = out.Cursor();
     for (int i = width - 1; i >= 0; --i) {
-        buf[i] = char('0' + v % 10);
+        p[i] = char('0' + v % 10);
         v /= 10;
     }
-    out.append(buf, width);
+    p += width;
 }
 
-void AppendDate(QByteArray &out, qint64 jd) {
+void AppendDate(OutBuf &out, qint64 jd) {
     int y, m, d;
     QDate::fromJulianDay(jd).getDate(&y, &m, &d);
-    if (y < 0 || y > 9999) throw Error(QStringLiteral("Дата вне диапазона 0000-9999"));
+    if (y < 0 || y > 9999) throw Error(QStringLiteral("дата %1 вне 0000-9999").arg(QDate::fromJulianDay(jd).toString()));
+    out.Reserve(8);
     AppendDigits(out, y, 4);
     AppendDigits(out, m, 2);
     AppendDigits(out, d, 2);
 }
 
-void AppendDateTime(QByteArray &out, qint64 ms) {
+void AppendDateTime(OutBuf &out, qint64 ms) {
     qint64 jd = ms / kMsPerDay, rest = ms % kMsPerDay;
     if (rest < 0) {
         rest += kMsPerDay;
         --jd;
     }
     AppendDate(out, jd);
-    out.append('T');
+    out.Reserve(16);
+    out.Put('T');
     const int t = int(rest);
     AppendDigits(out, t / 3600000, 2);
-    out.append(':');
+    out.Put(':');
     AppendDigits(out, t / 60000 % 60, 2);
-    out.append(':');
+    out.Put(':');
     AppendDigits(out, t / 1000 % 60, 2);
     AppendDigits(out, t % 1000, 3);
 }
 
 // UTF-16 text to UTF-8 attribute text with entities.
-void AppendEscaped(QByteArray &out, QStringView s) {
-    const char16_t *p = s.utf16();
+void AppendEscaped(OutBuf &out, QStringView s) {
+    const char16_t *src = s.utf16();
     const qsizetype n = s.size();
+    out.Reserve(n * 6 + 8);
+    char *&p = out.Cursor();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i];
+        const char16_t c = src[i];
         if (c < 0x80) {
+            if (c >= 0x20 && c != u'&' && c != u'<' && c != u'>' && c != u'"') {
+                *p++ = char(c);
+                continue;
+            }
             switch (c) {
-            case u'&': out.append("&amp;", 5); break;
-            case u'<': out.append("&lt;", 4); break;
-            case u'>': out.append("&gt;", 4); break;
-            case u'"': out.append("&quot;", 6); break;
+            case u'&': std::memcpy(p, "&amp;", 5), p += 5; break;
+            case u'<': std::memcpy(p, "&lt;", 4), p += 4; break;
+            case u'>': std::memcpy(p, "&gt;", 4), p += 4; break;
+            case u'"': std::memcpy(p, "&quot;", 6), p += 6; break;
             default:
-                if (c < 0x20) {
-                    out.append("&#", 2);
-                    AppendInt(out, c);
-                    out.append(';');
-                } else {
-                    out.append(char(c));
-                }
+                *p++ = '&';
+                *p++ = '#';
+                p = std::to_chars(p, p + 3, int(c)).ptr;
+                *p++ = ';';
             }
         } else if (c < 0x800) {
-            out.append(char(0xC0 | (c >> 6)));
-            out.append(char(0x80 | (c & 0x3F)));
-        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
-            const char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) {
+            const char32_t u = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (src[i + 1] - 0xDC00);
             ++i;
-            out.append(char(0xF0 | (u >> 18)));
-            out.append(char(0x80 | ((u >> 12) & 0x3F)));
-            out.append(char(0x80 | ((u >> 6) & 0x3F)));
-            out.append(char(0x80 | (u & 0x3F)));
+            *p++ = char(0xF0 | (u >> 18));
+            *p++ = char(0x80 | ((u >> 12) & 0x3F));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
         } else if (c >= 0xD800 && c <= 0xDFFF) {
-            out.append("\xEF\xBF\xBD", 3);  // a lone surrogate cannot be written
+            std::memcpy(p, "\xEF\xBF\xBD", 3);  // a lone surrogate cannot be written
+            p += 3;
         } else {
-            out.append(char(0xE0 | (c >> 12)));
-            out.append(char(0x80 | ((c >> 6) & 0x3F)));
-            out.append(char(0x80 | (c & 0x3F)));
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
         }
     }
 }
 
-void WritePacketBody(QByteArray &out, const FieldDefs &defs, const std::vector<Column> &cols,
+void WritePacketBody(QIODevice &device, const FieldDefs &defs, const std::vector<Column> &cols,
                      const std::vector<std::uint32_t> &rows);
 
 bool IsXmlName(const QString &name) {
@@ -143,58 +196,46 @@ bool IsXmlName(const QString &name) {
 
 }  // namespace cdsfile
 
-void detail::WritePacket(const QString &target, QByteArray &out, const FieldDefs &defs,
-                         const std::vector<Column> &cols, const std::vector<std::uint32_t> &rows) {
-    using namespace cdsfile;
-    try {
-        WritePacketBody(out, defs, cols, rows);
-    } catch (const FileError &) {
-        throw;
-    } catch (const Error &e) {
-        throw FileError(target, QStringLiteral("не удалось записать: %1").arg(e.message()));
-    }
-}
-
-void cdsfile::WritePacketBody(QByteArray &out, const FieldDefs &defs, const std::vector<Column> &cols,
+void cdsfile::WritePacketBody(QIODevice &device, const FieldDefs &defs, const std::vector<Column> &cols,
                               const std::vector<std::uint32_t> &rows) {
-    out.clear();
-    out.reserve(qsizetype(256 + defs.size() * 64 + rows.size() * (16 + defs.size() * 16)));
-    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-               "<DATAPACKET Version=\"2.0\">\n<METADATA>\n<FIELDS>\n");
-    std::vector<QByteArray> names;
+    OutBuf out(device);
+    out.PutChecked("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                   "<DATAPACKET Version=\"2.0\">\n<METADATA>\n<FIELDS>\n");
+    std::vector<QByteArray> names;  // " NAME=\"" as written in every row
     for (const FieldDef &d : defs) {
         const char *type = TypeName(d.type);
         if (!type || !IsXmlName(d.name))
-            throw Error(QStringLiteral("Поле «%1» (%2) не может быть записано в файл").arg(d.name, FieldTypeName(d.type)));
-        QByteArray nm;
-        AppendEscaped(nm, d.name);
-        names.push_back(nm);
-        out.append("  <FIELD attrname=\"").append(nm).append("\" fieldtype=\"").append(type).append('"');
-        if (d.type == FieldType::Memo) out.append(" SUBTYPE=\"Text\"");
+            throw Error(QStringLiteral("поле «%1» (%2) не может быть записано").arg(d.name, FieldTypeName(d.type)));
+        const QByteArray nm = d.name.toUtf8();
+        names.push_back(" " + nm + "=\"");
+        out.PutChecked("  <FIELD attrname=\"");
+        out.PutChecked(nm);
+        out.PutChecked("\" fieldtype=\"");
+        out.PutChecked(type);
+        out.PutChecked("\"");
+        if (d.type == FieldType::Memo) out.PutChecked(" SUBTYPE=\"Text\"");
         if (d.type == FieldType::String && d.size > 0) {
-            out.append(" WIDTH=\"");
+            out.PutChecked(" WIDTH=\"");
             AppendInt(out, d.size);
-            out.append('"');
+            out.PutChecked("\"");
         }
         if (d.type == FieldType::Float && d.precision != 15) {
-            out.append(" DECIMALS=\"");
+            out.PutChecked(" DECIMALS=\"");
             AppendInt(out, d.precision);
-            out.append('"');
+            out.PutChecked("\"");
         }
-        if (d.required) out.append(" required=\"true\"");
-        out.append("/>\n");
+        if (d.required) out.PutChecked(" required=\"true\"");
+        out.PutChecked("/>\n");
     }
-    out.append("</FIELDS>\n<PARAMS/>\n</METADATA>\n<ROWDATA>\n");
+    out.PutChecked("</FIELDS>\n<PARAMS/>\n</METADATA>\n<ROWDATA>\n");
     for (std::uint32_t r : rows) {
-        out.append("  <ROW", 6);
+        out.PutChecked("  <ROW");
         for (std::size_t c = 0; c < cols.size(); ++c) {
             const Column &col = cols[c];
             if (col.IsNull(r)) continue;
-            out.append(' ');
-            out.append(names[c]);
-            out.append("=\"", 2);
+            out.PutChecked(names[c]);
             switch (col.type) {
-            case FieldType::Boolean: out.append(col.u8[r] ? "TRUE" : "FALSE"); break;
+            case FieldType::Boolean: out.PutChecked(col.u8[r] ? "TRUE" : "FALSE"); break;
             case FieldType::Date: AppendDate(out, col.i32[r]); break;
             case FieldType::DateTime: AppendDateTime(out, col.i64[r]); break;
             case FieldType::Float: AppendFloat(out, col.f64[r]); break;
@@ -202,11 +243,13 @@ void cdsfile::WritePacketBody(QByteArray &out, const FieldDefs &defs, const std:
             case FieldType::Memo: AppendEscaped(out, col.Text(r)); break;
             default: AppendInt(out, col.i64[r]); break;
             }
-            out.append('"');
+            out.Reserve(1);
+            out.Put('"');
         }
-        out.append("/>\n", 3);
+        out.PutChecked("/>\n");
     }
-    out.append("</ROWDATA>\n</DATAPACKET>\n");
+    out.PutChecked("</ROWDATA>\n</DATAPACKET>\n");
+    out.Flush();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -667,14 +710,17 @@ void detail::ReadPacket(const char *data, qsizetype size, const QString &source,
     parser.Parse(defs, cols);
 }
 
-void detail::WriteFileAtomically(const QString &fileName, const QByteArray &bytes) {
+void detail::WritePacketFile(const QString &fileName, const FieldDefs &defs, const std::vector<Column> &cols,
+                             const std::vector<std::uint32_t> &rows) {
+    // the packet goes to a temporary file that replaces the target only when complete
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         throw FileError(fileName, QStringLiteral("не удалось записать: %1").arg(f.errorString()));
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
+    try {
+        cdsfile::WritePacketBody(f, defs, cols, rows);
+    } catch (const Error &e) {
         f.cancelWriting();
-        throw FileError(fileName, QStringLiteral("не удалось записать: %1").arg(why));
+        throw FileError(fileName, QStringLiteral("не удалось записать: %1").arg(e.message()));
     }
     if (!f.commit()) throw FileError(fileName, QStringLiteral("не удалось записать: %1").arg(f.errorString()));
 }
@@ -721,9 +767,7 @@ void WriteDataPacket(const QString &fileName, const DataPacket &p) {
             cols[c].Append(detail::ConvertToType(row[c], cols[c].type, p.fields[c].name));
         order.push_back(std::uint32_t(r));
     }
-    QByteArray bytes;
-    detail::WritePacket(fileName, bytes, p.fields, cols, order);
-    detail::WriteFileAtomically(fileName, bytes);
+    detail::WritePacketFile(fileName, p.fields, cols, order);
 }
 
 void ReadDataPacket(QIODevice &in, const QString &source, const PacketReadHandler &handler) {

@@ -1,6 +1,7 @@
 #include "platform/cds/uCdsStorage.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace cds::detail {
 
@@ -210,6 +211,51 @@ bool Column::SameCell(std::size_t r, const Value &v) const {
     if (na || v.isNull()) return na == v.isNull();
     if (IsText()) return Text(r) == QStringView(v.rawText());
     return CompareCellValue(r, v, 0) == 0;
+}
+
+namespace storagekeys {
+
+inline std::uint64_t OrderedInt(qint64 v) { return std::uint64_t(v) ^ (std::uint64_t(1) << 63); }
+
+inline std::uint64_t OrderedDouble(double d) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return (bits & (std::uint64_t(1) << 63)) ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+PrefixKey TextKey(QStringView s) {
+    std::uint64_t w[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    const qsizetype n = s.size() < 8 ? s.size() : 8;
+    for (qsizetype i = 0; i < n; ++i) {
+        const std::uint32_t p = PrimaryWeight(s.utf16()[i]);
+        w[i] = p < 0xFFFF ? p : 0xFFFF;
+    }
+    return {(w[0] << 48) | (w[1] << 32) | (w[2] << 16) | w[3], (w[4] << 48) | (w[5] << 32) | (w[6] << 16) | w[7]};
+}
+
+}  // namespace storagekeys
+
+PrefixKey Column::KeyOf(std::size_t r) const {
+    if (IsNull(r)) return {};
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: return storagekeys::TextKey(Text(r));
+    case FieldType::Float: return {1, storagekeys::OrderedDouble(f64[r])};
+    default: return {1, storagekeys::OrderedInt(Int(r))};
+    }
+}
+
+PrefixKey Column::KeyOfValue(const Value &v) const {
+    if (v.isNull()) return {};
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: return storagekeys::TextKey(v.rawText());
+    case FieldType::Float: return {1, storagekeys::OrderedDouble(v.rawFloat())};
+    case FieldType::Boolean: return {1, storagekeys::OrderedInt(v.rawBool() ? 1 : 0)};
+    case FieldType::Date: return {1, storagekeys::OrderedInt(v.rawDate())};
+    case FieldType::DateTime: return {1, storagekeys::OrderedInt(v.rawDateTime())};
+    default: return {1, storagekeys::OrderedInt(v.rawInt())};
+    }
 }
 
 Value ConvertToType(const Value &v, FieldType type, const QString &fieldName) {

@@ -15,6 +15,20 @@ namespace cds::detail {
 constexpr std::uint32_t kNullLength = 0xFFFFFFFFu;
 constexpr qint64 kMsPerDay = 86400000;
 
+// The primary collation weight of a character (the letter, without mark or case), as
+// CompareText orders them.
+std::uint32_t PrimaryWeight(char16_t c);
+
+// A 128-bit key that orders cells as CompareCells does wherever the keys differ: equal
+// keys say nothing, different keys decide. Texts: primary weights of the first eight
+// characters; numbers and dates: their value; null below everything.
+struct PrefixKey {
+    std::uint64_t hi = 0, lo = 0;
+    bool operator==(const PrefixKey &) const = default;
+    bool operator<(const PrefixKey &o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
+    PrefixKey Inverted() const { return {~hi, ~lo}; }
+};
+
 struct Column {
     FieldType type = FieldType::String;
     int size = 0;
@@ -76,6 +90,8 @@ struct Column {
     // Orders a cell against a value already converted to the column's kind.
     int CompareCellValue(std::size_t r, const Value &v, unsigned flags) const;
     bool SameCell(std::size_t r, const Value &v) const;
+    PrefixKey KeyOf(std::size_t r) const;
+    PrefixKey KeyOfValue(const Value &v) const;  // `v` of the column's kind
 
 private:
     void SetNullBit(std::size_t r, bool isNull);
@@ -83,14 +99,12 @@ private:
 };
 
 // ".cds" packets straight from and into columns (uCdsFile.cpp). `rows` lists the
-// records to write, in order. Throw cds::FileError naming `source`.
-// A value that cannot be written (a date beyond 9999) throws FileError naming `target`.
-void WritePacket(const QString &target, QByteArray &out, const FieldDefs &defs, const std::vector<Column> &cols,
-                 const std::vector<std::uint32_t> &rows);
+// records to write, in order; the file is replaced only when written completely.
+// Throw cds::FileError naming the file.
+void WritePacketFile(const QString &fileName, const FieldDefs &defs, const std::vector<Column> &cols,
+                     const std::vector<std::uint32_t> &rows);
 void ReadPacket(const char *data, qsizetype size, const QString &source, FieldDefs &defs,
                 std::vector<Column> &cols);
-// Writes `bytes` to `fileName` through a temporary file that replaces it when complete.
-void WriteFileAtomically(const QString &fileName, const QByteArray &bytes);
 // The whole file; throws FileError when it cannot be read.
 QByteArray ReadWholeFile(const QString &fileName);
 

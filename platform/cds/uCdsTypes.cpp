@@ -1,4 +1,5 @@
 #include "platform/cds/uCdsTypes.h"
+#include "platform/cds/uCdsStorage.h"
 
 #include <QtCore/QLocale>
 #include <QtCore/QTime>
@@ -419,6 +420,10 @@ inline Weight WeightOf(const Table &tb, char16_t u) {
 }
 
 }  // namespace collate
+
+namespace detail {
+std::uint32_t PrimaryWeight(char16_t c) { return collate::WeightOf(collate::TheTable(), c).primary; }
+}  // namespace detail
 
 int CompareText(QStringView a, QStringView b, unsigned flags) {
     const collate::Table &tb = collate::TheTable();

@@ -276,6 +276,7 @@ struct ClientDataSet::Impl {
         log.clear();
         natural.clear();
         view.clear();
+        sortKeys.clear();
         editBuf.clear();
         cur = 0;
         eof = bof = true;
@@ -487,9 +488,7 @@ struct ClientDataSet::Impl {
         rows.reserve(natural.size());
         for (std::uint32_t r : natural)
             if (Live(r)) rows.push_back(r);
-        QByteArray bytes;
-        detail::WritePacket(name, bytes, defs, cols, rows);
-        detail::WriteFileAtomically(name, bytes);
+        detail::WritePacketFile(name, defs, cols, rows);
         if (name == fileName) dataChanged = false;
     }
 
@@ -565,27 +564,50 @@ struct ClientDataSet::Impl {
         return true;
     }
 
-    bool Less(std::uint32_t a, std::uint32_t b) const {
+    // Keys of the first index field by record, valid for the records in the view.
+    std::vector<detail::PrefixKey> sortKeys;
+
+    detail::PrefixKey SortKeyOf(std::uint32_t r) const {
+        const detail::PrefixKey k = cols[sort.cols[0]].KeyOf(r);
+        return sort.desc[0] ? k.Inverted() : k;
+    }
+    void UpdateSortKey(std::uint32_t r) {
+        if (!sort.active()) return;
+        if (sortKeys.size() < status.size()) sortKeys.resize(status.size());
+        sortKeys[r] = SortKeyOf(r);
+    }
+
+    bool LessFull(std::uint32_t a, std::uint32_t b) const {
         for (std::size_t i = 0; i < sort.cols.size(); ++i) {
             int c = cols[sort.cols[i]].CompareCells(a, b, sort.flags[i]);
             if (c) return sort.desc[i] ? c > 0 : c < 0;
         }
         return a < b;
     }
+    bool Less(std::uint32_t a, std::uint32_t b) const {
+        const detail::PrefixKey &ka = sortKeys[a], &kb = sortKeys[b];
+        if (!(ka == kb)) return ka < kb;
+        return LessFull(a, b);
+    }
 
     void SortView() {
         if (!sort.active()) return;
-        if (sort.cols.size() == 1 && !sort.desc[0]) {
-            const Column &c = cols[sort.cols[0]];
-            if (c.type == FieldType::Integer || c.type == FieldType::Date ||
-                c.type == FieldType::DateTime || c.type == FieldType::Float) {
-                std::stable_sort(view.begin(), view.end(), [&](std::uint32_t a, std::uint32_t b) {
-                    return c.CompareCells(a, b, 0) < 0;
-                });
-                return;
-            }
+        sortKeys.assign(status.size(), {});
+        struct Item {
+            detail::PrefixKey key;
+            std::uint32_t id;
+        };
+        std::vector<Item> items;
+        items.reserve(view.size());
+        for (std::uint32_t r : view) {
+            sortKeys[r] = SortKeyOf(r);
+            items.push_back({sortKeys[r], r});
         }
-        std::sort(view.begin(), view.end(), [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); });
+        std::sort(items.begin(), items.end(), [this](const Item &a, const Item &b) {
+            if (!(a.key == b.key)) return a.key < b.key;
+            return LessFull(a.id, b.id);
+        });
+        for (std::size_t i = 0; i < items.size(); ++i) view[i] = items[i].id;
     }
 
     // Rebuilds the visible records; keeps the cursor on its record when it stays visible.
@@ -677,6 +699,7 @@ struct ClientDataSet::Impl {
         }
         std::size_t pos;
         if (sort.active()) {
+            UpdateSortKey(r);
             pos = std::size_t(std::upper_bound(view.begin(), view.end(), r,
                                                [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); }) -
                               view.begin());
@@ -1151,6 +1174,18 @@ struct ClientDataSet::Impl {
         return true;
     }
 
+    // Orders record r against key values of the current index; `first` is the prefix key
+    // of the first value.
+    int CompareKey(std::uint32_t r, const std::vector<Value> &values, const detail::PrefixKey &first) const {
+        const detail::PrefixKey &k = sortKeys[r];
+        if (!(k == first)) return k < first ? -1 : 1;
+        return CompareKey(r, values);
+    }
+    detail::PrefixKey FirstKeyOf(const std::vector<Value> &values) const {
+        const detail::PrefixKey k = cols[sort.cols[0]].KeyOfValue(values[0]);
+        return sort.desc[0] ? k.Inverted() : k;
+    }
+
     int CompareKey(std::uint32_t r, const std::vector<Value> &values) const {
         for (std::size_t i = 0; i < values.size(); ++i) {
             int c = cols[sort.cols[i]].CompareCellValue(r, values[i], sort.flags[i]);
@@ -1164,8 +1199,9 @@ struct ClientDataSet::Impl {
         if (!k.convertible) return -1;
         FetchAll();
         if (IndexServes(k, options)) {
+            const detail::PrefixKey first = FirstKeyOf(k.values);
             auto it = std::lower_bound(view.begin(), view.end(), 0u, [&](std::uint32_t r, unsigned) {
-                return CompareKey(r, k.values) < 0;
+                return CompareKey(r, k.values, first) < 0;
             });
             if (it != view.end() && CompareKey(*it, k.values) == 0) {
                 // the index compares case-insensitively only where asked; confirm exactly
@@ -1204,8 +1240,9 @@ struct ClientDataSet::Impl {
                 return false;
             }
         }
+        const detail::PrefixKey first = FirstKeyOf(key);
         auto it = std::lower_bound(view.begin(), view.end(), 0u,
-                                   [&](std::uint32_t r, unsigned) { return CompareKey(r, key) < 0; });
+                                   [&](std::uint32_t r, unsigned) { return CompareKey(r, key, first) < 0; });
         if (it == view.end() || CompareKey(*it, key) != 0) return false;
         GoTo(std::size_t(it - view.begin()));
         return true;

@@ -1,0 +1,351 @@
+// The client data set on 1,000,000 rows of ten columns, side by side with SQLite's
+// in-memory database on the same rows: a filter of three terms, an order on two columns,
+// key search, locate, and the .cds file. Counters: rows found, bytes per row.
+#include "platform/cds/uCdsFile.h"
+#include "platform/cds/uClientDataSet.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <random>
+
+using namespace cds;
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+struct Row {
+    qint64 id;
+    QString code;     // "  000123" style, 8 characters
+    QString descr;    // Cyrillic words, ~25 characters
+    QDate docdate;
+    double sum;
+    qint64 qty;
+    QString del;      // "0" / "1"
+    qint64 idacc;
+    QString note;     // null in half the rows
+    bool budget;
+};
+
+const std::vector<Row> &Rows() {
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> out;
+        out.reserve(kRows);
+        std::mt19937 rng(12345);
+        const QStringList words = {"Поставка", "оплата", "счёт", "Ёлки", "аванс", "товар", "услуги", "аренда",
+                                   "договор", "ООО", "Ромашка", "возврат", "материалы", "зарплата"};
+        std::uniform_int_distribution<int> w(0, int(words.size()) - 1), day(0, 365 * 6), qty(0, 1000),
+            acc(1, 500), pct(0, 99), code(0, 999999);
+        const QDate base(2005, 1, 1);
+        for (int i = 0; i < kRows; ++i) {
+            Row r;
+            r.id = i + 1;
+            r.code = QString::number(code(rng)).rightJustified(8, ' ');
+            r.descr = words[w(rng)] + ' ' + words[w(rng)] + ' ' + words[w(rng)];
+            r.docdate = base.addDays(day(rng));
+            r.sum = std::round(std::uniform_real_distribution<double>(0, 100000)(rng) * 100) / 100;
+            r.qty = qty(rng);
+            r.del = pct(rng) < 10 ? "1" : "0";
+            r.idacc = acc(rng);
+            if (pct(rng) < 50) r.note = QStringLiteral("прим. %1").arg(i);
+            r.budget = pct(rng) < 30;
+            out.push_back(std::move(r));
+        }
+        return out;
+    }();
+    return rows;
+}
+
+// Bytes the values themselves take: 8 per number, 4 per date, 1 per flag, 2 per character.
+double RawBytesPerRow() {
+    double total = 0;
+    for (const Row &r : Rows())
+        total += 8 + 2.0 * r.code.size() + 2.0 * r.descr.size() + 4 + 8 + 8 + 2.0 * r.del.size() + 8 +
+                 2.0 * r.note.size() + 1;
+    return total / kRows;
+}
+
+FieldDefs BenchDefs() {
+    return {{"ID_", FieldType::Integer},   {"CODE_", FieldType::String, 8}, {"DESCR_", FieldType::String, 60},
+            {"DOCDATE_", FieldType::Date}, {"SUM_", FieldType::Float, 0, 2}, {"QTY_", FieldType::Integer},
+            {"DEL_", FieldType::String, 1}, {"IDACC_", FieldType::Integer}, {"NOTE_", FieldType::String, 40},
+            {"ISBUDJET_", FieldType::Boolean}};
+}
+
+// Fills a set through a provider, the way a back end does.
+class BenchProvider : public Provider {
+public:
+    FieldDefs OpenStatement(const QString &) override { return BenchDefs(); }
+    bool Fetch(int, RowSink &sink) override {
+        std::vector<Value> v(10);
+        for (const Row &r : Rows()) {
+            v[0] = r.id;
+            v[1] = r.code;
+            v[2] = r.descr;
+            v[3] = r.docdate;
+            v[4] = r.sum;
+            v[5] = r.qty;
+            v[6] = r.del;
+            v[7] = r.idacc;
+            v[8] = r.note.isNull() ? Value() : Value(r.note);
+            v[9] = r.budget;
+            sink.AddRow(v);
+        }
+        return false;
+    }
+    void ApplyRecord(const Delta &, const DeltaRecord &) override {}
+};
+
+ClientDataSet &Set() {
+    static BenchProvider provider;
+    static ClientDataSet *set = [] {
+        auto *s = new ClientDataSet();
+        s->SetProvider(&provider);
+        s->Open();
+        return s;
+    }();
+    return *set;
+}
+
+sqlite3 *Db() {
+    static sqlite3 *db = [] {
+        sqlite3 *d = nullptr;
+        sqlite3_open(":memory:", &d);
+        sqlite3_exec(d,
+                     "CREATE TABLE t(id INTEGER, code TEXT, descr TEXT, docdate INTEGER, sum REAL, qty INTEGER, "
+                     "del TEXT, idacc INTEGER, note TEXT, isbudjet INTEGER)",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(d, "INSERT INTO t VALUES(?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+        for (const Row &r : Rows()) {
+            const QByteArray code = r.code.toUtf8(), descr = r.descr.toUtf8(), del = r.del.toUtf8(),
+                             note = r.note.toUtf8();
+            sqlite3_bind_int64(st, 1, r.id);
+            sqlite3_bind_text(st, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, descr.constData(), int(descr.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 4, r.docdate.toJulianDay());
+            sqlite3_bind_double(st, 5, r.sum);
+            sqlite3_bind_int64(st, 6, r.qty);
+            sqlite3_bind_text(st, 7, del.constData(), int(del.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(st, 8, r.idacc);
+            if (r.note.isNull()) sqlite3_bind_null(st, 9);
+            else sqlite3_bind_text(st, 9, note.constData(), int(note.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 10, r.budget ? 1 : 0);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+        return d;
+    }();
+    return db;
+}
+
+// Runs a query and collects the first column of every row (the rowids found).
+std::size_t SqliteCollect(const char *sql, std::vector<qint64> &out, std::function<void(sqlite3_stmt *)> bind = {}) {
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(Db(), sql, -1, &st, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(Db()));
+    if (bind) bind(st);
+    out.clear();
+    while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int64(st, 0));
+    sqlite3_finalize(st);
+    return out.size();
+}
+
+const char kFilter[] = "(docdate_ >= \"01.01.2008\") and (DEL_ = \"0\") and (SUM_ > 50000)";
+
+// ---------------------------------------------------------------------------------------
+
+void BM_Cds_Filter3Terms(benchmark::State &state) {
+    ClientDataSet &set = Set();
+    set.SetIndexFieldNames("");
+    int found = 0;
+    for (auto _ : state) {
+        set.SetFilter(kFilter);
+        set.SetFiltered(true);
+        found = set.RecordCount();
+        state.PauseTiming();
+        set.SetFiltered(false);
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = found;
+}
+
+void BM_Sqlite_Filter3Terms(benchmark::State &state) {
+    Db();
+    const qint64 from = QDate(2008, 1, 1).toJulianDay();
+    std::vector<qint64> ids;
+    std::size_t found = 0;
+    for (auto _ : state) {
+        found = SqliteCollect("SELECT rowid FROM t WHERE docdate >= ? AND del = '0' AND sum > 50000", ids,
+                              [&](sqlite3_stmt *st) { sqlite3_bind_int64(st, 1, from); });
+    }
+    state.counters["rows"] = double(found);
+}
+
+void BM_Cds_Index2Columns(benchmark::State &state) {
+    ClientDataSet &set = Set();
+    for (auto _ : state) {
+        set.SetIndexFieldNames("CODE_;DOCDATE_");
+        state.PauseTiming();
+        set.SetIndexFieldNames("");
+        state.ResumeTiming();
+    }
+}
+
+void BM_Cds_Index2ColumnsCaseInsensitiveText(benchmark::State &state) {
+    ClientDataSet &set = Set();
+    set.AddIndex({"ByDescr", "DESCR_;ID_", "", "DESCR_", IndexDefault});
+    for (auto _ : state) {
+        set.SetIndexName("ByDescr");
+        state.PauseTiming();
+        set.SetIndexName("");
+        state.ResumeTiming();
+    }
+}
+
+void BM_Sqlite_OrderBy2Columns(benchmark::State &state) {
+    Db();
+    std::vector<qint64> ids;
+    for (auto _ : state) SqliteCollect("SELECT rowid FROM t ORDER BY code, docdate", ids);
+}
+
+void BM_Sqlite_CreateIndex2Columns(benchmark::State &state) {
+    Db();
+    for (auto _ : state) {
+        sqlite3_exec(Db(), "CREATE INDEX ix ON t(code, docdate)", nullptr, nullptr, nullptr);
+        state.PauseTiming();
+        sqlite3_exec(Db(), "DROP INDEX ix", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
+    }
+}
+
+void BM_Cds_FindKey(benchmark::State &state) {
+    ClientDataSet &set = Set();
+    set.SetIndexFieldNames("CODE_;DOCDATE_");
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const Row &r = Rows()[(i++ * 7919) % kRows];
+        hits += set.FindKey({Value(r.code), Value(r.docdate)});
+    }
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+    set.SetIndexFieldNames("");
+}
+
+void BM_Sqlite_FindKeyIndexed(benchmark::State &state) {
+    sqlite3_exec(Db(), "CREATE INDEX IF NOT EXISTS ix ON t(code, docdate)", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(Db(), "SELECT rowid FROM t WHERE code = ? AND docdate = ? LIMIT 1", -1, &st, nullptr);
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const Row &r = Rows()[(i++ * 7919) % kRows];
+        const QByteArray code = r.code.toUtf8();
+        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, r.docdate.toJulianDay());
+        hits += sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(Db(), "DROP INDEX IF EXISTS ix", nullptr, nullptr, nullptr);
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+}
+
+// Locate without an index: the value sits near the end.
+void BM_Cds_LocateNoIndex(benchmark::State &state) {
+    ClientDataSet &set = Set();
+    set.SetIndexFieldNames("");
+    const Row &r = Rows()[kRows - 10];
+    int hits = 0;
+    for (auto _ : state) {
+        set.First();
+        hits += set.Locate("CODE_;IDACC_", {Value(r.code), Value(r.idacc)}, LocateCaseInsensitive);
+    }
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+}
+
+void BM_Sqlite_LocateNoIndex(benchmark::State &state) {
+    Db();
+    const Row &r = Rows()[kRows - 10];
+    const QByteArray code = r.code.toUtf8();
+    std::vector<qint64> ids;
+    int hits = 0;
+    for (auto _ : state) {
+        hits += int(SqliteCollect("SELECT rowid FROM t WHERE code = ? COLLATE NOCASE AND idacc = ? LIMIT 1", ids,
+                                  [&](sqlite3_stmt *st) {
+                                      sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_STATIC);
+                                      sqlite3_bind_int64(st, 2, r.idacc);
+                                  }));
+    }
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+}
+
+QString BenchFile() {
+    static QTemporaryDir dir;
+    return dir.filePath("bench.cds");
+}
+
+void BM_Cds_SaveFile(benchmark::State &state) {
+    ClientDataSet &set = Set();
+    for (auto _ : state) set.SaveToFile(BenchFile());
+    const double bytes = double(QFileInfo(BenchFile()).size());
+    state.counters["fileBytesPerRow"] = bytes / kRows;
+    state.SetBytesProcessed(qint64(bytes) * state.iterations());
+}
+
+void BM_Cds_LoadFile(benchmark::State &state) {
+    if (!QFileInfo::exists(BenchFile())) Set().SaveToFile(BenchFile());
+    for (auto _ : state) {
+        ClientDataSet loaded;
+        loaded.LoadFromFile(BenchFile());
+        benchmark::DoNotOptimize(loaded.RecordCount());
+        state.PauseTiming();
+        loaded.Close();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(QFileInfo(BenchFile()).size() * state.iterations());
+}
+
+void BM_Cds_FillFromProvider(benchmark::State &state) {
+    Rows();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        BenchProvider p;
+        ClientDataSet set;
+        set.SetProvider(&p);
+        set.Open();
+        bytes = set.MemoryBytes();
+    }
+    state.counters["bytesPerRow"] = double(bytes) / kRows;
+    state.counters["rawBytesPerRow"] = RawBytesPerRow();
+}
+
+void BM_Sqlite_Memory(benchmark::State &state) {
+    Db();
+    for (auto _ : state) benchmark::DoNotOptimize(sqlite3_memory_used());
+    state.counters["bytesPerRow"] = double(sqlite3_memory_used()) / kRows;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Cds_Filter3Terms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_Filter3Terms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cds_Index2Columns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cds_Index2ColumnsCaseInsensitiveText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_OrderBy2Columns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_CreateIndex2Columns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cds_FindKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sqlite_FindKeyIndexed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Cds_LocateNoIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_LocateNoIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cds_SaveFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cds_LoadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cds_FillFromProvider)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_Memory)->Iterations(1);
