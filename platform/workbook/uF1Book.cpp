@@ -847,7 +847,7 @@ void TF1Book61::SetSheetName(int n, const QString& name)
                 hit = true;
             }
         if (hit)
-            nm.Definition = F1Ref::AreasText(areas);
+            nm.Definition = F1Ref::AreasText(areas, true);
     }
     d->Touch();
 }
@@ -1390,9 +1390,9 @@ QString TF1Book61::DefinedName(const QString& name) const
 {
     const TF1Sheet& s = d->Cur();
     if (F1Names::IsPrintArea(name))
-        return s.PageSetup.PrintArea.isEmpty() ? QString() : F1Ref::SheetPrefix(s.Name) + s.PageSetup.PrintArea;
+        return s.PageSetup.PrintArea.isEmpty() ? QString() : F1Ref::NameSheetPrefix(s.Name) + s.PageSetup.PrintArea;
     if (F1Names::IsPrintTitles(name))
-        return s.PageSetup.PrintTitles.isEmpty() ? QString() : F1Ref::SheetPrefix(s.Name) + s.PageSetup.PrintTitles;
+        return s.PageSetup.PrintTitles.isEmpty() ? QString() : F1Ref::NameSheetPrefix(s.Name) + s.PageSetup.PrintTitles;
     for (const TF1DefinedName& n : d->Names)
         if (n.Name.compare(name, Qt::CaseInsensitive) == 0)
             return n.Definition;
@@ -1421,7 +1421,7 @@ void TF1Book61::SetDefinedName(const QString& name, const QString& definition)
         for (TF1Area& a : areas)
             if (a.SheetName.isEmpty())
                 a.SheetName = d->Cur().Name;
-        def = F1Ref::AreasText(areas);
+        def = F1Ref::AreasText(areas, true);
     }
     for (TF1DefinedName& x : d->Names)
         if (x.Name.compare(n, Qt::CaseInsensitive) == 0) {

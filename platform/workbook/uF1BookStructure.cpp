@@ -74,7 +74,7 @@ static bool AdjustAreas(QString& text, const QString& sheet, const QString& defa
     if (kept.empty())
         return false;
     if (changed)
-        text = F1Ref::AreasText(kept);
+        text = F1Ref::AreasText(kept, true);
     return true;
 }
 

@@ -71,16 +71,27 @@ QString F1Ref::RangeText(const TF1Range& r)
     return a + QStringLiteral(":$%1$%2").arg(ColumnName(r.Col2)).arg(r.Row2);
 }
 
-QString F1Ref::AreaText(const TF1Area& a)
+QString F1Ref::NameSheetPrefix(const QString& sheetName)
 {
-    return (a.SheetName.isEmpty() ? QString() : SheetPrefix(a.SheetName)) + RangeText(a.Range);
+    static const QString special = QStringLiteral(",;!'");
+    bool quote = sheetName.isEmpty() || sheetName.front().isSpace() || sheetName.back().isSpace();
+    for (QChar ch : sheetName)
+        quote = quote || special.contains(ch);
+    return quote ? SheetPrefix(sheetName) : sheetName + u'!';
 }
 
-QString F1Ref::AreasText(const std::vector<TF1Area>& areas)
+QString F1Ref::AreaText(const TF1Area& a, bool forName)
+{
+    if (a.SheetName.isEmpty())
+        return RangeText(a.Range);
+    return (forName ? NameSheetPrefix(a.SheetName) : SheetPrefix(a.SheetName)) + RangeText(a.Range);
+}
+
+QString F1Ref::AreasText(const std::vector<TF1Area>& areas, bool forName)
 {
     QStringList parts;
     for (const TF1Area& a : areas)
-        parts << AreaText(a);
+        parts << AreaText(a, forName);
     return parts.join(u',');
 }
 

@@ -31,10 +31,15 @@ QString SheetPrefix(const QString& sheetName);
 // Absolute text of one range: "$A$1", "$A$1:$C$4", "$5:$10" for whole rows, "$B:$D" for
 // whole columns.
 QString RangeText(const TF1Range& r);
-// Text of an area: the sheet prefix (when SheetName is set) and RangeText.
-QString AreaText(const TF1Area& a);
+// The sheet prefix of a defined name's definition: the plain name and "!" (so that the
+// definition contains "Лист 1!"), quoted only when the name holds "," ";" "!" or "'" or
+// begins or ends with a blank, which a plain prefix could not carry.
+QString NameSheetPrefix(const QString& sheetName);
+// Text of an area: the sheet prefix (when SheetName is set) and RangeText; forName uses
+// NameSheetPrefix, otherwise the formula prefix SheetPrefix.
+QString AreaText(const TF1Area& a, bool forName = false);
 // Areas joined by ",".
-QString AreasText(const std::vector<TF1Area>& areas);
+QString AreasText(const std::vector<TF1Area>& areas, bool forName = false);
 
 // Parses a reference text of one or more areas joined by "," (a ";" is accepted as well).
 // "$" signs are optional; "5:10" and "B:D" are whole rows and columns. Returns false (and

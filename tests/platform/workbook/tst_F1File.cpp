@@ -80,7 +80,7 @@ TEST(F1File, SaveLoadSaveIsByteIdentical)
     EXPECT_DOUBLE_EQ(again.NumberRC(2, 3), 1e-300);
     EXPECT_EQ(again.FormulaRC(3, 1), QStringLiteral("SUM(A2:C2)+Настройка!A1"));
     EXPECT_DOUBLE_EQ(again.NumberRC(3, 1), book.NumberRC(3, 1));
-    EXPECT_EQ(again.DefinedName(QStringLiteral("Шапка")), QStringLiteral("'Оборотная ведомость'!$1:$2"));
+    EXPECT_EQ(again.DefinedName(QStringLiteral("Шапка")), QStringLiteral("Оборотная ведомость!$1:$2"));
     EXPECT_EQ(again.GetPageSetup(), book.GetPageSetup());
     EXPECT_EQ(again.SheetData(1).Merges.size(), 1u);
     EXPECT_EQ(again.SheetData(1).Objects, book.SheetData(1).Objects);

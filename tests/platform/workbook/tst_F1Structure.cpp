@@ -71,6 +71,25 @@ TEST(F1Names, CountIndexAndPrintNames)
     EXPECT_EQ(book.DefinedNameCount(), 2);
 }
 
+TEST(F1Names, DefinitionsNameTheSheetPlainly)
+{
+    // Section lookups test whether a definition contains the sheet's name followed by "!".
+    TF1Book61 book;
+    book.SetSheetName(1, QStringLiteral("Лист 1"));
+    book.SetSelection(5, -1, 10, -1);
+    book.SetDefinedName(QStringLiteral("Секция_1"), QStringLiteral("Лист 1!") + book.Selection());
+    EXPECT_EQ(book.DefinedName(QStringLiteral("Секция_1")), QStringLiteral("Лист 1!$5:$10"));
+    book.InsertRange(1, -1, 1, -1, F1::ShiftRows);
+    EXPECT_EQ(book.DefinedName(QStringLiteral("Секция_1")), QStringLiteral("Лист 1!$6:$11"));
+    book.SetSheetName(1, QStringLiteral("Итог, свод"));
+    EXPECT_EQ(book.DefinedName(QStringLiteral("Секция_1")), QStringLiteral("'Итог, свод'!$6:$11"));
+    book.SetSelection(QStringLiteral("Секция_1"));
+    EXPECT_EQ(book.SelStartRow(), 6);
+    // A definition that is no reference (the header books' span texts) is kept as written.
+    book.SetDefinedName(QStringLiteral("Шапка"), QStringLiteral("00005-00010"));
+    EXPECT_EQ(book.DefinedName(QStringLiteral("Шапка")), QStringLiteral("00005-00010"));
+}
+
 TEST(F1Structure, FormulasFollowInsertedAndDeletedRows)
 {
     TF1Book61 book;
