@@ -134,7 +134,7 @@ void TFbTestServer::Stop()
     if (FServer.state() == QProcess::NotRunning)
         return;
     FServer.terminate();
-    if (!FServer.waitForFinished(10000)) {
+    if (!FServer.waitForFinished(2000)) {
         FServer.kill();
         FServer.waitForFinished(5000);
     }
