@@ -174,7 +174,7 @@ int TDbfFile::Lock(int64_t offset, int64_t len, bool exclusive, int timeoutMs)
         if (rc != EAGAIN || timer.elapsed() >= timeoutMs)
             return rc;
         QThread::usleep(sleepUs);
-        sleepUs = std::min(sleepUs * 2, 20000);
+        sleepUs = std::min(sleepUs * 2, 5000);
     }
 }
 

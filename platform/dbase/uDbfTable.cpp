@@ -637,7 +637,12 @@ void TDbfTable::ReopenFiles()
 void TDbfTable::AcquireSentinel(bool exclusive)
 {
     for (int attempt = 0;; ++attempt) {
+        // Waiters queue at the turnstile byte first, so that a program saving again and again
+        // cannot keep a reader out: whoever holds the turnstile gets the table next.
+        if (FFile.Lock(TurnstileOffset, 1, true, DbfLockTimeoutMs()) != 0)
+            throw EDbfError(dbeFileLocked, QString::fromLatin1(DbfMsgFileLocked), FPath);
         const int rc = FFile.Lock(SentinelOffset, 1, exclusive, DbfLockTimeoutMs());
+        FFile.Unlock(TurnstileOffset, 1);
         if (rc != 0)
             throw EDbfError(dbeFileLocked, QString::fromLatin1(DbfMsgFileLocked), FPath);
         if (!FileReplaced() || attempt > 5)
@@ -880,8 +885,9 @@ void TDbfTable::SetLanguageDriver(int id)
 
 TDbfIndexSet* TDbfTable::Indexes()
 {
-    if (FIndexes)
+    if (FIndexes && FIndexes->Matches(FCount, FStamp))
         return FIndexes.get();
+    FIndexes.reset();  // another program saved since it was read
     if (!FMdxFlag)
         return nullptr;
     const QString ip = CompanionPath("MDX");

@@ -174,6 +174,7 @@ public:
     TDbfMemoFile* Memo() const { return FMemo.get(); }
 
     static constexpr int64_t SentinelOffset = int64_t(1) << 62; // lock region of readers/writers
+    static constexpr int64_t TurnstileOffset = SentinelOffset + 1;
     static constexpr int CodePage866 = 0x26;
 
 private:

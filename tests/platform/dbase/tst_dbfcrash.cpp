@@ -4,6 +4,7 @@
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfIndex.h"
 #include "platform/dbase/uDbfTable.h"
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QThread>
@@ -44,10 +45,10 @@ TEST(DbfChild, DISABLED_Writer)
     }
 }
 
-TEST(DbfCrash, WriterKilledInTheMiddleOfSavesLeavesConsistentTables)
+namespace {
+
+void MakeCrashTable(const QString& path)
 {
-    QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/CRASH.DBF");
     TDbfTable::Create(path, CrashFields(), TDbfLevel::dBase4);
     {
         TDbfTable t(path);
@@ -59,6 +60,15 @@ TEST(DbfCrash, WriterKilledInTheMiddleOfSavesLeavesConsistentTables)
         tr.Commit();
         t.AddIndex(QStringLiteral("BATCH_"), QStringLiteral("BATCH_"), false, false);
     }
+}
+
+} // namespace
+
+TEST(DbfCrash, WriterKilledInTheMiddleOfSavesLeavesConsistentTables)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/CRASH.DBF");
+    MakeCrashTable(path);
     int lastBatch = 0;
     int kills = 0;
     int interrupted = 0;
@@ -116,4 +126,43 @@ TEST(DbfCrash, WriterKilledInTheMiddleOfSavesLeavesConsistentTables)
     // An independent reader agrees.
     const QString out = dbftest::RunPython(QStringLiteral("import sys, dbfread\nprint(len(list(dbfread.DBF(sys.argv[1], encoding='cp866'))))"), {path});
     EXPECT_EQ(out.trimmed().toInt(), 1 + FixedRows + RowsPerSave * lastBatch);
+}
+
+TEST(DbfCrash, ReaderInAnotherProgramNeverSeesHalfASave)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/SHARED.DBF");
+    MakeCrashTable(path);
+    std::unique_ptr<QProcess> child(dbftest::StartSelf(QStringLiteral("DbfChild.DISABLED_Writer"),
+                                                       {{QStringLiteral("DN_DBF_TABLE"), path}}));
+    ASSERT_TRUE(child->waitForStarted(10000));
+    TDbfTable t(path);
+    t.Open();
+    QElapsedTimer timer;
+    timer.start();
+    int scans = 0;
+    int lastBatch = 0;
+    while (timer.elapsed() < 1500) {
+        int counter = -1;
+        uint32_t n = 0;
+        int maxBatch = 0;
+        t.Scan([&](const TDbfRecord& r) {
+            ++n;
+            if (n == 1)
+                counter = int(r.Number(0));
+            else if (n > 1 + FixedRows)
+                maxBatch = std::max(maxBatch, int(r.Number(0)));
+            return true;
+        });
+        ASSERT_EQ((n - 1 - FixedRows) % RowsPerSave, 0u) << "a save seen in part";
+        ASSERT_EQ(counter, int(n - 1 - FixedRows) / RowsPerSave);
+        ASSERT_EQ(maxBatch, counter);
+        EXPECT_GE(counter, lastBatch);
+        lastBatch = counter;
+        ++scans;
+    }
+    ::kill(pid_t(child->processId()), SIGKILL);
+    child->waitForFinished(10000);
+    EXPECT_GT(lastBatch, 0);
+    RecordProperty("scans", scans);
 }

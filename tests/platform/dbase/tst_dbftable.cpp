@@ -222,6 +222,44 @@ TEST_F(DbfTableTest, DamagedFilesAreRefusedNamingTheFileAndLeftUntouched)
     }
 }
 
+TEST_F(DbfTableTest, DamagedMemoAndIndexFilesAreNamedAndLeftUntouched)
+{
+    const QString path = PathOf(QStringLiteral("DM.DBF"));
+    TDbfTable::Create(path, CommonFields(), TDbfLevel::dBase4);
+    TDbfTable t(path);
+    t.Open();
+    AppendRows(t, CommonRows());
+    t.AddIndex(QStringLiteral("CODE_"), QStringLiteral("CODE_"), false, false);
+    t.Close();
+    const QString memo = t.CompanionPath("DBT");
+    const QString index = t.CompanionPath("MDX");
+    QByteArray m = ReadAll(memo);
+    m.truncate(600);  // the first memo runs past the end now
+    dbftest::WriteAll(memo, m);
+    QByteArray x = ReadAll(index);
+    x[x.size() / 2] = char(x[x.size() / 2] ^ 0x55);
+    dbftest::WriteAll(index, x);
+    t.Open();
+    try {
+        t.Scan([&](const TDbfRecord& r) { r.Value(5); return true; });
+        ADD_FAILURE() << "read";
+    } catch (const EDbfError& e) {
+        EXPECT_EQ(e.Code(), dbeCorrupt);
+        EXPECT_EQ(e.FileName(), memo);
+    }
+    try {
+        t.Indexes();
+        ADD_FAILURE() << "loaded";
+    } catch (const EDbfError& e) {
+        EXPECT_EQ(e.Code(), dbeCorrupt);
+        EXPECT_EQ(e.FileName(), index);
+    }
+    EXPECT_THROW(TDbfTransaction(t).Append({{0, QStringLiteral("x")}}), EDbfError);
+    t.Close();
+    EXPECT_EQ(ReadAll(memo), m);
+    EXPECT_EQ(ReadAll(index), x);
+}
+
 TEST_F(DbfTableTest, MissingMemoFileIsNamed)
 {
     const QString path = PathOf(QStringLiteral("MEMO.DBF"));
@@ -411,6 +449,21 @@ TEST_F(DbfTableTest, IndexesOrderByExpressionsAndDescendingKeys)
     TDbfTable other(path);
     other.Open();
     EXPECT_EQ(other.Indexes()->Order(other.Indexes()->FindTag(QStringLiteral("ID_"))), (std::vector<uint32_t>{6, 5, 4, 3, 2, 1}));
+    // Saves through two handles, each holding the index it read: neither loses the other's keys.
+    {
+        TDbfTransaction tr(other);
+        tr.Append({{0, 7}, {3, 5.0}});
+        tr.Commit();
+    }
+    {
+        TDbfTransaction tr(t);
+        tr.Append({{0, 8}, {3, 6.0}});
+        tr.Commit();
+    }
+    TDbfTable third(path);
+    third.Open();
+    EXPECT_EQ(third.Indexes()->Order(third.Indexes()->FindTag(QStringLiteral("ID_"))),
+              (std::vector<uint32_t>{8, 7, 6, 5, 4, 3, 2, 1}));
     EXPECT_THROW(t.AddIndex(QStringLiteral("BAD"), QStringLiteral("NOSUCH_+CODE_"), false, false), EDbfError);
     EXPECT_THROW(t.AddIndex(QStringLiteral("BAD"), QStringLiteral("DTOS(DOCDATE_"), false, false), EDbfError);
 }

@@ -1,0 +1,94 @@
+// A client data set filled from a dBASE table and saving its change log back to it.
+#include "DbfTestUtil.h"
+#include "platform/cds/uClientDataSet.h"
+#include "platform/dbase/uDbfDatabase.h"
+#include "platform/dbase/uDbfProvider.h"
+
+using namespace dbase;
+
+namespace {
+
+class DbfClientDataSetTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir Dir;
+    std::unique_ptr<TDbfDatabase> Db;
+    void SetUp() override
+    {
+        Db = std::make_unique<TDbfDatabase>(Dir.path());
+        Db->SetLevel(4);
+        Db->ExecSQL(QStringLiteral("CREATE TABLE 'SET0003' (ID_ DECIMAL(10,0), CODE_ CHAR(4), DESCR_ CHAR(64), DEL_ CHAR(1), NOTE_ BLOB)"));
+        Db->Table(QStringLiteral("SET0003")).AddIndex(QStringLiteral("ID_"), QStringLiteral("ID_"), false, true);
+        TDbfTransaction tr(Db->Table(QStringLiteral("SET0003")));
+        tr.Append({{0, 1}, {1, QStringLiteral("0001")}, {2, QStringLiteral("Администратор")}, {3, QStringLiteral("0")}});
+        tr.Append({{0, 2}, {1, QStringLiteral("0002")}, {2, QStringLiteral("Бухгалтер")}, {3, QStringLiteral("0")}});
+        tr.Commit();
+    }
+    QStringList Descr()
+    {
+        QStringList out;
+        auto q = Db->Select(QStringLiteral("SELECT DESCR_ FROM SET0003 ORDER BY ID_"));
+        q->Fetch(-1, [&](std::vector<cds::Value>& r) { out << r[0].toString(); });
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(DbfClientDataSetTest, EditsInsertsAndDeletesReachTheTable)
+{
+    TDbfProvider provider(*Db);
+    cds::ClientDataSet set;
+    set.SetProvider(&provider);
+    set.SetCommandText(QStringLiteral("SELECT * FROM SET0003 WHERE (DEL_ <> '1')"));
+    set.Open();
+    ASSERT_EQ(set.RecordCount(), 2);
+    set.First();
+    EXPECT_EQ(set.FieldByName(QStringLiteral("DESCR_"))->AsString(), QStringLiteral("Администратор"));
+    set.Edit();
+    set.FieldByName(QStringLiteral("DESCR_"))->SetValue(QStringLiteral("Главный администратор"));
+    set.FieldByName(QStringLiteral("NOTE_"))->SetValue(QStringLiteral("Примечание к записи"));
+    set.Post();
+    set.Append();
+    set.FieldByName(QStringLiteral("ID_"))->SetValue(3);
+    set.FieldByName(QStringLiteral("DESCR_"))->SetValue(QStringLiteral("Кассир"));
+    set.Post();
+    set.Locate(QStringLiteral("ID_"), {cds::Value(2)});
+    set.Delete();
+    const cds::ApplyResult r = set.ApplyUpdates();
+    EXPECT_EQ(r.errors, 0);
+    EXPECT_EQ(r.applied, 3);
+    EXPECT_EQ(Descr(), (QStringList{QStringLiteral("Главный администратор"), QStringLiteral("Кассир")}));
+    set.Refresh();
+    set.First();
+    EXPECT_EQ(set.FieldByName(QStringLiteral("NOTE_"))->AsString(), QStringLiteral("Примечание к записи"));
+}
+
+TEST_F(DbfClientDataSetTest, RefusedSaveInTheFolderTransactionLeavesTheTableAsItWas)
+{
+    TDbfProvider provider(*Db);
+    cds::ClientDataSet set;
+    set.SetProvider(&provider);
+    set.SetCommandText(QStringLiteral("SELECT * FROM SET0003"));
+    set.Open();
+    set.First();
+    set.Edit();
+    set.FieldByName(QStringLiteral("DESCR_"))->SetValue(QStringLiteral("не сохранится"));
+    set.Post();
+    set.Append();
+    set.FieldByName(QStringLiteral("ID_"))->SetValue(2);  // the key is taken
+    set.Post();
+    std::vector<int> codes;
+    set.OnReconcileError = [&](const cds::DeltaRecord&, const cds::UpdateError& e) {
+        codes.push_back(e.code());
+        return cds::ReconcileAction::Skip;
+    };
+    const QByteArray before = dbftest::ReadAll(Db->TablePath(QStringLiteral("SET0003")));
+    ASSERT_TRUE(Db->StartTransaction());
+    const cds::ApplyResult r = set.ApplyUpdates();
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_EQ(codes, std::vector<int>{9729});
+    Db->Rollback();  // what the saving does when a record was refused
+    EXPECT_EQ(dbftest::ReadAll(Db->TablePath(QStringLiteral("SET0003"))), before);
+    EXPECT_EQ(Descr(), (QStringList{QStringLiteral("Администратор"), QStringLiteral("Бухгалтер")}));
+}
