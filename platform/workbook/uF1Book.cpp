@@ -108,6 +108,7 @@ void TF1BookData::Touch()
 {
     Modified = true;
     Dirty = true;
+    emit Q->Changed();
 }
 
 // --- calculation -----------------------------------------------------------------------------
@@ -140,7 +141,8 @@ TF1EvalValue TF1BookData::EvalCell(int sheet0, int row, TF1Cell& cell, int depth
         TF1BookEval ctx(*this, depth + 1);
         v = F1Formula::Evaluate(*Programs[cell.FormulaId], sheet0, row, col, ctx);
     } catch (...) {
-        // The cell may have moved in memory? No: evaluation never inserts cells.
+        // A deferred evaluation: the cell is tried again later (evaluation never inserts or
+        // moves cells, so the reference stays valid).
         F1Calc::SetState(cell, F1Calc::Pending);
         throw;
     }
