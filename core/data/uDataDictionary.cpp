@@ -1,5 +1,8 @@
 #include "core/data/uDataDictionary.h"
 
+#include "core/data/uDataLayerCommon.h"
+#include "platform/cds/uCdsFile.h"
+
 #include <algorithm>
 
 const TStructureTableCollectionItem* TStructureTableCollection::FindByName(const QString& fieldName) const
@@ -16,6 +19,78 @@ TStructureTableCollectionItem* TStructureTableCollection::FindByName(const QStri
         if (item.Field_Name == fieldName)
             return &item;
     return nullptr;
+}
+
+namespace DataDictionary {
+
+// The value of a named column of a row of a packet, or null when the packet lacks the column.
+class TPacketRow
+{
+public:
+    explicit TPacketRow(const cds::DataPacket& packet) : FPacket(packet) {}
+    void SetRow(const std::vector<cds::Value>& row) { FRow = &row; }
+    cds::Value Get(const char* name) const
+    {
+        const int i = cds::FindFieldDef(FPacket.fields, QString::fromLatin1(name));
+        return i < 0 ? cds::Value() : (*FRow)[i];
+    }
+    QString Text(const char* name) const { return Get(name).toString(); }
+    int Int(const char* name) const { return int(Get(name).toInt()); }
+
+private:
+    const cds::DataPacket& FPacket;
+    const std::vector<cds::Value>* FRow = nullptr;
+};
+
+} // namespace DataDictionary
+
+bool TDataDictionary::LoadFromFolder(const QString& folder, QString* error)
+{
+    cds::DataPacket tables, columns, indexes;
+    try {
+        tables = cds::ReadDataPacket(DataLayer::ExistingFileName(folder + QStringLiteral("Sys0001.cds")));
+        columns = cds::ReadDataPacket(DataLayer::ExistingFileName(folder + QStringLiteral("Sys0002.cds")));
+        indexes = cds::ReadDataPacket(DataLayer::ExistingFileName(folder + QStringLiteral("Sys0003.cds")));
+    } catch (const cds::Error& e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    Clear();
+    DataDictionary::TPacketRow t(tables);
+    for (const auto& row : tables.rows) {
+        t.SetRow(row);
+        AddTable({t.Text("KIND_"), t.Text("CODE_"), t.Int("ID_"), t.Int("TABLETYPE_")});
+    }
+    DataDictionary::TPacketRow c(columns);
+    for (const auto& row : columns.rows) {
+        c.SetRow(row);
+        TDictColumnRow r;
+        r.ID_ = c.Int("ID_");
+        r.OWNER_ = c.Int("OWNER_");
+        r.CODE_ = c.Text("CODE_");
+        r.Field_Name = c.Text("FIELD_NAME");
+        r.Field_Type = c.Text("FIELD_TYPE");
+        r.Field_Len_ = c.Int("FIELD_LEN_");
+        r.Field_Dec_ = c.Int("FIELD_DEC_");
+        r.DefValue_ = c.Text("DEFVALUE_");
+        r.Periodic_ = c.Text("PERIODIC_");
+        r.IsJInfo_ = c.Text("ISJINFO_");
+        r.TypeTXT_ = c.Text("TYPETXT_");
+        r.KIND_ = c.Text("KIND_");
+        r.Column_ = c.Text("COLUMN_");
+        r.IsColumn_ = c.Text("ISCOLUMN_");
+        r.IsPADL_ = c.Text("ISPADL_");
+        r.IsDefCol_ = c.Text("ISDEFCOL_");
+        r.IsFilter_ = c.Text("ISFILTER_");
+        AddColumn(r);
+    }
+    DataDictionary::TPacketRow x(indexes);
+    for (const auto& row : indexes.rows) {
+        x.SetRow(row);
+        AddIndexId(x.Int("ID_"));
+    }
+    return true;
 }
 
 void TDataDictionary::Clear()

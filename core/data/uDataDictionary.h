@@ -71,6 +71,10 @@ struct TDictColumnRow
 class TDataDictionary
 {
 public:
+    // Loads "Sys0001.cds" (tables), "Sys0002.cds" (columns) and "Sys0003.cds" (indexes) from a
+    // folder (ending with "/"). False, with the reason, when a file cannot be read.
+    bool LoadFromFolder(const QString& folder, QString* error = nullptr);
+
     // Builds the dictionary from rows.
     void Clear();
     void AddTable(const TDictTableRow& row);

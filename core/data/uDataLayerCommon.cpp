@@ -2,8 +2,11 @@
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
+#include "core/util/uDates.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <cmath>
 
@@ -23,11 +26,6 @@ namespace DataLayer {
 
 static bool gDataLayerBusy = false;
 static bool gDataLayerReindexShown = false;
-
-QDate ZeroDate()
-{
-    return QDate(1899, 12, 30);
-}
 
 bool IsBlank(const QString& text)
 {
@@ -116,19 +114,24 @@ void CopyDataFields(const cds::ClientDataSet* from, cds::ClientDataSet* to,
     }
 }
 
-QString ValueText(const cds::Value& value)
+QString ExistingFileName(const QString& path)
 {
-    if (value.kind() == cds::Value::Kind::DateTime && value.toDateTime().time() == QTime(0, 0))
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-    return value.toString();
+    const QFileInfo info(path);
+    if (info.exists())
+        return path;
+    const QDir dir = info.dir();
+    const QStringList names = dir.entryList(QDir::Files);
+    for (const QString& name : names)
+        if (name.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    return path;
 }
 
-double RoundToFactor(double value, double factor)
+QString ValueText(const cds::Value& value)
 {
-    // A tiny push away from zero keeps halves that binary fractions store just below .5.
-    const double scaled = value * factor;
-    const double push = scaled >= 0 ? 1e-9 : -1e-9;
-    return std::round(scaled + push) / factor;
+    if (value.kind() == cds::Value::Kind::DateTime)
+        return FormatDateTimeText(value.toDateTime());
+    return value.toString();
 }
 
 } // namespace DataLayer

@@ -15,8 +15,6 @@ class TDnDataSet;
 
 namespace DataLayer {
 
-// Day 0 of the date scale: the date that a date column without value reads as.
-QDate ZeroDate();
 bool IsBlank(const QString& text);
 TDnDataContext* Context();
 bool InterbaseConfiguration();
@@ -41,10 +39,11 @@ bool IsReferenceKind(const QString& tableKey);
 void CopyDataFields(const cds::ClientDataSet* from, cds::ClientDataSet* to,
                     const std::function<bool(const QString&)>& accept, bool onlyChanged);
 
+// The file as it exists: names written in another case (the dictionary writes "<CODE_>.CDS")
+// find the file of any case in the same folder. The name unchanged when none exists.
+QString ExistingFileName(const QString& path);
+
 // A value as text: a date-time at midnight is written as its date alone.
 QString ValueText(const cds::Value& value);
-
-// Money and quantity rounding to a multiple of 1/factor.
-double RoundToFactor(double value, double factor);
 
 } // namespace DataLayer

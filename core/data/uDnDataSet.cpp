@@ -90,7 +90,7 @@ TDnDataSet::TDnDataSet(QObject* owner, const QString& tableKey, int connectId, b
 
     FSelectText = QStringLiteral("SELECT * FROM ") + TableName;
     if (StorageKind == QLatin1String("CDS"))
-        ctClientDataSet1->SetFileName(storage.FileName);
+        ctClientDataSet1->SetFileName(storage.FileName.isEmpty() ? QString() : ExistingFileName(storage.FileName));
     else
         ctClientDataSet1->SetCommandText(FSelectText);
 
@@ -544,7 +544,7 @@ void TDnDataSet::SetCdsFolder(const QString& folder, const QString& fileName)
     FileFolder = folder;
     if (!fileName.isEmpty())
         TableName = fileName;
-    ctClientDataSet1->SetFileName(folder + TableName + QStringLiteral(".CDS"));
+    ctClientDataSet1->SetFileName(ExistingFileName(folder + TableName + QStringLiteral(".CDS")));
     if (!LookupDataSets)
         return;
     TDnDataContext* ctx = Context();
@@ -552,7 +552,7 @@ void TDnDataSet::SetCdsFolder(const QString& folder, const QString& fileName)
         TDnDataSet* lookup = item.DataSet.data();
         if (!lookup)
             continue;
-        const QString file = folder + lookup->TableName + QStringLiteral(".CDS");
+        const QString file = ExistingFileName(folder + lookup->TableName + QStringLiteral(".CDS"));
         if (QFileInfo::exists(file))
             lookup->ctClientDataSet1->SetFileName(file);
         else if (ctx)

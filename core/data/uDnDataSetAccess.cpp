@@ -2,6 +2,8 @@
 #include "core/data/uDnDataSet.h"
 
 #include "core/data/uDataLayerCommon.h"
+#include "core/util/uAmounts.h"
+#include "core/util/uDates.h"
 
 #include <cmath>
 
@@ -30,7 +32,7 @@ bool EqualsZero(const cds::Value& v)
         return v.toDouble() == 0;
     case cds::Value::Kind::Date:
     case cds::Value::Kind::DateTime:
-        return v.toDate() == ZeroDate() && v.toDateTime().time() == QTime(0, 0);
+        return v.toDate() == DnZeroDate && v.toDateTime().time() == QTime(0, 0);
     case cds::Value::Kind::Text: {
         bool ok = false;
         const double d = v.toDouble(&ok);
@@ -78,9 +80,9 @@ cds::Value TDnDataSet::TypeDefault(const QString& columnName) const
     case cds::FieldType::Float:
         return cds::Value(0.0);
     case cds::FieldType::Date:
-        return cds::Value(ZeroDate());
+        return cds::Value(DnZeroDate);
     case cds::FieldType::DateTime:
-        return cds::Value(QDateTime(ZeroDate(), QTime(0, 0)));
+        return cds::Value(QDateTime(DnZeroDate, QTime(0, 0)));
     case cds::FieldType::Boolean:
         return cds::Value(QStringLiteral("0"));
     case cds::FieldType::String:
@@ -135,7 +137,7 @@ bool TDnDataSet::SetFieldValue(const QString& key, const cds::Value& value, bool
             d = 0;
         const int p = f->precision;
         if (p >= 1 && p <= 6)
-            d = RoundToFactor(d, std::pow(10.0, p));
+            d = RoundByFactor(int(std::lround(std::pow(10.0, p))), d);
         if (f->IsNull() || f->AsFloat() != d)
             f->SetValue(cds::Value(d));
         return true;

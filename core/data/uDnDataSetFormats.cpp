@@ -5,14 +5,14 @@
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
 #include "core/util/uMessageBox.h"
+#include "core/util/uTextUtils.h"
+#include "core/util/uDates.h"
 
 #include <cmath>
 
 using namespace DataLayer;
 
 namespace DnDataSetFormats {
-
-const QString kShortDateFormat = QStringLiteral("dd.MM.yyyy");
 
 // n digits 9 as a number; none beyond what a 64-bit whole number holds.
 cds::Value Nines(int n, bool negative)
@@ -34,7 +34,7 @@ QString Zeros(int n)
 QString DateEditMask()
 {
     QString mask;
-    for (QChar c : kShortDateFormat) {
+    for (QChar c : DnShortDateFormat) {
         if (QStringLiteral("dDmMyY").contains(c))
             mask += QLatin1Char('9');
         else if (c == QLatin1Char('.'))
@@ -43,13 +43,6 @@ QString DateEditMask()
             mask += c;
     }
     return QLatin1Char('!') + mask + QStringLiteral(";1; ");
-}
-
-QString PadLeft(const QString& text, int size)
-{
-    if (text.size() >= size)
-        return text;
-    return QString(size - text.size(), QLatin1Char(' ')) + text;
 }
 
 } // namespace DnDataSetFormats
@@ -241,7 +234,7 @@ void TDnDataSet::SetPaddedText(cds::Field& field, const QString& text)
     }
     case cds::FieldType::Date:
     case cds::FieldType::DateTime: {
-        const QDate d = QDate::fromString(text.trimmed(), kShortDateFormat);
+        const QDate d = QDate::fromString(text.trimmed(), DnShortDateFormat);
         if (d.isValid()) {
             field.SetValue(cds::Value(d));
             return;
@@ -253,7 +246,7 @@ void TDnDataSet::SetPaddedText(cds::Field& field, const QString& text)
     }
     default: {
         const int size = FPaddedSizes.value(field.FieldName(), field.Size());
-        field.SetValue(cds::Value(PadLeft(text.trimmed().left(size), size)));
+        field.SetValue(cds::Value(PadLeft(text.trimmed(), size, QStringLiteral(" "))));
         return;
     }
     }
@@ -288,7 +281,7 @@ QString TDnDataSet::GetDisplayText(const cds::Field& field, bool displayText) co
         if (v.isNull())
             result = QString();
         else
-            result = v.toDate().toString(kShortDateFormat).mid(3, 10);
+            result = FormatShortDate(v.toDate()).mid(3, 10);
     }
     return result;
 }
@@ -300,7 +293,7 @@ void TDnDataSet::PadFieldValue(const QString& key)
         return;
     cds::Field* f = ctClientDataSet1->FieldByName(column);
     const int size = FPaddedSizes.value(column);
-    f->SetValue(cds::Value(PadLeft(f->AsString().trimmed().left(size), size)));
+    f->SetValue(cds::Value(PadLeft(f->AsString(), size, QStringLiteral(" "))));
 }
 
 QString TDnDataSet::PadValue(const QString& key, const QString& value)
@@ -309,5 +302,5 @@ QString TDnDataSet::PadValue(const QString& key, const QString& value)
     if (column.isEmpty() || !FPaddedSizes.contains(column))
         return value;
     const int size = FPaddedSizes.value(column);
-    return PadLeft(value, size);
+    return PadLeft(value, size, QStringLiteral(" "));
 }

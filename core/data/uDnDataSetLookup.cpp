@@ -4,6 +4,7 @@
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
+#include "core/util/uDates.h"
 
 using namespace DataLayer;
 
@@ -29,7 +30,7 @@ QString SharedDataSetName(const QString& tableKey)
 bool IsZeroDateValue(const cds::Value& v)
 {
     return (v.kind() == cds::Value::Kind::Date || v.kind() == cds::Value::Kind::DateTime)
-           && v.toDate() == ZeroDate();
+           && IsZeroDate(v.toDate());
 }
 
 } // namespace DnDataSetLookup

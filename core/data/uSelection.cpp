@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "core/util/uDates.h"
+
 namespace Selection {
 
 static bool SelectionIsBlank(const QString& text)
@@ -24,11 +26,6 @@ static bool SelectionStartsWithAny(const QString& key, const QStringList& prefix
     return false;
 }
 
-bool IsZeroDate(const QDate& date)
-{
-    return !date.isValid() || date == QDate(1899, 12, 30);
-}
-
 static QString SelectionFlagTerm(const QString& column, const QString& value)
 {
     return QStringLiteral("(") + column + QStringLiteral("='") + value + QStringLiteral("')");
@@ -43,7 +40,7 @@ static void SelectionAppendTerm(QString& condition, const QString& term)
 static void SelectionAppendDateTerm(QString& condition, const QString& op, const QDate& date)
 {
     const QString term = QStringLiteral("(docdate_ ") + op + QStringLiteral(" \"")
-                         + date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("\")");
+                         + FormatShortDate(date) + QStringLiteral("\")");
     SelectionWrap(condition, QStringLiteral(") "));
     if (!SelectionIsBlank(condition))
         condition += QStringLiteral(" and ") + term;
@@ -128,9 +125,9 @@ TSelectionResult Prepare(TSelectionState& state, const TSelectionEnv& env)
                              || (key.startsWith(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"))
                                  && !upper.contains(QLatin1String("CONNECT_")));
         if (free && journal) {
-            if (!IsZeroDate(env.BeginDate))
+            if (!::IsZeroDate(env.BeginDate))
                 SelectionAppendDateTerm(c, QStringLiteral(">="), env.BeginDate);
-            if (!IsZeroDate(env.EndDate))
+            if (!::IsZeroDate(env.EndDate))
                 SelectionAppendDateTerm(c, QStringLiteral("<="), env.EndDate);
         }
     }

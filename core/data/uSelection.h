@@ -43,5 +43,4 @@ TSelectionResult Prepare(TSelectionState& state, const TSelectionEnv& env);
 QString ClientFilter(const TSelectionState& state, const QString& joiner);
 // "(<text>)" appended to a condition with " <joiner> " when the condition is not blank.
 QString AppendCondition(const QString& condition, const QString& text, const QString& joiner);
-bool IsZeroDate(const QDate& date);
 }
