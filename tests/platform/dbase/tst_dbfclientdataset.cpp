@@ -24,6 +24,12 @@ protected:
         tr.Append({{0, 2}, {1, QStringLiteral("0002")}, {2, QStringLiteral("Бухгалтер")}, {3, QStringLiteral("0")}});
         tr.Commit();
     }
+    static void OpenSet(cds::ClientDataSet& set, TDbfProvider& provider, const QString& statement)
+    {
+        set.SetProvider(&provider);
+        set.SetCommandText(statement);
+        set.Open();
+    }
     QStringList Descr()
     {
         QStringList out;
@@ -39,9 +45,7 @@ TEST_F(DbfClientDataSetTest, EditsInsertsAndDeletesReachTheTable)
 {
     TDbfProvider provider(*Db);
     cds::ClientDataSet set;
-    set.SetProvider(&provider);
-    set.SetCommandText(QStringLiteral("SELECT * FROM SET0003 WHERE (DEL_ <> '1')"));
-    set.Open();
+    OpenSet(set, provider, QStringLiteral("SELECT * FROM SET0003 WHERE (DEL_ <> '1')"));
     ASSERT_EQ(set.RecordCount(), 2);
     set.First();
     EXPECT_EQ(set.FieldByName(QStringLiteral("DESCR_"))->AsString(), QStringLiteral("Администратор"));
@@ -68,9 +72,7 @@ TEST_F(DbfClientDataSetTest, RefusedSaveInTheFolderTransactionLeavesTheTableAsIt
 {
     TDbfProvider provider(*Db);
     cds::ClientDataSet set;
-    set.SetProvider(&provider);
-    set.SetCommandText(QStringLiteral("SELECT * FROM SET0003"));
-    set.Open();
+    OpenSet(set, provider, QStringLiteral("SELECT * FROM SET0003"));
     set.First();
     set.Edit();
     set.FieldByName(QStringLiteral("DESCR_"))->SetValue(QStringLiteral("не сохранится"));
