@@ -1163,13 +1163,12 @@ TF1CellFormat TF1Book61::GetCellFormat() const
     // Settings that differ between the selected cells are left undefined (used part only).
     const TF1Format& a = out.Value;
     for (const TF1Range& r : s.Selection) {
-        const int lastRow = std::min(r.Row2, std::max(s.LastRow(), r.Row1));
-        const int lastCol = std::min(r.Col2, std::max(s.LastCol(), r.Col1));
+        // Whole rows and columns are looked at over the used part only.
+        const int lastRow = r.IsWholeCols() ? std::min(r.Row2, std::max(s.LastRow(), r.Row1)) : r.Row2;
+        const int lastCol = r.IsWholeRows() ? std::min(r.Col2, std::max(s.LastCol(), r.Col1)) : r.Col2;
         for (int row = r.Row1; row <= lastRow; ++row)
             for (int col = r.Col1; col <= lastCol; ++col) {
                 const TF1Format& b = d->Formats.Get(d->EffectiveFormatId(s, row, col));
-                if (&b == &a)
-                    continue;
                 auto diff = [&out](bool same, uint64_t bit) {
                     if (!same)
                         out.Defined &= ~bit;

@@ -1,0 +1,161 @@
+// Page set-up, page breaks, column widths, hit testing, whole-sheet copies and attaching.
+#include "platform/workbook/uF1Book.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(F1Layout, PageBreaksFollowRowsAndAreQueriedInOrder)
+{
+    TF1Book61 book;
+    book.AddRowPageBreak(10);
+    book.AddRowPageBreak(5);
+    book.AddRowPageBreak(10);
+    book.AddRowPageBreak(1); // no break above the first row
+    EXPECT_EQ(book.NextRowPageBreak(0), 5);
+    EXPECT_EQ(book.NextRowPageBreak(5), 10);
+    EXPECT_EQ(book.NextRowPageBreak(10), 0);
+    book.InsertRange(3, -1, 4, -1, F1::ShiftRows);
+    EXPECT_EQ(book.NextRowPageBreak(0), 7);
+    book.DeleteRange(7, -1, 7, -1, F1::ShiftRows);
+    EXPECT_EQ(book.NextRowPageBreak(0), 11);
+    book.RemoveRowPageBreak(11);
+    EXPECT_EQ(book.NextRowPageBreak(0), 0);
+    book.AddColPageBreak(4);
+    EXPECT_EQ(book.NextColPageBreak(3), 4);
+}
+
+TEST(F1Layout, PageSetupPerSheetAndPrintNames)
+{
+    TF1Book61 book;
+    book.SetNumSheets(2);
+    TF1PageSetup ps;
+    ps.Landscape = true;
+    ps.PaperSize = 8;
+    ps.PrintArea = QStringLiteral("Лист1!$A$1:$F$40");
+    book.SetPageSetup(ps);
+    EXPECT_TRUE(book.GetPageSetup(1).Landscape);
+    EXPECT_FALSE(book.GetPageSetup(2).Landscape);
+    EXPECT_EQ(book.PrintArea(), QStringLiteral("$A$1:$F$40"));
+    book.SetSelection(QStringLiteral("$B$2:$C$3"));
+    book.SetPrintAreaFromSelection();
+    EXPECT_EQ(book.DefinedName(QStringLiteral("Print_Area")), QStringLiteral("Лист1!$B$2:$C$3"));
+    book.SetSheet(2);
+    EXPECT_TRUE(book.DefinedName(QStringLiteral("Print_Area")).isEmpty());
+    EXPECT_THROW(book.SetPrintTitles(QStringLiteral("не ссылка")), EF1Error);
+}
+
+TEST(F1Layout, ColumnWidthsInBothUnitsAndHitTesting)
+{
+    TF1Book61 book;
+    const int def = book.ColWidthTwips(1);
+    EXPECT_GT(def, 500);
+    book.SetColWidthUnits(F1::ColWidthUnitsTwips);
+    book.SetColWidth(2, 2, 2000);
+    EXPECT_EQ(book.ColWidth(2), 2000);
+    book.SetColWidthUnits(F1::ColWidthUnitsChars);
+    book.SetColWidth(3, 3, 20 * 256);
+    EXPECT_NEAR(book.ColWidth(3), 20 * 256, 3);
+    book.SetColHidden(1, 1, true);
+    EXPECT_EQ(book.TwipsToCol(0), 2);
+    EXPECT_EQ(book.TwipsToCol(1999), 2);
+    EXPECT_EQ(book.TwipsToCol(2000), 3);
+    book.SetRowHeight(1, 2, 400);
+    int row = 0, col = 0;
+    book.TwipsToRC(2100, 850, row, col);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(col, 3);
+    int x, y, w, h;
+    book.RangeToTwips(2, 2, 2, 3, x, y, w, h);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 400);
+    EXPECT_EQ(w, 2000 + book.ColWidthTwips(3));
+    EXPECT_EQ(h, 400);
+    // The default width of a sheet, as the template layout copies it.
+    book.SetDefaultColWidth(12 * 256);
+    EXPECT_NEAR(book.ColWidth(50), 12 * 256, 3);
+}
+
+TEST(F1Layout, ObjectsMoveWithRowsAndCopyWithSheets)
+{
+    TF1Book61 src;
+    src.SetSheetName(1, QStringLiteral("Форма"));
+    src.SetNumberRC(3, 2, 7);
+    src.SetFormulaRC(4, 2, QStringLiteral("B3*2"));
+    src.SetRowHeight(3, 500);
+    src.SetColWidthTwips(2, 2, 3000);
+    const int pic = src.AddPicture(QByteArray("img"), 1, 2.5, 3, 4);
+    src.InsertRange(1, -1, 2, -1, F1::ShiftRows);
+    double x1, y1, x2, y2;
+    src.ObjGetPos(pic, x1, y1, x2, y2);
+    EXPECT_DOUBLE_EQ(y1, 4.5);
+    EXPECT_DOUBLE_EQ(y2, 6);
+    int r, c;
+    src.ObjGetCell(pic, r, c);
+    EXPECT_EQ(r, 5);
+    EXPECT_EQ(c, 2);
+
+    TF1Book61 dst;
+    dst.SetNumSheets(2);
+    dst.CopySheetFrom(src.SS(), 1, 2);
+    dst.SetSheet(2);
+    EXPECT_EQ(dst.SheetName(2), QStringLiteral("Лист2"));
+    EXPECT_EQ(dst.FormulaRC(6, 2), QStringLiteral("B5*2"));
+    EXPECT_DOUBLE_EQ(dst.NumberRC(6, 2), 14);
+    EXPECT_EQ(dst.RowHeight(5), 500);
+    EXPECT_EQ(dst.ColWidthTwips(2), 3000);
+    ASSERT_NE(dst.ObjFirstID(), -1);
+    EXPECT_EQ(dst.ObjPicture(dst.ObjFirstID()), QByteArray("img"));
+}
+
+TEST(F1Layout, AttachTakesOverTheWorkbook)
+{
+    TF1Book61 fresh, shown;
+    fresh.SetTextRC(1, 1, QStringLiteral("сжатая"));
+    shown.SetTextRC(1, 1, QStringLiteral("старая"));
+    shown.AttachToSS(fresh.SS());
+    EXPECT_EQ(shown.TextRC(1, 1), QStringLiteral("сжатая"));
+    EXPECT_EQ(fresh.TextRC(1, 1), QString());
+    EXPECT_NE(shown.SS(), fresh.SS());
+    // Both books keep working after the exchange.
+    fresh.SetNumberRC(1, 1, 1);
+    shown.SetNumberRC(2, 1, 2);
+    EXPECT_DOUBLE_EQ(fresh.NumberRC(1, 1), 1);
+    EXPECT_DOUBLE_EQ(shown.NumberRC(2, 1), 2);
+}
+
+TEST(F1Layout, MergedSelectionAndCellFormatObject)
+{
+    TF1Book61 book;
+    book.SetSelection(2, 2, 3, 4);
+    TF1CellFormat f;
+    f.SetMergeCells(true);
+    book.SetCellFormat(f);
+    book.SetActiveCell(3, 3);
+    EXPECT_EQ(book.SelectionBlock(), TF1Range(2, 2, 3, 4));
+    // A block that touches the merge grows over it.
+    book.SetSelection(1, 1, 2, 2);
+    EXPECT_EQ(book.SelEndRow(), 3);
+    EXPECT_EQ(book.SelEndCol(), 4);
+    // Toggling the merge flag the way the editor does.
+    book.SetSelection(2, 2, 3, 4);
+    TF1CellFormat g = book.GetCellFormat();
+    ASSERT_TRUE(g.IsDefined(F1Fmt::Merge));
+    EXPECT_TRUE(g.MergeCells);
+    g.SetMergeCells(!g.MergeCells);
+    book.SetCellFormat(g);
+    EXPECT_TRUE(book.SheetData(1).Merges.empty());
+    // Settings that differ in the selection are left undefined.
+    book.SetSelection(1, 1, 1, 1);
+    book.SetFontBold(true);
+    book.SetSelection(1, 1, 1, 2);
+    EXPECT_FALSE(book.GetCellFormat().IsDefined(F1Fmt::FontBold));
+    EXPECT_TRUE(book.GetCellFormat().IsDefined(F1Fmt::FontName));
+    // Font size reads twentieths, takes points or negative twentieths.
+    book.SetFontSize(12);
+    EXPECT_EQ(book.FontSize(), 240);
+    book.SetFontSize(-210);
+    EXPECT_EQ(book.FontSize(), 210);
+}
+
+} // namespace
