@@ -102,8 +102,7 @@ public:
     void ExtendToMerges(const TF1Sheet& s, TF1Range& r) const;
 
     // Structure (uF1BookStructure.cpp).
-    void ApplyStructChange(int sheet0, const TF1StructChange& ch,
-                           const std::function<bool(int row, int col, int& newRow, int& newCol)>& moved);
+    void ApplyStructChange(int sheet0, const TF1StructChange& ch);
     void CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr, int dstSheet0, int drow, int dcol,
                    bool values, bool formats, bool sizes);
 

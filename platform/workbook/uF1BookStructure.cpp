@@ -80,8 +80,7 @@ static bool AdjustAreas(QString& text, const QString& sheet, const QString& defa
 
 } // namespace F1Struct
 
-void TF1BookData::ApplyStructChange(int sheet0, const TF1StructChange& ch,
-                                    const std::function<bool(int, int, int&, int&)>&)
+void TF1BookData::ApplyStructChange(int sheet0, const TF1StructChange& ch)
 {
     TF1Sheet& sh = *Sheets[size_t(sheet0)];
     // 1. Formulas of every sheet, adjusted before the cells move.
@@ -199,68 +198,38 @@ void TF1BookData::ApplyStructChange(int sheet0, const TF1StructChange& ch,
     Touch();
 }
 
-void TF1Book61::InsertRange(int row1, int col1, int row2, int col2, int kind)
+namespace F1Struct {
+// The change that inserting or deleting the block (row1..col2) with the given kind makes.
+static TF1StructChange MakeChange(const TF1Range& r, int kind, bool insert, const QString& sheetName)
 {
-    TF1Range r = TF1Range::Make(row1, col1, row2, col2);
     if (!r.IsValid())
         throw EF1Error(QStringLiteral("Неверный диапазон ячеек"));
     TF1StructChange ch;
-    ch.SheetName = d->Cur().Name;
-    ch.Insert = true;
-    if (kind == F1::ShiftRows || (r.IsWholeRows() && kind != F1::ShiftCols)) {
-        ch.Rows = true;
-        ch.At = r.Row1;
-        ch.Count = r.Rows();
-    } else if (kind == F1::ShiftCols || r.IsWholeCols()) {
+    ch.SheetName = sheetName;
+    ch.Insert = insert;
+    const bool rows = kind == F1::ShiftRows || kind == F1::ShiftVertical || (r.IsWholeRows() && kind != F1::ShiftCols);
+    const bool band = !(kind == F1::ShiftRows || kind == F1::ShiftCols || r.IsWholeRows() || r.IsWholeCols());
+    ch.Rows = (kind == F1::ShiftCols || (r.IsWholeCols() && !r.IsWholeRows())) ? false : rows;
+    if (kind == F1::ShiftHorizontal && band)
         ch.Rows = false;
-        ch.At = r.Col1;
-        ch.Count = r.Cols();
-    } else if (kind == F1::ShiftHorizontal) {
-        ch.Rows = false;
-        ch.At = r.Col1;
-        ch.Count = r.Cols();
-        ch.Band1 = r.Row1;
-        ch.Band2 = r.Row2;
-    } else {
-        ch.Rows = true;
-        ch.At = r.Row1;
-        ch.Count = r.Rows();
-        ch.Band1 = r.Col1;
-        ch.Band2 = r.Col2;
+    ch.At = ch.Rows ? r.Row1 : r.Col1;
+    ch.Count = ch.Rows ? r.Rows() : r.Cols();
+    if (band) {
+        ch.Band1 = ch.Rows ? r.Col1 : r.Row1;
+        ch.Band2 = ch.Rows ? r.Col2 : r.Row2;
     }
-    d->ApplyStructChange(d->Current, ch, {});
+    return ch;
+}
+} // namespace F1Struct
+
+void TF1Book61::InsertRange(int row1, int col1, int row2, int col2, int kind)
+{
+    d->ApplyStructChange(d->Current, F1Struct::MakeChange(TF1Range::Make(row1, col1, row2, col2), kind, true, d->Cur().Name));
 }
 
 void TF1Book61::DeleteRange(int row1, int col1, int row2, int col2, int kind)
 {
-    TF1Range r = TF1Range::Make(row1, col1, row2, col2);
-    if (!r.IsValid())
-        throw EF1Error(QStringLiteral("Неверный диапазон ячеек"));
-    TF1StructChange ch;
-    ch.SheetName = d->Cur().Name;
-    ch.Insert = false;
-    if (kind == F1::ShiftRows || (r.IsWholeRows() && kind != F1::ShiftCols)) {
-        ch.Rows = true;
-        ch.At = r.Row1;
-        ch.Count = r.Rows();
-    } else if (kind == F1::ShiftCols || r.IsWholeCols()) {
-        ch.Rows = false;
-        ch.At = r.Col1;
-        ch.Count = r.Cols();
-    } else if (kind == F1::ShiftHorizontal) {
-        ch.Rows = false;
-        ch.At = r.Col1;
-        ch.Count = r.Cols();
-        ch.Band1 = r.Row1;
-        ch.Band2 = r.Row2;
-    } else {
-        ch.Rows = true;
-        ch.At = r.Row1;
-        ch.Count = r.Rows();
-        ch.Band1 = r.Col1;
-        ch.Band2 = r.Col2;
-    }
-    d->ApplyStructChange(d->Current, ch, {});
+    d->ApplyStructChange(d->Current, F1Struct::MakeChange(TF1Range::Make(row1, col1, row2, col2), kind, false, d->Cur().Name));
 }
 
 void TF1Book61::ClearRange(int row1, int col1, int row2, int col2, int kind)

@@ -61,6 +61,7 @@ void FillSample(TF1Book61& book)
     book.SetSheet(2);
     book.SetTextRC(1, 1, QStringLiteral("Секция"));
     book.SetTextRC(1, 2, QStringLiteral("Колонка"));
+    book.SetTextRC(2, 1, QStringLiteral(" ведущий пробел\r\nCR LF\tтаб "));
     book.SetSheet(1);
 }
 
@@ -86,6 +87,7 @@ TEST(F1File, SaveLoadSaveIsByteIdentical)
     EXPECT_EQ(again.SheetData(1).Objects, book.SheetData(1).Objects);
     EXPECT_EQ(again.CellFormat(1, 1, 2), book.CellFormat(1, 1, 2));
     EXPECT_FALSE(again.ShowGridLines());
+    EXPECT_EQ(again.TextSRC(2, 2, 1), QStringLiteral(" ведущий пробел\r\nCR LF\tтаб "));
     // One element per line.
     EXPECT_TRUE(first.contains("\n  <c r=\"2\" c=\"1\" v=\"0.1\"/>\n"));
 }
