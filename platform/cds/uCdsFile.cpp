@@ -725,14 +725,22 @@ void detail::WritePacketFile(const QString &fileName, const FieldDefs &defs, con
     if (!f.commit()) throw FileError(fileName, QStringLiteral("не удалось записать: %1").arg(f.errorString()));
 }
 
-QByteArray detail::ReadWholeFile(const QString &fileName) {
+void detail::ReadPacketFile(const QString &fileName, FieldDefs &defs, std::vector<Column> &cols) {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw FileError(fileName, QStringLiteral("не удалось открыть: %1").arg(f.errorString()));
-    QByteArray bytes = f.readAll();
+    const qint64 size = f.size();
+    if (size > 0) {
+        if (uchar *mapped = f.map(0, size)) {
+            // the mapping lives until the file is closed, after parsing
+            ReadPacket(reinterpret_cast<const char *>(mapped), qsizetype(size), fileName, defs, cols);
+            return;
+        }
+    }
+    const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw FileError(fileName, QStringLiteral("не удалось прочитать: %1").arg(f.errorString()));
-    return bytes;
+    ReadPacket(bytes.constData(), bytes.size(), fileName, defs, cols);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -740,9 +748,8 @@ QByteArray detail::ReadWholeFile(const QString &fileName) {
 
 DataPacket ReadDataPacket(const QString &fileName) {
     DataPacket packet;
-    const QByteArray bytes = detail::ReadWholeFile(fileName);
     std::vector<detail::Column> cols;
-    detail::ReadPacket(bytes.constData(), bytes.size(), fileName, packet.fields, cols);
+    detail::ReadPacketFile(fileName, packet.fields, cols);
     const std::size_t rows = cols.empty() ? 0 : cols.front().rows;
     packet.rows.resize(rows);
     for (std::size_t r = 0; r < rows; ++r) {

@@ -105,8 +105,8 @@ void WritePacketFile(const QString &fileName, const FieldDefs &defs, const std::
                      const std::vector<std::uint32_t> &rows);
 void ReadPacket(const char *data, qsizetype size, const QString &source, FieldDefs &defs,
                 std::vector<Column> &cols);
-// The whole file; throws FileError when it cannot be read.
-QByteArray ReadWholeFile(const QString &fileName);
+// Reads a packet file (mapped into memory while it is parsed).
+void ReadPacketFile(const QString &fileName, FieldDefs &defs, std::vector<Column> &cols);
 
 // Converts `v` to the kind a column of type `type` holds; throws cds::Error (naming
 // `fieldName`) when it does not convert. Sizes are not checked here.

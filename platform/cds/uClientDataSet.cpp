@@ -276,7 +276,7 @@ struct ClientDataSet::Impl {
         log.clear();
         natural.clear();
         view.clear();
-        sortKeys.clear();
+        viewKeys.clear();
         editBuf.clear();
         cur = 0;
         eof = bof = true;
@@ -403,10 +403,9 @@ struct ClientDataSet::Impl {
     }
 
     void LoadFile(const QString &name) {
-        const QByteArray bytes = detail::ReadWholeFile(name);
         FieldDefs src;
         std::vector<Column> loaded;
-        detail::ReadPacket(bytes.constData(), bytes.size(), name, src, loaded);
+        detail::ReadPacketFile(name, src, loaded);
         SetupColumns(src);
         // the packet's columns are already typed as the file says; convert when declared
         // fields ask for other types
@@ -564,17 +563,28 @@ struct ClientDataSet::Impl {
         return true;
     }
 
-    // Keys of the first index field by record, valid for the records in the view.
-    std::vector<detail::PrefixKey> sortKeys;
+    // Keys of the first index field, parallel to the view while an index is current.
+    std::vector<detail::PrefixKey> viewKeys;
 
     detail::PrefixKey SortKeyOf(std::uint32_t r) const {
         const detail::PrefixKey k = cols[sort.cols[0]].KeyOf(r);
         return sort.desc[0] ? k.Inverted() : k;
     }
-    void UpdateSortKey(std::uint32_t r) {
-        if (!sort.active()) return;
-        if (sortKeys.size() < status.size()) sortKeys.resize(status.size());
-        sortKeys[r] = SortKeyOf(r);
+
+    // First view position for which `below(pos)` is false.
+    template <typename F> std::size_t LowerBoundPos(F below) const {
+        std::size_t lo = 0, hi = view.size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (below(mid)) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    }
+
+    void EraseFromView(std::size_t pos) {
+        view.erase(view.begin() + qsizetype(pos));
+        if (sort.active() && pos < viewKeys.size()) viewKeys.erase(viewKeys.begin() + qsizetype(pos));
     }
 
     bool LessFull(std::uint32_t a, std::uint32_t b) const {
@@ -584,30 +594,25 @@ struct ClientDataSet::Impl {
         }
         return a < b;
     }
-    bool Less(std::uint32_t a, std::uint32_t b) const {
-        const detail::PrefixKey &ka = sortKeys[a], &kb = sortKeys[b];
-        if (!(ka == kb)) return ka < kb;
-        return LessFull(a, b);
-    }
-
     void SortView() {
+        viewKeys.clear();
         if (!sort.active()) return;
-        sortKeys.assign(status.size(), {});
         struct Item {
             detail::PrefixKey key;
             std::uint32_t id;
         };
         std::vector<Item> items;
         items.reserve(view.size());
-        for (std::uint32_t r : view) {
-            sortKeys[r] = SortKeyOf(r);
-            items.push_back({sortKeys[r], r});
-        }
+        for (std::uint32_t r : view) items.push_back({SortKeyOf(r), r});
         std::sort(items.begin(), items.end(), [this](const Item &a, const Item &b) {
             if (!(a.key == b.key)) return a.key < b.key;
             return LessFull(a.id, b.id);
         });
-        for (std::size_t i = 0; i < items.size(); ++i) view[i] = items[i].id;
+        viewKeys.resize(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            view[i] = items[i].id;
+            viewKeys[i] = items[i].key;
+        }
     }
 
     // Rebuilds the visible records; keeps the cursor on its record when it stays visible.
@@ -699,10 +704,13 @@ struct ClientDataSet::Impl {
         }
         std::size_t pos;
         if (sort.active()) {
-            UpdateSortKey(r);
-            pos = std::size_t(std::upper_bound(view.begin(), view.end(), r,
-                                               [this](std::uint32_t a, std::uint32_t b) { return Less(a, b); }) -
-                              view.begin());
+            // after every record that is not above it
+            const detail::PrefixKey key = SortKeyOf(r);
+            pos = LowerBoundPos([&](std::size_t i) {
+                if (!(viewKeys[i] == key)) return viewKeys[i] < key;
+                return !LessFull(r, view[i]);
+            });
+            viewKeys.insert(viewKeys.begin() + qsizetype(pos), key);
         } else {
             pos = std::min(hint, view.size());
         }
@@ -859,7 +867,7 @@ struct ClientDataSet::Impl {
                 if (sort.active() || HasFilter()) {
                     const std::size_t hint = cur;
                     auto it = std::find(view.begin(), view.end(), id);
-                    if (it != view.end()) view.erase(it);
+                    if (it != view.end()) EraseFromView(std::size_t(it - view.begin()));
                     PlaceInView(id, hint);
                 }
             }
@@ -918,7 +926,7 @@ struct ClientDataSet::Impl {
         case RecStatus::Modified: status[id] = RecStatus::Deleted; break;
         default: break;
         }
-        view.erase(view.begin() + qsizetype(cur));
+        EraseFromView(cur);
         if (!view.empty() && cur >= view.size()) cur = view.size() - 1;
         eof = view.empty();
         bof = view.empty();
@@ -1176,10 +1184,10 @@ struct ClientDataSet::Impl {
 
     // Orders record r against key values of the current index; `first` is the prefix key
     // of the first value.
-    int CompareKey(std::uint32_t r, const std::vector<Value> &values, const detail::PrefixKey &first) const {
-        const detail::PrefixKey &k = sortKeys[r];
+    int CompareKeyAt(std::size_t pos, const std::vector<Value> &values, const detail::PrefixKey &first) const {
+        const detail::PrefixKey &k = viewKeys[pos];
         if (!(k == first)) return k < first ? -1 : 1;
-        return CompareKey(r, values);
+        return CompareKey(view[pos], values);
     }
     detail::PrefixKey FirstKeyOf(const std::vector<Value> &values) const {
         const detail::PrefixKey k = cols[sort.cols[0]].KeyOfValue(values[0]);
@@ -1200,9 +1208,9 @@ struct ClientDataSet::Impl {
         FetchAll();
         if (IndexServes(k, options)) {
             const detail::PrefixKey first = FirstKeyOf(k.values);
-            auto it = std::lower_bound(view.begin(), view.end(), 0u, [&](std::uint32_t r, unsigned) {
-                return CompareKey(r, k.values, first) < 0;
-            });
+            auto it = view.begin() + qsizetype(LowerBoundPos([&](std::size_t i) {
+                          return CompareKeyAt(i, k.values, first) < 0;
+                      }));
             if (it != view.end() && CompareKey(*it, k.values) == 0) {
                 // the index compares case-insensitively only where asked; confirm exactly
                 for (auto j = it; j != view.end() && CompareKey(*j, k.values) == 0; ++j)
@@ -1241,10 +1249,9 @@ struct ClientDataSet::Impl {
             }
         }
         const detail::PrefixKey first = FirstKeyOf(key);
-        auto it = std::lower_bound(view.begin(), view.end(), 0u,
-                                   [&](std::uint32_t r, unsigned) { return CompareKey(r, key, first) < 0; });
-        if (it == view.end() || CompareKey(*it, key) != 0) return false;
-        GoTo(std::size_t(it - view.begin()));
+        const std::size_t pos = LowerBoundPos([&](std::size_t i) { return CompareKeyAt(i, key, first) < 0; });
+        if (pos == view.size() || CompareKey(view[pos], key) != 0) return false;
+        GoTo(pos);
         return true;
     }
 };
