@@ -102,8 +102,11 @@ TDbfStatementParts DbfSplitStatement(const QString& statementIn)
         const qsizetype order = FindKeyword(s, QStringLiteral("ORDER"), from);
         const qsizetype tableEnd = where >= 0 ? where : (order >= 0 ? order : s.size());
         p.Table = CleanTableName(s.mid(from + 4, tableEnd - from - 4));
-        if (where >= 0)
+        if (where >= 0) {
             p.Where = s.mid(where + 5, (order > where ? order : s.size()) - where - 5).trimmed();
+            if (p.Where.isEmpty())
+                SyntaxError(QStringLiteral("пустое условие WHERE"), s);
+        }
         if (order >= 0) {
             const qsizetype by = FindKeyword(s, QStringLiteral("BY"), order);
             if (by < 0)
@@ -118,8 +121,11 @@ TDbfStatementParts DbfSplitStatement(const QString& statementIn)
             SyntaxError(QStringLiteral("нет FROM"), s);
         const qsizetype where = FindKeyword(s, QStringLiteral("WHERE"), from);
         p.Table = CleanTableName(s.mid(from + 4, (where >= 0 ? where : s.size()) - from - 4));
-        if (where >= 0)
+        if (where >= 0) {
             p.Where = s.mid(where + 5).trimmed();
+            if (p.Where.isEmpty())
+                SyntaxError(QStringLiteral("пустое условие WHERE"), s);
+        }
     } else if (p.Kind == QLatin1String("INSERT")) {
         const qsizetype into = FindKeyword(s, QStringLiteral("INTO"), 6);
         const qsizetype sel = FindKeyword(s, QStringLiteral("SELECT"), 6);
@@ -288,7 +294,13 @@ void TDbfDatabase::SetLevel(int level)
 void TDbfDatabase::SetIgnoreMissingIndexes(bool ignore)
 {
     FIgnoreMissingIndexes = ignore;
-    FTables.clear();  // reopened with the new rule
+    // Reopened with the new rule on next use; tables inside the running transaction stay.
+    for (auto it = FTables.begin(); it != FTables.end();) {
+        if (FTransactions.count(it->second.get()))
+            ++it;
+        else
+            it = FTables.erase(it);
+    }
 }
 
 QString TDbfDatabase::TablePath(const QString& nameIn) const
@@ -621,7 +633,12 @@ int TDbfDatabase::ExecCreate(const QString& statement)
 void TDbfDatabase::CreateTable(const QString& name, const std::vector<TDbfFieldDef>& fields)
 {
     const QString key = CleanTableName(name).toUpper();
-    FTables.erase(key);
+    auto it = FTables.find(key);
+    if (it != FTables.end()) {
+        if (FTransactions.count(it->second.get()))
+            throw EDbfError(dbeFileLocked, QStringLiteral("Таблица изменяется в незавершённой транзакции"), it->second->Path());
+        FTables.erase(it);
+    }
     TDbfTable::Create(TablePath(name), fields, FLevel);
 }
 

@@ -364,6 +364,27 @@ bool TDbfIndexSet::ViolatesUnique(const TDbfTable& table, const QByteArray& imag
     return false;
 }
 
+int TDbfIndexSet::TagOfField(const QString& field) const
+{
+    for (size_t i = 0; i < FTags.size(); ++i)
+        if (FTags[i].Expression.compare(field, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+std::vector<uint32_t> TDbfIndexSet::Find(const TDbfTable& table, int tag, const QByteArray& image) const
+{
+    std::vector<uint32_t> out;
+    if (tag < 0 || size_t(tag) >= FTags.size())
+        return out;
+    const auto& t = FTags[size_t(tag)];
+    const QByteArray key = t.Expr->Key(TDbfRecord(&table, image.constData(), 0));
+    for (auto it = std::lower_bound(t.Entries.begin(), t.Entries.end(), std::make_pair(key, uint32_t(0)));
+         it != t.Entries.end() && it->first == key; ++it)
+        out.push_back(it->second);
+    return out;
+}
+
 std::vector<uint32_t> TDbfIndexSet::Order(int tag) const
 {
     std::vector<uint32_t> out;

@@ -62,6 +62,10 @@ public:
                         const std::vector<std::pair<uint32_t, const QByteArray*>>& pending,
                         const std::function<const QByteArray*(uint32_t)>& originalOf) const;
     const std::vector<TDbfIndexTag>& Tags() const { return FTags; }
+    // The tag whose key is exactly the given field, -1 when none.
+    int TagOfField(const QString& field) const;
+    // Records whose stored key under the tag equals the key of the record image.
+    std::vector<uint32_t> Find(const TDbfTable& table, int tag, const QByteArray& image) const;
     int FindTag(const QString& name) const;
     // Record numbers in the order of a tag (descending tags from the largest key).
     std::vector<uint32_t> Order(int tag) const;

@@ -1,6 +1,7 @@
 #include "platform/dbase/uDbfProvider.h"
 
 #include "platform/dbase/uDbfError.h"
+#include "platform/dbase/uDbfIndex.h"
 
 namespace dbase {
 
@@ -100,23 +101,60 @@ void TDbfProvider::BuildKeyMap()
         return true;
     });
     // Records this transaction changed already count as they are now.
-    for (uint32_t r = 1; r <= tr.RecordCount(); ++r) {
-        if (!tr.IsStaged(r))
-            continue;
+    for (const auto& [r, img] : tr.Staged()) {
         for (auto it = FKeyMap.begin(); it != FKeyMap.end(); ++it)
             std::erase(it.value(), r);
-        const TDbfRecord rec = tr.Record(r);
+        const TDbfRecord rec(FTable, img.constData(), r);
         if (!rec.Deleted())
             FKeyMap[RecordKeyText(rec)].push_back(r);
     }
     FKeyMapBuilt = true;
 }
 
+uint32_t TDbfProvider::LocateByIndex(const cds::DeltaRecord& rec, const QString& keyText, bool& usable)
+{
+    usable = false;
+    if (FKeyFields.size() != 1)
+        return 0;
+    TDbfIndexSet* set = FTable->Indexes();
+    const int tag = set ? set->TagOfField(FTable->Fields()[size_t(FKeyFields[0])].Name) : -1;
+    if (tag < 0)
+        return 0;
+    usable = true;
+    QByteArray probe = FTable->BlankRecord();
+    try {
+        FTable->EncodeField(probe.data(), FKeyFields[0], rec.keyValue(FKeyColumns[0]).toVariant());
+    } catch (const EDbfError&) {
+        return 0;  // a key that no field can hold names no record
+    }
+    // The index knows the committed records; the save's own records are looked at directly.
+    TDbfTransaction& tr = Transaction();
+    std::vector<uint32_t> candidates = set->Find(*FTable, tag, probe);
+    for (const auto& [r, img] : tr.Staged())
+        candidates.push_back(r);
+    for (const uint32_t r : candidates) {
+        const QByteArray img = tr.Current(r);
+        const TDbfRecord cur(FTable, img.constData(), r);
+        if (!cur.Deleted() && RecordKeyText(cur) == keyText)
+            return r;
+    }
+    return 0;
+}
+
 uint32_t TDbfProvider::Locate(const cds::Delta& delta, const cds::DeltaRecord& rec)
 {
+    const QString keyText = KeyText(delta, rec, true);
+    bool indexed = false;
+    if (!FKeyMapBuilt) {
+        if (const uint32_t r = LocateByIndex(rec, keyText, indexed))
+            return r;
+    }
+    if (indexed)
+        throw cds::UpdateError(dbeRecordChanged,
+                               QStringLiteral("Запись не найдена: она изменена или удалена другим пользователем"));
     if (!FKeyMapBuilt)
         BuildKeyMap();
-    const auto it = FKeyMap.constFind(KeyText(delta, rec, true));
+    const auto it = FKeyMap.constFind(keyText);
     if (it == FKeyMap.constEnd() || it->empty())
         throw cds::UpdateError(dbeRecordChanged,
                                QStringLiteral("Запись не найдена: она изменена или удалена другим пользователем"));

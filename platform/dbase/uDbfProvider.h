@@ -33,6 +33,8 @@ private:
     QString KeyText(const cds::Delta& delta, const cds::DeltaRecord& rec, bool oldValues) const;
     QString RecordKeyText(const TDbfRecord& rec) const;
     uint32_t Locate(const cds::Delta& delta, const cds::DeltaRecord& rec);
+    // Through an index over the one key field; usable tells whether there was one.
+    uint32_t LocateByIndex(const cds::DeltaRecord& rec, const QString& keyText, bool& usable);
     void BuildKeyMap();
 
     TDbfDatabase& FDatabase;

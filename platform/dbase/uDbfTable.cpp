@@ -1121,6 +1121,19 @@ QByteArray& TDbfTransaction::Image(uint32_t recNo)
     return FImages.emplace(recNo, img).first->second;
 }
 
+QByteArray TDbfTransaction::Current(uint32_t recNo)
+{
+    auto it = FImages.find(recNo);
+    if (it != FImages.end())
+        return it->second;
+    if (recNo < 1 || recNo > FCount)
+        return {};
+    QByteArray img(FTable.FRecordLength, Qt::Uninitialized);
+    if (!FTable.FFile.ReadAt(int64_t(FTable.FHeaderLength) + int64_t(recNo - 1) * FTable.FRecordLength, img.data(), img.size()))
+        FTable.ThrowCorrupt(QStringLiteral("записи не читаются"));
+    return img;
+}
+
 TDbfRecord TDbfTransaction::Record(uint32_t recNo)
 {
     const QByteArray& img = Image(recNo);
@@ -1199,12 +1212,7 @@ uint32_t TDbfTransaction::Append(const std::vector<std::pair<int, QVariant>>& va
     QByteArray img = FTable.BlankRecord();
     EncodeInto(img, values);
     const uint32_t recNo = FCount + 1;
-    try {
-        CheckUnique(img, recNo);
-    } catch (...) {
-        // the memo blocks of this record are not needed
-        throw;
-    }
+    CheckUnique(img, recNo);  // a refused record leaves unused memo blocks, reclaimed by packing
     FImages.emplace(recNo, img);
     FCount = recNo;
     return recNo;

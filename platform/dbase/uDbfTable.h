@@ -87,8 +87,11 @@ public:
     // Changes the given fields of a record (committed or appended here).
     void Update(uint32_t recNo, const std::vector<std::pair<int, QVariant>>& values);
     void SetDeleted(uint32_t recNo, bool deleted);
-    // The record as this transaction sees it.
+    // The record as this transaction sees it (the record is then part of the save).
     TDbfRecord Record(uint32_t recNo);
+    // A copy of the record's bytes as this transaction sees it, without taking it into the save.
+    QByteArray Current(uint32_t recNo);
+    const std::map<uint32_t, QByteArray>& Staged() const { return FImages; }
     uint32_t RecordCount() const { return FCount; }
     bool HasChanges() const { return !FImages.empty(); }
     bool IsStaged(uint32_t recNo) const { return FImages.count(recNo) != 0; }

@@ -138,6 +138,7 @@ TEST_F(DbfSqlTest, BadStatementsAreRefusedWithTheReason)
         {"SELECT * FROM DOCS WHERE (ID_ = ", dbeSyntax, ""},
         {"SELECT * DOCS", dbeSyntax, "FROM"},
         {"UPDATE DOCS SET ID_ = 1", dbeSyntax, ""},
+        {"SELECT * FROM DOCS WHERE ", dbeSyntax, "WHERE"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Statement);
@@ -159,6 +160,9 @@ TEST_F(DbfSqlTest, DeleteAndInsertSelectReportTheirRowCounts)
     EXPECT_EQ(Db->ExecSQL(QStringLiteral("DELETE FROM docs WHERE (docdate_ <= \"31.12.2008\")")), 4);
     EXPECT_EQ(Ids(QStringLiteral("SELECT * FROM DOCS")), (std::vector<qint64>{4, 5}));
     EXPECT_EQ(Db->ExecSQL(QStringLiteral("DELETE FROM docs WHERE (docdate_ <= \"31.12.2008\")")), 0);
+    // A selection without a condition deletes nothing: the statement is refused.
+    EXPECT_THROW(Db->ExecSQL(QStringLiteral("DELETE FROM docs WHERE ")), EDbfError);
+    EXPECT_EQ(Ids(QStringLiteral("SELECT * FROM DOCS")), (std::vector<qint64>{4, 5}));
     EXPECT_EQ(Db->ExecSQL(QStringLiteral("INSERT INTO ARCH (ID_, CODE_) SELECT ID_, DESCR_ FROM DOCS WHERE (ID_ = 4)")), 1);
     auto q = Db->Select(QStringLiteral("SELECT CODE_, SUM_ FROM ARCH WHERE (ID_ = 4)"));
     q->Fetch(-1, [&](std::vector<cds::Value>& r) {
@@ -226,7 +230,7 @@ cds::DeltaRecord Modified(const std::vector<cds::Value>& oldRow, int column, con
 
 TEST_F(DbfSqlTest, ProviderFillsAndWritesBackTheChangeLog)
 {
-    Db->Table(QStringLiteral("DOCS")).AddIndex(QStringLiteral("ID_"), QStringLiteral("ID_"), false, true);
+    // No index here: the records are found by a scan of their keys.
     TDbfProvider p(*Db);
     cds::Delta delta;
     delta.fields = p.OpenStatement(QStringLiteral("SELECT * FROM DOCS WHERE (connect_ = 0) ORDER BY ID_"));
