@@ -144,6 +144,29 @@ TEST(AppConsoleConnect, DictionaryCountersAndWorkingOrder)
     EXPECT_EQ(console->Dictionary().BuildDescriptions(52, true).size(), 3);
 }
 
+TEST(AppConsoleConnect, TheShippedDictionaryLoads)
+{
+    TProgramFolder folder;
+    for (const char* name : {"Sys0001.cds", "Sys0002.cds", "Sys0003.cds"}) {
+        const QString target = folder.Path() + QLatin1Char('/') + QString::fromLatin1(name);
+        QFile::remove(target);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/dictionary/") + QString::fromLatin1(name), target));
+    }
+    auto console = folder.MakeConsole({QStringLiteral("CREATEDB")});
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(console->Connect());
+    const TDictTableRow* options = console->Dictionary().FindTable(QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ"));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->CODE_, QStringLiteral("PARM0001"));
+    const TDictTableRow* users = console->Dictionary().FindTable(QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"));
+    ASSERT_NE(users, nullptr);
+    EXPECT_EQ(users->CODE_, QStringLiteral("SET0003"));
+    EXPECT_NE(console->Dictionary().BuildDescriptions(users->ID_, true).FindByName(QStringLiteral("PASSWORD_")), nullptr);
+    EXPECT_GE(console->Dictionary().TablesTag, console->ClientDataSetSys1->RecordCount());
+    EXPECT_GT(console->Dictionary().ColumnsTag, 0);
+    EXPECT_GT(console->Dictionary().IndexesTag, 0);
+}
+
 TEST(AppConsoleConnect, MissingDictionaryFileIsReported)
 {
     TProgramFolder folder;
