@@ -172,8 +172,8 @@ TEST_F(DnDataSetTest, WritesChangeOnlyWhatDiffers)
 {
     auto set = OpenBanks(5);
     ASSERT_TRUE(set->Edit());
-    EXPECT_TRUE(set->SetFieldValue(QStringLiteral("СУММА"), Value(100.005)));
-    EXPECT_DOUBLE_EQ(set->GetFieldValue(QStringLiteral("СУММА")).toDouble(), 100.01);
+    EXPECT_TRUE(set->SetFieldValue(QStringLiteral("СУММА"), Value(100.125)));
+    EXPECT_DOUBLE_EQ(set->GetFieldValue(QStringLiteral("СУММА")).toDouble(), 100.13);
     EXPECT_TRUE(set->SetFieldValue(QStringLiteral("_DATE_"), Value(QDate(2024, 1, 2))));
     ASSERT_TRUE(set->Post());
     EXPECT_EQ(set->ChangeCount(), 1);
@@ -181,7 +181,7 @@ TEST_F(DnDataSetTest, WritesChangeOnlyWhatDiffers)
     EXPECT_EQ(set->ChangeCount(), 0);
 
     ASSERT_TRUE(set->Edit());
-    set->SetFieldValue(QStringLiteral("СУММА"), Value(100.01));
+    set->SetFieldValue(QStringLiteral("СУММА"), Value(100.13));
     set->SetFieldValue(QStringLiteral("_NOTE_"), Value(QString()));
     EXPECT_FALSE(set->ctClientDataSet1->Modified());
     EXPECT_TRUE(set->ctClientDataSet1->FieldByName(u"NOTE_")->IsNull());

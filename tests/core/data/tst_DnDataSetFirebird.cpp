@@ -1,0 +1,204 @@
+// TDnDataSet over an embedded Firebird database: the statements it prepares run on the server
+// in dialect 1, identifiers come from the generator, and savings commit or roll back whole.
+#include "DataFixture.h"
+
+#include "core/util/uMessageBox.h"
+#include "platform/firebird/uFbProvider.h"
+
+#include <gtest/gtest.h>
+
+using namespace DataFixture;
+using cds::Value;
+
+namespace tDnDataSetFirebird {
+
+// The configuration's database as the console gives it, reduced to what the tests need.
+class TFbTestStorage : public TDnStorage
+{
+public:
+    explicit TFbTestStorage(TFbTransaction& tr) : FTr(tr) {}
+    std::unique_ptr<cds::Provider> CreateProvider(const QString& tableName) override
+    {
+        auto p = std::make_unique<TFbProvider>(FTr);
+        p->SetUpdateTable(tableName);
+        return p;
+    }
+    int ExecSQL(const QString& statement) override { return int(Guard([&] { return FbExecute(FTr, statement); })); }
+    bool InTransaction() const override { return FTr.Active(); }
+    void StartTransaction() override { Guard([&] { FTr.Start(); return 0; }); }
+    void Commit() override { Guard([&] { FTr.Commit(); return 0; }); }
+    void Rollback() override { Guard([&] { FTr.Rollback(); return 0; }); }
+
+private:
+    template <typename F> qint64 Guard(F f)
+    {
+        try {
+            return qint64(f());
+        } catch (const EFirebirdError& e) {
+            throw cds::Error(e.Text());
+        }
+    }
+    TFbTransaction& FTr;
+};
+
+class TFbContext : public TTestContext
+{
+public:
+    TFbTransaction* Tr = nullptr;
+    std::unique_ptr<TFbTestStorage> FbStorage;
+    TDnStorage* Storage() override { return FbStorage.get(); }
+    int NextTableId(int, bool* ok) override
+    {
+        try {
+            if (!Tr->Active())
+                Tr->Start();
+            *ok = true;
+            return int(FbGeneratorValue(*Tr, QStringLiteral("DN_TABLEID_"), 1));
+        } catch (const EFirebirdError&) {
+            *ok = false;
+            return 0;
+        }
+    }
+};
+
+class DnDataSetFirebird : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TScriptedMessageBoxes::SetFailureReporter([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
+        boxes = std::make_unique<TScriptedMessageBoxes>();
+        TFbCreateParams cp;
+        cp.DatabaseName = ctx.Folder.filePath(QStringLiteral("CDebeton.gdb"));
+        cp.User = QStringLiteral("DNUSER01");
+        TFbDatabase::Create(cp);
+        db.Attach({cp.DatabaseName, cp.User, {}, {}, QStringLiteral("UTF8"), 1});
+        tr = std::make_unique<TFbTransaction>(db);
+        tr->Start();
+        FbExecute(*tr, QStringLiteral("CREATE TABLE SET0007 (ID_ INTEGER NOT NULL PRIMARY KEY, CODE_ CHAR(5) CHARACTER SET WIN1251, "
+                                      "DESCR_ VARCHAR(40) CHARACTER SET WIN1251 NOT NULL, CONNECT_ INTEGER, "
+                                      "DOCDATE_ DATE, SUM_ NUMERIC(15,2), DEL_ CHAR(1))"));
+        FbExecute(*tr, QStringLiteral("CREATE GENERATOR DN_TABLEID_"));
+        tr->Commit();
+        tr->Start();
+        FbExecute(*tr, QStringLiteral("SET GENERATOR DN_TABLEID_ TO 100"));
+        const QVariantList rows[] = {
+            {1, QStringLiteral("   01"), QStringLiteral("O'Brien"), 0, QDate(2024, 1, 10), 10.25, QStringLiteral("0")},
+            {2, QStringLiteral("   02"), QStringLiteral("Второй"), 0, QDate(2024, 6, 1), 20.0, QStringLiteral("0")},
+            {3, QStringLiteral("   03"), QStringLiteral("Третий"), 4, QDate(2025, 1, 1), 30.0, QStringLiteral("0")}};
+        for (const auto& r : rows)
+            FbExecute(*tr, QStringLiteral("INSERT INTO SET0007 VALUES (?, ?, ?, ?, ?, ?, ?)"), r);
+        tr->Commit();
+
+        ctx.Tr = tr.get();
+        ctx.FbStorage = std::make_unique<TFbTestStorage>(*tr);
+        ctx.AddTable(QStringLiteral("СПРАВОЧНИК.БАНКИ"), QStringLiteral("SET0007"), 7);
+        ctx.AddTable(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("SET0007"), 8);
+        for (int owner : {7, 8})
+            ctx.AddColumns(owner, {Col("ID_", "N", 10, 0, "ИД"), Col("CODE_", "C", 5, 0, "КОД"),
+                                   Col("DESCR_", "C", 40, 0, "НАИМЕНОВАНИЕ"), Col("CONNECT_", "N", 10, 0, "ВЛАДЕЛЕЦ"),
+                                   Col("DOCDATE_", "D", 8, 0, "ДАТА"), Col("SUM_", "N", 15, 2, "СУММА"),
+                                   Col("DEL_", "L", 1, 0, "ПОМЕТКА")});
+    }
+
+    void TearDown() override
+    {
+        boxes->DiscardPending();
+        boxes.reset();
+        ctx.FbStorage.reset();
+        if (tr->Active())
+            tr->Rollback();
+        tr.reset();
+        db.Detach();
+    }
+
+    int StoredCount(const QString& condition)
+    {
+        TFbTransaction read(db);
+        read.Start();
+        const int n = FbQueryValue(read, QStringLiteral("SELECT COUNT(*) FROM SET0007 WHERE ") + condition).toInt();
+        read.Commit();
+        return n;
+    }
+
+    TFbContext ctx;
+    TContextScope scope{&ctx};
+    std::unique_ptr<TScriptedMessageBoxes> boxes;
+    TFbDatabase db;
+    std::unique_ptr<TFbTransaction> tr;
+};
+
+TEST_F(DnDataSetFirebird, PreparedStatementsRunOnTheServer)
+{
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"), 0);
+    ASSERT_TRUE(set.AddFieldCondition(QStringLiteral("НАИМЕНОВАНИЕ"), Value(QStringLiteral("O'Brien")),
+                                      QStringLiteral("="), QStringLiteral("and"), true));
+    EXPECT_EQ(set.SelectText(), QStringLiteral("SELECT * FROM SET0007 WHERE (connect_ = 0) and ((DESCR_='O''Brien')) "));
+    EXPECT_EQ(set.RecordCount(), 1);
+    EXPECT_EQ(set.GetFieldValue(QStringLiteral("КОД")).toString(), QStringLiteral("   01"));
+
+    // A value that tries to end the literal selects nothing and changes nothing.
+    set.AddCondition(QString(), true);
+    ASSERT_TRUE(set.AddFieldCondition(QStringLiteral("НАИМЕНОВАНИЕ"), Value(QStringLiteral("x' or '1'='1")),
+                                      QStringLiteral("="), QStringLiteral("and"), true));
+    EXPECT_EQ(set.RecordCount(), 0);
+
+    set.AddCondition(QString(), true);
+    ASSERT_TRUE(set.AddFieldCondition(QStringLiteral("СУММА"), Value(10.25), QStringLiteral("="), QStringLiteral("and"), true));
+    EXPECT_EQ(set.RecordCount(), 1);
+
+    // The journal period in the user's options.
+    ctx.Dates.insert(QStringLiteral("_BDATEJUR_"), QDate(2024, 1, 1));
+    ctx.Dates.insert(QStringLiteral("_EDATEJUR_"), QDate(2024, 12, 31));
+    TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+    ASSERT_TRUE(journal.Open());
+    EXPECT_EQ(journal.SelectText(),
+              QStringLiteral("SELECT * FROM SET0007 WHERE ((docdate_ >= \"01.01.2024\"))  and (docdate_ <= \"31.12.2024\")"));
+    EXPECT_EQ(journal.RecordCount(), 2);
+}
+
+TEST_F(DnDataSetFirebird, SavingTakesGeneratorIdsAndCommits)
+{
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"), 0);
+    ASSERT_TRUE(set.Open());
+    ASSERT_TRUE(set.Insert());
+    set.SetFieldValue(QStringLiteral("НАИМЕНОВАНИЕ"), Value(QStringLiteral("Новый")));
+    ASSERT_TRUE(set.Post());
+    EXPECT_EQ(set.GetFieldValue(QStringLiteral("_ID_")).toInt(), 101);
+    ASSERT_TRUE(set.LocateRecord(QStringLiteral("_ID_"), Value(2)));
+    ASSERT_TRUE(set.Edit());
+    set.SetFieldValue(QStringLiteral("СУММА"), Value(1.125));
+    ASSERT_TRUE(set.ApplyUpdates());
+    EXPECT_EQ(StoredCount(QStringLiteral("ID_ = 101 AND DESCR_ = 'Новый'")), 1);
+    EXPECT_EQ(StoredCount(QStringLiteral("ID_ = 2 AND SUM_ = 1.13")), 1);
+}
+
+TEST_F(DnDataSetFirebird, ARefusedRecordRollsBackTheWholeSavingAndKeepsTheChanges)
+{
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"), -1);
+    ASSERT_TRUE(set.Open());
+    ASSERT_TRUE(set.LocateRecord(QStringLiteral("_ID_"), Value(1)));
+    set.Edit();
+    set.SetFieldValue(QStringLiteral("СУММА"), Value(77.0));
+    set.Post();
+    ASSERT_TRUE(set.Insert());
+    set.SetFieldValue(QStringLiteral("_ID_"), Value(2));  // the key of a stored record
+    set.SetFieldValue(QStringLiteral("НАИМЕНОВАНИЕ"), Value(QStringLiteral("Дубль")));
+    set.Post();
+    boxes->Queue(IDOK);
+    EXPECT_FALSE(set.ApplyUpdates());
+    ASSERT_EQ(boxes->Asked().size(), 1u);
+    EXPECT_TRUE(boxes->Asked()[0].Text.contains(QStringLiteral("ID_=2")));
+    EXPECT_EQ(StoredCount(QStringLiteral("SUM_ = 77")), 0);
+    EXPECT_EQ(set.ChangeCount(), 2);
+
+    // The user corrects the record and saves again: everything is written.
+    set.Edit();
+    set.SetFieldValue(QStringLiteral("_ID_"), Value(0));
+    set.Post();
+    EXPECT_TRUE(set.ApplyUpdates());
+    EXPECT_EQ(StoredCount(QStringLiteral("SUM_ = 77")), 1);
+    EXPECT_EQ(StoredCount(QStringLiteral("DESCR_ = 'Дубль'")), 1);
+}
+
+} // namespace tDnDataSetFirebird
