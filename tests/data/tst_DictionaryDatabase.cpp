@@ -72,12 +72,14 @@ protected:
         dir = nullptr;
     }
 
-    // Domains, tables and indexes of every table kept in the database (not the system files).
+    // Domains, tables and indexes of every table kept in the database (not the system files),
+    // each group committed before the next one uses it.
     static void CreateAllTables() {
         const auto &d = Dict();
         TFbTransaction tr(*db);
         tr.Start();
-        QSet<QString> domains;
+        QStringList domains, tables, indexes;
+        QSet<QString> domainNames;
         for (const auto &[id, t] : d.tableById) {
             if (t->value(QStringLiteral("TABLETYPE_")) == QLatin1String("1"))
                 continue;
@@ -88,37 +90,39 @@ protected:
                 if (name.startsWith(QLatin1String("CALC_")))
                     continue;
                 const Domain dom = ColumnDomain(*c);
-                if (!domains.contains(dom.name)) {
-                    FbExecute(tr, QStringLiteral("CREATE DOMAIN %1 %2").arg(dom.name, dom.definition));
-                    tr.CommitRetaining();
-                    domains.insert(dom.name);
+                if (!domainNames.contains(dom.name)) {
+                    domains << QStringLiteral("CREATE DOMAIN %1 %2").arg(dom.name, dom.definition);
+                    domainNames.insert(dom.name);
                 }
                 columns << name + QLatin1Char(' ') + dom.name +
                                (name == QLatin1String("ID_") ? QStringLiteral(" NOT NULL PRIMARY KEY")
                                                              : QString());
             }
-            try {
-                FbExecute(tr, QStringLiteral("CREATE TABLE %1 (%2)").arg(code, columns.join(QStringLiteral(", "))));
-                tr.CommitRetaining();
-                const auto idx = d.indexesOf.find(id);
-                if (idx == d.indexesOf.end())
+            tables << QStringLiteral("CREATE TABLE %1 (%2)").arg(code, columns.join(QStringLiteral(", ")));
+            const auto idx = d.indexesOf.find(id);
+            if (idx == d.indexesOf.end())
+                continue;
+            for (const Row *i : idx->second) {
+                const QString cols = i->value(QStringLiteral("DESCR_")).trimmed().toUpper();
+                if (cols == QLatin1String("ID_"))
                     continue;
-                for (const Row *i : idx->second) {
-                    const QString cols = i->value(QStringLiteral("DESCR_")).trimmed().toUpper();
-                    if (cols == QLatin1String("ID_"))
-                        continue;
-                    // a composite index is created with its columns separated by commas
-                    FbExecute(tr, QStringLiteral("CREATE %1INDEX DN_%2_%3 ON %2(%4)")
-                                      .arg(i->value(QStringLiteral("DESC_")) == QLatin1String("1")
-                                               ? QStringLiteral("DESC ")
-                                               : QString(),
-                                           code, i->value(QStringLiteral("CODE_")).trimmed().toUpper(),
-                                           QString(cols).replace(QLatin1Char(';'), QLatin1Char(','))));
-                    tr.CommitRetaining();
-                }
-            } catch (const EFirebirdError &e) {
-                throw EFirebirdError(code + QStringLiteral(": ") + e.Text());
+                // a composite index is created with its columns separated by commas
+                indexes << QStringLiteral("CREATE %1INDEX DN_%2_%3 ON %2(%4)")
+                               .arg(i->value(QStringLiteral("DESC_")) == QLatin1String("1") ? QStringLiteral("DESC ")
+                                                                                          : QString(),
+                                    code, i->value(QStringLiteral("CODE_")).trimmed().toUpper(),
+                                    QString(cols).replace(QLatin1Char(';'), QLatin1Char(',')));
             }
+        }
+        for (const QStringList *group : {&domains, &tables, &indexes}) {
+            for (const QString &sql : *group) {
+                try {
+                    FbExecute(tr, sql);
+                } catch (const EFirebirdError &e) {
+                    throw EFirebirdError(sql.left(80) + QStringLiteral(": ") + e.Text());
+                }
+            }
+            tr.CommitRetaining();
         }
         tr.Commit();
     }
