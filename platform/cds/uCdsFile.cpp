@@ -552,6 +552,12 @@ void PacketParser::ReadValue(Column &col, const char *p, qsizetype n, const Fiel
     switch (col.type) {
     case FieldType::String:
     case FieldType::Memo: {
+        if (col.flag) {
+            m_scratch.clear();
+            if (!DecodeText(p, n, m_scratch)) Fail(QStringLiteral("неверный текст в поле %1").arg(name));
+            col.AppendText(QStringView(m_scratch.data(), qsizetype(m_scratch.size())));
+            return;
+        }
         const std::size_t start = col.pool.size();
         if (!DecodeText(p, n, col.pool)) {
             col.pool.resize(start);

@@ -14,8 +14,12 @@ void Column::Reserve(std::size_t n) {
     case FieldType::Boolean: u8.reserve(n); break;
     case FieldType::String:
     case FieldType::Memo:
-        off.reserve(n);
-        len.reserve(n);
+        if (flag) {
+            c1.reserve(n);
+        } else {
+            off.reserve(n);
+            len.reserve(n);
+        }
         break;
     default: i64.reserve(n); break;
     }
@@ -31,13 +35,15 @@ void Column::Clear() {
     pool = {};
     off = {};
     len = {};
+    c1 = {};
+    flag = type == FieldType::String && size == 1;
     rows = 0;
     garbage = 0;
 }
 
 std::size_t Column::Bytes() const {
     return i64.size() * 8 + i32.size() * 4 + f64.size() * 8 + u8.size() + nulls.size() * 8 +
-           pool.size() * 2 + off.size() * 4 + len.size() * 4;
+           pool.size() * 2 + off.size() * 4 + len.size() * 4 + c1.size() * 2;
 }
 
 void Column::GrowNulls() {
@@ -63,7 +69,40 @@ Value Column::Get(std::size_t r) const {
     }
 }
 
+void Column::LeaveFlagLayout() {
+    if (!flag) return;
+    std::vector<char16_t> chars = std::move(c1);
+    c1 = {};
+    flag = false;
+    off.reserve(chars.size());
+    len.reserve(chars.size());
+    for (char16_t c : chars) {
+        off.push_back(std::uint32_t(pool.size()));
+        if (c == kFlagNull) {
+            len.push_back(kNullLength);
+        } else if (c == kFlagEmpty) {
+            len.push_back(0);
+        } else {
+            len.push_back(1);
+            pool.push_back(c);
+        }
+    }
+}
+
+namespace storageflags {
+// Whether `s` fits the one-character layout.
+inline bool Fits(QStringView s) { return s.size() == 0 || (s.size() == 1 && s.utf16()[0] < Column::kFlagEmpty); }
+}  // namespace storageflags
+
 void Column::AppendText(QStringView s) {
+    if (flag) {
+        if (storageflags::Fits(s)) {
+            c1.push_back(s.isEmpty() ? kFlagEmpty : s.utf16()[0]);
+            ++rows;
+            return;
+        }
+        LeaveFlagLayout();
+    }
     off.push_back(std::uint32_t(pool.size()));
     len.push_back(std::uint32_t(s.size()));
     pool.insert(pool.end(), s.utf16(), s.utf16() + s.size());
@@ -71,6 +110,11 @@ void Column::AppendText(QStringView s) {
 }
 
 void Column::AppendNull() {
+    if (flag) {
+        c1.push_back(kFlagNull);
+        ++rows;
+        return;
+    }
     if (IsText()) {
         off.push_back(std::uint32_t(pool.size()));
         len.push_back(kNullLength);
@@ -110,6 +154,13 @@ void Column::Append(const Value &v) {
 }
 
 void Column::SetText(std::size_t r, QStringView s) {
+    if (flag) {
+        if (storageflags::Fits(s)) {
+            c1[r] = s.isEmpty() ? kFlagEmpty : s.utf16()[0];
+            return;
+        }
+        LeaveFlagLayout();
+    }
     const std::uint32_t old = len[r];
     if (old != kNullLength && std::size_t(s.size()) <= old) {
         // fits in place
@@ -126,7 +177,9 @@ void Column::SetText(std::size_t r, QStringView s) {
 
 void Column::Set(std::size_t r, const Value &v) {
     if (IsText()) {
-        if (v.isNull()) {
+        if (v.isNull() && flag) {
+            c1[r] = kFlagNull;
+        } else if (v.isNull()) {
             if (len[r] != kNullLength) garbage += len[r];
             len[r] = kNullLength;
         } else {
@@ -146,6 +199,10 @@ void Column::Set(std::size_t r, const Value &v) {
 }
 
 void Column::CopyRow(std::size_t from, std::size_t to) {
+    if (flag) {
+        c1[to] = c1[from];
+        return;
+    }
     if (IsText()) {
         if (len[from] == kNullLength) {
             if (len[to] != kNullLength) garbage += len[to];
@@ -161,6 +218,11 @@ void Column::CopyRow(std::size_t from, std::size_t to) {
 }
 
 void Column::AppendCopy(std::size_t from) {
+    if (flag) {
+        c1.push_back(c1[from]);
+        ++rows;
+        return;
+    }
     if (IsText()) {
         if (len[from] == kNullLength) {
             AppendNull();

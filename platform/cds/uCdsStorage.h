@@ -39,10 +39,17 @@ struct Column {
     std::vector<std::uint64_t> nulls;  // non-text types: bit set = null
     std::vector<char16_t> pool;        // texts
     std::vector<std::uint32_t> off, len;
+    // One-character texts (flags "0"/"1"): the character itself, kFlagNull or kFlagEmpty.
+    // A longer text arriving later moves the column to the pool.
+    bool flag = false;
+    std::vector<char16_t> c1;
     std::size_t rows = 0;
     std::size_t garbage = 0;  // pool characters no longer referenced
 
-    explicit Column(FieldType t = FieldType::String, int sz = 0) : type(t), size(sz) {}
+    static constexpr char16_t kFlagNull = 0xFFFF, kFlagEmpty = 0xFFFE;
+
+    explicit Column(FieldType t = FieldType::String, int sz = 0)
+        : type(t), size(sz), flag(t == FieldType::String && sz == 1) {}
     bool IsText() const { return type == FieldType::String || type == FieldType::Memo; }
 
     void Reserve(std::size_t n);
@@ -50,10 +57,16 @@ struct Column {
     std::size_t Bytes() const;
 
     bool IsNull(std::size_t r) const {
+        if (flag) return c1[r] == kFlagNull;
         if (IsText()) return len[r] == kNullLength;
         return (nulls[r >> 6] >> (r & 63)) & 1u;
     }
     QStringView Text(std::size_t r) const {
+        if (flag) {
+            const char16_t c = c1[r];
+            if (c >= kFlagEmpty) return {};
+            return QStringView(c1.data() + r, 1);
+        }
         const std::uint32_t n = len[r];
         if (n == kNullLength) return {};
         return QStringView(pool.data() + off[r], qsizetype(n));
@@ -92,6 +105,9 @@ struct Column {
     bool SameCell(std::size_t r, const Value &v) const;
     PrefixKey KeyOf(std::size_t r) const;
     PrefixKey KeyOfValue(const Value &v) const;  // `v` of the column's kind
+
+    // Moves a one-character column to the pool (before a longer text is stored).
+    void LeaveFlagLayout();
 
 private:
     void SetNullBit(std::size_t r, bool isNull);

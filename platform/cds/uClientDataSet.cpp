@@ -72,7 +72,11 @@ struct ClientDataSet::Impl {
     std::vector<RecStatus> status;
     std::unordered_map<std::uint32_t, std::uint32_t> oldRow;  // record -> original version
     std::vector<std::uint32_t> log;      // changed records, in order of first change
-    std::vector<std::uint32_t> natural;  // records in order of addition (dead ones skipped)
+    // Records in the order the set shows them without an index, deleted ones included (a
+    // cancelled deletion puts them back in place). While no record was inserted in the
+    // middle this is the order of ids and the vector stays empty.
+    std::vector<std::uint32_t> natural;
+    bool naturalIdentity = true;
     std::vector<std::uint32_t> view;     // visible records in current order
     bool active = false;
     DataSetState state = DataSetState::Inactive;
@@ -131,6 +135,28 @@ struct ClientDataSet::Impl {
         return s == RecStatus::Unchanged || s == RecStatus::Inserted || s == RecStatus::Modified;
     }
     std::size_t RowCount() const { return status.size(); }
+    bool InNatural(std::uint32_t r) const { return status[r] != RecStatus::Dead && status[r] != RecStatus::Original; }
+
+    template <typename F> void ForEachNatural(F f) const {
+        if (naturalIdentity) {
+            const std::uint32_t n = std::uint32_t(status.size());
+            for (std::uint32_t r = 0; r < n; ++r)
+                if (InNatural(r)) f(r);
+        } else {
+            for (std::uint32_t r : natural)
+                if (InNatural(r)) f(r);
+        }
+    }
+
+    // Leaves the order of ids: lists the records (all but `except`, being added).
+    void MaterializeNatural(std::uint32_t except) {
+        if (!naturalIdentity) return;
+        natural.clear();
+        natural.reserve(status.size() + 16);
+        for (std::uint32_t r = 0; r < std::uint32_t(status.size()); ++r)
+            if (r != except && InNatural(r)) natural.push_back(r);
+        naturalIdentity = false;
+    }
 
     void InvalidateCalc() { calcRecord = -100; }
 
@@ -275,6 +301,7 @@ struct ClientDataSet::Impl {
         oldRow.clear();
         log.clear();
         natural.clear();
+        naturalIdentity = true;
         view.clear();
         viewKeys.clear();
         editBuf.clear();
@@ -345,7 +372,7 @@ struct ClientDataSet::Impl {
         for (std::size_t i = n; i < cols.size(); ++i) cols[i].AppendNull();
         const std::uint32_t id = std::uint32_t(status.size());
         status.push_back(RecStatus::Unchanged);
-        natural.push_back(id);
+        if (!naturalIdentity) natural.push_back(id);
     }
 
     struct Sink : RowSink {
@@ -422,8 +449,6 @@ struct ClientDataSet::Impl {
             }
         }
         status.assign(rows, RecStatus::Unchanged);
-        natural.resize(rows);
-        for (std::size_t r = 0; r < rows; ++r) natural[r] = std::uint32_t(r);
         allFetched = true;
     }
 
@@ -484,9 +509,10 @@ struct ClientDataSet::Impl {
         CheckBrowseMode();
         FetchAll();
         std::vector<std::uint32_t> rows;
-        rows.reserve(natural.size());
-        for (std::uint32_t r : natural)
+        rows.reserve(status.size());
+        ForEachNatural([&](std::uint32_t r) {
             if (Live(r)) rows.push_back(r);
+        });
         detail::WritePacketFile(name, defs, cols, rows);
         if (name == fileName) dataChanged = false;
     }
@@ -620,17 +646,19 @@ struct ClientDataSet::Impl {
         const qint64 keep = keepCursor && !view.empty() && cur < view.size() ? qint64(view[cur]) : -1;
         if ((sort.active() || HasFilter()) && !allFetched) FetchAllRows();
         view.clear();
-        view.reserve(natural.size());
+        view.reserve(status.size());
         StorageRow acc(this);
         const bool filter = HasFilter();
-        std::size_t w = 0;
-        for (std::size_t i = 0; i < natural.size(); ++i) {
-            const std::uint32_t r = natural[i];
-            if (!Live(r)) continue;
-            natural[w++] = r;  // drop dead records from the natural order on the way
-            if (!filter || Passes(r, acc)) view.push_back(r);
+        if (!naturalIdentity) {
+            // forget records that are gone for good
+            std::size_t w = 0;
+            for (std::uint32_t r : natural)
+                if (InNatural(r)) natural[w++] = r;
+            natural.resize(w);
         }
-        natural.resize(w);
+        ForEachNatural([&](std::uint32_t r) {
+            if (Live(r) && (!filter || Passes(r, acc))) view.push_back(r);
+        });
         SortView();
         cur = 0;
         if (keep >= 0) {
@@ -842,9 +870,10 @@ struct ClientDataSet::Impl {
             if (!appending && !view.empty()) {
                 hint = cur;
                 const std::uint32_t before = view[cur];
+                MaterializeNatural(id);
                 auto it = std::find(natural.begin(), natural.end(), before);
                 natural.insert(it, id);
-            } else {
+            } else if (!naturalIdentity) {
                 natural.push_back(id);
             }
             PlaceInView(id, hint);

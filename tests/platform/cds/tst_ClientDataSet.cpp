@@ -283,6 +283,25 @@ TEST(CdsChangeLog, CancelUpdatesRestoresEverything) {
     EXPECT_EQ(Column(*set, "DESCR_"), (QStringList{"один", "два", "три"}));
 }
 
+TEST(CdsChangeLog, CancelledDeletionReturnsToItsPlaceAfterReordering) {
+    auto set = MakeSet({{1, "c", ""}, {2, "a", ""}, {3, "b", ""}});
+    set->SetRecNo(2);
+    set->Insert();  // a record in the middle of the order of addition
+    set->FieldByName(u"ID_")->SetValue(4);
+    set->Post();
+    set->Locate("ID_", {Value(2)});
+    set->Delete();
+    set->SetIndexFieldNames("CODE_");  // the set is rebuilt while the deletion waits
+    set->SetFilter("ID_ <> 3");
+    set->SetFiltered(true);
+    EXPECT_EQ(Column(*set, "ID_"), (QStringList{"4", "1"}));
+    set->CancelUpdates();
+    EXPECT_EQ(Column(*set, "ID_"), (QStringList{"2", "1"}));
+    set->SetFiltered(false);
+    set->SetIndexFieldNames("");
+    EXPECT_EQ(Column(*set, "ID_"), (QStringList{"1", "2", "3"}));
+}
+
 TEST(CdsChangeLog, MergeKeepsDataAndForgetsTheLog) {
     auto set = MakeSet({{1, "a", "один"}});
     set->Edit();
@@ -343,6 +362,28 @@ TEST(CdsProvider, FillsAllAtOnceOrOnePacketAtATime) {
     set.Close();
     set.Open();
     EXPECT_EQ(set.RecordCount(), 10);  // the count reads the rest
+}
+
+TEST(CdsProvider, OneCharacterColumnsKeepNullEmptyAndLongerTexts) {
+    TestProvider p;
+    p.defs = {{"ID_", FieldType::Integer}, {"DEL_", FieldType::String, 1}};
+    p.table = {{Value(1), Value("1")}, {Value(2), Value("")}, {Value(3), Value()}, {Value(4), Value("0")}};
+    ClientDataSet set;
+    set.SetProvider(&p);
+    set.Open();
+    auto flags = [&] {
+        QStringList out;
+        for (set.First(); !set.Eof(); set.Next())
+            out << (set.FieldByName(u"DEL_")->IsNull() ? "null" : "'" + set.FieldByName(u"DEL_")->AsString() + "'");
+        return out;
+    };
+    EXPECT_EQ(flags(), (QStringList{"'1'", "''", "null", "'0'"}));
+    p.table.push_back({Value(5), Value("длинный")});  // a stored value longer than the column
+    set.Refresh();
+    EXPECT_EQ(flags(), (QStringList{"'1'", "''", "null", "'0'", "'длинный'"}));
+    set.SetFilter("DEL_ = '0' or DEL_ is null");
+    set.SetFiltered(true);
+    EXPECT_EQ(Column(set, "ID_"), (QStringList{"3", "4"}));
 }
 
 TEST(CdsProvider, RefreshRereadsAndRefusesPendingChanges) {
