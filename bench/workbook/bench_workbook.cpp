@@ -36,6 +36,11 @@ void MakeSection(TF1Book61& tpl)
     f.SetFontBold(true);
     tpl.SetCellFormat(f);
     tpl.SetRowHeight(1, 3, 300);
+    // A merged caption in every copy: the output gets one merged area per section.
+    tpl.SetSelection(1, 1, 1, 2);
+    TF1CellFormat merge;
+    merge.SetMergeCells(true);
+    tpl.SetCellFormat(merge);
 }
 
 void Fill(TF1Book61& out, const TF1Book61& tpl)
@@ -68,6 +73,29 @@ void BM_FillByBlockCopies(benchmark::State& state)
     state.counters["cells"] = double(kRows) * kCols;
 }
 BENCHMARK(BM_FillByBlockCopies)->Unit(benchmark::kMillisecond);
+
+// Selecting every cell of the filled book (the fill of a row selects each cell to find its
+// merged block): must not grow with the number of merged areas.
+void BM_SelectEveryCell(benchmark::State& state)
+{
+    TF1Book61 tpl;
+    MakeSection(tpl);
+    TF1Book61 out;
+    out.SetAutoRecalc(false);
+    Fill(out, tpl);
+    out.SetSheet(1);
+    for (auto _ : state) {
+        int wide = 0;
+        for (int r = 1; r <= kRowsPerSheet; ++r)
+            for (int c = 1; c <= kCols; ++c) {
+                out.SetActiveCell(r, c);
+                wide += out.SelEndCol() > out.SelStartCol();
+            }
+        benchmark::DoNotOptimize(wide);
+    }
+    state.counters["merges"] = double(out.SheetData(1).Merges.size());
+}
+BENCHMARK(BM_SelectEveryCell)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPerCell(benchmark::State& state)
 {

@@ -585,17 +585,18 @@ void TF1BookData::SetCellFormatId(TF1Sheet& s, int row, int col, uint32_t id)
 
 void TF1BookData::ExtendToMerges(const TF1Sheet& s, TF1Range& r) const
 {
+    if (s.Merges.empty())
+        return;
     bool grown = true;
     while (grown) {
         grown = false;
-        for (const TF1Range& m : s.Merges) {
-            if (!m.Intersects(r))
-                continue;
-            const TF1Range u(std::min(r.Row1, m.Row1), std::min(r.Col1, m.Col1), std::max(r.Row2, m.Row2), std::max(r.Col2, m.Col2));
-            if (!(u == r)) {
-                r = u;
-                grown = true;
-            }
+        TF1Range u = r;
+        s.ForMergesIn(r, [&u](const TF1Range& m) {
+            u = TF1Range(std::min(u.Row1, m.Row1), std::min(u.Col1, m.Col1), std::max(u.Row2, m.Row2), std::max(u.Col2, m.Col2));
+        });
+        if (!(u == r)) {
+            r = u;
+            grown = true;
         }
     }
 }
@@ -1247,10 +1248,9 @@ void TF1Book61::SetCellFormat(const TF1CellFormat& fmt)
     if (m & F1Fmt::Merge) {
         for (const TF1Range& r : s.Selection) {
             // Unmerge whatever the block touches; merge the block when asked.
-            s.Merges.erase(std::remove_if(s.Merges.begin(), s.Merges.end(), [&r](const TF1Range& x) { return x.Intersects(r); }),
-                           s.Merges.end());
+            s.RemoveMergesIn(r);
             if (fmt.MergeCells && (r.Rows() > 1 || r.Cols() > 1) && !r.IsWholeRows() && !r.IsWholeCols())
-                s.Merges.push_back(r);
+                s.AddMerge(r);
         }
     }
     d->Touch();

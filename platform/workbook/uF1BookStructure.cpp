@@ -113,7 +113,7 @@ void TF1BookData::ApplyStructChange(int sheet0, const TF1StructChange& ch)
     for (TF1Range m : sh.Merges)
         if (F1Formula::AdjustRange(m, ch) && (m.Rows() > 1 || m.Cols() > 1))
             merges.push_back(m);
-    sh.Merges = merges;
+    sh.SetMerges(std::move(merges));
     if (ch.Band2 == 0) {
         F1Struct::AdjustBreaks(ch.Rows ? sh.RowBreaks : sh.ColBreaks, ch);
         for (TF1DrawingObject& o : sh.Objects) {
@@ -270,8 +270,7 @@ void TF1Book61::ClearRange(int row1, int col1, int row2, int col2, int kind)
         if (r.IsWholeCols())
             for (int c = r.Col1; c <= std::min(r.Col2, int(s.Cols.size())); ++c)
                 s.Cols[size_t(c - 1)].FormatId = 0;
-        s.Merges.erase(std::remove_if(s.Merges.begin(), s.Merges.end(), [&r](const TF1Range& m) { return m.Intersects(r); }),
-                       s.Merges.end());
+        s.RemoveMergesIn(r);
     }
     s.TrimRows();
     d->Touch();
@@ -352,9 +351,10 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
         }
     std::vector<TF1Range> merges;
     if (formats)
-        for (const TF1Range& m : ss.Merges)
+        ss.ForMergesIn(sr, [&](const TF1Range& m) {
             if (m.Row1 >= sr.Row1 && m.Row2 <= sr.Row2 && m.Col1 >= sr.Col1 && m.Col2 <= sr.Col2)
                 merges.emplace_back(m.Row1 + dRow, m.Col1 + dCol, m.Row2 + dRow, m.Col2 + dCol);
+        });
 
     // Clear the destination.
     const int lastDst = std::min(dst.Row2, int(ds.Rows.size()));
@@ -376,8 +376,7 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
         }
     }
     if (formats)
-        ds.Merges.erase(std::remove_if(ds.Merges.begin(), ds.Merges.end(), [&dst](const TF1Range& m) { return m.Intersects(dst); }),
-                        ds.Merges.end());
+        ds.RemoveMergesIn(dst);
     if (size_t(dst.Row2) > ds.Rows.capacity() && !items.empty())
         ds.Rows.reserve(std::min(size_t(F1::MaxRow), std::max(size_t(dst.Row2), ds.Rows.capacity() * 2)));
     // Place: rows that receive cells get their room at once (no growth by doubling).
@@ -440,7 +439,7 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
     }
     for (const TF1Range& m : merges)
         if (m.Row2 <= F1::MaxRow && m.Col2 <= F1::MaxCol)
-            ds.Merges.push_back(m);
+            ds.AddMerge(m);
     ds.TrimRows();
     Touch();
 }

@@ -43,10 +43,59 @@ int TF1Sheet::LastColForRow(int row) const
 
 const TF1Range* TF1Sheet::MergeAt(int row, int col) const
 {
-    for (const TF1Range& m : Merges)
-        if (m.Contains(row, col))
-            return &m;
+    if (Merges.empty() || row < 1)
+        return nullptr;
+    EnsureMergeIndex();
+    if (row > int(FMergeRows.size()))
+        return nullptr;
+    for (uint32_t i : FMergeRows[size_t(row - 1)])
+        if (Merges[i].Contains(row, col))
+            return &Merges[i];
     return nullptr;
+}
+
+void TF1Sheet::EnsureMergeIndex() const
+{
+    if (FMergeIndexed == Merges.size())
+        return;
+    FMergeRows.clear();
+    for (uint32_t i = 0; i < Merges.size(); ++i) {
+        const TF1Range& m = Merges[i];
+        if (int(FMergeRows.size()) < m.Row2)
+            FMergeRows.resize(size_t(m.Row2));
+        for (int r = m.Row1; r <= m.Row2; ++r)
+            FMergeRows[size_t(r - 1)].push_back(i);
+    }
+    FMergeIndexed = Merges.size();
+}
+
+void TF1Sheet::AddMerge(const TF1Range& r)
+{
+    const bool indexed = FMergeIndexed == Merges.size();
+    Merges.push_back(r);
+    if (!indexed)
+        return;
+    if (int(FMergeRows.size()) < r.Row2)
+        FMergeRows.resize(size_t(r.Row2));
+    for (int row = r.Row1; row <= r.Row2; ++row)
+        FMergeRows[size_t(row - 1)].push_back(uint32_t(Merges.size() - 1));
+    FMergeIndexed = Merges.size();
+}
+
+void TF1Sheet::RemoveMergesIn(const TF1Range& r)
+{
+    bool any = false;
+    ForMergesIn(r, [&any](const TF1Range&) { any = true; });
+    if (!any)
+        return;
+    Merges.erase(std::remove_if(Merges.begin(), Merges.end(), [&r](const TF1Range& m) { return m.Intersects(r); }), Merges.end());
+    FMergeIndexed = size_t(-1);
+}
+
+void TF1Sheet::SetMerges(std::vector<TF1Range> merges)
+{
+    Merges = std::move(merges);
+    FMergeIndexed = size_t(-1);
 }
 
 TF1RowData& TF1Sheet::RowRef(int row)

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 // One stored cell. For a formula cell Kind/Number/TextId/Error hold the last result.
@@ -78,7 +79,7 @@ public:
     int DefaultColWidth = -1;   // twips; -1 = the book's default (9 characters)
     int DefaultRowHeight = -1;  // twips; -1 = from the default font
 
-    std::vector<TF1Range> Merges;     // merged areas, never overlapping
+    std::vector<TF1Range> Merges;     // merged areas, never overlapping (change through AddMerge ...)
     std::vector<int> RowBreaks;       // manual page breaks above these rows, sorted
     std::vector<int> ColBreaks;       // manual page breaks left of these columns, sorted
     std::vector<TF1DrawingObject> Objects; // in the control's order
@@ -118,11 +119,40 @@ public:
                 f(int(r + 1), c);
     }
 
+    // Calls f(area) for every merged area that intersects the block (a row index keeps
+    // this fast on sheets with many merged areas).
+    template <class F> void ForMergesIn(const TF1Range& r, F&& f) const
+    {
+        if (r.Rows() > 4096) {
+            for (const TF1Range& m : Merges)
+                if (m.Intersects(r))
+                    f(m);
+            return;
+        }
+        EnsureMergeIndex();
+        const int last = std::min(r.Row2, int(FMergeRows.size()));
+        for (int row = r.Row1; row <= last; ++row)
+            for (uint32_t i : FMergeRows[size_t(row - 1)]) {
+                const TF1Range& m = Merges[i];
+                // An area of several rows is reported once: at its first row inside the block.
+                if (m.Intersects(r) && (m.Row1 == row || row == r.Row1))
+                    f(m);
+            }
+    }
+
     // --- changing (used by the book) ---
+    void AddMerge(const TF1Range& r);
+    void RemoveMergesIn(const TF1Range& r);      // every merged area that intersects r
+    void SetMerges(std::vector<TF1Range> merges);
     TF1RowData& RowRef(int row);
     TF1ColData& ColRef(int col);
     // The cell at (row, col), created when missing (with the row's or column's format).
     TF1Cell& CellRef(int row, int col);
     void RemoveCell(int row, int col);
     void TrimRows();            // drops trailing default rows
+
+private:
+    void EnsureMergeIndex() const;
+    mutable std::vector<std::vector<uint32_t>> FMergeRows; // row - 1 -> indices into Merges
+    mutable size_t FMergeIndexed = size_t(-1);             // Merges.size() when indexed; -1 = stale
 };

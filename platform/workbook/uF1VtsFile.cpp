@@ -620,7 +620,7 @@ public:
                 TF1Area a;
                 if (!F1Ref::ParseArea(Str("ref"), a) || !a.SheetName.isEmpty())
                     Fail(QStringLiteral("неверная объединённая область"));
-                s.Merges.push_back(a.Range);
+                s.AddMerge(a.Range);
                 R.skipCurrentElement();
             } else if (n == u"rowBreak") {
                 s.RowBreaks.push_back(Int("at", 0, 2, F1::MaxRow));

@@ -137,6 +137,13 @@ TEST(F1Layout, MergedSelectionAndCellFormatObject)
     book.SetSelection(1, 1, 2, 2);
     EXPECT_EQ(book.SelEndRow(), 3);
     EXPECT_EQ(book.SelEndCol(), 4);
+    // The merge follows inserted rows and columns.
+    book.InsertRange(1, -1, 1, -1, F1::ShiftRows);
+    book.InsertRange(-1, 1, -1, 1, F1::ShiftCols);
+    book.SetActiveCell(4, 5);
+    EXPECT_EQ(book.SelectionBlock(), TF1Range(3, 3, 4, 5));
+    book.DeleteRange(1, -1, 1, -1, F1::ShiftRows);
+    book.DeleteRange(-1, 1, -1, 1, F1::ShiftCols);
     // Toggling the merge flag the way the editor does.
     book.SetSelection(2, 2, 3, 4);
     TF1CellFormat g = book.GetCellFormat();
