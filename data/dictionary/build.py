@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Builds the data dictionary files Sys0001.cds (tables), Sys0002.cds (columns) and
-Sys0003.cds (indexes) from the tab-separated sources under src/.
+Sys0003.cds (indexes) from the tab-separated sources under src/, and the empty files of the
+other system tables kept beside the program (Sys0004.cds, ...).
 
 The sources are the files to edit:
   src/tables.tsv   one row per table: KIND_ (logical table key), CODE_ (physical name),
@@ -303,6 +304,11 @@ def main(argv):
                  group_rows + d.tables)
     write_packet(os.path.join(HERE, 'Sys0002.cds'), d.field_defs('СТРУКТУРА.ТАБЛИЦЫ'), d.columns)
     write_packet(os.path.join(HERE, 'Sys0003.cds'), d.field_defs('СТРУКТУРА.ИНДЕКСЫ'), d.indexes)
+    # the other tables kept in files beside the program start empty
+    for t in d.tables:
+        if t['TABLETYPE_'] == 1 and t['CODE_'] not in ('SYS0001', 'SYS0002', 'SYS0003'):
+            name = t['CODE_'][:1] + t['CODE_'][1:].lower() + '.cds'
+            write_packet(os.path.join(HERE, name), d.field_defs(t['KIND_']), [])
     print(f'{len(d.tables)} tables, {len(d.columns)} columns, {len(d.indexes)} indexes written')
     return 0
 

@@ -68,8 +68,10 @@ TEST(Dictionary, FilesAreWellFormedPacketsWithOneRowPerLine) {
 TEST(Dictionary, FilesLoadAsDataSetsAndSaveBackToTheSameBytes) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // the dictionary itself and the empty files of the other system tables beside the program
     for (const QString &file : {QStringLiteral("Sys0001.cds"), QStringLiteral("Sys0002.cds"),
-                                QStringLiteral("Sys0003.cds")}) {
+                                QStringLiteral("Sys0003.cds"), QStringLiteral("Sys0004.cds"),
+                                QStringLiteral("Sys0005.cds")}) {
         SCOPED_TRACE(file.toStdString());
         cds::DataPacket packet;
         try {
@@ -89,6 +91,25 @@ TEST(Dictionary, FilesLoadAsDataSetsAndSaveBackToTheSameBytes) {
         ASSERT_TRUE(b.open(QIODevice::ReadOnly));
         EXPECT_TRUE(a.readAll() == b.readAll()) << "the generated file differs from the data set's own save";
     }
+}
+
+TEST(Dictionary, EverySystemTableHasItsFileBesideTheProgram) {
+    const Dictionary &d = Dict();
+    int files = 0;
+    for (const auto &[id, t] : d.tableById) {
+        if (t->value(QStringLiteral("TABLETYPE_")) != QLatin1String("1"))
+            continue;
+        ++files;
+        const QString code = t->value(QStringLiteral("CODE_"));
+        const QString file = code.left(1) + code.mid(1).toLower() + QStringLiteral(".cds");
+        const Packet p = ReadPacket(file);
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+        QStringList names;
+        for (const Field &f : p.fields)
+            names << f.name;
+        EXPECT_EQ(names, d.ColumnNames(t->value(QStringLiteral("KIND_")))) << file.toStdString();
+    }
+    EXPECT_EQ(files, 5);
 }
 
 TEST(Dictionary, PacketFieldsMatchTheDictionarysOwnDescription) {
