@@ -890,7 +890,26 @@ void TF1Book61::DeleteSheets(int pos, int count)
         count = NumSheets() - 1; // a book always keeps one sheet
     if (count <= 0)
         return;
-    // References to the deleted sheets become #REF! when evaluated (the name is unknown then).
+    // References of formulas to the deleted sheets become #REF! when evaluated (the name is
+    // unknown then); defined names lose their areas there, and a name left without areas goes.
+    QStringList gone;
+    for (int i = pos - 1; i < pos - 1 + count; ++i)
+        gone << d->Sheets[size_t(i)]->Name;
+    for (size_t i = 0; i < d->Names.size();) {
+        std::vector<TF1Area> areas, kept;
+        if (F1Ref::ParseAreas(d->Names[i].Definition, areas)) {
+            for (const TF1Area& a : areas)
+                if (a.SheetName.isEmpty() || !gone.contains(a.SheetName, Qt::CaseInsensitive))
+                    kept.push_back(a);
+            if (kept.empty()) {
+                d->Names.erase(d->Names.begin() + long(i));
+                continue;
+            }
+            if (kept.size() != areas.size())
+                d->Names[i].Definition = F1Ref::AreasText(kept, true);
+        }
+        ++i;
+    }
     d->Sheets.erase(d->Sheets.begin() + (pos - 1), d->Sheets.begin() + (pos - 1 + count));
     if (d->Current >= pos - 1 + count)
         d->Current -= count;

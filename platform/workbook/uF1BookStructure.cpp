@@ -562,7 +562,8 @@ static void Paste(TF1BookData& d, bool values)
     const int dcol = shape.IsWholeRows() ? 1 : s.ActiveCol;
     if (st.Cut) {
         // The cut cells leave their place first, so that an overlapping paste keeps them.
-        if (TF1Book61* from = TF1Book61::FromHandle(st.CutBook)) {
+        TF1Book61* from = TF1Book61::FromHandle(st.CutBook);
+        if (from && st.CutSheet <= from->NumSheets()) {
             const int keep = from->Sheet();
             from->SetSheet(st.CutSheet);
             from->ClearRange(st.CutRange.Row1, st.CutRange.Col1, st.CutRange.Row2, st.CutRange.Col2, F1::ClearAll);

@@ -270,6 +270,11 @@ TEST(F1Structure, SheetsAndLimits)
     EXPECT_EQ(book.NumSheets(), 4);
     EXPECT_EQ(book.Sheet(), 2);
     EXPECT_EQ(book.SheetName(3), QStringLiteral("Настройка"));
+    book.SetDefinedName(QStringLiteral("Колонки"), QStringLiteral("Настройка!$B:$C"));
+    book.SetDefinedName(QStringLiteral("Две"), QStringLiteral("Настройка!$1:$1,Лист1!$2:$2"));
+    book.DeleteSheets(3, 1);
+    EXPECT_TRUE(book.DefinedName(QStringLiteral("Колонки")).isEmpty());
+    EXPECT_EQ(book.DefinedName(QStringLiteral("Две")), QStringLiteral("Лист1!$2:$2"));
     book.DeleteSheets(1, 10);
     EXPECT_EQ(book.NumSheets(), 1);
     EXPECT_THROW(book.SetNumberRC(65537, 1, 1), EF1Error);
