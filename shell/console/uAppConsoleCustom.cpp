@@ -2,6 +2,8 @@
 
 #include "core/data/uDataStorage.h"
 #include "core/util/uExceptions.h"
+#include "core/util/uFileUtils.h"
+#include "core/util/uTextUtils.h"
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
 #include "platform/dbase/uDbfDatabase.h"
@@ -15,13 +17,6 @@
 namespace uAppConsoleCustom {
 
 const QString kOptionsKey = QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ");
-
-QString FolderWithSlash(const QString& folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
 
 // The name of a file of the folder, matched without regard to case (the installation names
 // them as they were on Windows); the name as given when there is none.
@@ -41,22 +36,10 @@ QString FileInFolder(const QString& folder, const QString& name)
 // the zero date-time when the file cannot be read.
 QDateTime FileWriteTimeUtc(const QString& fileName)
 {
-    const QFileInfo fi(fileName);
-    if (!fi.exists() || !fi.isReadable())
+    const QDateTime utc = GetFileWriteTimeUtc(fileName);
+    if (!utc.isValid())
         return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-    const QDateTime utc = fi.lastModified().toUTC();
     return QDateTime(utc.date(), utc.time());
-}
-
-QString VersionKey(const QString& version)
-{
-    QStringList parts = version.trimmed().split(QLatin1Char('.'));
-    while (parts.size() < 4)
-        parts << QString();
-    QString key;
-    for (const QString& p : parts)
-        key += p.trimmed().rightJustified(3, QLatin1Char('0'));
-    return key;
 }
 
 // The options record and its definitions, read through the storage.
@@ -110,9 +93,7 @@ TAppConsoleCustom::TAppConsoleCustom(QObject* parent)
     : QObject(parent), FIBTransaction(FIBDatabase), FIBTransactionDocLock(FIBDatabase),
       FIBTransactionNumLock(FIBDatabase)
 {
-    ProgramVersion = QStringLiteral(DN_VERSION);
-    while (ProgramVersion.count(QLatin1Char('.')) < 3)
-        ProgramVersion += QStringLiteral(".0");
+    ProgramVersion = ProgramVersionText();
     ClientDataSetSys1 = new cds::ClientDataSet(this);
     ClientDataSetSys2 = new cds::ClientDataSet(this);
     ClientDataSetSys3 = new cds::ClientDataSet(this);
@@ -258,12 +239,11 @@ void TAppConsoleCustom::ConfigureBDEDrivers(int level)
 
 bool TAppConsoleCustom::LoadDictionary()
 {
-    struct TDictFile { const char* Name; cds::ClientDataSet* Set; const char* Order; int* Tag; };
-    FDictionary.Clear();
+    struct TDictFile { const char* Name; cds::ClientDataSet* Set; const char* Order; };
     const TDictFile files[] = {
-        {"Sys0001.cds", ClientDataSetSys1, "KIND_", &FDictionary.TablesTag},
-        {"Sys0002.cds", ClientDataSetSys2, "OWNER_;CODE_", &FDictionary.ColumnsTag},
-        {"Sys0003.cds", ClientDataSetSys3, "CODE_", &FDictionary.IndexesTag},
+        {"Sys0001.cds", ClientDataSetSys1, "KIND_"},
+        {"Sys0002.cds", ClientDataSetSys2, "OWNER_;CODE_"},
+        {"Sys0003.cds", ClientDataSetSys3, "CODE_"},
     };
     try {
         for (const TDictFile& f : files) {
@@ -271,50 +251,14 @@ bool TAppConsoleCustom::LoadDictionary()
             set->Close();
             set->LoadFromFile(uAppConsoleCustom::FileInFolder(FConfig->ProgramDir, QString::fromLatin1(f.Name)));
             set->SetLogChanges(false);
-            set->SetIndexFieldNames(QStringLiteral("ID_"));
-            set->Last();
-            const int counter = set->RecordCount() > 0 ? static_cast<int>(set->FieldByName(u"ID_")->AsInteger()) : 0;
             set->SetIndexFieldNames(QString::fromLatin1(f.Order));
-            // The data layer's copy: tables, columns and the index counter.
-            auto text = [set](const char* name) {
-                const cds::Field* field = set->FindField(QString::fromLatin1(name));
-                return field ? field->AsString() : QString();
-            };
-            auto number = [set](const char* name) {
-                const cds::Field* field = set->FindField(QString::fromLatin1(name));
-                return field ? static_cast<int>(field->AsInteger()) : 0;
-            };
-            for (set->First(); !set->Eof(); set->Next()) {
-                if (set == ClientDataSetSys1) {
-                    FDictionary.AddTable({text("KIND_"), text("CODE_"), number("ID_"), number("TABLETYPE_")});
-                } else if (set == ClientDataSetSys2) {
-                    TDictColumnRow c;
-                    c.ID_ = number("ID_");
-                    c.OWNER_ = number("OWNER_");
-                    c.CODE_ = text("CODE_");
-                    c.Field_Name = text("FIELD_NAME");
-                    c.Field_Type = text("FIELD_TYPE");
-                    c.Field_Len_ = number("FIELD_LEN_");
-                    c.Field_Dec_ = number("FIELD_DEC_");
-                    c.DefValue_ = text("DEFVALUE_");
-                    c.Periodic_ = text("PERIODIC_");
-                    c.IsJInfo_ = text("ISJINFO_");
-                    c.TypeTXT_ = text("TYPETXT_");
-                    c.KIND_ = text("KIND_");
-                    c.Column_ = text("COLUMN_");
-                    c.IsColumn_ = text("ISCOLUMN_");
-                    c.IsPADL_ = text("ISPADL_");
-                    c.IsDefCol_ = text("ISDEFCOL_");
-                    c.IsFilter_ = text("ISFILTER_");
-                    FDictionary.AddColumn(c);
-                } else {
-                    FDictionary.AddIndexId(number("ID_"));
-                }
-            }
             set->First();
-            *f.Tag = counter;
         }
+        // The data layer's copy of the same files; each counter is the highest ID_ of its file.
+        if (!FDictionary.LoadFromFolder(FConfig->ProgramDir))
+            throw cds::Error(QStringLiteral("Sys*.cds"));
     } catch (const std::exception&) {
+        FDictionary.Clear();
         ShowMessageBox(QStringLiteral("Возможные причины:\r - Отсутствуют файлы типа *.cds в каталоге запуска."),
                        QStringLiteral("Ошибка при инициализации БД!"), MB_ICONERROR);
         return false;
@@ -323,11 +267,6 @@ bool TAppConsoleCustom::LoadDictionary()
 }
 
 // ---- versions ----------------------------------------------------------------------------
-
-int TAppConsoleCustom::CompareVersions(const QString& a, const QString& b)
-{
-    return uAppConsoleCustom::VersionKey(a).compare(uAppConsoleCustom::VersionKey(b));
-}
 
 namespace uAppConsoleCustom {
 
@@ -429,7 +368,7 @@ bool TAppConsoleCustom::CheckVersions()
     const QString stored = rec.Row.empty() ? QString() : rec.Row[exeCol].toString().trimmed();
     if (stored == own)
         return true;
-    if (CompareVersions(stored, own) <= 0) {
+    if (!IsVersionNewer(stored, own)) {
         WriteOption(QStringLiteral("EXEVER_"), own);
         return true;
     }
@@ -520,7 +459,7 @@ QString TAppConsoleCustom::DatabaseKind() const
 
 QString TAppConsoleCustom::ProgramFolder() const
 {
-    return FConfig ? uAppConsoleCustom::FolderWithSlash(FConfig->ProgramDir) : QString();
+    return FConfig ? AddTrailingBackslash(FConfig->ProgramDir) : QString();
 }
 
 QString TAppConsoleCustom::DataFolder() const
@@ -528,13 +467,13 @@ QString TAppConsoleCustom::DataFolder() const
     if (!FConfig)
         return QString();
     if (FConfig->IsInterBase && !FbIsRemoteDatabaseName(FConfig->DBName))
-        return uAppConsoleCustom::FolderWithSlash(QFileInfo(FConfig->DBName).absolutePath());
-    return uAppConsoleCustom::FolderWithSlash(FConfig->DBPath);
+        return AddTrailingBackslash(QFileInfo(FConfig->DBName).absolutePath());
+    return AddTrailingBackslash(FConfig->DBPath);
 }
 
 QString TAppConsoleCustom::UserFolder() const
 {
-    return FConfig ? uAppConsoleCustom::FolderWithSlash(FConfig->UserDir) : QString();
+    return FConfig ? AddTrailingBackslash(FConfig->UserDir) : QString();
 }
 
 TDnStorage* TAppConsoleCustom::Storage()

@@ -110,9 +110,6 @@ public:
     bool InTransaction() const override { return TransactionRunning; }
     void MarkTransactionFailed() override { CommitWanted = false; }
 
-    // Compares two versions "a.b.c.d" number by number: <0, 0, >0.
-    static int CompareVersions(const QString& a, const QString& b);
-
 private:
     std::unique_ptr<TAppConfig> FConfig;
     TDataDictionary FDictionary;

@@ -219,14 +219,6 @@ protected:
     }
 };
 
-TEST_F(AppConsoleVersions, CompareNumbersNotTexts)
-{
-    EXPECT_GT(TAppConsoleCustom::CompareVersions(QStringLiteral("1.2.10.0"), QStringLiteral("1.2.9.0")), 0);
-    EXPECT_LT(TAppConsoleCustom::CompareVersions(QStringLiteral("1.2.9.0"), QStringLiteral("1.2.10.0")), 0);
-    EXPECT_EQ(TAppConsoleCustom::CompareVersions(QStringLiteral("1.2.3.4"), QStringLiteral("1.2.3.4")), 0);
-    EXPECT_LT(TAppConsoleCustom::CompareVersions(QString(), QStringLiteral("0.0.0.1")), 0);
-}
-
 TEST_F(AppConsoleVersions, CheckTable)
 {
     struct TCase
@@ -244,7 +236,7 @@ TEST_F(AppConsoleVersions, CheckTable)
                                             "Ваша версия \"1.2.10.0\", требуется версия \"1.3.0.0\".");
     const TCase cases[] = {
         {"first start stores the version silently", nullptr, false, 0, 0, true, "1.2.10.0"},
-        {"an older stored version is replaced", "1.2.9.0", false, 0, 0, true, "1.2.10.0"},
+        {"an older stored version is replaced (numbers, not texts)", "1.2.9.0", false, 0, 0, true, "1.2.10.0"},
         {"the same version", "1.2.10.0", false, 0, 0, true, "1.2.10.0"},
         {"newer stored, ordinary user", "1.3.0.0", false, IDOK, 64, false, "1.3.0.0"},
         {"newer stored, privileged user goes on", "1.3.0.0", true, IDYES, 36, true, "1.3.0.0"},
