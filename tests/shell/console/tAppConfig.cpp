@@ -193,6 +193,26 @@ TEST_F(AppConfigTest, DatabaseAccountComesFromSettingsNeverFromCode)
     qunsetenv("DN_DB_PASSWORD");
 }
 
+TEST_F(AppConfigTest, IniFileValues)
+{
+    WriteIni(QStringLiteral("; comment\r\n[A]\r\nhex=$1F\r\nhex2=0x10\r\nspaced =  12 \r\nbad=12a\r\nquoted=\"x y\"\r\nneg=-3\r\n"
+                            "[b]\r\nK=1\r\n\r\n"));
+    TIniFile ini(Ini());
+    struct TCase { const char* Key; int Value; };
+    const TCase cases[] = {{"hex", 31}, {"HEX2", 16}, {"spaced", 12}, {"bad", -1}, {"neg", -3}, {"missing", -1}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("a"), QString::fromLatin1(c.Key), -1), c.Value) << c.Key;
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("quoted"), QString()), QStringLiteral("x y"));
+    EXPECT_TRUE(ini.ReadBool(QStringLiteral("B"), QStringLiteral("k"), false));
+    // A new key goes to the end of its section, before the blank line that closes it.
+    ini.WriteString(QStringLiteral("B"), QStringLiteral("New"), QStringLiteral("Значение"));
+    ini.DeleteKey(QStringLiteral("A"), QStringLiteral("bad"));
+    EXPECT_EQ(QString(QStringDecoder("windows-1251")(FileBytes(Ini()))),
+              QStringLiteral("; comment\r\n[A]\r\nhex=$1F\r\nhex2=0x10\r\nspaced =  12 \r\nquoted=\"x y\"\r\nneg=-3\r\n"
+                             "[b]\r\nK=1\r\nNew=Значение\r\n\r\n"));
+    EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("A"), QStringLiteral("b")}));
+}
+
 TEST(AppConfigPaths, ServerFolderRule)
 {
     struct TCase { const char* Name; const char* Folder; };
