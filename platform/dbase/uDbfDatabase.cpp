@@ -263,6 +263,11 @@ bool TDbfQuery::Fetch(int maxRows, const std::function<void(std::vector<cds::Val
     const size_t end = maxRows < 0 ? FRecNos.size() : std::min(FRecNos.size(), FPos + size_t(maxRows));
     if (FPos >= end)
         return false;
+    if (FMaterialized) {
+        for (; FPos < end; ++FPos)
+            row(FRows[FPos]);
+        return FPos < FRecNos.size();
+    }
     std::vector<uint32_t> slice(FRecNos.begin() + qsizetype(FPos), FRecNos.begin() + qsizetype(end));
     std::vector<cds::Value> values(FColumns.size());
     FTable->ReadRecords(slice, [&](const TDbfRecord& r) {
@@ -318,20 +323,21 @@ QString TDbfDatabase::TablePath(const QString& nameIn) const
 
 bool TDbfDatabase::TableExists(const QString& name) const { return QFileInfo::exists(TablePath(name)); }
 
-TDbfTable& TDbfDatabase::Table(const QString& nameIn)
+TDbfTable& TDbfDatabase::Table(const QString& name) { return *SharedTable(name); }
+
+std::shared_ptr<TDbfTable> TDbfDatabase::SharedTable(const QString& nameIn)
 {
     const QString key = CleanTableName(nameIn).toUpper();
     auto it = FTables.find(key);
-    if (it != FTables.end() && it->second->IsOpen())
-        return *it->second;
-    auto t = std::make_unique<TDbfTable>(TablePath(key));
+    if (it != FTables.end() && (it->second->IsOpen() || FTransactions.count(it->second.get())))
+        return it->second;
+    auto t = std::make_shared<TDbfTable>(TablePath(key));
     TDbfOpenOptions o;
     o.ReadWrite = true;
     o.IgnoreMissingIndex = FIgnoreMissingIndexes;
     t->Open(o);
-    TDbfTable& ref = *t;
-    FTables[key] = std::move(t);
-    return ref;
+    FTables[key] = t;
+    return t;
 }
 
 void TDbfDatabase::CloseTables()
@@ -397,9 +403,9 @@ std::unique_ptr<TDbfQuery> TDbfDatabase::Select(const QString& statement)
     const TDbfStatementParts p = DbfSplitStatement(statement);
     if (p.Kind != QLatin1String("SELECT"))
         SyntaxError(QStringLiteral("ожидался SELECT"), statement);
-    TDbfTable& t = Table(p.Table);
     auto q = std::make_unique<TDbfQuery>();
-    q->FTable = &t;
+    q->FTable = SharedTable(p.Table);
+    TDbfTable& t = *q->FTable;
 
     // The select list.
     const QStringList items = SplitTop(p.Fields);
@@ -468,19 +474,24 @@ std::unique_ptr<TDbfQuery> TDbfDatabase::Select(const QString& statement)
     std::vector<std::vector<cds::Value>> sortKeys;
     bool haveMax = false;
     cds::Value maxValue;
-    t.Scan([&](const TDbfRecord& r) {
+    // Inside the folder's transaction the statement sees the changes it holds: those records
+    // are taken from the transaction, and the rows are kept with the result.
+    TDbfTransaction* tr = ActiveTransaction(t);
+    const std::map<uint32_t, QByteArray>* staged = tr ? &tr->Staged() : nullptr;
+    std::vector<std::vector<cds::Value>> rows;
+    auto consider = [&](const TDbfRecord& r) {
         if (r.Deleted())
-            return true;
+            return;
         acc.SetRecord(&r);
         if (!cond.IsEmpty() && !cond.Evaluate(acc))
-            return true;
+            return;
         if (aggregateField >= 0) {
             const cds::Value v = DbfCdsValue(r, aggregateField);
             if (!v.isNull() && (!haveMax || cds::CompareValues(v, maxValue) > 0)) {
                 maxValue = v;
                 haveMax = true;
             }
-            return true;
+            return;
         }
         q->FRecNos.push_back(r.RecNo());
         if (!order.empty()) {
@@ -490,13 +501,27 @@ std::unique_ptr<TDbfQuery> TDbfDatabase::Select(const QString& statement)
                 k.push_back(DbfCdsValue(r, o.Field));
             sortKeys.push_back(std::move(k));
         }
+        if (staged) {
+            std::vector<cds::Value> v;
+            v.reserve(q->FColumns.size());
+            for (const int c : q->FColumns)
+                v.push_back(DbfCdsValue(r, c));
+            rows.push_back(std::move(v));
+        }
+    };
+    t.Scan([&](const TDbfRecord& r) {
+        if (!staged || !staged->count(r.RecNo()))
+            consider(r);
         return true;
     });
+    if (staged)
+        for (const auto& [r, img] : *staged)
+            consider(TDbfRecord(&t, img.constData(), r));
     if (aggregateField >= 0) {
         q->FAggregate = true;
         q->FAggregateValue = maxValue;
     }
-    if (!order.empty()) {
+    if (!order.empty() || staged) {
         std::vector<size_t> idx(q->FRecNos.size());
         for (size_t i = 0; i < idx.size(); ++i)
             idx[i] = i;
@@ -506,12 +531,18 @@ std::unique_ptr<TDbfQuery> TDbfDatabase::Select(const QString& statement)
                 if (c != 0)
                     return order[k].Desc ? c > 0 : c < 0;
             }
-            return false;
+            return q->FRecNos[a] < q->FRecNos[b];
         });
         std::vector<uint32_t> sorted(idx.size());
         for (size_t i = 0; i < idx.size(); ++i)
             sorted[i] = q->FRecNos[idx[i]];
         q->FRecNos = std::move(sorted);
+        if (staged) {
+            q->FRows.reserve(idx.size());
+            for (const size_t i : idx)
+                q->FRows.push_back(std::move(rows[i]));
+            q->FMaterialized = true;
+        }
     }
     return q;
 }
@@ -544,9 +575,19 @@ int TDbfDatabase::ExecDelete(const QString& statement)
     const bool own = ActiveTransaction(t) == nullptr && !FInTransaction;
     std::unique_ptr<TDbfTransaction> ownTr;
     TDbfTransaction& tr = own ? *(ownTr = std::make_unique<TDbfTransaction>(t)) : BeginTableTransaction(t);
+    // The stored records by a scan, the records this transaction changed by their new images.
     std::vector<uint32_t> hits;
-    for (uint32_t r = 1; r <= tr.RecordCount(); ++r) {
-        const TDbfRecord rec = tr.Record(r);
+    const auto& staged = tr.Staged();
+    t.Scan([&](const TDbfRecord& rec) {
+        if (rec.Deleted() || staged.count(rec.RecNo()))
+            return true;
+        acc.SetRecord(&rec);
+        if (cond.IsEmpty() || cond.Evaluate(acc))
+            hits.push_back(rec.RecNo());
+        return true;
+    });
+    for (const auto& [r, img] : staged) {
+        const TDbfRecord rec(&t, img.constData(), r);
         if (rec.Deleted())
             continue;
         acc.SetRecord(&rec);
@@ -644,7 +685,10 @@ void TDbfDatabase::CreateTable(const QString& name, const std::vector<TDbfFieldD
 
 void TDbfDatabase::PackTable(const QString& name)
 {
-    Table(name).Pack();
+    TDbfTable& t = Table(name);
+    if (ActiveTransaction(t))
+        throw EDbfError(dbeFileLocked, QStringLiteral("Таблица изменяется в незавершённой транзакции"), t.Path());
+    t.Pack();
 }
 
 void TDbfDatabase::ReindexTable(const QString& name)

@@ -55,11 +55,13 @@ public:
 
 private:
     friend class TDbfDatabase;
-    TDbfTable* FTable = nullptr;
+    std::shared_ptr<TDbfTable> FTable;  // kept open while the result lives
     cds::FieldDefs FFields;
     std::vector<int> FColumns;          // table field of each result column
     std::vector<uint32_t> FRecNos;      // matching records in result order
     size_t FPos = 0;
+    bool FMaterialized = false;         // rows read inside a transaction, kept here
+    std::vector<std::vector<cds::Value>> FRows;
     bool FAggregate = false;            // MAX(col): one row of FAggregateValue
     cds::Value FAggregateValue;
     bool FAggregateDone = false;
@@ -86,6 +88,7 @@ public:
     bool TableExists(const QString& name) const;
     // The open table of that name (opened on first use). Throws EDbfError.
     TDbfTable& Table(const QString& name);
+    std::shared_ptr<TDbfTable> SharedTable(const QString& name);
     void CloseTables();  // also ends a running transaction by rolling it back
 
     // The folder's transaction: saves made while it runs are committed together at Commit,
@@ -117,7 +120,7 @@ private:
     TDbfLevel FLevel = TDbfLevel::dBase7;
     bool FIgnoreMissingIndexes = false;
     bool FInTransaction = false;
-    std::map<QString, std::unique_ptr<TDbfTable>> FTables;           // by upper-case name
+    std::map<QString, std::shared_ptr<TDbfTable>> FTables;           // by upper-case name
     std::map<TDbfTable*, std::unique_ptr<TDbfTransaction>> FTransactions;
 };
 

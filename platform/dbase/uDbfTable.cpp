@@ -496,6 +496,7 @@ void TDbfTable::Open(const TDbfOpenOptions& options)
     try {
         FStructureStale = false;
         FLockDepth = 0;
+        FWriterDepth = 0;
         FinishPack();
         LockShared();
         ReadStructure();
@@ -513,6 +514,7 @@ void TDbfTable::Close()
     FMemo.reset();
     FFile.Close();
     FLockDepth = 0;
+    FWriterDepth = 0;
 }
 
 void TDbfTable::ReadStructure()
@@ -634,24 +636,30 @@ void TDbfTable::ReopenFiles()
         throw EDbfError(dbeIo, QStringLiteral("Не удалось открыть таблицу: ") + DbfSystemErrorText(FFile.LastError()), FPath);
 }
 
-void TDbfTable::AcquireSentinel(bool exclusive)
+void TDbfTable::TakeLock(int64_t offset, bool exclusive)
 {
     for (int attempt = 0;; ++attempt) {
         // Waiters queue at the turnstile byte first, so that a program saving again and again
         // cannot keep a reader out: whoever holds the turnstile gets the table next.
         if (FFile.Lock(TurnstileOffset, 1, true, DbfLockTimeoutMs()) != 0)
             throw EDbfError(dbeFileLocked, QString::fromLatin1(DbfMsgFileLocked), FPath);
-        const int rc = FFile.Lock(SentinelOffset, 1, exclusive, DbfLockTimeoutMs());
+        const int rc = FFile.Lock(offset, 1, exclusive, DbfLockTimeoutMs());
         FFile.Unlock(TurnstileOffset, 1);
         if (rc != 0)
             throw EDbfError(dbeFileLocked, QString::fromLatin1(DbfMsgFileLocked), FPath);
-        if (!FileReplaced() || attempt > 5)
-            break;
+        // While this program holds the writer's lock nobody rebuilds the table.
+        if (FWriterDepth > 0 || !FileReplaced() || attempt > 5)
+            return;
         // Another program rebuilt the table while we held the old file: follow it.
-        FFile.Unlock(SentinelOffset, 1);
+        FFile.Unlock(offset, 1);
         ReopenFiles();
         FStructureStale = true;
     }
+}
+
+void TDbfTable::AcquireSentinel(bool exclusive)
+{
+    TakeLock(SentinelOffset, exclusive);
     FLockDepth = 1;
     FLockExclusive = exclusive;
     if (FStructureStale) {
@@ -663,6 +671,41 @@ void TDbfTable::AcquireSentinel(bool exclusive)
             throw;
         }
     }
+}
+
+void TDbfTable::LockWriter()
+{
+    if (FWriterDepth++ > 0)
+        return;
+    try {
+        TakeLock(WriterOffset, true);
+    } catch (...) {
+        FWriterDepth = 0;
+        throw;
+    }
+}
+
+void TDbfTable::UnlockWriter()
+{
+    if (FWriterDepth > 0 && --FWriterDepth == 0)
+        FFile.Unlock(WriterOffset, 1);
+}
+
+void TDbfTable::LockForWrite()
+{
+    LockWriter();
+    try {
+        LockExclusive();
+    } catch (...) {
+        UnlockWriter();
+        throw;
+    }
+}
+
+void TDbfTable::UnlockForWrite()
+{
+    Unlock();
+    UnlockWriter();
 }
 
 void TDbfTable::LockShared()
@@ -872,10 +915,10 @@ void TDbfTable::WriteHeaderCounts(uint32_t count, uint32_t stamp)
 
 void TDbfTable::SetLanguageDriver(int id)
 {
-    LockExclusive();
+    LockForWrite();
     const unsigned char b = uchar(id);
     const bool ok = FFile.WriteAt(29, &b, 1);
-    Unlock();
+    UnlockForWrite();
     if (!ok)
         throw EDbfError(dbeIo, QStringLiteral("Ошибка записи заголовка"), FPath);
     FLangDriver = id;
@@ -905,7 +948,7 @@ TDbfIndexSet* TDbfTable::Indexes()
 
 void TDbfTable::DropIndexes()
 {
-    LockExclusive();
+    LockForWrite();
     try {
         FIndexes.reset();
         QFile::remove(CompanionPath("MDX"));
@@ -915,15 +958,15 @@ void TDbfTable::DropIndexes()
         FMdxFlag = false;
         FIndexMissing = false;
     } catch (...) {
-        Unlock();
+        UnlockForWrite();
         throw;
     }
-    Unlock();
+    UnlockForWrite();
 }
 
 void TDbfTable::AddIndex(const QString& tagName, const QString& expression, bool descending, bool unique)
 {
-    LockExclusive();
+    LockForWrite();
     try {
         RefreshCount();
         std::unique_ptr<TDbfIndexSet> set;
@@ -942,15 +985,15 @@ void TDbfTable::AddIndex(const QString& tagName, const QString& expression, bool
         FIndexMissing = false;
         FIndexes = std::move(set);
     } catch (...) {
-        Unlock();
+        UnlockForWrite();
         throw;
     }
-    Unlock();
+    UnlockForWrite();
 }
 
 void TDbfTable::Reindex()
 {
-    LockExclusive();
+    LockForWrite();
     try {
         RefreshCount();
         const QString ip = CompanionPath("MDX");
@@ -961,15 +1004,15 @@ void TDbfTable::Reindex()
             FIndexMissing = false;
         }
     } catch (...) {
-        Unlock();
+        UnlockForWrite();
         throw;
     }
-    Unlock();
+    UnlockForWrite();
 }
 
 void TDbfTable::Pack()
 {
-    LockExclusive();
+    LockForWrite();
     try {
         RefreshCount();
         // Build the packed table and memo beside the originals, then swap them in; the
@@ -1055,7 +1098,7 @@ void TDbfTable::Pack()
             throw EDbfError(dbeIo, QStringLiteral("Не удалось заменить таблицу"), FPath);
         QFile::remove(marker);
     } catch (...) {
-        Unlock();
+        UnlockForWrite();
         if (!QFileInfo::exists(CompanionPath("PKJ"))) {
             QFile::remove(FPath + QStringLiteral(".pak"));
             if (FMemo)
@@ -1063,7 +1106,7 @@ void TDbfTable::Pack()
         }
         throw;
     }
-    Unlock();
+    UnlockForWrite();
     const TDbfOpenOptions opts = FOptions;
     Open(opts);
     Reindex();
@@ -1075,15 +1118,18 @@ TDbfTransaction::TDbfTransaction(TDbfTable& table) : FTable(table)
 {
     if (!table.IsOpen())
         throw EDbfError(dbeIo, QStringLiteral("Таблица не открыта"), table.Path());
-    table.LockExclusive();
+    // The writer's lock keeps other writers out until the end; readers are kept out only
+    // while Commit writes.
+    table.LockForWrite();
     try {
         if (table.JournalExists())
             table.Recover();
         table.RefreshCount();
     } catch (...) {
-        table.Unlock();
+        table.UnlockForWrite();
         throw;
     }
+    table.Unlock();
     FActive = true;
     FBaseCount = table.FCount;
     FCount = table.FCount;
@@ -1103,7 +1149,7 @@ void TDbfTransaction::Rollback()
     FMemoAppends.clear();
     if (FActive) {
         FActive = false;
-        FTable.Unlock();
+        FTable.UnlockWriter();
     }
 }
 
@@ -1246,6 +1292,12 @@ void TDbfTransaction::Commit()
         return;
     }
     TDbfTable& t = FTable;
+    t.LockExclusive();
+    struct TSentinelGuard
+    {
+        TDbfTable& T;
+        ~TSentinelGuard() { T.Unlock(); }
+    } sentinel{t};
     const int64_t recBase = t.FHeaderLength;
     const int64_t dbfSize = t.FFile.Size();
     const int64_t appendAt = recBase + int64_t(FBaseCount) * t.FRecordLength;
@@ -1366,7 +1418,7 @@ void TDbfTransaction::Commit()
     FOriginal.clear();
     FMemoAppends.clear();
     FActive = false;
-    t.Unlock();
+    t.UnlockWriter();
 }
 
 } // namespace dbase

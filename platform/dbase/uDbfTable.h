@@ -178,6 +178,7 @@ public:
 
     static constexpr int64_t SentinelOffset = int64_t(1) << 62; // lock region of readers/writers
     static constexpr int64_t TurnstileOffset = SentinelOffset + 1;
+    static constexpr int64_t WriterOffset = SentinelOffset + 2;    // held by the one program saving
     static constexpr int CodePage866 = 0x26;
 
 private:
@@ -196,6 +197,11 @@ private:
     void ReopenFiles();
     void FinishPack();                  // completes a pack that was interrupted during its swap
     void AcquireSentinel(bool exclusive);
+    void TakeLock(int64_t offset, bool exclusive);
+    void LockWriter();
+    void UnlockWriter();
+    void LockForWrite();
+    void UnlockForWrite();
 
     QString FPath;
     TDbfFile FFile;
@@ -216,6 +222,7 @@ private:
     int FLockDepth = 0;
     bool FLockExclusive = false;
     bool FStructureStale = false;
+    int FWriterDepth = 0;
 };
 
 // Makes this process stop (_exit(86)) at a step of the next commit: 1 after the journal,

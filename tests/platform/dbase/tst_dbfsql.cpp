@@ -184,8 +184,30 @@ TEST_F(DbfSqlTest, StatementsInsideTheTransactionWaitForCommit)
     EXPECT_EQ(Ids(QStringLiteral("SELECT * FROM DOCS")).size(), 6u);
     ASSERT_TRUE(Db->StartTransaction());
     EXPECT_EQ(Db->ExecSQL(QStringLiteral("DELETE FROM DOCS WHERE (connect_ = 5)")), 2);
+    Db->Table(QStringLiteral("DOCS")).AddIndex(QStringLiteral("X"), QStringLiteral("ID_"), false, false);
+    TDbfTransaction* tr = Db->ActiveTransaction(Db->Table(QStringLiteral("DOCS")));
+    ASSERT_NE(tr, nullptr);
+    tr->Update(1, {{0, 10}});
+    tr->Append({{0, 8}, {1, 5}});
+    // This program sees what its transaction holds; the file does not have it yet.
+    EXPECT_EQ(Ids(QStringLiteral("SELECT * FROM DOCS")), (std::vector<qint64>{10, 2, 4, 6, 8}));
+    EXPECT_EQ(Ids(QStringLiteral("SELECT * FROM DOCS ORDER BY ID_")), (std::vector<qint64>{2, 4, 6, 8, 10}));
+    EXPECT_EQ(Ids(QStringLiteral("SELECT MAX(ID_) FROM DOCS WHERE (connect_ = 5)")), std::vector<qint64>{8});
+    EXPECT_EQ(Db->ExecSQL(QStringLiteral("DELETE FROM DOCS WHERE (ID_ >= 8)")), 2);
+    {
+        // Another program reads what was committed; it may not start a save of its own.
+        TDbfTable other(Db->TablePath(QStringLiteral("DOCS")));
+        other.Open();
+        EXPECT_EQ(other.RecordCount(), 7u);
+        int live = 0;
+        other.Scan([&](const TDbfRecord& r) { live += r.Deleted() ? 0 : 1; return true; });
+        EXPECT_EQ(live, 6);
+        SetDbfLockTimeoutMs(100);
+        EXPECT_THROW(TDbfTransaction{other}, EDbfError);
+        SetDbfLockTimeoutMs(10000);
+    }
     Db->Commit();
-    EXPECT_EQ(Ids(QStringLiteral("SELECT * FROM DOCS")), (std::vector<qint64>{1, 2, 4, 6}));
+    EXPECT_EQ(Ids(QStringLiteral("SELECT * FROM DOCS")), (std::vector<qint64>{2, 4, 6}));
 }
 
 TEST_F(DbfSqlTest, CreateTableStatementMakesATableOfTheCurrentLevel)
