@@ -3,9 +3,11 @@
 
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
+#include "platform/dbase/uDbfDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <thread>
@@ -228,6 +230,34 @@ TEST(DbfIds, IdentifierFileAndLocks)
     EXPECT_TRUE(other->AcquireDocumentLock(TAppConsoleCustom::PostingLockKind));
     EXPECT_TRUE(console->ReleaseDocumentLock(5));
     EXPECT_TRUE(other->ReleaseDocumentLock(TAppConsoleCustom::PostingLockKind));
+
+    // The console transaction runs on the folder's transaction.
+    ASSERT_TRUE(console->StartTransaction());
+    EXPECT_TRUE(console->DtbsCommon->InTransaction());
+    EXPECT_FALSE(console->StartTransaction());
+    TScriptedMessageBoxes boxes({IDOK});
+    EXPECT_FALSE(console->FinishTransaction());
+    EXPECT_FALSE(console->DtbsCommon->InTransaction());
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Не удалось записать изменения!"));
+    ASSERT_TRUE(console->StartTransaction());
+    EXPECT_TRUE(console->FinishTransaction());
+}
+
+TEST(DbfIds, MissingDataFolderFailsQuietly)
+{
+    TProgramFolder folder;
+    QDir(folder.DbfFolder()).removeRecursively();
+    auto console = std::make_unique<TTestConsole>();
+    console->SetConfig(std::make_unique<TAppConfig>(folder.Path(), QStringList{}));
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_FALSE(console->Config()->OpenConfiguration(QStringLiteral("DBF")));   // the folder check tells the user
+    }
+    TScriptedMessageBoxes none;
+    EXPECT_FALSE(console->Connect());
+    EXPECT_TRUE(none.Asked().empty());
+    EXPECT_EQ(console->Storage(), nullptr);
 }
 
 }  // namespace tAppConsoleIds
