@@ -97,6 +97,52 @@ void BM_SelectEveryCell(benchmark::State& state)
 }
 BENCHMARK(BM_SelectEveryCell)->Unit(benchmark::kMillisecond);
 
+// The way a report is filled: one section copied below the last, then every cell of the
+// new row read, selected (to find its merged block), entered as typed, measured when it
+// wraps, and the row made bold. Run for two sizes: the time per row must stay flat.
+void BM_OutputSectionsLikeReports(benchmark::State& state)
+{
+    const int sections = int(state.range(0));
+    TF1Book61 tpl;
+    for (int c = 1; c <= kCols; ++c)
+        tpl.SetTextRC(1, c, c == 1 ? QStringLiteral("&Наименование&") : QStringLiteral("<_SUM%1_>").arg(c));
+    tpl.SetSelection(1, 1, 1, 2);
+    TF1CellFormat f;
+    f.SetMergeCells(true);
+    f.SetWordWrap(true);
+    tpl.SetCellFormat(f);
+    tpl.SetSelection(1, 3, 1, kCols);
+    tpl.SetNumberFormat(QStringLiteral("#,##0.00"));
+    for (auto _ : state) {
+        TF1Book61 out;
+        out.SetSeparators(TF1Separators::Russian());
+        int current = 0;
+        for (int i = 0; i < sections; ++i) {
+            out.CopyRange(current + 1, 1, current + 1, F1::MaxCol, tpl.SS(), 1, 1, 1, F1::MaxCol);
+            ++current;
+            for (int c = 1; c <= kCols; ++c) {
+                const QString formula = out.FormulaRC(current, c);
+                const QString entry = out.EntryRC(current, c);
+                if (entry.isEmpty() && formula.isEmpty())
+                    continue;
+                out.SetActiveCell(current, c);
+                const bool wrap = out.WordWrap();
+                const QString text = c == 1 ? QStringLiteral("Статья расходов номер %1 с длинным названием").arg(i)
+                                            : QStringLiteral("%1,50").arg(i * c);
+                out.SetEntryRC(current, c, text);
+                if (wrap && out.SelStartRow() == out.SelEndRow())
+                    benchmark::DoNotOptimize(out.MeasureRowHeight(current));
+                benchmark::DoNotOptimize(out.NumberFormat().contains(u'0') && out.HAlign() != F1::HAlignCenterAcross);
+            }
+            out.SetSelection(current, 1, current, kCols);
+            out.SetFontBold(i % 10 == 0);
+        }
+        benchmark::DoNotOptimize(out.LastRow());
+    }
+    state.counters["us_per_row"] = benchmark::Counter(double(sections), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_OutputSectionsLikeReports)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 void BM_MemoryPerCell(benchmark::State& state)
 {
     TF1Book61 tpl;

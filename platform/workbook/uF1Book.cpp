@@ -601,13 +601,23 @@ void TF1BookData::ExtendToMerges(const TF1Sheet& s, TF1Range& r) const
     }
 }
 
+TF1Range TF1BookData::UsedPart(const TF1Sheet& s, const TF1Range& r)
+{
+    TF1Range u = r;
+    if (r.IsWholeCols())
+        u.Row2 = std::min(r.Row2, s.LastRow());
+    if (r.IsWholeRows())
+        u.Col2 = std::min(r.Col2, s.LastCol());
+    return u;
+}
+
 void TF1BookData::ApplyToSelection(const std::function<void(TF1Sheet&, int, int)>& f)
 {
     TF1Sheet& s = Cur();
     for (const TF1Range& r : s.Selection) {
         // Whole rows / columns: only the used part and the row / column formats.
-        const int lastRow = std::min(r.Row2, std::max(s.LastRow(), r.IsWholeCols() ? 0 : r.Row2));
-        const int lastCol = std::min(r.Col2, std::max(s.LastCol(), r.IsWholeRows() ? 0 : r.Col2));
+        const TF1Range u = UsedPart(s, r);
+        const int lastRow = u.Row2, lastCol = u.Col2;
         for (int row = r.Row1; row <= lastRow; ++row)
             for (int col = r.Col1; col <= lastCol; ++col)
                 f(s, row, col);
@@ -619,8 +629,8 @@ void TF1BookData::FormatSelection(const std::function<void(TF1Format&, int, int,
 {
     TF1Sheet& s = Cur();
     for (const TF1Range& r : s.Selection) {
-        const int lastRow = std::min(r.Row2, std::max(s.LastRow(), r.IsWholeCols() ? 0 : r.Row2));
-        const int lastCol = std::min(r.Col2, std::max(s.LastCol(), r.IsWholeRows() ? 0 : r.Col2));
+        const TF1Range u = UsedPart(s, r);
+        const int lastRow = u.Row2, lastCol = u.Col2;
         for (int row = r.Row1; row <= lastRow; ++row)
             for (int col = r.Col1; col <= lastCol; ++col)
                 EditFormat(s, row, col, [&](TF1Format& fmt) { f(fmt, row, col, r); });
@@ -1222,7 +1232,10 @@ void TF1Book61::SetCellFormat(const TF1CellFormat& fmt)
 {
     TF1Sheet& s = d->Cur();
     const uint64_t m = fmt.Defined;
-    const int usedRow = s.LastRow(), usedCol = s.LastCol();
+    // The used part of each area, worked out once per area (not per cell).
+    std::vector<std::pair<TF1Range, TF1Range>> used;
+    for (const TF1Range& r : s.Selection)
+        used.emplace_back(r, TF1BookData::UsedPart(s, r));
     d->FormatSelection([&](TF1Format& f, int row, int col, const TF1Range& r) {
         const TF1Format& v = fmt.Value;
         if (m & F1Fmt::HAlign) f.HAlign = v.HAlign;
@@ -1250,8 +1263,12 @@ void TF1Book61::SetCellFormat(const TF1CellFormat& fmt)
         }
         // Borders: outer sides on the block's edges, inside lines between cells. A row or
         // column format (row or col 0) takes the inside lines along the whole row / column.
-        const int lastRow = std::min(r.Row2, std::max(usedRow, r.IsWholeCols() ? 0 : r.Row2));
-        const int lastCol = std::min(r.Col2, std::max(usedCol, r.IsWholeRows() ? 0 : r.Col2));
+        int lastRow = r.Row2, lastCol = r.Col2;
+        for (const auto& [area, part] : used)
+            if (area == r) {
+                lastRow = part.Row2;
+                lastCol = part.Col2;
+            }
         auto side = [&](int idx, uint64_t bit, bool edge, int inside, uint64_t insideBit) {
             if (edge) {
                 if (m & bit) f.Borders[size_t(idx)] = fmt.Border[size_t(idx)];

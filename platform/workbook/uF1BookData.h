@@ -94,6 +94,8 @@ public:
         f(fmt);
         SetCellFormatId(s, row, col, Formats.Intern(fmt));
     }
+    // The block bounded to the used part of the sheet where it spans whole rows or columns.
+    static TF1Range UsedPart(const TF1Sheet& s, const TF1Range& r);
     void ApplyToSelection(const std::function<void(TF1Sheet&, int, int)>& f);
     // Changes the format of every selected cell; whole rows and whole columns also get it as
     // their row or column format, so that their empty cells show it. f receives the format,
