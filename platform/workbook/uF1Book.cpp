@@ -824,13 +824,16 @@ QString TF1Book61::SheetName(int n) const { return d->SheetAt(n).Name; }
 void TF1Book61::SetSheetName(int n, const QString& name)
 {
     TF1Sheet& s = d->SheetAt(n);
-    const QString t = name.trimmed();
+    // Names come from captions of reports and reference books: characters a sheet name
+    // cannot hold become "_", and the name is cut to the 31 characters a sheet name has.
+    QString t = name.trimmed();
     static const QString bad = QStringLiteral(":\\/?*[]");
-    if (t.isEmpty() || t.size() > 31)
+    for (QChar& ch : t)
+        if (bad.contains(ch) || ch.unicode() < 32)
+            ch = u'_';
+    t = t.left(31).trimmed();
+    if (t.isEmpty())
         throw EF1Error(QStringLiteral("Неверное имя листа: \"%1\"").arg(name));
-    for (QChar ch : t)
-        if (bad.contains(ch))
-            throw EF1Error(QStringLiteral("Неверное имя листа: \"%1\"").arg(name));
     const int other = SheetByName(t);
     if (other != 0 && other != n)
         throw EF1Error(QStringLiteral("Лист с именем \"%1\" уже есть").arg(t));

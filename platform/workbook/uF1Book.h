@@ -71,7 +71,7 @@ public:
     // The control's initialisation: an empty book of one sheet "Лист1" (used once after
     // creation; calling it again empties the book).
     void InitializeControl();
-    // The control's release: drops contents and the internal clipboard entry of this book.
+    // The control's release: drops the book's contents (an empty book of one sheet remains).
     void ReleaseControl();
     // The book's handle, for CopyRange of another book and for AttachToSS.
     TF1Handle SS() const;
@@ -158,7 +158,9 @@ public:
 
     // --- sheets -----------------------------------------------------------------
     QString SheetName(int n) const;
-    void SetSheetName(int n, const QString& name); // EF1Error for an empty, duplicate or bad name
+    // Characters no sheet name may hold (: \ / ? * [ ]) become "_", the name is cut to 31
+    // characters; EF1Error for an empty name or one another sheet has (case ignored).
+    void SetSheetName(int n, const QString& name);
     int SheetByName(const QString& name) const;   // 0 when none (case ignored)
     bool SheetSelected(int n) const;
     void SetSheetSelected(int n, bool v);

@@ -27,7 +27,7 @@ struct TF1Cell {
     uint32_t FormulaId = 0;   // 0 = constant; else the book's formula program
     uint16_t Col = 0;         // 1..256
     F1::ValueKind Kind = F1::ValueKind::Empty;
-    F1::CellError Error = F1::CellError::None;
+    F1::CellError Error = F1::CellError::None; // (two high bits are used while recalculating only)
 
     bool HasFormula() const { return FormulaId != 0; }
     // A cell that only carries a format (no value, no formula).

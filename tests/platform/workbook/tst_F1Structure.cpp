@@ -265,6 +265,9 @@ TEST(F1Structure, SheetsAndLimits)
     book.SetSheetName(2, QStringLiteral("Настройка"));
     EXPECT_EQ(book.SheetByName(QStringLiteral("настройка")), 2);
     EXPECT_THROW(book.SetSheetName(3, QStringLiteral("Настройка")), EF1Error);
+    EXPECT_THROW(book.SetSheetName(3, QStringLiteral("   ")), EF1Error);
+    book.SetSheetName(3, QStringLiteral("Счета 01/02: оборотно-сальдовая ведомость за год"));
+    EXPECT_EQ(book.SheetName(3), QStringLiteral("Счета 01_02_ оборотно-сальдовая"));
     book.SetSheet(2);
     book.EditInsertSheets();
     EXPECT_EQ(book.NumSheets(), 4);
