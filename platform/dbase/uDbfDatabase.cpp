@@ -691,6 +691,57 @@ void TDbfDatabase::PackTable(const QString& name)
     t.Pack();
 }
 
+namespace dbfdb {
+
+const char* const CompanionExts[] = {"DBT", "MDX", "JNL", "PKJ"};
+
+void ForgetTable(std::map<QString, std::shared_ptr<TDbfTable>>& tables,
+                 const std::map<TDbfTable*, std::unique_ptr<TDbfTransaction>>& transactions, const QString& name)
+{
+    auto it = tables.find(CleanTableName(name).toUpper());
+    if (it == tables.end())
+        return;
+    if (transactions.count(it->second.get()))
+        throw EDbfError(dbeFileLocked, QStringLiteral("Таблица изменяется в незавершённой транзакции"), it->second->Path());
+    tables.erase(it);
+}
+
+void RemoveTableFiles(const QString& path)
+{
+    const TDbfTable t(path);
+    for (const char* ext : CompanionExts)
+        QFile::remove(t.CompanionPath(ext));
+    QFile::remove(path);
+}
+
+} // namespace dbfdb
+
+void TDbfDatabase::RenameTable(const QString& from, const QString& to)
+{
+    const QString src = TablePath(from);
+    if (!QFileInfo::exists(src))
+        return;
+    ForgetTable(FTables, FTransactions, from);
+    ForgetTable(FTables, FTransactions, to);
+    const QString dst = FFolder + QLatin1Char('/') + CleanTableName(to) + QFileInfo(src).suffix().prepend(QLatin1Char('.'));
+    RemoveTableFiles(TablePath(to));
+    const TDbfTable s(src), d(dst);
+    auto move = [&](const QString& a, const QString& b) {
+        if (QFileInfo::exists(a) && std::rename(QFile::encodeName(a).constData(), QFile::encodeName(b).constData()) != 0)
+            throw EDbfError(dbeIo, QStringLiteral("Не удалось переименовать файл в %1: ").arg(b) + DbfSystemErrorText(errno), a);
+    };
+    // The companions first, the table last: a table is never seen without its memo file.
+    move(s.CompanionPath("DBT"), d.CompanionPath("DBT"));
+    move(s.CompanionPath("MDX"), d.CompanionPath("MDX"));
+    move(src, dst);
+}
+
+void TDbfDatabase::DropTable(const QString& name)
+{
+    ForgetTable(FTables, FTransactions, name);
+    RemoveTableFiles(TablePath(name));
+}
+
 void TDbfDatabase::ReindexTable(const QString& name)
 {
     Table(name).Reindex();

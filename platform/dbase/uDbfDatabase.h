@@ -110,6 +110,11 @@ public:
     void CreateTable(const QString& name, const std::vector<TDbfFieldDef>& fields);
     void PackTable(const QString& name);
     void ReindexTable(const QString& name);
+    // Moves a table to another name with its memo and index files, replacing a table of
+    // that name. Nothing happens when the table does not exist.
+    void RenameTable(const QString& from, const QString& to);
+    // Deletes a table with its memo, index and journal files.
+    void DropTable(const QString& name);
 
 private:
     int ExecDelete(const QString& statement);

@@ -305,17 +305,21 @@ void TDbfIndexSet::AddTag(const TDbfTable& table, const QString& name, const QSt
     FCount = FStamp = 0xFFFFFFFF;
 }
 
-void TDbfIndexSet::Rebuild(TDbfTable& table)
+void TDbfIndexSet::Rebuild(TDbfTable& table, int onlyTag)
 {
-    for (auto& tag : FTags)
-        tag.Entries.clear();
+    auto wanted = [&](size_t i) { return onlyTag < 0 || size_t(onlyTag) == i; };
+    for (size_t i = 0; i < FTags.size(); ++i)
+        if (wanted(i))
+            FTags[i].Entries.clear();
     table.Scan([&](const TDbfRecord& r) {
-        for (auto& tag : FTags)
-            tag.Entries.emplace_back(tag.Expr->Key(r), r.RecNo());
+        for (size_t i = 0; i < FTags.size(); ++i)
+            if (wanted(i))
+                FTags[i].Entries.emplace_back(FTags[i].Expr->Key(r), r.RecNo());
         return true;
     });
-    for (auto& tag : FTags)
-        std::sort(tag.Entries.begin(), tag.Entries.end());
+    for (size_t i = 0; i < FTags.size(); ++i)
+        if (wanted(i))
+            std::sort(FTags[i].Entries.begin(), FTags[i].Entries.end());
     FCount = table.RecordCount();
     FStamp = table.ChangeStamp();
 }

@@ -51,7 +51,8 @@ class TDbfIndexSet
 public:
     static std::unique_ptr<TDbfIndexSet> Load(const TDbfTable& table, const QString& path);
     void AddTag(const TDbfTable& table, const QString& name, const QString& expression, bool descending, bool unique);
-    void Rebuild(TDbfTable& table);
+    // Rebuilds every tag, or only the given one (the others must match the table already).
+    void Rebuild(TDbfTable& table, int onlyTag = -1);
     bool Matches(uint32_t count, uint32_t stamp) const { return count == FCount && stamp == FStamp; }
     void Save(const QString& path, uint32_t count, uint32_t stamp);
     // Moves a record's keys from its old image to its new one (either may be absent).

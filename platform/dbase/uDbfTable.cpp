@@ -975,8 +975,10 @@ void TDbfTable::AddIndex(const QString& tagName, const QString& expression, bool
             set = TDbfIndexSet::Load(*this, ip);
         else
             set = std::make_unique<TDbfIndexSet>();
+        const bool current = set->Matches(FCount, FStamp);
         set->AddTag(*this, tagName, expression, descending, unique);
-        set->Rebuild(*this);
+        // Only the new tag needs the records when the others match the table.
+        set->Rebuild(*this, current ? set->FindTag(tagName.trimmed()) : -1);
         set->Save(ip, FCount, FStamp);
         const unsigned char one = 1;
         if (!FFile.WriteAt(28, &one, 1))

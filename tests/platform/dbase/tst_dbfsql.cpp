@@ -3,6 +3,7 @@
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfProvider.h"
+#include <QDir>
 
 using namespace dbase;
 
@@ -349,4 +350,29 @@ TEST_F(DbfSqlTest, MissingIndexReachesTheCallerUntilReindexingIsAllowedToWait)
     TCollect rows;
     p.Fetch(-1, rows);
     EXPECT_EQ(rows.Rows.size(), 6u);
+}
+
+TEST_F(DbfSqlTest, RenameCarriesMemoAndIndexAndDropRemovesEverything)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE 'SET0009' (ID_ DECIMAL(10,0), NOTE_ BLOB)"));
+    TDbfTable& t = Db->Table(QStringLiteral("SET0009"));
+    {
+        TDbfTransaction tr(t);
+        tr.Append({{0, 1}, {1, QStringLiteral("примечание, которое должно переехать")}});
+        tr.Commit();
+    }
+    t.AddIndex(QStringLiteral("ID_"), QStringLiteral("ID_"), false, true);
+    Db->CreateTable(QStringLiteral("tempbase"), {TDbfFieldDef::Char("OLD_", 5)});  // replaced by the rename
+    Db->RenameTable(QStringLiteral("SET0009"), QStringLiteral("tempbase"));
+    EXPECT_FALSE(Db->TableExists(QStringLiteral("SET0009")));
+    EXPECT_FALSE(QFile::exists(Dir.path() + QStringLiteral("/SET0009.DBT")));
+    auto q = Db->Select(QStringLiteral("SELECT NOTE_ FROM tempbase WHERE (ID_ = 1)"));
+    QString note;
+    q->Fetch(-1, [&](std::vector<cds::Value>& r) { note = r[0].toString(); });
+    EXPECT_EQ(note, QStringLiteral("примечание, которое должно переехать"));
+    EXPECT_NE(Db->Table(QStringLiteral("tempbase")).Indexes(), nullptr);
+    q.reset();
+    Db->RenameTable(QStringLiteral("NOSUCH"), QStringLiteral("OTHER"));  // nothing to move
+    Db->DropTable(QStringLiteral("tempbase"));
+    EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("tempbase.*"), QStringLiteral("TEMPBASE.*")}, QDir::Files), QStringList());
 }
