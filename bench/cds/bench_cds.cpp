@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
@@ -313,6 +314,52 @@ void BM_Cds_LoadFile(benchmark::State &state) {
     state.SetBytesProcessed(QFileInfo(BenchFile()).size() * state.iterations());
 }
 
+// SQLite's nearest equivalents of saving and loading: the in-memory database written to a
+// file with the backup interface, and read back into memory the same way.
+QString SqliteFile() {
+    static QTemporaryDir dir;
+    return dir.filePath("bench.sqlite");
+}
+
+void SqliteCopy(sqlite3 *from, sqlite3 *to) {
+    sqlite3_backup *b = sqlite3_backup_init(to, "main", from, "main");
+    sqlite3_backup_step(b, -1);
+    sqlite3_backup_finish(b);
+}
+
+void BM_Sqlite_SaveFile(benchmark::State &state) {
+    Db();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(SqliteFile());
+        state.ResumeTiming();
+        sqlite3 *file = nullptr;
+        sqlite3_open(SqliteFile().toUtf8().constData(), &file);
+        SqliteCopy(Db(), file);
+        sqlite3_close(file);
+    }
+    state.counters["fileBytesPerRow"] = double(QFileInfo(SqliteFile()).size()) / kRows;
+}
+
+void BM_Sqlite_LoadFile(benchmark::State &state) {
+    if (!QFileInfo::exists(SqliteFile())) {
+        sqlite3 *file = nullptr;
+        sqlite3_open(SqliteFile().toUtf8().constData(), &file);
+        SqliteCopy(Db(), file);
+        sqlite3_close(file);
+    }
+    for (auto _ : state) {
+        sqlite3 *file = nullptr, *mem = nullptr;
+        sqlite3_open(SqliteFile().toUtf8().constData(), &file);
+        sqlite3_open(":memory:", &mem);
+        SqliteCopy(file, mem);
+        sqlite3_close(file);
+        state.PauseTiming();
+        sqlite3_close(mem);
+        state.ResumeTiming();
+    }
+}
+
 void BM_Cds_FillFromProvider(benchmark::State &state) {
     Rows();
     std::size_t bytes = 0;
@@ -346,6 +393,8 @@ BENCHMARK(BM_Sqlite_FindKeyIndexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Cds_LocateNoIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_LocateNoIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cds_SaveFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_SaveFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cds_LoadFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_LoadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cds_FillFromProvider)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Memory)->Iterations(1);

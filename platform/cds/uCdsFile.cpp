@@ -7,6 +7,8 @@
 #include <QtCore/QSaveFile>
 
 #include <charconv>
+#include <exception>
+#include <thread>
 #include <cstring>
 
 namespace cds {
@@ -39,19 +41,25 @@ const char *TypeName(FieldType t) {
 // An output buffer written to a device in pieces: callers reserve, then put bytes unchecked.
 class OutBuf {
 public:
-    explicit OutBuf(QIODevice &device) : m_device(device) {
+    // Writes to `device` in pieces, or, without one, keeps everything (Take).
+    explicit OutBuf(QIODevice *device) : m_device(device) {
         m_buf.resize(kChunk);
         m_p = m_buf.data();
         m_end = m_p + m_buf.size();
     }
     void Reserve(qsizetype n) {
         if (m_end - m_p >= n) return;
-        Flush();
+        if (m_device) Flush();
         if (m_end - m_p < n) {
-            m_buf.resize(n);
-            m_p = m_buf.data();
-            m_end = m_p + m_buf.size();
+            const qsizetype used = m_p - m_buf.data();
+            m_buf.resize(std::max(m_buf.size() * 2, used + n));
+            m_p = m_buf.data() + used;
+            m_end = m_buf.data() + m_buf.size();
         }
+    }
+    QByteArray Take() {
+        m_buf.resize(m_p - m_buf.data());
+        return std::move(m_buf);
     }
     void Put(char c) { *m_p++ = c; }
     void Put(const char *s, qsizetype n) {
@@ -70,14 +78,18 @@ public:
     char *&Cursor() { return m_p; }
     void Flush() {
         const qsizetype used = m_p - m_buf.data();
-        if (used > 0 && m_device.write(m_buf.constData(), used) != used)
-            throw Error(m_device.errorString());
+        if (used > 0 && m_device->write(m_buf.constData(), used) != used)
+            throw Error(m_device->errorString());
         m_p = m_buf.data();
+    }
+    void Write(const QByteArray &bytes) {
+        Flush();
+        if (!bytes.isEmpty() && m_device->write(bytes) != bytes.size()) throw Error(m_device->errorString());
     }
 
 private:
     static constexpr qsizetype kChunk = 1 << 20;
-    QIODevice &m_device;
+    QIODevice *m_device;
     QByteArray m_buf;
     char *m_p;
     char *m_end;
@@ -183,6 +195,10 @@ void AppendEscaped(OutBuf &out, QStringView s) {
 
 void WritePacketBody(QIODevice &device, const FieldDefs &defs, const std::vector<Column> &cols,
                      const std::vector<std::uint32_t> &rows);
+void FormatRows(OutBuf &out, const std::vector<QByteArray> &names, const std::vector<Column> &cols,
+                const std::vector<std::uint32_t> &rows, std::size_t from, std::size_t to);
+// Threads worth starting for `items` pieces of work, at least `perWorker` each.
+std::size_t WorkerCount(std::size_t items, std::size_t perWorker);
 
 bool IsXmlName(const QString &name) {
     if (name.isEmpty()) return false;
@@ -196,9 +212,39 @@ bool IsXmlName(const QString &name) {
 
 }  // namespace cdsfile
 
+std::size_t cdsfile::WorkerCount(std::size_t items, std::size_t perWorker) {
+    const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
+    return std::min<std::size_t>({hw, 8, items / perWorker + 1});
+}
+
+void cdsfile::FormatRows(OutBuf &out, const std::vector<QByteArray> &names, const std::vector<Column> &cols,
+                         const std::vector<std::uint32_t> &rows, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        const std::uint32_t r = rows[i];
+        out.PutChecked("  <ROW");
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            const Column &col = cols[c];
+            if (col.IsNull(r)) continue;
+            out.PutChecked(names[c]);
+            switch (col.type) {
+            case FieldType::Boolean: out.PutChecked(col.u8[r] ? "TRUE" : "FALSE"); break;
+            case FieldType::Date: AppendDate(out, col.i32[r]); break;
+            case FieldType::DateTime: AppendDateTime(out, col.i64[r]); break;
+            case FieldType::Float: AppendFloat(out, col.f64[r]); break;
+            case FieldType::String:
+            case FieldType::Memo: AppendEscaped(out, col.Text(r)); break;
+            default: AppendInt(out, col.i64[r]); break;
+            }
+            out.Reserve(1);
+            out.Put('"');
+        }
+        out.PutChecked("/>\n");
+    }
+}
+
 void cdsfile::WritePacketBody(QIODevice &device, const FieldDefs &defs, const std::vector<Column> &cols,
                               const std::vector<std::uint32_t> &rows) {
-    OutBuf out(device);
+    OutBuf out(&device);
     out.PutChecked("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                    "<DATAPACKET Version=\"2.0\">\n<METADATA>\n<FIELDS>\n");
     std::vector<QByteArray> names;  // " NAME=\"" as written in every row
@@ -228,25 +274,36 @@ void cdsfile::WritePacketBody(QIODevice &device, const FieldDefs &defs, const st
         out.PutChecked("/>\n");
     }
     out.PutChecked("</FIELDS>\n<PARAMS/>\n</METADATA>\n<ROWDATA>\n");
-    for (std::uint32_t r : rows) {
-        out.PutChecked("  <ROW");
-        for (std::size_t c = 0; c < cols.size(); ++c) {
-            const Column &col = cols[c];
-            if (col.IsNull(r)) continue;
-            out.PutChecked(names[c]);
-            switch (col.type) {
-            case FieldType::Boolean: out.PutChecked(col.u8[r] ? "TRUE" : "FALSE"); break;
-            case FieldType::Date: AppendDate(out, col.i32[r]); break;
-            case FieldType::DateTime: AppendDateTime(out, col.i64[r]); break;
-            case FieldType::Float: AppendFloat(out, col.f64[r]); break;
-            case FieldType::String:
-            case FieldType::Memo: AppendEscaped(out, col.Text(r)); break;
-            default: AppendInt(out, col.i64[r]); break;
+    const std::size_t threads = WorkerCount(rows.size(), 1 << 16);
+    if (threads <= 1) {
+        FormatRows(out, names, cols, rows, 0, rows.size());
+    } else {
+        // blocks of rows formatted side by side, written in order
+        const std::size_t block = 1 << 14;
+        std::size_t next = 0;
+        while (next < rows.size()) {
+            std::vector<QByteArray> parts(threads);
+            std::vector<std::exception_ptr> errors(threads);
+            std::vector<std::thread> workers;
+            for (std::size_t t = 0; t < threads && next < rows.size(); ++t) {
+                const std::size_t from = next, to = std::min(rows.size(), next + block);
+                next = to;
+                workers.emplace_back([&, t, from, to] {
+                    try {
+                        OutBuf part(nullptr);
+                        FormatRows(part, names, cols, rows, from, to);
+                        parts[t] = part.Take();
+                    } catch (...) {
+                        errors[t] = std::current_exception();
+                    }
+                });
             }
-            out.Reserve(1);
-            out.Put('"');
+            for (auto &w : workers) w.join();
+            for (std::size_t t = 0; t < workers.size(); ++t) {
+                if (errors[t]) std::rethrow_exception(errors[t]);
+                out.Write(parts[t]);
+            }
         }
-        out.PutChecked("/>\n");
     }
     out.PutChecked("</ROWDATA>\n</DATAPACKET>\n");
     out.Flush();
@@ -261,8 +318,13 @@ class PacketParser {
 public:
     PacketParser(const char *data, qsizetype size, const QString &source)
         : m_begin(data), m_p(data), m_end(data + size), m_source(source) {}
+    // A parser of the rows between `from` and `to` of the file starting at `file`.
+    PacketParser(const char *file, const char *from, const char *to, const QString &source)
+        : m_begin(file), m_p(from), m_end(to), m_source(source) {}
 
     void Parse(FieldDefs &defs, std::vector<Column> &cols);
+    // ROW elements up to the end of the parser's range.
+    void ReadRows(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols);
 
 private:
     struct Attr {
@@ -357,6 +419,8 @@ private:
             if (std::memchr(m_p, '<', size_t(e - m_p))) Fail(QStringLiteral("символ «<» в значении"));
             a.valueLen = e - m_p;
             m_p = e + 1;
+            if (m_p < m_end && !IsSpace(*m_p) && *m_p != '/' && *m_p != '>')
+                Fail(QStringLiteral("нет пробела между атрибутами"));
             t.attrs.push_back(a);
         }
     }
@@ -409,6 +473,9 @@ private:
     static bool DecodeText(const char *p, qsizetype n, std::vector<char16_t> &out);
 
     void ReadField(const Tag &t, FieldDefs &defs);
+    const char *FindLast(const char *what) const;
+    void ReadRowsInParallel(const char *rowsEnd, std::size_t threads, const FieldDefs &defs,
+                            const std::vector<QByteArray> &names, std::vector<Column> &cols);
     void ReadRow(const Tag &t, const FieldDefs &defs, std::vector<Column> &cols,
                  const std::vector<QByteArray> &names, std::vector<std::uint8_t> &seen);
     void ReadValue(Column &col, const char *p, qsizetype n, const FieldDef &def);
@@ -657,6 +724,73 @@ void PacketParser::ReadRow(const Tag &t, const FieldDefs &defs, std::vector<Colu
         if (!seen[c]) cols[c].AppendNull();
 }
 
+void PacketParser::ReadRows(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols) {
+    std::vector<std::uint8_t> seen(defs.size());
+    Tag t;
+    while (NextTag(t)) {
+        if (!t.Is("ROW") || t.closing) Fail(QStringLiteral("ожидается <ROW>"));
+        if (!t.selfClosing) Fail(QStringLiteral("вложенные наборы данных не поддерживаются"));
+        ReadRow(t, defs, cols, names, seen);
+    }
+}
+
+const char *PacketParser::FindLast(const char *what) const {
+    const size_t n = std::strlen(what);
+    for (const char *p = m_end - n; p >= m_p; --p)
+        if (std::memcmp(p, what, n) == 0) return p;
+    return nullptr;
+}
+
+// Splits the rows at line starts that open a ROW (a raw "<" cannot stand inside a value)
+// and reads the pieces side by side; the columns are joined in order.
+void PacketParser::ReadRowsInParallel(const char *rowsEnd, std::size_t threads, const FieldDefs &defs,
+                                      const std::vector<QByteArray> &names, std::vector<Column> &cols) {
+    std::vector<const char *> cuts{m_p};
+    const qsizetype piece = (rowsEnd - m_p) / qsizetype(threads);
+    for (std::size_t i = 1; i < threads; ++i) {
+        const char *p = std::max(cuts.back(), m_p + piece * qsizetype(i));
+        const char *cut = nullptr;
+        while (p < rowsEnd) {
+            const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(rowsEnd - p)));
+            if (!nl) break;
+            const char *q = nl + 1;
+            while (q < rowsEnd && (*q == ' ' || *q == '\t' || *q == '\r')) ++q;
+            if (rowsEnd - q >= 4 && std::memcmp(q, "<ROW", 4) == 0) {
+                cut = nl + 1;
+                break;
+            }
+            p = nl + 1;
+        }
+        if (!cut) break;
+        cuts.push_back(cut);
+    }
+    cuts.push_back(rowsEnd);
+    const std::size_t parts = cuts.size() - 1;
+    std::vector<std::vector<Column>> partCols(parts);
+    std::vector<std::exception_ptr> errors(parts);
+    std::vector<std::thread> workers;
+    for (std::size_t i = 0; i < parts; ++i) {
+        for (const FieldDef &d : defs) partCols[i].emplace_back(d.type, d.size);
+        workers.emplace_back([&, i] {
+            try {
+                PacketParser part(m_begin, cuts[i], cuts[i + 1], m_source);
+                part.ReadRows(defs, names, partCols[i]);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        });
+    }
+    for (auto &w : workers) w.join();
+    for (auto &e : errors)
+        if (e) std::rethrow_exception(e);
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+        std::size_t total = 0;
+        for (auto &pc : partCols) total += pc[c].rows;
+        cols[c].Reserve(total);
+        for (auto &pc : partCols) cols[c].AppendColumn(std::move(pc[c]));
+    }
+}
+
 void PacketParser::Parse(FieldDefs &defs, std::vector<Column> &cols) {
     if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) m_p += 3;
     if (m_p == m_end) Fail(QStringLiteral("файл пуст"));
@@ -689,17 +823,27 @@ void PacketParser::Parse(FieldDefs &defs, std::vector<Column> &cols) {
     std::vector<std::uint8_t> seen(defs.size());
     Expect(t, "ROWDATA", false);
     if (!t.selfClosing) {
-        // rows: estimate their number to reserve the columns once
-        qsizetype lines = 0;
-        for (const char *p = m_p; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(m_end - p)))); ++p)
-            ++lines;
-        for (auto &c : cols) c.Reserve(std::size_t(lines));
-        for (;;) {
-            if (!NextTag(t)) Fail(QStringLiteral("файл оборван в строках данных"));
-            if (t.Is("ROWDATA") && t.closing) break;
-            if (!t.Is("ROW") || t.closing) Fail(QStringLiteral("ожидается <ROW>"));
-            if (!t.selfClosing) Fail(QStringLiteral("вложенные наборы данных не поддерживаются"));
-            ReadRow(t, defs, cols, names, seen);
+        const char *rowsEnd = FindLast("</ROWDATA>");
+        const std::size_t threads = rowsEnd ? WorkerCount(std::size_t(rowsEnd - m_p), 4 << 20) : 1;
+        if (threads > 1) {
+            ReadRowsInParallel(rowsEnd, threads, defs, names, cols);
+            m_p = rowsEnd;
+        } else {
+            // rows: estimate their number to reserve the columns once
+            qsizetype lines = 0;
+            for (const char *p = m_p; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(m_end - p)))); ++p)
+                ++lines;
+            for (auto &c : cols) c.Reserve(std::size_t(lines));
+            for (;;) {
+                if (!NextTag(t)) Fail(QStringLiteral("файл оборван в строках данных"));
+                if (t.Is("ROWDATA") && t.closing) break;
+                if (!t.Is("ROW") || t.closing) Fail(QStringLiteral("ожидается <ROW>"));
+                if (!t.selfClosing) Fail(QStringLiteral("вложенные наборы данных не поддерживаются"));
+                ReadRow(t, defs, cols, names, seen);
+            }
+        }
+        if (threads > 1) {
+            if (!NextTag(t) || !t.Is("ROWDATA") || !t.closing) Fail(QStringLiteral("ожидается </ROWDATA>"));
         }
     }
     Expect(t, "DATAPACKET", true);

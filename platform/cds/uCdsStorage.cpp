@@ -89,6 +89,35 @@ void Column::LeaveFlagLayout() {
     }
 }
 
+void Column::AppendColumn(Column &&other) {
+    if (flag != other.flag) {
+        LeaveFlagLayout();
+        other.LeaveFlagLayout();
+    }
+    if (flag) {
+        c1.insert(c1.end(), other.c1.begin(), other.c1.end());
+    } else if (IsText()) {
+        const std::uint32_t base = std::uint32_t(pool.size());
+        pool.insert(pool.end(), other.pool.begin(), other.pool.end());
+        off.reserve(off.size() + other.off.size());
+        for (std::uint32_t o : other.off) off.push_back(o + base);
+        len.insert(len.end(), other.len.begin(), other.len.end());
+    } else {
+        i64.insert(i64.end(), other.i64.begin(), other.i64.end());
+        i32.insert(i32.end(), other.i32.begin(), other.i32.end());
+        f64.insert(f64.end(), other.f64.begin(), other.f64.end());
+        u8.insert(u8.end(), other.u8.begin(), other.u8.end());
+        for (std::size_t r = 0; r < other.rows; ++r) {
+            const std::size_t at = rows + r;
+            if ((at >> 6) >= nulls.size()) nulls.push_back(0);
+            SetNullBit(at, other.IsNull(r));
+        }
+    }
+    rows += other.rows;
+    garbage += other.garbage;
+    other.Clear();
+}
+
 namespace storageflags {
 // Whether `s` fits the one-character layout.
 inline bool Fits(QStringView s) { return s.size() == 0 || (s.size() == 1 && s.utf16()[0] < Column::kFlagEmpty); }

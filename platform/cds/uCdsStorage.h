@@ -106,6 +106,8 @@ struct Column {
     PrefixKey KeyOf(std::size_t r) const;
     PrefixKey KeyOfValue(const Value &v) const;  // `v` of the column's kind
 
+    // Appends the rows of `other` (a column of the same type).
+    void AppendColumn(Column &&other);
     // Moves a one-character column to the pool (before a longer text is stored).
     void LeaveFlagLayout();
 

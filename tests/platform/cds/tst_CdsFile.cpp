@@ -184,6 +184,7 @@ TEST(CdsFile, DamagedFilesAreRefusedNamingTheFile) {
         {"bad entity", QByteArray(good).replace("&amp;", "&bad;")},
         {"bad utf-8", QByteArray(good).replace("Ёлка", "\xD0\x28")},
         {"trailing garbage", good + "<ROW/>"},
+        {"attributes run together", QByteArray(good).replace("ID_=\"-3\" NAME_", "ID_=\"-3\"NAME_")},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
@@ -220,6 +221,67 @@ TEST(CdsFile, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.cds"});
     EXPECT_THROW(set->SaveToFile(dir.filePath("no/such/folder/x.cds")), FileError);
+}
+
+TEST(CdsFile, LargeFilesReadInPiecesGiveTheSameSet) {
+    // big enough to be read by several threads; one-character values turn long in one place
+    QTemporaryDir dir;
+    const QString first = dir.filePath("big.cds"), second = dir.filePath("big2.cds");
+    ClientDataSet set;
+    set.SetFieldDefs({{"ID_", FieldType::Integer}, {"NAME_", FieldType::String, 40},
+                      {"F_", FieldType::String, 1}, {"D_", FieldType::Date}, {"S_", FieldType::Float}});
+    set.CreateDataSet();
+    set.DisableControls();
+    const int rows = 150000;
+    for (int i = 0; i < rows; ++i) {
+        set.Append();
+        set.SetValue(0, i);
+        if (i % 7) set.SetValue(1, QStringLiteral("Запись «%1» & <ещё>").arg(i));
+        if (i % 5) set.SetValue(2, i % 2 ? "1" : "");
+        if (i % 3) set.SetValue(3, QDate(2000, 1, 1).addDays(i % 5000));
+        set.SetValue(4, i / 8.0);
+        set.Post();
+    }
+    set.SaveToFile(first);
+    QByteArray bytes = ReadBytes(first);
+    ASSERT_GT(bytes.size(), 12 << 20);
+    // a longer flag near the end: that piece leaves the one-character layout
+    const QByteArray row = "<ROW ID_=\"149991\"";
+    const qsizetype at = bytes.indexOf(row);
+    ASSERT_GT(at, 0);
+    const qsizetype flagAt = bytes.indexOf(" F_=\"1\"", at);
+    ASSERT_GT(flagAt, at);
+    bytes.replace(flagAt, 7, " F_=\"да\"");
+    WriteBytes(first, bytes);
+
+    ClientDataSet loaded;
+    loaded.LoadFromFile(first);
+    ASSERT_EQ(loaded.RecordCount(), rows);
+    int checked = 0;
+    set.First();
+    for (loaded.First(); !loaded.Eof(); loaded.Next(), set.Next()) {
+        for (int c = 0; c < 5; ++c) {
+            Value expected = set.GetValue(c);
+            if (c == 2 && loaded.GetValue(0).toInt() == 149991) expected = Value("да");
+            ASSERT_EQ(loaded.GetValue(c).isNull(), expected.isNull()) << loaded.RecNo() << " " << c;
+            ASSERT_EQ(loaded.GetValue(c), expected) << loaded.RecNo() << " " << c;
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, rows);
+    loaded.SaveToFile(second);
+    EXPECT_TRUE(ReadBytes(second) == bytes);
+
+    // a damaged row far into the file names its line
+    const qsizetype bad = bytes.indexOf("<ROW ID_=\"120000\"");
+    bytes.replace(bad, 18, "<ROW ID_=\"12x000\"");
+    WriteBytes(first, bytes);
+    try {
+        loaded.LoadFromFile(first);
+        FAIL() << "loaded";
+    } catch (const FileError &e) {
+        EXPECT_TRUE(e.reason().contains(QStringLiteral("строка %1").arg(120000 + 14))) << e.message().toStdString();
+    }
 }
 
 TEST(CdsFile, AcceptsOlderFieldTypesAndOtherLayouts) {
