@@ -1,3 +1,4 @@
+#include "platform/sheetview/uSheetUi.h"
 #include "platform/sheetview/uDnF1PageSetupDlgForm.h"
 
 #include "platform/sheetview/uEditUpDownFrame.h"
@@ -20,17 +21,9 @@
 
 namespace {
 
-template <class T>
-T* pageSetupDlgMake(QWidget* parent, const char* name)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 QSpinBox* pageSetupDlgSpin(QWidget* parent, const char* upDownName, const char* editName, int max, int step)
 {
-    auto* s = pageSetupDlgMake<QSpinBox>(parent, upDownName);
+    auto* s = uSheetUi::MakeNamed<QSpinBox>(parent, upDownName);
     s->setRange(0, max);
     s->setSingleStep(step);
     if (QLineEdit* e = s->findChild<QLineEdit*>())
@@ -40,7 +33,7 @@ QSpinBox* pageSetupDlgSpin(QWidget* parent, const char* upDownName, const char* 
 
 TEditUpDownFrame* pageSetupDlgMargin(QWidget* parent, const char* name, double inches)
 {
-    auto* f = pageSetupDlgMake<TEditUpDownFrame>(parent, name);
+    auto* f = uSheetUi::MakeNamed<TEditUpDownFrame>(parent, name);
     f->SetValue(inches * 2.54);
     f->Step = 0.5;
     return f;
@@ -56,13 +49,13 @@ TDnF1PageSetupDlgForm::TDnF1PageSetupDlgForm(QWidget* owner, const TF1PageSetup&
     setObjectName(QStringLiteral("DnF1PageSetupDlgForm"));
     setWindowTitle(QStringLiteral("Параметры страницы"));
     auto* main = new QVBoxLayout(this);
-    ctPageControl = pageSetupDlgMake<QTabWidget>(this, "ctPageControl");
+    ctPageControl = uSheetUi::MakeNamed<QTabWidget>(this, "ctPageControl");
     main->addWidget(ctPageControl);
 
     // "Страница"
     auto* page = new QWidget;
     auto* pl = new QVBoxLayout(page);
-    ctRadioGroupOrient = pageSetupDlgMake<QGroupBox>(page, "ctRadioGroupOrient");
+    ctRadioGroupOrient = uSheetUi::MakeNamed<QGroupBox>(page, "ctRadioGroupOrient");
     ctRadioGroupOrient->setTitle(QStringLiteral("Ориентация"));
     auto* ol = new QHBoxLayout(ctRadioGroupOrient);
     ctRadioOrientPortrait = new QRadioButton(QStringLiteral("книжная"), ctRadioGroupOrient);
@@ -72,10 +65,10 @@ TDnF1PageSetupDlgForm::TDnF1PageSetupDlgForm(QWidget* owner, const TF1PageSetup&
     pl->addWidget(ctRadioGroupOrient);
     auto* scaleBox = new QGroupBox(QStringLiteral("Масштаб"), page);
     auto* sl = new QGridLayout(scaleBox);
-    ctRadioButtonScaling1 = pageSetupDlgMake<QRadioButton>(scaleBox, "ctRadioButtonScaling1");
+    ctRadioButtonScaling1 = uSheetUi::MakeNamed<QRadioButton>(scaleBox, "ctRadioButtonScaling1");
     ctRadioButtonScaling1->setText(QStringLiteral("установить:"));
     ctUpDownScaling = pageSetupDlgSpin(scaleBox, "ctUpDownScaling", "ctEditScaling", 400, 10);
-    ctRadioButtonScaling2 = pageSetupDlgMake<QRadioButton>(scaleBox, "ctRadioButtonScaling2");
+    ctRadioButtonScaling2 = uSheetUi::MakeNamed<QRadioButton>(scaleBox, "ctRadioButtonScaling2");
     ctRadioButtonScaling2->setText(QStringLiteral("разместить не более чем на:"));
     ctUpDownPageH = pageSetupDlgSpin(scaleBox, "ctUpDownPageH", "ctEditPageH", 1000, 1);
     ctUpDownPageV = pageSetupDlgSpin(scaleBox, "ctUpDownPageV", "ctEditPageV", 1000, 1);
@@ -90,9 +83,9 @@ TDnF1PageSetupDlgForm::TDnF1PageSetupDlgForm(QWidget* owner, const TF1PageSetup&
     pl->addWidget(scaleBox);
     auto* numBox = new QGroupBox(QStringLiteral("Нумерация страниц"), page);
     auto* nl = new QGridLayout(numBox);
-    ctRadioButtonAutoPage = pageSetupDlgMake<QRadioButton>(numBox, "ctRadioButtonAutoPage");
+    ctRadioButtonAutoPage = uSheetUi::MakeNamed<QRadioButton>(numBox, "ctRadioButtonAutoPage");
     ctRadioButtonAutoPage->setText(QStringLiteral("Автоматическая"));
-    ctRadioButtonHands = pageSetupDlgMake<QRadioButton>(numBox, "ctRadioButtonHands");
+    ctRadioButtonHands = uSheetUi::MakeNamed<QRadioButton>(numBox, "ctRadioButtonHands");
     ctRadioButtonHands->setText(QStringLiteral("Начать со страницы номер:"));
     ctUpDownStartPage = pageSetupDlgSpin(numBox, "ctUpDownStartPage", "ctEditStartPage", 1000, 1);
     nl->addWidget(ctRadioButtonAutoPage, 0, 0);
@@ -101,7 +94,7 @@ TDnF1PageSetupDlgForm::TDnF1PageSetupDlgForm(QWidget* owner, const TF1PageSetup&
     pl->addWidget(numBox);
     auto* paperRow = new QHBoxLayout;
     paperRow->addWidget(new QLabel(QStringLiteral("Размер бумаги:"), page));
-    ctComboBoxPageSize = pageSetupDlgMake<QComboBox>(page, "ctComboBoxPageSize");
+    ctComboBoxPageSize = uSheetUi::MakeNamed<QComboBox>(page, "ctComboBoxPageSize");
     ctComboBoxPageSize->addItems({QStringLiteral("A4"), QStringLiteral("A3"), QStringLiteral("Конверт DL")});
     paperRow->addWidget(ctComboBoxPageSize);
     paperRow->addStretch();
@@ -126,9 +119,9 @@ TDnF1PageSetupDlgForm::TDnF1PageSetupDlgForm(QWidget* owner, const TF1PageSetup&
     ml->addRow(QStringLiteral("нижнего колонтитула:"), ctEditUpDownFrameFooter);
     auto* centre = new QGroupBox(QStringLiteral("Центрировать на странице:"), margins);
     auto* cl = new QHBoxLayout(centre);
-    ctCheckBoxH = pageSetupDlgMake<QCheckBox>(centre, "ctCheckBoxH");
+    ctCheckBoxH = uSheetUi::MakeNamed<QCheckBox>(centre, "ctCheckBoxH");
     ctCheckBoxH->setText(QStringLiteral("горизонтальное"));
-    ctCheckBoxV = pageSetupDlgMake<QCheckBox>(centre, "ctCheckBoxV");
+    ctCheckBoxV = uSheetUi::MakeNamed<QCheckBox>(centre, "ctCheckBoxV");
     ctCheckBoxV->setText(QStringLiteral("вертикально"));
     cl->addWidget(ctCheckBoxH);
     cl->addWidget(ctCheckBoxV);
@@ -139,10 +132,10 @@ TDnF1PageSetupDlgForm::TDnF1PageSetupDlgForm(QWidget* owner, const TF1PageSetup&
     auto* hf = new QWidget;
     auto* hl = new QVBoxLayout(hf);
     hl->addWidget(new QLabel(QStringLiteral("Верхний колонтитул:"), hf));
-    ctMemoHeader = pageSetupDlgMake<QPlainTextEdit>(hf, "ctMemoHeader");
+    ctMemoHeader = uSheetUi::MakeNamed<QPlainTextEdit>(hf, "ctMemoHeader");
     hl->addWidget(ctMemoHeader);
     hl->addWidget(new QLabel(QStringLiteral("Нижний колонтитул:"), hf));
-    ctMemoFooter = pageSetupDlgMake<QPlainTextEdit>(hf, "ctMemoFooter");
+    ctMemoFooter = uSheetUi::MakeNamed<QPlainTextEdit>(hf, "ctMemoFooter");
     hl->addWidget(ctMemoFooter);
     ctPageControl->addTab(hf, QStringLiteral("Колонтитулы"));
 
@@ -150,24 +143,24 @@ TDnF1PageSetupDlgForm::TDnF1PageSetupDlgForm(QWidget* owner, const TF1PageSetup&
     auto* sheet = new QWidget;
     auto* shl = new QVBoxLayout(sheet);
     auto* ranges = new QFormLayout;
-    ctEditArea = pageSetupDlgMake<QLineEdit>(sheet, "ctEditArea");
-    ctEditTitle = pageSetupDlgMake<QLineEdit>(sheet, "ctEditTitle");
+    ctEditArea = uSheetUi::MakeNamed<QLineEdit>(sheet, "ctEditArea");
+    ctEditTitle = uSheetUi::MakeNamed<QLineEdit>(sheet, "ctEditTitle");
     ranges->addRow(QStringLiteral("Диапазон печати:"), ctEditArea);
     ranges->addRow(QStringLiteral("Диапазон заголовка:"), ctEditTitle);
     shl->addLayout(ranges);
     auto* printBox = new QGroupBox(QStringLiteral("Печать:"), sheet);
     auto* prl = new QVBoxLayout(printBox);
-    ctCheckBoxGrid = pageSetupDlgMake<QCheckBox>(printBox, "ctCheckBoxGrid");
+    ctCheckBoxGrid = uSheetUi::MakeNamed<QCheckBox>(printBox, "ctCheckBoxGrid");
     ctCheckBoxGrid->setText(QStringLiteral("сетка"));
-    ctCheckBoxBlackAndWhite = pageSetupDlgMake<QCheckBox>(printBox, "ctCheckBoxBlackAndWhite");
+    ctCheckBoxBlackAndWhite = uSheetUi::MakeNamed<QCheckBox>(printBox, "ctCheckBoxBlackAndWhite");
     ctCheckBoxBlackAndWhite->setText(QStringLiteral("черно-белая"));
-    ctCheckBoxHeadings = pageSetupDlgMake<QCheckBox>(printBox, "ctCheckBoxHeadings");
+    ctCheckBoxHeadings = uSheetUi::MakeNamed<QCheckBox>(printBox, "ctCheckBoxHeadings");
     ctCheckBoxHeadings->setText(QStringLiteral("заголовки строк и столбцов"));
     prl->addWidget(ctCheckBoxGrid);
     prl->addWidget(ctCheckBoxBlackAndWhite);
     prl->addWidget(ctCheckBoxHeadings);
     shl->addWidget(printBox);
-    ctRadioGroupPageOrder = pageSetupDlgMake<QGroupBox>(sheet, "ctRadioGroupPageOrder");
+    ctRadioGroupPageOrder = uSheetUi::MakeNamed<QGroupBox>(sheet, "ctRadioGroupPageOrder");
     ctRadioGroupPageOrder->setTitle(QStringLiteral("Последовательность вывода страниц:"));
     auto* pol = new QVBoxLayout(ctRadioGroupPageOrder);
     ctRadioPageOrderDown = new QRadioButton(QStringLiteral("вниз, затем вправо"), ctRadioGroupPageOrder);
@@ -175,7 +168,7 @@ TDnF1PageSetupDlgForm::TDnF1PageSetupDlgForm(QWidget* owner, const TF1PageSetup&
     pol->addWidget(ctRadioPageOrderDown);
     pol->addWidget(ctRadioPageOrderAcross);
     shl->addWidget(ctRadioGroupPageOrder);
-    ctCheckBoxShowZeroValues = pageSetupDlgMake<QCheckBox>(sheet, "ctCheckBoxShowZeroValues");
+    ctCheckBoxShowZeroValues = uSheetUi::MakeNamed<QCheckBox>(sheet, "ctCheckBoxShowZeroValues");
     ctCheckBoxShowZeroValues->setText(QStringLiteral("Показывать нулевые значения"));
     shl->addWidget(ctCheckBoxShowZeroValues);
     shl->addStretch();
@@ -185,9 +178,9 @@ TDnF1PageSetupDlgForm::TDnF1PageSetupDlgForm(QWidget* owner, const TF1PageSetup&
     bottom->setObjectName(QStringLiteral("ctPanelBottom"));
     auto* bl = new QHBoxLayout(bottom);
     bl->addStretch();
-    ctBitBtnOk = pageSetupDlgMake<QPushButton>(bottom, "ctBitBtnOk");
+    ctBitBtnOk = uSheetUi::MakeNamed<QPushButton>(bottom, "ctBitBtnOk");
     ctBitBtnOk->setText(QStringLiteral("Применить"));
-    ctBitBtnCansel = pageSetupDlgMake<QPushButton>(bottom, "ctBitBtnCansel");
+    ctBitBtnCansel = uSheetUi::MakeNamed<QPushButton>(bottom, "ctBitBtnCansel");
     ctBitBtnCansel->setText(QStringLiteral("Отмена"));
     bl->addWidget(ctBitBtnOk);
     bl->addWidget(ctBitBtnCansel);

@@ -1,3 +1,4 @@
+#include "platform/sheetview/uSheetUi.h"
 #include "platform/sheetview/uSheetDialogs.h"
 
 #include <QButtonGroup>
@@ -21,14 +22,6 @@
 
 namespace {
 
-template <class T>
-T* sheetDlgMake(QWidget* parent, const char* name)
-{
-    auto* w = new T(parent);
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 // Radio buttons of a group, ids as given.
 QButtonGroup* sheetDlgRadios(QWidget* owner, QVBoxLayout* lay, const std::vector<std::pair<int, QString>>& items,
                              int checked)
@@ -51,10 +44,10 @@ TSheetDialog::TSheetDialog(TF1Book61& book, const QString& caption, QWidget* par
     : QDialog(parent), FBook(book)
 {
     setWindowTitle(caption);
-    ctButtonOk = sheetDlgMake<QPushButton>(this, "ctButtonOk");
+    ctButtonOk = uSheetUi::MakeNamed<QPushButton>(this, "ctButtonOk");
     ctButtonOk->setText(QStringLiteral("ОК"));
     ctButtonOk->setDefault(true);
-    ctButtonCancel = sheetDlgMake<QPushButton>(this, "ctButtonCancel");
+    ctButtonCancel = uSheetUi::MakeNamed<QPushButton>(this, "ctButtonCancel");
     ctButtonCancel->setText(QStringLiteral("Отмена"));
     connect(ctButtonOk, &QPushButton::clicked, this, [this] {
         Apply();
@@ -139,14 +132,14 @@ TRowHeightDlg::TRowHeightDlg(TF1Book61& book, QWidget* parent)
 {
     auto* lay = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    ctEditHeight = sheetDlgMake<QDoubleSpinBox>(this, "ctEditHeight");
+    ctEditHeight = uSheetUi::MakeNamed<QDoubleSpinBox>(this, "ctEditHeight");
     ctEditHeight->setRange(0, 409.5);
     ctEditHeight->setDecimals(2);
     ctEditHeight->setSingleStep(0.75);
     ctEditHeight->setValue(book.RowHeight(book.SelStartRow()) / 20.0);
     form->addRow(QStringLiteral("Высота строки (пт):"), ctEditHeight);
     lay->addLayout(form);
-    ctCheckStandard = sheetDlgMake<QCheckBox>(this, "ctCheckStandard");
+    ctCheckStandard = uSheetUi::MakeNamed<QCheckBox>(this, "ctCheckStandard");
     ctCheckStandard->setText(QStringLiteral("Стандартная высота"));
     lay->addWidget(ctCheckStandard);
     connect(ctCheckStandard, &QCheckBox::toggled, ctEditHeight, &QWidget::setDisabled);
@@ -167,14 +160,14 @@ TColWidthDlg::TColWidthDlg(TF1Book61& book, QWidget* parent)
 {
     auto* lay = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    ctEditWidth = sheetDlgMake<QDoubleSpinBox>(this, "ctEditWidth");
+    ctEditWidth = uSheetUi::MakeNamed<QDoubleSpinBox>(this, "ctEditWidth");
     ctEditWidth->setRange(0, 255);
     ctEditWidth->setDecimals(2);
     const double perChar = book.TwipsPerCharUnit() * 256;
     ctEditWidth->setValue(perChar > 0 ? book.ColWidthTwips(book.SelStartCol()) / perChar : 0);
     form->addRow(QStringLiteral("Ширина столбца (символов):"), ctEditWidth);
     lay->addLayout(form);
-    ctCheckStandard = sheetDlgMake<QCheckBox>(this, "ctCheckStandard");
+    ctCheckStandard = uSheetUi::MakeNamed<QCheckBox>(this, "ctCheckStandard");
     ctCheckStandard->setText(QStringLiteral("Стандартная ширина"));
     lay->addWidget(ctCheckStandard);
     connect(ctCheckStandard, &QCheckBox::toggled, ctEditWidth, &QWidget::setDisabled);
@@ -203,19 +196,19 @@ TFormatCellsDlg::TFormatCellsDlg(TF1Book61& book, int pageMask, QWidget* parent)
 {
     const TF1Format& v = FStart.Value;
     auto* lay = new QVBoxLayout(this);
-    ctPages = sheetDlgMake<QTabWidget>(this, "ctPages");
+    ctPages = uSheetUi::MakeNamed<QTabWidget>(this, "ctPages");
     lay->addWidget(ctPages);
     auto touch = [this](uint64_t bit) { return [this, bit] { FTouched |= bit; }; };
 
     // Number.
     auto* num = new QWidget;
     auto* nl = new QVBoxLayout(num);
-    ctListFormats = sheetDlgMake<QListWidget>(num, "ctListFormats");
+    ctListFormats = uSheetUi::MakeNamed<QListWidget>(num, "ctListFormats");
     ctListFormats->addItems({QStringLiteral("General"), QStringLiteral("0"), QStringLiteral("0.00"),
                              QStringLiteral("#,##0"), QStringLiteral("#,##0.00"), QStringLiteral("# ##0.00"),
                              QStringLiteral("0%"), QStringLiteral("0.00%"), QStringLiteral("dd.mm.yyyy"),
                              QStringLiteral("@")});
-    ctEditNumberFormat = sheetDlgMake<QLineEdit>(num, "ctEditNumberFormat");
+    ctEditNumberFormat = uSheetUi::MakeNamed<QLineEdit>(num, "ctEditNumberFormat");
     if (FStart.IsDefined(F1Fmt::NumberFormat))
         ctEditNumberFormat->setText(v.NumberFormat);
     nl->addWidget(new QLabel(QStringLiteral("Формат:"), num));
@@ -229,16 +222,16 @@ TFormatCellsDlg::TFormatCellsDlg(TF1Book61& book, int pageMask, QWidget* parent)
     // Alignment.
     auto* al = new QWidget;
     auto* afl = new QFormLayout(al);
-    ctComboHAlign = sheetDlgMake<QComboBox>(al, "ctComboHAlign");
+    ctComboHAlign = uSheetUi::MakeNamed<QComboBox>(al, "ctComboHAlign");
     ctComboHAlign->addItems({QStringLiteral("обычное"), QStringLiteral("по левому краю"), QStringLiteral("по центру"),
                              QStringLiteral("по правому краю"), QStringLiteral("с заполнением"),
                              QStringLiteral("по ширине"), QStringLiteral("по центру выделения")});
     ctComboHAlign->setCurrentIndex(FStart.IsDefined(F1Fmt::HAlign) ? v.HAlign - 1 : -1);
-    ctComboVAlign = sheetDlgMake<QComboBox>(al, "ctComboVAlign");
+    ctComboVAlign = uSheetUi::MakeNamed<QComboBox>(al, "ctComboVAlign");
     ctComboVAlign->addItems({QStringLiteral("по верхнему краю"), QStringLiteral("по центру"),
                              QStringLiteral("по нижнему краю")});
     ctComboVAlign->setCurrentIndex(FStart.IsDefined(F1Fmt::VAlign) ? v.VAlign - 1 : -1);
-    ctCheckWrap = sheetDlgMake<QCheckBox>(al, "ctCheckWrap");
+    ctCheckWrap = uSheetUi::MakeNamed<QCheckBox>(al, "ctCheckWrap");
     ctCheckWrap->setText(QStringLiteral("переносить по словам"));
     ctCheckWrap->setTristate(!FStart.IsDefined(F1Fmt::WordWrap));
     ctCheckWrap->setCheckState(!FStart.IsDefined(F1Fmt::WordWrap) ? Qt::PartiallyChecked
@@ -255,14 +248,14 @@ TFormatCellsDlg::TFormatCellsDlg(TF1Book61& book, int pageMask, QWidget* parent)
     // Font.
     auto* fw = new QWidget;
     auto* ffl = new QFormLayout(fw);
-    ctComboFont = sheetDlgMake<QFontComboBox>(fw, "ctComboFont");
+    ctComboFont = uSheetUi::MakeNamed<QFontComboBox>(fw, "ctComboFont");
     ctComboFont->setCurrentFont(QFont(v.Font.Name));
     ctComboFont->setEditText(v.Font.Name);
-    ctEditFontSize = sheetDlgMake<QSpinBox>(fw, "ctEditFontSize");
+    ctEditFontSize = uSheetUi::MakeNamed<QSpinBox>(fw, "ctEditFontSize");
     ctEditFontSize->setRange(1, 409);
     ctEditFontSize->setValue(std::max(1, v.Font.Size20 / 20));
     auto check = [&](QWidget* p, const char* name, const QString& text, bool defined, bool value) {
-        auto* c = sheetDlgMake<QCheckBox>(p, name);
+        auto* c = uSheetUi::MakeNamed<QCheckBox>(p, name);
         c->setText(text);
         c->setTristate(!defined);
         c->setCheckState(!defined ? Qt::PartiallyChecked : (value ? Qt::Checked : Qt::Unchecked));
@@ -274,7 +267,7 @@ TFormatCellsDlg::TFormatCellsDlg(TF1Book61& book, int pageMask, QWidget* parent)
                              FStart.IsDefined(F1Fmt::FontUnderline), v.Font.Underline);
     ctCheckStrikeout = check(fw, "ctCheckStrikeout", QStringLiteral("зачёркнутый"),
                              FStart.IsDefined(F1Fmt::FontStrikeout), v.Font.Strikeout);
-    ctButtonFontColor = sheetDlgMake<QPushButton>(fw, "ctButtonFontColor");
+    ctButtonFontColor = uSheetUi::MakeNamed<QPushButton>(fw, "ctButtonFontColor");
     ctButtonFontColor->setText(QStringLiteral("Цвет..."));
     FontColor = v.Font.Color;
     ffl->addRow(QStringLiteral("Шрифт:"), ctComboFont);
@@ -303,7 +296,7 @@ TFormatCellsDlg::TFormatCellsDlg(TF1Book61& book, int pageMask, QWidget* parent)
     // Border.
     auto* bw = new QWidget;
     auto* bfl = new QVBoxLayout(bw);
-    ctComboBorderStyle = sheetDlgMake<QComboBox>(bw, "ctComboBorderStyle");
+    ctComboBorderStyle = uSheetUi::MakeNamed<QComboBox>(bw, "ctComboBorderStyle");
     ctComboBorderStyle->addItems({QStringLiteral("нет"), QStringLiteral("тонкая"), QStringLiteral("средняя"),
                                   QStringLiteral("штриховая"), QStringLiteral("пунктирная"), QStringLiteral("толстая"),
                                   QStringLiteral("двойная"), QStringLiteral("волосяная")});
@@ -316,7 +309,7 @@ TFormatCellsDlg::TFormatCellsDlg(TF1Book61& book, int pageMask, QWidget* parent)
                                   QStringLiteral("снизу"), QStringLiteral("внутри по вертикали"),
                                   QStringLiteral("внутри по горизонтали")};
     for (int i = 0; i < 6; ++i) {
-        ctCheckBorder[i] = sheetDlgMake<QCheckBox>(bw, sideNames[i]);
+        ctCheckBorder[i] = uSheetUi::MakeNamed<QCheckBox>(bw, sideNames[i]);
         ctCheckBorder[i]->setText(sideTexts[i]);
         const uint64_t bit = F1Fmt::BorderLeft << i;
         ctCheckBorder[i]->setChecked(FStart.IsDefined(bit) && FStart.Border[size_t(i)].Style != F1::BorderNone);
@@ -330,12 +323,12 @@ TFormatCellsDlg::TFormatCellsDlg(TF1Book61& book, int pageMask, QWidget* parent)
     // Fill.
     auto* pw = new QWidget;
     auto* pfl = new QVBoxLayout(pw);
-    ctCheckFill = sheetDlgMake<QCheckBox>(pw, "ctCheckFill");
+    ctCheckFill = uSheetUi::MakeNamed<QCheckBox>(pw, "ctCheckFill");
     ctCheckFill->setText(QStringLiteral("заливка"));
     ctCheckFill->setChecked(FStart.IsDefined(F1Fmt::PatternStyle) && v.PatternStyle != F1::PatternNone);
     if (v.PatternStyle != F1::PatternNone && v.PatternFG != F1::ColorAutomatic)
         FillColor = v.PatternFG;
-    ctButtonFillColor = sheetDlgMake<QPushButton>(pw, "ctButtonFillColor");
+    ctButtonFillColor = uSheetUi::MakeNamed<QPushButton>(pw, "ctButtonFillColor");
     ctButtonFillColor->setText(QStringLiteral("Цвет..."));
     pfl->addWidget(ctCheckFill);
     pfl->addWidget(ctButtonFillColor);
@@ -426,9 +419,9 @@ TDefaultFontDlg::TDefaultFontDlg(TF1Book61& book, QWidget* parent)
 {
     auto* lay = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    ctComboFont = sheetDlgMake<QFontComboBox>(this, "ctComboFont");
+    ctComboFont = uSheetUi::MakeNamed<QFontComboBox>(this, "ctComboFont");
     ctComboFont->setCurrentFont(QFont(book.DefaultFontName()));
-    ctEditFontSize = sheetDlgMake<QSpinBox>(this, "ctEditFontSize");
+    ctEditFontSize = uSheetUi::MakeNamed<QSpinBox>(this, "ctEditFontSize");
     ctEditFontSize->setRange(1, 409);
     ctEditFontSize->setValue(std::max(1, book.DefaultFontSize() / 20));
     form->addRow(QStringLiteral("Шрифт:"), ctComboFont);
