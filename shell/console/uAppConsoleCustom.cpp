@@ -450,6 +450,35 @@ bool TAppConsoleCustom::FinishTransaction()
     return false;
 }
 
+void TAppConsoleCustom::RestartTransaction()
+{
+    if (!TransactionRunning)
+        return;
+    const QString kind = FConfig ? FConfig->DBType : QString();
+    try {
+        if (kind == QLatin1String("DBF") && DtbsCommon) {
+            if (DtbsCommon->InTransaction()) {
+                if (CommitWanted)
+                    DtbsCommon->Commit();
+                else
+                    DtbsCommon->Rollback();
+            }
+            DtbsCommon->StartTransaction();
+        } else if (kind == QLatin1String("INTERBASE")) {
+            if (FIBTransaction.Active()) {
+                if (CommitWanted)
+                    FIBTransaction.Commit();
+                else
+                    FIBTransaction.Rollback();
+            }
+            FIBTransaction.Start();
+        }
+    } catch (const EFirebirdError& e) {
+        CommitWanted = false;
+        throw EDnError(e.Text());
+    }
+}
+
 // ---- the data layer's view ---------------------------------------------------------------
 
 QString TAppConsoleCustom::DatabaseKind() const

@@ -109,6 +109,9 @@ public:
     int NextTableId(int tableNumber, bool* ok) override;
     bool InTransaction() const override { return TransactionRunning; }
     void MarkTransactionFailed() override { CommitWanted = false; }
+    // Ends the running console transaction (committing while the commit is still wanted) and
+    // starts a new one in its place; a sending that must be repeated calls it.
+    void RestartTransaction() override;
 
 private:
     std::unique_ptr<TAppConfig> FConfig;

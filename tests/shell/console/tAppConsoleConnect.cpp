@@ -313,8 +313,18 @@ TEST_F(AppConsoleVersions, ConsoleTransaction)
     TFbTransaction tr(console->FIBDatabase);
     tr.Start();
     EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT COUNT(*) FROM SPR0001")).toInt(), 1);
-    // A failed write clears the commit.
+    // A restart keeps what was written so far and goes on in a new transaction.
     tr.Commit();
+    ASSERT_TRUE(console->StartTransaction());
+    console->Storage()->ExecSQL(QStringLiteral("INSERT INTO SPR0001 (ID_, CODE_) VALUES (3, 'три')"));
+    console->RestartTransaction();
+    EXPECT_TRUE(console->InTransaction());
+    EXPECT_TRUE(console->FIBTransaction.Active());
+    tr.Start();
+    EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT COUNT(*) FROM SPR0001")).toInt(), 2);
+    tr.Commit();
+    EXPECT_TRUE(console->FinishTransaction());
+    // A failed write clears the commit.
     ASSERT_TRUE(console->StartTransaction());
     console->MarkTransactionFailed();
     boxes.Queue(IDOK);
