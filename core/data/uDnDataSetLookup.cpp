@@ -4,27 +4,18 @@
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
+#include "core/references/uCachedDataSets.h"
 #include "core/util/uDates.h"
 
 using namespace DataLayer;
 
 namespace DnDataSetLookup {
 
-// The console's cached data sets that serve as lookup data sets of their tables.
+// The console's cached data sets that serve as lookup data sets of their tables (the one table
+// of cached sets that the console opens).
 QString SharedDataSetName(const QString& tableKey)
 {
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")},
-        {QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ")},
-        {QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("NomDataSet")},
-        {QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("MatDataSet")},
-        {QStringLiteral("СПРАВОЧНИК.ОС"), QStringLiteral("OSDataSet")},
-        {QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("KAGDataSet")},
-        {QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА"), QStringLiteral("KRDataSet")},
-        {QStringLiteral("СПРАВОЧНИК.ФИЗ_ЛИЦА"), QStringLiteral("FLDataSet")},
-        {QStringLiteral("СПРАВОЧНИК.ШТАТНОЕ_РАСПИСАНИЕ"), QStringLiteral("STRDataSet")},
-    };
-    return names.value(tableKey);
+    return SharedLookupDataSetName(tableKey);
 }
 
 bool IsZeroDateValue(const cds::Value& v)
