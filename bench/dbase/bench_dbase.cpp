@@ -133,11 +133,47 @@ void BM_FilterOnly(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * Rows);
 }
 
+// One record changed by a save, in a table of 1,000,000 records with a unique index on ID_:
+// the undo journal, the record, the header and the index file.
+void BM_SaveOneRecordIndexed(benchmark::State& state)
+{
+    EnsureTable();
+    const QString copy = Folder() + QStringLiteral("/BENCHIX.DBF");
+    {
+        TDbfTable probe(copy);
+        bool ready = false;
+        try {
+            probe.Open();
+            ready = probe.RecordCount() == uint32_t(Rows) && probe.Indexes() != nullptr;
+        } catch (...) {
+        }
+        if (!ready) {
+            probe.Close();
+            QFile::remove(copy);
+            QFile::remove(Folder() + QStringLiteral("/BENCHIX.MDX"));
+            QFile::copy(TableFile(), copy);
+            TDbfTable t(copy);
+            t.Open();
+            t.AddIndex(QStringLiteral("ID_"), QStringLiteral("ID_"), false, true);
+        }
+    }
+    TDbfDatabase db(Folder());
+    int n = 0;
+    for (auto _ : state) {
+        TDbfTable& t = db.Table(QStringLiteral("BENCHIX"));
+        TDbfTransaction tr(t);
+        tr.Update(uint32_t(1 + (n * 7919) % Rows), {{5, double(n)}});
+        tr.Commit();
+        ++n;
+    }
+}
+
 BENCHMARK(BM_RawReadCat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PythonDbfread)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanDecodeAll)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectWhere)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterOnly)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveOneRecordIndexed)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // Keeps the real time of each benchmark for the ratios.
 class TRatioReporter : public benchmark::ConsoleReporter

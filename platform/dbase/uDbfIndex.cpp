@@ -47,13 +47,19 @@ QByteArray Encode(const TKeyValue& v)
     return {};
 }
 
-uint64_t Fnv64(const char* p, qsizetype n)
+// Checksum of the index file, eight bytes at a time.
+uint64_t Checksum(const char* p, qsizetype n)
 {
-    uint64_t h = 1469598103934665603ULL;
-    for (qsizetype i = 0; i < n; ++i) {
-        h ^= static_cast<unsigned char>(p[i]);
-        h *= 1099511628211ULL;
+    uint64_t h = 1469598103934665603ULL ^ uint64_t(n);
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+        h ^= h >> 29;
     }
+    for (; i < n; ++i)
+        h = (h ^ static_cast<unsigned char>(p[i])) * 1099511628211ULL;
     return h;
 }
 
@@ -416,7 +422,17 @@ std::vector<uint32_t> TDbfIndexSet::Order(int tag) const
 
 namespace dbfindex {
 constexpr char Magic[] = "DNIDX001";
-void PutU32(QByteArray& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.append(char(v >> (8 * i))); }
+void PutU32(QByteArray& b, uint32_t v)
+{
+    const char t[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    b.append(t, 4);
+}
+// Little-endian 32 bits into a buffer being filled.
+char* PutRaw32(char* p, uint32_t v)
+{
+    p[0] = char(v); p[1] = char(v >> 8); p[2] = char(v >> 16); p[3] = char(v >> 24);
+    return p + 4;
+}
 void PutStr(QByteArray& b, const QString& s) { const QByteArray u = s.toUtf8(); PutU32(b, uint32_t(u.size())); b.append(u); }
 struct TReader
 {
@@ -453,13 +469,19 @@ void TDbfIndexSet::Save(const QString& path, uint32_t count, uint32_t stamp)
         b.append(char(t.Descending ? 1 : 0));
         b.append(char(t.Unique ? 1 : 0));
         dbfindex::PutU32(b, uint32_t(t.Entries.size()));
+        qsizetype bytes = 0;
+        for (const auto& e : t.Entries)
+            bytes += 8 + e.first.size();
+        const qsizetype at = b.size();
+        b.resize(at + bytes);
+        char* p = b.data() + at;
         for (const auto& [key, rec] : t.Entries) {
-            dbfindex::PutU32(b, uint32_t(key.size()));
-            b.append(key);
-            dbfindex::PutU32(b, rec);
+            p = dbfindex::PutRaw32(p, uint32_t(key.size()));
+            std::memcpy(p, key.constData(), size_t(key.size()));
+            p = dbfindex::PutRaw32(p + key.size(), rec);
         }
     }
-    const uint64_t sum = dbfindex::Fnv64(b.constData(), b.size());
+    const uint64_t sum = dbfindex::Checksum(b.constData(), b.size());
     dbfindex::PutU32(b, uint32_t(sum));
     dbfindex::PutU32(b, uint32_t(sum >> 32));
     const QString tmp = path + QStringLiteral(".new");
@@ -483,7 +505,7 @@ std::unique_ptr<TDbfIndexSet> TDbfIndexSet::Load(const TDbfTable& table, const Q
     if (b.size() < 28 || !b.startsWith(dbfindex::Magic))
         throw bad();
     const qsizetype body = b.size() - 8;
-    const uint64_t sum = dbfindex::Fnv64(b.constData(), body);
+    const uint64_t sum = dbfindex::Checksum(b.constData(), body);
     dbfindex::TReader tail{b, body};
     const uint64_t stored = uint64_t(tail.U32()) | uint64_t(tail.U32()) << 32;
     if (sum != stored)
