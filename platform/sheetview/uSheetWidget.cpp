@@ -246,6 +246,32 @@ QRect TSheetWidget::RangeRect(int row1, int col1, int row2, int col2) const
         .intersected(viewport()->rect());
 }
 
+bool TSheetWidget::HeadingBorderAt(const QPoint& pos, bool& isRow, int& index, double& start) const
+{
+    const int hw = RowHeadingWidth(), hh = ColHeadingHeight();
+    TAxis rows, cols;
+    int fr = 0, fc = 0;
+    BuildAxes(rows, cols, fr, fc);
+    if (pos.y() < hh && pos.x() >= hw) {
+        for (std::size_t i = 0; i < cols.Index.size(); ++i)
+            if (std::abs(pos.x() - (cols.Pos[i] + cols.Size[i])) <= 2) {
+                isRow = false;
+                index = cols.Index[i];
+                start = cols.Pos[i];
+                return true;
+            }
+    } else if (pos.x() < hw && pos.y() >= hh) {
+        for (std::size_t i = 0; i < rows.Index.size(); ++i)
+            if (std::abs(pos.y() - (rows.Pos[i] + rows.Size[i])) <= 2) {
+                isRow = true;
+                index = rows.Index[i];
+                start = rows.Pos[i];
+                return true;
+            }
+    }
+    return false;
+}
+
 bool TSheetWidget::CellAt(const QPoint& pos, int& row, int& col) const
 {
     TAxis rows, cols;
@@ -424,6 +450,11 @@ void TSheetWidget::mousePressEvent(QMouseEvent* e)
     int row = 0, col = 0;
     CellAt(pos, row, col);
     const int hw = RowHeadingWidth(), hh = ColHeadingHeight();
+    bool isRow = false;
+    if (HeadingBorderAt(pos, isRow, FResizeIndex, FResizeStart)) {
+        FDragKind = isRow ? dsRowSize : dsColSize;
+        return;
+    }
     if (pos.x() < hw && pos.y() < hh) {
         FBook->SetSelection(1, 1, F1::MaxRow, F1::MaxCol);
         emit SelChange();
@@ -456,8 +487,25 @@ void TSheetWidget::mouseMoveEvent(QMouseEvent* e)
 {
     const QPoint pos = e->position().toPoint();
     emit MouseMove(e->buttons(), e->modifiers(), pos.x(), pos.y());
-    if (!(e->buttons() & Qt::LeftButton) || FDragKind == dsNone)
+    if (!(e->buttons() & Qt::LeftButton) || FDragKind == dsNone) {
+        bool isRow = false;
+        int index = 0;
+        double start = 0;
+        viewport()->setCursor(!HeadingBorderAt(pos, isRow, index, start) ? Qt::ArrowCursor
+                              : isRow ? Qt::SplitVCursor : Qt::SplitHCursor);
         return;
+    }
+    if (FDragKind == dsRowSize || FDragKind == dsColSize) {
+        const double px = (FDragKind == dsRowSize ? pos.y() : pos.x()) - FResizeStart;
+        const int twips = std::max(0, int(std::lround(px / PixelsPerTwip())));
+        if (FDragKind == dsRowSize)
+            FBook->SetRowHeight(FResizeIndex, twips);
+        else
+            FBook->SetColWidthTwips(FResizeIndex, FResizeIndex, twips);
+        viewport()->update();
+        emit HeadingResized();
+        return;
+    }
     int row = 0, col = 0;
     CellAt(pos, row, col);
     if (FDragKind == dsCells && row > 0 && col > 0)
@@ -684,26 +732,34 @@ int TSheetWidget::RenderPage(QPaintDevice* device, const QRect& rect, int page) 
 
 namespace uSheetWidget {
 
+void SyncHeaderBooks(TSheetWidget* main, TSheetWidget* colBook, TSheetWidget* rowBook)
+{
+    TF1Book61* b = main->Book();
+    if (colBook) {
+        TF1Book61* cb = colBook->Book();
+        cb->SetViewScale(b->ViewScale());
+        cb->SetLeftCol(b->LeftCol());
+        for (int c = 1; c <= std::min(F1::MaxCol, std::max(b->LastCol(), b->LeftCol() + 60)); ++c)
+            if (cb->ColWidthTwips(c) != b->ColWidthTwips(c))
+                cb->SetColWidthTwips(c, c, b->ColWidthTwips(c));
+        colBook->RefreshView();
+    }
+    if (rowBook) {
+        TF1Book61* rb = rowBook->Book();
+        rb->SetViewScale(b->ViewScale());
+        rb->SetTopRow(b->TopRow());
+        for (int r = 1; r <= std::min(F1::MaxRow, std::max(b->LastRow(), b->TopRow() + 200)); ++r)
+            if (rb->RowHeight(r) != b->RowHeight(r))
+                rb->SetRowHeight(r, b->RowHeight(r));
+        rowBook->RefreshView();
+    }
+}
+
 void LinkHeaderBooks(TSheetWidget* main, TSheetWidget* colBook, TSheetWidget* rowBook)
 {
-    auto follow = [main, colBook, rowBook] {
-        TF1Book61* b = main->Book();
-        if (colBook) {
-            colBook->Book()->SetLeftCol(b->LeftCol());
-            for (int c = b->LeftCol(); c <= std::min(F1::MaxCol, b->LeftCol() + 60); ++c)
-                if (colBook->Book()->ColWidthTwips(c) != b->ColWidthTwips(c))
-                    colBook->Book()->SetColWidthTwips(c, c, b->ColWidthTwips(c));
-            colBook->RefreshView();
-        }
-        if (rowBook) {
-            rowBook->Book()->SetTopRow(b->TopRow());
-            for (int r = b->TopRow(); r <= std::min(F1::MaxRow, b->TopRow() + 200); ++r)
-                if (rowBook->Book()->RowHeight(r) != b->RowHeight(r))
-                    rowBook->Book()->SetRowHeight(r, b->RowHeight(r));
-            rowBook->RefreshView();
-        }
-    };
+    auto follow = [main, colBook, rowBook] { SyncHeaderBooks(main, colBook, rowBook); };
     QObject::connect(main, &TSheetWidget::TopLeftChanged, main, follow);
+    QObject::connect(main, &TSheetWidget::HeadingResized, main, follow);
     QObject::connect(main->Book(), &TF1Book61::Changed, main, follow);
     follow();
 }

@@ -72,6 +72,8 @@ signals:
     void DragDrop(int row, int col, const QMimeData* data);
     void SelChange();
     void TopLeftChanged();
+    // A row height or column width changed by dragging its heading border.
+    void HeadingResized();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -104,11 +106,16 @@ private:
     int FAnchorRow = 1, FAnchorCol = 1;
     bool FEditCancelled = false;
     bool FSyncing = false;
-    enum { dsNone, dsCells, dsRows, dsCols } FDragKind = dsNone;
+    enum { dsNone, dsCells, dsRows, dsCols, dsRowSize, dsColSize } FDragKind = dsNone;
+    int FResizeIndex = 0;       // the row or column whose size is dragged
+    double FResizeStart = 0;    // its top / left edge in viewport pixels
+    bool HeadingBorderAt(const QPoint& pos, bool& isRow, int& index, double& start) const;
 };
 
 namespace uSheetWidget {
 // Keeps the column heading book's LeftCol and column widths and the row heading book's
 // TopRow and row heights in step with the main book, as the editor window shows them.
 void LinkHeaderBooks(TSheetWidget* main, TSheetWidget* colBook, TSheetWidget* rowBook);
+// One pass of that following (the editor's idle pass calls it as well).
+void SyncHeaderBooks(TSheetWidget* main, TSheetWidget* colBook, TSheetWidget* rowBook);
 } // namespace uSheetWidget

@@ -712,7 +712,8 @@ void TXlsReader::ReadSheet(TXlsSheet& s, int index, qsizetype offset)
             for (int i = 0; i < n && pos + 8 <= all.size(); ++i, pos += 8) {
                 const int r1 = GetU16(all, pos), r2 = GetU16(all, pos + 2), c1 = GetU16(all, pos + 4),
                           c2 = GetU16(all, pos + 6);
-                if (qint64(r2 - r1 + 1) * (c2 - c1 + 1) > 100000 || r2 < r1 || c2 < c1)
+                if (qint64(r2 - r1 + 1) * (c2 - c1 + 1) > 100000 || r2 < r1 || c2 < c1 ||
+                    s.Validations.size() > 1000000)
                     continue;  // whole columns and the like carry no cell tags
                 for (int rr2 = r1; rr2 <= r2; ++rr2)
                     for (int cc = c1; cc <= c2; ++cc)

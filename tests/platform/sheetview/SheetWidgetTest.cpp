@@ -176,3 +176,40 @@ TEST(SheetWidget, KeyAndDoubleClickNotifications)
     EXPECT_EQ(dblRow, 3);
     EXPECT_EQ(dblCol, 2);
 }
+
+TEST(SheetWidget, HeaderBooksFollowTheMainBook)
+{
+    TSheetWidget main, colBook, rowBook;
+    main.resize(600, 400);
+    uSheetWidget::LinkHeaderBooks(&main, &colBook, &rowBook);
+    main.show();
+    // Dragging the border of column B's heading makes it wider; the column book follows.
+    const QRect b2 = main.RangeRect(1, 2, 1, 2);
+    const int y = main.ColHeadingHeight() / 2;
+    QTest::mousePress(main.viewport(), Qt::LeftButton, {}, QPoint(b2.right() + 1, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(b2.right() + 41, y), QPointF(), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(main.viewport(), &move);
+    QTest::mouseRelease(main.viewport(), Qt::LeftButton, {}, QPoint(b2.right() + 41, y));
+    EXPECT_NEAR(main.Book()->ColWidthTwips(2), (b2.width() + 40) / main.PixelsPerTwip(), 20);
+    EXPECT_EQ(colBook.Book()->ColWidthTwips(2), main.Book()->ColWidthTwips(2));
+    main.Book()->SetRowHeight(5, 700);
+    uSheetWidget::SyncHeaderBooks(&main, &colBook, &rowBook);
+    EXPECT_EQ(rowBook.Book()->RowHeight(5), 700);
+    main.verticalScrollBar()->setValue(40);
+    main.horizontalScrollBar()->setValue(4);
+    EXPECT_EQ(main.Book()->TopRow(), 40);
+    EXPECT_EQ(rowBook.Book()->TopRow(), 40);
+    EXPECT_EQ(colBook.Book()->LeftCol(), 4);
+}
+
+TEST(SheetWidget, ViewScaleSizesTheCells)
+{
+    TSheetWidget w;
+    w.resize(600, 400);
+    w.show();
+    const int h100 = w.RangeRect(2, 2, 2, 2).height();
+    w.Book()->SetViewScale(200);
+    w.RefreshView();
+    EXPECT_NEAR(w.RangeRect(2, 2, 2, 2).height(), 2 * h100, 2);
+}

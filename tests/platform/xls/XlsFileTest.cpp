@@ -362,3 +362,27 @@ TEST(XlsFile, FormulaOutsideTheFormatKeepsItsValue)
     EXPECT_DOUBLE_EQ(back.Sheets[0].Cell(1, 1)->Number, 42);
     EXPECT_TRUE(back.Sheets[0].Cell(1, 1)->Formula.isEmpty());
 }
+
+TEST(XlsFile, DamageInsideTheRecordsNeverCrashes)
+{
+    // Every record of the workbook stream cut short or overwritten, in both formats.
+    for (bool biff8 : {true, false}) {
+        const QByteArray good = uXlsFile::WriteXls(SampleBook(), biff8);
+        QRandomGenerator gen(biff8 ? 11 : 12);
+        for (int round = 0; round < 400; ++round) {
+            QByteArray bad = good;
+            const int hits = 1 + int(gen.bounded(6));
+            for (int i = 0; i < hits; ++i) {
+                // the workbook stream starts at the second sector of our files
+                const int pos = 512 + int(gen.bounded(std::min<qsizetype>(bad.size() - 512, 4096)));
+                bad[pos] = char(gen.bounded(256));
+            }
+            try {
+                const TXlsWorkbook b = uXlsFile::ReadXls(bad);
+                EXPECT_FALSE(b.Sheets.empty());
+            } catch (const EXlsError& e) {
+                EXPECT_FALSE(e.Text.isEmpty());
+            }
+        }
+    }
+}
