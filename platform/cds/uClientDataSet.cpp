@@ -354,21 +354,34 @@ struct ClientDataSet::Impl {
         calcValues.assign(fields.size(), Value());
     }
 
+    std::vector<Value> converted;  // a row's values that needed converting
+
+    static bool SameKind(const Column &c, const Value &v) {
+        switch (v.kind()) {
+        case Value::Kind::Null: return true;
+        case Value::Kind::Text: return c.IsText();
+        case Value::Kind::Int: return c.type == FieldType::Integer;
+        case Value::Kind::Float: return c.type == FieldType::Float;
+        case Value::Kind::Bool: return c.type == FieldType::Boolean;
+        case Value::Kind::Date: return c.type == FieldType::Date;
+        case Value::Kind::DateTime: return c.type == FieldType::DateTime;
+        }
+        return false;
+    }
+
     void AddRowFromValues(std::span<const Value> values) {
         const std::size_t n = std::min<std::size_t>(values.size(), cols.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            Column &c = cols[i];
-            const Value &v = values[i];
-            if (v.isNull()) {
-                c.AppendNull();
-                continue;
-            }
-            if ((c.IsText() && v.isText()) || (c.type == FieldType::Integer && v.kind() == Value::Kind::Int) ||
-                (c.type == FieldType::Float && v.kind() == Value::Kind::Float))
-                c.Append(v);
-            else
-                c.Append(detail::ConvertToType(v, c.type, defs[i].name));
+        // convert first: a refused value must not leave the columns of unequal length
+        bool convert = false;
+        for (std::size_t i = 0; i < n && !convert; ++i) convert = !SameKind(cols[i], values[i]);
+        if (convert) {
+            converted.assign(values.begin(), values.begin() + qsizetype(n));
+            for (std::size_t i = 0; i < n; ++i)
+                if (!SameKind(cols[i], converted[i]))
+                    converted[i] = detail::ConvertToType(converted[i], cols[i].type, defs[i].name);
+            values = converted;
         }
+        for (std::size_t i = 0; i < n; ++i) cols[i].Append(values[i]);
         for (std::size_t i = n; i < cols.size(); ++i) cols[i].AppendNull();
         const std::uint32_t id = std::uint32_t(status.size());
         status.push_back(RecStatus::Unchanged);
@@ -406,16 +419,27 @@ struct ClientDataSet::Impl {
         }
     }
 
-    // Reads the next packet; true when rows were added.
-    bool FetchPacket() {
+    // Reads the next packet; true when rows were added. Views hear of the new rows unless
+    // the caller tells them itself.
+    bool FetchPacket(bool notify = true) {
         if (allFetched || !provider) return false;
         const std::size_t before = status.size();
         Sink sink(this);
-        allFetched = !provider->Fetch(packetRecords > 0 ? packetRecords : -1, sink);
+        try {
+            allFetched = !provider->Fetch(packetRecords > 0 ? packetRecords : -1, sink);
+        } catch (...) {
+            // a failed read ends the reading; the rows read so far stay visible
+            allFetched = true;
+            provider->CloseStatement();
+            for (std::size_t r = before; r < status.size(); ++r) view.push_back(std::uint32_t(r));
+            if (status.size() != before && notify) NotifyReset();
+            throw;
+        }
         if (allFetched) provider->CloseStatement();
         if (status.size() == before) return false;
         // unordered, unfiltered sets only fetch on demand: new rows go to the end
         for (std::size_t r = before; r < status.size(); ++r) view.push_back(std::uint32_t(r));
+        if (notify) NotifyReset();
         return true;
     }
 
@@ -423,10 +447,23 @@ struct ClientDataSet::Impl {
         if (allFetched || !provider) return;
         const std::size_t before = status.size();
         Sink sink(this);
-        provider->Fetch(-1, sink);
+        try {
+            provider->Fetch(-1, sink);
+        } catch (...) {
+            allFetched = true;
+            provider->CloseStatement();
+            if (status.size() != before) {
+                RebuildView(true);
+                NotifyReset();
+            }
+            throw;
+        }
         allFetched = true;
         provider->CloseStatement();
-        if (status.size() != before) RebuildView(true);
+        if (status.size() != before) {
+            RebuildView(true);
+            NotifyReset();
+        }
     }
 
     void LoadFile(const QString &name) {
@@ -674,8 +711,13 @@ struct ClientDataSet::Impl {
     void FetchAllRows() {
         if (allFetched || !provider) return;
         Sink sink(this);
-        provider->Fetch(-1, sink);
-        allFetched = true;
+        allFetched = true;  // a failed read ends the reading too
+        try {
+            provider->Fetch(-1, sink);
+        } catch (...) {
+            provider->CloseStatement();
+            throw;
+        }
         provider->CloseStatement();
     }
 
@@ -1431,8 +1473,16 @@ void Field::SetText(const QString &text) {
 ClientDataSet::ClientDataSet(QObject *parent) : QObject(parent), d(std::make_unique<Impl>(this)) {}
 
 ClientDataSet::~ClientDataSet() {
-    // a destroyed set is not written: the owner closes it when the file matters
     if (d->provider && !d->allFetched) d->provider->CloseStatement();
+    // a set with a file writes its changes as closing does; a destructor cannot report
+    if (d->active && !d->fileName.isEmpty() && d->dataChanged) {
+        try {
+            d->CheckBrowseMode();
+            d->SaveFile(d->fileName);
+        } catch (const std::exception &e) {
+            qWarning("%s", e.what());
+        }
+    }
 }
 
 void ClientDataSet::SetFieldDefs(const FieldDefs &defs) {
@@ -1509,12 +1559,11 @@ bool ClientDataSet::AllFetched() const { return d->allFetched; }
 void ClientDataSet::FetchAll() {
     d->CheckActive();
     d->FetchAll();
-    d->NotifyReset();
 }
 
 bool ClientDataSet::FetchNextPacket() {
     if (!d->active) return false;
-    return d->FetchPacket();
+    return d->FetchPacket(false);
 }
 int ClientDataSet::VisibleCount() const { return d->active ? int(d->view.size()) : 0; }
 

@@ -162,6 +162,22 @@ TEST(CdsFile, CloseWritesTheFileOnlyWhenTheDataChanged) {
     EXPECT_EQ(again.FieldByName(u"DESCR_")->AsString(), "изменён");
 }
 
+TEST(CdsFile, ADestroyedSetWritesItsChanges) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Sys0002.cds");
+    {
+        ClientDataSet set;
+        set.SetFieldDefs({{"ID_", FieldType::Integer}});
+        set.SetFileName(path);
+        set.CreateDataSet();
+        set.Append();
+        set.SetValue(0, 7);  // left in insert state: posted on the way out
+    }
+    ClientDataSet loaded;
+    loaded.LoadFromFile(path);
+    EXPECT_EQ(Column(loaded, "ID_"), QStringList{"7"});
+}
+
 TEST(CdsFile, DamagedFilesAreRefusedNamingTheFile) {
     const QByteArray good = QByteArray(kExpectedFile);
     struct Case {

@@ -386,6 +386,23 @@ TEST(CdsProvider, OneCharacterColumnsKeepNullEmptyAndLongerTexts) {
     EXPECT_EQ(Column(set, "ID_"), (QStringList{"3", "4"}));
 }
 
+TEST(CdsProvider, ARefusedValueLeavesTheRowsReadSoFarWhole) {
+    auto p = MakeProvider(5);
+    p->table[3][0] = Value("четыре");  // not a number
+    ClientDataSet set;
+    set.SetProvider(p.get());
+    EXPECT_THROW(set.Open(), Error);
+    EXPECT_FALSE(set.Active());
+
+    set.SetPacketRecords(2);
+    set.Open();
+    set.First();
+    set.Next();
+    EXPECT_THROW(set.Next(), Error);  // the second packet holds the bad row after a good one
+    EXPECT_TRUE(set.AllFetched());    // the reading ends there
+    EXPECT_EQ(Column(set, "NAME_"), (QStringList{"Имя 1", "Имя 2", "Имя 3"}));
+}
+
 TEST(CdsProvider, RefreshRereadsAndRefusesPendingChanges) {
     auto p = MakeProvider(2);
     ClientDataSet set;
