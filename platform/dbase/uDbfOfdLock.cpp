@@ -25,7 +25,7 @@ QString DbfSystemErrorText(int err)
 
 TDbfFile::~TDbfFile() { Close(); }
 
-TDbfFile::TDbfFile(TDbfFile&& other) noexcept : FFd(other.FFd), FErrno(other.FErrno), FPath(other.FPath)
+TDbfFile::TDbfFile(TDbfFile&& other) noexcept : FFd(other.FFd), FErrno(other.FErrno), FReadOnly(other.FReadOnly), FPath(other.FPath)
 {
     other.FFd = -1;
 }
@@ -36,6 +36,7 @@ TDbfFile& TDbfFile::operator=(TDbfFile&& other) noexcept
         Close();
         FFd = other.FFd;
         FErrno = other.FErrno;
+        FReadOnly = other.FReadOnly;
         FPath = other.FPath;
         other.FFd = -1;
     }
@@ -58,6 +59,7 @@ bool TDbfFile::Open(const QString& path, TOpenMode mode)
         FFd = ::open(native.constData(), flags, 0666);
     } while (FFd < 0 && errno == EINTR);
     FErrno = FFd < 0 ? errno : 0;
+    FReadOnly = mode == omRead;
     return FFd >= 0;
 }
 

@@ -23,6 +23,7 @@ public:
     bool Open(const QString& path, TOpenMode mode);
     void Close();
     bool IsOpen() const { return FFd >= 0; }
+    bool ReadOnly() const { return FReadOnly; }
     int Handle() const { return FFd; }
     const QString& Path() const { return FPath; }
     int LastError() const { return FErrno; }
@@ -47,6 +48,7 @@ public:
 private:
     int FFd = -1;
     int FErrno = 0;
+    bool FReadOnly = false;
     QString FPath;
 };
 

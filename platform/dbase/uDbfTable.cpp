@@ -638,15 +638,23 @@ void TDbfTable::ReopenFiles()
 
 void TDbfTable::TakeLock(int64_t offset, bool exclusive)
 {
+    if (exclusive && FFile.ReadOnly())
+        throw EDbfError(dbeIo, QStringLiteral("Нет права записи в таблицу"), FPath);
     for (int attempt = 0;; ++attempt) {
         // Waiters queue at the turnstile byte first, so that a program saving again and again
-        // cannot keep a reader out: whoever holds the turnstile gets the table next.
-        if (FFile.Lock(TurnstileOffset, 1, true, DbfLockTimeoutMs()) != 0)
+        // cannot keep a reader out: whoever holds the turnstile gets the table next. A file
+        // open for reading only cannot take it and just waits its turn.
+        const bool turnstile = !FFile.ReadOnly();
+        int rc = turnstile ? FFile.Lock(TurnstileOffset, 1, true, DbfLockTimeoutMs()) : 0;
+        if (rc == 0) {
+            rc = FFile.Lock(offset, 1, exclusive, DbfLockTimeoutMs());
+            if (turnstile)
+                FFile.Unlock(TurnstileOffset, 1);
+        }
+        if (rc == EAGAIN)
             throw EDbfError(dbeFileLocked, QString::fromLatin1(DbfMsgFileLocked), FPath);
-        const int rc = FFile.Lock(offset, 1, exclusive, DbfLockTimeoutMs());
-        FFile.Unlock(TurnstileOffset, 1);
         if (rc != 0)
-            throw EDbfError(dbeFileLocked, QString::fromLatin1(DbfMsgFileLocked), FPath);
+            throw EDbfError(dbeIo, QStringLiteral("Ошибка блокировки таблицы: ") + DbfSystemErrorText(rc), FPath);
         // While this program holds the writer's lock nobody rebuilds the table.
         if (FWriterDepth > 0 || !FileReplaced() || attempt > 5)
             return;
