@@ -202,6 +202,24 @@ TTableStorage ResolveStorage(const QString& tableKey, const TDictTableRow& row,
     return s;
 }
 
+TDictColumnRow MakeColumnRow(const QString& name, const QString& type, int len, int dec, const QString& kind,
+                             const QString& typeTxt)
+{
+    TDictColumnRow r;
+    r.Field_Name = name;
+    r.Field_Type = type;
+    r.Field_Len_ = len;
+    r.Field_Dec_ = dec;
+    r.KIND_ = kind;
+    r.TypeTXT_ = typeTxt;
+    r.Column_ = kind;
+    r.IsColumn_ = QStringLiteral("1");
+    r.IsPADL_ = QStringLiteral("0");
+    r.IsDefCol_ = QStringLiteral("0");
+    r.IsJInfo_ = QStringLiteral("0");
+    return r;
+}
+
 QString ResolveFieldKey(const TStructureTableCollection& columns, const QString& key,
                         bool* unresolved)
 {

@@ -127,6 +127,9 @@ QString SubstituteTableKey(const QString& tableKey, bool budgetMode);
 // Storage kind, connection and file of a table row (the key already substituted).
 TTableStorage ResolveStorage(const QString& tableKey, const TDictTableRow& row,
                              const TStorageSwitches& switches);
+// A column row of a work table or a test: shown in grids, no flags, the kind as its caption.
+TDictColumnRow MakeColumnRow(const QString& name, const QString& type, int len, int dec, const QString& kind,
+                             const QString& typeTxt = QString());
 // The column name of a field key: "_X" names X; a kind text is compared with KIND as it is
 // and without blanks. Empty when nothing matches; *unresolved tells a failure (not a blank key).
 QString ResolveFieldKey(const TStructureTableCollection& columns, const QString& key,

@@ -3,6 +3,7 @@
 #include "platform/cds/uCdsCondition.h"
 
 #include <QDir>
+#include <gtest/gtest.h>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -261,22 +262,16 @@ void TTestContext::CreateDbTable(const QString& code, int owner, const std::vect
     Db.Tables[code.toUpper()] = t;
 }
 
+std::unique_ptr<TScriptedMessageBoxes> NewMessageBoxes()
+{
+    TScriptedMessageBoxes::SetFailureReporter([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
+    return std::make_unique<TScriptedMessageBoxes>();
+}
+
 TDictColumnRow Col(const QString& name, const QString& type, int len, int dec, const QString& kind,
                    const QString& typeTxt)
 {
-    TDictColumnRow r;
-    r.Field_Name = name;
-    r.Field_Type = type;
-    r.Field_Len_ = len;
-    r.Field_Dec_ = dec;
-    r.KIND_ = kind;
-    r.TypeTXT_ = typeTxt;
-    r.Column_ = kind;
-    r.IsColumn_ = QStringLiteral("1");
-    r.IsPADL_ = QStringLiteral("0");
-    r.IsDefCol_ = QStringLiteral("0");
-    r.IsJInfo_ = QStringLiteral("0");
-    return r;
+    return DataDictionary::MakeColumnRow(name, type, len, dec, kind, typeTxt);
 }
 
 } // namespace DataFixture

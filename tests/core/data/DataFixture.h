@@ -7,6 +7,7 @@
 #include "core/data/uDataDictionary.h"
 #include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
+#include "core/util/uMessageBox.h"
 
 #include <QHash>
 #include <QMap>
@@ -118,6 +119,9 @@ private:
 // A column row: name, type letter, length, decimals, kind text and referenced table.
 TDictColumnRow Col(const QString& name, const QString& type, int len, int dec, const QString& kind,
                    const QString& typeTxt = QString());
+
+// Scripted answers of message boxes; a box nobody expected fails the test.
+std::unique_ptr<TScriptedMessageBoxes> NewMessageBoxes();
 
 // Installs a context for the life of a test.
 class TContextScope

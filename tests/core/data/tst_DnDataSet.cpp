@@ -23,8 +23,7 @@ class DnDataSetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TScriptedMessageBoxes::SetFailureReporter([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
-        boxes = std::make_unique<TScriptedMessageBoxes>();
+        boxes = NewMessageBoxes();
 
         ctx.AddTable(kCatalogue, QStringLiteral("SET0001"), 1);
         ctx.AddColumns(1, {Col("ID_", "N", 10, 0, "ИД"), Col("KIND_", "C", 60, 0, "ВИД"),

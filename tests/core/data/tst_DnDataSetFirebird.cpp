@@ -66,8 +66,7 @@ class DnDataSetFirebird : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TScriptedMessageBoxes::SetFailureReporter([](const QString& m) { ADD_FAILURE() << m.toStdString(); });
-        boxes = std::make_unique<TScriptedMessageBoxes>();
+        boxes = NewMessageBoxes();
         TFbCreateParams cp;
         cp.DatabaseName = ctx.Folder.filePath(QStringLiteral("CDebeton.gdb"));
         cp.User = QStringLiteral("DNUSER01");

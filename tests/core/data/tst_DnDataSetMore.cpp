@@ -1,0 +1,261 @@
+// TDnDataSet: descriptions, file mode, copying records, the console's transaction, the table
+// lock of dBASE configurations and the refreshes after an aggregate's saving.
+#include "DataFixture.h"
+
+#include "core/data/uDnCustomAggregate.h"
+#include "core/util/uMessageBox.h"
+#include "platform/cds/uCdsFile.h"
+#include "platform/dbase/uDbfOfdLock.h"
+
+#include <gtest/gtest.h>
+
+using namespace DataFixture;
+using cds::Value;
+
+namespace tDnDataSetMore {
+
+const QString kEntries = QStringLiteral("ЖУРНАЛ.ПРОВОДКИ");
+
+class DnDataSetMore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        boxes = NewMessageBoxes();
+        ctx.AddTable(kEntries, QStringLiteral("JURN0002"), 20);
+        auto acc = Col("IDACCBS_", "N", 10, 0, "СЧЕТ", QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
+        ctx.AddColumns(20, {Col("ID_", "N", 10, 0, "ИД"), Col("CONNECT_", "N", 10, 0, "ДОКУМЕНТ"), acc,
+                            Col("IDANL1BS_", "N", 10, 0, "АНАЛИТИКА"), Col("IDACCKS_", "N", 10, 0, "КОРСЧЕТ"),
+                            Col("SUM_", "N", 15, 2, "СУММА"), Col("DESCR_", "C", 40, 0, "СОДЕРЖАНИЕ")});
+        ctx.AddTable(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), QStringLiteral("SET0003"), 3);
+        ctx.AddColumns(3, {Col("ID_", "N", 10, 0, "ИД"), Col("CODE_", "C", 10, 0, "КОД"),
+                           Col("DESCR_", "C", 40, 0, "НАИМЕНОВАНИЕ"), Col("CONNECT_", "N", 10, 0, "ВЛАДЕЛЕЦ"),
+                           Col("NOUSE_", "L", 1, 0, "НЕ ИСПОЛЬЗУЕТСЯ")});
+        ctx.CreateDbTable(QStringLiteral("SET0003"), 3, {{101, " 01", "Основные средства", 0, "0"}});
+        ctx.CreateDbTable(QStringLiteral("JURN0002"), 20,
+                          {{1, 7, 101, 5, 102, 10.0, "Первая"}, {2, 7, 103, 6, 104, 20.0, "Вторая"}});
+    }
+    void TearDown() override
+    {
+        boxes->DiscardPending();
+        boxes.reset();
+    }
+
+    std::unique_ptr<TDnDataSet> Entries(int connectId = -1)
+    {
+        auto set = std::make_unique<TDnDataSet>(nullptr, kEntries, connectId);
+        EXPECT_TRUE(set->Open());
+        return set;
+    }
+
+    TTestContext ctx;
+    TContextScope scope{&ctx};
+    std::unique_ptr<TScriptedMessageBoxes> boxes;
+};
+
+TEST_F(DnDataSetMore, DescriptionsAndTheirProperties)
+{
+    TDnDataSet set(nullptr, kEntries);
+    EXPECT_EQ(set.GetFieldProperty(QStringLiteral("KIND"), QStringLiteral("SUM_")), QStringLiteral("СУММА"));
+    EXPECT_EQ(set.GetFieldProperty(QStringLiteral("FIELD_DEC"), QStringLiteral("SUM_")), QStringLiteral("2"));
+    EXPECT_EQ(set.GetFieldProperty(QStringLiteral("TYPETXT"), QStringLiteral("IDACCBS_")), QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
+    EXPECT_EQ(set.GetFieldProperty(QStringLiteral("NOTHING"), QStringLiteral("SUM_")), QString());
+    EXPECT_EQ(set.GetFieldProperty(QStringLiteral("KIND"), QStringLiteral("NOPE_")), QString());
+    EXPECT_TRUE(set.SetFieldReference(QStringLiteral("IDANL1BS_"), QStringLiteral("СПРАВОЧНИК.БАНКИ")));
+    EXPECT_EQ(set.GetFieldProperty(QStringLiteral("TYPETXT"), QStringLiteral("IDANL1BS_")), QStringLiteral("СПРАВОЧНИК.БАНКИ"));
+    EXPECT_TRUE(set.SetFieldReference(QStringLiteral("IDACCBS_"), QString()));
+    EXPECT_EQ(set.Columns.FindByName(QStringLiteral("IDACCBS_"))->IsColumn, QStringLiteral("0"));
+    EXPECT_FALSE(set.SetFieldReference(QStringLiteral("NOPE_"), QString()));
+}
+
+TEST_F(DnDataSetMore, WorkTableDescriptionsFromItsFields)
+{
+    TDnDataSet set(nullptr, kEntries);
+    set.ctClientDataSet1->SetFieldDefs({{QStringLiteral("name"), cds::FieldType::String, 12},
+                                        {QStringLiteral("N_"), cds::FieldType::Integer},
+                                        {QStringLiteral("S_"), cds::FieldType::Float},
+                                        {QStringLiteral("D_"), cds::FieldType::Date}});
+    set.LoadStructureFromFieldDefs();
+    ASSERT_EQ(set.Columns.size(), 4);
+    EXPECT_EQ(set.Columns[0].Field_Name, QStringLiteral("NAME"));
+    EXPECT_EQ(set.Columns[0].Field_Len, 12);
+    EXPECT_EQ(set.Columns[1].Field_Type, QStringLiteral("N"));
+    EXPECT_EQ(set.Columns[1].DefValue, QStringLiteral("0"));
+    EXPECT_EQ(set.Columns[2].Field_Dec, 2);
+    EXPECT_EQ(set.ctClientDataSet1->GetFieldDefs()[2].precision, 2);
+    EXPECT_EQ(set.Columns[3].Field_Type, QStringLiteral("D"));
+    EXPECT_EQ(set.FieldNameByKey(QStringLiteral("_S_")), QStringLiteral("S_"));
+}
+
+TEST_F(DnDataSetMore, FileModeReadsTheFolderAndListsMissingLookupFiles)
+{
+    ctx.Files = true;
+    TDnDataSet set(nullptr, kEntries, -1, false, true);
+    EXPECT_TRUE(set.FileMode);
+    EXPECT_EQ(set.StorageKind, QStringLiteral("CDS"));
+    ASSERT_TRUE(set.LookupDataSets);
+    cds::DataPacket packet;
+    packet.fields = {{QStringLiteral("ID_"), cds::FieldType::Integer}, {QStringLiteral("CONNECT_"), cds::FieldType::Integer},
+                     {QStringLiteral("IDACCBS_"), cds::FieldType::Integer}, {QStringLiteral("IDANL1BS_"), cds::FieldType::Integer},
+                     {QStringLiteral("IDACCKS_"), cds::FieldType::Integer}, {QStringLiteral("SUM_"), cds::FieldType::Float},
+                     {QStringLiteral("DESCR_"), cds::FieldType::String, 40}};
+    packet.rows = {{Value(5), Value(1), Value(0), Value(0), Value(0), Value(1.5), Value(QStringLiteral("Из файла"))}};
+    cds::WriteDataPacket(ctx.Folder.filePath(QStringLiteral("jurn0002.cds")), packet);
+    set.SetCdsFolder(ctx.Folder.path() + QLatin1Char('/'));
+    EXPECT_TRUE(ctx.Messages.contains(QStringLiteral("[ЖУРНАЛ.ПРОВОДКИ] Не существует файла для коллекции SET0003.CDS")))
+        << ctx.Messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(set.Open());
+    EXPECT_EQ(set.RecordCount(), 1);
+    EXPECT_EQ(set.GetFieldValue(QStringLiteral("СОДЕРЖАНИЕ")).toString(), QStringLiteral("Из файла"));
+    EXPECT_TRUE(ctx.Db.Statements.isEmpty());
+}
+
+TEST_F(DnDataSetMore, CopyMergeAndLocateOrAppend)
+{
+    auto source = Entries();
+    auto target = Entries();
+    target->SetIndexFields(QStringLiteral("_ID_"));
+    source->LocateRecord(QStringLiteral("_ID_"), Value(2));
+    // Copying with the identifier into a set indexed by it that holds it already copies nothing.
+    EXPECT_TRUE(target->CopyRecordFrom(source.get(), false, true));
+    EXPECT_EQ(target->ChangeCount(), 0);
+    // Only the account groups asked for.
+    target->LocateRecord(QStringLiteral("_ID_"), Value(1));
+    EXPECT_TRUE(target->CopyRecordFrom(source.get(), false, false, true, true, false, false, false, true));
+    EXPECT_EQ(target->GetFieldValue(QStringLiteral("_IDACCBS_")).toInt(), 103);
+    EXPECT_EQ(target->GetFieldValue(QStringLiteral("_IDANL1BS_")).toInt(), 6);
+    EXPECT_EQ(target->GetFieldValue(QStringLiteral("_IDACCKS_")).toInt(), 102);
+    EXPECT_EQ(target->GetFieldValue(QStringLiteral("_DESCR_")).toString(), QStringLiteral("Первая"));
+    // A new record without the source's identifier gets one of its own.
+    EXPECT_TRUE(target->CopyRecordFrom(source.get()));
+    EXPECT_EQ(target->GetFieldValue(QStringLiteral("_ID_")).toInt(), 1);
+    EXPECT_EQ(target->GetFieldValue(QStringLiteral("_DESCR_")).toString(), QStringLiteral("Вторая"));
+
+    source->Edit();
+    source->SetFieldValue(QStringLiteral("_SUM_"), Value(99.0));
+    source->Post();
+    EXPECT_TRUE(target->MergeRecordFrom(source.get()));
+    ASSERT_TRUE(target->LocateRecord(QStringLiteral("_ID_"), Value(2)));
+    EXPECT_DOUBLE_EQ(target->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 99.0);
+
+    EXPECT_FALSE(target->LocateOrAppend(QStringLiteral("DESCR_"), {Value(QStringLiteral("вторая"))}));
+    const int before = target->RecordCount();
+    EXPECT_TRUE(target->LocateOrAppend(QStringLiteral("DESCR_;SUM_"), {Value(QStringLiteral("Третья")), Value(3.0)}));
+    EXPECT_EQ(target->RecordCount(), before + 1);
+    EXPECT_DOUBLE_EQ(target->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 3.0);
+}
+
+TEST_F(DnDataSetMore, FlushWritesOnlyLongChangeLogs)
+{
+    ctx.Generators[20] = 100;
+    auto set = Entries(7);
+    for (int i = 0; i < 31; ++i) {
+        EXPECT_TRUE(set->FlushChanges());
+        set->Insert();
+        set->SetFieldValue(QStringLiteral("_CONNECT_"), Value(7));
+        set->Post();
+    }
+    EXPECT_EQ(set->ChangeCount(), 31);
+    EXPECT_EQ(ctx.Db.Sendings, 0);
+    EXPECT_TRUE(set->FlushChanges());
+    EXPECT_EQ(set->ChangeCount(), 0);
+    EXPECT_EQ(ctx.Status, (QStringList{QStringLiteral("[Изменения записываются на диск...]"), QString()}));
+}
+
+TEST_F(DnDataSetMore, InsideTheConsolesTransactionARefusalFailsItSilently)
+{
+    ctx.InTr = true;
+    auto set = Entries();
+    set->LocateRecord(QStringLiteral("_ID_"), Value(1));
+    set->Edit();
+    set->SetFieldValue(QStringLiteral("_SUM_"), Value(5.0));
+    set->Post();
+    ctx.Db.Refuse.insert(1, {3, QStringLiteral("no")});
+    EXPECT_FALSE(set->ApplyUpdates());
+    EXPECT_EQ(ctx.TransactionFailures, 1);
+    EXPECT_TRUE(boxes->Asked().empty());
+    ctx.Db.Refuse.clear();
+    EXPECT_TRUE(set->ApplyUpdates());
+    EXPECT_EQ(set->ChangeCount(), 0);
+}
+
+TEST_F(DnDataSetMore, DirectStatementsAndIndexes)
+{
+    auto indexed = Entries();
+    indexed->DefineIndexes({QStringLiteral("DESCR_"), QStringLiteral("SUM_")}, {QString(), QStringLiteral("SUM_")});
+    indexed->SelectIndex(1);
+    indexed->First();
+    indexed->Fetch();
+    EXPECT_EQ(indexed->CurrentId, 2);
+    indexed->SelectIndex(5);
+    EXPECT_EQ(indexed->ctClientDataSet1->IndexName(), QStringLiteral("Index1"));
+    EXPECT_TRUE(indexed->LocateRecord(QStringLiteral("_SUM_"), Value(10.0)));
+    EXPECT_EQ(indexed->CurrentId, 1);
+    indexed->SelectIndex(-1);
+    indexed->SetIndexFields(QStringLiteral("_DESCR_"));
+    EXPECT_TRUE(indexed->FindKey({Value(QStringLiteral("Вторая"))}));
+    EXPECT_FALSE(indexed->FindKey({Value(QStringLiteral(""))}, true));
+
+    auto set = Entries();
+    EXPECT_TRUE(set->ExecSQL(QStringLiteral("DELETE FROM JURN0002 WHERE ID_ = 1")));
+    EXPECT_EQ(set->RecordCount(), 1);  // refreshed: the statement names the table
+    EXPECT_FALSE(set->ExecSQL(QStringLiteral("NOT A STATEMENT")));
+    EXPECT_TRUE(set->ExecSQL(QStringLiteral("SELECT ID_,DESCR_ FROM JURN0002")));
+    EXPECT_EQ(set->ctClientDataSet1->FieldCount(), 2);
+}
+
+TEST_F(DnDataSetMore, TheTableLockOfDbaseConfigurationsExcludesOtherHolders)
+{
+    ctx.Kind = QStringLiteral("DBF");
+    dbase::SetDbfLockTimeoutMs(50);
+    TDnDataSet first(nullptr, kEntries);
+    TDnDataSet second(nullptr, kEntries);
+    EXPECT_EQ(first.LockFile, ctx.DataFolder() + QStringLiteral("JURN0002.LCK"));
+    EXPECT_TRUE(first.LockTable());
+    EXPECT_FALSE(second.LockTable());
+    first.UnlockTable();
+    EXPECT_TRUE(second.LockTable());
+    second.UnlockTable();
+    ctx.Kind = QStringLiteral("INTERBASE");
+    EXPECT_TRUE(first.LockTable());
+    EXPECT_TRUE(second.LockTable());
+}
+
+class TRefreshAggregate : public TCustomAggregate
+{
+public:
+    using TCustomAggregate::TCustomAggregate;
+    void DefinePrintValues(const QString&) override {}
+};
+
+TEST_F(DnDataSetMore, SavingAnAggregateRefreshesTheConsolesCopies)
+{
+    struct Case { const char* key; bool tax; const char* refreshed; };
+    const Case cases[] = {
+        {"СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ", false, "chart"},
+        {"СПРАВОЧНИК.ДОКУМЕНТЫ", false, "documents"},
+        {"СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ", false, "prices"},
+        {"СПРАВОЧНИК.БАНКИ", false, ""},
+        {"СПРАВОЧНИК.БАНКИ", true, "analytics СПРАВОЧНИК.БАНКИ"},
+        {"СПРАВОЧНИК.КОНТРАГЕНТЫ", true, ""},
+        {"СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ", true, "tax|analytics СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ"},
+    };
+    for (const auto& c : cases) {
+        ctx.Refreshed.clear();
+        ctx.Tax = c.tax;
+        TRefreshAggregate agg;
+        agg.TableKey = QString::fromUtf8(c.key);
+        agg.RefreshCachedDataSets();
+        EXPECT_EQ(ctx.Refreshed.join(QLatin1Char('|')), QString::fromUtf8(c.refreshed)) << c.key;
+    }
+    // A cached set of the saved table is refreshed; the currencies twice.
+    auto cached = Entries();
+    ctx.Cached.insert(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), cached.get());
+    const auto before = ctx.Db.Statements.size();
+    TRefreshAggregate currencies;
+    currencies.TableKey = QStringLiteral("СПРАВОЧНИК.ВАЛЮТА");
+    currencies.RefreshCachedDataSets();
+    EXPECT_EQ(ctx.Db.Statements.size(), before + 2);
+}
+
+} // namespace tDnDataSetMore
