@@ -314,14 +314,52 @@ inline std::uint64_t OrderedDouble(double d) {
     return (bits & (std::uint64_t(1) << 63)) ? ~bits : bits | (std::uint64_t(1) << 63);
 }
 
-PrefixKey TextKey(QStringView s) {
-    std::uint64_t w[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    const qsizetype n = s.size() < 8 ? s.size() : 8;
-    for (qsizetype i = 0; i < n; ++i) {
-        const std::uint32_t p = PrimaryWeight(s.utf16()[i]);
-        w[i] = p < 0xFFFF ? p : 0xFFFF;
+// Ranks of primary weights in one byte: the weights of the first 0x500 characters
+// (blanks, punctuation, digits, Latin and Cyrillic letters among them) get ranks in their
+// order, every other weight the rank of the next ranked weight above it, 255 at most.
+// The ranks never reverse the order of weights, so keys built from them order texts as
+// CompareText does wherever they differ.
+struct RankTable {
+    std::vector<std::uint8_t> rank;  // by weight
+    RankTable() {
+        constexpr std::uint32_t kWeights = 0x11000;
+        std::vector<bool> present(kWeights, false);
+        for (char16_t u = 0; u < 0x500; ++u) {
+            const std::uint32_t w = PrimaryWeight(u);
+            if (w < kWeights) present[w] = true;
+        }
+        rank.assign(kWeights, 255);
+        int next = 1;
+        std::vector<std::uint32_t> pending;  // weights waiting for the next ranked one
+        for (std::uint32_t w = 1; w < kWeights && next < 255; ++w) {
+            if (!present[w]) {
+                pending.push_back(w);
+                continue;
+            }
+            for (std::uint32_t p : pending) rank[p] = std::uint8_t(next);
+            pending.clear();
+            rank[w] = std::uint8_t(next++);
+        }
+        rank[0] = 0;
     }
-    return {(w[0] << 48) | (w[1] << 32) | (w[2] << 16) | w[3], (w[4] << 48) | (w[5] << 32) | (w[6] << 16) | w[7]};
+};
+
+inline std::uint8_t RankOf(char16_t c) {
+    static const RankTable table;
+    const std::uint32_t w = PrimaryWeight(c);
+    return w < table.rank.size() ? table.rank[w] : 255;
+}
+
+PrefixKey TextKey(QStringView s) {
+    std::uint64_t hi = 0, lo = 0;
+    const qsizetype n = s.size() < 16 ? s.size() : 16;
+    const char16_t *p = s.utf16();
+    for (qsizetype i = 0; i < 16; ++i) {
+        const std::uint64_t r = i < n ? RankOf(p[i]) : 0;
+        if (i < 8) hi |= r << (56 - 8 * i);
+        else lo |= r << (56 - 8 * (i - 8));
+    }
+    return {hi, lo};
 }
 
 }  // namespace storagekeys

@@ -20,8 +20,8 @@ constexpr qint64 kMsPerDay = 86400000;
 std::uint32_t PrimaryWeight(char16_t c);
 
 // A 128-bit key that orders cells as CompareCells does wherever the keys differ: equal
-// keys say nothing, different keys decide. Texts: primary weights of the first eight
-// characters; numbers and dates: their value; null below everything.
+// keys say nothing, different keys decide. Texts: ranks of the primary weights of the
+// first sixteen characters; numbers and dates: their value; null below everything.
 struct PrefixKey {
     std::uint64_t hi = 0, lo = 0;
     bool operator==(const PrefixKey &) const = default;

@@ -96,6 +96,8 @@ public:
     Value(unsigned v) : m_v(static_cast<qint64>(v)) {}
     Value(long v) : m_v(static_cast<qint64>(v)) {}
     Value(long long v) : m_v(static_cast<qint64>(v)) {}
+    Value(unsigned long v) : m_v(static_cast<qint64>(v)) {}
+    Value(unsigned long long v) : m_v(static_cast<qint64>(v)) {}
     Value(double v) : m_v(v) {}
     Value(const QDate &v);          // an invalid date gives null
     Value(const QDateTime &v);      // an invalid date-time gives null; the zone is dropped
