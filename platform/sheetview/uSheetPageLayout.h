@@ -40,6 +40,7 @@ struct TPageBand {
 struct TPage {
     TPageBand Rows, Cols;
     int Number = 0;                     // printed page number (&P)
+    int Area = 0;                       // the area of a print area of several (0-based)
 };
 
 struct TPageLayout {

@@ -38,13 +38,21 @@ void TSheetPrinter::Update()
     in.Row2 = lastRow;
     in.Col2 = lastCol;
     std::vector<TF1Area> areas;
-    if (!in.Setup.PrintArea.isEmpty() && F1Ref::ParseAreas(in.Setup.PrintArea, areas) && !areas.empty()) {
-        // Only the first area of a print area of several is printed.
-        const TF1Range r = areas.front().Range;
-        in.Row1 = r.Row1;
-        in.Col1 = r.Col1;
-        in.Row2 = r.IsWholeCols() ? lastRow : r.Row2;
-        in.Col2 = r.IsWholeRows() ? lastCol : r.Col2;
+    std::vector<TF1Range> printAreas;
+    if (!in.Setup.PrintArea.isEmpty() && F1Ref::ParseAreas(in.Setup.PrintArea, areas))
+        for (const TF1Area& a : areas) {
+            TF1Range r = a.Range;
+            if (r.IsWholeCols())
+                r.Row2 = lastRow;
+            if (r.IsWholeRows())
+                r.Col2 = lastCol;
+            printAreas.push_back(r);
+        }
+    if (printAreas.empty())
+        printAreas.push_back(TF1Range(1, 1, lastRow, lastCol));
+    for (const TF1Range& r : printAreas) {
+        in.Row2 = std::max(in.Row2, r.Row2);
+        in.Col2 = std::max(in.Col2, r.Col2);
     }
     areas.clear();
     if (!in.Setup.PrintTitles.isEmpty() && F1Ref::ParseAreas(in.Setup.PrintTitles, areas)) {
@@ -79,7 +87,32 @@ void TSheetPrinter::Update()
     if (in.Setup.PrintColHeadings)
         in.HeadingHeight = F1::DefaultRowHeight;
     FInput = std::move(in);
-    FLayout = Paginate(FInput);
+    // Each area of the print area prints on pages of its own, numbered on from the last.
+    FAreaLayouts.clear();
+    FLayout = TPageLayout{};
+    for (std::size_t i = 0; i < printAreas.size(); ++i) {
+        TLayoutInput part = FInput;
+        part.Row1 = printAreas[i].Row1;
+        part.Col1 = printAreas[i].Col1;
+        part.Row2 = printAreas[i].Row2;
+        part.Col2 = printAreas[i].Col2;
+        TPageLayout l = Paginate(part);
+        if (i == 0) {
+            FLayout.Paper = l.Paper;
+            FLayout.Body = l.Body;
+            FLayout.Scale = l.Scale;
+            FLayout.TitleRowsHeight = l.TitleRowsHeight;
+            FLayout.TitleColsWidth = l.TitleColsWidth;
+        }
+        for (TPage pg : l.Pages) {
+            pg.Area = int(i);
+            pg.Number = l.Pages.front().Number + int(FLayout.Pages.size());
+            FLayout.Pages.push_back(pg);
+        }
+        FLayout.RowBands.insert(FLayout.RowBands.end(), l.RowBands.begin(), l.RowBands.end());
+        FLayout.ColBands.insert(FLayout.ColBands.end(), l.ColBands.begin(), l.ColBands.end());
+        FAreaLayouts.push_back(std::move(l));
+    }
 }
 
 void TSheetPrinter::RenderPage(QPainter& p, const QRectF& target, int page) const
@@ -110,7 +143,7 @@ void TSheetPrinter::RenderPage(QPainter& p, const QRectF& target, int page) cons
         uSheetHeaderFooter::Draw(p, hfRect, uSheetHeaderFooter::Expand(setup.Footer, fields), false, hfFont);
 
     // The cells: titles first, then the band, scaled.
-    const double k = FLayout.Scale;
+    const double k = FAreaLayouts[size_t(pg.Area)].Scale;
     auto buildAxis = [&](const TPageBand& band, int t1, int t2, bool titles, const std::vector<int>& sizes,
                          double start) {
         uSheetPainter::TAxis axis;

@@ -43,7 +43,10 @@ private:
     const TF1Book61& FBook;
     int FSheet;
     QDateTime FNow;
+    // The pages of every area of the print area, one after the other (FLayout), and each
+    // area's own layout (its scale may differ when fitted to pages).
     uSheetPageLayout::TPageLayout FLayout;
+    std::vector<uSheetPageLayout::TPageLayout> FAreaLayouts;
     uSheetPageLayout::TLayoutInput FInput;
 };
 

@@ -106,3 +106,23 @@ TEST(SheetPdf, RenderIntoAnImageDrawsTheCells)
     EXPECT_GT(dark, 20);
     EXPECT_EQ(sp.RenderPage(nullptr, QRect(), 1), 3);
 }
+
+TEST(SheetPdf, EveryAreaOfAPrintAreaPrintsOnItsOwnPages)
+{
+    TF1Book61 b;
+    b.InitializeControl();
+    for (int r = 1; r <= 40; ++r)
+        b.SetNumberRC(r, 1, r);
+    TF1PageSetup ps = b.GetPageSetup();
+    ps.PrintArea = QStringLiteral("$A$1:$B$10,$A$20:$B$30");
+    b.SetPageSetup(ps);
+    uSheetPrint::TSheetPrinter sp(b);
+    ASSERT_EQ(sp.PageCount(), 2);
+    const auto& pages = sp.Layout().Pages;
+    EXPECT_EQ(pages[0].Rows.First, 1);
+    EXPECT_EQ(pages[0].Rows.Last, 10);
+    EXPECT_EQ(pages[1].Rows.First, 20);
+    EXPECT_EQ(pages[1].Rows.Last, 30);
+    EXPECT_EQ(pages[1].Area, 1);
+    EXPECT_EQ(pages[1].Number, 2);
+}
