@@ -4,6 +4,7 @@
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"
+#include "platform/dbase/uDbfOfdLock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -242,6 +243,36 @@ TEST(DbfIds, IdentifierFileAndLocks)
     EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Не удалось записать изменения!"));
     ASSERT_TRUE(console->StartTransaction());
     EXPECT_TRUE(console->FinishTransaction());
+}
+
+TEST(DbfIds, AHeldIdentifierFileIsWaitedForAWhileThenReported)
+{
+    TProgramFolder folder;
+    auto console = folder.MakeConsole({}, QStringLiteral("DBF"));
+    ASSERT_TRUE(console->Connect());
+    ASSERT_EQ(console->NextTableId(20, true), 1);
+    dbase::TDbfFile other;   // another workstation in the middle of a key request
+    ASSERT_TRUE(other.Open(console->IdFilePath, dbase::TDbfFile::omReadWrite));
+    ASSERT_EQ(other.TryLock(0, 0, true), 0);
+    const int saved = dbase::DbfLockTimeoutMs();
+    dbase::SetDbfLockTimeoutMs(300);
+    QElapsedTimer t;
+    t.start();
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        bool ok = true;
+        EXPECT_EQ(console->NextTableId(20, &ok), -1);   // no key: the caller's write does not go on
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_TRUE(boxes.Asked()[0].Text.startsWith(QStringLiteral("Ошибка открытия файла ID. Код ошибки - ")));
+        EXPECT_EQ(boxes.Asked()[0].Caption, console->Title);
+        EXPECT_EQ(boxes.Asked()[0].Flags, int(MB_ICONERROR));
+    }
+    EXPECT_GE(t.elapsed(), 250);
+    EXPECT_LT(t.elapsed(), 5000);
+    other.Close();
+    EXPECT_EQ(console->NextTableId(20, true), 2);   // the counter did not move meanwhile
+    dbase::SetDbfLockTimeoutMs(saved);
 }
 
 TEST(DbfIds, MissingDataFolderFailsQuietly)
