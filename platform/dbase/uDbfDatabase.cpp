@@ -89,7 +89,9 @@ using namespace dbfdb;
 
 TDbfStatementParts DbfSplitStatement(const QString& statementIn)
 {
-    const QString s = statementIn.trimmed();
+    QString s = statementIn.trimmed();
+    while (s.endsWith(QLatin1Char(';')))
+        s = s.chopped(1).trimmed();
     TDbfStatementParts p;
     const qsizetype firstEnd = s.indexOf(QRegularExpression(QStringLiteral("[\\s(]")));
     p.Kind = (firstEnd < 0 ? s : s.left(firstEnd)).toUpper();
@@ -144,12 +146,10 @@ TDbfStatementParts DbfSplitStatement(const QString& statementIn)
     } else if (p.Kind == QLatin1String("CREATE")) {
         const qsizetype table = FindKeyword(s, QStringLiteral("TABLE"), 6);
         const qsizetype paren = s.indexOf(QLatin1Char('('), table < 0 ? 0 : table);
-        if (table < 0 || paren < 0 || !s.endsWith(QLatin1Char(')')) && !s.endsWith(QLatin1String(");")))
+        if (table < 0 || paren < 0 || !s.endsWith(QLatin1Char(')')))
             SyntaxError(QStringLiteral("CREATE TABLE"), s);
         p.Table = CleanTableName(s.mid(table + 5, paren - table - 5));
         QString body = s.mid(paren + 1);
-        if (body.endsWith(QLatin1Char(';')))
-            body.chop(1);
         body.chop(1);
         p.Fields = body.trimmed();
     } else {

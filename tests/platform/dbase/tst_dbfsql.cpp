@@ -74,6 +74,8 @@ TEST_F(DbfSqlTest, SelectGoldenResults)
     const std::vector<TCase> cases = {
         {"SELECT * FROM DOCS", {1, 2, 3, 4, 5, 6}},
         {"select * from docs", {1, 2, 3, 4, 5, 6}},
+        {"SELECT *\r\nFROM DOCS\r\nWHERE (CODE_ = 'Б-1')\r\nORDER BY ID_ DESC;", {3, 2}},
+        {"SELECT * FROM DOCS WHERE (DESCR_ = 'Накладная where order by')", {}},
         {"SELECT * FROM DOCS WHERE (docdate_ >= \"01.01.2008\")", {2, 3, 4, 6}},
         {"SELECT * FROM DOCS WHERE ((docdate_ >= \"01.01.2008\")) and (docdate_ <= \"31.12.2008\")", {2, 3, 6}},
         {"SELECT * FROM DOCS WHERE ((connect_ = 0) and  ((docdate_ >= \"01.01.2008\")  and (docdate_ <= \"31.12.2008\")))", {2, 6}},
