@@ -1,6 +1,8 @@
 // The client data set's provider over a temporary embedded database.
 #include "platform/firebird/uFbProvider.h"
 
+#include "platform/cds/uClientDataSet.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -122,6 +124,33 @@ TEST_F(FbProviderTest, ChangeLogIsWrittenByKey)
     TFbProvider readOnly(*tr);
     EXPECT_THROW(readOnly.BeginApply(delta), cds::Error);
     EXPECT_THROW(readOnly.SetUpdateTable(QStringLiteral("SPR; DROP")), cds::Error);
+}
+
+TEST_F(FbProviderTest, ClientDataSetReadsInPacketsAndSendsItsChanges)
+{
+    TFbProvider p(*tr);
+    p.SetUpdateTable(QStringLiteral("SPR"));
+    cds::ClientDataSet set;
+    set.SetProvider(&p);
+    set.SetCommandText(QStringLiteral("SELECT * FROM SPR ORDER BY ID_"));
+    set.SetPacketRecords(10);
+    set.Open();
+    EXPECT_FALSE(set.AllFetched());
+    EXPECT_EQ(set.RecordCount(), 25);   // reads the remaining packets
+    EXPECT_TRUE(set.AllFetched());
+    set.First();
+    set.Edit();
+    set.FieldByName(u"DESCR_")->SetValue(QStringLiteral("Изменено"));
+    set.Post();
+    set.Append();
+    set.FieldByName(u"ID_")->SetValue(26);
+    set.FieldByName(u"CODE_")->SetValue(QStringLiteral(" 26"));
+    set.Post();
+    const cds::ApplyResult r = set.ApplyUpdates();
+    EXPECT_EQ(r.applied, 2);
+    EXPECT_EQ(r.errors, 0);
+    EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT DESCR_ FROM SPR WHERE ID_ = 1")).toString(), QStringLiteral("Изменено"));
+    EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT COUNT(*) FROM SPR")).toInt(), 26);
 }
 
 }  // namespace tFbProvider
