@@ -258,7 +258,7 @@ void TPreviewForm::DrawPage()
         if (FPageCount == 0)
             FCurrentPage = 0;
     }
-    setWindowTitle(QStringLiteral("Просмотр %1 - Страница %2 из %3").arg(FCaption).arg(FCurrentPage).arg(FPageCount));
+    setWindowTitle(QStringLiteral("Просмотр %1 - Страница %2 из %3").arg(FSource.Caption()).arg(FCurrentPage).arg(FPageCount));
     ctSpinEditPages->blockSignals(true);
     ctSpinEditPages->setMaximum(std::max(1, FPageCount));
     ctSpinEditPages->setValue(std::max(1, FCurrentPage));

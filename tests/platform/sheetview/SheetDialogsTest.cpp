@@ -200,3 +200,42 @@ TEST(PageSetupDialog, PaperHeadingsCancelAndNotANumber)
     EXPECT_DOUBLE_EQ(frame.Value(), 1.5);
     EXPECT_EQ(frame.ctEdit->text(), QStringLiteral("abc"));
 }
+
+namespace {
+// A rich-text window as the preview sees it: a number of pages that the test sets.
+class TPreviewTestTextSource : public TPreviewSource {
+public:
+    int Pages = 0;
+    int Rendered = 0;
+    int SourceKind() const override { return 2; }
+    QString Caption() const override { return QStringLiteral("Письмо.rtf"); }
+    bool Landscape() const override { return true; }
+    QSize PageSizeHundredthsMm() const override { return {29700, 21000}; }
+    int RenderPage(QPainter* painter, const QRect&, double pixelsPerHmm, int) override
+    {
+        EXPECT_GT(pixelsPerHmm, 0);
+        if (painter)
+            ++Rendered;
+        return Pages;
+    }
+    void PageSetup() override {}
+};
+} // namespace
+
+TEST(PreviewForm, TextSourceCaptionAndNoPages)
+{
+    TPreviewTestTextSource src;
+    TPreviewForm f(src);
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Просмотр Письмо.rtf"));
+    EXPECT_EQ(f.PageSizeHundredthsMm(), QSize(29700, 21000));
+    f.show();
+    QApplication::processEvents();
+    // A renderer that gives no page: page 0 of 0.
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Просмотр Письмо.rtf - Страница 0 из 0"));
+    EXPECT_EQ(f.CurrentPage(), 0);
+    src.Pages = 2;
+    f.FormActivate();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Просмотр Письмо.rtf - Страница 1 из 2"));
+    f.ctPPanel->repaint();
+    EXPECT_GT(src.Rendered, 0);
+}
