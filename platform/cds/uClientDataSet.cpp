@@ -398,6 +398,17 @@ struct ClientDataSet::Impl {
         active = true;
         state = DataSetState::Browse;
         dataChanged = false;
+        if (filtered && !filterCond.IsEmpty()) {
+            // the columns may have changed since the filter was set: bind it anew
+            StorageRow layout(this);
+            try {
+                filterCond.Bind(layout);
+            } catch (...) {
+                active = false;
+                state = DataSetState::Inactive;
+                throw;
+            }
+        }
         RebuildView(false);
         cur = 0;
         bof = true;
@@ -1577,14 +1588,15 @@ void ClientDataSet::Refresh() {
         d->ResetRecords();
         try {
             d->OpenFromProvider();
+            d->FinishOpen();
         } catch (...) {
+            d->provider->CloseStatement();
             d->ResetRecords();
             d->active = false;
             d->state = DataSetState::Inactive;
             d->NotifyReset();
             throw;
         }
-        d->FinishOpen();
         return;
     }
     if (d->fileName.isEmpty()) return;  // an in-memory set has nothing to re-read

@@ -637,6 +637,28 @@ TEST(CdsFilter, PostedRecordsFollowTheFilterAndTheIndex) {
     EXPECT_EQ(Column(*set, "CODE_"), (QStringList{"А", "Б", "Д"}));
 }
 
+TEST(CdsFilter, AFilterSetBeforeOpeningIsBoundToTheColumnsOpened) {
+    TestProvider p;
+    p.defs = {{"ID_", FieldType::Integer}, {"DEL_", FieldType::String, 1}};
+    p.table = {{Value(1), Value("0")}, {Value(2), Value("1")}};
+    ClientDataSet set;
+    set.SetProvider(&p);
+    set.SetFilter("DEL_ = '0'");
+    set.SetFiltered(true);
+    set.Open();
+    EXPECT_EQ(Column(set, "ID_"), QStringList{"1"});
+    set.Close();
+    p.defs = {{"DEL_", FieldType::String, 1}, {"ID_", FieldType::Integer}};  // other column order
+    p.table = {{Value("0"), Value(3)}, {Value("1"), Value(4)}};
+    set.Open();
+    EXPECT_EQ(Column(set, "ID_"), QStringList{"3"});
+    set.Close();
+    p.defs = {{"ID_", FieldType::Integer}};  // the filter's column is gone
+    p.table = {{Value(5)}};
+    EXPECT_THROW(set.Open(), ConditionError);
+    EXPECT_FALSE(set.Active());
+}
+
 TEST(CdsFilter, RecordFilterHandlerReadsTheTestedRecord) {
     auto set = MakeSet({{1, "01", ""}, {2, "02", ""}, {3, "03", ""}});
     set->OnFilterRecord = [](const ClientDataSet &s) { return s.FieldByName(u"ID_")->AsInteger() % 2 == 1; };
