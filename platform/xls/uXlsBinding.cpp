@@ -252,6 +252,11 @@ void XlsToBook(const TXlsWorkbook& x, TF1Book61& book)
     book.SetDefaultFontName(defFont.Name);
     book.SetDefaultFontSize(-int(std::lround(defFont.Size * 20)));
     book.SetDefaultFontCharSet(defFont.CharSet);
+    struct TFormulaCell {
+        int Sheet, Row, Col;
+        const TXlsCell* Cell;
+    };
+    std::vector<TFormulaCell> formulaCells;
     std::vector<TF1CellFormat> cellFormats;
     cellFormats.reserve(x.Formats.size());
     for (const TXlsFormat& f : x.Formats)
@@ -290,6 +295,8 @@ void XlsToBook(const TXlsWorkbook& x, TF1Book61& book)
                     break;
                 if (!cell.Formula.isEmpty()) {
                     book.SetFormulaRC(r, c, cell.Formula);
+                    if (cell.Kind != TXlsCell::ckError)
+                        formulaCells.push_back({n, r, c, &cell});
                     continue;
                 }
                 switch (cell.Kind) {
@@ -402,9 +409,23 @@ void XlsToBook(const TXlsWorkbook& x, TF1Book61& book)
             // a name the engine refuses (an invalid name text) is left out
         }
     }
-    book.SetSheet(std::clamp(x.ActiveSheet + 1, 1, count));
     book.SetAutoRecalc(recalc);
     book.Recalc();
+    // A formula of the file that the engine cannot take would leave "#NAME?" where the
+    // file has a value: such a cell keeps the file's value as a constant.
+    for (const TFormulaCell& fc : formulaCells) {
+        const TF1CellValue v = book.CellValue(fc.Sheet, fc.Row, fc.Col);
+        if (v.Kind != F1::ValueKind::Error || v.Error != F1::CellError::Name)
+            continue;
+        book.SetSheet(fc.Sheet);
+        if (fc.Cell->Kind == TXlsCell::ckText)
+            book.SetTextRC(fc.Row, fc.Col, fc.Cell->Text);
+        else if (fc.Cell->Kind == TXlsCell::ckNumber || fc.Cell->Kind == TXlsCell::ckBool)
+            book.SetNumberRC(fc.Row, fc.Col, fc.Cell->Number);
+        else
+            book.SetFormulaRC(fc.Row, fc.Col, QString());
+    }
+    book.SetSheet(std::clamp(x.ActiveSheet + 1, 1, count));
     book.SetModified(false);
 }
 

@@ -163,3 +163,29 @@ TEST_F(XlsBindingTest, HtmlHasEverySheetMergedCellsAndEscapedTexts)
     EXPECT_TRUE(html.contains(QStringLiteral("&lt;ООО &quot;Ромашка&quot; &amp; К&gt;")));
     EXPECT_TRUE(html.contains(QStringLiteral("font-weight:bold")));
 }
+
+TEST_F(XlsBindingTest, FormulaTheEngineCannotTakeKeepsTheFilesValue)
+{
+    // A file whose formula names a function the engine does not know.
+    uXlsBook::TXlsWorkbook x;
+    uXlsBook::TXlsSheet s;
+    s.Name = QStringLiteral("Лист1");
+    auto& a = s.SetCell(1, 1);
+    a.Kind = uXlsBook::TXlsCell::ckNumber;
+    a.Number = 2;
+    auto& f = s.SetCell(1, 2);
+    f.Kind = uXlsBook::TXlsCell::ckNumber;
+    f.Number = 42;
+    f.Formula = QStringLiteral("НЕИЗВЕСТНАЯ(A1)");
+    auto& g = s.SetCell(1, 3);
+    g.Kind = uXlsBook::TXlsCell::ckNumber;
+    g.Number = 4;
+    g.Formula = QStringLiteral("A1*2");
+    x.Sheets.push_back(s);
+    TF1Book61 b;
+    uXlsBinding::XlsToBook(x, b);
+    EXPECT_DOUBLE_EQ(b.NumberSRC(1, 1, 2), 42);
+    EXPECT_TRUE(b.FormulaSRC(1, 1, 2).isEmpty());
+    EXPECT_DOUBLE_EQ(b.NumberSRC(1, 1, 3), 4);
+    EXPECT_FALSE(b.FormulaSRC(1, 1, 3).isEmpty());
+}
