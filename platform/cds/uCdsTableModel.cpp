@@ -73,18 +73,7 @@ QVariant TableModel::data(const QModelIndex &index, int role) const {
     try {
         switch (role) {
         case Qt::DisplayRole: return f->DisplayTextOfRecord(id);
-        case Qt::EditRole: {
-            // the edit text of that record: read it through the display path of the hook
-            if (f->OnGetText) {
-                const qint64 cur = m_set->CurrentRecordId();
-                if (cur == id) return f->EditText();
-            }
-            const Value v = f->ValueOfRecord(id);
-            if (v.isNull()) return QString();
-            if (IsNumericType(f->DataType()) && !f->editFormat.isEmpty())
-                return FormatNumber(v.toDouble(), f->editFormat);
-            return v.toString();
-        }
+        case Qt::EditRole: return f->EditTextOfRecord(id);
         case Qt::TextAlignmentRole: return QVariant::fromValue(f->alignment);
         default: return {};
         }

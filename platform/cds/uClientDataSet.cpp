@@ -1365,20 +1365,28 @@ Value Field::ValueOfRecord(qint64 recordId) const {
     return d->ValueOf(*this, recordId);
 }
 
-QString Field::DisplayTextOfRecord(qint64 recordId) const {
+// Runs `f` with the fields reading record `recordId` instead of the current one.
+template <typename F> auto Field::WithRecord(qint64 recordId, F f) const {
     auto *d = m_set->d.get();
     const qint64 saved = d->readOverride;
     d->readOverride = (d->state == DataSetState::Edit && qint64(d->editRecord) == recordId) ? dsimpl::kReadEditBuffer
                                                                                           : recordId;
-    QString text;
     try {
-        text = DisplayText();
+        auto result = f();
+        d->readOverride = saved;
+        return result;
     } catch (...) {
         d->readOverride = saved;
         throw;
     }
-    d->readOverride = saved;
-    return text;
+}
+
+QString Field::DisplayTextOfRecord(qint64 recordId) const {
+    return WithRecord(recordId, [this] { return DisplayText(); });
+}
+
+QString Field::EditTextOfRecord(qint64 recordId) const {
+    return WithRecord(recordId, [this] { return EditText(); });
 }
 
 bool Field::IsNull() const { return AsValue().isNull(); }

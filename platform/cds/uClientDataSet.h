@@ -114,6 +114,7 @@ public:
     // Value and display text of this field in record `recordId` (any visible record).
     Value ValueOfRecord(qint64 recordId) const;
     QString DisplayTextOfRecord(qint64 recordId) const;
+    QString EditTextOfRecord(qint64 recordId) const;
 
 private:
     friend class ClientDataSet;
@@ -125,6 +126,7 @@ private:
     int m_size = 0;
     int m_index = 0;
     int m_column = -1;  // storage column (data and calculated fields)
+    template <typename F> auto WithRecord(qint64 recordId, F f) const;
     bool m_declared = false;
     std::shared_ptr<detail::LookupCache> m_lookupCache;
 };

@@ -242,6 +242,21 @@ TEST(CdsModel, ShowsEditsAndSortsThroughTheSet) {
     EXPECT_FALSE(model.LastError().isEmpty());
     EXPECT_EQ(set->State(), DataSetState::Browse);
 
+    // hooks answer for the row asked, not for the current record
+    Field *del = set->FieldByName(u"DEL_");
+    del->OnGetText = [](const Field &f, bool display) {
+        return display ? (f.AsString() == "1" ? QStringLiteral("[ x ]") : QStringLiteral("[   ]")) : f.AsString();
+    };
+    set->SetRecNo(1);
+    set->Edit();
+    del->SetValue("1");
+    set->Post();
+    set->SetRecNo(1);
+    const int delCol = model.ColumnOfField(del);
+    EXPECT_EQ(model.data(model.index(2, delCol)).toString(), "[   ]");
+    EXPECT_EQ(model.data(model.index(2, delCol), Qt::EditRole).toString(), "0");
+    EXPECT_EQ(model.data(model.index(0, delCol)).toString(), "[ x ]");
+
     int resets = 0;
     QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
     set->SetFilter("CODE_ = 'А'");
