@@ -203,14 +203,23 @@ void BM_IsqlJournalJoins(benchmark::State& state)
                  + "' USER 'DNUSER01';\nOUTPUT /dev/null;\n" + (select + QStringLiteral(" FROM JURN0001 J") + joins).toUtf8()
                  + ";\nOUTPUT;\nQUIT;\n");
     script.close();
+    // The embedded engine opens the file for one process at a time: isql-fb gets it alone.
+    ctx.Storage_.reset();
+    if (ctx.Tr->Active())
+        ctx.Tr->Commit();
+    const TFbConnectParams params = ctx.Db.Params();
+    ctx.Db.Detach();
     for (auto _ : state) {
         QProcess isql;
         isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-i"), script.fileName()});
         if (!isql.waitForFinished(600000) || isql.exitCode() != 0) {
-            state.SkipWithError("isql-fb failed");
-            return;
+            const QByteArray why = isql.readAllStandardError() + isql.readAllStandardOutput();
+            state.SkipWithError(("isql-fb failed: " + why.left(300)).constData());
+            break;
         }
     }
+    ctx.Db.Attach(params);
+    ctx.Storage_ = std::make_unique<TFbDnStorage>(*ctx.Tr);
     state.counters["rows/s"] = benchmark::Counter(kJournalRows, benchmark::Counter::kIsIterationInvariantRate);
 }
 

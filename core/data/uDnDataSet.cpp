@@ -115,12 +115,15 @@ TDnDataSet* TDnDataSet::CreateForTable(QObject* owner, const QString& tableKey, 
 TDnDataSet::~TDnDataSet()
 {
     UnlockTable();
+    // The rows go first: the client data set still reads through its provider and looks up in
+    // the lookup sets while it closes (a file set writes its file).
     if (ctClientDataSet1) {
-        // The rows go with the set; a file set writes its file when it closes.
         try {
             ctClientDataSet1->Close();
         } catch (const cds::Error&) {
         }
+        delete ctClientDataSet1;
+        ctClientDataSet1 = nullptr;
     }
     FreeLookupDataSets();
 }
