@@ -77,7 +77,13 @@ TEST(DbfCrash, WriterKilledInTheMiddleOfSavesLeavesConsistentTables)
         std::unique_ptr<QProcess> child(dbftest::StartSelf(QStringLiteral("DbfChild.DISABLED_Writer"),
                                                            {{QStringLiteral("DN_DBF_TABLE"), path}}));
         ASSERT_TRUE(child->waitForStarted(10000));
-        QThread::msleep(80 + QRandomGenerator::global()->bounded(150));
+        // Once the writer is saving (the file grows), kill it a random moment later.
+        const qint64 size = QFileInfo(path).size();
+        QElapsedTimer started;
+        started.start();
+        while (QFileInfo(path).size() == size && started.elapsed() < 20000)
+            QThread::msleep(2);
+        QThread::msleep(QRandomGenerator::global()->bounded(150));
         ::kill(pid_t(child->processId()), SIGKILL);
         ASSERT_TRUE(child->waitForFinished(10000));
         if (child->exitStatus() == QProcess::CrashExit)
@@ -142,7 +148,7 @@ TEST(DbfCrash, ReaderInAnotherProgramNeverSeesHalfASave)
     timer.start();
     int scans = 0;
     int lastBatch = 0;
-    while (timer.elapsed() < 1500) {
+    while (timer.elapsed() < 1500 || (lastBatch == 0 && timer.elapsed() < 20000)) {
         int counter = -1;
         uint32_t n = 0;
         int maxBatch = 0;
