@@ -208,31 +208,21 @@ private:
         Fail(QStringLiteral("Неожиданный символ «%1»").arg(c), m_tok.position);
     }
 
-    std::shared_ptr<const ConditionNode> ParseOr() {
-        auto first = ParseAnd();
-        if (!IsKeyword("OR")) return first;
+    // A run of operands joined by one keyword: "a OR b OR c", "a AND b".
+    template <typename Sub> std::shared_ptr<const ConditionNode> ParseChain(const char *keyword, CondOp op, Sub sub) {
+        auto first = (this->*sub)();
+        if (!IsKeyword(keyword)) return first;
         auto node = std::make_shared<ConditionNode>();
-        node->op = CondOp::Or;
+        node->op = op;
         node->children.push_back(first);
-        while (IsKeyword("OR")) {
+        while (IsKeyword(keyword)) {
             Advance();
-            node->children.push_back(ParseAnd());
+            node->children.push_back((this->*sub)());
         }
         return node;
     }
-
-    std::shared_ptr<const ConditionNode> ParseAnd() {
-        auto first = ParseNot();
-        if (!IsKeyword("AND")) return first;
-        auto node = std::make_shared<ConditionNode>();
-        node->op = CondOp::And;
-        node->children.push_back(first);
-        while (IsKeyword("AND")) {
-            Advance();
-            node->children.push_back(ParseNot());
-        }
-        return node;
-    }
+    std::shared_ptr<const ConditionNode> ParseOr() { return ParseChain("OR", CondOp::Or, &Parser::ParseAnd); }
+    std::shared_ptr<const ConditionNode> ParseAnd() { return ParseChain("AND", CondOp::And, &Parser::ParseNot); }
 
     std::shared_ptr<const ConditionNode> ParseNot() {
         if (IsKeyword("NOT")) {

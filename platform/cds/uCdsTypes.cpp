@@ -241,20 +241,11 @@ double Value::toDouble(bool *ok) const {
 }
 
 QDate Value::toDate(bool *ok) const {
-    CdsSetOk(ok, true);
-    switch (kind()) {
-    case Kind::Date: return QDate::fromJulianDay(rawDate());
-    case Kind::DateTime: return MsToDateTime(rawDateTime()).date();
-    case Kind::Text: {
-        QDate d;
-        QTime t;
-        if (typesdetail::ParseDateTimeText(rawText(), d, t)) return d;
-        break;
+    if (kind() == Kind::Date) {
+        CdsSetOk(ok, true);
+        return QDate::fromJulianDay(rawDate());
     }
-    default: break;
-    }
-    CdsSetOk(ok, false);
-    return QDate();
+    return toDateTime(ok).date();
 }
 
 QDateTime Value::toDateTime(bool *ok) const {
