@@ -180,8 +180,6 @@ void PaintCells(QPainter& p, const TF1Book61& book, int sheet, const TAxis& rows
         if (!fill.isValid())
             continue;
         QRectF r = pc.Visible;
-        if (pc.Merge && !fill.isValid())
-            continue;
         if (o.GridLines && pc.Merge && f.PatternStyle == F1::PatternNone) {
             const double d = o.Cosmetic ? o.PixelTwips * scale : 5;
             r.adjust(d, d, -d / 2, -d / 2);
@@ -189,8 +187,6 @@ void PaintCells(QPainter& p, const TF1Book61& book, int sheet, const TAxis& rows
         p.fillRect(r, fill);
     }
     // Texts.
-    const TF1Separators sep = book.Separators();
-    Q_UNUSED(sep);
     for (const TSheetPaintCell& pc : cells) {
         const TF1Cell* cell = s.Cell(pc.Row, pc.Col);
         if (!cell || cell->Kind == F1::ValueKind::Empty)

@@ -39,30 +39,30 @@ bool IsCompoundFile(const QByteArray& data)
     return data.size() >= 512 && std::memcmp(data.constData(), cfbSignature, 8) == 0;
 }
 
-TCompoundReader::TCompoundReader(const QByteArray& data) : Data(Copy), Copy(data)
+TCompoundReader::TCompoundReader(const QByteArray& data) : Data(data)
 {
-    if (!IsCompoundFile(Copy))
+    if (!IsCompoundFile(Data))
         throw ECompoundFileError(QStringLiteral("Файл не является книгой Excel: нет заголовка составного документа."));
-    SectorShift = cfbU16(Copy, 30);
-    MiniShift = cfbU16(Copy, 32);
+    SectorShift = cfbU16(Data, 30);
+    MiniShift = cfbU16(Data, 32);
     if (SectorShift < 7 || SectorShift > 16 || MiniShift < 2 || MiniShift >= SectorShift)
         cfbDamaged();
-    const quint32 fatCount = cfbU32(Copy, 44);
-    const quint32 dirStart = cfbU32(Copy, 48);
-    MiniCutoff = cfbU32(Copy, 56);
-    const quint32 miniFatStart = cfbU32(Copy, 60);
-    const quint32 miniFatCount = cfbU32(Copy, 64);
-    quint32 difStart = cfbU32(Copy, 68);
-    const quint32 difCount = cfbU32(Copy, 72);
+    const quint32 fatCount = cfbU32(Data, 44);
+    const quint32 dirStart = cfbU32(Data, 48);
+    MiniCutoff = cfbU32(Data, 56);
+    const quint32 miniFatStart = cfbU32(Data, 60);
+    const quint32 miniFatCount = cfbU32(Data, 64);
+    quint32 difStart = cfbU32(Data, 68);
+    const quint32 difCount = cfbU32(Data, 72);
     const qsizetype sectorSize = qsizetype(1) << SectorShift;
-    const quint64 maxSectors = quint64(Copy.size()) / quint64(sectorSize) + 1;
+    const quint64 maxSectors = quint64(Data.size()) / quint64(sectorSize) + 1;
     if (fatCount > maxSectors || difCount > maxSectors || miniFatCount > maxSectors)
         cfbDamaged();
 
     // Sector numbers of the allocation table: 109 in the header, the rest in DIFAT sectors.
     std::vector<quint32> fatSectors;
     for (int i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
-        fatSectors.push_back(cfbU32(Copy, 76 + 4 * i));
+        fatSectors.push_back(cfbU32(Data, 76 + 4 * i));
     std::set<quint32> seen;
     const int perSector = int(sectorSize / 4);
     for (quint32 n = 0; n < difCount && fatSectors.size() < fatCount; ++n) {
@@ -183,8 +183,16 @@ QByteArray TCompoundReader::ReadStream(const QString& name) const
     throw ECompoundFileError(QStringLiteral("В файле нет потока \"%1\".").arg(name));
 }
 
-QByteArray WriteCompoundFile(const std::vector<std::pair<QString, QByteArray>>& streams)
+QByteArray WriteCompoundFile(const std::vector<std::pair<QString, QByteArray>>& unsortedStreams)
 {
+    // Siblings of the directory stand in the order of the format: shorter names first,
+    // then by the upper-case names; they are chained to the right in that order.
+    std::vector<std::pair<QString, QByteArray>> streams = unsortedStreams;
+    std::sort(streams.begin(), streams.end(), [](const auto& a, const auto& b) {
+        if (a.first.size() != b.first.size())
+            return a.first.size() < b.first.size();
+        return a.first.toUpper() < b.first.toUpper();
+    });
     constexpr qsizetype sectorSize = 512;
     constexpr quint32 perSector = 128;
     // Streams are kept out of the mini stream: short ones are padded up to the cut-off.

@@ -38,8 +38,7 @@ private:
     };
     QByteArray ReadChain(quint32 start, quint64 size, bool mini) const;
     QByteArray Sector(quint32 index) const;
-    const QByteArray& Data;
-    QByteArray Copy;
+    QByteArray Data;
     int SectorShift = 9;
     int MiniShift = 6;
     quint32 MiniCutoff = 4096;

@@ -386,3 +386,22 @@ TEST(XlsFile, DamageInsideTheRecordsNeverCrashes)
         }
     }
 }
+
+TEST(XlsCompoundFile, SeveralStreamsReadBackByName)
+{
+    QByteArray big(70000, 'x');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i % 251);
+    const std::vector<std::pair<QString, QByteArray>> streams{
+        {QStringLiteral("Workbook"), big},
+        {QStringLiteral("\x05SummaryInformation"), QByteArray("summary")},
+        {QStringLiteral("Book"), QByteArray(5000, 'b')}};
+    const QByteArray file = uCompoundFile::WriteCompoundFile(streams);
+    uCompoundFile::TCompoundReader r(file);
+    EXPECT_EQ(r.StreamNames().size(), 3);
+    EXPECT_EQ(r.ReadStream(QStringLiteral("workbook")), big);
+    EXPECT_EQ(r.ReadStream(QStringLiteral("Book")), QByteArray(5000, 'b'));
+    // A short stream is stored padded up to the mini-stream cut-off.
+    EXPECT_TRUE(r.ReadStream(QStringLiteral("\x05SummaryInformation")).startsWith("summary"));
+    EXPECT_THROW(r.ReadStream(QStringLiteral("Нет")), uCompoundFile::ECompoundFileError);
+}
