@@ -183,7 +183,8 @@ void TSheetWidget::paintEvent(QPaintEvent*)
     }
 
     // Headings and the corner.
-    const QColor headBg(0xEC, 0xEC, 0xEC), headSel(0xC8, 0xD4, 0xE8), headLine(0x9A, 0x9A, 0x9A);
+    const QColor headBg = FHeadingColor.isValid() ? FHeadingColor : QColor(0xEC, 0xEC, 0xEC);
+    const QColor headSel = headBg.darker(115), headLine(0x9A, 0x9A, 0x9A);
     QFont hf = font();
     hf.setPointSizeF(std::max(4.0, hf.pointSizeF() * FBook->ViewScale() / 100.0));
     p.setFont(hf);
@@ -721,6 +722,12 @@ void TSheetWidget::dropEvent(QDropEvent* e)
         return;
     emit DragDrop(row, col, e->mimeData());
     e->acceptProposedAction();
+    viewport()->update();
+}
+
+void TSheetWidget::SetHeadingColor(const QColor& color)
+{
+    FHeadingColor = color;
     viewport()->update();
 }
 

@@ -54,6 +54,11 @@ public:
     // Moves the active cell so that it is on the screen.
     void ShowActiveCell();
 
+    // Fill of the row and column headings and the corner (the user's background colour
+    // in the editor); invalid: the standard grey.
+    void SetHeadingColor(const QColor& color);
+    QColor HeadingColor() const { return FHeadingColor; }
+
 signals:
     // An in-cell edit is about to start with editText; setting cancel stops it.
     void StartEdit(QString& editText, bool& cancel);
@@ -105,6 +110,7 @@ private:
     int FEditRow = 0, FEditCol = 0;
     int FAnchorRow = 1, FAnchorCol = 1;
     bool FEditCancelled = false;
+    QColor FHeadingColor;
     bool FSyncing = false;
     enum { dsNone, dsCells, dsRows, dsCols, dsRowSize, dsColSize } FDragKind = dsNone;
     int FResizeIndex = 0;       // the row or column whose size is dragged

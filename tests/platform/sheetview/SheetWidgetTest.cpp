@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDragMoveEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -212,4 +214,54 @@ TEST(SheetWidget, ViewScaleSizesTheCells)
     w.Book()->SetViewScale(200);
     w.RefreshView();
     EXPECT_NEAR(w.RangeRect(2, 2, 2, 2).height(), 2 * h100, 2);
+}
+
+TEST(SheetWidget, EditBarHeadingColourAndDrops)
+{
+    TSheetWidget w;
+    w.resize(500, 300);
+    w.show();
+    TF1Book61* b = w.Book();
+    b->SetNumberRC(2, 2, 12.5);
+    b->SetActiveCell(2, 2);
+    EXPECT_EQ(w.EditBarHeight(), 0);
+    b->SetShowEditBar(true);
+    w.RefreshView();
+    EXPECT_GT(w.EditBarHeight(), 0);
+    auto* bar = w.findChild<QLineEdit*>(QStringLiteral("EditBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->text(), b->EntryRC(2, 2));
+    EXPECT_GE(w.viewport()->y(), w.EditBarHeight());
+    bar->setText(QStringLiteral("=12.5*2"));
+    emit bar->returnPressed();
+    EXPECT_DOUBLE_EQ(b->NumberRC(2, 2), 25);  // typed into the edit bar: the formula's value
+
+    w.SetHeadingColor(QColor(0xFF, 0xEE, 0xDD));
+    const QImage img = w.viewport()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(3, w.ColHeadingHeight() + w.RangeRect(5, 1, 5, 1).height() * 4 + 3).rgb() & 0xFFFFFF,
+              0xFFEEDDu);
+
+    bool accept = false;
+    int dropRow = 0, dropCol = 0;
+    QObject::connect(&w, &TSheetWidget::DragOver, [&](int, int, const QMimeData*, bool& a) { a = accept; });
+    QObject::connect(&w, &TSheetWidget::DragDrop, [&](int r, int c, const QMimeData* m) {
+        dropRow = r;
+        dropCol = c;
+        EXPECT_EQ(m->text(), QStringLiteral("ПОЛЕ"));
+    });
+    QMimeData mime;
+    mime.setText(QStringLiteral("ПОЛЕ"));
+    const QPoint at = w.RangeRect(3, 3, 3, 3).center();
+    QDragEnterEvent refused(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.viewport(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    accept = true;
+    QDragEnterEvent allowed(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.viewport(), &allowed);
+    EXPECT_TRUE(allowed.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.viewport(), &drop);
+    EXPECT_EQ(dropRow, 3);
+    EXPECT_EQ(dropCol, 3);
 }
