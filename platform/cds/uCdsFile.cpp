@@ -20,7 +20,6 @@ namespace cdsfile {
 
 using detail::Column;
 using detail::kMsPerDay;
-using detail::kNullLength;
 
 // ---------------------------------------------------------------------------------------
 // writing
@@ -630,9 +629,7 @@ void PacketParser::ReadValue(Column &col, const char *p, qsizetype n, const Fiel
             col.pool.resize(start);
             Fail(QStringLiteral("неверный текст в поле %1").arg(name));
         }
-        col.off.push_back(std::uint32_t(start));
-        col.len.push_back(std::uint32_t(col.pool.size() - start));
-        ++col.rows;
+        col.EndPooledText(start);
         return;
     }
     case FieldType::Integer: {

@@ -18,7 +18,7 @@ void Column::Reserve(std::size_t n) {
             c1.reserve(n);
         } else {
             off.reserve(n);
-            len.reserve(n);
+            len16.reserve(n);
         }
         break;
     default: i64.reserve(n); break;
@@ -34,7 +34,8 @@ void Column::Clear() {
     nulls = {};
     pool = {};
     off = {};
-    len = {};
+    len16 = {};
+    longLen = {};
     c1 = {};
     flag = type == FieldType::String && size == 1;
     rows = 0;
@@ -43,7 +44,7 @@ void Column::Clear() {
 
 std::size_t Column::Bytes() const {
     return i64.size() * 8 + i32.size() * 4 + f64.size() * 8 + u8.size() + nulls.size() * 8 +
-           pool.size() * 2 + off.size() * 4 + len.size() * 4 + c1.size() * 2;
+           pool.size() * 2 + off.size() * 4 + len16.size() * 2 + longLen.size() * 16 + c1.size() * 2;
 }
 
 void Column::GrowNulls() {
@@ -75,15 +76,15 @@ void Column::LeaveFlagLayout() {
     c1 = {};
     flag = false;
     off.reserve(chars.size());
-    len.reserve(chars.size());
+    len16.reserve(chars.size());
     for (char16_t c : chars) {
         off.push_back(std::uint32_t(pool.size()));
         if (c == kFlagNull) {
-            len.push_back(kNullLength);
+            PushLength(kNullLength);
         } else if (c == kFlagEmpty) {
-            len.push_back(0);
+            PushLength(0);
         } else {
-            len.push_back(1);
+            PushLength(1);
             pool.push_back(c);
         }
     }
@@ -101,7 +102,8 @@ void Column::AppendColumn(Column &&other) {
         pool.insert(pool.end(), other.pool.begin(), other.pool.end());
         off.reserve(off.size() + other.off.size());
         for (std::uint32_t o : other.off) off.push_back(o + base);
-        len.insert(len.end(), other.len.begin(), other.len.end());
+        for (const auto &[r, n] : other.longLen) longLen[std::uint32_t(rows + r)] = n;
+        len16.insert(len16.end(), other.len16.begin(), other.len16.end());
     } else {
         i64.insert(i64.end(), other.i64.begin(), other.i64.end());
         i32.insert(i32.end(), other.i32.begin(), other.i32.end());
@@ -132,10 +134,9 @@ void Column::AppendText(QStringView s) {
         }
         LeaveFlagLayout();
     }
-    off.push_back(std::uint32_t(pool.size()));
-    len.push_back(std::uint32_t(s.size()));
+    const std::size_t start = pool.size();
     pool.insert(pool.end(), s.utf16(), s.utf16() + s.size());
-    ++rows;
+    EndPooledText(start);
 }
 
 void Column::AppendNull() {
@@ -146,7 +147,7 @@ void Column::AppendNull() {
     }
     if (IsText()) {
         off.push_back(std::uint32_t(pool.size()));
-        len.push_back(kNullLength);
+        PushLength(kNullLength);
         ++rows;
         return;
     }
@@ -190,17 +191,17 @@ void Column::SetText(std::size_t r, QStringView s) {
         }
         LeaveFlagLayout();
     }
-    const std::uint32_t old = len[r];
+    const std::uint32_t old = LengthAt(r);
     if (old != kNullLength && std::size_t(s.size()) <= old) {
         // fits in place
         std::copy(s.utf16(), s.utf16() + s.size(), pool.begin() + off[r]);
         garbage += old - std::size_t(s.size());
-        len[r] = std::uint32_t(s.size());
+        SetLength(r, std::uint32_t(s.size()));
         return;
     }
     if (old != kNullLength) garbage += old;
     off[r] = std::uint32_t(pool.size());
-    len[r] = std::uint32_t(s.size());
+    SetLength(r, std::uint32_t(s.size()));
     pool.insert(pool.end(), s.utf16(), s.utf16() + s.size());
 }
 
@@ -209,8 +210,8 @@ void Column::Set(std::size_t r, const Value &v) {
         if (v.isNull() && flag) {
             c1[r] = kFlagNull;
         } else if (v.isNull()) {
-            if (len[r] != kNullLength) garbage += len[r];
-            len[r] = kNullLength;
+            if (LengthAt(r) != kNullLength) garbage += LengthAt(r);
+            SetLength(r, kNullLength);
         } else {
             SetText(r, v.rawText());
         }
@@ -233,9 +234,9 @@ void Column::CopyRow(std::size_t from, std::size_t to) {
         return;
     }
     if (IsText()) {
-        if (len[from] == kNullLength) {
-            if (len[to] != kNullLength) garbage += len[to];
-            len[to] = kNullLength;
+        if (LengthAt(from) == kNullLength) {
+            if (LengthAt(to) != kNullLength) garbage += LengthAt(to);
+            SetLength(to, kNullLength);
         } else {
             // the source text may move when the pool grows: copy it first
             const QString s = Text(from).toString();
@@ -253,15 +254,14 @@ void Column::AppendCopy(std::size_t from) {
         return;
     }
     if (IsText()) {
-        if (len[from] == kNullLength) {
+        if (LengthAt(from) == kNullLength) {
             AppendNull();
         } else {
-            const std::uint32_t o = off[from], n = len[from];
-            off.push_back(std::uint32_t(pool.size()));
-            len.push_back(n);
+            const std::uint32_t o = off[from], n = LengthAt(from);
+            const std::size_t start = pool.size();
             pool.reserve(pool.size() + n);
             for (std::uint32_t i = 0; i < n; ++i) pool.push_back(pool[o + i]);
-            ++rows;
+            EndPooledText(start);
         }
         return;
     }

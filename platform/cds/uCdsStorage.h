@@ -8,6 +8,7 @@
 #include "platform/cds/uCdsTypes.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace cds::detail {
@@ -38,7 +39,33 @@ struct Column {
     std::vector<std::uint8_t> u8;    // Boolean
     std::vector<std::uint64_t> nulls;  // non-text types: bit set = null
     std::vector<char16_t> pool;        // texts
-    std::vector<std::uint32_t> off, len;
+    std::vector<std::uint32_t> off;
+    // Lengths of texts: kLen16Null for null, kLen16Long for a text of 0xFFFE characters or
+    // more (its length then kept in longLen).
+    std::vector<std::uint16_t> len16;
+    std::unordered_map<std::uint32_t, std::uint32_t> longLen;
+    static constexpr std::uint16_t kLen16Null = 0xFFFF, kLen16Long = 0xFFFE;
+    std::uint32_t LengthAt(std::size_t r) const {
+        const std::uint16_t l = len16[r];
+        if (l == kLen16Null) return kNullLength;
+        if (l == kLen16Long) return longLen.at(std::uint32_t(r));
+        return l;
+    }
+    void PushLength(std::uint32_t n) {
+        if (n != kNullLength && n >= kLen16Long) longLen[std::uint32_t(len16.size())] = n;
+        len16.push_back(n == kNullLength ? kLen16Null : (n >= kLen16Long ? kLen16Long : std::uint16_t(n)));
+    }
+    void SetLength(std::size_t r, std::uint32_t n) {
+        if (len16[r] == kLen16Long) longLen.erase(std::uint32_t(r));
+        if (n != kNullLength && n >= kLen16Long) longLen[std::uint32_t(r)] = n;
+        len16[r] = n == kNullLength ? kLen16Null : (n >= kLen16Long ? kLen16Long : std::uint16_t(n));
+    }
+    // Ends a text appended to the pool from `start` on as the next row.
+    void EndPooledText(std::size_t start) {
+        off.push_back(std::uint32_t(start));
+        PushLength(std::uint32_t(pool.size() - start));
+        ++rows;
+    }
     // One-character texts (flags "0"/"1"): the character itself, kFlagNull or kFlagEmpty.
     // A longer text arriving later moves the column to the pool.
     bool flag = false;
@@ -58,7 +85,7 @@ struct Column {
 
     bool IsNull(std::size_t r) const {
         if (flag) return c1[r] == kFlagNull;
-        if (IsText()) return len[r] == kNullLength;
+        if (IsText()) return len16[r] == kLen16Null;
         return (nulls[r >> 6] >> (r & 63)) & 1u;
     }
     QStringView Text(std::size_t r) const {
@@ -67,7 +94,7 @@ struct Column {
             if (c >= kFlagEmpty) return {};
             return QStringView(c1.data() + r, 1);
         }
-        const std::uint32_t n = len[r];
+        const std::uint32_t n = LengthAt(r);
         if (n == kNullLength) return {};
         return QStringView(pool.data() + off[r], qsizetype(n));
     }

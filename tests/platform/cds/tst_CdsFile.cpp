@@ -162,6 +162,41 @@ TEST(CdsFile, CloseWritesTheFileOnlyWhenTheDataChanged) {
     EXPECT_EQ(again.FieldByName(u"DESCR_")->AsString(), "изменён");
 }
 
+TEST(CdsFile, VeryLongTextsSurviveEditsAndFiles) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("memo.cds");
+    const QString longText = QString(70000, QChar(u'ж')) + "конец";
+    ClientDataSet set;
+    set.SetFieldDefs({{"ID_", FieldType::Integer}, {"NOTE_", FieldType::Memo}});
+    set.CreateDataSet();
+    for (int i = 0; i < 3; ++i) {
+        set.Append();
+        set.SetValue(0, i);
+        set.SetValue(1, i == 1 ? longText : QStringLiteral("коротко"));
+        set.Post();
+    }
+    set.SetRecNo(2);
+    EXPECT_EQ(set.GetValue(1).toString(), longText);
+    set.SaveToFile(path);
+    ClientDataSet loaded;
+    loaded.LoadFromFile(path);
+    loaded.SetRecNo(2);
+    EXPECT_EQ(loaded.GetValue(1).toString(), longText);
+    loaded.Edit();
+    loaded.SetValue(1, "теперь короткий");  // shorter: rewritten in place
+    loaded.Post();
+    EXPECT_EQ(loaded.GetValue(1).toString(), "теперь короткий");
+    loaded.CancelUpdates();
+    EXPECT_EQ(loaded.GetValue(1).toString(), longText);
+    loaded.SetRecNo(3);
+    loaded.Edit();
+    loaded.SetValue(1, longText + longText);
+    loaded.Post();
+    EXPECT_EQ(loaded.GetValue(1).toString().size(), 2 * longText.size());
+    loaded.SetRecNo(1);
+    EXPECT_EQ(loaded.GetValue(1).toString(), "коротко");
+}
+
 TEST(CdsFile, ADestroyedSetWritesItsChanges) {
     QTemporaryDir dir;
     const QString path = dir.filePath("Sys0002.cds");
