@@ -266,11 +266,22 @@ void PaintCells(QPainter& p, const TF1Book61& book, int sheet, const TAxis& rows
         }
         p.save();
         p.setClipRect(clip.intersected(area), Qt::IntersectClip);
-        if (f.Rotation == 90 || f.Rotation == 180 || f.Rotation == 255) {
-            // Vertical texts: turned a quarter, read from the bottom up.
-            p.translate(textRect.bottomLeft());
-            p.rotate(-90);
-            p.drawText(QRectF(0, 0, pc.Rect.height(), textRect.width()), Qt::AlignVCenter | Qt::AlignHCenter, text);
+        if (f.Rotation == 255) {
+            // Letters stacked one under the other.
+            QString stacked;
+            for (QChar ch : text)
+                stacked += ch, stacked += u'\n';
+            stacked.chop(1);
+            p.drawText(pc.Rect, Qt::AlignCenter, stacked);
+        } else if (f.Rotation != 0) {
+            // Turned text: counter-clockwise for positive degrees, around the cell's centre.
+            const double deg = std::clamp(f.Rotation, -90, 90);
+            const bool steep = std::abs(deg) >= 45;
+            const QRectF box(-(steep ? pc.Rect.height() : pc.Rect.width()) / 2, -(steep ? pc.Rect.width() : pc.Rect.height()) / 2,
+                             steep ? pc.Rect.height() : pc.Rect.width(), steep ? pc.Rect.width() : pc.Rect.height());
+            p.translate(pc.Rect.center());
+            p.rotate(-deg);
+            p.drawText(box.adjusted(pad, 0, -pad, 0), Qt::AlignCenter | textFlags, text);
         } else {
             p.drawText(textRect, int(align) | textFlags, text);
         }

@@ -40,7 +40,8 @@ TXlsFormat xlsBindFormat(const TF1Format& f)
     x.HAlign = std::clamp(int(f.HAlign) - 1, 0, 6);
     x.VAlign = std::clamp(int(f.VAlign) - 1, 0, 2);
     x.WordWrap = f.WordWrap;
-    x.Rotation = std::clamp(f.Rotation, 0, 180);
+    // Files count 1..90 degrees up and 91..180 for 1..90 degrees down; 255 stacked letters.
+    x.Rotation = f.Rotation == 255 ? 255 : f.Rotation >= 0 ? std::min(f.Rotation, 90) : 90 + std::min(-f.Rotation, 90);
     x.Indent = std::clamp(f.Indent, 0, 15);
     TXlsBorder* sides[4] = {&x.Left, &x.Right, &x.Top, &x.Bottom};
     for (int i = 0; i < 4; ++i) {
@@ -72,7 +73,7 @@ TF1CellFormat xlsBindCellFormat(const TXlsFormat& x)
     c.SetAlignHorizontal(std::clamp(x.HAlign + 1, 1, 7));
     c.SetAlignVertical(std::clamp(x.VAlign + 1, 1, 3));
     c.SetWordWrap(x.WordWrap);
-    c.SetRotation(x.Rotation);
+    c.SetRotation(x.Rotation > 90 && x.Rotation <= 180 ? 90 - x.Rotation : x.Rotation);
     c.SetIndent(x.Indent);
     const TXlsBorder* sides[4] = {&x.Left, &x.Right, &x.Top, &x.Bottom};
     for (int i = 0; i < 4; ++i)

@@ -189,3 +189,25 @@ TEST_F(XlsBindingTest, FormulaTheEngineCannotTakeKeepsTheFilesValue)
     EXPECT_DOUBLE_EQ(b.NumberSRC(1, 1, 3), 4);
     EXPECT_FALSE(b.FormulaSRC(1, 1, 3).isEmpty());
 }
+
+TEST_F(XlsBindingTest, TurnedTextKeepsItsDirection)
+{
+    TF1Book61 b;
+    b.InitializeControl();
+    const int angles[] = {45, -30, 90, -90, 255};
+    for (int i = 0; i < 5; ++i) {
+        b.SetTextRC(1, i + 1, QStringLiteral("Текст"));
+        b.SetSelection(1, i + 1, 1, i + 1);
+        TF1CellFormat f;
+        f.SetRotation(angles[i]);
+        b.SetCellFormat(f);
+    }
+    const uXlsBook::TXlsWorkbook x = uXlsBinding::BookToXls(b);
+    const int inFile[] = {45, 120, 90, 180, 255};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(x.Formats[x.Sheets[0].Cell(1, i + 1)->Format].Rotation, inFile[i]) << angles[i];
+    TF1Book61 back;
+    uXlsBinding::XlsToBook(uXlsFile::ReadXls(uXlsFile::WriteXls(x, true)), back);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(back.CellFormat(1, 1, i + 1).Rotation, angles[i]);
+}
