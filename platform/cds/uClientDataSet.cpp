@@ -944,13 +944,21 @@ struct ClientDataSet::Impl {
                     status[id] = RecStatus::Modified;
                     log.push_back(id);
                 }
-                for (std::size_t i = 0; i < cols.size(); ++i)
-                    if (!cols[i].SameCell(id, editBuf[i])) cols[i].Set(id, editBuf[i]);
-                if (sort.active() || HasFilter()) {
-                    const std::size_t hint = cur;
-                    auto it = std::find(view.begin(), view.end(), id);
-                    if (it != view.end()) EraseFromView(std::size_t(it - view.begin()));
-                    PlaceInView(id, hint);
+                bool keyChanged = false;
+                for (std::size_t i = 0; i < cols.size(); ++i) {
+                    if (cols[i].SameCell(id, editBuf[i])) continue;
+                    cols[i].Set(id, editBuf[i]);
+                    keyChanged = keyChanged || std::find(sort.cols.begin(), sort.cols.end(), int(i)) != sort.cols.end();
+                }
+                StorageRow acc(this);
+                const bool leavesFilter = HasFilter() && !Passes(id, acc);
+                if (keyChanged || leavesFilter) {
+                    // the record moves (or leaves the view): the cursor did not move while editing
+                    std::size_t at = cur < view.size() && view[cur] == id
+                                         ? cur
+                                         : std::size_t(std::find(view.begin(), view.end(), id) - view.begin());
+                    if (at < view.size()) EraseFromView(at);
+                    PlaceInView(id, at);
                 }
             }
             if (!changed) {

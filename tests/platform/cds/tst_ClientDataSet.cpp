@@ -751,6 +751,27 @@ TEST(CdsIndex, LookupDoesNotMove) {
     EXPECT_THROW(set->Lookup("CODE_", {Value("b")}, "NOSUCH_"), Error);
 }
 
+TEST(CdsIndex, EditingWhileWalkingAnOrderedSetVisitsEachRecordOnce) {
+    auto set = MakeSet({{1, "в", ""}, {2, "а", ""}, {3, "б", ""}, {4, "а", ""}});
+    set->SetIndexFieldNames("CODE_;ID_");
+    QStringList visited;
+    for (set->First(); !set->Eof(); set->Next()) {
+        visited << set->FieldByName(u"ID_")->AsString();
+        set->Edit();
+        set->FieldByName(u"DESCR_")->SetValue("обработано");
+        set->Post();  // not a key field: the record keeps its place
+    }
+    EXPECT_EQ(visited, (QStringList{"2", "4", "3", "1"}));
+    EXPECT_EQ(set->ChangeCount(), 4);
+    // a key change moves the record and the cursor with it
+    set->First();
+    set->Edit();
+    set->FieldByName(u"CODE_")->SetValue("г");
+    set->Post();
+    EXPECT_EQ(set->RecNo(), 4);
+    EXPECT_EQ(Column(*set, "ID_"), (QStringList{"4", "3", "1", "2"}));
+}
+
 TEST(CdsIndex, IndexOnAMissingFieldIsRefused) {
     auto set = MakeSet({{1, "a", ""}});
     EXPECT_THROW(set->SetIndexFieldNames("NOSUCH_"), Error);
