@@ -19,8 +19,11 @@
 //
 // Meaning, as the SQL server has it:
 //   - a column compared with a literal: the literal is converted to the column's type
-//     (texts "dd.MM.yyyy" / "d.M.yyyy" / "yyyy-MM-dd" to dates, texts to numbers, "1"/"0"
-//     to booleans); a literal that does not convert makes the comparison false;
+//     once, when the condition is bound (texts "dd.MM.yyyy" / "d.M.yyyy" / "dd.MM.yy" /
+//     "yyyy-MM-dd" to dates, texts to numbers, "1"/"0" to booleans); a literal that does
+//     not convert is refused by Bind with a ConditionError, as the server refuses it;
+//   - a text column against a number compares the text as a number (rows whose text is
+//     not a number do not match);
 //   - texts compare case-sensitively, with trailing blanks ignored;
 //   - LIKE: "%" any run of characters, "_" one character, case-sensitive;
 //     STARTING WITH: the text begins with the operand, case-sensitive;

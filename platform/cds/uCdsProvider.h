@@ -7,7 +7,8 @@
 // maxRows > 0 repeatedly, one packet at a time, when it needs more rows (a cursor moving
 // past the rows read so far, RecordCount, a search, a filter or an index over all rows).
 // Fetch returns false once no rows remain; the data set then calls CloseStatement.
-// CloseStatement is also called when the data set closes before the end.
+// CloseStatement is also called when the data set closes before the end, and after a
+// Fetch that threw (the rows added before the failure stay; the reading ends there).
 // Refreshing a data set closes the statement and runs OpenStatement and Fetch again with
 // the same text; providers need no separate refresh operation.
 //
