@@ -140,6 +140,8 @@ TXlsWorkbook BookToXls(const TF1Book61& book)
         });
         for (int r = 1; r <= int(s.Rows.size()); ++r) {
             const TF1RowData& rd = s.Rows[size_t(r - 1)];
+            if (rd.FormatId)
+                xs.Rows[r].Format = fmt(rd.FormatId);
             if (rd.Hidden || rd.Height >= 0) {
                 TXlsRow& xr = xs.Rows[r];
                 xr.Hidden = rd.Hidden;
@@ -287,6 +289,17 @@ void XlsToBook(const TXlsWorkbook& x, TF1Book61& book)
             if (row.Hidden)
                 book.SetRowHidden(r, r, true);
         }
+        // Formats of whole columns and rows first: the cells' own formats come over them.
+        for (const auto& [c, col] : s.Cols)
+            if (col.Format > 0 && col.Format < int(cellFormats.size()) && c <= F1::MaxCol) {
+                book.SetSelection(1, c, F1::MaxRow, c);
+                book.SetCellFormat(cellFormats[size_t(col.Format)]);
+            }
+        for (const auto& [r, row] : s.Rows)
+            if (row.Format > 0 && row.Format < int(cellFormats.size()) && r <= F1::MaxRow) {
+                book.SetSelection(r, 1, r, F1::MaxCol);
+                book.SetCellFormat(cellFormats[size_t(row.Format)]);
+            }
         // Values and formulas, then formats by runs of equal format along each row.
         for (const auto& [r, cols] : s.Cells) {
             if (r > F1::MaxRow)

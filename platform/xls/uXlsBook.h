@@ -110,6 +110,7 @@ struct TXlsRow {
     int Height = -1;              // twips; -1: the default height
     bool Hidden = false;
     bool Auto = false;            // the height was measured from the contents, not set
+    int Format = -1;              // format of the row's empty cells; -1: none
 };
 
 struct TXlsSheet {

@@ -592,6 +592,8 @@ void TXlsReader::ReadSheet(TXlsSheet& s, int index, qsizetype offset)
                 ri.Height = h & 0x7FFF;
             ri.Hidden = grbit & 0x20;
             ri.Auto = !(grbit & 0x40);
+            if ((grbit & 0x80) && (GetU16(b, 14) & 0x0FFF) != 15)
+                ri.Format = FormatOfXf(GetU16(b, 14) & 0x0FFF);
             if (ri.Height == s.DefaultRowHeight && ri.Auto)
                 ri.Height = -1;
             break;
@@ -604,6 +606,8 @@ void TXlsReader::ReadSheet(TXlsSheet& s, int index, qsizetype offset)
                 TXlsColumn& ci = s.Cols[c + 1];
                 ci.Width = ColUnitsToTwips(width);
                 ci.Hidden = grbit & 1;
+                if (GetU16(b, 6) != 15)
+                    ci.Format = FormatOfXf(GetU16(b, 6));
             }
             break;
         }

@@ -544,7 +544,7 @@ void TXlsWriter::CellRecords(TXlsRecordBuffer& o, const TXlsSheet& s, int sheetI
     for (const auto& [r, cols] : s.Cells)
         rows.push_back(r);
     for (const auto& [r, info] : s.Rows)
-        if (!s.Cells.count(r) && (info.Height >= 0 || info.Hidden))
+        if (!s.Cells.count(r) && (info.Height >= 0 || info.Hidden || info.Format >= 0))
             rows.push_back(r);
     std::sort(rows.begin(), rows.end());
     std::size_t i = 0;
@@ -569,8 +569,9 @@ void TXlsWriter::CellRecords(TXlsRecordBuffer& o, const TXlsSheet& s, int sheetI
             B::U16(b, r - 1); B::U16(b, first); B::U16(b, last);
             B::U16(b, sized ? ri->second.Height : s.DefaultRowHeight);
             B::U16(b, 0); B::U16(b, 0);
-            B::U16(b, 0x0100 | (hidden ? 0x20 : 0) | (custom ? 0x40 : 0));
-            B::U16(b, 15);
+            const bool formatted = ri != s.Rows.end() && ri->second.Format >= 0;
+            B::U16(b, 0x0100 | (hidden ? 0x20 : 0) | (custom ? 0x40 : 0) | (formatted ? 0x80 : 0));
+            B::U16(b, formatted ? Xf(ri->second.Format) : 15);
             o.Rec(rtRow, b);
         }
         for (std::size_t k = i; k < j; ++k) {

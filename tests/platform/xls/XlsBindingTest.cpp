@@ -211,3 +211,23 @@ TEST_F(XlsBindingTest, TurnedTextKeepsItsDirection)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(back.CellFormat(1, 1, i + 1).Rotation, angles[i]);
 }
+
+TEST_F(XlsBindingTest, FormatsOfWholeRowsAndColumnsTravel)
+{
+    TF1Book61 b;
+    b.InitializeControl();
+    b.SetSelection(1, 3, F1::MaxRow, 3);
+    TF1CellFormat colFmt;
+    colFmt.SetFontItalic(true);
+    b.SetCellFormat(colFmt);
+    b.SetSelection(4, 1, 4, F1::MaxCol);
+    TF1CellFormat rowFmt;
+    rowFmt.SetFontBold(true);
+    b.SetCellFormat(rowFmt);
+    b.SetNumberRC(1, 1, 1);
+    TF1Book61 back;
+    uXlsBinding::XlsToBook(uXlsFile::ReadXls(uXlsFile::WriteXls(uXlsBinding::BookToXls(b), true)), back);
+    EXPECT_TRUE(back.CellFormat(1, 10, 3).Font.Italic);
+    EXPECT_TRUE(back.CellFormat(1, 4, 7).Font.Bold);
+    EXPECT_FALSE(back.CellFormat(1, 5, 7).Font.Bold);
+}
