@@ -3,6 +3,7 @@
 #include "platform/dbase/uDbfCodePage.h"
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfIndex.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -284,7 +285,17 @@ bool TDbfQuery::Fetch(int maxRows, const std::function<void(std::vector<cds::Val
 
 // ---------------------------------------------------------------- the database
 
-TDbfDatabase::TDbfDatabase(const QString& folder) : FFolder(QDir::cleanPath(folder)) {}
+TDbfDatabase::TDbfDatabase(const QString& folder) : FFolder(QDir::cleanPath(folder))
+{
+    // Markers of transactions that died long ago, once no journal is left to need them.
+    const QDir dir(FFolder);
+    if (!dir.entryList({QStringLiteral("*.JNL"), QStringLiteral("*.jnl")}, QDir::Files).isEmpty())
+        return;
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("DN*.TXN")}, QDir::Files))
+        if (fi.lastModified() < old)
+            QFile::remove(fi.filePath());
+}
 
 TDbfDatabase::~TDbfDatabase() { CloseTables(); }
 
@@ -361,17 +372,45 @@ void TDbfDatabase::Commit()
     FInTransaction = false;
     auto pending = std::move(FTransactions);
     FTransactions.clear();
-    std::exception_ptr first;
-    for (auto& [table, tr] : pending) {
-        try {
+    std::vector<TDbfTransaction*> changed;
+    for (auto& [table, tr] : pending)
+        if (tr->HasChanges())
+            changed.push_back(tr.get());
+    if (changed.size() <= 1) {
+        for (auto& [table, tr] : pending)
             tr->Commit();
-        } catch (...) {
-            if (!first)
-                first = std::current_exception();
-        }
+        return;
     }
-    if (first)
-        std::rethrow_exception(first);
+    // Several tables: every journal names a marker file of this transaction. Until the marker
+    // is removed an opener rolls each table back; once it is gone the changes stay.
+    static int counter = 0;
+    const QString markerName = QStringLiteral("DN%1_%2_%3.TXN")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(QDateTime::currentMSecsSinceEpoch())
+                                   .arg(++counter);
+    const QString marker = FFolder + QLatin1Char('/') + markerName;
+    {
+        TDbfFile m;
+        if (!m.Open(marker, TDbfFile::omCreateNew) || !m.Sync() || !DbfSyncDirectory(FFolder))
+            throw EDbfError(dbeIo, QStringLiteral("Не удалось начать запись изменений: ") + DbfSystemErrorText(m.LastError()), marker);
+    }
+    try {
+        for (TDbfTransaction* tr : changed)
+            tr->Prepare(markerName);
+        for (TDbfTransaction* tr : changed)
+            tr->Apply();
+        DbfCrashAt(5);
+    } catch (...) {
+        for (TDbfTransaction* tr : changed)
+            tr->Abort();
+        QFile::remove(marker);
+        throw;
+    }
+    QFile::remove(marker);  // the commit point
+    DbfSyncDirectory(FFolder);
+    DbfCrashAt(6);
+    for (auto& [table, tr] : pending)
+        tr->Finish();
 }
 
 void TDbfDatabase::Rollback()

@@ -23,6 +23,16 @@ QString DbfSystemErrorText(int err)
     return QString::number(err) + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(err)) + QStringLiteral(")");
 }
 
+bool DbfSyncDirectory(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
 TDbfFile::~TDbfFile() { Close(); }
 
 TDbfFile::TDbfFile(TDbfFile&& other) noexcept : FFd(other.FFd), FErrno(other.FErrno), FReadOnly(other.FReadOnly), FPath(other.FPath)

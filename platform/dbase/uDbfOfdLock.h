@@ -57,6 +57,9 @@ private:
 int DbfLockTimeoutMs();
 void SetDbfLockTimeoutMs(int ms);
 
+// Makes the entries of a folder (files created, renamed, removed) durable.
+bool DbfSyncDirectory(const QString& folder);
+
 // Text of an errno for messages.
 QString DbfSystemErrorText(int err);
 

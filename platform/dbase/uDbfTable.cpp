@@ -773,6 +773,13 @@ void TDbfTable::Recover()
         const uint64_t sum = r.U64();
         if (sum == Fnv64(b, bodyLen)) {
             TJournalReader j{b, 8};
+            const QString master = QString::fromUtf8(j.Bytes(j.U32()));
+            if (!master.isEmpty() && !QFileInfo::exists(QFileInfo(FPath).path() + QLatin1Char('/') + master)) {
+                // The save was part of a transaction over several tables that reached its
+                // commit: the changes stay.
+                QFile::remove(jp);
+                return;
+            }
             const uint64_t dbfSize = j.U64();
             const uint64_t memoSize = j.U64();
             const QByteArray header = j.Bytes(j.U32());
@@ -1148,7 +1155,9 @@ TDbfTransaction::TDbfTransaction(TDbfTable& table) : FTable(table)
 
 TDbfTransaction::~TDbfTransaction()
 {
-    if (FActive)
+    if (FPrepared)
+        Abort();
+    else if (FActive)
         Rollback();
 }
 
@@ -1293,142 +1302,170 @@ void TDbfTransaction::SetDeleted(uint32_t recNo, bool deleted)
     stored = img;
 }
 
-void TDbfTransaction::Commit()
+void TDbfTransaction::Prepare(const QString& masterName)
 {
     if (!FActive)
         throw EDbfError(dbeIo, QStringLiteral("Транзакция не начата"), FTable.Path());
-    if (FImages.empty()) {
-        Rollback();
+    if (FPrepared || FImages.empty())
         return;
-    }
     TDbfTable& t = FTable;
-    t.LockExclusive();
-    struct TSentinelGuard
-    {
-        TDbfTable& T;
-        ~TSentinelGuard() { T.Unlock(); }
-    } sentinel{t};
-    const int64_t recBase = t.FHeaderLength;
-    const int64_t dbfSize = t.FFile.Size();
-    const int64_t appendAt = recBase + int64_t(FBaseCount) * t.FRecordLength;
-    int64_t memoSize = -1;
-    QByteArray memoHead;
-    if (t.FMemo) {
-        memoSize = t.FMemo->File().Size();
-        memoHead.resize(4);
-        t.FMemo->File().ReadAt(0, memoHead.data(), 4);
-    }
-    // Make sure the index is loaded (and current) before the table changes under it.
-    TDbfIndexSet* set = t.Indexes();
+    t.LockExclusive();  // readers wait from here to Finish or Abort
+    try {
+        const int64_t recBase = t.FHeaderLength;
+        const int64_t dbfSize = t.FFile.Size();
+        const int64_t appendAt = recBase + int64_t(FBaseCount) * t.FRecordLength;
+        int64_t memoSize = -1;
+        QByteArray memoHead;
+        if (t.FMemo) {
+            memoSize = t.FMemo->File().Size();
+            memoHead.resize(4);
+            t.FMemo->File().ReadAt(0, memoHead.data(), 4);
+        }
+        // Make sure the index is loaded (and current) before the table changes under it.
+        t.Indexes();
 
-    // 1. The undo journal.
-    QByteArray j;
-    j.append(JournalMagic, 8);
-    AppendU64(j, uint64_t(dbfSize));
-    AppendU64(j, memoSize < 0 ? ~uint64_t(0) : uint64_t(memoSize));
-    QByteArray head(t.FHeaderLength, Qt::Uninitialized);
-    if (!t.FFile.ReadAt(0, head.data(), head.size()))
-        t.ThrowCorrupt(QStringLiteral("заголовок не читается"));
-    AppendU32(j, uint32_t(head.size()));
-    j.append(head);
-    AppendU32(j, uint32_t(memoHead.size()));
-    j.append(memoHead);
-    uint32_t images = uint32_t(FOriginal.size());
-    const bool tail = dbfSize > appendAt && FCount > FBaseCount;
-    if (tail)
-        ++images;
-    AppendU32(j, images);
-    for (const auto& [r, img] : FOriginal) {
-        AppendU64(j, uint64_t(recBase + int64_t(r - 1) * t.FRecordLength));
-        AppendU32(j, uint32_t(img.size()));
-        j.append(img);
-    }
-    if (tail) {
-        QByteArray rest(int(dbfSize - appendAt), Qt::Uninitialized);
-        t.FFile.ReadAt(appendAt, rest.data(), rest.size());
-        AppendU64(j, uint64_t(appendAt));
-        AppendU32(j, uint32_t(rest.size()));
-        j.append(rest);
-    }
-    AppendU64(j, Fnv64(j, int(j.size())));
-    j.append(JournalTrailer, 8);
-    const QString jp = JournalPathOf(t);
-    {
+        QByteArray j;
+        j.append(JournalMagic, 8);
+        const QByteArray master = masterName.toUtf8();
+        AppendU32(j, uint32_t(master.size()));
+        j.append(master);
+        AppendU64(j, uint64_t(dbfSize));
+        AppendU64(j, memoSize < 0 ? ~uint64_t(0) : uint64_t(memoSize));
+        QByteArray head(t.FHeaderLength, Qt::Uninitialized);
+        if (!t.FFile.ReadAt(0, head.data(), head.size()))
+            t.ThrowCorrupt(QStringLiteral("заголовок не читается"));
+        AppendU32(j, uint32_t(head.size()));
+        j.append(head);
+        AppendU32(j, uint32_t(memoHead.size()));
+        j.append(memoHead);
+        uint32_t images = uint32_t(FOriginal.size());
+        const bool tail = dbfSize > appendAt && FCount > FBaseCount;
+        if (tail)
+            ++images;
+        AppendU32(j, images);
+        for (const auto& [r, img] : FOriginal) {
+            AppendU64(j, uint64_t(recBase + int64_t(r - 1) * t.FRecordLength));
+            AppendU32(j, uint32_t(img.size()));
+            j.append(img);
+        }
+        if (tail) {
+            QByteArray rest(int(dbfSize - appendAt), Qt::Uninitialized);
+            t.FFile.ReadAt(appendAt, rest.data(), rest.size());
+            AppendU64(j, uint64_t(appendAt));
+            AppendU32(j, uint32_t(rest.size()));
+            j.append(rest);
+        }
+        AppendU64(j, Fnv64(j, int(j.size())));
+        j.append(JournalTrailer, 8);
+        const QString jp = JournalPathOf(t);
         TDbfFile jf;
         if (!jf.Open(jp, TDbfFile::omReadWriteCreate) || !jf.Truncate(0) || !jf.WriteAt(0, j.constData(), j.size()) || !jf.Sync()) {
             const int err = jf.LastError();
             jf.Close();
             QFile::remove(jp);
-            Rollback();
             throw EDbfError(dbeIo, QStringLiteral("Не удалось записать журнал изменений: ") + DbfSystemErrorText(err), jp);
         }
-    }
-    CrashAt(1);
-
-    // 2. The changes themselves; any failure restores the files from the journal.
-    try {
-        auto ioFail = [&](TDbfFile& f) {
-            throw EDbfError(dbeIo, QStringLiteral("Ошибка записи: ") + DbfSystemErrorText(f.LastError()), f.Path());
-        };
-        if (!FMemoAppends.empty()) {
-            TDbfMemoFile* m = t.FMemo.get();
-            uint32_t at = m->NextFreeBlock();
-            QByteArray all;
-            for (const QByteArray& data : FMemoAppends) {
-                uint32_t used = 0;
-                all.append(m->BuildBlocks(data, used));
-            }
-            if (!m->File().WriteAt(int64_t(at) * m->BlockSize(), all.constData(), all.size()))
-                ioFail(m->File());
-            at = uint32_t(at + all.size() / m->BlockSize());
-            if (!m->WriteNextFree(at) || !m->File().Sync())
-                ioFail(m->File());
-        }
-        QByteArray appendBuf;
-        for (const auto& [r, img] : FImages) {
-            if (r <= FBaseCount) {
-                if (!t.FFile.WriteAt(recBase + int64_t(r - 1) * t.FRecordLength, img.constData(), img.size()))
-                    ioFail(t.FFile);
-            } else {
-                appendBuf.append(img);
-            }
-        }
-        if (!appendBuf.isEmpty()) {
-            appendBuf.append('\x1A');
-            if (!t.FFile.WriteAt(appendAt, appendBuf.constData(), appendBuf.size()))
-                ioFail(t.FFile);
-        }
-        CrashAt(2);
-        const uint32_t stamp = t.FStamp + 1;
-        t.WriteHeaderCounts(FCount, stamp);
-        if (!t.FFile.Sync())
-            ioFail(t.FFile);
-        CrashAt(3);
-        if (set) {
-            for (const auto& [r, img] : FImages) {
-                auto orig = FOriginal.find(r);
-                set->Replace(t, r, orig == FOriginal.end() ? nullptr : &orig->second, &img);
-            }
-            set->Save(t.CompanionPath("MDX"), FCount, stamp);
-        }
     } catch (...) {
+        t.Unlock();
+        throw;
+    }
+    FPrepared = true;
+    CrashAt(1);
+}
+
+void TDbfTransaction::Apply()
+{
+    if (!FPrepared)
+        return;
+    TDbfTable& t = FTable;
+    const int64_t recBase = t.FHeaderLength;
+    const int64_t appendAt = recBase + int64_t(FBaseCount) * t.FRecordLength;
+    auto ioFail = [&](TDbfFile& f) {
+        throw EDbfError(dbeIo, QStringLiteral("Ошибка записи: ") + DbfSystemErrorText(f.LastError()), f.Path());
+    };
+    if (!FMemoAppends.empty()) {
+        TDbfMemoFile* m = t.FMemo.get();
+        uint32_t at = m->NextFreeBlock();
+        QByteArray all;
+        for (const QByteArray& data : FMemoAppends) {
+            uint32_t used = 0;
+            all.append(m->BuildBlocks(data, used));
+        }
+        if (!m->File().WriteAt(int64_t(at) * m->BlockSize(), all.constData(), all.size()))
+            ioFail(m->File());
+        at = uint32_t(at + all.size() / m->BlockSize());
+        if (!m->WriteNextFree(at) || !m->File().Sync())
+            ioFail(m->File());
+    }
+    QByteArray appendBuf;
+    for (const auto& [r, img] : FImages) {
+        if (r <= FBaseCount) {
+            if (!t.FFile.WriteAt(recBase + int64_t(r - 1) * t.FRecordLength, img.constData(), img.size()))
+                ioFail(t.FFile);
+        } else {
+            appendBuf.append(img);
+        }
+    }
+    if (!appendBuf.isEmpty()) {
+        appendBuf.append('\x1A');
+        if (!t.FFile.WriteAt(appendAt, appendBuf.constData(), appendBuf.size()))
+            ioFail(t.FFile);
+    }
+    CrashAt(2);
+    const uint32_t stamp = t.FStamp + 1;
+    t.WriteHeaderCounts(FCount, stamp);
+    if (!t.FFile.Sync())
+        ioFail(t.FFile);
+    CrashAt(3);
+    if (TDbfIndexSet* set = t.FIndexes.get()) {
+        for (const auto& [r, img] : FImages) {
+            auto orig = FOriginal.find(r);
+            set->Replace(t, r, orig == FOriginal.end() ? nullptr : &orig->second, &img);
+        }
+        set->Save(t.CompanionPath("MDX"), FCount, stamp);
+    }
+}
+
+void TDbfTransaction::Finish()
+{
+    if (FPrepared) {
+        QFile::remove(JournalPathOf(FTable));  // the journal goes last
+        FPrepared = false;
+        FTable.Unlock();
+    }
+    Rollback();  // forgets the images, releases the writer's lock
+}
+
+void TDbfTransaction::Abort()
+{
+    if (FPrepared) {
         try {
-            t.Recover();
-            t.RefreshCount();
+            FTable.Recover();
+            FTable.RefreshCount();
         } catch (...) {
         }
-        t.FIndexes.reset();
-        Rollback();
+        FTable.FIndexes.reset();
+        FPrepared = false;
+        FTable.Unlock();
+    }
+    Rollback();
+}
+
+void TDbfTransaction::Commit()
+{
+    if (!FActive)
+        throw EDbfError(dbeIo, QStringLiteral("Транзакция не начата"), FTable.Path());
+    try {
+        Prepare(QString());
+        Apply();
+    } catch (...) {
+        Abort();
         throw;
     }
     CrashAt(4);
-    // 3. Done: the journal goes last.
-    QFile::remove(jp);
-    FImages.clear();
-    FOriginal.clear();
-    FMemoAppends.clear();
-    FActive = false;
-    t.UnlockWriter();
+    Finish();
 }
+
+void DbfCrashAt(int point) { CrashAt(point); }
 
 } // namespace dbase

@@ -97,6 +97,13 @@ public:
     bool IsStaged(uint32_t recNo) const { return FImages.count(recNo) != 0; }
     void Commit();
     void Rollback();
+    // Commit in steps, for a transaction over several tables: Prepare writes the undo journal
+    // (naming the folder's transaction marker, whose removal is the commit point of them all),
+    // Apply writes the changes, Finish removes the journal, Abort undoes what Apply wrote.
+    void Prepare(const QString& masterName);
+    void Apply();
+    void Finish();
+    void Abort();
 
 private:
     friend class TDbfTable;
@@ -106,6 +113,7 @@ private:
 
     TDbfTable& FTable;
     bool FActive = false;
+    bool FPrepared = false;
     uint32_t FBaseCount = 0;   // records when the transaction began
     uint32_t FCount = 0;
     std::map<uint32_t, QByteArray> FImages;           // changed and appended records
@@ -228,6 +236,7 @@ private:
 // Makes this process stop (_exit(86)) at a step of the next commit: 1 after the journal,
 // 2 after the records, 3 after the header, 4 after the index. For crash tests only.
 void DbfSetCrashPointForTests(int point);
+void DbfCrashAt(int point);  // stops here when told to (5 and 6: the folder's commit)
 
 // Encodes the value of one field into its bytes; throws dbeValue when it does not fit.
 void DbfEncodeValue(const TDbfFieldDef& f, char* dst, const QVariant& value, uint32_t memoBlock = 0);

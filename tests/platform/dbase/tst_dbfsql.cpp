@@ -4,6 +4,8 @@
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfProvider.h"
 #include <QDir>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace dbase;
 
@@ -377,4 +379,51 @@ TEST_F(DbfSqlTest, RenameCarriesMemoAndIndexAndDropRemovesEverything)
     Db->RenameTable(QStringLiteral("NOSUCH"), QStringLiteral("OTHER"));  // nothing to move
     Db->DropTable(QStringLiteral("tempbase"));
     EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("tempbase.*"), QStringLiteral("TEMPBASE.*")}, QDir::Files), QStringList());
+}
+
+TEST_F(DbfSqlTest, TransactionOverTwoTablesSurvivesACrashWhole)
+{
+    Db->CreateTable(QStringLiteral("LINES"), {TDbfFieldDef::Numeric("ID_", 10, 0), TDbfFieldDef::Memo("NOTE_")});
+    const QString docs = Db->TablePath(QStringLiteral("DOCS"));
+    const QString lines = Db->TablePath(QStringLiteral("LINES"));
+    Db->CloseTables();
+    const QByteArray docsBefore = dbftest::ReadAll(docs);
+    const QByteArray linesBefore = dbftest::ReadAll(lines);
+    // 1, 3: inside the first table's save; 5: both written, before the commit point;
+    // 6: after it.
+    for (const int point : {1, 3, 5, 6}) {
+        SCOPED_TRACE(point);
+        dbftest::WriteAll(docs, docsBefore);
+        dbftest::WriteAll(lines, linesBefore);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TDbfDatabase db(Dir.path());
+            db.StartTransaction();
+            db.ExecSQL(QStringLiteral("DELETE FROM DOCS WHERE (ID_ = 1)"));
+            db.ExecSQL(QStringLiteral("INSERT INTO LINES (ID_) SELECT ID_ FROM DOCS WHERE (connect_ = 5)"));
+            DbfSetCrashPointForTests(point);
+            db.Commit();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 86);
+        TDbfDatabase db(Dir.path());
+        std::vector<qint64> docIds, lineIds;
+        db.Select(QStringLiteral("SELECT ID_ FROM DOCS"))->Fetch(-1, [&](std::vector<cds::Value>& r) { docIds.push_back(r[0].toInt()); });
+        db.Select(QStringLiteral("SELECT ID_ FROM LINES"))->Fetch(-1, [&](std::vector<cds::Value>& r) { lineIds.push_back(r[0].toInt()); });
+        if (point == 6) {
+            EXPECT_EQ(docIds, (std::vector<qint64>{2, 3, 4, 5, 6}));
+            EXPECT_EQ(lineIds, (std::vector<qint64>{3, 5}));
+        } else {
+            EXPECT_EQ(docIds, (std::vector<qint64>{1, 2, 3, 4, 5, 6}));
+            EXPECT_TRUE(lineIds.empty());
+            db.CloseTables();
+            EXPECT_EQ(dbftest::ReadAll(docs), docsBefore);
+            EXPECT_EQ(dbftest::ReadAll(lines), linesBefore);
+        }
+        EXPECT_EQ(QDir(Dir.path()).entryList({QStringLiteral("*.JNL"), QStringLiteral("*.jnl")}, QDir::Files), QStringList());
+    }
 }
