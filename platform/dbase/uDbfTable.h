@@ -1,9 +1,12 @@
 #pragma once
 // One dBASE table file: the header and field descriptors of level 4 (dBASE IV) and level 7,
-// records with their deleted flag, cp866 texts and the memo companion. Reads take a shared
-// lock of the table file and writes an exclusive one, so readers never see half a save;
-// every save is a local transaction with an undo journal beside the table, rolled back by
-// the next opener when the writer died in the middle.
+// records with their deleted flag, cp866 texts and the memo companion.
+// Locks (byte ranges far beyond the data, open file description locks): a reader holds the
+// table shared while it reads; a save holds the writer's byte from its start, so one
+// program saves at a time, and the table exclusively only while it writes, so readers
+// never see half a save. Waiters queue at a turnstile byte; every wait is bounded.
+// Every save is a local transaction with an undo journal beside the table ("<table>.JNL"),
+// rolled back by the next opener when the writer died in the middle.
 #include "platform/dbase/uDbfMemo.h"
 #include "platform/dbase/uDbfOfdLock.h"
 #include <QDate>
