@@ -453,12 +453,23 @@ void TXlsWriter::SstRecords()
         rec.clear();
         type = rtContinue;
     };
+    // The index for EXTSST: every bucket's first string, its place in the stream and in its
+    // record; buckets of at least 8 strings, no more than 1024 of them (one record).
+    const int bucket = std::max<int>(8, int((Sst.size() + 1023) / 1024));
+    QByteArray ext;
+    B::U16(ext, bucket);
+    int index = 0;
     for (const QString& s : Sst) {
         bool wide = false;
         for (QChar c : s)
             if (c.unicode() > 0xFF) { wide = true; break; }
         if (rec.size() + 3 + (wide ? 2 : 1) > 8224)
             flush();
+        if (index++ % bucket == 0) {
+            B::U32(ext, quint32(Out.Data.size() + 4 + rec.size()));
+            B::U16(ext, int(4 + rec.size()));
+            B::U16(ext, 0);
+        }
         B::U16(rec, int(s.size()));
         B::U8(rec, wide ? 1 : 0);
         const int charSize = wide ? 2 : 1;
@@ -479,6 +490,7 @@ void TXlsWriter::SstRecords()
         }
     }
     flush();
+    Out.Rec(rtExtSst, ext);
 }
 
 void TXlsWriter::FormulaCell(TXlsRecordBuffer& o, int r, int c, const TXlsCell& cell, int sheetIndex)
