@@ -1,0 +1,373 @@
+#include "tServicesFixture.h"
+
+#include "core/util/uMessageBox.h"
+#include "platform/firebird/uFbClient.h"
+#include "shell/console/uAppConfig.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tServicesFixture {
+
+namespace {
+
+const char* const kRef = "ID_:N:9 CONNECT_:N:9 OWNER_:N:9 PARENT_:N:9 CODE_:C:20 DESCR_:C:150 ELEMENT_:L:1 DEL_:L:1 LVL_:N:9";
+
+struct TTableSpec
+{
+    const char* Key;
+    const char* Code;
+    int Id;
+    bool Reference;     // starts with the columns of every reference book
+    const char* Columns;
+};
+
+const TTableSpec kTables[] = {
+    {"ПАРАМЕТРЫ.ОБЩИЕ", "PARM0001", 52, false,
+     "ID_:N:9 CONNECT_:N:9 EXEVER_:C:20 SYSVER_:D:8 IDCUR_:N:9 ISBUDJET_:L:1 ISBT_:L:1 ISBU_:L:1 ISAU_:L:1 "
+     "ISIFIN05_:L:1 ISNU_:L:1 ISNMINVIB_:L:1 BDATEITOG_:D:8 EDATEITOG_:D:8"},
+    {"СПРАВОЧНИК.СПРАВОЧНИКИ", "SET0001", 1, true,
+     "KIND_:C:60 SKIND_:C:60 LEVEL_:N:2 LISTMODE_:L:1 PRESENT_:C:1 AUTONUM_:C:20 UNICODE_:C:1 TYPECODE_:C:1 "
+     "LENCODE_:N:4 ROCHOOSE_:L:1 ACCTMASK_:C:40"},
+    {"СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "SET0002", 2, true,
+     "IDSC1_:N:9 IDSC2_:N:9 IDSC3_:N:9 IDSC4_:N:9 IDSC5_:N:9 SC1S_:L:1 SC2S_:L:1 SC3S_:L:1 SC4S_:L:1 SC5S_:L:1 "
+     "SC1O_:L:1 SC2O_:L:1 SC3O_:L:1 SC4O_:L:1 SC5O_:L:1 RAZVSALDO_:L:1 ACTIVITY_:C:1 VALUTA_:L:1 QUANTITY_:L:1 "
+     "NOBALANCE_:L:1 NBTECH_:L:1 NBNU_:L:1 IFIN_:C:2 NOUSE_:L:1 ISNOBT_:L:1 ISNOBU_:L:1 ISNOAVT_:L:1"},
+    {"СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ", "SET0011", 11, true,
+     "IDSC1_:N:9 IDSC2_:N:9 IDSC3_:N:9 IDSC4_:N:9 IDSC5_:N:9 SC1S_:L:1 SC2S_:L:1 SC3S_:L:1 SC4S_:L:1 SC5S_:L:1 "
+     "SC1O_:L:1 SC2O_:L:1 SC3O_:L:1 SC4O_:L:1 SC5O_:L:1 RAZVSALDO_:L:1 ACTIVITY_:C:1 VALUTA_:L:1 QUANTITY_:L:1 "
+     "NOBALANCE_:L:1 NBTECH_:L:1 NBNU_:L:1 IFIN_:C:2 NOUSE_:L:1 ISNOBT_:L:1 ISNOBU_:L:1 ISNOAVT_:L:1"},
+    {"СПРАВОЧНИК.ТЕСТ", "SPR0003", 3, true, "REFOWNER_:N:9"},
+    {"СПРАВОЧНИК.ПЛОСКИЙ", "SPR0015", 15, true, "NUM_:C:10"},
+    {"СПРАВОЧНИК.ДОКУМЕНТЫ", "SET0004", 4, true, ""},
+    {"СПРАВОЧНИК.ОПЕРАЦИИ", "SET0009", 9, true, "ISBUDJET_:L:1"},
+    {"ДОКУМЕНТ_НУМЕРАТОР", "DOCNUMER", 50, false, "ID_:N:9 IDTYPEDOC_:N:9 IDURL_:N:9"},
+    {"СПРАВОЧНИК.ЮРЛИЦА", "SET0153", 153, true,
+     "DOCPREFIX_:C:20 DOCSUFFIX_:C:20 IDDEFLS_:N:9 IDPPP_:N:9 METODTOV_:C:1 METODTMC_:C:1"},
+    {"СПРАВОЧНИК.УПР_АНАЛИТИКА", "SET0154", 154, true, ""},
+    {"СПРАВОЧНИК.ПРАВА_ДОСТУПА_ШАБЛОН", "SET0105", 105, true, "KIND_:C:60 HELPCONT_:N:9"},
+    {"СПРАВОЧНИК.НОМЕНКЛАТУРА", "SET0202", 202, true,
+     "ISINVIB_:L:1 IDVIDNOM_:N:9 IDACCNOM_:N:9 STNDS_:N:6:2 P_SUM1_:N:15:2 P_SUM2_:N:15:2 P_SUM3_:N:15:2 "
+     "P_MARG2_:N:15:2 P_MARG3_:N:15:2 P_ONSC2_:C:1 P_ONSC3_:C:1 P_NDSVTC1_:C:1 P_NDSVTC2_:C:1 P_NDSVTC3_:C:1 "
+     "IDP_CUR1_:N:9 IDP_CUR2_:N:9 IDP_CUR3_:N:9"},
+    {"СПРАВОЧНИК.МАТЕРИАЛЫ", "SET0201", 201, true, "IDVIDNOM_:N:9 IDACCNOM_:N:9"},
+    {"СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ", "SET0035", 35, true, "METODSPIS_:C:1"},
+    {"СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ", "SET0036", 36, true, "METODSPIS_:C:1"},
+    {"СПРАВОЧНИК.ОС", "SET0102", 102, true, "IDACCNOM_:N:9"},
+    {"СПРАВОЧНИК.КОНТРАГЕНТЫ", "SET0066", 66, true, "IDDEFLS_:N:9 DESCRPRNT_:C:150 IDFIZL_:N:9"},
+    {"СПРАВОЧНИК.НАСТРОЙКА_КОСГУ", "SET1014", 1014, true,
+     "IDACC_:N:9 IDDTKOSGU_:N:9 IDCTKOSGU_:N:9 KOSGULIST_:C:50 KOSGULST2_:C:50 ISBTFKR_:L:1 ISBTKD_:L:1 "
+     "ISBTKIVF_:L:1 ISBTKIVNF_:L:1 ISPDFKR_:L:1 ISPDKD_:L:1 ISPDKIVF_:L:1 ISPDKIVNF_:L:1 ISCSFKR_:L:1 "
+     "ISCSKD_:L:1 ISCSKIVF_:L:1 ISCSKIVNF_:L:1"},
+    {"СПРАВОЧНИК.КОСГУ", "SET1009", 1009, true, ""},
+    {"СПРАВОЧНИК.КБК", "SET0061", 61, true, "VIDKLASS_:C:1"},
+    {"СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ", "SET0014", 14, true, "IDDEBET_:N:9 IDCREDIT_:N:9 ISBUDJET_:L:1"},
+    {"П_РЕКВИЗИТЫ.ВАЛЮТА", "PREK0001", 63, false, "ID_:N:9 CONNECT_:N:9 IDCUR_:N:9 CURSDATE_:D:8 CURS_:N:15:4 KRATN_:N:9"},
+    {"СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА", "SET0013", 13, true, ""},
+    {"СПРАВОЧНИК.СКЛАДЫ", "SET0203", 203, true, ""},
+    {"СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ", "SET0204", 204, true, ""},
+    {"СПРАВОЧНИК.ПОДР_НФА", "SET0103", 103, true, ""},
+    {"СПРАВОЧНИК.МОЛ_В_ПОДР_НФА", "SET0104", 104, true, ""},
+    {"СПРАВОЧНИК.ВАЛЮТА", "SET0405", 405, true,
+     "CODEOKEI_:C:3 ROD_:C:1 OE1_:C:50 OE2_:C:50 OE5_:C:50 RE1_:C:50 RE2_:C:50 RE5_:C:50"},
+    {"СПРАВОЧНИК.БАНКИ", "SET0402", 402, true, "TOWN_:C:50 CORRST_:C:50 BIK_:C:9"},
+    {"СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "SET0119", 119, true,
+     "STHET_:C:50 IDKAZN_:N:9 STHETKAZN_:C:50 IDBANK_:N:9 IDBANKCOR_:N:9"},
+    {"СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА", "SET0503", 503, true,
+     "STHET_:C:50 IDKAZN_:N:9 STHETKAZN_:C:50 IDBANK_:N:9 IDBANKCOR_:N:9"},
+    {"СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ", "SET0018", 18, true, "KIND_:C:60 IDREF_:N:9 ISTURNOFF_:L:1"},
+    {"СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ", "SET0019", 19, true, "IDDOC_:N:9 IDHOPER_:N:9 ISBUDJET_:L:1"},
+    {"СПРАВОЧНИК.ППП", "SET0101", 101, true, "FULLDESCR_:C:150"},
+    {"СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "SET0147", 147, true,
+     "IDTUL_:N:9 ULSER_:C:50 ULNOM_:C:50 ULDATE_:D:8 ULUVD_:C:50"},
+    {"СПРАВОЧНИК.УД_ЛИЧНОСТИ", "SET1101", 1101, true, ""},
+    {"СПРАВОЧНИК.СОТРУДНИКИ", "SET0606", 606, true, "IDFIZL_:N:9"},
+    {"ПЕРЕЧИСЛЕНИЕ.ТИПЫ_ЦЕН", "ENUM0001", 700, true, "VALUE_:C:10"},
+};
+
+struct TColumn
+{
+    QString Name, Type;
+    int Len = 0, Dec = 0;
+};
+
+QList<TColumn> ColumnsOf(const TTableSpec& t)
+{
+    QString text = QString::fromUtf8(t.Columns);
+    if (t.Reference)
+        text = QString::fromLatin1(kRef) + QLatin1Char(' ') + text;
+    QList<TColumn> columns;
+    for (const QString& c : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList p = c.split(QLatin1Char(':'));
+        columns << TColumn{p.at(0), p.at(1), p.at(2).toInt(), p.size() > 3 ? p.at(3).toInt() : 0};
+    }
+    return columns;
+}
+
+QString SqlType(const TColumn& c)
+{
+    const QString charset = QStringLiteral(" CHARACTER SET WIN1251");
+    const QString collate = QStringLiteral(" COLLATE PXW_CYRL");
+    if (c.Type == QLatin1String("L"))
+        return QStringLiteral("CHAR(1)") + charset + QStringLiteral(" DEFAULT '0'") + collate;
+    if (c.Type == QLatin1String("D"))
+        return QStringLiteral("DATE");
+    if (c.Type == QLatin1String("N"))
+        return (c.Dec > 0 ? QStringLiteral("NUMERIC(15,%1)").arg(c.Dec) : QStringLiteral("INTEGER")) + QStringLiteral(" DEFAULT 0");
+    return QStringLiteral("CHAR(%1)").arg(c.Len) + charset + QStringLiteral(" DEFAULT ''") + collate;
+}
+
+void WriteCds(const QString& fileName, const QStringList& fields, const QStringList& rows)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\">\n"
+                                  "<METADATA>\n<FIELDS>\n");
+    for (const QString& f : fields)
+        text += QStringLiteral("  ") + f + QLatin1Char('\n');
+    text += QStringLiteral("</FIELDS>\n<PARAMS/>\n</METADATA>\n<ROWDATA>\n");
+    for (const QString& r : rows)
+        text += QStringLiteral("  ") + r + QLatin1Char('\n');
+    text += QStringLiteral("</ROWDATA>\n</DATAPACKET>\n");
+    QFile f(fileName);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(text.toUtf8());
+}
+
+QString Attr(const QString& text)
+{
+    return QString(text).replace(QLatin1Char('&'), QStringLiteral("&amp;")).replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+}
+
+} // namespace
+
+TConfiguration::TConfiguration(const QString& kind, bool budget) : Kind(kind)
+{
+    const QDir root(Dir.path());
+    for (const char* sub : {"db", "dbf", "forms", "out", "settings", "user"})
+        root.mkpath(QString::fromLatin1(sub));
+    WriteDictionary();
+    TAppConfig cfg(Dir.path(), {});
+    const QString common = QStringLiteral("CFGForms=%1/forms;CFGFormsOut=%1/out;CFGIniCommon=%1/settings").arg(Dir.path());
+    cfg.WriteConfiguration(QStringLiteral("IB"), QStringList{QStringLiteral("CFGName=Firebird"), QStringLiteral("CFGDBcType=INTERBASE"),
+                                                             QStringLiteral("CFGDBCommon=") + Dir.path() + QStringLiteral("/db")}
+                                                     + common.split(QLatin1Char(';')));
+    Console = std::make_unique<TServicesConsole>();
+    Console->SetConfig(std::make_unique<TAppConfig>(Dir.path(), QStringList{QStringLiteral("createdb")}));
+    if (!Console->Config()->OpenConfiguration(QStringLiteral("IB"))) {
+        Failure = QStringLiteral("configuration not opened");
+        return;
+    }
+    Console->Config()->UserDir = UserFolder();
+    Console->CurrentUserName = QStringLiteral("Иванов");
+    try {
+        TScriptedMessageBoxes boxes;
+        if (!Console->Connect()) {
+            Failure = QStringLiteral("not connected");
+            return;
+        }
+        CreateTables();
+        FillRows(budget);
+    } catch (const EFirebirdError& e) {
+        Failure = e.Text();
+    }
+}
+
+TConfiguration::~TConfiguration()
+{
+    Console.reset();
+}
+
+void TConfiguration::WriteDictionary()
+{
+    QStringList tables, columns;
+    int columnId = 1;
+    for (const TTableSpec& t : kTables) {
+        tables << QStringLiteral("<ROW ID_=\"%1\" CODE_=\"%2\" KIND_=\"%3\" TABLETYPE_=\"2\"/>")
+                      .arg(t.Id)
+                      .arg(QString::fromLatin1(t.Code), Attr(QString::fromUtf8(t.Key)));
+        int order = 1;
+        for (const TColumn& c : ColumnsOf(t))
+            columns << QStringLiteral("<ROW ID_=\"%1\" OWNER_=\"%2\" CODE_=\"%3\" FIELD_NAME=\"%4\" FIELD_TYPE=\"%5\" "
+                                      "FIELD_LEN_=\"%6\" FIELD_DEC_=\"%7\"/>")
+                           .arg(columnId++)
+                           .arg(t.Id)
+                           .arg(QString::number(order++).rightJustified(3, QLatin1Char('0')), c.Name, c.Type)
+                           .arg(c.Len)
+                           .arg(c.Dec);
+    }
+    // The users table that every new database has.
+    tables << QStringLiteral("<ROW ID_=\"17\" CODE_=\"SET0003\" KIND_=\"СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ\" TABLETYPE_=\"2\"/>");
+    columns << QStringLiteral("<ROW ID_=\"%1\" OWNER_=\"17\" CODE_=\"001\" FIELD_NAME=\"ID_\" FIELD_TYPE=\"N\" FIELD_LEN_=\"9\" FIELD_DEC_=\"0\"/>")
+                   .arg(columnId++);
+    WriteCds(Dir.path() + QStringLiteral("/Sys0001.cds"),
+             {QStringLiteral("<FIELD attrname=\"ID_\" fieldtype=\"i8\"/>"),
+              QStringLiteral("<FIELD attrname=\"CODE_\" fieldtype=\"string.uni\" WIDTH=\"20\"/>"),
+              QStringLiteral("<FIELD attrname=\"KIND_\" fieldtype=\"string.uni\" WIDTH=\"60\"/>"),
+              QStringLiteral("<FIELD attrname=\"TABLETYPE_\" fieldtype=\"i8\"/>")},
+             tables);
+    WriteCds(Dir.path() + QStringLiteral("/Sys0002.cds"),
+             {QStringLiteral("<FIELD attrname=\"ID_\" fieldtype=\"i8\"/>"), QStringLiteral("<FIELD attrname=\"OWNER_\" fieldtype=\"i8\"/>"),
+              QStringLiteral("<FIELD attrname=\"CODE_\" fieldtype=\"string.uni\" WIDTH=\"4\"/>"),
+              QStringLiteral("<FIELD attrname=\"FIELD_NAME\" fieldtype=\"string.uni\" WIDTH=\"31\"/>"),
+              QStringLiteral("<FIELD attrname=\"FIELD_TYPE\" fieldtype=\"string.uni\" WIDTH=\"1\"/>"),
+              QStringLiteral("<FIELD attrname=\"FIELD_LEN_\" fieldtype=\"i8\"/>"), QStringLiteral("<FIELD attrname=\"FIELD_DEC_\" fieldtype=\"i8\"/>")},
+             columns);
+    WriteCds(Dir.path() + QStringLiteral("/Sys0003.cds"),
+             {QStringLiteral("<FIELD attrname=\"ID_\" fieldtype=\"i8\"/>"), QStringLiteral("<FIELD attrname=\"OWNER_\" fieldtype=\"i8\"/>"),
+              QStringLiteral("<FIELD attrname=\"CODE_\" fieldtype=\"string.uni\" WIDTH=\"20\"/>")},
+             {});
+}
+
+void TConfiguration::Exec(const QStringList& statements)
+{
+    TFbTransaction tr(Console->FIBDatabase);
+    tr.Start();
+    for (const QString& sql : statements)
+        FbExecute(tr, sql);
+    tr.Commit();
+}
+
+void TConfiguration::CreateTables()
+{
+    QStringList ddl;
+    for (const TTableSpec& t : kTables) {
+        QStringList cols;
+        for (const TColumn& c : ColumnsOf(t))
+            cols << c.Name + QLatin1Char(' ') + SqlType(c);
+        ddl << QStringLiteral("CREATE TABLE %1 (%2)").arg(QString::fromLatin1(t.Code), cols.join(QStringLiteral(", ")));
+    }
+    Exec(ddl);
+}
+
+void TConfiguration::FillRows(bool budget)
+{
+    auto book = [](int id, const char* kind, const char* descr, int level, const char* present, const char* autonum,
+                   const char* unique, int owner = 0, const char* skind = "", const char* mask = "") {
+        return QStringLiteral("INSERT INTO SET0001 (ID_, CODE_, KIND_, DESCR_, ELEMENT_, LEVEL_, PRESENT_, AUTONUM_, UNICODE_, "
+                              "OWNER_, SKIND_, ACCTMASK_) VALUES (%1, '%1', '%2', '%3', '1', %4, '%5', '%6', '%7', %8, '%9', '%10')")
+            .arg(id)
+            .arg(QString::fromUtf8(kind), QString::fromUtf8(descr))
+            .arg(level)
+            .arg(QString::fromLatin1(present), QString::fromLatin1(autonum), QString::fromLatin1(unique))
+            .arg(owner)
+            .arg(QString::fromUtf8(skind), QString::fromLatin1(mask));
+    };
+    QStringList rows = {
+        QStringLiteral("INSERT INTO PARM0001 (ID_, IDCUR_, ISBUDJET_, ISIFIN05_, BDATEITOG_, EDATEITOG_) VALUES "
+                       "(1, 1, '%1', '1', '01.01.2024', '31.12.2024')")
+            .arg(budget ? QLatin1Char('1') : QLatin1Char('0')),
+        book(BookCatalogue, "СПРАВОЧНИК.СПРАВОЧНИКИ", "Справочники", 0, "2", "0", "0"),
+        book(BookChart, "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "План счетов", 3, "0", "0", "2", 0, "", "##.##"),
+        book(17, "СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ", "План счетов бюджет", 3, "0", "0", "2", 0, "", "###.##.#"),
+        book(BookTest, "СПРАВОЧНИК.ТЕСТ", "Тестовый справочник", 3, "2", "1", "1"),
+        book(BookCurrency, "СПРАВОЧНИК.ВАЛЮТА", "Валюты", 0, "0", "0", "0"),
+        book(BookKBK, "СПРАВОЧНИК.КБК", "КБК", 0, "0", "0", "0"),
+        book(BookKOSGU, "СПРАВОЧНИК.КОСГУ", "КОСГУ", 0, "0", "0", "0"),
+        book(BookNom, "СПРАВОЧНИК.НОМЕНКЛАТУРА", "Номенклатура", 2, "1", "0", "0"),
+        book(BookMat, "СПРАВОЧНИК.МАТЕРИАЛЫ", "Материалы", 2, "1", "0", "0"),
+        book(BookKag, "СПРАВОЧНИК.КОНТРАГЕНТЫ", "Контрагенты", 2, "1", "0", "0"),
+        book(BookPersons, "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "Физические лица", 0, "1", "0", "0"),
+        book(BookEmployees, "СПРАВОЧНИК.СОТРУДНИКИ", "Сотрудники", 0, "1", "0", "0"),
+        book(BookShared, "СПРАВОЧНИК.ТЕСТ_ОБЩИЙ", "Общий", 0, "2", "2", "2", BookTest, "СПРАВОЧНИК.ТЕСТ"),
+        book(BookPriceTypes, "ПЕРЕЧИСЛЕНИЕ.ТИПЫ_ЦЕН", "Типы цен", 0, "1", "0", "0"),
+        book(BookEntities, "СПРАВОЧНИК.ЮРЛИЦА", "Юридические лица", 1, "1", "0", "0"),
+        book(BookFlat, "СПРАВОЧНИК.ПЛОСКИЙ", "Плоский", 0, "0", "2", "2"),
+        book(BookBanks, "СПРАВОЧНИК.БАНКИ", "Банки", 0, "1", "0", "0"),
+        book(18, "СПРАВОЧНИК.ППП", "ППП", 0, "0", "0", "0"),
+    };
+    // The chart (and the same accounts in the budget chart).
+    const QStringList accounts = {
+        "1, 0, ' 00', 'Вспомогательный', '1', 0, 0, '3', '', '0', '0', '0', '0'",
+        "10, 0, '101', 'Основные средства', '0', 0, 0, '1', '', '0', '0', '0', '0'",
+        "11, 10, '101.11.1', 'ОС бюджет', '1', 5, 6, '1', 'БТ', '0', '0', '0', '0'",
+        "12, 10, '101.11.3', 'ОС приносящая', '1', 5, 6, '1', 'ВР', '0', '0', '0', '0'",
+        "20, 0, '60', 'Расчеты с поставщиками', '0', 0, 0, '3', '', '0', '0', '0', '0'",
+        "21, 20, '60.01', 'Поставщики', '1', 9, 3, '2', '', '0', '1', '1', '1'",
+        "22, 20, '60.02', 'Авансы', '1', 3, 6, '3', '', '0', '0', '1', '0'",
+        "30, 0, 'А01', 'Забалансовый', '1', 0, 0, '1', '', '1', '0', '0', '0'",
+        "40, 0, '10', 'Товары', '1', 7, 8, '1', '', '0', '0', '0', '0'",
+        "41, 0, '205.11', 'Доходы', '1', 0, 0, '1', '', '0', '0', '0', '0'",
+    };
+    for (const char* table : {"SET0002", "SET0011"})
+        for (const QString& a : accounts)
+            rows << QStringLiteral("INSERT INTO %1 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDSC1_, IDSC2_, ACTIVITY_, IFIN_, "
+                                   "NOBALANCE_, RAZVSALDO_, SC2S_, NBNU_) VALUES (%2)")
+                        .arg(QString::fromLatin1(table), a);
+    rows += QStringList{
+        // the test book: groups 100 > 101, elements at every depth; a second book shares its table
+        "INSERT INTO SPR0003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (100, 0, '01', 'Группа 1', '0')",
+        "INSERT INTO SPR0003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (101, 100, '02', 'Группа 1.1', '0')",
+        "INSERT INTO SPR0003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (102, 101, '007', 'Элемент А', '1')",
+        "INSERT INTO SPR0003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (103, 100, '008', 'Элемент Б', '1')",
+        "INSERT INTO SPR0003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (104, 0, '009', 'Элемент В', '1')",
+        "INSERT INTO SPR0003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (105, 0, 'Б15', 'Элемент Г', '1')",
+        "INSERT INTO SPR0003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (106, 0, '', '', '1')",
+        "INSERT INTO SPR0003 (ID_, CONNECT_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (200, 12, 0, 'S1', 'Общий 1', '1')",
+        "INSERT INTO SPR0003 (ID_, CONNECT_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (201, 12, 0, 'S09', 'Общий 2', '1')",
+        "INSERT INTO SET0061 (ID_, CODE_, DESCR_, ELEMENT_, VIDKLASS_) VALUES (300, '000 0102 1234567 121', 'КБК 1', '1', '0')",
+        "INSERT INTO SET0061 (ID_, CODE_, DESCR_, ELEMENT_, VIDKLASS_) VALUES (301, '000 0103 7654321 211', 'КБК 2', '1', '2')",
+        "INSERT INTO SET1009 (ID_, CODE_, DESCR_, ELEMENT_) VALUES (400, '211', 'Заработная плата', '1')",
+        "INSERT INTO SET1009 (ID_, CODE_, DESCR_, ELEMENT_) VALUES (401, '212', 'Прочие выплаты', '1')",
+        "INSERT INTO SET1009 (ID_, CODE_, DESCR_, ELEMENT_) VALUES (402, '000', 'Без КОСГУ', '1')",
+        "INSERT INTO SET1014 (ID_, ELEMENT_, IDACC_, IDDTKOSGU_, IDCTKOSGU_, KOSGULIST_, KOSGULST2_, ISBTFKR_, ISBTKIVF_, ISCSKD_) "
+        "VALUES (450, '1', 10, 400, 401, '[211]', '[212]', '1', '1', '1')",
+        "INSERT INTO SET1014 (ID_, ELEMENT_, IDACC_, IDDTKOSGU_, IDCTKOSGU_, KOSGULIST_, KOSGULST2_) "
+        "VALUES (451, '1', 20, 0, 401, '[211]', '')",
+        "INSERT INTO SET0405 (ID_, CODE_, DESCR_, ELEMENT_, CODEOKEI_, ROD_, OE1_, OE2_, OE5_, RE1_, RE2_, RE5_) VALUES "
+        "(1, 'РУБ', 'Российский рубль', '1', '643', '0', 'рубль', 'рубля', 'рублей', 'копейка', 'копейки', 'копеек')",
+        "INSERT INTO SET0405 (ID_, CODE_, DESCR_, ELEMENT_, CODEOKEI_) VALUES (2, 'USD', 'Доллар США', '1', '840')",
+        "INSERT INTO SET0405 (ID_, CODE_, DESCR_, ELEMENT_, CODEOKEI_, ROD_, OE1_, OE2_, OE5_, RE1_, RE2_, RE5_) VALUES "
+        "(3, 'EUR', 'Евро', '1', '978', '1', 'марка', 'марки', 'марок', 'копейка', 'копейки', 'копеек')",
+        "INSERT INTO PREK0001 (ID_, IDCUR_, CURSDATE_, CURS_, KRATN_) VALUES (1, 2, '10.01.2024', 90.5, 1)",
+        "INSERT INTO PREK0001 (ID_, IDCUR_, CURSDATE_, CURS_, KRATN_) VALUES (2, 2, '20.01.2024', 91, 1)",
+        "INSERT INTO PREK0001 (ID_, IDCUR_, CURSDATE_, CURS_, KRATN_) VALUES (3, 3, '15.01.2024', 100, 1)",
+        "INSERT INTO PREK0001 (ID_, IDCUR_, CURSDATE_, CURS_, KRATN_) VALUES (4, 3, '01.02.2024', 50, 2)",
+        "INSERT INTO SET0202 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDACCNOM_, ISINVIB_) VALUES (500, 0, 'Г1', 'Товары', '0', 40, '1')",
+        "INSERT INTO SET0202 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDACCNOM_, IDVIDNOM_, STNDS_, P_SUM1_, P_SUM2_, P_SUM3_, "
+        "P_MARG2_, P_MARG3_, P_ONSC3_, P_NDSVTC1_, P_NDSVTC2_, P_NDSVTC3_, IDP_CUR1_, IDP_CUR2_, IDP_CUR3_, ISINVIB_) VALUES "
+        "(501, 500, 'Т1', 'Товар 1', '1', 0, 600, 20, 100, 0, 0, 10, 50, '1', '1', '0', '1', 0, 0, 2, '1')",
+        "INSERT INTO SET0202 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDACCNOM_, IDVIDNOM_, STNDS_, P_SUM1_, P_SUM2_, "
+        "P_NDSVTC2_, IDP_CUR1_, IDP_CUR2_) VALUES (502, 500, 'Т2', 'Товар 2', '1', 11, 0, 20, 0, 120, '1', 0, 3)",
+        "INSERT INTO SET0202 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDACCNOM_, IDVIDNOM_, STNDS_, P_SUM1_, P_NDSVTC1_, "
+        "P_NDSVTC2_, P_MARG2_, IDP_CUR1_, IDP_CUR2_) VALUES (503, 500, 'Т3', 'Товар 3', '1', 0, 0, 20, 100, '0', '0', 0, 3, 2)",
+        "INSERT INTO SET0035 (ID_, CODE_, DESCR_, ELEMENT_, METODSPIS_) VALUES (600, '1', 'Вид 1', '1', '5')",
+        "INSERT INTO SET0153 (ID_, CODE_, DESCR_, ELEMENT_, DOCPREFIX_, DOCSUFFIX_, IDDEFLS_, IDPPP_, METODTOV_, METODTMC_) "
+        "VALUES (700, '1', 'ООО Первое', '1', 'АБ-###', '/К', 800, 750, '0', '1')",
+        "INSERT INTO SET0153 (ID_, CODE_, DESCR_, ELEMENT_, DOCPREFIX_) VALUES (701, '2', 'ООО Второе', '1', 'Н')",
+        "INSERT INTO SET0153 (ID_, CODE_, DESCR_, ELEMENT_) VALUES (702, '0', 'Группа ЮЛ', '0')",
+        "INSERT INTO SET0101 (ID_, CODE_, DESCR_, ELEMENT_, FULLDESCR_) VALUES (750, '12345', 'ППП', '1', 'Получатель полный')",
+        "INSERT INTO SET0119 (ID_, CODE_, ELEMENT_, STHET_, IDBANK_, IDBANKCOR_) VALUES (800, '1', '1', '40702810000000000001', 900, 0)",
+        "INSERT INTO SET0119 (ID_, CODE_, ELEMENT_, STHET_, IDBANK_, IDBANKCOR_) VALUES (801, '2', '1', '40702810000000000002', 999, 0)",
+        "INSERT INTO SET0503 (ID_, CODE_, ELEMENT_, STHET_, IDKAZN_, STHETKAZN_, IDBANK_, IDBANKCOR_) VALUES "
+        "(850, '1', '1', '03100643000000010000', 1000, '40102810000000000003', 900, 901)",
+        "INSERT INTO SET0402 (ID_, CODE_, DESCR_, ELEMENT_, TOWN_, CORRST_, BIK_) VALUES "
+        "(900, '1', 'Банк А', '1', 'Москва', '30101810000000000225', '044525225')",
+        "INSERT INTO SET0402 (ID_, CODE_, DESCR_, ELEMENT_, TOWN_, CORRST_, BIK_) VALUES (901, '2', 'Банк Б', '1', 'Тула', '', '047003001')",
+        "INSERT INTO SET0066 (ID_, CODE_, DESCR_, ELEMENT_, DESCRPRNT_) VALUES (1000, '1', 'Казначейство', '1', 'УФК по г. Москве')",
+        "INSERT INTO SET0066 (ID_, CODE_, DESCR_, ELEMENT_, IDDEFLS_, IDFIZL_) VALUES (1001, '2', 'Поставщик', '1', 850, 1100)",
+        "INSERT INTO SET0147 (ID_, CODE_, DESCR_, ELEMENT_, IDTUL_, ULSER_, ULNOM_, ULDATE_, ULUVD_) VALUES "
+        "(1100, '1', 'Петров', '1', 1200, '45 01', '123456', '15.03.2005', 'ОВД Тверского р-на')",
+        "INSERT INTO SET0147 (ID_, CODE_, DESCR_, ELEMENT_, IDTUL_, ULSER_, ULNOM_, ULUVD_) VALUES "
+        "(1101, '2', 'Сидоров', '1', 9999, '11 22', '654321', 'ОВД')",
+        "INSERT INTO SET1101 (ID_, CODE_, DESCR_, ELEMENT_) VALUES (1200, '1', 'Паспорт моряка', '1')",
+        "INSERT INTO SET0606 (ID_, CODE_, DESCR_, ELEMENT_, IDFIZL_) VALUES (1300, '1', 'Сидоров', '1', 1101)",
+        "INSERT INTO ENUM0001 (ID_, CODE_, DESCR_, ELEMENT_, VALUE_) VALUES (1401, '1', 'Закупочная', '1', '1')",
+        "INSERT INTO ENUM0001 (ID_, CODE_, DESCR_, ELEMENT_, VALUE_) VALUES (1403, '3', 'Оптовая', '1', '3')",
+        "INSERT INTO SET0018 (ID_, CODE_, DESCR_, ELEMENT_, KIND_, IDREF_) VALUES (1500, 'Rep001', 'Отчет А', '1', 'ОТЧЕТ.А', 0)",
+        "INSERT INTO SET0018 (ID_, CODE_, DESCR_, ELEMENT_, KIND_, IDREF_) VALUES (1501, 'Ref003', 'Печать справочника', '1', 'СПР.3', 3)",
+        "INSERT INTO SET0018 (ID_, CODE_, DESCR_, ELEMENT_, KIND_, IDREF_) VALUES (1502, 'Doc1', 'Накладная', '1', 'ДОК.1', 0)",
+        "INSERT INTO SET0018 (ID_, CODE_, DESCR_, ELEMENT_, KIND_, IDREF_) VALUES (1503, 'Doc2', 'Накладная с НДС', '1', 'ДОК.2', 0)",
+        "INSERT INTO SET0018 (ID_, CODE_, DESCR_, ELEMENT_, DEL_, KIND_, IDREF_) VALUES (1504, 'Old', 'Удаленный', '1', '1', 'ОТЧЕТ.А', 0)",
+        "INSERT INTO SET0019 (ID_, ELEMENT_, OWNER_, IDDOC_, IDHOPER_, ISBUDJET_) VALUES (1600, '1', 1502, 50, 0, '1')",
+        "INSERT INTO SET0019 (ID_, ELEMENT_, OWNER_, IDDOC_, IDHOPER_, ISBUDJET_) VALUES (1601, '1', 1503, 50, 7, '1')",
+        "INSERT INTO SET0019 (ID_, ELEMENT_, OWNER_, IDDOC_, IDHOPER_, ISBUDJET_) VALUES (1602, '1', 1502, 51, 7, '1')",
+        "INSERT INTO SET0105 (ID_, CODE_, ELEMENT_, KIND_, HELPCONT_) VALUES (1700, '1', '1', 'ОТЧЕТ.А', 77)",
+    };
+    Exec(rows);
+}
+
+bool TConfiguration::Start()
+{
+    return Failure.isEmpty() && Console->DataModuleCreate();
+}
+
+}  // namespace tServicesFixture

@@ -1,0 +1,52 @@
+#pragma once
+// A small accounting configuration for the console's services: a dictionary of the books the
+// console caches plus a few of its own, a Firebird database made by the test with a chart of
+// accounts with analytics, reference books with groups, currency rates and prices, and a console
+// that has run its start (cached data sets, chart and snapshot).
+
+#include "shell/console/uAppConsole.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace tServicesFixture {
+
+// Catalogue ids of the fixture's books.
+enum TBookId : int {
+    BookCatalogue = 1, BookChart = 2, BookTest = 3, BookCurrency = 4, BookKBK = 5, BookKOSGU = 6,
+    BookNom = 7, BookMat = 8, BookKag = 9, BookPersons = 10, BookEmployees = 11, BookShared = 12,
+    BookPriceTypes = 13, BookEntities = 14, BookFlat = 15, BookBanks = 16,
+};
+
+class TServicesConsole : public TAppConsole
+{
+public:
+    using TAppConsole::TAppConsole;
+};
+
+class TConfiguration
+{
+public:
+    // A configuration on "INTERBASE" (embedded Firebird) or "DBF" (a dBASE folder).
+    explicit TConfiguration(const QString& kind = QStringLiteral("INTERBASE"), bool budget = false);
+    ~TConfiguration();
+
+    QTemporaryDir Dir;
+    QString Kind;
+    std::unique_ptr<TServicesConsole> Console;
+    QString Failure;   // why the configuration could not be made
+
+    QString UserFolder() const { return Dir.path() + QStringLiteral("/user/"); }
+    // Runs statements against the configuration's database (Firebird) or folder (dBASE).
+    void Exec(const QStringList& statements);
+    // Starts the console: connects and runs its creation.
+    bool Start();
+
+private:
+    void WriteDictionary();
+    void CreateTables();
+    void FillRows(bool budget);
+};
+
+}  // namespace tServicesFixture
