@@ -71,8 +71,7 @@ TEST(SheetWidget, ScreenshotShowsMergedCellsBordersAndFrozenRows)
     w.RefreshView();
     QApplication::processEvents();
     const QImage img = w.viewport()->grab().toImage();
-    const QString path = QDir::tempPath() + QStringLiteral("/sheetwidget.png");
-    ASSERT_TRUE(img.save(path));
+    ASSERT_TRUE(w.grab().save(QDir::tempPath() + QStringLiteral("/sheetwidget.png")));
     // The merged title cell: one fill across four columns, with no grid line inside.
     const QRect title = w.RangeRect(1, 1, 1, 4);
     ASSERT_FALSE(title.isEmpty());
@@ -264,4 +263,25 @@ TEST(SheetWidget, EditBarHeadingColourAndDrops)
     QApplication::sendEvent(w.viewport(), &drop);
     EXPECT_EQ(dropRow, 3);
     EXPECT_EQ(dropCol, 3);
+}
+
+TEST(SheetWidget, ScreenshotWithFrozenColumnAndWrappedMergedCell)
+{
+    TSheetWidget w;
+    w.resize(520, 260);
+    sheetWidgetSample(*w.Book());
+    w.Book()->SetFixedCol(1);
+    w.Book()->SetFixedCols(1);
+    w.Book()->SetLeftCol(3);  // column B scrolled away, A stays
+    w.show();
+    w.RefreshView();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.grab().save(QDir::tempPath() + QStringLiteral("/sheetwidget-frozen-col.png")));
+    EXPECT_TRUE(w.RangeRect(3, 2, 3, 2).isEmpty());
+    const QRect a = w.RangeRect(3, 1, 3, 1), c = w.RangeRect(3, 3, 3, 3);
+    ASSERT_FALSE(a.isEmpty());
+    EXPECT_NEAR(c.left(), a.right() + 1, 1);
+    // The merged A5:A6 is one rectangle two rows high.
+    const QRect m = w.RangeRect(5, 1, 6, 1);
+    EXPECT_NEAR(m.height(), 2 * a.height(), 2);
 }
