@@ -203,6 +203,20 @@ void Column::SetText(std::size_t r, QStringView s) {
     off[r] = std::uint32_t(pool.size());
     SetLength(r, std::uint32_t(s.size()));
     pool.insert(pool.end(), s.utf16(), s.utf16() + s.size());
+    if (garbage > 4096 && garbage > pool.size() / 2) CompactPool();
+}
+
+void Column::CompactPool() {
+    std::vector<char16_t> fresh;
+    fresh.reserve(pool.size() - garbage);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const std::uint32_t n = LengthAt(r);
+        const std::uint32_t o = off[r];
+        off[r] = std::uint32_t(fresh.size());
+        if (n != kNullLength) fresh.insert(fresh.end(), pool.begin() + o, pool.begin() + o + n);
+    }
+    pool = std::move(fresh);
+    garbage = 0;
 }
 
 void Column::Set(std::size_t r, const Value &v) {

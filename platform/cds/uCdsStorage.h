@@ -133,6 +133,8 @@ struct Column {
     PrefixKey KeyOf(std::size_t r) const;
     PrefixKey KeyOfValue(const Value &v) const;  // `v` of the column's kind
 
+    // Drops the characters of replaced texts from the pool (offsets change, rows do not).
+    void CompactPool();
     // Appends the rows of `other` (a column of the same type).
     void AppendColumn(Column &&other);
     // Moves a one-character column to the pool (before a longer text is stored).

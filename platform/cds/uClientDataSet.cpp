@@ -299,6 +299,7 @@ struct ClientDataSet::Impl {
         for (auto &c : cols) c.Clear();
         status.clear();
         oldRow.clear();
+        freeOriginals.clear();
         log.clear();
         natural.clear();
         naturalIdentity = true;
@@ -937,9 +938,18 @@ struct ClientDataSet::Impl {
                 changed = !cols[i].SameCell(id, editBuf[i]);
             if (changed) {
                 if (logChanges && status[id] == RecStatus::Unchanged) {
-                    const std::uint32_t old = std::uint32_t(status.size());
-                    for (auto &c : cols) c.AppendCopy(id);
-                    status.push_back(RecStatus::Original);
+                    std::uint32_t old;
+                    if (!freeOriginals.empty()) {
+                        // the slot of an original version that is no longer needed
+                        old = freeOriginals.back();
+                        freeOriginals.pop_back();
+                        for (auto &c : cols) c.CopyRow(id, old);
+                        status[old] = RecStatus::Original;
+                    } else {
+                        old = std::uint32_t(status.size());
+                        for (auto &c : cols) c.AppendCopy(id);
+                        status.push_back(RecStatus::Original);
+                    }
                     oldRow[id] = old;
                     status[id] = RecStatus::Modified;
                     log.push_back(id);
@@ -1055,11 +1065,19 @@ struct ClientDataSet::Impl {
     // =====================================================================================
     // change log
 
+    // Slots of original versions already merged or cancelled, reused by the next edits so
+    // that a long run of edit-and-apply does not grow the set.
+    std::vector<std::uint32_t> freeOriginals;
+    void ReleaseOriginal(std::uint32_t old) {
+        status[old] = RecStatus::Dead;
+        freeOriginals.push_back(old);
+    }
+
     void RestoreFromOriginal(std::uint32_t id) {
         auto it = oldRow.find(id);
         if (it == oldRow.end()) return;
         for (auto &c : cols) c.CopyRow(it->second, id);
-        status[it->second] = RecStatus::Dead;
+        ReleaseOriginal(it->second);
         oldRow.erase(it);
     }
 
@@ -1083,7 +1101,7 @@ struct ClientDataSet::Impl {
         default: break;
         }
         if (auto it = oldRow.find(id); it != oldRow.end()) {
-            status[it->second] = RecStatus::Dead;
+            ReleaseOriginal(it->second);
             oldRow.erase(it);
         }
     }

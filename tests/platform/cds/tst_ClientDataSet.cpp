@@ -313,6 +313,35 @@ TEST(CdsChangeLog, MergeKeepsDataAndForgetsTheLog) {
     EXPECT_EQ(Column(*set, "DESCR_"), QStringList{"x"});
 }
 
+TEST(CdsChangeLog, RepeatedEditAndMergeDoesNotGrowTheSet) {
+    auto set = MakeSet();
+    for (int i = 0; i < 200; ++i) {
+        set->Append();
+        set->FieldByName(u"ID_")->SetValue(i);
+        set->FieldByName(u"DESCR_")->SetValue(QStringLiteral("Наименование %1").arg(i));
+        set->Post();
+    }
+    set->MergeChangeLog();
+    std::size_t afterFirst = 0;
+    for (int round = 0; round < 30; ++round) {
+        for (set->First(); !set->Eof(); set->Next()) {
+            set->Edit();
+            set->FieldByName(u"SUM_")->SetValue(round + 0.5);
+            set->FieldByName(u"DESCR_")->SetValue(QString(round % 3 + 10, QChar(u'я')) + set->FieldByName(u"ID_")->AsString());
+            set->Post();
+        }
+        if (round % 2) set->MergeChangeLog();
+        else set->CancelUpdates();
+        if (round == 1) afterFirst = set->MemoryBytes();
+    }
+    EXPECT_LE(set->MemoryBytes(), 2 * afterFirst);
+    set->First();
+    EXPECT_EQ(set->FieldByName(u"SUM_")->AsFloat(), 29.5);
+    EXPECT_EQ(set->FieldByName(u"DESCR_")->AsString(), QString(12, QChar(u'я')) + "0");
+    set->Last();
+    EXPECT_EQ(set->FieldByName(u"DESCR_")->AsString(), QString(12, QChar(u'я')) + "199");
+}
+
 TEST(CdsChangeLog, LoggingOffWritesDirectly) {
     auto set = MakeSet({{1, "a", ""}});
     set->SetLogChanges(false);
