@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTabBar>
 #include <cmath>
 
 using uSheetPainter::TAxis;
@@ -32,6 +33,12 @@ TSheetWidget::TSheetWidget(QWidget* parent) : QAbstractScrollArea(parent)
     FEditBar->setObjectName(QStringLiteral("EditBar"));
     FEditBar->hide();
     FEditBar->installEventFilter(this);
+    FTabs = new QTabBar(this);
+    FTabs->setObjectName(QStringLiteral("SheetTabs"));
+    FTabs->setShape(QTabBar::RoundedSouth);
+    FTabs->setExpanding(false);
+    FTabs->setDrawBase(false);
+    connect(FTabs, &QTabBar::currentChanged, this, [this](int index) { SetSheet(index + 1); });
     connect(FBook, &TF1Book61::Changed, this, [this] {
         if (!FSyncing) {
             UpdateScrollBars();
@@ -303,13 +310,46 @@ void TSheetWidget::UpdateEditBar()
 {
     const bool show = FBook->ShowEditBar();
     const int h = show ? FEditBar->sizeHint().height() : 0;
-    setViewportMargins(0, h, 0, 0);
+    // The sheet tabs stand below the cells, above the horizontal scroll bar.
+    const bool tabs = FBook->ShowTabs() != 0;
+    if (tabs) {
+        FTabs->blockSignals(true);
+        while (FTabs->count() > FBook->NumSheets())
+            FTabs->removeTab(FTabs->count() - 1);
+        for (int i = 1; i <= FBook->NumSheets(); ++i) {
+            if (i > FTabs->count())
+                FTabs->addTab(FBook->SheetName(i));
+            else if (FTabs->tabText(i - 1) != FBook->SheetName(i))
+                FTabs->setTabText(i - 1, FBook->SheetName(i));
+        }
+        FTabs->setCurrentIndex(FBook->Sheet() - 1);
+        FTabs->blockSignals(false);
+    }
+    const int th = tabs ? FTabs->sizeHint().height() : 0;
+    setViewportMargins(0, h, 0, th);
     FEditBar->setVisible(show);
     if (show) {
         FEditBar->setGeometry(frameWidth(), frameWidth(), width() - 2 * frameWidth(), h);
         if (!FEditBar->hasFocus())
             FEditBar->setText(FBook->EntryRC(FBook->Row(), FBook->Col()));
     }
+    FTabs->setVisible(tabs);
+    if (tabs) {
+        const QRect vp = viewport()->geometry();
+        FTabs->setGeometry(vp.left(), vp.bottom() + 1, std::min(vp.width(), FTabs->sizeHint().width()), th);
+    }
+}
+
+void TSheetWidget::SetSheet(int sheet)
+{
+    if (sheet < 1 || sheet > FBook->NumSheets() || sheet == FBook->Sheet())
+        return;
+    if (IsEditing())
+        EditEnd();
+    FBook->SetSheet(sheet);
+    UpdateScrollBars();
+    viewport()->update();
+    emit SheetChanged();
 }
 
 void TSheetWidget::RefreshView()

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 class QLineEdit;
+class QTabBar;
 class QMimeData;
 
 namespace uSheetPainter { struct TAxis; }
@@ -54,6 +55,9 @@ public:
     // Moves the active cell so that it is on the screen.
     void ShowActiveCell();
 
+    // Shows another sheet (the sheet tabs do this; they show while the book's ShowTabs is on).
+    void SetSheet(int sheet);
+
     // Fill of the row and column headings and the corner (the user's background colour
     // in the editor); invalid: the standard grey.
     void SetHeadingColor(const QColor& color);
@@ -79,6 +83,8 @@ signals:
     void TopLeftChanged();
     // A row height or column width changed by dragging its heading border.
     void HeadingResized();
+    // Another sheet is shown.
+    void SheetChanged();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -107,6 +113,7 @@ private:
     TF1Book61* FBook = nullptr;
     QLineEdit* FEditor = nullptr;
     QLineEdit* FEditBar = nullptr;
+    QTabBar* FTabs = nullptr;
     int FEditRow = 0, FEditCol = 0;
     int FAnchorRow = 1, FAnchorCol = 1;
     bool FEditCancelled = false;

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QDragMoveEvent>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -284,4 +285,32 @@ TEST(SheetWidget, ScreenshotWithFrozenColumnAndWrappedMergedCell)
     // The merged A5:A6 is one rectangle two rows high.
     const QRect m = w.RangeRect(5, 1, 6, 1);
     EXPECT_NEAR(m.height(), 2 * a.height(), 2);
+}
+
+TEST(SheetWidget, SheetTabsSwitchSheets)
+{
+    TSheetWidget w;
+    w.resize(500, 300);
+    TF1Book61* b = w.Book();
+    b->SetNumSheets(2);
+    b->SetSheetName(2, QStringLiteral("Расшифровка"));
+    b->SetSheet(2);
+    b->SetTextRC(1, 1, QStringLiteral("второй"));
+    b->SetSheet(1);
+    b->SetShowTabs(1);
+    w.show();
+    w.RefreshView();
+    auto* tabs = w.findChild<QTabBar*>(QStringLiteral("SheetTabs"));
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Расшифровка"));
+    int changes = 0;
+    QObject::connect(&w, &TSheetWidget::SheetChanged, [&] { ++changes; });
+    tabs->setCurrentIndex(1);
+    EXPECT_EQ(b->Sheet(), 2);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(b->TextRC(1, 1), QStringLiteral("второй"));
+    b->SetShowTabs(0);
+    w.RefreshView();
+    EXPECT_FALSE(tabs->isVisible());
 }
