@@ -735,15 +735,7 @@ bool TSheetWidget::eventFilter(QObject* watched, QEvent* e)
     return QAbstractScrollArea::eventFilter(watched, e);
 }
 
-void TSheetWidget::dragEnterEvent(QDragEnterEvent* e)
-{
-    bool accept = false;
-    emit DragOver(int(e->position().x()), int(e->position().y()), e->mimeData(), accept);
-    if (accept)
-        e->acceptProposedAction();
-    else
-        e->ignore();
-}
+void TSheetWidget::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
 
 void TSheetWidget::dragMoveEvent(QDragMoveEvent* e)
 {
