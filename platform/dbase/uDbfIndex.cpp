@@ -316,16 +316,27 @@ void TDbfIndexSet::Rebuild(TDbfTable& table, int onlyTag)
     auto wanted = [&](size_t i) { return onlyTag < 0 || size_t(onlyTag) == i; };
     for (size_t i = 0; i < FTags.size(); ++i)
         if (wanted(i))
-            FTags[i].Entries.clear();
+            FTags[i].Clear();
     table.Scan([&](const TDbfRecord& r) {
-        for (size_t i = 0; i < FTags.size(); ++i)
-            if (wanted(i))
-                FTags[i].Entries.emplace_back(FTags[i].Expr->Key(r), r.RecNo());
+        for (size_t i = 0; i < FTags.size(); ++i) {
+            if (!wanted(i))
+                continue;
+            TDbfIndexTag& t = FTags[i];
+            const QByteArray key = t.Expr->Key(r);
+            t.Entries.push_back({uint32_t(t.Pool.size()), uint32_t(key.size()), r.RecNo()});
+            t.Pool.append(key);
+        }
         return true;
     });
-    for (size_t i = 0; i < FTags.size(); ++i)
-        if (wanted(i))
-            std::sort(FTags[i].Entries.begin(), FTags[i].Entries.end());
+    for (size_t i = 0; i < FTags.size(); ++i) {
+        if (!wanted(i))
+            continue;
+        TDbfIndexTag& t = FTags[i];
+        std::sort(t.Entries.begin(), t.Entries.end(), [&](const TDbfIndexEntry& a, const TDbfIndexEntry& b) {
+            const int c = t.KeyOf(a).compare(t.KeyOf(b));
+            return c != 0 ? c < 0 : a.RecNo < b.RecNo;
+        });
+    }
     FCount = table.RecordCount();
     FStamp = table.ChangeStamp();
 }
@@ -333,18 +344,61 @@ void TDbfIndexSet::Rebuild(TDbfTable& table, int onlyTag)
 void TDbfIndexSet::Replace(const TDbfTable& table, uint32_t recNo, const QByteArray* oldImage, const QByteArray* newImage)
 {
     for (auto& tag : FTags) {
-        if (oldImage) {
-            const auto e = std::make_pair(tag.Expr->Key(TDbfRecord(&table, oldImage->constData(), recNo)), recNo);
-            const auto it = std::lower_bound(tag.Entries.begin(), tag.Entries.end(), e);
-            if (it != tag.Entries.end() && *it == e)
-                tag.Entries.erase(it);
-        }
-        if (newImage) {
-            auto e = std::make_pair(tag.Expr->Key(TDbfRecord(&table, newImage->constData(), recNo)), recNo);
-            const auto it = std::lower_bound(tag.Entries.begin(), tag.Entries.end(), e);
-            tag.Entries.insert(it, std::move(e));
-        }
+        if (oldImage)
+            tag.Erase(tag.Expr->Key(TDbfRecord(&table, oldImage->constData(), recNo)), recNo);
+        if (newImage)
+            tag.Insert(tag.Expr->Key(TDbfRecord(&table, newImage->constData(), recNo)), recNo);
     }
+}
+
+size_t TDbfIndexTag::LowerBound(QByteArrayView key, uint32_t recNo) const
+{
+    const auto it = std::lower_bound(Entries.begin(), Entries.end(), recNo, [&](const TDbfIndexEntry& e, uint32_t r) {
+        const int c = KeyOf(e).compare(key);
+        return c != 0 ? c < 0 : e.RecNo < r;
+    });
+    return size_t(it - Entries.begin());
+}
+
+void TDbfIndexTag::Insert(QByteArrayView key, uint32_t recNo)
+{
+    const size_t at = LowerBound(key, recNo);
+    const TDbfIndexEntry e{uint32_t(Pool.size()), uint32_t(key.size()), recNo};
+    Pool.append(key.data(), key.size());
+    Entries.insert(Entries.begin() + qsizetype(at), e);
+}
+
+void TDbfIndexTag::Erase(QByteArrayView key, uint32_t recNo)
+{
+    const size_t at = LowerBound(key, recNo);
+    if (at < Entries.size() && Entries[at].RecNo == recNo && KeyOf(Entries[at]) == key)
+        Entries.erase(Entries.begin() + qsizetype(at));
+}
+
+void TDbfIndexTag::Clear()
+{
+    Pool.clear();
+    Entries.clear();
+}
+
+qsizetype TDbfIndexTag::LiveBytes() const
+{
+    qsizetype n = 0;
+    for (const auto& e : Entries)
+        n += e.Length;
+    return n;
+}
+
+void TDbfIndexTag::Compact()
+{
+    QByteArray pool;
+    pool.reserve(LiveBytes());
+    for (auto& e : Entries) {
+        const uint32_t at = uint32_t(pool.size());
+        pool.append(Pool.constData() + e.Offset, e.Length);
+        e.Offset = at;
+    }
+    Pool = std::move(pool);
 }
 
 bool TDbfIndexSet::ViolatesUnique(const TDbfTable& table, const QByteArray& image,
@@ -357,11 +411,11 @@ bool TDbfIndexSet::ViolatesUnique(const TDbfTable& table, const QByteArray& imag
             continue;
         const QByteArray key = tag.Expr->Key(TDbfRecord(&table, image.constData(), 0));
         // Stored records whose stored key is equal and that this transaction did not change.
-        auto it = std::lower_bound(tag.Entries.begin(), tag.Entries.end(), std::make_pair(key, uint32_t(0)));
-        for (; it != tag.Entries.end() && it->first == key; ++it) {
-            if (originalOf(it->second))
+        for (size_t i = tag.LowerBound(key, 0); i < tag.Entries.size() && tag.KeyOf(tag.Entries[i]) == key; ++i) {
+            const uint32_t r = tag.Entries[i].RecNo;
+            if (originalOf(r))
                 continue;  // judged by its new image below
-            if (isLive(it->second))
+            if (isLive(r))
                 return true;
         }
         for (const auto& [r, img] : pending) {
@@ -389,9 +443,8 @@ std::vector<uint32_t> TDbfIndexSet::Find(const TDbfTable& table, int tag, const 
         return out;
     const auto& t = FTags[size_t(tag)];
     const QByteArray key = t.Expr->Key(TDbfRecord(&table, image.constData(), 0));
-    for (auto it = std::lower_bound(t.Entries.begin(), t.Entries.end(), std::make_pair(key, uint32_t(0)));
-         it != t.Entries.end() && it->first == key; ++it)
-        out.push_back(it->second);
+    for (size_t i = t.LowerBound(key, 0); i < t.Entries.size() && t.KeyOf(t.Entries[i]) == key; ++i)
+        out.push_back(t.Entries[i].RecNo);
     return out;
 }
 
@@ -404,18 +457,18 @@ std::vector<uint32_t> TDbfIndexSet::Order(int tag) const
     out.reserve(t.Entries.size());
     if (t.Descending) {
         // Largest key first; equal keys keep record order.
-        auto end = t.Entries.end();
-        while (end != t.Entries.begin()) {
-            auto start = std::prev(end);
-            while (start != t.Entries.begin() && std::prev(start)->first == start->first)
+        size_t end = t.Entries.size();
+        while (end > 0) {
+            size_t start = end - 1;
+            while (start > 0 && t.KeyOf(t.Entries[start - 1]) == t.KeyOf(t.Entries[start]))
                 --start;
-            for (auto i = start; i != end; ++i)
-                out.push_back(i->second);
+            for (size_t i = start; i < end; ++i)
+                out.push_back(t.Entries[i].RecNo);
             end = start;
         }
     } else {
         for (const auto& e : t.Entries)
-            out.push_back(e.second);
+            out.push_back(e.RecNo);
     }
     return out;
 }
@@ -469,16 +522,13 @@ void TDbfIndexSet::Save(const QString& path, uint32_t count, uint32_t stamp)
         b.append(char(t.Descending ? 1 : 0));
         b.append(char(t.Unique ? 1 : 0));
         dbfindex::PutU32(b, uint32_t(t.Entries.size()));
-        qsizetype bytes = 0;
-        for (const auto& e : t.Entries)
-            bytes += 8 + e.first.size();
         const qsizetype at = b.size();
-        b.resize(at + bytes);
+        b.resize(at + t.LiveBytes() + 8 * qsizetype(t.Entries.size()));
         char* p = b.data() + at;
-        for (const auto& [key, rec] : t.Entries) {
-            p = dbfindex::PutRaw32(p, uint32_t(key.size()));
-            std::memcpy(p, key.constData(), size_t(key.size()));
-            p = dbfindex::PutRaw32(p + key.size(), rec);
+        for (const auto& e : t.Entries) {
+            p = dbfindex::PutRaw32(p, e.Length);
+            std::memcpy(p, t.Pool.constData() + e.Offset, e.Length);
+            p = dbfindex::PutRaw32(p + e.Length, e.RecNo);
         }
     }
     const uint64_t sum = dbfindex::Checksum(b.constData(), b.size());
@@ -493,6 +543,9 @@ void TDbfIndexSet::Save(const QString& path, uint32_t count, uint32_t stamp)
         throw EDbfError(dbeIo, QStringLiteral("Ошибка записи индекса: ") + DbfSystemErrorText(errno), path);
     FCount = count;
     FStamp = stamp;
+    for (auto& t : FTags)
+        if (t.Pool.size() > 2 * t.LiveBytes() + 4096)
+            t.Compact();
 }
 
 std::unique_ptr<TDbfIndexSet> TDbfIndexSet::Load(const TDbfTable& table, const QString& path)
@@ -527,11 +580,19 @@ std::unique_ptr<TDbfIndexSet> TDbfIndexSet::Load(const TDbfTable& table, const Q
         const uint32_t n = r.U32();
         if (!r.Ok || qsizetype(n) > b.size())
             throw bad();
+        // The keys stay where they are in the file's bytes: the file is the pool.
+        t.Pool = b;
         t.Entries.reserve(n);
         for (uint32_t k = 0; k < n && r.Ok; ++k) {
-            QByteArray key = r.Bytes(r.U32());
+            const uint32_t len = r.U32();
+            if (r.P + qsizetype(len) + 4 > body) {
+                r.Ok = false;
+                break;
+            }
+            const uint32_t offset = uint32_t(r.P);
+            r.P += len;
             const uint32_t rec = r.U32();
-            t.Entries.emplace_back(std::move(key), rec);
+            t.Entries.push_back({offset, len, rec});
         }
         t.Expr = std::make_shared<TDbfKeyExpr>(table, t.Expression);
         set->FTags.push_back(std::move(t));

@@ -36,6 +36,14 @@ private:
     std::vector<std::unique_ptr<TNode>> FParts;  // more than one for a field list
 };
 
+// One key of a tag: where its bytes are in the tag's pool, and its record.
+struct TDbfIndexEntry
+{
+    uint32_t Offset = 0;
+    uint32_t Length = 0;
+    uint32_t RecNo = 0;
+};
+
 struct TDbfIndexTag
 {
     QString Name;
@@ -43,7 +51,19 @@ struct TDbfIndexTag
     bool Descending = false;
     bool Unique = false;
     std::shared_ptr<TDbfKeyExpr> Expr;
-    std::vector<std::pair<QByteArray, uint32_t>> Entries;  // ascending by key, then record
+    // The keys back to back (a loaded index file is used as it is read), and the entries in
+    // ascending order of key, then record. Removed keys leave their bytes until Compact.
+    QByteArray Pool;
+    std::vector<TDbfIndexEntry> Entries;
+
+    QByteArrayView KeyOf(const TDbfIndexEntry& e) const { return QByteArrayView(Pool.constData() + e.Offset, e.Length); }
+    // The first entry not before (key, recNo).
+    size_t LowerBound(QByteArrayView key, uint32_t recNo) const;
+    void Insert(QByteArrayView key, uint32_t recNo);
+    void Erase(QByteArrayView key, uint32_t recNo);
+    void Clear();
+    void Compact();  // keeps only the bytes of live keys
+    qsizetype LiveBytes() const;
 };
 
 class TDbfIndexSet
