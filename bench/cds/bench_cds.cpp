@@ -71,6 +71,15 @@ double RawBytesPerRow() {
     return total / kRows;
 }
 
+// The same with texts in UTF-8 (as SQLite keeps them).
+double RawUtf8BytesPerRow() {
+    double total = 0;
+    for (const Row &r : Rows())
+        total += 8 + r.code.toUtf8().size() + r.descr.toUtf8().size() + 4 + 8 + 8 + r.del.toUtf8().size() + 8 +
+                 r.note.toUtf8().size() + 1;
+    return total / kRows;
+}
+
 FieldDefs BenchDefs() {
     return {{"ID_", FieldType::Integer},   {"CODE_", FieldType::String, 8}, {"DESCR_", FieldType::String, 60},
             {"DOCDATE_", FieldType::Date}, {"SUM_", FieldType::Float, 0, 2}, {"QTY_", FieldType::Integer},
@@ -372,12 +381,22 @@ void BM_Cds_FillFromProvider(benchmark::State &state) {
     }
     state.counters["bytesPerRow"] = double(bytes) / kRows;
     state.counters["rawBytesPerRow"] = RawBytesPerRow();
+    state.counters["rawUtf8BytesPerRow"] = RawUtf8BytesPerRow();
 }
 
+// The pages of SQLite's table (page count times page size), without its caches.
 void BM_Sqlite_Memory(benchmark::State &state) {
     Db();
-    for (auto _ : state) benchmark::DoNotOptimize(sqlite3_memory_used());
-    state.counters["bytesPerRow"] = double(sqlite3_memory_used()) / kRows;
+    auto pragma = [](const char *sql) {
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(Db(), sql, -1, &st, nullptr);
+        qint64 v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_finalize(st);
+        return v;
+    };
+    qint64 bytes = 0;
+    for (auto _ : state) bytes = pragma("PRAGMA page_count") * pragma("PRAGMA page_size");
+    state.counters["bytesPerRow"] = double(bytes) / kRows;
 }
 
 }  // namespace
