@@ -917,6 +917,7 @@ struct ClientDataSet::Impl {
         if (q->BeforePost) q->BeforePost(*q);  // Abort stops here, state unchanged
         if (!Editing()) throw Abort();         // the handler cancelled the edit itself
         CheckRequired();
+        bool moved = true;  // views re-read everything unless only the record's values changed
         if (state == DataSetState::Insert) {
             const std::uint32_t id = NewRow(editBuf);
             if (logChanges) log.push_back(id);
@@ -962,7 +963,8 @@ struct ClientDataSet::Impl {
                 }
                 StorageRow acc(this);
                 const bool leavesFilter = HasFilter() && !Passes(id, acc);
-                if (keyChanged || leavesFilter) {
+                moved = keyChanged || leavesFilter;
+                if (moved) {
                     // the record moves (or leaves the view): the cursor did not move while editing
                     std::size_t at = cur < view.size() && view[cur] == id
                                          ? cur
@@ -985,7 +987,8 @@ struct ClientDataSet::Impl {
         dataChanged = true;
         eof = view.empty();
         bof = view.empty();
-        NotifyReset();
+        if (moved) NotifyReset();
+        else NotifyRecord(cur);
         if (q->AfterPost) q->AfterPost(*q);
     }
 

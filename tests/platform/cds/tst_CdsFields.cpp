@@ -265,6 +265,24 @@ TEST(CdsModel, ShowsEditsAndSortsThroughTheSet) {
     EXPECT_EQ(model.rowCount(), 1);
 }
 
+TEST(CdsModel, EditingACellChangesThatRowOnly) {
+    auto set = MakeSet({{1, "б", "x"}, {2, "а", "y"}});
+    set->SetIndexFieldNames("CODE_");
+    TableModel model(set.get());
+    int resets = 0, changes = 0;
+    QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&] { ++changes; });
+    const int descr = model.ColumnOfField(set->FieldByName(u"DESCR_"));
+    ASSERT_TRUE(model.setData(model.index(1, descr), QStringLiteral("новое")));
+    EXPECT_EQ(resets, 0);
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(model.data(model.index(1, descr)).toString(), "новое");
+    // a key change reorders: the view re-reads
+    ASSERT_TRUE(model.setData(model.index(0, model.ColumnOfField(set->FieldByName(u"CODE_"))), QStringLiteral("в")));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(model.data(model.index(1, descr)).toString(), "y");
+}
+
 TEST(CdsModel, LargeSetsAreReadOnDemand) {
     auto set = MakeSet();
     set->DisableControls();
