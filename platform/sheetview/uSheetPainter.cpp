@@ -1,6 +1,8 @@
 #include "platform/sheetview/uSheetPainter.h"
 
+#include <QCache>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
@@ -325,6 +327,147 @@ void PaintCells(QPainter& p, const TF1Book61& book, int sheet, const TAxis& rows
                 p.setPen(sheetPaintBorderPen(b, o));
                 p.drawLine(line);
             }
+        }
+    }
+    p.restore();
+}
+
+namespace {
+
+// Place of a zero-based fractional anchor (1.5 = the middle of the second column) along an
+// axis; rows or columns outside the drawn ones count with their sizes in the sheet.
+double sheetPaintAnchor(const TAxis& axis, double anchor, bool rows, const TF1Book61& book, int sheet, double scale)
+{
+    if (axis.Index.empty())
+        return 0;
+    const int index = int(std::floor(anchor)) + 1;
+    const double frac = anchor - std::floor(anchor);
+    auto size = [&](int i) {
+        if (i < 1)
+            return 0.0;
+        const TF1Sheet& s = book.SheetData(sheet);
+        if (rows) {
+            const TF1RowData* rd = s.Row(i);
+            return rd && rd->Hidden ? 0.0 : book.RowHeightOf(sheet, i) * scale;
+        }
+        const TF1ColData* cd = s.Col(i);
+        return cd && cd->Hidden ? 0.0 : book.ColWidthTwipsOf(sheet, i) * scale;
+    };
+    const int slot = axis.Slot(index);
+    if (slot >= 0)
+        return axis.Pos[size_t(slot)] + frac * axis.Size[size_t(slot)];
+    const int last = axis.Index.back();
+    if (index > last) {
+        double pos = axis.End();
+        for (int i = last + 1; i < index && pos < 1e7; ++i)
+            pos += size(i);
+        return pos + frac * size(index);
+    }
+    // Before the drawn ones (or in a gap): measured back from the first one after it.
+    std::size_t k = 0;
+    while (k < axis.Index.size() && axis.Index[k] < index)
+        ++k;
+    if (k >= axis.Index.size())
+        k = axis.Index.size() - 1;
+    double pos = axis.Pos[k];
+    for (int i = index; i < axis.Index[k] && pos > -1e7; ++i)
+        pos -= size(i);
+    return pos + frac * size(index);
+}
+
+double sheetPaintScale(const TF1Book61& book, int sheet, const TAxis& rows)
+{
+    for (std::size_t i = 0; i < rows.Index.size(); ++i) {
+        const int h = book.RowHeightOf(sheet, rows.Index[i]);
+        if (h > 0)
+            return rows.Size[i] / h;
+    }
+    return 1;
+}
+
+} // namespace
+
+QRectF ObjectRect(const TF1Book61& book, int sheet, const TAxis& rows, const TAxis& cols, const TF1DrawingObject& o)
+{
+    const double k = sheetPaintScale(book, sheet, rows);
+    const double x1 = sheetPaintAnchor(cols, o.Col1, false, book, sheet, k);
+    const double x2 = sheetPaintAnchor(cols, o.Col2, false, book, sheet, k);
+    const double y1 = sheetPaintAnchor(rows, o.Row1, true, book, sheet, k);
+    const double y2 = sheetPaintAnchor(rows, o.Row2, true, book, sheet, k);
+    return QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+}
+
+void PaintObjects(QPainter& p, const TF1Book61& book, int sheet, const TAxis& rows, const TAxis& cols)
+{
+    const TF1Sheet& s = book.SheetData(sheet);
+    if (s.Objects.empty() || rows.Index.empty() || cols.Index.empty())
+        return;
+    static QCache<QByteArray, QImage> images(64);
+    const double k = sheetPaintScale(book, sheet, rows);
+    p.save();
+    QFont font = FontOf(book.FormatById(0).Font);
+    font.setPixelSize(std::max(1, int(std::lround(book.FormatById(0).Font.Size20 * k))));
+    p.setFont(font);
+    for (const TF1DrawingObject& o : s.Objects) {
+        const QRectF r = ObjectRect(book, sheet, rows, cols, o);
+        if (r.isEmpty())
+            continue;
+        QPen pen(Qt::black);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        switch (o.Type) {
+        case F1::ObjPicture: {
+            QImage* img = images.object(o.Picture);
+            if (!img) {
+                img = new QImage(QImage::fromData(o.Picture));
+                images.insert(o.Picture, img, 1);
+            }
+            if (img && !img->isNull())
+                p.drawImage(r, *img);
+            break;
+        }
+        case F1::ObjComboBox: {
+            // A drop-down list: the chosen item and the arrow button.
+            p.fillRect(r, Qt::white);
+            p.drawRect(r);
+            const double bw = std::min(r.height(), r.width() / 3);
+            const QRectF button(r.right() - bw, r.top(), bw, r.height());
+            p.fillRect(button, QColor(0xE0, 0xE0, 0xE0));
+            p.drawRect(button);
+            const QPointF c = button.center();
+            const double a = bw / 5;
+            p.setBrush(Qt::black);
+            p.drawPolygon(QPolygonF({QPointF(c.x() - a, c.y() - a / 2), QPointF(c.x() + a, c.y() - a / 2),
+                                     QPointF(c.x(), c.y() + a / 2)}));
+            p.setBrush(Qt::NoBrush);
+            const QString text = o.Selected >= 0 && o.Selected < o.Items.size() ? o.Items[o.Selected] : QString();
+            p.drawText(r.adjusted(a, 0, -bw, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+            break;
+        }
+        case F1::ObjOval:
+            p.drawEllipse(r);
+            break;
+        case F1::ObjLine:
+            p.drawLine(QLineF(QPointF(o.Col1 <= o.Col2 ? r.left() : r.right(), o.Row1 <= o.Row2 ? r.top() : r.bottom()),
+                              QPointF(o.Col1 <= o.Col2 ? r.right() : r.left(), o.Row1 <= o.Row2 ? r.bottom() : r.top())));
+            break;
+        case F1::ObjButton:
+            p.fillRect(r, QColor(0xE0, 0xE0, 0xE0));
+            p.drawRect(r);
+            p.drawText(r, Qt::AlignCenter, o.Text);
+            break;
+        case F1::ObjCheckBox: {
+            const double b = std::min(r.height(), r.width()) * 0.6;
+            p.drawRect(QRectF(r.left(), r.center().y() - b / 2, b, b));
+            p.drawText(r.adjusted(b * 1.4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, o.Text);
+            break;
+        }
+        default:
+            p.drawRect(r);
+            if (!o.Text.isEmpty())
+                p.drawText(r, Qt::AlignCenter | Qt::TextWordWrap, o.Text);
+            break;
         }
     }
     p.restore();

@@ -46,6 +46,11 @@ struct TPaintOptions {
 void PaintCells(QPainter& p, const TF1Book61& book, int sheet, const TAxis& rows, const TAxis& cols,
                 const TPaintOptions& options);
 
+// Drawing objects of the sheet (pictures, combo boxes, buttons, shapes) over the cells.
+void PaintObjects(QPainter& p, const TF1Book61& book, int sheet, const TAxis& rows, const TAxis& cols);
+// The rectangle of a drawing object at the given rows and columns (painter units).
+QRectF ObjectRect(const TF1Book61& book, int sheet, const TAxis& rows, const TAxis& cols, const TF1DrawingObject& o);
+
 QColor ColorOf(uint32_t color, const QColor& automatic);
 
 // The font of a cell format in a painter whose units are twips.

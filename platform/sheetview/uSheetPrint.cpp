@@ -202,6 +202,7 @@ void TSheetPrinter::RenderPage(QPainter& p, const QRectF& target, int page) cons
     o.BlackAndWhite = setup.PrintBlackAndWhite;
     o.Cosmetic = false;
     uSheetPainter::PaintCells(p, FBook, FSheet, rows, cols, o);
+    uSheetPainter::PaintObjects(p, FBook, FSheet, rows, cols);
     p.restore();
     p.restore();
 }

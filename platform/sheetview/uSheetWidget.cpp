@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -161,6 +162,12 @@ void TSheetWidget::paintEvent(QPaintEvent*)
             uSheetPainter::PaintCells(p, *FBook, sheet, rp, cp, o);
             p.restore();
         }
+
+    // Drawing objects over the cells (not over the headings).
+    p.save();
+    p.setClipRect(QRect(hw, hh, vr.width() - hw, vr.height() - hh));
+    uSheetPainter::PaintObjects(p, *FBook, sheet, rows, cols);
+    p.restore();
 
     // Selection and the active cell.
     const QColor selFill(0x33, 0x66, 0xCC, 40);
@@ -488,6 +495,8 @@ void TSheetWidget::mousePressEvent(QMouseEvent* e)
     setFocus();
     if (e->button() != Qt::LeftButton)
         return;
+    if (ObjectClick(pos))
+        return;
     int row = 0, col = 0;
     CellAt(pos, row, col);
     const int hw = RowHeadingWidth(), hh = ColHeadingHeight();
@@ -755,6 +764,50 @@ void TSheetWidget::dropEvent(QDropEvent* e)
     emit DragDrop(row, col, e->mimeData());
     e->acceptProposedAction();
     viewport()->update();
+}
+
+int TSheetWidget::ObjectAt(const QPoint& pos) const
+{
+    if (pos.x() < RowHeadingWidth() || pos.y() < ColHeadingHeight())
+        return -1;
+    TAxis rows, cols;
+    int fr = 0, fc = 0;
+    BuildAxes(rows, cols, fr, fc);
+    const auto& objects = FBook->SheetData(FBook->Sheet()).Objects;
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if (uSheetPainter::ObjectRect(*FBook, FBook->Sheet(), rows, cols, *it).contains(pos))
+            return it->Id;
+    return -1;
+}
+
+bool TSheetWidget::ObjectClick(const QPoint& pos)
+{
+    const int id = ObjectAt(pos);
+    if (id < 0)
+        return false;
+    emit ObjectClicked(id);
+    const TF1DrawingObject* o = FBook->ObjData(id);
+    if (!o || o->Type != F1::ObjComboBox)
+        return true;
+    // The list of a combo box drops down under it; a chosen item becomes its value.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ObjectMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int i = 0; i < o->Items.size(); ++i) {
+        QAction* a = menu->addAction(o->Items[i]);
+        a->setCheckable(true);
+        a->setChecked(i == o->Selected);
+        connect(a, &QAction::triggered, this, [this, id, i] {
+            FBook->SetObjValue(id, i);
+            viewport()->update();
+        });
+    }
+    TAxis rows, cols;
+    int fr = 0, fc = 0;
+    BuildAxes(rows, cols, fr, fc);
+    const QRectF r = uSheetPainter::ObjectRect(*FBook, FBook->Sheet(), rows, cols, *o);
+    menu->popup(viewport()->mapToGlobal(r.bottomLeft().toPoint()));
+    return true;
 }
 
 void TSheetWidget::SetHeadingColor(const QColor& color)

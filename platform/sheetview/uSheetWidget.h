@@ -55,6 +55,9 @@ public:
     // Moves the active cell so that it is on the screen.
     void ShowActiveCell();
 
+    // The drawing object under a viewport point (its id), -1 when none.
+    int ObjectAt(const QPoint& pos) const;
+
     // Shows another sheet (the sheet tabs do this; they show while the book's ShowTabs is on).
     void SetSheet(int sheet);
 
@@ -85,6 +88,8 @@ signals:
     void HeadingResized();
     // Another sheet is shown.
     void SheetChanged();
+    // A drawing object was clicked (a combo box then drops its list down).
+    void ObjectClicked(int id);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -109,6 +114,7 @@ private:
     void SelectTo(int row, int col);
     int VisibleRowCount() const;
     void PlaceEditor();
+    bool ObjectClick(const QPoint& pos);
 
     TF1Book61* FBook = nullptr;
     QLineEdit* FEditor = nullptr;

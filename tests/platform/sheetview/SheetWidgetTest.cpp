@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QDragMoveEvent>
 #include <QScrollBar>
+#include <QBuffer>
+#include <QMenu>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -313,4 +315,38 @@ TEST(SheetWidget, SheetTabsSwitchSheets)
     b->SetShowTabs(0);
     w.RefreshView();
     EXPECT_FALSE(tabs->isVisible());
+}
+
+TEST(SheetWidget, DrawingObjectsShowAndComboBoxesChooseItems)
+{
+    TSheetWidget w;
+    w.resize(600, 400);
+    TF1Book61* b = w.Book();
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(QColor(0xCC, 0x00, 0x00));
+    QByteArray png;
+    {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        red.save(&buf, "PNG");
+    }
+    b->AddPicture(png, 1.0, 1.0, 2.0, 3.0);  // B2 .. B3
+    const int combo = b->AddComboBox({QStringLiteral("руб."), QStringLiteral("тыс. руб.")}, 3.0, 1.0, 5.0, 2.0);
+    b->SetObjValue(combo, 0);
+    int changed = -1;
+    QObject::connect(b, &TF1Book61::ObjValueChanged, [&](int id) { changed = id; });
+    w.show();
+    w.RefreshView();
+    const QImage img = w.viewport()->grab().toImage();
+    const QPoint inPicture = w.RangeRect(2, 2, 3, 2).center();
+    EXPECT_EQ(img.pixelColor(inPicture).rgb() & 0xFFFFFF, 0xCC0000u);
+    const QPoint inCombo = w.RangeRect(2, 4, 2, 4).center();
+    EXPECT_EQ(w.ObjectAt(inCombo), combo);
+    QTest::mouseClick(w.viewport(), Qt::LeftButton, {}, inCombo);
+    auto* menu = w.findChild<QMenu*>(QStringLiteral("ObjectMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(b->ObjValue(combo), 1);
+    EXPECT_EQ(changed, combo);
 }
