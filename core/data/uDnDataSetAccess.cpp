@@ -213,8 +213,11 @@ bool TDnDataSet::Prior()
 
 int TDnDataSet::GetCurrentId(bool cached)
 {
-    if (!cached)
+    if (!cached) {
+        if (!ctClientDataSet1->Active())
+            throw cds::Error(QStringLiteral("Набор данных закрыт: ") + TableKey);
         ReadCurrentId();
+    }
     return CurrentId;
 }
 

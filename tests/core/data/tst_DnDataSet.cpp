@@ -44,7 +44,15 @@ protected:
                            Col("CONNECT_", "N", 10, 0, "ВЛАДЕЛЕЦ"), city, Col("DEL_", "L", 1, 0, "ПОМЕТКА"),
                            Col("SUM_", "N", 15, 2, "СУММА"), date, Col("ISB_", "B", 1, 0, "ФЛАГ"),
                            Col("NOTE_", "M", 10, 0, "ПРИМЕЧАНИЕ"), Col("UPRLVL_", "C", 1, 0, "УРОВЕНЬ"),
-                           Col("QTY_", "N", 9, 0, "КОЛИЧЕСТВО")});
+                           Col("QTY_", "N", 9, 0, "КОЛИЧЕСТВО"),
+                           Col("IDUNIT_", "N", 10, 0, "ЕДИНИЦА", QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ"))});
+        // Enumerations are kept in one shared table, each under the catalogue row's identifier.
+        ctx.AddTable(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), QStringLiteral("SET0020"), 20);
+        ctx.AddColumns(20, {Col("ID_", "N", 10, 0, "ИД"), Col("CODE_", "C", 5, 0, "КОД"),
+                            Col("DESCR_", "C", 40, 0, "НАИМЕНОВАНИЕ"), Col("CONNECT_", "N", 10, 0, "ВЛАДЕЛЕЦ"),
+                            Col("OWNER_", "N", 10, 0, "ГРУППА")});
+        ctx.CreateDbTable(QStringLiteral("SET0020"), 20,
+                          {{500, "шт", "Штука", 4}, {501, "кг", "Килограмм", 4}, {502, "x", "Чужая", 9}});
         ctx.AddTable(kCities, QStringLiteral("SET0008"), 8);
         ctx.AddColumns(8, {Col("ID_", "N", 10, 0, "ИД"), Col("CODE_", "C", 5, 0, "КОД"),
                            Col("DESCR_", "C", 40, 0, "НАИМЕНОВАНИЕ"),
@@ -55,10 +63,11 @@ protected:
 
         ctx.CreateDbTable(QStringLiteral("SET0001"), 1,
                           {{1, kBanks, QString(), "0", 0, 1}, {2, kCities, QString(), "2", 0, 1},
-                           {3, kCountries, QString(), "1", 0, 1}});
+                           {3, kCountries, QString(), "1", 0, 1},
+                           {4, "ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ", "СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ", "1", 0, 1}});
         ctx.CreateDbTable(QStringLiteral("SET0007"), 7,
-                          {{1, "   01", "Сбербанк  ", 0, 10, "0", 12.5, QDate(2024, 3, 5), true},
-                           {2, "   02", "ВТБ", 0, 11, "1", 7.0},
+                          {{1, "   01", "Сбербанк  ", 0, 10, "0", 12.5, QDate(2024, 3, 5), true, {}, {}, {}, 501},
+                           {2, "   02", "ВТБ", 0, 11, "1", 7.0, {}, {}, {}, {}, {}, 502},
                            {3, "   03", "Чужой", 5, 0, "0"}});
         ctx.CreateDbTable(QStringLiteral("SET0008"), 8, {{10, "001", "Москва", 100, 0}, {11, "002", "Казань", 100, 0}});
         ctx.CreateDbTable(QStringLiteral("SET0009"), 9, {{100, "RU", "Россия", 0}});
@@ -123,7 +132,7 @@ TEST_F(DnDataSetTest, OpeningRestrictsToTheConnectIdAndTrimsTexts)
 
 TEST_F(DnDataSetTest, AMissingColumnAsksForRestructuring)
 {
-    ctx.Db.Tables[QStringLiteral("SET0007")].Fields.pop_back();  // QTY_
+    ctx.Db.Tables[QStringLiteral("SET0007")].Fields.pop_back();  // IDUNIT_
     for (auto& r : ctx.Db.Tables[QStringLiteral("SET0007")].Rows)
         r.pop_back();
     boxes->Queue(IDOK);
@@ -458,6 +467,43 @@ TEST_F(DnDataSetTest, DisplayValuesFollowReferencePaths)
     EXPECT_EQ(set->GetDisplayValue(QStringLiteral("ГОРОД")).toString(), QString());
     EXPECT_EQ(LookupResultColumn(kBanks), QStringLiteral("CODE_"));
     EXPECT_EQ(LookupResultColumn(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ")), QStringLiteral("DESCR_"));
+}
+
+TEST_F(DnDataSetTest, EnumerationsAreReadFromTheSharedTableOfTheirBook)
+{
+    auto set = OpenBanks(-1);
+    set->LocateRecord(QStringLiteral("_ID_"), Value(1));
+    EXPECT_EQ(set->GetDisplayValue(QStringLiteral("ЕДИНИЦА")).toString(), QStringLiteral("Килограмм"));
+    EXPECT_TRUE(ctx.Db.Statements.contains(QStringLiteral("SELECT * FROM SET0020 WHERE ((ID_=501))  and (connect_ = 4)")));
+    set->LocateRecord(QStringLiteral("_ID_"), Value(2));
+    EXPECT_EQ(set->GetDisplayValue(QStringLiteral("ЕДИНИЦА")).toString(), QString());
+    // A whole-table lookup reads the book once and serves every row; an owner filter stays on it.
+    QString key = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ");
+    EXPECT_EQ(set->LookupReferenceValue(QStringLiteral("_ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ"), QStringLiteral("_CODE_"), 500, true, &key).toString(),
+              QStringLiteral("шт"));
+    TDnDataSet* whole = set->FindLookupDataSet(QStringLiteral("_ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ"), QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ"));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->RecordCount(), 2);
+    set->FreeLookupDataSets();
+    EXPECT_EQ(set->FindLookupDataSet(QStringLiteral("_IDUNIT_"), QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ")), nullptr);
+    key = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ");
+    EXPECT_TRUE(set->LookupReferenceValue(QStringLiteral("_ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ"), QStringLiteral("_CODE_"), 500, true, &key, true, 77).isNull());
+    EXPECT_TRUE(key.isEmpty());
+}
+
+TEST_F(DnDataSetTest, AFieldListOtherThanAllGivesTheStatementsFields)
+{
+    TDnDataSet set(nullptr, kBanks, -1, true);
+    set.FieldList = QStringLiteral("ID_,DESCR_");
+    ASSERT_TRUE(set.Open());
+    EXPECT_EQ(ctx.Db.Statements.last(), QStringLiteral("SELECT ID_,DESCR_ FROM SET0007"));
+    EXPECT_EQ(set.ctClientDataSet1->FieldCount(), 2);
+    EXPECT_TRUE(set.ctClientDataSet1->FieldByName(u"DESCR_")->displayLabel.isEmpty());
+    set.Last();
+    EXPECT_EQ(set.CurrentId, 3);
+    EXPECT_TRUE(set.Prior());
+    EXPECT_EQ(set.CurrentId, 2);
+    EXPECT_FALSE(set.Prior() && set.Prior());
 }
 
 TEST_F(DnDataSetTest, GridLookupsGiveCodeAndNameFields)

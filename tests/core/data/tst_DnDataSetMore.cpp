@@ -3,6 +3,7 @@
 #include "DataFixture.h"
 
 #include "core/data/uDnCustomAggregate.h"
+#include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uCdsFile.h"
 #include "platform/dbase/uDbfOfdLock.h"
@@ -24,9 +25,15 @@ protected:
         boxes = NewMessageBoxes();
         ctx.AddTable(kEntries, QStringLiteral("JURN0002"), 20);
         auto acc = Col("IDACCBS_", "N", 10, 0, "СЧЕТ", QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
+        auto sum = Col("SUM_", "N", 15, 2, "СУММА");
+        sum.DefValue_ = QStringLiteral("5");
+        auto descr = Col("DESCR_", "C", 40, 0, "СОДЕРЖАНИЕ");
+        descr.DefValue_ = QStringLiteral("''");
+        auto date = Col("DATE_", "D", 8, 0, "ДАТА");
+        date.DefValue_ = QStringLiteral("01.02.2024");
         ctx.AddColumns(20, {Col("ID_", "N", 10, 0, "ИД"), Col("CONNECT_", "N", 10, 0, "ДОКУМЕНТ"), acc,
                             Col("IDANL1BS_", "N", 10, 0, "АНАЛИТИКА"), Col("IDACCKS_", "N", 10, 0, "КОРСЧЕТ"),
-                            Col("SUM_", "N", 15, 2, "СУММА"), Col("DESCR_", "C", 40, 0, "СОДЕРЖАНИЕ")});
+                            sum, descr, Col("IDURL_", "N", 10, 0, "ЮРЛИЦО"), Col("IDUSER_", "N", 10, 0, "ПОЛЬЗОВАТЕЛЬ"), date});
         ctx.AddTable(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), QStringLiteral("SET0003"), 3);
         ctx.AddColumns(3, {Col("ID_", "N", 10, 0, "ИД"), Col("CODE_", "C", 10, 0, "КОД"),
                            Col("DESCR_", "C", 40, 0, "НАИМЕНОВАНИЕ"), Col("CONNECT_", "N", 10, 0, "ВЛАДЕЛЕЦ"),
@@ -98,8 +105,10 @@ TEST_F(DnDataSetMore, FileModeReadsTheFolderAndListsMissingLookupFiles)
     packet.fields = {{QStringLiteral("ID_"), cds::FieldType::Integer}, {QStringLiteral("CONNECT_"), cds::FieldType::Integer},
                      {QStringLiteral("IDACCBS_"), cds::FieldType::Integer}, {QStringLiteral("IDANL1BS_"), cds::FieldType::Integer},
                      {QStringLiteral("IDACCKS_"), cds::FieldType::Integer}, {QStringLiteral("SUM_"), cds::FieldType::Float},
-                     {QStringLiteral("DESCR_"), cds::FieldType::String, 40}};
-    packet.rows = {{Value(5), Value(1), Value(0), Value(0), Value(0), Value(1.5), Value(QStringLiteral("Из файла"))}};
+                     {QStringLiteral("DESCR_"), cds::FieldType::String, 40}, {QStringLiteral("IDURL_"), cds::FieldType::Integer},
+                     {QStringLiteral("IDUSER_"), cds::FieldType::Integer}, {QStringLiteral("DATE_"), cds::FieldType::Date}};
+    packet.rows = {{Value(5), Value(1), Value(0), Value(0), Value(0), Value(1.5), Value(QStringLiteral("Из файла")), Value(),
+                    Value(), Value()}};
     cds::WriteDataPacket(ctx.Folder.filePath(QStringLiteral("jurn0002.cds")), packet);
     set.SetCdsFolder(ctx.Folder.path() + QLatin1Char('/'));
     EXPECT_TRUE(ctx.Messages.contains(QStringLiteral("[ЖУРНАЛ.ПРОВОДКИ] Не существует файла для коллекции SET0003.CDS")))
@@ -143,6 +152,47 @@ TEST_F(DnDataSetMore, CopyMergeAndLocateOrAppend)
     EXPECT_TRUE(target->LocateOrAppend(QStringLiteral("DESCR_;SUM_"), {Value(QStringLiteral("Третья")), Value(3.0)}));
     EXPECT_EQ(target->RecordCount(), before + 1);
     EXPECT_DOUBLE_EQ(target->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 3.0);
+}
+
+TEST_F(DnDataSetMore, DefaultsOfNewRecordsAndOnDemand)
+{
+    ctx.LegalEntity = 8;
+    ctx.UserId = 3;
+    auto set = Entries();
+    EXPECT_FALSE(set->HasChanges());
+    ASSERT_TRUE(set->Insert());
+    EXPECT_TRUE(set->HasChanges());
+    EXPECT_FALSE(set->HasChanges(true));
+    EXPECT_DOUBLE_EQ(set->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 5.0);
+    EXPECT_FALSE(set->ctClientDataSet1->FieldByName(u"DESCR_")->IsNull());
+    EXPECT_EQ(set->GetFieldValue(QStringLiteral("_IDURL_")).toInt(), 8);
+    EXPECT_TRUE(set->ctClientDataSet1->FieldByName(u"IDUSER_")->IsNull());  // users not loaded
+    EXPECT_EQ(set->GetFieldValue(QStringLiteral("_DATE_")).toDate(), QDate(2024, 2, 1));
+    set->SetFieldValue(QStringLiteral("_SUM_"), Value(9.0));
+    set->ApplyDefaultValues(true);
+    EXPECT_DOUBLE_EQ(set->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 5.0);
+    EXPECT_TRUE(set->ctClientDataSet1->FieldByName(u"DATE_")->IsNull());
+    ASSERT_TRUE(set->Post());
+    EXPECT_TRUE(set->HasChanges(true));
+    set->SaveToCdsFile();
+    EXPECT_EQ(cds::ReadDataPacket(ctx.UserFolder() + QStringLiteral("JURN0002.cds")).rows.size(), 3u);
+}
+
+TEST_F(DnDataSetMore, CurrentItemOfAClosedSetStopsTheCallerSilently)
+{
+    class TItemAggregate : public TCustomAggregate
+    {
+    public:
+        using TCustomAggregate::TCustomAggregate;
+        void DefinePrintValues(const QString&) override {}
+    } agg;
+    agg.MainDataSet = TDnDataSet::CreateForTable(&agg, kEntries);
+    ASSERT_TRUE(agg.Open());
+    EXPECT_EQ(agg.GetCurrentItem(), 1);
+    agg.MainDataSet->ctClientDataSet1->Close();
+    EXPECT_THROW(agg.GetCurrentItem(), EAbort);
+    EXPECT_TRUE(ctx.Messages.contains(QStringLiteral("Abort on CurrentItem!")));
+    EXPECT_EQ(agg.GetCurrentItem(true), 1);
 }
 
 TEST_F(DnDataSetMore, FlushWritesOnlyLongChangeLogs)
