@@ -693,6 +693,15 @@ void PacketParser::ReadValue(Column &col, const char *p, qsizetype n, const Fiel
 
 void PacketParser::ReadRow(const Tag &t, const FieldDefs &defs, std::vector<Column> &cols,
                            const std::vector<QByteArray> &names, std::vector<std::uint8_t> &seen) {
+    // a packet saved with its change log marks original versions (1) and deleted rows (2):
+    // the data as it stands leaves both out
+    for (const Attr &a : t.attrs) {
+        if (a.nameLen != 8 || std::memcmp(a.name, "RowState", 8) != 0) continue;
+        int state = 0;
+        auto r = std::from_chars(a.value, a.value + a.valueLen, state);
+        if (r.ec != std::errc() || r.ptr != a.value + a.valueLen) Fail(QStringLiteral("неверное RowState"));
+        if (state & 3) return;
+    }
     std::fill(seen.begin(), seen.end(), 0);
     std::size_t hint = 0;
     for (const Attr &a : t.attrs) {

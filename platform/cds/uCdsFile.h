@@ -22,7 +22,8 @@
 // (only when "true"). Field types: "boolean", "date", "dateTime", "string.uni",
 // "bin.hex" with SUBTYPE "Text" (memo), "i8", "r8". On reading, the older spellings
 // "string" (WIDTH), "i1", "i2", "i4", "ui1", "ui2", "ui4", "fixed", "fixedFMT" are
-// accepted too.
+// accepted too, and so are rows of a packet saved with its change log: "RowState" 1
+// (an original version) and 2 (a deleted row) are left out, the others read as rows.
 // ROW attributes follow the FIELD order; a null value has no attribute. Value forms:
 // boolean "TRUE"/"FALSE"; date "yyyyMMdd"; date-time "yyyyMMddThh:mm:sszzz"; numbers in
 // the shortest exact form with "."; texts as they are. In attribute values "&", "<", ">",

@@ -342,7 +342,9 @@ TEST(CdsFile, AcceptsOlderFieldTypesAndOtherLayouts) {
         "<FIELD fieldtype=\"string\" WIDTH=\"5\" attrname=\"KIND_\"></FIELD>"
         "<FIELD attrname=\"N_\" fieldtype=\"i4\"/><FIELD attrname=\"F_\" fieldtype=\"fixed\" DECIMALS=\"2\"/>"
         "</FIELDS><PARAMS CHANGE_LOG=\"\"/></METADATA><ROWDATA>"
-        "<ROW RowState=\"4\" N_=\"&#49;2\" KIND_='abc'/><ROW KIND_=\"x\" F_=\"1.25\"/></ROWDATA></DATAPACKET>";
+        "<ROW RowState=\"4\" N_=\"&#49;2\" KIND_='abc'/><ROW KIND_=\"x\" F_=\"1.25\"/>"
+        "<ROW RowState=\"1\" KIND_=\"old\"/><ROW RowState=\"8\" KIND_=\"new\"/><ROW RowState=\"2\" KIND_=\"gone\"/>"
+        "</ROWDATA></DATAPACKET>";
     QTemporaryDir dir;
     const QString path = dir.filePath("old.cds");
     WriteBytes(path, text);
@@ -351,7 +353,8 @@ TEST(CdsFile, AcceptsOlderFieldTypesAndOtherLayouts) {
     EXPECT_EQ(p.fields[0], FieldDef("KIND_", FieldType::String, 5));
     EXPECT_EQ(p.fields[1].type, FieldType::Integer);
     EXPECT_EQ(p.fields[2].type, FieldType::Float);
-    ASSERT_EQ(p.rows.size(), 2u);
+    ASSERT_EQ(p.rows.size(), 3u);
+    EXPECT_EQ(p.rows[2][0].toString(), "new");
     EXPECT_EQ(p.rows[0][0].toString(), "abc");
     EXPECT_EQ(p.rows[0][1].toInt(), 12);
     EXPECT_TRUE(p.rows[0][2].isNull());
