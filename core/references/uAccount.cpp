@@ -519,7 +519,7 @@ void TAccount::GetBudgetAccountNumber(int accountId, int kbkElementId, int secon
     CreateSubcontoReferences(id);
     if (kbkElementId != 0) {
         TReference* first = BookOfPosition(1);
-        if (!first || first->RightsKey != QLatin1String("СПРАВОЧНИК.КБК"))
+        if (!first || first->RightsKey != QStringLiteral("СПРАВОЧНИК.КБК"))
             return;
         QString kbk;
         GetSubcontoText(-1, 1, kbkElementId, false, true, false, false, 0, kbk);

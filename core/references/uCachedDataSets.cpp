@@ -51,7 +51,7 @@ QString CachedCopyName(const QString& tableKey)
 
 QString SharedLookupDataSetName(const QString& tableKey)
 {
-    if (tableKey == QLatin1String("СПРАВОЧНИК.ПЛАН_СЧЕТОВ") || tableKey == QLatin1String("СПРАВОЧНИК.СПРАВОЧНИКИ"))
+    if (tableKey == QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ") || tableKey == QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"))
         return tableKey;
     return CachedCopyName(tableKey);
 }

@@ -217,21 +217,21 @@ void TReference::ElementFormName(const QString& elementFlag, QString& name) cons
         QStringLiteral("СПРАВОЧНИК.ИСТ_ФИНАНСИРОВАНИЯ"), QStringLiteral("СПРАВОЧНИК.ИСТ_ФИН_ГРУППЫ"),
         QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ")};
     const bool element = elementFlag == QLatin1String("1");
-    if (element || RightsKey.startsWith(QLatin1String("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")) || ownGroupForms.contains(RightsKey)) {
+    if (element || RightsKey.startsWith(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")) || ownGroupForms.contains(RightsKey)) {
         QString code;
         RefFormCode(code);
         name = QStringLiteral("et") + code + QStringLiteral("RefForm");
     } else {
         name = QStringLiteral("etDirElement");
     }
-    if (!element && (RightsKey == QLatin1String("СПРАВОЧНИК.МАТЕРИАЛЫ") || RightsKey == QLatin1String("СПРАВОЧНИК.НОМЕНКЛАТУРА")))
+    if (!element && (RightsKey == QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ") || RightsKey == QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА")))
         name = QStringLiteral("etDirNomElement");
 }
 
 void TReference::IdentityDocumentText(QString& text)
 {
     text.clear();
-    if (RightsKey != QLatin1String("СПРАВОЧНИК.СОТРУДНИКИ") && RightsKey != QLatin1String("СПРАВОЧНИК.КОНТРАГЕНТЫ"))
+    if (RightsKey != QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ") && RightsKey != QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"))
         return;
     std::unique_ptr<TDnDataSet> person(new TDnDataSet(nullptr, QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА"), -1));
     if (!person->IsReady

@@ -113,7 +113,7 @@ void TReferenceCustom::DataModuleCreate()
     OwnerBookId = IntOf(catalogue->GetFieldValue(QStringLiteral("_OWNER_")));
     const QString sharedKind = catalogue->GetFieldValue(QStringLiteral("_SKIND_")).toString().trimmed();
 
-    if (TableKey == QLatin1String("СПРАВОЧНИК.СУБКОНТО"))
+    if (TableKey == QStringLiteral("СПРАВОЧНИК.СУБКОНТО"))
         ConnectId = -1;
     if (!sharedKind.isEmpty()) {
         TableKey = sharedKind;
@@ -138,11 +138,11 @@ void TReferenceCustom::DataModuleDestroy()
     TDnDataContext* ctx = DnDataContext();
     try {
         if (!(ctx && ctx->Exiting())) {
-            if (RightsKey == QLatin1String("СТРУКТУРА.БД") || RightsKey == QLatin1String("СТРУКТУРА.ТАБЛИЦЫ")
-                || RightsKey == QLatin1String("СТРУКТУРА.ИНДЕКСЫ"))
+            if (RightsKey == QStringLiteral("СТРУКТУРА.БД") || RightsKey == QStringLiteral("СТРУКТУРА.ТАБЛИЦЫ")
+                || RightsKey == QStringLiteral("СТРУКТУРА.ИНДЕКСЫ"))
                 ReferenceServices()->ReloadDictionaryTable(RightsKey);
-            if (RightsKey == QLatin1String("СПРАВОЧНИК.ПРАВА_ДОСТУПА")
-                || RightsKey == QLatin1String("СПРАВОЧНИК.ПРАВА_ДОСТУПА_К_ПОДРАЗД"))
+            if (RightsKey == QStringLiteral("СПРАВОЧНИК.ПРАВА_ДОСТУПА")
+                || RightsKey == QStringLiteral("СПРАВОЧНИК.ПРАВА_ДОСТУПА_К_ПОДРАЗД"))
                 ReferenceServices()->RefreshUserRights();
             if (Changed && MainDataSet)
                 RefreshCachedDataSets();
@@ -205,7 +205,7 @@ bool TReferenceCustom::OpenGroupTree()
         QString fields = QStringLiteral("ID_,PARENT_,OWNER_,CODE_,DESCR_,LVL_");
         if (RefOwnerId != -1)
             fields += QStringLiteral(",REFOWNER_");
-        if (RightsKey == QLatin1String("СПРАВОЧНИК.НОМЕНКЛАТУРА") || RightsKey == QLatin1String("СПРАВОЧНИК.МАТЕРИАЛЫ"))
+        if (RightsKey == QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА") || RightsKey == QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"))
             fields += QStringLiteral(",IDVIDNOM_,IDACCNOM_");
         tree->FieldList = fields;
         if (GroupLevels != 0) {
@@ -283,7 +283,7 @@ bool TReferenceCustom::Execute(bool selectMode, int selectedId, const QString& c
         QStringLiteral("СПРАВОЧНИК.ПРАВА_ДОСТУПА_ШАБЛОН"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"),
         QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ"), QStringLiteral("СПРАВОЧНИК.ПРАВА_ДОСТУПА"),
         QStringLiteral("СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ"), QStringLiteral("СПРАВОЧНИК.ЖУРНАЛЫ")};
-    if (!services->HasFullRights() && (TableKey.startsWith(QLatin1String("СТРУКТУРА.")) || adminBooks.contains(TableKey)))
+    if (!services->HasFullRights() && (TableKey.startsWith(QStringLiteral("СТРУКТУРА.")) || adminBooks.contains(TableKey)))
         readOnly = true;
     if (readOnly)
         MainDataSet->ctClientDataSet1->SetReadOnly(true);
@@ -325,7 +325,7 @@ bool TReferenceCustom::Execute(bool selectMode, int selectedId, const QString& c
                 OwnerId = chosen.toInt();
         }
     }
-    if (OwnerId == 0 && RightsKey == QLatin1String("СПРАВОЧНИК.ЖУРНАЛ_ЗАДАЧ") && ctx)
+    if (OwnerId == 0 && RightsKey == QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ЗАДАЧ") && ctx)
         OwnerId = ctx->CurrentUserId();
     if (!OpenGroupTree())
         return false;
@@ -450,7 +450,7 @@ void TReferenceCustom::SetOwnerFrom(TDnCustomAggregate* aggregate)
 
 void TReferenceCustom::IncludeParentGroups(int groupId)
 {
-    if (RightsKey == QLatin1String("СТРУКТУРА.ТАБЛИЦЫ") || RightsKey == QLatin1String("СТРУКТУРА.ТЕХНИЧЕСКАЯ_ТАБЛИЦА"))
+    if (RightsKey == QStringLiteral("СТРУКТУРА.ТАБЛИЦЫ") || RightsKey == QStringLiteral("СТРУКТУРА.ТЕХНИЧЕСКАЯ_ТАБЛИЦА"))
         return;
     if (!MainDataSet || !OpenGroupTree())
         return;

@@ -280,7 +280,7 @@ TDnDataSet* TAppConsole::OpenCachedDataSet(const QString& tableKey, const QStrin
         delete set;
         Abort();
     }
-    if (tableKey == QLatin1String("СПРАВОЧНИК.НОМЕНКЛАТУРА") && NomenclatureSelectionOnly)
+    if (tableKey == QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА") && NomenclatureSelectionOnly)
         set->AddCondition(QStringLiteral("(ISINVIB_='1')"), true, QStringLiteral("and"));
     if (!set->Open()) {
         delete set;
@@ -373,7 +373,7 @@ TDnDataSet* TAppConsole::DataSetByName(const QString& nameOrKey) const
 
 TDnDataSet* TAppConsole::CachedDataSet(const QString& name)
 {
-    if (name.startsWith(uAppConsole::kChartKey) && name != QLatin1String("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_НОВЫЙ_БТ"))
+    if (name.startsWith(uAppConsole::kChartKey) && name != QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_НОВЫЙ_БТ"))
         return ChartOfAccountsBook ? ChartOfAccountsBook->MainDataSet : nullptr;
     if (name == QLatin1String("OptionsDataSet"))
         return Cached(name);
@@ -434,17 +434,17 @@ void TAppConsole::OpenObjectByLink(const QString& link)
     } else {
         target = QStringLiteral("ЖУРНАЛ_ПРОВОДКИ");
     }
-    if (target == QLatin1String("ЖУРНАЛ_ПРОВОДКИ")) {
+    if (target == QStringLiteral("ЖУРНАЛ_ПРОВОДКИ")) {
         if (OpenEntriesJournalHook)
             OpenEntriesJournalHook(pairs);
-    } else if (target == QLatin1String("ДОКУМЕНТ")) {
+    } else if (target == QStringLiteral("ДОКУМЕНТ")) {
         for (const QString& pair : pairs)
             if (pair.section(QLatin1Char('='), 0, 0).toUpper() == QLatin1String("IDDOC_")) {
                 if (OpenDocumentHook)
                     OpenDocumentHook(pair.section(QLatin1Char('='), 1).toInt(), 1);
                 break;
             }
-    } else if (target.startsWith(QLatin1String("ОТЧЕТ."))) {
+    } else if (target.startsWith(QStringLiteral("ОТЧЕТ."))) {
         if (OpenReportByLinkHook)
             OpenReportByLinkHook(target, pairs);
     }

@@ -75,9 +75,9 @@ bool TAppConsole::IsKBKAllowedForAccount(int accountId, int kbkId)
         return false;
     QString p = QStringLiteral("BT");
     if (KosguBySource) {
-        if (source == QLatin1String("ВБ"))
+        if (source == QStringLiteral("ВБ"))
             p = QStringLiteral("PD");
-        else if (source == QLatin1String("ВР"))
+        else if (source == QStringLiteral("ВР"))
             p = QStringLiteral("CS");
     }
     QString kinds;
@@ -212,7 +212,7 @@ void TAppConsole::CurrencyInfo(int currencyId, QString& name, QString& classifie
         return;
     book->First();
     const QString storedCode = book->GetFieldValue(QStringLiteral("_CODE_")).toString();
-    if (storedCode.toUpper() != QLatin1String("РУБ") || currencyId != 0) {
+    if (storedCode.toUpper() != QStringLiteral("РУБ") || currencyId != 0) {
         code = storedCode;
         name = book->GetFieldValue(QStringLiteral("_DESCR_")).toString();
         classifierWords = QStringLiteral("по ОКВ");

@@ -6,7 +6,10 @@
 
 #include "shell/console/uAppConsole.h"
 
+#include "core/util/uMessageBox.h"
+
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -48,5 +51,34 @@ private:
     void CreateTables();
     void FillRows(bool budget);
 };
+
+// A suite whose tests share one started configuration (non-budget or budget).
+template <bool Budget>
+class TStartedSuite : public ::testing::Test
+{
+protected:
+    static TConfiguration* Config;
+    static bool Started;
+    static void SetUpTestSuite()
+    {
+        Config = new TConfiguration(QStringLiteral("INTERBASE"), Budget);
+        TScriptedMessageBoxes boxes;
+        Started = Config->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete Config;
+        Config = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Config->Failure.isEmpty()) << Config->Failure.toStdString();
+        ASSERT_TRUE(Started);
+    }
+    TAppConsole& Console() { return *Config->Console; }
+};
+
+template <bool Budget> TConfiguration* TStartedSuite<Budget>::Config = nullptr;
+template <bool Budget> bool TStartedSuite<Budget>::Started = false;
 
 }  // namespace tServicesFixture
