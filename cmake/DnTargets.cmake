@@ -53,11 +53,11 @@ function(dn_add_test name)
   target_compile_definitions(${name} PRIVATE DN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              DN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(env "QT_QPA_PLATFORM=offscreen" "LANG=C" "LC_ALL=C")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
   if(A_BOTH_LOCALES)
     set(env_ru "QT_QPA_PLATFORM=offscreen" "LANG=ru_RU.UTF-8" "LC_ALL=ru_RU.UTF-8")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "ru:"
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_PREFIX "ru:"
                          TEST_LIST ${name}_RU_TESTS
                          PROPERTIES ENVIRONMENT "${env_ru}" TIMEOUT ${A_TIMEOUT})
   endif()
