@@ -189,6 +189,8 @@ public:
     Field *Fields(int index) const;
     Field *FindField(QStringView name) const;   // case-insensitive; nullptr when missing
     Field *FieldByName(QStringView name) const; // throws "Field '<name>' not found"
+    Field *FindField(const QString &name) const { return FindField(QStringView(name)); }
+    Field *FieldByName(const QString &name) const { return FieldByName(QStringView(name)); }
 
     // ---- opening ----
     // An empty in-memory set from the field definitions.
