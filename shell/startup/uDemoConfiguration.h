@@ -1,0 +1,24 @@
+#pragma once
+// The first start of a fresh installation: without "config.ini" beside the program, a demo
+// configuration "DEMO" is written whose embedded Firebird database and folders lie in "demo/"
+// under the program folder; the database is created at the first start that opens it.
+
+#include <QString>
+
+class TAppConfig;
+class TAppConsoleCustom;
+
+namespace uDemoConfiguration {
+
+inline QString SectionName() { return QStringLiteral("DEMO"); }
+
+// Writes config.ini with the demo configuration and makes its folders when the program folder
+// has no config.ini; true when it did.
+bool CreateIfMissing(const QString& programDir);
+// True when the opened configuration is the demo one and its database file does not exist yet.
+bool DatabaseMissing(const TAppConfig& config);
+// Creates the demo database with the tables the start needs; the database maintenance, when it
+// is installed, then builds every table of the dictionary. False after a message.
+bool CreateDatabase(TAppConsoleCustom& console);
+
+}  // namespace uDemoConfiguration

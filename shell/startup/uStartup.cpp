@@ -1,0 +1,237 @@
+#include "shell/startup/uStartup.h"
+
+#include "core/data/uDataContext.h"
+#include "core/util/uExceptions.h"
+#include "core/util/uMessageBox.h"
+#include "platform/cds/uClientDataSet.h"
+#include "shell/console/uAppConsoleCustom.h"
+#include "shell/console/uDataBaseOperations.h"
+#include "shell/startup/uActiveUsers.h"
+#include "shell/startup/uDemoConfiguration.h"
+#include "shell/startup/uErrorLog.h"
+#include "shell/startup/uUserSettings.h"
+#include "shell/startup/uUsers.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QMetaObject>
+
+namespace uStartup {
+
+TStartup*& CurrentSlot()
+{
+    static TStartup* current = nullptr;
+    return current;
+}
+
+bool SeparatorsAllowed(QChar decimalPoint, QChar groupSeparator)
+{
+    return !(decimalPoint == u',' && groupSeparator == u'.');
+}
+
+int ExpandTwoDigitYear(int twoDigitYear, int currentYear)
+{
+    const int last = currentYear + 3;
+    int year = (last / 100) * 100 + twoDigitYear;
+    if (year > last)
+        year -= 100;
+    return year;
+}
+
+QString RestructureTrigger(const QStringList& upperParams)
+{
+    for (int i = 0; i < 3 && i < upperParams.size(); ++i)
+        if (upperParams.at(i).contains(QLatin1String("REST")))
+            return QStringLiteral("параметр %1 \"%2\" содержит \"REST\"").arg(i + 1).arg(upperParams.at(i));
+    return QString();
+}
+
+void QuitApplication()
+{
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+}  // namespace uStartup
+
+TStartup::TStartup(TAppConsoleCustom& console) : QObject(&console), FConsole(console)
+{
+    uStartup::CurrentSlot() = this;
+}
+
+TStartup::~TStartup()
+{
+    // The console is being freed: only the session registry is ended here; the protocol's session
+    // row is closed by Shutdown while the console is whole.
+    if (!FShutDown) {
+        FShutDown = true;
+        delete FActiveUsers;
+        if (DnDataContext() == &FConsole)
+            SetDnDataContext(nullptr);
+    }
+    if (uStartup::CurrentSlot() == this)
+        uStartup::CurrentSlot() = nullptr;
+}
+
+TStartup* TStartup::Current()
+{
+    return uStartup::CurrentSlot();
+}
+
+void TStartup::Note(const QString& line)
+{
+    StartLog << line;
+    qInfo().noquote() << line;
+}
+
+bool TStartup::Run(const QString& programDir, const QStringList& params)
+{
+    // Number and date settings of the whole program: '.' separates decimals and dates.
+    SystemDecimalPoint = SystemLocale.decimalPoint().isEmpty() ? QChar(u'.') : SystemLocale.decimalPoint().at(0);
+    const QChar group = SystemLocale.groupSeparator().isEmpty() ? QChar(u' ') : SystemLocale.groupSeparator().at(0);
+    QLocale::setDefault(QLocale::c());
+    if (!uStartup::SeparatorsAllowed(SystemDecimalPoint, group)) {
+        ShowMessageBox(QStringLiteral("Точка недопустима в качестве разделителя групп разрядов чисел!\r"
+                                      "                    Дальнейшая работа невозможна!"),
+                       QStringLiteral("Настройки"), MB_ICONERROR);
+        uStartup::QuitApplication();
+        return false;
+    }
+    FConsole.InitProductInfo();
+    TErrorLog::Instance().SetProgramDir(programDir);
+    TErrorLog::Instance().Title = FConsole.Title;
+    try {
+        RunSequence(programDir, params);
+        return true;
+    } catch (const std::exception&) {
+        // Every refusal has shown its own message (or none): the program ends silently.
+        uStartup::QuitApplication();
+        return false;
+    }
+}
+
+void TStartup::Restructure(const QString& reason)
+{
+    Note(QStringLiteral("Реструктуризация при запуске: ") + reason);
+    DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructure);
+}
+
+void TStartup::RunSequence(const QString& programDir, const QStringList& params)
+{
+    // The configuration; a fresh installation gets the demo configuration first.
+    if (uDemoConfiguration::CreateIfMissing(programDir))
+        Note(QStringLiteral("Создана демонстрационная конфигурация"));
+    FConsole.SetConfig(std::make_unique<TAppConfig>(programDir, params));
+    TAppConfig& cfg = *FConsole.Config();
+    ProgramColor = uUserSettings::ColorFromInt(cfg.Color);
+
+    const QString current = cfg.CurrentSectionName();
+    if (cfg.ParamText[0].contains(QLatin1String("RUNCURRENT")) && !current.isEmpty())
+        cfg.OpenConfiguration(current);
+    else
+        cfg.SelectConfiguration();
+    if (cfg.ParamHas(QStringLiteral("EXCL"), 2))
+        cfg.ExclusiveMode = true;
+
+    if (cfg.IsNetMode && cfg.IsLocalUpdate
+        && uCompanionPrograms::CheckLocalUpdate(cfg.ProgramDir, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+                                                cfg.LocalUpdatePath))
+        Abort();
+
+    // The connection; a demo configuration whose database is not there yet gets it made.
+    const bool newDemo = uDemoConfiguration::DatabaseMissing(cfg);
+    if (newDemo && !uDemoConfiguration::CreateDatabase(FConsole))
+        Abort();
+    if (!FConsole.Connect())
+        Abort();
+    SetDnDataContext(&FConsole);
+
+    // The session registry.
+    FActiveUsers = new TActiveUsers(FConsole, this);
+    if (!FActiveUsers->CheckStartAllowed())
+        Abort();
+    if (!FActiveUsers->RegisterSession())
+        Abort();
+
+    ConsoleFont = QFont(QStringLiteral("Times New Roman"), 12);
+
+    if (newDemo && DataBaseOperations::HasRunner())
+        Restructure(QStringLiteral("новая демонстрационная база"));
+    if (cfg.ExclusiveMode && cfg.ParamHas(QStringLiteral("REST"), 3)) {
+        Restructure(uStartup::RestructureTrigger(QStringList(cfg.ParamText.begin(), cfg.ParamText.end())));
+        FConsole.StampDictionaryVersion();
+        FConsole.GeneratorCheck = cfg.IsInterBase;
+    }
+
+    if (cfg.DBType == QLatin1String("DBF") && !QFileInfo::exists(cfg.DBPath + QStringLiteral("SET0003.MDX"))
+        && !QFileInfo::exists(cfg.DBPath + QStringLiteral("set0003.mdx"))) {
+        if (!cfg.ExclusiveMode) {
+            ShowMessageBox(QStringLiteral("Требуется переиндексация системы в монопольном режиме доступа!"),
+                           QStringLiteral("Внимание!"), MB_ICONERROR);
+            Abort();
+        }
+        if (DataBaseOperations::Run(FConsole, DataBaseOperations::ModeStartupReindex) != DataBaseOperations::ResultDone)
+            Abort();
+    }
+
+    // The user.
+    FUsers = new TUsers(FConsole, this);
+    FUsers->UpgradePasswordStorage();
+    bool restructure = false;
+    const bool loggedIn = FUsers->Login(&restructure);
+    RestructureAskedAtLogin = restructure;
+    if (!loggedIn)
+        Abort();
+    FActiveUsers->SetSessionUser(quint32(FUsers->UserId));
+
+    cfg.UserDir = uUserSettings::UserFolderName(cfg.SettingsDir, FUsers->UserCode, cfg.User0000);
+    const TUserSettings settings(cfg.UserDir);
+    settings.LoadFontSettings(ConsoleFont);
+    settings.LoadColorSettings(ProgramColor, BackColor);
+    FFormSettings = new cds::ClientDataSet(this);
+    if (!settings.OpenFormSettings(*FFormSettings, cfg.SettingsDir)) {
+        ShowMessageBox(QStringLiteral("Ошибка инициализации настроек пользователя"), FConsole.Title, MB_ICONERROR);
+        Abort();
+    }
+    SetMessageBoxUserLook(ProgramColor, ConsoleFont);
+
+    if (!FConsole.CheckVersions())
+        Abort();
+
+    if (RestructureAskedAtLogin) {
+        Note(QStringLiteral("Реструктуризация при запуске: отмечена при входе пользователя"));
+        if (DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructure) != DataBaseOperations::ResultDone)
+            Abort();
+        FConsole.StampDictionaryVersion();
+        FConsole.GeneratorCheck = cfg.IsInterBase;
+    }
+
+    if (ContinueCreation && !ContinueCreation())
+        Abort();
+}
+
+void TStartup::Shutdown()
+{
+    if (FShutDown)
+        return;
+    FShutDown = true;
+    const TAppConfig* cfg = FConsole.Config();
+    if (FUsers && cfg && (cfg->DBType != QLatin1String("DBF") || QFileInfo::exists(cfg->DBPath + QStringLiteral("SET0003.DBF")))) {
+        try {
+            FConsole.LogSessionEnd();
+        } catch (const EAbort&) {
+        } catch (const std::exception& e) {
+            TErrorLog::Instance().WriteErrorLog(QString::fromUtf8(e.what()), false);
+        }
+    }
+    if (FFormSettings) {
+        try {
+            FFormSettings->Close();   // writes the layouts back to their file
+        } catch (const std::exception&) {
+        }
+    }
+    delete FActiveUsers;
+    if (DnDataContext() == &FConsole)
+        SetDnDataContext(nullptr);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The road from the program's entry point to a running console with a connected database and a
+// logged-in user: the creation sequence of the console base. It owns, for the whole run, what the
+// sequence creates besides the console itself: the users (TUsers), the session registry
+// (TActiveUsers), the console font and colours and the window-layout table of the user.
+
+#include <QColor>
+#include <QFont>
+#include <QLocale>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TAppConsoleCustom;
+class TActiveUsers;
+class TUsers;
+namespace cds { class ClientDataSet; }
+
+namespace uStartup {
+
+// The number separators of the system allow the program to work: a system with ',' as decimal
+// and '.' as thousand separator does not.
+bool SeparatorsAllowed(QChar decimalPoint, QChar groupSeparator);
+// Two-digit years of typed dates: the year lands in the hundred years that end three years after
+// the current year.
+int ExpandTwoDigitYear(int twoDigitYear, int currentYear);
+// The date format of the whole program.
+inline QString ShortDateFormat() { return QStringLiteral("dd.MM.yyyy"); }
+
+// The command-line word that asks for a restructuring at start: the first of the three
+// parameters that contains "REST" (described for the log), empty when none does.
+QString RestructureTrigger(const QStringList& upperParams);
+
+}  // namespace uStartup
+
+class TStartup : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TStartup(TAppConsoleCustom& console);
+    ~TStartup() override;
+
+    // The start-up of the running program (none before it is created).
+    static TStartup* Current();
+
+    // Runs the creation sequence. False when the start ended (the failing step has told the user
+    // why, or ended silently); the application has then been told to quit.
+    bool Run(const QString& programDir, const QStringList& params);
+
+    // Ends the session at the end of the program: the protocol's session row and the registry.
+    void Shutdown();
+
+    TAppConsoleCustom& Console() const { return FConsole; }
+    TUsers* Users() const { return FUsers; }
+    TActiveUsers* ActiveUsers() const { return FActiveUsers; }
+    cds::ClientDataSet* FormSettings() const { return FFormSettings; }
+
+    QFont ConsoleFont;
+    QColor ProgramColor;
+    QColor BackColor;
+    QChar SystemDecimalPoint;   // remembered at start
+    bool RestructureAskedAtLogin = false;
+    // Lines of the start (which word asked for a restructuring and the like).
+    QStringList StartLog;
+
+    // The derived console's own creation steps, run after the base sequence; false ends the start.
+    std::function<bool()> ContinueCreation;
+    // The number settings of the system (tests give their own).
+    QLocale SystemLocale = QLocale::system();
+
+private:
+    TAppConsoleCustom& FConsole;
+    QPointer<TUsers> FUsers;
+    QPointer<TActiveUsers> FActiveUsers;
+    cds::ClientDataSet* FFormSettings = nullptr;
+    bool FShutDown = false;
+
+    void RunSequence(const QString& programDir, const QStringList& params);
+    void Restructure(const QString& reason);
+    void Note(const QString& line);
+};
