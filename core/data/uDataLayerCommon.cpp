@@ -26,6 +26,7 @@ namespace DataLayer {
 
 static bool gDataLayerBusy = false;
 static bool gDataLayerReindexShown = false;
+static bool gDataLayerCursorShown = false;
 
 bool IsBlank(const QString& text)
 {
@@ -46,9 +47,11 @@ void BeginBusy()
 {
     gDataLayerBusy = true;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        // One override at a time: the timer takes it away once the run is over.
-        if (!QGuiApplication::overrideCursor())
+        // One wait cursor for a run of operations: the timer takes it away once the run is over.
+        if (!gDataLayerCursorShown) {
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            gDataLayerCursorShown = true;
+        }
     }
 }
 
@@ -62,6 +65,13 @@ void EndBusy()
 bool Busy()
 {
     return gDataLayerBusy;
+}
+
+void RestoreDefaultCursor()
+{
+    if (gDataLayerCursorShown && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::restoreOverrideCursor();
+    gDataLayerCursorShown = false;
 }
 
 bool ReindexMessageShown()

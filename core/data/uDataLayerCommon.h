@@ -23,6 +23,7 @@ bool InterbaseConfiguration();
 void BeginBusy();
 void EndBusy();
 bool Busy();
+void RestoreDefaultCursor();
 
 // The reindexing message is shown once per run.
 bool ReindexMessageShown();

@@ -46,9 +46,7 @@ void TDnTimer::RestoreCursor()
 {
     if (Busy())
         return;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        while (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
+    RestoreDefaultCursor();
     stop();
 }
 
@@ -448,13 +446,14 @@ void TDnDataSet::Refresh()
             if (!AllLookups)
                 RefreshLookups();
             ctClientDataSet1->Refresh();
-        } else {
+        } else if (!ctClientDataSet1->FileName().isEmpty()) {
             const bool filtered = ctClientDataSet1->Filtered();
             ctClientDataSet1->Close();
             OpenClientDataSet();
             if (filtered)
                 ctClientDataSet1->SetFiltered(true);
         }
+        // An in-memory set has nothing to read again: closing it would lose its rows.
     } catch (...) {
         EndBusy();
         throw;

@@ -194,6 +194,7 @@ private:
     cds::Provider* EnsureProvider();
     bool OpenClientDataSet();
     bool ReadCurrentId();
+    void DisableControlsForWalk();
     bool EnterEditState(bool append);
     bool SendChangeLog(bool* hadErrors);
     void CollectRefusal(const cds::DeltaRecord& record, const cds::UpdateError& error);
@@ -210,6 +211,7 @@ private:
     QString FSelectText;
     std::unique_ptr<dbase::TDbfFile> FLock;
     bool FWalkStarted = false;
+    bool FWalkDisabledControls = false;
     QHash<QString, int> FPaddedSizes;   // text columns filled with blanks on the left, by size
     int FLookupOpenedForId = -1;   // a lookup set opened for one identifier
     std::vector<QString> FLookupNamesOfCreation;

@@ -5,6 +5,7 @@
 #include "core/util/uAmounts.h"
 #include "core/util/uDates.h"
 
+#include <QTimer>
 #include <cmath>
 
 using namespace DataLayer;
@@ -163,9 +164,25 @@ bool TDnDataSet::ReadCurrentId()
     return false;
 }
 
+void TDnDataSet::DisableControlsForWalk()
+{
+    // A walk keeps the bound views still from its first step on; they catch up once, when the
+    // program is back in its event loop, instead of after every record.
+    if (ctClientDataSet1->ControlsDisabled())
+        return;
+    ctClientDataSet1->DisableControls();
+    FWalkDisabledControls = true;
+    QTimer::singleShot(0, this, [this] {
+        if (FWalkDisabledControls && ctClientDataSet1) {
+            FWalkDisabledControls = false;
+            ctClientDataSet1->EnableControls();
+        }
+    });
+}
+
 void TDnDataSet::First()
 {
-    ControlsGuard guard(ctClientDataSet1);
+    DisableControlsForWalk();
     ctClientDataSet1->First();
     CurrentId = -1;
     FWalkStarted = false;
@@ -173,7 +190,7 @@ void TDnDataSet::First()
 
 bool TDnDataSet::Fetch(bool stay)
 {
-    ControlsGuard guard(ctClientDataSet1);
+    DisableControlsForWalk();
     if (!stay) {
         // The walk goes on from the record it read last; a record whose identifier is -1
         // does not send it back to the first record.
@@ -223,10 +240,16 @@ int TDnDataSet::GetCurrentId(bool cached)
 
 void TDnDataSet::SetControlsEnabled(bool enabled)
 {
-    if (enabled)
-        ctClientDataSet1->EnableControls();
-    else
+    if (!enabled) {
         ctClientDataSet1->DisableControls();
+        return;
+    }
+    if (FWalkDisabledControls) {
+        FWalkDisabledControls = false;
+        ctClientDataSet1->EnableControls();
+    }
+    if (ctClientDataSet1->ControlsDisabled())
+        ctClientDataSet1->EnableControls();
 }
 
 int TDnDataSet::RecordCount() const

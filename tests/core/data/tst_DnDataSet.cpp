@@ -6,6 +6,7 @@
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uCdsFile.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 using namespace DataFixture;
@@ -342,6 +343,27 @@ TEST_F(DnDataSetTest, CountersOfSystemTables)
     ASSERT_TRUE(accounts.Insert());
     ASSERT_TRUE(accounts.Post());
     EXPECT_EQ(accounts.GetFieldValue(QStringLiteral("_ID_")).toInt(), 4);
+    // Saving an in-memory set keeps its rows.
+    EXPECT_TRUE(accounts.ApplyUpdates());
+    EXPECT_EQ(accounts.RecordCount(), 2);
+    EXPECT_EQ(accounts.ChangeCount(), 0);
+}
+
+TEST_F(DnDataSetTest, AWalkKeepsBoundViewsStillUntilTheEventLoopRuns)
+{
+    auto set = OpenBanks(-1);
+    set->First();
+    while (set->Fetch())
+        EXPECT_TRUE(set->ctClientDataSet1->ControlsDisabled());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(set->ctClientDataSet1->ControlsDisabled());
+    set->SetControlsEnabled(false);
+    set->First();
+    set->Fetch();
+    set->SetControlsEnabled(true);
+    EXPECT_FALSE(set->ctClientDataSet1->ControlsDisabled());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(set->ctClientDataSet1->ControlsDisabled());
 }
 
 TEST_F(DnDataSetTest, ARefusedSavingKeepsEveryChangeAndNamesTheRecords)
