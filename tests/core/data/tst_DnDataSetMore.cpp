@@ -37,8 +37,8 @@ protected:
         ctx.AddTable(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), QStringLiteral("SET0003"), 3);
         ctx.AddColumns(3, {Col("ID_", "N", 10, 0, "ИД"), Col("CODE_", "C", 10, 0, "КОД"),
                            Col("DESCR_", "C", 40, 0, "НАИМЕНОВАНИЕ"), Col("CONNECT_", "N", 10, 0, "ВЛАДЕЛЕЦ"),
-                           Col("NOUSE_", "L", 1, 0, "НЕ ИСПОЛЬЗУЕТСЯ")});
-        ctx.CreateDbTable(QStringLiteral("SET0003"), 3, {{101, " 01", "Основные средства", 0, "0"}});
+                           Col("NOUSE_", "L", 1, 0, "НЕ ИСПОЛЬЗУЕТСЯ"), Col("IDSC1_", "N", 10, 0, "СУБКОНТО1")});
+        ctx.CreateDbTable(QStringLiteral("SET0003"), 3, {{101, " 01", "Основные средства", 0, "0", 60}});
         ctx.CreateDbTable(QStringLiteral("JURN0002"), 20,
                           {{1, 7, 101, 5, 102, 10.0, "Первая"}, {2, 7, 103, 6, 104, 20.0, "Вторая"}});
     }
@@ -152,6 +152,34 @@ TEST_F(DnDataSetMore, CopyMergeAndLocateOrAppend)
     EXPECT_TRUE(target->LocateOrAppend(QStringLiteral("DESCR_;SUM_"), {Value(QStringLiteral("Третья")), Value(3.0)}));
     EXPECT_EQ(target->RecordCount(), before + 1);
     EXPECT_DOUBLE_EQ(target->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 3.0);
+}
+
+TEST_F(DnDataSetMore, JournalInformationNamesTheAnalyticsOfTheAccount)
+{
+    ctx.AddTable(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), QStringLiteral("SET0001"), 1);
+    ctx.AddColumns(1, {Col("ID_", "N", 10, 0, "ИД"), Col("KIND_", "C", 60, 0, "ВИД"), Col("SKIND_", "C", 60, 0, "ОБЩАЯ"),
+                       Col("PRESENT_", "L", 1, 0, "ПРЕДСТАВЛЕНИЕ"), Col("CONNECT_", "N", 10, 0, "ВЛАДЕЛЕЦ")});
+    ctx.CreateDbTable(QStringLiteral("SET0001"), 1, {{60, "СПРАВОЧНИК.КОНТРАГЕНТЫ", QString(), "1", 0}});
+    ctx.AddTable(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("SET0010"), 10);
+    ctx.AddColumns(10, {Col("ID_", "N", 10, 0, "ИД"), Col("DESCR_", "C", 40, 0, "НАИМЕНОВАНИЕ")});
+    ctx.CreateDbTable(QStringLiteral("SET0010"), 10, {{5, "ООО Ромашка"}});
+    TDnDataSet catalogue(nullptr, QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), -1);
+    TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), -1);
+    ASSERT_TRUE(catalogue.Open());
+    ASSERT_TRUE(chart.Open());
+    ctx.Cached.insert(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), &catalogue);
+    ctx.Cached.insert(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), &chart);
+
+    TDnDataSet entries(nullptr, kEntries, -1);
+    for (const char* column : {"IDANL1BS_", "DESCR_", "SUM_"})
+        entries.Columns.FindByName(QString::fromLatin1(column))->IsJInfo = QStringLiteral("1");
+    ASSERT_TRUE(entries.Open());
+    ASSERT_TRUE(entries.LocateRecord(QStringLiteral("_ID_"), Value(1)));
+    EXPECT_EQ(entries.JournalInfoText().toStdString(), "ООО Ромашка; 10; Первая");
+    // An analytic value that the account does not know is shown as it is.
+    ASSERT_TRUE(entries.LocateRecord(QStringLiteral("_ID_"), Value(2)));
+    EXPECT_EQ(entries.JournalInfoText().toStdString(), "6; 20; Вторая");
+    ctx.Cached.clear();
 }
 
 TEST_F(DnDataSetMore, DefaultsOfNewRecordsAndOnDemand)
