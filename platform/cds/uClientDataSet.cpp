@@ -399,16 +399,18 @@ struct ClientDataSet::Impl {
         active = true;
         state = DataSetState::Browse;
         dataChanged = false;
-        if (filtered && !filterCond.IsEmpty()) {
-            // the columns may have changed since the filter was set: bind it anew
-            StorageRow layout(this);
-            try {
+        try {
+            // the columns may have changed since the filter and the order were set
+            if (filtered && !filterCond.IsEmpty()) {
+                StorageRow layout(this);
                 filterCond.Bind(layout);
-            } catch (...) {
-                active = false;
-                state = DataSetState::Inactive;
-                throw;
             }
+            ResolveOrder();
+        } catch (...) {
+            active = false;
+            state = DataSetState::Inactive;
+            sort = SortSpec();
+            throw;
         }
         RebuildView(false);
         cur = 0;
@@ -757,6 +759,13 @@ struct ClientDataSet::Impl {
     void ApplyOrder() {
         if (!active) return;
         CheckBrowseMode();
+        ResolveOrder();
+        RebuildView(true);
+        NotifyReset();
+    }
+
+    // The current order from the index field names or the index name.
+    void ResolveOrder() {
         SortSpec s;
         if (!indexFieldNames.isEmpty()) {
             s = ResolveSort(SplitFieldList(indexFieldNames), {}, {}, IndexDefault);
@@ -767,8 +776,6 @@ struct ClientDataSet::Impl {
                             SplitFieldList(def->caseInsFields), def->options);
         }
         sort = std::move(s);
-        RebuildView(true);
-        NotifyReset();
     }
 
     const IndexDef *FindIndexDef(const QString &name) const {
@@ -1649,11 +1656,11 @@ void ClientDataSet::LoadFromFile(const QString &fileName) {
     d->ResetRecords();
     try {
         d->LoadFile(fileName);
+        d->FinishOpen();
     } catch (...) {
         d->ResetRecords();
         throw;
     }
-    d->FinishOpen();
 }
 
 void ClientDataSet::SaveToFile(const QString &fileName) {

@@ -801,6 +801,27 @@ TEST(CdsIndex, EditingWhileWalkingAnOrderedSetVisitsEachRecordOnce) {
     EXPECT_EQ(Column(*set, "ID_"), (QStringList{"4", "3", "1", "2"}));
 }
 
+TEST(CdsIndex, AnOrderSetBeforeOpeningAppliesAtOpening) {
+    TestProvider p;
+    p.defs = {{"ID_", FieldType::Integer}, {"CODE_", FieldType::String, 5}};
+    p.table = {{Value(1), Value("в")}, {Value(2), Value("а")}, {Value(3), Value("б")}};
+    ClientDataSet set;
+    set.SetProvider(&p);
+    set.SetIndexFieldNames("CODE_");
+    set.Open();
+    EXPECT_EQ(Column(set, "ID_"), (QStringList{"2", "3", "1"}));
+    EXPECT_TRUE(set.FindKey({Value("б")}));
+    set.Close();
+    set.AddIndex({"Desc", "ID_", "ID_", "", IndexDefault});
+    set.SetIndexName("Desc");
+    set.Open();
+    EXPECT_EQ(Column(set, "ID_"), (QStringList{"3", "2", "1"}));
+    set.Close();
+    set.SetIndexFieldNames("NOSUCH_");
+    EXPECT_THROW(set.Open(), Error);
+    EXPECT_FALSE(set.Active());
+}
+
 TEST(CdsIndex, IndexOnAMissingFieldIsRefused) {
     auto set = MakeSet({{1, "a", ""}});
     EXPECT_THROW(set->SetIndexFieldNames("NOSUCH_"), Error);
