@@ -126,3 +126,35 @@ TEST(SheetPdf, EveryAreaOfAPrintAreaPrintsOnItsOwnPages)
     EXPECT_EQ(pages[1].Area, 1);
     EXPECT_EQ(pages[1].Number, 2);
 }
+
+TEST(SheetPdf, CentredOnThePage)
+{
+    TF1Book61 b;
+    b.InitializeControl();
+    b.SetTextRC(1, 1, QStringLiteral("x"));
+    b.SetSelection(1, 1, 1, 1);
+    TF1CellFormat fill;
+    fill.SetPatternStyle(F1::PatternSolid);
+    fill.SetPatternFG(0x000000);
+    b.SetCellFormat(fill);
+    auto blackBox = [&](bool h, bool v) {
+        TF1PageSetup ps = b.GetPageSetup();
+        ps.CenterHoriz = h;
+        ps.CenterVert = v;
+        b.SetPageSetup(ps);
+        QImage img(420, 594, QImage::Format_RGB32);
+        uSheetPrint::TSheetPrinter(b).RenderPage(&img, img.rect(), 1);
+        QRect box;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qGray(img.pixel(x, y)) < 40)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect plain = blackBox(false, false);
+    ASSERT_FALSE(plain.isEmpty());
+    EXPECT_LT(plain.center().x(), 100);   // at the left margin
+    const QRect both = blackBox(true, true);
+    EXPECT_NEAR(both.center().x(), 210, 6);
+    EXPECT_NEAR(both.center().y(), 297, 6);
+}
