@@ -1,5 +1,5 @@
 #pragma once
-// Excel 97 (BIFF8), Excel 5/95 (BIFF5) and HTML files of a workbook.
+// Excel 97 (BIFF8) and Excel 5/95 (BIFF5) files of a workbook (HTML: uXlsBinding).
 
 #include "platform/xls/uXlsBook.h"
 
