@@ -1,0 +1,156 @@
+// TDnDataSet over a dBASE folder: the statements it prepares run on the folder's SQL subset,
+// savings run under the table's lock file inside the folder's transaction.
+#include "DataFixture.h"
+
+#include "platform/dbase/uDbfDatabase.h"
+#include "platform/dbase/uDbfError.h"
+#include "platform/dbase/uDbfProvider.h"
+
+#include <gtest/gtest.h>
+
+using namespace DataFixture;
+using cds::Value;
+
+namespace tDnDataSetDbf {
+
+// The configuration's folder as the console gives it, reduced to what the tests need.
+class TDbfTestStorage : public TDnStorage
+{
+public:
+    explicit TDbfTestStorage(dbase::TDbfDatabase& db) : FDb(db) {}
+    std::unique_ptr<cds::Provider> CreateProvider(const QString& tableName) override
+    {
+        auto p = std::make_unique<dbase::TDbfProvider>(FDb);
+        p->SetTableName(tableName);
+        return p;
+    }
+    int ExecSQL(const QString& statement) override
+    {
+        try {
+            return FDb.ExecSQL(statement);
+        } catch (const dbase::EDbfError& e) {
+            throw cds::Error(e.Message());
+        }
+    }
+    bool InTransaction() const override { return FDb.InTransaction(); }
+    void StartTransaction() override { FDb.StartTransaction(); }
+    void Commit() override { FDb.Commit(); ++Commits; }
+    void Rollback() override { FDb.Rollback(); }
+    void Reconnect() override { FDb.CloseTables(); ++Reconnects; }
+    int Commits = 0, Reconnects = 0;
+
+private:
+    dbase::TDbfDatabase& FDb;
+};
+
+class TDbfContext : public TTestContext
+{
+public:
+    std::unique_ptr<TDbfTestStorage> DbfStorage;
+    TDnStorage* Storage() override { return DbfStorage.get(); }
+};
+
+class DnDataSetDbf : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        boxes = NewMessageBoxes();
+        ctx.Kind = QStringLiteral("DBF");
+        db = std::make_unique<dbase::TDbfDatabase>(ctx.DataFolder());
+        db->CreateTable(QStringLiteral("SET0007"),
+                        {dbase::TDbfFieldDef::Numeric("ID_", 10, 0), dbase::TDbfFieldDef::Char("CODE_", 5),
+                         dbase::TDbfFieldDef::Char("DESCR_", 40), dbase::TDbfFieldDef::Numeric("CONNECT_", 10, 0),
+                         dbase::TDbfFieldDef::Numeric("SUM_", 15, 2), dbase::TDbfFieldDef::Char("DEL_", 1)});
+        {
+            dbase::TDbfTransaction tr(db->Table(QStringLiteral("SET0007")));
+            tr.Append({{0, 1}, {1, QStringLiteral("   01")}, {2, QStringLiteral("O'Brien")}, {3, 0}, {4, 10.25}, {5, QStringLiteral("0")}});
+            tr.Append({{0, 2}, {1, QStringLiteral("   02")}, {2, QStringLiteral("Второй")}, {3, 0}, {4, 20.0}, {5, QStringLiteral("0")}});
+            tr.Append({{0, 3}, {1, QStringLiteral("   03")}, {2, QStringLiteral("Третий")}, {3, 4}, {4, 30.0}, {5, QStringLiteral("0")}});
+            tr.Commit();
+        }
+        ctx.DbfStorage = std::make_unique<TDbfTestStorage>(*db);
+        ctx.AddTable(QStringLiteral("СПРАВОЧНИК.БАНКИ"), QStringLiteral("SET0007"), 7);
+        ctx.AddColumns(7, {Col("ID_", "N", 10, 0, "ИД"), Col("CODE_", "C", 5, 0, "КОД"),
+                           Col("DESCR_", "C", 40, 0, "НАИМЕНОВАНИЕ"), Col("CONNECT_", "N", 10, 0, "ВЛАДЕЛЕЦ"),
+                           Col("SUM_", "N", 15, 2, "СУММА"), Col("DEL_", "L", 1, 0, "ПОМЕТКА")});
+        ctx.Generators[7] = 50;
+    }
+
+    void TearDown() override
+    {
+        boxes->DiscardPending();
+        boxes.reset();
+        ctx.DbfStorage.reset();
+        db.reset();
+    }
+
+    std::vector<qint64> StoredIds(const QString& condition)
+    {
+        std::vector<qint64> out;
+        auto q = db->Select(QStringLiteral("SELECT * FROM SET0007 WHERE ") + condition);
+        q->Fetch(-1, [&](std::vector<cds::Value>& row) { out.push_back(row[0].toInt()); });
+        return out;
+    }
+
+    TDbfContext ctx;
+    TContextScope scope{&ctx};
+    std::unique_ptr<TScriptedMessageBoxes> boxes;
+    std::unique_ptr<dbase::TDbfDatabase> db;
+};
+
+TEST_F(DnDataSetDbf, StatementsRunOnTheFolder)
+{
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"), 0);
+    ASSERT_TRUE(set.AddFieldCondition(QStringLiteral("НАИМЕНОВАНИЕ"), Value(QStringLiteral("O'Brien")),
+                                      QStringLiteral("="), QStringLiteral("and"), true));
+    EXPECT_EQ(set.SelectText(), QStringLiteral("SELECT * FROM SET0007 WHERE (connect_ = 0) and ((DESCR_='O''Brien')) "));
+    EXPECT_EQ(set.RecordCount(), 1);
+    EXPECT_EQ(set.GetFieldValue(QStringLiteral("КОД")).toString(), QStringLiteral("   01"));
+    EXPECT_EQ(set.ctClientDataSet1->FieldByName(u"ID_")->DataType(), cds::FieldType::Float);  // 10 positions in dBASE
+
+    set.AddCondition(QString(), true);
+    ASSERT_TRUE(set.AddFieldCondition(QStringLiteral("СУММА"), Value(20.0), QStringLiteral(">="), QStringLiteral("and"), true));
+    EXPECT_EQ(set.RecordCount(), 1);
+}
+
+TEST_F(DnDataSetDbf, SavingUnderTheLockAndItsTransaction)
+{
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"), 0);
+    ASSERT_TRUE(set.Open());
+    ASSERT_TRUE(set.Insert());
+    set.SetFieldValue(QStringLiteral("НАИМЕНОВАНИЕ"), Value(QStringLiteral("Новый")));
+    set.SetFieldValue(QStringLiteral("ВЛАДЕЛЕЦ"), Value(0));
+    ASSERT_TRUE(set.Post());
+    ASSERT_TRUE(set.LocateRecord(QStringLiteral("_ID_"), Value(2)));
+    set.Edit();
+    set.SetFieldValue(QStringLiteral("СУММА"), Value(2.5));
+    ASSERT_TRUE(set.ApplyUpdates());
+    EXPECT_EQ(ctx.DbfStorage->Commits, 1);
+    EXPECT_EQ(ctx.DbfStorage->Reconnects, 1);
+    EXPECT_EQ(StoredIds(QStringLiteral("ID_ = 51")), std::vector<qint64>{51});
+    EXPECT_EQ(StoredIds(QStringLiteral("SUM_ = 2.5")), std::vector<qint64>{2});
+
+    // While another workstation holds the table's lock file, opening waits for it and then
+    // goes on without it.
+    dbase::SetDbfLockTimeoutMs(50);
+    dbase::TDbfFile other;
+    ASSERT_TRUE(other.Open(set.LockFile, dbase::TDbfFile::omReadWriteCreate));
+    ASSERT_EQ(other.TryLock(0, 0, true), 0);
+    EXPECT_FALSE(set.LockTable());
+    EXPECT_TRUE(set.Open());
+    other.Unlock(0, 0);
+}
+
+TEST_F(DnDataSetDbf, MassDeletionByTheSelection)
+{
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"), 4);
+    ASSERT_TRUE(set.Open());
+    EXPECT_EQ(set.RecordCount(), 1);
+    EXPECT_TRUE(set.DeleteSelection());
+    EXPECT_TRUE(StoredIds(QStringLiteral("CONNECT_ = 4")).empty());
+    EXPECT_EQ(StoredIds(QStringLiteral("CONNECT_ = 0")).size(), 2u);
+    EXPECT_EQ(set.RecordCount(), 0);
+}
+
+} // namespace tDnDataSetDbf
