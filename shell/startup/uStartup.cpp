@@ -74,6 +74,16 @@ TStartup::~TStartup()
         uStartup::CurrentSlot() = nullptr;
 }
 
+TUsers* TStartup::Users() const
+{
+    return FUsers;
+}
+
+TActiveUsers* TStartup::ActiveUsers() const
+{
+    return FActiveUsers;
+}
+
 TStartup* TStartup::Current()
 {
     return uStartup::CurrentSlot();

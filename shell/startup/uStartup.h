@@ -54,8 +54,8 @@ public:
     void Shutdown();
 
     TAppConsoleCustom& Console() const { return FConsole; }
-    TUsers* Users() const { return FUsers; }
-    TActiveUsers* ActiveUsers() const { return FActiveUsers; }
+    TUsers* Users() const;
+    TActiveUsers* ActiveUsers() const;
     cds::ClientDataSet* FormSettings() const { return FFormSettings; }
 
     QFont ConsoleFont;
