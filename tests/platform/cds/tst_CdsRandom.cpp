@@ -1,0 +1,203 @@
+// Random runs of edits, orders, filters and change-log operations, checked after every
+// step against a plain model of the same rows.
+#include "CdsTestUtil.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <map>
+#include <random>
+
+using namespace cdstest;
+
+namespace {
+
+struct ModelRow {
+    QString code;
+    int sum = 0;
+    bool operator==(const ModelRow &) const = default;
+};
+using ModelRows = std::map<int, ModelRow>;  // by ID_
+
+class RandomRun {
+public:
+    explicit RandomRun(unsigned seed) : m_rng(seed) {
+        m_set.SetFieldDefs({{"ID_", FieldType::Integer}, {"CODE_", FieldType::String, 4}, {"SUM_", FieldType::Integer}});
+        m_set.CreateDataSet();
+    }
+
+    void Step() {
+        const int op = Pick(13);
+        switch (op) {
+        case 0:
+        case 1:
+        case 2: Add(op == 0); break;
+        case 3:
+        case 4: Change(); break;
+        case 5: Remove(); break;
+        case 6: m_set.SetIndexFieldNames(Pick(2) ? "CODE_;ID_" : ""); break;
+        case 7: {
+            static const char *filters[] = {"", "SUM_ > 50", "CODE_ starting with 'Б'", "SUM_ <= 20 or CODE_ = 'Ё'"};
+            m_filter = Pick(4);
+            m_set.SetFilter(filters[m_filter]);
+            m_set.SetFiltered(m_filter != 0);
+            break;
+        }
+        case 8:
+            m_set.CancelUpdates();
+            m_rows = m_saved;
+            break;
+        case 9:
+            m_set.MergeChangeLog();
+            m_saved = m_rows;
+            break;
+        case 10: EditAndCancel(); break;
+        case 11: Check(); break;
+        case 12: SaveAndLoad(); break;
+        }
+        Check();
+    }
+
+private:
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+    QString Code() {
+        static const char *codes[] = {"А", "Б", "Бв", "Е", "Ё", "е", "ё", "Я", "10", "z"};
+        return QString::fromUtf8(codes[Pick(10)]);
+    }
+    bool Visible(const ModelRow &r) const {
+        switch (m_filter) {
+        case 1: return r.sum > 50;
+        case 2: return r.code.startsWith(QStringLiteral("Б"));
+        case 3: return r.sum <= 20 || r.code == QStringLiteral("Ё");
+        default: return true;
+        }
+    }
+    void GoRandom() {
+        const int n = m_set.RecordCount();
+        if (n) m_set.SetRecNo(1 + Pick(n));
+    }
+    void Add(bool append) {
+        GoRandom();
+        const int id = ++m_lastId;
+        ModelRow r{Code(), Pick(100)};
+        if (append) m_set.Append();
+        else m_set.Insert();
+        m_set.FieldByName(u"ID_")->SetValue(id);
+        m_set.FieldByName(u"CODE_")->SetValue(r.code);
+        m_set.FieldByName(u"SUM_")->SetValue(r.sum);
+        m_set.Post();
+        m_rows[id] = r;
+    }
+    void Change() {
+        if (m_set.IsEmpty()) return;
+        GoRandom();
+        const int id = int(m_set.FieldByName(u"ID_")->AsInteger());
+        m_set.Edit();
+        ModelRow &r = m_rows[id];
+        if (Pick(2)) {
+            r.code = Code();
+            m_set.FieldByName(u"CODE_")->SetValue(r.code);
+        } else {
+            r.sum = Pick(100);
+            m_set.FieldByName(u"SUM_")->SetValue(r.sum);
+        }
+        m_set.Post();
+    }
+    void Remove() {
+        if (m_set.IsEmpty()) return;
+        GoRandom();
+        m_rows.erase(int(m_set.FieldByName(u"ID_")->AsInteger()));
+        m_set.Delete();
+    }
+    void EditAndCancel() {
+        if (m_set.IsEmpty()) return;
+        GoRandom();
+        m_set.Edit();
+        m_set.FieldByName(u"SUM_")->SetValue(1000);
+        m_set.Cancel();
+    }
+    void SaveAndLoad() {
+        // the file holds every record as it stands, whatever the filter and the order
+        const QString path = m_dir.filePath("random.cds");
+        m_set.SaveToFile(path);
+        ClientDataSet loaded;
+        loaded.LoadFromFile(path);
+        ModelRows seen;
+        for (loaded.First(); !loaded.Eof(); loaded.Next())
+            seen[int(loaded.FieldByName(u"ID_")->AsInteger())] = {loaded.FieldByName(u"CODE_")->AsString(),
+                                                                   int(loaded.FieldByName(u"SUM_")->AsInteger())};
+        ASSERT_TRUE(seen == m_rows);
+    }
+
+    void Check() {
+        // the visible records are the model's visible rows, in the set's order
+        ModelRows seen;
+        QString prevCode;
+        int prevId = -1;
+        const bool ordered = !m_set.IndexFieldNames().isEmpty();
+        for (m_set.First(); !m_set.Eof(); m_set.Next()) {
+            const int id = int(m_set.FieldByName(u"ID_")->AsInteger());
+            const ModelRow r{m_set.FieldByName(u"CODE_")->AsString(), int(m_set.FieldByName(u"SUM_")->AsInteger())};
+            ASSERT_FALSE(seen.count(id)) << "record " << id << " twice";
+            seen[id] = r;
+            if (ordered && prevId >= 0) {
+                const int c = CompareText(prevCode, r.code);
+                ASSERT_TRUE(c < 0 || (c == 0 && prevId < id)) << "order at " << id;
+            }
+            prevCode = r.code;
+            prevId = id;
+        }
+        ModelRows expected;
+        for (const auto &[id, r] : m_rows)
+            if (Visible(r)) expected[id] = r;
+        ASSERT_EQ(seen.size(), expected.size());
+        ASSERT_TRUE(seen == expected);
+        // the change log holds each changed record once, with its saved version
+        int changed = 0;
+        for (const auto &[id, r] : m_rows) {
+            auto s = m_saved.find(id);
+            if (s == m_saved.end() || !(s->second == r)) ++changed;
+        }
+        for (const auto &[id, r] : m_saved)
+            if (!m_rows.count(id)) ++changed;
+        const Delta delta = m_set.GetDelta();
+        ASSERT_LE(changed, m_set.ChangeCount());  // a record changed and changed back stays logged
+        ASSERT_EQ(int(delta.records.size()), m_set.ChangeCount());
+        ModelRows rebuilt = m_saved;
+        for (const DeltaRecord &d : delta.records) {
+            if (d.kind == UpdateKind::Deleted) {
+                const int id = int(d.oldValues[0].toInt());
+                ASSERT_TRUE(rebuilt.count(id));
+                ASSERT_EQ(rebuilt[id].code, d.oldValues[1].toString());
+                rebuilt.erase(id);
+                continue;
+            }
+            if (d.kind == UpdateKind::Modified) {
+                const int id = int(d.oldValues[0].toInt());
+                ASSERT_TRUE(rebuilt.count(id));
+                ASSERT_EQ(rebuilt[id].sum, d.oldValues[2].toInt());
+            }
+            rebuilt[int(d.newValues[0].toInt())] = {d.newValues[1].toString(), int(d.newValues[2].toInt())};
+        }
+        ASSERT_TRUE(rebuilt == m_rows);
+    }
+
+    QTemporaryDir m_dir;
+    std::mt19937 m_rng;
+    ClientDataSet m_set;
+    ModelRows m_rows, m_saved;
+    int m_lastId = 0;
+    int m_filter = 0;
+};
+
+}  // namespace
+
+TEST(CdsRandom, EditsOrdersFiltersAndChangeLogAgreeWithAPlainModel) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomRun run(seed);
+        for (int i = 0; i < 800; ++i) {
+            run.Step();
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
