@@ -404,7 +404,7 @@ bool TDnDataSet::Open()
                     SetReindexMessageShown(true);
                 }
                 // The table then opens without its production index until the system is reindexed.
-                QFile dbf(Context()->DataFolder() + TableName + QStringLiteral(".DBF"));
+                QFile dbf(ExistingFileName(Context()->DataFolder() + TableName + QStringLiteral(".DBF")));
                 if (dbf.open(QIODevice::ReadWrite)) {
                     dbf.seek(28);
                     const char zero = 0;

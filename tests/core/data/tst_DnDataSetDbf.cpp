@@ -2,10 +2,13 @@
 // savings run under the table's lock file inside the folder's transaction.
 #include "DataFixture.h"
 
+#include "core/data/uDataLayerCommon.h"
+
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfProvider.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace DataFixture;
@@ -140,6 +143,26 @@ TEST_F(DnDataSetDbf, SavingUnderTheLockAndItsTransaction)
     EXPECT_FALSE(set.LockTable());
     EXPECT_TRUE(set.Open());
     other.Unlock(0, 0);
+}
+
+TEST_F(DnDataSetDbf, AMissingIndexFileIsReportedOnceAndTheTableOpensWithoutIt)
+{
+    db->Table(QStringLiteral("SET0007")).AddIndex(QStringLiteral("ID_"), QStringLiteral("ID_"), false, true);
+    db->CloseTables();
+    QFile::remove(db->TablePath(QStringLiteral("SET0007")).replace(QStringLiteral(".DBF"), QStringLiteral(".MDX"), Qt::CaseInsensitive));
+    DataLayer::SetReindexMessageShown(false);
+    boxes->Queue(IDOK);
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"), -1);
+    ASSERT_TRUE(set.Open());
+    EXPECT_EQ(set.RecordCount(), 3);
+    ASSERT_EQ(boxes->Asked().size(), 1u);
+    EXPECT_EQ(boxes->Asked()[0].Text, QStringLiteral("Требуется переиндексация системы!"));
+    EXPECT_EQ(boxes->Asked()[0].Caption, QStringLiteral("Внимание!"));
+    // The header no longer names a production index.
+    QFile dbf(db->TablePath(QStringLiteral("SET0007")));
+    ASSERT_TRUE(dbf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dbf.read(29).at(28), char(0));
+    EXPECT_TRUE(DataLayer::ReindexMessageShown());
 }
 
 TEST_F(DnDataSetDbf, MassDeletionByTheSelection)
