@@ -520,6 +520,22 @@ void TF1Book61::EditCopy()
     const int c0 = sr.IsWholeRows() ? 1 : sr.Col1;
     cb.d->CopyBlock(*d, d->Current, sr, 0, sr.Row1 - r0 + 1, sr.Col1 - c0 + 1, true, true, true);
     target = TF1Range(sr.Row1 - r0 + 1, sr.Col1 - c0 + 1, sr.Row2 - r0 + 1, sr.Col2 - c0 + 1);
+    // The copied formulas keep the results they have here: their references may point
+    // outside the copied block, so the clipboard could not compute them itself.
+    d->EnsureCalc();
+    TF1BookData& cbd = TF1BookData::Of(cb);
+    TF1Sheet& cs = *cbd.Sheets[0];
+    for (size_t ri = 0; ri < cs.Rows.size(); ++ri)
+        for (TF1Cell& c : cs.Rows[ri].Cells) {
+            if (!c.HasFormula())
+                continue;
+            const TF1Cell* from = d->Cur().Cell(int(ri) + r0, c.Col + c0 - 1);
+            const TF1CellValue v = from ? d->ValueFor(*from) : TF1CellValue();
+            c.Kind = v.Kind;
+            c.Number = v.Number;
+            c.Error = v.Error;
+            c.TextId = v.Kind == F1::ValueKind::Text ? cbd.InternString(v.Text) : 0;
+        }
     st.Source = target;
     st.HasCells = true;
     st.Cut = false;
@@ -571,16 +587,27 @@ static void Paste(TF1BookData& d, bool values)
         }
         st.Cut = false;
     }
-    d.CopyBlock(TF1BookData::Of(cb), 0, shape, d.Current, drow, dcol, true, !values, !values);
+    TF1BookData& cbd = TF1BookData::Of(cb);
+    d.CopyBlock(cbd, 0, shape, d.Current, drow, dcol, true, !values, !values);
     if (values) {
-        // Formulas become their values.
+        // Formulas become the values they had where they were copied, not what they would
+        // compute at the destination.
         TF1Sheet& ds = d.Cur();
-        d.EnsureCalc();
+        const TF1Sheet& cs = *cbd.Sheets[0];
         const int lastRow = std::min(drow + shape.Rows() - 1, int(ds.Rows.size()));
         for (int r = drow; r <= lastRow; ++r)
-            for (TF1Cell& c : ds.Rows[size_t(r - 1)].Cells)
-                if (c.Col >= dcol && c.Col < dcol + shape.Cols())
-                    c.FormulaId = 0;
+            for (TF1Cell& c : ds.Rows[size_t(r - 1)].Cells) {
+                if (c.Col < dcol || c.Col >= dcol + shape.Cols() || !c.HasFormula())
+                    continue;
+                c.FormulaId = 0;
+                const TF1Cell* sc = cs.Cell(r - drow + int(shape.Row1), c.Col - dcol + int(shape.Col1));
+                const TF1CellValue v = sc ? cbd.ValueFor(*sc) : TF1CellValue();
+                c.Kind = v.Kind;
+                c.Number = v.Number;
+                c.Error = v.Error;
+                c.TextId = v.Kind == F1::ValueKind::Text ? d.InternString(v.Text) : 0;
+            }
+        d.Touch();
     }
 }
 } // namespace F1Clip
@@ -588,10 +615,6 @@ static void Paste(TF1BookData& d, bool values)
 void TF1Book61::EditPaste() { F1Clip::Paste(*d, false); }
 void TF1Book61::EditPasteValues()
 {
-    // Results of formulas first, in the clipboard's own terms.
-    F1Clip::State& st = F1Clip::Get();
-    if (st.HasCells)
-        F1Clip::Book().Recalc();
     F1Clip::Paste(*d, true);
 }
 bool TF1Book61::CanEditPaste() const { return F1Clip::Get().HasCells; }

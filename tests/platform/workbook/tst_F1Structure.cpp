@@ -232,6 +232,28 @@ TEST(F1Structure, ClipboardCopyPasteAndPlainText)
     EXPECT_FALSE(a.CanEditPaste());
 }
 
+TEST(F1Structure, PasteValuesKeepsTheCopiedResultsNotTheShiftedFormulas)
+{
+    TF1Book61 a, b;
+    a.SetNumberRC(1, 1, 11);
+    a.SetFormulaRC(2, 1, QStringLiteral("A1*2"));
+    a.SetFormulaRC(2, 2, QStringLiteral("\"итого \"&A1"));
+    a.SetFormulaRC(2, 3, QStringLiteral("1/0"));
+    a.SetSelection(2, 1, 2, 3);
+    a.EditCopy();
+    // Above the destination stands another number: the shifted formula would give 64.
+    b.SetNumberRC(9, 2, 32);
+    b.SetActiveCell(10, 2);
+    b.EditPasteValues();
+    EXPECT_TRUE(b.FormulaRC(10, 2).isEmpty());
+    EXPECT_DOUBLE_EQ(b.NumberRC(10, 2), 22);
+    EXPECT_EQ(b.TypeRC(10, 3), F1::ValueKind::Text);
+    EXPECT_EQ(b.TextRC(10, 3), QStringLiteral("итого 11"));
+    EXPECT_EQ(b.TypeRC(10, 4), F1::ValueKind::Error);
+    EXPECT_EQ(b.TextRC(10, 4), QStringLiteral("#DIV/0!"));
+    TF1Book61::ClearClipboard();
+}
+
 TEST(F1Structure, ComboBoxObjectsCopyAndSignal)
 {
     TF1Book61 a, b;
