@@ -23,10 +23,12 @@ public:
     explicit RandomRun(unsigned seed) : m_rng(seed) {
         m_set.SetFieldDefs({{"ID_", FieldType::Integer}, {"CODE_", FieldType::String, 4}, {"SUM_", FieldType::Integer}});
         m_set.CreateDataSet();
+        m_store.defs = m_set.GetFieldDefs();
+        m_set.SetProvider(&m_store);
     }
 
     void Step() {
-        const int op = Pick(13);
+        const int op = Pick(14);
         switch (op) {
         case 0:
         case 1:
@@ -47,12 +49,16 @@ public:
             m_rows = m_saved;
             break;
         case 9:
+            // merged as if the storage had taken the changes some other way
             m_set.MergeChangeLog();
             m_saved = m_rows;
+            m_store.table.clear();
+            for (const auto &[id, r] : m_rows) m_store.table.push_back({Value(id), Value(r.code), Value(r.sum)});
             break;
         case 10: EditAndCancel(); break;
         case 11: Check(); break;
         case 12: SaveAndLoad(); break;
+        case 13: Apply(); break;
         }
         Check();
     }
@@ -115,6 +121,17 @@ private:
         m_set.FieldByName(u"SUM_")->SetValue(1000);
         m_set.Cancel();
     }
+    void Apply() {
+        // the storage ends up holding what the set shows, and the log is empty
+        const ApplyResult r = m_set.ApplyUpdates();
+        ASSERT_EQ(r.errors, 0);
+        ASSERT_EQ(m_set.ChangeCount(), 0);
+        m_saved = m_rows;
+        ModelRows stored;
+        for (const auto &row : m_store.table) stored[int(row[0].toInt())] = {row[1].toString(), int(row[2].toInt())};
+        ASSERT_TRUE(stored == m_rows);
+    }
+
     void SaveAndLoad() {
         // the file holds every record as it stands, whatever the filter and the order
         const QString path = m_dir.filePath("random.cds");
@@ -182,6 +199,7 @@ private:
     }
 
     QTemporaryDir m_dir;
+    TestProvider m_store;  // starts empty, as the set does
     std::mt19937 m_rng;
     ClientDataSet m_set;
     ModelRows m_rows, m_saved;
