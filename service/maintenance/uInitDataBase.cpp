@@ -1,0 +1,325 @@
+#include "service/maintenance/uInitDataBase.h"
+
+#include "core/util/uExceptions.h"
+#include "core/util/uMessageBox.h"
+#include "platform/dbase/uDbfDatabase.h"
+#include "platform/dbase/uDbfError.h"
+#include "platform/firebird/uFbClient.h"
+#include "service/maintenance/uTableEngine.h"
+#include "shell/console/uAppConsoleCustom.h"
+#include "shell/console/uDataBaseOperations.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace uInitDataBase {
+
+std::function<void(TTableEngine&)>& EngineHook()
+{
+    static std::function<void(TTableEngine&)> hook;
+    return hook;
+}
+
+bool HasScreen()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// True when a window of the program shows MDI children.
+bool MdiWindowsOpen()
+{
+    if (!HasScreen())
+        return false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        for (QMdiArea* area : w->findChildren<QMdiArea*>())
+            if (!area->subWindowList().isEmpty())
+                return true;
+    return false;
+}
+
+bool CopyFileReplacing(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+}  // namespace uInitDataBase
+
+void TInitDataBaseForm::SetEngineHook(std::function<void(TTableEngine&)> hook)
+{
+    uInitDataBase::EngineHook() = std::move(hook);
+}
+
+QString TInitDataBaseForm::CaptionOf(int mode)
+{
+    switch (mode) {
+    case 1:
+    case 5:
+        return QStringLiteral("Переиндексация базы данных");
+    case 2:
+        return QStringLiteral("Реструктуризация базы данных");
+    case 3:
+        return QStringLiteral("Сжатие базы данных");
+    case 4:
+        return QStringLiteral("Создание резервной копии");
+    default:
+        return QString();
+    }
+}
+
+TInitDataBaseForm::TInitDataBaseForm(TAppConsoleCustom& console, int mode, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Mode(mode), FConsole(console)
+{
+    setObjectName(QStringLiteral("InitDataBaseForm"));
+    setWindowTitle(CaptionOf(mode));
+    setFixedSize(316, 120);
+    auto* layout = new QVBoxLayout(this);
+    ctGauge = new QProgressBar(this);
+    ctGauge->setObjectName(QStringLiteral("ctGauge"));
+    ctGauge->setTextVisible(false);
+    ctGauge->setFixedSize(300, 16);
+    ctGauge->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: #87CEEB; }"));
+    ctStaticTextTableName = new QLabel(this);
+    ctStaticTextTableName->setObjectName(QStringLiteral("ctStaticTextTableName"));
+    ctStaticTextTableName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ctStaticTextTableName->setFixedSize(300, 18);
+    layout->addStretch();
+    layout->addWidget(ctGauge);
+    layout->addWidget(ctStaticTextTableName);
+    Gauge = ctGauge;
+    StatusLabel = ctStaticTextTableName;
+}
+
+TInitDataBaseForm::~TInitDataBaseForm() = default;
+
+int TInitDataBaseForm::Execute()
+{
+    const bool visible = uInitDataBase::HasScreen() && (Mode == 2 || Mode == 5);
+    if (visible) {
+        show();
+        QCoreApplication::processEvents();
+    }
+    try {
+        ctTimerTimer();
+    } catch (...) {
+        hide();
+        throw;
+    }
+    hide();
+    return ModalResult;
+}
+
+bool TInitDataBaseForm::DatabaseHoldsData()
+{
+    TAppConfig* cfg = FConsole.Config();
+    if (!cfg)
+        return false;
+    if (cfg->DBType == QLatin1String("DBF")) {
+        const QDir dir(cfg->DBPath);
+        return !dir.entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}, QDir::Files).isEmpty();
+    }
+    if (!FConsole.FIBDatabase.Connected())
+        return false;
+    TFbTransaction tr(FConsole.FIBDatabase);
+    tr.Start();
+    const int tables = FbQueryValue(tr, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0 "
+                                                       "and RDB$VIEW_BLR is null and RDB$RELATION_NAME <> 'SET0003'"))
+                           .toInt();
+    int users = 0;
+    if (tables == 0) {
+        try {
+            users = FbQueryValue(tr, QStringLiteral("select count(*) from SET0003")).toInt();
+        } catch (const EFirebirdError&) {
+        }
+    }
+    tr.Commit();
+    return tables > 0 || users > 0;
+}
+
+bool TInitDataBaseForm::BackupDatabase()
+{
+    TAppConfig* cfg = FConsole.Config();
+    if (!cfg || !DatabaseHoldsData())
+        return true;
+    bool ok = true;
+    if (cfg->DBType == QLatin1String("DBF")) {
+        const QString folder = TAppConfig::WithTrailingSeparator(cfg->DBPath);
+        BackupTarget = folder + QStringLiteral("CB") + QDate::currentDate().toString(QStringLiteral("ddMMyy"));
+        QDir().mkpath(BackupTarget);
+        const QDir dir(folder);
+        for (const QString& f : dir.entryList({QStringLiteral("*.dbf"), QStringLiteral("*.mdx"), QStringLiteral("*.dbt"),
+                                               QStringLiteral("*.id")},
+                                              QDir::Files)) {
+            if (StatusLabel)
+                StatusLabel->setText(QStringLiteral("Архивация: ") + f);
+            QCoreApplication::processEvents();
+            ok = uInitDataBase::CopyFileReplacing(dir.filePath(f), BackupTarget + QLatin1Char('/') + f) && ok;
+        }
+    } else if (!FbIsRemoteDatabaseName(cfg->DBName)) {
+        const QFileInfo db(cfg->DBName);
+        BackupTarget = db.absolutePath() + QLatin1Char('/') + db.completeBaseName() + QLatin1Char('_')
+                       + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + QLatin1Char('.')
+                       + db.suffix();
+        if (StatusLabel)
+            StatusLabel->setText(QStringLiteral("Архивация: ") + db.fileName());
+        QCoreApplication::processEvents();
+        ok = uInitDataBase::CopyFileReplacing(db.absoluteFilePath(), BackupTarget);
+    } else {
+        // A database on a server is copied by the server's own backup.
+        return true;
+    }
+    if (StatusLabel)
+        StatusLabel->clear();
+    if (ok)
+        return true;
+    return ShowMessageBox(QStringLiteral("Резервная копия не создана!\r\n") + BackupTarget
+                              + QStringLiteral("\r\nПродолжить? Продолжение может привести к потере данных."),
+                          QStringLiteral("Ошибка при создании резервной копии"), MB_YESNO | MB_ICONQUESTION)
+           != IDNO;
+}
+
+void TInitDataBaseForm::ctTimerTimer()
+{
+    ModalResult = 1;
+    if (Gauge) {
+        Gauge->setValue(0);
+        Gauge->repaint();
+    }
+    RestartAll = false;
+    TAppConfig* cfg = FConsole.Config();
+    if (!cfg) {
+        ModalResult = 3;
+        return;
+    }
+    const bool interbase = cfg->DBType == QLatin1String("INTERBASE");
+    if (Mode == 1)
+        FConsole.AddMessage(QStringLiteral("Переиндексация"));
+    else if (Mode == 3)
+        FConsole.AddMessage(QStringLiteral("Оптимизация"));
+    else if (Mode == 4)
+        FConsole.AddMessage(QStringLiteral("Резервная копия"));
+    if (Mode == 4 || (Mode == 3 && interbase) || (Mode == 5 && interbase)) {
+        // The backups and the server's optimisation are not part of this program yet.
+        LastError = QStringLiteral("Операция недоступна для этой конфигурации.");
+        ModalResult = 3;
+        return;
+    }
+    if (Mode == 2) {
+        if (QFileInfo::exists(TTableEngine::ProgressFileName(cfg->ProgramDir))) {
+            const int answer = ShowMessageBox(QStringLiteral("Операция рестуктуризации не завершена.\r\nНачать операцию снова?"),
+                                              QStringLiteral("Выберете режим для работы"), MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDCANCEL) {
+                ModalResult = 3;
+                return;
+            }
+            RestartAll = answer == IDYES;
+        } else if (!BackupDatabase()) {
+            ModalResult = 3;
+            return;
+        }
+    }
+    TTableEngine engine(FConsole, Mode);
+    engine.RestartAll = RestartAll;
+    engine.OnGauge = [this](int position, int maximum) {
+        if (!Gauge)
+            return;
+        Gauge->setMaximum(std::max(1, maximum));
+        Gauge->setValue(position);
+        Gauge->repaint();
+    };
+    engine.OnStatus = [this](const QString& text) {
+        if (StatusLabel)
+            StatusLabel->setText(text);
+    };
+    if (uInitDataBase::EngineHook())
+        uInitDataBase::EngineHook()(engine);
+    try {
+        if (!engine.ProcessTables())
+            ModalResult = 3;
+    } catch (const EAbort&) {
+        ModalResult = 3;
+    } catch (const std::exception& e) {
+        // The reason reaches the final message of the run.
+        const auto* dn = dynamic_cast<const EDnError*>(&e);
+        const auto* fb = dynamic_cast<const EFirebirdError*>(&e);
+        const auto* dbf = dynamic_cast<const dbase::EDbfError*>(&e);
+        LastError = dn ? dn->Message() : fb ? fb->Text() : dbf ? dbf->Message() + QLatin1Char(' ') + dbf->FileName()
+                                                             : QString::fromUtf8(e.what());
+        ModalResult = 3;
+    }
+    if (!engine.LastError.isEmpty() && LastError.isEmpty() && ModalResult != 1)
+        LastError = engine.LastError;
+}
+
+int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gauge, QLabel* label, bool useArchiveDir)
+{
+    if ((mode == 1 || mode == 3 || mode == 4) && uInitDataBase::MdiWindowsOpen()) {
+        ShowMessageBox(QStringLiteral("Необходимо закрыть все открытые окна!"), QStringLiteral("Ошибка при работе с БД!"),
+                       MB_ICONERROR);
+        return 0;
+    }
+    TInitDataBaseForm form(console, mode);
+    form.UseArchiveDir = useArchiveDir;
+    if (mode == 1 || mode == 3 || mode == 4) {
+        form.Gauge = gauge;
+        form.StatusLabel = label;
+    }
+    TAppConfig* cfg = console.Config();
+    const bool dbf = cfg && cfg->DBType == QLatin1String("DBF");
+    const bool interbase = cfg && cfg->DBType == QLatin1String("INTERBASE");
+    if (dbf && console.DtbsCommon)
+        console.DtbsCommon->CloseTables();
+    if (dbf && mode == 2)
+        console.ConfigureBDEDrivers(4);
+    int result = 3;
+    auto reopen = [&] {
+        if (dbf && mode == 2)
+            console.ConfigureBDEDrivers(7);
+        if (dbf && console.DtbsCommon)
+            console.DtbsCommon->CloseTables();
+        // A fresh attachment sees the new tables.
+        if (interbase && console.FIBDatabase.Connected())
+            console.OpenDatabase();
+    };
+    try {
+        result = form.Execute();
+    } catch (...) {
+        reopen();
+        throw;
+    }
+    reopen();
+    // The identifier generators follow the tables after a restructuring.
+    if (interbase && mode == 2 && result == 1) {
+        try {
+            console.RepairGenerators();
+        } catch (const EDnError& e) {
+            form.LastError = e.Message();
+            result = 3;
+        }
+    }
+    if (result != 1)
+        ShowMessageBox(QStringLiteral("Ошибка при работе с БД!\r\n") + form.LastError, TInitDataBaseForm::CaptionOf(mode),
+                       MB_ICONERROR);
+    return result;
+}
+
+void InstallDataBaseOperations()
+{
+    DataBaseOperations::SetRunner([](TAppConsoleCustom& console, int mode) { return RunDataBaseOperation(console, mode); });
+}
+
+void PackDBFTable(dbase::TDbfDatabase& database, const QString& name)
+{
+    try {
+        database.PackTable(name);
+    } catch (const dbase::EDbfError&) {
+        // The identifier check reads the table all the same.
+    }
+}

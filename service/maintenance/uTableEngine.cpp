@@ -1,0 +1,1015 @@
+#include "service/maintenance/uTableEngine.h"
+
+#include "core/data/uSqlText.h"
+#include "core/util/uExceptions.h"
+#include "core/util/uMessageBox.h"
+#include "platform/cds/uCdsFile.h"
+#include "platform/cds/uClientDataSet.h"
+#include "platform/dbase/uDbfDatabase.h"
+#include "platform/dbase/uDbfError.h"
+#include "platform/firebird/uFbClient.h"
+#include "shell/console/uAppConsoleCustom.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace uTableEngine {
+
+const QString kTemp = QStringLiteral("tempbase");
+const QString kInfo = QStringLiteral("INFO");
+const QString kInfo1 = QStringLiteral("INFO1");
+const QString kResult = QStringLiteral("RESULT");
+const QString kSeed = QStringLiteral("SEED");
+const QString kRenaming = QStringLiteral("ИДЕТ ПЕРЕИМЕНОВАНИЕ");
+const QString kCreating = QStringLiteral("ИДЕТ СОЗДАНИЕ СТРУКТУРЫ");
+const QString kTransferring = QStringLiteral("ИДЕТ ПЕРЕНОС ДАННЫХ");
+const QString kIndexing = QStringLiteral("ИДЕТ СОЗДАНИЕ ИНДЕКСА");
+const QString kDone = QStringLiteral("ПРОЦЕСС ЗАВЕРШЕН!");
+const QString kCreated = QStringLiteral("СОЗДАНА НОВАЯ СТРУКТУРА");
+const QString kCyr = QStringLiteral(" CHARACTER SET WIN1251 COLLATE PXW_CYRL");
+
+QString FieldText(const cds::ClientDataSet* set, const char* name)
+{
+    const cds::Field* f = set->FindField(QString::fromLatin1(name));
+    return f ? f->AsString() : QString();
+}
+
+int FieldInt(const cds::ClientDataSet* set, const char* name, int def = 0)
+{
+    const cds::Field* f = set->FindField(QString::fromLatin1(name));
+    if (!f || f->IsNull())
+        return def;
+    bool ok = false;
+    const qint64 v = f->AsValue().toInt(&ok);
+    return ok ? int(v) : def;
+}
+
+bool IsBlankText(const QString& s)
+{
+    return s.trimmed().isEmpty();
+}
+
+// The name of a file of the folder, matched without regard to case.
+QString FileInFolderNoCase(const QString& folder, const QString& name)
+{
+    const QDir dir(folder);
+    if (dir.exists(name))
+        return dir.filePath(name);
+    for (const QString& entry : dir.entryList(QDir::Files))
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return QString();
+}
+
+// The value of a dictionary default for a column: the empty text for "''", the text otherwise.
+QString DefaultText(const QString& def)
+{
+    return def.trimmed() == QLatin1String("''") ? QString() : def.trimmed();
+}
+
+bool IsPlainColumnList(const QString& text)
+{
+    const QStringList parts = text.split(QLatin1Char(';'));
+    for (const QString& p : parts)
+        if (!FbIsPlainIdentifier(p.trimmed()))
+            return false;
+    return !parts.isEmpty();
+}
+
+void PumpMessages()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+}  // namespace uTableEngine
+
+using namespace uTableEngine;
+
+// ---- the progress file ----------------------------------------------------------------------
+
+TRestructProgress::TRestructProgress(const QString& fileName) : FFileName(fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QString text = QStringDecoder("windows-1251")(f.readAll());
+    QString section;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            if (!FValues.contains(section.toUpper()))
+                FSections << section;
+            FValues[section.toUpper()];
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (section.isEmpty() || eq <= 0)
+            continue;
+        FValues[section.toUpper()].emplace_back(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
+    }
+}
+
+QString TRestructProgress::Value(const QString& section, const QString& key) const
+{
+    const auto it = FValues.constFind(section.toUpper());
+    if (it == FValues.constEnd())
+        return QString();
+    for (const auto& [k, v] : *it)
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return v;
+    return QString();
+}
+
+int TRestructProgress::Result(const QString& section) const
+{
+    bool ok = false;
+    const int r = Value(section, kResult).toInt(&ok);
+    return ok ? r : 0;
+}
+
+void TRestructProgress::Write(const QString& section, const std::vector<std::pair<QString, QString>>& values)
+{
+    const QString up = section.toUpper();
+    if (!FValues.contains(up))
+        FSections << section;
+    auto& keys = FValues[up];
+    for (const auto& [key, value] : values) {
+        bool found = false;
+        for (auto& [k, v] : keys)
+            if (k.compare(key, Qt::CaseInsensitive) == 0) {
+                v = value;
+                found = true;
+            }
+        if (!found)
+            keys.emplace_back(key, value);
+    }
+    Save();
+}
+
+void TRestructProgress::Save() const
+{
+    QString text;
+    for (const QString& s : FSections) {
+        text += QLatin1Char('[') + s + QStringLiteral("]\r\n");
+        for (const auto& [k, v] : FValues.value(s.toUpper()))
+            text += k + QLatin1Char('=') + v + QStringLiteral("\r\n");
+        text += QStringLiteral("\r\n");
+    }
+    const QByteArray raw = QStringEncoder("windows-1251")(text);
+    QSaveFile f(FFileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(raw) != raw.size() || !f.commit())
+        throw EDnError(QStringLiteral("Не удалось записать файл ") + FFileName);
+}
+
+void TRestructProgress::Finish(const QString& completedFileName)
+{
+    if (!QFileInfo::exists(FFileName))
+        Save();
+    QFile::remove(completedFileName);
+    if (!QFile::rename(FFileName, completedFileName))
+        throw EDnError(QStringLiteral("Не удалось переименовать файл ") + FFileName);
+}
+
+// ---- the engine -----------------------------------------------------------------------------
+
+TTableEngine::TTableEngine(TAppConsoleCustom& console, int mode) : Mode(mode), FConsole(console)
+{
+    if (TAppConfig* cfg = console.Config()) {
+        DBKind = cfg->DBType;
+        DBFolder = TAppConfig::WithTrailingSeparator(cfg->DBPath);
+        ProgramDir = TAppConfig::WithTrailingSeparator(cfg->ProgramDir);
+    }
+}
+
+TTableEngine::~TTableEngine() = default;
+
+QString TTableEngine::ProgressFileName(const QString& programDir)
+{
+    return TAppConfig::WithTrailingSeparator(programDir) + QStringLiteral("Restruct.ini");
+}
+
+QString TTableEngine::CompletedFileName(const QString& programDir)
+{
+    return TAppConfig::WithTrailingSeparator(programDir) + QStringLiteral("RestrCom.ini");
+}
+
+void TTableEngine::Step(const QString& table, const QString& point)
+{
+    if (OnStep)
+        OnStep(table, point);
+}
+
+void TTableEngine::Status(const QString& text)
+{
+    if (OnStatus)
+        OnStatus(text);
+    PumpMessages();
+}
+
+QString TTableEngine::CheckedIdentifier(const QString& name)
+{
+    const QString n = name.trimmed().toUpper();
+    if (!FbIsPlainIdentifier(n) || n.size() > 31)
+        throw EDnError(QStringLiteral("Недопустимое имя в словаре данных: \"%1\"").arg(name));
+    return n;
+}
+
+QString TTableEngine::DbfFieldName(const QString& name)
+{
+    return name.left(10);
+}
+
+std::pair<QString, QString> TTableEngine::ColumnDomain(const TEngineColumn& c)
+{
+    if (c.Type == QLatin1String("B") || c.Type == QLatin1String("L"))
+        return {QStringLiteral("DN_BOOLEAN"), QStringLiteral("CHAR(1)") + kCyr};
+    if (c.Type == QLatin1String("D"))
+        return {QStringLiteral("DN_DATE"), QStringLiteral("TIMESTAMP")};
+    if (c.Type == QLatin1String("M"))
+        return {QStringLiteral("DN_MEMO"), QStringLiteral("CHAR(32000)") + kCyr};
+    if (c.Type == QLatin1String("N")) {
+        if (c.Dec > 0 || c.Len > 9)
+            return {QStringLiteral("DN_FLOAT_%1_%2").arg(c.Len).arg(c.Dec), QStringLiteral("NUMERIC(%1,%2)").arg(c.Len).arg(c.Dec)};
+        return {QStringLiteral("DN_INTEGER"), QStringLiteral("INTEGER")};
+    }
+    return {QStringLiteral("DN_CHAR_%1").arg(c.Len), QStringLiteral("CHAR(%1)").arg(c.Len) + kCyr};
+}
+
+std::vector<TEngineTable> TTableEngine::DictionaryTables() const
+{
+    std::vector<TEngineTable> result;
+    cds::ClientDataSet* t = FConsole.ClientDataSetSys1;
+    cds::ClientDataSet* c = FConsole.ClientDataSetSys2;
+    cds::ClientDataSet* x = FConsole.ClientDataSetSys3;
+    if (!t || !t->Active())
+        return result;
+    QHash<int, std::vector<TEngineColumn>> columns;
+    QHash<int, std::vector<TEngineIndex>> indexes;
+    if (c && c->Active()) {
+        std::vector<std::pair<QString, std::pair<int, TEngineColumn>>> rows;
+        for (c->First(); !c->Eof(); c->Next()) {
+            if (FieldText(c, "DEL_").trimmed() == QLatin1String("1"))
+                continue;
+            TEngineColumn col;
+            col.Name = FieldText(c, "FIELD_NAME").trimmed().toUpper();
+            if (col.Name.isEmpty() || col.Name.startsWith(QLatin1String("CALC_")))
+                continue;
+            col.Type = FieldText(c, "FIELD_TYPE").trimmed().toUpper();
+            col.LenText = FieldText(c, "FIELD_LEN_").trimmed();
+            col.DecText = FieldText(c, "FIELD_DEC_").trimmed();
+            col.Len = col.LenText.toInt();
+            col.Dec = col.DecText.toInt();
+            if (col.DecText.isEmpty())
+                col.DecText = QStringLiteral("0");
+            col.DefValue = FieldText(c, "DEFVALUE_");
+            rows.push_back({FieldText(c, "CODE_"), {FieldInt(c, "OWNER_"), col}});
+        }
+        // The column order is the order of CODE_ within the table.
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+            if (a.second.first != b.second.first)
+                return a.second.first < b.second.first;
+            return a.first < b.first;
+        });
+        for (auto& r : rows)
+            columns[r.second.first].push_back(std::move(r.second.second));
+        c->First();
+    }
+    if (x && x->Active()) {
+        for (x->First(); !x->Eof(); x->Next()) {
+            if (FieldText(x, "DEL_").trimmed() == QLatin1String("1"))
+                continue;
+            TEngineIndex i;
+            i.Code = FieldText(x, "CODE_").trimmed().toUpper();
+            i.Descr = FieldText(x, "DESCR_").trimmed().toUpper();
+            i.Expression = FieldText(x, "EXPRES_").trimmed() == QLatin1String("1");
+            i.Descending = FieldText(x, "DESC_").trimmed() == QLatin1String("1");
+            if (!i.Code.isEmpty() && !i.Descr.isEmpty())
+                indexes[FieldInt(x, "OWNER_")].push_back(i);
+        }
+        x->First();
+    }
+    for (t->First(); !t->Eof(); t->Next()) {
+        const cds::Field* element = t->FindField(u"ELEMENT_");
+        if (element && element->AsString().trimmed() != QLatin1String("1"))
+            continue;
+        if (FieldInt(t, "TABLETYPE_") == 1 || FieldText(t, "DEL_").trimmed() == QLatin1String("1"))
+            continue;
+        TEngineTable tab;
+        tab.Id = FieldInt(t, "ID_");
+        tab.Code = FieldText(t, "CODE_").trimmed();
+        tab.Descr = FieldText(t, "DESCR_").trimmed();
+        tab.Kind = FieldText(t, "KIND_").trimmed();
+        if (tab.Code.isEmpty())
+            continue;
+        tab.Columns = columns.value(tab.Id);
+        tab.Indexes = indexes.value(tab.Id);
+        result.push_back(std::move(tab));
+    }
+    t->First();
+    return result;
+}
+
+// ---- the run --------------------------------------------------------------------------------
+
+bool TTableEngine::ProcessTables()
+{
+    return ProcessTables(DictionaryTables());
+}
+
+bool TTableEngine::ProcessTables(const std::vector<TEngineTable>& tables)
+{
+    const QString progressName = ProgressFileName(ProgramDir);
+    FResumed = Mode == 2 && QFileInfo::exists(progressName);
+    if (!FProgress)
+        FProgress = std::make_unique<TRestructProgress>(progressName);
+    if (OnGauge)
+        OnGauge(0, int(tables.size()));
+    try {
+        if (IsInterBase()) {
+            try {
+                PrepareFirebird();
+            } catch (const EFirebirdError& e) {
+                ShowMessageBox(QStringLiteral("Ошибка при подключении к базе данных!\r\n") + e.Text(),
+                               QStringLiteral("Создание БД"), MB_ICONERROR);
+                LastError = e.Text();
+                FProgress.reset();
+                FDb.reset();
+                return false;
+            }
+        } else if (IsDbf()) {
+            if (FConsole.DtbsCommon)
+                FConsole.DtbsCommon->CloseTables();
+            FDbf = std::make_unique<dbase::TDbfDatabase>(DBFolder);
+            FDbf->SetLevel(Mode == 2 ? 4 : 7);
+        }
+        int done = 0;
+        for (const TEngineTable& t : tables) {
+            ProcessTable(t);
+            ++done;
+            if (OnGauge)
+                OnGauge(done, int(tables.size()));
+            PumpMessages();
+        }
+    } catch (...) {
+        FProgress.reset();
+        FDb.reset();
+        FDbf.reset();
+        throw;
+    }
+    FDb.reset();
+    FDbf.reset();
+    FProgress->Finish(CompletedFileName(ProgramDir));
+    FProgress.reset();
+    return true;
+}
+
+void TTableEngine::PrepareFirebird()
+{
+    FDb = std::make_unique<TFbDatabase>();
+    FDb->Attach(FConsole.FIBDatabase.Params());
+    FSchema.clear();
+    ExistingDomains.clear();
+    TFbTransaction tr(*FDb);
+    tr.Start();
+    for (const TFbRow& r : FbQueryRows(tr, QStringLiteral(
+             "Select rf.RDB$RELATION_NAME as TNAME, rf.RDB$FIELD_NAME as FNAME, f.RDB$FIELD_NAME as DNAME "
+             "from RDB$RELATION_FIELDS rf inner join RDB$FIELDS f on (rf.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME) "
+             "order by rf.RDB$RELATION_NAME, rf.RDB$FIELD_NAME, rf.RDB$FIELD_ID")))
+        FSchema[r.at(0).toString().trimmed().toUpper()]
+            << QLatin1Char('[') + r.at(1).toString().trimmed() + QStringLiteral("][") + r.at(2).toString().trimmed() + QLatin1Char(']');
+    for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select RDB$FIELD_NAME as DNAME from RDB$FIELDS "
+                                                          "where RDB$FIELD_NAME starting with 'DN' order by RDB$FIELD_NAME")))
+        ExistingDomains.insert(r.at(0).toString().trimmed());
+    QStringList dropIndexes;
+    if (Mode == 1)
+        for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select RDB$INDEX_NAME as INAME from RDB$INDICES "
+                                                              "where RDB$INDEX_NAME starting with 'DN' order by RDB$INDEX_NAME")))
+            dropIndexes << QStringLiteral("DROP INDEX ") + CheckedIdentifier(r.at(0).toString());
+    tr.Commit();
+    if (!dropIndexes.isEmpty())
+        FbExec(dropIndexes);
+}
+
+void TTableEngine::FbExec(const QStringList& statements)
+{
+    TFbTransaction tr(*FDb);
+    tr.Start();
+    for (const QString& sql : statements)
+        FbExecute(tr, sql);
+    tr.Commit();
+}
+
+bool TTableEngine::FbTableExists(const QString& name)
+{
+    TFbTransaction tr(*FDb);
+    tr.Start();
+    const QVariant v = FbQueryValue(tr, QStringLiteral("select count(*) from RDB$RELATIONS where upper(RDB$RELATION_NAME) = ?"),
+                                    {name.toUpper()});
+    tr.Commit();
+    return v.toInt() > 0;
+}
+
+QStringList TTableEngine::FbColumnsOf(const QString& name)
+{
+    TFbTransaction tr(*FDb);
+    tr.Start();
+    QStringList cols;
+    for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS "
+                                                          "where RDB$RELATION_NAME = ? order by RDB$FIELD_POSITION"),
+                                       {name.toUpper()}))
+        cols << r.at(0).toString().trimmed();
+    tr.Commit();
+    return cols;
+}
+
+qint64 TTableEngine::FbRowCount(const QString& name)
+{
+    TFbTransaction tr(*FDb);
+    tr.Start();
+    const qint64 n = FbQueryValue(tr, QStringLiteral("select count(*) from ") + CheckedIdentifier(name)).toLongLong();
+    tr.Commit();
+    return n;
+}
+
+void TTableEngine::ProcessTable(const TEngineTable& table)
+{
+    const QString code = table.Code.trimmed();
+    CheckedIdentifier(code);
+    int mask = Mode == 2 ? (StepRename | StepCreate | StepTransfer | StepIndexes) : StepIndexes;
+    Status(code + QStringLiteral(" [") + table.Descr.trimmed() + QLatin1Char(']'));
+
+    bool resumed = false;
+    bool pendingIndexes = false;
+    if (FResumed) {
+        int r = FProgress->Result(code);
+        // A rename that was cut short after the old table had gone: its rows wait in tempbase.
+        if (r == 0 && IsInterBase() && FProgress->Value(code, kInfo) == kRenaming && !FbTableExists(code)
+            && FbTableExists(kTemp))
+            r = 1;
+        if (r == 1 || (r == 2 && RestartAll)) {
+            if (IsDbf())
+                RenameTable(table, kTemp, code);
+            else
+                mask = r == 1 ? (StepCreate | StepTransfer | StepIndexes) : (StepTransfer | StepIndexes);
+        }
+        if (!RestartAll) {
+            if (r == 4)
+                return;
+            if (r == 2)
+                mask &= ~(StepRename | StepCreate);
+            if (r == 3)
+                mask &= ~(StepRename | StepCreate | StepTransfer);
+        }
+        resumed = r == 1 || r == 2;
+        // An index step that was cut short is done again even when the columns match.
+        pendingIndexes = r == 3 && !RestartAll;
+    }
+
+    if (IsDbf() && !QFileInfo::exists(FDbf->TablePath(code))) {
+        mask &= ~(StepRename | StepTransfer);
+        mask |= StepCreate;
+    }
+
+    if (Mode == 2 && !resumed) {
+        if (CompareStructure(table))
+            mask = 0;
+        else if (PhysicalDescription.isEmpty())
+            mask &= ~(StepRename | StepTransfer);
+        if (pendingIndexes)
+            mask |= StepIndexes;
+    } else if (Mode == 2) {
+        DictionaryDescription.clear();
+        DescribeDictionaryTable(table);
+    }
+    const bool isNew = Mode == 2 && (mask & StepCreate) && !(mask & StepRename) && !resumed;
+
+    if (IsDbf()) {
+        const bool classifier = code.toUpper().startsWith(QLatin1String("DBSPKL"));
+        if ((Mode == 2 && (mask & StepCreate)) || Mode == 1 || Mode == 3 || Mode == 5) {
+            if (classifier && Mode == 3)
+                mask &= ~StepIndexes;
+            else
+                QFile::remove(FDbf->TablePath(code).chopped(4) + QStringLiteral(".MDX"));
+        }
+        const QString path = FDbf->TablePath(code);
+        if (QFileInfo::exists(path) && !(classifier && Mode == 3)) {
+            IndexRebuildNeeded = false;
+            RepairIndexFlag(path);
+            if (Mode == 3) {
+                try {
+                    FDbf->PackTable(code);
+                } catch (const dbase::EDbfError&) {
+                    ShowMessageBox(QStringLiteral("Ошибка сжатия таблицы ") + code + QStringLiteral(".DBF"),
+                                   QStringLiteral("Ошибка при работе с БД!"), MB_ICONERROR);
+                }
+            }
+            if (IndexRebuildNeeded)
+                mask |= StepIndexes;
+        }
+    }
+
+    // Unchanged tables are recorded in one write.
+    if (mask == 0) {
+        FProgress->Write(code, {{kInfo, kDone}, {kResult, QStringLiteral("4")}});
+        return;
+    }
+    FProgress->Write(code, {{kInfo, kRenaming}});
+    if (mask & StepRename)
+        RenameTable(table, code, kTemp);
+    FProgress->Write(code, {{kResult, QStringLiteral("1")}, {kInfo, kCreating}});
+    if (mask & StepCreate) {
+        CreateTable(table, code);
+        std::vector<std::pair<QString, QString>> values{{kInfo1, kCreated}};
+        if (isNew)
+            values.emplace_back(kSeed, QStringLiteral("1"));
+        FProgress->Write(code, values);
+        if (isNew)
+            CreatedTables << code;
+    }
+    FProgress->Write(code, {{kResult, QStringLiteral("2")}, {kInfo, kTransferring}});
+    if (mask & StepTransfer)
+        TransferData(table);
+    if (FProgress->Value(code, kSeed) == QLatin1String("1")) {
+        LoadSeed(table);
+        FProgress->Write(code, {{kSeed, QStringLiteral("0")}});
+    }
+    FProgress->Write(code, {{kResult, QStringLiteral("3")}, {kInfo, kIndexing}});
+    if (mask & StepIndexes)
+        CreateIndexes(table);
+    FProgress->Write(code, {{kResult, QStringLiteral("4")}, {kInfo, kDone}});
+}
+
+bool TTableEngine::CompareStructure(const TEngineTable& table)
+{
+    DictionaryDescription.clear();
+    PhysicalDescription.clear();
+    DescribeDictionaryTable(table);
+    DescribePhysicalTable(table.Code);
+    if (DictionaryDescription.isEmpty())
+        return true;
+    if (table.Code.toUpper().startsWith(QLatin1String("DBSPKL")))
+        return true;
+    if (TAppConfig* cfg = FConsole.Config())
+        if (cfg->ParamText[0].contains(QLatin1String("FULLREST")) || cfg->ParamText[1].contains(QLatin1String("FULLREST")))
+            return false;
+    if (DictionaryDescription.size() != PhysicalDescription.size())
+        return false;
+    if (IsDbf())
+        return DictionaryDescription == PhysicalDescription;
+    for (const QString& line : DictionaryDescription)
+        if (!PhysicalDescription.contains(line))
+            return false;
+    return true;
+}
+
+void TTableEngine::DescribeDictionaryTable(const TEngineTable& table)
+{
+    QSet<QString> dbfNames;
+    for (const TEngineColumn& c : table.Columns) {
+        const QString name = CheckedIdentifier(c.Name);
+        if (IsDbf()) {
+            const QString field = DbfFieldName(name);
+            if (dbfNames.contains(field))
+                throw EDnError(QStringLiteral("Имена полей \"%1\" таблицы %2 совпадают в первых 10 знаках").arg(name, table.Code));
+            dbfNames.insert(field);
+            QString type;
+            if (c.Type == QLatin1String("B"))
+                type = QStringLiteral("BOOLEAN");
+            else if (c.Type == QLatin1String("C"))
+                type = QStringLiteral("CHAR(%1)").arg(c.Len);
+            else if (c.Type == QLatin1String("D"))
+                type = QStringLiteral("DATE");
+            else if (c.Type == QLatin1String("L"))
+                type = QStringLiteral("CHAR(1)");
+            else if (c.Type == QLatin1String("M"))
+                type = QStringLiteral("BLOB");
+            else
+                type = QStringLiteral("DECIMAL(%1,%2)").arg(c.Len).arg(c.Dec);
+            DictionaryDescription << field + QLatin1Char(' ') + type;
+        } else {
+            const QString domain = c.Type == QLatin1String("M") ? QStringLiteral("DN_CHAR_32000") : ColumnDomain(c).first;
+            DictionaryDescription << QLatin1Char('[') + name + QStringLiteral("][") + domain + QLatin1Char(']');
+        }
+    }
+}
+
+void TTableEngine::DescribePhysicalTable(const QString& code)
+{
+    if (IsInterBase()) {
+        PhysicalDescription << FSchema.value(code.toUpper());
+        return;
+    }
+    if (!IsDbf())
+        return;
+    const QString path = FDbf->TablePath(code);
+    if (!QFileInfo::exists(path))
+        return;
+    dbase::TDbfTable t(path);
+    try {
+        t.Open({false, false});
+    } catch (const dbase::EDbfError& e) {
+        LastError = e.Message();
+        RepairIndexFlag(path);
+        t.Open({false, false});
+    }
+    for (const dbase::TDbfFieldDef& f : t.Fields()) {
+        switch (f.Type) {
+        case 'L':
+            PhysicalDescription << f.Name + QStringLiteral(" BOOLEAN");
+            break;
+        case 'C':
+            PhysicalDescription << f.Name + QStringLiteral(" CHAR(%1)").arg(f.Length);
+            break;
+        case 'D':
+            PhysicalDescription << f.Name + QStringLiteral(" DATE");
+            break;
+        case 'M':
+            PhysicalDescription << f.Name + QStringLiteral(" BLOB");
+            break;
+        case 'N':
+        case 'F':
+            PhysicalDescription << f.Name + QStringLiteral(" DECIMAL(%1,%2)").arg(f.Length).arg(f.Decimals);
+            break;
+        default:
+            PhysicalDescription << f.Name + QStringLiteral(" НЕИЗВЕСТНО");
+        }
+    }
+    t.Close();
+}
+
+void TTableEngine::RepairIndexFlag(const QString& path)
+{
+    dbase::TDbfTable t(path);
+    try {
+        t.Open({false, false});
+        t.Close();
+    } catch (const dbase::EDbfError& e) {
+        if (!e.Message().contains(QLatin1String(dbase::DbfMsgIndexMissing)))
+            return;
+        QFile f(path);
+        if (f.open(QIODevice::ReadWrite) && f.seek(28)) {
+            f.write(QByteArray(1, '\0'));
+            IndexRebuildNeeded = true;
+        }
+    }
+}
+
+// ---- the four steps -------------------------------------------------------------------------
+
+void TTableEngine::RenameTable(const TEngineTable& table, const QString& from, const QString& to)
+{
+    if (IsDbf()) {
+        if (QFileInfo::exists(FDbf->TablePath(from)))
+            FDbf->RenameTable(from, to);
+        return;
+    }
+    if (!IsInterBase() || from.toUpper() == QLatin1String("TECH0001"))
+        return;
+    const QString src = CheckedIdentifier(from);
+    // A tempbase left by an interrupted run holds at most a partial copy: the old table still
+    // exists whenever the copy was not complete.
+    if (FbTableExists(kTemp))
+        FbExec({QStringLiteral("drop table tempbase")});
+    CreateTable(table, kTemp);
+    QStringList dictNames;
+    for (const TEngineColumn& c : table.Columns)
+        dictNames << c.Name;
+    QStringList copy;
+    for (const QString& line : PhysicalDescription) {
+        const QString name = line.mid(1, line.indexOf(QLatin1Char(']')) - 1);
+        if (dictNames.contains(name, Qt::CaseInsensitive) && !copy.contains(name, Qt::CaseInsensitive))
+            copy << CheckedIdentifier(name);
+    }
+    QStringList defaults;
+    for (const TEngineColumn& c : table.Columns) {
+        if (copy.contains(c.Name, Qt::CaseInsensitive) || IsBlankText(c.DefValue))
+            continue;
+        defaults << c.Name + QLatin1Char('=') + SqlText::Quote(DefaultText(c.DefValue));
+    }
+    // The copy and the defaults are committed together; only then the old table goes.
+    QStringList statements;
+    if (!copy.isEmpty())
+        statements << QStringLiteral("insert into tempbase (%1) select %1 from %2").arg(copy.join(QLatin1Char(',')), src);
+    if (!defaults.isEmpty())
+        statements << QStringLiteral("update tempbase set ") + defaults.join(QLatin1Char(','));
+    if (!statements.isEmpty())
+        FbExec(statements);
+    Step(table.Code, QStringLiteral("copied"));
+    FbExec({QStringLiteral("drop table ") + src});
+    Step(table.Code, QStringLiteral("dropped"));
+}
+
+void TTableEngine::CreateTable(const TEngineTable& table, const QString& name)
+{
+    if (DictionaryDescription.isEmpty())
+        DescribeDictionaryTable(table);
+    if (DictionaryDescription.isEmpty())
+        return;
+    if (IsInterBase())
+        FbCreateTable(table, name);
+    else if (IsDbf())
+        DbfCreateTable(table, name);
+    Step(table.Code, QStringLiteral("created"));
+}
+
+void TTableEngine::EnsureDomain(const QString& name, const QString& statement)
+{
+    if (ExistingDomains.contains(name))
+        return;
+    FbExec({statement});
+    ExistingDomains.insert(name);
+}
+
+void TTableEngine::FbCreateTable(const TEngineTable& table, const QString& name)
+{
+    const QString target = CheckedIdentifier(name);
+    QString columns;
+    for (const TEngineColumn& c : table.Columns) {
+        const auto [domain, definition] = ColumnDomain(c);
+        EnsureDomain(domain, QStringLiteral("CREATE DOMAIN ") + domain + QLatin1Char(' ') + definition);
+        columns += QStringLiteral(", ") + CheckedIdentifier(c.Name) + QLatin1Char(' ') + domain;
+        if (c.Name == QLatin1String("ID_"))
+            columns += QStringLiteral(" NOT NULL PRIMARY KEY");
+    }
+    columns.remove(0, 2);
+    // A table of this name is there already only when an earlier run was cut short right after
+    // creating it: it is then still empty and is made again. A table with rows is never dropped.
+    if (FbTableExists(target)) {
+        if (FbRowCount(target) > 0)
+            throw EDnError(QStringLiteral("Таблица %1 уже существует и содержит данные").arg(target));
+        FbExec({QStringLiteral("DROP TABLE ") + target});
+    }
+    const QStringList create{QStringLiteral("CREATE TABLE ") + target + QStringLiteral(" (") + columns + QLatin1Char(')'),
+                             QStringLiteral("GRANT ALL ON ") + target + QStringLiteral(" TO DNROLE")};
+    FbExec(create);
+    if (target == QLatin1String("TECH0001") && OnSessionTableRecreated)
+        OnSessionTableRecreated();
+}
+
+void TTableEngine::DbfCreateTable(const TEngineTable& table, const QString& name)
+{
+    QString sql = QStringLiteral("CREATE TABLE '") + name + QStringLiteral("' (");
+    for (int i = 0; i < DictionaryDescription.size(); ++i)
+        sql += DictionaryDescription.at(i).trimmed() + (i + 1 < DictionaryDescription.size() ? QStringLiteral(",") : QStringLiteral(");"));
+    Q_UNUSED(table);
+    FDbf->ExecSQL(sql);
+}
+
+void TTableEngine::TransferData(const TEngineTable& table)
+{
+    const QString code = CheckedIdentifier(table.Code);
+    if (IsDbf()) {
+        DbfTransfer(table);
+        return;
+    }
+    if (!IsInterBase() || code == QLatin1String("TECH0001"))
+        return;
+    // Without tempbase the rows are in the table already (a transfer finished before the
+    // interruption, or a new table).
+    if (!FbTableExists(kTemp))
+        return;
+    const QStringList tempColumns = FbColumnsOf(kTemp);
+    QStringList cols;
+    for (const TEngineColumn& c : table.Columns)
+        if (tempColumns.contains(c.Name, Qt::CaseInsensitive))
+            cols << c.Name;
+    // Emptied first, so that a transfer run again after an interruption writes no row twice.
+    QStringList statements{QStringLiteral("delete from ") + code};
+    if (!cols.isEmpty())
+        statements << QStringLiteral("insert into %1 (%2) select %2 from tempbase").arg(code, cols.join(QLatin1Char(',')));
+    FbExec(statements);
+    Step(table.Code, QStringLiteral("transferred"));
+    FbExec({QStringLiteral("drop table tempbase")});
+}
+
+void TTableEngine::DbfTransfer(const TEngineTable& table)
+{
+    const QString tempPath = FDbf->TablePath(kTemp);
+    if (!QFileInfo::exists(tempPath))
+        return;
+    // The new table is made empty again first, so that a transfer run again after an
+    // interruption writes no row twice.
+    DbfCreateTable(table, table.Code);
+    FDbf->CloseTables();
+    dbase::TDbfTable target(FDbf->TablePath(table.Code));
+    target.Open({true, true});
+    dbase::TDbfTable source(tempPath);
+    source.Open({false, true});
+    struct TMap { int Target; int Source; QString Name; QString Def; bool HasDef; };
+    std::vector<TMap> map;
+    for (const TEngineColumn& c : table.Columns) {
+        const QString field = DbfFieldName(c.Name);
+        map.push_back({target.FieldIndex(field), source.FieldIndex(field), c.Name, DefaultText(c.DefValue), !IsBlankText(c.DefValue)});
+    }
+    const int idField = source.FieldIndex(QStringLiteral("ID_"));
+    {
+        dbase::TDbfTransaction tr(target);
+        std::vector<std::pair<int, QVariant>> values;
+        source.Scan([&](const dbase::TDbfRecord& rec) {
+            if (rec.Deleted())
+                return true;
+            values.clear();
+            for (const TMap& m : map) {
+                if (m.Target < 0)
+                    continue;
+                if (m.Source >= 0 && !rec.IsNull(m.Source))
+                    values.emplace_back(m.Target, rec.Value(m.Source));
+                else if (m.HasDef)
+                    values.emplace_back(m.Target, m.Def);
+            }
+            try {
+                tr.Append(values);
+            } catch (const dbase::EDbfError&) {
+                // The column whose value does not fit is named; the row is left out.
+                QString column;
+                QByteArray scratch(256, ' ');
+                for (const auto& [field, value] : values) {
+                    const dbase::TDbfFieldDef& f = target.Fields().at(size_t(field));
+                    if (scratch.size() < f.Length)
+                        scratch.resize(f.Length);
+                    try {
+                        dbase::DbfEncodeValue(f, scratch.data(), value);
+                    } catch (const dbase::EDbfError&) {
+                        column = f.Name;
+                        break;
+                    }
+                }
+                QString text = QStringLiteral("Ошибка при переносе данных в поле ") + column;
+                if (idField >= 0)
+                    text += QStringLiteral("\r\nУникальный идентификатор строки: ") + rec.Value(idField).toString();
+                ShowMessageBox(text, QStringLiteral("Контроль"), MB_ICONERROR);
+            }
+            Step(table.Code, QStringLiteral("row"));
+            return true;
+        });
+        tr.Commit();
+    }
+    Step(table.Code, QStringLiteral("transferred"));
+    source.Close();
+    target.Close();
+    FDbf->DropTable(kTemp);
+}
+
+void TTableEngine::CreateIndexes(const TEngineTable& table)
+{
+    if (table.Indexes.empty())
+        return;
+    if (IsDbf()) {
+        DbfCreateIndexes(table);
+        return;
+    }
+    if (!IsInterBase())
+        return;
+    const QString code = CheckedIdentifier(table.Code);
+    if (code.startsWith(QLatin1String("DBSPKL")))
+        return;   // the classifier's tables live in a database of their own
+    // Indexes that exist already (an index step that ended before its record was written) stay.
+    QSet<QString> existing;
+    {
+        TFbTransaction tr(*FDb);
+        tr.Start();
+        for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select RDB$INDEX_NAME from RDB$INDICES where RDB$RELATION_NAME = ?"),
+                                           {code}))
+            existing.insert(r.at(0).toString().trimmed());
+        tr.Commit();
+    }
+    QStringList statements;
+    for (const TEngineIndex& i : table.Indexes) {
+        if (i.Descr == QLatin1String("ID_"))
+            continue;   // the primary key covers it
+        if (existing.contains(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code))
+            continue;
+        // An index over several columns is kept as "A_;B_" with the expression flag; other
+        // expressions are dBASE keys that the database cannot have.
+        if (i.Expression && !(i.Descr.contains(QLatin1Char(';')) && IsPlainColumnList(i.Descr)))
+            continue;
+        QStringList cols;
+        for (const QString& col : i.Descr.split(QLatin1Char(';')))
+            cols << CheckedIdentifier(col);
+        statements << QStringLiteral("CREATE%1 INDEX %2 ON %3(%4);")
+                          .arg(i.Descending ? QStringLiteral(" DESC") : QString(),
+                               CheckedIdentifier(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code), code,
+                               cols.join(QLatin1Char(',')));
+    }
+    if (!statements.isEmpty())
+        FbExec(statements);
+}
+
+void TTableEngine::DbfCreateIndexes(const TEngineTable& table)
+{
+    const QString path = FDbf->TablePath(table.Code);
+    if (!QFileInfo::exists(path)) {
+        ShowMessageBox(QStringLiteral("Файл \"") + path + QStringLiteral("\" не найден!"), QStringLiteral("Переиндексация"),
+                       MB_ICONERROR);
+        return;
+    }
+    FDbf->CloseTables();
+    dbase::TDbfTable t(path);
+    t.Open({true, true});
+    try {
+        t.SetLanguageDriver(dbase::TDbfTable::CodePage866);
+        t.DropIndexes();
+        for (const TEngineIndex& i : table.Indexes) {
+            QString expr = i.Descr;
+            if (!i.Expression)
+                expr = DbfFieldName(expr);
+            t.AddIndex(i.Code, expr, i.Descending, i.Descr == QLatin1String("ID_"));
+        }
+    } catch (...) {
+        t.Close();
+        throw;
+    }
+    t.Close();
+}
+
+// ---- seed rows ------------------------------------------------------------------------------
+
+bool TTableEngine::TableIsEmpty(const TEngineTable& table)
+{
+    if (IsInterBase())
+        return FbRowCount(table.Code) == 0;
+    dbase::TDbfTable t(FDbf->TablePath(table.Code));
+    t.Open({false, true});
+    bool empty = true;
+    t.Scan([&](const dbase::TDbfRecord& rec) {
+        empty = rec.Deleted();
+        return empty;
+    });
+    t.Close();
+    return empty;
+}
+
+void TTableEngine::LoadSeed(const TEngineTable& table)
+{
+    const QString file = FileInFolderNoCase(ProgramDir + QStringLiteral("seed"), table.Code + QStringLiteral(".cds"));
+    if (file.isEmpty() || !(IsInterBase() || IsDbf()) || !TableIsEmpty(table))
+        return;
+    const cds::DataPacket packet = cds::ReadDataPacket(file);
+    // Only the packet's columns that the table has are written.
+    std::vector<int> packetCols;
+    QStringList names;
+    for (size_t i = 0; i < packet.fields.size(); ++i) {
+        const QString name = packet.fields[i].name.trimmed().toUpper();
+        for (const TEngineColumn& c : table.Columns)
+            if (c.Name == name) {
+                packetCols.push_back(int(i));
+                names << CheckedIdentifier(name);
+                break;
+            }
+    }
+    if (packetCols.empty())
+        return;
+    qint64 highest = 0;
+    const int idCol = cds::FindFieldDef(packet.fields, u"ID_");
+    for (const auto& row : packet.rows)
+        if (idCol >= 0)
+            highest = std::max(highest, row[size_t(idCol)].toInt());
+    if (IsInterBase()) {
+        TFbTransaction tr(*FDb);
+        tr.Start();
+        TFbStatement st(*FDb, tr);
+        QStringList marks;
+        for (int i = 0; i < names.size(); ++i)
+            marks << QStringLiteral("?");
+        st.Prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                       .arg(CheckedIdentifier(table.Code), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (const auto& row : packet.rows) {
+            for (size_t k = 0; k < packetCols.size(); ++k)
+                st.SetParam(int(k), row[size_t(packetCols[k])].toVariant());
+            st.Execute();
+        }
+        tr.Commit();
+    } else {
+        FDbf->CloseTables();
+        dbase::TDbfTable t(FDbf->TablePath(table.Code));
+        t.Open({true, true});
+        std::vector<int> fields;
+        for (const QString& n : names)
+            fields.push_back(t.FieldIndex(DbfFieldName(n)));
+        {
+            dbase::TDbfTransaction tr(t);
+            std::vector<std::pair<int, QVariant>> values;
+            for (const auto& row : packet.rows) {
+                values.clear();
+                for (size_t k = 0; k < packetCols.size(); ++k)
+                    if (fields[k] >= 0 && !row[size_t(packetCols[k])].isNull())
+                        values.emplace_back(fields[k], row[size_t(packetCols[k])].toVariant());
+                tr.Append(values);
+            }
+            tr.Commit();
+        }
+        t.Close();
+        // The identifier counters of a dBASE folder start above the seed rows.
+        if (highest > 0 && FConsole.NextTableId(table.Id, false) < highest)
+            FConsole.SetTableIdCounter(table.Id, highest);
+    }
+    SeededTables << table.Code;
+}

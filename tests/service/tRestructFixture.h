@@ -1,0 +1,59 @@
+#pragma once
+// A program folder for the maintenance tests: config.ini with a Firebird ("IB") and a dBASE
+// ("DBF") configuration, a data dictionary (the shipped one or a small one written here), the
+// seed rows, and a console connected to one of the configurations.
+
+#include "shell/console/uAppConsoleCustom.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace tRestructFixture {
+
+class TTestConsole : public TAppConsoleCustom
+{
+public:
+    void LogSessionEnd() override {}
+    void InitProductInfo() override {}
+};
+
+// One column of the small dictionary: name, type, length, decimals, default.
+struct TCol
+{
+    const char* Name;
+    const char* Type;
+    int Len;
+    int Dec;
+    const char* Def;
+};
+
+struct TTab
+{
+    int Id;
+    const char* Code;
+    const char* Kind;
+    std::vector<TCol> Cols;
+    std::vector<std::pair<const char*, const char*>> Indexes;   // code, column list
+};
+
+class TProgramFolder
+{
+public:
+    // shipped: the dictionary and seed rows of data/; otherwise an empty dictionary until
+    // WriteDictionary is called.
+    explicit TProgramFolder(bool shipped);
+    QTemporaryDir Dir;
+    QString Path() const { return Dir.path() + QLatin1Char('/'); }
+    QString DbName() const { return Dir.path() + QStringLiteral("/db/CDebeton.gdb"); }
+    QString DbfFolder() const { return Dir.path() + QStringLiteral("/dbf/"); }
+    void WriteDictionary(const std::vector<TTab>& tables);
+    // A connected console ("IB" creates the database when it does not exist yet).
+    std::unique_ptr<TTestConsole> Connect(const QString& section, const QStringList& params = {});
+};
+
+// Statements on the configuration's Firebird database, each committed.
+void FbExec(const QString& dbName, const QStringList& statements);
+std::vector<std::vector<QVariant>> FbRows(const QString& dbName, const QString& select);
+
+}  // namespace tRestructFixture

@@ -1,0 +1,415 @@
+// The restructuring from the data dictionary on a Firebird database and on a dBASE folder:
+// creation, a second run that changes nothing, a new column with its default, runs killed in
+// the middle of a table and continued, and the seed rows of a new database.
+#include "tests/service/tRestructFixture.h"
+
+#include "core/data/uDataContext.h"
+#include "core/data/uDnDataSet.h"
+#include "core/util/uMessageBox.h"
+#include "platform/dbase/uDbfDatabase.h"
+#include "platform/firebird/uFbClient.h"
+#include "service/maintenance/uInitDataBase.h"
+#include "service/maintenance/uTableEngine.h"
+#include "shell/console/uDataBaseOperations.h"
+#include "shell/console/uIniFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace tst_restructure {
+
+using namespace tRestructFixture;
+
+// The small dictionary: a book with a composite index, a register with a number column, the
+// options record and the chart of accounts (so that its seed rows load).
+std::vector<TTab> SmallDictionary(bool withNewColumn = false)
+{
+    TTab book{20, "SPR0001", "СПРАВОЧНИК.ТЕСТ",
+              {{"ID_", "N", 9, 0, nullptr}, {"CODE_", "C", 10, 0, "''"}, {"DESCR_", "C", 60, 0, "''"}, {"OWNER_", "N", 9, 0, "0"},
+               {"ELEMENT_", "L", 1, 0, "1"}, {"CALC_SUM", "N", 15, 2, nullptr}},
+              {{"ID", "ID_"}, {"CODE", "CODE_"}, {"OWNCODE", "OWNER_;CODE_"}}};
+    if (withNewColumn)
+        book.Cols.push_back({"PRICE_", "N", 15, 2, "12.5"});
+    TTab reg{21, "REG0001", "РЕГИСТР.ТЕСТ",
+             {{"ID_", "N", 9, 0, nullptr}, {"DOCDATE_", "D", 8, 0, nullptr}, {"SUM_", "N", 15, 2, "0"}, {"NOTE_", "C", 40, 0, "''"}},
+             {{"ID", "ID_"}, {"DOCDATE", "DOCDATE_"}}};
+    TTab chart{16, "SET0002", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ",
+               {{"ID_", "N", 9, 0, nullptr}, {"PARENT_", "N", 9, 0, "0"}, {"CODE_", "C", 20, 0, "''"}, {"DESCR_", "C", 150, 0, "''"},
+                {"ELEMENT_", "L", 1, 0, "1"}, {"IDSC1_", "N", 9, 0, "0"}},
+               {{"ID", "ID_"}, {"CODE", "CODE_"}}};
+    return {book, reg, chart};
+}
+
+void CopyChartSeed(TProgramFolder& folder)
+{
+    QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/seed/SET0002.cds"), folder.Path() + QStringLiteral("seed/SET0002.cds"));
+}
+
+int Restructure(TAppConsoleCustom& console)
+{
+    return RunDataBaseOperation(console, DataBaseOperations::ModeRestructure);
+}
+
+QStringList FbColumns(const QString& db, const QString& table)
+{
+    QStringList cols;
+    for (const auto& r : FbRows(db, QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '%1' "
+                                                   "order by RDB$FIELD_POSITION")
+                                        .arg(table)))
+        cols << r.at(0).toString().trimmed();
+    return cols;
+}
+
+QStringList FbIndexes(const QString& db, const QString& table)
+{
+    QStringList names;
+    for (const auto& r : FbRows(db, QStringLiteral("select RDB$INDEX_NAME from RDB$INDICES where RDB$RELATION_NAME = '%1' "
+                                                   "and RDB$INDEX_NAME starting with 'DN' order by 1")
+                                        .arg(table)))
+        names << r.at(0).toString().trimmed();
+    return names;
+}
+
+// Sections of the record of the last finished run that created a table.
+QStringList CreatedIn(const QString& programDir)
+{
+    TIniFile ini(TTableEngine::CompletedFileName(programDir));
+    QStringList created;
+    for (const QString& s : ini.ReadSections())
+        if (!ini.ReadString(s, QStringLiteral("INFO1"), QString()).isEmpty())
+            created << s;
+    return created;
+}
+
+// ---- Firebird ---------------------------------------------------------------------------
+
+TEST(RestructureFirebird, CreatesTablesDomainsAndIndexesAndASecondRunChangesNothing)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    CopyChartSeed(folder);
+    auto console = folder.Connect(QStringLiteral("IB"));
+    ASSERT_EQ(Restructure(*console), 1);
+    EXPECT_FALSE(QFile::exists(TTableEngine::ProgressFileName(folder.Path())));
+    EXPECT_TRUE(QFile::exists(TTableEngine::CompletedFileName(folder.Path())));
+    EXPECT_EQ(FbColumns(folder.DbName(), QStringLiteral("SPR0001")),
+              (QStringList{"ID_", "CODE_", "DESCR_", "OWNER_", "ELEMENT_"}));
+    EXPECT_EQ(FbIndexes(folder.DbName(), QStringLiteral("SPR0001")),
+              (QStringList{"DN_SPR0001_CODE", "DN_SPR0001_OWNCODE"}));
+    // The composite index covers both columns in order.
+    const auto seg = FbRows(folder.DbName(), QStringLiteral("select RDB$FIELD_NAME from RDB$INDEX_SEGMENTS where RDB$INDEX_NAME = "
+                                                            "'DN_SPR0001_OWNCODE' order by RDB$FIELD_POSITION"));
+    ASSERT_EQ(seg.size(), 2u);
+    EXPECT_EQ(seg[1][0].toString().trimmed(), QStringLiteral("CODE_"));
+    // Columns take the program's domains.
+    const auto dom = FbRows(folder.DbName(), QStringLiteral("select trim(RDB$FIELD_NAME), trim(RDB$FIELD_SOURCE) from RDB$RELATION_FIELDS "
+                                                            "where RDB$RELATION_NAME = 'REG0001' order by RDB$FIELD_POSITION"));
+    ASSERT_EQ(dom.size(), 4u);
+    EXPECT_EQ(dom[0][1].toString(), QStringLiteral("DN_INTEGER"));
+    EXPECT_EQ(dom[1][1].toString(), QStringLiteral("DN_DATE"));
+    EXPECT_EQ(dom[2][1].toString(), QStringLiteral("DN_FLOAT_15_2"));
+    EXPECT_EQ(dom[3][1].toString(), QStringLiteral("DN_CHAR_40"));
+    EXPECT_EQ(CreatedIn(folder.Path()).size(), 3);
+    // The seed rows of the chart, and its generator above them.
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 196);
+    EXPECT_EQ(console->NextTableId(16, false), 196);
+
+    ASSERT_EQ(Restructure(*console), 1);
+    EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 196);
+}
+
+TEST(RestructureFirebird, ANewColumnKeepsEveryRowAndTakesItsDefault)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    {
+        auto console = folder.Connect(QStringLiteral("IB"));
+        ASSERT_EQ(Restructure(*console), 1);
+    }
+    QStringList inserts;
+    for (int i = 1; i <= 300; ++i)
+        inserts << QStringLiteral("insert into SPR0001 (ID_, CODE_, DESCR_) values (%1, '%2', 'Строка ''%1''')").arg(i).arg(i, 5, 10, QLatin1Char('0'));
+    FbExec(folder.DbName(), inserts);
+    folder.WriteDictionary(SmallDictionary(true));
+    auto console = folder.Connect(QStringLiteral("IB"));
+    ASSERT_EQ(Restructure(*console), 1);
+    EXPECT_EQ(CreatedIn(folder.Path()), QStringList{QStringLiteral("SPR0001")});
+    const auto rows = FbRows(folder.DbName(), QStringLiteral("select count(*), min(PRICE_), max(PRICE_), max(DESCR_) from SPR0001"));
+    EXPECT_EQ(rows[0][0].toInt(), 300);
+    EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), 12.5);
+    EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), 12.5);
+    EXPECT_EQ(rows[0][3].toString(), QStringLiteral("Строка '99'"));
+    EXPECT_EQ(FbIndexes(folder.DbName(), QStringLiteral("SPR0001")).size(), 2);
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'TEMPBASE'"))[0][0].toInt(), 0);
+}
+
+TEST(RestructureFirebird, FullRestRebuildsEveryTable)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    {
+        auto console = folder.Connect(QStringLiteral("IB"));
+        ASSERT_EQ(Restructure(*console), 1);
+    }
+    FbExec(folder.DbName(), {QStringLiteral("insert into REG0001 (ID_, SUM_) values (7, 10.25)")});
+    auto console = folder.Connect(QStringLiteral("IB"), {QStringLiteral("RUNCURRENT"), QStringLiteral("FULLREST")});
+    ASSERT_EQ(Restructure(*console), 1);
+    EXPECT_EQ(CreatedIn(folder.Path()).size(), 3);
+    EXPECT_DOUBLE_EQ(FbRows(folder.DbName(), QStringLiteral("select SUM_ from REG0001 where ID_ = 7"))[0][0].toDouble(), 10.25);
+}
+
+// The child of the crash tests: runs the restructuring of the folder named by the environment
+// and kills itself at the named point of the named table.
+TEST(RestructureChild, Run)
+{
+    const QString dir = qEnvironmentVariable("DN_RESTRUCT_CHILD_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "run by the crash tests only";
+    const QString section = qEnvironmentVariable("DN_RESTRUCT_CHILD_SECTION");
+    const QString point = qEnvironmentVariable("DN_RESTRUCT_CHILD_POINT");
+    const QString table = qEnvironmentVariable("DN_RESTRUCT_CHILD_TABLE");
+    const int after = qEnvironmentVariableIntValue("DN_RESTRUCT_CHILD_AFTER");
+    auto console = std::make_unique<TTestConsole>();
+    console->SetConfig(std::make_unique<TAppConfig>(dir, QStringList{}));
+    ASSERT_TRUE(console->Config()->OpenConfiguration(section));
+    ASSERT_TRUE(console->Connect());
+    int seen = 0;
+    TInitDataBaseForm::SetEngineHook([&](TTableEngine& engine) {
+        engine.OnStep = [&](const QString& t, const QString& p) {
+            if (t == table && p == point && ++seen > after)
+                std::raise(SIGKILL);
+        };
+    });
+    Restructure(*console);
+    TInitDataBaseForm::SetEngineHook({});
+    FAIL() << "the run was to be killed";
+}
+
+// Runs the child on the folder; true when it was killed.
+bool RunKilledChild(TProgramFolder& folder, const QString& section, const QString& table, const QString& point, int after = 0)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DN_RESTRUCT_CHILD_DIR"), folder.Dir.path());
+    env.insert(QStringLiteral("DN_RESTRUCT_CHILD_SECTION"), section);
+    env.insert(QStringLiteral("DN_RESTRUCT_CHILD_POINT"), point);
+    env.insert(QStringLiteral("DN_RESTRUCT_CHILD_TABLE"), table);
+    env.insert(QStringLiteral("DN_RESTRUCT_CHILD_AFTER"), QString::number(after));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RestructureChild.Run")});
+    child.waitForFinished(300000);
+    if (child.exitStatus() != QProcess::CrashExit)
+        ADD_FAILURE() << child.readAll().toStdString();
+    return child.exitStatus() == QProcess::CrashExit;
+}
+
+struct TKillCase
+{
+    const char* Point;
+    int Answer;   // to the question about the unfinished run
+};
+
+class RestructureFirebirdKilled : public ::testing::TestWithParam<TKillCase>
+{
+};
+
+TEST_P(RestructureFirebirdKilled, TheContinuedRunEndsWithEveryRow)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    {
+        auto console = folder.Connect(QStringLiteral("IB"));
+        ASSERT_EQ(Restructure(*console), 1);
+    }
+    QStringList inserts;
+    for (int i = 1; i <= 500; ++i)
+        inserts << QStringLiteral("insert into SPR0001 (ID_, CODE_) values (%1, '%1')").arg(i);
+    FbExec(folder.DbName(), inserts);
+    folder.WriteDictionary(SmallDictionary(true));
+    ASSERT_TRUE(RunKilledChild(folder, QStringLiteral("IB"), QStringLiteral("SPR0001"), QString::fromLatin1(GetParam().Point)));
+    ASSERT_TRUE(QFile::exists(TTableEngine::ProgressFileName(folder.Path())));
+
+    auto console = folder.Connect(QStringLiteral("IB"));
+    TScriptedMessageBoxes answers({GetParam().Answer});
+    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Выберете режим для работы"));
+    const auto rows = FbRows(folder.DbName(), QStringLiteral("select count(*), count(distinct ID_), min(PRICE_) from SPR0001"));
+    EXPECT_EQ(rows[0][0].toInt(), 500);
+    EXPECT_EQ(rows[0][1].toInt(), 500);
+    EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), 12.5);
+    EXPECT_EQ(FbIndexes(folder.DbName(), QStringLiteral("SPR0001")).size(), 2);
+    EXPECT_FALSE(QFile::exists(TTableEngine::ProgressFileName(folder.Path())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, RestructureFirebirdKilled,
+                         ::testing::Values(TKillCase{"copied", IDNO}, TKillCase{"dropped", IDNO}, TKillCase{"dropped", IDYES},
+                                           TKillCase{"created", IDNO}, TKillCase{"transferred", IDNO},
+                                           TKillCase{"transferred", IDYES}));
+
+TEST(RestructureFirebird, CancelAtTheResumeQuestionTouchesNothing)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    auto console = folder.Connect(QStringLiteral("IB"));
+    TIniFile(TTableEngine::ProgressFileName(folder.Path())).WriteString(QStringLiteral("SPR0001"), QStringLiteral("RESULT"), QStringLiteral("4"));
+    TScriptedMessageBoxes answers({IDCANCEL, IDOK});
+    EXPECT_EQ(Restructure(*console), 3);
+    EXPECT_TRUE(FbColumns(folder.DbName(), QStringLiteral("SPR0001")).isEmpty());
+    ASSERT_EQ(answers.Asked().size(), 2u);
+    EXPECT_EQ(answers.Asked()[1].Text, QStringLiteral("Ошибка при работе с БД!\r\n"));
+    EXPECT_EQ(answers.Asked()[1].Caption, QStringLiteral("Реструктуризация базы данных"));
+}
+
+// ---- dBASE ------------------------------------------------------------------------------
+
+// The field names of the dBASE tables as python3-dbfread reads them, one table a line.
+QString DbfReadFields(const QString& folder, const QStringList& tables)
+{
+    QProcess py;
+    QString script = QStringLiteral("import dbfread,sys\nfor t in sys.argv[2:]:\n"
+                                    "    d = dbfread.DBF(sys.argv[1] + t + '.DBF', encoding='cp866', load=True)\n"
+                                    "    print(t, ','.join(d.field_names), len(d.records))\n");
+    // The system's interpreter, where the package is installed.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    py.start(python, QStringList{QStringLiteral("-c"), script, folder} + tables);
+    py.waitForFinished(60000);
+    return QString::fromUtf8(py.readAllStandardOutput()) + QString::fromUtf8(py.readAllStandardError());
+}
+
+// Rows 1..n of the book, written into its dBASE table directly.
+void FillBook(TProgramFolder& folder, int n)
+{
+    dbase::TDbfTable t(folder.DbfFolder() + QStringLiteral("SPR0001.DBF"));
+    t.Open({true, true});
+    dbase::TDbfTransaction tr(t);
+    for (int i = 1; i <= n; ++i)
+        tr.Append({{0, i}, {1, QString::number(i)}, {2, QStringLiteral("Строка")}});
+    tr.Commit();
+}
+
+TEST(RestructureDbf, CreatesTheTablesThatDbfreadReadsInDictionaryOrder)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    CopyChartSeed(folder);
+    auto console = folder.Connect(QStringLiteral("DBF"));
+    ASSERT_EQ(Restructure(*console), 1);
+    const QString read = DbfReadFields(folder.DbfFolder(), {QStringLiteral("SPR0001"), QStringLiteral("REG0001"), QStringLiteral("SET0002")});
+    EXPECT_TRUE(read.contains(QStringLiteral("SPR0001 ID_,CODE_,DESCR_,OWNER_,ELEMENT_ 0"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("REG0001 ID_,DOCDATE_,SUM_,NOTE_ 0"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("SET0002 ID_,PARENT_,CODE_,DESCR_,ELEMENT_,IDSC1_ 196"))) << read.toStdString();
+    EXPECT_TRUE(QFile::exists(folder.DbfFolder() + QStringLiteral("SPR0001.MDX")));
+    // New rows of the chart are numbered above its seed rows.
+    EXPECT_EQ(console->NextTableId(16, false), 196);
+
+    ASSERT_EQ(Restructure(*console), 1);
+    EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
+}
+
+TEST(RestructureDbf, ANewColumnKeepsEveryRowAndTakesItsDefault)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    {
+        auto console = folder.Connect(QStringLiteral("DBF"));
+        ASSERT_EQ(Restructure(*console), 1);
+    }
+    FillBook(folder, 200);
+    folder.WriteDictionary(SmallDictionary(true));
+    auto console = folder.Connect(QStringLiteral("DBF"));
+    ASSERT_EQ(Restructure(*console), 1);
+    const QString read = DbfReadFields(folder.DbfFolder(), {QStringLiteral("SPR0001")});
+    EXPECT_TRUE(read.contains(QStringLiteral("SPR0001 ID_,CODE_,DESCR_,OWNER_,ELEMENT_,PRICE_ 200"))) << read.toStdString();
+    auto q = console->DtbsCommon->Select(QStringLiteral("SELECT * FROM SPR0001 WHERE PRICE_ = 12.5"));
+    EXPECT_EQ(q->RowCount(), 200);
+    EXPECT_FALSE(QFile::exists(folder.DbfFolder() + QStringLiteral("tempbase.DBF")));
+}
+
+class RestructureDbfKilled : public ::testing::TestWithParam<TKillCase>
+{
+};
+
+TEST_P(RestructureDbfKilled, TheContinuedRunEndsWithEveryRow)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    {
+        auto console = folder.Connect(QStringLiteral("DBF"));
+        ASSERT_EQ(Restructure(*console), 1);
+    }
+    FillBook(folder, 400);
+    folder.WriteDictionary(SmallDictionary(true));
+    ASSERT_TRUE(RunKilledChild(folder, QStringLiteral("DBF"), QStringLiteral("SPR0001"), QString::fromLatin1(GetParam().Point), 150));
+    auto console = folder.Connect(QStringLiteral("DBF"));
+    TScriptedMessageBoxes answers({GetParam().Answer});
+    ASSERT_EQ(Restructure(*console), 1);
+    auto q = console->DtbsCommon->Select(QStringLiteral("SELECT * FROM SPR0001 WHERE PRICE_ = 12.5"));
+    EXPECT_EQ(q->RowCount(), 400);
+    const QString read = DbfReadFields(folder.DbfFolder(), {QStringLiteral("SPR0001")});
+    EXPECT_TRUE(read.contains(QStringLiteral("SPR0001 ID_,CODE_,DESCR_,OWNER_,ELEMENT_,PRICE_ 400"))) << read.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, RestructureDbfKilled,
+                         ::testing::Values(TKillCase{"row", IDNO}, TKillCase{"row", IDYES}, TKillCase{"created", IDNO},
+                                           TKillCase{"transferred", IDNO}));
+
+// ---- the shipped dictionary -------------------------------------------------------------
+
+void ExpectSeedRowsOpen(TAppConsoleCustom& console)
+{
+    SetDnDataContext(&console);
+    std::unique_ptr<TDnDataSet> chart(TDnDataSet::CreateForTable(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")));
+    ASSERT_TRUE(chart->IsReady);
+    ASSERT_TRUE(chart->Open());
+    EXPECT_EQ(chart->RecordCount(), 196);
+    ASSERT_TRUE(chart->LocateRecord(QStringLiteral("_CODE_"), cds::Value(QStringLiteral(" 19.01"))));
+    EXPECT_EQ(chart->GetFieldValue(QStringLiteral("_DESCR_")).toString(), QStringLiteral("НДС при приобретении основных средств"));
+    std::unique_ptr<TDnDataSet> books(TDnDataSet::CreateForTable(nullptr, QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ")));
+    ASSERT_TRUE(books->Open());
+    EXPECT_TRUE(books->LocateRecord(QStringLiteral("_KIND_"), cds::Value(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"))));
+    EXPECT_TRUE(books->LocateRecord(QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ_ИЗМЕРЕНИЯ"))));
+    std::unique_ptr<TDnDataSet> options(TDnDataSet::CreateForTable(nullptr, QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ")));
+    ASSERT_TRUE(options->Open());
+    EXPECT_EQ(options->RecordCount(), 1);
+    chart.reset();
+    books.reset();
+    options.reset();
+    SetDnDataContext(nullptr);
+}
+
+TEST(RestructureWholeDictionary, FirebirdDatabaseIsCreatedWithItsSeedRows)
+{
+    TProgramFolder folder(true);
+    auto console = folder.Connect(QStringLiteral("IB"));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(Restructure(*console), 1);
+    std::cout << "whole dictionary on Firebird: " << timer.elapsed() << " ms" << std::endl;
+    EXPECT_TRUE(FbColumns(folder.DbName(), QStringLiteral("TECH0001")).size() > 0);
+    EXPECT_GT(FbRows(folder.DbName(), QStringLiteral("select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0"))[0][0].toInt(), 500);
+    ExpectSeedRowsOpen(*console);
+    timer.restart();
+    ASSERT_EQ(Restructure(*console), 1);
+    std::cout << "second run: " << timer.elapsed() << " ms" << std::endl;
+    EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
+}
+
+TEST(RestructureWholeDictionary, DbfFolderIsCreatedWithItsSeedRows)
+{
+    TProgramFolder folder(true);
+    auto console = folder.Connect(QStringLiteral("DBF"));
+    ASSERT_EQ(Restructure(*console), 1);
+    ExpectSeedRowsOpen(*console);
+}
+
+}  // namespace tst_restructure
