@@ -19,6 +19,7 @@ public:
 
     // ---- state that descendants fill ----
     bool Valid = false;
+    bool& Loaded = Valid;
     int ConnectId = -1;
     QString Condition;              // the aggregate's condition (SetCondition)
     QString WindowName;

@@ -87,9 +87,13 @@ public:
 
     cds::ClientDataSet* ctClientDataSet1 = nullptr;
 
+    // Other names by which callers know some of these.
+    bool& Loaded = IsReady;
+    QString& SelectColumns = FieldList;
+    bool& UseTableIdCounter = UseTableIds;
+
     bool IsValid() const { return IsReady; }
     QString PhysicalTableName() const { return TableName; }
-    bool UseTableIdCounter() const { return !UseTableIds; }
 
     // ---- dictionary ----
     QString FieldNameByKey(const QString& key);
@@ -100,6 +104,7 @@ public:
     // ---- opening ----
     TSelectionResult PrepareSelect();
     bool Open();
+    bool Select() { return Open(); }
     void Refresh();
     void RefreshLookups();
     void AddCondition(const QString& text, bool clearFirst = false,
@@ -155,6 +160,9 @@ public:
     void ApplyDefaultValues(bool clearDates = false);
     bool MarkDeleted(const QString& mark = QStringLiteral("1"), bool physically = false);
     bool DeleteSelection();
+    bool ClearRecords() { return DeleteSelection(); }
+    // Drops the current edit and every change waiting in the change log.
+    void CancelUpdates();
     bool ExecSQL(const QString& statement);
     bool CopyRecordFrom(TDnDataSet* source, bool apply = false, bool copyId = false,
                         bool accountGroupsOnly = false, bool bs = false, bool ks = false,

@@ -104,6 +104,15 @@ bool TDnDataSet::Post()
     }
 }
 
+void TDnDataSet::CancelUpdates()
+{
+    if (!ctClientDataSet1->Active())
+        return;
+    if (InEditState(ctClientDataSet1))
+        ctClientDataSet1->Cancel();
+    ctClientDataSet1->CancelUpdates();
+}
+
 int TDnDataSet::ChangeCount() const
 {
     return ctClientDataSet1->Active() ? ctClientDataSet1->ChangeCount() : 0;

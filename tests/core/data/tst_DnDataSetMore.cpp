@@ -204,6 +204,11 @@ TEST_F(DnDataSetMore, DefaultsOfNewRecordsAndOnDemand)
     EXPECT_TRUE(set->HasChanges(true));
     set->SaveToCdsFile();
     EXPECT_EQ(cds::ReadDataPacket(ctx.UserFolder() + QStringLiteral("JURN0002.cds")).rows.size(), 3u);
+    set->Edit();
+    set->SetFieldValue(QStringLiteral("_SUM_"), Value(1.0));
+    set->CancelUpdates();
+    EXPECT_FALSE(set->HasChanges());
+    EXPECT_EQ(set->RecordCount(), 2);
 }
 
 TEST_F(DnDataSetMore, CurrentItemOfAClosedSetStopsTheCallerSilently)
