@@ -1445,8 +1445,8 @@ QString Field::DisplayText() const {
     case FieldType::Integer:
     case FieldType::Float:
         if (!displayFormat.isEmpty()) return FormatNumber(v.toDouble(), displayFormat);
-        if (m_type == FieldType::Float && precision > 0 && precision < 15)
-            return QString::number(v.toDouble(), 'g', precision);
+        if (m_type == FieldType::Float && precision >= 0 && precision < 15)
+            return FormatNumber(v.toDouble(), precision ? "0." + QString(precision, u'0') : QStringLiteral("0"));
         return v.toString();
     case FieldType::Date:
     case FieldType::DateTime:

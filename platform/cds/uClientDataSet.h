@@ -61,7 +61,7 @@ public:
 
     // Presentation; every property may be changed at any time.
     QString displayLabel;       // empty: the field name
-    int precision = 15;         // Float: decimals (15: as many as needed)
+    int precision = 15;         // Float: decimals shown without a display format (15: as many as needed)
     QString displayFormat;      // numbers: "###,###,##0.00" style; dates: Qt date format
     QString editFormat;         // the same for the edit text
     Value minValue, maxValue;   // null: no limit; refused by SetValue with a message

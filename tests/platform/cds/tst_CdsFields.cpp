@@ -108,6 +108,14 @@ TEST(CdsFields, DisplayAndEditTextsWithFormatsAndHooks) {
     EXPECT_TRUE(sum->IsNull());
     EXPECT_THROW(sum->SetText("abc"), Error);
 
+    sum->displayFormat.clear();
+    set->Edit();
+    sum->SetValue(1234.5);
+    sum->precision = 2;
+    EXPECT_EQ(sum->DisplayText(), "1234.50");  // decimals without a format
+    sum->precision = 15;
+    EXPECT_EQ(sum->DisplayText(), "1234.5");
+
     Field *del = set->FieldByName(u"DEL_");
     del->OnGetText = [](const Field &f, bool display) {
         if (f.IsNull()) return QStringLiteral("null");
