@@ -31,7 +31,7 @@
 namespace cds {
 
 class ClientDataSet;
-namespace detail { struct Storage; struct LookupCache; }
+namespace detail { struct LookupCache; }
 
 // The silent stop of an operation: thrown by a BeforePost handler to cancel the post
 // without a message. Callers treat it as "not done".
