@@ -1,4 +1,5 @@
 #include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
@@ -11,19 +12,7 @@
 
 namespace uAccount {
 
-int IntOf(const cds::Value& value)
-{
-    bool ok = false;
-    const qint64 v = value.toInt(&ok);
-    return ok ? int(v) : 0;
-}
 
-bool FlagOf(const cds::Value& value)
-{
-    if (value.isNumber())
-        return value.toInt() == 1;
-    return value.toString().trimmed() == QLatin1String("1");
-}
 
 TDnDataSet* Chart()
 {
@@ -62,7 +51,7 @@ const QStringList& OwnBooksOfEntity()
 
 int CatalogueIdOfKey(const QString& tableKey)
 {
-    return uAccount::IntOf(DataLayer::CatalogueValue(QStringLiteral("KIND_"), cds::Value(tableKey), QStringLiteral("ID_")));
+    return RefIdOf(DataLayer::CatalogueValue(QStringLiteral("KIND_"), cds::Value(tableKey), QStringLiteral("ID_")));
 }
 
 QString FinancingSourceDigit(const QString& source)
@@ -84,7 +73,7 @@ int AccountIdByCode(const QString& code)
     TDnDataSet* chart = uAccount::Chart();
     if (!chart || !chart->LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), false, cds::LocateDefault))
         return 0;
-    return uAccount::IntOf(chart->GetFieldValue(QStringLiteral("_ID_")));
+    return RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
 }
 
 QString AccountCodeById(int id)
@@ -96,14 +85,14 @@ QString AccountCodeById(int id)
 
 bool IsTaxAccountingAccount(int id)
 {
-    return uAccount::LocateAccount(id) && uAccount::FlagOf(uAccount::Chart()->GetFieldValue(QStringLiteral("_NBNU_")));
+    return uAccount::LocateAccount(id) && RefFlagOf(uAccount::Chart()->GetFieldValue(QStringLiteral("_NBNU_")));
 }
 
 int AccountSubcontoKind(int id, int position)
 {
     if (position < 1 || position > 5 || !uAccount::LocateAccount(id))
         return 0;
-    return uAccount::IntOf(uAccount::Chart()->GetFieldValue(QStringLiteral("_IDSC") + QString::number(position) + QLatin1Char('_')));
+    return RefIdOf(uAccount::Chart()->GetFieldValue(QStringLiteral("_IDSC") + QString::number(position) + QLatin1Char('_')));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -155,25 +144,25 @@ void TAccount::SetAccountId(int id)
     auto value = [chart](const QString& column) { return chart->GetFieldValue(QLatin1Char('_') + column); };
     for (int i = 0; i < 5; ++i) {
         const QString n = QString::number(i + 1);
-        SubcontoKinds[i] = uAccount::IntOf(value(QStringLiteral("IDSC") + n + QLatin1Char('_')));
-        ExpandedBalanceBySubconto[i] = uAccount::FlagOf(value(QStringLiteral("SC") + n + QStringLiteral("S_")));
-        TurnoversOnlyBySubconto[i] = uAccount::FlagOf(value(QStringLiteral("SC") + n + QStringLiteral("O_")));
+        SubcontoKinds[i] = RefIdOf(value(QStringLiteral("IDSC") + n + QLatin1Char('_')));
+        ExpandedBalanceBySubconto[i] = RefFlagOf(value(QStringLiteral("SC") + n + QStringLiteral("S_")));
+        TurnoversOnlyBySubconto[i] = RefFlagOf(value(QStringLiteral("SC") + n + QStringLiteral("O_")));
     }
-    IsQuantity = uAccount::FlagOf(value(QStringLiteral("QUANTITY_")));
-    IsCurrency = uAccount::FlagOf(value(QStringLiteral("VALUTA_")));
-    IsOffBalance = uAccount::FlagOf(value(QStringLiteral("NOBALANCE_")));
-    IsTechnical = uAccount::FlagOf(value(QStringLiteral("NBTECH_")));
-    IsTaxAccounting = uAccount::FlagOf(value(QStringLiteral("NBNU_")));
-    Activity = uAccount::IntOf(value(QStringLiteral("ACTIVITY_")));
+    IsQuantity = RefFlagOf(value(QStringLiteral("QUANTITY_")));
+    IsCurrency = RefFlagOf(value(QStringLiteral("VALUTA_")));
+    IsOffBalance = RefFlagOf(value(QStringLiteral("NOBALANCE_")));
+    IsTechnical = RefFlagOf(value(QStringLiteral("NBTECH_")));
+    IsTaxAccounting = RefFlagOf(value(QStringLiteral("NBNU_")));
+    Activity = RefIdOf(value(QStringLiteral("ACTIVITY_")));
     FinancingSource = value(QStringLiteral("IFIN_")).toString().trimmed();
-    ConnectId = uAccount::IntOf(value(QStringLiteral("CONNECT_")));
-    ParentId = uAccount::IntOf(value(QStringLiteral("PARENT_")));
+    ConnectId = RefIdOf(value(QStringLiteral("CONNECT_")));
+    ParentId = RefIdOf(value(QStringLiteral("PARENT_")));
     Code = value(QStringLiteral("CODE_")).toString();
-    IsElement = uAccount::FlagOf(value(QStringLiteral("ELEMENT_")));
-    ExpandedBalanceBySubAccounts = uAccount::FlagOf(value(QStringLiteral("RAZVSALDO_")));
+    IsElement = RefFlagOf(value(QStringLiteral("ELEMENT_")));
+    ExpandedBalanceBySubAccounts = RefFlagOf(value(QStringLiteral("RAZVSALDO_")));
     if (ExpandedBalanceBySubAccounts)
         ExpandedBalanceBySubconto.fill(false);
-    Level = uAccount::IntOf(value(QStringLiteral("LVL_")));
+    Level = RefIdOf(value(QStringLiteral("LVL_")));
     Description = value(QStringLiteral("DESCR_")).toString();
 }
 
@@ -195,7 +184,7 @@ bool TAccount::ContainsAccount(int id)
     for (int guard = 0; guard < 1000; ++guard) {
         if (current == 0 || !chart->LocateRecord(QStringLiteral("_ID_"), cds::Value(current), false, cds::LocateDefault))
             return false;
-        current = uAccount::IntOf(chart->GetFieldValue(QStringLiteral("_PARENT_")));
+        current = RefIdOf(chart->GetFieldValue(QStringLiteral("_PARENT_")));
         if (current == AccountId)
             return true;
     }
@@ -406,12 +395,12 @@ void TAccount::DescribeSubconto(int position, int elementId, QString& text, QStr
         path = set->GetFieldValue(QStringLiteral("_CODE_")).toString();
         text = QStringLiteral("[Группа] ") + text;
     }
-    int parent = uAccount::IntOf(set->GetFieldValue(QStringLiteral("_PARENT_")));
+    int parent = RefIdOf(set->GetFieldValue(QStringLiteral("_PARENT_")));
     for (int guard = 0; parent != 0 && guard < 100000; ++guard) {
         if (!set->LocateRecord(QStringLiteral("_ID_"), cds::Value(parent)))
             break;
         path = set->GetFieldValue(QStringLiteral("_CODE_")).toString() + QLatin1Char('\\') + path;
-        parent = uAccount::IntOf(set->GetFieldValue(QStringLiteral("_PARENT_")));
+        parent = RefIdOf(set->GetFieldValue(QStringLiteral("_PARENT_")));
     }
 }
 
@@ -453,7 +442,7 @@ int TAccount::GetSubcontoParent(int position, int elementId)
     TReference* book = BookOfPosition(position);
     if (!book || !LocateElement(book, elementId))
         return 0;
-    return uAccount::IntOf(book->MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
+    return RefIdOf(book->MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
 }
 
 bool TAccount::IsSubcontoInGroup(int position, int elementId, int groupId)

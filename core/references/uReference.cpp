@@ -1,4 +1,5 @@
 #include "core/references/uReference.h"
+#include "core/references/uRefValues.h"
 
 #include "core/data/uDataContext.h"
 #include "core/references/uCachedDataSets.h"
@@ -157,12 +158,6 @@ const std::vector<TFormCode>& FormCodes()
     return codes;
 }
 
-int IntOf(const cds::Value& value)
-{
-    bool ok = false;
-    const qint64 v = value.toInt(&ok);
-    return ok ? int(v) : 0;
-}
 
 } // namespace uReference
 
@@ -261,13 +256,13 @@ int TReference::ItemAccountId(const QString& financingSource)
     int account = 0;
     const bool element = MainDataSet->GetFieldValue(QStringLiteral("_ELEMENT_")).toString().trimmed() == QLatin1String("1");
     if (element)
-        account = uReference::IntOf(MainDataSet->GetFieldValue(QStringLiteral("_IDACCNOM_")));
+        account = RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_IDACCNOM_")));
     if (account == 0) {
         const QString name = CachedCopyName(RightsKey);
         TDnDataContext* ctx = DnDataContext();
         TDnDataSet* copy = ctx && !name.isEmpty() && name != QLatin1String("KAGDataSet") ? ctx->CachedDataSet(name) : nullptr;
         if (copy && copy->LocateRecord(QStringLiteral("_ID_"), MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")), true))
-            account = uReference::IntOf(copy->GetFieldValue(QStringLiteral("_IDACCNOM_")));
+            account = RefIdOf(copy->GetFieldValue(QStringLiteral("_IDACCNOM_")));
     }
     if (account == 0)
         return 0;

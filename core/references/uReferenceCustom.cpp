@@ -1,4 +1,5 @@
 #include "core/references/uReferenceCustom.h"
+#include "core/references/uRefValues.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
@@ -17,19 +18,7 @@ namespace uReferenceCustom {
 
 const QString kChartKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
 
-bool IsFlagSet(const cds::Value& value)
-{
-    if (value.isNumber())
-        return value.toInt() == 1;
-    return value.toString().trimmed() == QLatin1String("1");
-}
 
-int IntOf(const cds::Value& value)
-{
-    bool ok = false;
-    const qint64 v = value.toInt(&ok);
-    return ok ? int(v) : 0;
-}
 
 // Switches the console's chart snapshot off while a data set over the live chart is created.
 class TSnapshotOff
@@ -101,16 +90,16 @@ void TReferenceCustom::DataModuleCreate()
         return;
     }
     Title = catalogue->GetFieldValue(QStringLiteral("_DESCR_")).toString();
-    BookId = IntOf(catalogue->GetFieldValue(QStringLiteral("_ID_")));
-    GroupLevels = IntOf(catalogue->GetFieldValue(QStringLiteral("_LEVEL_")));
-    ListModeOnChoice = IsFlagSet(catalogue->GetFieldValue(QStringLiteral("_LISTMODE_")));
+    BookId = RefIdOf(catalogue->GetFieldValue(QStringLiteral("_ID_")));
+    GroupLevels = RefIdOf(catalogue->GetFieldValue(QStringLiteral("_LEVEL_")));
+    ListModeOnChoice = RefFlagOf(catalogue->GetFieldValue(QStringLiteral("_LISTMODE_")));
     Presentation = catalogue->GetFieldValue(QStringLiteral("_PRESENT_")).toString().trimmed();
     AutoNumbering = catalogue->GetFieldValue(QStringLiteral("_AUTONUM_")).toString().trimmed();
     UniqueCodes = catalogue->GetFieldValue(QStringLiteral("_UNICODE_")).toString().trimmed();
     CodeType = catalogue->GetFieldValue(QStringLiteral("_TYPECODE_")).toString().trimmed();
-    CodeLength = IntOf(catalogue->GetFieldValue(QStringLiteral("_LENCODE_")));
-    ReadOnlyOnChoice = IsFlagSet(catalogue->GetFieldValue(QStringLiteral("_ROCHOOSE_")));
-    OwnerBookId = IntOf(catalogue->GetFieldValue(QStringLiteral("_OWNER_")));
+    CodeLength = RefIdOf(catalogue->GetFieldValue(QStringLiteral("_LENCODE_")));
+    ReadOnlyOnChoice = RefFlagOf(catalogue->GetFieldValue(QStringLiteral("_ROCHOOSE_")));
+    OwnerBookId = RefIdOf(catalogue->GetFieldValue(QStringLiteral("_OWNER_")));
     const QString sharedKind = catalogue->GetFieldValue(QStringLiteral("_SKIND_")).toString().trimmed();
 
     if (TableKey == QStringLiteral("СПРАВОЧНИК.СУБКОНТО"))
@@ -306,13 +295,13 @@ bool TReferenceCustom::Execute(bool selectMode, int selectedId, const QString& c
             if (set->Active()) {
                 const cds::Bookmark mark = set->GetBookmark();
                 for (set->First(); !set->Eof(); set->Next()) {
-                    if (!IsFlagSet(entities->GetFieldValue(QStringLiteral("_ELEMENT_"))))
+                    if (!RefFlagOf(entities->GetFieldValue(QStringLiteral("_ELEMENT_"))))
                         continue;
-                    if (set->FindField(QStringLiteral("DEL_")) && IsFlagSet(entities->GetFieldValue(QStringLiteral("_DEL_"))))
+                    if (set->FindField(QStringLiteral("DEL_")) && RefFlagOf(entities->GetFieldValue(QStringLiteral("_DEL_"))))
                         continue;
                     byCode[entities->GetFieldValue(QStringLiteral("_CODE_")).toString()]
                         << entities->GetFieldValue(QStringLiteral("_DESCR_")).toString() + QLatin1Char('=')
-                               + QString::number(IntOf(entities->GetFieldValue(QStringLiteral("_ID_"))));
+                               + QString::number(RefIdOf(entities->GetFieldValue(QStringLiteral("_ID_"))));
                 }
                 if (set->BookmarkValid(mark))
                     set->GotoBookmark(mark);
@@ -364,19 +353,19 @@ bool TReferenceCustom::Execute(bool selectMode, int selectedId, const QString& c
 
 bool TReferenceCustom::IsCurrentGroup()
 {
-    return !IsFlagSet(MainDataSet->GetFieldValue(QStringLiteral("_ELEMENT_")));
+    return !RefFlagOf(MainDataSet->GetFieldValue(QStringLiteral("_ELEMENT_")));
 }
 
 bool TReferenceCustom::IsCurrentInGroup(int groupId)
 {
     if (!OpenGroupTree())
         return false;
-    int parent = IntOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
+    int parent = RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
     int steps = 0;
     while (parent != groupId) {
         if (parent == 0 || !GroupTree->LocateRecord(QStringLiteral("_ID_"), cds::Value(parent), true, cds::LocateDefault, true))
             return false;
-        parent = IntOf(GroupTree->GetFieldValue(QStringLiteral("_PARENT_")));
+        parent = RefIdOf(GroupTree->GetFieldValue(QStringLiteral("_PARENT_")));
         if (++steps > 100000)   // a cycle of groups in damaged data
             return false;
     }
@@ -387,13 +376,13 @@ int TReferenceCustom::CurrentLevel()
 {
     if (!HasCurrentItem() || !OpenGroupTree())
         return -1;
-    int parent = IntOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
+    int parent = RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
     int level = 0;
     while (parent != 0) {
         if (!GroupTree->LocateRecord(QStringLiteral("_ID_"), cds::Value(parent), true, cds::LocateDefault, true)
             || level > 100000)
             return -1;
-        parent = IntOf(GroupTree->GetFieldValue(QStringLiteral("_PARENT_")));
+        parent = RefIdOf(GroupTree->GetFieldValue(QStringLiteral("_PARENT_")));
         ++level;
     }
     return level;
@@ -409,7 +398,7 @@ bool TReferenceCustom::NextInGroup(bool stay)
         else if (GroupFilterId != 0)
             passes = RecursiveGroupFilter
                          ? IsCurrentInGroup(GroupFilterId)
-                         : IntOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_"))) == GroupFilterId;
+                         : RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_"))) == GroupFilterId;
         if (passes)
             return true;
         ok = MainDataSet->Fetch(false);
@@ -455,7 +444,7 @@ void TReferenceCustom::IncludeParentGroups(int groupId)
     if (!MainDataSet || !OpenGroupTree())
         return;
     const int current = MainDataSet->GetCurrentId(false);
-    int id = groupId != 0 ? groupId : IntOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
+    int id = groupId != 0 ? groupId : RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
     cds::ClientDataSet* set = MainDataSet->ctClientDataSet1;
     const bool cdsTable = MainDataSet->StorageKind == QLatin1String("CDS");
     const bool logChanges = set->LogChanges();
@@ -480,7 +469,7 @@ void TReferenceCustom::IncludeParentGroups(int groupId)
             }
             if (!GroupTree->LocateRecord(QStringLiteral("_ID_"), cds::Value(id), true, cds::LocateDefault, true))
                 break;
-            id = IntOf(GroupTree->GetFieldValue(QStringLiteral("_PARENT_")));
+            id = RefIdOf(GroupTree->GetFieldValue(QStringLiteral("_PARENT_")));
         }
         if (cdsTable && !terms.isEmpty()) {
             MainDataSet->AddCondition(terms.join(QStringLiteral(" or ")), false, QStringLiteral("or"));
@@ -501,8 +490,8 @@ void TReferenceCustom::CollectGroupsBreadthFirst(int groupId, QList<int>& ids)
     cds::ClientDataSet* set = GroupTree->ctClientDataSet1;
     const cds::Bookmark mark = set->GetBookmark();
     for (set->First(); !set->Eof(); set->Next())
-        children.insert(IntOf(GroupTree->GetFieldValue(QStringLiteral("_PARENT_"))),
-                        IntOf(GroupTree->GetFieldValue(QStringLiteral("_ID_"))));
+        children.insert(RefIdOf(GroupTree->GetFieldValue(QStringLiteral("_PARENT_"))),
+                        RefIdOf(GroupTree->GetFieldValue(QStringLiteral("_ID_"))));
     if (set->BookmarkValid(mark))
         set->GotoBookmark(mark);
     ids << groupId;
@@ -563,7 +552,7 @@ void TReferenceCustom::GroupElementsFilter(int id, bool includeGroups, const QSt
     bool stay = true;
     while (NextInGroup(stay)) {
         stay = false;
-        terms << term(IntOf(MainDataSet->GetFieldValue(QStringLiteral("_ID_"))));
+        terms << term(RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_ID_"))));
     }
     IncludeGroupsFlag = previousFlag;
     MainDataSet->SetFilter(previousFilter);
@@ -584,12 +573,12 @@ void TReferenceCustom::AncestorsFilter(int id, const QString& columnName, QStrin
     text = term(id);
     if (!OpenGroupTree())
         return;
-    int parent = IntOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
+    int parent = RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
     int guard = 0;
     while (parent != 0 && ++guard < 100000
            && GroupTree->LocateRecord(QStringLiteral("_ID_"), cds::Value(parent), true, cds::LocateDefault, true)) {
         text += QStringLiteral(" or ") + term(parent);
-        parent = IntOf(GroupTree->GetFieldValue(QStringLiteral("_PARENT_")));
+        parent = RefIdOf(GroupTree->GetFieldValue(QStringLiteral("_PARENT_")));
     }
 }
 
@@ -602,14 +591,14 @@ void TReferenceCustom::TopGroupField(const QString& fieldKey, QString& text)
     }
     if (!OpenGroupTree())
         return;
-    int parent = IntOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
+    int parent = RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
     bool found = false;
     int guard = 0;
     while (parent != 0 && ++guard < 100000) {
         if (!GroupTree->LocateRecord(QStringLiteral("_ID_"), cds::Value(parent), true, cds::LocateDefault, true))
             return;
         found = true;
-        parent = IntOf(GroupTree->GetFieldValue(QStringLiteral("_PARENT_")));
+        parent = RefIdOf(GroupTree->GetFieldValue(QStringLiteral("_PARENT_")));
     }
     if (found)
         text = GroupTree->GetFieldValue(fieldKey).toString();
@@ -631,7 +620,7 @@ void TReferenceCustom::AppendGroupElementIds(int groupId, QString& list, bool el
         stay = false;
         if (elementsOnly && IsCurrentGroup())
             continue;
-        list += QLatin1Char(',') + QString::number(IntOf(MainDataSet->GetFieldValue(QStringLiteral("_ID_"))));
+        list += QLatin1Char(',') + QString::number(RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_ID_"))));
     }
     MainDataSet->SetFilter(QString());
 }
@@ -642,7 +631,7 @@ void TReferenceCustom::ElementIdsByCodes(const QStringList& codes, bool keepDeli
     for (const QString& code : codes) {
         if (!MainDataSet->LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), true, cds::LocateDefault))
             continue;
-        const int id = IntOf(MainDataSet->GetFieldValue(QStringLiteral("_ID_")));
+        const int id = RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_ID_")));
         if (!IsCurrentGroup())
             list += QLatin1Char(',') + QString::number(id);
         else
@@ -717,7 +706,7 @@ void TReferenceCustom::NextAutoCode(const QString& fieldName, QString& code)
         return;
     const QString mode = fieldName.compare(QLatin1String("CODE_"), Qt::CaseInsensitive) == 0 ? AutoNumbering
                                                                                               : QStringLiteral("2");
-    const int parent = mode == QLatin1String("1") ? IntOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_"))) : 0;
+    const int parent = mode == QLatin1String("1") ? RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_"))) : 0;
     std::unique_ptr<TDnDataSet> temp(CreateSiblingDataSet(nullptr));
     if (!temp->IsReady)
         return;
@@ -751,12 +740,12 @@ bool TReferenceCustom::IsCodeUnique(const QString& code)
     temp->FieldList = QStringLiteral("ID_,CODE_");
     if (UniqueCodes == QLatin1String("1"))
         temp->AddCondition(QStringLiteral("PARENT_=")
-                           + QString::number(IntOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")))));
+                           + QString::number(RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")))));
     temp->AddCondition(QStringLiteral("CODE_=") + SqlText::Quote(code));
-    temp->AddCondition(QStringLiteral("ID_<>") + QString::number(IntOf(MainDataSet->GetFieldValue(QStringLiteral("_ID_")))));
-    temp->AddOwnerCondition(IntOf(MainDataSet->GetFieldValue(QStringLiteral("_OWNER_"))));
+    temp->AddCondition(QStringLiteral("ID_<>") + QString::number(RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_ID_")))));
+    temp->AddOwnerCondition(RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_OWNER_"))));
     if (RefOwnerId != -1)
-        temp->AddRefOwnerCondition(IntOf(MainDataSet->GetFieldValue(QStringLiteral("_REFOWNER_"))));
+        temp->AddRefOwnerCondition(RefIdOf(MainDataSet->GetFieldValue(QStringLiteral("_REFOWNER_"))));
     temp->AggregateCondition = Condition;
     if (!temp->Open())
         return true;

@@ -1,4 +1,5 @@
 #include "shell/console/uAppConsole.h"
+#include "core/references/uRefValues.h"
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
@@ -22,24 +23,10 @@ TAppConsole* gConsole = nullptr;
 
 const QString kChartKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
 
-bool OptionIsSet(const cds::Value& value)
-{
-    if (value.isNumber())
-        return value.toInt() == 1;
-    return value.toString().trimmed() == QLatin1String("1");
-}
 
-int IntValue(const cds::Value& value)
-{
-    bool ok = false;
-    const qint64 v = value.toInt(&ok);
-    return ok ? int(v) : 0;
-}
 
 } // namespace uAppConsole
 
-using uAppConsole::IntValue;
-using uAppConsole::OptionIsSet;
 
 TAppConsole* AppConsole()
 {
@@ -90,7 +77,7 @@ TAppConsole::TAppConsole(QObject* parent) : TAppConsoleCustom(parent)
     SetAccountActivityLookup([this](int accountId) -> std::optional<int> {
         if (!LocateChartAccount(accountId))
             return std::nullopt;
-        return IntValue(ChartOfAccountsBook->MainDataSet->GetFieldValue(QStringLiteral("_ACTIVITY_")));
+        return RefIdOf(ChartOfAccountsBook->MainDataSet->GetFieldValue(QStringLiteral("_ACTIVITY_")));
     });
 }
 
@@ -154,8 +141,8 @@ bool TAppConsole::DataModuleCreate()
         if (LoadCurrentUserHook && !LoadCurrentUserHook(*this))
             return false;
         ShowStatusText(QStringLiteral("Инициализаия иконок программы"));
-        DefaultLegalEntityId = IntValue(UserOptionByKey(QStringLiteral("_IDDEFURL_")));
-        DefaultUaId = IntValue(UserOptionByKey(QStringLiteral("_IDDEFUA_")));
+        DefaultLegalEntityId = RefIdOf(UserOptionByKey(QStringLiteral("_IDDEFURL_")));
+        DefaultUaId = RefIdOf(UserOptionByKey(QStringLiteral("_IDDEFUA_")));
         if (Config()) {
             const bool checkParam = Config()->ParamText[0].toUpper().contains(QLatin1String("CHECKID"))
                                     || Config()->ParamText[1].toUpper().contains(QLatin1String("CHECKID"));
@@ -171,11 +158,11 @@ bool TAppConsole::DataModuleCreate()
         ShowStatusText(QStringLiteral("Открывается: ПОДСИСТЕМА.НАЛОГОВОГО_УЧЕТА"));
         if (OpenTaxModuleHook && !OpenTaxModuleHook(*this))
             return false;
-        KosguBySource = OptionIsSet(OptionByKey(QStringLiteral("_ISIFIN05_")));
-        if (OptionIsSet(OptionByKey(QStringLiteral("_ISAU_")))) {
+        KosguBySource = RefFlagOf(OptionByKey(QStringLiteral("_ISIFIN05_")));
+        if (RefFlagOf(OptionByKey(QStringLiteral("_ISAU_")))) {
             TDnDataSet* kosgu = Cached(QStringLiteral("KOSGUDataSet"));
             if (kosgu && kosgu->LocateRecord(QStringLiteral("_CODE_"), cds::Value(QStringLiteral("000")), true, cds::LocateDefault, true))
-                FixedKosguId = IntValue(kosgu->GetFieldValue(QStringLiteral("_ID_")));
+                FixedKosguId = RefIdOf(kosgu->GetFieldValue(QStringLiteral("_ID_")));
         }
         AccountEditMask = LoadAccountEditMask();
         PriceTypes.clear();
@@ -238,9 +225,9 @@ void TAppConsole::CreateCachedDataSets()
     const auto& defs = CachedDataSetDefs();
     // The options come first: the switches they hold decide how the others open.
     CachedSets[defs[0].Name] = OpenCachedDataSet(defs[0].TableKey, defs[0].IndexFields);
-    BudgetModeOn = OptionIsSet(OptionByKey(QStringLiteral("_ISBUDJET_")));
-    TaxAccountingOn = OptionIsSet(OptionByKey(QStringLiteral("_ISNU_")));
-    NomenclatureSelectionOnly = OptionIsSet(OptionByKey(QStringLiteral("_ISNMINVIB_")));
+    BudgetModeOn = RefFlagOf(OptionByKey(QStringLiteral("_ISBUDJET_")));
+    TaxAccountingOn = RefFlagOf(OptionByKey(QStringLiteral("_ISNU_")));
+    NomenclatureSelectionOnly = RefFlagOf(OptionByKey(QStringLiteral("_ISNMINVIB_")));
 
     CachedSets[defs[1].Name] = OpenCachedDataSet(defs[1].TableKey, defs[1].IndexFields);
     ChartOfAccountsBook = OpenCachedReference(uAppConsole::kChartKey, QStringLiteral("_ID_"));
@@ -267,7 +254,7 @@ void TAppConsole::CreateCachedDataSets()
         const QString code = chart->GetFieldValue(QStringLiteral("_CODE_")).toString();
         for (const TAccountCode& c : codes)
             if (*c.Id == 0 && code == QString::fromUtf8(c.Code))
-                *c.Id = IntValue(chart->GetFieldValue(QStringLiteral("_ID_")));
+                *c.Id = RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
     }
     set->First();
 }
@@ -478,7 +465,7 @@ QDate TAppConsole::UserOptionDate(const QString& name) const
 
 int TAppConsole::CurrentUserId() const
 {
-    return UserDataSet ? IntValue(UserDataSet->GetFieldValue(QStringLiteral("_ID_"))) : 0;
+    return UserDataSet ? RefIdOf(UserDataSet->GetFieldValue(QStringLiteral("_ID_"))) : 0;
 }
 
 QObject* TAppConsole::MainWindow()

@@ -1,6 +1,7 @@
 // The console's accounting services: sources of financing, the account of a source, amounts in
 // words in a currency, document numbers, bank details and entry algorithms.
 #include "shell/console/uAppConsole.h"
+#include "core/references/uRefValues.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/formula/FormulUtil.h"
@@ -13,12 +14,6 @@
 
 namespace uAppConsoleAccounting {
 
-int IdOf(const cds::Value& value)
-{
-    bool ok = false;
-    const qint64 v = value.toInt(&ok);
-    return ok ? int(v) : 0;
-}
 
 bool IsElementRow(TDnDataSet* set)
 {
@@ -57,7 +52,7 @@ int ResolveSettlementAccount(const TAppConsole& console, int accountId, int owne
     if (accountId != 0 || ownerId == 0)
         return accountId;
     if (legalEntity)
-        return IdOf(console.LegalEntityOptionByKey(ownerId, QStringLiteral("_IDDEFLS_")));
+        return RefIdOf(console.LegalEntityOptionByKey(ownerId, QStringLiteral("_IDDEFLS_")));
     return Field(RowById(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), ownerId), "IDDEFLS_").toInt();
 }
 
@@ -155,7 +150,7 @@ int TAppConsole::FindAccountForSource(TDnDataSet* chart, int accountId, const QS
                     break;
                 if (uAppConsoleAccounting::IsElementRow(chart)
                     && chart->GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed() == source) {
-                    result = uAppConsoleAccounting::IdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
+                    result = RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
                     break;
                 }
             }
@@ -166,7 +161,7 @@ int TAppConsole::FindAccountForSource(TDnDataSet* chart, int accountId, const QS
             const QString target = code.left(7) + digit + code.mid(8);
             if (chart->LocateRecord(QStringLiteral("_CODE_"), cds::Value(target), true, cds::LocateDefault)
                 && uAppConsoleAccounting::IsElementRow(chart))
-                result = uAppConsoleAccounting::IdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
+                result = RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
         }
     }
     chart->ctClientDataSet1->SetIndexFieldNames(previousIndex.isEmpty() ? QStringLiteral("ID_") : previousIndex);
@@ -177,7 +172,7 @@ void TAppConsole::AmountInWords(int currencyId, QString& text, double amount) co
 {
     text.clear();
     if (currencyId == 0)
-        currencyId = uAppConsoleAccounting::IdOf(OptionByKey(QStringLiteral("_IDCUR_")));
+        currencyId = RefIdOf(OptionByKey(QStringLiteral("_IDCUR_")));
     if (currencyId == 0)
         return;
     const auto row = uAppConsoleAccounting::RowById(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), currencyId);

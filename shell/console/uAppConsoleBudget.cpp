@@ -1,6 +1,7 @@
 // The console's services for budget classification (КБК, КОСГУ), currencies, stock valuation and
 // prices.
 #include "shell/console/uAppConsole.h"
+#include "core/references/uRefValues.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/data/uSqlText.h"
@@ -9,12 +10,6 @@
 
 namespace uAppConsoleBudget {
 
-int IdOf(const cds::Value& value)
-{
-    bool ok = false;
-    const qint64 v = value.toInt(&ok);
-    return ok ? int(v) : 0;
-}
 
 double NumberOf(const cds::Value& value)
 {
@@ -48,7 +43,6 @@ bool CodeIsException(const QString& code)
 
 } // namespace uAppConsoleBudget
 
-using uAppConsoleBudget::IdOf;
 using uAppConsoleBudget::SafeField;
 using uAppConsoleBudget::TextOf;
 
@@ -68,7 +62,7 @@ bool TAppConsole::IsKBKAllowedForAccount(int accountId, int kbkId)
     if (!LocateChartAccount(accountId))
         return false;
     TDnDataSet* chart = ChartOfAccountsBook->MainDataSet;
-    const int parent = IdOf(chart->GetFieldValue(QStringLiteral("_PARENT_")));
+    const int parent = RefIdOf(chart->GetFieldValue(QStringLiteral("_PARENT_")));
     const QString source = TextOf(chart, QStringLiteral("_IFIN_"));
     TDnDataSet* settings = DataSetByName(QStringLiteral("NKOSGUDataSet"));
     if (!settings || !settings->LocateRecord(QStringLiteral("_IDACC_"), cds::Value(parent), true))
@@ -101,7 +95,7 @@ void TAppConsole::DefaultKOSGUForAccount(int accountId, bool debitSide, int& slo
     TDnDataSet* chart = ChartOfAccountsBook->MainDataSet;
     const int kosguRef = ReferenceIdByName(QStringLiteral("KOSGURefID"));
     for (int n = 1; n <= 5; ++n)
-        if (IdOf(SafeField(chart, QStringLiteral("_IDSC") + QString::number(n) + QLatin1Char('_'))) == kosguRef) {
+        if (RefIdOf(SafeField(chart, QStringLiteral("_IDSC") + QString::number(n) + QLatin1Char('_'))) == kosguRef) {
             slot = n;
             break;
         }
@@ -110,7 +104,7 @@ void TAppConsole::DefaultKOSGUForAccount(int accountId, bool debitSide, int& slo
     const QString code = chart->GetFieldValue(QStringLiteral("_CODE_")).toString();
     TDnDataSet* settings = DataSetByName(QStringLiteral("NKOSGUDataSet"));
     if (settings && settings->LocateRecord(QStringLiteral("_IDACC_"), chart->GetFieldValue(QStringLiteral("_PARENT_")), true)) {
-        kosguId = IdOf(SafeField(settings, debitSide ? QStringLiteral("_IDDTKOSGU_") : QStringLiteral("_IDCTKOSGU_")));
+        kosguId = RefIdOf(SafeField(settings, debitSide ? QStringLiteral("_IDDTKOSGU_") : QStringLiteral("_IDCTKOSGU_")));
         if (kosguId != 0 && FixedKosguId != 0)
             kosguId = FixedKosguId;
     }
@@ -130,8 +124,8 @@ bool TAppConsole::IsKOSGUAllowedForAccount(int accountId, bool debitSide, int ko
     TDnDataSet* settings = DataSetByName(QStringLiteral("NKOSGUDataSet"));
     if (!settings || !settings->LocateRecord(QStringLiteral("_IDACC_"), chart->GetFieldValue(QStringLiteral("_PARENT_")), true))
         return false;
-    int dt = IdOf(SafeField(settings, QStringLiteral("_IDDTKOSGU_")));
-    int ct = IdOf(SafeField(settings, QStringLiteral("_IDCTKOSGU_")));
+    int dt = RefIdOf(SafeField(settings, QStringLiteral("_IDDTKOSGU_")));
+    int ct = RefIdOf(SafeField(settings, QStringLiteral("_IDCTKOSGU_")));
     if (FixedKosguId != 0) {
         if (dt != 0)
             dt = FixedKosguId;
@@ -157,14 +151,14 @@ bool TAppConsole::IsKOSGUAllowedForAccount(int accountId, bool debitSide, int ko
 
 bool TAppConsole::AreAccountAnalyticsFilled(TDnDataSet* record, const QString& suffix)
 {
-    const int account = IdOf(record->GetFieldValue(QStringLiteral("_IDACC") + suffix));
+    const int account = RefIdOf(record->GetFieldValue(QStringLiteral("_IDACC") + suffix));
     if (!LocateChartAccount(account))
         return false;
     TDnDataSet* chart = ChartOfAccountsBook->MainDataSet;
     for (int n = 1; n <= 5; ++n) {
         const QString digit = QString::number(n);
-        if (IdOf(SafeField(chart, QStringLiteral("_IDSC") + digit + QLatin1Char('_'))) != 0
-            && IdOf(record->GetFieldValue(QStringLiteral("_IDANL") + digit + suffix)) == 0)
+        if (RefIdOf(SafeField(chart, QStringLiteral("_IDSC") + digit + QLatin1Char('_'))) != 0
+            && RefIdOf(record->GetFieldValue(QStringLiteral("_IDANL") + digit + suffix)) == 0)
             return false;
     }
     return true;
@@ -172,7 +166,7 @@ bool TAppConsole::AreAccountAnalyticsFilled(TDnDataSet* record, const QString& s
 
 double TAppConsole::CurrencyRate(int currencyId, bool zeroForDefault, const QDate& date)
 {
-    if (currencyId == 0 || currencyId == IdOf(OptionByKey(QStringLiteral("_IDCUR_"))))
+    if (currencyId == 0 || currencyId == RefIdOf(OptionByKey(QStringLiteral("_IDCUR_"))))
         return zeroForDefault ? 0 : 1;
     TDnDataSet* rates = DataSetByName(QStringLiteral("CurCursDataSet"));
     if (!rates || !rates->ctClientDataSet1->Active())
@@ -202,7 +196,7 @@ void TAppConsole::CurrencyInfo(int currencyId, QString& name, QString& classifie
     classifierCode.clear();
     classifierWords.clear();
     code.clear();
-    const int id = currencyId != 0 ? currencyId : IdOf(OptionByKey(QStringLiteral("_IDCUR_")));
+    const int id = currencyId != 0 ? currencyId : RefIdOf(OptionByKey(QStringLiteral("_IDCUR_")));
     if (id == 0)
         return;
     std::unique_ptr<TReference> book(new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ВАЛЮТА")));
@@ -259,7 +253,7 @@ int TAppConsole::AccountSubcontoSlot(int accountId, int kindId)
     if (!LocateChartAccount(accountId))
         return 0;
     for (int n = 1; n <= 5; ++n)
-        if (IdOf(SafeField(ChartOfAccountsBook->MainDataSet, QStringLiteral("_IDSC") + QString::number(n) + QLatin1Char('_')))
+        if (RefIdOf(SafeField(ChartOfAccountsBook->MainDataSet, QStringLiteral("_IDSC") + QString::number(n) + QLatin1Char('_')))
             == kindId)
             return n;
     return 0;
@@ -269,7 +263,7 @@ void TAppConsole::LegalEntityPPP(int legalEntityId, QString& code, QString& full
 {
     code.clear();
     fullName.clear();
-    const int ppp = IdOf(LegalEntityOptionByKey(legalEntityId, QStringLiteral("_IDPPP_")));
+    const int ppp = RefIdOf(LegalEntityOptionByKey(legalEntityId, QStringLiteral("_IDPPP_")));
     std::unique_ptr<TReference> book(new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ППП")));
     if (!book->IsReady()
         || !book->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(ppp), QStringLiteral("="), QStringLiteral("and"), true)
@@ -294,7 +288,7 @@ void TAppConsole::LoadPriceTypes()
                 for (int i = 1; i <= 6; ++i) {
                     if (book->MainDataSet->LocateRecord(QStringLiteral("_VALUE_"), cds::Value(QString::number(i)), true))
                         PriceTypes << book->GetFieldValue(QStringLiteral("_DESCR_")).toString() + QStringLiteral(" = ")
-                                          + QString::number(IdOf(book->GetFieldValue(QStringLiteral("_ID_"))));
+                                          + QString::number(RefIdOf(book->GetFieldValue(QStringLiteral("_ID_"))));
                     else
                         PriceTypes << defaults.at(i - 1);
                 }
@@ -339,7 +333,7 @@ QString TAppConsole::PriceTypeSuffix(int priceTypeId)
 
 double TAppConsole::CurrencyFactor(int from, int to, int targetCurrencyId, double rate) const
 {
-    const int base = IdOf(OptionByKey(QStringLiteral("_IDCUR_")));
+    const int base = RefIdOf(OptionByKey(QStringLiteral("_IDCUR_")));
     const int a = from == 0 ? base : from;
     const int b = to == 0 ? base : to;
     if (a == b)
@@ -372,7 +366,7 @@ double TAppConsole::ItemPriceOf(TDnDataSet* item, int priceTypeId, int targetCur
     auto number = [item](const QString& key) { return uAppConsoleBudget::NumberOf(SafeField(item, key)); };
     auto flag = [item](const QString& key) { return TextOf(item, key) == QLatin1String("1"); };
     const bool typeVat = flag(QStringLiteral("_P_NDSVTC") + n);
-    const int typeCurrency = IdOf(SafeField(item, QStringLiteral("_IDP_CUR") + n));
+    const int typeCurrency = RefIdOf(SafeField(item, QStringLiteral("_IDP_CUR") + n));
     double price = number(QStringLiteral("_P_SUM") + n);
     if (price == 0) {
         const double margin = number(QStringLiteral("_P_MARG") + n);
@@ -382,7 +376,7 @@ double TAppConsole::ItemPriceOf(TDnDataSet* item, int priceTypeId, int targetCur
             price *= 100 / (100 + vatRate);
         else if (!baseVat && typeVat)
             price *= (100 + vatRate) / 100;
-        price *= CurrencyFactor(IdOf(SafeField(item, QStringLiteral("_IDP_CUR1_"))), typeCurrency, targetCurrencyId, rate);
+        price *= CurrencyFactor(RefIdOf(SafeField(item, QStringLiteral("_IDP_CUR1_"))), typeCurrency, targetCurrencyId, rate);
     }
     if (typeVat && !withVat)
         price *= 100 / (100 + vatRate);

@@ -1,6 +1,7 @@
 // The console's answers about options, catalogue ids, help topics, print templates and the open
 // accounting period, and its status line and message list.
 #include "shell/console/uAppConsole.h"
+#include "core/references/uRefValues.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/data/uSqlText.h"
@@ -12,12 +13,6 @@
 
 namespace uAppConsoleOptions {
 
-int IdOf(const cds::Value& value)
-{
-    bool ok = false;
-    const qint64 v = value.toInt(&ok);
-    return ok ? int(v) : 0;
-}
 
 // The id column of the row found by key in a cached set; 0 when there is none.
 int LocateId(TDnDataSet* set, const QString& key, const QString& value, const QString& resultKey)
@@ -26,7 +21,7 @@ int LocateId(TDnDataSet* set, const QString& key, const QString& value, const QS
         return 0;
     if (!set->LocateRecord(key, cds::Value(value), true, cds::LocateCaseInsensitive))
         return 0;
-    return IdOf(set->GetFieldValue(resultKey));
+    return RefIdOf(set->GetFieldValue(resultKey));
 }
 
 } // namespace uAppConsoleOptions
@@ -51,7 +46,7 @@ cds::Value TAppConsole::LegalEntityOptionByKey(int legalEntityId, const QString&
     TDnDataSet* entities = DataSetByName(QStringLiteral("URLDataSet"));
     if (!entities || !entities->ctClientDataSet1->Active() || entities->ctClientDataSet1->IsEmpty())
         return cds::Value(0);
-    if (uAppConsoleOptions::IdOf(entities->GetFieldValue(QStringLiteral("_ID_"))) != legalEntityId
+    if (RefIdOf(entities->GetFieldValue(QStringLiteral("_ID_"))) != legalEntityId
         && !entities->LocateRecord(QStringLiteral("_ID_"), cds::Value(legalEntityId), true))
         return cds::Value(0);
     return entities->GetFieldValue(key);
@@ -91,7 +86,7 @@ void TAppConsole::ChoosePrintTemplate(int id, int operationId, const QString& ki
         cds::ClientDataSet* set = links->ctClientDataSet1;
         for (set->First(); !set->Eof(); set->Next())
             terms << QStringLiteral("(ID_ = ")
-                         + QString::number(uAppConsoleOptions::IdOf(links->GetFieldValue(QStringLiteral("_OWNER_"))))
+                         + QString::number(RefIdOf(links->GetFieldValue(QStringLiteral("_OWNER_"))))
                          + QLatin1Char(')');
         if (terms.isEmpty())
             return;

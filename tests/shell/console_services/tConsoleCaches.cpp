@@ -12,34 +12,9 @@
 
 namespace tConsoleCaches {
 
-using tServicesFixture::TConfiguration;
-
-class ConsoleCaches : public ::testing::Test
+class ConsoleCaches : public tServicesFixture::TStartedSuite<false>
 {
-protected:
-    static TConfiguration* Config;
-    static void SetUpTestSuite()
-    {
-        Config = new TConfiguration();
-        TScriptedMessageBoxes boxes;
-        Started = Config->Start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Config;
-        Config = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(Config->Failure.isEmpty()) << Config->Failure.toStdString();
-        ASSERT_TRUE(Started);
-    }
-    static bool Started;
-    TAppConsole& Console() { return *Config->Console; }
 };
-
-TConfiguration* ConsoleCaches::Config = nullptr;
-bool ConsoleCaches::Started = false;
 
 TEST_F(ConsoleCaches, EveryCachedSetIsOpenAndIndexedAsListed)
 {

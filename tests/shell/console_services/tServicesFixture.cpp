@@ -1,11 +1,15 @@
 #include "tServicesFixture.h"
 
 #include "core/util/uMessageBox.h"
+#include "platform/dbase/uDbfDatabase.h"
+#include "platform/dbase/uDbfTable.h"
 #include "platform/firebird/uFbClient.h"
 #include "shell/console/uAppConfig.h"
+#include "tests/shell/console/tConsoleFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace tServicesFixture {
 
@@ -117,24 +121,64 @@ QString SqlType(const TColumn& c)
     return QStringLiteral("CHAR(%1)").arg(c.Len) + charset + QStringLiteral(" DEFAULT ''") + collate;
 }
 
-void WriteCds(const QString& fileName, const QStringList& fields, const QStringList& rows)
-{
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\">\n"
-                                  "<METADATA>\n<FIELDS>\n");
-    for (const QString& f : fields)
-        text += QStringLiteral("  ") + f + QLatin1Char('\n');
-    text += QStringLiteral("</FIELDS>\n<PARAMS/>\n</METADATA>\n<ROWDATA>\n");
-    for (const QString& r : rows)
-        text += QStringLiteral("  ") + r + QLatin1Char('\n');
-    text += QStringLiteral("</ROWDATA>\n</DATAPACKET>\n");
-    QFile f(fileName);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(text.toUtf8());
-}
-
 QString Attr(const QString& text)
 {
     return QString(text).replace(QLatin1Char('&'), QStringLiteral("&amp;")).replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+}
+
+dbase::TDbfFieldDef DbfField(const TColumn& c)
+{
+    if (c.Type == QLatin1String("L"))
+        return dbase::TDbfFieldDef::Logical(c.Name);
+    if (c.Type == QLatin1String("D"))
+        return dbase::TDbfFieldDef::Date(c.Name);
+    if (c.Type == QLatin1String("N"))
+        return dbase::TDbfFieldDef::Numeric(c.Name, c.Dec > 0 ? 15 : 9, c.Dec);
+    return dbase::TDbfFieldDef::Char(c.Name, c.Len);
+}
+
+// The values of "(v1, 'text', ...)" as written in the fixture's statements.
+QStringList SplitValues(const QString& text)
+{
+    QStringList values;
+    QString current;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch == QLatin1Char('\'') && quoted && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\'')) {
+            current += ch;
+            ++i;
+        } else if (ch == QLatin1Char('\'')) {
+            quoted = !quoted;
+            current += ch;
+        } else if (ch == QLatin1Char(',') && !quoted) {
+            values << current.trimmed();
+            current.clear();
+        } else {
+            current += ch;
+        }
+    }
+    values << current.trimmed();
+    return values;
+}
+
+QVariant DbfValue(const dbase::TDbfFieldDef& f, const QString& literal)
+{
+    if (literal.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return {};
+    QString text = literal;
+    if (text.startsWith(QLatin1Char('\'')))
+        text = text.mid(1, text.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    switch (f.Type) {
+    case 'L':
+        return QVariant(text == QLatin1String("1"));
+    case 'D':
+        return QVariant(QDate::fromString(text, QStringLiteral("dd.MM.yyyy")));
+    case 'N':
+        return f.Decimals > 0 ? QVariant(text.toDouble()) : QVariant(text.toInt());
+    default:
+        return QVariant(text);
+    }
 }
 
 } // namespace
@@ -150,9 +194,12 @@ TConfiguration::TConfiguration(const QString& kind, bool budget) : Kind(kind)
     cfg.WriteConfiguration(QStringLiteral("IB"), QStringList{QStringLiteral("CFGName=Firebird"), QStringLiteral("CFGDBcType=INTERBASE"),
                                                              QStringLiteral("CFGDBCommon=") + Dir.path() + QStringLiteral("/db")}
                                                      + common.split(QLatin1Char(';')));
+    cfg.WriteConfiguration(QStringLiteral("DBF"), QStringList{QStringLiteral("CFGName=dBASE"), QStringLiteral("CFGDBcType=DBF"),
+                                                              QStringLiteral("CFGDBCommon=") + Dir.path() + QStringLiteral("/dbf")}
+                                                      + common.split(QLatin1Char(';')));
     Console = std::make_unique<TServicesConsole>();
     Console->SetConfig(std::make_unique<TAppConfig>(Dir.path(), QStringList{QStringLiteral("createdb")}));
-    if (!Console->Config()->OpenConfiguration(QStringLiteral("IB"))) {
+    if (!Console->Config()->OpenConfiguration(Kind == QLatin1String("DBF") ? QStringLiteral("DBF") : QStringLiteral("IB"))) {
         Failure = QStringLiteral("configuration not opened");
         return;
     }
@@ -168,6 +215,8 @@ TConfiguration::TConfiguration(const QString& kind, bool budget) : Kind(kind)
         FillRows(budget);
     } catch (const EFirebirdError& e) {
         Failure = e.Text();
+    } catch (const std::exception& e) {
+        Failure = QString::fromUtf8(e.what());
     }
 }
 
@@ -198,20 +247,20 @@ void TConfiguration::WriteDictionary()
     tables << QStringLiteral("<ROW ID_=\"17\" CODE_=\"SET0003\" KIND_=\"СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ\" TABLETYPE_=\"2\"/>");
     columns << QStringLiteral("<ROW ID_=\"%1\" OWNER_=\"17\" CODE_=\"001\" FIELD_NAME=\"ID_\" FIELD_TYPE=\"N\" FIELD_LEN_=\"9\" FIELD_DEC_=\"0\"/>")
                    .arg(columnId++);
-    WriteCds(Dir.path() + QStringLiteral("/Sys0001.cds"),
+    tConsoleFixture::WriteCds(Dir.path() + QStringLiteral("/Sys0001.cds"),
              {QStringLiteral("<FIELD attrname=\"ID_\" fieldtype=\"i8\"/>"),
               QStringLiteral("<FIELD attrname=\"CODE_\" fieldtype=\"string.uni\" WIDTH=\"20\"/>"),
               QStringLiteral("<FIELD attrname=\"KIND_\" fieldtype=\"string.uni\" WIDTH=\"60\"/>"),
               QStringLiteral("<FIELD attrname=\"TABLETYPE_\" fieldtype=\"i8\"/>")},
              tables);
-    WriteCds(Dir.path() + QStringLiteral("/Sys0002.cds"),
+    tConsoleFixture::WriteCds(Dir.path() + QStringLiteral("/Sys0002.cds"),
              {QStringLiteral("<FIELD attrname=\"ID_\" fieldtype=\"i8\"/>"), QStringLiteral("<FIELD attrname=\"OWNER_\" fieldtype=\"i8\"/>"),
               QStringLiteral("<FIELD attrname=\"CODE_\" fieldtype=\"string.uni\" WIDTH=\"4\"/>"),
               QStringLiteral("<FIELD attrname=\"FIELD_NAME\" fieldtype=\"string.uni\" WIDTH=\"31\"/>"),
               QStringLiteral("<FIELD attrname=\"FIELD_TYPE\" fieldtype=\"string.uni\" WIDTH=\"1\"/>"),
               QStringLiteral("<FIELD attrname=\"FIELD_LEN_\" fieldtype=\"i8\"/>"), QStringLiteral("<FIELD attrname=\"FIELD_DEC_\" fieldtype=\"i8\"/>")},
              columns);
-    WriteCds(Dir.path() + QStringLiteral("/Sys0003.cds"),
+    tConsoleFixture::WriteCds(Dir.path() + QStringLiteral("/Sys0003.cds"),
              {QStringLiteral("<FIELD attrname=\"ID_\" fieldtype=\"i8\"/>"), QStringLiteral("<FIELD attrname=\"OWNER_\" fieldtype=\"i8\"/>"),
               QStringLiteral("<FIELD attrname=\"CODE_\" fieldtype=\"string.uni\" WIDTH=\"20\"/>")},
              {});
@@ -219,6 +268,10 @@ void TConfiguration::WriteDictionary()
 
 void TConfiguration::Exec(const QStringList& statements)
 {
+    if (Kind == QLatin1String("DBF")) {
+        ExecDbf(statements);
+        return;
+    }
     TFbTransaction tr(Console->FIBDatabase);
     tr.Start();
     for (const QString& sql : statements)
@@ -226,8 +279,57 @@ void TConfiguration::Exec(const QStringList& statements)
     tr.Commit();
 }
 
+void TConfiguration::ExecDbf(const QStringList& statements)
+{
+    // The folder's SQL has no INSERT of values: rows are appended to the tables directly, every
+    // field not given gets the empty value of its type (0, "0", blanks), as the restructuring
+    // leaves new columns.
+    static const QRegularExpression insert(QStringLiteral("^INSERT INTO (\\w+) \\((.*?)\\) VALUES \\((.*)\\)$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    dbase::TDbfDatabase& db = *Console->DtbsCommon;
+    for (const QString& sql : statements) {
+        const auto m = insert.match(sql);
+        if (!m.hasMatch()) {
+            db.ExecSQL(sql);
+            continue;
+        }
+        dbase::TDbfTable& table = db.Table(m.captured(1));
+        const QStringList columns = m.captured(2).split(QLatin1Char(','));
+        const QStringList values = SplitValues(m.captured(3));
+        std::vector<std::pair<int, QVariant>> row;
+        for (int i = 0; i < int(table.Fields().size()); ++i) {
+            const dbase::TDbfFieldDef& f = table.Fields()[i];
+            int given = -1;
+            for (int c = 0; c < columns.size(); ++c)
+                if (columns.at(c).trimmed().compare(f.Name, Qt::CaseInsensitive) == 0)
+                    given = c;
+            if (given >= 0)
+                row.emplace_back(i, DbfValue(f, values.at(given)));
+            else if (f.Type == 'N')
+                row.emplace_back(i, QVariant(0));
+            else if (f.Type == 'L')
+                row.emplace_back(i, QVariant(false));
+        }
+        dbase::TDbfTransaction tr(table);
+        tr.Append(row);
+        tr.Commit();
+    }
+    db.CloseTables();
+}
+
 void TConfiguration::CreateTables()
 {
+    if (Kind == QLatin1String("DBF")) {
+        for (const TTableSpec& t : kTables) {
+            std::vector<dbase::TDbfFieldDef> fields;
+            for (const TColumn& c : ColumnsOf(t))
+                fields.push_back(DbfField(c));
+            Console->DtbsCommon->CreateTable(QString::fromLatin1(t.Code), fields);
+        }
+        // The users table, which a new Firebird database gets with its creation.
+        Console->DtbsCommon->CreateTable(QStringLiteral("SET0003"), {dbase::TDbfFieldDef::Numeric(QStringLiteral("ID_"), 9, 0)});
+        return;
+    }
     QStringList ddl;
     for (const TTableSpec& t : kTables) {
         QStringList cols;

@@ -49,6 +49,7 @@ public:
 private:
     void WriteDictionary();
     void CreateTables();
+    void ExecDbf(const QStringList& statements);
     void FillRows(bool budget);
 };
 
