@@ -345,7 +345,13 @@ bool TDnDataSet::ApplyUpdates(bool force)
                     RefusedRecords << e.message();
                 }
                 if (Retry && attempt < kMaxRetries) {
-                    storage->Rollback();
+                    // A forced sending has already taken what it wrote out of the change log:
+                    // that part is committed and the rest sent again. Otherwise nothing left
+                    // the log and the whole sending is repeated.
+                    if (force)
+                        storage->Commit();
+                    else
+                        storage->Rollback();
                     UnlockTable();
                     continue;
                 }

@@ -107,8 +107,12 @@ public:
         const int idColumn = delta.FieldIndex(QStringLiteral("ID_"));
         const qint64 id = record.keyValue(idColumn).toInt();
         if (FDb.LoadErrors > 0) {
-            --FDb.LoadErrors;
-            throw cds::UpdateError(9485, QStringLiteral("Too many record locks on table."));
+            if (FDb.LoadErrorAfter > 0) {
+                --FDb.LoadErrorAfter;
+            } else {
+                --FDb.LoadErrors;
+                throw cds::UpdateError(9485, QStringLiteral("Too many record locks on table."));
+            }
         }
         if (FDb.Refuse.contains(id))
             throw cds::UpdateError(FDb.Refuse[id].first, FDb.Refuse[id].second);

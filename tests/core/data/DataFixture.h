@@ -35,6 +35,7 @@ public:
     QMap<qint64, std::pair<int, QString>> Refuse;
     // A number of sendings that are refused with a load error before one goes through.
     int LoadErrors = 0;
+    int LoadErrorAfter = 0;   // records written before the load error of a sending
     int Commits = 0, Rollbacks = 0, Sendings = 0;
 
     std::unique_ptr<cds::Provider> CreateProvider(const QString& tableName) override;

@@ -438,12 +438,27 @@ TEST_F(DnDataSetTest, LoadErrorsAreRetriedAndIdMinusOneIsNeverSent)
     ctx.Db.LoadErrors = 1;
     EXPECT_TRUE(set->ApplyUpdates());
     EXPECT_EQ(ctx.Db.Sendings, 2);
+    EXPECT_EQ(ctx.Db.Select(QStringLiteral("SET0007"), QStringLiteral("SUM_ = 1")).size(), 1u);
+
+    // A forced sending keeps what it wrote before the load error and sends the rest again.
+    for (int id : {1, 2}) {
+        set->LocateRecord(QStringLiteral("_ID_"), Value(id));
+        set->Edit();
+        set->SetFieldValue(QStringLiteral("_SUM_"), Value(3.0));
+        set->Post();
+    }
+    ctx.Db.LoadErrors = 1;
+    ctx.Db.LoadErrorAfter = 1;
+    EXPECT_TRUE(set->ApplyUpdates(true));
+    EXPECT_EQ(ctx.Db.Select(QStringLiteral("SET0007"), QStringLiteral("SUM_ = 3")).size(), 2u);
+    EXPECT_EQ(set->ChangeCount(), 0);
+    const int sent = ctx.Db.Sendings;
 
     set->Edit();
     set->SetFieldValue(QStringLiteral("_ID_"), Value(-1));
     set->Post();
     EXPECT_FALSE(set->ApplyUpdates());
-    EXPECT_EQ(ctx.Db.Sendings, 2);
+    EXPECT_EQ(ctx.Db.Sendings, sent);
 }
 
 TEST_F(DnDataSetTest, MarkingAndDeletion)
