@@ -779,6 +779,11 @@ void PacketParser::ReadRowsInParallel(const char *rowsEnd, std::size_t threads, 
         for (const FieldDef &d : defs) partCols[i].emplace_back(d.type, d.size);
         workers.emplace_back([&, i] {
             try {
+                std::size_t lines = 0;
+                for (const char *p = cuts[i];
+                     (p = static_cast<const char *>(std::memchr(p, '\n', size_t(cuts[i + 1] - p)))); ++p)
+                    ++lines;
+                for (auto &c : partCols[i]) c.Reserve(lines + 1);
                 PacketParser part(m_begin, cuts[i], cuts[i + 1], m_source);
                 part.ReadRows(defs, names, partCols[i]);
             } catch (...) {

@@ -142,7 +142,6 @@ enum IndexOption : unsigned {
     IndexDefault = 0,
     IndexDescending = 1,       // all fields descending
     IndexCaseInsensitive = 2,  // all text fields without regard to case
-    IndexUnique = 4,
 };
 
 struct IndexDef {
