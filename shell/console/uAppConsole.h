@@ -102,6 +102,13 @@ public:
     std::function<bool(TAppConsole&)> OpenProtocolHook;
     std::function<bool(TAppConsole&)> OpenTaxModuleHook;
     std::function<void(const QString& event, const QString& objectType, int action, int rowId)> LogEventHook;
+    // The protocol's reference-edit entry around a saving (step 0 before, 1 after).
+    std::function<void(TReferenceCustom* book, int step)> LogReferenceEditHook;
+    // The users' rights: read (which tells the user when it refuses), write, full rights, reload.
+    std::function<bool(const QString& key)> ReadRightHook;
+    std::function<bool(const QString& key)> WriteRightHook;
+    std::function<bool()> FullRightsHook;
+    std::function<void()> RefreshRightsHook;
 
     // ---- cached data sets ----
     void CreateCachedDataSets();
@@ -184,6 +191,19 @@ public:
     TReference* ChartOfAccounts() override { return ChartOfAccountsBook; }
     void SetChartSnapshotOn(bool on) override { ChartSnapshot = on; }
     QString ChooseValueFromList(const QStringList& lines, const QString& caption) override;
+    bool CheckReadRight(const QString& key) override { return !ReadRightHook || ReadRightHook(key); }
+    bool HasWriteRight(const QString& key) override { return !WriteRightHook || WriteRightHook(key); }
+    bool HasFullRights() override { return !FullRightsHook || FullRightsHook(); }
+    void RefreshUserRights() override
+    {
+        if (RefreshRightsHook)
+            RefreshRightsHook();
+    }
+    void LogReferenceEdit(TReferenceCustom* book, int step) override
+    {
+        if (LogReferenceEditHook)
+            LogReferenceEditHook(book, step);
+    }
     int AccountForFinancingSource(int accountId, const QString& source) override
     {
         return AccountForFinancingSourceId(accountId, source);

@@ -7,6 +7,7 @@
 #include "core/formula/FormulUtil.h"
 #include "core/references/uReference.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <gtest/gtest.h>
 
@@ -395,6 +396,98 @@ TEST_F(Services, LinksOfReportCellsOpenTheirObjects)
         EXPECT_EQ(opened.join(QLatin1Char(',')), QString::fromUtf8(c.Opened)) << c.Link;
     }
     Console().ChooseValueHook = nullptr;
+}
+
+TEST_F(Services, AnalyticsOfAnEntryAreFilledForEveryKindOfItsAccount)
+{
+    TDnDataSet entries(nullptr, QStringLiteral("ТАБЛИЦА.ПРОВОДКИ_ТЕСТ"), -1);
+    ASSERT_TRUE(entries.Open());
+    const std::pair<int, bool> cases[] = {{1, false}, {2, true}, {3, true}, {4, false}};
+    for (const auto& [id, filled] : cases) {
+        ASSERT_TRUE(entries.LocateRecord(QStringLiteral("_ID_"), cds::Value(id)));
+        EXPECT_EQ(Console().AreAccountAnalyticsFilled(&entries, QStringLiteral("DT_")), filled) << id;
+    }
+}
+
+TEST_F(Services, PriceTypesFallBackToTheDefaultLines)
+{
+    Config->Exec({QStringLiteral("DELETE FROM ENUM0001")});
+    Console().LoadPriceTypes();
+    EXPECT_EQ(Console().PriceTypes,
+              (QStringList{QStringLiteral("Базовая = 1"), QStringLiteral("Мелкооптовая = 2"), QStringLiteral("Оптовая = 3"),
+                           QStringLiteral("Розничная = 4"), QStringLiteral("Специальная 1 = 5"),
+                           QStringLiteral("Специальная 2 = 6")}));
+    Config->Exec({QStringLiteral("INSERT INTO ENUM0001 (ID_, CODE_, DESCR_, ELEMENT_, VALUE_) VALUES (1403, '3', 'Оптовая', '1', '3')")});
+    Console().RebuildPriceTypes();   // the data layer's call after the enumerations are saved
+    EXPECT_EQ(Console().PriceTypes.at(2), QStringLiteral("Оптовая = 1403"));
+}
+
+TEST_F(Services, ChangedBooksRefreshTheCachedCopiesWhenTheyGo)
+{
+    TDnDataSet* entities = Console().DataSetByName(QStringLiteral("URLDataSet"));
+    const int before = entities->RecordCount();
+    Config->Exec({QStringLiteral("INSERT INTO SET0153 (ID_, CODE_, DESCR_, ELEMENT_) VALUES (703, '3', 'ООО Третье', '1')")});
+    {
+        TReference book(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+        ASSERT_TRUE(book.Open());
+    }
+    EXPECT_EQ(entities->RecordCount(), before);   // unchanged books leave the copies alone
+    {
+        TReference book(nullptr, QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+        ASSERT_TRUE(book.Open());
+        book.Changed = true;
+    }
+    EXPECT_EQ(entities->RecordCount(), before + 1);
+    Config->Exec({QStringLiteral("DELETE FROM SET0153 WHERE ID_ = 703")});
+    Console().RefreshCachedDataSets();
+    EXPECT_EQ(entities->RecordCount(), before);
+}
+
+TEST_F(Services, SavingsOfBooksAreLoggedAroundTheApply)
+{
+    QStringList steps;
+    Console().LogReferenceEditHook = [&](TReferenceCustom* book, int step) {
+        steps << book->RightsKey + QLatin1Char(' ') + QString::number(step);
+    };
+    TReference book(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛОСКИЙ"));
+    ASSERT_TRUE(book.Open());
+    ASSERT_TRUE(book.OpenGroupTree());
+    EXPECT_TRUE(book.ApplyUpdatesLogged());
+    book.LogEdits = false;
+    EXPECT_TRUE(book.ApplyUpdatesLogged());
+    EXPECT_TRUE(book.SaveLogged());   // always logged
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("СПРАВОЧНИК.ПЛОСКИЙ 0"), QStringLiteral("СПРАВОЧНИК.ПЛОСКИЙ 1"),
+                                  QStringLiteral("СПРАВОЧНИК.ПЛОСКИЙ 0"), QStringLiteral("СПРАВОЧНИК.ПЛОСКИЙ 1")}));
+    Console().LogReferenceEditHook = nullptr;
+}
+
+TEST_F(Services, RightsDecideWhetherABookOpensAndWhetherItIsWritable)
+{
+    QStringList windows;
+    const auto previous = SetReferenceFormFactory([&](TReferenceCustom* book, const QString&) -> QWidget* {
+        windows << book->WindowName;
+        auto* form = new QWidget;
+        form->setObjectName(book->WindowName);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        return form;
+    });
+    Console().ReadRightHook = [](const QString& key) { return key != QStringLiteral("СПРАВОЧНИК.БАНКИ"); };
+    Console().WriteRightHook = [](const QString& key) { return key != QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"); };
+    TReference banks(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"));
+    banks.setParent(nullptr);
+    EXPECT_FALSE(banks.Execute(false));
+    auto* currencies = new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"));
+    ASSERT_TRUE(currencies->Open());
+    EXPECT_TRUE(currencies->Execute(false));
+    EXPECT_TRUE(currencies->MainDataSet->ctClientDataSet1->ReadOnly());
+    EXPECT_EQ(windows, QStringList{QStringLiteral("REF_4_")});
+    Console().ReadRightHook = nullptr;
+    Console().WriteRightHook = nullptr;
+    SetReferenceFormFactory(previous);
+    delete currencies;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("REF_4_"))
+            delete w;
 }
 
 }  // namespace tServices
