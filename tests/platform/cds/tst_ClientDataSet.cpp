@@ -728,6 +728,18 @@ TEST(CdsIndex, FindKeyOnTheCurrentIndex) {
     set->SetIndexFieldNames("ID_");
     EXPECT_TRUE(set->FindKey({Value("3")}));  // converted to the field's type
     EXPECT_EQ(set->FieldByName(u"CODE_")->AsString(), "c");
+
+    // descending and case-insensitive on every field
+    set->AddIndex({"Back", "CODE_;DESCR_", "", "", IndexDescending | IndexCaseInsensitive});
+    set->SetIndexName("Back");
+    EXPECT_EQ(Column(*set, "ID_"), (QStringList{"3", "2", "4", "1"}));
+    EXPECT_TRUE(set->FindKey({Value("B")}));
+    EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 2);
+    EXPECT_TRUE(set->FindKey({Value("b"), Value("X")}));
+    EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 4);
+    EXPECT_FALSE(set->FindKey({Value("bb")}));
+    EXPECT_TRUE(set->Locate("CODE_", {Value("A")}, LocateCaseInsensitive));
+    EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 1);
 }
 
 TEST(CdsIndex, LocateWithCaseAndPartialOptions) {
