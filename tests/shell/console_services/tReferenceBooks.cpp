@@ -253,6 +253,21 @@ TEST_F(ReferenceBooks, LookupsByKeyAndId)
     EXPECT_EQ(result.toInt(), 0);   // a value is never part of the statement
 }
 
+TEST_F(ReferenceBooks, ParentGroupsOfARowAreBroughtInWithoutBeingSaved)
+{
+    TReference book(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    book.AddCondition(QStringLiteral("ELEMENT_='1'"));
+    ASSERT_TRUE(book.Open());
+    EXPECT_EQ(book.MainDataSet->RecordCount(), 5);
+    ASSERT_TRUE(book.LocateRecord(QStringLiteral("_ID_"), cds::Value(102)));
+    book.IncludeParentGroups(0);
+    EXPECT_EQ(book.MainDataSet->RecordCount(), 7);
+    EXPECT_EQ(book.MainDataSet->ChangeCount(), 0);
+    EXPECT_EQ(book.GetCurrentItem(), 102);
+    book.IncludeParentGroups(101);   // both are there already
+    EXPECT_EQ(book.MainDataSet->RecordCount(), 7);
+}
+
 TEST_F(ReferenceBooks, OwnerFilterOfZeroDropsEveryCondition)
 {
     auto book = Book(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
