@@ -46,7 +46,9 @@ protected:
                            Col("SUM_", "N", 15, 2, "СУММА"), date, Col("ISB_", "B", 1, 0, "ФЛАГ"),
                            Col("NOTE_", "M", 10, 0, "ПРИМЕЧАНИЕ"), Col("UPRLVL_", "C", 1, 0, "УРОВЕНЬ"),
                            Col("QTY_", "N", 9, 0, "КОЛИЧЕСТВО"),
-                           Col("IDUNIT_", "N", 10, 0, "ЕДИНИЦА", QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ"))});
+                           Col("IDUNIT_", "N", 10, 0, "ЕДИНИЦА", QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ")),
+                           Col("ZAPERIOD_", "D", 8, 0, "ЗА ПЕРИОД"), Col("STRNOM_", "C", 14, 0, "СНИЛС"),
+                           Col("DOCTIME_", "C", 8, 0, "ВРЕМЯ")});
         // Enumerations are kept in one shared table, each under the catalogue row's identifier.
         ctx.AddTable(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), QStringLiteral("SET0020"), 20);
         ctx.AddColumns(20, {Col("ID_", "N", 10, 0, "ИД"), Col("CODE_", "C", 5, 0, "КОД"),
@@ -594,6 +596,16 @@ TEST_F(DnDataSetTest, FieldObjectsFromTheDictionary)
     ASSERT_EQ(boxes->Asked().size(), 1u);
     EXPECT_EQ(boxes->Asked()[0].Text, QStringLiteral("Не верно задана дата!"));
     EXPECT_EQ(set->PadValue(QStringLiteral("КОД"), QStringLiteral("12")), QStringLiteral("   12"));
+    c->FieldByName(u"CODE_")->SetValue(Value(QStringLiteral("42")));
+    set->PadFieldValue(QStringLiteral("КОД"));
+    EXPECT_EQ(set->GetFieldValue(QStringLiteral("КОД")).toString(), QStringLiteral("   42"));
+    c->FieldByName(u"ZAPERIOD_")->SetValue(Value(QDate(2024, 7, 15)));
+    EXPECT_EQ(c->FieldByName(u"ZAPERIOD_")->DisplayText(), QStringLiteral("07.2024"));
+    c->FieldByName(u"ZAPERIOD_")->Clear();
+    EXPECT_EQ(c->FieldByName(u"ZAPERIOD_")->DisplayText(), QString());
+    EXPECT_EQ(c->FieldByName(u"STRNOM_")->editMask, QStringLiteral("!ccc-ccc-ccc cc;1; "));
+    EXPECT_EQ(c->FieldByName(u"DOCTIME_")->editMask, QStringLiteral("!99:99:99;1; "));
+    EXPECT_EQ(c->FieldByName(u"DEL_")->EditText(), QStringLiteral("1"));
     EXPECT_EQ(set->PadValue(QStringLiteral("НАИМЕНОВАНИЕ"), QStringLiteral("12")), QStringLiteral("12"));
     set->ctClientDataSet1->Cancel();
 }
