@@ -12,35 +12,9 @@
 
 namespace tDbfConfiguration {
 
-using tServicesFixture::TConfiguration;
-
-class DbfConfiguration : public ::testing::Test
+class DbfConfiguration : public tServicesFixture::TStartedSuite<false, true>
 {
-protected:
-    static TConfiguration* Config;
-    static bool Started;
-    static void SetUpTestSuite()
-    {
-        Config = new TConfiguration(QStringLiteral("DBF"));
-        TScriptedMessageBoxes boxes;
-        boxes.DiscardPending();
-        Started = Config->Start();
-    }
-    static void TearDownTestSuite()
-    {
-        delete Config;
-        Config = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(Config->Failure.isEmpty()) << Config->Failure.toStdString();
-        ASSERT_TRUE(Started);
-    }
-    TAppConsole& Console() { return *Config->Console; }
 };
-
-TConfiguration* DbfConfiguration::Config = nullptr;
-bool DbfConfiguration::Started = false;
 
 TEST_F(DbfConfiguration, StartMakesTheMissingIdentifierFileAndTheSnapshot)
 {

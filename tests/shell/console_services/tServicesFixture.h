@@ -53,8 +53,8 @@ private:
     void FillRows(bool budget);
 };
 
-// A suite whose tests share one started configuration (non-budget or budget).
-template <bool Budget>
+// A suite whose tests share one started configuration (non-budget or budget; Firebird or dBASE).
+template <bool Budget, bool Dbf = false>
 class TStartedSuite : public ::testing::Test
 {
 protected:
@@ -62,7 +62,7 @@ protected:
     static bool Started;
     static void SetUpTestSuite()
     {
-        Config = new TConfiguration(QStringLiteral("INTERBASE"), Budget);
+        Config = new TConfiguration(Dbf ? QStringLiteral("DBF") : QStringLiteral("INTERBASE"), Budget);
         TScriptedMessageBoxes boxes;
         Started = Config->Start();
     }
@@ -79,7 +79,7 @@ protected:
     TAppConsole& Console() { return *Config->Console; }
 };
 
-template <bool Budget> TConfiguration* TStartedSuite<Budget>::Config = nullptr;
-template <bool Budget> bool TStartedSuite<Budget>::Started = false;
+template <bool Budget, bool Dbf> TConfiguration* TStartedSuite<Budget, Dbf>::Config = nullptr;
+template <bool Budget, bool Dbf> bool TStartedSuite<Budget, Dbf>::Started = false;
 
 }  // namespace tServicesFixture
