@@ -489,6 +489,8 @@ private:
 bool PacketParser::DecodeText(const char *p, qsizetype n, std::vector<char16_t> &out) {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(p);
     const unsigned char *e = s + n;
+    if (out.capacity() < out.size() + std::size_t(n))  // at most one character per byte
+        out.reserve(std::max(out.capacity() * 2, out.size() + std::size_t(n)));
     while (s < e) {
         const unsigned char c = *s;
         if (c < 0x80) {
@@ -652,9 +654,9 @@ void PacketParser::ReadValue(Column &col, const char *p, qsizetype n, const Fiel
         return;
     }
     case FieldType::Boolean: {
-        const QByteArray s = QByteArray(p, n).toUpper();
-        if (s == "TRUE" || s == "1") col.Append(Value(true));
-        else if (s == "FALSE" || s == "0") col.Append(Value(false));
+        const QByteArrayView s(p, n);
+        if (s == "1" || s.compare("TRUE", Qt::CaseInsensitive) == 0) col.Append(Value(true));
+        else if (s == "0" || s.compare("FALSE", Qt::CaseInsensitive) == 0) col.Append(Value(false));
         else bad();
         return;
     }
