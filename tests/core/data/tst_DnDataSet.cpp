@@ -496,6 +496,9 @@ TEST_F(DnDataSetTest, DisplayValuesFollowReferencePaths)
     EXPECT_EQ(set->GetDisplayValue(QStringLiteral("ГОРОД[СТРАНА]")).toString(), QStringLiteral("Россия"));
     EXPECT_EQ(set->GetDisplayValue(QStringLiteral("ГОРОД[СТРАНА]"), false, true).toInt(), 100);
     EXPECT_EQ(set->GetDisplayValue(QStringLiteral("ГОРОД[КОД]")).toString(), QStringLiteral("001"));
+    EXPECT_EQ(set->GetDisplayValue(QStringLiteral("ГОРОД[СТРАНА][КОД]")).toString(), QStringLiteral("RU"));
+    EXPECT_EQ(set->GetDisplayValue(QStringLiteral("ГОРОД[СТРАНА][НАИМЕНОВАНИЕ]")).toString(), QStringLiteral("Россия"));
+    EXPECT_EQ(set->GetDisplayValue(QStringLiteral("ГОРОД[СТРАНА][НАИМЕНОВАНИЕ]"), true).toString(), QStringLiteral("Россия"));
     EXPECT_EQ(set->GetDisplayValue(QStringLiteral("НАИМЕНОВАНИЕ[ЧТО-ТО]")).toString(), QStringLiteral("Сбербанк"));
     EXPECT_EQ(set->GetDisplayValue(QStringLiteral("ГОРОД[СТРАНА]"), true).toString(), QStringLiteral("Россия"));
 
