@@ -65,7 +65,7 @@ public:
     QString Connection;            // "COMMON" or "SYS"
     bool PerUser = false;
     int ConnectId = -1;
-    QString FieldList = QStringLiteral("*");
+    QString FieldList = QStringLiteral("*");   // columns of the statement; "*" builds field objects
     QString OrderColumns;
     QString IndexFields;
     QString Condition;             // the stored selection condition
@@ -76,13 +76,14 @@ public:
     bool PrivateLookups = false;
     bool FileMode = false;
     QString FileFolder;
-    bool UseTableIds = true;
-    int CurrentId = -1;
+    bool UseTableIds = true;       // new records draw identifiers from the table's sequence
+    int CurrentId = -1;            // identifier of the record read last; -1 before a walk
     bool Retry = false;
     QString LockFile;
     TStructureTableCollection Columns;
     std::unique_ptr<TDnDataSetCollection> LookupDataSets;
-    // The records that the last refused saving could not write: one line each, "<ID_>: <error>".
+    // The records that the last refused saving could not write, one line each: the kind of
+    // change, "ID_=" and the identifier, ": " and the storage's error.
     QStringList RefusedRecords;
 
     cds::ClientDataSet* ctClientDataSet1 = nullptr;
