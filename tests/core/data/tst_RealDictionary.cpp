@@ -1,4 +1,5 @@
 // The dictionary shipped with the program, read through the data layer.
+#include "DataFixture.h"
 #include "core/data/uDataDictionary.h"
 
 #include <QFileInfo>
@@ -63,6 +64,36 @@ TEST_F(ShippedDictionary, EveryKeyResolvesToAStorageAndEveryReferenceToATable)
         }
     }
     EXPECT_TRUE(unknownReferences.isEmpty()) << unknownReferences.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ShippedDictionary, EveryTableMakesADataSetWithItsFieldObjects)
+{
+    ASSERT_TRUE(loaded) << loadError;
+    DataFixture::TTestContext ctx;
+    ctx.Dict = *dict;
+    DataFixture::TContextScope scope(&ctx);
+    auto boxes = DataFixture::NewMessageBoxes();
+    QStringList failures;
+    for (const auto& t : dict->Tables()) {
+        TDnDataSet set(nullptr, t.KIND_, -1, false, false);
+        if (!set.IsReady) {
+            failures << t.KIND_ + QStringLiteral(": not ready");
+            continue;
+        }
+        try {
+            set.CreateFields();
+        } catch (const cds::Error& e) {
+            failures << t.KIND_ + QStringLiteral(": ") + e.message();
+            continue;
+        }
+        int dataFields = 0;
+        for (const auto& col : set.Columns)
+            if (!col.Field_Name.startsWith(QStringLiteral("CALC_")) && set.ctClientDataSet1->FindField(col.Field_Name))
+                ++dataFields;
+        if (dataFields == 0 && !set.Columns.isEmpty())
+            failures << t.KIND_ + QStringLiteral(": no field objects");
+    }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
