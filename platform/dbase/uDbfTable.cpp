@@ -5,6 +5,7 @@
 #include "platform/dbase/uDbfIndex.h"
 #include <QFile>
 #include <QFileInfo>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
@@ -62,9 +63,10 @@ bool ParseNumber(const char* p, int len, double& out)
         out = double(neg ? -v : v);
         return true;
     }
-    char* end = nullptr;
-    out = std::strtod(buf, &end);
-    return end != buf;
+    // Not strtod: it reads the decimal separator of the process locale ("," under ru_RU).
+    const char* first = buf[0] == '+' ? buf + 1 : buf;
+    const auto [end, ec] = std::from_chars(first, buf + n, out);
+    return ec == std::errc() && end != first;
 }
 
 QString JournalPathOf(const TDbfTable& t) { return t.CompanionPath("JNL"); }
