@@ -7,6 +7,7 @@
 #include "core/references/uReference.h"
 #include "core/util/uAmounts.h"
 #include "core/util/uExceptions.h"
+#include "core/util/uFileUtils.h"
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uSystemInfo.h"
@@ -91,7 +92,7 @@ TAppConsole::~TAppConsole()
 void TAppConsole::InitProductInfo()
 {
     ProductTitle = QStringLiteral("Бухгалтерия предприятия 'Дебетон+'");
-    ProductVersion = QStringLiteral(DN_VERSION);
+    ProductVersion = GetFileVersionText(true);
     LegalNotice = QStringLiteral("Все права защищены.");
     EMail = QStringLiteral("support@debeton.example");
     WebAddress = QStringLiteral("www.debeton.example");
@@ -99,6 +100,13 @@ void TAppConsole::InitProductInfo()
     PostalAddress = QStringLiteral("Россия");
     EditionTitle.clear();
     ProgramVersion.clear();
+}
+
+int TAppConsole::IconSizeFor(int fontPointSize, bool scaledIcons)
+{
+    if (fontPointSize > 10 && scaledIcons)
+        return std::min(fontPointSize * 2 - 4, 32);
+    return 16;
 }
 
 void TAppConsole::LogSessionEnd()
@@ -141,6 +149,10 @@ bool TAppConsole::DataModuleCreate()
         if (LoadCurrentUserHook && !LoadCurrentUserHook(*this))
             return false;
         ShowStatusText(QStringLiteral("Инициализаия иконок программы"));
+        const int iconSize = IconSizeFor(FFont.pointSize(), RefFlagOf(UserOptionByKey(QStringLiteral("_ISSCICONS_"))));
+        AppIcons.Width = AppIcons.Height = iconSize;
+        CreateIconNameList();
+        FillImageListFromGraphics(AppIcons);
         DefaultLegalEntityId = RefIdOf(UserOptionByKey(QStringLiteral("_IDDEFURL_")));
         DefaultUaId = RefIdOf(UserOptionByKey(QStringLiteral("_IDDEFUA_")));
         if (Config()) {
@@ -183,7 +195,7 @@ bool TAppConsole::DataModuleCreate()
     }
     EditionTitle = BudgetModeOn ? QStringLiteral("Бухгалтерия для бюджетных учреждений")
                                 : QStringLiteral("Бухгалтерия для хозрасчетных организаций");
-    ProgramVersion = QStringLiteral(DN_VERSION);
+    ProgramVersion = GetFileVersionText(false);
     ShowStatusText(QString());
     return true;
 }

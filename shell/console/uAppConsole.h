@@ -12,6 +12,7 @@
 // openers, the user's log-in, the protocol and the tax-accounting module).
 
 #include "core/references/uReferenceServices.h"
+#include "core/util/uImages.h"
 #include "platform/cds/uCdsTypes.h"
 #include "shell/console/uAppConsoleCustom.h"
 
@@ -83,6 +84,11 @@ public:
     QString DocumentsLockPath;
     int CurrentEmployeeId = 0, EntriesLegalEntityFilter = 0;
     int SessionLoginRowId = -1;
+    // The application image list, filled from the graphics library at the start.
+    TAppImageList AppIcons;
+    // The size of the icons: 16, or for a font above 10 points with the user's option of scaled
+    // icons twice the point size less 4, at most 32.
+    static int IconSizeFor(int fontPointSize, bool scaledIcons);
     // The current user's record (the users book row), kept by the log-in; none before it.
     QPointer<TDnDataSet> UserDataSet;
 

@@ -5,6 +5,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uCachedDataSets.h"
 #include "core/references/uReference.h"
+#include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 
 #include <QFileInfo>
@@ -115,6 +116,18 @@ TEST_F(ConsoleCaches, ClosingAndOpeningKeepsTheSetsAndTheSnapshotSwitch)
     EXPECT_TRUE(Console().ChartSnapshotOn());
     EXPECT_EQ(Console().DataSetByName(QStringLiteral("KBKDataSet"))->RecordCount(), 2);
     EXPECT_EQ(Console().ChartOfAccountsBook->MainDataSet->RecordCount(), 10);
+}
+
+TEST_F(ConsoleCaches, IconsAreLoadedAtTheStartInTheirSize)
+{
+    EXPECT_EQ(Console().AppIcons.Count(), 172);
+    EXPECT_EQ(Console().AppIcons.Width, 16);
+    EXPECT_GT(ImageIndexByName(QStringLiteral("REFERENCE")), 0);
+    struct TCase { int Points; bool Scaled; int Size; };
+    const TCase cases[] = {{8, true, 16}, {10, true, 16}, {11, false, 16}, {11, true, 18}, {14, true, 24}, {20, true, 32}};
+    for (const TCase& c : cases)
+        EXPECT_EQ(TAppConsole::IconSizeFor(c.Points, c.Scaled), c.Size) << c.Points;
+    EXPECT_FALSE(Console().ProductVersion.isEmpty());
 }
 
 }  // namespace tConsoleCaches
