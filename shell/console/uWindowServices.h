@@ -1,0 +1,78 @@
+#pragma once
+// Services that the MDI windows share with one owner for the whole program: the queue that closes
+// windows one at a time (one per 50 ms tick, in reverse alphabetical order of their names), the
+// queue that tells windows about their state (1 active + 10 busy + 100 locked), delivered as the
+// event TWindowStateEvent, the serial number of new window names and the rebuilding of pop-up
+// menus from the entries of an action bar.
+
+#include <QEvent>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class QMenu;
+class QAction;
+class QWidget;
+
+// The window-state message: the state code as its first parameter.
+class TWindowStateEvent : public QEvent
+{
+public:
+    static constexpr QEvent::Type EventType = QEvent::Type(QEvent::User + 2023);
+    explicit TWindowStateEvent(int code) : QEvent(EventType), Code(code) {}
+    int Code;
+};
+
+class TWindowServices : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TWindowServices(QObject* parent = nullptr);
+    ~TWindowServices() override;
+
+    // ---- the close queue ----
+    // Queues the MDI children whose component name contains the name (every child when it is
+    // empty; "DOCUMENT_0_" queues only itself) and starts the close timer.
+    void CloseWindows(const QString& name);
+    // One tick of the close timer (public for the timer and for tests).
+    void ctTimerCloseMDIWindowTimer();
+    // While set, MDI windows close without asking questions.
+    bool ClosingWindows() const { return FClosing; }
+    const QStringList& CloseList() const { return FCloseList; }
+    QTimer* ctTimerCloseMDIWindow = nullptr;
+    // Set when the program is to end once the queue is empty; FinishProgram is then called.
+    bool ExitRequested = false;
+    std::function<void()> FinishProgram;
+
+    // ---- the window-state queue ----
+    // Appends "<handle>=<code>" for the window.
+    void QueueWindowStateMessage(QWidget* window, int code);
+    // The window's handler removes its entry when it has handled the state.
+    void RemoveWindowStateEntry(QWidget* window, int code);
+    // Delivers the queued entries (all of them, or only the first one).
+    void PostWindowStateMessages(bool untilEmpty);
+    const QStringList& WindowStateQueue() const { return FStateQueue; }
+    // The decimal handle by which a window is named in the queue.
+    static QString WindowHandleText(const QWidget* window);
+
+    // ---- window names ----
+    int NextWindowSerial() { return ++FSerial; }
+
+    // ---- pop-up menus ----
+    // Rebuilds the menu from the visible entries of an action bar item (its actions in order).
+    static void FillPopupMenu(QMenu* menu, const QList<QAction*>& item);
+
+private:
+    QStringList FCloseList;
+    bool FClosing = false;
+    QStringList FStateQueue;
+    QHash<QString, QPointer<QWidget>> FStateWindows;
+    int FSerial = 0;
+};
+
+// The services of the program (created on first use, owned by the application object).
+TWindowServices* WindowServices();

@@ -1,0 +1,116 @@
+#include "shell/mainwindow/uMDIFormFactory.h"
+
+#include "core/util/uMessageBox.h"
+#include "core/util/uWindowNames.h"
+#include "shell/mainwindow/uAppConsoleForm.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+void ShowObjectNotAvailable(const QString& what)
+{
+    ShowMessageBox(QStringLiteral("Объект \"") + what
+                       + QStringLiteral("\" недоступен: эта часть программы не установлена."),
+                   QStringLiteral("Внимание!"), MB_ICONWARNING);
+}
+
+void ShowAssertionFailure(const QString& message)
+{
+    ShowMessageBox(message, QStringLiteral("Ошибка"), MB_ICONERROR);
+}
+
+TMDIFormFactory::TMDIFormFactory() : FTable(TableClassNames() + OtherClassNames()) {}
+
+const QStringList& TMDIFormFactory::TableClassNames()
+{
+    static const QStringList names = {
+        QStringLiteral("TAboutAccountForm"),   QStringLiteral("TActiveUsersForm"),   QStringLiteral("TDataTableForm"),
+        QStringLiteral("TCurCursForm"),        QStringLiteral("TCommonOptionsForm"), QStringLiteral("TImportReferens"),
+        QStringLiteral("TAboutProgramForm"),   QStringLiteral("TMonthCalendarForm"), QStringLiteral("TAboutSystemForm"),
+        QStringLiteral("TExportInBank"),       QStringLiteral("TCheckReferenceForm"), QStringLiteral("TCheckFormForm"),
+        QStringLiteral("TCheckAnalitForm"),    QStringLiteral("TInternetServicesForm")};
+    return names;
+}
+
+const QStringList& TMDIFormFactory::OtherClassNames()
+{
+    static const QStringList names = {QStringLiteral("TTableEditorForm"), QStringLiteral("TTextEditorForm"),
+                                      QStringLiteral("TUpgradeForm")};
+    return names;
+}
+
+TMDIFormCreator TMDIFormFactory::Register(const QString& className, TMDIFormCreator creator)
+{
+    return FTable.Register(className, std::move(creator));
+}
+
+QWidget* TMDIFormFactory::CreateForm(const QString& className, QObject* owner, const QString& caption, int imageIndex,
+                                     const QString& windowName, const QString& settingsName, const QString& fileName)
+{
+    TMDIFormParams params;
+    params.Owner = owner;
+    params.Caption = caption;
+    params.ImageIndex = imageIndex;
+    params.WindowName = windowName;
+    params.SaveFormName = settingsName;
+    params.FileName = fileName;
+    params.Tag = 0;
+    return CreateWindow(className, params);
+}
+
+QWidget* TMDIFormFactory::CreateWindow(const QString& className, const TMDIFormParams& params)
+{
+    TMDIFormCreator creator = FTable.CreatorOf(className);
+    if (!creator) {
+        if (FTable.IsKnown(className)) {
+            ShowObjectNotAvailable(params.Caption.isEmpty() ? className : params.Caption);
+            return nullptr;
+        }
+        return CreateFormGuarded([&] { return CreateBaseMDIForm(params); });
+    }
+    return CreateFormGuarded([&] { return creator(params); });
+}
+
+TMDIFormFactory& MDIFormFactory()
+{
+    static TMDIFormFactory factory;
+    return factory;
+}
+
+QWidget* CreateBaseMDIForm(const TMDIFormParams& params)
+{
+    if (TMDIFormCreator base = MDIFormFactory().CreatorOf(QStringLiteral("TCustomMDIForm")))
+        return base(params);
+    auto* window = new QWidget;
+    window->setObjectName(params.WindowName);
+    window->setWindowTitle(params.Caption);
+    window->setProperty("Tag", params.Tag);
+    window->setProperty("ImageIndex", params.ImageIndex);
+    window->setProperty("SaveFormName", params.SaveFormName);
+    window->setProperty("FileName", params.FileName);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return ShowAsMDIChild(window, params.ImageIndex);
+}
+
+QWidget* ShowAsMDIChild(QWidget* window, int imageIndex)
+{
+    if (!window)
+        return nullptr;
+    TAppConsoleForm* main = AppConsoleForm();
+    QMdiArea* area = main ? main->ctMdiArea : MainMdiArea();
+    if (!area) {
+        window->show();
+        return window;
+    }
+    QMdiSubWindow* sub = area->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (main) {
+        const QString name = window->objectName();
+        main->AddWindowTab(name, window->windowTitle(), imageIndex);
+        QObject::connect(window, &QObject::destroyed, main, [main, name] { main->RemoveWindowTab(name); });
+    }
+    window->show();
+    area->setActiveSubWindow(sub);
+    return window;
+}

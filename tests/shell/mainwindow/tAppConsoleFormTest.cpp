@@ -1,0 +1,364 @@
+// The main window's frame and command handlers.
+#include "tMainWindowFixture.h"
+
+#include "core/util/uOwnerDraw.h"
+#include "core/util/uWindowNames.h"
+#include "shell/dialogs/uDnButton.h"
+#include "shell/console/uWindowServices.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mainwindow/uModalFormFactory.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStringEncoder>
+
+using namespace tMainWindow;
+
+TEST(MainWindowTabs, TabWidthByNumberOfWindows)
+{
+    struct Row
+    {
+        int tabs, width, expected;
+    };
+    const Row rows[] = {{10, 1000, 96}, {4, 1000, 200}, {0, 1000, 200}, {5, 1017, 200}, {5, 1016, 199}, {1, 100, 95}};
+    for (const Row& r : rows)
+        EXPECT_EQ(TAppConsoleForm::TabWidthFor(r.tabs, r.width), r.expected) << r.tabs << " " << r.width;
+}
+
+TEST_F(MainWindowTest, FrameAtStart)
+{
+    EXPECT_EQ(Window->objectName(), QStringLiteral("AppConsoleForm"));
+    EXPECT_EQ(AppConsoleForm(), Window.get());
+    EXPECT_EQ(Window->StatusPanelText(0), QStringLiteral("Hint"));
+    EXPECT_EQ(Window->StatusPanelText(1), QString());
+    EXPECT_EQ(Window->StatusPanelText(2), QStringLiteral("Тестовая конфигурация"));
+    EXPECT_EQ(Window->StatusPanelText(3), QStringLiteral("Совместный режим доступа"));
+    EXPECT_FALSE(Window->MainMenu(QStringLiteral("Действия"))->menuAction()->isVisible());
+    EXPECT_TRUE(Window->MonitorVisible());
+    EXPECT_EQ(Window->ctTimerCheckOptions->interval(), 1000);
+    EXPECT_EQ(Window->ctTimerDoQuickStart->interval(), 500);
+}
+
+TEST_F(MainWindowTest, MonitorTogglesAndSaves)
+{
+    Window->AddMonitorLine(QStringLiteral("Первая строка"));
+    Window->AddMonitorLine(QStringLiteral("Вторая"));
+    Window->Action(QStringLiteral("cmdMonitor"))->trigger();
+    EXPECT_FALSE(Window->MonitorVisible());
+    EXPECT_FALSE(Window->ctPanelMessages->isVisible());
+    Window->ctSpeedButtonCloseMonitor->click();
+    EXPECT_TRUE(Window->MonitorVisible());
+    Window->SaveMonitorLines();
+    QFile file(Dir.path() + QStringLiteral("/monitor.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QStringEncoder("windows-1251").encode(QStringLiteral("Первая строка\r\nВторая\r\n")));
+    Window->ClearMonitorLines();
+    EXPECT_EQ(Window->ctListBoxMessages->count(), 0);
+}
+
+TEST_F(MainWindowTest, OneTabPerWindow)
+{
+    QWidget* a = OpenChild(QStringLiteral("REF_1_"), 1, QStringLiteral("Книга"));
+    OpenChild(QStringLiteral("REF_2_"), 1, QStringLiteral("Другая книга"));
+    ASSERT_EQ(Window->ctPageControl->count(), 2);
+    EXPECT_EQ(Window->ctPageControl->tabText(0), QStringLiteral("Книга"));
+    EXPECT_EQ(Window->ctPageControl->currentIndex(), 1);
+    Window->ctMdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(a->parentWidget()));
+    EXPECT_EQ(Window->ctPageControl->currentIndex(), 0);
+    delete a->parentWidget();
+    EXPECT_EQ(Window->ctPageControl->count(), 1);
+    EXPECT_EQ(Window->ctPageControl->tabText(0), QStringLiteral("Другая книга"));
+}
+
+TEST_F(MainWindowTest, ActionsMenuFollowsTheActiveWindow)
+{
+    QAction first(QStringLiteral("Добавить")), second(QStringLiteral("Изменить")), hidden(QStringLiteral("Скрытая")),
+        fourth(QStringLiteral("Удалить"));
+    hidden.setVisible(false);
+    int added = 0;
+    QObject::connect(&first, &QAction::triggered, [&added] { ++added; });
+    Window->UpdateMainMenuBar({&first, &second, &hidden, &fourth}, true);
+    EXPECT_TRUE(Window->MainMenu(QStringLiteral("Действия"))->menuAction()->isVisible());
+    EXPECT_TRUE(Window->ActionSlot(0)->isVisible());
+    EXPECT_EQ(Window->ActionSlot(1)->text(), QStringLiteral("Изменить"));
+    EXPECT_FALSE(Window->ActionSlot(2)->isVisible());
+    EXPECT_TRUE(Window->ActionSlot(3)->isVisible());
+    EXPECT_FALSE(Window->ActionSlot(4)->isVisible());
+    Window->ActionSlot(0)->trigger();
+    EXPECT_EQ(added, 1);
+    Window->UpdateMainMenuBar({}, false);
+    EXPECT_FALSE(Window->MainMenu(QStringLiteral("Действия"))->menuAction()->isVisible());
+    EXPECT_FALSE(Window->ActionSlot(0)->isVisible());
+    Window->ActionSlot(0)->trigger();
+    EXPECT_EQ(added, 1);
+}
+
+TEST_F(MainWindowTest, CloseQueryNoLeavesEverythingOpen)
+{
+    OpenChild(QStringLiteral("A_"));
+    {
+        TScriptedMessageBoxes answers({IDNO});
+        Window->close();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Завершить работу программы?"));
+        EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Предупреждение"));
+    }
+    EXPECT_TRUE(Window->isVisible());
+    EXPECT_EQ(ChildCount(), 1);
+    EXPECT_FALSE(WindowServices()->ExitRequested);
+
+    int finished = 0;
+    WindowServices()->FinishProgram = [&finished] { ++finished; };
+    {
+        TScriptedMessageBoxes answers({IDYES});
+        Window->close();
+    }
+    EXPECT_TRUE(Services.Closing);
+    RunCloseQueue();
+    EXPECT_EQ(ChildCount(), 0);
+    EXPECT_EQ(finished, 1);
+    WindowServices()->FinishProgram = [] { QApplication::quit(); };
+}
+
+TEST_F(MainWindowTest, ProcessingCommandsCheckWindowsAndMode)
+{
+    QStringList created;
+    for (const char* form : {"TMakeActionsForm", "TCheckBTotalsForm", "TCheckSCardRegisterForm"}) {
+        ModalFormFactory().Register(QString::fromLatin1(form), [&created, form](QWidget* owner) {
+            created << QString::fromLatin1(form);
+            return new QDialog(owner);
+        });
+        RegisteredForms << QString::fromLatin1(form);
+    }
+    Window->ExecModalHook = [](QDialog*) { return true; };
+    OpenChild(QStringLiteral("A_"));
+    {
+        TScriptedMessageBoxes answers({IDOK});
+        Window->Action(QStringLiteral("cmdRunProc0101"))->trigger();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Закройте все открытые окна!"));
+        EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Управление итогами"));
+    }
+    {
+        // The mode is checked before the windows.
+        TScriptedMessageBoxes answers({IDOK});
+        Window->Action(QStringLiteral("cmdRunProc0111"))->trigger();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Требуется работа в монопольном режиме!"));
+        EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Обработка"));
+    }
+    delete Window->ctMdiArea->subWindowList().first();
+    {
+        TScriptedMessageBoxes answers({IDOK});
+        Window->Action(QStringLiteral("cmdRunProc0102"))->trigger();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Требуется работа в монопольном режиме!"));
+    }
+    EXPECT_TRUE(created.isEmpty());
+    Services.Exclusive = true;
+    Window->Action(QStringLiteral("cmdRunProc0102"))->trigger();
+    // One of several rights is enough, the silent ones are asked first.
+    Services.WriteRefused = {QStringLiteral("ОБРАБОТКА.РАСЧЕТ_РЕГИСТРОВ_МАТЕРИАЛЫ"),
+                             QStringLiteral("ОБРАБОТКА.РАСЧЕТ_РЕГИСТРОВ_ОС")};
+    Window->Action(QStringLiteral("cmdRunProc0105"))->trigger();
+    EXPECT_EQ(created, (QStringList{QStringLiteral("TCheckBTotalsForm"), QStringLiteral("TCheckSCardRegisterForm")}));
+    // Without any of them only the last one is asked with its message.
+    Services.WriteRefused << QStringLiteral("ОБРАБОТКА.РАСЧЕТ_РЕГИСТРОВ_НОМЕНКЛАТУРА");
+    TScriptedMessageBoxes answers({IDOK});
+    Window->Action(QStringLiteral("cmdRunProc0105"))->trigger();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Вы не имеете прав изменения информации!"));
+    EXPECT_EQ(created.size(), 2);
+}
+
+TEST_F(MainWindowTest, ServiceWindowsOpenOnce)
+{
+    MDIFormFactory().Register(QStringLiteral("TCommonOptionsForm"), [](const TMDIFormParams& p) {
+        QWidget* w = CreateBaseMDIForm(p);
+        w->setProperty("Class", QStringLiteral("TCommonOptionsForm"));
+        return w;
+    });
+    RegisteredForms << QStringLiteral("TCommonOptionsForm");
+    Window->Action(QStringLiteral("cmdGlobalParameters"))->trigger();
+    Window->Action(QStringLiteral("cmdGlobalParameters"))->trigger();
+    Window->Action(QStringLiteral("cmdUserParameters"))->trigger();
+    EXPECT_EQ(ChildNames(), (QStringList{QStringLiteral("CommonOptions"), QStringLiteral("LocalOptions")}));
+    EXPECT_EQ(Window->ctMdiArea->subWindowList().first()->windowTitle(), QStringLiteral("Общие настройки"));
+    // A form whose subsystem is not installed: said plainly, nothing opens.
+    TScriptedMessageBoxes answers({IDOK});
+    Window->Action(QStringLiteral("cmdAboutSystem"))->trigger();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_TRUE(answers.Asked()[0].Text.contains(QStringLiteral("О системе")));
+    EXPECT_EQ(ChildCount(), 2);
+}
+
+TEST_F(MainWindowTest, FormFactories)
+{
+    int made = 0;
+    MDIFormFactory().Register(QStringLiteral("TCommonOptionsForm"), [&made](const TMDIFormParams& p) {
+        ++made;
+        return CreateBaseMDIForm(p);
+    });
+    RegisteredForms << QStringLiteral("TCommonOptionsForm");
+    MDIFormFactory().CreateForm(QStringLiteral("tcommonoptionsform"), nullptr, QStringLiteral("x"), -1,
+                                QStringLiteral("X_"), QString(), QString());
+    EXPECT_EQ(made, 1);
+    // A name outside the table: a blank window of the base class.
+    QWidget* blank = MDIFormFactory().CreateForm(QStringLiteral("TNoSuchForm"), nullptr, QStringLiteral("Пусто"), -1,
+                                                 QStringLiteral("BLANK_"), QString(), QString());
+    ASSERT_NE(blank, nullptr);
+    EXPECT_EQ(blank->objectName(), QStringLiteral("BLANK_"));
+    EXPECT_EQ(blank->windowTitle(), QStringLiteral("Пусто"));
+    std::unique_ptr<QDialog> plain(ModalFormFactory().CreateForm(QStringLiteral("TReccountDataForm"), Window.get()));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_STREQ(plain->metaObject()->className(), "QDialog");
+    // An assertion failing inside a creation is shown and passed on.
+    ModalFormFactory().Register(QStringLiteral("TAddIFinForm"), [](QWidget*) -> QDialog* {
+        throw EAssertionFailed(QStringLiteral("Assertion failed (uAddIFin.pas, line 10)"));
+    });
+    RegisteredForms << QStringLiteral("TAddIFinForm");
+    TScriptedMessageBoxes answers({IDOK});
+    EXPECT_THROW(ModalFormFactory().CreateForm(QStringLiteral("TAddIFinForm"), Window.get()), EAssertionFailed);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Ошибка"));
+}
+
+TEST_F(MainWindowTest, NewAndOpenedFiles)
+{
+    for (const char* form : {"TTableEditorForm", "TTextEditorForm"}) {
+        MDIFormFactory().Register(QString::fromLatin1(form), [](const TMDIFormParams& p) { return CreateBaseMDIForm(p); });
+        RegisteredForms << QString::fromLatin1(form);
+    }
+    OpenChild(QStringLiteral("T1"), 800000);
+    OpenChild(QStringLiteral("T2"), 800000);
+    OpenChild(QStringLiteral("B1"), 900000);
+    Services.ChooseAnswer = QStringLiteral("4");
+    Window->Action(QStringLiteral("cmdFileNew"))->trigger();
+    EXPECT_EQ(Window->ctMdiArea->activeSubWindow()->windowTitle(), QStringLiteral("Текст 3"));
+    EXPECT_EQ(Window->FileOpenFilterIndex, -4);
+    EXPECT_EQ(ActiveMDIChildTag(), 800000);
+    Services.ChooseAnswer = QString();   // cancelled
+    Window->Action(QStringLiteral("cmdFileNew"))->trigger();
+    EXPECT_EQ(ChildCount(), 4);
+
+    Window->ChooseOpenFileHook = [] { return QStringLiteral("/data/report.VTS"); };
+    Window->Action(QStringLiteral("cmdFileOpen"))->trigger();
+    QWidget* active = Window->ctMdiArea->activeSubWindow()->widget();
+    EXPECT_EQ(active->windowTitle(), QStringLiteral("report"));
+    EXPECT_EQ(active->property("Tag").toInt(), 900000);
+    EXPECT_EQ(active->property("FileName").toString(), QStringLiteral("/data/report.VTS"));
+    Window->ChooseOpenFileHook = [] { return QStringLiteral("/data/a.doc"); };
+    Window->Action(QStringLiteral("cmdFileOpen"))->trigger();
+    EXPECT_EQ(ChildCount(), 5);
+    Services.SheetReadable = false;
+    Window->ChooseOpenFileHook = [] { return QStringLiteral("/data/bad.xls"); };
+    Window->Action(QStringLiteral("cmdFileOpen"))->trigger();
+    EXPECT_EQ(ChildCount(), 5);
+
+    // A spreadsheet window without a printer: saving yes, printing no.
+    Window->UpdateFileCommands();
+    EXPECT_TRUE(Window->Action(QStringLiteral("cmdFileSave"))->isEnabled());
+    EXPECT_TRUE(Window->Action(QStringLiteral("cmdFileSaveAs"))->isEnabled());
+    EXPECT_FALSE(Window->Action(QStringLiteral("cmdPrint"))->isEnabled());
+    EXPECT_FALSE(Window->Action(QStringLiteral("cmdFilePreview"))->isEnabled());
+    EXPECT_FALSE(Window->Action(QStringLiteral("cmdPagePrintSetup"))->isEnabled());
+    Services.Printer = true;
+    Window->UpdateFileCommands();
+    EXPECT_TRUE(Window->Action(QStringLiteral("cmdPrint"))->isEnabled());
+}
+
+TEST(MainWindowFonts, IconSizeForFontSize)
+{
+    EXPECT_EQ(TAppConsoleForm::IconSizeForFont(9, false), 16);
+    EXPECT_EQ(TAppConsoleForm::IconSizeForFont(10, false), 16);
+    EXPECT_EQ(TAppConsoleForm::IconSizeForFont(14, false), 24);
+    EXPECT_EQ(TAppConsoleForm::IconSizeForFont(14, true), 16);
+    EXPECT_EQ(TAppConsoleForm::IconSizeForFont(20, false), 32);
+}
+
+TEST_F(MainWindowTest, RefreshOfCachedBooksIsAsked)
+{
+    TScriptedMessageBoxes answers({IDNO});
+    Window->Action(QStringLiteral("cmdRunRefreshOpenDefaultDS"))->trigger();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Обновить постоянно открытые справочники системы?"));
+    EXPECT_EQ(answers.Asked()[0].Flags, MB_YESNO | MB_ICONQUESTION);
+}
+
+TEST_F(MainWindowTest, DefaultCurrencyMissingIsReportedOnce)
+{
+    Services.Options.remove(QStringLiteral("_IDCUR_"));
+    TScriptedMessageBoxes answers({IDOK});
+    Window->ctTimerCheckOptions->start();
+    Window->ctTimerCheckOptionsTimer();
+    EXPECT_FALSE(Window->ctTimerCheckOptions->isActive());
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("В системе не задана валюта по умолчанию!"));
+    EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Контроль данных"));
+}
+
+TEST_F(MainWindowTest, ApplicationErrorsFiltered)
+{
+    TScriptedMessageBoxes answers({IDOK});
+    Window->HandleApplicationException(QStringLiteral("Cannot focus a disabled or invisible window"));
+    Window->HandleApplicationException(QStringLiteral("Access violation at address 0040"));
+    Window->HandleApplicationException(QStringLiteral("Invalid input value: 12.3.4"));
+    Window->HandleApplicationException(QStringLiteral("Ошибка записи"));
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Недопустимое значение!"));
+    EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Контроль ввода"));
+    EXPECT_EQ(Services.Logged.size(), 4);
+    EXPECT_EQ(Services.Logged.last(), QStringLiteral("show:Ошибка записи"));
+}
+
+TEST_F(MainWindowTest, CustomiseDialogDisablesTheMenuWhileOpen)
+{
+    Window->Action(QStringLiteral("cmdCustomizeDlg"))->trigger();
+    ASSERT_NE(Window->ctCustomizeDlg, nullptr);
+    EXPECT_EQ(Window->ctCustomizeDlg->windowTitle(), QStringLiteral("Настройка"));
+    EXPECT_FALSE(Window->ctActionMainMenuBar->isEnabled());
+    Window->ctCustomizeDlg->accept();
+    EXPECT_TRUE(Window->ctActionMainMenuBar->isEnabled());
+    EXPECT_TRUE(QFile::exists(Window->ToolBarSetFileName()));
+}
+
+TEST_F(MainWindowTest, ScreenshotWithTwoChildWindows)
+{
+    Window->AddMonitorLine(QStringLiteral("Программа запущена"));
+    QWidget* a = OpenChild(QStringLiteral("REF_12_"), 1, QStringLiteral("Каталог форм печати"));
+    QWidget* b = OpenChild(QStringLiteral("JURDOC_0_"), 2, QStringLiteral("Журнал документов"));
+    a->parentWidget()->setGeometry(10, 10, 420, 260);
+    b->parentWidget()->setGeometry(200, 120, 460, 280);
+    QApplication::processEvents();
+    const QPixmap shot = Window->grab();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(Window->ctPageControl->count(), 2);
+    const QByteArray target = qgetenv("DN_MAINWINDOW_SCREENSHOT");
+    if (!target.isEmpty())
+        EXPECT_TRUE(shot.save(QString::fromLocal8Bit(target)));
+}
+
+TEST(OwnerDraw, ColourAndRectangleHelpers)
+{
+    EXPECT_EQ(DarkenColor(QColor(255, 255, 255), 30), QColor(178, 178, 178));
+    EXPECT_EQ(DarkenColor(QColor(10, 20, 30), 0), QColor(10, 20, 30));
+    EXPECT_EQ(DarkenColor(QColor(200, 100, 50), 60), QColor(80, 40, 20));
+    EXPECT_EQ(InflateRectBy(QRect(10, 10, 20, 20), 2), QRect(8, 8, 24, 24));
+    EXPECT_EQ(PixelsToTwipsRect(QRect(QPoint(0, 0), QPoint(95, 47)), 96), QRect(QPoint(0, 0), QPoint(1439, 719)));
+    QRect target;
+    ScaleRect(QRect(QPoint(3, 3), QPoint(4, 4)), false, target, 0.5, 0.5);   // right/bottom 5 -> 2.5 -> 2
+    EXPECT_EQ(target, QRect(QPoint(3, 3), QPoint(1, 1)));
+    ScaleRect(QRect(QPoint(3, 3), QPoint(6, 6)), true, target, 0.5, 0.5);    // 1.5 -> 2, 3.5 -> 4
+    EXPECT_EQ(target.left(), 2);
+    EXPECT_EQ(target.right() + 1, 4);
+    EXPECT_EQ(HundredthsMmToPixels(2540, 96), 96);
+    EXPECT_EQ(HundredthsMmToPixels(2539, 96), 95);
+}

@@ -1,0 +1,151 @@
+// The close queue and the window-state queue.
+#include "tMainWindowFixture.h"
+
+#include "shell/console/uWindowServices.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+using namespace tMainWindow;
+
+namespace {
+
+// A window that records its states and, when told so, refuses to close.
+class TStateWindow : public QWidget
+{
+public:
+    QList<int> States;
+    bool HandleStates = true;
+    bool RefuseClose = false;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == TWindowStateEvent::EventType) {
+            if (HandleStates) {
+                const int code = static_cast<TWindowStateEvent*>(e)->Code;
+                States << code;
+                WindowServices()->RemoveWindowStateEntry(this, code);
+            }
+            return true;
+        }
+        return QWidget::event(e);
+    }
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (RefuseClose)
+            e->ignore();
+        else
+            QWidget::closeEvent(e);
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, CloseQueueClosesInReverseOrderOfNames)
+{
+    QStringList closed;
+    for (const char* name : {"JURDOC_0_", "REF_12_", "jurdoc_0_DOCUMENT_5_"}) {
+        QWidget* w = OpenChild(QString::fromLatin1(name));
+        QObject::connect(w, &QObject::destroyed, [&closed, n = QString::fromLatin1(name)] { closed << n; });
+    }
+    TWindowServices* ws = WindowServices();
+    ws->CloseWindows(QString());
+    EXPECT_TRUE(ws->ClosingWindows());
+    EXPECT_TRUE(ws->ctTimerCloseMDIWindow->isActive());
+    EXPECT_EQ(ws->ctTimerCloseMDIWindow->interval(), 50);
+    RunCloseQueue();
+    EXPECT_EQ(closed, (QStringList{QStringLiteral("REF_12_"), QStringLiteral("jurdoc_0_DOCUMENT_5_"),
+                                   QStringLiteral("JURDOC_0_")}));
+    EXPECT_FALSE(ws->ClosingWindows());
+    EXPECT_EQ(Window->ctPageControl->count(), 0);
+}
+
+TEST_F(MainWindowTest, CloseQueueByNamePart)
+{
+    OpenChild(QStringLiteral("JURDOC_0_"));
+    OpenChild(QStringLiteral("JURDOC_0_DOCUMENT_5_"));
+    OpenChild(QStringLiteral("REF_12_"));
+    OpenChild(QStringLiteral("DOCUMENT_0_"));
+    WindowServices()->CloseWindows(QStringLiteral("JURDOC_0_"));
+    EXPECT_EQ(WindowServices()->CloseList(),
+              (QStringList{QStringLiteral("JURDOC_0_"), QStringLiteral("JURDOC_0_DOCUMENT_5_")}));
+    RunCloseQueue();
+    EXPECT_EQ(ChildNames(), (QStringList{QStringLiteral("REF_12_"), QStringLiteral("DOCUMENT_0_")}));
+    WindowServices()->CloseWindows(QStringLiteral("DOCUMENT_0_"));
+    EXPECT_EQ(WindowServices()->CloseList(), QStringList{QStringLiteral("DOCUMENT_0_")});
+    RunCloseQueue();
+    EXPECT_EQ(ChildNames(), QStringList{QStringLiteral("REF_12_")});
+}
+
+TEST_F(MainWindowTest, CloseQueueDropsWindowsThatAreGoneAndEndsTheProgram)
+{
+    QWidget* gone = OpenChild(QStringLiteral("A_"));
+    auto* stubborn = new TStateWindow;
+    stubborn->setObjectName(QStringLiteral("B_"));
+    stubborn->RefuseClose = true;
+    ShowAsMDIChild(stubborn, 0);
+    OpenChild(QStringLiteral("C_"));
+    int finished = 0;
+    TWindowServices* ws = WindowServices();
+    ws->FinishProgram = [&finished] { ++finished; };
+    ws->ExitRequested = true;
+    ws->CloseWindows(QString());
+    delete gone->parentWidget();   // freed by other means after it was queued
+    RunCloseQueue();
+    EXPECT_TRUE(ws->CloseList().isEmpty());
+    EXPECT_FALSE(ws->ClosingWindows());
+    EXPECT_EQ(finished, 1);
+    // A window that refuses to close still leaves the queue.
+    EXPECT_EQ(ChildNames(), QStringList{QStringLiteral("B_")});
+    ws->FinishProgram = [] { QApplication::quit(); };
+}
+
+TEST_F(MainWindowTest, WindowStatesAreDeliveredAndEntriesOfClosedWindowsDropped)
+{
+    auto* a = new TStateWindow;
+    a->setObjectName(QStringLiteral("A_"));
+    auto* b = new TStateWindow;
+    b->setObjectName(QStringLiteral("B_"));
+    b->HandleStates = false;   // never removes its entry
+    auto* c = new TStateWindow;
+    c->setObjectName(QStringLiteral("C_"));
+    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(c)})
+        ShowAsMDIChild(w, 0);
+    TWindowServices* ws = WindowServices();
+    ws->QueueWindowStateMessage(a, 1);
+    ws->QueueWindowStateMessage(c, 11);
+    ws->QueueWindowStateMessage(b, 111);
+    ws->QueueWindowStateMessage(a, 101);
+    EXPECT_EQ(ws->WindowStateQueue().first(), TWindowServices::WindowHandleText(a) + QStringLiteral("=1"));
+    delete c->parentWidget();
+    ws->PostWindowStateMessages(false);
+    EXPECT_EQ(a->States, QList<int>{1});
+    EXPECT_EQ(ws->WindowStateQueue().size(), 3);
+    ws->PostWindowStateMessages(true);
+    EXPECT_TRUE(ws->WindowStateQueue().isEmpty());
+    EXPECT_EQ(a->States, (QList<int>{1, 101}));
+}
+
+TEST(WindowServices, SerialNumbersOfWindowNames)
+{
+    TWindowServices services;
+    EXPECT_EQ(services.NextWindowSerial(), 1);
+    EXPECT_EQ(services.NextWindowSerial(), 2);
+}
+
+TEST(WindowServices, PopupMenuFromVisibleEntries)
+{
+    QAction a(QStringLiteral("Первое")), b(QStringLiteral("Скрытое")), c(QStringLiteral("Третье"));
+    b.setVisible(false);
+    QMenu menu;
+    menu.addAction(QStringLiteral("старое"));
+    TWindowServices::FillPopupMenu(&menu, {&a, &b, &c});
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions()[0], &a);
+    EXPECT_EQ(menu.actions()[1], &c);
+}
