@@ -1,0 +1,583 @@
+#include "shell/mdi/uCustomMDIForm.h"
+
+#include "core/data/uDataContext.h"
+#include "core/data/uDnDataSet.h"
+#include "core/util/uWindowNames.h"
+#include "shell/console/uWindowServices.h"
+#include "shell/mainwindow/uAppConsoleForm.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mainwindow/uShellServices.h"
+#include "shell/mdi/uDnDBGrid.h"
+#include "shell/mdi/uFormLayout.h"
+#include "shell/startup/uErrorLog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace uCustomMDIForm {
+
+bool gLastWindowMaximized = false;
+bool gWindowStateRunning = false;
+constexpr int kIconSize = 16;
+
+} // namespace uCustomMDIForm
+
+using namespace uCustomMDIForm;
+
+void QueueWindowStateMessage(TCustomMDIForm* window, bool active, bool busy)
+{
+    if (!window)
+        return;
+    const int code = (active ? 1 : 0) + (busy ? 10 : 0) + (window->IsLocked ? 100 : 0);
+    WindowServices()->QueueWindowStateMessage(window, code);
+}
+
+TCustomMDIForm::TCustomMDIForm(QObject* ownerAggregate, const QString& caption, int imageIndex, const QString& windowName,
+                               const QString& saveFormName, const QString& fileName, int dnMDITag, QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("CustomMDIForm"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ctActionMainMenuBar = new QMenuBar(this);
+    ctActionMainMenuBar->setObjectName(QStringLiteral("ctActionMainMenuBar"));
+    ctActionMainMenuBar->hide();
+    ControlBar1 = new QWidget(this);
+    ControlBar1->setObjectName(QStringLiteral("ControlBar1"));
+    ControlBar1->setMinimumHeight(24 + 2);
+    ctActionToolBar = new QToolBar(ControlBar1);
+    ctActionToolBar->setObjectName(QStringLiteral("ctActionToolBar"));
+    ctPanelMain = new QFrame(this);
+    ctPanelMain->setObjectName(QStringLiteral("ctPanelMain"));
+    ctPanelBottom = new QFrame(this);
+    ctPanelBottom->setObjectName(QStringLiteral("ctPanelBottom"));
+    ctPanelBottom->setFixedHeight(30);
+    ctPanelBottom->setFocusPolicy(Qt::StrongFocus);
+    layout->addWidget(ctActionMainMenuBar);
+    layout->addWidget(ControlBar1);
+    layout->addWidget(ctPanelMain, 1);
+    layout->addWidget(ctPanelBottom);
+    ctTimer1 = new QTimer(this);
+    ctTimer1->setObjectName(QStringLiteral("ctTimer1"));
+    ctTimer1->setInterval(1);
+    resize(683, 409);
+
+    if (!windowName.trimmed().isEmpty())
+        setObjectName(windowName);
+    IsDoResizeGrid = false;
+    OwnerAggregate = ownerAggregate;
+    CanClose = true;
+    setWindowTitle(caption);
+    ImageIndex = imageIndex == -1 ? 0 : imageIndex;
+    SaveFormName = objectName();
+    FileName = fileName;
+    DnMDITag = dnMDITag;
+    IsLocked = false;
+    IsWriteProcess = false;
+    if (!saveFormName.trimmed().isEmpty())
+        SaveFormName = saveFormName;
+    setProperty("Tag", 0);
+    FormCreate();
+}
+
+TCustomMDIForm::~TCustomMDIForm()
+{
+    // The destruction handler: the maximised state goes to the next window.
+    SetLastWindowMaximized(IsMaximized());
+}
+
+int TCustomMDIForm::Tag() const
+{
+    return property("Tag").toInt();
+}
+
+void TCustomMDIForm::SetTag(int tag)
+{
+    setProperty("Tag", tag);
+}
+
+void TCustomMDIForm::FormCreate()
+{
+    if (TShellServices* s = ShellServices()) {
+        if (s->UserFont)
+            setFont(*s->UserFont);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, s->ProgramColor);
+        setPalette(p);
+        setAutoFillBackground(true);
+    }
+    ctActionMainMenuBar->hide();
+    ArrangeToolBars();
+    FIdleTimer = new QTimer(this);
+    FIdleTimer->setInterval(100);
+    connect(FIdleTimer, &QTimer::timeout, this, [this] {
+        if (IsActiveWindow())
+            ApplicationEvents1Idle();
+    });
+}
+
+QWidget* TCustomMDIForm::FrameWidget() const
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub;
+    return const_cast<TCustomMDIForm*>(this);
+}
+
+bool TCustomMDIForm::IsMaximized() const
+{
+    return FrameWidget()->isMaximized();
+}
+
+bool TCustomMDIForm::IsActiveWindow() const
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = sub->mdiArea())
+            return area->activeSubWindow() == sub;
+    return FActive || isActiveWindow();
+}
+
+bool TCustomMDIForm::LastWindowMaximized()
+{
+    return gLastWindowMaximized;
+}
+
+void TCustomMDIForm::SetLastWindowMaximized(bool on)
+{
+    gLastWindowMaximized = on;
+}
+
+QSize TCustomMDIForm::UsableArea()
+{
+    if (TAppConsoleForm* main = AppConsoleForm())
+        return QSize(main->ClientAreaWidth(), main->ClientAreaHeight());
+    if (QMdiArea* area = MainMdiArea())
+        return area->viewport()->size();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->availableGeometry().size();
+    return QSize(1024, 768);
+}
+
+void TCustomMDIForm::ShowInMainWindow()
+{
+    ShowAsMDIChild(this, ImageIndex);
+}
+
+void TCustomMDIForm::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    ConnectToArea();
+    if (FIdleTimer && !FIdleTimer->isActive())
+        FIdleTimer->start();
+}
+
+void TCustomMDIForm::ConnectToArea()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || !sub->mdiArea() || property("dnAreaConnected").toBool())
+        return;
+    setProperty("dnAreaConnected", true);
+    connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
+        const bool now = active == sub;
+        if (now == FActive)
+            return;
+        if (now)
+            FormActivate();
+        else
+            FormDeactivate();
+    });
+}
+
+QObject* TCustomMDIForm::ActionListObject() const
+{
+    if (QObject* o = findChild<QObject*>(QStringLiteral("ctActionManager")))
+        return o;
+    return findChild<QObject*>(QStringLiteral("ActionList1"));
+}
+
+QList<QAction*> TCustomMDIForm::StateActions() const
+{
+    QObject* list = ActionListObject();
+    return list ? list->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly) : QList<QAction*>();
+}
+
+void TCustomMDIForm::FormActivate()
+{
+    FActive = true;
+    if (TAppConsoleForm* main = AppConsoleForm()) {
+        main->ActivateWindowTab(objectName());
+        QObject* manager = findChild<QObject*>(QStringLiteral("ctActionManager"));
+        QMenuBar* bar = manager ? ctActionMainMenuBar : nullptr;
+        if (bar && !bar->actions().isEmpty() && bar->actions().first()->menu())
+            main->UpdateMainMenuBar(bar->actions().first()->menu()->actions(), true);
+        else
+            main->UpdateMainMenuBar({}, false);
+    }
+    QueueWindowStateMessage(this, true, false);
+}
+
+void TCustomMDIForm::FormDeactivate()
+{
+    FActive = false;
+    QueueWindowStateMessage(this, false, false);
+}
+
+bool TCustomMDIForm::event(QEvent* e)
+{
+    if (e->type() == TWindowStateEvent::EventType) {
+        WMWindowState(static_cast<TWindowStateEvent*>(e)->Code);
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TCustomMDIForm::WMWindowState(int code)
+{
+    if (gWindowStateRunning)
+        return;
+    gWindowStateRunning = true;
+    QPointer<TCustomMDIForm> self(this);
+    try {
+        const bool active = code == 1 || code == 11 || code == 101 || code == 111;
+        const bool busy = code == 10 || code == 11 || code == 110 || code == 111;
+        const bool locked = code == 100 || code == 101 || code == 110 || code == 111;
+        if (busy)
+            CanClose = active;
+        QPointer<QObject> list = ActionListObject();
+        if (list) {
+            for (int i = 0;; ++i) {
+                QCoreApplication::processEvents();
+                if (!self || !list) {
+                    // The list went while messages were processed: the entry stays for the deliverer.
+                    gWindowStateRunning = false;
+                    return;
+                }
+                const QList<QAction*> actions = list->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly);
+                if (i >= actions.size())
+                    break;
+                QAction* a = actions[i];
+                if (!active) {
+                    if (!locked)
+                        a->setProperty("Tag", a->isEnabled() ? 2 : 1);
+                    a->setEnabled(false);
+                } else if (!locked) {
+                    const int tag = a->property("Tag").toInt();
+                    if (tag != 0)
+                        a->setEnabled(tag - 1 != 0);
+                }
+            }
+        }
+        WindowServices()->RemoveWindowStateEntry(this, code);
+    } catch (...) {
+        gWindowStateRunning = false;
+        throw;
+    }
+    gWindowStateRunning = false;
+}
+
+bool TCustomMDIForm::FormCloseQuery()
+{
+    const bool answer = CanClose && !IsWriteProcess;
+    if (answer && WindowServices()->ClosingWindows() && ctPanelBottom->isVisible())
+        ctPanelBottom->setFocus();
+    return answer;
+}
+
+void TCustomMDIForm::closeEvent(QCloseEvent* e)
+{
+    if (!FormCloseQuery()) {
+        e->ignore();
+        return;
+    }
+    if (WindowServices()->ClosingWindows()) {
+        RemoveWindowTab();
+        if (TAppConsoleForm* main = AppConsoleForm())
+            main->UpdateMainMenuBar({}, false);
+        e->accept();
+        return;
+    }
+    // Closing goes through the console's queue, with every window whose name contains ours.
+    WindowServices()->CloseWindows(objectName());
+    e->ignore();
+}
+
+void TCustomMDIForm::ApplicationEvents1Idle()
+{
+    IsWriteProcess = false;
+    SetLastWindowMaximized(IsMaximized());
+}
+
+void TCustomMDIForm::ApplicationEvents1Exception(const QObject* sender)
+{
+    TErrorLog::Instance().NoteExceptionSource(sender, this);
+}
+
+void TCustomMDIForm::RemoveWindowTab()
+{
+    if (TAppConsoleForm* main = AppConsoleForm())
+        main->RemoveWindowTab(objectName());
+}
+
+void TCustomMDIForm::ArrangeToolBars()
+{
+    QObject* manager = findChild<QObject*>(QStringLiteral("ctActionManager"));
+    if (!manager)
+        return;
+    const int h = kIconSize;
+    const QList<QWidget*> controls = ControlBar1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    auto layRow = [&](auto inRow) {
+        QList<QWidget*> row;
+        QList<int> lefts;
+        for (QWidget* c : controls) {
+            if (!c->isVisibleTo(ControlBar1) || !inRow(c->y()))
+                continue;
+            if (lefts.contains(c->x()))
+                continue;   // same left edge as one taken before: not moved
+            lefts << c->x();
+            row << c;
+        }
+        std::stable_sort(row.begin(), row.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        int pos = 0;
+        for (QWidget* c : row) {
+            if (auto* bar = qobject_cast<QToolBar*>(c)) {
+                bar->setIconSize(QSize(h, h));
+                int width = 0;
+                for (QAction* a : bar->actions())
+                    if (QWidget* w = bar->widgetForAction(a))
+                        width += w->sizeHint().width();
+                c->resize(std::max(width, c->width()), h + 10);
+            } else if (auto* combo = qobject_cast<QComboBox*>(c)) {
+                combo->setMinimumHeight(h + 4);
+            }
+            c->move(pos, c->y());
+            c->resize(c->width(), h + 10);
+            pos = c->x() + c->width() + 12;
+        }
+    };
+    layRow([h](int top) { return top < h + 10; });
+    layRow([h](int top) { return top > h + 10; });
+}
+
+void TCustomMDIForm::AutoFitGridColumns()
+{
+    auto* grid = findChild<TDnDBGrid*>(QStringLiteral("ctDBGrid"));
+    if (!grid || !grid->DataSet() || !grid->DataSet()->Active())
+        return;
+    cds::ClientDataSet* set = grid->DataSet();
+    set->DisableControls();
+    const cds::Bookmark mark = set->GetBookmark();
+    const int n = grid->ColumnCount();
+    if (!set->IsEmpty())
+        for (int i = 1; i <= n; ++i)
+            grid->SetColumnWidth(i, grid->TextWidth(grid->ColumnTitle(i)) + 10);
+    for (set->First(); !set->Eof(); set->Next())
+        for (int i = 1; i <= n; ++i) {
+            cds::Field* f = grid->FieldOfIndex(i);
+            if (!f)
+                continue;
+            const int w = grid->TextWidth(f->DisplayText()) + 10 + (f->DataType() == cds::FieldType::Float ? 17 : 0);
+            if (grid->ColumnWidth(i) < w)
+                grid->SetColumnWidth(i, w);
+        }
+    if (set->BookmarkValid(mark))
+        set->GotoBookmark(mark);
+    set->EnableControls();
+}
+
+void TCustomMDIForm::FitToPageControl()
+{
+    QWidget* page = findChild<QWidget*>(QStringLiteral("ctPageControl"));
+    if (!page || IsMaximized())
+        return;
+    int height = ctPanelMain->height() + page->height() + ctPanelBottom->height();
+    if (ctActionMainMenuBar->isVisibleTo(this))
+        height += ctActionMainMenuBar->height();
+    if (ControlBar1->isVisibleTo(this))
+        height += ControlBar1->height();
+    int width = page->width() + 10;
+    QWidget* frame = FrameWidget();
+    const QSize area = UsableArea();
+    if (area.height() < std::abs(frame->y()) + height) {
+        frame->move(frame->x(), 0);
+        height = area.height();
+    }
+    if (area.width() < std::abs(frame->x()) + width) {
+        frame->move(0, frame->y());
+        width = area.width();
+    }
+    frame->resize(width, height);
+}
+
+void TCustomMDIForm::FitToMainPanel()
+{
+    if (IsMaximized())
+        return;
+    int height = ctPanelMain->height() + ctPanelBottom->height();
+    if (ctActionMainMenuBar->isVisibleTo(this))
+        height += ctActionMainMenuBar->height();
+    if (ControlBar1->isVisibleTo(this))
+        height += ControlBar1->height();
+    int width = ctPanelMain->width();
+    if (!property("IsReportParameterForm").toBool())
+        width = std::max(width, 500);
+    for (const char* name : {"ctPanelFilter", "ctPanelHelp", "ctPanelCoP", "ctPanelCDSFilter", "ctPanelVNOFilter", "ctPanelEntries"})
+        if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(name)); w && w->isVisibleTo(this))
+            width += w->width();
+    QWidget* frame = FrameWidget();
+    const QSize area = UsableArea();
+    if (area.height() < std::abs(frame->y()) + height) {
+        frame->move(frame->x(), 0);
+        height = area.height();
+    }
+    if (area.width() < width + std::abs(frame->x()) + 10) {
+        frame->move(0, frame->y());
+        width = area.width();
+    } else {
+        width += 10;
+    }
+    frame->resize(width, height);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Saved layouts
+
+bool TCustomMDIForm::LoadFormSettings(const QString& name)
+{
+    using namespace FormLayout;
+    const QString key = name.isEmpty() ? SaveFormName : name;
+    cds::ClientDataSet* table = FormSettingsTable();
+    bool found = false;
+    if (table && table->Active())
+        found = table->Locate(QStringLiteral("FORMNAME_"), {cds::Value(key)});
+    QWidget* frame = FrameWidget();
+    auto place = [this, frame](const QStringList& items) {
+        QRect r = frame->geometry();
+        if (auto v = IntItem(items, QStringLiteral("Top")))
+            r.moveTop(*v);
+        if (auto v = IntItem(items, QStringLiteral("Left")))
+            r.moveLeft(*v);
+        if (auto v = IntItem(items, QStringLiteral("Height")))
+            r.setHeight(*v);
+        if (auto v = IntItem(items, QStringLiteral("Width")))
+            r.setWidth(*v);
+        const QSize area = UsableArea();
+        frame->setGeometry(FitRect(r, area.height(), area.width()));
+        if (LastWindowMaximized())
+            frame->showMaximized();
+        for (const TExtraItem& extra : ExtraItems(Tag(), findChild<QWidget*>(QStringLiteral("ctGroupBoxTSR")) != nullptr))
+            if (auto v = IntItem(items, extra.Item))
+                if (QWidget* w = findChild<QWidget*>(extra.Component))
+                    w->resize(*v, w->height());
+    };
+    if (found) {
+        if (!table->FieldByName(u"FORMPOSITION_")->IsNull())
+            place(ParseItems(table->FieldByName(u"FORMPOSITION_")->AsString()));
+    } else {
+        place({QStringLiteral("Top=10"), QStringLiteral("Left=10")});
+    }
+    auto columnText = [table, found](const QString& column) -> std::pair<bool, QString> {
+        if (!found)
+            return {false, {}};
+        cds::Field* f = table->FindField(column);
+        if (!f || f->IsNull())
+            return {false, {}};
+        return {true, f->AsString()};
+    };
+    struct TGridSpec { const char* Grid; const char* Column; bool NeedsSource; };
+    for (const TGridSpec& g : {TGridSpec{"ctDBGridOther", "FORMCOLOTHER_", false}, TGridSpec{"ctDBGridOtherDop", "FORMCOLOTHERDOP_", true},
+                               TGridSpec{"ctDBGridOtherDp", "FORMCOLOTHERDP_", true}, TGridSpec{"ctDBGrid", "FORMCOLUMNS_", false}}) {
+        auto* grid = findChild<TDnDBGrid*>(QString::fromLatin1(g.Grid));
+        if (!grid || (g.NeedsSource && !grid->DataSet()))
+            continue;
+        if (QLatin1String(g.Grid) == QLatin1String("ctDBGrid") && Tag() == 4)
+            continue;
+        const auto [saved, text] = columnText(QString::fromLatin1(g.Column));
+        LoadGridColumns(grid, QString::fromLatin1(g.Column), saved, text);
+    }
+    return found;
+}
+
+void TCustomMDIForm::LoadGridColumns(TDnDBGrid* grid, const QString& column, bool saved, const QString& savedText)
+{
+    grid->ClearColumns();
+    grid->SetMarkerWidth(kIconSize + 4);
+    QString text = savedText;
+    if (!saved) {
+        text.clear();
+        if (grid->DataSet())
+            if (auto* owner = qobject_cast<TDnDataSet*>(grid->DataSet()->parent()))
+                text = owner->DefaultColumnsText();
+        if (text.isEmpty() && Tag() == 1 && column == QLatin1String("FORMCOLUMNS_")) {
+            grid->AddColumn(QStringLiteral("CODE_"), 0);
+            grid->AddColumn(QStringLiteral("DESCR_"), 0);
+            return;
+        }
+    }
+    const bool interbase = DnDataContext() && DnDataContext()->DatabaseKind() == QLatin1String("INTERBASE");
+    for (const FormLayout::TColumnItem& c : FormLayout::ParseColumns(text, interbase)) {
+        if (!grid->AddColumn(c.Field, c.Width))
+            continue;
+        if (c.Field.startsWith(QLatin1String("IDCODE_"), Qt::CaseInsensitive) ||
+            c.Field.startsWith(QLatin1String("IDDESCR_"), Qt::CaseInsensitive))
+            grid->SetEllipsisField(c.Field, true);
+    }
+    if (!saved && column == QLatin1String("FORMCOLUMNS_"))
+        IsDoResizeGrid = true;
+}
+
+void TCustomMDIForm::SaveFormSettings(const QString& name)
+{
+    using namespace FormLayout;
+    const QString key = name.isEmpty() ? SaveFormName : name;
+    cds::ClientDataSet* table = FormSettingsTable();
+    if (!table || !table->Active() || key.isEmpty())
+        return;
+    if (!table->Locate(QStringLiteral("FORMNAME_"), {cds::Value(key)})) {
+        table->Append();
+        table->FieldByName(u"FORMNAME_")->SetValue(CutToWidth(key, table->FieldByName(u"FORMNAME_")->Size()));
+        table->Post();
+    }
+    QStringList items;
+    cds::Field* position = table->FieldByName(u"FORMPOSITION_");
+    const QStringList stored = position->IsNull() ? QStringList() : ParseItems(position->AsString());
+    const QRect r = FrameWidget()->geometry();
+    if (IsMaximized() && !position->IsNull()) {
+        for (const char* n : {"Top", "Left", "Height", "Width"})
+            items << QString::fromLatin1(n) + QLatin1Char('=') + ItemValue(stored, QString::fromLatin1(n)).value_or(QString());
+    } else {
+        items << QStringLiteral("Top=%1").arg(r.top()) << QStringLiteral("Left=%1").arg(r.left())
+              << QStringLiteral("Height=%1").arg(r.height()) << QStringLiteral("Width=%1").arg(r.width());
+    }
+    for (const TExtraItem& extra : ExtraItems(Tag(), findChild<QWidget*>(QStringLiteral("ctGroupBoxTSR")) != nullptr))
+        if (QWidget* w = findChild<QWidget*>(extra.Component))
+            items << extra.Item + QLatin1Char('=') + QString::number(w->width());
+    table->Edit();
+    position->SetValue(CutToWidth(JoinItems(items), position->Size()));
+    table->Post();
+    if (Tag() == 4)
+        return;
+    struct TGridSpec { const char* Grid; const char* Column; };
+    for (const TGridSpec& g : {TGridSpec{"ctDBGrid", "FORMCOLUMNS_"}, TGridSpec{"ctDBGridOther", "FORMCOLOTHER_"},
+                               TGridSpec{"ctDBGridOtherDop", "FORMCOLOTHERDOP_"}, TGridSpec{"ctDBGridOtherDp", "FORMCOLOTHERDP_"}}) {
+        auto* grid = findChild<TDnDBGrid*>(QString::fromLatin1(g.Grid));
+        cds::Field* f = table->FindField(QString::fromLatin1(g.Column));
+        if (!grid || !f)
+            continue;
+        QList<TColumnItem> columns;
+        for (const TGridColumn& c : grid->Columns())
+            columns << TColumnItem{c.FieldName, c.Width};
+        if (columns.isEmpty())
+            continue;   // a grid with the marker column only keeps the old text
+        table->Edit();
+        f->SetValue(CutToWidth(JoinColumns(columns), f->Size()));
+        table->Post();
+    }
+}

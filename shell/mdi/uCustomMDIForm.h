@@ -1,0 +1,103 @@
+#pragma once
+// TCustomMDIForm: the frame of every child window of the main window. It is bound to an
+// aggregate, shows the window's menu in the main menu bar while active, lines up its tool bars,
+// closes through the console's close queue, keeps its actions in step with the window-state
+// protocol (1 active + 10 busy + 100 locked), notes exception sources for the error log, sizes
+// itself to its content and saves and restores its layout in the user's layout file.
+//
+// The base's creation handler runs inside its constructor; a descendant runs its own creation
+// work in its constructor after that, and saves its layout in its destructor.
+
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <QWidget>
+
+class QAction;
+class QFrame;
+class TDnDBGrid;
+
+class TCustomMDIForm : public QWidget
+{
+    Q_OBJECT
+public:
+    TCustomMDIForm(QObject* ownerAggregate, const QString& caption, int imageIndex, const QString& windowName,
+                   const QString& saveFormName, const QString& fileName, int dnMDITag, QWidget* parent = nullptr);
+    ~TCustomMDIForm() override;
+
+    // ---- published state ----
+    int ImageIndex = 0;
+    bool CanClose = true;
+    QPointer<QObject> OwnerAggregate;
+    QString SaveFormName;
+    QString FileName;
+    int DnMDITag = 0;
+    bool IsDoResizeGrid = false;
+    bool IsWriteProcess = false;
+    bool IsLocked = false;
+
+    // The window's kind (the component tag).
+    int Tag() const;
+    void SetTag(int tag);
+
+    // ---- designed frame ----
+    QMenuBar* ctActionMainMenuBar = nullptr;
+    QWidget* ControlBar1 = nullptr;
+    QToolBar* ctActionToolBar = nullptr;
+    QFrame* ctPanelMain = nullptr;
+    QFrame* ctPanelBottom = nullptr;
+    QTimer* ctTimer1 = nullptr;
+
+    // ---- virtual operations ----
+    virtual bool CanWrite() { return true; }
+
+    // ---- handlers (public for the main window and tests) ----
+    void FormActivate();
+    void FormDeactivate();
+    virtual bool FormCloseQuery();
+    virtual void ApplicationEvents1Idle();
+    void ApplicationEvents1Exception(const QObject* sender);
+    void WMWindowState(int code);
+
+    // ---- methods for descendants ----
+    void RemoveWindowTab();
+    void ArrangeToolBars();
+    void AutoFitGridColumns();
+    void FitToPageControl();
+    void FitToMainPanel();
+    bool LoadFormSettings(const QString& name = QString());
+    void SaveFormSettings(const QString& name = QString());
+    // Places the window as an MDI child of the main window and shows it.
+    void ShowInMainWindow();
+    // The widget whose geometry is the window's place (its MDI sub-window when it has one).
+    QWidget* FrameWidget() const;
+    bool IsMaximized() const;
+    bool IsActiveWindow() const;
+    // The usable height and width of the main window's client area.
+    static QSize UsableArea();
+    // The window-state flag that carries "maximised" from the last window to the next one.
+    static bool LastWindowMaximized();
+    static void SetLastWindowMaximized(bool on);
+    // The actions that the window-state protocol enables and disables: the children of the
+    // component named "ctActionManager", or else of "ActionList1".
+    QList<QAction*> StateActions() const;
+    // The action list object ("ctActionManager", else "ActionList1"); none without one.
+    QObject* ActionListObject() const;
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    // Loads a grid's columns from a layout column text; the column is the layout file's column.
+    void LoadGridColumns(TDnDBGrid* grid, const QString& column, bool found, const QString& text);
+    virtual void FormCreate();
+
+private:
+    void ConnectToArea();
+    QTimer* FIdleTimer = nullptr;
+    bool FActive = false;
+};
+
+// Appends the window's current state to the console's window-state queue.
+void QueueWindowStateMessage(TCustomMDIForm* window, bool active, bool busy);

@@ -1,0 +1,288 @@
+#include "shell/mdi/uDnDBGrid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace uDnDBGrid {
+
+// The vertical header drawn by the window's marker painter when it has one.
+class TMarkerHeader : public QHeaderView
+{
+public:
+    explicit TMarkerHeader(TDnDBGrid* grid) : QHeaderView(Qt::Vertical, grid), FGrid(grid) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
+    {
+        if (FGrid->MarkerPainter) {
+            painter->save();
+            painter->fillRect(rect, palette().window());
+            FGrid->MarkerPainter(painter, rect, logicalIndex);
+            painter->restore();
+            return;
+        }
+        painter->fillRect(rect, palette().mid());
+    }
+
+private:
+    TDnDBGrid* FGrid;
+};
+
+} // namespace uDnDBGrid
+
+TDnDBGrid::TDnDBGrid(QWidget* parent) : QTableView(parent)
+{
+    setObjectName(QStringLiteral("ctDBGrid"));
+    auto* marker = new uDnDBGrid::TMarkerHeader(this);
+    setVerticalHeader(marker);
+    marker->setSectionResizeMode(QHeaderView::Fixed);
+    marker->setDefaultSectionSize(fontMetrics().height() + 4);
+    marker->setFixedWidth(20);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionsClickable(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
+        const int visual = horizontalHeader()->visualIndex(logical);
+        int index = 0;
+        for (int v = 0; v <= visual; ++v)
+            if (!horizontalHeader()->isSectionHidden(horizontalHeader()->logicalIndex(v)))
+                ++index;
+        emit TitleClicked(index);
+    });
+}
+
+TDnDBGrid::~TDnDBGrid() = default;
+
+void TDnDBGrid::SetDataSet(cds::ClientDataSet* set)
+{
+    if (FSet)
+        disconnect(FSet, nullptr, this, nullptr);
+    FSet = set;
+    auto* old = FModel;
+    FModel = set ? new cds::TableModel(set, this) : nullptr;
+    setModel(FModel);
+    delete old;
+    if (set)
+        connect(set, &cds::ClientDataSet::CursorMoved, this, [this](int) {
+            if (!FSyncing && FSet && !FSet->ControlsDisabled())
+                SyncFromDataSet();
+        });
+}
+
+void TDnDBGrid::SyncFromDataSet()
+{
+    if (!FSet || !FModel || !FSet->Active() || FSet->IsEmpty())
+        return;
+    const int row = FSet->RecNo() - 1;
+    int column = currentIndex().isValid() ? currentIndex().column() : -1;
+    if (column < 0 || horizontalHeader()->isSectionHidden(column))
+        column = SectionOfIndex(1);
+    if (row < 0 || column < 0 || row >= FModel->rowCount())
+        return;
+    FSyncing = true;
+    setCurrentIndex(FModel->index(row, column));
+    FSyncing = false;
+}
+
+void TDnDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (FSyncing || !FSet || !current.isValid() || !FSet->Active())
+        return;
+    if (current.row() != previous.row() || !previous.isValid()) {
+        FSyncing = true;
+        try {
+            if (FSet->State() == cds::DataSetState::Edit || FSet->State() == cds::DataSetState::Insert)
+                FSet->Post();
+            FSet->SetRecNo(current.row() + 1);
+        } catch (const cds::Error&) {
+        }
+        FSyncing = false;
+    }
+}
+
+int TDnDBGrid::SectionOfIndex(int index) const
+{
+    if (!FModel || index < 1)
+        return -1;
+    int n = 0;
+    for (int v = 0; v < horizontalHeader()->count(); ++v) {
+        const int logical = horizontalHeader()->logicalIndex(v);
+        if (horizontalHeader()->isSectionHidden(logical))
+            continue;
+        if (++n == index)
+            return logical;
+    }
+    return -1;
+}
+
+QList<TGridColumn> TDnDBGrid::Columns() const
+{
+    QList<TGridColumn> list;
+    if (!FModel)
+        return list;
+    for (int v = 0; v < horizontalHeader()->count(); ++v) {
+        const int logical = horizontalHeader()->logicalIndex(v);
+        if (horizontalHeader()->isSectionHidden(logical))
+            continue;
+        if (cds::Field* f = FModel->FieldOfColumn(logical))
+            list << TGridColumn{f->FieldName(), horizontalHeader()->sectionSize(logical)};
+    }
+    return list;
+}
+
+void TDnDBGrid::ClearColumns()
+{
+    if (!FModel)
+        return;
+    for (int i = 0; i < FModel->columnCount(); ++i)
+        horizontalHeader()->setSectionHidden(i, true);
+}
+
+bool TDnDBGrid::AddColumn(const QString& fieldName, int width)
+{
+    if (!FModel || !FSet)
+        return false;
+    cds::Field* f = FSet->FindField(fieldName);
+    const int logical = f ? FModel->ColumnOfField(f) : -1;
+    if (logical < 0)
+        return false;
+    const int shown = ColumnCount();
+    horizontalHeader()->setSectionHidden(logical, false);
+    // Placed right after the shown columns.
+    int target = 0, seen = 0;
+    for (int v = 0; v < horizontalHeader()->count(); ++v) {
+        const int l = horizontalHeader()->logicalIndex(v);
+        if (l == logical)
+            continue;
+        if (!horizontalHeader()->isSectionHidden(l) && ++seen == shown) {
+            target = v + 1;
+            break;
+        }
+    }
+    if (shown == 0)
+        target = 0;
+    const int from = horizontalHeader()->visualIndex(logical);
+    if (from < target)
+        --target;
+    horizontalHeader()->moveSection(from, target);
+    if (width == 0) {
+        const QString title = f->displayLabel.isEmpty() ? f->FieldName() : f->displayLabel;
+        int w = TextWidth(title) + 10;
+        if (FSet->Active() && !FSet->IsEmpty())
+            w = std::max(w, TextWidth(f->DisplayText()) + 10);
+        width = w;
+    }
+    horizontalHeader()->resizeSection(logical, width);
+    return true;
+}
+
+cds::Field* TDnDBGrid::FieldOfIndex(int index) const
+{
+    const int logical = SectionOfIndex(index);
+    return logical >= 0 && FModel ? FModel->FieldOfColumn(logical) : nullptr;
+}
+
+cds::Field* TDnDBGrid::SelectedField() const
+{
+    if (!FModel || !currentIndex().isValid())
+        return nullptr;
+    return FModel->FieldOfColumn(currentIndex().column());
+}
+
+int TDnDBGrid::SelectedIndex() const
+{
+    if (!currentIndex().isValid())
+        return 0;
+    const int visual = horizontalHeader()->visualIndex(currentIndex().column());
+    int n = 0;
+    for (int v = 0; v <= visual; ++v)
+        if (!horizontalHeader()->isSectionHidden(horizontalHeader()->logicalIndex(v)))
+            ++n;
+    return n;
+}
+
+void TDnDBGrid::SetSelectedIndex(int index)
+{
+    const int logical = SectionOfIndex(index);
+    if (logical < 0 || !FModel)
+        return;
+    const int row = currentIndex().isValid() ? currentIndex().row() : std::max(0, FSet ? FSet->RecNo() - 1 : 0);
+    setCurrentIndex(FModel->index(row, logical));
+}
+
+QString TDnDBGrid::ColumnTitle(int index) const
+{
+    cds::Field* f = FieldOfIndex(index);
+    return f ? (f->displayLabel.isEmpty() ? f->FieldName() : f->displayLabel) : QString();
+}
+
+void TDnDBGrid::SetColumnTitle(int index, const QString& title)
+{
+    if (cds::Field* f = FieldOfIndex(index)) {
+        f->displayLabel = title;
+        if (FModel)
+            emit FModel->headerDataChanged(Qt::Horizontal, 0, FModel->columnCount() - 1);
+    }
+}
+
+int TDnDBGrid::ColumnWidth(int index) const
+{
+    const int logical = SectionOfIndex(index);
+    return logical >= 0 ? horizontalHeader()->sectionSize(logical) : 0;
+}
+
+void TDnDBGrid::SetColumnWidth(int index, int width)
+{
+    const int logical = SectionOfIndex(index);
+    if (logical >= 0)
+        horizontalHeader()->resizeSection(logical, width);
+}
+
+int TDnDBGrid::TextWidth(const QString& text) const
+{
+    return fontMetrics().horizontalAdvance(text);
+}
+
+void TDnDBGrid::SetMarkerWidth(int width)
+{
+    verticalHeader()->setFixedWidth(width);
+}
+
+int TDnDBGrid::MarkerWidth() const
+{
+    return verticalHeader()->width();
+}
+
+void TDnDBGrid::SetReadOnly(bool readOnly)
+{
+    FReadOnly = readOnly;
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed);
+}
+
+void TDnDBGrid::SetEllipsisField(const QString& fieldName, bool on)
+{
+    FEllipsis.removeAll(fieldName.toUpper());
+    if (on)
+        FEllipsis << fieldName.toUpper();
+}
+
+bool TDnDBGrid::HasEllipsis(const QString& fieldName) const
+{
+    return FEllipsis.contains(fieldName.toUpper());
+}
+
+void TDnDBGrid::keyPressEvent(QKeyEvent* event)
+{
+    emit KeyDownInGrid(event);
+    if (event->isAccepted() && event->key() == Qt::Key_unknown)
+        return;
+    if (event->key() == Qt::Key_Down && FSet && FSet->Active() && FSet->AllFetched() &&
+        FSet->RecNo() >= FSet->VisibleCount())
+        return;   // Down on the last row adds no row
+    QTableView::keyPressEvent(event);
+}

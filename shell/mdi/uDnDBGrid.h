@@ -1,0 +1,92 @@
+#pragma once
+// The data grid of the MDI windows: a QTableView over the client data set's table model. Rows are
+// read on demand, so a list of any size scrolls without a widget per row.
+//
+// Columns. The grid's columns are the shown sections of the horizontal header in their visual
+// order, one per field of the data set; the marker column (no field, the row marks) is the
+// vertical header, whose width is the icon width + 4 and whose painting a window may take over
+// (MarkerPainter). "Column i" below counts the field columns from 1, after the marker column 0.
+// The current row of the grid and the cursor of the data set follow each other.
+
+#include "platform/cds/uCdsTableModel.h"
+
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+
+class QPainter;
+
+struct TGridColumn
+{
+    QString FieldName;
+    int Width = 0;
+};
+
+class TDnDBGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit TDnDBGrid(QWidget* parent = nullptr);
+    ~TDnDBGrid() override;
+
+    void SetDataSet(cds::ClientDataSet* set);
+    cds::ClientDataSet* DataSet() const { return FSet; }
+    cds::TableModel* Model() const { return FModel; }
+
+    // ---- columns ----
+    // The shown field columns in their order.
+    QList<TGridColumn> Columns() const;
+    int ColumnCount() const { return int(Columns().size()); }
+    // Hides every field column (the marker column stays).
+    void ClearColumns();
+    // Shows the field's column after the shown ones, with the width (0: the title's width + 10,
+    // or the wider of that and the current value); false when the set has no such field.
+    bool AddColumn(const QString& fieldName, int width);
+    // The field of the column under the current cell (none in the marker column).
+    cds::Field* SelectedField() const;
+    // The shown position (1..n) of the selected column; 0 when none.
+    int SelectedIndex() const;
+    void SetSelectedIndex(int index);
+    cds::Field* FieldOfIndex(int index) const;
+    // The title of a field column (its field's display label).
+    QString ColumnTitle(int index) const;
+    void SetColumnTitle(int index, const QString& title);
+    int ColumnWidth(int index) const;
+    void SetColumnWidth(int index, int width);
+    // The text width in the grid's font.
+    int TextWidth(const QString& text) const;
+
+    // ---- the marker column ----
+    void SetMarkerWidth(int width);
+    int MarkerWidth() const;
+    std::function<void(QPainter*, const QRect&, int row)> MarkerPainter;
+
+    // ---- state ----
+    bool ReadOnly() const { return FReadOnly; }
+    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+    void SetReadOnly(bool readOnly);
+    // Cells with an ellipsis button (reference columns): the edit-button request is signalled.
+    void SetEllipsisField(const QString& fieldName, bool on);
+    bool HasEllipsis(const QString& fieldName) const;
+
+    // Moves the grid's current cell to the data set's record.
+    void SyncFromDataSet();
+
+signals:
+    void TitleClicked(int index);
+    void EditButtonClicked();
+    void KeyDownInGrid(QKeyEvent* event);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    int SectionOfIndex(int index) const;
+    QPointer<cds::ClientDataSet> FSet;
+    cds::TableModel* FModel = nullptr;
+    bool FReadOnly = false;
+    bool FSyncing = false;
+    QStringList FEllipsis;
+};
