@@ -5,6 +5,7 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uSqlText.h"
 #include "core/references/uReferenceServices.h"
+#include "core/util/uExceptions.h"
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
@@ -162,8 +163,9 @@ void TReferenceCustom::DefinePrintValues(const QString& printFormKey)
 
 void TReferenceCustom::ModifyOpenDataSets()
 {
-    // Only books by kind know which cached copies they keep.
-    qFatal("TReferenceCustom::ModifyOpenDataSets: abstract operation called");
+    // Only books by kind know which cached copies they keep: a plain book fails as an abstract
+    // operation does, with an error the caller can catch.
+    throw EDnError(QStringLiteral("Abstract Error"));
 }
 
 bool TReferenceCustom::IsChartKey() const

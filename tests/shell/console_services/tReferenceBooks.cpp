@@ -5,6 +5,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uReference.h"
+#include "core/util/uExceptions.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -324,6 +325,14 @@ TEST_F(ReferenceBooks, ItemAccountComesFromTheItemOrItsDirectGroup)
     ASSERT_TRUE(nom->LocateRecord(QStringLiteral("_ID_"), cds::Value(502)));
     EXPECT_EQ(nom->ItemAccountId(QStringLiteral("БТ")), 11);
     EXPECT_EQ(nom->ItemAccountId(QStringLiteral("ВР")), 12);   // the account of that source
+}
+
+TEST_F(ReferenceBooks, APlainBookHasNoCachedCopiesToKeep)
+{
+    TReferenceCustom book(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
+    EXPECT_THROW(book.ModifyOpenDataSets(), EDnError);
+    TReference test(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    EXPECT_NO_THROW(test.ModifyOpenDataSets());   // a book without a cached copy: nothing to do
 }
 
 TEST_F(ReferenceBooks, WrittenElementIsMergedIntoTheCachedCopyUnlessClosing)
