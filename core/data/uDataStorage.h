@@ -31,4 +31,8 @@ public:
     // dBASE: the database is disconnected and connected again after each commit, so that
     // other workstations see the written files at once. Nothing for other kinds.
     virtual void Reconnect() {}
+
+    // dBASE: tables whose production index is missing open without it until the system is
+    // reindexed; the table files themselves are left as they are. Nothing for other kinds.
+    virtual void OpenWithoutMissingIndexes() {}
 };

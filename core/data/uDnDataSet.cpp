@@ -403,14 +403,10 @@ bool TDnDataSet::Open()
                                    MB_ICONERROR);
                     SetReindexMessageShown(true);
                 }
-                // The table then opens without its production index until the system is reindexed.
-                QFile dbf(ExistingFileName(Context()->DataFolder() + TableName + QStringLiteral(".DBF")));
-                if (dbf.open(QIODevice::ReadWrite)) {
-                    dbf.seek(28);
-                    const char zero = 0;
-                    dbf.write(&zero, 1);
-                    dbf.close();
-                }
+                // The table then opens without its production index until the system is
+                // reindexed; the table's header is not touched.
+                if (TDnStorage* storage = Context()->Storage())
+                    storage->OpenWithoutMissingIndexes();
                 OpenClientDataSet();
                 ok = true;
             } else {

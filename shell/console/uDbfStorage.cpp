@@ -49,3 +49,8 @@ void TDbfDnStorage::Reconnect()
 {
     FDb.CloseTables();
 }
+
+void TDbfDnStorage::OpenWithoutMissingIndexes()
+{
+    FDb.SetIgnoreMissingIndexes(true);
+}

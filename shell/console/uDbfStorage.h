@@ -19,6 +19,7 @@ public:
     void Rollback() override;
     // Closes the folder's open tables, so that the next use reads the files afresh.
     void Reconnect() override;
+    void OpenWithoutMissingIndexes() override;
 
 private:
     dbase::TDbfDatabase& FDb;

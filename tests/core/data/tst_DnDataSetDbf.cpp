@@ -40,6 +40,7 @@ public:
     void Commit() override { FDb.Commit(); ++Commits; }
     void Rollback() override { FDb.Rollback(); }
     void Reconnect() override { FDb.CloseTables(); ++Reconnects; }
+    void OpenWithoutMissingIndexes() override { FDb.SetIgnoreMissingIndexes(true); }
     int Commits = 0, Reconnects = 0;
 
 private:
@@ -151,6 +152,11 @@ TEST_F(DnDataSetDbf, AMissingIndexFileIsReportedOnceAndTheTableOpensWithoutIt)
     db->CloseTables();
     QFile::remove(db->TablePath(QStringLiteral("SET0007")).replace(QStringLiteral(".DBF"), QStringLiteral(".MDX"), Qt::CaseInsensitive));
     DataLayer::SetReindexMessageShown(false);
+    QFile dbf(db->TablePath(QStringLiteral("SET0007")));
+    ASSERT_TRUE(dbf.open(QIODevice::ReadOnly));
+    const QByteArray headerBefore = dbf.read(32);
+    dbf.close();
+    ASSERT_NE(headerBefore.at(28), char(0));
     boxes->Queue(IDOK);
     TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"), -1);
     ASSERT_TRUE(set.Open());
@@ -158,10 +164,11 @@ TEST_F(DnDataSetDbf, AMissingIndexFileIsReportedOnceAndTheTableOpensWithoutIt)
     ASSERT_EQ(boxes->Asked().size(), 1u);
     EXPECT_EQ(boxes->Asked()[0].Text, QStringLiteral("Требуется переиндексация системы!"));
     EXPECT_EQ(boxes->Asked()[0].Caption, QStringLiteral("Внимание!"));
-    // The header no longer names a production index.
-    QFile dbf(db->TablePath(QStringLiteral("SET0007")));
+    // The table's header is left as it was: it still names its production index, which a
+    // reindex will build again.
     ASSERT_TRUE(dbf.open(QIODevice::ReadOnly));
-    EXPECT_EQ(dbf.read(29).at(28), char(0));
+    EXPECT_EQ(dbf.read(32), headerBefore);
+    EXPECT_TRUE(db->IgnoreMissingIndexes());
     EXPECT_TRUE(DataLayer::ReindexMessageShown());
 }
 
