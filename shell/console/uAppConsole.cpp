@@ -480,6 +480,31 @@ int TAppConsole::CurrentUserId() const
     return UserDataSet ? RefIdOf(UserDataSet->GetFieldValue(QStringLiteral("_ID_"))) : 0;
 }
 
+void TAppConsole::ReloadDictionaryTable(const QString& key)
+{
+    struct TDictFile { const char* Key; const char* Name; cds::ClientDataSet* Set; const char* Order; };
+    const TDictFile files[] = {
+        {"СТРУКТУРА.БД", "Sys0001.cds", ClientDataSetSys1, "KIND_"},
+        {"СТРУКТУРА.ТАБЛИЦЫ", "Sys0002.cds", ClientDataSetSys2, "OWNER_;CODE_"},
+        {"СТРУКТУРА.ИНДЕКСЫ", "Sys0003.cds", ClientDataSetSys3, "CODE_"},
+    };
+    for (const TDictFile& f : files) {
+        if (key != QString::fromUtf8(f.Key) || !f.Set)
+            continue;
+        try {
+            f.Set->Close();
+            f.Set->LoadFromFile(DataLayer::ExistingFileName(ProgramFolder() + QString::fromLatin1(f.Name)));
+            f.Set->SetLogChanges(false);
+            f.Set->SetIndexFieldNames(QString::fromLatin1(f.Order));
+            f.Set->First();
+        } catch (const std::exception&) {
+            // the copy stays closed; the data layer keeps the dictionary it has
+            return;
+        }
+        Dictionary().LoadFromFolder(ProgramFolder());
+    }
+}
+
 QObject* TAppConsole::MainWindow()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))

@@ -196,6 +196,9 @@ public:
     QObject* MainWindow() override;
     TReference* ChartOfAccounts() override { return ChartOfAccountsBook; }
     void SetChartSnapshotOn(bool on) override { ChartSnapshot = on; }
+    // Reads the console's copy of a dictionary table ("СТРУКТУРА.БД", "СТРУКТУРА.ТАБЛИЦЫ",
+    // "СТРУКТУРА.ИНДЕКСЫ") and the data layer's dictionary again from the program folder.
+    void ReloadDictionaryTable(const QString& key) override;
     QString ChooseValueFromList(const QStringList& lines, const QString& caption) override;
     bool CheckReadRight(const QString& key) override { return !ReadRightHook || ReadRightHook(key); }
     bool HasWriteRight(const QString& key) override { return !WriteRightHook || WriteRightHook(key); }

@@ -7,6 +7,7 @@
 #include "core/references/uReference.h"
 #include "core/util/uExceptions.h"
 
+#include <QApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -392,6 +393,46 @@ TEST_F(ReferenceBooks, ExecuteOpensTheWindowOnceAndChoosesInSelectMode)
     EXPECT_TRUE(Console().SelectionWindows.isEmpty());
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Тестовый справочник (все)"), QStringLiteral("Общий [выберите элемент]")}));
     SetReferenceFormFactory(previous);
+}
+
+TEST_F(ReferenceBooks, BooksOfALegalEntityAskForTheEntityFirst)
+{
+    QStringList offered;
+    Console().ChooseValueHook = [&](const QStringList& lines, const QString&, int) {
+        offered = lines;
+        return QStringLiteral("701");
+    };
+    const auto previous = SetReferenceFormFactory([](TReferenceCustom* book, const QString&) -> QWidget* {
+        auto* form = new QWidget;
+        form->setObjectName(book->WindowName);
+        return form;
+    });
+    TReference book(nullptr, QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ"));
+    book.SetOwnerFilter(0);
+    EXPECT_TRUE(book.Execute(false));
+    // the elements of the cached legal entities in code order; the group is not offered
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("ООО Первое=700"), QStringLiteral("ООО Второе=701")}));
+    EXPECT_EQ(book.OwnerId, 701);
+    ASSERT_NE(book.GroupTree, nullptr);
+    Console().ChooseValueHook = nullptr;
+    SetReferenceFormFactory(previous);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == book.WindowName)
+            delete w;
+}
+
+TEST_F(ReferenceBooks, DictionaryBooksReloadTheConsolesCopyWhenTheyGo)
+{
+    const int tables = Console().ClientDataSetSys1->RecordCount();
+    Console().ClientDataSetSys1->Close();
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        TReference book(nullptr, QStringLiteral("СТРУКТУРА.БД"));   // not in this catalogue: not ready
+        boxes.DiscardPending();
+    }
+    ASSERT_TRUE(Console().ClientDataSetSys1->Active());
+    EXPECT_EQ(Console().ClientDataSetSys1->RecordCount(), tables);
+    EXPECT_EQ(Console().ClientDataSetSys1->IndexFieldNames(), QStringLiteral("KIND_"));
 }
 
 }  // namespace tReferenceBooks

@@ -87,6 +87,7 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.УД_ЛИЧНОСТИ", "SET1101", 1101, true, ""},
     {"СПРАВОЧНИК.СОТРУДНИКИ", "SET0606", 606, true, "IDFIZL_:N:9"},
     {"ПЕРЕЧИСЛЕНИЕ.ТИПЫ_ЦЕН", "ENUM0001", 700, true, "VALUE_:C:10"},
+    {"СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ", "SET0604", 604, true, ""},
     {"ТАБЛИЦА.ПРОВОДКИ_ТЕСТ", "ENT0001", 900, false,
      "ID_:N:9 CONNECT_:N:9 IDACCDT_:N:9 IDANL1DT_:N:9 IDANL2DT_:N:9 IDANL3DT_:N:9 IDANL4DT_:N:9 IDANL5DT_:N:9"},
 };
@@ -377,6 +378,7 @@ void TConfiguration::FillRows(bool budget)
         book(BookFlat, "СПРАВОЧНИК.ПЛОСКИЙ", "Плоский", 0, "0", "2", "2"),
         book(BookBanks, "СПРАВОЧНИК.БАНКИ", "Банки", 0, "1", "0", "0"),
         book(18, "СПРАВОЧНИК.ППП", "ППП", 0, "0", "0", "0"),
+        book(19, "СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ", "Подразделения", 0, "1", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
@@ -465,6 +467,8 @@ void TConfiguration::FillRows(bool budget)
         "INSERT INTO SET0019 (ID_, ELEMENT_, OWNER_, IDDOC_, IDHOPER_, ISBUDJET_) VALUES (1601, '1', 1503, 50, 7, '1')",
         "INSERT INTO SET0019 (ID_, ELEMENT_, OWNER_, IDDOC_, IDHOPER_, ISBUDJET_) VALUES (1602, '1', 1502, 51, 7, '1')",
         "INSERT INTO SET0105 (ID_, CODE_, ELEMENT_, KIND_, HELPCONT_) VALUES (1700, '1', '1', 'ОТЧЕТ.А', 77)",
+        "INSERT INTO SET0604 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_) VALUES (1800, 700, '1', 'Бухгалтерия', '1')",
+        "INSERT INTO SET0604 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_) VALUES (1801, 701, '1', 'Склад', '1')",
         "INSERT INTO ENT0001 (ID_, IDACCDT_, IDANL1DT_, IDANL2DT_) VALUES (1, 21, 1001, 0)",
         "INSERT INTO ENT0001 (ID_, IDACCDT_, IDANL1DT_, IDANL2DT_) VALUES (2, 21, 1001, 102)",
         "INSERT INTO ENT0001 (ID_, IDACCDT_, IDANL1DT_, IDANL2DT_) VALUES (3, 30, 0, 0)",
