@@ -137,11 +137,12 @@ void SaveFormPosition(const QString& formName, QWidget* window)
     }
     int top = -1, left = -1, height = -1, width = -1;
     if (!window->isMaximized()) {
-        const QRect r = window->frameGeometry();
-        top = r.top();
-        left = r.left();
-        height = r.height();
-        width = r.width();
+        // The place of the frame and the size that resize() gives back, so that a restore puts
+        // the window exactly where it was.
+        top = window->pos().y();
+        left = window->pos().x();
+        height = window->height();
+        width = window->width();
     }
     table->FieldByName(QStringLiteral("FORMPOSITION_"))
         ->SetValue(cds::Value(QStringLiteral("[Top=%1][Left=%2][Height=%3][Width=%4]").arg(top).arg(left).arg(height).arg(width)));
