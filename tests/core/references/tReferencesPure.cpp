@@ -182,6 +182,12 @@ TEST(WindowNames, FormPositionsAreKeptInTheSettingsTable)
     const QString text = table.FieldByName(QStringLiteral("FORMPOSITION_"))->AsString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Top="))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("][Height=600][Width=800]"))) << text.toStdString();
+    {
+        QWidget again;
+        ASSERT_TRUE(RestoreFormPosition(QStringLiteral("MAIN"), &again, false));
+        EXPECT_EQ(again.size(), window.size());
+        EXPECT_EQ(again.pos(), window.pos());
+    }
 
     struct TCase { const char* Stored; bool Allow; bool Result; int Height; };
     const TCase cases[] = {
