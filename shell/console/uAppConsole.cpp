@@ -234,6 +234,13 @@ void TAppConsole::CreateCachedDataSets()
     ChartOfAccountsBook = nullptr;
     ChartSnapshot = false;
 
+    if (RunConverterHook && Config()) {
+        for (const QString& param : Config()->ParamText)
+            if (param.toUpper().contains(QLatin1String("IMPORTDB"))) {
+                RunConverterHook(*this);
+                break;
+            }
+    }
     const auto& defs = CachedDataSetDefs();
     // The options come first: the switches they hold decide how the others open.
     CachedSets[defs[0].Name] = OpenCachedDataSet(defs[0].TableKey, defs[0].IndexFields);
@@ -342,6 +349,8 @@ void TAppConsole::CloseCachedDataSets()
     for (auto& [name, set] : CachedSets)
         if (set)
             set->ctClientDataSet1->Close();
+    if (CachedSetsSwitchHook)
+        CachedSetsSwitchHook(false);
 }
 
 void TAppConsole::OpenCachedDataSets()
@@ -356,6 +365,8 @@ void TAppConsole::OpenCachedDataSets()
             if (!def.IndexFields.isEmpty())
                 set->SetIndexFields(def.IndexFields);
         }
+    if (CachedSetsSwitchHook)
+        CachedSetsSwitchHook(true);
 }
 
 int TAppConsole::ReferenceIdByName(const QString& name) const

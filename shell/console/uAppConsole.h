@@ -107,6 +107,12 @@ public:
     std::function<bool(TAppConsole&)> LoadCurrentUserHook;
     std::function<bool(TAppConsole&)> OpenProtocolHook;
     std::function<bool(TAppConsole&)> OpenTaxModuleHook;
+    // The table converter, run before anything is opened when "IMPORTDB" is among the first three
+    // parameters of the command line.
+    std::function<void(TAppConsole&)> RunConverterHook;
+    // The data sets that others keep open over the same database (the protocol's, the users', the
+    // tax module's): closed (false) and opened again (true) with the cached data sets.
+    std::function<void(bool open)> CachedSetsSwitchHook;
     std::function<void(const QString& event, const QString& objectType, int action, int rowId)> LogEventHook;
     // The protocol's reference-edit entry around a saving (step 0 before, 1 after).
     std::function<void(TReferenceCustom* book, int step)> LogReferenceEditHook;

@@ -109,6 +109,8 @@ TEST_F(ConsoleCaches, LegalEntityOptionsFollowTheId)
 
 TEST_F(ConsoleCaches, ClosingAndOpeningKeepsTheSetsAndTheSnapshotSwitch)
 {
+    QList<bool> switched;
+    Console().CachedSetsSwitchHook = [&](bool open) { switched << open; };
     Console().CloseCachedDataSets();
     EXPECT_FALSE(Console().ChartSnapshotOn());
     EXPECT_FALSE(Console().DataSetByName(QStringLiteral("KBKDataSet"))->ctClientDataSet1->Active());
@@ -116,6 +118,8 @@ TEST_F(ConsoleCaches, ClosingAndOpeningKeepsTheSetsAndTheSnapshotSwitch)
     EXPECT_TRUE(Console().ChartSnapshotOn());
     EXPECT_EQ(Console().DataSetByName(QStringLiteral("KBKDataSet"))->RecordCount(), 2);
     EXPECT_EQ(Console().ChartOfAccountsBook->MainDataSet->RecordCount(), 10);
+    EXPECT_EQ(switched, (QList<bool>{false, true}));
+    Console().CachedSetsSwitchHook = nullptr;
 }
 
 TEST_F(ConsoleCaches, IconsAreLoadedAtTheStartInTheirSize)

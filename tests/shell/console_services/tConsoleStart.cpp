@@ -36,6 +36,19 @@ TEST(ConsoleStart, SelectableNomenclatureOnlyWhenTheOptionSaysSo)
     EXPECT_EQ(config.Console->FixedKosguId, 402);   // the КОСГУ of code "000" for autonomous institutions
 }
 
+TEST(ConsoleStart, TheConverterRunsFirstWhenTheCommandLineAsksForIt)
+{
+    TConfiguration config;
+    ASSERT_TRUE(config.Failure.isEmpty()) << config.Failure.toStdString();
+    config.Console->Config()->ParamText[2] = QStringLiteral("importdb");
+    bool optionsOpen = true;
+    config.Console->RunConverterHook = [&](TAppConsole& console) {
+        optionsOpen = console.DataSetByName(QStringLiteral("OptionsDataSet")) != nullptr;
+    };
+    ASSERT_TRUE(config.Start());
+    EXPECT_FALSE(optionsOpen);
+}
+
 TEST(ConsoleStart, TheUsersLookAndSuppressionReachTheMessageBoxes)
 {
     TConfiguration config;
