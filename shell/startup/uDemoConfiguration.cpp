@@ -38,15 +38,12 @@ bool DatabaseMissing(const TAppConfig& config)
     return !QFileInfo::exists(config.DBName);
 }
 
-bool CreateDatabase(TAppConsoleCustom& console)
+QStringList StartTablesStatements()
 {
-    console.CreateDatabase();
-    if (!QFileInfo::exists(console.Config()->DBName))
-        return false;
     // The session table and the rights book, so that a start works before the whole dictionary
     // is built; the maintenance replaces them by the dictionary's definitions.
     const QString cyr = QStringLiteral(" CHARACTER SET WIN1251 COLLATE PXW_CYRL");
-    const QStringList statements = {
+    return {
         QStringLiteral("CREATE TABLE TECH0001 (IDUSER_ INTEGER, DATE_ CHAR(10)%1, TIME_ CHAR(8)%1, COMPNAME_ CHAR(12)%1, "
                        "EXCLUSIVE_ CHAR(1)%1, REBOOT_ CHAR(1)%1, TIMETICK_ INTEGER, IDSESSION_ NUMERIC(10,0), PROGVER_ CHAR(10)%1)")
             .arg(cyr),
@@ -55,6 +52,14 @@ bool CreateDatabase(TAppConsoleCustom& console)
                        "HELPCONT_ INTEGER, ISREAD_ CHAR(1)%1, ISWRITE_ CHAR(1)%1, KIND_ CHAR(60)%1, IDGROUP_ INTEGER)")
             .arg(cyr),
     };
+}
+
+bool CreateDatabase(TAppConsoleCustom& console)
+{
+    console.CreateDatabase();
+    if (!QFileInfo::exists(console.Config()->DBName))
+        return false;
+    const QStringList statements = StartTablesStatements();
     try {
         TFbDatabase db;
         db.Attach({console.Config()->DBName, console.Config()->DBUser(), console.Config()->DBPassword(), {},

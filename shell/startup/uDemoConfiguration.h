@@ -4,6 +4,7 @@
 // under the program folder; the database is created at the first start that opens it.
 
 #include <QString>
+#include <QStringList>
 
 class TAppConfig;
 class TAppConsoleCustom;
@@ -20,5 +21,9 @@ bool DatabaseMissing(const TAppConfig& config);
 // Creates the demo database with the tables the start needs; the database maintenance, when it
 // is installed, then builds every table of the dictionary. False after a message.
 bool CreateDatabase(TAppConsoleCustom& console);
+
+// The statements of the session table and the rights book of a database made before the
+// dictionary is built.
+QStringList StartTablesStatements();
 
 }  // namespace uDemoConfiguration
