@@ -41,10 +41,21 @@ TXPColorMap& AppColorMap()
     return map;
 }
 
+namespace uOwnerDraw {
+
+TAppImageList* gImageList = nullptr;
+
+} // namespace uOwnerDraw
+
 TAppImageList& AppImageList()
 {
     static TAppImageList list;
-    return list;
+    return uOwnerDraw::gImageList ? *uOwnerDraw::gImageList : list;
+}
+
+void SetAppImageList(TAppImageList* list)
+{
+    uOwnerDraw::gImageList = list;
 }
 
 QColor UserWindowColor()

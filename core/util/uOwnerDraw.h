@@ -28,6 +28,8 @@ struct TXPColorMap
 // The program's colour map and its application image list (one of each per program).
 TXPColorMap& AppColorMap();
 TAppImageList& AppImageList();
+// Points AppImageList at the console's list (null: the program's own list again).
+void SetAppImageList(TAppImageList* list);
 
 // The user's window colour: the message boxes' user colour, or the standard face colour.
 QColor UserWindowColor();

@@ -3,8 +3,10 @@
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
+#include "shell/console/uAppConsole.h"
 #include "shell/console/uWindowServices.h"
 #include "shell/dialogs/uDnButton.h"
+#include "shell/mainwindow/uObjectOpeners.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mainwindow/uShellServices.h"
 
@@ -81,6 +83,8 @@ TAppConsoleForm::TAppConsoleForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("AppConsoleForm"));
     uAppConsoleForm::gMainWindow = this;
+    if (TAppConsole* console = AppConsole())
+        SetAppImageList(&console->AppIcons);
     if (!IconNameList())
         CreateIconNameList();
     if (AppImageList().Count() == 0)
@@ -103,6 +107,28 @@ TAppConsoleForm::TAppConsoleForm(QWidget* parent) : QMainWindow(parent)
 
     WindowServices()->FinishProgram = [] { QApplication::quit(); };
     qApp->installEventFilter(this);
+    BindConsole();
+}
+
+void TAppConsoleForm::BindConsole()
+{
+    TAppConsole* console = AppConsole();
+    if (!console)
+        return;
+    QPointer<TAppConsoleForm> self = this;
+    console->StatusPanelHook = [self](int panel, const QString& text) {
+        if (self)
+            self->SetStatusPanelText(panel, text);
+    };
+    console->MonitorHook = [self](const QString& line) {
+        if (self)
+            self->AddMonitorLine(line);
+    };
+    console->ShowMonitorHook = [self] {
+        if (self)
+            self->SetMonitorVisible(true);
+    };
+    InstallObjectOpeningHooks(*console);
 }
 
 TAppConsoleForm::~TAppConsoleForm()
@@ -113,6 +139,11 @@ TAppConsoleForm::~TAppConsoleForm()
     qDeleteAll(ctMdiArea->subWindowList());
     if (uAppConsoleForm::gMainWindow == this)
         uAppConsoleForm::gMainWindow = nullptr;
+    if (TAppConsole* console = AppConsole()) {
+        console->StatusPanelHook = nullptr;
+        console->MonitorHook = nullptr;
+        console->ShowMonitorHook = nullptr;
+    }
 }
 
 void TAppConsoleForm::CreateFrame()

@@ -107,6 +107,8 @@ public:
 
     // ---- the frame ----
     void FormInitializeExecute();
+    // Points the console's status, monitor and object-opening hooks at this window.
+    void BindConsole();
     // The visibility rules of the menu entries.
     void ApplyMenuVisibility(bool budgetMode, bool supportInstallation);
     void ApplyColours();

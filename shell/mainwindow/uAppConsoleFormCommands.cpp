@@ -1,6 +1,7 @@
 // The handlers of the main window's commands.
 #include "shell/mainwindow/uAppConsoleForm.h"
 
+#include "core/data/uDnCustomAggregate.h"
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
@@ -439,7 +440,8 @@ void TAppConsoleForm::cmdProtocolExecute(QAction* command)
         QPointer<QObject> protocol = kind.Create(request);
         if (!protocol)
             return;
-        protocol->setProperty("ImageIndex", request.ImageIndex);
+        if (auto* aggregate = qobject_cast<TDnCustomAggregate*>(protocol))
+            aggregate->WindowIcon = request.ImageIndex;
         if (!kind.Show || !kind.Show(protocol, request))
             delete protocol.data();
     } catch (...) {

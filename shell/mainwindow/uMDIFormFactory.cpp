@@ -3,6 +3,7 @@
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
+#include "shell/mdi/uCustomMDIForm.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -82,15 +83,12 @@ QWidget* CreateBaseMDIForm(const TMDIFormParams& params)
 {
     if (TMDIFormCreator base = MDIFormFactory().CreatorOf(QStringLiteral("TCustomMDIForm")))
         return base(params);
-    auto* window = new QWidget;
-    window->setObjectName(params.WindowName);
-    window->setWindowTitle(params.Caption);
-    window->setProperty("Tag", params.Tag);
-    window->setProperty("ImageIndex", params.ImageIndex);
-    window->setProperty("SaveFormName", params.SaveFormName);
+    auto* window = new TCustomMDIForm(params.Owner, params.Caption, params.ImageIndex, params.WindowName,
+                                      params.SaveFormName, params.FileName, params.Tag);
+    window->SetTag(params.Tag);
     window->setProperty("FileName", params.FileName);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    return ShowAsMDIChild(window, params.ImageIndex);
+    window->ShowInMainWindow();
+    return window;
 }
 
 QWidget* ShowAsMDIChild(QWidget* window, int imageIndex)

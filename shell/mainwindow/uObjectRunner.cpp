@@ -9,6 +9,7 @@
 #include "shell/console/uWindowServices.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uShellServices.h"
+#include "shell/protocol/uJournalProtocol.h"
 
 #include <QDesktopServices>
 #include <QHash>
@@ -143,6 +144,16 @@ void EnsureDefaults()
     done = true;
     if (!Kinds().contains(QStringLiteral("TReference")))
         Kinds().insert(QStringLiteral("TReference"), DefaultReferenceKind());
+    if (!Kinds().contains(QStringLiteral("TJournalProtocol"))) {
+        // The protocol of user actions, for reading.
+        TObjectKind protocol;
+        protocol.Create = [](const TOpenRequest& r) -> QObject* { return new TJournalProtocol(r.Owner, true, false, false); };
+        protocol.Show = [](QObject* o, const TOpenRequest&) {
+            auto* journal = qobject_cast<TJournalProtocol*>(o);
+            return journal && journal->ShowJournalForm();
+        };
+        Kinds().insert(QStringLiteral("TJournalProtocol"), protocol);
+    }
 }
 
 // "<number> <name>" rows as number -> prefix + name.

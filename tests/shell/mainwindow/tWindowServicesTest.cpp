@@ -117,6 +117,7 @@ TEST_F(MainWindowTest, WindowStatesAreDeliveredAndEntriesOfClosedWindowsDropped)
     for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(c)})
         ShowAsMDIChild(w, 0);
     TWindowServices* ws = WindowServices();
+    ws->PostWindowStateMessages(true);   // what other windows left
     ws->QueueWindowStateMessage(a, 1);
     ws->QueueWindowStateMessage(c, 11);
     ws->QueueWindowStateMessage(b, 111);
