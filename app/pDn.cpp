@@ -16,10 +16,7 @@
 #endif
 
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QPointer>
-#include <QStatusBar>
-#include <QTimer>
 
 #include <memory>
 
@@ -32,21 +29,6 @@ public:
     void LogSessionEnd() override {}
     void InitProductInfo() override {}
 };
-
-// The frame of the main window: the MDI area under the program's title.
-std::unique_ptr<QMainWindow> CreateMainWindow(TAppConsoleCustom& console)
-{
-    auto window = std::make_unique<QMainWindow>();
-    window->setObjectName(QStringLiteral("AppConsoleForm"));
-    window->setWindowTitle(console.Title);
-    auto* area = new QMdiArea(window.get());
-    area->setObjectName(QStringLiteral("ctMDIArea"));
-    window->setCentralWidget(area);
-    if (TStartup* startup = TStartup::Current(); startup && startup->Users())
-        window->statusBar()->showMessage(startup->Users()->UserName);
-    window->resize(1024, 768);
-    return window;
-}
 
 int Run(int argc, char** argv)
 {
@@ -82,7 +64,7 @@ int Run(int argc, char** argv)
     if (startup->Run(console.Config() ? console.Config()->ProgramDir : QCoreApplication::applicationDirPath(), params)) {
         if (splash)
             splash->ShowStatus(QStringLiteral("Открывается главная форма системы. Пожалуйста, подождите..."));
-        mainWindow = CreateMainWindow(console);
+        mainWindow = uStartup::CreateMainWindowFrame(console);
         mainWindow->show();
         if (splash) {
             splash->ShowStatus(QStringLiteral(" "));

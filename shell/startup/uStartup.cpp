@@ -15,7 +15,10 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMetaObject>
+#include <QStatusBar>
 
 namespace uStartup {
 
@@ -45,6 +48,20 @@ QString RestructureTrigger(const QStringList& upperParams)
         if (upperParams.at(i).contains(QLatin1String("REST")))
             return QStringLiteral("параметр %1 \"%2\" содержит \"REST\"").arg(i + 1).arg(upperParams.at(i));
     return QString();
+}
+
+std::unique_ptr<QMainWindow> CreateMainWindowFrame(TAppConsoleCustom& console)
+{
+    auto window = std::make_unique<QMainWindow>();
+    window->setObjectName(QStringLiteral("AppConsoleForm"));
+    window->setWindowTitle(console.Title);
+    auto* area = new QMdiArea(window.get());
+    area->setObjectName(QStringLiteral("ctMDIArea"));
+    window->setCentralWidget(area);
+    if (TStartup* startup = TStartup::Current(); startup && startup->Users())
+        window->statusBar()->showMessage(startup->Users()->UserName);
+    window->resize(1024, 768);
+    return window;
 }
 
 void QuitApplication()
@@ -115,7 +132,9 @@ bool TStartup::Run(const QString& programDir, const QStringList& params)
         RunSequence(programDir, params);
         return true;
     } catch (const std::exception&) {
-        // Every refusal has shown its own message (or none): the program ends silently.
+        // Every refusal has shown its own message (or none): the program ends silently, and a
+        // session registered on the way ends at once.
+        delete FActiveUsers;
         uStartup::QuitApplication();
         return false;
     }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QMainWindow;
 class TAppConsoleCustom;
 class TActiveUsers;
 class TUsers;
@@ -33,6 +34,10 @@ inline QString ShortDateFormat() { return QStringLiteral("dd.MM.yyyy"); }
 // The command-line word that asks for a restructuring at start: the first of the three
 // parameters that contains "REST" (described for the log), empty when none does.
 QString RestructureTrigger(const QStringList& upperParams);
+
+// The frame of the main window (its MDI area under the program's title, the user on the status
+// line), shown while the main window of the shell is not installed.
+std::unique_ptr<QMainWindow> CreateMainWindowFrame(TAppConsoleCustom& console);
 
 }  // namespace uStartup
 

@@ -215,8 +215,10 @@ bool TUserSettings::OpenFormSettings(cds::ClientDataSet& set, const QString& set
                 }
             }
         }
-        if (!opened)
+        if (!opened) {
             uUserSettings::CreateEmpty(set);
+            set.SaveToFile(file);
+        }
         if (set.FieldCount() != 6) {
             // A layout file of an older version: its rows move into a table of the six columns.
             std::vector<std::vector<std::pair<int, cds::Value>>> rows;

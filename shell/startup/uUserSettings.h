@@ -2,6 +2,7 @@
 // The user's settings folder below the configuration's settings folder: "UserSet.ini" (font,
 // colours, tool-bar places) and "SetFrm.cds" (the window layouts, with its backup "SetFrm.bak").
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
