@@ -9,6 +9,7 @@
 #include "shell/mainwindow/uObjectOpeners.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mainwindow/uShellServices.h"
+#include "shell/protocol/uJournalProtocol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +54,8 @@ TWindowTabBar::TWindowTabBar(QWidget* parent) : QTabBar(parent)
     setExpanding(false);
     setDrawBase(false);
     setElideMode(Qt::ElideRight);
+    setUsesScrollButtons(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 QSize TWindowTabBar::tabSizeHint(int index) const
@@ -65,6 +68,7 @@ QSize TWindowTabBar::tabSizeHint(int index) const
 void TWindowTabBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.fillRect(rect(), UserWindowColor());
     for (int i = 0; i < count(); ++i)
         DrawPageControlTab(this, painter, i, tabRect(i), i == currentIndex());
 }
@@ -521,7 +525,6 @@ void TAppConsoleForm::LayoutWindowTabs()
 {
     ctPageControl->FixedTabWidth = TabWidthFor(ctPageControl->count(), ctPageControl->width());
     ctPageControl->updateGeometry();
-    ctPageControl->adjustSize();
     ctPageControl->update();
 }
 
@@ -777,6 +780,27 @@ void TAppConsoleForm::showEvent(QShowEvent* event)
 
 void TAppConsoleForm::FormShow()
 {
+    TShellServices* services = ShellServices();
+    if (TCustomJournalProtocol* protocol = services->SessionProtocol()) {
+        try {
+            QString text = QStringLiteral("Имя компьютера - ") + services->ComputerName() + QStringLiteral("\r\n")
+                           + QStringLiteral("Монопольно - ")
+                           + (services->ExclusiveMode() ? QStringLiteral("Да") : QStringLiteral("Нет"));
+            if (services->Restructured())
+                text += QStringLiteral("\r\nПроизведена реструктуризация");
+            services->SetSessionRowId(
+                protocol->LogEvent(QStringLiteral("Вход-Выход"), QStringLiteral("Система"), 14, -1, text));
+        } catch (...) {
+            ShowMessageBox(QStringLiteral("Ошибка при регистрациии в протоколе действий пользователей"),
+                           QStringLiteral("Система"), MB_ICONERROR);
+        }
+        try {
+            protocol->StartOldRowsCheck();
+        } catch (...) {
+            ShowMessageBox(QStringLiteral("Ошибка при очистке протокола действией пользователей"),
+                           QStringLiteral("Система"), MB_ICONERROR);
+        }
+    }
     if (ShellServices()->UserField(QStringLiteral("_SHQSTART_")) == QLatin1String("1"))
         ctTimerDoQuickStart->start();
 }

@@ -6,9 +6,11 @@
 #include "shell/startup/uErrorLog.h"
 #include "shell/startup/uUserSettings.h"
 #include "shell/startup/uUsers.h"
+#include "shell/protocol/uJournalProtocol.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSysInfo>
 
 namespace uShellServices {
 
@@ -202,4 +204,27 @@ bool TShellServices::ConfirmPassword()
 {
     TUsers* users = uShellServices::gUsers;
     return !users || users->ConfirmPassword();
+}
+
+TCustomJournalProtocol* TShellServices::SessionProtocol()
+{
+    TAppConsole* console = AppConsole();
+    return console ? console->findChild<TCustomJournalProtocol*>() : nullptr;
+}
+
+bool TShellServices::Restructured()
+{
+    TAppConsole* console = AppConsole();
+    return console && console->Restructured;
+}
+
+void TShellServices::SetSessionRowId(int rowId)
+{
+    if (TAppConsole* console = AppConsole())
+        console->SessionLoginRowId = rowId;
+}
+
+QString TShellServices::ComputerName()
+{
+    return QSysInfo::machineHostName().left(12);
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 class TUsers;
+class TCustomJournalProtocol;
 
 class TShellServices
 {
@@ -38,6 +39,11 @@ public:
     virtual void SaveFontSettings(const QFont& font);
     virtual void SaveColorSettings(const QColor& color, const QColor& backColor);
     virtual void WriteConfigColor(const QColor& color);
+    // The session's protocol of user actions; none without a protocol.
+    virtual TCustomJournalProtocol* SessionProtocol();
+    virtual bool Restructured();
+    virtual void SetSessionRowId(int rowId);
+    virtual QString ComputerName();
 
     // ---- the user ----
     virtual bool CheckReadAccess(const QString& key);

@@ -63,6 +63,7 @@ public:
     bool CheckWriteAccess(const QString& key) override { return Refuse(WriteRefused, key, true); }
     bool HasWriteRight(const QString& key) override { return !WriteRefused.contains(key); }
     QString UserField(const QString& key) override { return Options.value(key); }
+    TCustomJournalProtocol* SessionProtocol() override { return nullptr; }
 
     bool Snapshot = true;
     QStringList Logged;
