@@ -1,0 +1,126 @@
+// The protocol window and the detail window of a row.
+#include "tests/shell/protocol/tProtocolFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/util/uMessageBox.h"
+#include "core/util/uWindowNames.h"
+#include "shell/mdi/uDnDBGrid.h"
+#include "shell/protocol/uJournalProtocolForm.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QMdiArea>
+#include <QTabBar>
+#include <QTableWidget>
+
+using namespace tProtocolFixture;
+
+namespace tJournalProtocolViews {
+
+class ProtocolWindow : public TProtocolTest
+{
+protected:
+    void SetUp() override
+    {
+        TProtocolTest::SetUp();
+        const QChar s = ProtocolText::Separator;
+        Ctx->Exec({QStringLiteral("INSERT INTO JURN0004 (ID_, BDATE_, BTIME_, ETIME_, IDOBJ_, OBJKIND_, OBJTYPE_, EVENT_, DESCR_) "
+                                  "VALUES (1, '01.03.2024', '10:00:00', '10:00:07', 7, 'СПРАВОЧНИК.ТЕСТ', 'Справочник', 'Новая', ?)"),
+                   QStringLiteral("INSERT INTO JURN0004 (ID_, BDATE_, BTIME_, ETIME_, IDOBJ_, OBJKIND_, OBJTYPE_, EVENT_, DESCR_) "
+                                  "VALUES (2, '02.03.2024', '11:00:00', NULL, 7, 'СПРАВОЧНИК.ТЕСТ', 'Справочник', 'Изменение', ?)"),
+                   QStringLiteral("INSERT INTO JURN0004 (ID_, BDATE_, BTIME_, ETIME_, OBJTYPE_, EVENT_, DESCR_) "
+                                  "VALUES (3, '03.03.2024', '12:00:00', '12:00:01', 'Протокол действ. польз.', 'Очистка', ?)")},
+                  {QStringLiteral("001") + s + QStringLiteral("Первое")});
+        Ctx->Exec({QStringLiteral("UPDATE JURN0004 SET DESCR_ = ? WHERE ID_ = 2")},
+                  {QStringList({"001", "Первое", "002", "Первое", "Код"}).join(s)});
+        Main = new QMainWindow;
+        Main->setObjectName(QStringLiteral("AppConsoleForm"));
+        Main->setCentralWidget(new QMdiArea(Main));
+        Main->show();
+        Protocol = new TJournalProtocol(nullptr, true, false, false);
+        ASSERT_TRUE(Protocol->IsOpened());
+        ASSERT_TRUE(Protocol->ShowJournalForm());
+        Form = qobject_cast<TJournalProtocolForm*>(FindMDIChildHandle(QStringLiteral("JURPROT"), false));
+        ASSERT_NE(Form, nullptr);
+    }
+    void TearDown() override
+    {
+        delete Main;
+        QApplication::processEvents();
+        QApplication::processEvents();
+        TProtocolTest::TearDown();
+    }
+    QMainWindow* Main = nullptr;
+    TJournalProtocol* Protocol = nullptr;
+    QPointer<TJournalProtocolForm> Form;
+};
+
+TEST_F(ProtocolWindow, OneWindowListsTheRowsSortedByDateToTheLast)
+{
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Протокол действий пользователей"));
+    EXPECT_EQ(Protocol->MainDataSet->GetFieldValue(QStringLiteral("_ID_")).toInt(), 3);
+    TJournalProtocol second(nullptr, true, false, false);
+    EXPECT_FALSE(second.ShowJournalForm());
+    EXPECT_EQ(Main->findChild<QMdiArea*>()->subWindowList().size(), 1);
+}
+
+TEST_F(ProtocolWindow, ACleanUpRowCannotBeDeleted)
+{
+    ASSERT_TRUE(Protocol->MainDataSet->LocateRecord(QStringLiteral("_ID_"), 3));
+    Form->cmdCustomDeleteExecute();
+    EXPECT_EQ(Protocol->MainDataSet->ctClientDataSet1->RecordCount(), 3);
+    ASSERT_TRUE(Protocol->MainDataSet->LocateRecord(QStringLiteral("_ID_"), 2));
+    Form->cmdCustomDeleteExecute();
+    EXPECT_EQ(Protocol->MainDataSet->ctClientDataSet1->RecordCount(), 2);
+    Form->ApplicationEvents1Idle();
+    EXPECT_FALSE(Form->cmdCustomDelete->isEnabled());   // only for the user named ADMIN
+    EXPECT_FALSE(Form->cmdCustomClean->isEnabled());    // an unsaved change is pending
+}
+
+TEST_F(ProtocolWindow, TheArchiveTabDisablesTheCleanUp)
+{
+    Form->ApplicationEvents1Idle();
+    EXPECT_TRUE(Form->cmdCustomClean->isEnabled());
+    Form->ctTabControl->setCurrentIndex(1);
+    EXPECT_EQ(Protocol->MainDataSet, Protocol->ArchiveDataSet());
+    EXPECT_EQ(Form->GridDataSet, Protocol->ArchiveDataSet());
+    Form->ApplicationEvents1Idle();
+    EXPECT_FALSE(Form->cmdCustomClean->isEnabled());
+    Form->ctTabControl->setCurrentIndex(0);
+    EXPECT_EQ(Protocol->MainDataSet, Protocol->ProtocolDataSet);
+}
+
+TEST_F(ProtocolWindow, DetailOfAnAddedElementFillsOnlyTheNewValues)
+{
+    ASSERT_TRUE(Protocol->MainDataSet->LocateRecord(QStringLiteral("_ID_"), 1));
+    Protocol->ShowRowDetails(-1);
+    auto* detail = qobject_cast<TJournalProtocolElementForm*>(FindMDIChildHandle(QStringLiteral("JPE_7_"), false));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->Tag(), 95);
+    EXPECT_EQ(detail->windowTitle(), QStringLiteral("СПРАВОЧНИК.ТЕСТ - Новая"));
+    EXPECT_EQ(detail->ctEditTime->text(), QStringLiteral("00.00.07"));
+    ASSERT_EQ(detail->ctStringGrid->columnCount(), 3);
+    EXPECT_EQ(detail->ctStringGrid->item(0, 2)->text(), QStringLiteral("001"));
+    EXPECT_EQ(detail->ctStringGrid->item(1, 2)->text(), QStringLiteral("Первое"));
+    EXPECT_EQ(detail->ctStringGrid->item(0, 1), nullptr);
+    // A second row about the same object brings that window to the front.
+    ASSERT_TRUE(Protocol->MainDataSet->LocateRecord(QStringLiteral("_ID_"), 2));
+    Protocol->ShowRowDetails(-1);
+    EXPECT_EQ(Main->findChild<QMdiArea*>()->subWindowList().size(), 2);
+}
+
+TEST_F(ProtocolWindow, DetailOfAChangeShowsOldNewAndChangedColumns)
+{
+    ASSERT_TRUE(Protocol->MainDataSet->LocateRecord(QStringLiteral("_ID_"), 2));
+    Protocol->ShowRowDetails(-1);
+    auto* detail = qobject_cast<TJournalProtocolElementForm*>(FindMDIChildHandle(QStringLiteral("JPE_7_"), false));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->ctStringGrid->item(0, 1)->text(), QStringLiteral("001"));
+    EXPECT_EQ(detail->ctStringGrid->item(0, 2)->text(), QStringLiteral("002"));
+    EXPECT_EQ(detail->ctMemoInfo->toPlainText(), QStringLiteral("Измененные поля:Код"));
+    EXPECT_EQ(detail->ctEditTime->text(), QString());   // still open
+}
+
+} // namespace tJournalProtocolViews
