@@ -7,9 +7,19 @@
 #include <QtCore/QSaveFile>
 
 #include <charconv>
-#include <exception>
-#include <thread>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(Q_OS_LINUX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace cds {
 
@@ -20,6 +30,40 @@ namespace cdsfile {
 
 using detail::Column;
 using detail::kMsPerDay;
+
+// Julian day of 1970-01-01 and the days from 0000-03-01 to it (proleptic Gregorian).
+constexpr qint64 kJulianDay1970 = 2440588;
+constexpr qint64 kDaysFromMarch0To1970 = 719468;
+
+// The Gregorian date of a Julian day; years before 1 come out as 0, -1, ... (astronomical).
+void CivilFromJulianDay(qint64 jd, qint64 &y, int &m, int &d) {
+    const qint64 z = jd - kJulianDay1970 + kDaysFromMarch0To1970;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;                                     // [0, 146096]
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);              // [0, 365]
+    const qint64 mp = (5 * doy + 2) / 153;                                   // [0, 11]
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+// The Julian day of a valid Gregorian date of years 1..9999.
+qint64 JulianDayFromCivil(int y, int m, int d) {
+    const qint64 yy = y - (m <= 2 ? 1 : 0);
+    const qint64 era = (yy >= 0 ? yy : yy - 399) / 400;
+    const qint64 yoe = yy - era * 400;
+    const qint64 doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - kDaysFromMarch0To1970 + kJulianDay1970;
+}
+
+bool ValidCivil(int y, int m, int d) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
 
 // ---------------------------------------------------------------------------------------
 // writing
@@ -37,12 +81,12 @@ const char *TypeName(FieldType t) {
     }
 }
 
-// An output buffer written to a device in pieces: callers reserve, then put bytes unchecked.
+// An output buffer written to a device in pieces, or, without a device, kept whole (Take).
+// Callers reserve room, then put bytes through the cursor unchecked.
 class OutBuf {
 public:
-    // Writes to `device` in pieces, or, without one, keeps everything (Take).
-    explicit OutBuf(QIODevice *device) : m_device(device) {
-        m_buf.resize(kChunk);
+    explicit OutBuf(QIODevice *device, QByteArray reuse = {}) : m_device(device), m_buf(std::move(reuse)) {
+        m_buf.resize(std::max<qsizetype>(kChunk, m_buf.capacity()));
         m_p = m_buf.data();
         m_end = m_p + m_buf.size();
     }
@@ -60,25 +104,20 @@ public:
         m_buf.resize(m_p - m_buf.data());
         return std::move(m_buf);
     }
-    void Put(char c) { *m_p++ = c; }
     void Put(const char *s, qsizetype n) {
         std::memcpy(m_p, s, size_t(n));
         m_p += n;
     }
-    void PutChecked(const char *s) {
-        const qsizetype n = qsizetype(std::strlen(s));
+    void PutChecked(const char *s) { PutChecked(s, qsizetype(std::strlen(s))); }
+    void PutChecked(const char *s, qsizetype n) {
         Reserve(n);
         Put(s, n);
     }
-    void PutChecked(const QByteArray &s) {
-        Reserve(s.size());
-        Put(s.constData(), s.size());
-    }
+    void PutChecked(const QByteArray &s) { PutChecked(s.constData(), s.size()); }
     char *&Cursor() { return m_p; }
     void Flush() {
         const qsizetype used = m_p - m_buf.data();
-        if (used > 0 && m_device->write(m_buf.constData(), used) != used)
-            throw Error(m_device->errorString());
+        if (used > 0 && m_device->write(m_buf.constData(), used) != used) throw Error(m_device->errorString());
         m_p = m_buf.data();
     }
     void Write(const QByteArray &bytes) {
@@ -94,82 +133,91 @@ private:
     char *m_end;
 };
 
-void AppendInt(OutBuf &out, qint64 v) {
-    out.Reserve(24);
-    char *&p = out.Cursor();
-    p = std::to_chars(p, p + 24, v).ptr;
-}
-
-void AppendFloat(OutBuf &out, double v) {
-    out.Reserve(400);
-    if (v == 0.0) {
-        out.Put('0');
-        return;
-    }
-    char *&p = out.Cursor();
-    p = std::to_chars(p, p + 400, v, std::chars_format::fixed).ptr;
-}
-
-void AppendDigits(OutBuf &out, int v, int width) {
-    char *&p = out.Cursor();
+char *PutDigits(char *p, int v, int width) {
     for (int i = width - 1; i >= 0; --i) {
         p[i] = char('0' + v % 10);
         v /= 10;
     }
-    p += width;
+    return p + width;
 }
 
-void AppendDate(OutBuf &out, qint64 jd) {
-    int y, m, d;
-    QDate::fromJulianDay(jd).getDate(&y, &m, &d);
-    if (y < 0 || y > 9999) throw Error(QStringLiteral("дата %1 вне 0000-9999").arg(QDate::fromJulianDay(jd).toString()));
-    out.Reserve(8);
-    AppendDigits(out, y, 4);
-    AppendDigits(out, m, 2);
-    AppendDigits(out, d, 2);
+char *PutDate(char *p, qint64 jd) {
+    qint64 y;
+    int m, d;
+    CivilFromJulianDay(jd, y, m, d);
+    if (y < 1 || y > 9999)
+        throw Error(QStringLiteral("дата %1 вне 0000-9999").arg(QDate::fromJulianDay(jd).toString()));
+    p = PutDigits(p, int(y), 4);
+    p = PutDigits(p, m, 2);
+    return PutDigits(p, d, 2);
 }
 
-void AppendDateTime(OutBuf &out, qint64 ms) {
+char *PutDateTime(char *p, qint64 ms) {
     qint64 jd = ms / kMsPerDay, rest = ms % kMsPerDay;
     if (rest < 0) {
         rest += kMsPerDay;
         --jd;
     }
-    AppendDate(out, jd);
-    out.Reserve(16);
-    out.Put('T');
+    p = PutDate(p, jd);
+    *p++ = 'T';
     const int t = int(rest);
-    AppendDigits(out, t / 3600000, 2);
-    out.Put(':');
-    AppendDigits(out, t / 60000 % 60, 2);
-    out.Put(':');
-    AppendDigits(out, t / 1000 % 60, 2);
-    AppendDigits(out, t % 1000, 3);
+    p = PutDigits(p, t / 3600000, 2);
+    *p++ = ':';
+    p = PutDigits(p, t / 60000 % 60, 2);
+    *p++ = ':';
+    p = PutDigits(p, t / 1000 % 60, 2);
+    return PutDigits(p, t % 1000, 3);
 }
 
-// UTF-16 text to UTF-8 attribute text with entities.
-void AppendEscaped(OutBuf &out, QStringView s) {
+// The shortest text that reads back as the same number, without an exponent.
+constexpr qsizetype kFloatMax = 400;
+char *PutFloat(char *p, double v) {
+    if (v == 0.0) {
+        *p = '0';
+        return p + 1;
+    }
+    return std::to_chars(p, p + kFloatMax, v, std::chars_format::fixed).ptr;
+}
+
+// UTF-16 text to UTF-8 attribute text with entities; at most 6 bytes per character.
+constexpr qsizetype kEscapedPerChar = 6;
+char *PutEscaped(char *p, QStringView s) {
     const char16_t *src = s.utf16();
     const qsizetype n = s.size();
-    out.Reserve(n * 6 + 8);
-    char *&p = out.Cursor();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        // eight plain characters (blank to '~' except & < > ") at a time
+        while (n - i >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+            const __m128i low = _mm_cmplt_epi16(v, _mm_set1_epi16(0x20));
+            const __m128i high = _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7E));  // signed: >= 0x8000 counts as low
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')), _mm_cmpeq_epi16(v, _mm_set1_epi16('<'))),
+                _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('>')), _mm_cmpeq_epi16(v, _mm_set1_epi16('"'))));
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, high), special)) != 0) break;
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(p), _mm_packus_epi16(v, v));
+            p += 8;
+            i += 8;
+        }
+        if (i >= n) break;
+#endif
         const char16_t c = src[i];
         if (c < 0x80) {
             if (c >= 0x20 && c != u'&' && c != u'<' && c != u'>' && c != u'"') {
                 *p++ = char(c);
-                continue;
-            }
-            switch (c) {
-            case u'&': std::memcpy(p, "&amp;", 5), p += 5; break;
-            case u'<': std::memcpy(p, "&lt;", 4), p += 4; break;
-            case u'>': std::memcpy(p, "&gt;", 4), p += 4; break;
-            case u'"': std::memcpy(p, "&quot;", 6), p += 6; break;
-            default:
-                *p++ = '&';
-                *p++ = '#';
-                p = std::to_chars(p, p + 3, int(c)).ptr;
-                *p++ = ';';
+            } else {
+                switch (c) {
+                case u'&': std::memcpy(p, "&amp;", 5), p += 5; break;
+                case u'<': std::memcpy(p, "&lt;", 4), p += 4; break;
+                case u'>': std::memcpy(p, "&gt;", 4), p += 4; break;
+                case u'"': std::memcpy(p, "&quot;", 6), p += 6; break;
+                default:
+                    *p++ = '&';
+                    *p++ = '#';
+                    p = std::to_chars(p, p + 3, int(c)).ptr;
+                    *p++ = ';';
+                }
             }
         } else if (c < 0x800) {
             *p++ = char(0xC0 | (c >> 6));
@@ -189,13 +237,25 @@ void AppendEscaped(OutBuf &out, QStringView s) {
             *p++ = char(0x80 | ((c >> 6) & 0x3F));
             *p++ = char(0x80 | (c & 0x3F));
         }
+        ++i;
     }
+    return p;
 }
 
+// What every ROW line of a packet shares: the attribute openings and a bound of the bytes
+// a row takes apart from its longer texts.
+struct RowLayout {
+    static constexpr qsizetype kShortText = 64;  // texts up to this length fit in `bound`
+    std::vector<QByteArray> names;               // " NAME=\""
+    qsizetype bound = 0;
+};
+
+void FormatRows(OutBuf &out, const RowLayout &layout, const std::vector<Column> &cols,
+                const std::vector<std::uint32_t> &rows, std::size_t from, std::size_t to);
 void WritePacketBody(QIODevice &device, const FieldDefs &defs, const std::vector<Column> &cols,
                      const std::vector<std::uint32_t> &rows);
-void FormatRows(OutBuf &out, const std::vector<QByteArray> &names, const std::vector<Column> &cols,
-                const std::vector<std::uint32_t> &rows, std::size_t from, std::size_t to);
+void WriteRowsInParallel(OutBuf &out, QIODevice &device, const RowLayout &layout, const std::vector<Column> &cols,
+                         const std::vector<std::uint32_t> &rows, std::size_t threads);
 // Threads worth starting for `items` pieces of work, at least `perWorker` each.
 std::size_t WorkerCount(std::size_t items, std::size_t perWorker);
 
@@ -216,29 +276,138 @@ std::size_t cdsfile::WorkerCount(std::size_t items, std::size_t perWorker) {
     return std::min<std::size_t>({hw, 8, items / perWorker + 1});
 }
 
-void cdsfile::FormatRows(OutBuf &out, const std::vector<QByteArray> &names, const std::vector<Column> &cols,
+void cdsfile::FormatRows(OutBuf &out, const RowLayout &layout, const std::vector<Column> &cols,
                          const std::vector<std::uint32_t> &rows, std::size_t from, std::size_t to) {
+    const std::size_t ncols = cols.size();
     for (std::size_t i = from; i < to; ++i) {
         const std::uint32_t r = rows[i];
-        out.PutChecked("  <ROW");
-        for (std::size_t c = 0; c < cols.size(); ++c) {
+        out.Reserve(layout.bound);
+        char *p = out.Cursor();
+        std::memcpy(p, "  <ROW", 6);
+        p += 6;
+        for (std::size_t c = 0; c < ncols; ++c) {
             const Column &col = cols[c];
             if (col.IsNull(r)) continue;
-            out.PutChecked(names[c]);
+            const QByteArray &name = layout.names[c];
+            std::memcpy(p, name.constData(), size_t(name.size()));
+            p += name.size();
             switch (col.type) {
-            case FieldType::Boolean: out.PutChecked(col.u8[r] ? "TRUE" : "FALSE"); break;
-            case FieldType::Date: AppendDate(out, col.i32[r]); break;
-            case FieldType::DateTime: AppendDateTime(out, col.i64[r]); break;
-            case FieldType::Float: AppendFloat(out, col.f64[r]); break;
+            case FieldType::Boolean:
+                if (col.u8[r]) std::memcpy(p, "TRUE", 4), p += 4;
+                else std::memcpy(p, "FALSE", 5), p += 5;
+                break;
+            case FieldType::Date: p = PutDate(p, col.i32[r]); break;
+            case FieldType::DateTime: p = PutDateTime(p, col.i64[r]); break;
+            case FieldType::Float: p = PutFloat(p, col.f64[r]); break;
             case FieldType::String:
-            case FieldType::Memo: AppendEscaped(out, col.Text(r)); break;
-            default: AppendInt(out, col.i64[r]); break;
+            case FieldType::Memo: {
+                const QStringView s = col.Text(r);
+                if (s.size() > RowLayout::kShortText) {
+                    out.Cursor() = p;
+                    out.Reserve(s.size() * kEscapedPerChar + layout.bound);
+                    p = out.Cursor();
+                }
+                p = PutEscaped(p, s);
+                break;
             }
-            out.Reserve(1);
-            out.Put('"');
+            default: p = std::to_chars(p, p + 24, col.i64[r]).ptr; break;
+            }
+            *p++ = '"';
         }
-        out.PutChecked("/>\n");
+        std::memcpy(p, "/>\n", 3);
+        out.Cursor() = p + 3;
     }
+}
+
+// Pieces of rows formatted by workers side by side while this thread writes the finished
+// ones in order; a few pieces at most wait in memory.
+void cdsfile::WriteRowsInParallel(OutBuf &out, QIODevice &device, const RowLayout &layout,
+                                  const std::vector<Column> &cols, const std::vector<std::uint32_t> &rows,
+                                  std::size_t threads) {
+    constexpr std::size_t kPieceRows = 1 << 14;
+    const std::size_t pieces = (rows.size() + kPieceRows - 1) / kPieceRows;
+    const std::size_t window = threads * 2;
+    std::vector<QByteArray> done(pieces);
+    std::vector<std::uint8_t> ready(pieces);
+    std::vector<QByteArray> spare;  // written buffers, reused
+    std::exception_ptr error;
+    bool stop = false;
+    std::size_t next = 0, written = 0;
+    std::mutex m;
+    std::condition_variable cv;
+    auto work = [&] {
+        for (;;) {
+            std::size_t k;
+            QByteArray buf;
+            {
+                std::unique_lock lock(m);
+                cv.wait(lock, [&] { return stop || next >= pieces || next < written + window; });
+                if (stop || next >= pieces) return;
+                k = next++;
+                if (!spare.empty()) {
+                    buf = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            try {
+                OutBuf piece(nullptr, std::move(buf));
+                FormatRows(piece, layout, cols, rows, k * kPieceRows, std::min(rows.size(), (k + 1) * kPieceRows));
+                QByteArray bytes = piece.Take();
+                std::lock_guard lock(m);
+                done[k] = std::move(bytes);
+                ready[k] = 1;
+            } catch (...) {
+                std::lock_guard lock(m);
+                if (!error) error = std::current_exception();
+                stop = true;
+            }
+            cv.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+    auto finish = [&] {
+        {
+            std::lock_guard lock(m);
+            stop = true;
+        }
+        cv.notify_all();
+        for (auto &w : workers) w.join();
+    };
+    // the written part of the file goes to the disk while the rest is formatted
+    QFileDevice *file = qobject_cast<QFileDevice *>(&device);
+    const int fd = file ? file->handle() : -1;
+    qint64 unsynced = 0;
+    try {
+        out.Flush();
+        for (std::size_t k = 0; k < pieces; ++k) {
+            QByteArray bytes;
+            {
+                std::unique_lock lock(m);
+                cv.wait(lock, [&] { return stop || ready[k]; });
+                if (!ready[k]) break;
+                bytes = std::move(done[k]);
+                written = k + 1;
+            }
+            cv.notify_all();
+            out.Write(bytes);
+#if defined(Q_OS_LINUX)
+            unsynced += bytes.size();
+            if (fd >= 0 && unsynced >= (16 << 20)) {
+                ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+                unsynced = 0;
+            }
+#endif
+            bytes.resize(0);
+            std::lock_guard lock(m);
+            spare.push_back(std::move(bytes));
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (error) std::rethrow_exception(error);
 }
 
 void cdsfile::WritePacketBody(QIODevice &device, const FieldDefs &defs, const std::vector<Column> &cols,
@@ -246,64 +415,37 @@ void cdsfile::WritePacketBody(QIODevice &device, const FieldDefs &defs, const st
     OutBuf out(&device);
     out.PutChecked("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                    "<DATAPACKET Version=\"2.0\">\n<METADATA>\n<FIELDS>\n");
-    std::vector<QByteArray> names;  // " NAME=\"" as written in every row
+    RowLayout layout;
+    layout.bound = 16;  // "  <ROW" and "/>\n"
     for (const FieldDef &d : defs) {
         const char *type = TypeName(d.type);
         if (!type || !IsXmlName(d.name))
             throw Error(QStringLiteral("поле «%1» (%2) не может быть записано").arg(d.name, FieldTypeName(d.type)));
         const QByteArray nm = d.name.toUtf8();
-        names.push_back(" " + nm + "=\"");
+        layout.names.push_back(" " + nm + "=\"");
+        switch (d.type) {
+        case FieldType::String:
+        case FieldType::Memo: layout.bound += RowLayout::kShortText * kEscapedPerChar; break;
+        case FieldType::Float: layout.bound += kFloatMax; break;
+        default: layout.bound += 32; break;
+        }
+        layout.bound += layout.names.back().size() + 1;
         out.PutChecked("  <FIELD attrname=\"");
         out.PutChecked(nm);
         out.PutChecked("\" fieldtype=\"");
         out.PutChecked(type);
         out.PutChecked("\"");
         if (d.type == FieldType::Memo) out.PutChecked(" SUBTYPE=\"Text\"");
-        if (d.type == FieldType::String && d.size > 0) {
-            out.PutChecked(" WIDTH=\"");
-            AppendInt(out, d.size);
-            out.PutChecked("\"");
-        }
-        if (d.type == FieldType::Float && d.precision != 15) {
-            out.PutChecked(" DECIMALS=\"");
-            AppendInt(out, d.precision);
-            out.PutChecked("\"");
-        }
+        if (d.type == FieldType::String && d.size > 0) out.PutChecked(" WIDTH=\"" + QByteArray::number(d.size) + "\"");
+        if (d.type == FieldType::Float && d.precision != 15)
+            out.PutChecked(" DECIMALS=\"" + QByteArray::number(d.precision) + "\"");
         if (d.required) out.PutChecked(" required=\"true\"");
         out.PutChecked("/>\n");
     }
     out.PutChecked("</FIELDS>\n<PARAMS/>\n</METADATA>\n<ROWDATA>\n");
     const std::size_t threads = WorkerCount(rows.size(), 1 << 16);
-    if (threads <= 1) {
-        FormatRows(out, names, cols, rows, 0, rows.size());
-    } else {
-        // blocks of rows formatted side by side, written in order
-        const std::size_t block = 1 << 14;
-        std::size_t next = 0;
-        while (next < rows.size()) {
-            std::vector<QByteArray> parts(threads);
-            std::vector<std::exception_ptr> errors(threads);
-            std::vector<std::thread> workers;
-            for (std::size_t t = 0; t < threads && next < rows.size(); ++t) {
-                const std::size_t from = next, to = std::min(rows.size(), next + block);
-                next = to;
-                workers.emplace_back([&, t, from, to] {
-                    try {
-                        OutBuf part(nullptr);
-                        FormatRows(part, names, cols, rows, from, to);
-                        parts[t] = part.Take();
-                    } catch (...) {
-                        errors[t] = std::current_exception();
-                    }
-                });
-            }
-            for (auto &w : workers) w.join();
-            for (std::size_t t = 0; t < workers.size(); ++t) {
-                if (errors[t]) std::rethrow_exception(errors[t]);
-                out.Write(parts[t]);
-            }
-        }
-    }
+    if (threads <= 1) FormatRows(out, layout, cols, rows, 0, rows.size());
+    else WriteRowsInParallel(out, device, layout, cols, rows, threads);
     out.PutChecked("</ROWDATA>\n</DATAPACKET>\n");
     out.Flush();
 }
@@ -873,9 +1015,46 @@ void detail::ReadPacket(const char *data, qsizetype size, const QString &source,
     parser.Parse(defs, cols);
 }
 
+namespace cdsfile {
+
+// A large file replaced by a save keeps its blocks until its last handle is closed. One
+// handle held over the replacement and closed in the background afterwards lets the
+// space be given back after the save instead of during it.
+class ReplacedFileRelease {
+public:
+    static constexpr std::size_t kMinRows = 1 << 16;
+    ReplacedFileRelease(const QString &fileName, bool wanted) {
+#if defined(Q_OS_LINUX)
+        if (wanted) m_fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+#else
+        Q_UNUSED(fileName);
+        Q_UNUSED(wanted);
+#endif
+    }
+    ReplacedFileRelease(const ReplacedFileRelease &) = delete;
+    ReplacedFileRelease &operator=(const ReplacedFileRelease &) = delete;
+    ~ReplacedFileRelease() {
+#if defined(Q_OS_LINUX)
+        if (m_fd < 0) return;
+        const int fd = m_fd;
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+        } catch (...) {
+            ::close(fd);
+        }
+#endif
+    }
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace cdsfile
+
 void detail::WritePacketFile(const QString &fileName, const FieldDefs &defs, const std::vector<Column> &cols,
                              const std::vector<std::uint32_t> &rows) {
     // the packet goes to a temporary file that replaces the target only when complete
+    cdsfile::ReplacedFileRelease oldFile(fileName, rows.size() >= cdsfile::ReplacedFileRelease::kMinRows);
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         throw FileError(fileName, QStringLiteral("не удалось записать: %1").arg(f.errorString()));
