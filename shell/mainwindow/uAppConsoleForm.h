@@ -163,7 +163,8 @@ public:
     void cmdFilePreviewExecute();
     void cmdPrintExecute();
     void cmdPagePrintSetupExecute();
-    void cmdHelpExecute(int command);
+    // A help request (1 and 15 a topic by context id, 2 close, others the default topic).
+    void cmdHelpExecute(int command, quintptr data = 0);
     // Runs the active text (tag 800000) or spreadsheet (tag 900000) window's own command.
     void RunEditorCommand(const char* textWindowMember, const char* tableWindowMember);
     // Service windows of the MDI factory, by command name.

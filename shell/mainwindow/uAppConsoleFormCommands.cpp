@@ -4,6 +4,7 @@
 #include "core/data/uDnCustomAggregate.h"
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
+#include "core/util/uSystemInfo.h"
 #include "core/util/uWindowNames.h"
 #include "shell/console/uWindowServices.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
@@ -734,16 +735,24 @@ void TAppConsoleForm::cmdRunRefreshOpenDefaultDSExecute()
         ShellServices()->RefreshCachedDataSets();
 }
 
-void TAppConsoleForm::cmdHelpExecute(int command)
+void TAppConsoleForm::cmdHelpExecute(int command, quintptr data)
 {
-    Q_UNUSED(command);
     QString folder = ShellServices()->ProgramFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    // The help of the program is an HTML book beside it; without it, help requests do nothing.
-    const QString index = folder + QStringLiteral("help/index.html");
-    if (QFileInfo::exists(index))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(index));
+    const QString helpFile = folder + QStringLiteral("Dnhelp.chm");
+    int helpCommand = HH_DISPLAY_TOPIC;
+    if (command == 1 || command == 15) {
+        helpCommand = HH_HELP_CONTEXT;
+    } else if (command == 2) {
+        helpCommand = HH_CLOSE_ALL;
+    } else {
+        data = 0;
+    }
+    // Without the help of the program, help requests do nothing.
+    if (helpCommand != HH_CLOSE_ALL && HelpUrl(helpFile, helpCommand, data).isEmpty())
+        return;
+    CallHtmlHelp(this, helpFile, helpCommand, data);
 }
 
 // ---- file commands ----

@@ -2,6 +2,7 @@
 #include "tMainWindowFixture.h"
 
 #include "core/util/uOwnerDraw.h"
+#include "core/util/uSystemInfo.h"
 #include "core/util/uWindowNames.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/console/uWindowServices.h"
@@ -11,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -361,4 +364,30 @@ TEST(OwnerDraw, ColourAndRectangleHelpers)
     EXPECT_EQ(target.right() + 1, 4);
     EXPECT_EQ(HundredthsMmToPixels(2540, 96), 96);
     EXPECT_EQ(HundredthsMmToPixels(2539, 96), 95);
+}
+
+TEST_F(MainWindowTest, F1WithoutWindowsShowsTheDefaultTopic)
+{
+    QList<QUrl> opened;
+    THelpUrlOpener previous = SetHelpUrlOpener([&opened](const QUrl& u) {
+        opened << u;
+        return true;
+    });
+    auto pressF1 = [this] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(Window->ctListBoxMessages, &press);
+    };
+    pressF1();   // no help beside the program: nothing
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(QDir(Dir.path()).mkpath(QStringLiteral("Dnhelp")));
+    QFile index(Dir.path() + QStringLiteral("/Dnhelp/index.html"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.close();
+    pressF1();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].toString().endsWith(QStringLiteral("index.html")));
+    OpenChild(QStringLiteral("A_"));
+    pressF1();   // left to the window
+    EXPECT_EQ(opened.size(), 1);
+    SetHelpUrlOpener(previous);
 }
