@@ -2,6 +2,7 @@
 // the column chooser, and the list window's keys, search and filter window over a database.
 #include "tests/shell/protocol/tProtocolFixture.h"
 
+#include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
@@ -154,6 +155,8 @@ class Layouts : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // These windows work without a configuration.
+        SetDnDataContext(nullptr);
         Settings.SetFieldDefs({{QStringLiteral("FORMNAME_"), cds::FieldType::String, 128},
                                {QStringLiteral("FORMPOSITION_"), cds::FieldType::String, 128},
                                {QStringLiteral("FORMCOLUMNS_"), cds::FieldType::String, 1024},
