@@ -127,7 +127,11 @@ bool TInitDataBaseForm::DatabaseHoldsData()
     }
     if (!FConsole.FIBDatabase.Connected())
         return false;
-    TFbTransaction tr(FConsole.FIBDatabase);
+    // An attachment of its own: the console's attachment must not hold any table the
+    // restructuring is going to drop.
+    TFbDatabase db;
+    db.Attach(FConsole.FIBDatabase.Params());
+    TFbTransaction tr(db);
     tr.Start();
     const int tables = FbQueryValue(tr, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0 "
                                                        "and RDB$VIEW_BLR is null and RDB$RELATION_NAME <> 'SET0003'"))
@@ -288,6 +292,9 @@ int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gau
         if (interbase && console.FIBDatabase.Connected())
             console.OpenDatabase();
     };
+    // The console's attachment starts afresh, so that it holds no table of the database.
+    if (interbase && console.FIBDatabase.Connected())
+        console.OpenDatabase();
     try {
         result = form.Execute();
     } catch (...) {

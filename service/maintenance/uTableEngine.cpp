@@ -583,6 +583,8 @@ void TTableEngine::DescribeDictionaryTable(const TEngineTable& table)
             QString type;
             if (c.Type == QLatin1String("B"))
                 type = QStringLiteral("BOOLEAN");
+            else if (c.Type == QLatin1String("C") && c.Len > 254)
+                type = QStringLiteral("BLOB");   // longer than a dBASE character field can be
             else if (c.Type == QLatin1String("C"))
                 type = QStringLiteral("CHAR(%1)").arg(c.Len);
             else if (c.Type == QLatin1String("D"))

@@ -1,5 +1,6 @@
 #include "tests/service/tRestructFixture.h"
 
+#include "core/util/uMessageBox.h"
 #include "platform/cds/uCdsFile.h"
 #include "platform/firebird/uFbClient.h"
 
@@ -8,6 +9,12 @@
 #include <gtest/gtest.h>
 
 namespace tRestructFixture {
+
+// A question nobody expected fails the test instead of waiting for an answer.
+const bool kReporterInstalled = [] {
+    TScriptedMessageBoxes::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    return true;
+}();
 
 TProgramFolder::TProgramFolder(bool shipped)
 {

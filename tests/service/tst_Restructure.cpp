@@ -56,6 +56,13 @@ int Restructure(TAppConsoleCustom& console)
     return RunDataBaseOperation(console, DataBaseOperations::ModeRestructure);
 }
 
+// A run that asks nothing.
+int RestructureQuietly(TAppConsoleCustom& console)
+{
+    TScriptedMessageBoxes noQuestions;
+    return Restructure(console);
+}
+
 QStringList FbColumns(const QString& db, const QString& table)
 {
     QStringList cols;
@@ -95,7 +102,7 @@ TEST(RestructureFirebird, CreatesTablesDomainsAndIndexesAndASecondRunChangesNoth
     folder.WriteDictionary(SmallDictionary());
     CopyChartSeed(folder);
     auto console = folder.Connect(QStringLiteral("IB"));
-    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
     EXPECT_FALSE(QFile::exists(TTableEngine::ProgressFileName(folder.Path())));
     EXPECT_TRUE(QFile::exists(TTableEngine::CompletedFileName(folder.Path())));
     EXPECT_EQ(FbColumns(folder.DbName(), QStringLiteral("SPR0001")),
@@ -120,7 +127,7 @@ TEST(RestructureFirebird, CreatesTablesDomainsAndIndexesAndASecondRunChangesNoth
     EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 196);
     EXPECT_EQ(console->NextTableId(16, false), 196);
 
-    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
     EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
     EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 196);
 }
@@ -131,7 +138,7 @@ TEST(RestructureFirebird, ANewColumnKeepsEveryRowAndTakesItsDefault)
     folder.WriteDictionary(SmallDictionary());
     {
         auto console = folder.Connect(QStringLiteral("IB"));
-        ASSERT_EQ(Restructure(*console), 1);
+        ASSERT_EQ(RestructureQuietly(*console), 1);
     }
     QStringList inserts;
     for (int i = 1; i <= 300; ++i)
@@ -139,7 +146,7 @@ TEST(RestructureFirebird, ANewColumnKeepsEveryRowAndTakesItsDefault)
     FbExec(folder.DbName(), inserts);
     folder.WriteDictionary(SmallDictionary(true));
     auto console = folder.Connect(QStringLiteral("IB"));
-    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
     EXPECT_EQ(CreatedIn(folder.Path()), QStringList{QStringLiteral("SPR0001")});
     const auto rows = FbRows(folder.DbName(), QStringLiteral("select count(*), min(PRICE_), max(PRICE_), max(DESCR_) from SPR0001"));
     EXPECT_EQ(rows[0][0].toInt(), 300);
@@ -156,11 +163,11 @@ TEST(RestructureFirebird, FullRestRebuildsEveryTable)
     folder.WriteDictionary(SmallDictionary());
     {
         auto console = folder.Connect(QStringLiteral("IB"));
-        ASSERT_EQ(Restructure(*console), 1);
+        ASSERT_EQ(RestructureQuietly(*console), 1);
     }
     FbExec(folder.DbName(), {QStringLiteral("insert into REG0001 (ID_, SUM_) values (7, 10.25)")});
     auto console = folder.Connect(QStringLiteral("IB"), {QStringLiteral("RUNCURRENT"), QStringLiteral("FULLREST")});
-    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
     EXPECT_EQ(CreatedIn(folder.Path()).size(), 3);
     EXPECT_DOUBLE_EQ(FbRows(folder.DbName(), QStringLiteral("select SUM_ from REG0001 where ID_ = 7"))[0][0].toDouble(), 10.25);
 }
@@ -228,7 +235,7 @@ TEST_P(RestructureFirebirdKilled, TheContinuedRunEndsWithEveryRow)
     folder.WriteDictionary(SmallDictionary());
     {
         auto console = folder.Connect(QStringLiteral("IB"));
-        ASSERT_EQ(Restructure(*console), 1);
+        ASSERT_EQ(RestructureQuietly(*console), 1);
     }
     QStringList inserts;
     for (int i = 1; i <= 500; ++i)
@@ -303,7 +310,7 @@ TEST(RestructureDbf, CreatesTheTablesThatDbfreadReadsInDictionaryOrder)
     folder.WriteDictionary(SmallDictionary());
     CopyChartSeed(folder);
     auto console = folder.Connect(QStringLiteral("DBF"));
-    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
     const QString read = DbfReadFields(folder.DbfFolder(), {QStringLiteral("SPR0001"), QStringLiteral("REG0001"), QStringLiteral("SET0002")});
     EXPECT_TRUE(read.contains(QStringLiteral("SPR0001 ID_,CODE_,DESCR_,OWNER_,ELEMENT_ 0"))) << read.toStdString();
     EXPECT_TRUE(read.contains(QStringLiteral("REG0001 ID_,DOCDATE_,SUM_,NOTE_ 0"))) << read.toStdString();
@@ -312,7 +319,7 @@ TEST(RestructureDbf, CreatesTheTablesThatDbfreadReadsInDictionaryOrder)
     // New rows of the chart are numbered above its seed rows.
     EXPECT_EQ(console->NextTableId(16, false), 196);
 
-    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
     EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
 }
 
@@ -322,12 +329,12 @@ TEST(RestructureDbf, ANewColumnKeepsEveryRowAndTakesItsDefault)
     folder.WriteDictionary(SmallDictionary());
     {
         auto console = folder.Connect(QStringLiteral("DBF"));
-        ASSERT_EQ(Restructure(*console), 1);
+        ASSERT_EQ(RestructureQuietly(*console), 1);
     }
     FillBook(folder, 200);
     folder.WriteDictionary(SmallDictionary(true));
     auto console = folder.Connect(QStringLiteral("DBF"));
-    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
     const QString read = DbfReadFields(folder.DbfFolder(), {QStringLiteral("SPR0001")});
     EXPECT_TRUE(read.contains(QStringLiteral("SPR0001 ID_,CODE_,DESCR_,OWNER_,ELEMENT_,PRICE_ 200"))) << read.toStdString();
     auto q = console->DtbsCommon->Select(QStringLiteral("SELECT * FROM SPR0001 WHERE PRICE_ = 12.5"));
@@ -345,11 +352,12 @@ TEST_P(RestructureDbfKilled, TheContinuedRunEndsWithEveryRow)
     folder.WriteDictionary(SmallDictionary());
     {
         auto console = folder.Connect(QStringLiteral("DBF"));
-        ASSERT_EQ(Restructure(*console), 1);
+        ASSERT_EQ(RestructureQuietly(*console), 1);
     }
     FillBook(folder, 400);
     folder.WriteDictionary(SmallDictionary(true));
-    ASSERT_TRUE(RunKilledChild(folder, QStringLiteral("DBF"), QStringLiteral("SPR0001"), QString::fromLatin1(GetParam().Point), 150));
+    ASSERT_TRUE(RunKilledChild(folder, QStringLiteral("DBF"), QStringLiteral("SPR0001"), QString::fromLatin1(GetParam().Point),
+                               QByteArray(GetParam().Point) == "row" ? 150 : 0));
     auto console = folder.Connect(QStringLiteral("DBF"));
     TScriptedMessageBoxes answers({GetParam().Answer});
     ASSERT_EQ(Restructure(*console), 1);
@@ -393,13 +401,13 @@ TEST(RestructureWholeDictionary, FirebirdDatabaseIsCreatedWithItsSeedRows)
     auto console = folder.Connect(QStringLiteral("IB"));
     QElapsedTimer timer;
     timer.start();
-    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
     std::cout << "whole dictionary on Firebird: " << timer.elapsed() << " ms" << std::endl;
     EXPECT_TRUE(FbColumns(folder.DbName(), QStringLiteral("TECH0001")).size() > 0);
     EXPECT_GT(FbRows(folder.DbName(), QStringLiteral("select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0"))[0][0].toInt(), 500);
     ExpectSeedRowsOpen(*console);
     timer.restart();
-    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
     std::cout << "second run: " << timer.elapsed() << " ms" << std::endl;
     EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
 }
@@ -408,7 +416,7 @@ TEST(RestructureWholeDictionary, DbfFolderIsCreatedWithItsSeedRows)
 {
     TProgramFolder folder(true);
     auto console = folder.Connect(QStringLiteral("DBF"));
-    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
     ExpectSeedRowsOpen(*console);
 }
 
