@@ -7,6 +7,7 @@
 #include "shell/dialogs/uEntranceSystemForm.h"
 #include "shell/dialogs/uMessageForm.h"
 #include "shell/dialogs/uUsersSelectForm.h"
+#include "shell/startup/uConvertTable.h"
 #include "shell/startup/uDnApplication.h"
 #include "shell/startup/uStartup.h"
 #include "shell/startup/uUsers.h"
@@ -53,6 +54,11 @@ int Run(int argc, char** argv)
     startup->ContinueCreation = [&] {
         splash = new TEntranceSystemForm(console.Config()->ProgramDir, startup->ConsoleFont, startup->ProgramColor, console.Title);
         splash->show();
+        // "IMPORTDB": the table converter before anything else reads the tables.
+        if (console.Config()->ParamHas(QStringLiteral("IMPORTDB"), 3)) {
+            TConvertTableForm converter(console);
+            converter.exec();
+        }
         return true;
     };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, startup, &TStartup::Shutdown);
