@@ -186,6 +186,11 @@ std::unique_ptr<TProtocolArchiver> CreateFbProtocolArchiver(const TFbConnectPara
     }
 }
 
+std::unique_ptr<TProtocolArchiver> CreateDbfProtocolArchiver(const QString& folder, const TProtocolTables& tables)
+{
+    return std::make_unique<TDbfProtocolArchiver>(folder, tables);
+}
+
 std::unique_ptr<TProtocolArchiver> CreateProtocolArchiver(const TProtocolTables& tables)
 {
     if (Factory())
@@ -194,7 +199,7 @@ std::unique_ptr<TProtocolArchiver> CreateProtocolArchiver(const TProtocolTables&
     if (!console)
         throw cds::Error(QStringLiteral("Нет соединения с базой данных"));
     if (console->DatabaseKind() == QLatin1String("DBF"))
-        return std::make_unique<TDbfProtocolArchiver>(console->DataFolder(), tables);
+        return CreateDbfProtocolArchiver(console->DataFolder(), tables);
     return CreateFbProtocolArchiver(console->FIBDatabase.Params(), tables);
 }
 

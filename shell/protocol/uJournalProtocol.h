@@ -83,6 +83,8 @@ std::unique_ptr<TProtocolArchiver> CreateProtocolArchiver(const TProtocolTables&
 // The archiver over a Firebird attachment of its own with these parameters (throws cds::Error).
 struct TFbConnectParams;
 std::unique_ptr<TProtocolArchiver> CreateFbProtocolArchiver(const TFbConnectParams& params, const TProtocolTables& tables);
+// The archiver over a dBASE folder opened afresh.
+std::unique_ptr<TProtocolArchiver> CreateDbfProtocolArchiver(const QString& folder, const TProtocolTables& tables);
 
 class TCustomJournalProtocol : public TCustomAggregate
 {

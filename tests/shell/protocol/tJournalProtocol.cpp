@@ -3,11 +3,13 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
+#include "platform/dbase/uDbfDatabase.h"
 #include "shell/protocol/uJournalProtocol.h"
 #include "shell/protocol/uJournalProtocolForm.h"
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QTime>
 
 using namespace tProtocolFixture;
@@ -279,6 +281,38 @@ TEST(ProtocolViews, DescriptionFieldsAndElapsedTime)
     EXPECT_EQ(ProtocolDescriptionField(d, 9), QString());
     EXPECT_EQ(ProtocolElapsedText(QStringLiteral("10:00:05"), QStringLiteral("11:02:00")), QStringLiteral("01.01.55"));
     EXPECT_EQ(ProtocolElapsedText(QStringLiteral("10:00:05"), QString()), QString());
+}
+
+} // namespace tJournalProtocol
+
+namespace tJournalProtocol {
+
+TEST(DbfProtocolArchiver, MovesRowsUpToTheDateInOneTransactionKeepingTheLiveOnes)
+{
+    QTemporaryDir dir;
+    const QDate today = QDate::currentDate();
+    {
+        dbase::TDbfDatabase db(dir.path());
+        const std::vector<dbase::TDbfFieldDef> fields = {dbase::TDbfFieldDef::Numeric(QStringLiteral("ID_"), 9, 0),
+                                                         dbase::TDbfFieldDef::Date(QStringLiteral("BDATE_")),
+                                                         dbase::TDbfFieldDef::Char(QStringLiteral("EVENT_"), 20)};
+        db.CreateTable(QStringLiteral("JURN0004"), fields);
+        db.CreateTable(QStringLiteral("JURN0005"), fields);
+        db.StartTransaction();
+        dbase::TDbfTransaction& t = db.BeginTableTransaction(db.Table(QStringLiteral("JURN0004")));
+        for (const auto& [id, days] : std::vector<std::pair<int, int>>{{1, 30}, {2, 20}, {3, 15}, {4, 5}})
+            t.Append({{0, id}, {1, today.addDays(-days)}, {2, QStringLiteral("Запуск")}});
+        db.Commit();
+        db.CloseTables();
+    }
+    auto archiver = CreateDbfProtocolArchiver(dir.path() + QLatin1Char('/'), {QStringLiteral("JURN0004"), QStringLiteral("JURN0005")});
+    EXPECT_TRUE(archiver->HasRowsBefore(today.addDays(-25)));
+    EXPECT_FALSE(archiver->HasRowsBefore(today.addDays(-30)));
+    EXPECT_EQ(archiver->MoveRows(today.addDays(-15), {2}), 2);
+    dbase::TDbfDatabase db(dir.path());
+    EXPECT_EQ(db.Select(QStringLiteral("SELECT ID_ FROM JURN0005"))->RowCount(), 2);
+    EXPECT_EQ(db.Select(QStringLiteral("SELECT ID_ FROM JURN0004 WHERE (ID_ = 2) or (ID_ = 4)"))->RowCount(), 2);
+    EXPECT_EQ(db.Select(QStringLiteral("SELECT ID_ FROM JURN0004"))->RowCount(), 2);
 }
 
 } // namespace tJournalProtocol
