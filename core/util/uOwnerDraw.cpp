@@ -3,9 +3,14 @@
 #include "core/util/uMessageBox.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QMenu>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QTabBar>
 
 #include <cmath>
@@ -135,6 +140,16 @@ void DrawMenuItemText(QPainter& painter, const QString& text, const QRect& rect,
 void DrawMenuItem(QPainter& painter, const QString& caption, const QString& shortcutText, int imageIndex,
                   bool enabled, const QRect& rect, bool selected, int imageListWidth)
 {
+    const TAppImageList& images = AppImageList();
+    DrawMenuItemPixmap(painter, caption, shortcutText,
+                       imageIndex >= 0 && imageIndex < images.Count() ? images.Images.at(imageIndex) : QPixmap(),
+                       enabled, rect, selected, imageListWidth);
+}
+
+void DrawMenuItemPixmap(QPainter& painter, const QString& caption, const QString& shortcutText, const QPixmap& image,
+                        bool enabled, const QRect& rect, bool selected, int imageListWidth)
+{
+
     painter.save();
     if (const auto font = MessageBoxUserFont())
         painter.setFont(*font);
@@ -162,10 +177,8 @@ void DrawMenuItem(QPainter& painter, const QString& caption, const QString& shor
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect.adjusted(0, 0, -1, -1));
     }
-    const TAppImageList& images = AppImageList();
-    if (imageIndex >= 0 && imageIndex < images.Count()) {
-        const QIcon icon(images.Images.at(imageIndex));
-        const QPixmap pix = icon.pixmap(images.Images.at(imageIndex).size(), enabled ? QIcon::Normal : QIcon::Disabled);
+    if (!image.isNull()) {
+        const QPixmap pix = QIcon(image).pixmap(image.size(), enabled ? QIcon::Normal : QIcon::Disabled);
         painter.drawPixmap(rect.left() + 1, rect.top() + 1, pix);
     }
     painter.restore();
@@ -219,4 +232,46 @@ int ScreenPixelsPerInch()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+}
+
+namespace uOwnerDraw {
+
+// Draws the items of popup menus in the user's colour and font.
+class TMenuItemStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QString caption = item->text;
+        QString shortcut;
+        const int tab = int(caption.indexOf(QLatin1Char('\t')));
+        if (tab >= 0) {
+            shortcut = caption.mid(tab + 1);
+            caption = caption.left(tab);
+        }
+        if (item->menuItemType == QStyleOptionMenuItem::Separator)
+            caption = QStringLiteral("-");
+        const int width = AppImageList().Width;
+        DrawMenuItemPixmap(*painter, caption, shortcut, item->icon.pixmap(width, width), item->state & State_Enabled,
+                           item->rect, item->state & State_Selected, width);
+    }
+};
+
+} // namespace uOwnerDraw
+
+void InstallOwnerDrawnMenu(QMenu* menu)
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new uOwnerDraw::TMenuItemStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    if (menu)
+        menu->setStyle(style);
 }

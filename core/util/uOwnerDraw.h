@@ -14,6 +14,8 @@ class QPainter;
 class QTabBar;
 class QTabWidget;
 class QAction;
+class QMenu;
+class QPixmap;
 
 // The colour map shared by the main window's menu bar and tool bars.
 struct TXPColorMap
@@ -44,6 +46,11 @@ void DrawTabControlTab(QPainter& painter, const QString& caption, const QRect& r
 void DrawMenuItem(QPainter& painter, const QString& caption, const QString& shortcutText, int imageIndex,
                   bool enabled, const QRect& rect, bool selected, int imageListWidth);
 void DrawMenuItem(QAction* item, QPainter& painter, const QRect& rect, bool selected);
+// The same with the item's image given as a picture (none: no image).
+void DrawMenuItemPixmap(QPainter& painter, const QString& caption, const QString& shortcutText, const QPixmap& image,
+                        bool enabled, const QRect& rect, bool selected, int imageListWidth);
+// Lets a popup menu draw its items with DrawMenuItem.
+void InstallOwnerDrawnMenu(QMenu* menu);
 void DrawMenuItemText(QPainter& painter, const QString& text, const QRect& rect, int flags, bool selected,
                       bool enabled);
 

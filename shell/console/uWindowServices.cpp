@@ -1,5 +1,6 @@
 #include "shell/console/uWindowServices.h"
 
+#include "core/util/uOwnerDraw.h"
 #include "core/util/uWindowNames.h"
 
 #include <QCoreApplication>
@@ -121,6 +122,7 @@ void TWindowServices::FillPopupMenu(QMenu* menu, const QList<QAction*>& item)
     if (!menu)
         return;
     menu->clear();
+    InstallOwnerDrawnMenu(menu);
     for (QAction* child : item) {
         if (!child || !child->isVisible())
             continue;

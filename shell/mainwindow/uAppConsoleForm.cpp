@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStringEncoder>
 #include <QStyleOptionTab>
 #include <QTextStream>
@@ -247,6 +248,7 @@ void TAppConsoleForm::CreateFrame()
 
     ctPopupMenu = new QMenu(this);
     ctPopupMenu->setObjectName(QStringLiteral("ctPopupMenu"));
+    InstallOwnerDrawnMenu(ctPopupMenu);
     auto showPopup = [this](QWidget* over, const QPoint& pos) {
         const bool onList = over == ctListBoxMessages;
         const bool onTabs = over == ctPageControl;
@@ -889,6 +891,16 @@ void TAppConsoleForm::ComponentRemoved(const QString& className)
         return;
     services->OptimiseAfterCheck = false;
     FActions[QStringLiteral("cmdRunService0102")]->trigger();
+}
+
+bool TAppConsoleForm::event(QEvent* event)
+{
+    // The hints of commands and controls go to the first panel; the other panels stay.
+    if (event->type() == QEvent::StatusTip) {
+        SetStatusPanelText(0, static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 bool TAppConsoleForm::eventFilter(QObject* watched, QEvent* event)

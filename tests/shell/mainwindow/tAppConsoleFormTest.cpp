@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -22,6 +24,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStringEncoder>
+#include <QStatusTipEvent>
 
 using namespace tMainWindow;
 
@@ -390,4 +393,46 @@ TEST_F(MainWindowTest, F1WithoutWindowsShowsTheDefaultTopic)
     pressF1();   // left to the window
     EXPECT_EQ(opened.size(), 1);
     SetHelpUrlOpener(previous);
+}
+
+TEST_F(MainWindowTest, HintsGoToTheFirstPanel)
+{
+    QStatusTipEvent tip(QStringLiteral("Открыть существующий файл"));
+    QApplication::sendEvent(Window.get(), &tip);
+    EXPECT_EQ(Window->StatusPanelText(0), QStringLiteral("Открыть существующий файл"));
+    EXPECT_EQ(Window->StatusPanelText(2), QStringLiteral("Тестовая конфигурация"));
+}
+
+TEST_F(MainWindowTest, LockWithoutPasswordRestoresWithoutAsking)
+{
+    Window->Action(QStringLiteral("cmdLock"))->trigger();
+    EXPECT_TRUE(Services.Locked);
+    Window->showNormal();
+    Window->RestoreAfterLock();
+    EXPECT_FALSE(Services.Locked);
+    EXPECT_TRUE(Window->isVisible());
+}
+
+TEST(OwnerDraw, MenuItemsInTheColourMap)
+{
+    const TXPColorMap& map = AppColorMap();
+    auto draw = [](bool enabled, bool selected, const QString& caption) {
+        QImage image(200, 20, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        DrawMenuItem(painter, caption, QString(), -1, enabled, image.rect(), selected, 16);
+        return image;
+    };
+    // Background at a point where no text is drawn.
+    EXPECT_EQ(QColor(draw(true, true, QStringLiteral("Каскад")).pixel(150, 2)), map.SelectedColor);
+    EXPECT_EQ(QColor(draw(true, false, QStringLiteral("Каскад")).pixel(150, 2)), map.Color);
+    // A disabled item is never shown selected, and has no frame.
+    const QImage disabled = draw(false, true, QStringLiteral("Каскад"));
+    EXPECT_EQ(QColor(disabled.pixel(150, 2)), map.Color);
+    EXPECT_EQ(QColor(disabled.pixel(0, 0)), map.Color);
+    EXPECT_EQ(QColor(draw(true, true, QStringLiteral("Каскад")).pixel(0, 0)), map.BtnFrameColor);
+    // A separator: a grey line at half height from the image width + 4.
+    const QImage separator = draw(true, false, QStringLiteral("-"));
+    EXPECT_EQ(QColor(separator.pixel(30, 10)), QColor(Qt::gray));
+    EXPECT_EQ(QColor(separator.pixel(10, 10)), map.Color);
 }
