@@ -8,6 +8,8 @@
 #include "service/maintenance/uTableEngine.h"
 #include "shell/console/uAppConsoleCustom.h"
 #include "shell/console/uDataBaseOperations.h"
+#include "shell/startup/uActiveUsers.h"
+#include "shell/startup/uStartup.h"
 
 #include <QApplication>
 #include <QDate>
@@ -242,6 +244,15 @@ void TInitDataBaseForm::ctTimerTimer()
         if (StatusLabel)
             StatusLabel->setText(text);
     };
+    if (TStartup* startup = TStartup::Current()) {
+        if (TActiveUsers* sessions = startup->ActiveUsers()) {
+            engine.OnSessionTableRecreating = [sessions] { sessions->SuspendHeartBeat(); };
+            engine.OnSessionTableRecreated = [sessions] {
+                sessions->UpdateSessionRow();
+                sessions->ResumeHeartBeat();
+            };
+        }
+    }
     if (uInitDataBase::EngineHook())
         uInitDataBase::EngineHook()(engine);
     try {

@@ -744,15 +744,19 @@ void TTableEngine::FbCreateTable(const TEngineTable& table, const QString& name)
     columns.remove(0, 2);
     // A table of this name is there already only when an earlier run was cut short right after
     // creating it: it is then still empty and is made again. A table with rows is never dropped.
+    // The session table is made anew empty: the sessions re-register their rows.
+    const bool sessions = target == QLatin1String("TECH0001");
+    if (sessions && OnSessionTableRecreating)
+        OnSessionTableRecreating();
     if (FbTableExists(target)) {
-        if (FbRowCount(target) > 0)
+        if (!sessions && FbRowCount(target) > 0)
             throw EDnError(QStringLiteral("Таблица %1 уже существует и содержит данные").arg(target));
         FbExec({QStringLiteral("DROP TABLE ") + target});
     }
     const QStringList create{QStringLiteral("CREATE TABLE ") + target + QStringLiteral(" (") + columns + QLatin1Char(')'),
                              QStringLiteral("GRANT ALL ON ") + target + QStringLiteral(" TO DNROLE")};
     FbExec(create);
-    if (target == QLatin1String("TECH0001") && OnSessionTableRecreated)
+    if (sessions && OnSessionTableRecreated)
         OnSessionTableRecreated();
 }
 

@@ -106,7 +106,9 @@ public:
     // Called at the named points of a table's work ("copied", "dropped", "created",
     // "transferred", "row"); crash tests stop the process there.
     std::function<void(const QString& table, const QString& point)> OnStep;
-    // The session table TECH0001 was created anew: the running session registers its row again.
+    // The session table TECH0001 is about to be made anew (the session heart-beat is held), and
+    // was made anew (the running session registers its row again and the heart-beat goes on).
+    std::function<void()> OnSessionTableRecreating;
     std::function<void()> OnSessionTableRecreated;
 
     // "Restruct.ini" and "RestrCom.ini" of a program folder.

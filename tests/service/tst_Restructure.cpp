@@ -7,6 +7,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"
+#include "platform/dbase/uDbfIndex.h"
 #include "platform/firebird/uFbClient.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "service/maintenance/uTableEngine.h"
@@ -14,6 +15,7 @@
 #include "shell/console/uIniFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -277,6 +279,59 @@ TEST(RestructureFirebird, CancelAtTheResumeQuestionTouchesNothing)
     EXPECT_EQ(answers.Asked()[1].Caption, QStringLiteral("Реструктуризация базы данных"));
 }
 
+TEST(RestructureFirebird, ADatabaseWithDataIsCopiedAsideFirst)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    auto console = folder.Connect(QStringLiteral("IB"));
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    // A new database holds only the users table: nothing to copy.
+    EXPECT_EQ(QDir(folder.Path() + QStringLiteral("db")).entryList(QDir::Files).size(), 1);
+    FbExec(folder.DbName(), {QStringLiteral("insert into REG0001 (ID_, SUM_) values (1, 5)")});
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    const QStringList files = QDir(folder.Path() + QStringLiteral("db")).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 2) << files.join(QLatin1Char(' ')).toStdString();
+    const QString copy = folder.Path() + QStringLiteral("db/") + (files[0] == QLatin1String("CDebeton.gdb") ? files[1] : files[0]);
+    EXPECT_EQ(FbRows(copy, QStringLiteral("select SUM_ from REG0001"))[0][0].toInt(), 5);
+}
+
+TEST(RestructureFirebird, SessionTableIsMadeAnewEmpty)
+{
+    TProgramFolder folder(false);
+    auto tables = SmallDictionary();
+    tables.push_back({60, "TECH0001", "ПОЛЬЗОВАТЕЛИ.АКТИВНЫЕ", {{"IDUSER_", "N", 9, 0, nullptr}, {"IDSESSION_", "N", 15, 0, nullptr}}, {}});
+    folder.WriteDictionary(tables);
+    {
+        auto console = folder.Connect(QStringLiteral("IB"));
+        ASSERT_EQ(RestructureQuietly(*console), 1);
+    }
+    FbExec(folder.DbName(), {QStringLiteral("insert into TECH0001 values (3, 4000000000)")});
+    tables.back().Cols.push_back({"COMPNAME_", "C", 50, 0, "''"});
+    folder.WriteDictionary(tables);
+    auto console = folder.Connect(QStringLiteral("IB"));
+    int recreated = 0;
+    TInitDataBaseForm::SetEngineHook([&](TTableEngine& engine) { engine.OnSessionTableRecreated = [&] { ++recreated; }; });
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    TInitDataBaseForm::SetEngineHook({});
+    EXPECT_EQ(recreated, 1);
+    EXPECT_EQ(FbColumns(folder.DbName(), QStringLiteral("TECH0001")).size(), 3);
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from TECH0001"))[0][0].toInt(), 0);
+}
+
+TEST(RestructureFirebird, ReindexDropsAndCreatesTheIndexes)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    auto console = folder.Connect(QStringLiteral("IB"));
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    FbExec(folder.DbName(), {QStringLiteral("drop index DN_SPR0001_CODE")});
+    TScriptedMessageBoxes noQuestions;
+    ASSERT_EQ(RunDataBaseOperation(*console, DataBaseOperations::ModeReindex), 1);
+    EXPECT_EQ(FbIndexes(folder.DbName(), QStringLiteral("SPR0001")), (QStringList{"DN_SPR0001_CODE", "DN_SPR0001_OWNCODE"}));
+    // The reindex leaves the same record of a finished run.
+    EXPECT_TRUE(QFile::exists(TTableEngine::CompletedFileName(folder.Path())));
+}
+
 // ---- dBASE ------------------------------------------------------------------------------
 
 // The field names of the dBASE tables as python3-dbfread reads them, one table a line.
@@ -370,6 +425,53 @@ TEST_P(RestructureDbfKilled, TheContinuedRunEndsWithEveryRow)
 INSTANTIATE_TEST_SUITE_P(Points, RestructureDbfKilled,
                          ::testing::Values(TKillCase{"row", IDNO}, TKillCase{"row", IDYES}, TKillCase{"created", IDNO},
                                            TKillCase{"transferred", IDNO}));
+
+TEST(RestructureDbf, StartupReindexBuildsTheMissingIndexFiles)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    auto console = folder.Connect(QStringLiteral("DBF"));
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    FillBook(folder, 30);
+    ASSERT_TRUE(QFile::remove(folder.DbfFolder() + QStringLiteral("SPR0001.MDX")));
+    TScriptedMessageBoxes noQuestions;
+    ASSERT_EQ(RunDataBaseOperation(*console, DataBaseOperations::ModeStartupReindex), 1);
+    ASSERT_TRUE(QFile::exists(folder.DbfFolder() + QStringLiteral("SPR0001.MDX")));
+    dbase::TDbfTable t(folder.DbfFolder() + QStringLiteral("SPR0001.DBF"));
+    t.Open();
+    ASSERT_NE(t.Indexes(), nullptr);
+    EXPECT_EQ(t.Indexes()->Tags().size(), 3u);
+    EXPECT_GE(t.Indexes()->FindTag(QStringLiteral("OWNCODE")), 0);
+    EXPECT_EQ(t.LanguageDriver(), dbase::TDbfTable::CodePage866);
+}
+
+TEST(RestructureDbf, PackRemovesDeletedRecords)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    auto console = folder.Connect(QStringLiteral("DBF"));
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    FillBook(folder, 10);
+    console->DtbsCommon->ExecSQL(QStringLiteral("DELETE FROM SPR0001 WHERE ID_ > 6"));
+    PackDBFTable(*console->DtbsCommon, QStringLiteral("SPR0001"));
+    console->DtbsCommon->CloseTables();
+    dbase::TDbfTable t(folder.DbfFolder() + QStringLiteral("SPR0001.DBF"));
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 6u);
+}
+
+TEST(RestructureDbf, AFolderWithTablesIsCopiedAsideFirst)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    auto console = folder.Connect(QStringLiteral("DBF"));
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    FillBook(folder, 5);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    const QString copy = folder.DbfFolder() + QStringLiteral("CB") + QDate::currentDate().toString(QStringLiteral("ddMMyy"));
+    EXPECT_TRUE(QFile::exists(copy + QStringLiteral("/SPR0001.DBF")));
+    EXPECT_TRUE(QFile::exists(copy + QStringLiteral("/SPR0001.MDX")));
+}
 
 // ---- the shipped dictionary -------------------------------------------------------------
 
