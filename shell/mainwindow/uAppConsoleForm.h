@@ -152,6 +152,8 @@ public:
     bool ChooseColour(QColor& color, const QList<QColor>& custom, const QString& title);
     void cmdCalcExecute();
     void cmdLockExecute();
+    // Tiles the windows one above the other (Qt::Vertical) or side by side (Qt::Horizontal).
+    void TileWindows(Qt::Orientation stacking);
     void cmdRunRefreshOpenDefaultDSExecute();
     void cmdMonitorExecute();
     void cmdFileNewExecute();

@@ -222,11 +222,17 @@ void TAppConsoleForm::ExecuteCommand(QAction* command)
     } else if (name == QLatin1String("cmdFileExit")) {
         close();
     } else if (name == QLatin1String("cmdFileRun")) {
-        // Running a program of the user's choice is not offered: nothing is handed to the system.
+        // The file the user picks is opened by the desktop with its own program.
+        const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Выполнить"));
+        if (!file.isEmpty())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(file));
     } else if (name == QLatin1String("cmdWindowCascade")) {
         ctMdiArea->cascadeSubWindows();
-    } else if (name == QLatin1String("cmdWindowTileHorizontal") || name == QLatin1String("cmdWindowTileVertical")
-               || name == QLatin1String("cmdWindowArrange")) {
+    } else if (name == QLatin1String("cmdWindowTileHorizontal")) {
+        TileWindows(Qt::Vertical);
+    } else if (name == QLatin1String("cmdWindowTileVertical")) {
+        TileWindows(Qt::Horizontal);
+    } else if (name == QLatin1String("cmdWindowArrange")) {
         ctMdiArea->tileSubWindows();
     } else if (name == QLatin1String("cmdWindowMinimizeAll")) {
         for (QMdiSubWindow* sub : ctMdiArea->subWindowList())
@@ -237,6 +243,25 @@ void TAppConsoleForm::ExecuteCommand(QAction* command)
         cmdHelpExecute(11);
     } else if (name == QLatin1String("cmdHelpTopicSearch") || name == QLatin1String("cmdHelpContextAction")) {
         cmdHelpExecute(15);
+    }
+}
+
+void TAppConsoleForm::TileWindows(Qt::Orientation stacking)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : ctMdiArea->subWindowList())
+        if (!sub->isMinimized())
+            windows << sub;
+    if (windows.isEmpty())
+        return;
+    const QSize area = ctMdiArea->viewport()->size();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        windows[i]->showNormal();
+        if (stacking == Qt::Vertical)   // one above the other
+            windows[i]->setGeometry(0, i * area.height() / n, area.width(), area.height() / n);
+        else                            // side by side
+            windows[i]->setGeometry(i * area.width() / n, 0, area.width() / n, area.height());
     }
 }
 

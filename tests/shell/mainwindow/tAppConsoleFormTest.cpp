@@ -436,3 +436,16 @@ TEST(OwnerDraw, MenuItemsInTheColourMap)
     EXPECT_EQ(QColor(separator.pixel(30, 10)), QColor(Qt::gray));
     EXPECT_EQ(QColor(separator.pixel(10, 10)), map.Color);
 }
+
+TEST_F(MainWindowTest, TileWindowsHorizontallyAndVertically)
+{
+    QWidget* a = OpenChild(QStringLiteral("A_"));
+    QWidget* b = OpenChild(QStringLiteral("B_"));
+    Window->Action(QStringLiteral("cmdWindowTileHorizontal"))->trigger();
+    const QRect ra = a->parentWidget()->geometry(), rb = b->parentWidget()->geometry();
+    EXPECT_EQ(ra.width(), rb.width());
+    EXPECT_LT(ra.top(), rb.top());
+    Window->Action(QStringLiteral("cmdWindowTileVertical"))->trigger();
+    EXPECT_LT(a->parentWidget()->geometry().left(), b->parentWidget()->geometry().left());
+    EXPECT_EQ(a->parentWidget()->geometry().top(), b->parentWidget()->geometry().top());
+}
