@@ -10,6 +10,7 @@
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "shell/protocol/uJournalProtocol.h"
+#include "shell/startup/uUserSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,6 +141,7 @@ TAppConsoleForm::~TAppConsoleForm()
 {
     qApp->removeEventFilter(this);
     SaveToolBarSet();
+    SaveToolBarPlaces();
     // The windows go first, while the tab strip and the menus they report to still exist.
     qDeleteAll(ctMdiArea->subWindowList());
     if (uAppConsoleForm::gMainWindow == this)
@@ -724,6 +726,56 @@ void TAppConsoleForm::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     LayoutWindowTabs();
+    if (!ShellServices()->Closing)
+        LoadToolBarPlaces();
+}
+
+void TAppConsoleForm::SaveToolBarPlaces()
+{
+    const QString folder = ShellServices()->UserFolder();
+    if (folder.isEmpty())
+        return;
+    std::array<uUserSettings::TToolBarPlace, 4> places;
+    for (int i = 0; i < 4; ++i)
+        places[i] = {ToolBar(i)->y(), ToolBar(i)->x(), ToolBar(i)->width()};
+    TUserSettings(folder).SaveToolBarSettings(places);
+}
+
+void TAppConsoleForm::LoadToolBarPlaces()
+{
+    const QString folder = ShellServices()->UserFolder();
+    std::array<uUserSettings::TToolBarPlace, 4> current;
+    for (int i = 0; i < 4; ++i)
+        current[i] = {ToolBar(i)->y(), ToolBar(i)->x(), ToolBar(i)->width()};
+    const auto places = folder.isEmpty() ? std::nullopt : TUserSettings(folder).LoadToolBarSettings(current);
+    if (!places) {
+        FitToolBars();
+        return;
+    }
+    QList<int> key;
+    for (const auto& p : *places)
+        key << p.Top << p.Left;
+    if (key == FAppliedPlaces)
+        return;   // already arranged so
+    FAppliedPlaces = key;
+    QList<int> order{0, 1, 2, 3};
+    std::stable_sort(order.begin(), order.end(), [&places](int a, int b) {
+        const auto& pa = (*places)[a];
+        const auto& pb = (*places)[b];
+        return pa.Top != pb.Top ? pa.Top < pb.Top : pa.Left < pb.Left;
+    });
+    int rowTop = (*places)[order.first()].Top;
+    for (int i : order) {
+        QToolBar* bar = ToolBar(i);
+        const bool hidden = bar->isHidden();
+        removeToolBar(bar);
+        if ((*places)[i].Top > rowTop) {
+            addToolBarBreak();
+            rowTop = (*places)[i].Top;
+        }
+        addToolBar(bar);
+        bar->setVisible(!hidden);
+    }
 }
 
 // ---- idle, timers, events ----

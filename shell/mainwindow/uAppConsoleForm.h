@@ -113,6 +113,10 @@ public:
     void ApplyMenuVisibility(bool budgetMode, bool supportInstallation);
     void ApplyColours();
     void FitToolBars();
+    // The places of the four tool bars in "UserSet.ini": saved when the window is destroyed, read
+    // again on resizing (bars with the same top share a row, in the order of their left edges).
+    void SaveToolBarPlaces();
+    void LoadToolBarPlaces();
     void DoIdle();
     // The error display of the application: logged, shown unless filtered.
     void HandleApplicationException(const QString& message);
@@ -199,6 +203,7 @@ private:
     QList<QAction*> FSlots;
     QList<QLabel*> FStatusPanels;
     QColor FAppliedColor;
+    QList<int> FAppliedPlaces;
     bool FShown = false;
     QPointer<QWidget> FLastActiveForm;
 

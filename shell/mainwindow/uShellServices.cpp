@@ -101,6 +101,12 @@ QString TShellServices::ProgramFolder()
     return console ? console->ProgramFolder() : QCoreApplication::applicationDirPath();
 }
 
+QString TShellServices::UserFolder()
+{
+    TAppConsole* console = AppConsole();
+    return console ? console->UserFolder() : QString();
+}
+
 QString TShellServices::ConfigurationName()
 {
     TAppConsole* console = AppConsole();

@@ -29,6 +29,7 @@ public:
     virtual void SetChartSnapshotOn(bool on);
     virtual bool PrinterAvailable();
     virtual QString ProgramFolder();
+    virtual QString UserFolder();   // the user's settings folder ("UserSet.ini")
     virtual QString ConfigurationName();
     virtual bool ExclusiveMode();
     virtual QString ChooseValueFromList(const QStringList& lines, const QString& caption);

@@ -2,6 +2,10 @@
 #include "tMainWindowFixture.h"
 
 #include "core/util/uImages.h"
+#include "shell/startup/uUserSettings.h"
+
+#include <QApplication>
+#include <QFile>
 
 #include <QAction>
 #include <QMenu>
@@ -258,4 +262,22 @@ TEST_F(MainWindowTest, CustomisedToolBarsAreSavedAndRestored)
     EXPECT_EQ(BarText(Window->ctActionToolBar2),
               QStringLiteral("cmdCalc cmdCalendar cmdMonitor cmdUserMonitor cmdLock cmdFontEdit cmdAbout"));
     EXPECT_TRUE(Window->ctActionToolBar4->isHidden());
+}
+
+TEST_F(MainWindowTest, ToolBarPlacesComeBackFromTheUserSettings)
+{
+    Window.reset();   // saves the places: all four bars in one row
+    QFile ini(Dir.path() + QStringLiteral("/UserSet.ini"));
+    ASSERT_TRUE(ini.exists());
+    // The user moved "Дополнительно" to a second row.
+    TUserSettings settings(Dir.path());
+    std::array<uUserSettings::TToolBarPlace, 4> places{{{0, 0, 200}, {0, 210, 150}, {0, 370, 500}, {40, 0, 120}}};
+    settings.SaveToolBarSettings(places);
+    Window = std::make_unique<TAppConsoleForm>();
+    Window->resize(1000, 700);
+    Window->show();
+    QApplication::processEvents();
+    EXPECT_GT(Window->ctActionToolBar4->y(), Window->ctActionToolBar1->y());
+    EXPECT_EQ(Window->ctActionToolBar2->y(), Window->ctActionToolBar1->y());
+    EXPECT_LT(Window->ctActionToolBar1->x(), Window->ctActionToolBar2->x());
 }

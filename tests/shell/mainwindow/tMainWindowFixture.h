@@ -45,6 +45,7 @@ public:
     void SetChartSnapshotOn(bool on) override { Snapshot = on; }
     bool PrinterAvailable() override { return Printer; }
     QString ProgramFolder() override { return Folder; }
+    QString UserFolder() override { return Folder; }
     QString ConfigurationName() override { return QStringLiteral("Тестовая конфигурация"); }
     bool ExclusiveMode() override { return Exclusive; }
     QString ChooseValueFromList(const QStringList& lines, const QString& caption) override
