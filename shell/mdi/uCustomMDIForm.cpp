@@ -297,7 +297,8 @@ void TCustomMDIForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    if (WindowServices()->ClosingWindows()) {
+    // A window outside the main window's area (no main window yet) is out of the queue's reach.
+    if (WindowServices()->ClosingWindows() || !qobject_cast<QMdiSubWindow*>(parentWidget())) {
         RemoveWindowTab();
         if (TAppConsoleForm* main = AppConsoleForm())
             main->UpdateMainMenuBar({}, false);

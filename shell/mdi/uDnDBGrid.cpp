@@ -103,6 +103,16 @@ void TDnDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
     }
 }
 
+void TDnDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint == QAbstractItemDelegate::SubmitModelCache && SelectedIndex() < ColumnCount()) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        SetSelectedIndex(SelectedIndex() + 1);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
 int TDnDBGrid::SectionOfIndex(int index) const
 {
     if (!FModel || index < 1)

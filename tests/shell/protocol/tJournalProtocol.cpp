@@ -316,3 +316,35 @@ TEST(DbfProtocolArchiver, MovesRowsUpToTheDateInOneTransactionKeepingTheLiveOnes
 }
 
 } // namespace tJournalProtocol
+
+namespace tJournalProtocol {
+
+TEST_F(JournalProtocol, TypedOperationsWithoutAnythingToWriteReturnMinusOne)
+{
+    auto p = Writer();
+    TTestBook book;
+    EXPECT_EQ(p->LogStockRegisterChange(&book, 2, -1), -1);   // no pending change
+    QWidget window;
+    EXPECT_EQ(p->LogProcessingRun(&window, 0, -1), -1);       // not a processing window
+    EXPECT_EQ(p->LogDocumentEvent({}, 3, 0, -1), -1);          // not an action of documents
+    EXPECT_EQ(p->LogReportRun(&book, 13, -1), -1);            // the end of a row never begun
+    EXPECT_EQ(Ctx->Count(QStringLiteral("JURN0004")), 0);
+    TJournalProtocol reader(nullptr, true, false, false);
+    EXPECT_EQ(reader.LogReportRun(&book, 12, -1), -1);
+}
+
+TEST_F(JournalProtocol, AReportRunIsBegunAndEnded)
+{
+    auto p = Writer();
+    TTestBook book;
+    book.TableKey = QStringLiteral("ОТЧЕТ.ОБОРОТНАЯ");
+    const int id = p->LogReportRun(&book, 12, -1);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Ctx->Count(QStringLiteral("JURN0004"), QStringLiteral("OBJTYPE_ = 'Отчет Внутр.' AND EVENT_ = 'Запуск' AND "
+                                                                    "OBJKIND_ = 'ОТЧЕТ.ОБОРОТНАЯ' AND ETIME_ IS NULL")),
+              1);
+    EXPECT_EQ(p->LogReportRun(&book, 13, id), 0);
+    EXPECT_EQ(Ctx->Count(QStringLiteral("JURN0004"), QStringLiteral("ETIME_ IS NOT NULL")), 1);
+}
+
+} // namespace tJournalProtocol
