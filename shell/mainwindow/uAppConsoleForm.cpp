@@ -10,6 +10,7 @@
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "shell/protocol/uJournalProtocol.h"
+#include "shell/startup/uErrorLog.h"
 #include "shell/startup/uUserSettings.h"
 
 #include <QAction>
@@ -113,6 +114,8 @@ TAppConsoleForm::TAppConsoleForm(QWidget* parent) : QMainWindow(parent)
 
     WindowServices()->FinishProgram = [] { QApplication::quit(); };
     qApp->installEventFilter(this);
+    QPointer<TAppConsoleForm> self = this;
+    TErrorLog::Instance().ActiveWindowCaption = [self] { return self ? self->ActiveWindowCaption() : QString(); };
     BindConsole();
 }
 
@@ -135,6 +138,12 @@ void TAppConsoleForm::BindConsole()
             self->SetMonitorVisible(true);
     };
     InstallObjectOpeningHooks(*console);
+}
+
+QString TAppConsoleForm::ActiveWindowCaption() const
+{
+    QMdiSubWindow* sub = ctMdiArea->activeSubWindow();
+    return sub ? sub->windowTitle() : QString();
 }
 
 TAppConsoleForm::~TAppConsoleForm()
@@ -880,8 +889,7 @@ bool TAppConsoleForm::QueryClose()
     if (ShowMessageBox(QStringLiteral("Завершить работу программы?"), QStringLiteral("Предупреждение"),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    TShellServices* services = ShellServices();
-    services->Closing = true;
+    ShellServices()->MarkClosing();
     SaveFormPosition(objectName(), this);
     TWindowServices* windows = WindowServices();
     windows->ExitRequested = true;

@@ -109,6 +109,8 @@ public:
     void FormInitializeExecute();
     // Points the console's status, monitor and object-opening hooks at this window.
     void BindConsole();
+    // The caption of the active MDI window (the error log names it).
+    QString ActiveWindowCaption() const;
     // The visibility rules of the menu entries.
     void ApplyMenuVisibility(bool budgetMode, bool supportInstallation);
     void ApplyColours();

@@ -11,6 +11,7 @@
 #include "shell/mainwindow/uModalFormFactory.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mainwindow/uShellServices.h"
+#include "shell/protocol/uJournalProtocol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -480,6 +481,8 @@ void TAppConsoleForm::cmdCustomizeDlgExecute()
 {
     if (!ShellServices()->CheckWriteAccess(QStringLiteral("СЕРВИС.ПАНЕЛЬ_ИНСТРУМЕНТОВ")))
         return;
+    if (TCustomJournalProtocol* protocol = ShellServices()->SessionProtocol())
+        protocol->LogEvent(QStringLiteral("Запуск"), QStringLiteral("Панель инструментов"), 16, -1, QString());
     delete ctCustomizeDlg;
     auto* dlg = new QDialog(this, Qt::Tool | Qt::WindowStaysOnTopHint);
     ctCustomizeDlg = dlg;

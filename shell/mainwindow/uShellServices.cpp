@@ -234,3 +234,10 @@ QString TShellServices::ComputerName()
 {
     return QSysInfo::machineHostName().left(12);
 }
+
+void TShellServices::MarkClosing()
+{
+    Closing = true;
+    if (TAppConsole* console = AppConsole())
+        console->ExitingProgram = true;
+}

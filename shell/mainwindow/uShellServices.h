@@ -45,6 +45,8 @@ public:
     virtual bool Restructured();
     virtual void SetSessionRowId(int rowId);
     virtual QString ComputerName();
+    // The program is closing: the main window's flag and the console's.
+    virtual void MarkClosing();
 
     // ---- the user ----
     virtual bool CheckReadAccess(const QString& key);
