@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QThread>
 
+#include <grp.h>
+#include <unistd.h>
+
 namespace {
 
 QString UpdaterProgram()
@@ -22,9 +25,10 @@ TUpdateInstall::TUpdateInstall()
 
 void TUpdateInstall::WriteProgram(const QString& path, const QString& tag)
 {
-    WriteText(path, "#!/bin/sh\n# " + tag.toUtf8() + "\nprintf '%s\\n' '" + tag.toUtf8()
-                        + "' \"$@\" > \"$(dirname \"$0\")/started.tmp\"\n"
-                          "mv \"$(dirname \"$0\")/started.tmp\" \"$(dirname \"$0\")/started.txt\"\n");
+    WriteText(path, "#!/bin/sh\n# " + tag.toUtf8() + "\ndir=\"${DN_STARTED_DIR:-$(dirname \"$0\")}\"\nprintf '%s\\n' '"
+                        + tag.toUtf8()
+                        + "' \"$@\" > \"$dir/started.tmp\"\n"
+                          "mv \"$dir/started.tmp\" \"$dir/started.txt\"\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 }
@@ -56,13 +60,22 @@ void TUpdateInstall::StageNew()
         WriteText(UpdFile(QString::fromLatin1(name)), QByteArray("new ") + name + QByteArray(3000, 'x'));
 }
 
-TUpdateInstall::TRun TUpdateInstall::RunUpdater(const QStringList& arguments, int timeoutMs) const
+TUpdateInstall::TRun TUpdateInstall::RunUpdater(const QStringList& arguments, int timeoutMs, bool unprivileged,
+                                                const QString& startedDir) const
 {
     TRun run;
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!startedDir.isEmpty())
+        env.insert(QStringLiteral("DN_STARTED_DIR"), startedDir);
     p.setProcessEnvironment(env);
+    if (unprivileged)
+        p.setChildProcessModifier([] {
+            // The updater of an ordinary user: "nobody", who cannot write into the root's folders.
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(99);
+        });
     p.setWorkingDirectory(Root());
     QElapsedTimer timer;
     timer.start();
@@ -82,11 +95,11 @@ TUpdateInstall::TRun TUpdateInstall::RunUpdater(const QStringList& arguments, in
     return run;
 }
 
-QStringList TUpdateInstall::WaitStarted(int timeoutMs) const
+QStringList TUpdateInstall::WaitStarted(int timeoutMs, const QString& startedDir) const
 {
     QElapsedTimer timer;
     timer.start();
-    const QString marker = ProgFile(QStringLiteral("started.txt"));
+    const QString marker = QDir(startedDir.isEmpty() ? Prog() : startedDir).filePath(QStringLiteral("started.txt"));
     do {
         if (QFile::exists(marker))
             return QString::fromUtf8(ReadText(marker)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

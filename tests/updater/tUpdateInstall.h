@@ -40,12 +40,14 @@ public:
         qint64 ElapsedMs = 0;
     };
     // Runs the program folder's updater with the arguments, from the root folder (not the
-    // program folder).
-    TRun RunUpdater(const QStringList& arguments, int timeoutMs = 120000) const;
+    // program folder); unprivileged: as the user "nobody" (the test runs as the superuser);
+    // startedDir: where the started program notes itself instead of its own folder.
+    TRun RunUpdater(const QStringList& arguments, int timeoutMs = 120000, bool unprivileged = false,
+                    const QString& startedDir = QString()) const;
 
     // What the started main program noted (its tag and arguments, one a line); empty when it was
     // not started within the time.
-    QStringList WaitStarted(int timeoutMs) const;
+    QStringList WaitStarted(int timeoutMs, const QString& startedDir = QString()) const;
 
     // The names in the program folder.
     QStringList ProgEntries() const;

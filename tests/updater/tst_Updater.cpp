@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -66,6 +67,13 @@ const TUpdaterCase kUpdaterCases[] = {
          return Args(f, "2");
      },
      Old, New, New, New, Old, "old"},
+    {"UpdateFolderWithRussianName",
+     [](TUpdateInstall& f) {
+         const QString folder = f.Root() + QStringLiteral("/Обновление 2026");
+         QDir().rename(f.Upd(), folder);
+         return QStringList{QStringLiteral("pDn"), folder + QLatin1Char('/'), QStringLiteral("3")};
+     },
+     New, New, New, New, Old, "new"},
     {"FlagsNotANumber", [](TUpdateInstall& f) { return Args(f, "x"); }, Old, Old, Old, Old, Old, nullptr},
     {"FlagsMissing",
      [](TUpdateInstall& f) { return QStringList{QStringLiteral("pDn"), f.Upd() + QLatin1Char('/')}; }, Old, Old, Old,
@@ -186,15 +194,32 @@ TEST_F(UpdaterTest, ReadOnlyFileIsReplacedAndStaysReadOnly)
 // A program folder that cannot be written: every file stays as it was and the old program starts.
 TEST_F(UpdaterTest, ReadOnlyProgramFolderKeepsEveryFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes into read-only folders";
+    const bool superuser = ::geteuid() == 0;
+    const QString marker = F.Root() + QStringLiteral("/marker");
+    ASSERT_TRUE(QDir().mkpath(marker));
+    const QFile::Permissions all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                   | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                                   | QFile::ExeOther;
+    const QFile::Permissions readAndEnter = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                                            | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(marker, all));
+    ASSERT_TRUE(QFile::setPermissions(F.Root(), readAndEnter | QFile::WriteOwner));
+    // The superuser writes anywhere: the updater then runs as an ordinary user who may read the
+    // program folder but not write into it.
     const QFile::Permissions folder = QFile::permissions(F.Prog());
-    ASSERT_TRUE(QFile::setPermissions(F.Prog(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
-    const TUpdateInstall::TRun run = F.RunUpdater({QStringLiteral("pDn"), F.Upd() + QLatin1Char('/'), QStringLiteral("4")});
-    QFile::setPermissions(F.Prog(), folder);
+    ASSERT_TRUE(QFile::setPermissions(F.Prog(), superuser ? (readAndEnter | QFile::WriteOwner) : readAndEnter));
+    const TUpdateInstall::TRun run =
+        F.RunUpdater({QStringLiteral("pDn"), F.Upd() + QLatin1Char('/'), QStringLiteral("4")}, 120000, superuser, marker);
+    ASSERT_TRUE(QFile::setPermissions(F.Prog(), folder));
     ASSERT_TRUE(run.Finished);
+    ASSERT_NE(run.ExitCode, 99) << "could not become an ordinary user";
+    EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(TUpdateInstall::ReadText(F.ProgFile(QStringLiteral("GRAPHICS.DLL"))), QByteArray("old GRAPHICS.DLL"));
-    EXPECT_EQ(F.WaitStarted(10000), QStringList({QStringLiteral("old"), QStringLiteral("RUNCURRENT")}));
+    EXPECT_TRUE(run.Errors.contains("GRAPHICS.DLL")) << run.Errors.toStdString();
+    EXPECT_EQ(F.WaitStarted(10000, marker), QStringList({QStringLiteral("old"), QStringLiteral("RUNCURRENT")}));
+    EXPECT_EQ(F.ProgEntries(), QStringList({QStringLiteral("GRAPHICS.DLL"), QStringLiteral("Sys0001.cds"),
+                                            QStringLiteral("Sys0002.cds"), QStringLiteral("Sys0003.cds"),
+                                            QStringLiteral("pDn"), QStringLiteral("pDnUpdater")}));
 }
 
 // A program file that is still running is replaced only once it has ended.
