@@ -65,8 +65,10 @@ void TUpdaterForm::FormCreate()
 void TUpdaterForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && !FShown) {
+        FShown = true;
         FormShow();
+    }
 }
 
 void TUpdaterForm::FormShow()

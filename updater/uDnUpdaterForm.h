@@ -41,6 +41,7 @@ private:
     void FormShow();
     void ctTimerTimer();
 
+    bool FShown = false;   // the update runs once, on the first showing
     int FGaugeMax = 0;
     int FGaugePos = 0;
     uUpdateFiles::TUpdateReport FReport;
