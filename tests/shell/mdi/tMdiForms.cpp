@@ -542,3 +542,31 @@ TEST_F(ListWindow, ClosingTheFilterWindowLeavesTheFilterAndAClosedListIsNotTouch
 }
 
 } // namespace tMdiForms
+
+namespace tMdiForms {
+
+TEST_F(ListWindow, TheSaveQuestionOfTheCloseQueue)
+{
+    ASSERT_TRUE(Book->LocateRecord(QStringLiteral("_ID_"), 2));
+    Book->Edit();
+    Book->SetFieldValue(QStringLiteral("_DESCR_"), QStringLiteral("Бета-2"));
+    Book->Post();
+    {
+        // Cancel keeps the window and stops the whole queue.
+        TScriptedMessageBoxes boxes({IDCANCEL});
+        WindowServices()->CloseWindows(QStringLiteral("LIST_7_"));
+        ASSERT_TRUE(WaitFor([&boxes] { return !boxes.Asked().empty() && !WindowServices()->ClosingWindows(); }));
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Сохранить изменения?"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Список"));
+        EXPECT_EQ(boxes.Asked()[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+    }
+    EXPECT_FALSE(Form.isNull());
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        WindowServices()->CloseWindows(QStringLiteral("LIST_7_"));
+        ASSERT_TRUE(WaitFor([this] { return Form.isNull(); }));
+    }
+    EXPECT_EQ(Ctx->Query(QStringLiteral("SELECT DESCR_ FROM SPR0101 WHERE ID_ = 2")).toString(), QStringLiteral("Бета-2"));
+}
+
+} // namespace tMdiForms
