@@ -2,6 +2,7 @@
 #include "tMainWindowFixture.h"
 
 #include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mainwindow/uObjectOpeners.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -240,4 +241,53 @@ TEST_F(MainWindowTest, JournalZeroIsTheJournalOfAllDocuments)
     ASSERT_EQ(log.Requests.size(), 1);
     EXPECT_TRUE(log.Requests[0].Key.isEmpty());   // the journal of all documents
     EXPECT_EQ(ChildNames(), QStringList{QStringLiteral("JOURNALDOC_0_")});
+}
+
+TEST_F(MainWindowTest, ElementOfAnOpenBookBringsTheBookForward)
+{
+    TKindLog& log = NewLog();
+    RegisterFakeKind(QStringLiteral("TReference"), log);
+    Services.CatalogueIds.insert(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), 12);
+    OpenReferenceElement(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), 7, true);
+    ASSERT_EQ(log.Requests.size(), 1);
+    EXPECT_EQ(log.Requests[0].WindowName, QStringLiteral("REF_12_"));
+    EXPECT_EQ(log.Requests[0].Id, 7);
+    EXPECT_TRUE(log.Requests[0].ReadOnly);
+    OpenReferenceElement(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), 9, false);
+    EXPECT_EQ(log.Requests.size(), 1);
+    EXPECT_EQ(ChildNames(), QStringList{QStringLiteral("REF_12_")});
+}
+
+TEST_F(MainWindowTest, OneFixedAssetCardAtATime)
+{
+    auto cardKind = [this](const QString& windowName, TKindLog& log) {
+        TObjectKind kind;
+        kind.Create = [&log, windowName](const TOpenRequest& r) -> QObject* {
+            auto* o = new QObject;
+            o->setObjectName(windowName);
+            log.Requests << r;
+            QObject::connect(o, &QObject::destroyed, [&log] { ++log.Destroyed; });
+            return o;
+        };
+        kind.IsReady = [](QObject*) { return true; };
+        kind.Show = [](QObject* o, const TOpenRequest&) {
+            TMDIFormParams p;
+            p.WindowName = o->objectName();
+            o->setParent(CreateBaseMDIForm(p));
+            return true;
+        };
+        return kind;
+    };
+    TKindLog& assets = NewLog();
+    TKindLog& stock = NewLog();
+    RegisterObjectKind(QStringLiteral("TRegisterOSElement"), cardKind(QStringLiteral("REGISTEROSELEMENT_"), assets));
+    RegisterObjectKind(QStringLiteral("TRegisterElement"), cardKind(QStringLiteral("REGISTERELEMENT_"), stock));
+    RegisteredKinds << QStringLiteral("TRegisterOSElement") << QStringLiteral("TRegisterElement");
+    OpenRegisterElement(QStringLiteral("РЕГИСТР.ОС"), 5);
+    OpenRegisterElement(QStringLiteral("РЕГИСТР.ОС"), 6);   // the open card comes forward
+    OpenRegisterElement(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), 5);
+    EXPECT_EQ(ChildNames(), (QStringList{QStringLiteral("REGISTEROSELEMENT_"), QStringLiteral("REGISTERELEMENT_")}));
+    ASSERT_EQ(assets.Requests.size(), 2);
+    EXPECT_EQ(assets.Destroyed, 1);   // the second card object was freed
+    EXPECT_EQ(stock.Requests.at(0).Key, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"));
 }
