@@ -124,3 +124,25 @@ TEST_F(ProtocolWindow, DetailOfAChangeShowsOldNewAndChangedColumns)
 }
 
 } // namespace tJournalProtocolViews
+
+namespace tJournalProtocolViews {
+
+TEST_F(ProtocolWindow, QuickFilterByTheSelectedCellAndItsCancel)
+{
+    TDnDBGrid* grid = Form->ctDBGrid;
+    int eventColumn = 0;
+    for (int i = 1; i <= grid->ColumnCount(); ++i)
+        if (grid->FieldOfIndex(i) && grid->FieldOfIndex(i)->FieldName() == QLatin1String("EVENT_"))
+            eventColumn = i;
+    ASSERT_GT(eventColumn, 0);
+    ASSERT_TRUE(Protocol->MainDataSet->LocateRecord(QStringLiteral("_ID_"), 1));
+    grid->SyncFromDataSet();
+    grid->SetSelectedIndex(eventColumn);
+    Form->cmdCustomQuickFilterExecute();
+    EXPECT_EQ(Protocol->MainDataSet->Filter, QStringLiteral("(EVENT_='Новая')"));
+    EXPECT_EQ(Protocol->MainDataSet->ctClientDataSet1->RecordCount(), 1);
+    Form->cmdCustomCancelFilterExecute();
+    EXPECT_EQ(Protocol->MainDataSet->ctClientDataSet1->RecordCount(), 3);
+}
+
+} // namespace tJournalProtocolViews
