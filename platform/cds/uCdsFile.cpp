@@ -6,6 +6,7 @@
 #include <QtCore/QIODevice>
 #include <QtCore/QSaveFile>
 
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
@@ -30,6 +31,7 @@ namespace cdsfile {
 
 using detail::Column;
 using detail::kMsPerDay;
+using detail::TextPool;
 
 // Julian day of 1970-01-01 and the days from 0000-03-01 to it (proleptic Gregorian).
 constexpr qint64 kJulianDay1970 = 2440588;
@@ -464,8 +466,9 @@ public:
         : m_begin(file), m_p(from), m_end(to), m_source(source) {}
 
     void Parse(FieldDefs &defs, std::vector<Column> &cols);
-    // ROW elements up to the end of the parser's range.
-    void ReadRows(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols);
+    // ROW elements up to the end of the parser's range (false) or up to </ROWDATA> (true;
+    // the parser is left after it).
+    bool ReadRows(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols);
 
 private:
     struct Attr {
@@ -603,7 +606,7 @@ private:
     }
 
     QString DecodeString(const char *p, qsizetype n) {
-        std::vector<char16_t> buf;
+        TextPool buf;
         if (!DecodeText(p, n, buf)) Fail(QStringLiteral("неверный текст"));
         return QString(reinterpret_cast<const QChar *>(buf.data()), qsizetype(buf.size()));
     }
@@ -611,7 +614,20 @@ private:
     static QByteArray Latin(const char *p, qsizetype n) { return QByteArray(p, n); }
 
     // UTF-8 with entities into UTF-16, appended to `out`.
-    static bool DecodeText(const char *p, qsizetype n, std::vector<char16_t> &out);
+    static bool DecodeText(const char *p, qsizetype n, TextPool &out);
+
+    // An attribute of a row read by the fast path; `plain`: ASCII without entities.
+    struct RowAttr {
+        const char *value;
+        qsizetype valueLen;
+        bool plain;
+    };
+    // The end of an attribute value: the first `quote` or "<" from `p` on (or `end`).
+    static const char *ScanValue(const char *p, const char *end, char quote, bool &plain);
+    // A ROW written the way this program writes it, straight into the columns. Returns
+    // false, having stored nothing, for anything else (the general reader then decides).
+    bool ReadRowFast(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols);
+    void ReadPlainValue(Column &col, const char *p, qsizetype n, const FieldDef &def);
 
     void ReadField(const Tag &t, FieldDefs &defs);
     const char *FindLast(const char *what) const;
@@ -625,20 +641,29 @@ private:
     const char *m_p;
     const char *m_end;
     const QString &m_source;
-    std::vector<char16_t> m_scratch;
+    TextPool m_scratch;
+    std::vector<RowAttr> m_rowAttrs;
+    std::vector<QByteArray> m_tokens;  // NAME=" of every column
+    bool m_generalOnly = false;
+    std::vector<int> m_attrOfColumn;
 };
 
-bool PacketParser::DecodeText(const char *p, qsizetype n, std::vector<char16_t> &out) {
+bool PacketParser::DecodeText(const char *p, qsizetype n, TextPool &out) {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(p);
     const unsigned char *e = s + n;
-    if (out.capacity() < out.size() + std::size_t(n))  // at most one character per byte
-        out.reserve(std::max(out.capacity() * 2, out.size() + std::size_t(n)));
+    const std::size_t start = out.size();
+    out.resize(start + std::size_t(n));  // at most one character per byte
+    char16_t *d = out.data() + start;
+    auto fail = [&] {
+        out.resize(start);
+        return false;
+    };
     while (s < e) {
         const unsigned char c = *s;
         if (c < 0x80) {
             if (c == '&') {
                 const unsigned char *semi = static_cast<const unsigned char *>(std::memchr(s, ';', size_t(e - s)));
-                if (!semi || semi - s > 12) return false;
+                if (!semi || semi - s > 12) return fail();
                 const char *name = reinterpret_cast<const char *>(s + 1);
                 const qsizetype len = semi - s - 1;
                 char32_t u;
@@ -652,44 +677,45 @@ bool PacketParser::DecodeText(const char *p, qsizetype n, std::vector<char16_t> 
                     std::from_chars_result r;
                     if (name[1] == 'x' || name[1] == 'X') r = std::from_chars(name + 2, name + len, v, 16);
                     else r = std::from_chars(name + 1, name + len, v, 10);
-                    if (r.ec != std::errc() || r.ptr != name + len || v > 0x10FFFF) return false;
+                    if (r.ec != std::errc() || r.ptr != name + len || v > 0x10FFFF) return fail();
                     u = v;
                 } else {
-                    return false;
+                    return fail();
                 }
                 if (u >= 0x10000) {
-                    out.push_back(char16_t(0xD800 + ((u - 0x10000) >> 10)));
-                    out.push_back(char16_t(0xDC00 + ((u - 0x10000) & 0x3FF)));
+                    *d++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
+                    *d++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
                 } else {
-                    out.push_back(char16_t(u));
+                    *d++ = char16_t(u);
                 }
                 s = semi + 1;
                 continue;
             }
-            out.push_back(c);
+            *d++ = c;
             ++s;
         } else if ((c & 0xE0) == 0xC0) {
-            if (e - s < 2 || (s[1] & 0xC0) != 0x80 || c < 0xC2) return false;
-            out.push_back(char16_t(((c & 0x1F) << 6) | (s[1] & 0x3F)));
+            if (e - s < 2 || (s[1] & 0xC0) != 0x80 || c < 0xC2) return fail();
+            *d++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3F));
             s += 2;
         } else if ((c & 0xF0) == 0xE0) {
-            if (e - s < 3 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80) return false;
+            if (e - s < 3 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80) return fail();
             const char16_t u = char16_t(((c & 0x0F) << 12) | ((s[1] & 0x3F) << 6) | (s[2] & 0x3F));
-            if (u < 0x800) return false;
-            out.push_back(u);
+            if (u < 0x800) return fail();
+            *d++ = u;
             s += 3;
         } else if ((c & 0xF8) == 0xF0) {
-            if (e - s < 4 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80 || (s[3] & 0xC0) != 0x80) return false;
+            if (e - s < 4 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80 || (s[3] & 0xC0) != 0x80) return fail();
             const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(s[1] & 0x3F) << 12) |
                                (char32_t(s[2] & 0x3F) << 6) | char32_t(s[3] & 0x3F);
-            if (u < 0x10000 || u > 0x10FFFF) return false;
-            out.push_back(char16_t(0xD800 + ((u - 0x10000) >> 10)));
-            out.push_back(char16_t(0xDC00 + ((u - 0x10000) & 0x3FF)));
+            if (u < 0x10000 || u > 0x10FFFF) return fail();
+            *d++ = char16_t(0xD800 + ((u - 0x10000) >> 10));
+            *d++ = char16_t(0xDC00 + ((u - 0x10000) & 0x3FF));
             s += 4;
         } else {
-            return false;
+            return fail();
         }
     }
+    out.resize(std::size_t(d - out.data()));
     return true;
 }
 
@@ -733,6 +759,18 @@ void PacketParser::ReadField(const Tag &t, FieldDefs &defs) {
     if (def.type != FieldType::String) def.size = 0;
     if (def.type != FieldType::Float) def.precision = 15;
     defs.push_back(def);
+}
+
+inline bool SameBytes(const char *a, const char *b, qsizetype n) {
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+    }
+    for (; n > 0; --n)
+        if (*a++ != *b++) return false;
+    return true;
 }
 
 bool ParseFixedDigits(const char *p, int n, int &out) {
@@ -785,20 +823,20 @@ void PacketParser::ReadValue(Column &col, const char *p, qsizetype n, const Fiel
             if (r2.ec != std::errc() || r2.ptr != p + n || dv != double(qint64(dv))) bad();
             v = qint64(dv);
         }
-        col.Append(Value(v));
+        col.AppendInt64(v);
         return;
     }
     case FieldType::Float: {
         double v = 0;
         auto r = std::from_chars(p, p + n, v);
         if (r.ec != std::errc() || r.ptr != p + n) bad();
-        col.Append(Value(v));
+        col.AppendDouble(v);
         return;
     }
     case FieldType::Boolean: {
         const QByteArrayView s(p, n);
-        if (s == "1" || s.compare("TRUE", Qt::CaseInsensitive) == 0) col.Append(Value(true));
-        else if (s == "0" || s.compare("FALSE", Qt::CaseInsensitive) == 0) col.Append(Value(false));
+        if (s == "1" || s.compare("TRUE", Qt::CaseInsensitive) == 0) col.AppendBool(true);
+        else if (s == "0" || s.compare("FALSE", Qt::CaseInsensitive) == 0) col.AppendBool(false);
         else bad();
         return;
     }
@@ -807,8 +845,8 @@ void PacketParser::ReadValue(Column &col, const char *p, qsizetype n, const Fiel
         int y, m, d;
         if (n < 8 || !ParseFixedDigits(p, 4, y) || !ParseFixedDigits(p + 4, 2, m) || !ParseFixedDigits(p + 6, 2, d))
             bad();
-        const QDate date(y, m, d);
-        if (!date.isValid()) bad();
+        if (!ValidCivil(y, m, d)) bad();
+        const qint64 jd = JulianDayFromCivil(y, m, d);
         qint64 ms = 0;
         if (n > 8) {
             // "Thh:mm:ss" followed by milliseconds, written directly or after "."
@@ -827,8 +865,8 @@ void PacketParser::ReadValue(Column &col, const char *p, qsizetype n, const Fiel
             if (hh > 23 || mi > 59 || ss > 59) bad();
             ms = ((hh * 60 + mi) * 60 + ss) * 1000 + zz;
         }
-        if (col.type == FieldType::Date) col.Append(Value::fromJulianDay(date.toJulianDay()));
-        else col.Append(Value::fromDateTimeMs(date.toJulianDay() * kMsPerDay + ms));
+        if (col.type == FieldType::Date) col.AppendJulianDay(qint32(jd));
+        else col.AppendInt64(jd * kMsPerDay + ms);
         return;
     }
     default: bad();
@@ -874,10 +912,187 @@ void PacketParser::ReadRow(const Tag &t, const FieldDefs &defs, std::vector<Colu
         if (!seen[c]) cols[c].AppendNull();
 }
 
-void PacketParser::ReadRows(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols) {
+const char *PacketParser::ScanValue(const char *p, const char *end, char quote, bool &plain) {
+#if defined(__SSE2__)
+    const __m128i q = _mm_set1_epi8(quote), lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned stop = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, lt))));
+        unsigned special = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, amp), v)));  // & or >= 0x80
+        if (stop) {
+            const int at = __builtin_ctz(stop);
+            if (special & ((1u << at) - 1)) plain = false;
+            return p + at;
+        }
+        if (special) plain = false;
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c == quote || c == '<') return p;
+        if (c == '&' || (c & 0x80)) plain = false;
+    }
+    return end;
+}
+
+bool PacketParser::ReadRowFast(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols) {
+    const char *p = m_p + 4;  // after "<ROW"
+    const char *end = m_end;
+    const std::size_t ncols = names.size();
+    if (m_tokens.size() != ncols) {
+        m_tokens.clear();
+        for (const QByteArray &n : names) {
+            if (n == "RowState") m_generalOnly = true;  // a column the general reader takes for the row state
+            m_tokens.push_back(n + "=\"");
+        }
+    }
+    if (m_generalOnly) return false;
+    m_rowAttrs.clear();
+    m_attrOfColumn.assign(ncols, -1);
+    std::size_t next = 0;  // the column expected next
+    for (;;) {
+        while (p < end && IsSpace(*p)) ++p;
+        if (p >= end) return false;
+        if (*p == '/') {
+            if (end - p < 2 || p[1] != '>') return false;
+            p += 2;
+            break;
+        }
+        std::size_t c = next;
+        if (c < ncols && end - p > m_tokens[c].size() && SameBytes(p, m_tokens[c].constData(), m_tokens[c].size())) {
+            p += m_tokens[c].size();
+        } else {
+            // another column; RowState, unknown names and other spellings go to the general reader
+            const char *name = p;
+            while (p < end && *p != '=' && *p != '/' && *p != '>' && !IsSpace(*p)) ++p;
+            if (p == name || end - p < 2 || p[0] != '=' || p[1] != '"') return false;
+            const qsizetype nameLen = p - name;
+            if (nameLen == 8 && std::memcmp(name, "RowState", 8) == 0) return false;
+            for (c = 0; c < ncols; ++c)
+                if (names[c].size() == nameLen && SameBytes(names[c].constData(), name, nameLen)) break;
+            if (c == ncols) return false;
+            p += 2;
+        }
+        if (m_attrOfColumn[c] >= 0) return false;
+        bool plain = true;
+        const char *e = ScanValue(p, end, '"', plain);
+        if (e >= end || *e != '"') return false;
+        m_attrOfColumn[c] = int(m_rowAttrs.size());
+        m_rowAttrs.push_back({p, e - p, plain});
+        next = c + 1;
+        p = e + 1;
+        if (p < end && !IsSpace(*p) && *p != '/' && *p != '>') return false;
+    }
+    m_p = p;
+    for (std::size_t c = 0; c < ncols; ++c) {
+        const int i = m_attrOfColumn[c];
+        if (i < 0) {
+            cols[c].AppendNull();
+            continue;
+        }
+        const RowAttr &a = m_rowAttrs[std::size_t(i)];
+        if (a.plain) ReadPlainValue(cols[c], a.value, a.valueLen, defs[c]);
+        else ReadValue(cols[c], a.value, a.valueLen, defs[c]);
+    }
+    return true;
+}
+
+// A value of ASCII characters without entities; the general reader takes whatever is not
+// in the form this program writes.
+void PacketParser::ReadPlainValue(Column &col, const char *p, qsizetype n, const FieldDef &def) {
+    const unsigned char *u = reinterpret_cast<const unsigned char *>(p);
+    switch (col.type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        if (col.flag) {
+            if (n > 1) break;
+            const char16_t c = n ? char16_t(u[0]) : u'\0';
+            col.AppendText(QStringView(&c, n));
+        } else {
+            const std::size_t start = col.pool.size();
+            col.pool.insert(col.pool.end(), u, u + n);
+            col.EndPooledText(start);
+        }
+        return;
+    case FieldType::Integer: {
+        const unsigned char *q = u, *e = u + n;
+        const bool negative = q < e && *q == '-';
+        if (negative) ++q;
+        if (q == e || e - q > 18) break;
+        qint64 v = 0;
+        for (; q < e; ++q) {
+            const unsigned d = unsigned(*q) - '0';
+            if (d > 9) break;
+            v = v * 10 + qint64(d);
+        }
+        if (q != e) break;
+        col.AppendInt64(negative ? -v : v);
+        return;
+    }
+    case FieldType::Float: {
+        double v = 0;
+        auto r = std::from_chars(p, p + n, v);
+        if (r.ec != std::errc() || r.ptr != p + n) break;
+        col.AppendDouble(v);
+        return;
+    }
+    case FieldType::Boolean:
+        if (n == 4 && std::memcmp(p, "TRUE", 4) == 0) col.AppendBool(true);
+        else if (n == 5 && std::memcmp(p, "FALSE", 5) == 0) col.AppendBool(false);
+        else break;
+        return;
+    case FieldType::Date: {
+        int y, m, d;
+        if (n != 8 || !ParseFixedDigits(p, 4, y) || !ParseFixedDigits(p + 4, 2, m) || !ParseFixedDigits(p + 6, 2, d) ||
+            !ValidCivil(y, m, d))
+            break;
+        col.AppendJulianDay(qint32(JulianDayFromCivil(y, m, d)));
+        return;
+    }
+    default: break;
+    }
+    ReadValue(col, p, n, def);
+}
+
+std::size_t CountLines(const char *p, const char *end) {
+    std::size_t lines = 0;
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        // byte counters, added up before they can overflow
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16)
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), nl));
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        lines += std::size_t(_mm_cvtsi128_si64(sums)) + std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; p < end; ++p) lines += *p == '\n';
+    return lines;
+}
+
+bool PacketParser::ReadRows(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols) {
     std::vector<std::uint8_t> seen(defs.size());
+    // a row a line as a rule: the columns are reserved for that many rows at once, and the
+    // texts, once a sample of rows is read, for what the sample promises
+    const std::size_t lines = CountLines(m_p, m_end) + 1;
+    for (auto &c : cols) c.Reserve(lines);
+    constexpr std::size_t kSample = 1024;
+    std::size_t rows = 0;
     Tag t;
-    while (NextTag(t)) {
+    for (;;) {
+        if (++rows == kSample && lines > 4 * kSample) {
+            for (auto &c : cols)
+                if (c.IsText() && !c.flag && c.rows > 0) c.pool.reserve(c.pool.size() * lines / c.rows * 9 / 8 + 64);
+        }
+        SkipSpace();
+        if (m_p >= m_end) return false;
+        if (m_end - m_p > 5 && std::memcmp(m_p, "<ROW", 4) == 0 && (IsSpace(m_p[4]) || m_p[4] == '/') &&
+            ReadRowFast(defs, names, cols))
+            continue;
+        if (!NextTag(t)) return false;
+        if (t.Is("ROWDATA") && t.closing) return true;
         if (!t.Is("ROW") || t.closing) Fail(QStringLiteral("ожидается <ROW>"));
         if (!t.selfClosing) Fail(QStringLiteral("вложенные наборы данных не поддерживаются"));
         ReadRow(t, defs, cols, names, seen);
@@ -923,13 +1138,8 @@ void PacketParser::ReadRowsInParallel(const char *rowsEnd, std::size_t threads, 
         for (const FieldDef &d : defs) partCols[i].emplace_back(d.type, d.size);
         workers.emplace_back([&, i] {
             try {
-                std::size_t lines = 0;
-                for (const char *p = cuts[i];
-                     (p = static_cast<const char *>(std::memchr(p, '\n', size_t(cuts[i + 1] - p)))); ++p)
-                    ++lines;
-                for (auto &c : partCols[i]) c.Reserve(lines + 1);
                 PacketParser part(m_begin, cuts[i], cuts[i + 1], m_source);
-                part.ReadRows(defs, names, partCols[i]);
+                if (part.ReadRows(defs, names, partCols[i])) part.Fail(QStringLiteral("ожидается <ROW>"));
             } catch (...) {
                 errors[i] = std::current_exception();
             }
@@ -938,12 +1148,29 @@ void PacketParser::ReadRowsInParallel(const char *rowsEnd, std::size_t threads, 
     for (auto &w : workers) w.join();
     for (auto &e : errors)
         if (e) std::rethrow_exception(e);
-    for (std::size_t c = 0; c < cols.size(); ++c) {
-        std::size_t total = 0;
-        for (auto &pc : partCols) total += pc[c].rows;
-        cols[c].Reserve(total);
-        for (auto &pc : partCols) cols[c].AppendColumn(std::move(pc[c]));
+    // the pieces joined: every column sized at once, then the pieces copied side by side
+    const std::size_t ncols = cols.size();
+    std::vector<std::size_t> rowBase(parts + 1, 0);
+    for (std::size_t i = 0; i < parts; ++i) rowBase[i + 1] = rowBase[i] + (ncols ? partCols[i][0].rows : 0);
+    std::vector<std::vector<std::size_t>> poolBase(ncols, std::vector<std::size_t>(parts + 1, 0));
+    for (std::size_t c = 0; c < ncols; ++c) {
+        std::vector<Column *> pieces;
+        for (auto &pc : partCols) pieces.push_back(&pc[c]);
+        cols[c].PrepareJoin(pieces);
+        for (std::size_t i = 0; i < parts; ++i) poolBase[c][i + 1] = poolBase[c][i] + partCols[i][c].pool.size();
     }
+    std::atomic<std::size_t> next{0};
+    auto join = [&] {
+        for (std::size_t task; (task = next++) < ncols * parts;) {
+            const std::size_t c = task / parts, i = task % parts;
+            cols[c].JoinPart(partCols[i][c], rowBase[i], poolBase[c][i]);
+            partCols[i][c].Clear();
+        }
+    };
+    workers.clear();
+    for (std::size_t i = 1; i < parts; ++i) workers.emplace_back(join);
+    join();
+    for (auto &w : workers) w.join();
 }
 
 void PacketParser::Parse(FieldDefs &defs, std::vector<Column> &cols) {
@@ -975,7 +1202,6 @@ void PacketParser::Parse(FieldDefs &defs, std::vector<Column> &cols) {
     for (const FieldDef &d : defs) cols.emplace_back(d.type, d.size);
     std::vector<QByteArray> names;
     for (const FieldDef &d : defs) names.push_back(d.name.toUtf8());
-    std::vector<std::uint8_t> seen(defs.size());
     Expect(t, "ROWDATA", false);
     if (!t.selfClosing) {
         const char *rowsEnd = FindLast("</ROWDATA>");
@@ -984,18 +1210,7 @@ void PacketParser::Parse(FieldDefs &defs, std::vector<Column> &cols) {
             ReadRowsInParallel(rowsEnd, threads, defs, names, cols);
             m_p = rowsEnd;
         } else {
-            // rows: estimate their number to reserve the columns once
-            qsizetype lines = 0;
-            for (const char *p = m_p; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(m_end - p)))); ++p)
-                ++lines;
-            for (auto &c : cols) c.Reserve(std::size_t(lines));
-            for (;;) {
-                if (!NextTag(t)) Fail(QStringLiteral("файл оборван в строках данных"));
-                if (t.Is("ROWDATA") && t.closing) break;
-                if (!t.Is("ROW") || t.closing) Fail(QStringLiteral("ожидается <ROW>"));
-                if (!t.selfClosing) Fail(QStringLiteral("вложенные наборы данных не поддерживаются"));
-                ReadRow(t, defs, cols, names, seen);
-            }
+            if (!ReadRows(defs, names, cols)) Fail(QStringLiteral("файл оборван в строках данных"));
         }
         if (threads > 1) {
             if (!NextTag(t) || !t.Is("ROWDATA") || !t.closing) Fail(QStringLiteral("ожидается </ROWDATA>"));

@@ -1,9 +1,19 @@
 #include "platform/cds/uCdsStorage.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
 
 namespace cds::detail {
+
+void *AllocateColumnMemory(std::size_t bytes) {
+    if (void *p = std::malloc(bytes ? bytes : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void FreeColumnMemory(void *p) noexcept { std::free(p); }
 
 void Column::Reserve(std::size_t n) {
     switch (type) {
@@ -72,7 +82,7 @@ Value Column::Get(std::size_t r) const {
 
 void Column::LeaveFlagLayout() {
     if (!flag) return;
-    std::vector<char16_t> chars = std::move(c1);
+    ColumnVector<char16_t> chars = std::move(c1);
     c1 = {};
     flag = false;
     off.reserve(chars.size());
@@ -109,15 +119,86 @@ void Column::AppendColumn(Column &&other) {
         i32.insert(i32.end(), other.i32.begin(), other.i32.end());
         f64.insert(f64.end(), other.f64.begin(), other.f64.end());
         u8.insert(u8.end(), other.u8.begin(), other.u8.end());
-        for (std::size_t r = 0; r < other.rows; ++r) {
-            const std::size_t at = rows + r;
-            if ((at >> 6) >= nulls.size()) nulls.push_back(0);
-            SetNullBit(at, other.IsNull(r));
-        }
+        AppendNullBits(other);
     }
     rows += other.rows;
     garbage += other.garbage;
     other.Clear();
+}
+
+void Column::PrepareJoin(const std::vector<Column *> &parts) {
+    bool pooled = false;
+    for (const Column *p : parts) pooled = pooled || !p->flag;
+    if (flag && pooled) {
+        LeaveFlagLayout();
+        for (Column *p : parts) p->LeaveFlagLayout();
+    }
+    std::size_t total = 0, chars = 0;
+    for (const Column *p : parts) {
+        total += p->rows;
+        chars += p->pool.size();
+        garbage += p->garbage;
+    }
+    if (flag) {
+        c1.resize(total);
+    } else if (IsText()) {
+        pool.resize(chars);
+        off.resize(total);
+        len16.resize(total);
+        std::size_t base = 0;
+        for (const Column *p : parts) {
+            for (const auto &[r, n] : p->longLen) longLen[std::uint32_t(base + r)] = n;
+            base += p->rows;
+        }
+    } else {
+        switch (type) {
+        case FieldType::Date: i32.resize(total); break;
+        case FieldType::Float: f64.resize(total); break;
+        case FieldType::Boolean: u8.resize(total); break;
+        default: i64.resize(total); break;
+        }
+        for (const Column *p : parts) {
+            AppendNullBits(*p);
+            rows += p->rows;
+        }
+    }
+    rows = total;
+}
+
+void Column::JoinPart(const Column &p, std::size_t rowBase, std::size_t poolBase) {
+    if (flag) {
+        std::copy(p.c1.begin(), p.c1.end(), c1.begin() + std::ptrdiff_t(rowBase));
+    } else if (IsText()) {
+        std::copy(p.pool.begin(), p.pool.end(), pool.begin() + std::ptrdiff_t(poolBase));
+        std::copy(p.len16.begin(), p.len16.end(), len16.begin() + std::ptrdiff_t(rowBase));
+        std::uint32_t *o = off.data() + rowBase;
+        for (std::size_t i = 0; i < p.off.size(); ++i) o[i] = p.off[i] + std::uint32_t(poolBase);
+    } else {
+        switch (type) {
+        case FieldType::Date: std::copy(p.i32.begin(), p.i32.end(), i32.begin() + std::ptrdiff_t(rowBase)); break;
+        case FieldType::Float: std::copy(p.f64.begin(), p.f64.end(), f64.begin() + std::ptrdiff_t(rowBase)); break;
+        case FieldType::Boolean: std::copy(p.u8.begin(), p.u8.end(), u8.begin() + std::ptrdiff_t(rowBase)); break;
+        default: std::copy(p.i64.begin(), p.i64.end(), i64.begin() + std::ptrdiff_t(rowBase)); break;
+        }
+    }
+}
+
+void Column::AppendNullBits(const Column &other) {
+    // word by word, shifted by the rows already here
+    const std::size_t shift = rows & 63;
+    const std::size_t words = (other.rows + 63) >> 6;
+    nulls.resize((rows + 63) >> 6);
+    if (shift == 0) {
+        nulls.insert(nulls.end(), other.nulls.begin(), other.nulls.begin() + std::ptrdiff_t(words));
+    } else {
+        nulls.back() &= (std::uint64_t(1) << shift) - 1;
+        for (std::size_t i = 0; i < words; ++i) {
+            const std::uint64_t w = other.nulls[i];
+            nulls.back() |= w << shift;
+            nulls.push_back(w >> (64 - shift));
+        }
+    }
+    nulls.resize((rows + other.rows + 63) >> 6);
 }
 
 namespace storageflags {
@@ -207,7 +288,7 @@ void Column::SetText(std::size_t r, QStringView s) {
 }
 
 void Column::CompactPool() {
-    std::vector<char16_t> fresh;
+    TextPool fresh;
     fresh.reserve(pool.size() - garbage);
     for (std::size_t r = 0; r < rows; ++r) {
         const std::uint32_t n = LengthAt(r);

@@ -8,12 +8,34 @@
 #include "platform/cds/uCdsTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace cds::detail {
 
 constexpr std::uint32_t kNullLength = 0xFFFFFFFFu;
+
+void *AllocateColumnMemory(std::size_t bytes);
+void FreeColumnMemory(void *p) noexcept;
+
+// The allocator of column vectors; new elements of a resize are left uninitialised (they
+// are written next).
+template <typename T> struct ColumnAllocator {
+    using value_type = T;
+    ColumnAllocator() = default;
+    template <typename U> ColumnAllocator(const ColumnAllocator<U> &) noexcept {}
+    T *allocate(std::size_t n) { return static_cast<T *>(AllocateColumnMemory(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t) noexcept { FreeColumnMemory(p); }
+    template <typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... A> void construct(U *p, A &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+    }
+    template <typename U> bool operator==(const ColumnAllocator<U> &) const noexcept { return true; }
+};
+template <typename T> using ColumnVector = std::vector<T, ColumnAllocator<T>>;
+using TextPool = ColumnVector<char16_t>;
 constexpr qint64 kMsPerDay = 86400000;
 
 // The primary collation weight of a character (the letter, without mark or case), as
@@ -33,16 +55,16 @@ struct PrefixKey {
 struct Column {
     FieldType type = FieldType::String;
     int size = 0;
-    std::vector<qint64> i64;     // Integer, DateTime (DateTimeToMs)
-    std::vector<qint32> i32;     // Date (Julian day)
-    std::vector<double> f64;     // Float
-    std::vector<std::uint8_t> u8;    // Boolean
-    std::vector<std::uint64_t> nulls;  // non-text types: bit set = null
-    std::vector<char16_t> pool;        // texts
-    std::vector<std::uint32_t> off;
+    ColumnVector<qint64> i64;            // Integer, DateTime (DateTimeToMs)
+    ColumnVector<qint32> i32;            // Date (Julian day)
+    ColumnVector<double> f64;            // Float
+    ColumnVector<std::uint8_t> u8;       // Boolean
+    ColumnVector<std::uint64_t> nulls;   // non-text types: bit set = null
+    TextPool pool;                       // texts
+    ColumnVector<std::uint32_t> off;
     // Lengths of texts: kLen16Null for null, kLen16Long for a text of 0xFFFE characters or
     // more (its length then kept in longLen).
-    std::vector<std::uint16_t> len16;
+    ColumnVector<std::uint16_t> len16;
     std::unordered_map<std::uint32_t, std::uint32_t> longLen;
     static constexpr std::uint16_t kLen16Null = 0xFFFF, kLen16Long = 0xFFFE;
     std::uint32_t LengthAt(std::size_t r) const {
@@ -69,7 +91,7 @@ struct Column {
     // One-character texts (flags "0"/"1"): the character itself, kFlagNull or kFlagEmpty.
     // A longer text arriving later moves the column to the pool.
     bool flag = false;
-    std::vector<char16_t> c1;
+    ColumnVector<char16_t> c1;
     std::size_t rows = 0;
     std::size_t garbage = 0;  // pool characters no longer referenced
 
@@ -118,6 +140,11 @@ struct Column {
     Value Get(std::size_t r) const;
     // `v` must already have the column's kind (see ConvertToType) or be null.
     void Append(const Value &v);
+    // Non-null values of the column's own type, without a Value on the way (readers).
+    void AppendInt64(qint64 v) { i64.push_back(v), EndNotNull(); }      // Integer, DateTime (ms)
+    void AppendDouble(double v) { f64.push_back(v), EndNotNull(); }     // Float
+    void AppendBool(bool v) { u8.push_back(v ? 1 : 0), EndNotNull(); }  // Boolean
+    void AppendJulianDay(qint32 jd) { i32.push_back(jd), EndNotNull(); } // Date
     void AppendNull();
     void AppendText(QStringView s);
     void Set(std::size_t r, const Value &v);
@@ -139,8 +166,22 @@ struct Column {
     void AppendColumn(Column &&other);
     // Moves a one-character column to the pool (before a longer text is stored).
     void LeaveFlagLayout();
+    // Joining columns read in pieces: PrepareJoin sizes this empty column for `parts` (in
+    // order; their layouts may be changed to agree), then JoinPart copies each part to its
+    // place: rows from `rowBase`, texts from `poolBase` (the sizes of the parts before it).
+    // JoinPart calls for different parts may run side by side.
+    void PrepareJoin(const std::vector<Column *> &parts);
+    void JoinPart(const Column &part, std::size_t rowBase, std::size_t poolBase);
 
 private:
+    // Counts the row just stored in a value vector as not null.
+    void EndNotNull() {
+        const std::size_t w = rows >> 6;
+        if (w >= nulls.size()) nulls.push_back(0);
+        else nulls[w] &= ~(std::uint64_t(1) << (rows & 63));
+        ++rows;
+    }
+    void AppendNullBits(const Column &other);
     void SetNullBit(std::size_t r, bool isNull);
     void GrowNulls();
 };
