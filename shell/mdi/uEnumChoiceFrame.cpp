@@ -81,11 +81,9 @@ void TEnumChoiceFrame::FillItems()
     Reference->Open();
     Reference->First();
     Reference->IncludeGroups(IncludeGroups);
-    if (Reference->MainDataSet->ctClientDataSet1->IsEmpty())
-        return;
-    do {
+    // The walk reads the first row on its first step.
+    while (Reference->NextInGroup(false))
         ctDBComboBox->addItem(ElementText());
-    } while (Reference->NextInGroup(false));
 }
 
 void TEnumChoiceFrame::SetReference(TReference* reference)
