@@ -144,8 +144,19 @@ for t in TABLES:
                      'KIND_': k, 'ELEMENT_': '1', 'LVL_': '1'})
 write_table('СПРАВОЧНИК.ДОКУМЕНТЫ', docs)
 
-# ---- the general options -------------------------------------------------------------------
-write_table('ПАРАМЕТРЫ.ОБЩИЕ', [{'ID_': 1}])
+# ---- currencies (the identifier is the currency's numeric code) ----------------------------
+CURRENCIES = [
+    (643, 'RUB', 'Российский рубль', ('рубль', 'рубля', 'рублей'), ('копейка', 'копейки', 'копеек')),
+    (840, 'USD', 'Доллар США', ('доллар', 'доллара', 'долларов'), ('цент', 'цента', 'центов')),
+    (978, 'EUR', 'Евро', ('евро', 'евро', 'евро'), ('цент', 'цента', 'центов')),
+]
+write_table('СПРАВОЧНИК.ВАЛЮТА', [
+    {'ID_': num, 'CODE_': '%03d' % num, 'CODECUR_': letters, 'DESCR_': name, 'OE1_': o[0], 'OE2_': o[1], 'OE5_': o[2],
+     'RE1_': r[0], 'RE2_': r[1], 'RE5_': r[2], 'KRATN_': 1, 'CURS_': 1 if num == 643 else 0, 'LVL_': 1}
+    for num, letters, name, o, r in CURRENCIES])
+
+# ---- the general options: the dictionary's defaults, the rouble as the default currency ----
+write_table('ПАРАМЕТРЫ.ОБЩИЕ', [{'ID_': 1, 'IDCUR_': 643}])
 
 # ---- the chart of accounts -----------------------------------------------------------------
 # Analytics kinds by short name: the reference book that an account's analytics level uses.

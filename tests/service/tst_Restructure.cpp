@@ -491,6 +491,7 @@ void ExpectSeedRowsOpen(TAppConsoleCustom& console)
     std::unique_ptr<TDnDataSet> options(TDnDataSet::CreateForTable(nullptr, QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ")));
     ASSERT_TRUE(options->Open());
     EXPECT_EQ(options->RecordCount(), 1);
+    EXPECT_EQ(options->GetFieldValue(QStringLiteral("_IDCUR_")).toInt(), 643);
     chart.reset();
     books.reset();
     options.reset();
