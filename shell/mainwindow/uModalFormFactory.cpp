@@ -1,8 +1,18 @@
 #include "shell/mainwindow/uModalFormFactory.h"
 
+#include "shell/console/uAppConsole.h"
+#include "shell/startup/uConvertTable.h"
+
 #include <QDialog>
 
-TModalFormFactory::TModalFormFactory() : FTable(TableClassNames()) {}
+TModalFormFactory::TModalFormFactory() : FTable(TableClassNames())
+{
+    // The table converter belongs to the shell itself.
+    Register(QStringLiteral("TConvertTableForm"), [](QWidget* owner) -> QDialog* {
+        TAppConsole* console = AppConsole();
+        return console ? new TConvertTableForm(*console, owner) : nullptr;
+    });
+}
 
 const QStringList& TModalFormFactory::TableClassNames()
 {

@@ -449,3 +449,10 @@ TEST_F(MainWindowTest, TileWindowsHorizontallyAndVertically)
     EXPECT_LT(a->parentWidget()->geometry().left(), b->parentWidget()->geometry().left());
     EXPECT_EQ(a->parentWidget()->geometry().top(), b->parentWidget()->geometry().top());
 }
+
+TEST(FormFactoryTables, TheShellsOwnDialogsAreRegistered)
+{
+    EXPECT_TRUE(ModalFormFactory().IsRegistered(QStringLiteral("TConvertTableForm")));
+    EXPECT_EQ(TModalFormFactory::TableClassNames().size(), 14);
+    EXPECT_EQ(TMDIFormFactory::TableClassNames().size(), 14);
+}
