@@ -8,6 +8,40 @@
 
 namespace cds::detail {
 
+// Julian day of 1970-01-01 and the days from 0000-03-01 to it (proleptic Gregorian).
+constexpr qint64 kJulianDay1970 = 2440588;
+constexpr qint64 kDaysFromMarch0To1970 = 719468;
+
+// The Gregorian date of a Julian day; years before 1 come out as 0, -1, ... (astronomical).
+void CivilFromJulianDay(qint64 jd, qint64 &y, int &m, int &d) {
+    const qint64 z = jd - kJulianDay1970 + kDaysFromMarch0To1970;
+    const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+    const qint64 doe = z - era * 146097;                                     // [0, 146096]
+    const qint64 yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
+    const qint64 doy = doe - (365 * yoe + yoe / 4 - yoe / 100);              // [0, 365]
+    const qint64 mp = (5 * doy + 2) / 153;                                   // [0, 11]
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+// The Julian day of a valid Gregorian date of years 1..9999.
+qint64 JulianDayFromCivil(int y, int m, int d) {
+    const qint64 yy = y - (m <= 2 ? 1 : 0);
+    const qint64 era = (yy >= 0 ? yy : yy - 399) / 400;
+    const qint64 yoe = yy - era * 400;
+    const qint64 doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - kDaysFromMarch0To1970 + kJulianDay1970;
+}
+
+bool ValidCivil(int y, int m, int d) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
 void *AllocateColumnMemory(std::size_t bytes) {
     if (void *p = std::malloc(bytes ? bytes : 1)) return p;
     throw std::bad_alloc();

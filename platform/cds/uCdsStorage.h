@@ -38,6 +38,13 @@ template <typename T> using ColumnVector = std::vector<T, ColumnAllocator<T>>;
 using TextPool = ColumnVector<char16_t>;
 constexpr qint64 kMsPerDay = 86400000;
 
+// Gregorian dates by arithmetic, for the file reader and writer. CivilFromJulianDay gives
+// years before 1 as 0, -1, ... (astronomical); JulianDayFromCivil takes a date that
+// ValidCivil accepts (years 1..9999 and on, as QDate counts them).
+void CivilFromJulianDay(qint64 jd, qint64 &y, int &m, int &d);
+qint64 JulianDayFromCivil(int y, int m, int d);
+bool ValidCivil(int y, int m, int d);
+
 // The primary collation weight of a character (the letter, without mark or case), as
 // CompareText orders them.
 std::uint32_t PrimaryWeight(char16_t c);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QStringList>
 
 namespace cdstest {
@@ -36,6 +37,19 @@ inline std::unique_ptr<ClientDataSet> MakeSet(
     }
     set->MergeChangeLog();
     return set;
+}
+
+// The bytes of a file, and a file of given bytes.
+inline QByteArray ReadBytes(const QString &path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+inline void WriteBytes(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
 }
 
 // The values of one column of the visible records, in order.

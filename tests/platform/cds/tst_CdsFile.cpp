@@ -11,18 +11,6 @@ using namespace cdstest;
 
 namespace {
 
-QByteArray ReadBytes(const QString &path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    return f.readAll();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 FieldDefs AllTypes() {
     FieldDef id("ID_", FieldType::Integer);
     id.required = true;
@@ -272,6 +260,27 @@ TEST(CdsFile, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(ReadBytes(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.cds"});
     EXPECT_THROW(set->SaveToFile(dir.filePath("no/such/folder/x.cds")), FileError);
+
+    // a large set is written by several workers: one failing piece fails the whole save
+    ClientDataSet big;
+    big.SetFieldDefs({{"ID_", FieldType::Integer}, {"D_", FieldType::Date}});
+    big.CreateDataSet();
+    big.DisableControls();
+    for (int i = 0; i < 300000; ++i) {
+        big.Append();
+        big.SetValue(0, i);
+        big.SetValue(1, i == 250000 ? QDate(12000, 1, 1) : QDate(2000, 1, 1));
+        big.Post();
+    }
+    try {
+        big.SaveToFile(path);
+        ADD_FAILURE() << "saved";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.fileName(), path);
+        EXPECT_TRUE(e.reason().contains("12000")) << e.message().toStdString();
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.cds"});
 }
 
 TEST(CdsFile, LargeFilesReadInPiecesGiveTheSameSet) {
