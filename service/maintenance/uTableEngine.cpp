@@ -19,6 +19,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cstdio>
+
 namespace uTableEngine {
 
 const QString kTemp = QStringLiteral("tempbase");
@@ -135,7 +137,7 @@ int TRestructProgress::Result(const QString& section) const
     return ok ? r : 0;
 }
 
-void TRestructProgress::Write(const QString& section, const std::vector<std::pair<QString, QString>>& values)
+void TRestructProgress::Write(const QString& section, const std::vector<std::pair<QString, QString>>& values, bool durable)
 {
     const QString up = section.toUpper();
     if (!FValues.contains(up))
@@ -151,10 +153,10 @@ void TRestructProgress::Write(const QString& section, const std::vector<std::pai
         if (!found)
             keys.emplace_back(key, value);
     }
-    Save();
+    Save(durable);
 }
 
-void TRestructProgress::Save() const
+void TRestructProgress::Save(bool durable) const
 {
     QString text;
     for (const QString& s : FSections) {
@@ -164,15 +166,26 @@ void TRestructProgress::Save() const
         text += QStringLiteral("\r\n");
     }
     const QByteArray raw = QStringEncoder("windows-1251")(text);
-    QSaveFile f(FFileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(raw) != raw.size() || !f.commit())
+    bool ok;
+    if (durable) {
+        QSaveFile f(FFileName);
+        ok = f.open(QIODevice::WriteOnly) && f.write(raw) == raw.size() && f.commit();
+    } else {
+        // Replaced whole through a temporary file, without waiting for the disk.
+        const QString temp = FFileName + QStringLiteral(".tmp");
+        QFile f(temp);
+        ok = f.open(QIODevice::WriteOnly) && f.write(raw) == raw.size();
+        f.close();
+        ok = ok && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(FFileName).constData()) == 0;
+    }
+    if (!ok)
         throw EDnError(QStringLiteral("Не удалось записать файл ") + FFileName);
 }
 
 void TRestructProgress::Finish(const QString& completedFileName)
 {
     if (!QFileInfo::exists(FFileName))
-        Save();
+        Save(true);
     QFile::remove(completedFileName);
     if (!QFile::rename(FFileName, completedFileName))
         throw EDnError(QStringLiteral("Не удалось переименовать файл ") + FFileName);
@@ -521,10 +534,13 @@ void TTableEngine::ProcessTable(const TEngineTable& table)
         FProgress->Write(code, {{kInfo, kDone}, {kResult, QStringLiteral("4")}});
         return;
     }
-    FProgress->Write(code, {{kInfo, kRenaming}});
-    if (mask & StepRename)
+    // Writes between which no step runs are made as one. The record of a rename that is about
+    // to run reaches the disk before the old table can go: a continued run relies on it.
+    if (mask & StepRename) {
+        FProgress->Write(code, {{kInfo, kRenaming}}, true);
         RenameTable(table, code, kTemp);
-    FProgress->Write(code, {{kResult, QStringLiteral("1")}, {kInfo, kCreating}});
+    }
+    FProgress->Write(code, {{kInfo, kRenaming}, {kResult, QStringLiteral("1")}, {kInfo, kCreating}});
     if (mask & StepCreate) {
         CreateTable(table, code);
         std::vector<std::pair<QString, QString>> values{{kInfo1, kCreated}};
@@ -534,17 +550,28 @@ void TTableEngine::ProcessTable(const TEngineTable& table)
         if (isNew)
             CreatedTables << code;
     }
-    FProgress->Write(code, {{kResult, QStringLiteral("2")}, {kInfo, kTransferring}});
-    if (mask & StepTransfer)
-        TransferData(table);
-    if (FProgress->Value(code, kSeed) == QLatin1String("1")) {
-        LoadSeed(table);
-        FProgress->Write(code, {{kSeed, QStringLiteral("0")}});
+    const bool seed = FProgress->Value(code, kSeed) == QLatin1String("1");
+    std::vector<std::pair<QString, QString>> after{{kResult, QStringLiteral("2")}, {kInfo, kTransferring}};
+    if (mask & StepTransfer || seed) {
+        FProgress->Write(code, after);
+        after.clear();
+        if (mask & StepTransfer)
+            TransferData(table);
+        if (seed) {
+            LoadSeed(table);
+            after.emplace_back(kSeed, QStringLiteral("0"));
+        }
     }
-    FProgress->Write(code, {{kResult, QStringLiteral("3")}, {kInfo, kIndexing}});
-    if (mask & StepIndexes)
+    after.emplace_back(kResult, QStringLiteral("3"));
+    after.emplace_back(kInfo, kIndexing);
+    if (mask & StepIndexes) {
+        FProgress->Write(code, after);
+        after.clear();
         CreateIndexes(table);
-    FProgress->Write(code, {{kResult, QStringLiteral("4")}, {kInfo, kDone}});
+    }
+    after.emplace_back(kResult, QStringLiteral("4"));
+    after.emplace_back(kInfo, kDone);
+    FProgress->Write(code, after);
 }
 
 bool TTableEngine::CompareStructure(const TEngineTable& table)

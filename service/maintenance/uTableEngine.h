@@ -53,7 +53,7 @@ struct TEngineTable
 };
 
 // The progress file "Restruct.ini": one section per table with INFO, RESULT and INFO1. Kept in
-// memory and written to disk (atomically, through a temporary file) after every change.
+// memory and replaced whole (through a temporary file) after every change.
 class TRestructProgress
 {
 public:
@@ -61,8 +61,9 @@ public:
     const QString& FileName() const { return FFileName; }
     QString Value(const QString& section, const QString& key) const;
     int Result(const QString& section) const;   // RESULT, 0 when missing
-    // Sets keys of one section and writes the file once.
-    void Write(const QString& section, const std::vector<std::pair<QString, QString>>& values);
+    // Sets keys of one section and writes the file once; a durable write waits until the file
+    // is on the disk.
+    void Write(const QString& section, const std::vector<std::pair<QString, QString>>& values, bool durable = false);
     // The finished run: "RestrCom.ini" replaced by this file.
     void Finish(const QString& completedFileName);
 
@@ -70,7 +71,7 @@ private:
     QString FFileName;
     QStringList FSections;                            // in file order
     QHash<QString, std::vector<std::pair<QString, QString>>> FValues;   // by upper-cased section
-    void Save() const;
+    void Save(bool durable) const;
 };
 
 class TTableEngine
