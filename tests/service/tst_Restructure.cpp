@@ -4,6 +4,7 @@
 #include "tests/service/tRestructFixture.h"
 
 #include "core/data/uDataContext.h"
+#include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"
@@ -502,6 +503,17 @@ TEST(RestructureWholeDictionary, FirebirdDatabaseIsCreatedWithItsSeedRows)
 {
     TProgramFolder folder(true);
     auto console = folder.Connect(QStringLiteral("IB"));
+    // The console has read the users table, as the log-in does, and keeps its read transaction.
+    {
+        auto provider = console->Storage()->CreateProvider(QStringLiteral("SET0003"));
+        provider->OpenStatement(QStringLiteral("select * from SET0003"));
+        struct TSink : cds::RowSink
+        {
+            void AddRow(std::span<const cds::Value>) override {}
+        } sink;
+        provider->Fetch(-1, sink);
+        provider->CloseStatement();
+    }
     QElapsedTimer timer;
     timer.start();
     ASSERT_EQ(RestructureQuietly(*console), 1);
