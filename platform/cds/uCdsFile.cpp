@@ -229,6 +229,9 @@ void WriteRowsInParallel(OutBuf &out, QIODevice &device, const RowLayout &layout
                          const std::vector<std::uint32_t> &rows, std::size_t threads);
 // Threads worth starting for `items` pieces of work, at least `perWorker` each.
 std::size_t WorkerCount(std::size_t items, std::size_t perWorker);
+// Runs task(0) .. task(count - 1) side by side (task 0 on this thread, and any for which no
+// thread can be started); rethrows the exception of the first task that failed.
+void RunSideBySide(std::size_t count, const std::function<void(std::size_t)> &task);
 
 bool IsXmlName(const QString &name) {
     if (name.isEmpty()) return false;
@@ -245,6 +248,30 @@ bool IsXmlName(const QString &name) {
 std::size_t cdsfile::WorkerCount(std::size_t items, std::size_t perWorker) {
     const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
     return std::min<std::size_t>({hw, 8, items / perWorker + 1});
+}
+
+void cdsfile::RunSideBySide(std::size_t count, const std::function<void(std::size_t)> &task) {
+    std::vector<std::exception_ptr> errors(count);
+    auto run = [&](std::size_t i) {
+        try {
+            task(i);
+        } catch (...) {
+            errors[i] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(count);
+    for (std::size_t i = 1; i < count; ++i) {
+        try {
+            workers.emplace_back(run, i);
+        } catch (...) {
+            run(i);
+        }
+    }
+    if (count > 0) run(0);
+    for (auto &w : workers) w.join();
+    for (auto &e : errors)
+        if (e) std::rethrow_exception(e);
 }
 
 void cdsfile::FormatRows(OutBuf &out, const RowLayout &layout, const std::vector<Column> &cols,
@@ -295,7 +322,7 @@ void cdsfile::FormatRows(OutBuf &out, const RowLayout &layout, const std::vector
 void cdsfile::WriteRowsInParallel(OutBuf &out, QIODevice &device, const RowLayout &layout,
                                   const std::vector<Column> &cols, const std::vector<std::uint32_t> &rows,
                                   std::size_t threads) {
-    constexpr std::size_t kPieceRows = 1 << 14;
+    constexpr std::size_t kPieceRows = 1 << 12;
     const std::size_t pieces = (rows.size() + kPieceRows - 1) / kPieceRows;
     const std::size_t window = threads * 2;
     std::vector<QByteArray> done(pieces);
@@ -336,7 +363,7 @@ void cdsfile::WriteRowsInParallel(OutBuf &out, QIODevice &device, const RowLayou
         }
     };
     std::vector<std::thread> workers;
-    for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+    workers.reserve(threads);
     auto finish = [&] {
         {
             std::lock_guard lock(m);
@@ -345,6 +372,11 @@ void cdsfile::WriteRowsInParallel(OutBuf &out, QIODevice &device, const RowLayou
         cv.notify_all();
         for (auto &w : workers) w.join();
     };
+    try {
+        for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
+    } catch (...) {
+        if (workers.empty()) throw;  // the rows are formatted by the workers that did start
+    }
     // the written part of the file goes to the disk while the rest is formatted
     QFileDevice *file = qobject_cast<QFileDevice *>(&device);
     const int fd = file ? file->handle() : -1;
@@ -1101,22 +1133,12 @@ void PacketParser::ReadRowsInParallel(const char *rowsEnd, std::size_t threads, 
     cuts.push_back(rowsEnd);
     const std::size_t parts = cuts.size() - 1;
     std::vector<std::vector<Column>> partCols(parts);
-    std::vector<std::exception_ptr> errors(parts);
-    std::vector<std::thread> workers;
-    for (std::size_t i = 0; i < parts; ++i) {
-        for (const FieldDef &d : defs) partCols[i].emplace_back(d.type, d.size);
-        workers.emplace_back([&, i] {
-            try {
-                PacketParser part(m_begin, cuts[i], cuts[i + 1], m_source);
-                if (part.ReadRows(defs, names, partCols[i])) part.Fail(QStringLiteral("ожидается <ROW>"));
-            } catch (...) {
-                errors[i] = std::current_exception();
-            }
-        });
-    }
-    for (auto &w : workers) w.join();
-    for (auto &e : errors)
-        if (e) std::rethrow_exception(e);
+    for (auto &pc : partCols)
+        for (const FieldDef &d : defs) pc.emplace_back(d.type, d.size);
+    RunSideBySide(parts, [&](std::size_t i) {
+        PacketParser part(m_begin, cuts[i], cuts[i + 1], m_source);
+        if (part.ReadRows(defs, names, partCols[i])) part.Fail(QStringLiteral("ожидается <ROW>"));
+    });
     // the pieces joined: every column sized at once, then the pieces copied side by side
     const std::size_t ncols = cols.size();
     std::vector<std::size_t> rowBase(parts + 1, 0);
@@ -1129,17 +1151,13 @@ void PacketParser::ReadRowsInParallel(const char *rowsEnd, std::size_t threads, 
         for (std::size_t i = 0; i < parts; ++i) poolBase[c][i + 1] = poolBase[c][i] + partCols[i][c].pool.size();
     }
     std::atomic<std::size_t> next{0};
-    auto join = [&] {
+    RunSideBySide(parts, [&](std::size_t) {
         for (std::size_t task; (task = next++) < ncols * parts;) {
             const std::size_t c = task / parts, i = task % parts;
             cols[c].JoinPart(partCols[i][c], rowBase[i], poolBase[c][i]);
             partCols[i][c].Clear();
         }
-    };
-    workers.clear();
-    for (std::size_t i = 1; i < parts; ++i) workers.emplace_back(join);
-    join();
-    for (auto &w : workers) w.join();
+    });
 }
 
 void PacketParser::Parse(FieldDefs &defs, std::vector<Column> &cols) {
