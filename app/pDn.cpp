@@ -1,8 +1,9 @@
 // pDn: the main program. The program block: the application, the console and its creation
 // sequence, the splash, the main window and the message loop; every unhandled exception ends in
 // the application's one handler (TDnApplication::HandleException).
+#include "core/data/uDnDataSet.h"
 #include "core/util/uExceptions.h"
-#include "shell/console/uAppConsoleCustom.h"
+#include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uCFGSelectForm.h"
 #include "shell/dialogs/uEntranceSystemForm.h"
 #include "shell/dialogs/uMessageForm.h"
@@ -23,14 +24,6 @@
 
 namespace pDn {
 
-// The console of the program until the derived console takes its place.
-class TProgramConsole : public TAppConsoleCustom
-{
-public:
-    void LogSessionEnd() override {}
-    void InitProductInfo() override {}
-};
-
 int Run(int argc, char** argv)
 {
     TDnApplication app(argc, argv);
@@ -42,11 +35,15 @@ int Run(int argc, char** argv)
     InstallDataBaseOperations();
 #endif
 
-    TProgramConsole console;
+    TAppConsole console;
     InstallConfigurationDialog([&console] {
         TCFGSelectForm::TProductInfo info;
-        info.Title = console.Title;
-        info.Version = console.ProgramVersion;
+        info.Title = console.ProductTitle;
+        info.Version = console.ProductVersion;
+        info.LegalNotice = console.LegalNotice;
+        info.WebAddress = console.WebAddress;
+        info.EMail = console.EMail;
+        info.Telephone = console.Telephone;
         return info;
     });
     auto* startup = new TStartup(console);
@@ -59,7 +56,23 @@ int Run(int argc, char** argv)
             TConvertTableForm converter(console);
             converter.exec();
         }
-        return true;
+        // The console's own steps: cached data sets, the user's row and rights, icons, identifiers.
+        console.SetAppFont(startup->ConsoleFont);
+        console.SetFormColor(startup->ProgramColor);
+        console.StatusPanelHook = [&splash](int panel, const QString& text) {
+            if (panel == 1 && splash)
+                splash->ShowStatus(text);
+        };
+        console.LoadCurrentUserHook = [startup](TAppConsole& c) {
+            TUsers* users = startup->Users();
+            if (!users || !users->LoadCurrentUser())
+                return false;
+            c.UserDataSet = users->CurrentUserSet;
+            return true;
+        };
+        const bool created = console.DataModuleCreate();
+        console.StatusPanelHook = nullptr;
+        return created;
     };
     QObject::connect(&app, &QCoreApplication::aboutToQuit, startup, &TStartup::Shutdown);
 
