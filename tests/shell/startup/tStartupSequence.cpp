@@ -5,6 +5,7 @@
 
 #include "core/data/uDataContext.h"
 #include "core/util/uMessageBox.h"
+#include "shell/console/uDataBaseOperations.h"
 #include "shell/startup/uActiveUsers.h"
 #include "shell/startup/uDemoConfiguration.h"
 #include "shell/startup/uPasswords.h"
@@ -173,6 +174,85 @@ TEST(UserSettings, UserFolderTable)
     for (const TCase& c : cases)
         EXPECT_EQ(uUserSettings::UserFolderName(QStringLiteral("/set"), QString::fromLatin1(c.Code), c.Shared), QString::fromLatin1(c.Folder))
             << c.Code;
+}
+
+}  // namespace tStartupSequence
+
+namespace tStartupSequence {
+
+// Records the maintenance runs asked for during a start.
+struct TRunnerGuard
+{
+    std::vector<int> Modes;
+    int Result = 1;
+    TRunnerGuard()
+    {
+        DataBaseOperations::SetRunner([this](TAppConsoleCustom&, int mode) {
+            Modes.push_back(mode);
+            return Result;
+        });
+    }
+    ~TRunnerGuard() { DataBaseOperations::SetRunner({}); }
+};
+
+TEST(StartupSequence, RestInExclusiveModeRestructuresAndLogsTheWord)
+{
+    TDialogsGuard guard;
+    TStartupFolder folder;
+    {
+        // The demo database is made by a first start (which restructures it as new).
+        TRunnerGuard first;
+        ScriptLogin(QStringLiteral("ADMIN"), QString());
+        auto console = std::make_unique<TTestConsole>();
+        auto* startup = new TStartup(*console);
+        ASSERT_TRUE(startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")}));
+        EXPECT_EQ(first.Modes, std::vector<int>{DataBaseOperations::ModeRestructure});
+        startup->Shutdown();
+    }
+    {
+        TRunnerGuard runner;
+        auto console = std::make_unique<TTestConsole>();
+        auto* startup = new TStartup(*console);
+        ASSERT_TRUE(startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT"), QStringLiteral("RESTORE")}));   // not exclusive
+        EXPECT_TRUE(runner.Modes.empty());
+        startup->Shutdown();
+    }
+    TRunnerGuard runner;
+    auto console = std::make_unique<TTestConsole>();
+    auto* startup = new TStartup(*console);
+    ASSERT_TRUE(startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT"), QStringLiteral("EXCL"), QStringLiteral("fullrest")}));
+    EXPECT_EQ(runner.Modes, std::vector<int>{DataBaseOperations::ModeRestructure});
+    EXPECT_TRUE(console->GeneratorCheck);
+    EXPECT_TRUE(console->Restructured);
+    EXPECT_TRUE(startup->StartLog.join(QLatin1Char('\n')).contains(QStringLiteral("параметр 3 \"FULLREST\" содержит \"REST\"")))
+        << startup->StartLog.join(QLatin1Char('\n')).toStdString();
+    startup->Shutdown();
+}
+
+TEST(StartupSequence, DbfFolderWithoutItsIndexNeedsExclusiveReindexing)
+{
+    TDialogsGuard guard;
+    tConsoleFixture::TProgramFolder folder;
+    {
+        TAppConfig cfg(folder.Path(), {});
+        cfg.WriteString(QStringLiteral("SETUP"), QStringLiteral("SectionName"), QStringLiteral("DBF"));
+    }
+    {
+        auto console = std::make_unique<TTestConsole>();
+        auto* startup = new TStartup(*console);
+        TScriptedMessageBoxes answers({IDOK});
+        EXPECT_FALSE(startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")}));
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Требуется переиндексация системы в монопольном режиме доступа!"));
+        EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Внимание!"));
+    }
+    TRunnerGuard runner;
+    runner.Result = DataBaseOperations::ResultFailed;
+    auto console = std::make_unique<TTestConsole>();
+    auto* startup = new TStartup(*console);
+    TScriptedMessageBoxes none;
+    EXPECT_FALSE(startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT EXCL")}));
+    EXPECT_EQ(runner.Modes, std::vector<int>{DataBaseOperations::ModeStartupReindex});
 }
 
 }  // namespace tStartupSequence
