@@ -15,7 +15,10 @@
 #include "shell/console/uDataBaseOperations.h"
 #include "shell/console/uIniFile.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -42,6 +45,8 @@ std::vector<TTab> SmallDictionary(bool withNewColumn = false)
     TTab reg{21, "REG0001", "РЕГИСТР.ТЕСТ",
              {{"ID_", "N", 9, 0, nullptr}, {"DOCDATE_", "D", 8, 0, nullptr}, {"SUM_", "N", 15, 2, "0"}, {"NOTE_", "C", 40, 0, "''"}},
              {{"ID", "ID_"}, {"DOCDATE", "DOCDATE_"}}};
+    if (withNewColumn)
+        reg.Cols.pop_back();   // a column removed from the dictionary
     TTab chart{16, "SET0002", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ",
                {{"ID_", "N", 9, 0, nullptr}, {"PARENT_", "N", 9, 0, "0"}, {"CODE_", "C", 20, 0, "''"}, {"DESCR_", "C", 150, 0, "''"},
                 {"ELEMENT_", "L", 1, 0, "1"}, {"IDSC1_", "N", 9, 0, "0"}},
@@ -150,7 +155,8 @@ TEST(RestructureFirebird, ANewColumnKeepsEveryRowAndTakesItsDefault)
     folder.WriteDictionary(SmallDictionary(true));
     auto console = folder.Connect(QStringLiteral("IB"));
     ASSERT_EQ(RestructureQuietly(*console), 1);
-    EXPECT_EQ(CreatedIn(folder.Path()), QStringList{QStringLiteral("SPR0001")});
+    EXPECT_EQ(CreatedIn(folder.Path()), (QStringList{QStringLiteral("REG0001"), QStringLiteral("SPR0001")}));
+    EXPECT_EQ(FbColumns(folder.DbName(), QStringLiteral("REG0001")), (QStringList{"ID_", "DOCDATE_", "SUM_"}));
     const auto rows = FbRows(folder.DbName(), QStringLiteral("select count(*), min(PRICE_), max(PRICE_), max(DESCR_) from SPR0001"));
     EXPECT_EQ(rows[0][0].toInt(), 300);
     EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), 12.5);
@@ -331,6 +337,111 @@ TEST(RestructureFirebird, ReindexDropsAndCreatesTheIndexes)
     EXPECT_EQ(FbIndexes(folder.DbName(), QStringLiteral("SPR0001")), (QStringList{"DN_SPR0001_CODE", "DN_SPR0001_OWNCODE"}));
     // The reindex leaves the same record of a finished run.
     EXPECT_TRUE(QFile::exists(TTableEngine::CompletedFileName(folder.Path())));
+}
+
+TEST(RestructureFirebird, ACopyThatFailsLeavesTheOldTableWithItsRows)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    {
+        auto console = folder.Connect(QStringLiteral("IB"));
+        ASSERT_EQ(RestructureQuietly(*console), 1);
+    }
+    FbExec(folder.DbName(), {QStringLiteral("insert into SPR0001 (ID_, CODE_) values (1, 'не число')")});
+    auto tables = SmallDictionary();
+    tables[0].Cols[1] = {"CODE_", "N", 9, 0, "0"};   // the code becomes a number
+    folder.WriteDictionary(tables);
+    auto console = folder.Connect(QStringLiteral("IB"));
+    TScriptedMessageBoxes answers({IDOK});
+    EXPECT_EQ(Restructure(*console), 3);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_TRUE(answers.Asked()[0].Text.startsWith(QStringLiteral("Ошибка при работе с БД!\r\n")));
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select CODE_ from SPR0001"))[0][0].toString(), QStringLiteral("не число"));
+    EXPECT_TRUE(QFile::exists(TTableEngine::ProgressFileName(folder.Path())));
+}
+
+TEST(RestructureRunner, TheStartupRunsThroughTheInstalledRunner)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    auto console = folder.Connect(QStringLiteral("IB"));
+    DataBaseOperations::SetRunner({});
+    EXPECT_EQ(DataBaseOperations::Run(*console, DataBaseOperations::ModeRestructure), DataBaseOperations::ResultFailed);
+    InstallDataBaseOperations();
+    // The window shows the table in work and the gauge counts the tables.
+    QStringList seen;
+    TInitDataBaseForm::SetEngineHook([&](TTableEngine& engine) {
+        engine.OnStep = [&](const QString&, const QString& point) {
+            if (point != QLatin1String("created"))
+                return;
+            auto* form = qobject_cast<TInitDataBaseForm*>(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : nullptr);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("InitDataBaseForm") && w->isVisible())
+                    form = qobject_cast<TInitDataBaseForm*>(w);
+            if (form)
+                seen << QStringLiteral("%1 %2/%3").arg(form->ctStaticTextTableName->text()).arg(form->ctGauge->value()).arg(form->ctGauge->maximum());
+        };
+    });
+    TScriptedMessageBoxes noQuestions;
+    EXPECT_EQ(DataBaseOperations::Run(*console, DataBaseOperations::ModeRestructure), DataBaseOperations::ResultDone);
+    TInitDataBaseForm::SetEngineHook({});
+    DataBaseOperations::SetRunner({});
+    ASSERT_EQ(seen.size(), 3) << seen.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(seen[0], QStringLiteral("REG0001 [Таблица REG0001] 0/3"));
+    EXPECT_EQ(seen[2], QStringLiteral("SPR0001 [Таблица SPR0001] 2/3"));
+}
+
+// A change of the column order alone: dBASE tables are rebuilt, database tables are not.
+class RestructureColumnOrder : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(RestructureColumnOrder, RebuildsOnlyDbfTables)
+{
+    const QString section = QString::fromLatin1(GetParam());
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    {
+        auto console = folder.Connect(section);
+        ASSERT_EQ(RestructureQuietly(*console), 1);
+    }
+    auto tables = SmallDictionary();
+    std::swap(tables[1].Cols[2], tables[1].Cols[3]);
+    folder.WriteDictionary(tables);
+    auto console = folder.Connect(section);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    EXPECT_EQ(CreatedIn(folder.Path()), section == QLatin1String("DBF") ? QStringList{QStringLiteral("REG0001")} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RestructureColumnOrder, ::testing::Values("IB", "DBF"));
+
+TEST(RestructureDbf, ARowWhoseValueDoesNotFitIsLeftOutWithAMessage)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(SmallDictionary());
+    {
+        auto console = folder.Connect(QStringLiteral("DBF"));
+        ASSERT_EQ(RestructureQuietly(*console), 1);
+    }
+    {
+        dbase::TDbfTable t(folder.DbfFolder() + QStringLiteral("REG0001.DBF"));
+        t.Open({true, true});
+        dbase::TDbfTransaction tr(t);
+        tr.Append({{0, 1}, {2, 5.0}});
+        tr.Append({{0, 2}, {2, 123456.0}});
+        tr.Commit();
+    }
+    auto tables = SmallDictionary();
+    tables[1].Cols[2] = {"SUM_", "N", 5, 2, "0"};   // at most 99.99
+    folder.WriteDictionary(tables);
+    auto console = folder.Connect(QStringLiteral("DBF"));
+    TScriptedMessageBoxes answers({IDOK});
+    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Ошибка при переносе данных в поле SUM_\r\nУникальный идентификатор строки: 2"));
+    EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Контроль"));
+    auto q = console->DtbsCommon->Select(QStringLiteral("SELECT * FROM REG0001"));
+    EXPECT_EQ(q->RowCount(), 1);
 }
 
 // ---- dBASE ------------------------------------------------------------------------------
