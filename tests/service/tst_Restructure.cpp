@@ -71,6 +71,14 @@ int RestructureQuietly(TAppConsoleCustom& console)
     return Restructure(console);
 }
 
+// The small dictionary's tables made by a first run.
+void CreateSmall(TProgramFolder& folder, const QString& section)
+{
+    folder.WriteDictionary(SmallDictionary());
+    auto console = folder.Connect(section);
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+}
+
 QStringList FbColumns(const QString& db, const QString& table)
 {
     QStringList cols;
@@ -143,11 +151,7 @@ TEST(RestructureFirebird, CreatesTablesDomainsAndIndexesAndASecondRunChangesNoth
 TEST(RestructureFirebird, ANewColumnKeepsEveryRowAndTakesItsDefault)
 {
     TProgramFolder folder(false);
-    folder.WriteDictionary(SmallDictionary());
-    {
-        auto console = folder.Connect(QStringLiteral("IB"));
-        ASSERT_EQ(RestructureQuietly(*console), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("IB")));
     QStringList inserts;
     for (int i = 1; i <= 300; ++i)
         inserts << QStringLiteral("insert into SPR0001 (ID_, CODE_, DESCR_) values (%1, '%2', 'Строка ''%1''')").arg(i).arg(i, 5, 10, QLatin1Char('0'));
@@ -169,11 +173,7 @@ TEST(RestructureFirebird, ANewColumnKeepsEveryRowAndTakesItsDefault)
 TEST(RestructureFirebird, FullRestRebuildsEveryTable)
 {
     TProgramFolder folder(false);
-    folder.WriteDictionary(SmallDictionary());
-    {
-        auto console = folder.Connect(QStringLiteral("IB"));
-        ASSERT_EQ(RestructureQuietly(*console), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("IB")));
     FbExec(folder.DbName(), {QStringLiteral("insert into REG0001 (ID_, SUM_) values (7, 10.25)")});
     auto console = folder.Connect(QStringLiteral("IB"), {QStringLiteral("RUNCURRENT"), QStringLiteral("FULLREST")});
     ASSERT_EQ(RestructureQuietly(*console), 1);
@@ -241,11 +241,7 @@ class RestructureFirebirdKilled : public ::testing::TestWithParam<TKillCase>
 TEST_P(RestructureFirebirdKilled, TheContinuedRunEndsWithEveryRow)
 {
     TProgramFolder folder(false);
-    folder.WriteDictionary(SmallDictionary());
-    {
-        auto console = folder.Connect(QStringLiteral("IB"));
-        ASSERT_EQ(RestructureQuietly(*console), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("IB")));
     QStringList inserts;
     for (int i = 1; i <= 500; ++i)
         inserts << QStringLiteral("insert into SPR0001 (ID_, CODE_) values (%1, '%1')").arg(i);
@@ -342,11 +338,7 @@ TEST(RestructureFirebird, ReindexDropsAndCreatesTheIndexes)
 TEST(RestructureFirebird, ACopyThatFailsLeavesTheOldTableWithItsRows)
 {
     TProgramFolder folder(false);
-    folder.WriteDictionary(SmallDictionary());
-    {
-        auto console = folder.Connect(QStringLiteral("IB"));
-        ASSERT_EQ(RestructureQuietly(*console), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("IB")));
     FbExec(folder.DbName(), {QStringLiteral("insert into SPR0001 (ID_, CODE_) values (1, 'не число')")});
     auto tables = SmallDictionary();
     tables[0].Cols[1] = {"CODE_", "N", 9, 0, "0"};   // the code becomes a number
@@ -400,11 +392,7 @@ TEST_P(RestructureColumnOrder, RebuildsOnlyDbfTables)
 {
     const QString section = QString::fromLatin1(GetParam());
     TProgramFolder folder(false);
-    folder.WriteDictionary(SmallDictionary());
-    {
-        auto console = folder.Connect(section);
-        ASSERT_EQ(RestructureQuietly(*console), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, section));
     auto tables = SmallDictionary();
     std::swap(tables[1].Cols[2], tables[1].Cols[3]);
     folder.WriteDictionary(tables);
@@ -418,11 +406,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, RestructureColumnOrder, ::testing::Values("IB", 
 TEST(RestructureDbf, ARowWhoseValueDoesNotFitIsLeftOutWithAMessage)
 {
     TProgramFolder folder(false);
-    folder.WriteDictionary(SmallDictionary());
-    {
-        auto console = folder.Connect(QStringLiteral("DBF"));
-        ASSERT_EQ(RestructureQuietly(*console), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("DBF")));
     {
         dbase::TDbfTable t(folder.DbfFolder() + QStringLiteral("REG0001.DBF"));
         t.Open({true, true});
@@ -493,11 +477,7 @@ TEST(RestructureDbf, CreatesTheTablesThatDbfreadReadsInDictionaryOrder)
 TEST(RestructureDbf, ANewColumnKeepsEveryRowAndTakesItsDefault)
 {
     TProgramFolder folder(false);
-    folder.WriteDictionary(SmallDictionary());
-    {
-        auto console = folder.Connect(QStringLiteral("DBF"));
-        ASSERT_EQ(RestructureQuietly(*console), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("DBF")));
     FillBook(folder, 200);
     folder.WriteDictionary(SmallDictionary(true));
     auto console = folder.Connect(QStringLiteral("DBF"));
@@ -516,11 +496,7 @@ class RestructureDbfKilled : public ::testing::TestWithParam<TKillCase>
 TEST_P(RestructureDbfKilled, TheContinuedRunEndsWithEveryRow)
 {
     TProgramFolder folder(false);
-    folder.WriteDictionary(SmallDictionary());
-    {
-        auto console = folder.Connect(QStringLiteral("DBF"));
-        ASSERT_EQ(RestructureQuietly(*console), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("DBF")));
     FillBook(folder, 400);
     folder.WriteDictionary(SmallDictionary(true));
     ASSERT_TRUE(RunKilledChild(folder, QStringLiteral("DBF"), QStringLiteral("SPR0001"), QString::fromLatin1(GetParam().Point),
