@@ -92,7 +92,6 @@ void PumpMessages()
 
 }  // namespace uTableEngine
 
-using namespace uTableEngine;
 
 // ---- the progress file ----------------------------------------------------------------------
 
@@ -133,7 +132,7 @@ QString TRestructProgress::Value(const QString& section, const QString& key) con
 int TRestructProgress::Result(const QString& section) const
 {
     bool ok = false;
-    const int r = Value(section, kResult).toInt(&ok);
+    const int r = Value(section, uTableEngine::kResult).toInt(&ok);
     return ok ? r : 0;
 }
 
@@ -224,7 +223,7 @@ void TTableEngine::Status(const QString& text)
 {
     if (OnStatus)
         OnStatus(text);
-    PumpMessages();
+    uTableEngine::PumpMessages();
 }
 
 QString TTableEngine::CheckedIdentifier(const QString& name)
@@ -243,17 +242,17 @@ QString TTableEngine::DbfFieldName(const QString& name)
 std::pair<QString, QString> TTableEngine::ColumnDomain(const TEngineColumn& c)
 {
     if (c.Type == QLatin1String("B") || c.Type == QLatin1String("L"))
-        return {QStringLiteral("DN_BOOLEAN"), QStringLiteral("CHAR(1)") + kCyr};
+        return {QStringLiteral("DN_BOOLEAN"), QStringLiteral("CHAR(1)") + uTableEngine::kCyr};
     if (c.Type == QLatin1String("D"))
         return {QStringLiteral("DN_DATE"), QStringLiteral("TIMESTAMP")};
     if (c.Type == QLatin1String("M"))
-        return {QStringLiteral("DN_MEMO"), QStringLiteral("CHAR(32000)") + kCyr};
+        return {QStringLiteral("DN_MEMO"), QStringLiteral("CHAR(32000)") + uTableEngine::kCyr};
     if (c.Type == QLatin1String("N")) {
         if (c.Dec > 0 || c.Len > 9)
             return {QStringLiteral("DN_FLOAT_%1_%2").arg(c.Len).arg(c.Dec), QStringLiteral("NUMERIC(%1,%2)").arg(c.Len).arg(c.Dec)};
         return {QStringLiteral("DN_INTEGER"), QStringLiteral("INTEGER")};
     }
-    return {QStringLiteral("DN_CHAR_%1").arg(c.Len), QStringLiteral("CHAR(%1)").arg(c.Len) + kCyr};
+    return {QStringLiteral("DN_CHAR_%1").arg(c.Len), QStringLiteral("CHAR(%1)").arg(c.Len) + uTableEngine::kCyr};
 }
 
 std::vector<TEngineTable> TTableEngine::DictionaryTables() const
@@ -269,21 +268,21 @@ std::vector<TEngineTable> TTableEngine::DictionaryTables() const
     if (c && c->Active()) {
         std::vector<std::pair<QString, std::pair<int, TEngineColumn>>> rows;
         for (c->First(); !c->Eof(); c->Next()) {
-            if (FieldText(c, "DEL_").trimmed() == QLatin1String("1"))
+            if (uTableEngine::FieldText(c, "DEL_").trimmed() == QLatin1String("1"))
                 continue;
             TEngineColumn col;
-            col.Name = FieldText(c, "FIELD_NAME").trimmed().toUpper();
+            col.Name = uTableEngine::FieldText(c, "FIELD_NAME").trimmed().toUpper();
             if (col.Name.isEmpty() || col.Name.startsWith(QLatin1String("CALC_")))
                 continue;
-            col.Type = FieldText(c, "FIELD_TYPE").trimmed().toUpper();
-            col.LenText = FieldText(c, "FIELD_LEN_").trimmed();
-            col.DecText = FieldText(c, "FIELD_DEC_").trimmed();
+            col.Type = uTableEngine::FieldText(c, "FIELD_TYPE").trimmed().toUpper();
+            col.LenText = uTableEngine::FieldText(c, "FIELD_LEN_").trimmed();
+            col.DecText = uTableEngine::FieldText(c, "FIELD_DEC_").trimmed();
             col.Len = col.LenText.toInt();
             col.Dec = col.DecText.toInt();
             if (col.DecText.isEmpty())
                 col.DecText = QStringLiteral("0");
-            col.DefValue = FieldText(c, "DEFVALUE_");
-            rows.push_back({FieldText(c, "CODE_"), {FieldInt(c, "OWNER_"), col}});
+            col.DefValue = uTableEngine::FieldText(c, "DEFVALUE_");
+            rows.push_back({uTableEngine::FieldText(c, "CODE_"), {uTableEngine::FieldInt(c, "OWNER_"), col}});
         }
         // The column order is the order of CODE_ within the table.
         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
@@ -297,15 +296,15 @@ std::vector<TEngineTable> TTableEngine::DictionaryTables() const
     }
     if (x && x->Active()) {
         for (x->First(); !x->Eof(); x->Next()) {
-            if (FieldText(x, "DEL_").trimmed() == QLatin1String("1"))
+            if (uTableEngine::FieldText(x, "DEL_").trimmed() == QLatin1String("1"))
                 continue;
             TEngineIndex i;
-            i.Code = FieldText(x, "CODE_").trimmed().toUpper();
-            i.Descr = FieldText(x, "DESCR_").trimmed().toUpper();
-            i.Expression = FieldText(x, "EXPRES_").trimmed() == QLatin1String("1");
-            i.Descending = FieldText(x, "DESC_").trimmed() == QLatin1String("1");
+            i.Code = uTableEngine::FieldText(x, "CODE_").trimmed().toUpper();
+            i.Descr = uTableEngine::FieldText(x, "DESCR_").trimmed().toUpper();
+            i.Expression = uTableEngine::FieldText(x, "EXPRES_").trimmed() == QLatin1String("1");
+            i.Descending = uTableEngine::FieldText(x, "DESC_").trimmed() == QLatin1String("1");
             if (!i.Code.isEmpty() && !i.Descr.isEmpty())
-                indexes[FieldInt(x, "OWNER_")].push_back(i);
+                indexes[uTableEngine::FieldInt(x, "OWNER_")].push_back(i);
         }
         x->First();
     }
@@ -313,13 +312,13 @@ std::vector<TEngineTable> TTableEngine::DictionaryTables() const
         const cds::Field* element = t->FindField(u"ELEMENT_");
         if (element && element->AsString().trimmed() != QLatin1String("1"))
             continue;
-        if (FieldInt(t, "TABLETYPE_") == 1 || FieldText(t, "DEL_").trimmed() == QLatin1String("1"))
+        if (uTableEngine::FieldInt(t, "TABLETYPE_") == 1 || uTableEngine::FieldText(t, "DEL_").trimmed() == QLatin1String("1"))
             continue;
         TEngineTable tab;
-        tab.Id = FieldInt(t, "ID_");
-        tab.Code = FieldText(t, "CODE_").trimmed();
-        tab.Descr = FieldText(t, "DESCR_").trimmed();
-        tab.Kind = FieldText(t, "KIND_").trimmed();
+        tab.Id = uTableEngine::FieldInt(t, "ID_");
+        tab.Code = uTableEngine::FieldText(t, "CODE_").trimmed();
+        tab.Descr = uTableEngine::FieldText(t, "DESCR_").trimmed();
+        tab.Kind = uTableEngine::FieldText(t, "KIND_").trimmed();
         if (tab.Code.isEmpty())
             continue;
         tab.Columns = columns.value(tab.Id);
@@ -369,7 +368,7 @@ bool TTableEngine::ProcessTables(const std::vector<TEngineTable>& tables)
             ++done;
             if (OnGauge)
                 OnGauge(done, int(tables.size()));
-            PumpMessages();
+            uTableEngine::PumpMessages();
         }
     } catch (...) {
         FProgress.reset();
@@ -464,12 +463,12 @@ void TTableEngine::ProcessTable(const TEngineTable& table)
     if (FResumed) {
         int r = FProgress->Result(code);
         // A rename that was cut short after the old table had gone: its rows wait in tempbase.
-        if (r == 0 && IsInterBase() && FProgress->Value(code, kInfo) == kRenaming && !FbTableExists(code)
-            && FbTableExists(kTemp))
+        if (r == 0 && IsInterBase() && FProgress->Value(code, uTableEngine::kInfo) == uTableEngine::kRenaming && !FbTableExists(code)
+            && FbTableExists(uTableEngine::kTemp))
             r = 1;
         if (r == 1 || (r == 2 && RestartAll)) {
             if (IsDbf())
-                RenameTable(table, kTemp, code);
+                RenameTable(table, uTableEngine::kTemp, code);
             else
                 mask = r == 1 ? (StepCreate | StepTransfer | StepIndexes) : (StepTransfer | StepIndexes);
         }
@@ -531,27 +530,27 @@ void TTableEngine::ProcessTable(const TEngineTable& table)
 
     // Unchanged tables are recorded in one write.
     if (mask == 0) {
-        FProgress->Write(code, {{kInfo, kDone}, {kResult, QStringLiteral("4")}});
+        FProgress->Write(code, {{uTableEngine::kInfo, uTableEngine::kDone}, {uTableEngine::kResult, QStringLiteral("4")}});
         return;
     }
     // Writes between which no step runs are made as one. The record of a rename that is about
     // to run reaches the disk before the old table can go: a continued run relies on it.
     if (mask & StepRename) {
-        FProgress->Write(code, {{kInfo, kRenaming}}, true);
-        RenameTable(table, code, kTemp);
+        FProgress->Write(code, {{uTableEngine::kInfo, uTableEngine::kRenaming}}, true);
+        RenameTable(table, code, uTableEngine::kTemp);
     }
-    FProgress->Write(code, {{kInfo, kRenaming}, {kResult, QStringLiteral("1")}, {kInfo, kCreating}});
+    FProgress->Write(code, {{uTableEngine::kInfo, uTableEngine::kRenaming}, {uTableEngine::kResult, QStringLiteral("1")}, {uTableEngine::kInfo, uTableEngine::kCreating}});
     if (mask & StepCreate) {
         CreateTable(table, code);
-        std::vector<std::pair<QString, QString>> values{{kInfo1, kCreated}};
+        std::vector<std::pair<QString, QString>> values{{uTableEngine::kInfo1, uTableEngine::kCreated}};
         if (isNew)
-            values.emplace_back(kSeed, QStringLiteral("1"));
+            values.emplace_back(uTableEngine::kSeed, QStringLiteral("1"));
         FProgress->Write(code, values);
         if (isNew)
             CreatedTables << code;
     }
-    const bool seed = FProgress->Value(code, kSeed) == QLatin1String("1");
-    std::vector<std::pair<QString, QString>> after{{kResult, QStringLiteral("2")}, {kInfo, kTransferring}};
+    const bool seed = FProgress->Value(code, uTableEngine::kSeed) == QLatin1String("1");
+    std::vector<std::pair<QString, QString>> after{{uTableEngine::kResult, QStringLiteral("2")}, {uTableEngine::kInfo, uTableEngine::kTransferring}};
     if (mask & StepTransfer || seed) {
         FProgress->Write(code, after);
         after.clear();
@@ -559,18 +558,18 @@ void TTableEngine::ProcessTable(const TEngineTable& table)
             TransferData(table);
         if (seed) {
             LoadSeed(table);
-            after.emplace_back(kSeed, QStringLiteral("0"));
+            after.emplace_back(uTableEngine::kSeed, QStringLiteral("0"));
         }
     }
-    after.emplace_back(kResult, QStringLiteral("3"));
-    after.emplace_back(kInfo, kIndexing);
+    after.emplace_back(uTableEngine::kResult, QStringLiteral("3"));
+    after.emplace_back(uTableEngine::kInfo, uTableEngine::kIndexing);
     if (mask & StepIndexes) {
         FProgress->Write(code, after);
         after.clear();
         CreateIndexes(table);
     }
-    after.emplace_back(kResult, QStringLiteral("4"));
-    after.emplace_back(kInfo, kDone);
+    after.emplace_back(uTableEngine::kResult, QStringLiteral("4"));
+    after.emplace_back(uTableEngine::kInfo, uTableEngine::kDone);
     FProgress->Write(code, after);
 }
 
@@ -705,9 +704,9 @@ void TTableEngine::RenameTable(const TEngineTable& table, const QString& from, c
     const QString src = CheckedIdentifier(from);
     // A tempbase left by an interrupted run holds at most a partial copy: the old table still
     // exists whenever the copy was not complete.
-    if (FbTableExists(kTemp))
+    if (FbTableExists(uTableEngine::kTemp))
         FbExec({QStringLiteral("drop table tempbase")});
-    CreateTable(table, kTemp);
+    CreateTable(table, uTableEngine::kTemp);
     QStringList dictNames;
     for (const TEngineColumn& c : table.Columns)
         dictNames << c.Name;
@@ -719,9 +718,9 @@ void TTableEngine::RenameTable(const TEngineTable& table, const QString& from, c
     }
     QStringList defaults;
     for (const TEngineColumn& c : table.Columns) {
-        if (copy.contains(c.Name, Qt::CaseInsensitive) || IsBlankText(c.DefValue))
+        if (copy.contains(c.Name, Qt::CaseInsensitive) || uTableEngine::IsBlankText(c.DefValue))
             continue;
-        defaults << c.Name + QLatin1Char('=') + SqlText::Quote(DefaultText(c.DefValue));
+        defaults << c.Name + QLatin1Char('=') + SqlText::Quote(uTableEngine::DefaultText(c.DefValue));
     }
     // The copy and the defaults are committed together; only then the old table goes.
     QStringList statements;
@@ -807,9 +806,9 @@ void TTableEngine::TransferData(const TEngineTable& table)
         return;
     // Without tempbase the rows are in the table already (a transfer finished before the
     // interruption, or a new table).
-    if (!FbTableExists(kTemp))
+    if (!FbTableExists(uTableEngine::kTemp))
         return;
-    const QStringList tempColumns = FbColumnsOf(kTemp);
+    const QStringList tempColumns = FbColumnsOf(uTableEngine::kTemp);
     QStringList cols;
     for (const TEngineColumn& c : table.Columns)
         if (tempColumns.contains(c.Name, Qt::CaseInsensitive))
@@ -825,7 +824,7 @@ void TTableEngine::TransferData(const TEngineTable& table)
 
 void TTableEngine::DbfTransfer(const TEngineTable& table)
 {
-    const QString tempPath = FDbf->TablePath(kTemp);
+    const QString tempPath = FDbf->TablePath(uTableEngine::kTemp);
     if (!QFileInfo::exists(tempPath))
         return;
     // The new table is made empty again first, so that a transfer run again after an
@@ -840,7 +839,7 @@ void TTableEngine::DbfTransfer(const TEngineTable& table)
     std::vector<TMap> map;
     for (const TEngineColumn& c : table.Columns) {
         const QString field = DbfFieldName(c.Name);
-        map.push_back({target.FieldIndex(field), source.FieldIndex(field), c.Name, DefaultText(c.DefValue), !IsBlankText(c.DefValue)});
+        map.push_back({target.FieldIndex(field), source.FieldIndex(field), c.Name, uTableEngine::DefaultText(c.DefValue), !uTableEngine::IsBlankText(c.DefValue)});
     }
     const int idField = source.FieldIndex(QStringLiteral("ID_"));
     {
@@ -888,7 +887,7 @@ void TTableEngine::DbfTransfer(const TEngineTable& table)
     Step(table.Code, QStringLiteral("transferred"));
     source.Close();
     target.Close();
-    FDbf->DropTable(kTemp);
+    FDbf->DropTable(uTableEngine::kTemp);
 }
 
 void TTableEngine::CreateIndexes(const TEngineTable& table)
@@ -922,7 +921,7 @@ void TTableEngine::CreateIndexes(const TEngineTable& table)
             continue;
         // An index over several columns is kept as "A_;B_" with the expression flag; other
         // expressions are dBASE keys that the database cannot have.
-        if (i.Expression && !(i.Descr.contains(QLatin1Char(';')) && IsPlainColumnList(i.Descr)))
+        if (i.Expression && !(i.Descr.contains(QLatin1Char(';')) && uTableEngine::IsPlainColumnList(i.Descr)))
             continue;
         QStringList cols;
         for (const QString& col : i.Descr.split(QLatin1Char(';')))
@@ -982,7 +981,7 @@ bool TTableEngine::TableIsEmpty(const TEngineTable& table)
 
 void TTableEngine::LoadSeed(const TEngineTable& table)
 {
-    const QString file = FileInFolderNoCase(ProgramDir + QStringLiteral("seed"), table.Code + QStringLiteral(".cds"));
+    const QString file = uTableEngine::FileInFolderNoCase(ProgramDir + QStringLiteral("seed"), table.Code + QStringLiteral(".cds"));
     if (file.isEmpty() || !(IsInterBase() || IsDbf()) || !TableIsEmpty(table))
         return;
     const cds::DataPacket packet = cds::ReadDataPacket(file);
