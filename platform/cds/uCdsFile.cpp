@@ -763,11 +763,25 @@ void PacketParser::ReadField(const Tag &t, FieldDefs &defs) {
 }
 
 inline bool SameBytes(const char *a, const char *b, qsizetype n) {
-    for (; n >= 8; a += 8, b += 8, n -= 8) {
+    // whole words; the last one may overlap the one before
+    if (n >= 8) {
         std::uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y) return false;
+        for (qsizetype i = 0; i + 8 < n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return false;
+        }
+        std::memcpy(&x, a + n - 8, 8);
+        std::memcpy(&y, b + n - 8, 8);
+        return x == y;
+    }
+    if (n >= 4) {
+        std::uint32_t x1, y1, x2, y2;
+        std::memcpy(&x1, a, 4);
+        std::memcpy(&y1, b, 4);
+        std::memcpy(&x2, a + n - 4, 4);
+        std::memcpy(&y2, b + n - 4, 4);
+        return x1 == y1 && x2 == y2;
     }
     for (; n > 0; --n)
         if (*a++ != *b++) return false;
@@ -1111,9 +1125,13 @@ const char *PacketParser::FindLast(const char *what) const {
 // and reads the pieces side by side; the columns are joined in order.
 void PacketParser::ReadRowsInParallel(const char *rowsEnd, std::size_t threads, const FieldDefs &defs,
                                       const std::vector<QByteArray> &names, std::vector<Column> &cols) {
+    // a few pieces a thread, so that a thread held up by the rest of the system leaves its
+    // share to the others
+    constexpr std::size_t kPiecesPerThread = 4;
+    const std::size_t wanted = threads * kPiecesPerThread;
     std::vector<const char *> cuts{m_p};
-    const qsizetype piece = (rowsEnd - m_p) / qsizetype(threads);
-    for (std::size_t i = 1; i < threads; ++i) {
+    const qsizetype piece = (rowsEnd - m_p) / qsizetype(wanted);
+    for (std::size_t i = 1; i < wanted; ++i) {
         const char *p = std::max(cuts.back(), m_p + piece * qsizetype(i));
         const char *cut = nullptr;
         while (p < rowsEnd) {
@@ -1135,10 +1153,20 @@ void PacketParser::ReadRowsInParallel(const char *rowsEnd, std::size_t threads, 
     std::vector<std::vector<Column>> partCols(parts);
     for (auto &pc : partCols)
         for (const FieldDef &d : defs) pc.emplace_back(d.type, d.size);
-    RunSideBySide(parts, [&](std::size_t i) {
-        PacketParser part(m_begin, cuts[i], cuts[i + 1], m_source);
-        if (part.ReadRows(defs, names, partCols[i])) part.Fail(QStringLiteral("ожидается <ROW>"));
+    std::vector<std::exception_ptr> errors(parts);
+    std::atomic<std::size_t> nextPiece{0};
+    RunSideBySide(std::min(threads, parts), [&](std::size_t) {
+        for (std::size_t i; (i = nextPiece++) < parts;) {
+            try {
+                PacketParser part(m_begin, cuts[i], cuts[i + 1], m_source);
+                if (part.ReadRows(defs, names, partCols[i])) part.Fail(QStringLiteral("ожидается <ROW>"));
+            } catch (...) {
+                errors[i] = std::current_exception();  // the first damaged piece is reported
+            }
+        }
     });
+    for (auto &e : errors)
+        if (e) std::rethrow_exception(e);
     // the pieces joined: every column sized at once, then the pieces copied side by side
     const std::size_t ncols = cols.size();
     std::vector<std::size_t> rowBase(parts + 1, 0);
@@ -1151,7 +1179,7 @@ void PacketParser::ReadRowsInParallel(const char *rowsEnd, std::size_t threads, 
         for (std::size_t i = 0; i < parts; ++i) poolBase[c][i + 1] = poolBase[c][i] + partCols[i][c].pool.size();
     }
     std::atomic<std::size_t> next{0};
-    RunSideBySide(parts, [&](std::size_t) {
+    RunSideBySide(std::min(threads, parts), [&](std::size_t) {
         for (std::size_t task; (task = next++) < ncols * parts;) {
             const std::size_t c = task / parts, i = task % parts;
             cols[c].JoinPart(partCols[i][c], rowBase[i], poolBase[c][i]);
