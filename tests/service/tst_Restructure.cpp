@@ -261,6 +261,8 @@ TEST_P(RestructureFirebirdKilled, TheContinuedRunEndsWithEveryRow)
     EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), 12.5);
     EXPECT_EQ(FbIndexes(folder.DbName(), QStringLiteral("SPR0001")).size(), 2);
     EXPECT_FALSE(QFile::exists(TTableEngine::ProgressFileName(folder.Path())));
+    // The killed run copied the database aside; the continued one takes no copy.
+    EXPECT_EQ(QDir(folder.Path() + QStringLiteral("db")).entryList(QDir::Files).size(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, RestructureFirebirdKilled,
@@ -546,6 +548,26 @@ TEST(RestructureDbf, PackRemovesDeletedRecords)
     dbase::TDbfTable t(folder.DbfFolder() + QStringLiteral("SPR0001.DBF"));
     t.Open();
     EXPECT_EQ(t.RecordCount(), 6u);
+}
+
+TEST(RestructureDbf, OptimisationPacksAndReindexesTheTables)
+{
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("DBF")));
+    auto console = folder.Connect(QStringLiteral("DBF"));
+    FillBook(folder, 12);
+    console->DtbsCommon->ExecSQL(QStringLiteral("DELETE FROM SPR0001 WHERE ID_ <= 4"));
+    console->DtbsCommon->CloseTables();
+    QProgressBar gauge;
+    QLabel label;
+    TScriptedMessageBoxes noQuestions;
+    ASSERT_EQ(RunDataBaseOperation(*console, DataBaseOperations::ModeOptimize, &gauge, &label), 1);
+    EXPECT_EQ(gauge.value(), gauge.maximum());
+    dbase::TDbfTable t(folder.DbfFolder() + QStringLiteral("SPR0001.DBF"));
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 8u);
+    ASSERT_NE(t.Indexes(), nullptr);
+    EXPECT_EQ(t.Indexes()->Tags().size(), 3u);
 }
 
 TEST(RestructureDbf, AFolderWithTablesIsCopiedAsideFirst)
