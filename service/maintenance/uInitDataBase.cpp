@@ -244,14 +244,13 @@ void TInitDataBaseForm::ctTimerTimer()
         if (StatusLabel)
             StatusLabel->setText(text);
     };
-    if (TStartup* startup = TStartup::Current()) {
-        if (TActiveUsers* sessions = startup->ActiveUsers()) {
-            engine.OnSessionTableRecreating = [sessions] { sessions->SuspendHeartBeat(); };
-            engine.OnSessionTableRecreated = [sessions] {
-                sessions->UpdateSessionRow();
-                sessions->ResumeHeartBeat();
-            };
-        }
+    TActiveUsers* sessions = TStartup::Current() ? TStartup::Current()->ActiveUsers() : nullptr;
+    if (sessions) {
+        engine.OnSessionTableRecreating = [sessions] { sessions->SuspendHeartBeat(); };
+        engine.OnSessionTableRecreated = [sessions] {
+            sessions->UpdateSessionRow();
+            sessions->ResumeHeartBeat();
+        };
     }
     if (uInitDataBase::EngineHook())
         uInitDataBase::EngineHook()(engine);
@@ -269,6 +268,9 @@ void TInitDataBaseForm::ctTimerTimer()
                                                              : QString::fromUtf8(e.what());
         ModalResult = 3;
     }
+    // The heart-beat goes on also when the session table could not be made.
+    if (sessions)
+        sessions->ResumeHeartBeat();
     if (!engine.LastError.isEmpty() && LastError.isEmpty() && ModalResult != 1)
         LastError = engine.LastError;
 }

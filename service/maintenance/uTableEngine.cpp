@@ -499,6 +499,7 @@ void TTableEngine::ProcessTable(const TEngineTable& table)
             mask |= StepIndexes;
     } else if (Mode == 2) {
         DictionaryDescription.clear();
+        PhysicalDescription.clear();
         DescribeDictionaryTable(table);
     }
     const bool isNew = Mode == 2 && (mask & StepCreate) && !(mask & StepRename) && !resumed;
