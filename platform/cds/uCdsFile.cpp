@@ -695,6 +695,34 @@ bool PacketParser::DecodeText(const char *p, qsizetype n, TextPool &out) {
             *d++ = c;
             ++s;
         } else if ((c & 0xE0) == 0xC0) {
+#if defined(__SSE2__)
+            // runs of two-byte characters (Cyrillic words), eight or four at a time
+            if (e - s >= 8) {
+                const bool wide = e - s >= 16;
+                const __m128i v = wide ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(s))
+                                       : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(s));
+                const __m128i lead = _mm_and_si128(v, _mm_set1_epi16(0x00FF)), cont = _mm_srli_epi16(v, 8);
+                const __m128i ok = _mm_and_si128(
+                    _mm_and_si128(_mm_cmpeq_epi16(_mm_and_si128(lead, _mm_set1_epi16(0xE0)), _mm_set1_epi16(0xC0)),
+                                  _mm_cmpgt_epi16(lead, _mm_set1_epi16(0xC1))),
+                    _mm_cmpeq_epi16(_mm_and_si128(cont, _mm_set1_epi16(0xC0)), _mm_set1_epi16(0x80)));
+                const int mask = _mm_movemask_epi8(ok) & (wide ? 0xFFFF : 0x00FF);
+                if (mask == (wide ? 0xFFFF : 0x00FF)) {
+                    const __m128i chars = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(lead, _mm_set1_epi16(0x1F)), 6),
+                                                       _mm_and_si128(cont, _mm_set1_epi16(0x3F)));
+                    if (wide) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), chars);
+                        d += 8;
+                        s += 16;
+                    } else {
+                        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), chars);
+                        d += 4;
+                        s += 8;
+                    }
+                    continue;
+                }
+            }
+#endif
             if (e - s < 2 || (s[1] & 0xC0) != 0x80 || c < 0xC2) return fail();
             *d++ = char16_t(((c & 0x1F) << 6) | (s[1] & 0x3F));
             s += 2;

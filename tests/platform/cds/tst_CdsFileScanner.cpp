@@ -306,3 +306,27 @@ TEST(CdsFileScanner, NumbersKeepEveryBitInTheShortestText) {
         ASSERT_EQ(std::memcmp(&v, &expected, sizeof v), 0) << r;
     }
 }
+
+TEST(CdsFileScanner, TextsOfEveryCharacterReadBack) {
+    // runs of two-byte characters of every length and offset, between other characters
+    QString all;
+    for (char16_t c = 0x80; c < 0x800; ++c) all.append(QChar(c));
+    std::vector<QString> texts = {all, QStringLiteral("а") + all, QStringLiteral("ab") + all + QStringLiteral("я")};
+    for (int n = 0; n < 40; ++n)
+        texts.push_back(QString(n, QChar(u'ж')) + QStringLiteral(" x") + QString(n % 9, QChar(u'Ё')) + QChar(0x4E2D) +
+                        QString(n % 17, QChar(u'ß')) + QStringLiteral("&<>\"\t"));
+    QString bmp;
+    for (char16_t c = 0x800; c < 0xD800; c += 7) bmp.append(QChar(c));
+    texts.push_back(bmp);
+    DataPacket p;
+    p.fields = {{"T_", FieldType::Memo}};
+    for (const QString &t : texts) p.rows.push_back({Value(t)});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.cds"), again = dir.filePath("t2.cds");
+    WriteDataPacket(path, p);
+    const DataPacket back = ReadDataPacket(path);
+    ASSERT_EQ(back.rows.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(back.rows[i][0].toString(), texts[i]) << i;
+    WriteDataPacket(again, back);
+    EXPECT_EQ(ReadBytes(again), ReadBytes(path));
+}
