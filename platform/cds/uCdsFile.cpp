@@ -617,12 +617,6 @@ private:
     // UTF-8 with entities into UTF-16, appended to `out`.
     static bool DecodeText(const char *p, qsizetype n, TextPool &out);
 
-    // An attribute of a row read by the fast path; `plain`: ASCII without entities.
-    struct RowAttr {
-        const char *value;
-        qsizetype valueLen;
-        bool plain;
-    };
     // The end of an attribute value: the first `quote` or "<" from `p` on (or `end`).
     static const char *ScanValue(const char *p, const char *end, char quote, bool &plain);
     // A ROW written the way this program writes it, straight into the columns. Returns
@@ -643,10 +637,9 @@ private:
     const char *m_end;
     const QString &m_source;
     TextPool m_scratch;
-    std::vector<RowAttr> m_rowAttrs;
     std::vector<QByteArray> m_tokens;  // NAME=" of every column
     bool m_generalOnly = false;
-    std::vector<int> m_attrOfColumn;
+    std::vector<std::uint8_t> m_filled;  // columns given a value in the current row
 };
 
 bool PacketParser::DecodeText(const char *p, qsizetype n, TextPool &out) {
@@ -991,53 +984,56 @@ bool PacketParser::ReadRowFast(const FieldDefs &defs, const std::vector<QByteArr
         }
     }
     if (m_generalOnly) return false;
-    m_rowAttrs.clear();
-    m_attrOfColumn.assign(ncols, -1);
-    std::size_t next = 0;  // the column expected next
-    for (;;) {
-        while (p < end && IsSpace(*p)) ++p;
-        if (p >= end) return false;
-        if (*p == '/') {
-            if (end - p < 2 || p[1] != '>') return false;
-            p += 2;
-            break;
+    // values go to their columns as they come; a row that turns out to need the general
+    // reader takes them back first
+    m_filled.assign(ncols, 0);
+    auto takeBack = [&] {
+        for (std::size_t c = 0; c < ncols; ++c)
+            if (m_filled[c]) cols[c].DropLast();
+        return false;
+    };
+    try {
+        std::size_t next = 0;  // the column expected next
+        for (;;) {
+            while (p < end && IsSpace(*p)) ++p;
+            if (p >= end) return takeBack();
+            if (*p == '/') {
+                if (end - p < 2 || p[1] != '>') return takeBack();
+                p += 2;
+                break;
+            }
+            std::size_t c = next;
+            if (c < ncols && end - p > m_tokens[c].size() && SameBytes(p, m_tokens[c].constData(), m_tokens[c].size())) {
+                p += m_tokens[c].size();
+            } else {
+                // another column; RowState, unknown names and other spellings go to the general reader
+                const char *name = p;
+                while (p < end && *p != '=' && *p != '/' && *p != '>' && !IsSpace(*p)) ++p;
+                if (p == name || end - p < 2 || p[0] != '=' || p[1] != '"') return takeBack();
+                const qsizetype nameLen = p - name;
+                if (nameLen == 8 && std::memcmp(name, "RowState", 8) == 0) return takeBack();
+                for (c = 0; c < ncols; ++c)
+                    if (names[c].size() == nameLen && SameBytes(names[c].constData(), name, nameLen)) break;
+                if (c == ncols) return takeBack();
+                p += 2;
+            }
+            if (m_filled[c]) return takeBack();
+            bool plain = true;
+            const char *e = ScanValue(p, end, '"', plain);
+            if (e >= end || *e != '"') return takeBack();
+            if (plain) ReadPlainValue(cols[c], p, e - p, defs[c]);
+            else ReadValue(cols[c], p, e - p, defs[c]);
+            m_filled[c] = 1;
+            next = c + 1;
+            p = e + 1;
+            if (p < end && !IsSpace(*p) && *p != '/' && *p != '>') return takeBack();
         }
-        std::size_t c = next;
-        if (c < ncols && end - p > m_tokens[c].size() && SameBytes(p, m_tokens[c].constData(), m_tokens[c].size())) {
-            p += m_tokens[c].size();
-        } else {
-            // another column; RowState, unknown names and other spellings go to the general reader
-            const char *name = p;
-            while (p < end && *p != '=' && *p != '/' && *p != '>' && !IsSpace(*p)) ++p;
-            if (p == name || end - p < 2 || p[0] != '=' || p[1] != '"') return false;
-            const qsizetype nameLen = p - name;
-            if (nameLen == 8 && std::memcmp(name, "RowState", 8) == 0) return false;
-            for (c = 0; c < ncols; ++c)
-                if (names[c].size() == nameLen && SameBytes(names[c].constData(), name, nameLen)) break;
-            if (c == ncols) return false;
-            p += 2;
-        }
-        if (m_attrOfColumn[c] >= 0) return false;
-        bool plain = true;
-        const char *e = ScanValue(p, end, '"', plain);
-        if (e >= end || *e != '"') return false;
-        m_attrOfColumn[c] = int(m_rowAttrs.size());
-        m_rowAttrs.push_back({p, e - p, plain});
-        next = c + 1;
-        p = e + 1;
-        if (p < end && !IsSpace(*p) && *p != '/' && *p != '>') return false;
+    } catch (const FileError &) {
+        return takeBack();  // the general reader names what is wrong
     }
     m_p = p;
-    for (std::size_t c = 0; c < ncols; ++c) {
-        const int i = m_attrOfColumn[c];
-        if (i < 0) {
-            cols[c].AppendNull();
-            continue;
-        }
-        const RowAttr &a = m_rowAttrs[std::size_t(i)];
-        if (a.plain) ReadPlainValue(cols[c], a.value, a.valueLen, defs[c]);
-        else ReadValue(cols[c], a.value, a.valueLen, defs[c]);
-    }
+    for (std::size_t c = 0; c < ncols; ++c)
+        if (!m_filled[c]) cols[c].AppendNull();
     return true;
 }
 

@@ -254,6 +254,26 @@ void Column::AppendText(QStringView s) {
     EndPooledText(start);
 }
 
+void Column::DropLast() {
+    if (rows == 0) return;
+    --rows;
+    if (flag) {
+        c1.pop_back();
+    } else if (IsText()) {
+        pool.resize(off.back());  // an appended text ends the pool
+        if (len16.back() == kLen16Long) longLen.erase(std::uint32_t(rows));
+        off.pop_back();
+        len16.pop_back();
+    } else {
+        switch (type) {
+        case FieldType::Date: i32.pop_back(); break;
+        case FieldType::Float: f64.pop_back(); break;
+        case FieldType::Boolean: u8.pop_back(); break;
+        default: i64.pop_back(); break;
+        }
+    }
+}
+
 void Column::AppendNull() {
     if (flag) {
         c1.push_back(kFlagNull);

@@ -154,6 +154,8 @@ struct Column {
     void AppendJulianDay(qint32 jd) { i32.push_back(jd), EndNotNull(); } // Date
     void AppendNull();
     void AppendText(QStringView s);
+    // Takes back the last row appended.
+    void DropLast();
     void Set(std::size_t r, const Value &v);
     void SetText(std::size_t r, QStringView s);
     void CopyRow(std::size_t from, std::size_t to);  // `to` must exist
