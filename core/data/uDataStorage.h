@@ -5,13 +5,54 @@
 
 #include <QString>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/cds/uCdsProvider.h"
+
+class TDnStorage;
+
+// A provider that a data set keeps for as long as it lives. It forwards to the storage's own
+// provider while the storage exists. When the storage goes (the database was opened anew, a
+// restructuring reconnected it), the inner provider is freed while the storage's transactions
+// still exist, and every later call fails with a clear error instead of reaching freed objects;
+// the data set then asks the new storage for a new provider.
+class TDnStorageProvider final : public cds::Provider
+{
+public:
+    TDnStorageProvider(TDnStorage* storage, std::unique_ptr<cds::Provider> inner);
+    ~TDnStorageProvider() override;
+
+    bool Attached() const { return FInner != nullptr; }
+
+    cds::FieldDefs OpenStatement(const QString& statement) override;
+    bool Fetch(int maxRows, cds::RowSink& sink) override;
+    void CloseStatement() override;
+    void BeginApply(const cds::Delta& delta) override;
+    void ApplyRecord(const cds::Delta& delta, const cds::DeltaRecord& record) override;
+    void EndApply(const cds::ApplyResult& result) override;
+
+private:
+    friend class TDnStorage;
+    cds::Provider& Inner() const;
+    void Detach();
+
+    TDnStorage* FStorage;
+    std::unique_ptr<cds::Provider> FInner;
+};
 
 class TDnStorage
 {
 public:
-    virtual ~TDnStorage() = default;
+    virtual ~TDnStorage();
+
+    // A provider over one physical table that stays safe to hold after this storage is gone
+    // (see TDnStorageProvider). Data sets keep these; short-lived users may call
+    // CreateProvider directly.
+    std::unique_ptr<TDnStorageProvider> BoundProvider(const QString& tableName);
+    // Frees the inner providers of every bound provider still handed out. A storage whose
+    // providers use its own members calls this first in its destructor.
+    void DetachProviders();
 
     // A provider over the database for the statements of one physical table; its sendings
     // write that table. Providers share the storage's transaction.
@@ -35,4 +76,9 @@ public:
     // dBASE: tables whose production index is missing open without it until the system is
     // reindexed; the table files themselves are left as they are. Nothing for other kinds.
     virtual void OpenWithoutMissingIndexes() {}
+
+private:
+    friend class TDnStorageProvider;
+    std::mutex FProvidersLock;
+    std::vector<TDnStorageProvider*> FProviders;
 };

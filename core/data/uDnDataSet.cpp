@@ -344,12 +344,13 @@ cds::Provider* TDnDataSet::EnsureProvider()
 {
     if (StorageKind == QLatin1String("CDS"))
         return nullptr;
-    if (!FProvider) {
+    // A provider left behind by a storage that has since been replaced is made anew.
+    if (!FProvider || !FProvider->Attached()) {
         TDnDataContext* ctx = Context();
         TDnStorage* storage = ctx ? ctx->Storage() : nullptr;
         if (!storage)
             throw cds::Error(QStringLiteral("Нет соединения с базой данных"));
-        FProvider = storage->CreateProvider(TableName);
+        FProvider = storage->BoundProvider(TableName);
         ctClientDataSet1->SetProvider(FProvider.get());
     }
     return FProvider.get();
@@ -441,6 +442,7 @@ void TDnDataSet::Refresh()
         if (StorageKind != QLatin1String("CDS")) {
             if (!AllLookups)
                 RefreshLookups();
+            EnsureProvider();
             ctClientDataSet1->Refresh();
         } else if (!ctClientDataSet1->FileName().isEmpty()) {
             const bool filtered = ctClientDataSet1->Filtered();

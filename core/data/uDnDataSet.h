@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/data/uDataDictionary.h"
+#include "core/data/uDataStorage.h"
 #include "core/data/uSelection.h"
 #include "platform/cds/uClientDataSet.h"
 
@@ -216,7 +217,7 @@ private:
     void ShowUnresolved(const QString& key) const;
     void ReportMissingLookupFiles();
 
-    std::unique_ptr<cds::Provider> FProvider;
+    std::unique_ptr<TDnStorageProvider> FProvider;
     QString FSelectText;
     std::unique_ptr<dbase::TDbfFile> FLock;
     bool FWalkStarted = false;

@@ -283,6 +283,8 @@ bool TDnDataSet::ApplyUpdates(bool force)
     RefusedRecords.clear();
     TDnDataContext* ctx = Context();
     TDnStorage* storage = ctx ? ctx->Storage() : nullptr;
+    if (storage && StorageKind != QLatin1String("CDS"))
+        EnsureProvider();
 
     // Inside the console's transaction: its end commits or rolls back every saving together.
     if (ctx && ctx->InTransaction() && Connection == QLatin1String("COMMON") && StorageKind != QLatin1String("CDS")) {

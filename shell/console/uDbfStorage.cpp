@@ -54,3 +54,9 @@ void TDbfDnStorage::OpenWithoutMissingIndexes()
 {
     FDb.SetIgnoreMissingIndexes(true);
 }
+
+TDbfDnStorage::~TDbfDnStorage()
+{
+    // The data sets' providers use this storage's transactions: they go first.
+    DetachProviders();
+}

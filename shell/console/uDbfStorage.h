@@ -12,6 +12,7 @@ public:
     explicit TDbfDnStorage(dbase::TDbfDatabase& db) : FDb(db) {}
 
     std::unique_ptr<cds::Provider> CreateProvider(const QString& tableName) override;
+    ~TDbfDnStorage() override;
     int ExecSQL(const QString& statement) override;
     bool InTransaction() const override;
     void StartTransaction() override;

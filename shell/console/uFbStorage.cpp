@@ -61,3 +61,9 @@ void TFbDnStorage::Rollback()
         throw cds::Error(e.Text());
     }
 }
+
+TFbDnStorage::~TFbDnStorage()
+{
+    // The data sets' providers use this storage's transactions: they go first.
+    DetachProviders();
+}

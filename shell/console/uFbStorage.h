@@ -11,6 +11,7 @@ public:
     // Writes and statements run in `tr`; reads outside it in a read-only transaction of the same
     // database that stays open.
     explicit TFbDnStorage(TFbTransaction& tr);
+    ~TFbDnStorage() override;
 
     std::unique_ptr<cds::Provider> CreateProvider(const QString& tableName) override;
     int ExecSQL(const QString& statement) override;
