@@ -162,6 +162,8 @@ TEST(CdsFileScanner, OtherSpellingsOfARowStillRead) {
         {"empty flag", "  <ROW ID_=\"2\" F_=\"\"/>\n", 6, Value("")},
         {"row state of a changed row", "  <ROW RowState=\"4\" ID_=\"2\" NAME_=\"z\"/>\n", 1, Value("z")},
         {"row state last", "  <ROW ID_=\"2\" NAME_=\"z\" RowState=\"8\"/>\n", 1, Value("z")},
+        {"longer flag before a row state", "  <ROW ID_=\"2\" F_=\"да\" ON_=\"TRUE\" RowState=\"4\"/>\n", 6,
+         Value("да")},
         {"a comment between rows", "  <!-- x --><ROW ID_=\"2\" NAME_=\"c\"/>\n", 1, Value("c")},
     };
     QTemporaryDir dir;
