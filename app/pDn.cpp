@@ -1,23 +1,21 @@
 // pDn: the main program. The program block: the application, the console and its creation
 // sequence, the splash, the main window and the message loop; every unhandled exception ends in
-// the application's one handler (TDnApplication::HandleException).
-#include "core/data/uDnDataSet.h"
+// the application's one handler (TDnApplication::HandleException). SIGTERM and SIGINT end the
+// program in order, as the closing of the main window does.
 #include "core/util/uExceptions.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uCFGSelectForm.h"
 #include "shell/dialogs/uEntranceSystemForm.h"
-#include "shell/dialogs/uMessageForm.h"
-#include "shell/dialogs/uUsersSelectForm.h"
+#include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/startup/uConvertTable.h"
 #include "shell/startup/uDnApplication.h"
+#include "shell/startup/uProgramBlock.h"
 #include "shell/startup/uStartup.h"
-#include "shell/startup/uUsers.h"
 
 #ifdef DN_WITH_SERVICE
 #include "service/maintenance/uInitDataBase.h"
 #endif
 
-#include <QMainWindow>
 #include <QPointer>
 
 #include <memory>
@@ -26,11 +24,13 @@ namespace pDn {
 
 int Run(int argc, char** argv)
 {
+    // Taken before anything else runs, so that no program started from here inherits the mark.
+    const bool startedByUpdater = uStartup::TakeUpdatedMark();
     TDnApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("pDn"));
     app.setApplicationDisplayName(QStringLiteral("Бухгалтерия предприятия 'Дебетон+'"));
-    InstallMessageFormPresenter();
-    InstallLoginDialogs();
+    TTerminationSignals terminationSignals(&app);
+    uProgramBlock::InstallProgramServices();
 #ifdef DN_WITH_SERVICE
     InstallDataBaseOperations();
 #endif
@@ -47,6 +47,10 @@ int Run(int argc, char** argv)
         return info;
     });
     auto* startup = new TStartup(console);
+    startup->StartedByUpdater = startedByUpdater;
+    startup->Connected = [] { TTerminationSignals::Install(); };
+    QObject::connect(&terminationSignals, &TTerminationSignals::Received, startup, [startup] { uProgramBlock::EndProgram(startup); });
+    uProgramBlock::WireConsole(console, *startup);
     QPointer<TEntranceSystemForm> splash;
     startup->ContinueCreation = [&] {
         splash = new TEntranceSystemForm(console.Config()->ProgramDir, startup->ConsoleFont, startup->ProgramColor, console.Title);
@@ -63,13 +67,6 @@ int Run(int argc, char** argv)
             if (panel == 1 && splash)
                 splash->ShowStatus(text);
         };
-        console.LoadCurrentUserHook = [startup](TAppConsole& c) {
-            TUsers* users = startup->Users();
-            if (!users || !users->LoadCurrentUser())
-                return false;
-            c.UserDataSet = users->CurrentUserSet;
-            return true;
-        };
         const bool created = console.DataModuleCreate();
         console.StatusPanelHook = nullptr;
         return created;
@@ -79,23 +76,24 @@ int Run(int argc, char** argv)
     QStringList params = QCoreApplication::arguments();
     if (!params.isEmpty())
         params.removeFirst();
-    std::unique_ptr<QMainWindow> mainWindow;
-    if (startup->Run(console.Config() ? console.Config()->ProgramDir : QCoreApplication::applicationDirPath(), params)) {
-        if (splash)
-            splash->ShowStatus(QStringLiteral("Открывается главная форма системы. Пожалуйста, подождите..."));
-        mainWindow = uStartup::CreateMainWindowFrame(console);
-        mainWindow->show();
-        if (splash) {
-            splash->ShowStatus(QStringLiteral(" "));
-            delete splash;
-        }
-    } else {
+    std::unique_ptr<TAppConsoleForm> mainWindow;
+    if (!startup->Run(console.Config() ? console.Config()->ProgramDir : QCoreApplication::applicationDirPath(), params)) {
         delete splash;
         return 0;
+    }
+    TTerminationSignals::Install();
+    if (splash)
+        splash->ShowStatus(QStringLiteral("Открывается главная форма системы. Пожалуйста, подождите..."));
+    mainWindow.reset(uProgramBlock::CreateMainWindow(console, *startup));
+    mainWindow->show();
+    if (splash) {
+        splash->ShowStatus(QStringLiteral(" "));
+        delete splash;
     }
     QCoreApplication::processEvents();
     const int code = app.exec();
     startup->Shutdown();
+    mainWindow.reset();
     return code;
 }
 

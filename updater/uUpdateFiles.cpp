@@ -231,7 +231,16 @@ QColor WindowColor(const QString& ownDir)
 
 bool StartDetached(const QString& program, const QStringList& arguments)
 {
-    return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
+    // The restarted program learns that the update has just run, so that files which could not
+    // be replaced do not send it back to the updater again and again.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DN_UPDATED"), QStringLiteral("1"));
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    process.setProcessEnvironment(environment);
+    return process.startDetached();
 }
 
 TUpdateReport RunUpdate(const TUpdateArguments& arguments, const QString& ownDir, const TUpdateRunOptions& options)

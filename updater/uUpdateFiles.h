@@ -76,7 +76,8 @@ bool WaitForProgramEnd(const QString& executable, int timeoutMs, const TPump& pu
 // value); invalid when it has none.
 QColor WindowColor(const QString& ownDir);
 
-// Starts a program with its arguments in its folder, detached; tests replace it.
+// Starts a program with its arguments in its folder, detached, with DN_UPDATED=1 in its
+// environment (the main program then does not look into the update folder again); tests replace it.
 using TStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 bool StartDetached(const QString& program, const QStringList& arguments);
 

@@ -59,6 +59,11 @@ bool CreateDatabase(TAppConsoleCustom& console)
     console.CreateDatabase();
     if (!QFileInfo::exists(console.Config()->DBName))
         return false;
+    return CreateStartTables(console);
+}
+
+bool CreateStartTables(TAppConsoleCustom& console)
+{
     const QStringList statements = StartTablesStatements();
     try {
         TFbDatabase db;

@@ -21,6 +21,9 @@ bool DatabaseMissing(const TAppConfig& config);
 // Creates the demo database with the tables the start needs; the database maintenance, when it
 // is installed, then builds every table of the dictionary. False after a message.
 bool CreateDatabase(TAppConsoleCustom& console);
+// Adds the tables the start needs to a new, empty database (made by the command line's
+// "CREATEDB" or "REPLACEDB"). False after a message.
+bool CreateStartTables(TAppConsoleCustom& console);
 
 // The statements of the session table and the rights book of a database made before the
 // dictionary is built.

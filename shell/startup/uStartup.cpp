@@ -15,10 +15,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QMetaObject>
-#include <QStatusBar>
 
 namespace uStartup {
 
@@ -50,18 +47,26 @@ QString RestructureTrigger(const QStringList& upperParams)
     return QString();
 }
 
-std::unique_ptr<QMainWindow> CreateMainWindowFrame(TAppConsoleCustom& console)
+bool TakeUpdatedMark()
 {
-    auto window = std::make_unique<QMainWindow>();
-    window->setObjectName(QStringLiteral("AppConsoleForm"));
-    window->setWindowTitle(console.Title);
-    auto* area = new QMdiArea(window.get());
-    area->setObjectName(QStringLiteral("ctMDIArea"));
-    window->setCentralWidget(area);
-    if (TStartup* startup = TStartup::Current(); startup && startup->Users())
-        window->statusBar()->showMessage(startup->Users()->UserName);
-    window->resize(1024, 768);
-    return window;
+    const bool marked = qEnvironmentVariableIsSet(UpdatedEnvironmentName());
+    qunsetenv(UpdatedEnvironmentName());
+    return marked;
+}
+
+QString UpdateNotAppliedText(const QString& updateDir, int flags, const QString& programFile)
+{
+    QStringList files;
+    if (flags & uCompanionPrograms::ufProgram)
+        files << programFile;
+    if (flags & uCompanionPrograms::ufDictionary)
+        files << QStringLiteral("словарь данных (SYS0001.CDS - SYS0003.CDS)");
+    if (flags & uCompanionPrograms::ufImages)
+        files << QStringLiteral("GRAPHICS.DLL");
+    return QStringLiteral("Не удалось обновить файлы программы из папки обновлений \"%1\": %2.\r\n"
+                          "Программа продолжит работу с прежними файлами. Проверьте права на запись в папку программы "
+                          "и дату файлов в папке обновлений.")
+        .arg(updateDir, files.join(QStringLiteral(", ")));
 }
 
 void QuitApplication()
@@ -163,18 +168,26 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
     if (cfg.ParamHas(QStringLiteral("EXCL"), 2))
         cfg.ExclusiveMode = true;
 
-    if (cfg.IsNetMode && cfg.IsLocalUpdate
-        && uCompanionPrograms::CheckLocalUpdate(cfg.ProgramDir, QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-                                                cfg.LocalUpdatePath))
-        Abort();
+    CheckStop();
+    if (cfg.IsNetMode && cfg.IsLocalUpdate)
+        CheckLocalUpdate(cfg);
+    CheckStop();
 
-    // The connection; a demo configuration whose database is not there yet gets it made.
+    // The connection; a demo configuration whose database is not there yet gets it made (by the
+    // connection itself when the command line asks it to create the database).
     const bool newDemo = uDemoConfiguration::DatabaseMissing(cfg);
-    if (newDemo && !uDemoConfiguration::CreateDatabase(FConsole))
+    const bool createdByWord = cfg.IsInterBase
+                               && (cfg.ParamHas(QStringLiteral("CREATEDB"), 2) || cfg.ParamHas(QStringLiteral("REPLACEDB"), 2));
+    if (newDemo && !createdByWord && !uDemoConfiguration::CreateDatabase(FConsole))
         Abort();
     if (!FConsole.Connect())
         Abort();
+    if (Connected)
+        Connected();
+    if (newDemo && createdByWord && !uDemoConfiguration::CreateStartTables(FConsole))
+        Abort();
     SetDnDataContext(&FConsole);
+    CheckStop();
 
     // The session registry.
     FActiveUsers = new TActiveUsers(FConsole, this);
@@ -207,11 +220,13 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
     // The user.
     FUsers = new TUsers(FConsole, this);
     FUsers->UpgradePasswordStorage();
+    CheckStop();
     bool restructure = false;
     const bool loggedIn = FUsers->Login(&restructure);
     RestructureAskedAtLogin = restructure;
     if (!loggedIn)
         Abort();
+    CheckStop();
     FActiveUsers->SetSessionUser(quint32(FUsers->UserId));
 
     cfg.UserDir = uUserSettings::UserFolderName(cfg.SettingsDir, FUsers->UserCode, cfg.User0000);
@@ -236,8 +251,42 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
         FConsole.GeneratorCheck = cfg.IsInterBase;
     }
 
+    CheckStop();
     if (ContinueCreation && !ContinueCreation())
         Abort();
+    CheckStop();
+}
+
+void TStartup::CheckStop()
+{
+    if (FStopRequested) {
+        Note(QStringLiteral("Запуск прерван: получен сигнал завершения"));
+        Abort();
+    }
+}
+
+void TStartup::CheckLocalUpdate(const TAppConfig& cfg)
+{
+    const QString programFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (!StartedByUpdater) {
+        if (uCompanionPrograms::CheckLocalUpdate(cfg.ProgramDir, programFile, cfg.LocalUpdatePath)) {
+            Note(QStringLiteral("Запущена программа обновления из папки ") + cfg.LocalUpdatePath);
+            Abort();
+        }
+        return;
+    }
+    // Just restarted by the updater: what it could not replace is reported, not tried again.
+    QString folder = cfg.LocalUpdatePath;
+    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    const int flags = uCompanionPrograms::UpdateFlags(cfg.ProgramDir, programFile, folder);
+    if (flags == 0)
+        return;
+    const QString text = uStartup::UpdateNotAppliedText(cfg.LocalUpdatePath, flags, programFile);
+    Note(text);
+    ShowMessageBox(text, QStringLiteral("Обновление программы"), MB_ICONWARNING);
 }
 
 void TStartup::Shutdown()

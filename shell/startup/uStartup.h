@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-class QMainWindow;
+class TAppConfig;
 class TAppConsoleCustom;
 class TActiveUsers;
 class TUsers;
@@ -35,9 +35,14 @@ inline QString ShortDateFormat() { return QStringLiteral("dd.MM.yyyy"); }
 // parameters that contains "REST" (described for the log), empty when none does.
 QString RestructureTrigger(const QStringList& upperParams);
 
-// The frame of the main window (its MDI area under the program's title, the user on the status
-// line), shown while the main window of the shell is not installed.
-std::unique_ptr<QMainWindow> CreateMainWindowFrame(TAppConsoleCustom& console);
+// The environment variable by which the updater tells the program it has just been restarted
+// after an update.
+inline const char* UpdatedEnvironmentName() { return "DN_UPDATED"; }
+// Whether the program was started by the updater; the mark is removed from the process's
+// environment so that programs started from here do not inherit it.
+bool TakeUpdatedMark();
+// The message shown when the update folder still holds newer files after the updater's run.
+QString UpdateNotAppliedText(const QString& updateDir, int flags, const QString& programFile);
 
 }  // namespace uStartup
 
@@ -68,6 +73,17 @@ public:
     QColor BackColor;
     QChar SystemDecimalPoint;   // remembered at start
     bool RestructureAskedAtLogin = false;
+    // The updater has just run and restarted the program: the update folder is not checked again
+    // (files it could not replace would start it over and over); newer files still there are
+    // reported once.
+    bool StartedByUpdater = false;
+    // An end of the program was asked for (a termination signal) while the start was running:
+    // the start ends at the next step.
+    void RequestStop() { FStopRequested = true; }
+    bool StopRequested() const { return FStopRequested; }
+    // Called once the database is connected (the program re-installs its signal handlers, which
+    // the database engine replaces when it starts).
+    std::function<void()> Connected;
     // Lines of the start (which word asked for a restructuring and the like).
     QStringList StartLog;
 
@@ -82,8 +98,11 @@ private:
     QPointer<TActiveUsers> FActiveUsers;
     cds::ClientDataSet* FFormSettings = nullptr;
     bool FShutDown = false;
+    bool FStopRequested = false;
 
     void RunSequence(const QString& programDir, const QStringList& params);
     void Restructure(const QString& reason);
     void Note(const QString& line);
+    void CheckStop();
+    void CheckLocalUpdate(const TAppConfig& cfg);
 };

@@ -1,6 +1,5 @@
 // The start of the program on a fresh installation: the demo configuration, the connection, the
-// session, the log-in of a user made by the test, the user folder, the main window's frame and
-// the end of the session; refusals of the start.
+// session, the log-in of a user made by the test, the user folder and the end of the session; refusals of the start.
 #include "tStartupFixture.h"
 
 #include "core/data/uDataContext.h"
@@ -14,8 +13,6 @@
 #include "shell/startup/uUsers.h"
 
 #include <QFileInfo>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <gtest/gtest.h>
 
 namespace tStartupSequence {
@@ -81,11 +78,6 @@ TEST(StartupSequence, FreshInstallationStartsLogsInAndEndsItsSession)
     EXPECT_TRUE(userDir.endsWith(QStringLiteral("/User0077"))) << userDir.toStdString();
     EXPECT_TRUE(QFileInfo(userDir).isDir());
     EXPECT_EQ(startup->ConsoleFont.family(), QStringLiteral("Times New Roman"));
-
-    auto window = uStartup::CreateMainWindowFrame(*console);
-    window->show();
-    EXPECT_NE(window->findChild<QMdiArea*>(QStringLiteral("ctMDIArea")), nullptr);
-    EXPECT_EQ(window->windowTitle(), console->Title);
 
     startup->Shutdown();
     EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from TECH0001")).toInt(), 0);

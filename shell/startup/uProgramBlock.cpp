@@ -1,0 +1,210 @@
+#include "shell/startup/uProgramBlock.h"
+
+#include "core/util/uMessageBox.h"
+#include "core/references/uReferenceCustom.h"
+#include "core/util/uWindowNames.h"
+#include "platform/sheetview/uEditUpDownFrame.h"
+#include "platform/xls/uXlsBinding.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/console/uWindowServices.h"
+#include "shell/dialogs/uMessageForm.h"
+#include "shell/dialogs/uUsersSelectForm.h"
+#include "shell/mainwindow/uAppConsoleForm.h"
+#include "shell/mainwindow/uShellServices.h"
+#include "shell/protocol/uJournalProtocol.h"
+#include "shell/startup/uStartup.h"
+#include "shell/startup/uUsers.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace uProgramBlock {
+
+int gSignalPipe[2] = {-1, -1};
+
+void SignalHandler(int signalNumber)
+{
+    const int saved = errno;
+    const char byte = char(signalNumber);
+    if (gSignalPipe[1] >= 0)
+        [[maybe_unused]] const ssize_t written = ::write(gSignalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+TCustomJournalProtocol* SessionProtocolOf(TAppConsole& console)
+{
+    return console.findChild<TCustomJournalProtocol*>();
+}
+
+void InstallProgramServices()
+{
+    InstallMessageFormPresenter();
+    InstallLoginDialogs();
+    uXlsBinding::RegisterFileFormats();
+    TEditUpDownFrame::SetErrorHandler([](const QString& text) {
+        ShowMessageBox(text, QStringLiteral("Ошибка"), MB_ICONERROR);
+    });
+}
+
+void WireConsole(TAppConsole& console, TStartup& startup)
+{
+    TStartup* s = &startup;
+    console.LoadCurrentUserHook = [s](TAppConsole& c) {
+        TUsers* users = s->Users();
+        if (!users || !users->LoadCurrentUser())
+            return false;
+        c.UserDataSet = users->CurrentUserSet;
+        return true;
+    };
+    console.ReadRightHook = [s](const QString& key) {
+        TUsers* users = s->Users();
+        return !users || users->CheckReadAccess(key);
+    };
+    console.WriteRightHook = [s](const QString& key) {
+        TUsers* users = s->Users();
+        return !users || users->HasWriteRight(key);
+    };
+    console.FullRightsHook = [s] {
+        TUsers* users = s->Users();
+        return !users || users->IsAdmin;
+    };
+    console.RefreshRightsHook = [s] {
+        if (TUsers* users = s->Users())
+            users->Refresh();
+    };
+    // The writing protocol of user actions belongs to the console; the main window opens the
+    // session's row when it is first shown and the end of the program closes it.
+    console.OpenProtocolHook = [](TAppConsole& c) {
+        delete SessionProtocolOf(c);
+        auto* protocol = new TJournalProtocol(&c, false, false, true);
+        if (!protocol->IsOpened()) {
+            delete protocol;
+            return false;
+        }
+        return true;
+    };
+    console.LogEventHook = [&console](const QString& event, const QString& objectType, int action, int rowId) {
+        if (TCustomJournalProtocol* protocol = SessionProtocolOf(console))
+            protocol->LogEvent(event, objectType, action, rowId, QString());
+    };
+    console.LogReferenceEditHook = [&console](TReferenceCustom* book, int step) {
+        if (TCustomJournalProtocol* protocol = SessionProtocolOf(console))
+            protocol->LogReferenceEdit(book, step);
+    };
+}
+
+TAppConsoleForm* CreateMainWindow(TAppConsole& console, TStartup& startup)
+{
+    SetShellUsers(startup.Users());
+    TShellServices* services = ShellServices();
+    if (startup.ProgramColor.isValid())
+        services->ProgramColor = startup.ProgramColor;
+    if (startup.BackColor.isValid())
+        services->BackColor = startup.BackColor;
+    services->UserFont = startup.ConsoleFont;
+    auto* form = new TAppConsoleForm();
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->BindConsole();
+    Q_UNUSED(console);
+    return form;
+}
+
+void RejectModalDialogs()
+{
+    for (int guard = 0; guard < 20; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            return;   // it refused; the next tick tries again
+    }
+}
+
+void EndProgram(TStartup* startup)
+{
+    if (startup)
+        startup->RequestStop();
+    // Dialogs still open (a question, the log-in) are closed, now and on every tick until the
+    // program has ended: a start that is running stops at its next step.
+    static QPointer<QTimer> dialogsTimer;
+    if (!dialogsTimer) {
+        dialogsTimer = new QTimer(qApp);
+        dialogsTimer->setInterval(50);
+        QObject::connect(dialogsTimer, &QTimer::timeout, [] { RejectModalDialogs(); });
+        dialogsTimer->start();
+    }
+    RejectModalDialogs();
+    if (TAppConsoleForm* form = AppConsoleForm()) {
+        ShellServices()->MarkClosing();
+        SaveFormPosition(form->objectName(), form);
+        TWindowServices* windows = WindowServices();
+        windows->ExitRequested = true;
+        if (!windows->FinishProgram)
+            windows->FinishProgram = [] { QApplication::quit(); };
+        windows->CloseWindows(QString());
+        return;
+    }
+    // No main window yet: a start that has not finished ends by itself at its next step;
+    // otherwise the loop ends now.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+}  // namespace uProgramBlock
+
+TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent)
+{
+    if (uProgramBlock::gSignalPipe[0] < 0 && ::pipe2(uProgramBlock::gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        uProgramBlock::gSignalPipe[0] = uProgramBlock::gSignalPipe[1] = -1;
+        return;
+    }
+    FNotifier = new QSocketNotifier(uProgramBlock::gSignalPipe[0], QSocketNotifier::Read, this);
+    connect(FNotifier, &QSocketNotifier::activated, this, &TTerminationSignals::ReadPipe);
+    Install();
+}
+
+TTerminationSignals::~TTerminationSignals()
+{
+    for (int sig : {SIGTERM, SIGINT})
+        std::signal(sig, SIG_DFL);
+}
+
+bool TTerminationSignals::Install()
+{
+    if (uProgramBlock::gSignalPipe[1] < 0)
+        return false;
+    bool ok = true;
+    for (int sig : {SIGTERM, SIGINT}) {
+        struct sigaction current{};
+        if (::sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO)
+            && current.sa_handler == &uProgramBlock::SignalHandler)
+            continue;
+        struct sigaction action{};
+        action.sa_handler = &uProgramBlock::SignalHandler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ok = ::sigaction(sig, &action, nullptr) == 0 && ok;
+    }
+    return ok;
+}
+
+void TTerminationSignals::ReadPipe()
+{
+    char bytes[16];
+    ssize_t n = 0;
+    while ((n = ::read(uProgramBlock::gSignalPipe[0], bytes, sizeof bytes)) > 0)
+        for (ssize_t i = 0; i < n; ++i) {
+            ++FCount;
+            emit Received(int(bytes[i]));
+        }
+}
