@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -255,6 +256,8 @@ constexpr int64_t ShareRegion = int64_t(1) << 62;  // emulates opening with or w
 
 double TDbfSessionFile::ToDelphiDate(const QDateTime& dt)
 {
+    if (!dt.isValid())
+        return 0.0;  // no time given: the zero date, as in an empty slot
     const qint64 days = dt.date().toJulianDay() - QDate(1899, 12, 30).toJulianDay();
     return double(days) + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
@@ -262,6 +265,8 @@ double TDbfSessionFile::ToDelphiDate(const QDateTime& dt)
 QDateTime TDbfSessionFile::FromDelphiDate(double d)
 {
     const double whole = std::floor(d);
+    if (!(std::fabs(whole) < 1e8))
+        return {};  // not a time any session wrote
     const QDate date = QDate(1899, 12, 30).addDays(qint64(whole));
     const int ms = int(std::llround((d - whole) * 86400000.0));
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(std::min(ms, 86399999)));

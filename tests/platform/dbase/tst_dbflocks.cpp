@@ -232,6 +232,22 @@ TEST(DbfSessionFile, SlotsHaveTheFortyByteLayoutAndFreeSlotsAreReused)
     EXPECT_EQ(c->SlotIndex(), 1);
 }
 
+TEST(DbfSessionFile, ASlotWithoutATimeHoldsTheZeroDateAndAnImpossibleTimeReadsAsNone)
+{
+    TDbfSessionRecord none;  // registered without a time
+    const QByteArray bytes = none.ToBytes();
+    ASSERT_EQ(bytes.size(), TDbfSessionFile::SlotSize);
+    EXPECT_EQ(bytes.mid(8, 8), QByteArray(8, '\0'));
+    EXPECT_EQ(TDbfSessionRecord::FromBytes(bytes, 0).Registered,
+              QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+
+    for (const double stored : {1e300, -1e300, 9.3e18}) {
+        QByteArray slot = bytes;
+        std::memcpy(slot.data() + 8, &stored, 8);
+        EXPECT_FALSE(TDbfSessionRecord::FromBytes(slot, 0).Registered.isValid()) << stored;
+    }
+}
+
 TEST(DbfSessionFile, ExclusiveModeExcludesEveryOtherSession)
 {
     QTemporaryDir dir;
