@@ -1094,36 +1094,24 @@ void PacketParser::ReadPlainValue(Column &col, const char *p, qsizetype n, const
     ReadValue(col, p, n, def);
 }
 
-std::size_t CountLines(const char *p, const char *end) {
-    std::size_t lines = 0;
-#if defined(__SSE2__)
-    const __m128i nl = _mm_set1_epi8('\n');
-    while (end - p >= 16) {
-        // byte counters, added up before they can overflow
-        __m128i counts = _mm_setzero_si128();
-        for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16)
-            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), nl));
-        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-        lines += std::size_t(_mm_cvtsi128_si64(sums)) + std::size_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-    }
-#endif
-    for (; p < end; ++p) lines += *p == '\n';
-    return lines;
-}
-
 bool PacketParser::ReadRows(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols) {
     std::vector<std::uint8_t> seen(defs.size());
-    // a row a line as a rule: the columns are reserved for that many rows at once, and the
-    // texts, once a sample of rows is read, for what the sample promises
-    const std::size_t lines = CountLines(m_p, m_end) + 1;
-    for (auto &c : cols) c.Reserve(lines);
+    // once a sample of rows is read, the columns are reserved for the rows and texts the
+    // sample promises for the rest of the range
     constexpr std::size_t kSample = 1024;
+    const char *start = m_p;
     std::size_t rows = 0;
     Tag t;
     for (;;) {
-        if (++rows == kSample && lines > 4 * kSample) {
-            for (auto &c : cols)
-                if (c.IsText() && !c.flag && c.rows > 0) c.pool.reserve(c.pool.size() * lines / c.rows * 9 / 8 + 64);
+        if (++rows == kSample && m_p > start) {
+            const double scale = double(m_end - start) / double(m_p - start) * 1.125;
+            if (scale > 4) {
+                const std::size_t expected = std::size_t(double(cols.empty() ? 0 : cols.front().rows) * scale) + 64;
+                for (auto &c : cols) {
+                    c.Reserve(expected);
+                    if (c.IsText() && !c.flag) c.pool.reserve(std::size_t(double(c.pool.size()) * scale) + 64);
+                }
+            }
         }
         SkipSpace();
         if (m_p >= m_end) return false;
