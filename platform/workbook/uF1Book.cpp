@@ -1666,14 +1666,22 @@ int TF1Book61::AddObject(const TF1DrawingObject& obj)
     return o.Id;
 }
 
+namespace F1Objects {
+// Adds the object to the current sheet and places it between the two corners.
+int AddPlaced(TF1Book61& book, const TF1DrawingObject& o, double x1, double y1, double x2, double y2)
+{
+    const int id = book.AddObject(o);
+    book.ObjSetPos(id, x1, y1, x2, y2);
+    return id;
+}
+}  // namespace F1Objects
+
 int TF1Book61::AddPicture(const QByteArray& image, double x1, double y1, double x2, double y2)
 {
     TF1DrawingObject o;
     o.Type = F1::ObjPicture;
     o.Picture = image;
-    const int id = AddObject(o);
-    ObjSetPos(id, x1, y1, x2, y2);
-    return id;
+    return F1Objects::AddPlaced(*this, o, x1, y1, x2, y2);
 }
 
 int TF1Book61::AddComboBox(const QStringList& items, double x1, double y1, double x2, double y2)
@@ -1681,9 +1689,7 @@ int TF1Book61::AddComboBox(const QStringList& items, double x1, double y1, doubl
     TF1DrawingObject o;
     o.Type = F1::ObjComboBox;
     o.Items = items;
-    const int id = AddObject(o);
-    ObjSetPos(id, x1, y1, x2, y2);
-    return id;
+    return F1Objects::AddPlaced(*this, o, x1, y1, x2, y2);
 }
 
 void TF1Book61::DeleteObject(int id)
