@@ -149,6 +149,19 @@ void TStartup::Restructure(const QString& reason)
 {
     Note(QStringLiteral("Реструктуризация при запуске: ") + reason);
     DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructure);
+    RestoreSessionRow();
+}
+
+void TStartup::RestoreSessionRow()
+{
+    // The restructuring may have rebuilt the session table: this session's row is written again
+    // at once, not only at the next heart-beat, so that other starts see it meanwhile.
+    if (FActiveUsers) {
+        try {
+            FActiveUsers->UpdateSessionRow();
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 void TStartup::RunSequence(const QString& programDir, const QStringList& params)
@@ -221,6 +234,7 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
     FUsers = new TUsers(FConsole, this);
     FUsers->UpgradePasswordStorage();
     CheckStop();
+    Note(QStringLiteral("Ожидается вход пользователя"));
     bool restructure = false;
     const bool loggedIn = FUsers->Login(&restructure);
     RestructureAskedAtLogin = restructure;
@@ -245,7 +259,9 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
 
     if (RestructureAskedAtLogin) {
         Note(QStringLiteral("Реструктуризация при запуске: отмечена при входе пользователя"));
-        if (DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructure) != DataBaseOperations::ResultDone)
+        const int result = DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructure);
+        RestoreSessionRow();
+        if (result != DataBaseOperations::ResultDone)
             Abort();
         FConsole.StampDictionaryVersion();
         FConsole.GeneratorCheck = cfg.IsInterBase;

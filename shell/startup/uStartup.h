@@ -104,5 +104,6 @@ private:
     void Restructure(const QString& reason);
     void Note(const QString& line);
     void CheckStop();
+    void RestoreSessionRow();
     void CheckLocalUpdate(const TAppConfig& cfg);
 };
