@@ -324,7 +324,7 @@ void cdsfile::WriteRowsInParallel(OutBuf &out, QIODevice &device, const RowLayou
                                   std::size_t threads) {
     constexpr std::size_t kPieceRows = 1 << 12;
     const std::size_t pieces = (rows.size() + kPieceRows - 1) / kPieceRows;
-    const std::size_t window = threads * 2;
+    const std::size_t window = threads * 4;
     std::vector<QByteArray> done(pieces);
     std::vector<std::uint8_t> ready(pieces);
     std::vector<QByteArray> spare;  // written buffers, reused
@@ -333,33 +333,37 @@ void cdsfile::WriteRowsInParallel(OutBuf &out, QIODevice &device, const RowLayou
     std::size_t next = 0, written = 0;
     std::mutex m;
     std::condition_variable cv;
+    // Takes the next piece, if one may be taken now, and formats it with the lock released.
+    auto formatNext = [&](std::unique_lock<std::mutex> &lock) {
+        if (stop || next >= pieces || next >= written + window) return false;
+        const std::size_t k = next++;
+        QByteArray buf;
+        if (!spare.empty()) {
+            buf = std::move(spare.back());
+            spare.pop_back();
+        }
+        lock.unlock();
+        try {
+            OutBuf piece(nullptr, std::move(buf));
+            FormatRows(piece, layout, cols, rows, k * kPieceRows, std::min(rows.size(), (k + 1) * kPieceRows));
+            QByteArray bytes = piece.Take();
+            lock.lock();
+            done[k] = std::move(bytes);
+            ready[k] = 1;
+        } catch (...) {
+            if (!lock.owns_lock()) lock.lock();
+            if (!error) error = std::current_exception();
+            stop = true;
+        }
+        cv.notify_all();
+        return true;
+    };
     auto work = [&] {
+        std::unique_lock lock(m);
         for (;;) {
-            std::size_t k;
-            QByteArray buf;
-            {
-                std::unique_lock lock(m);
-                cv.wait(lock, [&] { return stop || next >= pieces || next < written + window; });
-                if (stop || next >= pieces) return;
-                k = next++;
-                if (!spare.empty()) {
-                    buf = std::move(spare.back());
-                    spare.pop_back();
-                }
-            }
-            try {
-                OutBuf piece(nullptr, std::move(buf));
-                FormatRows(piece, layout, cols, rows, k * kPieceRows, std::min(rows.size(), (k + 1) * kPieceRows));
-                QByteArray bytes = piece.Take();
-                std::lock_guard lock(m);
-                done[k] = std::move(bytes);
-                ready[k] = 1;
-            } catch (...) {
-                std::lock_guard lock(m);
-                if (!error) error = std::current_exception();
-                stop = true;
-            }
-            cv.notify_all();
+            cv.wait(lock, [&] { return stop || next >= pieces || next < written + window; });
+            if (stop || next >= pieces) return;
+            formatNext(lock);
         }
     };
     std::vector<std::thread> workers;
@@ -386,8 +390,10 @@ void cdsfile::WriteRowsInParallel(OutBuf &out, QIODevice &device, const RowLayou
         for (std::size_t k = 0; k < pieces; ++k) {
             QByteArray bytes;
             {
+                // while the piece due is not ready, this thread formats others too
                 std::unique_lock lock(m);
-                cv.wait(lock, [&] { return stop || ready[k]; });
+                while (!stop && !ready[k])
+                    if (!formatNext(lock)) cv.wait(lock);
                 if (!ready[k]) break;
                 bytes = std::move(done[k]);
                 written = k + 1;
