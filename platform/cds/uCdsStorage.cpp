@@ -1,10 +1,7 @@
 #include "platform/cds/uCdsStorage.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-
 
 namespace cds::detail {
 
@@ -41,13 +38,6 @@ bool ValidCivil(int y, int m, int d) {
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
-
-void *AllocateColumnMemory(std::size_t bytes) {
-    if (void *p = std::malloc(bytes ? bytes : 1)) return p;
-    throw std::bad_alloc();
-}
-
-void FreeColumnMemory(void *p) noexcept { std::free(p); }
 
 void Column::Reserve(std::size_t n) {
     switch (type) {

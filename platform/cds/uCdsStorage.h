@@ -8,7 +8,8 @@
 #include "platform/cds/uCdsTypes.h"
 
 #include <cstdint>
-#include <memory>
+#include <cstdlib>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,17 +18,17 @@ namespace cds::detail {
 
 constexpr std::uint32_t kNullLength = 0xFFFFFFFFu;
 
-void *AllocateColumnMemory(std::size_t bytes);
-void FreeColumnMemory(void *p) noexcept;
-
 // The allocator of column vectors; new elements of a resize are left uninitialised (they
 // are written next).
 template <typename T> struct ColumnAllocator {
     using value_type = T;
     ColumnAllocator() = default;
     template <typename U> ColumnAllocator(const ColumnAllocator<U> &) noexcept {}
-    T *allocate(std::size_t n) { return static_cast<T *>(AllocateColumnMemory(n * sizeof(T))); }
-    void deallocate(T *p, std::size_t) noexcept { FreeColumnMemory(p); }
+    T *allocate(std::size_t n) {
+        if (void *p = std::malloc(n ? n * sizeof(T) : 1)) return static_cast<T *>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T *p, std::size_t) noexcept { std::free(p); }
     template <typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
     template <typename U, typename... A> void construct(U *p, A &&...args) {
         ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
@@ -36,6 +37,7 @@ template <typename T> struct ColumnAllocator {
 };
 template <typename T> using ColumnVector = std::vector<T, ColumnAllocator<T>>;
 using TextPool = ColumnVector<char16_t>;
+
 constexpr qint64 kMsPerDay = 86400000;
 
 // Gregorian dates by arithmetic, for the file reader and writer. CivilFromJulianDay gives
