@@ -410,9 +410,9 @@ void TTableEngine::PrepareFirebird()
         FbExec(dropIndexes);
 }
 
-void TTableEngine::FbExec(const QStringList& statements)
+void TTableEngine::FbExec(const QStringList& statements, const TFbTransactionParams& params)
 {
-    TFbTransaction tr(*FDb);
+    TFbTransaction tr(*FDb, params);
     tr.Start();
     for (const QString& sql : statements)
         FbExecute(tr, sql);
@@ -778,7 +778,12 @@ void TTableEngine::FbCreateTable(const TEngineTable& table, const QString& name)
     if (FbTableExists(target)) {
         if (!sessions && FbRowCount(target) > 0)
             throw EDnError(QStringLiteral("Таблица %1 уже существует и содержит данные").arg(target));
-        FbExec({QStringLiteral("DROP TABLE ") + target});
+        // The session table has just been written (dead rows cleared, this session's row): the
+        // engine's own garbage collection may still hold it for a moment, so the drop waits.
+        TFbTransactionParams wait;
+        wait.Wait = sessions;
+        wait.LockTimeout = sessions ? 30 : 0;
+        FbExec({QStringLiteral("DROP TABLE ") + target}, wait);
     }
     const QStringList create{QStringLiteral("CREATE TABLE ") + target + QStringLiteral(" (") + columns + QLatin1Char(')'),
                              QStringLiteral("GRANT ALL ON ") + target + QStringLiteral(" TO DNROLE")};

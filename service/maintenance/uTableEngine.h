@@ -160,7 +160,7 @@ private:
     bool FbTableExists(const QString& name);
     QStringList FbColumnsOf(const QString& name);
     qint64 FbRowCount(const QString& name);
-    void FbExec(const QStringList& statements);
+    void FbExec(const QStringList& statements, const TFbTransactionParams& params = {});
     void FbCreateTable(const TEngineTable& table, const QString& name);
     void DbfCreateTable(const TEngineTable& table, const QString& name);
     void DbfTransfer(const TEngineTable& table);

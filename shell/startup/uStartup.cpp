@@ -138,7 +138,11 @@ bool TStartup::Run(const QString& programDir, const QStringList& params)
         return true;
     } catch (const std::exception&) {
         // Every refusal has shown its own message (or none): the program ends silently, and a
-        // session registered on the way ends at once.
+        // session registered on the way ends at once. A step cut short by the signal (a dialog
+        // closed under it) ends the start as the signal does.
+        const QString stopped = QStringLiteral("Запуск прерван: получен сигнал завершения");
+        if (FStopRequested && !StartLog.contains(stopped))
+            Note(stopped);
         delete FActiveUsers;
         uStartup::QuitApplication();
         return false;

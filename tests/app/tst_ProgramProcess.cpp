@@ -34,7 +34,7 @@ TEST_P(ProgramSignals, EndsTheProgramDuringTheStart)
     tAppFolder::StartProgram(program, folder, {QStringLiteral("RUNCURRENT"), QStringLiteral("EXCL")});
     ASSERT_TRUE(program.waitForStarted(30000));
     // The session row is written before the log-in, which then waits for the user.
-    ASSERT_TRUE(tAppFolder::WaitForLog(folder, QStringLiteral("Ожидается вход пользователя"), 300000))
+    ASSERT_TRUE(tAppFolder::WaitForLog(folder, QStringLiteral("Ожидается вход пользователя"), 180000))
         << tAppFolder::RunLog(folder).toStdString();
     QThread::msleep(500);
     ::kill(pid_t(program.processId()), c.Signal);

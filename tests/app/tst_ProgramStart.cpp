@@ -4,7 +4,6 @@
 // ends with the program.
 #include "tAppFolder.h"
 
-#include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uAppConsole.h"
@@ -62,22 +61,9 @@ TEST(ProgramStart, FreshFolderStartsToTheMainWindowAndEndsItsSession)
     TAppConsole console;
     auto* startup = new TStartup(console);
     uProgramBlock::WireConsole(console, *startup);
-    // The entry books are read with their budget flag ISBUDJET_; a database built from a dictionary
-    // without that column cannot open them. The test notes the missing columns and adds them, so
-    // that the rest of the start is still checked.
-    QStringList missingBudgetFlags;
-    startup->ContinueCreation = [&] {
-        for (const char* key : {"СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ", "СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ", "СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ",
-                                "СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ", "СПРАВОЧНИК.СЧЕТА_РАСЧЕТОВ", "СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ"}) {
-            const QString table = TDnDataSet(nullptr, QString::fromUtf8(key)).PhysicalTableName();
-            if (folder.Value(QStringLiteral("select count(*) from rdb$relation_fields where rdb$relation_name = '%1' "
-                                            "and rdb$field_name = 'ISBUDJET_'").arg(table)).toInt() == 0) {
-                missingBudgetFlags << QString::fromUtf8(key) + QStringLiteral(" (") + table + QLatin1Char(')');
-                folder.Exec(QStringLiteral("alter table %1 add ISBUDJET_ CHAR(1) CHARACTER SET WIN1251 default '1'").arg(table));
-            }
-        }
-        return console.DataModuleCreate();
-    };
+    // The console's own creation steps read the entry books with their budget flag ISBUDJET_:
+    // a dictionary without that column stops the start here.
+    startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
     const auto messages = [&asked] {
         QStringList lines;
         for (const TMessageBoxRequest& r : asked)
@@ -86,8 +72,6 @@ TEST(ProgramStart, FreshFolderStartsToTheMainWindowAndEndsItsSession)
     };
     ASSERT_TRUE(startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT"), QStringLiteral("EXCL+CREATEDB"), QStringLiteral("REST")}))
         << messages();
-    EXPECT_TRUE(missingBudgetFlags.isEmpty()) << "the data dictionary has no ISBUDJET_ in: "
-                                              << missingBudgetFlags.join(QStringLiteral(", ")).toStdString();
     login.stop();
     EXPECT_EQ(loginShown, 1);
     EXPECT_TRUE(console.Config()->ExclusiveMode);
@@ -108,9 +92,9 @@ TEST(ProgramStart, FreshFolderStartsToTheMainWindowAndEndsItsSession)
     EXPECT_NE(form->Action(QStringLiteral("cmdMonitor")), nullptr);
     EXPECT_EQ(form->StatusPanelText(3), QStringLiteral("Монопольно"));
 
-    // The session: its registry row (the restructuring at start has rebuilt the session table) and
-    // the protocol's log-in row, still open.
-    EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from TECH0001")).toInt(), 1) << "session row after a restructuring";
+    // The session: a start that creates the database registers no row in the session table; the
+    // protocol's log-in row is written and still open.
+    EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from TECH0001")).toInt(), 0) << "session row of a creating start";
     const int sessionRow = console.SessionLoginRowId;
     ASSERT_GT(sessionRow, 0);
     const QString rowCondition = QStringLiteral(" from JURN0004 where ID_ = %1").arg(sessionRow);
