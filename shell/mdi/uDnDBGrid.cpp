@@ -1,8 +1,11 @@
 #include "shell/mdi/uDnDBGrid.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionButton>
 
 namespace uDnDBGrid {
 
@@ -31,8 +34,25 @@ private:
 
 } // namespace uDnDBGrid
 
+TDnDBGridDelegate::TDnDBGridDelegate(TDnDBGrid* grid) : QStyledItemDelegate(grid), Grid(grid) {}
+
+QWidget* TDnDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const cds::Field* f = Grid->Model() ? Grid->Model()->FieldOfColumn(index.column()) : nullptr;
+    const QStringList items = f ? Grid->PickList(f->FieldName()) : QStringList();
+    if (items.isEmpty())
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("ctPickList"));
+    combo->setEditable(true);
+    combo->setFrame(false);
+    combo->addItems(items);
+    return combo;
+}
+
 TDnDBGrid::TDnDBGrid(QWidget* parent) : QTableView(parent)
 {
+    setItemDelegate(new TDnDBGridDelegate(this));
     setObjectName(QStringLiteral("ctDBGrid"));
     auto* marker = new uDnDBGrid::TMarkerHeader(this);
     setVerticalHeader(marker);
@@ -284,6 +304,57 @@ void TDnDBGrid::SetEllipsisField(const QString& fieldName, bool on)
 bool TDnDBGrid::HasEllipsis(const QString& fieldName) const
 {
     return FEllipsis.contains(fieldName.toUpper());
+}
+
+void TDnDBGrid::SetPickList(const QString& fieldName, const QStringList& items)
+{
+    if (items.isEmpty())
+        FPickLists.remove(fieldName.toUpper());
+    else
+        FPickLists.insert(fieldName.toUpper(), items);
+}
+
+QStringList TDnDBGrid::PickList(const QString& fieldName) const
+{
+    return FPickLists.value(fieldName.toUpper());
+}
+
+QRect TDnDBGrid::EllipsisRect() const
+{
+    const cds::Field* f = SelectedField();
+    if (!f || !HasEllipsis(f->FieldName()) || selectionBehavior() == QAbstractItemView::SelectRows)
+        return {};
+    const QRect cell = visualRect(currentIndex());
+    if (!cell.isValid())
+        return {};
+    const int w = std::min(cell.height(), 18);
+    return QRect(cell.right() - w + 1, cell.top(), w, cell.height());
+}
+
+void TDnDBGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QRect r = EllipsisRect();
+    if (r.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QStyleOptionButton button;
+    button.initFrom(this);
+    button.rect = r;
+    button.text = QStringLiteral("...");
+    button.state |= QStyle::State_Raised;
+    style()->drawControl(QStyle::CE_PushButton, &button, &painter, this);
+}
+
+void TDnDBGrid::mousePressEvent(QMouseEvent* event)
+{
+    // The ellipsis button of the current cell asks its window to choose the value.
+    if (event->button() == Qt::LeftButton && EllipsisRect().contains(event->position().toPoint())) {
+        event->accept();
+        emit EditButtonClicked();
+        return;
+    }
+    QTableView::mousePressEvent(event);
 }
 
 void TDnDBGrid::keyPressEvent(QKeyEvent* event)

@@ -10,12 +10,28 @@
 
 #include "platform/cds/uCdsTableModel.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <functional>
 
 class QPainter;
+
+class TDnDBGrid;
+
+// The cell editor of the grid: a drop-down list for a column with a pick list, a line edit
+// otherwise. Windows that shape their own cell input derive from it.
+class TDnDBGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TDnDBGridDelegate(TDnDBGrid* grid);
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    TDnDBGrid* Grid;
+};
 
 struct TGridColumn
 {
@@ -69,6 +85,12 @@ public:
     // Cells with an ellipsis button (reference columns): the edit-button request is signalled.
     void SetEllipsisField(const QString& fieldName, bool on);
     bool HasEllipsis(const QString& fieldName) const;
+    // The place of the ellipsis button of the current cell (empty when the cell has none): the
+    // button is shown in the current cell of an ellipsis column while the grid can be edited.
+    QRect EllipsisRect() const;
+    // The values offered by the drop-down list of a column's cells; empty: no list.
+    void SetPickList(const QString& fieldName, const QStringList& items);
+    QStringList PickList(const QString& fieldName) const;
 
     // Moves the grid's current cell to the data set's record.
     void SyncFromDataSet();
@@ -83,6 +105,8 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     // Enter in a cell editor acts as Tab while the column is not the last.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     int SectionOfIndex(int index) const;
@@ -91,4 +115,5 @@ private:
     bool FReadOnly = false;
     bool FSyncing = false;
     QStringList FEllipsis;
+    QHash<QString, QStringList> FPickLists;
 };

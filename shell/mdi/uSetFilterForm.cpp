@@ -193,14 +193,14 @@ namespace uSetFilterForm {
 
 // The editor of the value cells: the characters of the row's type, and the typed number or date
 // formatted as it goes.
-class TFilterCellDelegate : public QStyledItemDelegate
+class TFilterCellDelegate : public TDnDBGridDelegate
 {
 public:
-    TFilterCellDelegate(TSetFilterForm* form) : QStyledItemDelegate(form), FForm(form) {}
+    TFilterCellDelegate(TSetFilterForm* form, TDnDBGrid* grid) : TDnDBGridDelegate(grid), FForm(form) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget* w = TDnDBGridDelegate::createEditor(parent, option, index);
         auto* edit = qobject_cast<QLineEdit*>(w);
         if (!edit || !FForm->FilterDataSet)
             return w;
@@ -278,7 +278,7 @@ TSetFilterForm::TSetFilterForm(QObject* ownerAggregate, const QString& caption, 
     auto* main = new QVBoxLayout(ctPanelMain);
     main->setContentsMargins(0, 0, 0, 0);
     ctDBGrid = new TDnDBGrid(ctPanelMain);
-    ctDBGrid->setItemDelegate(new uSetFilterForm::TFilterCellDelegate(this));
+    ctDBGrid->setItemDelegate(new uSetFilterForm::TFilterCellDelegate(this, ctDBGrid));
     ctDBGrid->installEventFilter(this);
     main->addWidget(ctDBGrid);
     connect(ctDBGrid, &TDnDBGrid::EditButtonClicked, this, [this] { ChooseReference(false); });
@@ -306,9 +306,30 @@ void TSetFilterForm::SetFilterDataSet(TDnDataSet* dataSet)
     ctDBGrid->SetColumnTitle(1, QStringLiteral("Параметр"));
     ctDBGrid->SetColumnTitle(2, QStringLiteral("с"));
     ctDBGrid->SetColumnTitle(3, QStringLiteral("по"));
-    if (dataSet)
+    if (dataSet) {
         if (cds::Field* f = dataSet->ctClientDataSet1->FindField(u"column_"))
             f->readOnly = true;
+        cds::ClientDataSet* set = dataSet->ctClientDataSet1;
+        connect(set, &cds::ClientDataSet::CursorMoved, this, [this](int) { ctDataSourceDataChange(); });
+        connect(set, &cds::ClientDataSet::RecordChanged, this, [this](int) { ctDataSourceDataChange(); });
+        connect(set, &cds::ClientDataSet::DataSetChanged, this, &TSetFilterForm::ctDataSourceDataChange);
+    }
+    ctDataSourceDataChange();
+}
+
+void TSetFilterForm::ctDataSourceDataChange()
+{
+    if (!FilterDataSet || !FilterDataSet->ctClientDataSet1->Active())
+        return;
+    // A reference row is chosen through the cells' buttons, a flag row from "ДА" and "НЕТ".
+    const bool reference = IsReferenceRow();
+    const bool flag = FilterDataSet->GetFieldValue(QStringLiteral("_field_type")).toString().trimmed() == QLatin1String("L");
+    for (const QString& column : {QStringLiteral("descr1_"), QStringLiteral("descr2_")}) {
+        ctDBGrid->SetEllipsisField(column, reference);
+        ctDBGrid->SetPickList(column, flag ? QStringList{QStringLiteral("ДА"), QStringLiteral("НЕТ")} : QStringList());
+    }
+    ctDBGrid->SetReadOnly(reference);
+    ctDBGrid->viewport()->update();
 }
 
 bool TSetFilterForm::IsReferenceRow() const

@@ -91,6 +91,8 @@ public:
 
     // Binds the work table and its grid.
     void SetFilterDataSet(TDnDataSet* dataSet);
+    // The current row changed: buttons for a reference row, a "ДА"/"НЕТ" list for a flag row.
+    void ctDataSourceDataChange();
 
     void cmdOkExecute();
     void cmdExitExecute();

@@ -16,6 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QListWidget>
@@ -567,6 +570,78 @@ TEST_F(ListWindow, TheSaveQuestionOfTheCloseQueue)
         ASSERT_TRUE(WaitFor([this] { return Form.isNull(); }));
     }
     EXPECT_EQ(Ctx->Query(QStringLiteral("SELECT DESCR_ FROM SPR0101 WHERE ID_ = 2")).toString(), QStringLiteral("Бета-2"));
+}
+
+} // namespace tMdiForms
+
+namespace tMdiForms {
+
+TEST_F(ListWindow, TheEllipsisButtonOfACellAsksForAChoice)
+{
+    TDnDBGrid* grid = Form->ctDBGrid;
+    grid->SetEllipsisField(QStringLiteral("DESCR_"), true);
+    QSignalSpy asked(grid, &TDnDBGrid::EditButtonClicked);
+    grid->SetSelectedIndex(1);
+    EXPECT_TRUE(grid->EllipsisRect().isEmpty());   // a column without a button
+    grid->SetSelectedIndex(2);
+    QApplication::processEvents();
+    const QRect button = grid->EllipsisRect();
+    ASSERT_FALSE(button.isEmpty());
+    const QRect cell = grid->visualRect(grid->currentIndex());
+    EXPECT_EQ(button.right(), cell.right());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 2, cell.center().y()));
+    EXPECT_EQ(asked.count(), 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, button.center());
+    EXPECT_EQ(asked.count(), 1);
+}
+
+TEST_F(ListWindow, FilterRowsOfReferencesAndFlagsGetTheirCellChoices)
+{
+    Form->ShowFilterForm();
+    auto* filter = qobject_cast<TSetFilterForm*>(FindMDIChildHandle(QStringLiteral("LIST_7__WRK_"), false));
+    ASSERT_NE(filter, nullptr);
+    TDnDataSet* work = Form->FilterDataSet;
+    auto addRow = [work](const QString& code, const QString& type, const QString& book) {
+        work->Insert();
+        work->SetFieldValue(QStringLiteral("_code_"), code);
+        work->SetFieldValue(QStringLiteral("_field_type"), type);
+        work->SetFieldValue(QStringLiteral("_typetext_"), book, true);
+        work->Post();
+    };
+    addRow(QStringLiteral("IDREF_"), QStringLiteral("N"), QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    addRow(QStringLiteral("ISOUT_"), QStringLiteral("L"), QString());
+    QApplication::processEvents();   // the views follow the work table again after its walk
+    TDnDBGrid* grid = filter->ctDBGrid;
+    const QStringList yesNo{QStringLiteral("ДА"), QStringLiteral("НЕТ")};
+    struct TCase { const char* Code; bool Ellipsis; bool ReadOnly; QStringList Picks; };
+    for (const TCase& c : {TCase{"IDREF_", true, true, {}}, TCase{"ISOUT_", false, false, yesNo},
+                           TCase{"AMOUNT_", false, false, {}}}) {
+        SCOPED_TRACE(c.Code);
+        ASSERT_TRUE(work->ctClientDataSet1->Locate(QStringLiteral("code_"), {cds::Value(QString::fromLatin1(c.Code))}));
+        for (const char* column : {"descr1_", "descr2_"}) {
+            EXPECT_EQ(grid->HasEllipsis(QString::fromLatin1(column)), c.Ellipsis);
+            EXPECT_EQ(grid->PickList(QString::fromLatin1(column)), c.Picks);
+        }
+        EXPECT_EQ(grid->ReadOnly(), c.ReadOnly);
+    }
+    // The flag row's cell offers "ДА" and "НЕТ"; the choice is the row's from value.
+    ASSERT_TRUE(work->ctClientDataSet1->Locate(QStringLiteral("code_"), {cds::Value(QStringLiteral("ISOUT_"))}));
+    grid->SyncFromDataSet();
+    grid->SetSelectedIndex(2);
+    grid->edit(grid->currentIndex());
+    auto* combo = grid->findChild<QComboBox*>(QStringLiteral("ctPickList"));
+    ASSERT_NE(combo, nullptr);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    EXPECT_EQ(items, yesNo);
+    combo->setCurrentText(QStringLiteral("ДА"));
+    emit grid->itemDelegate()->commitData(combo);
+    EXPECT_EQ(work->GetFieldValue(QStringLiteral("_DESCR1_")).toString(), QStringLiteral("ДА"));
+    filter->cmdOkExecute();
+    ASSERT_TRUE(WaitFor([this] { return Book->MainDataSet->ctClientDataSet1->Filtered(); }));
+    EXPECT_EQ(Book->MainDataSet->Filter, QStringLiteral("(ISOUT_='1')"));
+    EXPECT_EQ(Book->MainDataSet->ctClientDataSet1->RecordCount(), 1);
 }
 
 } // namespace tMdiForms
