@@ -8,6 +8,7 @@
 #include "core/util/uTextUtils.h"
 #include "core/util/uWindowNames.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uWindowServices.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/mdi/uDnDBGrid.h"
 
@@ -107,6 +108,13 @@ TCustomJournalProtocolForm::TCustomJournalProtocolForm(QObject* ownerAggregate, 
     cmdCustomFilterExecute = makeAction("cmdCustomFilterExecute", QStringLiteral("Установить фильтр"), nullptr);
     connect(cmdCustomFilterExecute, &QAction::triggered, this, &TCustomMDIGridForm::ShowFilterForm);
     cmdCustomDelete = makeAction("cmdCustomDelete", QStringLiteral("Удалить"), &TCustomJournalProtocolForm::cmdCustomDeleteExecute);
+    ctPopupMenu = new QMenu(this);
+    ctPopupMenu->setObjectName(QStringLiteral("ctPopupMenu"));
+    ctDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ctDBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!ctPopupMenu->isEmpty())
+            ctPopupMenu->popup(ctDBGrid->viewport()->mapToGlobal(at));
+    });
 
     // The icon column: the row's icon from its object type and event.
     ctDBGrid->MarkerPainter = [this](QPainter* painter, const QRect& rect, int row) {
@@ -349,6 +357,7 @@ TJournalProtocolForm::TJournalProtocolForm(QObject* ownerAggregate, const QStrin
     menu->addActions({cmdFind, cmdFindNext});
     menu->addSeparator();
     menu->addAction(cmdColumnsSetup);
+    TWindowServices::FillPopupMenu(ctPopupMenu, menu->actions());
     ctActionToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ctActionToolBar->addAction(cmdExecuteElement);
     ctActionToolBar->addSeparator();

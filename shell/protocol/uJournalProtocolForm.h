@@ -7,6 +7,7 @@
 
 class QGroupBox;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QSplitter;
 class QTabBar;
@@ -32,6 +33,8 @@ public:
     QAction* cmdCustomRefresh = nullptr;
     QAction* cmdCustomFilterExecute = nullptr;
     QAction* cmdCustomDelete = nullptr;
+    // The grid's pop-up menu: the entries of the window's menu "Действия".
+    QMenu* ctPopupMenu = nullptr;
 
     void ctTabControlChange(int index);
     void SortByColumn(int index);

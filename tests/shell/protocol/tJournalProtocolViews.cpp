@@ -12,6 +12,8 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTableWidget>
 
@@ -143,6 +145,30 @@ TEST_F(ProtocolWindow, QuickFilterByTheSelectedCellAndItsCancel)
     EXPECT_EQ(Protocol->MainDataSet->ctClientDataSet1->RecordCount(), 1);
     Form->cmdCustomCancelFilterExecute();
     EXPECT_EQ(Protocol->MainDataSet->ctClientDataSet1->RecordCount(), 3);
+}
+
+} // namespace tJournalProtocolViews
+
+namespace tJournalProtocolViews {
+
+TEST_F(ProtocolWindow, ThePopUpMenuOffersTheActionsMenu)
+{
+    ASSERT_NE(Form->ctPopupMenu, nullptr);
+    QMenu* menu = nullptr;
+    for (QAction* a : Form->ctActionMainMenuBar->actions())
+        if (a->menu() && a->text() == QStringLiteral("Действия"))
+            menu = a->menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList expected, shown;
+    for (QAction* a : menu->actions())
+        expected << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    for (QAction* a : Form->ctPopupMenu->actions())
+        shown << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(shown.first(), QStringLiteral("Просмотр"));
+    EXPECT_EQ(Form->ctDBGrid->contextMenuPolicy(), Qt::CustomContextMenu);
+    // The entries are the window's own actions: a disabled command stays disabled in the pop-up.
+    EXPECT_TRUE(Form->ctPopupMenu->actions().contains(Form->cmdDelete));
 }
 
 } // namespace tJournalProtocolViews
