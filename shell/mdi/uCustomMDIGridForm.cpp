@@ -31,7 +31,9 @@ TDnFindDialog::TDnFindDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ctFindDialog"));
     setWindowTitle(QStringLiteral("Поиск"));
-    setModal(false);
+    // Commands of the program do not run while a search is open: the dialog blocks input to the
+    // program's window (menus, tool bars, shortcuts, the other windows) until it is closed.
+    setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("Образец:"), this));

@@ -1,6 +1,11 @@
 #include "shell/mdi/uDnDBGrid.h"
 
+#include "core/util/uDates.h"
+#include "shell/console/uNumericInput.h"
+
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -32,16 +37,128 @@ private:
     TDnDBGrid* FGrid;
 };
 
+// The separator of the system's short date format.
+QChar DateSeparator()
+{
+    for (const QChar c : DnShortDateFormat)
+        if (!c.isLetter())
+            return c;
+    return QLatin1Char('.');
+}
+
+// The field of a cell editor made by the grid's delegate.
+cds::Field* FieldOfEditor(const TDnDBGrid* grid, const QObject* editor)
+{
+    const QVariant column = editor->property("GridColumn");
+    return column.isValid() && grid->Model() ? grid->Model()->FieldOfColumn(column.toInt()) : nullptr;
+}
+
+bool IsDateField(const cds::Field* f)
+{
+    return f->DataType() == cds::FieldType::Date || f->DataType() == cds::FieldType::DateTime;
+}
+
+bool IsNumberField(const cds::Field* f)
+{
+    return f->DataType() == cds::FieldType::Float || f->DataType() == cds::FieldType::Integer;
+}
+
+// Reformats the number being typed. The data set reads and writes numbers with "." and the
+// program's thousand separator, so the editor keeps to those, whatever the system locale says.
+void FormatCellNumber(QLineEdit* edit, const cds::Field* field)
+{
+    if (!edit->isModified())
+        return;
+    const TNumericInputState in{edit->text(), edit->cursorPosition()};
+    const TNumericInputState out = FormatNumericText(in, NumericFieldInfo(*field), QLatin1Char('.'), cds::ThousandSeparator());
+    if (out.Text != in.Text) {
+        edit->setText(out.Text);
+        edit->setModified(true);
+    }
+    edit->setCursorPosition(out.Caret);
+}
+
 } // namespace uDnDBGrid
 
 TDnDBGridDelegate::TDnDBGridDelegate(TDnDBGrid* grid) : QStyledItemDelegate(grid), Grid(grid) {}
+
+QString TDnDBGridDelegate::InputMaskOf(const QString& editMask)
+{
+    const QStringList parts = editMask.split(QLatin1Char(';'));
+    QString source = parts.value(0);
+    if (source.startsWith(QLatin1Char('!')))
+        source.remove(0, 1);
+    if (source.isEmpty())
+        return {};
+    static const QString qtMeta = QStringLiteral("AaNnXx90Dd#HhBb><![]{}\\");
+    QString mask;
+    for (int i = 0; i < source.size(); ++i) {
+        const QChar c = source.at(i);
+        switch (c.unicode()) {
+        case '9': mask += QLatin1Char('0'); break;   // an optional digit
+        case '0': mask += QLatin1Char('9'); break;   // a required digit
+        case 'L': mask += QLatin1Char('A'); break;
+        case 'l': mask += QLatin1Char('a'); break;
+        case 'A': mask += QLatin1Char('N'); break;
+        case 'a': mask += QLatin1Char('n'); break;
+        case 'C': mask += QLatin1Char('X'); break;
+        case 'c': mask += QLatin1Char('x'); break;
+        case '<':
+        case '>': mask += c; break;
+        case '/': mask += uDnDBGrid::DateSeparator(); break;
+        case '_': mask += QLatin1Char(' '); break;
+        case '\\':
+            if (++i < source.size())
+                mask += QLatin1Char('\\') + source.at(i);
+            break;
+        default:
+            if (qtMeta.contains(c))
+                mask += QLatin1Char('\\');
+            mask += c;
+        }
+    }
+    const QString blank = parts.value(2);
+    return mask + QLatin1Char(';') + (blank.isEmpty() ? QStringLiteral(" ") : blank.left(1));
+}
+
+bool TDnDBGridDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    cds::Field* f = edit && key ? uDnDBGrid::FieldOfEditor(Grid, edit) : nullptr;
+    if (!f)
+        return QStyledItemDelegate::eventFilter(watched, event);
+    auto* k = static_cast<QKeyEvent*>(event);
+    const QString text = k->text();
+    if (event->type() == QEvent::KeyPress && text.size() == 1) {
+        if (uDnDBGrid::IsDateField(f) && text.at(0) == uDnDBGrid::DateSeparator())
+            return true;
+        // The data set's decimal separator is "."; "," typed in a float column becomes it.
+        if (f->DataType() == cds::FieldType::Float && text == QLatin1String(",")) {
+            QKeyEvent decimal(QEvent::KeyPress, Qt::Key_Period, k->modifiers(), QStringLiteral("."));
+            QCoreApplication::sendEvent(edit, &decimal);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyRelease && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter
+        && uDnDBGrid::IsNumberField(f))
+        uDnDBGrid::FormatCellNumber(edit, f);
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
 
 QWidget* TDnDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const cds::Field* f = Grid->Model() ? Grid->Model()->FieldOfColumn(index.column()) : nullptr;
     const QStringList items = f ? Grid->PickList(f->FieldName()) : QStringList();
-    if (items.isEmpty())
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (items.isEmpty()) {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor); edit && f) {
+            edit->setProperty("GridColumn", index.column());
+            if (const QString mask = InputMaskOf(f->editMask); !mask.isEmpty())
+                edit->setInputMask(mask);
+        }
+        return editor;
+    }
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QStringLiteral("ctPickList"));
     combo->setEditable(true);

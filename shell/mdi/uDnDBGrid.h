@@ -22,14 +22,21 @@ class QPainter;
 class TDnDBGrid;
 
 // The cell editor of the grid: a drop-down list for a column with a pick list, a line edit
-// otherwise. Windows that shape their own cell input derive from it.
+// otherwise, with the field's edit mask. Typing into the line edit: the date separator is
+// swallowed in date and date-time columns (the mask supplies it); "." and "," become the decimal
+// separator in float columns; after each key but Enter a number column is reformatted as typed
+// (thousand separators, all decimals). Windows that shape their own cell input derive from it.
 class TDnDBGridDelegate : public QStyledItemDelegate
 {
 public:
     explicit TDnDBGridDelegate(TDnDBGrid* grid);
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
+    // The line edit's input mask for a field's edit mask ("!99/99/9999;1; " style); empty: none.
+    static QString InputMaskOf(const QString& editMask);
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     TDnDBGrid* Grid;
 };
 

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -642,6 +643,97 @@ TEST_F(ListWindow, FilterRowsOfReferencesAndFlagsGetTheirCellChoices)
     ASSERT_TRUE(WaitFor([this] { return Book->MainDataSet->ctClientDataSet1->Filtered(); }));
     EXPECT_EQ(Book->MainDataSet->Filter, QStringLiteral("(ISOUT_='1')"));
     EXPECT_EQ(Book->MainDataSet->ctClientDataSet1->RecordCount(), 1);
+}
+
+} // namespace tMdiForms
+
+namespace tMdiForms {
+
+// The cell editor of the list's grid opened on a column of the first row, emptied.
+QLineEdit* OpenEmptyCell(TCustomMDIGridForm* form, const char* column)
+{
+    TDnDBGrid* grid = form->ctDBGrid;
+    grid->AddColumn(QString::fromLatin1(column), 90);
+    grid->SetSelectedIndex(grid->ColumnCount());
+    grid->edit(grid->currentIndex());
+    auto* edit = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+    if (edit) {
+        edit->setFocus();
+        edit->clear();
+    }
+    return edit;
+}
+
+TEST_F(ListWindow, NumberCellsAreReformattedAsTyped)
+{
+    const QString g = QString(cds::ThousandSeparator());
+    struct TCase { const char* Keys; QString Shown; double Value; };
+    QLineEdit* edit = OpenEmptyCell(Form, "AMOUNT_");
+    ASSERT_NE(edit, nullptr);
+    for (const TCase& c : {TCase{"1234,5", QStringLiteral("1") + g + QStringLiteral("234.50"), 1234.5},
+                           TCase{"1234.5", QStringLiteral("1") + g + QStringLiteral("234.50"), 1234.5},
+                           TCase{"-7,256", QStringLiteral("-7.25"), -7.25},
+                           TCase{"1234567", QStringLiteral("1") + g + QStringLiteral("234") + g + QStringLiteral("567.00"), 1234567}}) {
+        SCOPED_TRACE(c.Keys);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.Keys));
+        EXPECT_EQ(edit->text(), c.Shown);
+        emit Form->ctDBGrid->itemDelegate()->commitData(edit);
+        EXPECT_DOUBLE_EQ(Book->GetFieldValue(QStringLiteral("_AMOUNT_")).toDouble(), c.Value);
+    }
+    // The caret stays behind the digit just typed when a thousand separator appears before it.
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("1234"));
+    EXPECT_EQ(edit->cursorPosition(), 5);
+}
+
+TEST_F(ListWindow, DateCellsSwallowTheTypedSeparator)
+{
+    QLineEdit* edit = OpenEmptyCell(Form, "DDATE_");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->inputMask().isEmpty());
+    // Only the digits count: a typed separator neither moves the caret nor skips a digit place.
+    QTest::keyClicks(edit, QStringLiteral("3."));
+    EXPECT_EQ(edit->cursorPosition(), 1);
+    QTest::keyClicks(edit, QStringLiteral("1.12.2008"));
+    EXPECT_EQ(edit->text(), QStringLiteral("31.12.2008"));
+    emit Form->ctDBGrid->itemDelegate()->commitData(edit);
+    EXPECT_EQ(Book->GetFieldValue(QStringLiteral("_DDATE_")).toDate(), QDate(2008, 12, 31));
+}
+
+TEST(GridCellMask, EditMasksBecomeInputMasks)
+{
+    EXPECT_EQ(TDnDBGridDelegate::InputMaskOf(QStringLiteral("!99/99/9999;1; ")), QStringLiteral("00.00.0000; "));
+    EXPECT_EQ(TDnDBGridDelegate::InputMaskOf(QStringLiteral("!99:99:99;1; ")), QStringLiteral("00:00:00; "));
+    EXPECT_EQ(TDnDBGridDelegate::InputMaskOf(QStringLiteral("!ccc-ccc-ccc cc;1; ")), QStringLiteral("xxx-xxx-xxx xx; "));
+    EXPECT_EQ(TDnDBGridDelegate::InputMaskOf(QStringLiteral("0000\\-0000\\-0000;1;_")), QStringLiteral("9999\\-9999\\-9999;_"));
+    EXPECT_EQ(TDnDBGridDelegate::InputMaskOf(QString()), QString());
+}
+
+TEST_F(ListWindow, CommandsDoNotRunWhileTheFindDialogIsOpen)
+{
+    int printed = 0;
+    TCustomMDIGridForm::GridPrintHook() = [&printed](TCustomMDIGridForm*) { ++printed; };
+    Main->activateWindow();
+    Form->ctDBGrid->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(Form->ctDBGrid, Qt::Key_F5, Qt::ShiftModifier);
+    ASSERT_EQ(printed, 1);   // the shortcut reaches the command while no search is open
+    Form->ctFindDialogShow();
+    Form->ctFindDialog->show();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), Form->ctFindDialog);
+    QTest::keyClick(Form->ctDBGrid, Qt::Key_F5, Qt::ShiftModifier);
+    EXPECT_EQ(printed, 1);
+    Form->ctFindDialog->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(Form->IsFindShown);
+    Main->activateWindow();
+    Form->ctDBGrid->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(Form->ctDBGrid, Qt::Key_F5, Qt::ShiftModifier);
+    EXPECT_EQ(printed, 2);
+    TCustomMDIGridForm::GridPrintHook() = {};
 }
 
 } // namespace tMdiForms
