@@ -119,14 +119,16 @@ TNumericFieldInfo NumericFieldInfo(const cds::Field& field)
 
 void FormatNumericInput(QLineEdit* edit, const cds::Field* field)
 {
+    // The data set reads and writes numbers with "." and the program's thousand separator, so
+    // the editor keeps to those whatever the system locale says: a text in the locale's
+    // separators would not be read back and the value would be lost.
     if (!edit || !field || !edit->isModified())
         return;
-    const QLocale locale = QLocale::system();
     const TNumericInputState in{edit->text(), edit->cursorPosition()};
-    const TNumericInputState out = FormatNumericText(in, NumericFieldInfo(*field), locale.decimalPoint().at(0),
-                                                     locale.groupSeparator().isEmpty() ? QChar(' ')
-                                                                                       : locale.groupSeparator().at(0));
-    if (out.Text != in.Text)
+    const TNumericInputState out = FormatNumericText(in, NumericFieldInfo(*field), QLatin1Char('.'), cds::ThousandSeparator());
+    if (out.Text != in.Text) {
         edit->setText(out.Text);
+        edit->setModified(true);
+    }
     edit->setCursorPosition(out.Caret);
 }

@@ -35,5 +35,5 @@ QString FormatNumberWithSeparators(double value, int decimals, QChar decimal, QC
 // The field description of a data set field.
 TNumericFieldInfo NumericFieldInfo(const cds::Field& field);
 // Reformats an edit (a data-aware edit or a grid's cell editor) bound to the field, with the
-// system's separators; nothing when the text was not changed by the user.
+// separators the data set reads back; nothing when the text was not changed by the user.
 void FormatNumericInput(QLineEdit* edit, const cds::Field* field);

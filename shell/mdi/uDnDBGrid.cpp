@@ -63,20 +63,6 @@ bool IsNumberField(const cds::Field* f)
     return f->DataType() == cds::FieldType::Float || f->DataType() == cds::FieldType::Integer;
 }
 
-// Reformats the number being typed. The data set reads and writes numbers with "." and the
-// program's thousand separator, so the editor keeps to those, whatever the system locale says.
-void FormatCellNumber(QLineEdit* edit, const cds::Field* field)
-{
-    if (!edit->isModified())
-        return;
-    const TNumericInputState in{edit->text(), edit->cursorPosition()};
-    const TNumericInputState out = FormatNumericText(in, NumericFieldInfo(*field), QLatin1Char('.'), cds::ThousandSeparator());
-    if (out.Text != in.Text) {
-        edit->setText(out.Text);
-        edit->setModified(true);
-    }
-    edit->setCursorPosition(out.Caret);
-}
 
 } // namespace uDnDBGrid
 
@@ -142,7 +128,7 @@ bool TDnDBGridDelegate::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::KeyRelease && k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter
         && uDnDBGrid::IsNumberField(f))
-        uDnDBGrid::FormatCellNumber(edit, f);
+        FormatNumericInput(edit, f);
     return QStyledItemDelegate::eventFilter(watched, event);
 }
 
