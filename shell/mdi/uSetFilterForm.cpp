@@ -431,6 +431,10 @@ bool TSetFilterForm::eventFilter(QObject* watched, QEvent* event)
             cmdBitBtnOK->setFocus();
             return true;
         }
+        if (key->key() == Qt::Key_Plus && (key->modifiers() & Qt::KeypadModifier)) {
+            ctDBGrid->edit(ctDBGrid->currentIndex());   // the "+" of the keypad opens the cell editor
+            return true;
+        }
         // Reference rows are chosen, never typed; the parameter column is never edited.
         const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint();
         if (typing && (IsReferenceRow() || ctDBGrid->SelectedIndex() <= 1))

@@ -645,6 +645,37 @@ TEST_F(ListWindow, FilterRowsOfReferencesAndFlagsGetTheirCellChoices)
     EXPECT_EQ(Book->MainDataSet->ctClientDataSet1->RecordCount(), 1);
 }
 
+TEST_F(ListWindow, TheKeypadPlusOpensTheFilterCellEditor)
+{
+    Form->ShowFilterForm();
+    auto* filter = qobject_cast<TSetFilterForm*>(FindMDIChildHandle(QStringLiteral("LIST_7__WRK_"), false));
+    ASSERT_NE(filter, nullptr);
+    QApplication::processEvents();
+    // A text row, where "+" is a character the user may type.
+    TDnDataSet* work = Form->FilterDataSet;
+    work->Insert();
+    work->SetFieldValue(QStringLiteral("_code_"), QStringLiteral("NAME_"));
+    work->SetFieldValue(QStringLiteral("_field_type"), QStringLiteral("C"));
+    work->Post();
+    QApplication::processEvents();
+    ASSERT_TRUE(work->ctClientDataSet1->Locate(QStringLiteral("code_"), {cds::Value(QStringLiteral("NAME_"))}));
+    TDnDBGrid* grid = filter->ctDBGrid;
+    grid->SyncFromDataSet();
+    grid->SetSelectedIndex(2);
+    grid->setFocus();
+    auto openEditor = [grid]() -> QLineEdit* {
+        for (QLineEdit* e : grid->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    };
+    ASSERT_EQ(openEditor(), nullptr);
+    QTest::keyClick(grid, Qt::Key_Plus, Qt::KeypadModifier);
+    QLineEdit* editor = openEditor();
+    ASSERT_NE(editor, nullptr) << "the keypad's + opens the cell editor";
+    EXPECT_FALSE(editor->text().contains(QLatin1Char('+'))) << "the key opens the editor, it is not typed";
+}
+
 } // namespace tMdiForms
 
 namespace tMdiForms {
