@@ -63,7 +63,6 @@ bool IsNumberField(const cds::Field* f)
     return f->DataType() == cds::FieldType::Float || f->DataType() == cds::FieldType::Integer;
 }
 
-
 } // namespace uDnDBGrid
 
 TDnDBGridDelegate::TDnDBGridDelegate(TDnDBGrid* grid) : QStyledItemDelegate(grid), Grid(grid) {}

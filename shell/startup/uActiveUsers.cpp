@@ -252,20 +252,8 @@ void TActiveUsers::HeartBeatLoop()
 
 void TActiveUsers::SuspendHeartBeat()
 {
-    {
-        std::lock_guard<std::mutex> lock(FWaitMutex);
-        FSuspended = true;
-    }
-    // The registry's own attachment lets the session table go: a table another attachment has
-    // used cannot be dropped and made again. The next beat attaches anew.
-    std::lock_guard<std::mutex> lock(FDbMutex);
-    if (FDb) {
-        try {
-            FDb->Detach();
-        } catch (const EFirebirdError&) {
-        }
-        FDb.reset();
-    }
+    std::lock_guard<std::mutex> lock(FWaitMutex);
+    FSuspended = true;
 }
 
 void TActiveUsers::ResumeHeartBeat()

@@ -138,11 +138,10 @@ bool TStartup::Run(const QString& programDir, const QStringList& params)
         return true;
     } catch (const std::exception&) {
         // Every refusal has shown its own message (or none): the program ends silently, and a
-        // session registered on the way ends at once. A step cut short by the signal (a dialog
-        // closed under it) ends the start as the signal does.
-        const QString stopped = QStringLiteral("Запуск прерван: получен сигнал завершения");
-        if (FStopRequested && !StartLog.contains(stopped))
-            Note(stopped);
+        // session registered on the way ends at once. A start ended by the signal says so,
+        // whichever step it cut short (a check between steps, or a dialog closed under it).
+        if (FStopRequested)
+            Note(QStringLiteral("Запуск прерван: получен сигнал завершения"));
         delete FActiveUsers;
         uStartup::QuitApplication();
         return false;
@@ -279,10 +278,8 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
 
 void TStartup::CheckStop()
 {
-    if (FStopRequested) {
-        Note(QStringLiteral("Запуск прерван: получен сигнал завершения"));
+    if (FStopRequested)
         Abort();
-    }
 }
 
 void TStartup::CheckLocalUpdate(const TAppConfig& cfg)
