@@ -30,6 +30,14 @@ BITMAPS = {
 }
 
 
+# Files kept under another name than the image's key (the resource alias stays the key).
+FILE_NAMES = {"RPTPASTESPEC": "RPTPASTEAS"}
+
+
+def file_name(name):
+    return FILE_NAMES.get(name, name)
+
+
 def colour(name):
     h = hashlib.md5(name.encode()).digest()
     return "#%02x%02x%02x" % (60 + h[0] % 140, 60 + h[1] % 140, 60 + h[2] % 140)
@@ -67,7 +75,7 @@ def main():
     os.makedirs(os.path.join(here, "icons"), exist_ok=True)
     os.makedirs(os.path.join(here, "bitmaps"), exist_ok=True)
     for n in ICONS:
-        with open(os.path.join(here, "icons", n + ".svg"), "w") as f:
+        with open(os.path.join(here, "icons", file_name(n) + ".svg"), "w") as f:
             f.write(icon(n))
     for n, (fill, w, h) in BITMAPS.items():
         with open(os.path.join(here, "bitmaps", n + ".svg"), "w") as f:
@@ -76,7 +84,7 @@ def main():
     with open(qrc, "w") as f:
         f.write('<!DOCTYPE RCC><RCC version="1.0">\n<qresource prefix="/graphics">\n')
         for n in ICONS:
-            f.write(f'  <file alias="icons/{n}.svg">../../data/images/icons/{n}.svg</file>\n')
+            f.write(f'  <file alias="icons/{n}.svg">../../data/images/icons/{file_name(n)}.svg</file>\n')
         for n in BITMAPS:
             f.write(f'  <file alias="bitmaps/{n}.svg">../../data/images/bitmaps/{n}.svg</file>\n')
         f.write('</qresource>\n</RCC>\n')
