@@ -11,6 +11,19 @@ TDnCustomAggregate::TDnCustomAggregate(QObject* owner)
 
 TDnCustomAggregate::~TDnCustomAggregate() = default;
 
+TDataOwnerKind TDnCustomAggregate::OwnerKind() const
+{
+    QString name = QString::fromLatin1(metaObject()->className());
+    name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+    if (name == QLatin1String("TDocument"))
+        return TDataOwnerKind::Document;
+    if (name == QLatin1String("TDNReport"))
+        return TDataOwnerKind::Report;
+    if (name == QLatin1String("TVNOReport"))
+        return TDataOwnerKind::ExternalReport;
+    return TDataOwnerKind::Other;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Forwarding
 

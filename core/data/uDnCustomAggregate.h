@@ -10,6 +10,15 @@
 
 #include "core/data/uDnDataSet.h"
 
+// The kinds of data owner a workbook tells apart when it prints an aggregate's data.
+enum class TDataOwnerKind
+{
+    Other,            // any other aggregate: its main data set and value table only
+    Document,         // "TDocument": table part, header, journal row, additional table part
+    Report,           // "TDNReport": report table and the report's further data sets
+    ExternalReport,   // "TVNOReport": the external report (its third data set only)
+};
+
 class TDnCustomAggregate : public QObject
 {
     Q_OBJECT
@@ -36,6 +45,14 @@ public:
     TDnDataSet* MainDataSet = nullptr;
     TDnDataSet* SecondDataSet = nullptr;
     TDnDataSet* ThirdDataSet = nullptr;
+    // What a workbook reads of its data owner: the object key (document kind, report key), the
+    // four data sets under the names the printed forms use, and the named value table above.
+    QString ObjectKey;
+    TDnDataSet*& DataSet2 = SecondDataSet;
+    TDnDataSet*& DataSet3 = ThirdDataSet;
+    TDnDataSet* DataSet4 = nullptr;   // a document's additional table part, a report's fourth set
+    // The kind of owner, by class name ("TDocument", "TDNReport", "TVNOReport"); Other otherwise.
+    virtual TDataOwnerKind OwnerKind() const;
 
     // ---- virtual operations ----
     virtual bool Save() = 0;

@@ -387,3 +387,58 @@ QString EncodeTextCodes(const QString& text, bool encode)
     }
     return Win1251ToStr(bytes);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Link lists
+
+QString EscapeLinkValue(const QString& value)
+{
+    static const QString special = QStringLiteral("%|=()");
+    bool any = false;
+    for (QChar c : value)
+        any = any || special.contains(c);
+    if (!any)
+        return value;
+    QString out;
+    out.reserve(value.size() + 8);
+    for (QChar c : value) {
+        if (special.contains(c))
+            out += QLatin1Char('%') + QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString UnescapeLinkValue(const QString& value)
+{
+    if (!value.contains(QLatin1Char('%')))
+        return value;
+    QString out;
+    out.reserve(value.size());
+    for (int i = 0; i < value.size(); ++i) {
+        if (value.at(i) == QLatin1Char('%') && i + 2 < value.size()) {
+            bool ok = false;
+            const int code = value.mid(i + 1, 2).toInt(&ok, 16);
+            if (ok && QStringLiteral("%|=()").contains(QChar(code))) {
+                out += QChar(code);
+                i += 2;
+                continue;
+            }
+        }
+        out += value.at(i);
+    }
+    return out;
+}
+
+QList<std::pair<QString, QString>> SplitLinkList(const QString& list)
+{
+    QList<std::pair<QString, QString>> entries;
+    if (list.isEmpty())
+        return entries;
+    for (const QString& entry : list.split(QLatin1Char('|'))) {
+        const int eq = int(entry.indexOf(QLatin1Char('=')));
+        entries.append({eq < 0 ? entry : entry.left(eq), eq < 0 ? QString() : UnescapeLinkValue(entry.mid(eq + 1))});
+    }
+    return entries;
+}

@@ -52,6 +52,15 @@ QString ExtractSeparatedWord(const QString& text, int index, QChar separator, bo
 // alphabetical order, case-sensitive: -1, 0 or 1.
 int CompareByValue(const QStringList& list, int index1, int index2);
 
+// Link lists of report cells: entries "NAME=value" joined by "|". A value may hold any text:
+// "%", "|", "=", "(" and ")" are written as "%25", "%7C", "%3D", "%28" and "%29", so the list
+// keeps its shape; a value without them is written as it is.
+QString EscapeLinkValue(const QString& value);
+QString UnescapeLinkValue(const QString& value);
+// The entries of a link list as name and value (the value unescaped); an entry without "="
+// has an empty value.
+QList<std::pair<QString, QString>> SplitLinkList(const QString& list);
+
 // Spreadsheet column letters: 1 A, 26 Z, 27 AA, 703 AAA; empty below 1.
 QString SpreadsheetColumnName(int column);
 

@@ -406,13 +406,14 @@ void TAppConsole::OpenObjectByLink(const QString& link)
 {
     if (link.isEmpty())
         return;
-    const QStringList pairs = link.split(QLatin1Char('|'));
+    // Values are read back as the workbook escaped them (a "|" or "=" inside a value).
+    QStringList pairs;
+    for (const auto& [name, value] : SplitLinkList(link))
+        pairs << name + QLatin1Char('=') + value;
     bool choose = false;
     QStringList targets;
-    for (const QString& pair : pairs) {
-        const int eq = pair.indexOf(QLatin1Char('='));
-        const QString name = (eq < 0 ? pair : pair.left(eq)).toUpper();
-        const QString value = eq < 0 ? QString() : pair.mid(eq + 1);
+    for (const auto& [entryName, value] : SplitLinkList(link)) {
+        const QString name = entryName.toUpper();
         if (name == QLatin1String("IDACC_") || name == QLatin1String("IDJOURNAL_") || name == QLatin1String("IDDOC_")) {
             choose = value != QLatin1String("0");
         } else if (name == QLatin1String("IDENT_") && value != QLatin1String("0")) {

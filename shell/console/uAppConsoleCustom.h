@@ -37,6 +37,10 @@ public:
     TAppConfig* Config() const { return FConfig.get(); }
     void SetConfig(std::unique_ptr<TAppConfig> config);
 
+    // The user's own decimal separator, remembered at start before the program makes "." its
+    // own; workbooks write floating-point values in it.
+    QChar UserDecimalSeparator = u'.';
+
     // ---- the current user (set by the log-in) ----
     QString CurrentUserName;
     bool PrivilegedUser = false;

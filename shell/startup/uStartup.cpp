@@ -121,6 +121,7 @@ bool TStartup::Run(const QString& programDir, const QStringList& params)
 {
     // Number and date settings of the whole program: '.' separates decimals and dates.
     SystemDecimalPoint = SystemLocale.decimalPoint().isEmpty() ? QChar(u'.') : SystemLocale.decimalPoint().at(0);
+    FConsole.UserDecimalSeparator = SystemDecimalPoint;
     const QChar group = SystemLocale.groupSeparator().isEmpty() ? QChar(u' ') : SystemLocale.groupSeparator().at(0);
     QLocale::setDefault(QLocale::c());
     if (!uStartup::SeparatorsAllowed(SystemDecimalPoint, group)) {

@@ -1,0 +1,299 @@
+// Column sections and template editing; page layout and measuring.
+#include "tWorkbookFixture.h"
+
+using namespace tWorkbook;
+using cds::Value;
+
+namespace {
+
+// Rows 1-2 "Шапка", row 3 "Строка"; columns B:C "Кол2" and D:F "Кол3" (F is the last used
+// column); the settings sheet lists both column sections.
+void BuildColumns(TF1Book61& t, bool settings)
+{
+    t.SetNumSheets(settings ? 2 : 1);
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 7; ++c)
+            t.SetTextRC(r, c, QStringLiteral("%1%2").arg(QChar(u'A' + c - 1)).arg(r));
+    t.SetTextRC(3, 2, QStringLiteral("&Месяц&"));
+    t.SetTextRC(3, 3, QStringLiteral("&Сумма& из &Всего&"));
+    t.SetColWidthTwips(2, 2, 1111);
+    t.SetRowHeight(3, 3, 444);
+    t.SetDefinedName(QStringLiteral("Шапка"), SectionRef(1, 2));
+    t.SetDefinedName(QStringLiteral("Строка"), SectionRef(3, 3));
+    t.SetDefinedName(QStringLiteral("Кол2"), SectionRef(0, 0, 2, 3));
+    t.SetDefinedName(QStringLiteral("Кол3"), SectionRef(0, 0, 4, 6));
+    t.SetSelection(3, 2, 3, 2);
+    t.SetValidation(QStringLiteral("r"), QStringLiteral("(IDACC=1|IDDOC=2|)"));
+    if (settings) {
+        t.SetSheetName(2, QStringLiteral("Настройка"));
+        t.SetTextSRC(2, 1, 1, QStringLiteral("Секция"));
+        t.SetTextSRC(2, 1, 2, QStringLiteral("Кол2"));
+        t.SetTextSRC(2, 2, 1, QStringLiteral("Секция"));
+        t.SetTextSRC(2, 2, 2, QStringLiteral("Кол3"));
+        t.SetTextSRC(2, 3, 1, QStringLiteral("Конец"));
+        t.SetTextSRC(2, 3, 2, QStringLiteral("Кол9"));
+    }
+    t.SetSheet(1);
+}
+
+class ColumnsTest : public TWorkbookTest
+{
+protected:
+    std::unique_ptr<DnF1Book> Book(bool settings = true)
+    {
+        WriteTemplate(QStringLiteral("КОЛОНКИ"), [settings](TF1Book61& t) { BuildColumns(t, settings); });
+        return NewBook(QStringLiteral("КОЛОНКИ"));
+    }
+    static QString Row(TF1Book61& t, int r)
+    {
+        QStringList cells;
+        for (int c = 1; c <= 9; ++c)
+            cells << t.EntryRC(r, c);
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        return cells.join(u',');
+    }
+};
+
+TEST_F(ColumnsTest, SettingsColumnsAreRemovedFromTheGivenRowSectionsOnly)
+{
+    auto book = Book();
+    book->RemoveSettingsColumns({QStringLiteral("Шапка")});
+    TF1Book61& t = *book->Template();
+    EXPECT_EQ(Row(t, 1), QStringLiteral("A1,G1"));
+    EXPECT_EQ(Row(t, 2), QStringLiteral("A2,G2"));
+    EXPECT_EQ(Row(t, 3), QStringLiteral("A3,&Месяц&,&Сумма& из &Всего&,D3,E3,F3,G3"));
+    EXPECT_TRUE(book->SectionExists(QStringLiteral("Кол2")));
+    EXPECT_EQ(book->SectionRowCount(QStringLiteral("Шапка")), 2);
+
+    auto again = Book();
+    again->RemoveSettingsColumns({QStringLiteral("Шапка"), QStringLiteral("Строка")});
+    EXPECT_EQ(Row(*again->Template(), 3), QStringLiteral("A3,G3"));
+    EXPECT_EQ(Row(*again->Template(), 1), QStringLiteral("A1,G1"));
+}
+
+TEST_F(ColumnsTest, NothingIsRemovedWithoutSettingsSheetOrRowSections)
+{
+    auto book = Book(false);
+    EXPECT_EQ(book->SettingsSheet, 0);
+    book->RemoveSettingsColumns({QStringLiteral("Шапка")});
+    EXPECT_EQ(Row(*book->Template(), 1), QStringLiteral("A1,B1,C1,D1,E1,F1,G1"));
+    auto other = Book(true);
+    other->RemoveSettingsColumns({});
+    EXPECT_EQ(Row(*other->Template(), 1), QStringLiteral("A1,B1,C1,D1,E1,F1,G1"));
+}
+
+TEST_F(ColumnsTest, InsertedColumnSectionsAreFilledWithTheValuesOfTheirCall)
+{
+    auto book = Book();
+    for (const char* month : {"Январь", "Февраль", "Март"}) {
+        book->SetValue(QStringLiteral("Месяц"), Value(QString::fromUtf8(month)));
+        book->SetValue(QStringLiteral("Сумма"), Value(10));
+        book->InsertColumnSection(QStringLiteral("Строка"), QStringLiteral("Кол2"), false, true);
+    }
+    TF1Book61& t = *book->Template();
+    EXPECT_EQ(Row(t, 3), QStringLiteral("A3,&Месяц&,&Сумма& из &Всего&,Март,10 из ,Февраль,10 из ,Январь,10 из "));
+    EXPECT_EQ(Row(t, 1), QStringLiteral("A1,B1,C1,D1,E1,F1,G1"));
+    // The section keeps its place.
+    QString definition;
+    book->TemplateNameDefinition(QStringLiteral("Кол2"), definition);
+    EXPECT_EQ(definition, QStringLiteral("Лист1!$B:$C"));
+
+    auto after = Book();
+    after->InsertColumnSection(QStringLiteral("Строка"), QStringLiteral("Кол2"), true, false);
+    EXPECT_EQ(Row(*after->Template(), 3), QStringLiteral("A3,&Месяц&,&Сумма& из &Всего&,,D3,E3,F3,G3"));
+}
+
+TEST_F(ColumnsTest, DeletedColumnSections)
+{
+    auto book = Book();
+    book->DeleteColumnSection(QStringLiteral("Строка"), QStringLiteral("Кол3"));
+    EXPECT_EQ(Row(*book->Template(), 3), QStringLiteral("A3,&Месяц&,&Сумма& из &Всего&,G3"));
+    EXPECT_EQ(Row(*book->Template(), 1), QStringLiteral("A1,B1,C1,D1,E1,F1,G1"));
+    EXPECT_TRUE(book->SectionExists(QStringLiteral("Кол3")));
+    EXPECT_TRUE(book->SectionExists(QStringLiteral("Строка")));
+    book->DeleteColumnSection(QString(), QStringLiteral("Кол2"));
+    EXPECT_FALSE(book->SectionExists(QStringLiteral("Кол2")));
+    EXPECT_EQ(Row(*book->Template(), 1), QStringLiteral("A1,D1,E1,F1,G1"));
+    // The layout of the output follows the template again.
+    EXPECT_NE(book->ColWidthTwips(2), 1111);
+}
+
+TEST_F(ColumnsTest, CrossingsAreOutputToTheRightOfWhatIsThere)
+{
+    auto book = Book();
+    book->SetValue(QStringLiteral("Месяц"), Value(QStringLiteral("Март")));
+    book->OutputSection(QStringLiteral("Строка"));
+    EXPECT_EQ(book->OutputColumnSection(QStringLiteral("Строка"), QStringLiteral("Кол2"), true, true, true), 1);
+    EXPECT_EQ(Row(*book, 1), QStringLiteral("A3,Март, из ,D3,E3,F3,G3,Март, из "));
+    EXPECT_EQ(book->ColWidthTwips(8), 1111);
+    EXPECT_EQ(book->RowHeight(1), 444);
+    EXPECT_EQ(book->CurrentRow, 1);
+
+    auto own = Book();
+    own->SetValue(QStringLiteral("Месяц"), Value(QStringLiteral("Май")));
+    EXPECT_EQ(own->OutputColumnSection(QStringLiteral("Шапка"), QStringLiteral("Кол3"), false, false, false), 2);
+    EXPECT_EQ(Row(*own, 2), QStringLiteral("D2,E2,F2"));
+    EXPECT_EQ(own->CurrentRow, 2);
+}
+
+TEST_F(ColumnsTest, TemplateCellsAddressedRelativeToSections)
+{
+    auto book = Book();
+    book->SetTemplateCellText(1, 2, QStringLiteral("Новый"), QStringLiteral("Строка"), QStringLiteral("Кол3"));
+    EXPECT_EQ(book->Template()->EntryRC(3, 5), QStringLiteral("Новый"));
+    book->SetTemplateCellText(1, 2, QString(), QStringLiteral("Строка"), QStringLiteral("Кол3"));
+    EXPECT_TRUE(book->Template()->EntryRC(3, 5).isEmpty());
+    book->SetTemplateCellText(2, 1, QStringLiteral("Абс"), QString(), QString());
+    EXPECT_EQ(book->Template()->EntryRC(2, 1), QStringLiteral("Абс"));
+    book->SetTemplateRowHeight(QStringLiteral("Шапка"), 2, 600);
+    EXPECT_EQ(book->Template()->RowHeight(2), 600);
+
+    QString rule, text;
+    book->SetCellLinkValues(1, 1, QStringLiteral("IDDOC=77|НЕТ=1"), QStringLiteral("Строка"), QStringLiteral("Кол2"));
+    book->Template()->SetActiveCell(3, 2);
+    book->Template()->GetValidation(rule, text);
+    EXPECT_EQ(rule, QStringLiteral("r"));
+    EXPECT_EQ(text, QStringLiteral("(IDACC=1|IDDOC=77|)"));
+    book->ClearCellLink(1, 1, QStringLiteral("Строка"), QStringLiteral("Кол2"));
+    book->Template()->SetActiveCell(3, 2);
+    book->Template()->GetValidation(rule, text);
+    EXPECT_EQ(rule, QStringLiteral("r"));
+    EXPECT_TRUE(text.isEmpty());
+
+    QStringList names;
+    book->ListSectionValueNames(QStringLiteral("Строка"), names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Месяц"), QStringLiteral("Сумма"), QStringLiteral("Всего")}));
+}
+
+TEST_F(ColumnsTest, BorderedCellsBuildAPrintTemplate)
+{
+    DnF1Book book(nullptr, QString(), nullptr, false, false);
+    book.SetBorderedCell(1, 3, QStringLiteral("001"), true, true);
+    EXPECT_EQ(book.EntryRC(1, 3), QStringLiteral("001"));
+    EXPECT_EQ(book.CellFormat(1, 1, 3).NumberFormat, QStringLiteral("@"));
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(book.CellFormat(1, 1, c).Borders[F1::BorderTop].Style, F1::BorderThin);
+        EXPECT_TRUE(book.CellFormat(1, 1, c).WordWrap);
+    }
+    EXPECT_EQ(book.CellFormat(1, 1, 1).Borders[F1::BorderRight].Style, F1::BorderThin);
+}
+
+// ---- pages and measuring ----
+
+class PageTest : public TWorkbookTest
+{
+};
+
+TEST_F(PageTest, PrintableArea)
+{
+    struct Case { bool landscape; int paper; double margin; int height, width; };
+    for (const Case& c : {Case{false, 9, 0.75, 14395, 9746}, Case{true, 8, 0, 16555, 23814}, Case{false, 8, 0, 23530, 16839},
+                          Case{true, 9, 0, 11623, 16839}, Case{false, 27, 0, 16555, 11907}}) {
+        DnF1Book book(nullptr, QString(), nullptr, false, false);
+        TF1PageSetup ps = book.GetPageSetup();
+        ps.Landscape = c.landscape;
+        ps.PaperSize = c.paper;
+        ps.LeftMargin = ps.RightMargin = ps.TopMargin = ps.BottomMargin = c.margin;
+        book.SetPageSetup(ps);
+        book.CalcPrintableArea();
+        EXPECT_EQ(book.PrintableHeight, c.height) << c.paper << c.landscape;
+        EXPECT_EQ(book.PrintableWidth, c.width) << c.paper << c.landscape;
+    }
+}
+
+TEST_F(PageTest, HeadersFootersOrientationAndTitles)
+{
+    DnF1Book book(nullptr, QString(), nullptr, false, false);
+    book.SetPageHeaderFooter(QStringLiteral("&LОтчёт"), true, false);
+    book.SetPageHeaderFooter(QStringLiteral("&RСтр. &P"), true, true);
+    book.SetPageHeaderFooter(QStringLiteral("Подвал"), false, false);
+    book.SetLandscape(true);
+    book.SetPrintTitleRows(3, 4);
+    const TF1PageSetup ps = book.GetPageSetup();
+    EXPECT_EQ(ps.Header, QStringLiteral("&LОтчёт&RСтр. &P"));
+    EXPECT_EQ(ps.Footer, QStringLiteral("Подвал"));
+    EXPECT_TRUE(ps.Landscape);
+    EXPECT_EQ(ps.PrintTitles, QStringLiteral("$3:$4"));
+}
+
+TEST_F(PageTest, MeasuringWrappedTexts)
+{
+    WriteTemplate(QStringLiteral("МЕРА"), [](TF1Book61& t) {
+        t.SetTextRC(1, 1, QStringLiteral("&Длинный&"));
+        t.SetTextRC(2, 1, QStringLiteral("x"));
+        t.SetSelection(1, 1, 1, 1);
+        t.SetWordWrap(true);
+        t.SetFontSize(14);
+        t.SetColWidthTwips(1, 1, 1500);
+        t.SetRowHeight(1, 1, 255);
+        t.SetRowHeight(2, 2, 300);
+        t.SetRowHeight(3, 3, 0);
+        t.SetDefinedName(QStringLiteral("Текст"), SectionRef(1, 3));
+    });
+    auto book = NewBook(QStringLiteral("МЕРА"));
+    EXPECT_EQ(book->SectionHeight(QStringLiteral("Текст")), 555);
+    const QString longText = QStringLiteral("Очень длинное наименование статьи расходов, которое не помещается");
+    book->SetValue(QStringLiteral("Длинный"), Value(longText));
+    const int bySection = book->MeasureTextHeight(1, 1, QString(), 0, QStringLiteral("Текст"));
+    const int byText = book->MeasureTextHeight(1, 1, longText, 0, QStringLiteral("Текст"));
+    EXPECT_EQ(bySection, byText);
+    EXPECT_GT(byText, 3 * 255);
+    const int shortText = book->MeasureTextHeight(1, 1, QStringLiteral("Да"), 0, QStringLiteral("Текст"));
+    EXPECT_LT(shortText, byText);
+    // The same on every run and machine: the engine's fonts, not the screen's.
+    EXPECT_EQ(book->MeasureTextHeight(1, 1, longText, 0, QStringLiteral("Текст")), byText);
+
+    EXPECT_EQ(book->MeasureListHeight(QStringLiteral("Текст"), 1, 1, {}), 0);
+    const int list = book->MeasureListHeight(QStringLiteral("Текст"), 1, 1,
+                                             {QStringLiteral("Коротко=1"), QStringLiteral("   ") + longText + QStringLiteral("=2")});
+    // The largest of the names: the long one, measured without its leading blanks.
+    EXPECT_GT(list, 3 * 255);
+    EXPECT_EQ(list, book->MeasureListHeight(QStringLiteral("Текст"), 1, 1, {longText}));
+
+    // A merged block: the text that fits changes nothing; a long one raises the last row.
+    book->OutputSection(QStringLiteral("Текст"));
+    book->SetSelection(1, 1, 2, 2);
+    TF1CellFormat merge;
+    merge.SetMergeCells(true);
+    book->SetCellFormat(merge);
+    const int before1 = book->RowHeight(1), before2 = book->RowHeight(2);
+    book->FitMergedRowHeight(1, 2, 1, 2, QStringLiteral("Да"));
+    EXPECT_EQ(book->RowHeight(1), before1);
+    EXPECT_EQ(book->RowHeight(2), before2);
+    book->FitMergedRowHeight(1, 2, 1, 2, longText + longText + longText + longText + longText);
+    EXPECT_EQ(book->RowHeight(1), before1);
+    EXPECT_GT(book->RowHeight(2), before2);
+}
+
+TEST_F(PageTest, NumericColumnsAreWidenedNeverNarrowed)
+{
+    DnF1Book book(nullptr, QString(), nullptr, false, false);
+    book.SetColWidthTwips(1, 1, 300);
+    book.SetNumberRC(1, 1, 123456789.25);
+    book.SetSelection(1, 1, 1, 1);
+    book.SetNumberFormat(QStringLiteral("#,##0.00"));
+    book.FitColumnWidth(1, 1);
+    const int wide = book.ColWidthTwips(1);
+    EXPECT_GT(wide, 300);
+    book.SetNumberRC(2, 1, 1);
+    book.FitColumnWidth(2, 1);
+    EXPECT_EQ(book.ColWidthTwips(1), wide);
+    // A merged block is widened through its first column by what it lacks.
+    book.SetColWidthTwips(2, 3, 200);
+    book.SetNumberRC(4, 2, 987654321.5);
+    book.SetSelection(4, 2, 4, 3);
+    book.SetNumberFormat(QStringLiteral("#,##0.00"));
+    TF1CellFormat merge;
+    merge.SetMergeCells(true);
+    book.SetCellFormat(merge);
+    book.FitColumnWidth(4, 2);
+    EXPECT_GT(book.ColWidthTwips(2), 200);
+    EXPECT_EQ(book.ColWidthTwips(3), 200);
+    const int merged = book.ColWidthTwips(2);
+    book.SetColWidthTwips(3, 3, 5000);
+    book.FitColumnWidth(4, 2);
+    EXPECT_EQ(book.ColWidthTwips(2), merged);
+}
+
+} // namespace

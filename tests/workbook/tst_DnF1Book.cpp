@@ -1,0 +1,394 @@
+// The template workbook: creation from a template code, the layout copied from the template,
+// named values, sections with their rows, formats, pictures and page breaks, sheets and files.
+#include "tWorkbookFixture.h"
+
+#include "platform/cds/uClientDataSet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace tWorkbook;
+using cds::Value;
+
+namespace {
+
+// A template of two sheets and a settings sheet between them: sections on the first sheet.
+void BuildTwoSheets(TF1Book61& t)
+{
+    t.SetNumSheets(3);
+    t.SetSheetName(1, QStringLiteral("Счёт"));
+    t.SetSheetName(2, QStringLiteral("Настройка"));
+    t.SetSheetName(3, QStringLiteral("Приложение"));
+    t.SetSheet(1);
+    t.SetTextRC(1, 1, QStringLiteral("Заголовок &Организация&"));
+    t.SetTextRC(2, 1, QStringLiteral("Строка"));
+    t.SetNumberRC(2, 2, 12.5);
+    t.SetFormulaRC(2, 3, QStringLiteral("B2*2"));
+    t.SetTextRC(3, 1, QStringLiteral("Подвал"));
+    t.SetRowHeight(2, 2, 500);
+    t.SetColWidthTwips(1, 1, 3000);
+    t.SetColWidthTwips(2, 2, 1500);
+    t.SetColHidden(4, 4, true);
+    t.SetColWidthTwips(5, 5, 700);
+    t.SetTextRC(1, 5, QStringLiteral("x"));
+    t.AddColPageBreak(3);
+    t.SetShowZeroValues(false);
+    TF1PageSetup ps = t.GetPageSetup();
+    ps.Landscape = true;
+    ps.TopMargin = 0.5;
+    t.SetPageSetup(ps);
+    t.SetSelection(2, 1, 2, 2);
+    TF1CellFormat merge;
+    merge.SetMergeCells(true);
+    merge.SetFontItalic(true);
+    t.SetCellFormat(merge);
+    t.SetSelection(2, 3, 2, 3);
+    t.SetValidation(QString(), QStringLiteral("(IDDOC=&Номер&)"));
+    // A picture anchored on the second row, another one below the sections.
+    t.AddPicture(QByteArray("png-bytes"), 1.25, 1.5, 2.5, 1.9);
+    t.AddPicture(QByteArray("far-away"), 0, 10, 1, 11);
+    t.AddRowPageBreak(3);   // between the rows of "Две"
+    t.AddRowPageBreak(4);   // just below "Две"
+    t.AddRowPageBreak(8);   // further down: not reproduced
+    t.SetDefinedName(QStringLiteral("Заголовок"), SectionRef(1, 1, 0, 0, QStringLiteral("Счёт")));
+    t.SetDefinedName(QStringLiteral("Две"), SectionRef(2, 3, 0, 0, QStringLiteral("Счёт")));
+    t.SetSheet(3);
+    t.SetColWidthTwips(1, 1, 4000);
+    t.SetTextRC(1, 1, QStringLiteral("Лист приложения"));
+    t.SetSheet(1);
+}
+
+class DnF1BookTest : public TWorkbookTest
+{
+};
+
+TEST_F(DnF1BookTest, CreationCopiesTheLayoutWithoutTheSettingsSheet)
+{
+    WriteTemplate(QStringLiteral("СЧЕТ"), BuildTwoSheets);
+    auto book = NewBook(QStringLiteral("СЧЕТ"));
+    ASSERT_TRUE(book->Created);
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(book->TableName(), QStringLiteral("СЧЕТ"));
+    EXPECT_EQ(book->Template()->TableName(), QStringLiteral("SHСЧЕТ"));
+    EXPECT_EQ(book->SettingsSheet, 2);
+    ASSERT_EQ(book->NumSheets(), 2);
+    EXPECT_EQ(book->SheetName(1), QStringLiteral("Счёт"));
+    EXPECT_EQ(book->SheetName(2), QStringLiteral("Приложение"));
+    book->SetSheet(1);
+    EXPECT_EQ(book->ColWidthTwips(1), 3000);
+    EXPECT_EQ(book->ColWidthTwips(2), 1500);
+    EXPECT_TRUE(book->ColHidden(4));
+    EXPECT_FALSE(book->ColHidden(3));
+    EXPECT_EQ(book->NextColPageBreak(0), 3);
+    EXPECT_FALSE(book->ShowZeroValues());
+    EXPECT_TRUE(book->GetPageSetup().Landscape);
+    EXPECT_DOUBLE_EQ(book->GetPageSetup().TopMargin, 0.5);
+    EXPECT_EQ(book->LastRow(), 0);
+    EXPECT_EQ(book->CurrentRow, 0);
+    book->SetSheet(2);
+    EXPECT_EQ(book->ColWidthTwips(1), 4000);
+    EXPECT_TRUE(book->EntryRC(1, 1).isEmpty());
+    EXPECT_FALSE(book->ShowGridLines());
+    ASSERT_TRUE(book->LinkTable);
+    EXPECT_EQ(book->LinkTable->parent(), &LinkOwner);
+    EXPECT_TRUE(book->OwnsValueTable());
+}
+
+TEST_F(DnF1BookTest, MissingOrUnsafeTemplateCodesAreRefusedWithOneMessage)
+{
+    // A file outside the forms folder that a path in the code would reach.
+    QDir(Forms.path()).mkpath(QStringLiteral("sub"));
+    WriteTemplate(QStringLiteral("sub/ВНУТРИ"), [](TF1Book61& t) { t.SetTextRC(1, 1, QStringLiteral("x")); });
+    WriteTemplate(QStringLiteral("../СНАРУЖИ"), [](TF1Book61& t) { t.SetTextRC(1, 1, QStringLiteral("x")); });
+    const QString outside = QFileInfo(QDir(Forms.path()).filePath(QStringLiteral("../СНАРУЖИ.vts"))).absoluteFilePath();
+    const QString absolute = outside.left(outside.size() - 4);
+    for (const QString& code : {QStringLiteral("НЕТ_ТАКОГО"), QStringLiteral("sub/ВНУТРИ"), QStringLiteral("sub\\ВНУТРИ"),
+                                QStringLiteral("../СНАРУЖИ"), QStringLiteral(".."), absolute}) {
+        auto book = NewBook(code);
+        EXPECT_FALSE(book->Created) << code.toStdString();
+        const QStringList m = TakeMessages();
+        ASSERT_EQ(m.size(), 1) << code.toStdString();
+        EXPECT_EQ(m[0], QStringLiteral("Бухгалтерия предприятия 'Дебетон+': Не найден файл шаблона:\r\n") + Forms.path()
+                            + u'/' + code + QStringLiteral(".vts"));
+        EXPECT_EQ(book->Template()->DefinedNameCount(), 0);
+        // Nothing is output from such a book, and nothing breaks.
+        EXPECT_EQ(book->OutputSection(QStringLiteral("Две")), 0);
+        EXPECT_EQ(TakeMessages().size(), 1);
+        book->ReloadTemplate();
+        EXPECT_EQ(TakeMessages().size(), 1);
+    }
+    QFile::remove(outside);
+}
+
+TEST_F(DnF1BookTest, ADamagedTemplateGivesTheEnginesMessage)
+{
+    QFile f(QDir(Forms.path()).filePath(QStringLiteral("ПЛОХОЙ.vts")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\"?><workbook><sheet name=");
+    f.close();
+    auto book = NewBook(QStringLiteral("ПЛОХОЙ"));
+    EXPECT_FALSE(book->Created);
+    const QStringList m = TakeMessages();
+    ASSERT_EQ(m.size(), 1);
+    EXPECT_TRUE(m[0].startsWith(QStringLiteral("Ошибка: "))) << m[0].toStdString();
+}
+
+TEST_F(DnF1BookTest, TemplateNamesDifferingInCaseAreFound)
+{
+    WriteTemplate(QStringLiteral("prn0001"), [](TF1Book61& t) { t.SetTextRC(1, 1, QStringLiteral("x")); });
+    auto book = NewBook(QStringLiteral("PRN0001"));
+    EXPECT_TRUE(book->Created);
+}
+
+TEST_F(DnF1BookTest, SectionsAreCopiedBelowTheCurrentRowWithEverythingTheyCarry)
+{
+    WriteTemplate(QStringLiteral("СЧЕТ"), BuildTwoSheets);
+    auto book = NewBook(QStringLiteral("СЧЕТ"));
+    book->SetValue(QStringLiteral("Организация"), Value(QStringLiteral("ООО Ромашка")));
+    book->SetValue(QStringLiteral("Номер"), Value(42));
+    EXPECT_EQ(book->OutputSection(QStringLiteral("Заголовок")), 255);
+    EXPECT_EQ(book->CurrentRow, 1);
+    EXPECT_EQ(book->EntryRC(1, 1), QStringLiteral("Заголовок ООО Ромашка"));
+    const int height = book->OutputSection(QStringLiteral("Две"), true, true);
+    EXPECT_EQ(height, 500 + 255);
+    EXPECT_EQ(book->CurrentRow, 3);
+    EXPECT_EQ(book->EntryRC(2, 1), QStringLiteral("Строка"));
+    EXPECT_DOUBLE_EQ(book->NumberRC(2, 2), 12.5);
+    EXPECT_EQ(book->FormulaRC(2, 3), QStringLiteral("B2*2"));
+    EXPECT_DOUBLE_EQ(book->NumberRC(2, 3), 25);
+    EXPECT_EQ(book->RowHeight(2), 500);
+    EXPECT_TRUE(book->CellFormat(1, 2, 1).Font.Italic);
+    EXPECT_TRUE(book->CellFormat(1, 2, 1).Font.Bold);
+    EXPECT_TRUE(book->CellFormat(1, 3, 1).Font.Bold);
+    EXPECT_FALSE(book->CellFormat(1, 1, 1).Font.Bold);
+    book->SetActiveCell(2, 1);
+    EXPECT_EQ(book->SelectionBlock(), TF1Range(2, 1, 2, 2));
+    EXPECT_EQ(book->GetPageSetup().PrintTitles, QStringLiteral("$2:$3"));
+    // The breaks inside and just below the section, moved with it; not the one further down.
+    EXPECT_EQ(book->NextRowPageBreak(0), 3);
+    EXPECT_EQ(book->NextRowPageBreak(3), 4);
+    EXPECT_EQ(book->NextRowPageBreak(4), 0);
+    // The picture of the section lands on its output row; the far one is not pasted.
+    ASSERT_GE(book->ObjFirstID(), 0);
+    EXPECT_EQ(book->ObjNextID(book->ObjFirstID()), -1);
+    const TF1DrawingObject* obj = book->ObjData(book->ObjFirstID());
+    EXPECT_EQ(obj->Picture, QByteArray("png-bytes"));
+    EXPECT_DOUBLE_EQ(obj->Row1, 1.5);
+    EXPECT_DOUBLE_EQ(obj->Col1, 1.25);
+    // The link list of the cell, filled and written under the output cell's code.
+    ASSERT_EQ(book->LinkTable->RecordCount(), 1);
+    book->LinkTable->First();
+    EXPECT_EQ(book->LinkTable->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("Счёт|0000000002|0000000003"));
+    EXPECT_EQ(book->LinkTable->FieldByName(QStringLiteral("VALUE"))->AsString(), QStringLiteral("IDDOC=42"));
+
+    // Again: a second copy below the first, its picture on its own rows.
+    book->OutputSection(QStringLiteral("Две"));
+    EXPECT_EQ(book->CurrentRow, 5);
+    EXPECT_EQ(book->EntryRC(4, 1), QStringLiteral("Строка"));
+    EXPECT_EQ(book->FormulaRC(4, 3), QStringLiteral("B4*2"));
+    int pictures = 0;
+    double lastRow = 0;
+    for (int id = book->ObjFirstID(); id >= 0; id = book->ObjNextID(id), ++pictures)
+        lastRow = book->ObjData(id)->Row1;
+    EXPECT_EQ(pictures, 2);
+    EXPECT_DOUBLE_EQ(lastRow, 3.5);
+    EXPECT_FALSE(book->CellFormat(1, 4, 1).Font.Bold);
+}
+
+TEST_F(DnF1BookTest, AMissingSectionIsReportedAndNothingIsOutput)
+{
+    WriteTemplate(QStringLiteral("СЧЕТ"), BuildTwoSheets);
+    auto book = NewBook(QStringLiteral("СЧЕТ"));
+    EXPECT_EQ(book->OutputSection(QStringLiteral("Итог")), 0);
+    EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Ошибка: Секция \"Итог\" отсутствует!")});
+    EXPECT_EQ(book->CurrentRow, 0);
+    EXPECT_EQ(book->LastRow(), 0);
+    // Names are compared exactly.
+    EXPECT_FALSE(book->SectionExists(QStringLiteral("две")));
+    EXPECT_TRUE(book->SectionExists(QStringLiteral("Две")));
+}
+
+TEST_F(DnF1BookTest, TemplateQueries)
+{
+    WriteTemplate(QStringLiteral("СЧЕТ"), [](TF1Book61& t) {
+        BuildTwoSheets(t);
+        t.SetEnableProtection(true);
+    });
+    auto book = NewBook(QStringLiteral("СЧЕТ"));
+    EXPECT_EQ(book->TemplateNameCount(), 2);
+    QStringList names;
+    for (int i = 1; i <= book->TemplateNameCount(); ++i) {
+        QString name;
+        book->TemplateNameByIndex(i, name);
+        names << name;
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Две"), QStringLiteral("Заголовок")}));
+    QString definition;
+    book->TemplateNameDefinition(QStringLiteral("Две"), definition);
+    EXPECT_EQ(definition, QStringLiteral("Счёт!$2:$3"));
+    EXPECT_TRUE(book->IsTemplateProtected());
+    EXPECT_EQ(book->SectionRowCount(QStringLiteral("Две")), 2);
+    EXPECT_EQ(book->SectionHeight(QStringLiteral("Две")), 500 + 255);
+}
+
+TEST_F(DnF1BookTest, ReloadTemplateReadsTheFileAgain)
+{
+    WriteTemplate(QStringLiteral("СЧЕТ"), BuildTwoSheets);
+    auto book = NewBook(QStringLiteral("СЧЕТ"));
+    book->SetTemplateCellText(1, 1, QStringLiteral("Изменено"), QStringLiteral("Две"), QString());
+    book->OutputSection(QStringLiteral("Две"));
+    EXPECT_EQ(book->EntryRC(1, 1), QStringLiteral("Изменено"));
+    book->ReloadTemplate();
+    book->OutputSection(QStringLiteral("Две"));
+    EXPECT_EQ(book->EntryRC(3, 1), QStringLiteral("Строка"));
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    QFile::remove(QDir(Forms.path()).filePath(QStringLiteral("СЧЕТ.vts")));
+    book->ReloadTemplate();
+    EXPECT_EQ(TakeMessages().size(), 1);
+}
+
+TEST_F(DnF1BookTest, FreshBookAndCurrentRowZero)
+{
+    WriteTemplate(QStringLiteral("СЧЕТ"), BuildTwoSheets);
+    auto book = NewBook(QStringLiteral("СЧЕТ"));
+    book->CurrentRow = 10;
+    book->OutputSection(QStringLiteral("Заголовок"));
+    EXPECT_EQ(book->CurrentRow, 11);
+    EXPECT_FALSE(book->EntryRC(11, 1).isEmpty());
+    book->CurrentRow = 0;
+    book->OutputSection(QStringLiteral("Заголовок"));
+    EXPECT_EQ(book->CurrentRow, 1);
+    book->AddPageBreak();
+    EXPECT_EQ(book->NextRowPageBreak(0), 2);
+    book->SetCurrentRowHeight(777);
+    EXPECT_EQ(book->RowHeight(1), 777);
+}
+
+TEST_F(DnF1BookTest, AddSheetInsertsASheetLaidOutLikeATemplateSheet)
+{
+    WriteTemplate(QStringLiteral("СЧЕТ"), BuildTwoSheets);
+    auto book = NewBook(QStringLiteral("СЧЕТ"));
+    book->SetSheet(1);
+    book->SetPrintTitleRows(2, 3);
+    book->AddSheet(3);
+    ASSERT_EQ(book->NumSheets(), 3);
+    EXPECT_EQ(book->Sheet(), 1);
+    EXPECT_EQ(book->ColWidthTwips(1), 4000);
+    EXPECT_EQ(book->GetPageSetup(2).PrintTitles, QStringLiteral("$2:$3"));
+    EXPECT_EQ(book->SheetName(2), QStringLiteral("Счёт"));
+}
+
+TEST_F(DnF1BookTest, BooksWithoutTemplate)
+{
+    DnF1Book book(nullptr, QString(), nullptr, false, true);
+    EXPECT_TRUE(book.Created);
+    EXPECT_EQ(book.Template(), nullptr);
+    EXPECT_FALSE(book.LinkTable);
+    EXPECT_FALSE(book.SectionExists(QStringLiteral("Две")));
+    book.SetCellEntry(1, 1, QStringLiteral("12"));
+    QString text;
+    book.GetCellText(1, 1, text);
+    EXPECT_EQ(text, QStringLiteral("12"));
+    EXPECT_DOUBLE_EQ(book.NumberRC(1, 1), 12);
+    DnF1Book::Cleanup(nullptr);
+    DnF1Book::Cleanup(&book);
+    EXPECT_TRUE(book.EntryRC(1, 1).isEmpty());
+}
+
+TEST_F(DnF1BookTest, SaveToFileChoosesTheFormatByTheEndingAndHandsOverPrivateFiles)
+{
+    WriteTemplate(QStringLiteral("СЧЕТ"), BuildTwoSheets);
+    auto a = NewBook(QStringLiteral("СЧЕТ"));
+    auto b = NewBook(QStringLiteral("СЧЕТ"));
+    a->OutputSection(QStringLiteral("Две"));
+    a->SaveToFile();
+    b->SaveToFile();
+    ASSERT_FALSE(a->SavedFile().isEmpty());
+    EXPECT_NE(a->SavedFile(), b->SavedFile());
+    EXPECT_TRUE(a->SavedFile().startsWith(HandOver.path()));
+    TF1Book61 read;
+    int type = 0;
+    read.ReadEx(a->SavedFile(), type);
+    EXPECT_EQ(type, int(F1::FileVTS));
+    EXPECT_EQ(read.EntryRC(1, 1), QStringLiteral("Строка"));
+    for (const QString& name : {QStringLiteral("книга.xls"), QStringLiteral("КНИГА.XLS"), QStringLiteral("книга.vts")}) {
+        a->FileName = QDir(HandOver.path()).filePath(name);
+        a->SaveToFile();
+        QFile f(a->FileName);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray head = f.read(8);
+        const bool ole = head == QByteArray::fromHex("d0cf11e0a1b11ae1");
+        EXPECT_EQ(ole, name.endsWith(QLatin1String("xls"), Qt::CaseInsensitive)) << name.toStdString();
+    }
+}
+
+// ---- named values, with "." and "," as the user's decimal separator ----
+
+class NamedValuesTest : public TWorkbookTest, public ::testing::WithParamInterface<char>
+{
+protected:
+    void SetUp() override
+    {
+        Separator = QChar::fromLatin1(GetParam());
+        TWorkbookTest::SetUp();
+    }
+};
+
+TEST_P(NamedValuesTest, ModesAndConversions)
+{
+    DnF1Book book(nullptr, QString(), nullptr, false, false);
+    const QString sep(Separator);
+    EXPECT_EQ(book.GetValue(QStringLiteral("нет")).toString(), QString());
+    EXPECT_FALSE(book.ValueExists(QStringLiteral("нет")));
+    book.SetValue(QStringLiteral("Итог"), Value(0));
+    for (int i = 0; i < 10; ++i)
+        book.SetValue(QStringLiteral("Итог"), Value(0.1), QStringLiteral("+"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("итог")).toString(), QStringLiteral("1"));
+    book.SetValue(QStringLiteral("Итог"), Value(0.35), QStringLiteral("-"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Итог")).toString(), QStringLiteral("0") + sep + QStringLiteral("65"));
+    book.SetValue(QStringLiteral("Итог"), Value(1.0 / 3), QStringLiteral("+"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Итог")).toString(), QStringLiteral("0") + sep + QStringLiteral("983333"));
+    book.SetValue(QStringLiteral("Итог"), Value(2), QStringLiteral("+"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Итог")).toString(), QStringLiteral("2") + sep + QStringLiteral("983333"));
+    book.SetValue(QStringLiteral("Треть"), Value(1.0 / 3));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Треть")).toString(), QStringLiteral("0") + sep + QStringLiteral("333333"));
+    // Whole numbers add as whole numbers; a mode on a new name inserts the value as given.
+    book.SetValue(QStringLiteral("Счёт"), Value(5), QStringLiteral("+"));
+    book.SetValue(QStringLiteral("Счёт"), Value(7), QStringLiteral("+"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Счёт")).toString(), QStringLiteral("12"));
+    book.SetValue(QStringLiteral("Счёт"), Value(20), QStringLiteral("-"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Счёт")).toString(), QStringLiteral("-8"));
+    // Texts are joined; any other mode keeps a stored value; an empty stored value is replaced.
+    book.SetValue(QStringLiteral("Текст"), Value(QStringLiteral("а")));
+    book.SetValue(QStringLiteral("Текст"), Value(QStringLiteral("б")), QStringLiteral("+"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Текст")).toString(), QStringLiteral("аб"));
+    book.SetValue(QStringLiteral("Текст"), Value(QStringLiteral("в")), QStringLiteral("*"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Текст")).toString(), QStringLiteral("аб"));
+    book.SetValue(QStringLiteral("Пусто"), Value(QString()));
+    book.SetValue(QStringLiteral("Пусто"), Value(QStringLiteral("г")), QStringLiteral("*"));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Пусто")).toString(), QStringLiteral("г"));
+    // By key: the exact name only; another spelling is a new row.
+    const int rows = book.ValueTable->RecordCount();
+    book.SetValue(QStringLiteral("Текст"), Value(QStringLiteral("аб")), QString(), true);
+    EXPECT_EQ(book.ValueTable->RecordCount(), rows);
+    book.SetValue(QStringLiteral("текст"), Value(QStringLiteral("новое")), QString(), true);
+    EXPECT_EQ(book.ValueTable->RecordCount(), rows + 1);
+    // A stored text that is no number cannot take a sum.
+    EXPECT_THROW(book.SetValue(QStringLiteral("Текст"), Value(1.5), QStringLiteral("+")), std::exception);
+    EXPECT_TRUE(Messages.isEmpty());
+}
+
+TEST_P(NamedValuesTest, ValuesLongerThanTheColumnAreCutWithAMessage)
+{
+    DnF1Book book(nullptr, QString(), nullptr, false, false);
+    book.SetValue(QStringLiteral("Длинное"), Value(QString(3005, u'я')));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Длинное")).toString().size(), 3000);
+    EXPECT_EQ(TakeMessages().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, NamedValuesTest, ::testing::Values('.', ','),
+                         [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
+
+} // namespace

@@ -1,0 +1,319 @@
+// The template language: formatted values of every type, fields of the owner's data sets by
+// prefix and through references, named values, indentation by tree level, totals, formulas,
+// arithmetic cells, escaping and link lists; with "." and "," as the user's decimal separator.
+#include "tWorkbookFixture.h"
+
+#include "core/util/uTextUtils.h"
+#include "platform/cds/uClientDataSet.h"
+
+using namespace tWorkbook;
+using cds::Value;
+
+namespace {
+
+class LanguageTest : public TDataTest, public ::testing::WithParamInterface<char>
+{
+protected:
+    void SetUp() override
+    {
+        Separator = QChar::fromLatin1(GetParam());
+        TDataTest::SetUp();
+    }
+    QString Sep() const { return QString(Separator); }
+    // A book over the document owner, without a template.
+    std::unique_ptr<DnF1Book> Bare(TDnCustomAggregate* owner = nullptr)
+    {
+        return std::make_unique<DnF1Book>(nullptr, QString(), owner, true, false);
+    }
+    QString Format(DnF1Book& book, const QString& inside) { return DnF1Book::ValueText(book.FormatValue(inside)); }
+};
+
+TEST_P(LanguageTest, MoneyFormats)
+{
+    auto book = Bare(Document.get());
+    book->SetValue(QStringLiteral("С"), Value(1234.5));
+    book->SetValue(QStringLiteral("Ноль"), Value(0));
+    struct Case { QString inside, currency, expected; };
+    const std::vector<Case> cases = {
+        {QStringLiteral("&С&,ДЕНЬГИ,0.00"), QString(), QStringLiteral("1234.50")},
+        {QStringLiteral("&С&,ДЕНЬГИ,0.00"), QStringLiteral("руб."), QStringLiteral("1234.50 руб.")},
+        {QStringLiteral("&С&,ДЕНЬГИ,"), QString(), QStringLiteral("1234.50")},
+        {QStringLiteral("&С&,ДЕНЬГИ,0-00"), QString(), QStringLiteral("1234-50")},
+        {QStringLiteral("&С&,ДЕНЬГИ,0-00р"), QString(), QStringLiteral("1234-50 руб.")},
+        {QStringLiteral("&С&,ДЕНЬГИ,РУБ.КОП."), QString(), QStringLiteral("1234 руб. 50 коп.")},
+        {QStringLiteral("&С&,ДЕНЬГИ,РУБ.КОП."), QStringLiteral("USD"), QStringLiteral("1234-50 USD")},
+        {QStringLiteral("&С&,ДЕНЬГИ,КОП."), QString(), QStringLiteral("50")},
+        {QStringLiteral("&С&,ДЕНЬГИ,РУБ."), QString(), QStringLiteral("1234")},
+        {QStringLiteral("&С&,ДЕНЬГИ,ПРОПИСЬ"), QString(), QStringLiteral("Одна тысяча двести тридцать четыре рубля 50 копеек")},
+        {QStringLiteral("&С&,ДЕНЬГИ,ПРОПИСЬР"), QString(), QStringLiteral("Одна тысяча двести тридцать четыре рубля 50 копеек")},
+        {QStringLiteral("&С&,ДЕНЬГИ,ПРОПИСЬРУБ"), QString(), QStringLiteral("Одна тысяча двести тридцать четыре")},
+        {QStringLiteral("&С&,ДЕНЬГИ,XYZ"), QString(), QStringLiteral("0")},
+        {QStringLiteral("&Ноль&,ДЕНЬГИ,0-00,-"), QString(), QStringLiteral("-")},
+        {QStringLiteral("&Нет&,ДЕНЬГИ,0-00"), QString(), QStringLiteral("0")},
+        {QStringLiteral(" & С & , ДЕНЬГИ , 0.00 "), QString(), QStringLiteral("1234.50")},
+    };
+    for (const auto& c : cases) {
+        book->CurrencyText = c.currency;
+        EXPECT_EQ(Format(*book, c.inside), c.expected) << c.inside.toStdString();
+    }
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    // Without FORMAT a money value is a fault of the template: its message, and 0.
+    EXPECT_EQ(Format(*book, QStringLiteral("&С&,ДЕНЬГИ")), QStringLiteral("0"));
+    EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Ошибка: Неверно заданы параметры \\&С&/\\ДЕНЬГИ/")});
+}
+
+TEST_P(LanguageTest, PaymentDocumentsInWholeRoubles)
+{
+    auto book = Bare(Document.get());
+    EXPECT_TRUE(book->WithoutKopecks);
+    EXPECT_EQ(book->OwnerKey, QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"));
+    EXPECT_EQ(Format(*book, QStringLiteral("<H._SUM_>,ДЕНЬГИ,0-00")), QStringLiteral("1500="));
+    EXPECT_EQ(Format(*book, QStringLiteral("<H._SUM_>,ДЕНЬГИ,ПРОПИСЬ")), QStringLiteral("Одна тысяча пятьсот рублей"));
+    // Another kind of document keeps its kopecks.
+    Document->ObjectKey = QStringLiteral("СЧЕТ");
+    auto other = Bare(Document.get());
+    EXPECT_FALSE(other->WithoutKopecks);
+    EXPECT_EQ(Format(*other, QStringLiteral("<H._SUM_>,ДЕНЬГИ,0-00")), QStringLiteral("1500-00"));
+}
+
+TEST_P(LanguageTest, NumberFormats)
+{
+    auto book = Bare();
+    book->SetValue(QStringLiteral("Н"), Value(12.5));
+    book->SetValue(QStringLiteral("Ноль"), Value(0));
+    book->SetValue(QStringLiteral("Много"), Value(1234567.891));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Н&,ЧИСЛО,0=00")), QStringLiteral("12=50"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Н&,ЧИСЛО,0-00")), QStringLiteral("12-50"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Н&,ЧИСЛО,0=-00")), QStringLiteral("12-50"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Н&,ЧИСЛО")), QStringLiteral("12") + Sep() + QStringLiteral("50"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Н&,ЧИСЛО,")), QStringLiteral("12") + Sep() + QStringLiteral("50"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Н&,ЧИСЛО,0.000")), QStringLiteral("12.500"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Н&,ЧИСЛО,ПРОПИСЬ")), QStringLiteral("Двенадцать целых пять десятых"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Ноль&,ЧИСЛО")), QStringLiteral("0"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Ноль&,ЧИСЛОНОЛЬ")), QStringLiteral("0") + Sep() + QStringLiteral("00"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Ноль&,ЧИСЛО,0.00,пусто")), QStringLiteral("пусто"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Много&,ЧИСЛО,0.00")), QStringLiteral("1234567.89"));
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
+TEST_P(LanguageTest, DateFormats)
+{
+    auto book = Bare();
+    book->SetValue(QStringLiteral("Д"), Value(QDate(2024, 3, 5)));
+    book->SetValue(QStringLiteral("Т"), Value(QStringLiteral("05.11.2023")));
+    const std::vector<std::pair<QString, QString>> cases = {
+        {QStringLiteral("ДД"), QStringLiteral("05")},
+        {QStringLiteral("ММ"), QStringLiteral("03")},
+        {QStringLiteral("ММММ"), QStringLiteral("Март")},
+        {QStringLiteral("МММММ"), QStringLiteral("марта")},
+        {QStringLiteral("ГГ"), QStringLiteral("24")},
+        {QStringLiteral("ГГГГ"), QStringLiteral("2024")},
+        {QStringLiteral("ММММ.ГГГГ"), QStringLiteral("марта 2024")},
+        {QStringLiteral("МММММ.ГГГГ"), QStringLiteral("Март 2024")},
+        {QStringLiteral("ММ.ГГГГ"), QStringLiteral("03.2024")},
+        {QStringLiteral("ММММ.ГГГГГ"), QStringLiteral("Март 2024 г.")},
+        {QStringLiteral("ДД.ММ.ГГ"), QStringLiteral("05.03.24")},
+        {QStringLiteral("ДД.ММ.ГГГГ"), QStringLiteral("05.03.2024")},
+        {QStringLiteral("ДД.ММ.ГГГГГ"), QStringLiteral("05.03.2024 г.")},
+        {QStringLiteral("ДД.ММММ.ГГГГ"), QStringLiteral("05 марта 2024")},
+        {QStringLiteral("ДД.ММММ.ГГГГГ"), QStringLiteral("05 марта 2024 г.")},
+        {QStringLiteral("1ММММКВ"), QStringLiteral("Январь")},
+        {QStringLiteral("2ММММКВ"), QStringLiteral("Февраль")},
+        {QStringLiteral("3ММММКВ"), QStringLiteral("Март")},
+        {QStringLiteral("ЧТОТО"), QString()},
+    };
+    for (const auto& [format, expected] : cases)
+        EXPECT_EQ(Format(*book, QStringLiteral("&Д&,ДАТА,") + format), expected) << format.toStdString();
+    EXPECT_EQ(Format(*book, QStringLiteral("&Д&,ДАТА")), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Т&,ДАТА,ММММ")), QStringLiteral("Ноябрь"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Нет&,ДАТА,ДД,нет даты")), QStringLiteral("нетдаты"));
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    book->SetValue(QStringLiteral("Плохо"), Value(QStringLiteral("вчера")));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Плохо&,ДАТА,ДД,?")), QStringLiteral("?"));
+    EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Ошибка: Неверно заданы параметры \\&Плохо&/\\ДАТА/\\ДД/\\?/")});
+}
+
+TEST_P(LanguageTest, StringsNumbersAndTooFewParts)
+{
+    auto book = Bare(Document.get());
+    book->SetValue(QStringLiteral("Текст"), Value(QStringLiteral("  слово  ")));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Текст&,СТРОКА")), QStringLiteral("слово"));
+    EXPECT_EQ(Format(*book, QStringLiteral("<H._DOCNUM_>,НОМЕР")), QStringLiteral("123"));
+    book->SetValue(QStringLiteral("Ном"), Value(QStringLiteral("   0 7")));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Ном&,НОМЕР")), QStringLiteral("7"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Текст&,НЕИЗВЕСТНО,x,умолч")), QStringLiteral("умолч"));
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    EXPECT_EQ(Format(*book, QStringLiteral("<_DOCDATE_>")), QString());
+    EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Ошибка: Недостаточно параметров в \\<_DOCDATE_>/")});
+}
+
+TEST_P(LanguageTest, FieldsByPrefixThroughReferencesWithEscaping)
+{
+    auto book = Bare(Document.get());
+    auto fill = [&](QString text) {
+        book->SubstitutePlaceholders(1, 1, text);
+        return text;
+    };
+    EXPECT_EQ(fill(QStringLiteral("<_DESCR_>")), QStringLiteral("Бумага"));
+    EXPECT_EQ(fill(QStringLiteral("<G._DESCR_>")), QStringLiteral("Бумага"));
+    EXPECT_EQ(fill(QStringLiteral("<КОНТРАГЕНТ>")), QStringLiteral("ООО \"Ромашка\""));
+    EXPECT_EQ(fill(QStringLiteral("<КОНТРАГЕНТ[ГОРОД]>")), QStringLiteral("Москва"));
+    EXPECT_EQ(fill(QStringLiteral("<H.КОНТРАГЕНТ[ГОРОД]>")), QStringLiteral("Нижний /Новгород\\ / К"));
+    EXPECT_EQ(fill(QStringLiteral("<H.КОНТРАГЕНТ[ИНН]>")), QStringLiteral("5200000002"));
+    EXPECT_EQ(fill(QStringLiteral("№<H._DOCNUM_> от <H.ДАТА>")), QStringLiteral("№000123 от 05.03.2024"));
+    EXPECT_EQ(fill(QStringLiteral("<H._SUM_>")), QStringLiteral("1500"));
+    EXPECT_EQ(fill(QStringLiteral("<J._DESCR_>")), QStringLiteral("Платёжное поручение №123"));
+    EXPECT_EQ(fill(QStringLiteral("<O.ТЕКСТ>")), QStringLiteral("Дополнительно"));
+    EXPECT_EQ(fill(QStringLiteral("<H.НАЗНАЧЕНИЕ>")), QStringLiteral("Оплата по счёту №5 /срочно\\"));
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    // The price of the second row: a float in the user's notation.
+    Document->MainDataSet->Fetch();
+    Document->MainDataSet->Fetch();
+    EXPECT_EQ(fill(QStringLiteral("<_PRICE_>")), QStringLiteral("0") + Sep() + QStringLiteral("1"));
+    // An unknown key: the data set's message and an empty value.
+    EXPECT_EQ(fill(QStringLiteral("[<НЕТКЛЮЧА>]")), QStringLiteral("[]"));
+    EXPECT_EQ(TakeMessages().size(), 1);
+    // The report owner: its table only; a book of another owner has no header.
+    auto report = Bare(Report.get());
+    EXPECT_EQ(report->OwnerKey, QStringLiteral("ОТЧЕТ.ТЕСТ"));
+    EXPECT_EQ(report->DataSet2, nullptr);
+    QString t = QStringLiteral("<СТАТЬЯ>|<H._DOCNUM_>|");
+    report->SubstitutePlaceholders(1, 1, t);
+    EXPECT_EQ(t, QStringLiteral("Аренда||"));
+}
+
+TEST_P(LanguageTest, NamedValuesAndIndentation)
+{
+    auto book = Bare(Document.get());
+    EXPECT_FALSE(book->OwnsValueTable());
+    EXPECT_EQ(book->ValueTable, Document->PrintValues);
+    book->SetValue(QStringLiteral("Руководитель"), Value(QStringLiteral("Петров & сыновья")));
+    book->TreeLevel = 2;
+    auto fill = [&](QString text) {
+        book->SubstitutePlaceholders(1, 1, text);
+        return text;
+    };
+    EXPECT_EQ(fill(QStringLiteral("&Руководитель&")), QStringLiteral("Петров / сыновья"));
+    EXPECT_EQ(fill(QStringLiteral("&#руководитель&")), QStringLiteral("    Петров / сыновья"));
+    EXPECT_EQ(fill(QStringLiteral("<#_DESCR_>")), QStringLiteral("  Бумага"));
+    EXPECT_EQ(fill(QStringLiteral("<_DESCR_>")), QStringLiteral("Бумага"));
+    EXPECT_EQ(fill(QStringLiteral("&Нет&-&&-")), QStringLiteral("-&&-"));
+    EXPECT_EQ(fill(QStringLiteral("a & b")), QStringLiteral("a & b"));
+    EXPECT_EQ(fill(QStringLiteral("a > b < c")), QStringLiteral("a > b < c"));
+    EXPECT_EQ(fill(QStringLiteral("<#>")), QStringLiteral("<#>"));
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
+TEST_P(LanguageTest, PassesEndWithoutLooping)
+{
+    auto book = Bare(Document.get());
+    const QStringList nasty = {QStringLiteral("}{<_DESCR_>,СТРОКА}"), QStringLiteral("}}{&a&"), QStringLiteral("{<}"),
+                               QStringLiteral("{&}"), QStringLiteral("{< >,x}"), QStringLiteral("{<<<>>>}"),
+                               QStringLiteral("&&&&&&"), QStringLiteral("<<>>"), QStringLiteral("{{{<_DESCR_>,СТРОКА}}}")};
+    for (QString text : nasty) {
+        book->SubstitutePlaceholders(1, 1, text);
+        EXPECT_LE(TakeMessages().size(), 1) << text.toStdString();
+    }
+    QString text = QStringLiteral("}{<_DESCR_>,СТРОКА}");
+    book->SubstitutePlaceholders(1, 1, text);
+    EXPECT_EQ(text, QStringLiteral("}{Бумага,СТРОКА}"));
+    EXPECT_EQ(TakeMessages().size(), 1);
+}
+
+TEST(TemplateLanguage, ArithmeticTexts)
+{
+    EXPECT_TRUE(DnF1Book::IsArithmeticText(QStringLiteral("#(2+3)*4")));
+    EXPECT_TRUE(DnF1Book::IsArithmeticText(QStringLiteral("#(1,5-0.5)/2")));
+    EXPECT_FALSE(DnF1Book::IsArithmeticText(QStringLiteral("#(+)")));
+    EXPECT_FALSE(DnF1Book::IsArithmeticText(QStringLiteral("#(2+x)")));
+    EXPECT_EQ(DnF1Book::EscapeValue(Value(QStringLiteral("<a&b>"))).toString(), QStringLiteral("/a/b\\"));
+    EXPECT_EQ(DnF1Book::EscapeValue(Value(12.5)).toDouble(), 12.5);
+}
+
+// A template whose one row holds every kind of cell.
+void BuildRow(TF1Book61& t)
+{
+    t.SetTextRC(1, 1, QStringLiteral("<#_DESCR_>"));
+    t.SetTextRC(1, 2, QStringLiteral("<_QTY_>"));
+    t.SetTextRC(1, 3, QStringLiteral("{<_SUM_>,ЧИСЛО}"));
+    t.SetTextRC(1, 4, QStringLiteral("SUM_<_SUM_>"));
+    t.SetFormulaRC(1, 5, QStringLiteral("B1*2"));
+    t.SetTextRC(1, 6, QStringLiteral("#(2+3)*4"));
+    t.SetTextRC(1, 7, QStringLiteral("#(2+3)*4"));
+    t.SetTextRC(1, 8, QStringLiteral("#(1/0)"));
+    t.SetTextRC(1, 9, QStringLiteral("<H.ДАТА>"));
+    t.SetTextRC(1, 10, QStringLiteral("&Формула&"));
+    t.SetTextRC(1, 11, QStringLiteral("{<_SUM_>,ДЕНЬГИ,0-00,-}"));
+    t.SetSelection(1, 2, 1, 3);
+    t.SetNumberFormat(QStringLiteral("0.000"));
+    t.SetSelection(1, 6, 1, 6);
+    t.SetNumberFormat(QStringLiteral("0"));
+    t.SetSelection(1, 8, 1, 8);
+    t.SetNumberFormat(QStringLiteral("0.00"));
+    t.SetTextRC(1, 12, QStringLiteral("<H.НАЗНАЧЕНИЕ> <H.НАЗНАЧЕНИЕ>"));
+    t.SetSelection(1, 12, 1, 12);
+    t.SetWordWrap(true);
+    t.SetColWidthTwips(12, 12, 1200);
+    t.SetSelection(1, 1, 1, 11);
+    t.SetValidation(QString(), QString());
+    t.SetSelection(1, 1, 1, 1);
+    t.SetValidation(QStringLiteral("IDREF="), QStringLiteral("(ID=<_ID_>|Имя=<_DESCR_>|Итог=&Формула&|Нет=&Нет&)"));
+    t.SetDefinedName(QStringLiteral("Таблица"), SectionRef(1, 1));
+}
+
+TEST_P(LanguageTest, RowsFilledCellByCell)
+{
+    WriteTemplate(QStringLiteral("СТРОКИ"), BuildRow);
+    auto book = NewBook(QStringLiteral("СТРОКИ"), Document.get());
+    ASSERT_TRUE(book->Created);
+    book->SetValue(QStringLiteral("Формула"), Value(QStringLiteral("=SUM(1|2)")));
+    book->TreeLevel = 1;
+    TDnDataSet* rows = Document->MainDataSet;
+    rows->First();
+    while (rows->Fetch())
+        book->OutputSection(QStringLiteral("Таблица"));
+    ASSERT_EQ(book->CurrentRow, 3);
+    EXPECT_EQ(book->EntryRC(1, 1), QStringLiteral(" Бумага"));
+    EXPECT_EQ(book->TypeRC(1, 2), F1::ValueKind::Number);
+    EXPECT_DOUBLE_EQ(book->NumberRC(1, 2), 2);
+    EXPECT_DOUBLE_EQ(book->NumberRC(2, 3), 1);
+    EXPECT_EQ(book->TypeRC(1, 3), F1::ValueKind::Number);
+    EXPECT_DOUBLE_EQ(book->NumberRC(1, 3), 501);
+    EXPECT_TRUE(book->EntryRC(1, 4).isEmpty());
+    EXPECT_EQ(book->FormulaRC(2, 5), QStringLiteral("B2*2"));
+    EXPECT_DOUBLE_EQ(book->NumberRC(2, 5), 20);
+    EXPECT_DOUBLE_EQ(book->NumberRC(1, 6), 20);
+    EXPECT_EQ(book->EntryRC(1, 7), QStringLiteral("#(2+3)*4"));   // a text cell stays as it is
+    EXPECT_EQ(book->EntryRC(1, 8), QStringLiteral("#(1/0)"));     // refused by the evaluator
+    EXPECT_EQ(book->EntryRC(1, 9), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(book->TypeRC(1, 9), F1::ValueKind::Number);
+    // Data that begins with "=" never becomes a formula.
+    EXPECT_TRUE(book->FormulaRC(1, 10).isEmpty());
+    EXPECT_EQ(book->TypeRC(1, 10), F1::ValueKind::Text);
+    EXPECT_EQ(book->EntryRC(1, 10), QStringLiteral("=SUM(1|2)"));
+    EXPECT_EQ(book->EntryRC(3, 1), QStringLiteral(" =1+2"));
+    EXPECT_EQ(book->EntryRC(3, 11), QStringLiteral("-"));
+    book->SetActiveCell(3, 11);
+    EXPECT_EQ(book->HAlign(), int(F1::HAlignCenter));
+    // The wrapped purpose made its row higher than one line.
+    EXPECT_GT(book->RowHeight(1), 255);
+    // One evaluator message for the division by zero on each row.
+    const QStringList m = TakeMessages();
+    EXPECT_EQ(m.size(), 3) << m.join(u'\n').toStdString();
+    // The link lists: one row per output cell with a list, values escaped for the list.
+    ASSERT_EQ(book->LinkTable->RecordCount(), 3);
+    book->LinkTable->First();
+    EXPECT_EQ(book->LinkTable->FieldByName(QStringLiteral("CODE"))->AsString(), QStringLiteral("Лист1|0000000001|0000000001"));
+    EXPECT_EQ(book->LinkTable->FieldByName(QStringLiteral("VALUE"))->AsString(),
+              QStringLiteral("ID=1|Имя=Бумага|Итог=%3DSUM%281%7C2%29|Нет="));
+    book->LinkTable->Next();
+    const auto entries = SplitLinkList(book->LinkTable->FieldByName(QStringLiteral("VALUE"))->AsString());
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[1].second, QStringLiteral("Ручка = синяя"));
+    EXPECT_EQ(entries[2].second, QStringLiteral("=SUM(1|2)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, LanguageTest, ::testing::Values('.', ','),
+                         [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
+
+} // namespace

@@ -1,0 +1,181 @@
+#pragma once
+// DnF1Book: the template workbook. The book itself is the output book; it holds a hidden template
+// book read from "<code>.vts" of the forms folder. Callers output named sections of the template
+// one below the other; each new row is filled by the template language:
+//
+//   <key>, <#key>          a field of the owner's data sets ("H." header / second set, "J." third,
+//                          "O." fourth, "G." or none the main set), steps through references in [ ]
+//   &name&, &#name&        a named value of the value table
+//   {<key>,TYPE,FORMAT,DEFAULT} and {&name&,TYPE,...}   a formatted value (ДАТА, СТРОКА, НОМЕР,
+//                          ДЕНЬГИ, ЧИСЛО, ЧИСЛОНОЛЬ)
+//   #(2+3)*4               an arithmetic cell (numeric format), evaluated by the console
+//   SUM_..., ITOG_...      a totals cell, written empty
+//
+// Every substituted value is escaped ("<" -> "/", ">" -> "\", "&" -> "/"), so data never forms a
+// new placeholder, and a substituted text that begins with "=" is entered as text, so data never
+// becomes a formula. A cell's validation text "(NAME=value|...)" is a link list: filled the same
+// way (values escaped for the list) and written to the link table for the drill-down.
+//
+// Faults of a template (a missing section, bad placeholder parameters, unknown field keys, an
+// expression the evaluator refuses) are reported in message boxes titled "Ошибка"; the row is
+// still output.
+
+#include "platform/workbook/uF1Book.h"
+
+#include "platform/cds/uCdsTypes.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TDnCustomAggregate;
+class TDnDataSet;
+namespace cds { class ClientDataSet; }
+
+class DnF1Book : public TF1Book61
+{
+    Q_OBJECT
+public:
+    // The book; with a template name the template "<name>.vts" is read from the forms folder.
+    DnF1Book(QObject* owner, const QString& templateName, TDnCustomAggregate* dataOwner, bool setupSheets,
+             bool showGrid);
+    static DnF1Book* Create1(QObject* owner, const QString& templateName, TDnCustomAggregate* dataOwner,
+                             bool setupSheets, bool showGrid)
+    {
+        return new DnF1Book(owner, templateName, dataOwner, setupSheets, showGrid);
+    }
+    ~DnF1Book() override;
+    // The control's release of the template and of the book; nothing for a null book.
+    static void Cleanup(DnF1Book* book);
+
+    // ---- fields ----
+    TDnDataSet* MainDataSet = nullptr;
+    TDnDataSet* DataSet2 = nullptr;
+    TDnDataSet* DataSet3 = nullptr;
+    TDnDataSet* DataSet4 = nullptr;
+    cds::ClientDataSet* ValueTable = nullptr;
+    QPointer<cds::ClientDataSet> LinkTable;    // owned by the console; taken over by the editor
+    int CurrentRow = 0;
+    int TreeLevel = 0;
+    int PrintableHeight = 0;
+    int PrintableWidth = 0;
+    int SettingsSheet = 0;
+    QString OwnerKey;
+    int CurrencyId = 0;
+    QString CurrencyText;
+    bool WithoutKopecks = false;
+    QString FileName;
+    bool ShowGrid = false;
+    bool Created = false;
+
+    TF1Book61* Template() const { return FTemplate.get(); }
+    bool OwnsValueTable() const { return FOwnsValueTable; }
+    // The file the last SaveToFile wrote.
+    QString SavedFile() const { return FSavedFile; }
+
+    // ---- named values ----
+    void GetValue(const QString& name, cds::Value& value) const;
+    cds::Value GetValue(const QString& name) const;
+    bool ValueExists(const QString& name) const;
+    void SetValue(const QString& name, const cds::Value& value, const QString& mode = QString(), bool byKey = false);
+
+    // ---- output ----
+    int OutputSection(const QString& name, bool bold = false, bool printTitles = false, bool ignored = false,
+                      bool fit = true);
+    void OutputTree(const QString& titleSection, const QString& headerSection, const QString& rowSection);
+    void AddPageBreak();
+    void SetCurrentRowHeight(int height);
+    void AddSheet(int templateSheet);
+    void SetShowTabs(bool show);
+
+    // ---- cells of the output book ----
+    void GetCellText(int row, int col, QString& text) const { text = EntryRC(row, col); }
+    void SetCellEntry(int row, int col, const QString& text) { SetEntryRC(row, col, text); }
+
+    // ---- template queries ----
+    bool SectionExists(const QString& name) const;
+    int TemplateNameCount() const;
+    void TemplateNameByIndex(int index, QString& name) const;
+    void TemplateNameDefinition(const QString& name, QString& definition) const;
+    bool IsTemplateProtected() const;
+    void ReloadTemplate();
+
+    // ---- files ----
+    void SaveToFile();
+
+    // ---- template editing and column sections ----
+    int OutputColumnSection(const QString& rowSection, const QString& columnSection, bool atCurrentRow,
+                            bool copyRowHeights, bool copyColWidths);
+    void InsertColumnSection(const QString& rowSection, const QString& columnSection, bool afterSection,
+                             bool copyAndFill);
+    void DeleteColumnSection(const QString& rowSection, const QString& columnSection);
+    void RemoveSettingsColumns(const QStringList& rowSections);
+    void SetTemplateCellText(int row, int col, const QString& text, const QString& rowSection,
+                             const QString& columnSection);
+    void SetTemplateRowHeight(const QString& sectionName, int rowOffset, int height);
+    void SetCellLinkValues(int row, int col, const QString& values, const QString& rowSection,
+                           const QString& columnSection);
+    void ClearCellLink(int row, int col, const QString& rowSection, const QString& columnSection);
+    void ListSectionValueNames(const QString& sectionName, QStringList& names) const;
+    int SectionRowCount(const QString& name) const;
+    void SetBorderedCell(int row, int col, const QString& text, bool asText, bool flag);
+
+    // ---- page layout and measuring ----
+    void CalcPrintableArea();
+    int SectionHeight(const QString& name) const;
+    void SetPrintTitleRows(int firstRow, int lastRow);
+    void SetPageHeaderFooter(const QString& text, bool isHeader, bool append);
+    void SetLandscape(bool landscape);
+    int MeasureTextHeight(int col1, int col2, const QString& text, int row, const QString& sectionName);
+    int MeasureListHeight(const QString& sectionName, int rowOffset, int col, const QStringList& names) const;
+    void FitMergedRowHeight(int firstRow, int lastRow, int firstCol, int lastCol, const QString& text);
+    void FitColumnWidth(int row, int col);
+
+    // ---- the template language (used while rows are output) ----
+    void FillRowCells(int row, int firstCol, bool fit, int lastCol);
+    bool SubstitutePlaceholders(int row, int col, QString& text);
+    cds::Value FormatValue(const QString& text);
+    cds::Value ReadFieldValue(const QString& key);
+    cds::Value LinkFieldValue(const QString& key);
+    static cds::Value EscapeValue(const cds::Value& value);
+    void StoreCellLinks(int row, int firstCol, int lastCol);
+    static bool IsArithmeticText(const QString& text);
+    // The token of the first placeholder of a text: between the first "<" and the first ">"
+    // (empty when ">" comes first), or up to 2048 characters after the first "&" up to the
+    // next "&". False when the text holds no such pair.
+    static bool FieldToken(const QString& text, QString& token);
+    static bool NamedValueToken(const QString& text, QString& token);
+
+    // The full path of a template code in the forms folder; empty for a code that is not a plain
+    // file name (a path separator, "..", an absolute path).
+    static QString TemplatePath(const QString& code);
+    // The text of a substituted value: floating-point values in the user's notation.
+    static QString ValueText(const cds::Value& value);
+    // The user's decimal separator.
+    static QChar UserDecimalSeparator();
+
+private:
+    std::unique_ptr<TF1Book61> FTemplate;
+    bool FOwnsValueTable = false;
+    QString FSavedFile;
+    QString FHandOverFile;
+
+    bool ReadTemplateFile();
+    void ShowMissingTemplate(const QString& code);
+    void CopyTemplateLayout();
+    void ApplyGrid();
+    void ApplySeparators();
+    // The range of a template section (first area), switching the template to its sheet.
+    bool SectionRange(const QString& name, TF1Range& range) const;
+    int TemplateRow(int row, const QString& rowSection) const;
+    int TemplateCol(int col, const QString& columnSection) const;
+    // The template cell of a relative address; false when it lies outside the sheet.
+    bool TemplateCell(int row, int col, const QString& rowSection, const QString& columnSection, int& r, int& c) const;
+    TDnDataSet* DataSetOfKey(QString& key, bool& wholeTable) const;
+    bool LocateValue(const QString& name, bool byKey) const;
+    int ValueColumnSize() const;
+    int ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text, int units) const;
+    void CenterCell(int row, int col);
+};
