@@ -4,6 +4,7 @@
 // When LibreOffice ("soffice") is installed, the same cells are also filled through its
 // headless converter from an equivalent CSV file, for comparison.
 
+#include "bench/BenchLibreOffice.h"
 #include "platform/workbook/uF1Book.h"
 
 #include <QCoreApplication>
@@ -206,47 +207,34 @@ BENCHMARK(BM_LoadVts)->Unit(benchmark::kMillisecond);
 // The same 1,000,000 cells through LibreOffice: CSV in, its own format out.
 void BM_LibreOfficeCsvFill(benchmark::State& state)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString soffice = BenchLibreOffice::Soffice();
     if (soffice.isEmpty()) {
         state.SkipWithError("soffice is not installed");
         return;
     }
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("fill.csv"));
-    {
-        QFile f(csv);
-        if (!f.open(QIODevice::WriteOnly)) {
-            state.SkipWithError("cannot write the CSV file");
-            return;
+    const bool written = BenchLibreOffice::WriteCsv(csv, kRows, [](int r, QByteArray& chunk) {
+        for (int c = 1; c <= kCols; ++c) {
+            const int kind = r % 3;
+            if (kind == 0)
+                chunk += QStringLiteral("Статья %1").arg(c).toUtf8();
+            else if (kind == 1)
+                chunk += QByteArray::number(c * 1.25);
+            else
+                chunk += "=ROUND(" + QByteArray(1, char('A' + c - 1)) + QByteArray::number(r) + "*1.2;2)";
+            chunk += c < kCols ? "," : "\n";
         }
-        QByteArray chunk;
-        for (int r = 0; r < kRows; ++r) {
-            for (int c = 1; c <= kCols; ++c) {
-                const int kind = r % 3;
-                if (kind == 0)
-                    chunk += QStringLiteral("Статья %1").arg(c).toUtf8();
-                else if (kind == 1)
-                    chunk += QByteArray::number(c * 1.25);
-                else
-                    chunk += "=ROUND(" + QByteArray(1, char('A' + c - 1)) + QByteArray::number(r) + "*1.2;2)";
-                chunk += c < kCols ? "," : "\n";
-            }
-            if (chunk.size() > (1 << 20)) {
-                f.write(chunk);
-                chunk.clear();
-            }
-        }
-        f.write(chunk);
+    });
+    if (!written) {
+        state.SkipWithError("cannot write the CSV file");
+        return;
     }
-    for (auto _ : state) {
-        QProcess p;
-        p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("ods"),
-                          QStringLiteral("--outdir"), dir.path(), csv});
-        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+    for (auto _ : state)
+        if (!BenchLibreOffice::Convert(soffice, csv, dir.path())) {
             state.SkipWithError("soffice failed");
             return;
         }
-    }
 }
 BENCHMARK(BM_LibreOfficeCsvFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -205,6 +205,52 @@ TEST_P(EndToEndTest, ReportOwnerWithJournalPrefixAndRunningTotals)
 INSTANTIATE_TEST_SUITE_P(Separators, EndToEndTest, ::testing::Values('.', ','),
                          [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
 
+// ---- a reference book printed as a tree ----
+
+class TreeTest : public TDataTest
+{
+};
+
+TEST_F(TreeTest, GroupsBoldElementsIndentedEmptyGroupsSkipped)
+{
+    using DataFixture::Col;
+    Ctx.AddTable(QStringLiteral("СПРАВОЧНИК.СТАТЬИ"), QStringLiteral("SET0030"), 30);
+    Ctx.AddColumns(30, {Col("ID_", "N", 10, 0, "ИД"), Col("CODE_", "C", 5, 0, "КОД"), Col("DESCR_", "C", 40, 0, "НАИМЕНОВАНИЕ"),
+                        Col("PARENT_", "N", 10, 0, "РОДИТЕЛЬ"), Col("ELEMENT_", "L", 1, 0, "ЭЛЕМЕНТ"),
+                        Col("CONNECT_", "N", 10, 0, "ВЛАДЕЛЕЦ")});
+    Ctx.CreateDbTable(QStringLiteral("SET0030"), 30,
+                      {{5, "02", "Услуги", 0, "1", 0}, {1, "01", "Материалы", 0, "0", 0}, {2, "0101", "Бумага", 1, "1", 0},
+                       {3, "0102", "Пустая группа", 1, "0", 0}, {4, "0103", "Ручки", 1, "1", 0}});
+    TOwner book(TDataOwnerKind::Other);
+    book.MainDataSet = new TDnDataSet(&book, QStringLiteral("СПРАВОЧНИК.СТАТЬИ"));
+    ASSERT_TRUE(book.MainDataSet->Open());
+    WriteTemplate(QStringLiteral("ДЕРЕВО"), [](TF1Book61& t) {
+        t.SetTextRC(1, 1, QStringLiteral("Справочник статей"));
+        t.SetTextRC(2, 1, QStringLiteral("Код"));
+        t.SetTextRC(2, 2, QStringLiteral("Наименование"));
+        t.SetTextRC(3, 1, QStringLiteral("<_CODE_>"));
+        t.SetTextRC(3, 2, QStringLiteral("<#_DESCR_>"));
+        t.SetSelection(3, 1, 3, 1);
+        t.SetNumberFormat(QStringLiteral("@"));   // codes keep their leading zeros
+        t.SetDefinedName(QStringLiteral("Заголовок"), SectionRef(1, 1));
+        t.SetDefinedName(QStringLiteral("Шапка"), SectionRef(2, 2));
+        t.SetDefinedName(QStringLiteral("Секция"), SectionRef(3, 3));
+    });
+    auto out = NewBook(QStringLiteral("ДЕРЕВО"), &book);
+    out->OutputTree(QStringLiteral("Заголовок"), QStringLiteral("Шапка"), QStringLiteral("Секция"));
+    EXPECT_TRUE(TakeMessages().isEmpty());
+    ASSERT_EQ(out->CurrentRow, 7);
+    QStringList rows;
+    for (int r = 3; r <= 7; ++r)
+        rows << out->EntryRC(r, 1) + u'|' + out->EntryRC(r, 2) + u'|' + (out->CellFormat(1, r, 1).Font.Bold ? QStringLiteral("b") : QString());
+    // Indentation: one blank per tree level; the top level has none.
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("01|Материалы|b"), QStringLiteral("0101| Бумага|"),
+                                 QStringLiteral("0102| Пустая группа|b"), QStringLiteral("0103| Ручки|"),
+                                 QStringLiteral("02|Услуги|")}));
+    EXPECT_EQ(out->GetPageSetup().PrintTitles, QStringLiteral("$2:$2"));
+    book.MainDataSet->ctClientDataSet1->SetFiltered(false);
+}
+
 // ---- bounded fuzz of cell texts and values ----
 
 class FuzzTest : public TDataTest
