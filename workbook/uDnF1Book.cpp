@@ -363,9 +363,10 @@ QString DnF1Book::ValueText(const cds::Value& value)
     }
     if (value.kind() == cds::Value::Kind::DateTime) {
         // A date column of the database comes as a date-time: midnight is written as the date.
-        const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
+        constexpr qint64 msPerDay = 86400000;
+        const qint64 ms = value.rawDateTime();
+        if (ms % msPerDay == 0)
+            return cds::Value::fromJulianDay(ms / msPerDay).toString();
     }
     return value.toString();
 }

@@ -204,7 +204,7 @@ void BM_MeasureTextHeight(benchmark::State& state)
             total += book.MeasureTextHeight(1, 1, t, 1, QString());
         benchmark::DoNotOptimize(total);
     }
-    state.counters["us_per_text"] = benchmark::Counter(double(kTexts) / 1e6,
+    state.counters["s_per_text"] = benchmark::Counter(double(kTexts),
                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MeasureTextHeight)->Unit(benchmark::kMillisecond);
@@ -224,7 +224,7 @@ void BM_EngineRowMeasure(benchmark::State& state)
             total += book.MeasureRowHeight(i);
         benchmark::DoNotOptimize(total);
     }
-    state.counters["us_per_text"] = benchmark::Counter(double(kTexts) / 1e6,
+    state.counters["s_per_text"] = benchmark::Counter(double(kTexts),
                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EngineRowMeasure)->Unit(benchmark::kMillisecond);

@@ -94,6 +94,12 @@ TEST_P(LanguageTest, NumberFormats)
     EXPECT_EQ(Format(*book, QStringLiteral("&Ноль&,ЧИСЛО,0.00,пусто")), QStringLiteral("пусто"));
     EXPECT_EQ(Format(*book, QStringLiteral("&Много&,ЧИСЛО,0.00")), QStringLiteral("1234567.89"));
     EXPECT_TRUE(TakeMessages().isEmpty());
+    // A text that is no number: the message, and the default as it stood.
+    book->SetValue(QStringLiteral("Слово"), Value(QStringLiteral("двенадцать")));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Слово&,ЧИСЛО,0.00,?")), QStringLiteral("?"));
+    EXPECT_EQ(Format(*book, QStringLiteral("&Слово&,ДЕНЬГИ,0.00")), QStringLiteral("0"));
+    EXPECT_EQ(TakeMessages(), (QStringList{QStringLiteral("Ошибка: Неверно заданы параметры \\&Слово&/\\ЧИСЛО/\\0.00/\\?/"),
+                                           QStringLiteral("Ошибка: Неверно заданы параметры \\&Слово&/\\ДЕНЬГИ/\\0.00/")}));
 }
 
 TEST_P(LanguageTest, DateFormats)
