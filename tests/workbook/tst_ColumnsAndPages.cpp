@@ -99,6 +99,13 @@ TEST_F(ColumnsTest, InsertedColumnSectionsAreFilledWithTheValuesOfTheirCall)
     book->TemplateNameDefinition(QStringLiteral("Кол2"), definition);
     EXPECT_EQ(definition, QStringLiteral("Лист1!$B:$C"));
 
+    // Without a row section the whole columns are copied.
+    auto whole = Book();
+    whole->SetValue(QStringLiteral("Месяц"), Value(QStringLiteral("Май")));
+    whole->InsertColumnSection(QString(), QStringLiteral("Кол2"), false, true);
+    EXPECT_EQ(Row(*whole->Template(), 1), QStringLiteral("A1,B1,C1,B1,C1,D1,E1,F1,G1"));
+    EXPECT_EQ(Row(*whole->Template(), 3), QStringLiteral("A3,&Месяц&,&Сумма& из &Всего&,Май, из ,D3,E3,F3,G3"));
+
     auto after = Book();
     after->InsertColumnSection(QStringLiteral("Строка"), QStringLiteral("Кол2"), true, false);
     EXPECT_EQ(Row(*after->Template(), 3), QStringLiteral("A3,&Месяц&,&Сумма& из &Всего&,,D3,E3,F3,G3"));

@@ -317,6 +317,13 @@ TEST_P(LanguageTest, RowsFilledCellByCell)
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[1].second, QStringLiteral("Ручка = синяя"));
     EXPECT_EQ(entries[2].second, QStringLiteral("=SUM(1|2)"));
+    // A lone "&" ends the named-value pass; the list is stored as it stands then.
+    book->SetTemplateCellText(1, 1, QStringLiteral("x"), QStringLiteral("Таблица"), QString());
+    book->Template()->SetActiveCell(1, 1);
+    book->Template()->SetValidation(QString(), QStringLiteral("(A=<_ID_>|B=&Формула& & 1)"));
+    book->OutputSection(QStringLiteral("Таблица"));
+    book->LinkTable->Last();
+    EXPECT_EQ(book->LinkTable->FieldByName(QStringLiteral("VALUE"))->AsString(), QStringLiteral("A=3|B=%3DSUM%281%7C2%29 & 1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, LanguageTest, ::testing::Values('.', ','),

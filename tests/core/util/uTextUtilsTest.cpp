@@ -206,3 +206,20 @@ TEST(TextUtils, FreeAndNil)
 }
 
 } // namespace
+
+TEST(TextUtils, LinkValuesKeepTheListWhole)
+{
+    const QString nasty = QStringLiteral("a|b=c (d) 100%");
+    const QString escaped = EscapeLinkValue(nasty);
+    EXPECT_EQ(escaped, QStringLiteral("a%7Cb%3Dc %28d%29 100%25"));
+    EXPECT_EQ(UnescapeLinkValue(escaped), nasty);
+    EXPECT_EQ(EscapeLinkValue(QStringLiteral("12345")), QStringLiteral("12345"));
+    // Texts that were never escaped read back as they are (a "%" not followed by a code).
+    EXPECT_EQ(UnescapeLinkValue(QStringLiteral("50% и %ZZ")), QStringLiteral("50% и %ZZ"));
+    const auto entries = SplitLinkList(QStringLiteral("IDDOC=7|Имя=") + escaped + QStringLiteral("|ПУСТО"));
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_EQ(entries[0], (std::pair<QString, QString>{QStringLiteral("IDDOC"), QStringLiteral("7")}));
+    EXPECT_EQ(entries[1].second, nasty);
+    EXPECT_EQ(entries[2], (std::pair<QString, QString>{QStringLiteral("ПУСТО"), QString()}));
+    EXPECT_TRUE(SplitLinkList(QString()).isEmpty());
+}
