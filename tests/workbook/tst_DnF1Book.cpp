@@ -2,6 +2,7 @@
 // named values, sections with their rows, formats, pictures and page breaks, sheets and files.
 #include "tWorkbookFixture.h"
 
+#include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
 
 #include <QDir>
@@ -390,5 +391,23 @@ TEST_P(NamedValuesTest, ValuesLongerThanTheColumnAreCutWithAMessage)
 
 INSTANTIATE_TEST_SUITE_P(Separators, NamedValuesTest, ::testing::Values('.', ','),
                          [](const auto& info) { return info.param == '.' ? "Point" : "Comma"; });
+
+} // namespace
+
+namespace {
+
+// Without a running console (a tool, a test) the book still answers: no forms folder, so no
+// template is read; the program's own separator.
+TEST(DnF1BookWithoutConsole, NoTemplateIsReadAndNothingBreaks)
+{
+    TScriptedMessageBoxes boxes({IDOK});
+    DnF1Book book(nullptr, QStringLiteral("СЧЕТ"), nullptr, true, false);
+    EXPECT_FALSE(book.Created);
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Не найден файл шаблона:\r\nСЧЕТ.vts"));
+    EXPECT_EQ(DnF1Book::UserDecimalSeparator(), QChar(u'.'));
+    book.SetValue(QStringLiteral("Сумма"), Value(2.5));
+    EXPECT_EQ(book.GetValue(QStringLiteral("Сумма")).toString(), QStringLiteral("2.5"));
+}
 
 } // namespace
