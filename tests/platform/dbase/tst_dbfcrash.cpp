@@ -49,6 +49,23 @@ TEST(DbfChild, DISABLED_Writer)
 
 namespace {
 
+// Runs the child writer and, once it is saving (the file grows), kills it a random moment of
+// up to maxDelayMs later.
+void KillWhileSaving(const QString& child, const QMap<QString, QString>& env, const QString& growing, int maxDelayMs, bool& killed)
+{
+    std::unique_ptr<QProcess> p(dbftest::StartSelf(child, env));
+    ASSERT_TRUE(p->waitForStarted(10000));
+    const qint64 size = QFileInfo(growing).size();
+    QElapsedTimer started;
+    started.start();
+    while (QFileInfo(growing).size() == size && started.elapsed() < 20000)
+        QThread::msleep(1);
+    QThread::msleep(QRandomGenerator::global()->bounded(maxDelayMs));
+    ::kill(pid_t(p->processId()), SIGKILL);
+    ASSERT_TRUE(p->waitForFinished(10000));
+    killed = p->exitStatus() == QProcess::CrashExit;
+}
+
 void MakeCrashTable(const QString& path)
 {
     TDbfTable::Create(path, CrashFields(), TDbfLevel::dBase4);
@@ -76,20 +93,10 @@ TEST(DbfCrash, WriterKilledInTheMiddleOfSavesLeavesConsistentTables)
     int interrupted = 0;
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
-        std::unique_ptr<QProcess> child(dbftest::StartSelf(QStringLiteral("DbfChild.DISABLED_Writer"),
-                                                           {{QStringLiteral("DN_DBF_TABLE"), path}}));
-        ASSERT_TRUE(child->waitForStarted(10000));
-        // Once the writer is saving (the file grows), kill it a random moment later.
-        const qint64 size = QFileInfo(path).size();
-        QElapsedTimer started;
-        started.start();
-        while (QFileInfo(path).size() == size && started.elapsed() < 20000)
-            QThread::msleep(2);
-        QThread::msleep(QRandomGenerator::global()->bounded(150));
-        ::kill(pid_t(child->processId()), SIGKILL);
-        ASSERT_TRUE(child->waitForFinished(10000));
-        if (child->exitStatus() == QProcess::CrashExit)
-            ++kills;
+        bool killed = false;
+        ASSERT_NO_FATAL_FAILURE(KillWhileSaving(QStringLiteral("DbfChild.DISABLED_Writer"), {{QStringLiteral("DN_DBF_TABLE"), path}},
+                                                path, 150, killed));
+        kills += killed ? 1 : 0;
 
         TDbfTable t(path);
         if (QFile::exists(t.CompanionPath("JNL")))
@@ -228,19 +235,10 @@ TEST(DbfCrash, PairWriterKilledLeavesBothTablesAtOneSaveAndNoMarker)
     int lastBatch = 0;
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
-        std::unique_ptr<QProcess> child(dbftest::StartSelf(QStringLiteral("DbfChild.DISABLED_PairWriter"),
-                                                           {{QStringLiteral("DN_DBF_FOLDER"), folder}}));
-        ASSERT_TRUE(child->waitForStarted(10000));
-        const qint64 size = QFileInfo(pathA).size();
-        QElapsedTimer started;
-        started.start();
-        while (QFileInfo(pathA).size() == size && started.elapsed() < 20000)
-            QThread::msleep(1);
-        QThread::msleep(QRandomGenerator::global()->bounded(60));
-        ::kill(pid_t(child->processId()), SIGKILL);
-        ASSERT_TRUE(child->waitForFinished(10000));
-        if (child->exitStatus() == QProcess::CrashExit)
-            ++kills;
+        bool killed = false;
+        ASSERT_NO_FATAL_FAILURE(KillWhileSaving(QStringLiteral("DbfChild.DISABLED_PairWriter"), {{QStringLiteral("DN_DBF_FOLDER"), folder}},
+                                                pathA, 60, killed));
+        kills += killed ? 1 : 0;
         markersFound += int(MarkersIn(folder).size());
 
         TDbfDatabase db(folder);
