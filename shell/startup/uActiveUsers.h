@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 #include <atomic>
 #include <condition_variable>
@@ -45,9 +46,12 @@ public:
     explicit TActiveUsers(TAppConsoleCustom& console, QObject* parent = nullptr);
     ~TActiveUsers() override;
 
-    // False when this start must not go on (the user has been told why).
+    // False when this start must not go on (the user has been told why). On Firebird an admitted
+    // start's row is written in the same transaction as the check, under the session table's
+    // reservation, so two starts that meet never both pass.
     bool CheckStartAllowed();
-    // Registers the session; false when the start must end.
+    // Registers the session (Firebird: the heart-beat of the row the check wrote); false when
+    // the start must end.
     bool RegisterSession();
     // Records the logged-in user in the session's record.
     void SetSessionUser(quint32 userId);
@@ -98,6 +102,8 @@ private:
     std::atomic<bool> FThreadEnded{false};
 
     void OpenOwnConnection();
+    static QString InsertStatement();
+    QVariantList InsertParams() const;
     bool InsertSessionRow();
     void HeartBeatLoop();
     void StopHeartBeat();

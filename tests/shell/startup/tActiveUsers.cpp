@@ -8,7 +8,12 @@
 #include "shell/startup/uDemoConfiguration.h"
 #include "tests/shell/console/tFbTestServer.h"
 
+#include <QRandomGenerator>
 #include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace tActiveUsers {
@@ -82,6 +87,57 @@ TEST_F(ActiveUsersFb, SharedSessionsLiveSideBySideAndEndWithTheirRows)
     EXPECT_EQ(Rows(), 1);
     a.reset();
     EXPECT_EQ(Rows(), 1);
+}
+
+// Two starts a few milliseconds apart, each on its own connection and thread: when either is
+// exclusive, exactly one is admitted and only its row is in the table.
+TEST_F(ActiveUsersFb, StartsThatMeetAreNeverBothAdmittedBesideAnExclusiveOne)
+{
+    std::mutex shownMutex;
+    int shown = 0;
+    const TMessageBoxPresenter previous = SetMessageBoxPresenter([&](const TMessageBoxRequest&) {
+        std::lock_guard<std::mutex> lock(shownMutex);
+        ++shown;
+        return int(IDOK);
+    });
+    auto exclusiveA = Console(true);
+    auto exclusiveB = Console(true);
+    auto shared = Console(false);
+    struct TCase { tStartupFixture::TTestConsole* First; tStartupFixture::TTestConsole* Second; };
+    const TCase cases[] = {{exclusiveA.get(), exclusiveB.get()}, {exclusiveA.get(), shared.get()}, {shared.get(), exclusiveB.get()}};
+    int rounds = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", exclusive " << c.First->Config()->ExclusiveMode
+                                            << c.Second->Config()->ExclusiveMode);
+            TActiveUsers a(*c.First);
+            TActiveUsers b(*c.Second);
+            std::atomic<int> ready{0};
+            bool admitted[2] = {false, false};
+            auto start = [&](TActiveUsers& registry, bool& result) {
+                const int delayMs = QRandomGenerator::global()->bounded(15);
+                ++ready;
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                QThread::msleep(delayMs);
+                result = registry.CheckStartAllowed() && registry.RegisterSession();
+            };
+            std::thread ta(start, std::ref(a), std::ref(admitted[0]));
+            std::thread tb(start, std::ref(b), std::ref(admitted[1]));
+            ta.join();
+            tb.join();
+            EXPECT_EQ(int(admitted[0]) + int(admitted[1]), 1);
+            EXPECT_EQ(Rows(), 1);
+            ++rounds;
+            a.EndSession();
+            b.EndSession();
+            ASSERT_EQ(Rows(), 0);
+            if (HasFailure())
+                break;
+        }
+    }
+    SetMessageBoxPresenter(previous);
+    EXPECT_EQ(shown, rounds);   // the refused start said why
 }
 
 TEST_F(ActiveUsersFb, OnlyRowsThatMissedSeveralBeatsAreDead)
