@@ -78,7 +78,7 @@ TEST(StartupSequence, FreshInstallationStartsLogsInAndEndsItsSession)
     EXPECT_EQ(startup->Users()->UserName, QStringLiteral("Тестов"));
     EXPECT_EQ(DnDataContext(), console.get());
     const QString userDir = console->Config()->UserDir;
-    EXPECT_TRUE(userDir.endsWith(QStringLiteral("/User0077"))) << userDir.toStdString();
+    EXPECT_TRUE(userDir.endsWith(QStringLiteral("/User77"))) << userDir.toStdString();   // the whole code
     EXPECT_TRUE(QFileInfo(userDir).isDir());
     EXPECT_EQ(startup->ConsoleFont.family(), QStringLiteral("Times New Roman"));
 
