@@ -333,19 +333,39 @@ void TActiveUsers::SetSessionUser(quint32 userId)
     }
 }
 
-void TActiveUsers::SetExclusive(bool exclusive)
+bool TActiveUsers::SetExclusive(bool exclusive)
 {
-    FExclusive = exclusive;
-    FRecord.Exclusive = exclusive;
-    if (!FInterBase || FSessionId == 0)
-        return;
+    if (!FInterBase || FSessionId == 0) {
+        FExclusive = exclusive;
+        FRecord.Exclusive = exclusive;
+        return true;
+    }
     std::lock_guard<std::mutex> lock(FDbMutex);
     try {
         OpenOwnConnection();
-        uActiveUsers::ExecuteOwn(*FDb, QStringLiteral("update tech0001 set EXCLUSIVE_ = ? where IDSESSION_ = ?"),
-                                 {exclusive ? QStringLiteral("1") : QStringLiteral("0"), qint64(FSessionId)});
+        // Under the same reservation as a start: no session can register between the count and
+        // the change.
+        TFbTransaction tr(*FDb, uActiveUsers::SessionTableParams(true));
+        tr.Start();
+        try {
+            if (exclusive
+                && FbQueryValue(tr, QStringLiteral("select count(*) from tech0001 where IDSESSION_ <> ?"), {qint64(FSessionId)}).toInt() > 0) {
+                tr.Commit();
+                return false;
+            }
+            FbExecute(tr, QStringLiteral("update tech0001 set EXCLUSIVE_ = ? where IDSESSION_ = ?"),
+                      {exclusive ? QStringLiteral("1") : QStringLiteral("0"), qint64(FSessionId)});
+            tr.Commit();
+        } catch (...) {
+            tr.RollbackQuietly();
+            throw;
+        }
     } catch (const EFirebirdError&) {
+        return false;
     }
+    FExclusive = exclusive;
+    FRecord.Exclusive = exclusive;
+    return true;
 }
 
 std::vector<TActiveSession> TActiveUsers::ListSessions()

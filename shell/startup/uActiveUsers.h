@@ -55,8 +55,10 @@ public:
     bool RegisterSession();
     // Records the logged-in user in the session's record.
     void SetSessionUser(quint32 userId);
-    // Changes the exclusive flag of this session's row (Firebird; the active-users window).
-    void SetExclusive(bool exclusive);
+    // Changes the exclusive flag of this session's row (Firebird; the active-users window). To
+    // exclusive only while no other session is registered, checked and changed in one
+    // transaction holding the session table; false (nothing changed) otherwise or on an error.
+    bool SetExclusive(bool exclusive);
     // The sessions of the configuration: dBASE this session first, then the slots held by other
     // programs; Firebird the rows of TECH0001.
     std::vector<TActiveSession> ListSessions();

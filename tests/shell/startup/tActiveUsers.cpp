@@ -140,6 +140,29 @@ TEST_F(ActiveUsersFb, StartsThatMeetAreNeverBothAdmittedBesideAnExclusiveOne)
     EXPECT_EQ(shown, rounds);   // the refused start said why
 }
 
+// A running session turns exclusive only while it is alone; once exclusive, a start is refused.
+TEST_F(ActiveUsersFb, SessionTurnsExclusiveOnlyWhenAlone)
+{
+    auto first = Console(false);
+    auto second = Console(false);
+    auto a = std::make_unique<TActiveUsers>(*first);
+    auto b = std::make_unique<TActiveUsers>(*second);
+    ASSERT_TRUE(a->CheckStartAllowed() && a->RegisterSession());
+    ASSERT_TRUE(b->CheckStartAllowed() && b->RegisterSession());
+    EXPECT_FALSE(a->SetExclusive(true));
+    EXPECT_FALSE(a->Record().Exclusive);
+    EXPECT_EQ(Folder.Value(QStringLiteral("select count(*) from TECH0001 where EXCLUSIVE_ = '1'")).toInt(), 0);
+    b.reset();
+    EXPECT_TRUE(a->SetExclusive(true));
+    EXPECT_EQ(Folder.Value(QStringLiteral("select EXCLUSIVE_ from TECH0001")).toString(), QStringLiteral("1"));
+    auto third = Console(false);
+    TActiveUsers c(*third);
+    TScriptedMessageBoxes answers({IDOK});
+    EXPECT_FALSE(c.CheckStartAllowed());
+    EXPECT_TRUE(a->SetExclusive(false));
+    EXPECT_EQ(Folder.Value(QStringLiteral("select EXCLUSIVE_ from TECH0001")).toString(), QStringLiteral("0"));
+}
+
 TEST_F(ActiveUsersFb, OnlyRowsThatMissedSeveralBeatsAreDead)
 {
     auto console = Console(false);
