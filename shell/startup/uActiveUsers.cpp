@@ -15,9 +15,6 @@ namespace uActiveUsers {
 
 const QString kColumns = QStringLiteral("IDUSER_, DATE_, TIME_, COMPNAME_, EXCLUSIVE_, REBOOT_, TIMETICK_, IDSESSION_, PROGVER_");
 
-// How long a statement on the session table waits for a start that holds the table.
-constexpr int kLockWaitSeconds = 15;
-
 // The transactions on the session table wait for each other instead of failing at once. A start
 // reserves the table for protected writing: starts follow one another, each seeing the rows the
 // one before it registered, while the other programs go on reading.
@@ -26,7 +23,7 @@ TFbTransactionParams SessionTableParams(bool reserve)
     TFbTransactionParams p;
     p.Isolation = TFbIsolation::ReadCommitted;
     p.Wait = true;
-    p.LockTimeout = kLockWaitSeconds;
+    p.LockTimeout = TActiveUsers::LockWaitSeconds;
     if (reserve)
         p.Reservations.push_back({QStringLiteral("TECH0001"), true, TFbReservationMode::Protected});
     return p;
@@ -71,6 +68,8 @@ quint32 TickCount()
 }
 
 }  // namespace uActiveUsers
+
+int TActiveUsers::LockWaitSeconds = 15;
 
 TActiveUsers::TActiveUsers(TAppConsoleCustom& console, QObject* parent) : QObject(parent), FConsole(console)
 {
@@ -170,8 +169,12 @@ bool TActiveUsers::CheckStartAllowed()
             throw;
         }
     } catch (const EFirebirdError& e) {
-        ShowMessageBox(QStringLiteral("Ошибка компонента активные пользователи - ") + e.Text(), QStringLiteral("Ошибка"),
-                       MB_ICONERROR);
+        const QString reason = e.IsLockConflict()
+                                   ? QStringLiteral("таблица сеансов занята другим запуском программы дольше %1 секунд, "
+                                                    "повторите запуск")
+                                         .arg(LockWaitSeconds)
+                                   : e.Text();
+        ShowMessageBox(QStringLiteral("Ошибка компонента активные пользователи - ") + reason, QStringLiteral("Ошибка"), MB_ICONERROR);
         return false;
     }
     if (rows.empty())

@@ -42,6 +42,8 @@ class TActiveUsers : public QObject
 public:
     static constexpr int HeartBeatMs = 5000;
     static constexpr int DeadAfterSeconds = 3 * HeartBeatMs / 1000;
+    // How long a statement on the session table waits while a start holds the table.
+    static int LockWaitSeconds;
 
     explicit TActiveUsers(TAppConsoleCustom& console, QObject* parent = nullptr);
     ~TActiveUsers() override;

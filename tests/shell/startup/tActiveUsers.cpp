@@ -163,6 +163,29 @@ TEST_F(ActiveUsersFb, SessionTurnsExclusiveOnlyWhenAlone)
     EXPECT_EQ(Folder.Value(QStringLiteral("select EXCLUSIVE_ from TECH0001")).toString(), QStringLiteral("0"));
 }
 
+// A start that finds the session table held longer than the wait is refused with the reason.
+TEST_F(ActiveUsersFb, StartWaitingTooLongForTheSessionTableIsRefusedWithTheReason)
+{
+    auto console = Console(true);
+    TFbDatabase other;
+    other.Attach(console->FIBDatabase.Params());
+    TFbTransactionParams hold;
+    hold.Reservations.push_back({QStringLiteral("TECH0001"), true, TFbReservationMode::Protected});
+    TFbTransaction held(other, hold);
+    held.Start();
+    const int wait = TActiveUsers::LockWaitSeconds;
+    TActiveUsers::LockWaitSeconds = 1;
+    TActiveUsers registry(*console);
+    TScriptedMessageBoxes answers({IDOK});
+    EXPECT_FALSE(registry.CheckStartAllowed());
+    TActiveUsers::LockWaitSeconds = wait;
+    held.Rollback();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Ошибка компонента активные пользователи - таблица сеансов занята другим "
+                                                      "запуском программы дольше 1 секунд, повторите запуск"));
+    EXPECT_EQ(Rows(), 0);
+}
+
 TEST_F(ActiveUsersFb, OnlyRowsThatMissedSeveralBeatsAreDead)
 {
     auto console = Console(false);
