@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace dbase {
@@ -124,11 +125,13 @@ TDbfStatementParts DbfSplitStatement(const QString& statementIn)
             SyntaxError(QStringLiteral("нет FROM"), s);
         const qsizetype where = FindKeyword(s, QStringLiteral("WHERE"), from);
         p.Table = CleanTableName(s.mid(from + 4, (where >= 0 ? where : s.size()) - from - 4));
-        if (where >= 0) {
-            p.Where = s.mid(where + 5).trimmed();
-            if (p.Where.isEmpty())
-                SyntaxError(QStringLiteral("пустое условие WHERE"), s);
-        }
+        // Deleting every record of a table is never what a statement of the program means: a
+        // deletion names its records.
+        if (where < 0)
+            SyntaxError(QStringLiteral("удаление без условия WHERE"), s);
+        p.Where = s.mid(where + 5).trimmed();
+        if (p.Where.isEmpty())
+            SyntaxError(QStringLiteral("пустое условие WHERE"), s);
     } else if (p.Kind == QLatin1String("INSERT")) {
         const qsizetype into = FindKeyword(s, QStringLiteral("INTO"), 6);
         const qsizetype sel = FindKeyword(s, QStringLiteral("SELECT"), 6);
@@ -287,14 +290,9 @@ bool TDbfQuery::Fetch(int maxRows, const std::function<void(std::vector<cds::Val
 
 TDbfDatabase::TDbfDatabase(const QString& folder) : FFolder(QDir::cleanPath(folder))
 {
-    // Markers of transactions that died long ago, once no journal is left to need them.
-    const QDir dir(FFolder);
-    if (!dir.entryList({QStringLiteral("*.JNL"), QStringLiteral("*.jnl")}, QDir::Files).isEmpty())
-        return;
-    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
-    for (const QFileInfo& fi : dir.entryInfoList({QStringLiteral("DN*.TXN")}, QDir::Files))
-        if (fi.lastModified() < old)
-            QFile::remove(fi.filePath());
+    // Markers of transactions whose program died before any table was touched; the others go
+    // as their tables are rolled back.
+    DbfRemoveFinishedMarkers(FFolder);
 }
 
 TDbfDatabase::~TDbfDatabase() { CloseTables(); }
@@ -382,17 +380,33 @@ void TDbfDatabase::Commit()
         return;
     }
     // Several tables: every journal names a marker file of this transaction. Until the marker
-    // is removed an opener rolls each table back; once it is gone the changes stay.
-    static int counter = 0;
-    const QString markerName = QStringLiteral("DN%1_%2_%3.TXN")
-                                   .arg(QCoreApplication::applicationPid())
-                                   .arg(QDateTime::currentMSecsSinceEpoch())
-                                   .arg(++counter);
-    const QString marker = FFolder + QLatin1Char('/') + markerName;
-    {
-        TDbfFile m;
-        if (!m.Open(marker, TDbfFile::omCreateNew) || !m.Sync() || !DbfSyncDirectory(FFolder))
-            throw EDbfError(dbeIo, QStringLiteral("Не удалось начать запись изменений: ") + DbfSystemErrorText(m.LastError()), marker);
+    // is removed an opener rolls each table back; once it is gone the changes stay. The marker
+    // stays locked until the commit ends: a program that finds it unlocked knows that its
+    // transaction is over.
+    TDbfFile m;
+    QString markerName;
+    QString marker;
+    for (int attempt = 0;; ++attempt) {
+        static int counter = 0;
+        markerName = QStringLiteral("DN%1_%2_%3.TXN")
+                         .arg(QCoreApplication::applicationPid())
+                         .arg(QDateTime::currentMSecsSinceEpoch())
+                         .arg(++counter);
+        marker = FFolder + QLatin1Char('/') + markerName;
+        int err = 0;
+        if (!m.Open(marker, TDbfFile::omCreateNew))
+            err = m.LastError();
+        else if ((err = m.TryLock(DbfMarkerLockOffset, 1, true)) == 0 && m.ComparePath(marker) != 0)
+            err = ENOENT;   // cleared away between its creation and the lock by another program
+        if (err == 0 && (!m.Sync() || !DbfSyncDirectory(FFolder)))
+            err = m.LastError();
+        if (err == 0)
+            break;
+        if (m.IsOpen() && m.ComparePath(marker) == 0)
+            QFile::remove(marker);
+        m.Close();
+        if (attempt == 2)
+            throw EDbfError(dbeIo, QStringLiteral("Не удалось начать запись изменений: ") + DbfSystemErrorText(err), marker);
     }
     try {
         for (TDbfTransaction* tr : changed)

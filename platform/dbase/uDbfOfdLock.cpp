@@ -1,6 +1,7 @@
 #include "platform/dbase/uDbfOfdLock.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <atomic>
 #include <cerrno>
@@ -194,6 +195,15 @@ void TDbfFile::Unlock(int64_t offset, int64_t len)
 {
     struct flock fl = dbfofd::Region(F_UNLCK, offset, len);
     ::fcntl(FFd, F_OFD_SETLK, &fl);
+}
+
+int TDbfFile::ComparePath(const QString& path) const
+{
+    struct stat mine {};
+    struct stat now {};
+    if (FFd < 0 || ::fstat(FFd, &mine) != 0 || ::stat(QFile::encodeName(path).constData(), &now) != 0)
+        return -1;
+    return (mine.st_ino == now.st_ino && mine.st_dev == now.st_dev) ? 0 : 1;
 }
 
 bool TDbfFile::IsLockedByOther(int64_t offset, int64_t len, bool exclusive)

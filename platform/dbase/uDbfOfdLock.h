@@ -42,6 +42,8 @@ public:
     // Waits up to timeoutMs for the lock, retrying with short sleeps. Same results as TryLock.
     int Lock(int64_t offset, int64_t len, bool exclusive, int timeoutMs);
     void Unlock(int64_t offset, int64_t len);
+    // What the path names now: 0 this open file, 1 another file, -1 nothing (or unknown).
+    int ComparePath(const QString& path) const;
     // True when another open file holds a lock that conflicts with the one described.
     bool IsLockedByOther(int64_t offset, int64_t len, bool exclusive);
 

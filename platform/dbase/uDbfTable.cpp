@@ -3,8 +3,10 @@
 #include "platform/dbase/uDbfCodePage.h"
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfIndex.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -621,13 +623,7 @@ bool TDbfTable::JournalExists() const { return QFileInfo::exists(JournalPathOf(*
 
 bool TDbfTable::FileReplaced() const
 {
-    struct stat mine {};
-    struct stat now {};
-    if (::fstat(FFile.Handle(), &mine) != 0)
-        return false;
-    if (::stat(QFile::encodeName(FPath).constData(), &now) != 0)
-        return false;
-    return mine.st_ino != now.st_ino || mine.st_dev != now.st_dev;
+    return FFile.ComparePath(FPath) == 1;
 }
 
 void TDbfTable::ReopenFiles()
@@ -812,6 +808,57 @@ void TDbfTable::Recover()
     QFile::remove(jp);
     if (FIndexes)
         FIndexes.reset();
+    // The rolled-back save may have been the last one that needed its transaction's marker.
+    if (b.size() > 12 && b.startsWith(JournalMagic))
+        DbfRemoveFinishedMarkers(QFileInfo(FPath).path());
+}
+
+namespace dbftable {
+
+// The marker named by a complete journal; empty for a one-table save or an incomplete journal
+// (whose table was never touched, so that no marker is needed for it).
+QString JournalMarkerName(const QString& journalPath)
+{
+    QFile f(journalPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const qint64 size = f.size();
+    if (size < 8 + 4 + 8 + 8)
+        return QString();
+    const QByteArray head = f.read(8 + 4 + 255);
+    if (!head.startsWith(JournalMagic) || !f.seek(size - 8) || f.read(8) != QByteArray(JournalTrailer, 8))
+        return QString();
+    TJournalReader r{head, 8};
+    const uint32_t n = r.U32();
+    const QByteArray name = r.Bytes(n);
+    return r.Ok ? QString::fromUtf8(name) : QString();
+}
+
+} // namespace dbftable
+
+void DbfRemoveFinishedMarkers(const QString& folder)
+{
+    const QDir dir(folder);
+    const QFileInfoList markers = dir.entryInfoList({QStringLiteral("DN*.TXN")}, QDir::Files);
+    if (markers.isEmpty())
+        return;
+    QSet<QString> needed;
+    for (const QFileInfo& j : dir.entryInfoList({QStringLiteral("*.JNL"), QStringLiteral("*.jnl")}, QDir::Files)) {
+        const QString name = JournalMarkerName(j.filePath());
+        if (!name.isEmpty())
+            needed.insert(name);
+    }
+    for (const QFileInfo& m : markers) {
+        if (needed.contains(m.fileName()))
+            continue;
+        TDbfFile f;
+        if (!f.Open(m.filePath(), TDbfFile::omReadWrite))
+            continue;
+        // Held: a commit of a running program (journals naming it may be on their way).
+        if (f.TryLock(DbfMarkerLockOffset, 1, true) != 0)
+            continue;
+        QFile::remove(m.filePath());
+    }
 }
 
 void TDbfTable::FinishPack()

@@ -241,6 +241,13 @@ private:
 void DbfSetCrashPointForTests(int point);
 void DbfCrashAt(int point);  // stops here when told to (5 and 6: the folder's commit)
 
+// Removes the folder's transaction markers ("DN*.TXN") that nothing needs any more: the
+// program that made one holds a lock on it until its commit ends, so a marker nobody holds
+// whose name no complete table journal carries is finished with.
+void DbfRemoveFinishedMarkers(const QString& folder);
+// The marker lock's byte, held by the committing program.
+constexpr int64_t DbfMarkerLockOffset = 0;
+
 // Encodes the value of one field into its bytes; throws dbeValue when it does not fit.
 void DbfEncodeValue(const TDbfFieldDef& f, char* dst, const QVariant& value, uint32_t memoBlock = 0);
 

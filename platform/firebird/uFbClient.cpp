@@ -3,12 +3,17 @@
 #include <ibase.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTime>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace uFbClient {
@@ -185,6 +190,41 @@ bool EFirebirdError::IsLockConflict() const
            || FGdsCode == isc_lock_timeout;
 }
 
+namespace uFbClient {
+
+// Firebird's own lock folder of an installed server: a real folder (no link) that root or the
+// server's account owns.
+bool IsServerLockFolder(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (st.st_uid == 0)
+        return true;
+    const struct passwd* server = ::getpwnam("firebird");
+    return server && st.st_uid == server->pw_uid;
+}
+
+}  // namespace uFbClient
+
+QString FbPrivateLockFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    QDir().mkpath(QFileInfo(path).path());
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        throw EFirebirdError(QStringLiteral("Не удалось создать папку блокировок встроенного сервера %1: %2")
+                                 .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        throw EFirebirdError(QStringLiteral("Папка блокировок встроенного сервера %1 не принадлежит пользователю программы "
+                                            "(или это ссылка). Удалите её или укажите другую папку в переменной FIREBIRD_LOCK.")
+                                 .arg(path));
+    if ((st.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        throw EFirebirdError(QStringLiteral("Папка блокировок встроенного сервера %1 доступна другим пользователям: %2")
+                                 .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    return path;
+}
+
 QString FbPrepareEmbeddedEnvironment()
 {
     static std::once_flag once;
@@ -193,21 +233,22 @@ QString FbPrepareEmbeddedEnvironment()
         lockDir = qEnvironmentVariable("FIREBIRD_LOCK");
         if (!lockDir.isEmpty())
             return;
+        // The installed server's folder, shared with it when this user may work there.
         const QString standard = QStringLiteral("/tmp/firebird");
-        const QFileInfo fi(standard);
-        bool usable;
-        if (fi.exists())
-            usable = fi.isDir() && ::access(standard.toLocal8Bit().constData(), W_OK | X_OK) == 0;
-        else
-            usable = ::access("/tmp", W_OK | X_OK) == 0;
-        if (usable) {
+        if (uFbClient::IsServerLockFolder(standard) && ::access(standard.toLocal8Bit().constData(), W_OK | X_OK) == 0) {
             lockDir = standard;
             return;
         }
-        lockDir = QDir::tempPath() + QStringLiteral("/firebird-%1").arg(::getuid());
-        QDir().mkpath(lockDir);
-        QFile::setPermissions(lockDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("FIREBIRD_LOCK", lockDir.toLocal8Bit());
+        // Otherwise a folder of the user's own, which nobody else can have prepared: in the
+        // session's runtime folder, or else in the user's cache folder.
+        QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        struct stat st {};
+        if (base.isEmpty() || ::lstat(QFile::encodeName(base).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+            || st.st_uid != ::getuid() || (st.st_mode & 0077) != 0)
+            base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        const QString own = FbPrivateLockFolder(base + QStringLiteral("/firebird-lock"));
+        qputenv("FIREBIRD_LOCK", own.toLocal8Bit());
+        lockDir = own;
     });
     return lockDir;
 }

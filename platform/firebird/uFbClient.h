@@ -32,10 +32,15 @@ private:
     int FSqlCode = 0;
 };
 
-// Where the embedded engine keeps its lock files. Firebird's default (/tmp/firebird) belongs to
-// whoever made it first; a process that may not write there gets a folder of its own in the
-// temporary folder (FIREBIRD_LOCK). A value set from outside is kept. Called by every attachment.
+// Where the embedded engine keeps its lock files. Firebird's default (/tmp/firebird) is used
+// only as the installed server's own folder (owned by root or the server's account); otherwise
+// the user gets a folder of their own under the session's runtime folder or the cache folder
+// (FIREBIRD_LOCK). A value set from outside is kept. Called by every attachment; throws
+// EFirebirdError when the user's folder cannot be trusted.
 QString FbPrepareEmbeddedEnvironment();
+// Makes the folder (mode 700) or checks the one there: a real folder of this user, closed to
+// others. Throws EFirebirdError for a link or a folder of another user. Returns the path.
+QString FbPrivateLockFolder(const QString& path);
 
 // "host:path", "host/port:path" or "host:C:\path" name a database on a Firebird server; a plain
 // path is opened by the embedded engine in this process.

@@ -858,10 +858,14 @@ void TTableEngine::DbfTransfer(const TEngineTable& table)
             for (const TMap& m : map) {
                 if (m.Target < 0)
                     continue;
-                if (m.Source >= 0 && !rec.IsNull(m.Source))
-                    values.emplace_back(m.Target, rec.Value(m.Source));
-                else if (m.HasDef)
+                // A stored value, empty or not, is carried over as it is (an empty number stays
+                // empty); the default only fills a column the old table did not have.
+                if (m.Source >= 0) {
+                    if (!rec.IsNull(m.Source))
+                        values.emplace_back(m.Target, rec.Value(m.Source));
+                } else if (m.HasDef) {
                     values.emplace_back(m.Target, m.Def);
+                }
             }
             try {
                 tr.Append(values);

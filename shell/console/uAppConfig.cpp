@@ -231,3 +231,9 @@ QString TAppConfig::DBPassword() const
     const QString v = FOpenedSection.isEmpty() ? QString() : ReadString(FOpenedSection, QStringLiteral("CFGDBPassword"), QString());
     return v.isEmpty() ? QStringLiteral("h58vt2ry") : v;
 }
+
+bool TAppConfig::DefaultDBPassword() const
+{
+    return qEnvironmentVariable("DN_DB_PASSWORD").isEmpty()
+           && (FOpenedSection.isEmpty() || ReadString(FOpenedSection, QStringLiteral("CFGDBPassword"), QString()).isEmpty());
+}

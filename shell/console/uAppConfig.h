@@ -58,6 +58,9 @@ public:
     // installation's standard account. Never shown or written to a log.
     QString DBUser() const;
     QString DBPassword() const;
+    // True when neither the environment nor the configuration gives a database password: the
+    // installation's standard one is in use.
+    bool DefaultDBPassword() const;
     // Name of the section opened last by OpenConfiguration.
     const QString& OpenedSection() const { return FOpenedSection; }
 

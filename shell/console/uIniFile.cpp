@@ -1,5 +1,7 @@
 #include "shell/console/uIniFile.h"
 
+#include "core/util/uExceptions.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -124,13 +126,35 @@ QStringList TIniFile::Load() const
 void TIniFile::Save(const QStringList& lines)
 {
     QString text;
-    for (const QString& l : lines)
+    bool secret = false;
+    for (const QString& l : lines) {
         text += l + QStringLiteral("\r\n");
+        if (!secret && uIniFile::KeyOfLine(l).compare(QLatin1String("CFGDBPassword"), Qt::CaseInsensitive) == 0
+            && !uIniFile::ValueOfLine(l).isEmpty())
+            secret = true;
+    }
     QStringEncoder encoder("windows-1251");
     const QByteArray raw = encoder(text);
     QSaveFile f(FFileName);
-    if (!f.open(QIODevice::WriteOnly) || f.write(raw) != raw.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly))
         qWarning("Cannot write %s", qPrintable(FFileName));
+    // A file that holds a database password is readable by its owner only, from its first byte.
+    else if ((secret && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) || f.write(raw) != raw.size()
+             || !f.commit())
+        qWarning("Cannot write %s", qPrintable(FFileName));
+}
+
+void TIniFile::CheckWritable(const QString& section, const QString& key, const QString& value)
+{
+    auto breaks = [](const QString& s) {
+        return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')) || s.contains(QChar(0));
+    };
+    // A line break would end the line early and let the rest add sections and keys of its own.
+    if (breaks(section) || breaks(key) || breaks(value) || key.contains(QLatin1Char('=')) || key.trimmed().isEmpty()
+        || section.contains(QLatin1Char(']')))
+        throw EDnError(QStringLiteral("Значение не записано в файл настроек %1: имя раздела или ключа либо само значение "
+                                      "содержит перевод строки или недопустимый знак")
+                           .arg(FFileName));
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
@@ -188,6 +212,7 @@ QStringList TIniFile::ReadSectionValues(const QString& section) const
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
+    CheckWritable(section, key, value);
     QStringList lines = Load();
     const uIniFile::TSectionRange r = uIniFile::FindSection(lines, section);
     const QString line = key + QLatin1Char('=') + value;

@@ -28,6 +28,9 @@ public:
     // "key=value" lines of a section, in file order.
     QStringList ReadSectionValues(const QString& section) const;
 
+    // Throws EDnError, writing nothing, when the section, key or value holds a line break (or the
+    // key an "=", the section a "]"): a value can never add lines of its own to the file. A file
+    // that holds a database password ("CFGDBPassword") is written readable by its owner only.
     void WriteString(const QString& section, const QString& key, const QString& value);
     void WriteInteger(const QString& section, const QString& key, int value);
     void WriteBool(const QString& section, const QString& key, bool value);   // "1" / "0"
@@ -41,4 +44,5 @@ private:
     QString FFileName;
     QStringList Load() const;
     void Save(const QStringList& lines);
+    void CheckWritable(const QString& section, const QString& key, const QString& value);
 };

@@ -132,16 +132,17 @@ TUsersSelectForm::TUsersSelectForm(TUsers& users, QWidget* parent) : QDialog(par
     ctComboBoxUserName->addItems(names);
     ctComboBoxUserName->setCurrentIndex(ctComboBoxUserName->findText(users.LastUserName()));
 
-    connect(ctComboBoxUserName, &QComboBox::currentTextChanged, this, [this] {
-        UpdateRestructureOption();
-        UpdateTrafficLight();
-    });
-    connect(ctMaskEditPassword, &QLineEdit::textChanged, this, [this] {
-        UpdateRestructureOption();
-        UpdateTrafficLight();
-    });
-    UpdateRestructureOption();
-    UpdateTrafficLight();
+    // A password is checked once, by "Выбрать" (a check takes a fifth of a second): a change of
+    // the user or the password only puts the light back to red.
+    connect(ctComboBoxUserName, &QComboBox::currentTextChanged, this, &TUsersSelectForm::ForgetCheck);
+    connect(ctMaskEditPassword, &QLineEdit::textChanged, this, &TUsersSelectForm::ForgetCheck);
+    ForgetCheck();
+}
+
+void TUsersSelectForm::ForgetCheck()
+{
+    FServicePasswordTyped = false;
+    ShowCheck(false);
 }
 
 const TUserListRow* TUsersSelectForm::FindRow(const QString& name) const
@@ -156,17 +157,16 @@ void TUsersSelectForm::UpdateRestructureOption()
 {
     const QString name = ctComboBoxUserName->currentText();
     const TUserListRow* row = FindRow(name);
-    const bool offered = (row && row->IsAdmin) || name == AdminUserName()
-                         || FUsers.IsServicePassword(ctMaskEditPassword->text());
+    const bool offered = (row && row->IsAdmin) || name == AdminUserName() || FServicePasswordTyped;
     ctCheckBoxRestruct->setVisible(offered);
     if (!offered)
         ctCheckBoxRestruct->setChecked(false);
 }
 
-void TUsersSelectForm::UpdateTrafficLight()
+void TUsersSelectForm::ShowCheck(bool matches)
 {
-    const TUserListRow* row = FindRow(ctComboBoxUserName->currentText());
-    FMatches = row && TUsers::PasswordMatches(*row, ctMaskEditPassword->text());
+    FMatches = matches;
+    UpdateRestructureOption();
     if (FMatches != FShownMatch) {
         ctImgTrafficLight->setPixmap(uUsersSelectForm::TrafficLight(FMatches));
         FShownMatch = FMatches;
@@ -188,8 +188,13 @@ void TUsersSelectForm::cmdExecuteExecute()
     const TUserListRow* row = FindRow(name);
     if (!row)
         return;
-    if (!TUsers::PasswordMatches(*row, typed))
+    if (!TUsers::PasswordMatches(*row, typed)) {
+        // Not the user's password: the service password offers the restructuring.
+        FServicePasswordTyped = FUsers.IsServicePassword(typed);
+        ShowCheck(false);
         return;
+    }
+    ShowCheck(true);
     FUsers.AcceptLogin(*row, typed, true);
     accept();
 }

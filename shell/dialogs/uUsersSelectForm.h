@@ -35,8 +35,10 @@ public:
 
     void cmdExecuteExecute();
     void cmdExitExecute();
-    // Shows or hides the restructuring option for the chosen user and the typed password.
+    // Shows or hides the restructuring option for the chosen user (and the service password, once
+    // "Выбрать" found it typed).
     void UpdateRestructureOption();
+    // The result of the last check by "Выбрать" (false again once the user or password changes).
     bool PasswordMatches() const { return FMatches; }
 
 protected:
@@ -48,9 +50,11 @@ private:
     std::vector<TUserListRow> FRows;
     bool FMatches = false;
     bool FShownMatch = true;   // so that the first update paints the red light
+    bool FServicePasswordTyped = false;
 
     const TUserListRow* FindRow(const QString& name) const;
-    void UpdateTrafficLight();
+    void ForgetCheck();
+    void ShowCheck(bool matches);
 };
 
 class TCheckPasswordForm : public QDialog

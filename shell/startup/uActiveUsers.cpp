@@ -15,10 +15,24 @@ namespace uActiveUsers {
 
 const QString kColumns = QStringLiteral("IDUSER_, DATE_, TIME_, COMPNAME_, EXCLUSIVE_, REBOOT_, TIMETICK_, IDSESSION_, PROGVER_");
 
+// The transactions on the session table wait for each other instead of failing at once. A start
+// reserves the table for protected writing: starts follow one another, each seeing the rows the
+// one before it registered, while the other programs go on reading.
+TFbTransactionParams SessionTableParams(bool reserve)
+{
+    TFbTransactionParams p;
+    p.Isolation = TFbIsolation::ReadCommitted;
+    p.Wait = true;
+    p.LockTimeout = TActiveUsers::LockWaitSeconds;
+    if (reserve)
+        p.Reservations.push_back({QStringLiteral("TECH0001"), true, TFbReservationMode::Protected});
+    return p;
+}
+
 // Runs one statement in a transaction of its own.
 qint64 ExecuteOwn(TFbDatabase& db, const QString& sql, const QVariantList& params = {})
 {
-    TFbTransaction tr(db);
+    TFbTransaction tr(db, SessionTableParams(false));
     tr.Start();
     try {
         const qint64 n = FbExecute(tr, sql, params);
@@ -54,6 +68,8 @@ quint32 TickCount()
 }
 
 }  // namespace uActiveUsers
+
+int TActiveUsers::LockWaitSeconds = 15;
 
 TActiveUsers::TActiveUsers(TAppConsoleCustom& console, QObject* parent) : QObject(parent), FConsole(console)
 {
@@ -116,31 +132,49 @@ bool TActiveUsers::CheckStartAllowed()
     }
     if (FSkipped)
         return true;
+    // The check and the registration are one transaction holding the session table: of two
+    // starts that meet, the second sees the first one's row, so exactly one exclusive start wins.
     std::vector<TFbRow> rows;
     int computer = -1, date = -1, time = -1, session = -1, tick = -1;
     try {
         std::lock_guard<std::mutex> lock(FDbMutex);
         OpenOwnConnection();
-        uActiveUsers::ExecuteOwn(*FDb, DeadRowsStatement(), {DeadAfterSeconds});
-        TFbTransaction tr(*FDb);
+        TFbTransaction tr(*FDb, uActiveUsers::SessionTableParams(true));
         tr.Start();
-        {
-        TFbStatement st(*FDb, tr);
-        st.Prepare(FExclusive ? QStringLiteral("select * from tech0001")
-                              : QStringLiteral("select * from tech0001 where EXCLUSIVE_ = '1'"));
-        st.Execute();
-        computer = st.ColumnIndex(QStringLiteral("COMPNAME_"));
-        date = st.ColumnIndex(QStringLiteral("DATE_"));
-        time = st.ColumnIndex(QStringLiteral("TIME_"));
-        session = st.ColumnIndex(QStringLiteral("IDSESSION_"));
-        tick = st.ColumnIndex(QStringLiteral("TIMETICK_"));
-        while (st.Fetch())
-            rows.push_back(st.Row());
+        try {
+            FbExecute(tr, DeadRowsStatement(), {DeadAfterSeconds});
+            {
+                TFbStatement st(*FDb, tr);
+                st.Prepare(FExclusive ? QStringLiteral("select * from tech0001")
+                                      : QStringLiteral("select * from tech0001 where EXCLUSIVE_ = '1'"));
+                st.Execute();
+                computer = st.ColumnIndex(QStringLiteral("COMPNAME_"));
+                date = st.ColumnIndex(QStringLiteral("DATE_"));
+                time = st.ColumnIndex(QStringLiteral("TIME_"));
+                session = st.ColumnIndex(QStringLiteral("IDSESSION_"));
+                tick = st.ColumnIndex(QStringLiteral("TIMETICK_"));
+                while (st.Fetch())
+                    rows.push_back(st.Row());
+            }
+            if (rows.empty()) {
+                FSessionId = uActiveUsers::TickCount();
+                FRecord.SessionId = FSessionId;
+                FbExecute(tr, InsertStatement(), InsertParams());
+            }
+            tr.Commit();
+        } catch (...) {
+            tr.RollbackQuietly();
+            FSessionId = 0;
+            FRecord.SessionId = 0;
+            throw;
         }
-        tr.Commit();
     } catch (const EFirebirdError& e) {
-        ShowMessageBox(QStringLiteral("Ошибка компонента активные пользователи - ") + e.Text(), QStringLiteral("Ошибка"),
-                       MB_ICONERROR);
+        const QString reason = e.IsLockConflict()
+                                   ? QStringLiteral("таблица сеансов занята другим запуском программы дольше %1 секунд, "
+                                                    "повторите запуск")
+                                         .arg(LockWaitSeconds)
+                                   : e.Text();
+        ShowMessageBox(QStringLiteral("Ошибка компонента активные пользователи - ") + reason, QStringLiteral("Ошибка"), MB_ICONERROR);
         return false;
     }
     if (rows.empty())
@@ -163,15 +197,21 @@ bool TActiveUsers::CheckStartAllowed()
     return false;
 }
 
+QString TActiveUsers::InsertStatement()
+{
+    return QStringLiteral("insert into tech0001 (%1) values (?, ?, ?, ?, ?, '0', cast(%2 as integer), ?, ?)")
+        .arg(uActiveUsers::kColumns, ServerSecondsExpression());
+}
+
+QVariantList TActiveUsers::InsertParams() const
+{
+    return {qint64(FRecord.UserId), FRecord.Date, FRecord.Time, FRecord.ComputerName,
+            FRecord.Exclusive ? QStringLiteral("1") : QStringLiteral("0"), qint64(FSessionId), FRecord.ProgramVersion};
+}
+
 bool TActiveUsers::InsertSessionRow()
 {
-    const QString sql = QStringLiteral("insert into tech0001 (%1) values (?, ?, ?, ?, ?, '0', cast(%2 as integer), ?, ?)")
-                            .arg(uActiveUsers::kColumns, ServerSecondsExpression());
-    return uActiveUsers::ExecuteOwn(*FDb, sql,
-                                    {qint64(FRecord.UserId), FRecord.Date, FRecord.Time, FRecord.ComputerName,
-                                     FRecord.Exclusive ? QStringLiteral("1") : QStringLiteral("0"), qint64(FSessionId),
-                                     FRecord.ProgramVersion})
-           > 0;
+    return uActiveUsers::ExecuteOwn(*FDb, InsertStatement(), InsertParams()) > 0;
 }
 
 bool TActiveUsers::RegisterSession()
@@ -188,16 +228,19 @@ bool TActiveUsers::RegisterSession()
     }
     if (FSkipped)
         return true;
-    FSessionId = uActiveUsers::TickCount();
-    FRecord.SessionId = FSessionId;
-    try {
-        std::lock_guard<std::mutex> lock(FDbMutex);
-        OpenOwnConnection();
-        InsertSessionRow();
-    } catch (const EFirebirdError&) {
-        // The session runs unregistered until the first heart-beat inserts the row.
-        ShowMessageBox(QStringLiteral("Ошибка при регистрации пользователя!"), QStringLiteral("Активные пользователи"),
-                       MB_ICONERROR);
+    // The row is normally in the table already, written by the check that admitted the start.
+    if (FSessionId == 0) {
+        FSessionId = uActiveUsers::TickCount();
+        FRecord.SessionId = FSessionId;
+        try {
+            std::lock_guard<std::mutex> lock(FDbMutex);
+            OpenOwnConnection();
+            InsertSessionRow();
+        } catch (const EFirebirdError&) {
+            // The session runs unregistered until the first heart-beat inserts the row.
+            ShowMessageBox(QStringLiteral("Ошибка при регистрации пользователя!"), QStringLiteral("Активные пользователи"),
+                           MB_ICONERROR);
+        }
     }
     FStop = false;
     FThreadEnded = false;
@@ -293,19 +336,39 @@ void TActiveUsers::SetSessionUser(quint32 userId)
     }
 }
 
-void TActiveUsers::SetExclusive(bool exclusive)
+bool TActiveUsers::SetExclusive(bool exclusive)
 {
-    FExclusive = exclusive;
-    FRecord.Exclusive = exclusive;
-    if (!FInterBase || FSessionId == 0)
-        return;
+    if (!FInterBase || FSessionId == 0) {
+        FExclusive = exclusive;
+        FRecord.Exclusive = exclusive;
+        return true;
+    }
     std::lock_guard<std::mutex> lock(FDbMutex);
     try {
         OpenOwnConnection();
-        uActiveUsers::ExecuteOwn(*FDb, QStringLiteral("update tech0001 set EXCLUSIVE_ = ? where IDSESSION_ = ?"),
-                                 {exclusive ? QStringLiteral("1") : QStringLiteral("0"), qint64(FSessionId)});
+        // Under the same reservation as a start: no session can register between the count and
+        // the change.
+        TFbTransaction tr(*FDb, uActiveUsers::SessionTableParams(true));
+        tr.Start();
+        try {
+            if (exclusive
+                && FbQueryValue(tr, QStringLiteral("select count(*) from tech0001 where IDSESSION_ <> ?"), {qint64(FSessionId)}).toInt() > 0) {
+                tr.Commit();
+                return false;
+            }
+            FbExecute(tr, QStringLiteral("update tech0001 set EXCLUSIVE_ = ? where IDSESSION_ = ?"),
+                      {exclusive ? QStringLiteral("1") : QStringLiteral("0"), qint64(FSessionId)});
+            tr.Commit();
+        } catch (...) {
+            tr.RollbackQuietly();
+            throw;
+        }
     } catch (const EFirebirdError&) {
+        return false;
     }
+    FExclusive = exclusive;
+    FRecord.Exclusive = exclusive;
+    return true;
 }
 
 std::vector<TActiveSession> TActiveUsers::ListSessions()

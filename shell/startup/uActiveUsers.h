@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 #include <atomic>
 #include <condition_variable>
@@ -41,18 +42,25 @@ class TActiveUsers : public QObject
 public:
     static constexpr int HeartBeatMs = 5000;
     static constexpr int DeadAfterSeconds = 3 * HeartBeatMs / 1000;
+    // How long a statement on the session table waits while a start holds the table.
+    static int LockWaitSeconds;
 
     explicit TActiveUsers(TAppConsoleCustom& console, QObject* parent = nullptr);
     ~TActiveUsers() override;
 
-    // False when this start must not go on (the user has been told why).
+    // False when this start must not go on (the user has been told why). On Firebird an admitted
+    // start's row is written in the same transaction as the check, under the session table's
+    // reservation, so two starts that meet never both pass.
     bool CheckStartAllowed();
-    // Registers the session; false when the start must end.
+    // Registers the session (Firebird: the heart-beat of the row the check wrote); false when
+    // the start must end.
     bool RegisterSession();
     // Records the logged-in user in the session's record.
     void SetSessionUser(quint32 userId);
-    // Changes the exclusive flag of this session's row (Firebird; the active-users window).
-    void SetExclusive(bool exclusive);
+    // Changes the exclusive flag of this session's row (Firebird; the active-users window). To
+    // exclusive only while no other session is registered, checked and changed in one
+    // transaction holding the session table; false (nothing changed) otherwise or on an error.
+    bool SetExclusive(bool exclusive);
     // The sessions of the configuration: dBASE this session first, then the slots held by other
     // programs; Firebird the rows of TECH0001.
     std::vector<TActiveSession> ListSessions();
@@ -98,6 +106,8 @@ private:
     std::atomic<bool> FThreadEnded{false};
 
     void OpenOwnConnection();
+    static QString InsertStatement();
+    QVariantList InsertParams() const;
     bool InsertSessionRow();
     void HeartBeatLoop();
     void StopHeartBeat();

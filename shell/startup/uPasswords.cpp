@@ -7,8 +7,7 @@
 #include <sodium.h>
 
 #include <QByteArray>
-#include <QHash>
-#include <QMutex>
+#include <atomic>
 
 namespace uPasswords {
 
@@ -28,9 +27,12 @@ void EnsureSodium()
         throw EDnError(QStringLiteral("Не удалось подготовить библиотеку шифрования"));
 }
 
+std::atomic<quint64> Derivations{0};
+
 QByteArray DeriveHash(const QByteArray& password, const unsigned char* salt)
 {
     EnsureSodium();
+    ++Derivations;
     QByteArray out(int(kHashSize), '\0');
     if (crypto_pwhash(reinterpret_cast<unsigned char*>(out.data()), kHashSize, password.constData(),
                       static_cast<unsigned long long>(password.size()), salt, crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -46,6 +48,13 @@ QString TrimRight(const QString& s)
     while (n > 0 && s.at(n - 1).isSpace())
         --n;
     return s.left(n);
+}
+
+// Texts compared in constant time, as hashes are.
+bool SameText(const QString& a, const QString& b)
+{
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    return x.size() == y.size() && sodium_memcmp(x.constData(), y.constData(), size_t(x.size())) == 0;
 }
 
 }  // namespace
@@ -75,6 +84,24 @@ bool IsLegacyEncoded(const QString& stored)
     return v.size() > 1 && v.at(0) == u'$' && v.at(1).isDigit();
 }
 
+QString PlainOfStored(const QString& stored)
+{
+    const QString v = TrimRight(stored);
+    if (IsLegacyEncoded(v)) {
+        try {
+            return EncodeTextCodes(v, false);
+        } catch (const EDnError&) {
+            // Not the old form after all: the text is the password.
+        }
+    }
+    return v;
+}
+
+quint64 HashDerivations()
+{
+    return Derivations.load();
+}
+
 bool VerifyPassword(const QString& stored, const QString& typed)
 {
     const QString v = TrimRight(stored);
@@ -91,10 +118,7 @@ bool VerifyPassword(const QString& stored, const QString& typed)
     }
     if (IsLegacyEncoded(v)) {
         try {
-            const QString decoded = EncodeTextCodes(v, false);
-            // Compared in constant time, as the hash is.
-            const QByteArray a = decoded.toUtf8(), b = typed.toUtf8();
-            return a.size() == b.size() && sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+            return SameText(EncodeTextCodes(v, false), typed);
         } catch (const EDnError&) {
             return false;
         }
@@ -102,30 +126,38 @@ bool VerifyPassword(const QString& stored, const QString& typed)
     return false;
 }
 
+namespace {
+
+QString StoredServicePassword(const QString& configIniFile)
+{
+    const TIniFile ini(configIniFile);
+    return TrimRight(ini.ReadString(QStringLiteral("SETUP"), QStringLiteral("ServicePassword"), QString()));
+}
+
+}  // namespace
+
 bool IsServicePassword(const QString& configIniFile, const QString& typed)
 {
     if (typed.isEmpty())
         return false;
-    const TIniFile ini(configIniFile);
-    QString stored = ini.ReadString(QStringLiteral("SETUP"), QStringLiteral("ServicePassword"), QString());
-    if (!IsPasswordHash(stored))
-        stored = QString::fromLatin1(kDefaultServiceHash);
-    // The same text is asked many times while the log-in dialog is idle: remember the answers.
-    static QMutex mutex;
-    static QHash<QString, bool> answers;
-    const QString key = stored + QChar(0) + typed;
-    {
-        QMutexLocker lock(&mutex);
-        const auto it = answers.constFind(key);
-        if (it != answers.constEnd())
-            return it.value();
-    }
-    const bool ok = VerifyPassword(stored, typed);
-    QMutexLocker lock(&mutex);
-    if (answers.size() > 64)
-        answers.clear();
-    answers.insert(key, ok);
-    return ok;
+    const QString stored = StoredServicePassword(configIniFile);
+    if (stored.isEmpty())
+        return VerifyPassword(QString::fromLatin1(kDefaultServiceHash), typed);
+    if (IsPasswordHash(stored))
+        return VerifyPassword(stored, typed);
+    return SameText(stored, typed);
+}
+
+bool IsDefaultServicePassword(const QString& configIniFile)
+{
+    return StoredServicePassword(configIniFile).isEmpty();
+}
+
+void UpgradeServicePassword(const QString& configIniFile)
+{
+    const QString stored = StoredServicePassword(configIniFile);
+    if (!stored.isEmpty() && !IsPasswordHash(stored))
+        SetServicePassword(configIniFile, stored);
 }
 
 void SetServicePassword(const QString& configIniFile, const QString& plain)

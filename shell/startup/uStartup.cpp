@@ -4,11 +4,13 @@
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
+#include "platform/firebird/uFbClient.h"
 #include "shell/console/uAppConsoleCustom.h"
 #include "shell/console/uDataBaseOperations.h"
 #include "shell/startup/uActiveUsers.h"
 #include "shell/startup/uDemoConfiguration.h"
 #include "shell/startup/uErrorLog.h"
+#include "shell/startup/uPasswords.h"
 #include "shell/startup/uUserSettings.h"
 #include "shell/startup/uUsers.h"
 
@@ -73,6 +75,48 @@ void QuitApplication()
 {
     if (QCoreApplication::instance())
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+QString DefaultPasswordsText(const TAppConfig& cfg)
+{
+    const QString section = cfg.OpenedSection();
+    if (section.isEmpty())
+        return QString();
+    const bool embeddedDemo = section.compare(uDemoConfiguration::SectionName(), Qt::CaseInsensitive) == 0
+                              && !(cfg.IsInterBase && FbIsRemoteDatabaseName(cfg.DBName));
+    if (embeddedDemo)
+        return QString();
+    QStringList found;
+    if (cfg.IsInterBase && cfg.DefaultDBPassword())
+        found << QStringLiteral("- пароль учётной записи базы данных %1: с ним открыт полный доступ ко всем таблицам базы, "
+                                "включая пароли пользователей. Смените его на сервере Firebird (например, командой "
+                                "\"ALTER USER %1 PASSWORD '...'\" в isql-fb) и укажите новый в файле config.ini ключом "
+                                "CFGDBPassword раздела [%2] (файл станет доступен только его владельцу) или переменной "
+                                "окружения DN_DB_PASSWORD;")
+                     .arg(cfg.DBUser(), section);
+    if (uPasswords::IsDefaultServicePassword(cfg.FileName()))
+        found << QStringLiteral("- сервисный пароль: с ним входят в программу с правами администратора. Впишите свой в файл "
+                                "config.ini ключом ServicePassword раздела [SETUP]; при следующем запуске программа заменит "
+                                "его хешем.");
+    if (found.isEmpty())
+        return QString();
+    return QStringLiteral("В конфигурации \"%1\" действуют стандартные пароли, одинаковые во всех установках программы:\r\n")
+               .arg(section)
+           + found.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\nЭто предупреждение показывается один раз.");
+}
+
+bool WarnDefaultPasswords(TAppConfig& cfg, bool superuser)
+{
+    const QString key = QStringLiteral("DefaultPasswordsWarned");
+    const QString section = cfg.OpenedSection();
+    if (!superuser || section.isEmpty() || cfg.ReadBool(section, key, false))
+        return false;
+    const QString text = DefaultPasswordsText(cfg);
+    if (text.isEmpty())
+        return false;
+    ShowMessageBox(text, QStringLiteral("Внимание!"), MB_ICONWARNING);
+    cfg.WriteBool(section, key, true);
+    return true;
 }
 
 }  // namespace uStartup
@@ -246,8 +290,11 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
         Abort();
     CheckStop();
     FActiveUsers->SetSessionUser(quint32(FUsers->UserId));
+    uStartup::WarnDefaultPasswords(cfg, FUsers->IsAdmin);
 
     cfg.UserDir = uUserSettings::UserFolderName(cfg.SettingsDir, FUsers->UserCode, cfg.User0000);
+    if (!cfg.User0000)
+        uUserSettings::AdoptLegacyUserFolder(cfg.SettingsDir, FUsers->UserCode, cfg.UserDir);
     const TUserSettings settings(cfg.UserDir);
     settings.LoadFontSettings(ConsoleFont);
     settings.LoadColorSettings(ProgramColor, BackColor);

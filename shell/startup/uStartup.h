@@ -44,6 +44,14 @@ bool TakeUpdatedMark();
 // The message shown when the update folder still holds newer files after the updater's run.
 QString UpdateNotAppliedText(const QString& updateDir, int flags, const QString& programFile);
 
+// The warning to the administrator about the standard passwords still in force on a
+// configuration other than the embedded demo (the database account's, the service password);
+// empty when there is nothing to say.
+QString DefaultPasswordsText(const TAppConfig& cfg);
+// Shows that warning once per configuration, to a superuser (recorded in the configuration's
+// section of config.ini as "DefaultPasswordsWarned"). True when it was shown.
+bool WarnDefaultPasswords(TAppConfig& cfg, bool superuser);
+
 }  // namespace uStartup
 
 class TStartup : public QObject

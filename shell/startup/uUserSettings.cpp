@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPalette>
 
@@ -16,7 +17,36 @@ QString UserFolderName(const QString& settingsDir, const QString& userCode, bool
     const QString base = TAppConfig::WithTrailingSeparator(settingsDir);
     if (shared)
         return base + QStringLiteral("User0000");
-    return base + QStringLiteral("User") + userCode.left(4).trimmed().rightJustified(4, QLatin1Char('0'));
+    // The code as it is, so that "1" and "0001" (or "1234" and "12345") never share a folder;
+    // a character that a folder name must not hold is written as "%" and its four hex digits.
+    QString name;
+    for (const QChar c : userCode.trimmed()) {
+        if (c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_'))
+            name += c;
+        else
+            name += QStringLiteral("%%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return base + QStringLiteral("User") + name;
+}
+
+QString LegacyUserFolderName(const QString& settingsDir, const QString& userCode)
+{
+    return TAppConfig::WithTrailingSeparator(settingsDir) + QStringLiteral("User")
+           + userCode.left(4).trimmed().rightJustified(4, QLatin1Char('0'));
+}
+
+bool AdoptLegacyUserFolder(const QString& settingsDir, const QString& userCode, const QString& userDir)
+{
+    const QString legacy = LegacyUserFolderName(settingsDir, userCode);
+    if (legacy == userDir || QFileInfo::exists(userDir) || !QFileInfo(legacy).isDir())
+        return false;
+    // Copied, not moved: another user whose code gives the same earlier name keeps it as well.
+    if (!QDir().mkpath(userDir))
+        return false;
+    bool ok = true;
+    for (const QFileInfo& f : QDir(legacy).entryInfoList(QDir::Files))
+        ok = QFile::copy(f.filePath(), QDir(userDir).filePath(f.fileName())) && ok;
+    return ok;
 }
 
 QColor ColorFromInt(int value)

@@ -14,9 +14,15 @@ namespace cds { class ClientDataSet; }
 namespace uUserSettings {
 
 // The user folder: the settings folder followed by "User0000" when all users share one folder,
-// else by "User" and the user's code (its first four characters, trimmed, padded with "0" on the
-// left to four).
+// else by "User" and the user's whole code, trimmed (characters other than letters, digits, "-"
+// and "_" written as "%" and four hex digits), so that every code has a folder of its own.
 QString UserFolderName(const QString& settingsDir, const QString& userCode, bool shared);
+// The name earlier versions gave: the code's first four characters, trimmed, padded with "0" on
+// the left to four (shared by codes such as "1" and "0001").
+QString LegacyUserFolderName(const QString& settingsDir, const QString& userCode);
+// A user whose folder does not exist yet gets a copy of the files of the folder an earlier
+// version used for the code. True when something was copied.
+bool AdoptLegacyUserFolder(const QString& settingsDir, const QString& userCode, const QString& userDir);
 
 // Colours are whole numbers red + 256 * green + 65536 * blue.
 QColor ColorFromInt(int value);

@@ -22,9 +22,6 @@ TUsers::TConfirmDialog& ConfirmDialog()
 
 const QString kUserColumns = QStringLiteral("ID_,CODE_,DESCR_,ELEMENT_,DEL_,PASSWORD_,ISADMIN_");
 const QString kUserColumnsOld = QStringLiteral("ID_,CODE_,DESCR_,ELEMENT_,DEL_,PASSWORD_");
-// The standard password that older installations kept in plain text.
-const QString kDefaultPassword = QStringLiteral("pelro");
-
 QString Text(TDnDataSet* set, const char* column)
 {
     return set->GetFieldValue(QLatin1Char('_') + QString::fromLatin1(column)).toString();
@@ -92,21 +89,25 @@ void TUsers::UpgradePasswordStorage()
     std::unique_ptr<TDnDataSet> owner(set);
     cds::ClientDataSet* cds = set->ctClientDataSet1;
     bool changed = false;
-    // Only the standard password kept in plain text is turned into a hash; every other stored
-    // password stays as it is (a password in the old encoding is rewritten at its user's log-in).
+    // Every stored password that is not a hash yet becomes one: a password in the old reversible
+    // form is decoded first, any other text is the password itself (the standard one among
+    // them), so that every user logs in afterwards with the password they had.
     for (cds->First(); !cds->Eof(); cds->Next()) {
         const QString stored = uUsers::TrimmedRight(uUsers::Text(set, "PASSWORD_"));
-        if (stored != uUsers::kDefaultPassword)
+        if (stored.isEmpty() || uPasswords::IsPasswordHash(stored))
             continue;
         if (!set->Edit())
             Abort();
-        set->SetFieldValue(QStringLiteral("_PASSWORD_"), cds::Value(uPasswords::HashPassword(stored)), true);
+        set->SetFieldValue(QStringLiteral("_PASSWORD_"), cds::Value(uPasswords::HashPassword(uPasswords::PlainOfStored(stored))), true);
         if (!set->Post())
             Abort();
         changed = true;
     }
     if (changed && !set->ApplyUpdates())
         Abort();
+    // The service password written into config.ini by hand is turned into its hash as well.
+    if (const TAppConfig* cfg = FConsole.Config())
+        uPasswords::UpgradeServicePassword(cfg->FileName());
 }
 
 bool TUsers::EnsureAdminUser()

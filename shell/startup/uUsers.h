@@ -51,8 +51,9 @@ public:
     TDnDataSet* CurrentUserSet = nullptr;
     TDnDataSet* RightsSet = nullptr;
 
-    // Rows that still hold the standard password in plain text get it as a hash; nothing else
-    // changes. A silent abort when the users book cannot be read.
+    // Every stored password that is not a hash yet (plain text, the old reversible form) is
+    // replaced by the hash of the same password, and so is a service password written into
+    // config.ini by hand. A silent abort when the users book cannot be read.
     void UpgradePasswordStorage();
 
     // The log-in: true when the dialog ended with its choose command; restructure receives the

@@ -166,7 +166,16 @@ TEST_F(DbfSqlTest, DeleteAndInsertSelectReportTheirRowCounts)
     EXPECT_EQ(Ids(QStringLiteral("SELECT * FROM DOCS")), (std::vector<qint64>{4, 5}));
     EXPECT_EQ(Db->ExecSQL(QStringLiteral("DELETE FROM docs WHERE (docdate_ <= \"31.12.2008\")")), 0);
     // A selection without a condition deletes nothing: the statement is refused.
-    EXPECT_THROW(Db->ExecSQL(QStringLiteral("DELETE FROM docs WHERE ")), EDbfError);
+    for (const char* statement : {"DELETE FROM docs WHERE ", "DELETE FROM docs", "delete from DOCS;", "DELETE FROM 'docs.dbf'"}) {
+        SCOPED_TRACE(statement);
+        try {
+            Db->ExecSQL(QString::fromUtf8(statement));
+            ADD_FAILURE() << "accepted";
+        } catch (const EDbfError& e) {
+            EXPECT_EQ(e.Code(), dbeSyntax);
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("WHERE"))) << e.what();
+        }
+    }
     EXPECT_EQ(Ids(QStringLiteral("SELECT * FROM DOCS")), (std::vector<qint64>{4, 5}));
     EXPECT_EQ(Db->ExecSQL(QStringLiteral("INSERT INTO ARCH (ID_, CODE_) SELECT ID_, DESCR_ FROM DOCS WHERE (ID_ = 4)")), 1);
     auto q = Db->Select(QStringLiteral("SELECT CODE_, SUM_ FROM ARCH WHERE (ID_ = 4)"));

@@ -3,12 +3,14 @@
 #include "platform/firebird/uFbClient.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tFbEnvironment {
@@ -48,10 +50,14 @@ TEST(FbEnvironment, EmbeddedDatabaseForAnUnprivilegedUser)
         EXPECT_EQ(self.exitCode(), 0) << self.readAll().toStdString();
         return;
     }
+    // The user's home, where the cache folder is.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), 65534, 65534), 0);
     QProcess child;
     QProcessEnvironment env;
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
-    env.insert(QStringLiteral("HOME"), QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
     // A sanitizer build's options (e.g. its leak suppressions) hold for the child as well.
@@ -68,10 +74,53 @@ TEST(FbEnvironment, EmbeddedDatabaseForAnUnprivilegedUser)
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
-    // The standard folder belongs to root or the server's group: the user got one of its own.
+    // The standard folder belongs to root or the server's group: the user got one of their own,
+    // in their cache folder, closed to others.
     const QFileInfo standard(QStringLiteral("/tmp/firebird"));
-    if (standard.exists() && !(standard.permissions() & QFileDevice::WriteOther))
-        EXPECT_TRUE(out.contains(QStringLiteral("LOCKDIR=/tmp/firebird-65534"))) << out.toStdString();
+    if (standard.exists() && !(standard.permissions() & QFileDevice::WriteOther)) {
+        const QString own = home.path() + QStringLiteral("/.cache/firebird-lock");
+        EXPECT_TRUE(out.contains(QStringLiteral("LOCKDIR=") + own)) << out.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+}
+
+// The user's own lock folder: made closed to others; a link or another user's folder put in its
+// place beforehand is refused, so the engine never follows it.
+TEST(FbEnvironment, OwnLockFolderIsPrivateOrRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString made = dir.filePath(QStringLiteral("cache/firebird-lock"));
+    EXPECT_EQ(FbPrivateLockFolder(made), made);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(made).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const QString open = dir.filePath(QStringLiteral("open"));
+    ASSERT_EQ(::mkdir(QFile::encodeName(open).constData(), 0777), 0);
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    EXPECT_EQ(FbPrivateLockFolder(open), open);   // the user's own: closed again
+    ASSERT_EQ(::lstat(QFile::encodeName(open).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    const QString link = dir.filePath(QStringLiteral("link"));
+    ASSERT_EQ(::symlink(QFile::encodeName(made).constData(), QFile::encodeName(link).constData()), 0);
+    EXPECT_THROW(FbPrivateLockFolder(link), EFirebirdError);
+
+    if (::getuid() == 0) {
+        const QString other = dir.filePath(QStringLiteral("other"));
+        ASSERT_EQ(::mkdir(QFile::encodeName(other).constData(), 0777), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(other).constData(), 65534, 65534), 0);
+        try {
+            FbPrivateLockFolder(other);
+            ADD_FAILURE() << "another user's folder accepted";
+        } catch (const EFirebirdError& e) {
+            EXPECT_TRUE(e.Text().contains(QStringLiteral("не принадлежит пользователю программы"))) << e.what();
+        }
+    }
 }
 
 }  // namespace tFbEnvironment

@@ -1,7 +1,9 @@
 // config.ini: reading, writing and opening configurations.
 #include "shell/console/uAppConfig.h"
 
+#include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
+#include "shell/console/uIniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,6 +213,54 @@ TEST_F(AppConfigTest, IniFileValues)
               QStringLiteral("; comment\r\n[A]\r\nhex=$1F\r\nhex2=0x10\r\nspaced =  12 \r\nquoted=\"x y\"\r\nneg=-3\r\n"
                              "[b]\r\nK=1\r\nNew=Значение\r\n\r\n"));
     EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("A"), QStringLiteral("b")}));
+}
+
+// A value, key or section name with a line break never reaches the file: it could add sections
+// and keys of its own.
+TEST_F(AppConfigTest, IniFileRefusesLineBreaksAndLeavesTheFileAsItWas)
+{
+    WriteIni(QStringLiteral("[A]\r\nK=1\r\n"));
+    const QByteArray before = FileBytes(Ini());
+    TIniFile ini(Ini());
+    struct TCase { const char* Section; const char* Key; const char* Value; };
+    const TCase cases[] = {
+        {"A", "K", "2\r\n[SETUP]\r\nServicePassword=x"},
+        {"A", "K", "2\nCFGDBPassword=x"},
+        {"A", "K", "2\r"},
+        {"A", "New\r\nEvil", "1"},
+        {"A\r\n[B", "K", "1"},
+        {"A]x", "K", "1"},
+        {"A", "K=V", "1"},
+        {"A", "", "1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Value);
+        try {
+            ini.WriteString(QString::fromUtf8(c.Section), QString::fromUtf8(c.Key), QString::fromUtf8(c.Value));
+            ADD_FAILURE() << "written";
+        } catch (const EDnError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("перевод строки"))) << e.what();
+        }
+        EXPECT_EQ(FileBytes(Ini()), before);
+    }
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("2 = два"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("K"), QString()), QStringLiteral("2 = два"));
+}
+
+// config.ini with a database password in it is readable by its owner only.
+TEST_F(AppConfigTest, IniFileWithTheDatabasePasswordIsPrivate)
+{
+    WriteIni(QStringLiteral("[A]\r\nK=1\r\n"));
+    QFile::setPermissions(Ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    TIniFile ini(Ini());
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("Other"), QStringLiteral("x"));
+    EXPECT_TRUE(QFile::permissions(Ini()) & QFileDevice::ReadOther);
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("CFGDBPassword"), QStringLiteral("тайна"));
+    EXPECT_EQ(QFile::permissions(Ini()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("Other"), QStringLiteral("y"));
+    EXPECT_FALSE(QFile::permissions(Ini()) & QFileDevice::ReadOther);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("CFGDBPassword"), QString()), QStringLiteral("тайна"));
 }
 
 TEST(AppConfigPaths, ServerFolderRule)

@@ -8,7 +8,12 @@
 #include "shell/startup/uDemoConfiguration.h"
 #include "tests/shell/console/tFbTestServer.h"
 
+#include <QRandomGenerator>
 #include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace tActiveUsers {
@@ -82,6 +87,103 @@ TEST_F(ActiveUsersFb, SharedSessionsLiveSideBySideAndEndWithTheirRows)
     EXPECT_EQ(Rows(), 1);
     a.reset();
     EXPECT_EQ(Rows(), 1);
+}
+
+// Two starts a few milliseconds apart, each on its own connection and thread: when either is
+// exclusive, exactly one is admitted and only its row is in the table.
+TEST_F(ActiveUsersFb, StartsThatMeetAreNeverBothAdmittedBesideAnExclusiveOne)
+{
+    std::mutex shownMutex;
+    int shown = 0;
+    const TMessageBoxPresenter previous = SetMessageBoxPresenter([&](const TMessageBoxRequest&) {
+        std::lock_guard<std::mutex> lock(shownMutex);
+        ++shown;
+        return int(IDOK);
+    });
+    auto exclusiveA = Console(true);
+    auto exclusiveB = Console(true);
+    auto shared = Console(false);
+    struct TCase { tStartupFixture::TTestConsole* First; tStartupFixture::TTestConsole* Second; };
+    const TCase cases[] = {{exclusiveA.get(), exclusiveB.get()}, {exclusiveA.get(), shared.get()}, {shared.get(), exclusiveB.get()}};
+    int rounds = 0;
+    for (int round = 0; round < 10; ++round) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", exclusive " << c.First->Config()->ExclusiveMode
+                                            << c.Second->Config()->ExclusiveMode);
+            TActiveUsers a(*c.First);
+            TActiveUsers b(*c.Second);
+            std::atomic<int> ready{0};
+            bool admitted[2] = {false, false};
+            auto start = [&](TActiveUsers& registry, bool& result) {
+                const int delayMs = QRandomGenerator::global()->bounded(15);
+                ++ready;
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                QThread::msleep(delayMs);
+                result = registry.CheckStartAllowed() && registry.RegisterSession();
+            };
+            std::thread ta(start, std::ref(a), std::ref(admitted[0]));
+            std::thread tb(start, std::ref(b), std::ref(admitted[1]));
+            ta.join();
+            tb.join();
+            EXPECT_EQ(int(admitted[0]) + int(admitted[1]), 1);
+            EXPECT_EQ(Rows(), 1);
+            ++rounds;
+            a.EndSession();
+            b.EndSession();
+            ASSERT_EQ(Rows(), 0);
+            if (HasFailure())
+                break;
+        }
+    }
+    SetMessageBoxPresenter(previous);
+    EXPECT_EQ(shown, rounds);   // the refused start said why
+}
+
+// A running session turns exclusive only while it is alone; once exclusive, a start is refused.
+TEST_F(ActiveUsersFb, SessionTurnsExclusiveOnlyWhenAlone)
+{
+    auto first = Console(false);
+    auto second = Console(false);
+    auto a = std::make_unique<TActiveUsers>(*first);
+    auto b = std::make_unique<TActiveUsers>(*second);
+    ASSERT_TRUE(a->CheckStartAllowed() && a->RegisterSession());
+    ASSERT_TRUE(b->CheckStartAllowed() && b->RegisterSession());
+    EXPECT_FALSE(a->SetExclusive(true));
+    EXPECT_FALSE(a->Record().Exclusive);
+    EXPECT_EQ(Folder.Value(QStringLiteral("select count(*) from TECH0001 where EXCLUSIVE_ = '1'")).toInt(), 0);
+    b.reset();
+    EXPECT_TRUE(a->SetExclusive(true));
+    EXPECT_EQ(Folder.Value(QStringLiteral("select EXCLUSIVE_ from TECH0001")).toString(), QStringLiteral("1"));
+    auto third = Console(false);
+    TActiveUsers c(*third);
+    TScriptedMessageBoxes answers({IDOK});
+    EXPECT_FALSE(c.CheckStartAllowed());
+    EXPECT_TRUE(a->SetExclusive(false));
+    EXPECT_EQ(Folder.Value(QStringLiteral("select EXCLUSIVE_ from TECH0001")).toString(), QStringLiteral("0"));
+}
+
+// A start that finds the session table held longer than the wait is refused with the reason.
+TEST_F(ActiveUsersFb, StartWaitingTooLongForTheSessionTableIsRefusedWithTheReason)
+{
+    auto console = Console(true);
+    TFbDatabase other;
+    other.Attach(console->FIBDatabase.Params());
+    TFbTransactionParams hold;
+    hold.Reservations.push_back({QStringLiteral("TECH0001"), true, TFbReservationMode::Protected});
+    TFbTransaction held(other, hold);
+    held.Start();
+    const int wait = TActiveUsers::LockWaitSeconds;
+    TActiveUsers::LockWaitSeconds = 1;
+    TActiveUsers registry(*console);
+    TScriptedMessageBoxes answers({IDOK});
+    EXPECT_FALSE(registry.CheckStartAllowed());
+    TActiveUsers::LockWaitSeconds = wait;
+    held.Rollback();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Ошибка компонента активные пользователи - таблица сеансов занята другим "
+                                                      "запуском программы дольше 1 секунд, повторите запуск"));
+    EXPECT_EQ(Rows(), 0);
 }
 
 TEST_F(ActiveUsersFb, OnlyRowsThatMissedSeveralBeatsAreDead)

@@ -12,7 +12,10 @@
 #include "shell/startup/uUserSettings.h"
 #include "shell/startup/uUsers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tStartupSequence {
@@ -75,7 +78,7 @@ TEST(StartupSequence, FreshInstallationStartsLogsInAndEndsItsSession)
     EXPECT_EQ(startup->Users()->UserName, QStringLiteral("Тестов"));
     EXPECT_EQ(DnDataContext(), console.get());
     const QString userDir = console->Config()->UserDir;
-    EXPECT_TRUE(userDir.endsWith(QStringLiteral("/User0077"))) << userDir.toStdString();
+    EXPECT_TRUE(userDir.endsWith(QStringLiteral("/User77"))) << userDir.toStdString();   // the whole code
     EXPECT_TRUE(QFileInfo(userDir).isDir());
     EXPECT_EQ(startup->ConsoleFont.family(), QStringLiteral("Times New Roman"));
 
@@ -161,11 +164,36 @@ TEST(StartupRules, SeparatorsYearsAndWordsTable)
 TEST(UserSettings, UserFolderTable)
 {
     struct TCase { const char* Code; bool Shared; const char* Folder; };
-    const TCase cases[] = {{"12345", false, "/set/User1234"}, {"1234", false, "/set/User1234"}, {"7", false, "/set/User0007"},
-                           {" 12 ", false, "/set/User0012"}, {"12345", true, "/set/User0000"}};
+    // Every code its own folder: "1" and "0001", "1234" and "12345" used to share one.
+    const TCase cases[] = {{"12345", false, "/set/User12345"}, {"1234", false, "/set/User1234"}, {"0001", false, "/set/User0001"},
+                           {"1", false, "/set/User1"},         {" 12 ", false, "/set/User12"},   {"12345", true, "/set/User0000"},
+                           {"../x", false, "/set/User%002E%002E%002Fx"}, {"a%1", false, "/set/Usera%00251"},
+                           {"Иван", false, "/set/UserИван"}};
     for (const TCase& c : cases)
-        EXPECT_EQ(uUserSettings::UserFolderName(QStringLiteral("/set"), QString::fromLatin1(c.Code), c.Shared), QString::fromLatin1(c.Folder))
+        EXPECT_EQ(uUserSettings::UserFolderName(QStringLiteral("/set"), QString::fromUtf8(c.Code), c.Shared), QString::fromUtf8(c.Folder))
             << c.Code;
+}
+
+// The settings an earlier version kept in the shared four-digit folder are copied into a new
+// user folder; the earlier folder stays for the other user of that name.
+TEST(UserSettings, LegacyFolderIsCopiedIntoTheNewOne)
+{
+    QTemporaryDir dir;
+    const QString legacy = dir.filePath(QStringLiteral("User0001"));
+    QDir().mkpath(legacy);
+    QFile f(legacy + QStringLiteral("/UserSet.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[FONT]\r\nName=Arial\r\n");
+    f.close();
+    const QString mine = uUserSettings::UserFolderName(dir.path(), QStringLiteral("1"), false);
+    EXPECT_TRUE(uUserSettings::AdoptLegacyUserFolder(dir.path(), QStringLiteral("1"), mine));
+    EXPECT_TRUE(QFile::exists(mine + QStringLiteral("/UserSet.ini")));
+    EXPECT_TRUE(QFile::exists(legacy + QStringLiteral("/UserSet.ini")));
+    // Once there, the folder is the user's own: nothing is copied again.
+    EXPECT_FALSE(uUserSettings::AdoptLegacyUserFolder(dir.path(), QStringLiteral("1"), mine));
+    // The code that had that folder name keeps using it.
+    EXPECT_EQ(uUserSettings::UserFolderName(dir.path(), QStringLiteral("0001"), false), legacy);
+    EXPECT_FALSE(uUserSettings::AdoptLegacyUserFolder(dir.path(), QStringLiteral("0001"), legacy));
 }
 
 }  // namespace tStartupSequence
@@ -245,6 +273,57 @@ TEST(StartupSequence, DbfFolderWithoutItsIndexNeedsExclusiveReindexing)
     TScriptedMessageBoxes none;
     EXPECT_FALSE(startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT EXCL")}));
     EXPECT_EQ(runner.Modes, std::vector<int>{DataBaseOperations::ModeStartupReindex});
+}
+
+}  // namespace tStartupSequence
+
+namespace tStartupSequence {
+
+// The standard passwords are pointed out on every configuration but the embedded demo, once, to a
+// superuser; a configuration with its own passwords hears nothing.
+TEST(DefaultPasswords, WarnedOnceOnAConfigurationOtherThanTheEmbeddedDemo)
+{
+    tConsoleFixture::TProgramFolder folder;
+    auto ib = folder.MakeConsole({}, QStringLiteral("IB"));
+    TAppConfig& cfg = *ib->Config();
+    const QString text = uStartup::DefaultPasswordsText(cfg);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("В конфигурации \"IB\" действуют стандартные пароли"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("CFGDBPassword раздела [IB]")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ServicePassword раздела [SETUP]")));
+    EXPECT_FALSE(uStartup::WarnDefaultPasswords(cfg, false));   // not a superuser
+    {
+        TScriptedMessageBoxes answers({IDOK});
+        EXPECT_TRUE(uStartup::WarnDefaultPasswords(cfg, true));
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].Text, text);
+        EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Внимание!"));
+    }
+    {
+        TScriptedMessageBoxes none;
+        EXPECT_FALSE(uStartup::WarnDefaultPasswords(cfg, true));   // once
+    }
+    // Own passwords: nothing to say.
+    cfg.WriteString(QStringLiteral("IB"), QStringLiteral("CFGDBPassword"), QStringLiteral("свой"));
+    uPasswords::SetServicePassword(cfg.FileName(), QStringLiteral("служебный"));
+    EXPECT_TRUE(uStartup::DefaultPasswordsText(cfg).isEmpty());
+    EXPECT_FALSE(QFile::permissions(cfg.FileName()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup));
+
+    // A dBASE configuration has no database account: only the service password is its concern.
+    tConsoleFixture::TProgramFolder other;
+    auto dbf = other.MakeConsole({}, QStringLiteral("DBF"));
+    const QString dbfText = uStartup::DefaultPasswordsText(*dbf->Config());
+    EXPECT_FALSE(dbfText.contains(QStringLiteral("CFGDBPassword")));
+    EXPECT_TRUE(dbfText.contains(QStringLiteral("ServicePassword")));
+}
+
+TEST(DefaultPasswords, TheEmbeddedDemoKeepsThemQuietlyAServerDemoDoesNot)
+{
+    TStartupFolder folder;
+    auto console = folder.Console();
+    TAppConfig& cfg = *console->Config();
+    EXPECT_TRUE(uStartup::DefaultPasswordsText(cfg).isEmpty());
+    cfg.DBName = QStringLiteral("server:/var/db/demo.gdb");
+    EXPECT_TRUE(uStartup::DefaultPasswordsText(cfg).contains(QStringLiteral("DNUSER01")));
 }
 
 }  // namespace tStartupSequence

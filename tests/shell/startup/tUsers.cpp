@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -66,6 +67,31 @@ TEST(Passwords, ServicePasswordIsAHashedSettingWithTheStandardDefault)
     EXPECT_TRUE(text.contains("ServicePassword=#A2"));
     EXPECT_FALSE(uPasswords::IsServicePassword(ini, QStringLiteral("mopeki")));
     EXPECT_TRUE(uPasswords::IsServicePassword(ini, QStringLiteral("новый-пароль")));
+    EXPECT_FALSE(uPasswords::IsDefaultServicePassword(ini));
+}
+
+// A service password an administrator wrote into config.ini by hand replaces the standard one at
+// once and is kept as its hash from the next start on.
+TEST(Passwords, ServicePasswordWrittenInPlainTextIsHashedAtStart)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config.ini"));
+    EXPECT_TRUE(uPasswords::IsDefaultServicePassword(ini));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringEncoder("windows-1251")(QStringLiteral("[SETUP]\r\nServicePassword=Свой пароль\r\n")));
+    }
+    EXPECT_FALSE(uPasswords::IsDefaultServicePassword(ini));
+    EXPECT_FALSE(uPasswords::IsServicePassword(ini, QStringLiteral("mopeki")));
+    EXPECT_TRUE(uPasswords::IsServicePassword(ini, QStringLiteral("Свой пароль")));
+    uPasswords::UpgradeServicePassword(ini);
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.contains("ServicePassword=#A2")) << text.constData();
+    EXPECT_TRUE(uPasswords::IsServicePassword(ini, QStringLiteral("Свой пароль")));
+    EXPECT_FALSE(uPasswords::IsServicePassword(ini, QStringLiteral("mopeki")));
 }
 
 TEST(Rights, RuleOfRightsTable)
@@ -114,20 +140,43 @@ TEST_F(UsersDb, FirstUserListAddsTheSuperuserOnce)
     EXPECT_EQ(Folder.Value(QStringLiteral("select count(*) from SET0003 where DESCR_ = 'ADMIN'")).toInt(), 1);
 }
 
-TEST_F(UsersDb, UpgradeHashesTheStandardPasswordAndKeepsEveryOther)
+// Every stored password that is not a hash becomes the hash of the same password at the first
+// start, and its user logs in with it afterwards; hashes and empty passwords stay as they are.
+TEST_F(UsersDb, UpgradeHashesEveryStoredPasswordThatIsNotAHash)
 {
     auto console = Folder.Console();
-    const QString legacy = EncodeTextCodes(QStringLiteral("tajna"), true);
-    AddUser(Folder, 1, QStringLiteral("0001"), QStringLiteral("Первый"), QStringLiteral("pelro"));
-    AddUser(Folder, 2, QStringLiteral("0002"), QStringLiteral("Второй"), legacy);
-    AddUser(Folder, 3, QStringLiteral("0003"), QStringLiteral("Третий"), QString());
+    const QString hash = uPasswords::HashPassword(QStringLiteral("уже хеш"));
+    struct TCase { int Id; QString Stored; QString Plain; };
+    const TCase cases[] = {
+        {1, QStringLiteral("pelro"), QStringLiteral("pelro")},                                    // the standard one
+        {2, EncodeTextCodes(QStringLiteral("tajna"), true), QStringLiteral("tajna")},             // the old reversible form
+        {3, QStringLiteral("Кассир 7"), QStringLiteral("Кассир 7")},                            // any other plain text
+        {4, QStringLiteral("$abc"), QStringLiteral("$abc")},                                      // looks old, is plain
+        {5, hash, QStringLiteral("уже хеш")},
+        {6, QString(), QString()},
+    };
+    for (const TCase& c : cases)
+        AddUser(Folder, c.Id, QStringLiteral("%1").arg(c.Id, 4, 10, QLatin1Char('0')), QStringLiteral("Пользователь %1").arg(c.Id), c.Stored);
     TUsers users(*console);
     users.UpgradePasswordStorage();
-    const QString first = Folder.Value(QStringLiteral("select PASSWORD_ from SET0003 where ID_ = 1")).toString().trimmed();
-    EXPECT_TRUE(uPasswords::IsPasswordHash(first));
-    EXPECT_TRUE(uPasswords::VerifyPassword(first, QStringLiteral("pelro")));
-    EXPECT_EQ(Folder.Value(QStringLiteral("select PASSWORD_ from SET0003 where ID_ = 2")).toString().trimmed(), legacy);
-    EXPECT_EQ(Folder.Value(QStringLiteral("select PASSWORD_ from SET0003 where ID_ = 3")).toString().trimmed(), QString());
+    std::vector<TUserListRow> rows;
+    ASSERT_TRUE(users.ReadUserList(&rows));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Id);
+        const QString stored = Folder.Value(QStringLiteral("select PASSWORD_ from SET0003 where ID_ = %1").arg(c.Id)).toString().trimmed();
+        EXPECT_FALSE(stored.contains(c.Plain) && !c.Plain.isEmpty());
+        EXPECT_EQ(uPasswords::IsPasswordHash(stored), !c.Plain.isEmpty());
+        if (c.Id == 5)
+            EXPECT_EQ(stored, hash);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const TUserListRow& r) { return r.Id == c.Id; });
+        ASSERT_NE(row, rows.end());
+        EXPECT_TRUE(TUsers::PasswordMatches(*row, c.Plain));
+        EXPECT_FALSE(TUsers::PasswordMatches(*row, c.Plain + QLatin1Char('x')));
+    }
+    // A second start changes nothing.
+    const QString before = Folder.Value(QStringLiteral("select PASSWORD_ from SET0003 where ID_ = 3")).toString();
+    users.UpgradePasswordStorage();
+    EXPECT_EQ(Folder.Value(QStringLiteral("select PASSWORD_ from SET0003 where ID_ = 3")).toString(), before);
 }
 
 TEST_F(UsersDb, LegacyPasswordIsRewrittenAsHashAtLogIn)
@@ -186,14 +235,23 @@ TEST_F(UsersDb, LoginDialogAcceptsOnlyTheRightPassword)
     AddUser(Folder, 20, QStringLiteral("0020"), QStringLiteral("Бухгалтер"), uPasswords::HashPassword(QStringLiteral("12'34")));
     TUsersSelectForm form(users);
     form.ctComboBoxUserName->setCurrentText(QStringLiteral("Бухгалтер"));
-    form.ctMaskEditPassword->setText(QStringLiteral("wrong"));
+    // Typing checks nothing: the password is checked once, by "Выбрать".
+    const quint64 derived = uPasswords::HashDerivations();
+    for (const QString& typed : {QStringLiteral("w"), QStringLiteral("wr"), QStringLiteral("wro"), QStringLiteral("wrong")})
+        form.ctMaskEditPassword->setText(typed);
+    EXPECT_EQ(uPasswords::HashDerivations(), derived);
     EXPECT_FALSE(form.PasswordMatches());
     form.cmdExecuteExecute();
+    EXPECT_LE(uPasswords::HashDerivations(), derived + 2);   // the user's password, then the service one
     EXPECT_EQ(form.result(), 0);
+    EXPECT_FALSE(form.PasswordMatches());
     EXPECT_FALSE(form.ctCheckBoxRestruct->isVisibleTo(&form));
     form.ctMaskEditPassword->setText(QStringLiteral("12'34"));
-    EXPECT_TRUE(form.PasswordMatches());
+    EXPECT_FALSE(form.PasswordMatches());
+    const quint64 beforeChoice = uPasswords::HashDerivations();
     form.cmdExecuteExecute();
+    EXPECT_EQ(uPasswords::HashDerivations(), beforeChoice + 1);
+    EXPECT_TRUE(form.PasswordMatches());
     EXPECT_EQ(form.result(), int(QDialog::Accepted));
     EXPECT_EQ(users.UserId, 20);
     EXPECT_EQ(users.UserName, QStringLiteral("Бухгалтер"));
@@ -210,9 +268,13 @@ TEST_F(UsersDb, ServicePasswordOffersRestructuringAndLogsInAsSuperuser)
     form.ctComboBoxUserName->setCurrentText(QStringLiteral("Оператор"));
     EXPECT_FALSE(form.ctCheckBoxRestruct->isVisibleTo(&form));
     form.ctMaskEditPassword->setText(QStringLiteral("mopeki"));
+    EXPECT_FALSE(form.ctCheckBoxRestruct->isVisibleTo(&form));   // not checked while typed
+    form.cmdExecuteExecute();
+    EXPECT_EQ(form.result(), 0);   // not the user's password
     EXPECT_TRUE(form.ctCheckBoxRestruct->isVisibleTo(&form));
     EXPECT_FALSE(form.ctCheckBoxRestruct->isEnabled());   // only in exclusive mode
     form.ctComboBoxUserName->setCurrentIndex(-1);
+    EXPECT_FALSE(form.ctCheckBoxRestruct->isVisibleTo(&form));
     form.cmdExecuteExecute();
     EXPECT_EQ(form.result(), int(QDialog::Accepted));
     EXPECT_EQ(users.UserName, QStringLiteral("ADMIN"));
