@@ -90,10 +90,12 @@ FieldDefs BenchDefs() {
 // Fills a set through a provider, the way a back end does.
 class BenchProvider : public Provider {
 public:
+    explicit BenchProvider(std::size_t rows = kRows) : m_rows(rows) {}
     FieldDefs OpenStatement(const QString &) override { return BenchDefs(); }
     bool Fetch(int, RowSink &sink) override {
         std::vector<Value> v(10);
-        for (const Row &r : Rows()) {
+        for (std::size_t i = 0; i < m_rows; ++i) {
+            const Row &r = Rows()[i];
             v[0] = r.id;
             v[1] = r.code;
             v[2] = r.descr;
@@ -109,6 +111,9 @@ public:
         return false;
     }
     void ApplyRecord(const Delta &, const DeltaRecord &) override {}
+
+private:
+    std::size_t m_rows;
 };
 
 ClientDataSet &Set() {
@@ -401,6 +406,68 @@ void BM_Sqlite_Memory(benchmark::State &state) {
 
 }  // namespace
 
+// Editing every row: two values of each record changed and posted, the change log kept.
+// Rows read from a storage keep their original version for the log; rows created in the
+// set have none. The time per row must not grow with the rows.
+void EditEveryRow(ClientDataSet &set) {
+    Field *sum = set.FieldByName("SUM_");
+    Field *descr = set.FieldByName("DESCR_");
+    int i = 0;
+    for (set.First(); !set.Eof(); set.Next(), ++i) {
+        set.Edit();
+        sum->SetValue(Value(i * 0.5));
+        descr->SetValue(Value(QStringLiteral("Исправлено %1").arg(i)));
+        set.Post();
+    }
+}
+
+void BM_Cds_EditRowsRead(benchmark::State &state) {
+    const std::size_t n = std::size_t(state.range(0));
+    Rows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchProvider provider(n);
+        ClientDataSet set;
+        set.SetProvider(&provider);
+        set.Open();
+        state.ResumeTiming();
+        EditEveryRow(set);
+        if (set.ChangeCount() != int(n)) state.SkipWithError("changes lost");
+        state.PauseTiming();
+        set.Close();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(qint64(n) * state.iterations());
+}
+
+void BM_Cds_EditRowsCreated(benchmark::State &state) {
+    const std::size_t n = std::size_t(state.range(0));
+    const std::vector<Row> &rows = Rows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClientDataSet set;
+        set.SetFieldDefs(BenchDefs());
+        set.CreateDataSet();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Row &r = rows[i];
+            set.Append();
+            const Value v[10] = {r.id, r.code, r.descr, r.docdate, r.sum, r.qty, r.del, r.idacc,
+                                 r.note.isNull() ? Value() : Value(r.note), r.budget};
+            for (int f = 0; f < 10; ++f) set.SetValue(f, v[f]);
+            set.Post();
+        }
+        state.ResumeTiming();
+        EditEveryRow(set);
+        if (set.ChangeCount() != int(n)) state.SkipWithError("changes lost");
+        state.PauseTiming();
+        set.Close();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(qint64(n) * state.iterations());
+}
+
+BENCHMARK(BM_Cds_EditRowsRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Cds_EditRowsCreated)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Cds_Filter3Terms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Filter3Terms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cds_Index2Columns)->Unit(benchmark::kMillisecond);

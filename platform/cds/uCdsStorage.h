@@ -51,6 +51,10 @@ bool ValidCivil(int y, int m, int d);
 // CompareText orders them.
 std::uint32_t PrimaryWeight(char16_t c);
 
+// The three weights of a character as CompareText uses them: the letter, the mark of "ё",
+// upper case.
+void CollationWeights(char16_t c, std::uint32_t &primary, std::uint8_t &secondary, std::uint8_t &tertiary);
+
 // A 128-bit key that orders cells as CompareCells does wherever the keys differ: equal
 // keys say nothing, different keys decide. Texts: ranks of the primary weights of the
 // first sixteen characters; numbers and dates: their value; null below everything.
@@ -169,6 +173,11 @@ struct Column {
     int CompareCellValue(std::size_t r, const Value &v, unsigned flags) const;
     bool SameCell(std::size_t r, const Value &v) const;
     PrefixKey KeyOf(std::size_t r) const;
+    // Appends the whole sort key of a cell: byte strings of cells of one column compare
+    // (as unsigned bytes, lexicographically) exactly as CompareCells orders the cells, and
+    // none is the beginning of another, so keys of several columns can follow each other.
+    // `descending` reverses the order.
+    void AppendSortKey(std::size_t r, unsigned flags, bool descending, std::vector<std::uint8_t> &out) const;
     PrefixKey KeyOfValue(const Value &v) const;  // `v` of the column's kind
 
     // Drops the characters of replaced texts from the pool (offsets change, rows do not).

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <thread>
 #include <unordered_map>
 
 namespace cds {
@@ -674,22 +676,89 @@ struct ClientDataSet::Impl {
     void SortView() {
         viewKeys.clear();
         if (!sort.active()) return;
+        std::vector<std::uint32_t> sorted = SortedByWholeKey(view);
+        view = std::move(sorted);
+        viewKeys.resize(view.size());
+        for (std::size_t i = 0; i < view.size(); ++i) viewKeys[i] = SortKeyOf(view[i]);
+    }
+
+    // The records in the order of the current index (LessFull): the whole key of every
+    // record, all its columns and the record id last, is computed once as a byte string whose
+    // order is the index's, and the records are sorted by these strings, in parts side by side
+    // on large sets.
+    std::vector<std::uint32_t> SortedByWholeKey(const std::vector<std::uint32_t> &records) const {
         struct Item {
-            detail::PrefixKey key;
+            std::uint64_t hi, lo;  // the first sixteen bytes of the key
             std::uint32_t id;
+            std::uint32_t part;
+            std::uint32_t off, len;
         };
-        std::vector<Item> items;
-        items.reserve(view.size());
-        for (std::uint32_t r : view) items.push_back({SortKeyOf(r), r});
-        std::sort(items.begin(), items.end(), [this](const Item &a, const Item &b) {
-            if (!(a.key == b.key)) return a.key < b.key;
-            return LessFull(a.id, b.id);
-        });
-        viewKeys.resize(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            view[i] = items[i].id;
-            viewKeys[i] = items[i].key;
+        const std::size_t n = records.size();
+        const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t parts = n < 100000 ? 1 : std::min<std::size_t>(hw, 8);
+        std::vector<std::vector<std::uint8_t>> bytes(parts);
+        std::vector<Item> items(n);
+        auto build = [&](std::size_t p, std::size_t from, std::size_t to) {
+            std::vector<std::uint8_t> &out = bytes[p];
+            out.reserve((to - from) * 24);
+            for (std::size_t i = from; i < to; ++i) {
+                const std::uint32_t r = records[i];
+                const std::uint32_t off = std::uint32_t(out.size());
+                for (std::size_t c = 0; c < sort.cols.size(); ++c)
+                    cols[sort.cols[c]].AppendSortKey(r, sort.flags[c], sort.desc[c], out);
+                for (int b = 3; b >= 0; --b) out.push_back(std::uint8_t(r >> (8 * b)));
+                items[i] = {0, 0, r, std::uint32_t(p), off, std::uint32_t(out.size() - off)};
+            }
+            for (std::size_t i = from; i < to; ++i) {
+                Item &it = items[i];
+                std::uint8_t head[16] = {};
+                std::memcpy(head, out.data() + it.off, std::min<std::uint32_t>(16, it.len));
+                for (int b = 0; b < 8; ++b) {
+                    it.hi = (it.hi << 8) | head[b];
+                    it.lo = (it.lo << 8) | head[8 + b];
+                }
+            }
+        };
+        auto less = [&bytes](const Item &a, const Item &b) {
+            if (a.hi != b.hi) return a.hi < b.hi;
+            if (a.lo != b.lo) return a.lo < b.lo;
+            const std::uint32_t m = std::min(a.len, b.len);
+            if (m > 16) {
+                const int c = std::memcmp(bytes[a.part].data() + a.off + 16, bytes[b.part].data() + b.off + 16, m - 16);
+                if (c) return c < 0;
+            }
+            return a.len < b.len;
+        };
+        std::vector<std::size_t> bounds(parts + 1);
+        for (std::size_t p = 0; p <= parts; ++p) bounds[p] = n * p / parts;
+        auto sortPart = [&](std::size_t p) {
+            build(p, bounds[p], bounds[p + 1]);
+            std::sort(items.begin() + qsizetype(bounds[p]), items.begin() + qsizetype(bounds[p + 1]), less);
+        };
+        if (parts == 1) {
+            sortPart(0);
+        } else {
+            std::vector<std::thread> threads;
+            for (std::size_t p = 1; p < parts; ++p) threads.emplace_back(sortPart, p);
+            sortPart(0);
+            for (auto &t : threads) t.join();
+            // merge the sorted parts pairwise, the merges of a round side by side
+            for (std::size_t step = 1; step < parts; step *= 2) {
+                std::vector<std::thread> merges;
+                for (std::size_t p = 0; p + step < parts; p += 2 * step) {
+                    const std::size_t from = bounds[p], mid = bounds[p + step],
+                                      to = bounds[std::min(parts, p + 2 * step)];
+                    merges.emplace_back([&, from, mid, to] {
+                        std::inplace_merge(items.begin() + qsizetype(from), items.begin() + qsizetype(mid),
+                                           items.begin() + qsizetype(to), less);
+                    });
+                }
+                for (auto &t : merges) t.join();
+            }
         }
+        std::vector<std::uint32_t> out(n);
+        for (std::size_t i = 0; i < n; ++i) out[i] = items[i].id;
+        return out;
     }
 
     // Rebuilds the visible records; keeps the cursor on its record when it stays visible.

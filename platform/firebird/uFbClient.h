@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/cds/uCdsTypes.h"
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -195,6 +197,12 @@ public:
     int ColumnIndex(const QString& name) const;   // -1 when absent; case-insensitive
     QVariant Value(int index) const;
     TFbRow Row() const;
+    // The value `index` of the current row straight as a data set value, without a QVariant on
+    // the way: numbers (scaled ones as doubles), texts (CHAR values without their trailing
+    // blanks), dates as days and timestamps and times as wall-clock milliseconds, by plain
+    // arithmetic (no time zone is consulted). A text is decoded into `text`, a buffer the
+    // caller keeps for the column: reused row after row while `out` holds its only other copy.
+    void ReadValue(int index, cds::Value& out, QString& text) const;
     // Rows inserted, updated or deleted by the last execution.
     qint64 RowsAffected();
 
