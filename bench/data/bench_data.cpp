@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "bench/uBenchRatios.h"
 #include <benchmark/benchmark.h>
 
 #include <iostream>
@@ -315,19 +316,6 @@ BENCHMARK(BM_IsqlJournalJoins)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 BENCHMARK(BM_PostingThroughDataSet)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PostingPlainInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Keeps the real time of each benchmark for the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> Times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace bench_data
 
 int main(int argc, char** argv)
@@ -336,14 +324,9 @@ int main(int argc, char** argv)
     // No one answers questions during a measurement.
     SetMessagesSuppressed(true);
     benchmark::Initialize(&argc, argv);
-    bench_data::TRatioReporter reporter;
+    TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto find = [&](const char* prefix) {
-        for (const auto& [name, t] : reporter.Times)
-            if (name.rfind(prefix, 0) == 0)
-                return t;
-        return 0.0;
-    };
+    auto find = [&](const char* prefix) { return reporter.Find(prefix); };
     const double plain = find("BM_PlainApiJournalJoins");
     for (const char* other : {"BM_JournalAllRows", "BM_IsqlJournalJoins"})
         if (plain > 0 && find(other) > 0)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "bench/uBenchRatios.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -179,32 +180,14 @@ BENCHMARK(BM_PlainApiInsertFetch)->Unit(benchmark::kMillisecond)->Iterations(3)-
 BENCHMARK(BM_LayerInsertFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_IsqlInsertFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Keeps the real time of each benchmark for the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    std::map<std::string, double> Times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace bFbInsertFetch
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    bFbInsertFetch::TRatioReporter reporter;
+    TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto find = [&](const char* prefix) {
-        for (const auto& [name, t] : reporter.Times)
-            if (name.rfind(prefix, 0) == 0)
-                return t;
-        return 0.0;
-    };
+    auto find = [&](const char* prefix) { return reporter.Find(prefix); };
     const double plain = find("BM_PlainApiInsertFetch");
     for (const char* other : {"BM_LayerInsertFetch", "BM_IsqlInsertFetch"})
         if (plain > 0 && find(other) > 0)

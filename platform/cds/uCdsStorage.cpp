@@ -5,6 +5,8 @@
 #include <cstring>
 #include <span>
 
+#include <sys/mman.h>
+
 namespace cds::detail {
 
 // Julian day of 1970-01-01 and the days from 0000-03-01 to it (proleptic Gregorian).
@@ -39,6 +41,17 @@ bool ValidCivil(int y, int m, int d) {
     if (y < 1 || m < 1 || m > 12 || d < 1) return false;
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+void *AllocateColumnMemory(std::size_t bytes) {
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    if (bytes < 2 * kLargePage) return std::malloc(bytes);
+    const std::size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    void *p = std::aligned_alloc(kLargePage, rounded);
+#ifdef MADV_HUGEPAGE
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
 }
 
 void Column::Reserve(std::size_t n) {

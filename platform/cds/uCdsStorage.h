@@ -18,6 +18,11 @@ namespace cds::detail {
 
 constexpr std::uint32_t kNullLength = 0xFFFFFFFFu;
 
+// Memory of a column vector: blocks of several megabytes are laid out for the system's large
+// pages where it offers them (a first write then faults once per 2 MiB, not once per 4 KiB).
+// Returns nullptr when there is no memory; freed with std::free.
+void *AllocateColumnMemory(std::size_t bytes);
+
 // The allocator of column vectors; new elements of a resize are left uninitialised (they
 // are written next).
 template <typename T> struct ColumnAllocator {
@@ -25,7 +30,7 @@ template <typename T> struct ColumnAllocator {
     ColumnAllocator() = default;
     template <typename U> ColumnAllocator(const ColumnAllocator<U> &) noexcept {}
     T *allocate(std::size_t n) {
-        if (void *p = std::malloc(n ? n * sizeof(T) : 1)) return static_cast<T *>(p);
+        if (void *p = AllocateColumnMemory(n ? n * sizeof(T) : 1)) return static_cast<T *>(p);
         throw std::bad_alloc();
     }
     void deallocate(T *p, std::size_t) noexcept { std::free(p); }

@@ -916,25 +916,14 @@ void TFbStatement::ReadValue(int index, cds::Value& out, QString& text) const
         text.truncate(utf8.appendToBuffer(text.data(), QByteArrayView(bytes, n)) - text.constData());
         out = cds::Value(text);
     };
-    switch (c.SqlType) {
-    case SQL_SHORT: {
-        ISC_SHORT n;
-        std::memcpy(&n, p, sizeof n);
-        out = c.Scale < 0 ? cds::Value(Unscale(n, c.Scale)) : cds::Value(static_cast<int>(n));
-        return;
-    }
-    case SQL_LONG: {
-        ISC_LONG n;
-        std::memcpy(&n, p, sizeof n);
-        out = c.Scale < 0 ? cds::Value(Unscale(n, c.Scale)) : cds::Value(static_cast<int>(n));
-        return;
-    }
-    case SQL_INT64: {
-        ISC_INT64 n;
+    auto readWhole = [&](auto n) {
         std::memcpy(&n, p, sizeof n);
         out = c.Scale < 0 ? cds::Value(Unscale(n, c.Scale)) : cds::Value(static_cast<qint64>(n));
-        return;
-    }
+    };
+    switch (c.SqlType) {
+    case SQL_SHORT: readWhole(ISC_SHORT()); return;
+    case SQL_LONG: readWhole(ISC_LONG()); return;
+    case SQL_INT64: readWhole(ISC_INT64()); return;
     case SQL_FLOAT: {
         float f;
         std::memcpy(&f, p, sizeof f);
