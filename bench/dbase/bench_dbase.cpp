@@ -196,14 +196,16 @@ void BM_ScanDecodeAll(benchmark::State& state)
     EnsureTable();
     TDbfTable t(TableFile());
     t.Open();
+    const int fields = int(t.Fields().size());
+    std::vector<cds::Value> values(static_cast<size_t>(fields));
     for (auto _ : state) {
         int64_t n = 0;
-        const int fields = int(t.Fields().size());
         t.Scan([&](const TDbfRecord& r) {
             if (r.Deleted())
                 return true;
             for (int f = 0; f < fields; ++f)
-                benchmark::DoNotOptimize(DbfCdsValue(r, f));
+                DbfReadValue(r, f, values[size_t(f)]);
+            benchmark::DoNotOptimize(values.data());
             ++n;
             return true;
         });

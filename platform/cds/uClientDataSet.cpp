@@ -307,6 +307,7 @@ struct ClientDataSet::Impl {
         naturalIdentity = true;
         view.clear();
         viewKeys.clear();
+        samplesStale = true;
         editBuf.clear();
         cur = 0;
         eof = bof = true;
@@ -644,15 +645,34 @@ struct ClientDataSet::Impl {
 
     // Keys of the first index field, parallel to the view while an index is current.
     std::vector<detail::PrefixKey> viewKeys;
+    // Every kSampleStep-th of viewKeys, built when a search needs it after the view changed:
+    // small enough to stay in the processor's cache, so that a search over a large set
+    // touches few places of memory.
+    static constexpr std::size_t kSampleStep = 32;
+    std::vector<detail::PrefixKey> sampleKeys;
+    bool samplesStale = true;
+
+    // The part of the view whose first-field keys may equal `first`.
+    std::pair<std::size_t, std::size_t> RangeOfFirstKey(const detail::PrefixKey &first) {
+        if (samplesStale) {
+            sampleKeys.clear();
+            for (std::size_t i = 0; i < viewKeys.size(); i += kSampleStep) sampleKeys.push_back(viewKeys[i]);
+            samplesStale = false;
+        }
+        const std::size_t below = std::size_t(std::lower_bound(sampleKeys.begin(), sampleKeys.end(), first) - sampleKeys.begin());
+        const std::size_t upTo = std::size_t(std::upper_bound(sampleKeys.begin(), sampleKeys.end(), first) - sampleKeys.begin());
+        return {below == 0 ? 0 : (below - 1) * kSampleStep, std::min(view.size(), upTo * kSampleStep)};
+    }
 
     detail::PrefixKey SortKeyOf(std::uint32_t r) const {
         const detail::PrefixKey k = cols[sort.cols[0]].KeyOf(r);
         return sort.desc[0] ? k.Inverted() : k;
     }
 
-    // First view position for which `below(pos)` is false.
-    template <typename F> std::size_t LowerBoundPos(F below) const {
-        std::size_t lo = 0, hi = view.size();
+    // First view position for which `below(pos)` is false (looked for between lo and hi when
+    // the caller knows that much).
+    template <typename F> std::size_t LowerBoundPos(F below, std::size_t lo = 0, std::size_t hi = SIZE_MAX) const {
+        hi = std::min(hi, view.size());
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
             if (below(mid)) lo = mid + 1;
@@ -664,6 +684,7 @@ struct ClientDataSet::Impl {
     void EraseFromView(std::size_t pos) {
         view.erase(view.begin() + qsizetype(pos));
         if (sort.active() && pos < viewKeys.size()) viewKeys.erase(viewKeys.begin() + qsizetype(pos));
+        samplesStale = true;
     }
 
     bool LessFull(std::uint32_t a, std::uint32_t b) const {
@@ -675,6 +696,7 @@ struct ClientDataSet::Impl {
     }
     void SortView() {
         viewKeys.clear();
+        samplesStale = true;
         if (!sort.active()) return;
         std::vector<std::uint32_t> sorted = SortedByWholeKey(view);
         view = std::move(sorted);
@@ -869,6 +891,7 @@ struct ClientDataSet::Impl {
                 return !LessFull(r, view[i]);
             });
             viewKeys.insert(viewKeys.begin() + qsizetype(pos), key);
+            samplesStale = true;
         } else {
             pos = std::min(hint, view.size());
         }
@@ -1395,9 +1418,10 @@ struct ClientDataSet::Impl {
         FetchAll();
         if (IndexServes(k, options)) {
             const detail::PrefixKey first = FirstKeyOf(k.values);
+            const auto [lo, hi] = RangeOfFirstKey(first);
             auto it = view.begin() + qsizetype(LowerBoundPos([&](std::size_t i) {
                           return CompareKeyAt(i, k.values, first) < 0;
-                      }));
+                      }, lo, hi));
             if (it != view.end() && CompareKey(*it, k.values) == 0) {
                 // the index compares case-insensitively only where asked; confirm exactly
                 for (auto j = it; j != view.end() && CompareKey(*j, k.values) == 0; ++j)
@@ -1436,7 +1460,8 @@ struct ClientDataSet::Impl {
             }
         }
         const detail::PrefixKey first = FirstKeyOf(key);
-        const std::size_t pos = LowerBoundPos([&](std::size_t i) { return CompareKeyAt(i, key, first) < 0; });
+        const auto [lo, hi] = RangeOfFirstKey(first);
+        const std::size_t pos = LowerBoundPos([&](std::size_t i) { return CompareKeyAt(i, key, first) < 0; }, lo, hi);
         if (pos == view.size() || CompareKey(view[pos], key) != 0) return false;
         GoTo(pos);
         return true;

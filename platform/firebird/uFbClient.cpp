@@ -898,7 +898,7 @@ QVariant TFbStatement::Value(int index) const
     }
 }
 
-void TFbStatement::ReadValue(int index, cds::Value& out, QString& text) const
+void TFbStatement::ReadValue(int index, cds::Value& out) const
 {
     const TFbColumn& c = FColumns.at(static_cast<size_t>(index));
     if (FImpl->OutInd[index] < 0) {
@@ -908,13 +908,14 @@ void TFbStatement::ReadValue(int index, cds::Value& out, QString& text) const
     const XSQLVAR& v = FImpl->Out->sqlvar[index];
     const char* p = v.sqldata;
     auto decodeText = [&](const char* bytes, qsizetype n) {
-        out = cds::Value();  // lets go of the text of the row before, so that the buffer is free again
+        if (!out.isText())
+            out = cds::Value(QString());
+        QString& text = out.rawTextForRefill();
         if (!text.isDetached())
             text = QString();
         text.resize(n);  // UTF-16 units never outnumber the UTF-8 bytes
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         text.truncate(utf8.appendToBuffer(text.data(), QByteArrayView(bytes, n)) - text.constData());
-        out = cds::Value(text);
     };
     auto readWhole = [&](auto n) {
         std::memcpy(&n, p, sizeof n);

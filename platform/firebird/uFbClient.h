@@ -200,9 +200,9 @@ public:
     // The value `index` of the current row straight as a data set value, without a QVariant on
     // the way: numbers (scaled ones as doubles), texts (CHAR values without their trailing
     // blanks), dates as days and timestamps and times as wall-clock milliseconds, by plain
-    // arithmetic (no time zone is consulted). A text is decoded into `text`, a buffer the
-    // caller keeps for the column: reused row after row while `out` holds its only other copy.
-    void ReadValue(int index, cds::Value& out, QString& text) const;
+    // arithmetic (no time zone is consulted). A text is decoded into the text `out` already
+    // holds when no copy of it is kept elsewhere (reading row after row then allocates nothing).
+    void ReadValue(int index, cds::Value& out) const;
     // Rows inserted, updated or deleted by the last execution.
     qint64 RowsAffected();
 

@@ -112,7 +112,6 @@ cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
         defs.push_back(d);
     }
     FRow.assign(defs.size(), cds::Value());
-    FText.assign(defs.size(), QString());
     return defs;
 }
 
@@ -126,7 +125,7 @@ bool TFbProvider::Fetch(int maxRows, cds::RowSink& sink)
             if (!FRead->Fetch())
                 return false;
             for (int i = 0; i < FRead->ColumnCount(); ++i)
-                FRead->ReadValue(i, FRow[static_cast<size_t>(i)], FText[static_cast<size_t>(i)]);
+                FRead->ReadValue(i, FRow[static_cast<size_t>(i)]);
             sink.AddRow(FRow);
             ++n;
         }

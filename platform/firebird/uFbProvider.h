@@ -50,7 +50,6 @@ private:
     bool FCommitOnEndApply = false;
     std::unique_ptr<TFbStatement> FRead;
     std::vector<cds::Value> FRow;
-    std::vector<QString> FText;   // per column: the buffer its texts are decoded into
     QSet<QString> FTableColumns;   // upper-cased columns of the update table
     QHash<QString, std::shared_ptr<TFbStatement>> FWrites;   // prepared writes by text
 
