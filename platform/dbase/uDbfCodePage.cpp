@@ -54,18 +54,7 @@ void DbfDecodeInto(const char* data, int len, QString& out, TDbfCodePage cp, boo
         out = QString();
     out.resize(len);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
-    bool ascii = true;
-    for (int i = 0; i < len; ++i) {
-        if (static_cast<unsigned char>(data[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
-        for (int i = 0; i < len; ++i)
-            dst[i] = char16_t(static_cast<unsigned char>(data[i]));
-        return;
-    }
+    // one pass through the table (its lower half is ASCII itself)
     const auto& t = dbfcp::TableFor(cp).ToUnicode;
     for (int i = 0; i < len; ++i)
         dst[i] = t[static_cast<unsigned char>(data[i])];
