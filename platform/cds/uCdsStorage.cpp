@@ -531,7 +531,7 @@ PrefixKey Column::KeyOf(std::size_t r) const {
     }
 }
 
-void Column::AppendSortKey(std::size_t r, unsigned flags, bool descending, std::vector<std::uint8_t> &out) const {
+void Column::AppendSortKey(std::size_t r, unsigned flags, bool descending, ColumnVector<std::uint8_t> &out) const {
     const std::size_t start = out.size();
     auto put = [&out](std::uint64_t v, int bytes) {
         for (int i = bytes - 1; i >= 0; --i) out.push_back(std::uint8_t(v >> (8 * i)));

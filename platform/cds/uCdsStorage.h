@@ -182,7 +182,7 @@ struct Column {
     // (as unsigned bytes, lexicographically) exactly as CompareCells orders the cells, and
     // none is the beginning of another, so keys of several columns can follow each other.
     // `descending` reverses the order.
-    void AppendSortKey(std::size_t r, unsigned flags, bool descending, std::vector<std::uint8_t> &out) const;
+    void AppendSortKey(std::size_t r, unsigned flags, bool descending, ColumnVector<std::uint8_t> &out) const;
     PrefixKey KeyOfValue(const Value &v) const;  // `v` of the column's kind
 
     // Drops the characters of replaced texts from the pool (offsets change, rows do not).

@@ -644,7 +644,7 @@ struct ClientDataSet::Impl {
     }
 
     // Keys of the first index field, parallel to the view while an index is current.
-    std::vector<detail::PrefixKey> viewKeys;
+    detail::ColumnVector<detail::PrefixKey> viewKeys;
     // Every kSampleStep-th of viewKeys, built when a search needs it after the view changed:
     // small enough to stay in the processor's cache, so that a search over a large set
     // touches few places of memory.
@@ -701,7 +701,18 @@ struct ClientDataSet::Impl {
         std::vector<std::uint32_t> sorted = SortedByWholeKey(view);
         view = std::move(sorted);
         viewKeys.resize(view.size());
-        for (std::size_t i = 0; i < view.size(); ++i) viewKeys[i] = SortKeyOf(view[i]);
+        ForEachSlice(view.size(), [this](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) viewKeys[i] = SortKeyOf(view[i]);
+        });
+    }
+
+    // Runs work(from, to) over [0, n) in slices side by side when n is large.
+    template <typename F> static void ForEachSlice(std::size_t n, F work) {
+        const std::size_t parts = n < 100000 ? 1 : std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+        std::vector<std::thread> threads;
+        for (std::size_t p = 1; p < parts; ++p) threads.emplace_back(work, n * p / parts, n * (p + 1) / parts);
+        work(0, n / parts);
+        for (auto &t : threads) t.join();
     }
 
     // The records in the order of the current index (LessFull): the whole key of every
@@ -718,10 +729,11 @@ struct ClientDataSet::Impl {
         const std::size_t n = records.size();
         const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
         const std::size_t parts = n < 100000 ? 1 : std::min<std::size_t>(hw, 8);
-        std::vector<std::vector<std::uint8_t>> bytes(parts);
-        std::vector<Item> items(n);
+        // (column memory: large blocks in large pages, far fewer page faults on big sets)
+        std::vector<detail::ColumnVector<std::uint8_t>> bytes(parts);
+        detail::ColumnVector<Item> items(n);
         auto build = [&](std::size_t p, std::size_t from, std::size_t to) {
-            std::vector<std::uint8_t> &out = bytes[p];
+            detail::ColumnVector<std::uint8_t> &out = bytes[p];
             out.reserve((to - from) * 24);
             for (std::size_t i = from; i < to; ++i) {
                 const std::uint32_t r = records[i];
@@ -764,18 +776,22 @@ struct ClientDataSet::Impl {
             for (std::size_t p = 1; p < parts; ++p) threads.emplace_back(sortPart, p);
             sortPart(0);
             for (auto &t : threads) t.join();
-            // merge the sorted parts pairwise, the merges of a round side by side
+            // merge the sorted parts pairwise into a second array and back, the merges of a
+            // round side by side (a part without a partner is copied over)
+            detail::ColumnVector<Item> other(n);
             for (std::size_t step = 1; step < parts; step *= 2) {
                 std::vector<std::thread> merges;
-                for (std::size_t p = 0; p + step < parts; p += 2 * step) {
-                    const std::size_t from = bounds[p], mid = bounds[p + step],
+                for (std::size_t p = 0; p < parts; p += 2 * step) {
+                    const std::size_t from = bounds[p], mid = bounds[std::min(parts, p + step)],
                                       to = bounds[std::min(parts, p + 2 * step)];
                     merges.emplace_back([&, from, mid, to] {
-                        std::inplace_merge(items.begin() + qsizetype(from), items.begin() + qsizetype(mid),
-                                           items.begin() + qsizetype(to), less);
+                        std::merge(items.begin() + qsizetype(from), items.begin() + qsizetype(mid),
+                                   items.begin() + qsizetype(mid), items.begin() + qsizetype(to),
+                                   other.begin() + qsizetype(from), less);
                     });
                 }
                 for (auto &t : merges) t.join();
+                items.swap(other);
             }
         }
         std::vector<std::uint32_t> out(n);
