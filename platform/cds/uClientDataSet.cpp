@@ -706,9 +706,17 @@ struct ClientDataSet::Impl {
         });
     }
 
+    // How many parts work over n records is split into to run side by side: at least 125,000
+    // records each (below that, starting threads costs more than it saves on a busy machine),
+    // at most one per processor and eight.
+    static std::size_t PartsFor(std::size_t n) {
+        const std::size_t cpus = std::max(1u, std::thread::hardware_concurrency());
+        return std::max<std::size_t>(1, std::min<std::size_t>({cpus, 8, n / 125000}));
+    }
+
     // Runs work(from, to) over [0, n) in slices side by side when n is large.
     template <typename F> static void ForEachSlice(std::size_t n, F work) {
-        const std::size_t parts = n < 100000 ? 1 : std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
+        const std::size_t parts = PartsFor(n);
         std::vector<std::thread> threads;
         for (std::size_t p = 1; p < parts; ++p) threads.emplace_back(work, n * p / parts, n * (p + 1) / parts);
         work(0, n / parts);
@@ -727,8 +735,7 @@ struct ClientDataSet::Impl {
             std::uint32_t off, len;
         };
         const std::size_t n = records.size();
-        const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t parts = n < 100000 ? 1 : std::min<std::size_t>(hw, 8);
+        const std::size_t parts = PartsFor(n);
         // (column memory: large blocks in large pages, far fewer page faults on big sets)
         std::vector<detail::ColumnVector<std::uint8_t>> bytes(parts);
         detail::ColumnVector<Item> items(n);

@@ -234,7 +234,7 @@ TEST(CdsRandom, IndexOrdersAgreeWithTheCellOrderOnEveryColumnType) {
                       {"S", FieldType::DateTime}});
     set.CreateDataSet();
     set.SetLogChanges(false);
-    const int rows = 120000;
+    const int rows = 260000;
     for (int i = 0; i < rows; ++i) {
         set.Append();
         auto maybeNull = [&](const Value &v) { return pick(10) == 0 ? Value() : v; };
