@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -714,11 +716,22 @@ struct ClientDataSet::Impl {
         return std::max<std::size_t>(1, std::min<std::size_t>({cpus, 8, n / 125000}));
     }
 
+    // Starts `job` on a thread of its own, or runs it here when no thread can be started.
+    template <typename F> static void RunBeside(std::vector<std::thread> &threads, F job) {
+        try {
+            threads.emplace_back(job);
+        } catch (const std::system_error &) {
+            job();
+        }
+    }
+
     // Runs work(from, to) over [0, n) in slices side by side when n is large.
     template <typename F> static void ForEachSlice(std::size_t n, F work) {
         const std::size_t parts = PartsFor(n);
         std::vector<std::thread> threads;
-        for (std::size_t p = 1; p < parts; ++p) threads.emplace_back(work, n * p / parts, n * (p + 1) / parts);
+        threads.reserve(parts);
+        for (std::size_t p = 1; p < parts; ++p)
+            RunBeside(threads, [&work, from = n * p / parts, to = n * (p + 1) / parts] { work(from, to); });
         work(0, n / parts);
         for (auto &t : threads) t.join();
     }
@@ -772,26 +785,37 @@ struct ClientDataSet::Impl {
         };
         std::vector<std::size_t> bounds(parts + 1);
         for (std::size_t p = 0; p <= parts; ++p) bounds[p] = n * p / parts;
+        // a failure in a part (no memory for its keys) is raised here once every part has ended
+        std::vector<std::exception_ptr> failures(parts);
         auto sortPart = [&](std::size_t p) {
-            build(p, bounds[p], bounds[p + 1]);
-            std::sort(items.begin() + qsizetype(bounds[p]), items.begin() + qsizetype(bounds[p + 1]), less);
+            try {
+                build(p, bounds[p], bounds[p + 1]);
+                std::sort(items.begin() + qsizetype(bounds[p]), items.begin() + qsizetype(bounds[p + 1]), less);
+            } catch (...) {
+                failures[p] = std::current_exception();
+            }
         };
         if (parts == 1) {
             sortPart(0);
+            if (failures[0]) std::rethrow_exception(failures[0]);
         } else {
             std::vector<std::thread> threads;
-            for (std::size_t p = 1; p < parts; ++p) threads.emplace_back(sortPart, p);
+            threads.reserve(parts);
+            for (std::size_t p = 1; p < parts; ++p) RunBeside(threads, [&sortPart, p] { sortPart(p); });
             sortPart(0);
             for (auto &t : threads) t.join();
+            for (const auto &f : failures)
+                if (f) std::rethrow_exception(f);
             // merge the sorted parts pairwise into a second array and back, the merges of a
             // round side by side (a part without a partner is copied over)
             detail::ColumnVector<Item> other(n);
             for (std::size_t step = 1; step < parts; step *= 2) {
                 std::vector<std::thread> merges;
+                merges.reserve(parts);
                 for (std::size_t p = 0; p < parts; p += 2 * step) {
                     const std::size_t from = bounds[p], mid = bounds[std::min(parts, p + step)],
                                       to = bounds[std::min(parts, p + 2 * step)];
-                    merges.emplace_back([&, from, mid, to] {
+                    RunBeside(merges, [&, from, mid, to] {
                         std::merge(items.begin() + qsizetype(from), items.begin() + qsizetype(mid),
                                    items.begin() + qsizetype(mid), items.begin() + qsizetype(to),
                                    other.begin() + qsizetype(from), less);
