@@ -1,6 +1,7 @@
 // The client data set on 1,000,000 rows of ten columns, side by side with SQLite's
 // in-memory database on the same rows: a filter of three terms, an order on two columns,
 // key search, locate, and the .cds file. Counters: rows found, bytes per row.
+#include "bench/uBenchRatios.h"
 #include "platform/cds/uCdsFile.h"
 #include "platform/cds/uClientDataSet.h"
 
@@ -12,6 +13,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
+#include <iostream>
+#include <map>
+#include <memory>
 #include <random>
 
 using namespace cds;
@@ -90,10 +94,12 @@ FieldDefs BenchDefs() {
 // Fills a set through a provider, the way a back end does.
 class BenchProvider : public Provider {
 public:
+    explicit BenchProvider(std::size_t rows = kRows) : m_rows(rows) {}
     FieldDefs OpenStatement(const QString &) override { return BenchDefs(); }
     bool Fetch(int, RowSink &sink) override {
         std::vector<Value> v(10);
-        for (const Row &r : Rows()) {
+        for (std::size_t i = 0; i < m_rows; ++i) {
+            const Row &r = Rows()[i];
             v[0] = r.id;
             v[1] = r.code;
             v[2] = r.descr;
@@ -109,23 +115,32 @@ public:
         return false;
     }
     void ApplyRecord(const Delta &, const DeltaRecord &) override {}
+
+private:
+    std::size_t m_rows;
 };
 
-ClientDataSet &Set() {
-    static BenchProvider provider;
-    static ClientDataSet *set = [] {
-        auto *s = new ClientDataSet();
-        s->SetProvider(&provider);
-        s->Open();
-        return s;
-    }();
-    return *set;
+// The first `rows` rows in a set of their own (kept for the whole run).
+ClientDataSet &SetOf(std::size_t rows) {
+    static std::map<std::size_t, std::pair<std::unique_ptr<BenchProvider>, std::unique_ptr<ClientDataSet>>> sets;
+    auto &slot = sets[rows];
+    if (!slot.second) {
+        slot.first = std::make_unique<BenchProvider>(rows);
+        slot.second = std::make_unique<ClientDataSet>();
+        slot.second->SetProvider(slot.first.get());
+        slot.second->Open();
+    }
+    return *slot.second;
 }
+
+ClientDataSet &Set() { return SetOf(kRows); }
 
 sqlite3 *Db() {
     static sqlite3 *db = [] {
         sqlite3 *d = nullptr;
         sqlite3_open(":memory:", &d);
+        // at its best: sorting in memory, with as many helper threads as it takes
+        sqlite3_exec(d, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -2000000", nullptr, nullptr, nullptr);
         sqlite3_exec(d,
                      "CREATE TABLE t(id INTEGER, code TEXT, descr TEXT, docdate INTEGER, sum REAL, qty INTEGER, "
                      "del TEXT, idacc INTEGER, note TEXT, isbudjet INTEGER)",
@@ -199,32 +214,88 @@ void BM_Sqlite_Filter3Terms(benchmark::State &state) {
     state.counters["rows"] = double(found);
 }
 
-void BM_Cds_Index2Columns(benchmark::State &state) {
-    ClientDataSet &set = Set();
+// The growth with the rows: 10,000, 100,000 and 1,000,000 (the first rows of the same data).
+void BM_Cds_Index2ColumnsScaling(benchmark::State &state) {
+    ClientDataSet &set = SetOf(std::size_t(state.range(0)));
     for (auto _ : state) {
         set.SetIndexFieldNames("CODE_;DOCDATE_");
         state.PauseTiming();
         set.SetIndexFieldNames("");
         state.ResumeTiming();
     }
+    state.SetItemsProcessed(state.range(0) * state.iterations());
 }
 
-void BM_Cds_Index2ColumnsCaseInsensitiveText(benchmark::State &state) {
-    ClientDataSet &set = Set();
-    set.AddIndex({"ByDescr", "DESCR_;ID_", "", "DESCR_", IndexDefault});
+void BM_Cds_IndexTextScaling(benchmark::State &state) {
+    ClientDataSet &set = SetOf(std::size_t(state.range(0)));
+    set.AddIndex({"ByDescrCi", "DESCR_;ID_", "", "DESCR_", IndexDefault});
     for (auto _ : state) {
-        set.SetIndexName("ByDescr");
+        set.SetIndexName("ByDescrCi");
         state.PauseTiming();
         set.SetIndexName("");
         state.ResumeTiming();
     }
+    state.SetItemsProcessed(state.range(0) * state.iterations());
 }
 
-void BM_Sqlite_OrderBy2Columns(benchmark::State &state) {
+// SQLite's ORDER BY over the same first rows; range(1) is the number of its sorter's helper
+// threads (PRAGMA threads).
+void SqliteOrderBy(benchmark::State &state, const char *sql) {
     Db();
+    sqlite3_exec(Db(), QByteArray("PRAGMA threads = " + QByteArray::number(state.range(1))).constData(), nullptr,
+                 nullptr, nullptr);
     std::vector<qint64> ids;
-    for (auto _ : state) SqliteCollect("SELECT rowid FROM t ORDER BY code, docdate", ids);
+    for (auto _ : state)
+        SqliteCollect(sql, ids, [&](sqlite3_stmt *st) { sqlite3_bind_int64(st, 1, state.range(0)); });
+    sqlite3_exec(Db(), "PRAGMA threads = 0", nullptr, nullptr, nullptr);
+    if (ids.size() != std::size_t(state.range(0))) state.SkipWithError("rows lost");
+    state.SetItemsProcessed(state.range(0) * state.iterations());
 }
+
+void BM_Sqlite_OrderBy2ColumnsScaling(benchmark::State &state) {
+    SqliteOrderBy(state, "SELECT rowid FROM t WHERE rowid <= ? ORDER BY code, docdate");
+}
+
+void BM_Sqlite_OrderByTextScaling(benchmark::State &state) {
+    SqliteOrderBy(state, "SELECT rowid FROM t WHERE rowid <= ? ORDER BY descr COLLATE NOCASE, id");
+}
+
+void BM_Cds_FindKeyScaling(benchmark::State &state) {
+    const std::size_t n = std::size_t(state.range(0));
+    ClientDataSet &set = SetOf(n);
+    set.SetIndexFieldNames("CODE_;DOCDATE_");
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const Row &r = Rows()[(i++ * 7919) % n];
+        hits += set.FindKey({Value(r.code), Value(r.docdate)});
+    }
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+    set.SetIndexFieldNames("");
+}
+
+void BM_Sqlite_FindKeyScaling(benchmark::State &state) {
+    const std::size_t n = std::size_t(state.range(0));
+    sqlite3_exec(Db(), "CREATE INDEX IF NOT EXISTS ix ON t(code, docdate)", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(Db(), "SELECT rowid FROM t WHERE code = ? AND docdate = ? LIMIT 1", -1, &st, nullptr);
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const Row &r = Rows()[(i++ * 7919) % n];
+        const QByteArray code = r.code.toUtf8();
+        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, r.docdate.toJulianDay());
+        hits += sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(Db(), "DROP INDEX IF EXISTS ix", nullptr, nullptr, nullptr);
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+}
+
+
+
 
 void BM_Sqlite_CreateIndex2Columns(benchmark::State &state) {
     Db();
@@ -236,37 +307,7 @@ void BM_Sqlite_CreateIndex2Columns(benchmark::State &state) {
     }
 }
 
-void BM_Cds_FindKey(benchmark::State &state) {
-    ClientDataSet &set = Set();
-    set.SetIndexFieldNames("CODE_;DOCDATE_");
-    std::size_t i = 0;
-    int hits = 0;
-    for (auto _ : state) {
-        const Row &r = Rows()[(i++ * 7919) % kRows];
-        hits += set.FindKey({Value(r.code), Value(r.docdate)});
-    }
-    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
-    set.SetIndexFieldNames("");
-}
 
-void BM_Sqlite_FindKeyIndexed(benchmark::State &state) {
-    sqlite3_exec(Db(), "CREATE INDEX IF NOT EXISTS ix ON t(code, docdate)", nullptr, nullptr, nullptr);
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(Db(), "SELECT rowid FROM t WHERE code = ? AND docdate = ? LIMIT 1", -1, &st, nullptr);
-    std::size_t i = 0;
-    int hits = 0;
-    for (auto _ : state) {
-        const Row &r = Rows()[(i++ * 7919) % kRows];
-        const QByteArray code = r.code.toUtf8();
-        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 2, r.docdate.toJulianDay());
-        hits += sqlite3_step(st) == SQLITE_ROW;
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(Db(), "DROP INDEX IF EXISTS ix", nullptr, nullptr, nullptr);
-    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
-}
 
 // Locate without an index: the value sits near the end.
 void BM_Cds_LocateNoIndex(benchmark::State &state) {
@@ -401,14 +442,81 @@ void BM_Sqlite_Memory(benchmark::State &state) {
 
 }  // namespace
 
+// Editing every row: two values of each record changed and posted, the change log kept.
+// Rows read from a storage keep their original version for the log; rows created in the
+// set have none. The time per row must not grow with the rows.
+void EditEveryRow(ClientDataSet &set) {
+    Field *sum = set.FieldByName("SUM_");
+    Field *descr = set.FieldByName("DESCR_");
+    int i = 0;
+    for (set.First(); !set.Eof(); set.Next(), ++i) {
+        set.Edit();
+        sum->SetValue(Value(i * 0.5));
+        descr->SetValue(Value(QStringLiteral("Исправлено %1").arg(i)));
+        set.Post();
+    }
+}
+
+void BM_Cds_EditRowsRead(benchmark::State &state) {
+    const std::size_t n = std::size_t(state.range(0));
+    Rows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchProvider provider(n);
+        ClientDataSet set;
+        set.SetProvider(&provider);
+        set.Open();
+        state.ResumeTiming();
+        EditEveryRow(set);
+        if (set.ChangeCount() != int(n)) state.SkipWithError("changes lost");
+        state.PauseTiming();
+        set.Close();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(qint64(n) * state.iterations());
+}
+
+void BM_Cds_EditRowsCreated(benchmark::State &state) {
+    const std::size_t n = std::size_t(state.range(0));
+    const std::vector<Row> &rows = Rows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClientDataSet set;
+        set.SetFieldDefs(BenchDefs());
+        set.CreateDataSet();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Row &r = rows[i];
+            set.Append();
+            const Value v[10] = {r.id, r.code, r.descr, r.docdate, r.sum, r.qty, r.del, r.idacc,
+                                 r.note.isNull() ? Value() : Value(r.note), r.budget};
+            for (int f = 0; f < 10; ++f) set.SetValue(f, v[f]);
+            set.Post();
+        }
+        state.ResumeTiming();
+        EditEveryRow(set);
+        if (set.ChangeCount() != int(n)) state.SkipWithError("changes lost");
+        state.PauseTiming();
+        set.Close();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(qint64(n) * state.iterations());
+}
+
+BENCHMARK(BM_Cds_EditRowsRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Cds_EditRowsCreated)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Cds_Index2ColumnsScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_OrderBy2ColumnsScaling)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 8}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cds_IndexTextScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_OrderByTextScaling)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 8}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cds_FindKeyScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sqlite_FindKeyScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Cds_Filter3Terms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Filter3Terms)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cds_Index2Columns)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cds_Index2ColumnsCaseInsensitiveText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sqlite_OrderBy2Columns)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_CreateIndex2Columns)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cds_FindKey)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sqlite_FindKeyIndexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Cds_LocateNoIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_LocateNoIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cds_SaveFile)->Unit(benchmark::kMillisecond);
@@ -417,3 +525,28 @@ BENCHMARK(BM_Cds_LoadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_LoadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cds_FillFromProvider)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Memory)->Iterations(1);
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto ratio = [&](const std::string &ours, const std::string &ref, const char *what) {
+        reporter.PrintRatio(ours, ref, what);
+    };
+    for (const char *n : {"10000", "100000"}) {
+        const std::string arg = std::string("/") + n + "/";
+        ratio("BM_Cds_EditRowsRead" + arg, "BM_Cds_EditRowsCreated" + arg, "the same edits of rows created in memory");
+    }
+    for (const char *n : {"10000", "100000", "1000000"}) {
+        const std::string arg = std::string("/") + n;
+        for (const char *threads : {"/0", "/8"}) {
+            ratio("BM_Cds_Index2ColumnsScaling" + arg, "BM_Sqlite_OrderBy2ColumnsScaling" + arg + threads,
+                  threads[1] == '0' ? "SQLite's ORDER BY" : "SQLite's ORDER BY with 8 sorter threads");
+            ratio("BM_Cds_IndexTextScaling" + arg, "BM_Sqlite_OrderByTextScaling" + arg + threads,
+                  threads[1] == '0' ? "SQLite's ORDER BY (NOCASE)" : "SQLite's ORDER BY (NOCASE) with 8 sorter threads");
+        }
+        ratio("BM_Cds_FindKeyScaling" + arg, "BM_Sqlite_FindKeyScaling" + arg, "SQLite's indexed search");
+    }
+    benchmark::Shutdown();
+    return 0;
+}

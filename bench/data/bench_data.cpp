@@ -1,10 +1,12 @@
 // The data set over an embedded Firebird database, side by side with the plain ways of doing
 // the same work in the same run:
 //   - a journal of 100,000 rows with five reference columns shown by name: the time to the
-//     first screen of rows (fetch on demand) and to every row, against isql-fb selecting the
-//     same rows with the same five joins (output thrown away);
+//     first screen of rows (fetch on demand) and to every row, against the plain client API
+//     running the same five joins in the same process (every value decoded into reused
+//     buffers), and against isql-fb doing the same (output thrown away);
 //   - 10,000 posting-style rows inserted through a data set and saved in one transaction,
 //     against a prepared INSERT loop through the Firebird layer.
+#include "bench/firebird/bFbPlainApi.h"
 #include "core/data/uDataContext.h"
 #include "core/data/uDataDictionary.h"
 #include "core/data/uDnDataSet.h"
@@ -16,7 +18,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "bench/uBenchRatios.h"
 #include <benchmark/benchmark.h>
+
+#include <iostream>
+#include <map>
 
 namespace bench_data {
 
@@ -188,19 +194,40 @@ void BM_JournalAllRows(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter(kJournalRows, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_IsqlJournalJoins(benchmark::State& state)
+// The journal's rows with the names of their five references, as one statement.
+QString JournalJoins()
 {
-    TBenchContext& ctx = Context();
-    QFile script(ctx.Dir.filePath(QStringLiteral("join.sql")));
-    script.open(QIODevice::WriteOnly);
     QString select = QStringLiteral("SELECT J.ID_, J.DOCDATE_, J.NUM_, J.SUM_");
     QString joins;
     for (int b = 1; b <= kReferences; ++b) {
         select += QStringLiteral(", B%1.DESCR_").arg(b);
         joins += QStringLiteral(" LEFT JOIN SET010%1 B%1 ON B%1.ID_ = J.REF%1_").arg(b);
     }
+    return select + QStringLiteral(" FROM JURN0001 J") + joins;
+}
+
+void BM_PlainApiJournalJoins(benchmark::State& state)
+{
+    TBenchContext& ctx = Context();
+    const QByteArray sql = JournalJoins().toUtf8();
+    for (auto _ : state) {
+        isc_tr_handle tr = bFbPlainApi::Start(*ctx.Db.Handle());
+        const bFbPlainApi::TFetchTotals t = bFbPlainApi::FetchAll(*ctx.Db.Handle(), tr, sql.constData());
+        bFbPlainApi::Commit(tr);
+        if (t.Rows != kJournalRows)
+            state.SkipWithError("rows lost");
+        benchmark::DoNotOptimize(t.Chars);
+    }
+    state.counters["rows/s"] = benchmark::Counter(kJournalRows, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_IsqlJournalJoins(benchmark::State& state)
+{
+    TBenchContext& ctx = Context();
+    QFile script(ctx.Dir.filePath(QStringLiteral("join.sql")));
+    script.open(QIODevice::WriteOnly);
     script.write("SET NAMES UTF8;\nSET SQL DIALECT 1;\nCONNECT '" + ctx.Db.Params().DatabaseName.toUtf8()
-                 + "' USER 'DNUSER01';\nOUTPUT /dev/null;\n" + (select + QStringLiteral(" FROM JURN0001 J") + joins).toUtf8()
+                 + "' USER 'DNUSER01';\nOUTPUT /dev/null;\n" + JournalJoins().toUtf8()
                  + ";\nOUTPUT;\nQUIT;\n");
     script.close();
     // The embedded engine opens the file for one process at a time: isql-fb gets it alone.
@@ -284,6 +311,7 @@ void BM_PostingPlainInsert(benchmark::State& state)
 
 BENCHMARK(BM_JournalFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_JournalAllRows)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PlainApiJournalJoins)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_IsqlJournalJoins)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PostingThroughDataSet)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_PostingPlainInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -296,7 +324,16 @@ int main(int argc, char** argv)
     // No one answers questions during a measurement.
     SetMessagesSuppressed(true);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto find = [&](const char* prefix) { return reporter.Find(prefix); };
+    const double plain = find("BM_PlainApiJournalJoins");
+    for (const char* other : {"BM_JournalAllRows", "BM_IsqlJournalJoins"})
+        if (plain > 0 && find(other) > 0)
+            std::cout << other << ": " << find(other) / plain << " x the plain client API\n";
+    const double insert = find("BM_PostingPlainInsert");
+    if (insert > 0 && find("BM_PostingThroughDataSet") > 0)
+        std::cout << "BM_PostingThroughDataSet: " << find("BM_PostingThroughDataSet") / insert << " x the layer's prepared INSERT\n";
     benchmark::Shutdown();
     return 0;
 }

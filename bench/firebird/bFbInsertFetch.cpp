@@ -1,14 +1,23 @@
 // 100,000 rows inserted and fetched back: through our layer (a prepared INSERT with bound
-// parameters, then the client data set's provider reading everything) against isql-fb doing the
-// same on the same machine in the same run (a script of INSERT statements, then a SELECT whose
-// output goes nowhere). Both use the embedded engine on a fresh database.
+// parameters, then the client data set's provider reading everything) against the plain client
+// API doing the same work in the same process (one prepared INSERT with fixed buffers, one
+// cursor decoding every value), and against isql-fb (a script of INSERT statements, then a
+// SELECT whose output goes nowhere). All use the embedded engine on a fresh database; the
+// ratios to the plain API are printed at the end.
+#include "bench/firebird/bFbPlainApi.h"
 #include "platform/firebird/uFbProvider.h"
 
 #include <QDate>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "bench/uBenchRatios.h"
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
 
 namespace bFbInsertFetch {
 
@@ -102,7 +111,87 @@ void BM_IsqlInsertFetch(benchmark::State& state)
     state.counters["rows/s"] = benchmark::Counter(2.0 * kRows, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same rows through the client API: the parameters described once, their buffers filled
+// in place for every row.
+void BM_PlainApiInsertFetch(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const std::string name = NewDatabase(dir, "plain.gdb").toStdString();
+        state.ResumeTiming();
+        isc_db_handle db = bFbPlainApi::Attach(name, "DNUSER01");
+        isc_tr_handle tr = bFbPlainApi::Start(db);
+        ISC_STATUS_ARRAY st;
+        isc_stmt_handle stmt = 0;
+        isc_dsql_allocate_statement(st, &db, &stmt);
+        bFbPlainApi::Check(st, "allocate");
+        XSQLDA* in = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(6)));
+        in->version = SQLDA_VERSION1;
+        in->sqln = 6;
+        isc_dsql_prepare(st, &tr, &stmt, 0, "INSERT INTO T VALUES (?, ?, ?, ?, ?, ?)", 1, nullptr);
+        bFbPlainApi::Check(st, "prepare");
+        isc_dsql_describe_bind(st, &stmt, 1, in);
+        bFbPlainApi::Check(st, "describe");
+        ISC_LONG id = 0;
+        char code[16], descr[96], del[2] = "0";
+        double sum = 0;
+        ISC_TIMESTAMP date{};
+        ISC_SHORT ind[6] = {};
+        auto bind = [&](int i, short type, void* data, short len) {
+            XSQLVAR& v = in->sqlvar[i];
+            v.sqltype = short(type | 1);
+            v.sqlscale = 0;
+            v.sqlsubtype = 4;  // UTF8
+            v.sqllen = len;
+            v.sqldata = static_cast<char*>(data);
+            v.sqlind = &ind[i];
+        };
+        bind(0, SQL_LONG, &id, sizeof id);
+        bind(1, SQL_TEXT, code, 0);
+        bind(2, SQL_TEXT, descr, 0);
+        bind(3, SQL_DOUBLE, &sum, sizeof sum);
+        bind(4, SQL_TIMESTAMP, &date, sizeof date);
+        bind(5, SQL_TEXT, del, 1);
+        const int firstDay = int(QDate(2008, 1, 1).toJulianDay() - 2400001);
+        for (int i = 1; i <= kRows; ++i) {
+            id = i;
+            in->sqlvar[1].sqllen = short(std::snprintf(code, sizeof code, " %d", i));
+            in->sqlvar[2].sqllen = short(std::snprintf(descr, sizeof descr, "Строка номер %d", i));
+            sum = i * 0.01;
+            date.timestamp_date = firstDay + i % 365;
+            isc_dsql_execute(st, &tr, &stmt, 1, in);
+            bFbPlainApi::Check(st, "insert");
+        }
+        isc_dsql_free_statement(st, &stmt, DSQL_drop);
+        std::free(in);
+        bFbPlainApi::Commit(tr);
+        tr = bFbPlainApi::Start(db);
+        const bFbPlainApi::TFetchTotals t = bFbPlainApi::FetchAll(db, tr, "SELECT * FROM T");
+        bFbPlainApi::Commit(tr);
+        bFbPlainApi::Detach(db);
+        if (t.Rows != kRows)
+            state.SkipWithError("rows lost");
+    }
+    state.counters["rows/s"] = benchmark::Counter(2.0 * kRows, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+BENCHMARK(BM_PlainApiInsertFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LayerInsertFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_IsqlInsertFetch)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace bFbInsertFetch
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto find = [&](const char* prefix) { return reporter.Find(prefix); };
+    const double plain = find("BM_PlainApiInsertFetch");
+    for (const char* other : {"BM_LayerInsertFetch", "BM_IsqlInsertFetch"})
+        if (plain > 0 && find(other) > 0)
+            std::cout << other << ": " << find(other) / plain << " x the plain client API\n";
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,7 +1,11 @@
 #include "platform/cds/uCdsStorage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
+
+#include <sys/mman.h>
 
 namespace cds::detail {
 
@@ -37,6 +41,17 @@ bool ValidCivil(int y, int m, int d) {
     if (y < 1 || m < 1 || m > 12 || d < 1) return false;
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+void *AllocateColumnMemory(std::size_t bytes) {
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    if (bytes < 2 * kLargePage) return std::malloc(bytes);
+    const std::size_t rounded = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    void *p = std::aligned_alloc(kLargePage, rounded);
+#ifdef MADV_HUGEPAGE
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
 }
 
 void Column::Reserve(std::size_t n) {
@@ -398,8 +413,11 @@ void Column::AppendCopy(std::size_t from) {
         } else {
             const std::uint32_t o = off[from], n = LengthAt(from);
             const std::size_t start = pool.size();
-            pool.reserve(pool.size() + n);
-            for (std::uint32_t i = 0; i < n; ++i) pool.push_back(pool[o + i]);
+            // the source lies in the pool itself: make room first (growing geometrically, so
+            // that copying every row stays linear), then copy within the pool
+            if (pool.capacity() < start + n) pool.reserve(std::max(start + n, 2 * pool.capacity()));
+            pool.resize(start + n);
+            std::copy_n(pool.data() + o, n, pool.data() + start);
             EndPooledText(start);
         }
         return;
@@ -511,6 +529,72 @@ PrefixKey Column::KeyOf(std::size_t r) const {
     case FieldType::Float: return {1, storagekeys::OrderedDouble(f64[r])};
     default: return {1, storagekeys::OrderedInt(Int(r))};
     }
+}
+
+void Column::AppendSortKey(std::size_t r, unsigned flags, bool descending, ColumnVector<std::uint8_t> &out) const {
+    const std::size_t start = out.size();
+    auto put = [&out](std::uint64_t v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i) out.push_back(std::uint8_t(v >> (8 * i)));
+    };
+    if (IsNull(r)) {
+        out.push_back(0);  // null before every value
+    } else {
+        out.push_back(1);
+        switch (type) {
+        case FieldType::String:
+        case FieldType::Memo: {
+            // the letters (two bytes each, larger weights escaped by 0xFFFF) ended by 0x0000, so
+            // that a text comes before the texts it begins; then the marks and, unless case does
+            // not count, the cases: a 0 when there is none, else a byte per character
+            const QStringView s = Text(r);
+            bool anyMark = false, anyUpper = false;
+            for (const char16_t c : std::span<const char16_t>(s.utf16(), std::size_t(s.size()))) {
+                std::uint32_t p;
+                std::uint8_t sec, ter;
+                CollationWeights(c, p, sec, ter);
+                const std::uint32_t w = p < 0x1000 ? p : p - 0x1000 + 0x500;
+                if (w < 0xFFFF) {
+                    put(w, 2);
+                } else {
+                    put(0xFFFF, 2);
+                    put(w - 0xFFFF, 2);
+                }
+                anyMark = anyMark || sec;
+                anyUpper = anyUpper || ter;
+            }
+            put(0, 2);
+            out.push_back(anyMark ? 1 : 0);
+            if (anyMark)
+                for (const char16_t c : std::span<const char16_t>(s.utf16(), std::size_t(s.size()))) {
+                    std::uint32_t p;
+                    std::uint8_t sec, ter;
+                    CollationWeights(c, p, sec, ter);
+                    out.push_back(sec);
+                }
+            if (!(flags & CompareCaseInsensitive)) {
+                out.push_back(anyUpper ? 1 : 0);
+                if (anyUpper)
+                    for (const char16_t c : std::span<const char16_t>(s.utf16(), std::size_t(s.size()))) {
+                        std::uint32_t p;
+                        std::uint8_t sec, ter;
+                        CollationWeights(c, p, sec, ter);
+                        out.push_back(ter);
+                    }
+            }
+            break;
+        }
+        case FieldType::Float: {
+            const double d = f64[r] == 0 ? 0.0 : f64[r];  // -0 equals 0
+            put(storagekeys::OrderedDouble(d), 8);
+            break;
+        }
+        case FieldType::Boolean: out.push_back(u8[r]); break;
+        case FieldType::Date: put(std::uint32_t(i32[r]) ^ 0x80000000u, 4); break;
+        default: put(storagekeys::OrderedInt(i64[r]), 8); break;
+        }
+    }
+    if (descending)
+        for (std::size_t i = start; i < out.size(); ++i) out[i] = std::uint8_t(~out[i]);
 }
 
 PrefixKey Column::KeyOfValue(const Value &v) const {

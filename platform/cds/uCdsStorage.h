@@ -18,6 +18,11 @@ namespace cds::detail {
 
 constexpr std::uint32_t kNullLength = 0xFFFFFFFFu;
 
+// Memory of a column vector: blocks of several megabytes are laid out for the system's large
+// pages where it offers them (a first write then faults once per 2 MiB, not once per 4 KiB).
+// Returns nullptr when there is no memory; freed with std::free.
+void *AllocateColumnMemory(std::size_t bytes);
+
 // The allocator of column vectors; new elements of a resize are left uninitialised (they
 // are written next).
 template <typename T> struct ColumnAllocator {
@@ -25,7 +30,7 @@ template <typename T> struct ColumnAllocator {
     ColumnAllocator() = default;
     template <typename U> ColumnAllocator(const ColumnAllocator<U> &) noexcept {}
     T *allocate(std::size_t n) {
-        if (void *p = std::malloc(n ? n * sizeof(T) : 1)) return static_cast<T *>(p);
+        if (void *p = AllocateColumnMemory(n ? n * sizeof(T) : 1)) return static_cast<T *>(p);
         throw std::bad_alloc();
     }
     void deallocate(T *p, std::size_t) noexcept { std::free(p); }
@@ -50,6 +55,10 @@ bool ValidCivil(int y, int m, int d);
 // The primary collation weight of a character (the letter, without mark or case), as
 // CompareText orders them.
 std::uint32_t PrimaryWeight(char16_t c);
+
+// The three weights of a character as CompareText uses them: the letter, the mark of "ё",
+// upper case.
+void CollationWeights(char16_t c, std::uint32_t &primary, std::uint8_t &secondary, std::uint8_t &tertiary);
 
 // A 128-bit key that orders cells as CompareCells does wherever the keys differ: equal
 // keys say nothing, different keys decide. Texts: ranks of the primary weights of the
@@ -169,6 +178,11 @@ struct Column {
     int CompareCellValue(std::size_t r, const Value &v, unsigned flags) const;
     bool SameCell(std::size_t r, const Value &v) const;
     PrefixKey KeyOf(std::size_t r) const;
+    // Appends the whole sort key of a cell: byte strings of cells of one column compare
+    // (as unsigned bytes, lexicographically) exactly as CompareCells orders the cells, and
+    // none is the beginning of another, so keys of several columns can follow each other.
+    // `descending` reverses the order.
+    void AppendSortKey(std::size_t r, unsigned flags, bool descending, ColumnVector<std::uint8_t> &out) const;
     PrefixKey KeyOfValue(const Value &v) const;  // `v` of the column's kind
 
     // Drops the characters of replaced texts from the pool (offsets change, rows do not).

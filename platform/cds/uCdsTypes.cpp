@@ -414,6 +414,12 @@ inline Weight WeightOf(const Table &tb, char16_t u) {
 
 namespace detail {
 std::uint32_t PrimaryWeight(char16_t c) { return collate::WeightOf(collate::TheTable(), c).primary; }
+void CollationWeights(char16_t c, std::uint32_t &primary, std::uint8_t &secondary, std::uint8_t &tertiary) {
+    const collate::Weight w = collate::WeightOf(collate::TheTable(), c);
+    primary = w.primary;
+    secondary = w.secondary;
+    tertiary = w.tertiary;
+}
 }  // namespace detail
 
 int CompareText(QStringView a, QStringView b, unsigned flags) {

@@ -143,6 +143,9 @@ public:
     qint64 rawDate() const { return std::get<4>(m_v).jd; }        // Julian day
     qint64 rawDateTime() const { return std::get<5>(m_v).ms; }    // see DateTimeToMs
     const QString &rawText() const { return std::get<6>(m_v); }
+    // A text value's own string, for readers that refill the same value row after row: when
+    // no copy shares it (isDetached), its buffer can be written without allocating.
+    QString &rawTextForRefill() { return std::get<6>(m_v); }
 
     static Value fromJulianDay(qint64 jd);
     static Value fromDateTimeMs(qint64 ms);

@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace cds {
@@ -305,6 +309,7 @@ struct ClientDataSet::Impl {
         naturalIdentity = true;
         view.clear();
         viewKeys.clear();
+        samplesStale = true;
         editBuf.clear();
         cur = 0;
         eof = bof = true;
@@ -641,16 +646,35 @@ struct ClientDataSet::Impl {
     }
 
     // Keys of the first index field, parallel to the view while an index is current.
-    std::vector<detail::PrefixKey> viewKeys;
+    detail::ColumnVector<detail::PrefixKey> viewKeys;
+    // Every kSampleStep-th of viewKeys, built when a search needs it after the view changed:
+    // small enough to stay in the processor's cache, so that a search over a large set
+    // touches few places of memory.
+    static constexpr std::size_t kSampleStep = 32;
+    std::vector<detail::PrefixKey> sampleKeys;
+    bool samplesStale = true;
+
+    // The part of the view whose first-field keys may equal `first`.
+    std::pair<std::size_t, std::size_t> RangeOfFirstKey(const detail::PrefixKey &first) {
+        if (samplesStale) {
+            sampleKeys.clear();
+            for (std::size_t i = 0; i < viewKeys.size(); i += kSampleStep) sampleKeys.push_back(viewKeys[i]);
+            samplesStale = false;
+        }
+        const std::size_t below = std::size_t(std::lower_bound(sampleKeys.begin(), sampleKeys.end(), first) - sampleKeys.begin());
+        const std::size_t upTo = std::size_t(std::upper_bound(sampleKeys.begin(), sampleKeys.end(), first) - sampleKeys.begin());
+        return {below == 0 ? 0 : (below - 1) * kSampleStep, std::min(view.size(), upTo * kSampleStep)};
+    }
 
     detail::PrefixKey SortKeyOf(std::uint32_t r) const {
         const detail::PrefixKey k = cols[sort.cols[0]].KeyOf(r);
         return sort.desc[0] ? k.Inverted() : k;
     }
 
-    // First view position for which `below(pos)` is false.
-    template <typename F> std::size_t LowerBoundPos(F below) const {
-        std::size_t lo = 0, hi = view.size();
+    // First view position for which `below(pos)` is false (looked for between lo and hi when
+    // the caller knows that much).
+    template <typename F> std::size_t LowerBoundPos(F below, std::size_t lo = 0, std::size_t hi = SIZE_MAX) const {
+        hi = std::min(hi, view.size());
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
             if (below(mid)) lo = mid + 1;
@@ -662,6 +686,7 @@ struct ClientDataSet::Impl {
     void EraseFromView(std::size_t pos) {
         view.erase(view.begin() + qsizetype(pos));
         if (sort.active() && pos < viewKeys.size()) viewKeys.erase(viewKeys.begin() + qsizetype(pos));
+        samplesStale = true;
     }
 
     bool LessFull(std::uint32_t a, std::uint32_t b) const {
@@ -673,23 +698,136 @@ struct ClientDataSet::Impl {
     }
     void SortView() {
         viewKeys.clear();
+        samplesStale = true;
         if (!sort.active()) return;
-        struct Item {
-            detail::PrefixKey key;
-            std::uint32_t id;
-        };
-        std::vector<Item> items;
-        items.reserve(view.size());
-        for (std::uint32_t r : view) items.push_back({SortKeyOf(r), r});
-        std::sort(items.begin(), items.end(), [this](const Item &a, const Item &b) {
-            if (!(a.key == b.key)) return a.key < b.key;
-            return LessFull(a.id, b.id);
+        std::vector<std::uint32_t> sorted = SortedByWholeKey(view);
+        view = std::move(sorted);
+        viewKeys.resize(view.size());
+        ForEachSlice(view.size(), [this](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) viewKeys[i] = SortKeyOf(view[i]);
         });
-        viewKeys.resize(items.size());
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            view[i] = items[i].id;
-            viewKeys[i] = items[i].key;
+    }
+
+    // How many parts work over n records is split into to run side by side: at least 125,000
+    // records each (below that, starting threads costs more than it saves on a busy machine),
+    // at most one per processor and eight.
+    static std::size_t PartsFor(std::size_t n) {
+        const std::size_t cpus = std::max(1u, std::thread::hardware_concurrency());
+        return std::max<std::size_t>(1, std::min<std::size_t>({cpus, 8, n / 125000}));
+    }
+
+    // Starts `job` on a thread of its own, or runs it here when no thread can be started.
+    template <typename F> static void RunBeside(std::vector<std::thread> &threads, F job) {
+        try {
+            threads.emplace_back(job);
+        } catch (const std::system_error &) {
+            job();
         }
+    }
+
+    // Runs work(from, to) over [0, n) in slices side by side when n is large.
+    template <typename F> static void ForEachSlice(std::size_t n, F work) {
+        const std::size_t parts = PartsFor(n);
+        std::vector<std::thread> threads;
+        threads.reserve(parts);
+        for (std::size_t p = 1; p < parts; ++p)
+            RunBeside(threads, [&work, from = n * p / parts, to = n * (p + 1) / parts] { work(from, to); });
+        work(0, n / parts);
+        for (auto &t : threads) t.join();
+    }
+
+    // The records in the order of the current index (LessFull): the whole key of every
+    // record, all its columns and the record id last, is computed once as a byte string whose
+    // order is the index's, and the records are sorted by these strings, in parts side by side
+    // on large sets.
+    std::vector<std::uint32_t> SortedByWholeKey(const std::vector<std::uint32_t> &records) const {
+        struct Item {
+            std::uint64_t hi, lo;  // the first sixteen bytes of the key
+            std::uint32_t id;
+            std::uint32_t part;
+            std::uint32_t off, len;
+        };
+        const std::size_t n = records.size();
+        const std::size_t parts = PartsFor(n);
+        // (column memory: large blocks in large pages, far fewer page faults on big sets)
+        std::vector<detail::ColumnVector<std::uint8_t>> bytes(parts);
+        detail::ColumnVector<Item> items(n);
+        auto build = [&](std::size_t p, std::size_t from, std::size_t to) {
+            detail::ColumnVector<std::uint8_t> &out = bytes[p];
+            out.reserve((to - from) * 24);
+            for (std::size_t i = from; i < to; ++i) {
+                const std::uint32_t r = records[i];
+                const std::uint32_t off = std::uint32_t(out.size());
+                for (std::size_t c = 0; c < sort.cols.size(); ++c)
+                    cols[sort.cols[c]].AppendSortKey(r, sort.flags[c], sort.desc[c], out);
+                for (int b = 3; b >= 0; --b) out.push_back(std::uint8_t(r >> (8 * b)));
+                items[i] = {0, 0, r, std::uint32_t(p), off, std::uint32_t(out.size() - off)};
+            }
+            for (std::size_t i = from; i < to; ++i) {
+                Item &it = items[i];
+                std::uint8_t head[16] = {};
+                std::memcpy(head, out.data() + it.off, std::min<std::uint32_t>(16, it.len));
+                for (int b = 0; b < 8; ++b) {
+                    it.hi = (it.hi << 8) | head[b];
+                    it.lo = (it.lo << 8) | head[8 + b];
+                }
+            }
+        };
+        auto less = [&bytes](const Item &a, const Item &b) {
+            if (a.hi != b.hi) return a.hi < b.hi;
+            if (a.lo != b.lo) return a.lo < b.lo;
+            const std::uint32_t m = std::min(a.len, b.len);
+            if (m > 16) {
+                const int c = std::memcmp(bytes[a.part].data() + a.off + 16, bytes[b.part].data() + b.off + 16, m - 16);
+                if (c) return c < 0;
+            }
+            return a.len < b.len;
+        };
+        std::vector<std::size_t> bounds(parts + 1);
+        for (std::size_t p = 0; p <= parts; ++p) bounds[p] = n * p / parts;
+        // a failure in a part (no memory for its keys) is raised here once every part has ended
+        std::vector<std::exception_ptr> failures(parts);
+        auto sortPart = [&](std::size_t p) {
+            try {
+                build(p, bounds[p], bounds[p + 1]);
+                std::sort(items.begin() + qsizetype(bounds[p]), items.begin() + qsizetype(bounds[p + 1]), less);
+            } catch (...) {
+                failures[p] = std::current_exception();
+            }
+        };
+        if (parts == 1) {
+            sortPart(0);
+            if (failures[0]) std::rethrow_exception(failures[0]);
+        } else {
+            std::vector<std::thread> threads;
+            threads.reserve(parts);
+            for (std::size_t p = 1; p < parts; ++p) RunBeside(threads, [&sortPart, p] { sortPart(p); });
+            sortPart(0);
+            for (auto &t : threads) t.join();
+            for (const auto &f : failures)
+                if (f) std::rethrow_exception(f);
+            // merge the sorted parts pairwise into a second array and back, the merges of a
+            // round side by side (a part without a partner is copied over)
+            detail::ColumnVector<Item> other(n);
+            for (std::size_t step = 1; step < parts; step *= 2) {
+                std::vector<std::thread> merges;
+                merges.reserve(parts);
+                for (std::size_t p = 0; p < parts; p += 2 * step) {
+                    const std::size_t from = bounds[p], mid = bounds[std::min(parts, p + step)],
+                                      to = bounds[std::min(parts, p + 2 * step)];
+                    RunBeside(merges, [&, from, mid, to] {
+                        std::merge(items.begin() + qsizetype(from), items.begin() + qsizetype(mid),
+                                   items.begin() + qsizetype(mid), items.begin() + qsizetype(to),
+                                   other.begin() + qsizetype(from), less);
+                    });
+                }
+                for (auto &t : merges) t.join();
+                items.swap(other);
+            }
+        }
+        std::vector<std::uint32_t> out(n);
+        for (std::size_t i = 0; i < n; ++i) out[i] = items[i].id;
+        return out;
     }
 
     // Rebuilds the visible records; keeps the cursor on its record when it stays visible.
@@ -800,6 +938,7 @@ struct ClientDataSet::Impl {
                 return !LessFull(r, view[i]);
             });
             viewKeys.insert(viewKeys.begin() + qsizetype(pos), key);
+            samplesStale = true;
         } else {
             pos = std::min(hint, view.size());
         }
@@ -1326,9 +1465,10 @@ struct ClientDataSet::Impl {
         FetchAll();
         if (IndexServes(k, options)) {
             const detail::PrefixKey first = FirstKeyOf(k.values);
+            const auto [lo, hi] = RangeOfFirstKey(first);
             auto it = view.begin() + qsizetype(LowerBoundPos([&](std::size_t i) {
                           return CompareKeyAt(i, k.values, first) < 0;
-                      }));
+                      }, lo, hi));
             if (it != view.end() && CompareKey(*it, k.values) == 0) {
                 // the index compares case-insensitively only where asked; confirm exactly
                 for (auto j = it; j != view.end() && CompareKey(*j, k.values) == 0; ++j)
@@ -1367,7 +1507,8 @@ struct ClientDataSet::Impl {
             }
         }
         const detail::PrefixKey first = FirstKeyOf(key);
-        const std::size_t pos = LowerBoundPos([&](std::size_t i) { return CompareKeyAt(i, key, first) < 0; });
+        const auto [lo, hi] = RangeOfFirstKey(first);
+        const std::size_t pos = LowerBoundPos([&](std::size_t i) { return CompareKeyAt(i, key, first) < 0; }, lo, hi);
         if (pos == view.size() || CompareKey(view[pos], key) != 0) return false;
         GoTo(pos);
         return true;

@@ -40,27 +40,24 @@ const TTable& TableFor(TDbfCodePage cp)
 
 QString DbfDecode(const char* data, int len, TDbfCodePage cp, bool trimRight)
 {
+    QString out;
+    DbfDecodeInto(data, len, out, cp, trimRight);
+    return out;
+}
+
+void DbfDecodeInto(const char* data, int len, QString& out, TDbfCodePage cp, bool trimRight)
+{
     if (trimRight)
         while (len > 0 && (data[len - 1] == ' ' || data[len - 1] == '\0'))
             --len;
-    QString out(len, Qt::Uninitialized);
+    if (!out.isDetached())
+        out = QString();
+    out.resize(len);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
-    bool ascii = true;
-    for (int i = 0; i < len; ++i) {
-        if (static_cast<unsigned char>(data[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (ascii) {
-        for (int i = 0; i < len; ++i)
-            dst[i] = char16_t(static_cast<unsigned char>(data[i]));
-        return out;
-    }
+    // one pass through the table (its lower half is ASCII itself)
     const auto& t = dbfcp::TableFor(cp).ToUnicode;
     for (int i = 0; i < len; ++i)
         dst[i] = t[static_cast<unsigned char>(data[i])];
-    return out;
 }
 
 QByteArray DbfEncode(const QString& text, TDbfCodePage cp)

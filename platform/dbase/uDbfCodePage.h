@@ -11,6 +11,9 @@ enum class TDbfCodePage { cp866, cp1251 };
 
 // Decodes len bytes; trailing blanks (and NULs) are dropped when trimRight is set.
 QString DbfDecode(const char* data, int len, TDbfCodePage cp = TDbfCodePage::cp866, bool trimRight = true);
+// The same into `out`, whose buffer is reused when no one else shares it (readers decoding
+// texts record after record).
+void DbfDecodeInto(const char* data, int len, QString& out, TDbfCodePage cp = TDbfCodePage::cp866, bool trimRight = true);
 // Encodes; a character that the code page lacks becomes "?".
 QByteArray DbfEncode(const QString& text, TDbfCodePage cp = TDbfCodePage::cp866);
 // True when every character of the text has a byte in the code page.

@@ -183,35 +183,50 @@ cds::FieldDef DbfCdsFieldDef(const TDbfFieldDef& f)
 
 cds::Value DbfCdsValue(const TDbfRecord& rec, int field)
 {
+    cds::Value v;
+    DbfReadValue(rec, field, v);
+    return v;
+}
+
+void DbfReadValue(const TDbfRecord& rec, int field, cds::Value& out)
+{
     const TDbfFieldDef& f = rec.Table()->Fields()[size_t(field)];
     switch (f.Type) {
     case 'C':
-        return cds::Value(rec.Text(field));
+        if (!out.isText())
+            out = cds::Value(QString());
+        DbfDecodeInto(rec.Raw() + f.Offset, f.Length, out.rawTextForRefill());
+        return;
     case 'N': case 'F': case 'I': case '+': case 'O': {
         bool null = false;
         const double v = rec.Number(field, &null);
         if (null)
-            return {};
-        if (f.Type != 'O' && f.Decimals == 0 && f.Length <= 18)
-            return cds::Value(static_cast<long long>(std::llround(v)));
-        return cds::Value(v);
+            out = cds::Value();
+        else if (f.Type != 'O' && f.Decimals == 0 && f.Length <= 18)
+            out = cds::Value(static_cast<long long>(std::llround(v)));
+        else
+            out = cds::Value(v);
+        return;
     }
     case 'D': {
         const QDate d = rec.Date(field);
-        return d.isValid() ? cds::Value::fromJulianDay(d.toJulianDay()) : cds::Value();
+        out = d.isValid() ? cds::Value::fromJulianDay(d.toJulianDay()) : cds::Value();
+        return;
     }
     default:
         break;
     }
-    if (rec.IsNull(field))
-        return {};
+    if (rec.IsNull(field)) {
+        out = cds::Value();
+        return;
+    }
     const QVariant v = rec.Value(field);
     switch (v.typeId()) {
-    case QMetaType::QString: return cds::Value(v.toString());
-    case QMetaType::QDateTime: return cds::Value(v.toDateTime());
-    case QMetaType::Bool: return cds::Value(v.toBool());
-    case QMetaType::QByteArray: return cds::Value(QString::fromLatin1(v.toByteArray()));
-    default: return cds::Value::fromVariant(v);
+    case QMetaType::QString: out = cds::Value(v.toString()); return;
+    case QMetaType::QDateTime: out = cds::Value(v.toDateTime()); return;
+    case QMetaType::Bool: out = cds::Value(v.toBool()); return;
+    case QMetaType::QByteArray: out = cds::Value(QString::fromLatin1(v.toByteArray())); return;
+    default: out = cds::Value::fromVariant(v); return;
     }
 }
 
@@ -278,7 +293,7 @@ bool TDbfQuery::Fetch(int maxRows, const std::function<void(std::vector<cds::Val
         if (r.Deleted())
             return true;  // deleted by another program since the statement was opened
         for (size_t i = 0; i < FColumns.size(); ++i)
-            values[i] = DbfCdsValue(r, FColumns[i]);
+            DbfReadValue(r, FColumns[i], values[i]);
         row(values);
         return true;
     });

@@ -42,6 +42,9 @@ private:
 // Field type of the client data set for a dBASE field, and the definition of the column.
 cds::FieldDef DbfCdsFieldDef(const TDbfFieldDef& f);
 cds::Value DbfCdsValue(const TDbfRecord& rec, int field);
+// The same into `out`: a text is decoded into the text `out` already holds when no copy of it
+// is kept elsewhere (reading record after record then allocates nothing).
+void DbfReadValue(const TDbfRecord& rec, int field, cds::Value& out);
 
 // The result of a SELECT: its columns and the rows, read in packets.
 class TDbfQuery

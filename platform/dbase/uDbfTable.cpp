@@ -38,8 +38,51 @@ bool KnownType(char t, TDbfLevel level)
 }
 
 // Parses the digits of an N/F field; false for a blank field.
+// The usual field in one pass: blanks, a sign, digits, one decimal point and digits, blanks.
+// Digits and decimals as whole numbers divided once give the nearest double, as from_chars
+// does, while both stay exact (below 2^53 and 10^22). Anything else: false, the general path.
+bool ParsePlainNumber(const char* p, int len, double& out)
+{
+    int i = 0;
+    while (i < len && (p[i] == ' ' || p[i] == '\0'))
+        ++i;
+    const bool neg = i < len && p[i] == '-';
+    if (i < len && (p[i] == '-' || p[i] == '+'))
+        ++i;
+    std::uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    for (; i < len; ++i) {
+        const char c = p[i];
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + std::uint64_t(c - '0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if ((c == '.' || c == ',') && decimals < 0) {
+            decimals = 0;
+        } else {
+            break;
+        }
+    }
+    while (i < len && (p[i] == ' ' || p[i] == '\0'))
+        ++i;
+    if (i < len || count == 0 || count > 15)
+        return false;
+    if (decimals <= 0) {
+        const long long v = static_cast<long long>(digits);
+        out = double(neg ? -v : v);
+        return true;
+    }
+    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = double(digits) / kPowers[decimals];
+    out = neg ? -v : v;
+    return true;
+}
+
 bool ParseNumber(const char* p, int len, double& out)
 {
+    if (ParsePlainNumber(p, len, out))
+        return true;
     char buf[64];
     int n = 0;
     for (int i = 0; i < len && n < 63; ++i) {

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTime>
 
 #include <cerrno>
@@ -69,6 +71,14 @@ QDate DateFromIsc(ISC_DATE d) { return QDate::fromJulianDay(static_cast<qint64>(
 ISC_DATE DateToIsc(const QDate& d) { return static_cast<ISC_DATE>(d.toJulianDay() - kIscDateOffset); }
 QTime TimeFromIsc(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(static_cast<int>(t / 10)); }
 ISC_TIME TimeToIsc(const QTime& t) { return static_cast<ISC_TIME>(t.msecsSinceStartOfDay()) * 10; }
+
+// Wall-clock milliseconds of a Firebird timestamp, as the data set counts them (from the start
+// of Julian day 0).
+constexpr qint64 kMsPerDay = 86400000;
+qint64 MsFromIsc(ISC_DATE d, ISC_TIME t) { return (static_cast<qint64>(d) + kIscDateOffset) * kMsPerDay + t / 10; }
+
+// Julian day of 30.12.1899: the day a time of day alone is counted on.
+constexpr qint64 kTimeOnlyDay = 2415019;
 
 double Unscale(qint64 v, int scale)
 {
@@ -667,18 +677,25 @@ void TFbStatement::Execute()
     CloseCursor();
     ISC_STATUS_ARRAY st;
     // Input values, converted to what the value holds; the server converts to the column.
+    // The buffers stay from one execution to the next: a row of values of the same kinds is
+    // bound without allocating.
     XSQLDA* in = FImpl->In.get();
-    FImpl->InData.assign(in->sqld, {});
+    FImpl->InData.resize(in->sqld);
     FImpl->InInd.assign(in->sqld, 0);
     for (int i = 0; i < in->sqld; ++i) {
         XSQLVAR& v = in->sqlvar[i];
         const QVariant& val = FImpl->Params[i];
         QByteArray& data = FImpl->InData[i];
+        auto put = [&data](const void* bytes, qsizetype n) {
+            data.resize(n);
+            std::memcpy(data.data(), bytes, static_cast<size_t>(n));
+        };
         v.sqlind = &FImpl->InInd[i];
         const int described = v.sqltype & ~1;
         if (val.isNull() || !val.isValid()) {
             FImpl->InInd[i] = -1;
-            data = QByteArray(std::max<int>(v.sqllen, 8) + 2, '\0');
+            data.resize(std::max<int>(v.sqllen, 8) + 2);
+            data.fill('\0');
             v.sqldata = data.data();
             v.sqltype = static_cast<ISC_SHORT>(described | 1);
             continue;
@@ -686,7 +703,7 @@ void TFbStatement::Execute()
         if (described == SQL_BLOB) {
             const QByteArray bytes = val.typeId() == QMetaType::QByteArray ? val.toByteArray() : val.toString().toUtf8();
             const ISC_QUAD id = WriteBlob(FDb, FTr, bytes);
-            data = QByteArray(reinterpret_cast<const char*>(&id), sizeof id);
+            put(&id, sizeof id);
             v.sqltype = SQL_BLOB | 1;
             v.sqllen = sizeof(ISC_QUAD);
         } else {
@@ -701,7 +718,7 @@ void TFbStatement::Execute()
             case QMetaType::Long:
             case QMetaType::ULong: {
                 const qint64 n = val.toLongLong();
-                data = QByteArray(reinterpret_cast<const char*>(&n), sizeof n);
+                put(&n, sizeof n);
                 v.sqltype = SQL_INT64 | 1;
                 v.sqlscale = 0;
                 v.sqllen = sizeof n;
@@ -710,7 +727,7 @@ void TFbStatement::Execute()
             case QMetaType::Double:
             case QMetaType::Float: {
                 const double d = val.toDouble();
-                data = QByteArray(reinterpret_cast<const char*>(&d), sizeof d);
+                put(&d, sizeof d);
                 v.sqltype = SQL_DOUBLE | 1;
                 v.sqlscale = 0;
                 v.sqllen = sizeof d;
@@ -718,11 +735,17 @@ void TFbStatement::Execute()
             }
             case QMetaType::QDate:
             case QMetaType::QDateTime: {
-                const QDateTime dt = val.typeId() == QMetaType::QDate ? val.toDate().startOfDay() : val.toDateTime();
+                // the wall clock as it stands: a date is its midnight (no time zone consulted)
                 ISC_TIMESTAMP ts;
-                ts.timestamp_date = DateToIsc(dt.date());
-                ts.timestamp_time = TimeToIsc(dt.time());
-                data = QByteArray(reinterpret_cast<const char*>(&ts), sizeof ts);
+                if (val.typeId() == QMetaType::QDate) {
+                    ts.timestamp_date = DateToIsc(*static_cast<const QDate*>(val.constData()));
+                    ts.timestamp_time = 0;
+                } else {
+                    const QDateTime& dt = *static_cast<const QDateTime*>(val.constData());
+                    ts.timestamp_date = DateToIsc(dt.date());
+                    ts.timestamp_time = TimeToIsc(dt.time());
+                }
+                put(&ts, sizeof ts);
                 v.sqltype = SQL_TIMESTAMP | 1;
                 v.sqlscale = 0;
                 v.sqllen = sizeof ts;
@@ -730,7 +753,7 @@ void TFbStatement::Execute()
             }
             case QMetaType::QTime: {
                 const ISC_TIME t = TimeToIsc(val.toTime());
-                data = QByteArray(reinterpret_cast<const char*>(&t), sizeof t);
+                put(&t, sizeof t);
                 v.sqltype = SQL_TYPE_TIME | 1;
                 v.sqlscale = 0;
                 v.sqllen = sizeof t;
@@ -743,19 +766,30 @@ void TFbStatement::Execute()
                 v.sqlscale = 0;
                 v.sqllen = static_cast<ISC_SHORT>(data.size());
                 break;
-            default:
-                data = val.toString().toUtf8();
-                if (data.size() > 32765)
+            default: {
+                qsizetype n;
+                if (val.typeId() == QMetaType::QString) {
+                    // UTF-8 straight into the buffer (at most three bytes per UTF-16 unit)
+                    const QString& text = *static_cast<const QString*>(val.constData());
+                    data.resize(text.size() * 3 + 1);
+                    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+                    n = utf8.appendToBuffer(data.data(), text) - data.data();
+                } else {
+                    data = val.toString().toUtf8();
+                    n = data.size();
+                }
+                if (n > 32765)
                     throw EFirebirdError(QStringLiteral("Слишком длинное значение параметра %1").arg(i + 1));
                 v.sqltype = SQL_TEXT | 1;
                 v.sqlsubtype = kCharsetUtf8;
                 v.sqlscale = 0;
-                v.sqllen = static_cast<ISC_SHORT>(data.size());
+                v.sqllen = static_cast<ISC_SHORT>(n);
                 break;
+            }
             }
         }
         if (data.isEmpty())
-            data = QByteArray(1, '\0');
+            data.resize(1);
         v.sqldata = data.data();
     }
     const unsigned short dialect = FDialect;
@@ -903,6 +937,95 @@ QVariant TFbStatement::Value(int index) const
     default:
         return QVariant(QByteArray(p, v.sqllen));
     }
+}
+
+void TFbStatement::ReadValue(int index, cds::Value& out) const
+{
+    const TFbColumn& c = FColumns.at(static_cast<size_t>(index));
+    if (FImpl->OutInd[index] < 0) {
+        out = cds::Value();
+        return;
+    }
+    const XSQLVAR& v = FImpl->Out->sqlvar[index];
+    const char* p = v.sqldata;
+    auto decodeText = [&](const char* bytes, qsizetype n) {
+        if (!out.isText())
+            out = cds::Value(QString());
+        QString& text = out.rawTextForRefill();
+        if (!text.isDetached())
+            text = QString();
+        text.resize(n);  // UTF-16 units never outnumber the UTF-8 bytes
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text.truncate(utf8.appendToBuffer(text.data(), QByteArrayView(bytes, n)) - text.constData());
+    };
+    auto readWhole = [&](auto n) {
+        std::memcpy(&n, p, sizeof n);
+        out = c.Scale < 0 ? cds::Value(Unscale(n, c.Scale)) : cds::Value(static_cast<qint64>(n));
+    };
+    switch (c.SqlType) {
+    case SQL_SHORT: readWhole(ISC_SHORT()); return;
+    case SQL_LONG: readWhole(ISC_LONG()); return;
+    case SQL_INT64: readWhole(ISC_INT64()); return;
+    case SQL_FLOAT: {
+        float f;
+        std::memcpy(&f, p, sizeof f);
+        out = cds::Value(static_cast<double>(f));
+        return;
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double d;
+        std::memcpy(&d, p, sizeof d);
+        out = cds::Value(d);
+        return;
+    }
+    case SQL_TEXT: {
+        if ((v.sqlsubtype & 0xFF) == kCharsetOctets)
+            break;
+        qsizetype n = v.sqllen;
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
+        decodeText(p, n);
+        return;
+    }
+    case SQL_VARYING: {
+        if ((v.sqlsubtype & 0xFF) == kCharsetOctets)
+            break;
+        ISC_USHORT len;
+        std::memcpy(&len, p, sizeof len);
+        decodeText(p + 2, len);
+        return;
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, p, sizeof ts);
+        out = cds::Value::fromDateTimeMs(MsFromIsc(ts.timestamp_date, ts.timestamp_time));
+        return;
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE d;
+        std::memcpy(&d, p, sizeof d);
+        out = cds::Value::fromJulianDay(static_cast<qint64>(d) + kIscDateOffset);
+        return;
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME t;
+        std::memcpy(&t, p, sizeof t);
+        out = cds::Value::fromDateTimeMs(kTimeOnlyDay * kMsPerDay + t / 10);
+        return;
+    }
+    case SQL_BOOLEAN:
+        out = cds::Value(*p != 0);
+        return;
+    default:
+        break;
+    }
+    // blobs and octets: through their QVariant form
+    const QVariant value = Value(index);
+    if (value.typeId() == QMetaType::QByteArray)
+        out = cds::Value(QString::fromLatin1(value.toByteArray()));
+    else
+        out = cds::Value(value.toString());
 }
 
 TFbRow TFbStatement::Row() const

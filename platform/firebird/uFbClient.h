@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/cds/uCdsTypes.h"
+
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -200,6 +202,12 @@ public:
     int ColumnIndex(const QString& name) const;   // -1 when absent; case-insensitive
     QVariant Value(int index) const;
     TFbRow Row() const;
+    // The value `index` of the current row straight as a data set value, without a QVariant on
+    // the way: numbers (scaled ones as doubles), texts (CHAR values without their trailing
+    // blanks), dates as days and timestamps and times as wall-clock milliseconds, by plain
+    // arithmetic (no time zone is consulted). A text is decoded into the text `out` already
+    // holds when no copy of it is kept elsewhere (reading row after row then allocates nothing).
+    void ReadValue(int index, cds::Value& out) const;
     // Rows inserted, updated or deleted by the last execution.
     qint64 RowsAffected();
 

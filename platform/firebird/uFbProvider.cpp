@@ -70,7 +70,16 @@ QVariant TFbProvider::ToParam(const cds::Value& v)
     case cds::Value::Kind::Int: return QVariant(static_cast<qlonglong>(v.rawInt()));
     case cds::Value::Kind::Float: return QVariant(v.rawFloat());
     case cds::Value::Kind::Date: return QVariant(v.toDate());
-    case cds::Value::Kind::DateTime: return QVariant(v.toDateTime());
+    case cds::Value::Kind::DateTime: {
+        // the wall clock in a zone without offsets: nothing consults the local time zone
+        constexpr qint64 kMsPerDay = 86400000;
+        qint64 day = v.rawDateTime() / kMsPerDay, ms = v.rawDateTime() % kMsPerDay;
+        if (ms < 0) {
+            ms += kMsPerDay;
+            --day;
+        }
+        return QVariant(QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC));
+    }
     case cds::Value::Kind::Text: return QVariant(v.rawText());
     }
     return QVariant();
@@ -116,7 +125,7 @@ bool TFbProvider::Fetch(int maxRows, cds::RowSink& sink)
             if (!FRead->Fetch())
                 return false;
             for (int i = 0; i < FRead->ColumnCount(); ++i)
-                FRow[static_cast<size_t>(i)] = ToCdsValue(FRead->Value(i));
+                FRead->ReadValue(i, FRow[static_cast<size_t>(i)]);
             sink.AddRow(FRow);
             ++n;
         }

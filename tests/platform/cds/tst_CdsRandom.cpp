@@ -219,3 +219,76 @@ TEST(CdsRandom, EditsOrdersFiltersAndChangeLogAgreeWithAPlainModel) {
         }
     }
 }
+
+// Indexes over random cells of every type (nulls, equal first columns, texts that differ
+// only in case, in the mark of "ё", in length, or in letters beyond the common ones), on a
+// set large enough to be sorted in parts side by side: every two neighbours of the order
+// compare as the index says cell by cell, equal keys in the order the records were added.
+TEST(CdsRandom, IndexOrdersAgreeWithTheCellOrderOnEveryColumnType) {
+    std::mt19937 rng(77);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    const std::vector<QString> letters = {"е", "Е", "ё", "Ё", "ж", "a", "A", "b", " ", "-", "1", "Ａ", "ａ", "ǅ"};
+    ClientDataSet set;
+    set.SetFieldDefs({{"I", FieldType::Integer}, {"F", FieldType::Float}, {"D", FieldType::Date},
+                      {"T", FieldType::String, 5}, {"B", FieldType::Boolean}, {"M", FieldType::Memo},
+                      {"S", FieldType::DateTime}});
+    set.CreateDataSet();
+    set.SetLogChanges(false);
+    const int rows = 260000;
+    for (int i = 0; i < rows; ++i) {
+        set.Append();
+        auto maybeNull = [&](const Value &v) { return pick(10) == 0 ? Value() : v; };
+        QString t;
+        for (int k = pick(6); k > 0; --k) t += letters[std::size_t(pick(int(letters.size())))];
+        const double f = pick(5) - 2 + (pick(2) ? 0.5 : 0.0);
+        set.SetValue(0, maybeNull(Value(pick(7) - 3)));
+        set.SetValue(1, maybeNull(Value(f == 0 && pick(2) ? -0.0 : f)));
+        set.SetValue(2, maybeNull(Value(QDate(2024, 1, 1).addDays(pick(4)))));
+        set.SetValue(3, maybeNull(Value(t)));
+        set.SetValue(4, maybeNull(Value(bool(pick(2)))));
+        set.SetValue(5, maybeNull(Value(t + t)));
+        set.SetValue(6, maybeNull(Value::fromDateTimeMs(qint64(pick(3)) * 3600000 + 212000000000000LL)));
+        set.Post();
+    }
+    struct Case {
+        IndexDef def;
+        std::vector<int> fields;
+    };
+    const std::vector<Case> cases = {
+        {{"A", "T;I", "", "", IndexDefault}, {3, 0}},
+        {{"B", "T", "", "T", IndexDefault}, {3}},
+        {{"C", "F;D", "F", "", IndexDefault}, {1, 2}},
+        {{"D", "B;T;F", "", "", IndexDescending}, {4, 3, 1}},
+        {{"E", "M;S;I", "S", "M", IndexDefault}, {5, 6, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.def.fields.toStdString());
+        set.AddIndex(c.def);
+        set.SetIndexName(c.def.name);
+        const QStringList desc = c.def.descFields.split(';', Qt::SkipEmptyParts);
+        const QStringList ci = c.def.caseInsFields.split(';', Qt::SkipEmptyParts);
+        std::vector<std::vector<Value>> prev;
+        qint64 prevId = -1;
+        std::vector<Value> before;
+        int n = 0;
+        for (set.First(); !set.Eof(); set.Next(), ++n) {
+            std::vector<Value> now;
+            for (int f : c.fields) now.push_back(set.GetValue(f));
+            const qint64 id = set.GetBookmark().recordId;
+            if (prevId >= 0) {
+                int order = 0;
+                for (std::size_t k = 0; k < c.fields.size() && order == 0; ++k) {
+                    const QString name = set.Fields(c.fields[k])->FieldName();
+                    const unsigned flags = ci.contains(name) ? CompareCaseInsensitive : CompareDefault;
+                    order = CompareValues(before[k], now[k], flags);
+                    if ((c.def.options & IndexDescending) || desc.contains(name)) order = -order;
+                }
+                ASSERT_LE(order, 0) << "row " << n;
+                if (order == 0) ASSERT_LT(prevId, id) << "row " << n;
+            }
+            before = now;
+            prevId = id;
+        }
+        EXPECT_EQ(n, rows);
+    }
+}

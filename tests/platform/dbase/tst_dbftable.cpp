@@ -1,6 +1,7 @@
 // Tables, memo files and cp866 texts: round trips, an independent reader, damaged files,
 // indexes, packing.
 #include "DbfTestUtil.h"
+#include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfIndex.h"
 #include "platform/dbase/uDbfTable.h"
@@ -107,6 +108,62 @@ TEST_P(DbfRoundTrip, EveryCommonFieldTypeKeepsItsValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DbfRoundTrip, ::testing::Values(TDbfLevel::dBase4, TDbfLevel::dBase7));
+
+// Numeric fields as other programs leave them: every form reads as the nearest double of
+// the decimal written (the value a general decimal parser gives), blanks and a comma
+// tolerated, anything without a digit as null; texts read into reused values stay their own.
+TEST_F(DbfTableTest, NumericFieldsReadInEveryWrittenForm)
+{
+    const QString path = PathOf(QStringLiteral("NUM.DBF"));
+    TDbfTable::Create(path, {TDbfFieldDef::Numeric("SUM_", 20, 4), TDbfFieldDef::Char("CODE_", 6)}, TDbfLevel::dBase4);
+    const std::vector<std::pair<QByteArray, QVariant>> cases = {
+        {"               12.50", 12.5},       {"              -0.25", -0.25},
+        {"          1234567.89", 1234567.89}, {"                  ,5", 0.5},
+        {"                  -3", -3.0},       {"              +7.125", 7.125},
+        {"0.1                 ", 0.1},        {"      99999999999.99", 99999999999.99},
+        {"   0.000000000000001", 1e-15},      {"   12345678901234567", 12345678901234567.0},
+        {"                 1e5", 100000.0},   {"                  **", QVariant()},
+        {"                 1 2", 12.0},       {"                   -", QVariant()},
+        {"                    ", QVariant()}, {"   -0.30000000000000", -0.3}};
+    {
+        TDbfTable t(path);
+        t.Open();
+        TDbfTransaction tr(t);
+        for (size_t i = 0; i < cases.size(); ++i)
+            tr.Append({{1, QStringLiteral("К%1").arg(i)}});
+        tr.Commit();
+    }
+    int header = 0, length = 0;
+    {
+        TDbfTable t(path);
+        t.Open();
+        header = t.HeaderLength();
+        length = t.RecordLength();
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        f.seek(header + qint64(i) * length + 1);
+        f.write(cases[i].first);
+    }
+    f.close();
+    TDbfTable t(path);
+    t.Open();
+    std::vector<cds::Value> row(2);
+    size_t n = 0;
+    t.Scan([&](const TDbfRecord& r) {
+        DbfReadValue(r, 0, row[0]);
+        DbfReadValue(r, 1, row[1]);
+        const QVariant& want = cases[n].second;
+        EXPECT_EQ(row[0].isNull(), !want.isValid()) << cases[n].first.constData();
+        if (want.isValid())
+            EXPECT_EQ(row[0].toDouble(), want.toDouble()) << cases[n].first.constData();
+        EXPECT_EQ(row[1].toString(), QStringLiteral("К%1").arg(n));
+        ++n;
+        return true;
+    });
+    EXPECT_EQ(n, cases.size());
+}
 
 TEST_F(DbfTableTest, Level7OnlyTypesKeepTheirValues)
 {

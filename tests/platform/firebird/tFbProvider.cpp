@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace tFbProvider {
 
 class CollectRows : public cds::RowSink
@@ -41,6 +43,38 @@ protected:
         tr->CommitRetaining();
     }
 };
+
+// Dates and times go in and come out as the wall clock they are, whatever the local time zone
+// says about it: a moment that the zone's clock change skips included. Texts of every row
+// stay their own while the reader reuses its buffers.
+TEST_F(FbProviderTest, DatesAndTimesKeepTheirWallClockInAZoneWithClockChanges)
+{
+    const QByteArray savedTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const qint64 day = QDate(2008, 3, 30).toJulianDay();  // 02:00-03:00 does not exist there
+    const qint64 gapMs = day * 86400000 + ((2 * 60 + 30) * 60 + 15) * 1000 + 250;
+    FbExecute(*tr, QStringLiteral("INSERT INTO SPR (ID_, DESCR_, DATE_) VALUES (?, ?, ?)"),
+              {100, QStringLiteral("ёлка   "), TFbProvider::ToParam(cds::Value::fromDateTimeMs(gapMs))});
+    FbExecute(*tr, QStringLiteral("INSERT INTO SPR (ID_, CODE_, DATE_) VALUES (?, ?, ?)"),
+              {101, QStringLiteral("Ж"), QDate(2008, 3, 30)});
+    TFbProvider p(*tr);
+    p.OpenStatement(QStringLiteral("SELECT ID_, CODE_, DESCR_, DATE_, SUM_ FROM SPR WHERE ID_ >= 99 ORDER BY ID_"));
+    CollectRows sink;
+    p.Fetch(-1, sink);
+    qputenv("TZ", savedTz);
+    if (savedTz.isNull())
+        qunsetenv("TZ");
+    tzset();
+    ASSERT_EQ(sink.rows.size(), 2u);
+    EXPECT_EQ(sink.rows[0][3].rawDateTime(), gapMs);
+    EXPECT_EQ(sink.rows[1][3].rawDateTime(), day * 86400000);
+    EXPECT_EQ(sink.rows[0][2].toString(), QStringLiteral("ёлка   "));   // VARCHAR keeps its blanks
+    EXPECT_TRUE(sink.rows[0][1].isNull());
+    EXPECT_EQ(sink.rows[1][1].toString(), QStringLiteral("Ж"));         // CHAR loses its padding
+    EXPECT_TRUE(sink.rows[1][2].isNull());
+    EXPECT_TRUE(sink.rows[1][4].isNull());
+}
 
 TEST_F(FbProviderTest, DefinitionsAndPackets)
 {

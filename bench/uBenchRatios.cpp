@@ -1,0 +1,25 @@
+#include "bench/uBenchRatios.h"
+
+#include <iostream>
+
+void TRatioReporter::ReportRuns(const std::vector<Run>& runs)
+{
+    for (const auto& r : runs)
+        FTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+}
+
+double TRatioReporter::Find(const std::string& prefix) const
+{
+    for (const auto& [name, t] : FTimes)
+        if (name.rfind(prefix, 0) == 0)
+            return t;
+    return 0;
+}
+
+void TRatioReporter::PrintRatio(const std::string& ours, const std::string& reference, const std::string& what) const
+{
+    const double a = Find(ours), b = Find(reference);
+    if (a > 0 && b > 0)
+        std::cout << ours << ": " << a / b << " x " << what << "\n";
+}

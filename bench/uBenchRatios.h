@@ -1,0 +1,22 @@
+// The ratios of a benchmark program: the real time of every benchmark kept as it is reported,
+// so that the program can print ours ÷ the reference at the end of the same run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class TRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+    // The time of the first benchmark whose name begins with `prefix`, 0 when none ran.
+    double Find(const std::string& prefix) const;
+    // Prints "<ours>: <ratio> x <what>" when both ran.
+    void PrintRatio(const std::string& ours, const std::string& reference, const std::string& what) const;
+
+private:
+    std::map<std::string, double> FTimes;
+};
