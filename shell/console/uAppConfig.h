@@ -49,8 +49,9 @@ public:
     QStringList ConfigurationList() const;
     QString CurrentSectionName() const;
     QStringList ReadConfiguration(const QString& section) const;
-    void WriteConfiguration(const QString& section, const QStringList& lines);
-    void DeleteConfiguration(const QString& section);
+    // False (LastError() says why) when the file could not be written.
+    bool WriteConfiguration(const QString& section, const QStringList& lines);
+    bool DeleteConfiguration(const QString& section);
     void WriteColor(int color);
 
     // The database account of the configuration: the environment (DN_DB_USER, DN_DB_PASSWORD),
@@ -58,6 +59,9 @@ public:
     // installation's standard account. Never shown or written to a log.
     QString DBUser() const;
     QString DBPassword() const;
+    // Why "config.ini" cannot be used (see TIniFile::Problem; also when it cannot be created),
+    // found when the object was made; empty when it can. Such a file is not written to.
+    const QString& FileProblem() const { return FFileProblem; }
     // Name of the section opened last by OpenConfiguration.
     const QString& OpenedSection() const { return FOpenedSection; }
 
@@ -78,5 +82,6 @@ public:
 
 private:
     QString FOpenedSection;
+    QString FFileProblem;
     void ReadSetup();
 };
