@@ -105,6 +105,12 @@ void TAppConfig::SelectConfiguration()
     Abort();
 }
 
+QString TAppConfig::MissingFolderAdvice()
+{
+    return QStringLiteral("\r\nСоздайте этот каталог или укажите существующий в настройках конфигурации "
+                          "(кнопка \u00ABИзменить\u00BB в окне выбора конфигурации).");
+}
+
 QString TAppConfig::WithTrailingSeparator(const QString& value)
 {
     if (value.isEmpty() || value.endsWith(QLatin1Char('/')) || value.endsWith(QLatin1Char('\\')))
@@ -169,7 +175,7 @@ bool TAppConfig::OpenConfiguration(const QString& section)
     };
     for (const TCheck& c : checks) {
         if (c.Applies && !uAppConfig::FolderExists(c.Folder)) {
-            ShowMessageBox(c.Text + c.Folder + QLatin1Char(')'), QStringLiteral("Ошибка"), MB_ICONERROR);
+            ShowMessageBox(c.Text + c.Folder + QLatin1Char(')') + MissingFolderAdvice(), QStringLiteral("Ошибка"), MB_ICONERROR);
             return false;
         }
     }

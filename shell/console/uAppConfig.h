@@ -74,6 +74,8 @@ public:
     using TConfigurationDialog = std::function<bool(TAppConfig&)>;
     static void SetConfigurationDialog(TConfigurationDialog dialog);
 
+    // What the user is told to do after the message about a missing folder of the configuration.
+    static QString MissingFolderAdvice();
     // "\" appended: a separator is added to a non-empty value that does not end with one; "\" for
     // a Windows-style value (one with backslashes and no "/"), "/" otherwise.
     static QString WithTrailingSeparator(const QString& value);

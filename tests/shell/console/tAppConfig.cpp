@@ -174,7 +174,8 @@ TEST_F(AppConfigTest, FolderChecksStopAtTheFirstMissingFolder)
         TScriptedMessageBoxes boxes({IDOK});
         EXPECT_FALSE(cfg.OpenConfiguration(QStringLiteral("X")));
         ASSERT_EQ(boxes.Asked().size(), 1u);
-        EXPECT_EQ(boxes.Asked()[0].Text, QString::fromUtf8(c.Message).arg(dir.path()));
+        EXPECT_EQ(boxes.Asked()[0].Text, QString::fromUtf8(c.Message).arg(dir.path()) + TAppConfig::MissingFolderAdvice());
+        EXPECT_TRUE(boxes.Asked()[0].Text.contains(QStringLiteral("\r\nСоздайте этот каталог или укажите существующий")));
     }
 }
 
