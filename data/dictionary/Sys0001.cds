@@ -541,5 +541,42 @@
   <ROW ID_="525" PARENT_="7" ELEMENT_="1" CODE_="REPT9101" DESCR_="Таблица отчета: КР БТ КП" KIND_="ОТЧ.ТАБЛИЦА.КР_БТ_КП" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="526" PARENT_="6" ELEMENT_="1" CODE_="REPH9102" DESCR_="Параметры отчета: ДИ ВНО" KIND_="ОТЧЕТ.ДИ_ВНО" TABLETYPE_="3" DEL_="0"/>
   <ROW ID_="527" PARENT_="7" ELEMENT_="1" CODE_="REPT9102" DESCR_="Таблица отчета: ДИ ВНО" KIND_="ОТЧ.ТАБЛИЦА.ДИ_ВНО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="528" PARENT_="8" ELEMENT_="1" CODE_="WORK0031" DESCR_="Рабочая таблица: Выбор КБК" KIND_="ВЫБОР_КБК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="529" PARENT_="8" ELEMENT_="1" CODE_="WORK0032" DESCR_="Рабочая таблица: Реестр задолженности" KIND_="ОТЧЕТ_СЧЕТА" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="530" PARENT_="8" ELEMENT_="1" CODE_="WORK0033" DESCR_="Рабочая таблица: Замена аналитик" KIND_="ЗАМЕНА_АНАЛИТИК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="531" PARENT_="6" ELEMENT_="1" CODE_="REPH9103" DESCR_="Параметры отчета: Журнал операций расчетов с контрагентами" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="532" PARENT_="7" ELEMENT_="1" CODE_="REPT9103" DESCR_="Таблица отчета: Журнал операций расчетов с контрагентами" KIND_="ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="533" PARENT_="6" ELEMENT_="1" CODE_="REPH9104" DESCR_="Параметры отчета: 83 РИК" KIND_="ОТЧЕТ.83_РИК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="534" PARENT_="6" ELEMENT_="1" CODE_="REPH9105" DESCR_="Параметры отчета: Анализ РЛ" KIND_="ОТЧЕТ.АНАЛИЗ_РЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="535" PARENT_="6" ELEMENT_="1" CODE_="REPH9106" DESCR_="Параметры отчета: Ведомость РЛ" KIND_="ОТЧЕТ.ВЕДОМОСТЬ_РЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="536" PARENT_="6" ELEMENT_="1" CODE_="REPH9107" DESCR_="Параметры отчета: Водители отчет ДТП" KIND_="ОТЧЕТ.ВОДИТЕЛИ_ОТЧЕТ_ДТП" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="537" PARENT_="6" ELEMENT_="1" CODE_="REPH9108" DESCR_="Параметры отчета: Водители справка ДТП" KIND_="ОТЧЕТ.ВОДИТЕЛИ_СПРАВКА_ДТП" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="538" PARENT_="6" ELEMENT_="1" CODE_="REPH9109" DESCR_="Параметры отчета: ЗП настраиваемый" KIND_="ОТЧЕТ.ЗП_НАСТРАИВАЕМЫЙ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="539" PARENT_="6" ELEMENT_="1" CODE_="REPH9110" DESCR_="Параметры отчета: ЗПО" KIND_="ОТЧЕТ.ЗПО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="540" PARENT_="6" ELEMENT_="1" CODE_="REPH9111" DESCR_="Параметры отчета: Кадры настраиваемые" KIND_="ОТЧЕТ.КАДРЫ_НАСТРАЕВАЕМЫЕ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="541" PARENT_="6" ELEMENT_="1" CODE_="REPH9112" DESCR_="Параметры отчета: Карточка ПНУ" KIND_="ОТЧЕТ.КАРТОЧКА_ПНУ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="542" PARENT_="6" ELEMENT_="1" CODE_="REPH9113" DESCR_="Параметры отчета: Карточка Т-2" KIND_="ОТЧЕТ.КАРТОЧКА_Т2" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="543" PARENT_="6" ELEMENT_="1" CODE_="REPH9114" DESCR_="Параметры отчета: Карточка Т-54" KIND_="ОТЧЕТ.КАРТОЧКА_Т54" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="544" PARENT_="6" ELEMENT_="1" CODE_="REPH9115" DESCR_="Параметры отчета: Расчет ФОТ" KIND_="ОТЧЕТ.РАСЧЕТ_ФОТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="545" PARENT_="6" ELEMENT_="1" CODE_="REPH9116" DESCR_="Параметры отчета: Состав затрат" KIND_="ОТЧЕТ.СОСТАВ_ЗАТРАТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="546" PARENT_="6" ELEMENT_="1" CODE_="REPH9117" DESCR_="Параметры отчета: Табель" KIND_="ОТЧЕТ.ТАБЕЛЬ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="547" PARENT_="6" ELEMENT_="1" CODE_="REPH9118" DESCR_="Параметры отчета: Форма 3-ОБ" KIND_="ОТЧЕТ.ФОРМА_3_ОБ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="548" PARENT_="6" ELEMENT_="1" CODE_="REPH9119" DESCR_="Параметры отчета: Расчетные листки" KIND_="ОТЧЕТ.РЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="549" PARENT_="7" ELEMENT_="1" CODE_="REPT9104" DESCR_="Таблица отчета: 83 РИК" KIND_="ОТЧ.ТАБЛИЦА.83_РИК" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="550" PARENT_="7" ELEMENT_="1" CODE_="REPT9105" DESCR_="Таблица отчета: Анализ РЛ" KIND_="ОТЧ.ТАБЛИЦА.АНАЛИЗ_РЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="551" PARENT_="7" ELEMENT_="1" CODE_="REPT9106" DESCR_="Таблица отчета: Ведомость РЛ" KIND_="ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_РЛ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="552" PARENT_="7" ELEMENT_="1" CODE_="REPT9107" DESCR_="Таблица отчета: Водители отчет ДТП" KIND_="ОТЧ.ТАБЛИЦА.ВОДИТЕЛИ_ОТЧЕТ_ДТП" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="553" PARENT_="7" ELEMENT_="1" CODE_="REPT9108" DESCR_="Таблица отчета: Водители справка ДТП" KIND_="ОТЧ.ТАБЛИЦА.ВОДИТЕЛИ_СПРАВКА_ДТП" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="554" PARENT_="7" ELEMENT_="1" CODE_="REPT9109" DESCR_="Таблица отчета: ЗП настраиваемый" KIND_="ОТЧ.ТАБЛИЦА.ЗП_НАСТРАИВАЕМЫЙ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="555" PARENT_="7" ELEMENT_="1" CODE_="REPT9110" DESCR_="Таблица отчета: ЗПО" KIND_="ОТЧ.ТАБЛИЦА.ЗПО" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="556" PARENT_="7" ELEMENT_="1" CODE_="REPT9111" DESCR_="Таблица отчета: Кадры настраиваемые" KIND_="ОТЧ.ТАБЛИЦА.КАДРЫ_НАСТРАЕВАЕМЫЕ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="557" PARENT_="7" ELEMENT_="1" CODE_="REPT9112" DESCR_="Таблица отчета: Карточка ПНУ" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_ПНУ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="558" PARENT_="7" ELEMENT_="1" CODE_="REPT9113" DESCR_="Таблица отчета: Карточка Т-2" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_Т2" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="559" PARENT_="7" ELEMENT_="1" CODE_="REPT9114" DESCR_="Таблица отчета: Карточка Т-54" KIND_="ОТЧ.ТАБЛИЦА.КАРТОЧКА_Т54" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="560" PARENT_="7" ELEMENT_="1" CODE_="REPT9115" DESCR_="Таблица отчета: Расчет ФОТ" KIND_="ОТЧ.ТАБЛИЦА.РАСЧЕТ_ФОТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="561" PARENT_="7" ELEMENT_="1" CODE_="REPT9116" DESCR_="Таблица отчета: Состав затрат" KIND_="ОТЧ.ТАБЛИЦА.СОСТАВ_ЗАТРАТ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="562" PARENT_="7" ELEMENT_="1" CODE_="REPT9117" DESCR_="Таблица отчета: Табель" KIND_="ОТЧ.ТАБЛИЦА.ТАБЕЛЬ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="563" PARENT_="7" ELEMENT_="1" CODE_="REPT9118" DESCR_="Таблица отчета: Форма 3-ОБ" KIND_="ОТЧ.ТАБЛИЦА.ФОРМА_3_ОБ" TABLETYPE_="3" DEL_="0"/>
+  <ROW ID_="564" PARENT_="7" ELEMENT_="1" CODE_="REPT9119" DESCR_="Таблица отчета: Расчетные листки" KIND_="ОТЧ.ТАБЛИЦА.РЛ" TABLETYPE_="3" DEL_="0"/>
 </ROWDATA>
 </DATAPACKET>

@@ -115,7 +115,9 @@ for t in TABLES:
         continue
     cat_id[k] = len(catalogue) + 1
     name = t['DESCR_'].split(': ', 1)[-1]
-    catalogue.append({'ID_': cat_id[k], 'CODE_': '%04d' % cat_id[k], 'DESCR_': name, 'KIND_': k, 'SKIND_': k,
+    # A book in a table of its own shares none: SKIND_ stays blank (a book whose SKIND_ names a
+    # table is read from that table, restricted to the rows whose CONNECT_ is the book's id).
+    catalogue.append({'ID_': cat_id[k], 'CODE_': '%04d' % cat_id[k], 'DESCR_': name, 'KIND_': k, 'SKIND_': '',
                       'ELEMENT_': '1', 'LVL_': '1'})
 for k, (name, values) in ENUMS.items():
     cat_id[k] = len(catalogue) + 1

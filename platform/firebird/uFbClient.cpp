@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <QTime>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +37,21 @@ QString StatusText(const ISC_STATUS* status)
 
 [[noreturn]] void Raise(const ISC_STATUS* status)
 {
-    throw EFirebirdError(StatusText(status), status[1], static_cast<int>(isc_sqlcode(status)));
+    std::vector<long> codes;
+    int osError = 0;
+    for (int i = 0; i < ISC_STATUS_LENGTH - 1 && status[i] != isc_arg_end;) {
+        const ISC_STATUS kind = status[i];
+        if (kind == isc_arg_cstring) {
+            i += 3;
+            continue;
+        }
+        if (kind == isc_arg_gds)
+            codes.push_back(long(status[i + 1]));
+        else if (kind == isc_arg_unix)
+            osError = int(status[i + 1]);
+        i += 2;
+    }
+    throw EFirebirdError(StatusText(status), status[1], static_cast<int>(isc_sqlcode(status)), std::move(codes), osError);
 }
 
 inline void Check(const ISC_STATUS* status)
@@ -189,9 +204,33 @@ using namespace uFbClient;
 
 // ---------------------------------------------------------------------------------------------
 
-EFirebirdError::EFirebirdError(const QString& text, long gdsCode, int sqlCode)
-    : std::runtime_error(text.toStdString()), FText(text), FGdsCode(gdsCode), FSqlCode(sqlCode)
+EFirebirdError::EFirebirdError(const QString& text, long gdsCode, int sqlCode, std::vector<long> codes, int osError)
+    : std::runtime_error(text.toStdString()), FText(text), FGdsCode(gdsCode), FSqlCode(sqlCode), FCodes(std::move(codes)),
+      FOsError(osError)
 {
+}
+
+bool EFirebirdError::HasCode(long code) const
+{
+    return std::find(FCodes.begin(), FCodes.end(), code) != FCodes.end();
+}
+
+EFirebirdError::TConnectFailure EFirebirdError::ConnectFailure() const
+{
+    if (HasCode(isc_network_error) || HasCode(isc_connect_reject) || HasCode(isc_net_connect_err)
+        || HasCode(isc_net_connect_listen_err))
+        return TConnectFailure::ServerUnreachable;
+    if (HasCode(isc_login) || HasCode(isc_login_same_as_role_name))
+        return TConnectFailure::LoginRejected;
+    if (HasCode(isc_already_opened) || (HasCode(isc_io_error) && FOsError == EAGAIN))
+        return TConnectFailure::FileInUse;
+    if (FOsError == EACCES || FOsError == EPERM || HasCode(isc_no_priv))
+        return TConnectFailure::AccessDenied;
+    if (FOsError == EEXIST)
+        return TConnectFailure::FileExists;
+    if (FOsError == ENOENT || FOsError == ENOTDIR)
+        return TConnectFailure::FileMissing;
+    return TConnectFailure::Other;
 }
 
 bool EFirebirdError::IsLockConflict() const

@@ -21,10 +21,19 @@
 class EFirebirdError : public std::runtime_error
 {
 public:
-    explicit EFirebirdError(const QString& text, long gdsCode = 0, int sqlCode = 0);
+    explicit EFirebirdError(const QString& text, long gdsCode = 0, int sqlCode = 0, std::vector<long> codes = {},
+                            int osError = 0);
     QString Text() const { return FText; }
     long GdsCode() const { return FGdsCode; }   // first isc_* code of the status vector, 0 for ours
     int SqlCode() const { return FSqlCode; }
+    // Every isc_* code of the status vector, in order, and the operating system's error number
+    // that it carries (errno; 0 when none).
+    const std::vector<long>& Codes() const { return FCodes; }
+    bool HasCode(long code) const;
+    int OsError() const { return FOsError; }
+    // What kind of failure an attachment or creation met, told by the codes.
+    enum class TConnectFailure { Other, FileMissing, FileInUse, AccessDenied, ServerUnreachable, LoginRejected, FileExists };
+    TConnectFailure ConnectFailure() const;
     // A lock conflict: a "nowait" reservation or update that another transaction holds.
     bool IsLockConflict() const;
 
@@ -32,6 +41,8 @@ private:
     QString FText;
     long FGdsCode = 0;
     int FSqlCode = 0;
+    std::vector<long> FCodes;
+    int FOsError = 0;
 };
 
 // Where the embedded engine keeps its lock files. Firebird's default (/tmp/firebird) is used

@@ -9,6 +9,7 @@
 #include "platform/dbase/uDbfError.h"
 #include "platform/firebird/uFbClient.h"
 #include "shell/console/uAppConsoleCustom.h"
+#include "shell/console/uDbFailureMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -349,8 +350,8 @@ bool TTableEngine::ProcessTables(const std::vector<TEngineTable>& tables)
             try {
                 PrepareFirebird();
             } catch (const EFirebirdError& e) {
-                ShowMessageBox(QStringLiteral("Ошибка при подключении к базе данных!\r\n") + e.Text(),
-                               QStringLiteral("Создание БД"), MB_ICONERROR);
+                uDbFailureMessages::Show(e, FConsole.FIBDatabase.Params().DatabaseName,
+                                         uDbFailureMessages::TOperation::Connect);
                 LastError = e.Text();
                 FProgress.reset();
                 FDb.reset();

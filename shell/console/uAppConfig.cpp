@@ -56,8 +56,14 @@ TAppConfig::TAppConfig(const QString& programDir, const QStringList& params)
     ProgramDir = WithTrailingSeparator(programDir);
     for (int i = 0; i < 3; ++i)
         ParamText[i] = i < params.size() ? params.at(i).toUpper() : QString();
-    EnsureExists();
-    if (!SectionExists(uAppConfig::kSetup)) {
+    // A file that cannot be used is left as it is: the start reports FileProblem and ends.
+    FFileProblem = Problem();
+    if (!FFileProblem.isEmpty())
+        return;
+    if (!EnsureExists())
+        FFileProblem = QStringLiteral("Не удается создать файл настроек \u00AB%1\u00BB: нет прав на запись в каталог программы.")
+                           .arg(FileName());
+    else if (!SectionExists(uAppConfig::kSetup)) {
         WriteString(uAppConfig::kSetup, QStringLiteral("SectionName"), QString());
         WriteBool(uAppConfig::kSetup, QStringLiteral("ExclusiveMode"), false);
         WriteBool(uAppConfig::kSetup, QStringLiteral("Resolution800x600"), false);
@@ -97,6 +103,12 @@ void TAppConfig::SelectConfiguration()
     if (QCoreApplication::instance())
         QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
     Abort();
+}
+
+QString TAppConfig::MissingFolderAdvice()
+{
+    return QStringLiteral("\r\nСоздайте этот каталог или укажите существующий в настройках конфигурации "
+                          "(кнопка \u00ABИзменить\u00BB в окне выбора конфигурации).");
 }
 
 QString TAppConfig::WithTrailingSeparator(const QString& value)
@@ -163,7 +175,7 @@ bool TAppConfig::OpenConfiguration(const QString& section)
     };
     for (const TCheck& c : checks) {
         if (c.Applies && !uAppConfig::FolderExists(c.Folder)) {
-            ShowMessageBox(c.Text + c.Folder + QLatin1Char(')'), QStringLiteral("Ошибка"), MB_ICONERROR);
+            ShowMessageBox(c.Text + c.Folder + QLatin1Char(')') + MissingFolderAdvice(), QStringLiteral("Ошибка"), MB_ICONERROR);
             return false;
         }
     }
@@ -193,19 +205,21 @@ QStringList TAppConfig::ReadConfiguration(const QString& section) const
     return result;
 }
 
-void TAppConfig::WriteConfiguration(const QString& section, const QStringList& lines)
+bool TAppConfig::WriteConfiguration(const QString& section, const QStringList& lines)
 {
     for (const QString& line : lines) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
             continue;
-        WriteString(section, line.left(eq), line.mid(eq + 1));
+        if (!WriteString(section, line.left(eq), line.mid(eq + 1)))
+            return false;
     }
+    return true;
 }
 
-void TAppConfig::DeleteConfiguration(const QString& section)
+bool TAppConfig::DeleteConfiguration(const QString& section)
 {
-    EraseSection(section);
+    return EraseSection(section);
 }
 
 void TAppConfig::WriteColor(int color)

@@ -49,8 +49,9 @@ public:
     QStringList ConfigurationList() const;
     QString CurrentSectionName() const;
     QStringList ReadConfiguration(const QString& section) const;
-    void WriteConfiguration(const QString& section, const QStringList& lines);
-    void DeleteConfiguration(const QString& section);
+    // False (LastError() says why) when the file could not be written.
+    bool WriteConfiguration(const QString& section, const QStringList& lines);
+    bool DeleteConfiguration(const QString& section);
     void WriteColor(int color);
 
     // The database account of the configuration: the environment (DN_DB_USER, DN_DB_PASSWORD),
@@ -61,6 +62,9 @@ public:
     // True when neither the environment nor the configuration gives a database password: the
     // installation's standard one is in use.
     bool DefaultDBPassword() const;
+    // Why "config.ini" cannot be used (see TIniFile::Problem; also when it cannot be created),
+    // found when the object was made; empty when it can. Such a file is not written to.
+    const QString& FileProblem() const { return FFileProblem; }
     // Name of the section opened last by OpenConfiguration.
     const QString& OpenedSection() const { return FOpenedSection; }
 
@@ -73,6 +77,8 @@ public:
     using TConfigurationDialog = std::function<bool(TAppConfig&)>;
     static void SetConfigurationDialog(TConfigurationDialog dialog);
 
+    // What the user is told to do after the message about a missing folder of the configuration.
+    static QString MissingFolderAdvice();
     // "\" appended: a separator is added to a non-empty value that does not end with one; "\" for
     // a Windows-style value (one with backslashes and no "/"), "/" otherwise.
     static QString WithTrailingSeparator(const QString& value);
@@ -81,5 +87,6 @@ public:
 
 private:
     QString FOpenedSection;
+    QString FFileProblem;
     void ReadSetup();
 };

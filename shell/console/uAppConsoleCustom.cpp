@@ -10,6 +10,7 @@
 #include "platform/dbase/uDbfLockFiles.h"
 #include "shell/console/uDbfStorage.h"
 #include "shell/console/uFbStorage.h"
+#include "shell/console/uDbFailureMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -170,8 +171,7 @@ bool TAppConsoleCustom::ConnectInterBase()
         }
     } catch (const EFirebirdError& e) {
         FStorage.reset();
-        ShowMessageBox(QStringLiteral("Ошибка при подключении к базе данных\r\n") + e.Text(),
-                       QStringLiteral("Создание БД"), MB_ICONERROR);
+        uDbFailureMessages::Show(e, FConfig->DBName, uDbFailureMessages::TOperation::Connect);
         return false;
     }
     return true;
@@ -197,8 +197,7 @@ void TAppConsoleCustom::CreateDatabase()
         OpenDatabase();
     } catch (const EFirebirdError& e) {
         FStorage.reset();
-        ShowMessageBox(QStringLiteral("Ошибка при создании базы данных\r\n") + e.Text(), QStringLiteral("Создание БД"),
-                       MB_ICONERROR);
+        uDbFailureMessages::Show(e, FConfig->DBName, uDbFailureMessages::TOperation::Create);
         return;
     }
     // A users table that exists already does no harm.

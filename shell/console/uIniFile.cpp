@@ -3,6 +3,7 @@
 #include "core/util/uExceptions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -76,6 +77,56 @@ qsizetype FindKey(const QStringList& lines, const TSectionRange& r, const QStrin
     return -1;
 }
 
+// A text file of settings holds no control characters other than tab, line ends and form feed.
+bool LooksBinary(const QByteArray& raw)
+{
+    for (const char c : raw) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f')
+            return true;
+    }
+    return false;
+}
+
+// UTF-8 when the file starts with a byte-order mark, or has bytes above 127 that all form valid
+// UTF-8 sequences (text in windows-1251 almost never does: its Cyrillic letters are single bytes).
+bool LooksUtf8(const QByteArray& raw, bool* bom)
+{
+    *bom = raw.startsWith("\xEF\xBB\xBF");
+    if (*bom)
+        return true;
+    bool high = false;
+    for (const char c : raw)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            high = true;
+            break;
+        }
+    if (!high)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(raw);
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
+
+QString Quoted(const QString& fileName)
+{
+    return QStringLiteral("\u00AB") + fileName + QStringLiteral("\u00BB");
+}
+
+// Why a file could not be opened or written, in Russian; the system's own text follows.
+QString FileErrorText(const QFileDevice& f, bool writing)
+{
+    switch (f.error()) {
+    case QFileDevice::PermissionsError:
+    case QFileDevice::OpenError:
+        return (writing ? QStringLiteral("нет прав на запись") : QStringLiteral("нет прав на чтение"))
+               + QStringLiteral(" (") + f.errorString() + QLatin1Char(')');
+    default:
+        return f.errorString();
+    }
+}
+
 bool ParseInteger(const QString& text, int* value)
 {
     const QString t = text.trimmed();
@@ -107,23 +158,69 @@ bool TIniFile::EnsureExists() const
     return f.open(QIODevice::WriteOnly);
 }
 
-QStringList TIniFile::Load() const
+bool TIniFile::LoadLines(QStringList* lines, QString* problem) const
 {
+    lines->clear();
+    FUtf8 = false;
+    FUtf8Bom = false;
+    const QFileInfo info(FFileName);
+    if (!info.exists())
+        return true;
+    const QString name = uIniFile::Quoted(FFileName);
+    if (info.isDir()) {
+        *problem = QStringLiteral("Файл настроек %1 является каталогом, а не файлом.").arg(name);
+        return false;
+    }
     QFile f(FFileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray raw = f.readAll();
-    QStringDecoder decoder("windows-1251");
-    QString text = decoder(raw);
+    const QByteArray raw = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (f.error() != QFileDevice::NoError) {
+        *problem = QStringLiteral("Файл настроек %1 не удается прочитать: %2.").arg(name, uIniFile::FileErrorText(f, false));
+        return false;
+    }
+    if (uIniFile::LooksBinary(raw)) {
+        *problem = QStringLiteral("Файл настроек %1 не является текстовым файлом настроек: в нем двоичные данные.").arg(name);
+        return false;
+    }
+    QString text;
+    if (uIniFile::LooksUtf8(raw, &FUtf8Bom)) {
+        FUtf8 = true;
+        QStringDecoder decoder(QStringDecoder::Utf8);   // drops the byte-order mark
+        text = decoder(raw);
+    } else {
+        QStringDecoder decoder("windows-1251");
+        text = decoder(raw);
+    }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    *lines = text.split(QLatin1Char('\n'));
+    if (!lines->isEmpty() && lines->last().isEmpty())
+        lines->removeLast();
+    return true;
+}
+
+QStringList TIniFile::Load() const
+{
+    QStringList lines;
+    QString problem;
+    LoadLines(&lines, &problem);
     return lines;
 }
 
-void TIniFile::Save(const QStringList& lines)
+QString TIniFile::Problem() const
+{
+    QStringList lines;
+    QString problem;
+    LoadLines(&lines, &problem);
+    return problem;
+}
+
+bool TIniFile::LoadForWrite(QStringList* lines)
+{
+    FLastError.clear();
+    return LoadLines(lines, &FLastError);
+}
+
+bool TIniFile::Save(const QStringList& lines)
 {
     QString text;
     bool secret = false;
@@ -133,15 +230,24 @@ void TIniFile::Save(const QStringList& lines)
             && !uIniFile::ValueOfLine(l).isEmpty())
             secret = true;
     }
-    QStringEncoder encoder("windows-1251");
-    const QByteArray raw = encoder(text);
+    QByteArray raw;
+    if (FUtf8) {
+        if (FUtf8Bom)
+            raw = QByteArrayLiteral("\xEF\xBB\xBF");
+        raw += text.toUtf8();
+    } else {
+        QStringEncoder encoder("windows-1251");
+        raw = encoder(text);
+    }
     QSaveFile f(FFileName);
-    if (!f.open(QIODevice::WriteOnly))
-        qWarning("Cannot write %s", qPrintable(FFileName));
     // A file that holds a database password is readable by its owner only, from its first byte.
-    else if ((secret && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) || f.write(raw) != raw.size()
-             || !f.commit())
-        qWarning("Cannot write %s", qPrintable(FFileName));
+    if (!f.open(QIODevice::WriteOnly) || (secret && !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        || f.write(raw) != raw.size() || !f.commit()) {
+        FLastError = QStringLiteral("Не удается записать файл настроек %1: %2.")
+                         .arg(uIniFile::Quoted(FFileName), uIniFile::FileErrorText(f, true));
+        return false;
+    }
+    return true;
 }
 
 void TIniFile::CheckWritable(const QString& section, const QString& key, const QString& value)
@@ -210,10 +316,12 @@ QStringList TIniFile::ReadSectionValues(const QString& section) const
     return result;
 }
 
-void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     CheckWritable(section, key, value);
-    QStringList lines = Load();
+    QStringList lines;
+    if (!LoadForWrite(&lines))
+        return false;
     const uIniFile::TSectionRange r = uIniFile::FindSection(lines, section);
     const QString line = key + QLatin1Char('=') + value;
     if (r.Header < 0) {
@@ -232,35 +340,39 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
             lines.insert(at, line);
         }
     }
-    Save(lines);
+    return Save(lines);
 }
 
-void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
+bool TIniFile::WriteInteger(const QString& section, const QString& key, int value)
 {
-    WriteString(section, key, QString::number(value));
+    return WriteString(section, key, QString::number(value));
 }
 
-void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
+bool TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 {
-    WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-void TIniFile::EraseSection(const QString& section)
+bool TIniFile::EraseSection(const QString& section)
 {
-    QStringList lines = Load();
+    QStringList lines;
+    if (!LoadForWrite(&lines))
+        return false;
     const uIniFile::TSectionRange r = uIniFile::FindSection(lines, section);
     if (r.Header < 0)
-        return;
+        return true;
     lines.erase(lines.begin() + r.Header, lines.begin() + r.End);
-    Save(lines);
+    return Save(lines);
 }
 
-void TIniFile::DeleteKey(const QString& section, const QString& key)
+bool TIniFile::DeleteKey(const QString& section, const QString& key)
 {
-    QStringList lines = Load();
+    QStringList lines;
+    if (!LoadForWrite(&lines))
+        return false;
     const qsizetype i = uIniFile::FindKey(lines, uIniFile::FindSection(lines, section), key);
     if (i < 0)
-        return;
+        return true;
     lines.removeAt(i);
-    Save(lines);
+    return Save(lines);
 }

@@ -404,9 +404,14 @@ void TCFGSelectForm::cmdSaveExecute()
         VlLstEdtrEdit->setFocus();
         return;
     }
-    FConfig.WriteConfiguration(name, EditorLines());
-    if (EditMode == 2 && !old.isEmpty() && old.compare(name, Qt::CaseInsensitive) != 0)
-        FConfig.DeleteConfiguration(old);
+    const bool written = FConfig.WriteConfiguration(name, EditorLines())
+                         && (EditMode != 2 || old.isEmpty() || old.compare(name, Qt::CaseInsensitive) == 0
+                             || FConfig.DeleteConfiguration(old));
+    if (!written) {
+        ShowMessageBox(FConfig.LastError() + QStringLiteral("\r\nКонфигурация не сохранена."), QStringLiteral("Ошибка"), MB_ICONERROR);
+        VlLstEdtrEdit->setFocus();
+        return;
+    }
     cmdInitializeExecute();
     const auto found = LstBxAlias->findItems(name, Qt::MatchFixedString);
     if (!found.isEmpty())
@@ -433,7 +438,8 @@ void TCFGSelectForm::cmdDelExecute()
                        MB_YESNO | MB_ICONQUESTION)
         != IDYES)
         return;
-    FConfig.DeleteConfiguration(name);
+    if (!FConfig.DeleteConfiguration(name))
+        ShowMessageBox(FConfig.LastError() + QStringLiteral("\r\nКонфигурация не удалена."), QStringLiteral("Ошибка"), MB_ICONERROR);
     cmdInitializeExecute();
 }
 

@@ -783,7 +783,7 @@ void TJournalProtocolElementForm::ShowBatchPostingView()
     if (!kinds.trimmed().isEmpty()) {
         QString text = QStringLiteral("Обработанные типы документов: ");
         TAppConsole* console = AppConsole();
-        TDnDataSet* catalogue = console ? console->DataSetByName(QStringLiteral("СПРАВОЧНИК.ВИДЫ_ДОКУМЕНТОВ")) : nullptr;
+        TDnDataSet* catalogue = console ? console->DataSetByName(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ")) : nullptr;
         QStringList names;
         if (catalogue && catalogue->ctClientDataSet1->Active()) {
             cds::ClientDataSet* set = catalogue->ctClientDataSet1;

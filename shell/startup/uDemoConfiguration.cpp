@@ -4,6 +4,7 @@
 #include "platform/firebird/uFbClient.h"
 #include "shell/console/uAppConsoleCustom.h"
 #include "shell/console/uDataBaseOperations.h"
+#include "shell/console/uDbFailureMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,7 +77,7 @@ bool CreateStartTables(TAppConsoleCustom& console)
             tr.Commit();
         }
     } catch (const EFirebirdError& e) {
-        ShowMessageBox(QStringLiteral("Ошибка при создании базы данных\r\n") + e.Text(), QStringLiteral("Создание БД"), MB_ICONERROR);
+        uDbFailureMessages::Show(e, console.Config()->DBName, uDbFailureMessages::TOperation::Create);
         return false;
     }
     return true;

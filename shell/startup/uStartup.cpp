@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -47,6 +48,22 @@ QString RestructureTrigger(const QStringList& upperParams)
         if (upperParams.at(i).contains(QLatin1String("REST")))
             return QStringLiteral("параметр %1 \"%2\" содержит \"REST\"").arg(i + 1).arg(upperParams.at(i));
     return QString();
+}
+
+bool IsNewDbfFolder(const QString& dbType, const QString& dbPath)
+{
+    if (dbType != QLatin1String("DBF") || dbPath.isEmpty() || !QFileInfo(dbPath).isDir())
+        return false;
+    const QDir dir(dbPath);
+    return dir.entryList({QStringLiteral("*.dbf")}, QDir::Files).isEmpty()
+           && dir.entryList({QStringLiteral("*.DBF")}, QDir::Files).isEmpty();
+}
+
+QString ReindexNeededText()
+{
+    return QStringLiteral("Требуется переиндексация системы в монопольном режиме доступа!\r\n"
+                          "Запустите программу в монопольном режиме: отметьте \u00ABМонопольно\u00BB в окне выбора "
+                          "конфигурации или добавьте слово EXCL в командную строку.");
 }
 
 bool TakeUpdatedMark()
@@ -219,12 +236,22 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
         Note(QStringLiteral("Создана демонстрационная конфигурация"));
     FConsole.SetConfig(std::make_unique<TAppConfig>(programDir, params));
     TAppConfig& cfg = *FConsole.Config();
+    if (!cfg.FileProblem().isEmpty()) {
+        ShowMessageBox(cfg.FileProblem()
+                           + QStringLiteral("\r\nИсправьте этот файл или переименуйте его (тогда программа создаст новый файл "
+                                            "с демонстрационной конфигурацией) и запустите программу снова."),
+                       QStringLiteral("Ошибка"), MB_ICONERROR);
+        Abort();
+    }
     ProgramColor = uUserSettings::ColorFromInt(cfg.Color);
 
     const QString current = cfg.CurrentSectionName();
-    if (cfg.ParamText[0].contains(QLatin1String("RUNCURRENT")) && !current.isEmpty())
-        cfg.OpenConfiguration(current);
-    else
+    if (cfg.ParamText[0].contains(QLatin1String("RUNCURRENT")) && !current.isEmpty()) {
+        // A folder of the configuration is missing: the message has been shown, and the start
+        // ends as it does when the dialog refuses to run such a configuration.
+        if (!cfg.OpenConfiguration(current))
+            Abort();
+    } else
         cfg.SelectConfiguration();
     if (cfg.ParamHas(QStringLiteral("EXCL"), 2))
         cfg.ExclusiveMode = true;
@@ -237,6 +264,7 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
     // The connection; a demo configuration whose database is not there yet gets it made (by the
     // connection itself when the command line asks it to create the database).
     const bool newDemo = uDemoConfiguration::DatabaseMissing(cfg);
+    const bool newDbf = uStartup::IsNewDbfFolder(cfg.DBType, cfg.DBPath);
     const bool createdByWord = cfg.IsInterBase
                                && (cfg.ParamHas(QStringLiteral("CREATEDB"), 2) || cfg.ParamHas(QStringLiteral("REPLACEDB"), 2));
     if (newDemo && !createdByWord && !uDemoConfiguration::CreateDatabase(FConsole))
@@ -261,6 +289,13 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
 
     if (newDemo && DataBaseOperations::HasRunner())
         Restructure(QStringLiteral("новая демонстрационная база"));
+    if (newDbf && DataBaseOperations::HasRunner()) {
+        // An empty folder is a new database: every table is built, with its indexes and seed
+        // rows, whatever the access mode (no other program can be working in it yet).
+        Note(QStringLiteral("Реструктуризация при запуске: новая база данных dBASE"));
+        if (DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructure) != DataBaseOperations::ResultDone)
+            Abort();
+    }
     if (cfg.ExclusiveMode && cfg.ParamHas(QStringLiteral("REST"), 3)) {
         Restructure(uStartup::RestructureTrigger(QStringList(cfg.ParamText.begin(), cfg.ParamText.end())));
         FConsole.StampDictionaryVersion();
@@ -270,8 +305,7 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
     if (cfg.DBType == QLatin1String("DBF") && !QFileInfo::exists(cfg.DBPath + QStringLiteral("SET0003.MDX"))
         && !QFileInfo::exists(cfg.DBPath + QStringLiteral("set0003.mdx"))) {
         if (!cfg.ExclusiveMode) {
-            ShowMessageBox(QStringLiteral("Требуется переиндексация системы в монопольном режиме доступа!"),
-                           QStringLiteral("Внимание!"), MB_ICONERROR);
+            ShowMessageBox(uStartup::ReindexNeededText(), QStringLiteral("Внимание!"), MB_ICONERROR);
             Abort();
         }
         if (DataBaseOperations::Run(FConsole, DataBaseOperations::ModeStartupReindex) != DataBaseOperations::ResultDone)

@@ -35,6 +35,12 @@ inline QString ShortDateFormat() { return QStringLiteral("dd.MM.yyyy"); }
 // parameters that contains "REST" (described for the log), empty when none does.
 QString RestructureTrigger(const QStringList& upperParams);
 
+// A dBASE configuration whose folder holds no table yet: a new database, which the start builds
+// from the data dictionary as it builds a new demo database.
+bool IsNewDbfFolder(const QString& dbType, const QString& dbPath);
+// What the user of a dBASE folder that lost its indexes is told (not in exclusive mode).
+QString ReindexNeededText();
+
 // The environment variable by which the updater tells the program it has just been restarted
 // after an update.
 inline const char* UpdatedEnvironmentName() { return "DN_UPDATED"; }

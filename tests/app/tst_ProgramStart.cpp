@@ -4,9 +4,15 @@
 // ends with the program.
 #include "tAppFolder.h"
 
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 #include "core/util/uMessageBox.h"
+#include "platform/cds/uClientDataSet.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uIniFile.h"
 #include "shell/console/uWindowServices.h"
 #include "shell/dialogs/uUsersSelectForm.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
@@ -17,6 +23,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,22 +33,85 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace tProgramStart {
 
 using tAppFolder::TProgramFolder;
 
+// Answers every message box with OK and keeps what was asked, for the whole test.
+struct TCollectedMessages
+{
+    std::vector<TMessageBoxRequest> Asked;
+    TMessageBoxPresenter Previous;
+    TCollectedMessages()
+    {
+        Previous = SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {
+            Asked.push_back(r);
+            return int(IDOK);
+        });
+    }
+    ~TCollectedMessages() { SetMessageBoxPresenter(Previous); }
+    std::string Text() const
+    {
+        QStringList lines;
+        for (const TMessageBoxRequest& r : Asked)
+            lines << r.Caption + QStringLiteral(": ") + r.Text;
+        return lines.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+// The rows of a seed file (the table's file in the folder "seed"), counted by their CONNECT_.
+std::map<qint64, int> SeedRowsByConnect(const TProgramFolder& folder, const QString& table)
+{
+    std::map<qint64, int> counts;
+    const QString file = folder.FilePath(QStringLiteral("seed/") + table + QStringLiteral(".cds"));
+    if (!QFileInfo::exists(file))
+        return counts;
+    cds::ClientDataSet rows;
+    rows.LoadFromFile(file);
+    for (rows.First(); !rows.Eof(); rows.Next())
+        ++counts[rows.FieldByName(QStringLiteral("CONNECT_"))->AsInteger()];
+    return counts;
+}
+
+// Every book of the catalogue is opened as the user opens it; a book whose table has seed rows
+// shows exactly the rows seeded for it: the rows of its own table outside any other book
+// (CONNECT_ 0), or the rows of a shared table that belong to it (CONNECT_ = the book's id).
+void ExpectSeededBooksShowTheirRows(const TProgramFolder& folder)
+{
+    struct TBook { QString Key; QString Shared; qint64 Id; };
+    std::vector<TBook> books;
+    cds::ClientDataSet* catalogue = DataLayer::Catalogue()->ctClientDataSet1;
+    for (catalogue->First(); !catalogue->Eof(); catalogue->Next())
+        if (catalogue->FieldByName(QStringLiteral("ELEMENT_"))->AsString() == QLatin1String("1"))
+            books.push_back({catalogue->FieldByName(QStringLiteral("KIND_"))->AsString().trimmed(),
+                             catalogue->FieldByName(QStringLiteral("SKIND_"))->AsString().trimmed(),
+                             catalogue->FieldByName(QStringLiteral("ID_"))->AsInteger()});
+    ASSERT_GT(books.size(), 100u);
+    int seeded = 0;
+    for (const TBook& b : books) {
+        TReference book(nullptr, b.Key);
+        ASSERT_TRUE(book.IsReady()) << b.Key.toStdString();
+        ASSERT_TRUE(book.Open()) << b.Key.toStdString();
+        const std::map<qint64, int> rows = SeedRowsByConnect(folder, book.MainDataSet->PhysicalTableName());
+        const auto found = rows.find(b.Shared.isEmpty() ? 0 : b.Id);
+        const int expected = found == rows.end() ? 0 : found->second;
+        if (expected > 0)
+            ++seeded;
+        EXPECT_EQ(book.MainDataSet->RecordCount(), expected) << b.Key.toStdString();
+    }
+    EXPECT_GE(seeded, 10);   // the catalogue, the chart, document kinds, currencies, enumerations
+    EXPECT_NE(AccountIdByCode(QStringLiteral(" 01.01")), 0);
+}
+
 TEST(ProgramStart, FreshFolderStartsToTheMainWindowAndEndsItsSession)
 {
     TProgramFolder folder(false);
     uProgramBlock::InstallProgramServices();
     InstallDataBaseOperations();
-    std::vector<TMessageBoxRequest> asked;
-    const TMessageBoxPresenter previous = SetMessageBoxPresenter([&asked](const TMessageBoxRequest& r) {
-        asked.push_back(r);
-        return int(IDOK);
-    });
+    TCollectedMessages messages;
 
     // The log-in dialog is answered through its controls: the superuser, no password.
     QTimer login;
@@ -64,14 +135,8 @@ TEST(ProgramStart, FreshFolderStartsToTheMainWindowAndEndsItsSession)
     // The console's own creation steps read the entry books with their budget flag ISBUDJET_:
     // a dictionary without that column stops the start here.
     startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
-    const auto messages = [&asked] {
-        QStringList lines;
-        for (const TMessageBoxRequest& r : asked)
-            lines << r.Caption + QStringLiteral(": ") + r.Text;
-        return lines.join(QLatin1Char('\n')).toStdString();
-    };
     ASSERT_TRUE(startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT"), QStringLiteral("EXCL+CREATEDB"), QStringLiteral("REST")}))
-        << messages();
+        << messages.Text();
     login.stop();
     EXPECT_EQ(loginShown, 1);
     EXPECT_TRUE(console.Config()->ExclusiveMode);
@@ -79,6 +144,7 @@ TEST(ProgramStart, FreshFolderStartsToTheMainWindowAndEndsItsSession)
         << startup->StartLog.join(QLatin1Char('\n')).toStdString();
     ASSERT_NE(startup->Users(), nullptr);
     EXPECT_EQ(startup->Users()->UserName, AdminUserName());
+    ExpectSeededBooksShowTheirRows(folder);
 
     std::unique_ptr<TAppConsoleForm> form(uProgramBlock::CreateMainWindow(console, *startup));
     form->show();
@@ -114,11 +180,55 @@ TEST(ProgramStart, FreshFolderStartsToTheMainWindowAndEndsItsSession)
     EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from TECH0001")).toInt(), 0);
     EXPECT_FALSE(folder.Value(QStringLiteral("select ETIME_") + rowCondition).toString().trimmed().isEmpty());
 
-    for (const TMessageBoxRequest& r : asked)
+    for (const TMessageBoxRequest& r : messages.Asked)
         EXPECT_NE(r.CallerFlags & MB_ICONMASK, int(MB_ICONERROR)) << r.Caption.toStdString() << ": " << r.Text.toStdString();
     form.reset();
     SetShellUsers(nullptr);
-    SetMessageBoxPresenter(previous);
+}
+
+TEST(ProgramStart, NewDbfFolderIsBuiltFromTheDictionaryAndLogsIn)
+{
+    TProgramFolder folder(false);
+    for (const char* sub : {"dbf", "frm", "out", "set"})
+        QDir().mkpath(folder.FilePath(QString::fromLatin1(sub)));
+    {
+        TIniFile ini(folder.FilePath(QStringLiteral("config.ini")));
+        const QString section = QStringLiteral("Новая");
+        ini.WriteString(section, QStringLiteral("CFGName"), section);
+        ini.WriteString(section, QStringLiteral("CFGDBCommon"), folder.FilePath(QStringLiteral("dbf")));
+        ini.WriteString(section, QStringLiteral("CFGForms"), folder.FilePath(QStringLiteral("frm")));
+        ini.WriteString(section, QStringLiteral("CFGIniCommon"), folder.FilePath(QStringLiteral("set")));
+        ini.WriteString(section, QStringLiteral("CFGFormsOut"), folder.FilePath(QStringLiteral("out")));
+        ini.WriteString(section, QStringLiteral("CFGDBcType"), QStringLiteral("DBF"));
+        folder.SetSetup(QStringLiteral("SectionName"), section);
+    }
+    uProgramBlock::InstallProgramServices();
+    InstallDataBaseOperations();
+    TCollectedMessages messages;
+    TUsers::SetLoginDialog([](TUsers& users, bool* restructure) {
+        *restructure = false;
+        std::vector<TUserListRow> rows;
+        if (!users.ReadUserList(&rows))
+            return false;
+        for (const TUserListRow& r : rows)
+            if (r.Descr == AdminUserName()) {
+                users.AcceptLogin(r, QString(), true);
+                return true;
+            }
+        return false;
+    });
+    TAppConsole console;
+    auto* startup = new TStartup(console);
+    uProgramBlock::WireConsole(console, *startup);
+    startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
+    // Not in exclusive mode: nobody else can be working in a folder that holds no table yet.
+    const bool started = startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")});
+    TUsers::SetLoginDialog({});
+    ASSERT_TRUE(started) << messages.Text();
+    EXPECT_TRUE(messages.Asked.empty()) << messages.Text();
+    EXPECT_TRUE(QFileInfo::exists(folder.FilePath(QStringLiteral("dbf/SET0003.MDX"))));
+    EXPECT_NE(AccountIdByCode(QStringLiteral(" 01.01")), 0);
+    startup->Shutdown();
 }
 
 TEST(ProgramStart, UpdatedMarkIsTakenOnceAndNotInherited)

@@ -324,6 +324,30 @@ TEST(Dictionary, ColumnsTheCoreReliesOnArePresent) {
                             "ISNU_", "EXEVER_", "SYSVER_"}},
         {"СПРАВОЧНИК.СПРАВОЧНИКИ", {"ID_", "KIND_", "SKIND_", "DESCR_", "LEVEL_", "PRESENT_", "LENCODE_",
                                    "TYPECODE_", "ISSHABLON_"}},
+        // Work tables of windows, the filter records of the reference-book window, and columns
+        // that selections and services name.
+        {"ВЫБОР_КБК", {"IDUSER_", "VIDKLASS_", "IDPPP_", "IDRAZDEL_", "IDCELST_", "IDVIDR_", "IDVIDDOH_", "IDINFIN_",
+                       "IDOUTFIN_", "IDKOSGU_", "CODE_"}},
+        {"ОТЧЕТ_СЧЕТА", {"IDUSER_", "SOTR_", "KAG_", "UA_", "DOCNUM_", "DOCDATE_", "ISAKT_", "DOLG_"}},
+        {"ЗАМЕНА_АНАЛИТИК", {"IDUSER_", "IDKAGIN_", "IDKAGOUT_", "IDKBKIN_", "IDKBKOUT_"}},
+        {"РАБОЧАЯ.ФИЛЬТР_КАРТОЧЕК_РАСЧЕТА", {"FLTRTYPE_", "IDURL_", "IDPODR_", "IDFIZL_", "IDVRABOT_", "ISARCHIVE_"}},
+        {"РАБОЧАЯ.ФИЛЬТР_ШТАТНОГО_РАСПИСАНИЯ", {"FLTRTYPE_", "IDURL_", "IDPODR_", "IDDLJ_", "IDKP_", "ISARCHIVE_"}},
+        {"РАБОЧАЯ.ФИЛЬТР_РЕЕСТР_ДОГОВОРОВ", {"IDURL_", "IDUA_", "IDKAG_", "IDSTATUS_", "IDTYPEDOG_", "IDOKAG_",
+                                            "ISACTIVE_", "BPERIOD_"}},
+        {"РАБОЧАЯ.ФИЛЬТР_СОТРУДНИКИ_В_ПОДРАЗД", {"OWNER_", "IDKPP_", "IDOTD_", "IDBRIG_", "ISNOTWORK_"}},
+        {"РАБОЧАЯ.ФИЛЬТР_ВНО", {"MONTH_", "YEAR_"}},
+        {"ОТЧЕТ.РЛ", {"ISTOEXCEL_"}},
+        {"ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ", {"IDJE_", "VARIANT_"}},
+        {"ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ",
+         {"NPP_", "CODEKAG_", "SUM_", "FORJE_", "CODEACCDT_", "CODANLDT1_", "CODANLDT2_", "CODEACCCT_", "CODANLCT1_",
+          "CODANLCT2_", "DOCDATE_", "DOCNUM_", "IDDOC_", "CODEKBK_", "CODERAZDEL_", "CODEDOG_", "CODEACC_", "IDACC_",
+          "DITOG_", "CITOG_", "BSALDOD_", "BSALDOC_", "ESALDOD_", "ESALDOC_"}},
+        {"ОТЧЕТ.ДИ_ВНО", {"IDKAG_", "IDFORM_"}},
+        {"ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА", {"IDPODR_"}},
+        {"СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", {"IDTUL_", "ULSER_", "ULNOM_", "ULDATE_", "ULUVD_"}},
+        {"СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ_БАЗА", {"ISBUDJET_"}},
+        {"СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ", {"ISBUDJET_"}},
+        {"СПРАВОЧНИК.ОПЕРАЦИИ", {"ISBUDJET_"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);

@@ -7,10 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace tAppConfig {
 
@@ -169,7 +176,8 @@ TEST_F(AppConfigTest, FolderChecksStopAtTheFirstMissingFolder)
         TScriptedMessageBoxes boxes({IDOK});
         EXPECT_FALSE(cfg.OpenConfiguration(QStringLiteral("X")));
         ASSERT_EQ(boxes.Asked().size(), 1u);
-        EXPECT_EQ(boxes.Asked()[0].Text, QString::fromUtf8(c.Message).arg(dir.path()));
+        EXPECT_EQ(boxes.Asked()[0].Text, QString::fromUtf8(c.Message).arg(dir.path()) + TAppConfig::MissingFolderAdvice());
+        EXPECT_TRUE(boxes.Asked()[0].Text.contains(QStringLiteral("\r\nСоздайте этот каталог или укажите существующий")));
     }
 }
 
@@ -261,6 +269,72 @@ TEST_F(AppConfigTest, IniFileWithTheDatabasePasswordIsPrivate)
     ini.WriteString(QStringLiteral("A"), QStringLiteral("Other"), QStringLiteral("y"));
     EXPECT_FALSE(QFile::permissions(Ini()) & QFileDevice::ReadOther);
     EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("CFGDBPassword"), QString()), QStringLiteral("тайна"));
+}
+
+// A named socket: it exists and is no folder, but opening it for reading fails, for every user.
+void MakeSocket(const QString& name)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(name);
+    ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+}
+
+TEST_F(AppConfigTest, UnusableFileIsNamedWithItsFaultAndNeverWritten)
+{
+    struct TCase { const char* Name; std::function<void(const QString&)> Make; const char* Fault; };
+    const TCase cases[] = {
+        {"folder", [](const QString& f) { QDir().mkpath(f); }, "является каталогом"},
+        {"socket", [](const QString& f) { MakeSocket(f); }, "не удается прочитать"},
+        {"random bytes", [](const QString& f) { WriteBytes(f, QByteArray("\x8F\x00\x13\xFE\x7F\x1B[SETUP]\x02", 13)); },
+         "двоичные данные"},
+    };
+    for (const TCase& c : cases) {
+        QTemporaryDir folder;
+        const QString ini = folder.filePath(QStringLiteral("config.ini"));
+        c.Make(ini);
+        const QByteArray before = QFileInfo(ini).isFile() ? FileBytes(ini) : QByteArray();
+        TAppConfig cfg(folder.path(), {});
+        EXPECT_TRUE(cfg.FileProblem().contains(ini)) << c.Name << ": " << cfg.FileProblem().toStdString();
+        EXPECT_TRUE(cfg.FileProblem().contains(QString::fromUtf8(c.Fault))) << c.Name << ": " << cfg.FileProblem().toStdString();
+        EXPECT_TRUE(cfg.ConfigurationList().isEmpty()) << c.Name;
+        EXPECT_FALSE(cfg.WriteConfiguration(QStringLiteral("Новая"), {QStringLiteral("CFGName=Новая")})) << c.Name;
+        EXPECT_FALSE(cfg.LastError().isEmpty()) << c.Name;
+        if (QFileInfo(ini).isFile())
+            EXPECT_EQ(FileBytes(ini), before) << c.Name;
+        else
+            EXPECT_FALSE(QFileInfo(ini).isFile()) << c.Name;
+    }
+    // A usable file has no fault.
+    WriteIni(QStringLiteral("[SETUP]\r\nSectionName=\r\n"));
+    EXPECT_TRUE(TAppConfig(dir.path(), {}).FileProblem().isEmpty());
+}
+
+TEST_F(AppConfigTest, FileSavedAsUtf8IsReadAndKeptInUtf8)
+{
+    for (const bool bom : {false, true}) {
+        const QByteArray text = QStringLiteral("[SETUP]\r\nSectionName=Бухгалтерия\r\n\r\n[Бухгалтерия]\r\nCFGName=Главная книга\r\n"
+                                               "CFGDBcType=DBF\r\n").toUtf8();
+        WriteBytes(Ini(), (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text);
+        TAppConfig cfg(dir.path(), {});
+        EXPECT_TRUE(cfg.FileProblem().isEmpty()) << cfg.FileProblem().toStdString();
+        EXPECT_EQ(cfg.CurrentSectionName(), QStringLiteral("Бухгалтерия")) << bom;
+        EXPECT_EQ(cfg.ConfigurationList(), QStringList{QStringLiteral("Бухгалтерия")}) << bom;
+        EXPECT_EQ(cfg.ReadString(QStringLiteral("бухгалтерия"), QStringLiteral("CFGName"), QString()), QStringLiteral("Главная книга"));
+        ASSERT_TRUE(cfg.WriteString(QStringLiteral("Бухгалтерия"), QStringLiteral("CFGForms"), QStringLiteral("/формы")));
+        EXPECT_EQ(FileBytes(Ini()), (bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text
+                                        + QStringLiteral("CFGForms=/формы\r\n").toUtf8());
+    }
+    // The program's own code page stays what it was: windows-1251.
+    WriteIni(QStringLiteral("[Бухгалтерия]\r\nCFGName=Главная\r\n"));
+    TAppConfig cfg(dir.path(), {});
+    EXPECT_EQ(cfg.ReadString(QStringLiteral("Бухгалтерия"), QStringLiteral("CFGName"), QString()), QStringLiteral("Главная"));
+    EXPECT_TRUE(QStringDecoder("windows-1251")(FileBytes(Ini())).operator QString().contains(QStringLiteral("[SETUP]")));
 }
 
 TEST(AppConfigPaths, ServerFolderRule)

@@ -115,7 +115,7 @@ TEST(AppConsoleConnect, CreateAndReplaceEdgeCases)
             ASSERT_EQ(boxes.Asked().size(), 1u);
             EXPECT_TRUE(boxes.Asked()[0].Text.startsWith(c.Message)) << boxes.Asked()[0].Text.toStdString();
             EXPECT_GT(boxes.Asked()[0].Text.size(), c.Message.size());   // Firebird's own text follows
-            EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Создание БД"));
+            EXPECT_TRUE(boxes.Asked()[0].Caption.startsWith(QStringLiteral("Не удалось ")));
             EXPECT_EQ(boxes.Asked()[0].Flags, int(MB_ICONERROR));
         }
         // The dictionary is loaded only after a connection.
@@ -177,6 +177,97 @@ TEST(AppConsoleConnect, MissingDictionaryFileIsReported)
     ASSERT_EQ(boxes.Asked().size(), 1u);
     EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Возможные причины:\r - Отсутствуют файлы типа *.cds в каталоге запуска."));
     EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Ошибка при инициализации БД!"));
+}
+
+// A database held by another program: isql-fb attaches with its own embedded engine and waits.
+class THeldDatabase
+{
+public:
+    explicit THeldDatabase(const QString& dbName)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FIREBIRD_LOCK"), FbPrepareEmbeddedEnvironment());
+        FIsql.setProcessEnvironment(env);
+        // stdbuf: isql-fb's answer must come while it runs, not when it ends.
+        FIsql.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("isql-fb"), QStringLiteral("-q"), QStringLiteral("-user"),
+                                               QStringLiteral("DNUSER01"), dbName});
+        FIsql.waitForStarted(10000);
+        FIsql.write("SELECT 'HELD' FROM RDB$DATABASE;\n");
+        QByteArray out;
+        for (int i = 0; i < 100 && !out.contains("\nHELD"); ++i) {
+            FIsql.waitForReadyRead(100);
+            out += FIsql.readAllStandardOutput();
+        }
+        Held = out.contains("\nHELD");
+        Output = QString::fromUtf8(out + FIsql.readAllStandardError());
+    }
+    ~THeldDatabase()
+    {
+        FIsql.write("QUIT;\n");
+        FIsql.closeWriteChannel();
+        if (!FIsql.waitForFinished(10000))
+            FIsql.kill();
+    }
+    bool Held = false;
+    QString Output;
+
+private:
+    QProcess FIsql;
+};
+
+TEST(AppConsoleConnect, ConnectionFailuresSayWhatFailedWhatItMeansAndWhatToDo)
+{
+    TProgramFolder folder;
+    {
+        auto maker = folder.MakeConsole({QStringLiteral("CREATEDB")});
+        ASSERT_TRUE(maker->Connect());
+    }
+    struct TCase
+    {
+        const char* Name;
+        QString DbName;
+        bool HoldIt;            // another program has the database open
+        QStringList Params;
+        QString Caption;
+        QString Meaning;        // a part of the explanation
+        int Boxes = 1;          // messages shown (a failed creation is followed by the attachment)
+    };
+    const QString missing = folder.DbFolder() + QStringLiteral("/Нет.gdb");
+    const TCase cases[] = {
+        {"missing file", missing, false, {}, QStringLiteral("Не удалось подключиться к базе данных"),
+         QStringLiteral("Файл базы данных \u00AB") + missing + QStringLiteral("\u00BB не найден. Проверьте путь")},
+        {"second program on an embedded database", folder.DbName(), true, {}, QStringLiteral("Не удалось подключиться к базе данных"),
+         QStringLiteral("уже открыта другой программой на этом компьютере")},
+        {"unreachable server", QStringLiteral("localhost/1:/srv/debeton/CDebeton.gdb"), false, {},
+         QStringLiteral("Не удалось подключиться к базе данных"), QStringLiteral("Сервер базы данных \u00ABlocalhost/1:/srv/debeton/CDebeton.gdb\u00BB недоступен")},
+        {"CREATEDB over an existing file", folder.DbName(), false, {QStringLiteral("CREATEDB")},
+         QStringLiteral("Не удалось создать базу данных"), QStringLiteral("уже существует. Новая база данных не создана")},
+        {"CREATEDB in a missing folder", folder.Path() + QStringLiteral("/нет/CDebeton.gdb"), false, {QStringLiteral("CREATEDB")},
+         QStringLiteral("Не удалось создать базу данных"), QStringLiteral("Каталог для базы данных"), 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::unique_ptr<THeldDatabase> holder;
+        if (c.HoldIt) {
+            holder = std::make_unique<THeldDatabase>(c.DbName);
+            ASSERT_TRUE(holder->Held) << "isql-fb did not open the database: " << holder->Output.toStdString();
+        }
+        auto console = folder.MakeConsole(c.Params);
+        console->Config()->DBName = c.DbName;
+        TScriptedMessageBoxes boxes;
+        for (int i = 0; i < c.Boxes; ++i)
+            boxes.Queue(IDOK);
+        console->Connect();
+        ASSERT_EQ(boxes.Asked().size(), size_t(c.Boxes));
+        const auto& r = boxes.Asked()[0];
+        EXPECT_EQ(r.Caption, c.Caption);
+        EXPECT_TRUE(r.Text.contains(c.Meaning)) << r.Text.toStdString();
+        // The engine's own text comes last, for whoever supports the installation.
+        const qsizetype engine = r.Text.indexOf(QStringLiteral("\r\n\r\nСообщение сервера базы данных:\r\n"));
+        ASSERT_GT(engine, r.Text.indexOf(c.Meaning));
+        EXPECT_GT(r.Text.size(), engine + 40);
+        EXPECT_EQ(r.Flags, int(MB_ICONERROR));
+    }
 }
 
 TEST(AppConsoleConnect, OtherStorageKindsConnectNothing)

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -75,6 +76,32 @@ TEST_F(CFGSelectForm, AddingUnderAnExistingNameIsRefused)
     EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(cfg->ConfigurationList(), QStringList{QStringLiteral("Основная")});
     EXPECT_EQ(form.EditMode, 1);
+}
+
+TEST_F(CFGSelectForm, SavingIntoAFileThatBecameUnusableIsReportedAndChangesNothing)
+{
+    auto cfg = Config();
+    AddSection(*cfg, QStringLiteral("Основная"));
+    TCFGSelectForm form(*cfg, {});
+    form.cmdAdd->trigger();
+    form.SetEditorValue(QStringLiteral("CFGName"), QStringLiteral("Вторая"));
+    // Another program has meanwhile written something that is not a file of settings.
+    const QByteArray garbage("\x01\x02\xFF[SETUP]\x00\x10", 9);
+    {
+        QFile f(cfg->FileName());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(garbage);
+    }
+    TScriptedMessageBoxes answers({IDOK});
+    form.cmdSave->trigger();
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_TRUE(answers.Asked()[0].Text.contains(cfg->FileName())) << answers.Asked()[0].Text.toStdString();
+    EXPECT_TRUE(answers.Asked()[0].Text.contains(QStringLiteral("двоичные данные")));
+    EXPECT_TRUE(answers.Asked()[0].Text.endsWith(QStringLiteral("Конфигурация не сохранена.")));
+    EXPECT_EQ(form.EditMode, 1);   // the edit stays open
+    QFile f(cfg->FileName());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), garbage);
 }
 
 TEST_F(CFGSelectForm, RenamingKeepsOtherKeysAndRemovesTheOldSection)

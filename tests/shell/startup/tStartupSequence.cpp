@@ -131,6 +131,38 @@ TEST(StartupSequence, CancelledDialogsEndTheStartSilently)
     }
 }
 
+TEST(StartupSequence, UnusableConfigIniEndsTheStartWithItsReasonAndStaysAsItWas)
+{
+    TDialogsGuard guard;
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("config.ini"));
+    const QByteArray garbage("\x13\x88garbage\x00\xFF\x01", 12);
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(garbage);
+    }
+    bool dialogAsked = false;
+    TAppConfig::SetConfigurationDialog([&](TAppConfig&) {
+        dialogAsked = true;
+        return false;
+    });
+    auto console = std::make_unique<TTestConsole>();
+    auto* startup = new TStartup(*console);
+    TScriptedMessageBoxes answers({IDOK});
+    EXPECT_FALSE(startup->Run(dir.path(), {}));
+    EXPECT_FALSE(dialogAsked);
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_TRUE(answers.Asked()[0].Text.contains(ini)) << answers.Asked()[0].Text.toStdString();
+    EXPECT_TRUE(answers.Asked()[0].Text.contains(QStringLiteral("двоичные данные")));
+    EXPECT_TRUE(answers.Asked()[0].Text.contains(QStringLiteral("запустите программу снова")));
+    EXPECT_EQ(answers.Asked()[0].Flags & MB_ICONMASK, int(MB_ICONERROR));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), garbage);   // no [SETUP] appended, no demo configuration written
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("demo"))));
+}
+
 TEST(StartupSequence, CommaDecimalWithPointGroupsRefusesToStart)
 {
     TDialogsGuard guard;
@@ -257,13 +289,19 @@ TEST(StartupSequence, DbfFolderWithoutItsIndexNeedsExclusiveReindexing)
         TAppConfig cfg(folder.Path(), {});
         cfg.WriteString(QStringLiteral("SETUP"), QStringLiteral("SectionName"), QStringLiteral("DBF"));
     }
+    // A folder that holds tables (not a new one) whose index files are gone.
+    {
+        QFile table(folder.DbfFolder() + QStringLiteral("/SET0003.DBF"));
+        ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    }
     {
         auto console = std::make_unique<TTestConsole>();
         auto* startup = new TStartup(*console);
         TScriptedMessageBoxes answers({IDOK});
         EXPECT_FALSE(startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")}));
         ASSERT_EQ(answers.Asked().size(), 1u);
-        EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Требуется переиндексация системы в монопольном режиме доступа!"));
+        EXPECT_EQ(answers.Asked()[0].Text, uStartup::ReindexNeededText());
+        EXPECT_TRUE(answers.Asked()[0].Text.startsWith(QStringLiteral("Требуется переиндексация системы в монопольном режиме доступа!\r\n")));
         EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Внимание!"));
     }
     TRunnerGuard runner;
@@ -273,6 +311,70 @@ TEST(StartupSequence, DbfFolderWithoutItsIndexNeedsExclusiveReindexing)
     TScriptedMessageBoxes none;
     EXPECT_FALSE(startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT EXCL")}));
     EXPECT_EQ(runner.Modes, std::vector<int>{DataBaseOperations::ModeStartupReindex});
+}
+
+TEST(StartupSequence, NewDbfFolderIsBuiltFromTheDictionaryWithOrWithoutExclusiveMode)
+{
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "exclusive" : "shared");
+        TDialogsGuard guard;
+        tConsoleFixture::TProgramFolder folder;
+        {
+            TAppConfig cfg(folder.Path(), {});
+            cfg.WriteString(QStringLiteral("SETUP"), QStringLiteral("SectionName"), QStringLiteral("DBF"));
+        }
+        TUsers::SetLoginDialog([](TUsers&, bool*) { return false; });
+        // The restructuring builds the tables and their indexes.
+        std::vector<int> modes;
+        DataBaseOperations::SetRunner([&](TAppConsoleCustom&, int mode) {
+            modes.push_back(mode);
+            if (mode == DataBaseOperations::ModeRestructure) {
+                QFile index(folder.DbfFolder() + QStringLiteral("/SET0003.MDX"));
+                EXPECT_TRUE(index.open(QIODevice::WriteOnly));
+            }
+            return int(DataBaseOperations::ResultDone);
+        });
+        auto console = std::make_unique<TTestConsole>();
+        auto* startup = new TStartup(*console);
+        // The fake restructuring makes no users table, so the users' book may complain of it.
+        std::vector<TMessageBoxRequest> asked;
+        const TMessageBoxPresenter previous = SetMessageBoxPresenter([&asked](const TMessageBoxRequest& r) {
+            asked.push_back(r);
+            return int(IDOK);
+        });
+        QStringList params{QStringLiteral("RUNCURRENT")};
+        if (exclusive)
+            params << QStringLiteral("EXCL");
+        EXPECT_FALSE(startup->Run(folder.Path(), params));
+        DataBaseOperations::SetRunner({});
+        EXPECT_EQ(modes, std::vector<int>{DataBaseOperations::ModeRestructure});
+        SetMessageBoxPresenter(previous);
+        for (const TMessageBoxRequest& r : asked)
+            EXPECT_FALSE(r.Text.contains(QStringLiteral("переиндексация"))) << r.Text.toStdString();
+        EXPECT_TRUE(startup->StartLog.contains(QStringLiteral("Реструктуризация при запуске: новая база данных dBASE")))
+            << startup->StartLog.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST(StartupSequence, RunCurrentWithAMissingFolderEndsTheStartAfterSayingWhichOne)
+{
+    TDialogsGuard guard;
+    TStartupFolder folder;
+    QDir(folder.Path() + QStringLiteral("/demo/Frm")).removeRecursively();
+    bool loginAsked = false;
+    TUsers::SetLoginDialog([&](TUsers&, bool*) {
+        loginAsked = true;
+        return false;
+    });
+    auto console = std::make_unique<TTestConsole>();
+    auto* startup = new TStartup(*console);
+    TScriptedMessageBoxes answers({IDOK});
+    EXPECT_FALSE(startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")}));
+    ASSERT_EQ(answers.Asked().size(), 1u);
+    EXPECT_TRUE(answers.Asked()[0].Text.startsWith(QStringLiteral("Каталог форм отчетности не существует или нет доступа (")))
+        << answers.Asked()[0].Text.toStdString();
+    EXPECT_FALSE(loginAsked);
+    EXPECT_FALSE(QFileInfo::exists(folder.DbName()));   // nothing was connected or created
 }
 
 }  // namespace tStartupSequence
