@@ -387,3 +387,15 @@ QString EncodeTextCodes(const QString& text, bool encode)
     }
     return Win1251ToStr(bytes);
 }
+
+QString GetShortHint(const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return (bar < 0 ? hint : hint.left(bar)).trimmed();
+}
+
+QString GetLongHint(const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return (bar < 0 ? hint : hint.mid(bar + 1)).trimmed();
+}

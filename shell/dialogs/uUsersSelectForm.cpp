@@ -94,6 +94,11 @@ TUsersSelectForm::TUsersSelectForm(TUsers& users, QWidget* parent) : QDialog(par
     ctCheckBoxRestruct->setObjectName(QStringLiteral("ctCheckBoxRestruct"));
     ctCheckBoxRestruct->setFont(uUsersSelectForm::BoldFont(font()));
     ctCheckBoxRestruct->setVisible(false);
+    // Its room is kept while it is hidden: the dialog does not change its size under the mouse when
+    // a user who may restructure is chosen.
+    QSizePolicy keep = ctCheckBoxRestruct->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    ctCheckBoxRestruct->setSizePolicy(keep);
     const TAppConfig* cfg = users.Console().Config();
     ctCheckBoxRestruct->setEnabled(cfg && cfg->ExclusiveMode);
 
@@ -130,7 +135,13 @@ TUsersSelectForm::TUsersSelectForm(TUsers& users, QWidget* parent) : QDialog(par
         names << r.Descr;
     names.sort(Qt::CaseInsensitive);
     ctComboBoxUserName->addItems(names);
-    ctComboBoxUserName->setCurrentIndex(ctComboBoxUserName->findText(users.LastUserName()));
+    // The name used last, whatever blanks the stored name or the list's name carry.
+    const QString last = users.LastUserName().trimmed();
+    for (int i = 0; i < ctComboBoxUserName->count() && !last.isEmpty(); ++i)
+        if (ctComboBoxUserName->itemText(i).trimmed().compare(last, Qt::CaseInsensitive) == 0) {
+            ctComboBoxUserName->setCurrentIndex(i);
+            break;
+        }
 
     connect(ctComboBoxUserName, &QComboBox::currentTextChanged, this, [this] {
         UpdateRestructureOption();

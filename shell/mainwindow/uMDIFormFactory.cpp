@@ -9,9 +9,33 @@
 #include <QMdiSubWindow>
 #include <QWidget>
 
+namespace uMDIFormFactory {
+QString& RunningCommandCaption()
+{
+    static QString caption;
+    return caption;
+}
+} // namespace uMDIFormFactory
+
+TRunningCommand::TRunningCommand(const QString& caption) : FPrevious(uMDIFormFactory::RunningCommandCaption())
+{
+    uMDIFormFactory::RunningCommandCaption() = QString(caption).remove(QLatin1Char('&')).trimmed();
+}
+
+TRunningCommand::~TRunningCommand()
+{
+    uMDIFormFactory::RunningCommandCaption() = FPrevious;
+}
+
+QString TRunningCommand::Caption()
+{
+    return uMDIFormFactory::RunningCommandCaption();
+}
+
 void ShowObjectNotAvailable(const QString& what)
 {
-    ShowMessageBox(QStringLiteral("Объект \"") + what
+    const QString command = TRunningCommand::Caption();
+    ShowMessageBox(QStringLiteral("Объект \"") + (command.isEmpty() ? what : command)
                        + QStringLiteral("\" недоступен: эта часть программы не установлена."),
                    QStringLiteral("Внимание!"), MB_ICONWARNING);
 }

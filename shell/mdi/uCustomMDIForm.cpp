@@ -112,6 +112,7 @@ void TCustomMDIForm::FormCreate()
             setFont(*s->UserFont);
         QPalette p = palette();
         p.setColor(QPalette::Window, s->ProgramColor);
+        p.setColor(QPalette::WindowText, ReadableTextColor(s->ProgramColor));
         setPalette(p);
         setAutoFillBackground(true);
     }

@@ -316,7 +316,8 @@ TJournalProtocolForm::TJournalProtocolForm(QObject* ownerAggregate, const QStrin
         a->setObjectName(QString::fromLatin1(s.Name));
         a->setShortcut(s.Key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        a->setToolTip(QString::fromUtf8(s.Hint));
+        a->setToolTip(GetShortHint(QString::fromUtf8(s.Hint)));
+        a->setStatusTip(GetLongHint(QString::fromUtf8(s.Hint)));
         if (s.Icon[0])
             a->setIcon(QIcon(LoadGraphicsImage(QString::fromLatin1(s.Icon), true)));
         addAction(a);

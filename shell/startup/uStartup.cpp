@@ -174,7 +174,7 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
         Note(QStringLiteral("Создана демонстрационная конфигурация"));
     FConsole.SetConfig(std::make_unique<TAppConfig>(programDir, params));
     TAppConfig& cfg = *FConsole.Config();
-    ProgramColor = uUserSettings::ColorFromInt(cfg.Color);
+    ProgramColor = uUserSettings::ChosenColor(cfg.Color);
 
     const QString current = cfg.CurrentSectionName();
     if (cfg.ParamText[0].contains(QLatin1String("RUNCURRENT")) && !current.isEmpty())

@@ -21,6 +21,9 @@ QString UserFolderName(const QString& settingsDir, const QString& userCode, bool
 // Colours are whole numbers red + 256 * green + 65536 * blue.
 QColor ColorFromInt(int value);
 int ColorToInt(const QColor& color);
+// A stored colour choice; 0 is no choice: the desktop's face colour (its shadow colour for a
+// background).
+QColor ChosenColor(int value, bool shadow = false);
 
 struct TToolBarPlace
 {

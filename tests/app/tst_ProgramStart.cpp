@@ -8,6 +8,7 @@
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uWindowServices.h"
+#include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uUsersSelectForm.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mainwindow/uShellServices.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -119,6 +121,31 @@ TEST(ProgramStart, FreshFolderStartsToTheMainWindowAndEndsItsSession)
     form.reset();
     SetShellUsers(nullptr);
     SetMessageBoxPresenter(previous);
+}
+
+TEST(ProgramStart, ListsOfSeveralLinesAreOfferedInTheChoiceDialog)
+{
+    TAppConsole console;
+    auto* startup = new TStartup(console);
+    uProgramBlock::WireConsole(console, *startup);
+    QString title;
+    QStringList shown;
+    const TModalRunner previous = SetModalRunner([&](QDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("ctListBox"));
+        if (!list)
+            return 0;
+        title = dialog.windowTitle();
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text();
+        list->setCurrentRow(1);
+        return 1;
+    });
+    const QString chosen = console.ChooseValueFromList({QStringLiteral("1. Файл отчета=1"), QStringLiteral("2. Файл MS Excel=2")},
+                                                       QStringLiteral("Новый"));
+    SetModalRunner(previous);
+    EXPECT_EQ(chosen, QStringLiteral("2"));
+    EXPECT_EQ(title, QStringLiteral("Новый"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("1. Файл отчета"), QStringLiteral("2. Файл MS Excel")}));
 }
 
 TEST(ProgramStart, UpdatedMarkIsTakenOnceAndNotInherited)

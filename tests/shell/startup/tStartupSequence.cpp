@@ -12,7 +12,9 @@
 #include "shell/startup/uUserSettings.h"
 #include "shell/startup/uUsers.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 namespace tStartupSequence {
@@ -78,6 +80,8 @@ TEST(StartupSequence, FreshInstallationStartsLogsInAndEndsItsSession)
     EXPECT_TRUE(userDir.endsWith(QStringLiteral("/User0077"))) << userDir.toStdString();
     EXPECT_TRUE(QFileInfo(userDir).isDir());
     EXPECT_EQ(startup->ConsoleFont.family(), QStringLiteral("Times New Roman"));
+    // No colour chosen yet: the program wears the desktop's colours, not black.
+    EXPECT_EQ(startup->ProgramColor, QApplication::palette().color(QPalette::Button));
 
     startup->Shutdown();
     EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from TECH0001")).toInt(), 0);
