@@ -125,8 +125,17 @@ QWidget* ShowAsMDIChild(QWidget* window, int imageIndex)
         window->show();
         return window;
     }
+    // A window placed before it is shown (its saved or fitted place) is the place of its frame;
+    // otherwise the area gives the frame the window's size hint.
+    const bool sized = window->testAttribute(Qt::WA_Resized);
+    const bool moved = window->testAttribute(Qt::WA_Moved);
+    const QRect place = window->geometry();
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (sized)
+        sub->resize(place.size());
+    if (moved)
+        sub->move(place.topLeft());
     if (main) {
         const QString name = window->objectName();
         main->AddWindowTab(name, window->windowTitle(), imageIndex);

@@ -318,14 +318,18 @@ TSetFilterForm::TSetFilterForm(QObject* ownerAggregate, const QString& caption, 
     main->addWidget(ctDBGrid);
     connect(ctDBGrid, &TDnDBGrid::EditButtonClicked, this, [this] { ChooseReference(false); });
 
-    // The window's own creation: no tool bars, fixed place, no saved layout.
+    // The window's own creation: no tool bars; its place is kept like a list window's.
     ControlBar1->hide();
     ctActionToolBar->hide();
-    FrameWidget()->setGeometry(170, 60, 700, 360);
+    // A usable place the first time, then the place the user gave it last.
+    const QRect first(170, 60, 700, 360);
+    if (!LoadFormSettings())
+        FrameWidget()->setGeometry(first);
 }
 
 TSetFilterForm::~TSetFilterForm()
 {
+    SaveFormSettings();
     if (CloseEvent)
         CloseEvent->Set();
 }

@@ -47,7 +47,7 @@ QString ProtocolElapsedText(const QString& begin, const QString& end)
     int secs = b.secsTo(e);
     if (secs < 0)
         secs += 24 * 3600;
-    return QTime(0, 0).addSecs(secs).toString(QStringLiteral("hh.mm.ss"));
+    return QTime(0, 0).addSecs(secs).toString(QStringLiteral("hh:mm:ss"));   // a duration reads as a time
 }
 
 namespace uJournalProtocolForm {

@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QIcon>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -146,6 +148,20 @@ TEST(ProgramStart, ListsOfSeveralLinesAreOfferedInTheChoiceDialog)
     EXPECT_EQ(chosen, QStringLiteral("2"));
     EXPECT_EQ(title, QStringLiteral("Новый"));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("1. Файл отчета"), QStringLiteral("2. Файл MS Excel")}));
+}
+
+TEST(ProgramStart, ProgramServicesSpeakRussianAndCarryTheProgramsIcon)
+{
+    uProgramBlock::InstallProgramServices();
+    // The toolkit's own buttons and dialogs.
+    QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
+    EXPECT_EQ(box.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Нет"));
+    // Every window carries the program's own icon, not the toolkit's.
+    const QIcon own(QStringLiteral(":/graphics/bitmaps/APPICON.svg"));
+    ASSERT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(), own.pixmap(32, 32).toImage());
 }
 
 TEST(ProgramStart, UpdatedMarkIsTakenOnceAndNotInherited)
