@@ -69,6 +69,8 @@ TUsersSelectForm::TUsersSelectForm(TUsers& users, QWidget* parent) : QDialog(par
 
     ctImgTrafficLight = new QLabel(this);
     ctImgTrafficLight->setObjectName(QStringLiteral("ctImgTrafficLight"));
+    // Both lights are pictures of one size: the room is the picture's from the start.
+    ctImgTrafficLight->setFixedSize(uUsersSelectForm::TrafficLight(false).size());
     ctGrupBxLogPas = new QGroupBox(QStringLiteral(" Реквизиты пользователя "), this);
     ctGrupBxLogPas->setObjectName(QStringLiteral("ctGrupBxLogPas"));
     ctGrupBxLogPas->setFont(uUsersSelectForm::BoldFont(font()));
@@ -178,9 +180,9 @@ void TUsersSelectForm::UpdateTrafficLight()
 {
     const TUserListRow* row = FindRow(ctComboBoxUserName->currentText());
     FMatches = row && TUsers::PasswordMatches(*row, ctMaskEditPassword->text());
-    if (FMatches != FShownMatch) {
+    if (int(FMatches) != FShownMatch) {
         ctImgTrafficLight->setPixmap(uUsersSelectForm::TrafficLight(FMatches));
-        FShownMatch = FMatches;
+        FShownMatch = int(FMatches);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/startup/uProgramBlock.h"
 
+#include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uSystemInfo.h"
 #include "core/references/uReferenceCustom.h"
@@ -50,7 +51,7 @@ void InstallProgramServices()
 {
     InstallQtTranslations();
     // Every window of the program, the MDI children included, carries the program's own icon.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/graphics/bitmaps/APPICON.svg")));
+    QApplication::setWindowIcon(QIcon(GraphicsLibraryPath() + QStringLiteral("/bitmaps/APPICON.svg")));
     InstallMessageFormPresenter();
     InstallLoginDialogs();
     uXlsBinding::RegisterFileFormats();

@@ -4,7 +4,9 @@
 // ends with the program.
 #include "tAppFolder.h"
 
+#include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
+#include "core/util/uSystemInfo.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uWindowServices.h"
@@ -154,12 +156,14 @@ TEST(ProgramStart, ProgramServicesSpeakRussianAndCarryTheProgramsIcon)
 {
     uProgramBlock::InstallProgramServices();
     // The toolkit's own buttons and dialogs.
+    EXPECT_TRUE(InstallQtTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
     QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
     EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
     EXPECT_EQ(box.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Нет"));
     // Every window carries the program's own icon, not the toolkit's.
-    const QIcon own(QStringLiteral(":/graphics/bitmaps/APPICON.svg"));
+    const QIcon own(GraphicsLibraryPath() + QStringLiteral("/bitmaps/APPICON.svg"));
     ASSERT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(), own.pixmap(32, 32).toImage());
 }
