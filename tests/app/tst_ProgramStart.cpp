@@ -6,7 +6,6 @@
 
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
-#include "core/util/uSystemInfo.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uWindowServices.h"
@@ -156,7 +155,6 @@ TEST(ProgramStart, ProgramServicesSpeakRussianAndCarryTheProgramsIcon)
 {
     uProgramBlock::InstallProgramServices();
     // The toolkit's own buttons and dialogs.
-    EXPECT_TRUE(InstallQtTranslations());
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
     QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
