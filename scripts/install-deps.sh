@@ -21,6 +21,8 @@ PACKAGES=(
   python3 python3-dbfread python3-xlrd poppler-utils
   # windows under a virtual screen
   xvfb xauth
+  # Qt's own dialogs and buttons in Russian
+  qt6-translations-l10n
 )
 
 missing=()

@@ -152,6 +152,7 @@ void TDnDataSet::ApplyColumnSettings(cds::Field* f, const TStructureTableCollect
         const QChar letter = col.Field_Type.isEmpty() ? QChar() : col.Field_Type.at(0);
         if (letter == QLatin1Char('D')) {
             f->editMask = DateEditMask();
+            f->displayFormat = DnShortDateFormat;   // a date column holds no time of day
             f->OnSetText = [this](cds::Field& field, const QString& text) { SetPaddedText(field, text); };
             if ((n.contains(QStringLiteral("ZAPERIOD")) && TableKey != QStringLiteral("РЕГИСТР.ПРИКАЗЫ_ПО_КАДРАМ"))
                 || (TableKey.startsWith(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")) && n.contains(QStringLiteral("PERIOD_"))))

@@ -124,6 +124,7 @@ void DrawMenuItemText(QPainter& painter, const QString& text, const QRect& rect,
     painter.setBrush(Qt::NoBrush);
     const TXPColorMap& map = AppColorMap();
     if (enabled) {
+        painter.setPen(ReadableTextColor(selected ? map.SelectedColor : map.Color));
         painter.drawText(rect, flags, text);
     } else if (selected) {
         painter.setPen(map.DisabledFontColor);
@@ -192,6 +193,14 @@ void DrawMenuItem(QAction* item, QPainter& painter, const QRect& rect, bool sele
     DrawMenuItem(painter, item->isSeparator() ? QStringLiteral("-") : item->text(),
                  item->shortcut().toString(QKeySequence::NativeText), image.isValid() ? image.toInt() : -1,
                  item->isEnabled(), rect, selected, AppImageList().Width);
+}
+
+QColor ReadableTextColor(const QColor& background)
+{
+    // Perceived lightness (ITU-R BT.601 weights) against the middle of the scale.
+    const QColor c = background.toRgb();
+    const int lightness = (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000;
+    return lightness >= 128 ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QColor DarkenColor(const QColor& color, int percent)

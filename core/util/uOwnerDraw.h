@@ -56,6 +56,8 @@ void DrawMenuItemText(QPainter& painter, const QString& text, const QRect& rect,
 
 // Each of red, green and blue less percent of itself (rounded to the nearest integer).
 QColor DarkenColor(const QColor& color, int percent);
+// The text colour that reads on a background: black on a light one, white on a dark one.
+QColor ReadableTextColor(const QColor& background);
 // Each coordinate * 1440 / the screen's pixels per inch (rounded to nearest).
 QRect PixelsToTwipsRect(const QRect& rect, int pixelsPerInch);
 QRect InflateRectBy(const QRect& rect, int margin);

@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QProcess>
+#include <QTranslator>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -248,6 +253,48 @@ THelpUrlOpener SetHelpUrlOpener(THelpUrlOpener opener)
     return previous;
 }
 
+bool InstallQtTranslations()
+{
+    auto* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    static QPointer<QTranslator> installed;
+    if (installed)
+        return true;
+    auto* translator = new QTranslator(app);
+    // qt_ru pulls in qtbase_ru (and the other modules' files) from the same folder.
+    if (!translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = translator;
+    return true;
+}
+
+bool OpenWithDesktop(const QUrl& url)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty() || url.isEmpty())
+        return false;
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    process->start();
+    if (!process->waitForStarted(3000)) {
+        delete process;
+        return false;
+    }
+    // xdg-open either hands the page over and ends, or stays with the program it started.
+    if (!process->waitForFinished(1500))
+        return true;   // freed when it ends
+    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    process->deleteLater();
+    return opened;
+}
+
 int CallHtmlHelp(QWidget* window, const QString& helpFile, int command, quintptr data)
 {
     Q_UNUSED(window);
@@ -255,6 +302,6 @@ int CallHtmlHelp(QWidget* window, const QString& helpFile, int command, quintptr
     if (url.isEmpty())
         return 0;
     const THelpUrlOpener& opener = uSystemInfo::HelpOpener();
-    const bool opened = opener ? opener(url) : QDesktopServices::openUrl(url);
+    const bool opened = opener ? opener(url) : OpenWithDesktop(url);
     return opened ? 1 : 0;
 }

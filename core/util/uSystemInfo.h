@@ -61,6 +61,15 @@ enum THelpCommand : int {
 int CallHtmlHelp(QWidget* window, const QString& helpFile, int command, quintptr data);
 // The help URL of a request (empty when the help does not exist), as CallHtmlHelp opens it.
 QUrl HelpUrl(const QString& helpFile, int command, quintptr data);
-// How help pages are opened (QDesktopServices::openUrl by default); returns the previous opener.
+// How help pages are opened (OpenWithDesktop by default); returns the previous opener.
 using THelpUrlOpener = std::function<bool(const QUrl&)>;
 THelpUrlOpener SetHelpUrlOpener(THelpUrlOpener opener);
+
+// Opens a page or file with the desktop's program for it (xdg-open). False when the desktop has
+// none: no xdg-open, or xdg-open ends at once with a failure (its output is kept, never printed).
+// An opener still running after a moment counts as opened.
+bool OpenWithDesktop(const QUrl& url);
+
+// Loads the toolkit's own Russian texts (buttons, file, font and colour dialogs) from the
+// system's Qt translations; false when they are not installed (the texts stay English).
+bool InstallQtTranslations();

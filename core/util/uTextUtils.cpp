@@ -442,3 +442,15 @@ QList<std::pair<QString, QString>> SplitLinkList(const QString& list)
     }
     return entries;
 }
+
+QString GetShortHint(const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return (bar < 0 ? hint : hint.left(bar)).trimmed();
+}
+
+QString GetLongHint(const QString& hint)
+{
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    return (bar < 0 ? hint : hint.mid(bar + 1)).trimmed();
+}

@@ -102,3 +102,8 @@ QString ShiftTextCodes(const QString& text, bool forward, int amount, bool withP
 // The stored form of user passwords: "$" and the code plus a fixed offset for every character.
 // Decoding a field that is not a number raises EDnError.
 QString EncodeTextCodes(const QString& text, bool encode);
+
+// A command's hint "short | long": the short part is its tool tip, the long part its status-bar
+// text; a hint without "|" is both.
+QString GetShortHint(const QString& hint);
+QString GetLongHint(const QString& hint);

@@ -96,7 +96,7 @@ void TChoiceListBoxForm::keyPressEvent(QKeyEvent* event)
         QDialog::keyPressEvent(event);
 }
 
-QVariant ChooseValueFromList(const QStringList& items, bool asInteger, int width)
+QVariant ChooseValueFromList(const QStringList& items, bool asInteger, int width, const QString& caption)
 {
     auto valueOf = [asInteger](const QString& line) -> QVariant {
         const QString value = line.mid(line.indexOf(QLatin1Char('=')) + 1);
@@ -113,6 +113,8 @@ QVariant ChooseValueFromList(const QStringList& items, bool asInteger, int width
     QVariant result = asInteger ? QVariant(-1) : QVariant(QString());
     {
         TChoiceListBoxForm form;
+        if (!caption.isEmpty())
+            form.setWindowTitle(caption);
         for (const QString& line : items)
             form.ctListBox->addItem(line.left(line.indexOf(QLatin1Char('='))));
         const int height = std::clamp(20 * int(items.size()) + 40, 200, 350);

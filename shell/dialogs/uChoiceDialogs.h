@@ -41,7 +41,8 @@ protected:
 
 // One line of "name=value" lines: the value of the chosen line (an integer when asked), -1 or the
 // empty text when nothing was chosen. A list of one line gives its value without a dialog.
-QVariant ChooseValueFromList(const QStringList& items, bool asInteger, int width = 0);
+// The dialog's title is the caption when one is given.
+QVariant ChooseValueFromList(const QStringList& items, bool asInteger, int width = 0, const QString& caption = QString());
 
 class TChoiceCheckListBoxForm : public QDialog
 {

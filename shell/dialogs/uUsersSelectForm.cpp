@@ -69,6 +69,8 @@ TUsersSelectForm::TUsersSelectForm(TUsers& users, QWidget* parent) : QDialog(par
 
     ctImgTrafficLight = new QLabel(this);
     ctImgTrafficLight->setObjectName(QStringLiteral("ctImgTrafficLight"));
+    // Both lights are pictures of one size: the room is the picture's from the start.
+    ctImgTrafficLight->setFixedSize(uUsersSelectForm::TrafficLight(false).size());
     ctGrupBxLogPas = new QGroupBox(QStringLiteral(" Реквизиты пользователя "), this);
     ctGrupBxLogPas->setObjectName(QStringLiteral("ctGrupBxLogPas"));
     ctGrupBxLogPas->setFont(uUsersSelectForm::BoldFont(font()));
@@ -94,6 +96,11 @@ TUsersSelectForm::TUsersSelectForm(TUsers& users, QWidget* parent) : QDialog(par
     ctCheckBoxRestruct->setObjectName(QStringLiteral("ctCheckBoxRestruct"));
     ctCheckBoxRestruct->setFont(uUsersSelectForm::BoldFont(font()));
     ctCheckBoxRestruct->setVisible(false);
+    // Its room is kept while it is hidden: the dialog does not change its size under the mouse when
+    // a user who may restructure is chosen.
+    QSizePolicy keep = ctCheckBoxRestruct->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    ctCheckBoxRestruct->setSizePolicy(keep);
     const TAppConfig* cfg = users.Console().Config();
     ctCheckBoxRestruct->setEnabled(cfg && cfg->ExclusiveMode);
 
@@ -130,7 +137,13 @@ TUsersSelectForm::TUsersSelectForm(TUsers& users, QWidget* parent) : QDialog(par
         names << r.Descr;
     names.sort(Qt::CaseInsensitive);
     ctComboBoxUserName->addItems(names);
-    ctComboBoxUserName->setCurrentIndex(ctComboBoxUserName->findText(users.LastUserName()));
+    // The name used last, whatever blanks the stored name or the list's name carry.
+    const QString last = users.LastUserName().trimmed();
+    for (int i = 0; i < ctComboBoxUserName->count() && !last.isEmpty(); ++i)
+        if (ctComboBoxUserName->itemText(i).trimmed().compare(last, Qt::CaseInsensitive) == 0) {
+            ctComboBoxUserName->setCurrentIndex(i);
+            break;
+        }
 
     // A password is checked once, by "Выбрать" (a check takes a fifth of a second): a change of
     // the user or the password only puts the light back to red.
@@ -167,9 +180,9 @@ void TUsersSelectForm::ShowCheck(bool matches)
 {
     FMatches = matches;
     UpdateRestructureOption();
-    if (FMatches != FShownMatch) {
+    if (int(FMatches) != FShownMatch) {
         ctImgTrafficLight->setPixmap(uUsersSelectForm::TrafficLight(FMatches));
-        FShownMatch = FMatches;
+        FShownMatch = int(FMatches);
     }
 }
 

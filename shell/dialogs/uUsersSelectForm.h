@@ -49,7 +49,7 @@ private:
     TUsers& FUsers;
     std::vector<TUserListRow> FRows;
     bool FMatches = false;
-    bool FShownMatch = true;   // so that the first update paints the red light
+    int FShownMatch = -1;   // the light shown: -1 none yet, so that the first update paints one
     bool FServicePasswordTyped = false;
 
     const TUserListRow* FindRow(const QString& name) const;

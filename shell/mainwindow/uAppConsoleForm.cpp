@@ -284,11 +284,12 @@ QAction* TAppConsoleForm::MenuProxy(QMenu* menu, QAction* command)
         proxy->setEnabled(command->isEnabled());
         proxy->setCheckable(command->isCheckable());
         proxy->setChecked(command->isChecked());
-        proxy->setShortcut(command->shortcut());
+        proxy->setShortcut(command->shortcut());   // shown in the menu; the command's own shortcut runs it
         proxy->setProperty("ImageIndex", command->property("ImageIndex"));
         proxy->setToolTip(command->toolTip());
     };
     sync();
+    proxy->setShortcutContext(Qt::WidgetShortcut);
     connect(command, &QAction::changed, proxy, sync);
     connect(proxy, &QAction::triggered, command, [command] { command->trigger(); });
     menu->addAction(proxy);
@@ -311,6 +312,7 @@ void TAppConsoleForm::CreateActions()
         if (def.Family != TCommandFamily::Slot && def.Family != TCommandFamily::Placeholder)
             connect(action, &QAction::triggered, this, [this, action] { ExecuteCommand(action); });
         FActions.insert(def.Name, action);
+        addAction(action);   // its shortcut works whether or not a tool bar shows it
     }
     FActions[QStringLiteral("cmdMonitor")]->setCheckable(true);
     FActions[QStringLiteral("cmdMonitor")]->setChecked(true);
@@ -690,7 +692,8 @@ void TAppConsoleForm::ApplyColours()
     FAppliedColor = services->ProgramColor;
     ctMdiArea->setBackground(services->BackColor);
     const QString program = services->ProgramColor.name();
-    const QString sheet = QStringLiteral("background-color: %1;").arg(program);
+    const QString sheet = QStringLiteral("background-color: %1; color: %2;")
+                              .arg(program, ReadableTextColor(services->ProgramColor).name());
     ctActionMainMenuBar->setStyleSheet(QStringLiteral("QMenuBar { %1 }").arg(sheet));
     for (int i = 0; i < 4; ++i)
         ToolBar(i)->setStyleSheet(QStringLiteral("QToolBar { %1 }").arg(sheet));

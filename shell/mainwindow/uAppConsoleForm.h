@@ -172,7 +172,8 @@ public:
     void cmdPrintExecute();
     void cmdPagePrintSetupExecute();
     // A help request (1 and 15 a topic by context id, 2 close, others the default topic).
-    void cmdHelpExecute(int command, quintptr data = 0);
+    // tellWhyNot: a menu command, which tells the user when there is no help or nothing to show it.
+    void cmdHelpExecute(int command, quintptr data = 0, bool tellWhyNot = false);
     // Runs the active text (tag 800000) or spreadsheet (tag 900000) window's own command.
     void RunEditorCommand(const char* textWindowMember, const char* tableWindowMember);
     // Service windows of the MDI factory, by command name.

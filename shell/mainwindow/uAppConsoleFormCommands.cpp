@@ -153,6 +153,7 @@ void TAppConsoleForm::ExecuteCommand(QAction* command)
     const TCommandDef* def = FindCommand(command->objectName());
     if (!def)
         return;
+    const TRunningCommand running(command->text());
     const QString name = def->Name;
     using TWithCommand = void (TAppConsoleForm::*)(QAction*);
     static const std::map<TCommandFamily, TWithCommand> families = {
@@ -241,9 +242,9 @@ void TAppConsoleForm::ExecuteCommand(QAction* command)
     } else if (name == QLatin1String("cmdWindowClose")) {
         cmdFileCloseExecute();
     } else if (name == QLatin1String("cmdHelpContents") || name == QLatin1String("cmdHelpOnHelp")) {
-        cmdHelpExecute(11);
+        cmdHelpExecute(11, 0, true);
     } else if (name == QLatin1String("cmdHelpTopicSearch") || name == QLatin1String("cmdHelpContextAction")) {
-        cmdHelpExecute(15);
+        cmdHelpExecute(15, 0, true);
     }
 }
 
@@ -398,8 +399,10 @@ void TAppConsoleForm::cmdRunProcExecute(QAction* command)
         return;
     }
     const TModalCommand* row = FindModalCommand(name);
-    if (!row)
-        return; // "Обмен данными" has no handler
+    if (!row) {
+        ShowObjectNotAvailable(command->text());   // "Обмен данными" has no processing behind it
+        return;
+    }
     TShellServices* services = ShellServices();
     bool granted = false;
     for (int i = 0; i < row->Rights.size() && !granted; ++i)
@@ -763,7 +766,7 @@ void TAppConsoleForm::cmdRunRefreshOpenDefaultDSExecute()
         ShellServices()->RefreshCachedDataSets();
 }
 
-void TAppConsoleForm::cmdHelpExecute(int command, quintptr data)
+void TAppConsoleForm::cmdHelpExecute(int command, quintptr data, bool tellWhyNot)
 {
     QString folder = ShellServices()->ProgramFolder();
     if (!folder.endsWith(QLatin1Char('/')))
@@ -777,10 +780,18 @@ void TAppConsoleForm::cmdHelpExecute(int command, quintptr data)
     } else {
         data = 0;
     }
-    // Without the help of the program, help requests do nothing.
-    if (helpCommand != HH_CLOSE_ALL && HelpUrl(helpFile, helpCommand, data).isEmpty())
+    // Without the help of the program, help requests do nothing (a menu command says why).
+    if (helpCommand != HH_CLOSE_ALL && HelpUrl(helpFile, helpCommand, data).isEmpty()) {
+        if (tellWhyNot)
+            ShowMessageBox(QStringLiteral("Справка программы не установлена: нет папки \"") + folder
+                               + QStringLiteral("Dnhelp\" со страницами справки."),
+                           QStringLiteral("Помощь"), MB_ICONWARNING);
         return;
-    CallHtmlHelp(this, helpFile, helpCommand, data);
+    }
+    if (CallHtmlHelp(this, helpFile, helpCommand, data) == 0 && helpCommand != HH_CLOSE_ALL && tellWhyNot)
+        ShowMessageBox(QStringLiteral("Не удалось открыть справку: на компьютере не найдена программа для просмотра "
+                                      "веб-страниц."),
+                       QStringLiteral("Помощь"), MB_ICONWARNING);
 }
 
 // ---- file commands ----

@@ -9,9 +9,33 @@
 #include <QMdiSubWindow>
 #include <QWidget>
 
+namespace uMDIFormFactory {
+QString& RunningCommandCaption()
+{
+    static QString caption;
+    return caption;
+}
+} // namespace uMDIFormFactory
+
+TRunningCommand::TRunningCommand(const QString& caption) : FPrevious(uMDIFormFactory::RunningCommandCaption())
+{
+    uMDIFormFactory::RunningCommandCaption() = QString(caption).remove(QLatin1Char('&')).trimmed();
+}
+
+TRunningCommand::~TRunningCommand()
+{
+    uMDIFormFactory::RunningCommandCaption() = FPrevious;
+}
+
+QString TRunningCommand::Caption()
+{
+    return uMDIFormFactory::RunningCommandCaption();
+}
+
 void ShowObjectNotAvailable(const QString& what)
 {
-    ShowMessageBox(QStringLiteral("Объект \"") + what
+    const QString command = TRunningCommand::Caption();
+    ShowMessageBox(QStringLiteral("Объект \"") + (command.isEmpty() ? what : command)
                        + QStringLiteral("\" недоступен: эта часть программы не установлена."),
                    QStringLiteral("Внимание!"), MB_ICONWARNING);
 }
@@ -101,8 +125,17 @@ QWidget* ShowAsMDIChild(QWidget* window, int imageIndex)
         window->show();
         return window;
     }
+    // A window placed before it is shown (its saved or fitted place) is the place of its frame;
+    // otherwise the area gives the frame the window's size hint.
+    const bool sized = window->testAttribute(Qt::WA_Resized);
+    const bool moved = window->testAttribute(Qt::WA_Moved);
+    const QRect place = window->geometry();
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (sized)
+        sub->resize(place.size());
+    if (moved)
+        sub->move(place.topLeft());
     if (main) {
         const QString name = window->objectName();
         main->AddWindowTab(name, window->windowTitle(), imageIndex);

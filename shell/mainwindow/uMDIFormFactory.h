@@ -78,7 +78,23 @@ private:
 };
 
 // Tells the user that the window of a class is not available; used by the factories and the runner.
+// While a menu command runs, the message names the command's caption (what the user chose), not
+// the table key or class behind it.
 void ShowObjectNotAvailable(const QString& what);
+
+// The caption of the menu command that runs while the object lives.
+class TRunningCommand
+{
+public:
+    explicit TRunningCommand(const QString& caption);
+    ~TRunningCommand();
+    TRunningCommand(const TRunningCommand&) = delete;
+    TRunningCommand& operator=(const TRunningCommand&) = delete;
+    static QString Caption();
+
+private:
+    QString FPrevious;
+};
 
 // Shows the message of a failed assertion titled "Ошибка" with the error icon.
 void ShowAssertionFailure(const QString& message);

@@ -5,13 +5,14 @@
 #include "core/references/uReferenceCustom.h"
 #include "core/references/uReferenceServices.h"
 #include "core/util/uImages.h"
+#include "core/util/uMessageBox.h"
+#include "core/util/uSystemInfo.h"
 #include "core/util/uWindowNames.h"
 #include "shell/console/uWindowServices.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "shell/protocol/uJournalProtocol.h"
 
-#include <QDesktopServices>
 #include <QHash>
 #include <QMetaObject>
 #include <QPointer>
@@ -27,7 +28,7 @@ QHash<QString, TObjectKind>& Kinds()
 
 TUrlOpener& UrlOpener()
 {
-    static TUrlOpener opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static TUrlOpener opener = [](const QUrl& url) { return OpenWithDesktop(url); };
     return opener;
 }
 
@@ -431,8 +432,10 @@ void OpenReferenceBookWindow(QObject* owner, const QString& tableKey, int catalo
 void RunReferenceByNumber(QObject* owner, int number, int imageIndex)
 {
     auto it = ReferenceTable().find(number);
-    if (it == ReferenceTable().end())
+    if (it == ReferenceTable().end()) {
+        ShowObjectNotAvailable(QStringLiteral("Справочник ") + QString::number(number));
         return;
+    }
     OpenReferenceBookWindow(owner, it->second, ShellServices()->ReferenceIdByKind(it->second), QStringLiteral("REF"),
                             imageIndex, false);
 }
@@ -502,6 +505,11 @@ bool ChooseJournalKey(QObject* owner, QString& key)
     set->AddFieldCondition(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")), QStringLiteral("="),
                            QStringLiteral("and"), true);
     const QStringList lines = set->GetValueList(QStringLiteral("_DESCR_"), QString(), QStringLiteral("_ID_"));
+    if (lines.isEmpty()) {
+        ShowMessageBox(QStringLiteral("В справочнике журналов документов нет ни одного журнала."),
+                       QStringLiteral("Журналы документов"), MB_ICONWARNING);
+        return false;
+    }
     const QString chosen = ShellServices()->ChooseValueFromList(lines, QStringLiteral("Журналы документов"));
     bool ok = false;
     const int id = chosen.toInt(&ok);
@@ -529,8 +537,10 @@ void OpenSimple(const QString& className, QObject* owner, const QString& key, in
 void RunJournalByNumber(QObject* owner, int number, int imageIndex)
 {
     auto it = JournalTable().find(number);
-    if (it == JournalTable().end())
+    if (it == JournalTable().end()) {
+        ShowObjectNotAvailable(QStringLiteral("Журнал ") + QString::number(number));
         return;
+    }
     QString key = it->second;
     if (number == 999 && !ChooseJournalKey(owner, key))
         return;
@@ -552,24 +562,30 @@ void OpenBookkeepingTotals(QObject* owner, int imageIndex)
 
 void RunRegisterByNumber(QObject* owner, int number, int imageIndex)
 {
-    if (number < 103 || number > 105)
+    if (number < 103 || number > 105) {
+        ShowObjectNotAvailable(QStringLiteral("Регистр ") + QString::number(number));
         return;
+    }
     const QString key = RegisterTable().at(number);
     OpenSimple(QStringLiteral("TRegister"), owner, key, number, imageIndex, key);
 }
 
 void OpenCounterpartyRegister(QObject* owner, int number, int imageIndex)
 {
-    if (number != 101)
+    if (number != 101) {
+        ShowObjectNotAvailable(QStringLiteral("Регистр ") + QString::number(number));
         return;
+    }
     OpenSimple(QStringLiteral("TRegisterKAG"), owner, RegisterTable().at(101), number, imageIndex,
                QStringLiteral("Расчеты с контрагентами"));
 }
 
 void OpenReconciliationRegister(QObject* owner, int number, int imageIndex)
 {
-    if (number != 102)
+    if (number != 102) {
+        ShowObjectNotAvailable(QStringLiteral("Регистр ") + QString::number(number));
         return;
+    }
     OpenSimple(QStringLiteral("TRegisterKAGSverka"), owner, RegisterTable().at(102), number, imageIndex,
                QStringLiteral("Акты сверок"));
 }
@@ -621,8 +637,10 @@ QObject* RunReportByNumber(QObject* owner, int number, int imageIndex, bool crea
         return nullptr;
     }
     auto it = ReportTable().find(number);
-    if (it == ReportTable().end())
+    if (it == ReportTable().end()) {
+        ShowObjectNotAvailable(QStringLiteral("Отчет ") + QString::number(number));
         return nullptr;
+    }
     const TReportRow& row = it->second;
     QObject* report = CreateReport(owner, row.Key, row.Title, row.ConnectId, nullptr);
     if (!report || createOnly)
@@ -636,8 +654,10 @@ void RunTaxRegisterByNumber(QObject* owner, int number, const QString& title)
     if (ShellServices()->BudgetMode())
         return;
     auto it = TaxRegisterTable().find(number);
-    if (it == TaxRegisterTable().end())
+    if (it == TaxRegisterTable().end()) {
+        ShowObjectNotAvailable(title);   // the four journals of tax accounting have no register
         return;
+    }
     if (QObject* report = CreateReport(owner, it->second, title, 0, nullptr))
         ExecuteReport(report, it->second, title);
 }
@@ -646,9 +666,7 @@ void RunTaxRegisterByNumber(QObject* owner, int number, const QString& title)
 
 void ShowQuickStartForKind(const QString& applicationKind)
 {
-    if (applicationKind != QStringLiteral("БУХГАЛТЕРИЯ"))
-        return;
-    if (!QuickStart()) {
+    if (applicationKind != QStringLiteral("БУХГАЛТЕРИЯ") || !QuickStart()) {
         ShowObjectNotAvailable(QStringLiteral("Быстрое освоение"));
         return;
     }
@@ -686,7 +704,11 @@ void RunInternetService(const QString& keyword)
         part = QStringLiteral("ISUpdateForm");
         caption = QStringLiteral("Проверка наличия новой версии");
     } else {
-        OpenWebPage(word);
+        const QUrl url = WebPageUrl(word);
+        if (!url.isEmpty() && !OpenWebPage(word))
+            ShowMessageBox(QStringLiteral("Не удалось открыть страницу ") + url.toString()
+                               + QStringLiteral(": на компьютере не найдена программа для просмотра веб-страниц."),
+                           QStringLiteral("Внимание!"), MB_ICONWARNING);
         return;
     }
     const QString name = ActivateOpenWindow(part, QString(), QString(), QString());

@@ -20,6 +20,9 @@ TColumnSetupRunner& Runner()
     return runner;
 }
 
+// A column's caption in the dictionary (or its field's label); the field name when it has none.
+QString CaptionOf(TDnDataSet* dataSet, const QString& fieldName);
+
 // The list's own drops move the dragged item with its tick mark.
 class TColumnList : public QListWidget
 {
@@ -48,6 +51,17 @@ protected:
 private:
     TColumnSetupForm* FForm;
 };
+
+QString CaptionOf(TDnDataSet* dataSet, const QString& fieldName)
+{
+    if (!dataSet)
+        return fieldName;
+    if (const TStructureTableCollectionItem* c = dataSet->Columns.FindByName(fieldName); c && !c->Column.trimmed().isEmpty())
+        return c->Column.trimmed();
+    if (const cds::Field* f = dataSet->ctClientDataSet1->FindField(fieldName); f && !f->displayLabel.trimmed().isEmpty())
+        return f->displayLabel.trimmed();
+    return fieldName;
+}
 
 } // namespace uColumnSetupForm
 
@@ -116,7 +130,9 @@ TColumnSetupForm::TColumnSetupForm(QWidget* owner, const QStringList& list, int 
     layout->addLayout(bottom);
 
     for (int i = 0; i < list.size(); ++i) {
-        auto* item = new QListWidgetItem(list[i], ctCheckListBoxColumns);
+        // Listed by the column's caption; the field name goes with the item.
+        auto* item = new QListWidgetItem(uColumnSetupForm::CaptionOf(dataSet, list[i]), ctCheckListBoxColumns);
+        item->setData(Qt::UserRole, list[i]);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(i < shownCount ? Qt::Checked : Qt::Unchecked);
     }
@@ -129,7 +145,7 @@ QStringList TColumnSetupForm::CheckedItems() const
     QStringList list;
     for (int i = 0; i < ctCheckListBoxColumns->count(); ++i)
         if (ctCheckListBoxColumns->item(i)->checkState() == Qt::Checked)
-            list << ctCheckListBoxColumns->item(i)->text();
+            list << ctCheckListBoxColumns->item(i)->data(Qt::UserRole).toString();
     return list;
 }
 
@@ -172,9 +188,10 @@ void TColumnSetupForm::cmdDefColExecute()
         return;
     for (int i = 0; i < ctCheckListBoxColumns->count(); ++i) {
         QListWidgetItem* item = ctCheckListBoxColumns->item(i);
-        QString name = FDataSet->FieldNameByKey(item->text());
+        const QString field = item->data(Qt::UserRole).toString();
+        QString name = FDataSet->FieldNameByKey(field);
         if (name.isEmpty())
-            name = item->text();
+            name = field;
         const TStructureTableCollectionItem* c = FDataSet->Columns.FindByName(name);
         item->setCheckState(c && c->IsDefCol == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
     }

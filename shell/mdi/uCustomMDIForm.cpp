@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QMdiArea>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -70,6 +71,9 @@ TCustomMDIForm::TCustomMDIForm(QObject* ownerAggregate, const QString& caption, 
     ctTimer1->setObjectName(QStringLiteral("ctTimer1"));
     ctTimer1->setInterval(1);
     resize(683, 409);
+    // The panels take their places in the window's first size at once, so that a window fitted to
+    // its panels before it is first shown measures them as they will be.
+    layout->activate();
 
     if (!windowName.trimmed().isEmpty())
         setObjectName(windowName);
@@ -112,6 +116,7 @@ void TCustomMDIForm::FormCreate()
             setFont(*s->UserFont);
         QPalette p = palette();
         p.setColor(QPalette::Window, s->ProgramColor);
+        p.setColor(QPalette::WindowText, ReadableTextColor(s->ProgramColor));
         setPalette(p);
         setAutoFillBackground(true);
     }
@@ -185,6 +190,8 @@ void TCustomMDIForm::ConnectToArea()
     if (!sub || !sub->mdiArea() || property("dnAreaConnected").toBool())
         return;
     setProperty("dnAreaConnected", true);
+    FFrameGeometry = sub->geometry();
+    sub->installEventFilter(this);
     connect(sub->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
         const bool now = active == sub;
         if (now == FActive)
@@ -194,6 +201,21 @@ void TCustomMDIForm::ConnectToArea()
         else
             FormDeactivate();
     });
+}
+
+bool TCustomMDIForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == parentWidget() && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !sub->isMaximized() && !sub->isMinimized())
+            FFrameGeometry = sub->geometry();
+    return QWidget::eventFilter(watched, e);
+}
+
+QRect TCustomMDIForm::FrameGeometry() const
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub->geometry();
+    return FFrameGeometry.isValid() ? FFrameGeometry : geometry();
 }
 
 QObject* TCustomMDIForm::ActionListObject() const
@@ -549,7 +571,7 @@ void TCustomMDIForm::SaveFormSettings(const QString& name)
     QStringList items;
     cds::Field* position = table->FieldByName(u"FORMPOSITION_");
     const QStringList stored = position->IsNull() ? QStringList() : ParseItems(position->AsString());
-    const QRect r = FrameWidget()->geometry();
+    const QRect r = FrameGeometry();
     if (IsMaximized() && !position->IsNull()) {
         for (const char* n : {"Top", "Left", "Height", "Width"})
             items << QString::fromLatin1(n) + QLatin1Char('=') + ItemValue(stored, QString::fromLatin1(n)).value_or(QString());

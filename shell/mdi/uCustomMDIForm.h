@@ -93,10 +93,15 @@ protected:
     void LoadGridColumns(TDnDBGrid* grid, const QString& column, bool found, const QString& text);
     virtual void FormCreate();
 
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void ConnectToArea();
+    // The frame's place, also once the frame is being destroyed (the layout is saved then).
+    QRect FrameGeometry() const;
     QTimer* FIdleTimer = nullptr;
     bool FActive = false;
+    QRect FFrameGeometry;
 };
 
 // Appends the window's current state to the console's window-state queue.

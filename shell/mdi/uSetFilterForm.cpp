@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace FilterText {
@@ -45,12 +46,9 @@ QString ValueText(const QString& fieldType, const QString& text)
         return quoted(t);   // refused by the condition's binding, never part of the text
     }
     if (kind == QLatin1Char('D')) {
-        // Typed as dd.mm.yyyy or dd/mm/yyyy; written in the quoted form the conditions read.
-        QString t = text.trimmed();
-        t.replace(QLatin1Char('/'), QLatin1Char('.'));
-        bool ok = false;
-        const QDate d = cds::Value(t).toDate(&ok);
-        return quoted(ok && d.isValid() ? d.toString(QStringLiteral("dd.MM.yyyy")) : t);
+        // Typed as dd.mm.yyyy, dd/mm/yyyy or ddmmyyyy; written in the quoted form the conditions read.
+        const QString d = NormalizedDate(text);
+        return quoted(d.isEmpty() ? text.trimmed() : d);
     }
     return text;
 }
@@ -118,30 +116,45 @@ QString FormatNumberInput(const QString& text, int caret, int* newCaret)
     return u;
 }
 
-QString FormatDateInput(const QString& text, bool* invalid)
+QString FormatDateInput(const QString& text)
 {
+    // Only what a date can be made of: day and month of two digits each, separated or not, then
+    // the year. Whether it is a date is checked when the cell is left, never while it is typed.
     QString u;
-    for (int i = 0; i < text.size() && i < 10; ++i) {
-        const QChar ch = text.at(i);
-        const bool separator = i == 2 || i == 5;
-        if (separator ? (ch == QLatin1Char('/') || ch == QLatin1Char('.')) : ch.isDigit())
-            u += ch;
-        else
+    for (const QChar ch : text) {
+        if (!(ch.isDigit() || ch == QLatin1Char('.') || ch == QLatin1Char('/')))
+            continue;
+        if (u.size() >= 10)
             break;
+        u += ch;
     }
-    bool bad = false;
-    if (u.size() >= 8) {
-        QString t = u;
-        t.replace(QLatin1Char('/'), QLatin1Char('.'));
-        const QDate d = QDate::fromString(t, u.size() == 10 ? QStringLiteral("dd.MM.yyyy") : QStringLiteral("dd.MM.yy"));
-        if (!d.isValid()) {
-            u.chop(1);
-            bad = true;
-        }
-    }
-    if (invalid)
-        *invalid = bad;
     return u;
+}
+
+bool ParseDate(const QString& text, QDate* date)
+{
+    QString t = text.trimmed();
+    t.replace(QLatin1Char('/'), QLatin1Char('.'));
+    QDate d;
+    if (t.contains(QLatin1Char('.'))) {
+        const QStringList parts = t.split(QLatin1Char('.'));
+        if (parts.size() == 3 && !parts[0].isEmpty() && parts[0].size() <= 2 && !parts[1].isEmpty() && parts[1].size() <= 2
+            && parts[2].size() == 4)
+            d = QDate(parts[2].toInt(), parts[1].toInt(), parts[0].toInt());
+    } else if (t.size() == 8) {
+        d = QDate::fromString(t, QStringLiteral("ddMMyyyy"));
+    }
+    if (!d.isValid())
+        return false;
+    if (date)
+        *date = d;
+    return true;
+}
+
+QString NormalizedDate(const QString& text)
+{
+    QDate d;
+    return ParseDate(text, &d) ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
 }
 
 bool AllowedChar(const QString& fieldType, QChar c)
@@ -217,18 +230,40 @@ public:
                 edit->setText(u);
                 edit->setCursorPosition(std::clamp(caret, 0, int(u.size())));
             } else if (type == QLatin1String("D")) {
-                bool invalid = false;
                 const int caret = edit->cursorPosition();
-                const QString u = FilterText::FormatDateInput(clean, &invalid);
-                edit->setText(u);
-                edit->setCursorPosition(std::min(caret, int(u.size())));
-                if (invalid)
-                    ShowMessageBoxStr(QStringLiteral("Не верно задана дата!"), QStringLiteral("Ошибка ввода"), MB_ICONERROR);
+                const QString u = FilterText::FormatDateInput(clean);
+                if (u != text) {
+                    edit->setText(u);
+                    edit->setCursorPosition(std::min(caret, int(u.size())));
+                }
             } else if (clean != text) {
                 edit->setText(clean);
             }
         });
         return w;
+    }
+
+    // A date cell is checked when it is left: a date is stored as dd.mm.yyyy; anything else keeps
+    // the cell's value and is told after the editor has closed (never from inside its handlers).
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        const QString type = FForm->FilterDataSet
+                                 ? FForm->FilterDataSet->GetFieldValue(QStringLiteral("_field_type")).toString().trimmed()
+                                 : QString();
+        if (!edit || type != QLatin1String("D")) {
+            TDnDBGridDelegate::setModelData(editor, model, index);
+            return;
+        }
+        const QString typed = edit->text().trimmed();
+        const QString date = FilterText::NormalizedDate(typed);
+        if (typed.isEmpty() || !date.isEmpty()) {
+            model->setData(index, date, Qt::EditRole);
+            return;
+        }
+        QTimer::singleShot(0, FForm, [] {
+            ShowMessageBoxStr(QStringLiteral("Не верно задана дата!"), QStringLiteral("Ошибка ввода"), MB_ICONERROR);
+        });
     }
 
 private:
@@ -283,14 +318,18 @@ TSetFilterForm::TSetFilterForm(QObject* ownerAggregate, const QString& caption, 
     main->addWidget(ctDBGrid);
     connect(ctDBGrid, &TDnDBGrid::EditButtonClicked, this, [this] { ChooseReference(false); });
 
-    // The window's own creation: no tool bars, fixed place, no saved layout.
+    // The window's own creation: no tool bars; its place is kept like a list window's.
     ControlBar1->hide();
     ctActionToolBar->hide();
-    FrameWidget()->setGeometry(170, 60, 700, 360);
+    // A usable place the first time, then the place the user gave it last.
+    const QRect first(170, 60, 700, 360);
+    if (!LoadFormSettings())
+        FrameWidget()->setGeometry(first);
 }
 
 TSetFilterForm::~TSetFilterForm()
 {
+    SaveFormSettings();
     if (CloseEvent)
         CloseEvent->Set();
 }

@@ -8,6 +8,7 @@
 #include "platform/cds/uCdsTypes.h"
 #include "shell/mdi/uCustomMDIForm.h"
 
+#include <QDate>
 #include <QThread>
 
 #include <condition_variable>
@@ -37,9 +38,12 @@ QString ValueText(const QString& fieldType, const QString& text);
 QString Build(const QList<TFilterRow>& rows, const QString& baseFilter);
 // The text of a number cell with two decimals while it is typed, and the caret after it.
 QString FormatNumberInput(const QString& text, int caret, int* newCaret);
-// The text of a date cell while it is typed; *invalid when a complete date was not a date (its
-// last character is then dropped).
-QString FormatDateInput(const QString& text, bool* invalid);
+// The text of a date cell while it is typed: digits and separators, at most ten characters.
+QString FormatDateInput(const QString& text);
+// A typed date: dd.mm.yyyy, dd/mm/yyyy (day and month of one or two digits) or ddmmyyyy.
+bool ParseDate(const QString& text, QDate* date);
+// The typed date as dd.MM.yyyy; empty when it is not a date.
+QString NormalizedDate(const QString& text);
 // Characters allowed in the value cells of a row of that type.
 bool AllowedChar(const QString& fieldType, QChar c);
 }

@@ -47,7 +47,7 @@ QString ProtocolElapsedText(const QString& begin, const QString& end)
     int secs = b.secsTo(e);
     if (secs < 0)
         secs += 24 * 3600;
-    return QTime(0, 0).addSecs(secs).toString(QStringLiteral("hh.mm.ss"));
+    return QTime(0, 0).addSecs(secs).toString(QStringLiteral("hh:mm:ss"));   // a duration reads as a time
 }
 
 namespace uJournalProtocolForm {
@@ -316,7 +316,8 @@ TJournalProtocolForm::TJournalProtocolForm(QObject* ownerAggregate, const QStrin
         a->setObjectName(QString::fromLatin1(s.Name));
         a->setShortcut(s.Key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        a->setToolTip(QString::fromUtf8(s.Hint));
+        a->setToolTip(GetShortHint(QString::fromUtf8(s.Hint)));
+        a->setStatusTip(GetLongHint(QString::fromUtf8(s.Hint)));
         if (s.Icon[0])
             a->setIcon(QIcon(LoadGraphicsImage(QString::fromLatin1(s.Icon), true)));
         addAction(a);

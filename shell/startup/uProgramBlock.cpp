@@ -1,12 +1,15 @@
 #include "shell/startup/uProgramBlock.h"
 
+#include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
+#include "core/util/uSystemInfo.h"
 #include "core/references/uReferenceCustom.h"
 #include "core/util/uWindowNames.h"
 #include "platform/sheetview/uEditUpDownFrame.h"
 #include "platform/xls/uXlsBinding.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uWindowServices.h"
+#include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uMessageForm.h"
 #include "shell/dialogs/uUsersSelectForm.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -45,6 +49,9 @@ TCustomJournalProtocol* SessionProtocolOf(TAppConsole& console)
 
 void InstallProgramServices()
 {
+    InstallQtTranslations();
+    // Every window of the program, the MDI children included, carries the program's own icon.
+    QApplication::setWindowIcon(QIcon(GraphicsLibraryPath() + QStringLiteral("/bitmaps/APPICON.svg")));
     InstallMessageFormPresenter();
     InstallLoginDialogs();
     uXlsBinding::RegisterFileFormats();
@@ -56,6 +63,10 @@ void InstallProgramServices()
 void WireConsole(TAppConsole& console, TStartup& startup)
 {
     TStartup* s = &startup;
+    // A list of several lines is offered in the choice dialog (a single line is taken as it is).
+    console.ChooseValueHook = [](const QStringList& lines, const QString& caption, int) {
+        return ChooseValueFromList(lines, false, 0, caption).toString();
+    };
     console.LoadCurrentUserHook = [s](TAppConsole& c) {
         TUsers* users = s->Users();
         if (!users || !users->LoadCurrentUser())

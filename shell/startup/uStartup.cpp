@@ -243,7 +243,7 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
                        QStringLiteral("Ошибка"), MB_ICONERROR);
         Abort();
     }
-    ProgramColor = uUserSettings::ColorFromInt(cfg.Color);
+    ProgramColor = uUserSettings::ChosenColor(cfg.Color);
 
     const QString current = cfg.CurrentSectionName();
     if (cfg.ParamText[0].contains(QLatin1String("RUNCURRENT")) && !current.isEmpty()) {

@@ -54,6 +54,13 @@ QColor ColorFromInt(int value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
+QColor SystemColor(bool shadow);
+
+QColor ChosenColor(int value, bool shadow)
+{
+    return value == 0 ? SystemColor(shadow) : ColorFromInt(value);
+}
+
 int ColorToInt(const QColor& color)
 {
     return color.red() + 256 * color.green() + 65536 * color.blue();
@@ -150,8 +157,8 @@ bool TUserSettings::LoadColorSettings(QColor& color, QColor& backColor) const
         return false;
     const int c = ini.ReadInteger(kColor, QStringLiteral("Color"), 0);
     const int b = ini.ReadInteger(kColor, QStringLiteral("BackColor"), 0);
-    color = c == 0 ? uUserSettings::SystemColor(false) : uUserSettings::ColorFromInt(c);
-    backColor = b == 0 ? uUserSettings::SystemColor(true) : uUserSettings::ColorFromInt(b);
+    color = uUserSettings::ChosenColor(c, false);
+    backColor = uUserSettings::ChosenColor(b, true);
     return true;
 }
 

@@ -27,6 +27,9 @@ bool AdoptLegacyUserFolder(const QString& settingsDir, const QString& userCode, 
 // Colours are whole numbers red + 256 * green + 65536 * blue.
 QColor ColorFromInt(int value);
 int ColorToInt(const QColor& color);
+// A stored colour choice; 0 is no choice: the desktop's face colour (its shadow colour for a
+// background).
+QColor ChosenColor(int value, bool shadow = false);
 
 struct TToolBarPlace
 {

@@ -8,12 +8,14 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uReference.h"
+#include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uIniFile.h"
 #include "shell/console/uWindowServices.h"
+#include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uUsersSelectForm.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mainwindow/uShellServices.h"
@@ -25,7 +27,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QDialogButtonBox>
+#include <QIcon>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -229,6 +234,46 @@ TEST(ProgramStart, NewDbfFolderIsBuiltFromTheDictionaryAndLogsIn)
     EXPECT_TRUE(QFileInfo::exists(folder.FilePath(QStringLiteral("dbf/SET0003.MDX"))));
     EXPECT_NE(AccountIdByCode(QStringLiteral(" 01.01")), 0);
     startup->Shutdown();
+}
+
+TEST(ProgramStart, ListsOfSeveralLinesAreOfferedInTheChoiceDialog)
+{
+    TAppConsole console;
+    auto* startup = new TStartup(console);
+    uProgramBlock::WireConsole(console, *startup);
+    QString title;
+    QStringList shown;
+    const TModalRunner previous = SetModalRunner([&](QDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("ctListBox"));
+        if (!list)
+            return 0;
+        title = dialog.windowTitle();
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text();
+        list->setCurrentRow(1);
+        return 1;
+    });
+    const QString chosen = console.ChooseValueFromList({QStringLiteral("1. Файл отчета=1"), QStringLiteral("2. Файл MS Excel=2")},
+                                                       QStringLiteral("Новый"));
+    SetModalRunner(previous);
+    EXPECT_EQ(chosen, QStringLiteral("2"));
+    EXPECT_EQ(title, QStringLiteral("Новый"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("1. Файл отчета"), QStringLiteral("2. Файл MS Excel")}));
+}
+
+TEST(ProgramStart, ProgramServicesSpeakRussianAndCarryTheProgramsIcon)
+{
+    uProgramBlock::InstallProgramServices();
+    // The toolkit's own buttons and dialogs.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Yes | QDialogButtonBox::No);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')), QStringLiteral("Да"));
+    EXPECT_EQ(box.button(QDialogButtonBox::No)->text().remove(QLatin1Char('&')), QStringLiteral("Нет"));
+    // Every window carries the program's own icon, not the toolkit's.
+    const QIcon own(GraphicsLibraryPath() + QStringLiteral("/bitmaps/APPICON.svg"));
+    ASSERT_FALSE(QApplication::windowIcon().isNull());
+    EXPECT_EQ(QApplication::windowIcon().pixmap(32, 32).toImage(), own.pixmap(32, 32).toImage());
 }
 
 TEST(ProgramStart, UpdatedMarkIsTakenOnceAndNotInherited)

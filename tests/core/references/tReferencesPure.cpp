@@ -101,7 +101,12 @@ TEST_F(Images, TheLibraryHasEveryNamedIconAndDefaultFirst)
     EXPECT_EQ(ImageIndexByName(QStringLiteral("reference")), 0);
     EXPECT_EQ(ImageIndexByName(QStringLiteral("NOSUCH")), 0);
     EXPECT_EQ(list.Images.at(1).size(), QSize(16, 16));
-    EXPECT_FALSE(list.Images.at(1).toImage().pixelColor(8, 8).alpha() == 0);   // drawn
+    const QImage first = list.Images.at(1).toImage();
+    int drawn = 0;   // the icon's strokes: pixels that are not transparent
+    for (int x = 0; x < first.width(); ++x)
+        for (int y = 0; y < first.height(); ++y)
+            drawn += first.pixelColor(x, y).alpha() > 0 ? 1 : 0;
+    EXPECT_GT(drawn, 10);
     for (const char* name : {"TRAFFICRED", "TRAFFICGREEN", "LOGOTYPE", "ENTRANCEB"})
         EXPECT_FALSE(LoadGraphicsImage(QString::fromLatin1(name), false).isNull()) << name;
     EXPECT_TRUE(LoadGraphicsImage(QStringLiteral("NOSUCH"), false).isNull());

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStringEncoder>
+#include <QTest>
 #include <QStatusTipEvent>
 
 using namespace tMainWindow;
@@ -367,6 +368,61 @@ TEST(OwnerDraw, ColourAndRectangleHelpers)
     EXPECT_EQ(target.right() + 1, 4);
     EXPECT_EQ(HundredthsMmToPixels(2540, 96), 96);
     EXPECT_EQ(HundredthsMmToPixels(2539, 96), 95);
+}
+
+TEST(OwnerDraw, TextColourFollowsTheBackgroundsLightness)
+{
+    struct TCase { QColor Background; QColor Text; };
+    for (const TCase& c : {TCase{Qt::black, Qt::white}, TCase{QColor(0, 0, 128), Qt::white}, TCase{Qt::white, Qt::black},
+                           TCase{QColor(0xEF, 0xEF, 0xEF), Qt::black}, TCase{QColor(255, 255, 0), Qt::black},
+                           TCase{QColor(128, 0, 0), Qt::white}})
+        EXPECT_EQ(ReadableTextColor(c.Background), c.Text) << c.Background.name().toStdString();
+    // A menu item on a dark program colour is written in a light colour.
+    TXPColorMap& map = AppColorMap();
+    const QColor previous = map.Color;
+    map.Color = QColor(0, 0, 64);
+    QImage image(200, 20, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        DrawMenuItem(painter, QStringLiteral("ЖЖЖЖЖЖ"), QString(), -1, true, image.rect(), false, 16);
+    }
+    map.Color = previous;
+    int light = 0;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            light += QColor(image.pixel(x, y)).lightness() > 160 ? 1 : 0;
+    EXPECT_GT(light, 10);
+}
+
+TEST_F(MainWindowTest, BarsOfADarkProgramColourAreWrittenLight)
+{
+    Services.ProgramColor = QColor(Qt::black);
+    Window->ApplyColours();
+    Window->show();
+    QApplication::processEvents();
+    const QImage bar = Window->ctActionMainMenuBar->grab().toImage();
+    int light = 0;
+    for (int x = 0; x < bar.width(); ++x)
+        for (int y = 0; y < bar.height(); ++y)
+            light += QColor(bar.pixel(x, y)).lightness() > 160 ? 1 : 0;
+    EXPECT_GT(light, 20) << "the menu captions read on the black bar";
+}
+
+TEST_F(MainWindowTest, CtrlOOpensAFileOnce)
+{
+    int asked = 0;
+    Window->ChooseOpenFileHook = [&asked] {
+        ++asked;
+        return QString();
+    };
+    Window->activateWindow();
+    QApplication::setActiveWindow(Window.get());
+    QApplication::processEvents();
+    QTest::keyClick(Window.get(), Qt::Key_O, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(asked, 1) << "the menu's copy of the command must not make the shortcut ambiguous";
+    // The menu still shows the shortcut.
+    EXPECT_EQ(Window->findChild<QAction*>(QStringLiteral("micmdFileOpen"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
 }
 
 TEST_F(MainWindowTest, F1WithoutWindowsShowsTheDefaultTopic)

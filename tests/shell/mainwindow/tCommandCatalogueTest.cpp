@@ -5,7 +5,9 @@
 #include "shell/startup/uUserSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QIcon>
 
 #include <QAction>
 #include <QMenu>
@@ -249,6 +251,22 @@ TEST_F(MainWindowTest, IconsGivenAtStartAndShownByMenuEntries)
     EXPECT_EQ(Window->MenuEntry(QStringLiteral("Файлы"), QStringLiteral("cmdPagePrintSetup"))
                   ->property("ImageIndex").toInt(),
               setup);
+}
+
+TEST(ImageLibrary, CommandIconsComeFromTheIconThemeAndTheProgramHasItsOwnIcon)
+{
+    // Every image of the library is a picture of the icon theme, not a square with letters.
+    QDir icons(GraphicsLibraryPath() + QStringLiteral("/icons"));
+    const QStringList names = icons.entryList({QStringLiteral("*.svg")});
+    ASSERT_GT(names.size(), 150);
+    for (const QString& name : names) {
+        QFile file(icons.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_FALSE(file.readAll().contains("<text")) << name.toStdString() << " is a letter square";
+    }
+    for (const char* key : {"FILEOPEN", "PRINTER", "FILTERSET", "REFACCOUNT"})
+        EXPECT_FALSE(LoadGraphicsImage(QString::fromLatin1(key), true).isNull()) << key;
+    EXPECT_FALSE(QIcon(GraphicsLibraryPath() + QStringLiteral("/bitmaps/APPICON.svg")).pixmap(32, 32).isNull());
 }
 
 TEST_F(MainWindowTest, CustomisedToolBarsAreSavedAndRestored)

@@ -39,12 +39,12 @@ TEST_F(MainWindowTest, CommandsPassTheirNumbersToTheRunner)
     RegisterFakeKind(QStringLiteral("TRegister"), registers);
     Services.CatalogueIds.insert(QStringLiteral("СПРАВОЧНИК.ВНА"), 101);
     Services.CatalogueIds.insert(QStringLiteral("СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ"), 25);
-    TScriptedMessageBoxes answers;
+    TScriptedMessageBoxes answers({IDOK, IDOK, IDOK, IDOK});
     struct Row
     {
         const char* command;
         TKindLog* log;
-        const char* key;   // empty: nothing opens
+        const char* key;   // empty: nothing opens, and the user is told so by the command's caption
     };
     const Row rows[] = {
         {"cmdRunDir0101", &books, "СПРАВОЧНИК.ВНА"},
@@ -64,6 +64,9 @@ TEST_F(MainWindowTest, CommandsPassTheirNumbersToTheRunner)
         const QString key = QString::fromUtf8(r.key);
         if (key.isEmpty()) {
             EXPECT_EQ(r.log->Created.size(), before);
+            ASSERT_FALSE(answers.Asked().empty());
+            EXPECT_EQ(answers.Asked().back().Text, QStringLiteral("Объект \"") + Window->Action(QString::fromLatin1(r.command))->text()
+                                                       + QStringLiteral("\" недоступен: эта часть программы не установлена."));
         } else {
             ASSERT_EQ(r.log->Created.size(), before + 1);
             EXPECT_EQ(r.log->Created.last(), key);
@@ -85,13 +88,13 @@ TEST_F(MainWindowTest, ObjectsNotInstalledAreReportedPlainly)
     EXPECT_EQ(ChildCount(), 0);
 }
 
-TEST_F(MainWindowTest, UnknownNumbersDoNothing)
+TEST_F(MainWindowTest, UnknownNumbersAreToldNotSilentlyIgnored)
 {
     TKindLog& log = NewLog();
     RegisterFakeKind(QStringLiteral("TReference"), log);
     RegisterFakeKind(QStringLiteral("TDNReport"), log);
     RegisterFakeKind(QStringLiteral("TRegister"), log);
-    TScriptedMessageBoxes answers;   // no message may appear
+    TScriptedMessageBoxes answers({IDOK, IDOK, IDOK, IDOK, IDOK, IDOK, IDOK, IDOK});   // one message each
     RunReferenceByNumber(Window.get(), 504, 0);
     for (int n : {301, 807, 908})
         EXPECT_EQ(RunReportByNumber(Window.get(), n, 0, false), nullptr);
@@ -101,6 +104,44 @@ TEST_F(MainWindowTest, UnknownNumbersDoNothing)
     RunTaxRegisterByNumber(Window.get(), 101, QStringLiteral("x"));
     EXPECT_TRUE(log.Created.isEmpty());
     EXPECT_EQ(ChildCount(), 0);
+    EXPECT_EQ(answers.Pending(), 0);
+    for (const auto& asked : answers.Asked())
+        EXPECT_TRUE(asked.Text.contains(QStringLiteral("недоступен"))) << asked.Text.toStdString();
+}
+
+TEST_F(MainWindowTest, CommandsWithNothingBehindThemNameTheirCaption)
+{
+    TScriptedMessageBoxes answers({IDOK, IDOK, IDOK, IDOK, IDOK, IDOK, IDOK});
+    const char* const commands[] = {"cmdRunProc0104", "cmdTaxAccount0101", "cmdTaxAccount0102", "cmdTaxAccount0103",
+                                    "cmdTaxAccount0104", "cmdRunReport0301", "cmdAccount"};
+    for (const char* name : commands) {
+        SCOPED_TRACE(name);
+        const size_t before = answers.Asked().size();
+        QAction* command = Window->Action(QString::fromLatin1(name));
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        ASSERT_EQ(answers.Asked().size(), before + 1);
+        // The menu's caption, never the table key behind it (no reference window is installed here).
+        EXPECT_EQ(answers.Asked().back().Text, QStringLiteral("Объект \"") + command->text()
+                                                   + QStringLiteral("\" недоступен: эта часть программы не установлена."));
+    }
+}
+
+TEST_F(MainWindowTest, HelpAndWebCommandsSayWhyNothingOpens)
+{
+    // No help beside the program.
+    TScriptedMessageBoxes answers({IDOK, IDOK, IDOK, IDOK, IDOK});
+    for (const char* name : {"cmdHelpContents", "cmdHelpTopicSearch", "cmdHelpOnHelp", "cmdHelpContextAction"})
+        Window->Action(QString::fromLatin1(name))->trigger();
+    ASSERT_EQ(answers.Asked().size(), 4u);
+    for (const auto& asked : answers.Asked())
+        EXPECT_TRUE(asked.Text.startsWith(QStringLiteral("Справка программы не установлена"))) << asked.Text.toStdString();
+    // No program for web pages: a message, not silence.
+    TUrlOpener previous = SetUrlOpener([](const QUrl&) { return false; });
+    Window->Action(QStringLiteral("cmdURLGoToSite"))->trigger();
+    SetUrlOpener(previous);
+    ASSERT_EQ(answers.Asked().size(), 5u);
+    EXPECT_TRUE(answers.Asked().back().Text.contains(QStringLiteral("не найдена программа для просмотра веб-страниц")));
 }
 
 TEST_F(MainWindowTest, AggregatesThatDoNotOpenAreFreedOnce)

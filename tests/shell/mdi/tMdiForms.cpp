@@ -119,15 +119,21 @@ TEST(FilterText, NumberCellTypedDigitByDigit)
     EXPECT_EQ(FilterText::FormatNumberInput(QStringLiteral("-"), 1, &caret), QStringLiteral("-"));
 }
 
-TEST(FilterText, DateCellKeepsOnlyADate)
+TEST(FilterText, DateCellKeepsWhatADateIsMadeOf)
 {
-    bool invalid = false;
-    EXPECT_EQ(FilterText::FormatDateInput(QStringLiteral("12.0a"), &invalid), QStringLiteral("12.0"));
-    EXPECT_FALSE(invalid);
-    EXPECT_EQ(FilterText::FormatDateInput(QStringLiteral("31.02.2008"), &invalid), QStringLiteral("31.02.200"));
-    EXPECT_TRUE(invalid);
-    EXPECT_EQ(FilterText::FormatDateInput(QStringLiteral("29/02/2008"), &invalid), QStringLiteral("29/02/2008"));
-    EXPECT_FALSE(invalid);
+    // While typed: digits and separators, up to a four-digit year; nothing is refused half-way.
+    struct TTyped { const char* Text; const char* Shown; };
+    for (const TTyped& c : {TTyped{"12.0a", "12.0"}, TTyped{"15.12.202", "15.12.202"}, TTyped{"15.12.2026", "15.12.2026"},
+                            TTyped{"31.02.2008", "31.02.2008"}, TTyped{"15122026", "15122026"},
+                            TTyped{"15.12.20261", "15.12.2026"}, TTyped{"29/02/2008", "29/02/2008"}})
+        EXPECT_EQ(FilterText::FormatDateInput(QString::fromLatin1(c.Text)), QString::fromLatin1(c.Shown)) << c.Text;
+    // When the cell is left: a date with a four-digit year, with or without separators.
+    struct TLeft { const char* Text; const char* Date; };
+    for (const TLeft& c : {TLeft{"15.12.2026", "15.12.2026"}, TLeft{"15122026", "15.12.2026"}, TLeft{"15/12/2026", "15.12.2026"},
+                           TLeft{"1.2.2026", "01.02.2026"}, TLeft{"29.02.2008", "29.02.2008"}, TLeft{"31.02.2008", ""},
+                           TLeft{"15.12.202", ""}, TLeft{"15.12.26", ""}, TLeft{"1512202", ""}, TLeft{"..", ""}})
+        EXPECT_EQ(FilterText::NormalizedDate(QString::fromLatin1(c.Text)), QString::fromLatin1(c.Date)) << c.Text;
+    EXPECT_EQ(FilterText::ValueText(QStringLiteral("D"), QStringLiteral("15122026")), QStringLiteral("'15.12.2026'"));
     EXPECT_TRUE(FilterText::AllowedChar(QStringLiteral("C"), QChar(0x0416)));
     EXPECT_FALSE(FilterText::AllowedChar(QStringLiteral("N"), QLatin1Char('a')));
 }
@@ -645,19 +651,29 @@ TEST_F(ListWindow, FilterRowsOfReferencesAndFlagsGetTheirCellChoices)
     EXPECT_EQ(Book->MainDataSet->ctClientDataSet1->RecordCount(), 1);
 }
 
-TEST_F(ListWindow, TheKeypadPlusOpensTheFilterCellEditor)
+// The list's filter window, opened with one more row of the given column and type.
+TSetFilterForm* OpenFilterWithRow(TCustomMDIGridForm* form, const QString& code, const QString& type)
 {
-    Form->ShowFilterForm();
+    form->ShowFilterForm();
     auto* filter = qobject_cast<TSetFilterForm*>(FindMDIChildHandle(QStringLiteral("LIST_7__WRK_"), false));
-    ASSERT_NE(filter, nullptr);
+    if (!filter)
+        return nullptr;
     QApplication::processEvents();
-    // A text row, where "+" is a character the user may type.
-    TDnDataSet* work = Form->FilterDataSet;
+    TDnDataSet* work = form->FilterDataSet;
     work->Insert();
-    work->SetFieldValue(QStringLiteral("_code_"), QStringLiteral("NAME_"));
-    work->SetFieldValue(QStringLiteral("_field_type"), QStringLiteral("C"));
+    work->SetFieldValue(QStringLiteral("_code_"), code);
+    work->SetFieldValue(QStringLiteral("_field_type"), type);
     work->Post();
     QApplication::processEvents();
+    return filter;
+}
+
+TEST_F(ListWindow, TheKeypadPlusOpensTheFilterCellEditor)
+{
+    // A text row, where "+" is a character the user may type.
+    TSetFilterForm* filter = OpenFilterWithRow(Form, QStringLiteral("NAME_"), QStringLiteral("C"));
+    ASSERT_NE(filter, nullptr);
+    TDnDataSet* work = Form->FilterDataSet;
     ASSERT_TRUE(work->ctClientDataSet1->Locate(QStringLiteral("code_"), {cds::Value(QStringLiteral("NAME_"))}));
     TDnDBGrid* grid = filter->ctDBGrid;
     grid->SyncFromDataSet();
@@ -674,6 +690,39 @@ TEST_F(ListWindow, TheKeypadPlusOpensTheFilterCellEditor)
     QLineEdit* editor = openEditor();
     ASSERT_NE(editor, nullptr) << "the keypad's + opens the cell editor";
     EXPECT_FALSE(editor->text().contains(QLatin1Char('+'))) << "the key opens the editor, it is not typed";
+}
+
+TEST_F(ListWindow, FilterDateCellsAreCheckedWhenLeftNotWhileTyped)
+{
+    TSetFilterForm* filter = OpenFilterWithRow(Form, QStringLiteral("BDATE_"), QStringLiteral("D"));
+    ASSERT_NE(filter, nullptr);
+    TDnDataSet* work = Form->FilterDataSet;
+    TDnDBGrid* grid = filter->ctDBGrid;
+    struct TCase { const char* Keys; const char* Stored; bool Told; };
+    for (const TCase& c : {TCase{"15.12.2026", "15.12.2026", false}, TCase{"01012025", "01.01.2025", false},
+                           TCase{"31.02.2026", "01.01.2025", true}, TCase{"15.12.202", "01.01.2025", true}}) {
+        SCOPED_TRACE(c.Keys);
+        ASSERT_TRUE(work->ctClientDataSet1->Locate(QStringLiteral("code_"), {cds::Value(QStringLiteral("BDATE_"))}));
+        grid->SyncFromDataSet();
+        grid->SetSelectedIndex(2);
+        grid->edit(grid->currentIndex());
+        auto* edit = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->clear();
+        // Nothing is asked while the date is typed, whatever its digits.
+        TScriptedMessageBoxes boxes(c.Told ? std::initializer_list<int>{IDOK} : std::initializer_list<int>{});
+        QTest::keyClicks(edit, QString::fromLatin1(c.Keys));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.Keys));
+        EXPECT_TRUE(boxes.Asked().empty());
+        emit grid->itemDelegate()->commitData(edit);
+        emit grid->itemDelegate()->closeEditor(edit);
+        QApplication::processEvents();
+        EXPECT_EQ(work->GetFieldValue(QStringLiteral("_DESCR1_")).toString().trimmed(), QString::fromLatin1(c.Stored));
+        ASSERT_EQ(boxes.Asked().size(), c.Told ? 1u : 0u);
+        if (c.Told)
+            EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Не верно задана дата!"));
+    }
 }
 
 } // namespace tMdiForms

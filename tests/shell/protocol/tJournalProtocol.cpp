@@ -279,7 +279,7 @@ TEST(ProtocolViews, DescriptionFieldsAndElapsedTime)
     EXPECT_EQ(ProtocolDescriptionField(d, 3), QString());
     EXPECT_EQ(ProtocolDescriptionField(d, 4), QStringLiteral("d"));
     EXPECT_EQ(ProtocolDescriptionField(d, 9), QString());
-    EXPECT_EQ(ProtocolElapsedText(QStringLiteral("10:00:05"), QStringLiteral("11:02:00")), QStringLiteral("01.01.55"));
+    EXPECT_EQ(ProtocolElapsedText(QStringLiteral("10:00:05"), QStringLiteral("11:02:00")), QStringLiteral("01:01:55"));
     EXPECT_EQ(ProtocolElapsedText(QStringLiteral("10:00:05"), QString()), QString());
 }
 

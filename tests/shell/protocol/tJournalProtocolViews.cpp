@@ -4,14 +4,18 @@
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
+#include "shell/mdi/uColumnSetupForm.h"
 #include "shell/mdi/uDnDBGrid.h"
+#include "shell/mdi/uSetFilterForm.h"
 #include "shell/protocol/uJournalProtocolForm.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
@@ -102,7 +106,7 @@ TEST_F(ProtocolWindow, DetailOfAnAddedElementFillsOnlyTheNewValues)
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->Tag(), 95);
     EXPECT_EQ(detail->windowTitle(), QStringLiteral("СПРАВОЧНИК.ТЕСТ - Новая"));
-    EXPECT_EQ(detail->ctEditTime->text(), QStringLiteral("00.00.07"));
+    EXPECT_EQ(detail->ctEditTime->text(), QStringLiteral("00:00:07"));
     ASSERT_EQ(detail->ctStringGrid->columnCount(), 3);
     EXPECT_EQ(detail->ctStringGrid->item(0, 2)->text(), QStringLiteral("001"));
     EXPECT_EQ(detail->ctStringGrid->item(1, 2)->text(), QStringLiteral("Первое"));
@@ -169,6 +173,68 @@ TEST_F(ProtocolWindow, ThePopUpMenuOffersTheActionsMenu)
     EXPECT_EQ(Form->ctDBGrid->contextMenuPolicy(), Qt::CustomContextMenu);
     // The entries are the window's own actions: a disabled command stays disabled in the pop-up.
     EXPECT_TRUE(Form->ctPopupMenu->actions().contains(Form->cmdDelete));
+}
+
+} // namespace tJournalProtocolViews
+
+namespace tJournalProtocolViews {
+
+TEST_F(ProtocolWindow, ToolTipsAreTheShortHintAndTheStatusTextTheLongOne)
+{
+    EXPECT_EQ(Form->cmdQuickFilter->toolTip(), QStringLiteral("Быстрый фильтр"));
+    EXPECT_EQ(Form->cmdQuickFilter->statusTip(), QStringLiteral("Установить быстрый фильтр"));
+    for (QAction* a : Form->ctActionManager->findChildren<QAction*>())
+        EXPECT_FALSE(a->toolTip().contains(QLatin1Char('|'))) << a->objectName().toStdString();
+}
+
+TEST_F(ProtocolWindow, DateColumnsShowNoTimeOfDay)
+{
+    cds::Field* date = Protocol->MainDataSet->ctClientDataSet1->FindField(u"BDATE_");
+    ASSERT_NE(date, nullptr);
+    ASSERT_TRUE(Protocol->MainDataSet->LocateRecord(QStringLiteral("_ID_"), 3));
+    EXPECT_EQ(date->DisplayText(), QStringLiteral("03.03.2024"));
+}
+
+TEST_F(ProtocolWindow, ListAndFilterWindowsOpenAtAUsableSizeAndKeepIt)
+{
+    QApplication::processEvents();
+    auto* frame = qobject_cast<QMdiSubWindow*>(Form->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GE(frame->width(), 500);
+    EXPECT_GE(frame->height(), 300);
+    // The filter window lists the columns by their captions and opens at its usable size.
+    Form->ShowFilterForm();
+    QApplication::processEvents();
+    auto* filter = qobject_cast<TSetFilterForm*>(FindMDIChildHandle(QStringLiteral("JURPROT_WRK_"), false));
+    ASSERT_NE(filter, nullptr);
+    auto* filterFrame = qobject_cast<QMdiSubWindow*>(filter->parentWidget());
+    ASSERT_NE(filterFrame, nullptr);
+    EXPECT_EQ(filterFrame->size(), QSize(700, 360));
+    QStringList captions;
+    cds::ClientDataSet* work = Form->FilterDataSet->ctClientDataSet1;
+    for (work->First(); !work->Eof(); work->Next())
+        captions << work->FieldByName(u"COLUMN_")->AsString().trimmed();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Дата"))) << captions.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(captions.contains(QStringLiteral("BDATE_")));
+    filter->cmdExitExecute();
+    QApplication::processEvents();
+}
+
+TEST_F(ProtocolWindow, TheColumnChooserListsCaptions)
+{
+    QStringList shown, fields;
+    const TColumnSetupRunner previous = SetColumnSetupRunner([&](TColumnSetupForm& f) {
+        for (int i = 0; i < f.ctCheckListBoxColumns->count(); ++i)
+            shown << f.ctCheckListBoxColumns->item(i)->text();
+        fields = f.CheckedItems();
+        return int(QDialog::Rejected);
+    });
+    Form->SetupGridColumns();
+    SetColumnSetupRunner(previous);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Дата"))) << shown.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Действие")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("EVENT_")));
+    EXPECT_TRUE(fields.contains(QStringLiteral("BDATE_"))) << "the chosen columns are still field names";
 }
 
 } // namespace tJournalProtocolViews

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 namespace tStartupSequence {
@@ -81,6 +83,8 @@ TEST(StartupSequence, FreshInstallationStartsLogsInAndEndsItsSession)
     EXPECT_TRUE(userDir.endsWith(QStringLiteral("/User77"))) << userDir.toStdString();   // the whole code
     EXPECT_TRUE(QFileInfo(userDir).isDir());
     EXPECT_EQ(startup->ConsoleFont.family(), QStringLiteral("Times New Roman"));
+    // No colour chosen yet: the program wears the desktop's colours, not black.
+    EXPECT_EQ(startup->ProgramColor, QApplication::palette().color(QPalette::Button));
 
     startup->Shutdown();
     EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from TECH0001")).toInt(), 0);

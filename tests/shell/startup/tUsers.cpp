@@ -8,6 +8,7 @@
 #include "shell/startup/uPasswords.h"
 #include "shell/startup/uUsers.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -256,6 +257,28 @@ TEST_F(UsersDb, LoginDialogAcceptsOnlyTheRightPassword)
     EXPECT_EQ(users.UserId, 20);
     EXPECT_EQ(users.UserName, QStringLiteral("Бухгалтер"));
     EXPECT_FALSE(users.IsAdmin);
+}
+
+TEST_F(UsersDb, LoginDialogStartsWithTheLastUserAndKeepsItsSize)
+{
+    auto console = Folder.Console({QStringLiteral("EXCL")});
+    console->Config()->ExclusiveMode = true;
+    AddUser(Folder, 20, QStringLiteral("0020"), QStringLiteral("Бухгалтер"), uPasswords::HashPassword(QStringLiteral("1")));
+    console->Config()->WriteString(QStringLiteral("SETUP"), QStringLiteral("UserName"), QStringLiteral("Бухгалтер"));
+    TUsers users(*console);
+    TUsersSelectForm form(users);
+    EXPECT_EQ(form.ctComboBoxUserName->currentText(), QStringLiteral("Бухгалтер"));
+    form.show();
+    QApplication::processEvents();
+    const QSize first = form.size();
+    // The superuser may restructure: the option appears, the dialog stays as it is.
+    form.ctComboBoxUserName->setCurrentText(AdminUserName());
+    QApplication::processEvents();
+    EXPECT_TRUE(form.ctCheckBoxRestruct->isVisible());
+    EXPECT_EQ(form.size(), first);
+    form.ctMaskEditPassword->setText(QStringLiteral("x"));
+    QApplication::processEvents();
+    EXPECT_EQ(form.size(), first);
 }
 
 TEST_F(UsersDb, ServicePasswordOffersRestructuringAndLogsInAsSuperuser)
