@@ -91,6 +91,21 @@ try:
     except ImportError:
         pass
 
+    # Bad input: a message naming file, line and field, a non-zero exit, nothing created.
+    good = open(os.path.join(book, 'entries.csv'), encoding='utf-8').read().splitlines()
+    for bad, expect in ((good[1].replace(good[1].split(',')[2], 'XX.99', 1), ':2: поле debit: неизвестный счет'),
+                        ('2024-13-01' + good[1][10:], ':2: поле date: неверная дата'),
+                        (good[1].replace(',1,', ',1.2.3,', 1) if ',1,' in good[1] else good[1] + ',', ':2: '),
+                        (good[1] + ',9', ':2: полей 24, ожидается 23')):
+        path = os.path.join(work, 'bad.csv')
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(good[0] + '\n' + bad + '\n')
+        target = os.path.join(work, 'bad.fdb')
+        r = subprocess.run([TOOL, '--firebird', target, '--create', '--chart', os.path.join(book, 'chart.csv'),
+                            '--entries', path], capture_output=True, text=True)
+        if r.returncode == 0 or expect not in r.stderr or os.path.exists(target):
+            failures.append(f"bad input {bad!r}: exit {r.returncode}, {r.stderr!r}")
+
     engines = [e for e in ('hledger', 'ledger') if shutil.which(e)]
     journal = os.path.join(book, 'book.journal')
     db = os.path.join(work, 'st.fdb')
