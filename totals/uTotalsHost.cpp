@@ -208,3 +208,10 @@ TDnDataSet* TTotalsHost::CachedDataSet(const QString& name)
         return FCatalogue;
     return nullptr;
 }
+
+void TTotalsHost::SetStatusText(const QString& text)
+{
+    StatusTexts << text;
+    if (StatusTexts.size() > 1000)
+        StatusTexts.removeFirst();
+}

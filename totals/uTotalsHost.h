@@ -40,7 +40,9 @@ public:
     QString GeneralOption(const QString& name) const override;
     TReference* ChartOfAccounts() override { return FChart; }
     TDnDataSet* CachedDataSet(const QString& name) override;
-    void SetStatusText(const QString& text) override { Q_UNUSED(text); }
+    // The status line: kept (the last texts) for whoever reads them; nothing is shown.
+    void SetStatusText(const QString& text) override;
+    QStringList StatusTexts;
 
     static QStringList TableKeys();
 
