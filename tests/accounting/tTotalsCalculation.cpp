@@ -275,6 +275,18 @@ TEST_F(TotalsCalculation, RollUpsFoldTheCalculatedRows)
     // Balance groups: one row per group key, opening balances summed.
     Totals->RollUpTotalsNoAnalytics();
     EXPECT_GT(Totals->RollUpResult->RecordCount(), 0);
+    // Without display settings every row folds to its account: 60.02's two analytics rows become one.
+    Totals->RollUpShownAnalytics(nullptr, false);
+    cds::ClientDataSet* shown = Totals->RollUpResult->ctClientDataSet1;
+    int rows6002 = 0;
+    for (shown->First(); !shown->Eof(); shown->Next())
+        if (RefIdOf(shown->FieldByName(QStringLiteral("IDACC_"))->AsValue()) == Acc6002) {
+            ++rows6002;
+            EXPECT_EQ(shown->FieldByName(QStringLiteral("MDXKEY_"))->AsValue().toString().trimmed(),
+                      QStringLiteral("_6_0_0_0_0_0_1_0__"));
+            EXPECT_EQ(MoneyOf(shown->FieldByName(QStringLiteral("ROBOROTDT_"))->AsValue()), Mc(100));
+        }
+    EXPECT_EQ(rows6002, 1);
 }
 
 TEST_F(TotalsCalculation, ExpandedBalanceAddsGroupBalancesBySign)
