@@ -439,6 +439,15 @@ void TBookkeepingTotals::ShowStatus(const QString& text)
         ctx->SetStatusText(text);
 }
 
+void TBookkeepingTotals::ShowProgress(const QString& prefix, int number, int total, int& shown)
+{
+    const int percent = total > 0 ? int(qint64(number) * 100 / total) : 0;
+    if (Quiet || percent == shown)
+        return;
+    shown = percent;
+    ShowStatus(prefix + QString::number(percent) + QLatin1Char('%'));
+}
+
 void TBookkeepingTotals::ClearStatus()
 {
     ShowStatus(QString());

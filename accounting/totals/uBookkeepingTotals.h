@@ -203,6 +203,8 @@ private:
                     TMoney saldo);
     bool SaveStandalone();
     void ShowStatus(const QString& text);
+    // "<prefix>N%" for row `number` of `total`, written when N changes (unless Quiet).
+    void ShowProgress(const QString& prefix, int number, int total, int& shown);
     void ClearStatus();
     TDnDataSet* NewRegisterSet();
     void EmptyResultSet(TDnDataSet* set, const QString& indexColumns);

@@ -299,10 +299,10 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
         if (Cancelled)
             return;
         ++number;
-        const int percent = total > 0 ? int(qint64(number) * 100 / total) : 0;
-        if (!Quiet && percent != shown) {
-            shown = percent;
-            ShowStatus(QStringLiteral("Расчет итогов - %1%").arg(percent));
+        const int before = shown;
+        ShowProgress(QStringLiteral("Расчет итогов - "), number, total, shown);
+        if (shown != before) {
+            // Pending window messages run, so that a break command can set Cancelled.
             QCoreApplication::processEvents();
             if (Cancelled)
                 return;

@@ -92,11 +92,11 @@ void TBookkeepingTotals::RollUp(bool byAccount, bool byAnl1, bool byAnl2, bool b
     const std::array<bool, 5> keep{byAnl1, byAnl2, byAnl3, byAnl4, byAnl5};
     QHash<QString, qint64> groups;
     const QList<qint64> ids = VisibleRows(src);
-    int number = 0;
+    int number = 0, shown = -1;
     for (qint64 rid : ids) {
         if (Cancelled)
             return;
-        ShowStatus(QStringLiteral("Свертка итогов - %1%").arg(int(qint64(number++) * 100 / ids.size())));
+        ShowProgress(QStringLiteral("Свертка итогов - "), number++, int(ids.size()), shown);
         src->GotoBookmark(cds::Bookmark{rid});
         const int account = byAccount ? Int(s.IdAcc) : 0;
         std::array<int, 5> a{};
@@ -188,11 +188,11 @@ void TBookkeepingTotals::RollUpTotalsNoAnalytics()
         return;
     QHash<QString, qint64> groups;
     const QList<qint64> ids = VisibleRows(src);
-    int number = 0;
+    int number = 0, shown = -1;
     for (qint64 rid : ids) {
         if (Cancelled)
             return;
-        ShowStatus(QStringLiteral("Свертка итогов - %1%").arg(int(qint64(number++) * 100 / ids.size())));
+        ShowProgress(QStringLiteral("Свертка итогов - "), number++, int(ids.size()), shown);
         src->GotoBookmark(cds::Bookmark{rid});
         const QString key = MakeTotalsKey(Int(s.IdAcc), Int(s.IdAnl[0]), Int(s.IdAnl[1]), Int(s.IdAnl[2]),
                                           Int(s.IdAnl[3]), Int(s.IdAnl[4]), Int(s.IdUrl), Int(s.IdUa), Text(s.VidUch),
@@ -258,11 +258,11 @@ void TBookkeepingTotals::RollUpShownAnalytics(TReference* settings, bool useSett
         return;
     QHash<QString, qint64> groups;
     const QList<qint64> ids = VisibleRows(src);
-    int number = 0;
+    int number = 0, progress = -1;
     for (qint64 rid : ids) {
         if (Cancelled)
             return;
-        ShowStatus(QStringLiteral("Свертка итогов - %1%").arg(int(qint64(number++) * 100 / ids.size())));
+        ShowProgress(QStringLiteral("Свертка итогов - "), number++, int(ids.size()), progress);
         src->GotoBookmark(cds::Bookmark{rid});
         std::array<bool, 5> on{};
         if (!shown.isEmpty()) {

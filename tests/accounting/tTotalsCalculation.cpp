@@ -215,6 +215,11 @@ TEST_F(TotalsCalculation, StatusTextsUnlessQuietAndCancelledStopsWithoutSums)
     EXPECT_TRUE(texts.contains(QStringLiteral("Расчет итогов - 100%")));
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.last(), QString());
+    Db->Host->StatusTexts.clear();
+    Totals->RollUp(true, false, false, false, false, false, false);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Свертка итогов - "))) << texts.first().toStdString();
+    EXPECT_EQ(texts.last(), QString());
 
     Db->Host->StatusTexts.clear();
     Totals->Quiet = true;
