@@ -6,7 +6,7 @@
 DIR gets chart.csv and entries.csv (the tool's files) and book.journal. Every posting of the journal is
 virtual (in brackets), carries the tag side:dt or side:ct, and names the account as A<code>:<a1>-...-<a5>,
 so that balances per account (depth 1) and per analytics value (depth 2) and turnovers by side can be
-asked of the engines. Amounts are in the commodity RUB, quantities QTY, currency amounts CUR<letter> (C for currency 3).
+asked of the engines; the amount posting of each side also carries corr:<the other side's code>. Amounts are in the commodity RUB, quantities QTY, currency amounts CUR<letter> (C for currency 3).
 Unposted entries are written to entries.csv only.
 """
 import argparse
@@ -96,11 +96,13 @@ def main():
             if not e['posted']:
                 continue
             f.write(f"{e['date'].isoformat()} * entry {n + 1}\n")
-            for acc, anl, sign, tag in ((e['dt'], e['dta'], 1, 'dt'), (e['ct'], e['cta'], -1, 'ct')):
+            for acc, anl, sign, tag, corr in ((e['dt'], e['dta'], 1, 'dt', e['ct']), (e['ct'], e['cta'], -1, 'ct', e['dt'])):
                 if not acc:
                     continue
                 name = f"A{acc['code']}:{'-'.join(map(str, anl))}"
                 f.write(f"    ({name})  {money(sign * e['amount'])} RUB  ; side: {tag}\n")
+                if corr:
+                    f.write(f"        ; corr: {corr['code']}\n")
                 if acc['quantity'] and e['qty']:
                     f.write(f"    ({name})  {money(sign * e['qty'], 4)} QTY  ; side: {tag}\n")
                 if acc['currency'] and e['amount_cur']:

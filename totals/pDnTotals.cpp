@@ -51,11 +51,17 @@ int main(int argc, char** argv)
     const QCommandLineOption rowCurrency(QStringLiteral("currency"), QStringLiteral("Валюта строк типа В"), QStringLiteral("id"));
     const QCommandLineOption report(QStringLiteral("report"), QStringLiteral("Итоги: rows, account, analytics"),
                                     QStringLiteral("kind"));
+    const QCommandLineOption ruleAccount(QStringLiteral("rule-account"), QStringLiteral("Счет оборота по правилу"),
+                                         QStringLiteral("code"));
+    const QCommandLineOption ruleCorr(QStringLiteral("rule-corr"), QStringLiteral("Корр. счет оборота по правилу"),
+                                      QStringLiteral("code"));
+    const QCommandLineOption ruleKind(QStringLiteral("rule-kind"), QStringLiteral("ДО или КО"), QStringLiteral("kind"),
+                                      QStringLiteral("ДО"));
     const QCommandLineOption raw(QStringLiteral("raw"), QStringLiteral("Вывести строки REG0001"));
     const QCommandLineOption dictionary(QStringLiteral("dictionary"), QStringLiteral("Каталог словаря данных"),
                                         QStringLiteral("folder"));
     for (const auto& o : {firebird, dbf, create, chart, entries, road, currency, totalsEnd, from, to, startTime, endTime,
-                          type, rowCurrency, report, raw, dictionary})
+                          type, rowCurrency, report, raw, dictionary, ruleAccount, ruleCorr, ruleKind})
         p.addOption(o);
     p.process(app);
 
@@ -108,8 +114,9 @@ int main(int argc, char** argv)
         TTotalsBook::PrintRawRows(out);
     if (p.isSet(report)) {
         const QString kind = p.value(report);
-        if (kind != QLatin1String("rows") && kind != QLatin1String("account") && kind != QLatin1String("analytics"))
-            return Fail(QStringLiteral("--report: rows, account или analytics"));
+        if (kind != QLatin1String("rows") && kind != QLatin1String("account") && kind != QLatin1String("analytics")
+            && kind != QLatin1String("rule"))
+            return Fail(QStringLiteral("--report: rows, account, analytics или rule"));
         totals.ClearParams();
         totals.LegalEntityId = 0;
         totals.PeriodEnd = QDate::fromString(p.value(to), Qt::ISODate);
@@ -124,6 +131,13 @@ int main(int argc, char** argv)
         totals.EndTime = p.value(endTime);
         totals.TotalsType = p.value(type);
         totals.CurrencyId = p.isSet(rowCurrency) ? p.value(rowCurrency).toInt() : 0;
+        if (kind == QLatin1String("rule")) {
+            // The turnover of an account with a correspondent account by the side asked for.
+            const QStringList corr = p.isSet(ruleCorr) ? QStringList{p.value(ruleCorr)} : QStringList{};
+            const double v = totals.TurnoverByRule({p.value(ruleAccount)}, corr, {}, {}, p.value(ruleKind), true, QString());
+            out << "turnover\n" << MoneyText(MoneyOf(v), 2) << '\n';
+            return 0;
+        }
         totals.CalculateTotals(false, false);
         TTotalsBook::PrintTotals(totals, kind, out);
     }

@@ -6,7 +6,8 @@
    carries no balances (its rows of the current year match in turnovers).
 2. The totals agree with hledger and ledger reading the same entries as a journal: net balances and
    turnovers by side per account and per analytics value, for whole months, partial first and last
-   months, one month, a year boundary. Skipped (code 77) when neither engine is installed.
+   months, inside one month, a year boundary; turnovers by rule of an account with a correspondent
+   account. Skipped (code 77) when neither engine is installed.
 
     totals_book_test.py <pDnTotals> <generator script> [seed] [entries]
 """
@@ -178,6 +179,33 @@ try:
                         if [Decimal(x) for x in got] != [Decimal(x) for x in want]:
                             failures.append(f"{engine} {kind} {typ} {begin}..{end} {name}: tool {got} engine {want}")
                             break
+    # Turnovers by rule: an account with a correspondent account, debit side ("ДО") and credit side ("КО").
+    with open(os.path.join(book, 'entries.csv'), encoding='utf-8') as f:
+        pairs = collections.Counter((r['debit'], r['credit']) for r in csv.DictReader(f)
+                                    if r['credit'] and r['posted'] == '1')
+    for engine in engines:
+        for begin, end in periods[:2]:
+            stop = end + datetime.timedelta(days=1)
+            for (debit, credit), _ in pairs.most_common(3):
+                for kind, account, corr, tag, sign in (('ДО', debit, credit, 'dt', 1), ('КО', credit, debit, 'ct', -1)):
+                    out = run(['--firebird', db, '--report', 'rule', '--rule-account', account, '--rule-corr', corr,
+                               '--rule-kind', kind, '--from', begin.isoformat(), '--to', end.isoformat()])
+                    got = Decimal(out.split()[-1])
+                    pattern = '^A' + account.replace('.', '\\.') + ':'
+                    if engine == 'hledger':
+                        res = subprocess.run(['hledger', '-f', journal, 'register', '-O', 'csv', 'cur:^RUB$', pattern,
+                                              f'tag:side={tag}', f'tag:corr={corr}', '-b', begin.isoformat(),
+                                              '-e', stop.isoformat()], capture_output=True, text=True, check=True).stdout
+                        want = sum((Decimal(r['amount'].replace('RUB', '').replace(',', '').strip())
+                                    for r in csv.DictReader(io.StringIO(res))), Decimal(0))
+                    else:
+                        res = subprocess.run(['ledger', '-f', journal, 'register', '--format', '%(quantity(amount))\n',
+                                              '-l', 'commodity == "RUB"', '-b', begin.isoformat(), '-e', stop.isoformat(),
+                                              pattern, 'and', f'%side={tag}', 'and', f'%corr={corr}'],
+                                             capture_output=True, text=True, check=True).stdout
+                        want = sum((Decimal(x) for x in res.split()), Decimal(0))
+                    if got != sign * want:
+                        failures.append(f"{engine} rule {kind} {account}/{corr} {begin}..{end}: tool {got} engine {sign * want}")
 finally:
     shutil.rmtree(work, ignore_errors=True)
 
