@@ -19,6 +19,8 @@ PACKAGES=(
   locales
   # independent readers used by the tests
   python3 python3-dbfread python3-xlrd poppler-utils
+  # independent ledger engines the totals are compared with
+  hledger ledger
   # windows under a virtual screen
   xvfb xauth
   # Qt's own dialogs and buttons in Russian

@@ -68,6 +68,11 @@ public:
 
     // ---- the console's transaction (a run of savings that commit together) ----
     virtual bool InTransaction() const { return false; }
+    // Starts the console transaction unless one runs: true when this call started it (the
+    // caller then finishes it); FinishTransaction commits it, or rolls it back when a saving
+    // inside it failed (false).
+    virtual bool StartTransaction() { return false; }
+    virtual bool FinishTransaction() { return true; }
     virtual void MarkTransactionFailed() {}
     virtual void RestartTransaction() {}
 

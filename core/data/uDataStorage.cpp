@@ -75,3 +75,15 @@ void TDnStorage::DetachProviders()
     for (TDnStorageProvider* p : list)
         p->Detach();
 }
+
+int TDnStorage::ExecSQLParams(const QString& statement, const QVariantList& params)
+{
+    Q_UNUSED(params);
+    throw cds::Error(QStringLiteral("Хранилище не выполняет запросы с параметрами: ") + statement);
+}
+
+std::vector<QVariantList> TDnStorage::SelectParams(const QString& statement, const QVariantList& params)
+{
+    Q_UNUSED(params);
+    throw cds::Error(QStringLiteral("Хранилище не выполняет запросы с параметрами: ") + statement);
+}

@@ -4,6 +4,7 @@
 // for the configuration's Firebird database or dBASE folder (TDnDataContext::Storage).
 
 #include <QString>
+#include <QVariant>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,6 +62,12 @@ public:
     // Executes a statement that returns no rows; the number of rows it touched. Throws
     // cds::Error when the database refuses it.
     virtual int ExecSQL(const QString& statement) = 0;
+    // The same with values bound to the statement's "?" markers in order (numbers, texts, dates
+    // travel as values, never as statement text); prepared statements may be kept for reuse.
+    // A storage without bound values throws cds::Error.
+    virtual int ExecSQLParams(const QString& statement, const QVariantList& params);
+    // A SELECT with bound values: the values of every row it returns.
+    virtual std::vector<QVariantList> SelectParams(const QString& statement, const QVariantList& params);
 
     // The transaction that sendings and direct statements run in. Start opens one when none
     // runs; Commit and Rollback end it.

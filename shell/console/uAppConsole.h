@@ -83,6 +83,14 @@ public:
     int DefaultLegalEntityId = 0, DefaultUaId = 0;
     QString DocumentsLockPath;
     int CurrentEmployeeId = 0, EntriesLegalEntityFilter = 0;
+    // The legal entity the journal-of-entries and bookkeeping-totals windows show (-1 all, -2 none,
+    // else an id; 0 when the journal window closes); the analytics filter reads it.
+    int& JournalLegalEntityId = EntriesLegalEntityFilter;
+    // Set by document forms while they move between records: the analytics frame then keeps its
+    // analytics on an account change; the frame's choice and the element form clear it.
+    bool SyncChoiceFrames = false;
+    // The values one form hands to a form it opens.
+    QStringList HandOverValues;
     int SessionLoginRowId = -1;
     // The application image list, filled from the graphics library at the start.
     TAppImageList AppIcons;

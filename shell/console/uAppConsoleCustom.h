@@ -60,9 +60,9 @@ public:
     // Compares the program's version with EXEVER_ of the options record; false refuses the start.
     bool CheckVersions();
     // The console transaction: true when this call started it (its caller then finishes it).
-    bool StartTransaction();
+    bool StartTransaction() override;
     // Commits when the commit is still wanted, else rolls back (false, after a message).
-    bool FinishTransaction();
+    bool FinishTransaction() override;
 
     TFbDatabase FIBDatabase;
     TFbTransaction FIBTransaction;          // the database's default transaction

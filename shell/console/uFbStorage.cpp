@@ -34,6 +34,50 @@ int TFbDnStorage::ExecSQL(const QString& statement)
     }
 }
 
+TFbStatement& TFbDnStorage::Prepared(const QString& statement)
+{
+    auto it = FPrepared.find(statement);
+    if (it == FPrepared.end()) {
+        auto st = std::make_unique<TFbStatement>(FTr.Database(), FTr);
+        st->Prepare(statement);
+        it = FPrepared.emplace(statement, std::move(st)).first;
+    }
+    return *it->second;
+}
+
+int TFbDnStorage::ExecSQLParams(const QString& statement, const QVariantList& params)
+{
+    try {
+        if (!FTr.Active())
+            FTr.Start();
+        TFbStatement& st = Prepared(statement);
+        st.SetParams(params);
+        st.Execute();
+        return static_cast<int>(st.RowsAffected());
+    } catch (const EFirebirdError& e) {
+        throw cds::Error(e.Text());
+    }
+}
+
+std::vector<QVariantList> TFbDnStorage::SelectParams(const QString& statement, const QVariantList& params)
+{
+    try {
+        if (!FTr.Active())
+            FTr.Start();
+        TFbStatement& st = Prepared(statement);
+        st.SetParams(params);
+        st.Execute();
+        std::vector<QVariantList> rows;
+        while (st.Fetch()) {
+            const TFbRow row = st.Row();
+            rows.emplace_back(row.begin(), row.end());
+        }
+        return rows;
+    } catch (const EFirebirdError& e) {
+        throw cds::Error(e.Text());
+    }
+}
+
 void TFbDnStorage::StartTransaction()
 {
     try {
@@ -66,4 +110,5 @@ TFbDnStorage::~TFbDnStorage()
 {
     // The data sets' providers use this storage's transactions: they go first.
     DetachProviders();
+    FPrepared.clear();
 }

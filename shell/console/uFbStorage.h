@@ -5,6 +5,9 @@
 #include "core/data/uDataStorage.h"
 #include "platform/firebird/uFbClient.h"
 
+#include <QHash>
+#include <unordered_map>
+
 class TFbDnStorage : public TDnStorage
 {
 public:
@@ -15,6 +18,8 @@ public:
 
     std::unique_ptr<cds::Provider> CreateProvider(const QString& tableName) override;
     int ExecSQL(const QString& statement) override;
+    int ExecSQLParams(const QString& statement, const QVariantList& params) override;
+    std::vector<QVariantList> SelectParams(const QString& statement, const QVariantList& params) override;
     bool InTransaction() const override { return FTr.Active(); }
     void StartTransaction() override;
     void Commit() override;
@@ -23,4 +28,7 @@ public:
 private:
     TFbTransaction& FTr;
     TFbTransaction FReadTr;
+    // Statements with bound values, prepared once per text.
+    std::unordered_map<QString, std::unique_ptr<TFbStatement>> FPrepared;
+    TFbStatement& Prepared(const QString& statement);
 };

@@ -9,6 +9,7 @@
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfIndex.h"
+#include "platform/dbase/uDbfTable.h"
 #include "platform/firebird/uFbClient.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "service/maintenance/uTableEngine.h"
@@ -642,6 +643,81 @@ TEST(RestructureWholeDictionary, DbfFolderIsCreatedWithItsSeedRows)
     auto console = folder.Connect(QStringLiteral("DBF"));
     ASSERT_EQ(RestructureQuietly(*console), 1);
     ExpectSeedRowsOpen(*console);
+}
+
+// ---- a number column widened to more decimals (the totals' amounts, 15.2 to 15.4) ---------
+
+std::vector<TTab> WidenedDictionary()
+{
+    auto tables = SmallDictionary();
+    for (TTab& t : tables)
+        if (QString::fromLatin1(t.Code) == QLatin1String("REG0001"))
+            for (TCol& c : t.Cols)
+                if (QString::fromLatin1(c.Name) == QLatin1String("SUM_"))
+                    c.Dec = 4;
+    return tables;
+}
+
+TEST(RestructureFirebird, AWidenedNumberColumnKeepsEveryStoredValue)
+{
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("IB")));
+    QStringList inserts;
+    for (int i = 1; i <= 50; ++i)
+        inserts << QStringLiteral("insert into REG0001 (ID_, SUM_) values (%1, %2.%3)").arg(i).arg(i * 1000).arg(i % 100, 2, 10, QLatin1Char('0'));
+    FbExec(folder.DbName(), inserts);
+    folder.WriteDictionary(WidenedDictionary());
+    auto console = folder.Connect(QStringLiteral("IB"));
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    const auto dom = FbRows(folder.DbName(), QStringLiteral("select trim(RDB$FIELD_SOURCE) from RDB$RELATION_FIELDS "
+                                                            "where RDB$RELATION_NAME = 'REG0001' and RDB$FIELD_NAME = 'SUM_'"));
+    ASSERT_EQ(dom.size(), 1u);
+    EXPECT_EQ(dom[0][0].toString(), QStringLiteral("DN_FLOAT_15_4"));
+    const auto rows = FbRows(folder.DbName(), QStringLiteral("select ID_, SUM_ from REG0001 order by ID_"));
+    ASSERT_EQ(rows.size(), 50u);
+    for (const auto& r : rows)
+        EXPECT_EQ(qRound64(r[1].toDouble() * 10000), qint64(r[0].toInt()) * 10000000 + (r[0].toInt() % 100) * 100);
+    FbExec(folder.DbName(), {QStringLiteral("update REG0001 set SUM_ = 1.2345 where ID_ = 1")});
+    EXPECT_EQ(qRound64(FbRows(folder.DbName(), QStringLiteral("select SUM_ from REG0001 where ID_ = 1"))[0][0].toDouble() * 10000), 12345);
+}
+
+TEST(RestructureDbf, AWidenedNumberColumnKeepsEveryStoredValue)
+{
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("DBF")));
+    {
+        auto console = folder.Connect(QStringLiteral("DBF"));
+        dbase::TDbfTable& table = console->DtbsCommon->Table(QStringLiteral("REG0001"));
+        int id = -1, sum = -1;
+        for (int i = 0; i < int(table.Fields().size()); ++i) {
+            if (table.Fields()[i].Name.compare(QLatin1String("ID_"), Qt::CaseInsensitive) == 0)
+                id = i;
+            if (table.Fields()[i].Name.compare(QLatin1String("SUM_"), Qt::CaseInsensitive) == 0)
+                sum = i;
+        }
+        ASSERT_TRUE(id >= 0 && sum >= 0);
+        dbase::TDbfTransaction tr(table);
+        for (int i = 1; i <= 50; ++i)
+            tr.Append({{id, QVariant(i)}, {sum, QVariant(i * 1000 + (i % 100) / 100.0)}});
+        tr.Commit();
+        console->DtbsCommon->CloseTables();
+    }
+    folder.WriteDictionary(WidenedDictionary());
+    auto console = folder.Connect(QStringLiteral("DBF"));
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    auto q = console->DtbsCommon->Select(QStringLiteral("SELECT ID_, SUM_ FROM REG0001"));
+    ASSERT_EQ(q->RowCount(), 50);
+    int seen = 0;
+    q->Fetch(-1, [&seen](std::vector<cds::Value>& r) {
+        const int i = int(r[0].toInt());
+        EXPECT_EQ(qRound64(r[1].toDouble() * 10000), qint64(i) * 10000000 + (i % 100) * 100) << i;
+        ++seen;
+    });
+    EXPECT_EQ(seen, 50);
+    dbase::TDbfTable& table = console->DtbsCommon->Table(QStringLiteral("REG0001"));
+    for (const auto& f : table.Fields())
+        if (f.Name.compare(QLatin1String("SUM_"), Qt::CaseInsensitive) == 0)
+            EXPECT_EQ(f.Decimals, 4);
 }
 
 }  // namespace tst_restructure

@@ -1,0 +1,226 @@
+#pragma once
+// The bookkeeping totals register ("РЕГИСТР.БУХИТОГИ", table REG0001): one row per account,
+// analytics values, legal entity, sector, accounting kind, row type, currency and year, with the
+// opening balance of the year and the debit and credit turnovers of its twelve months.
+//
+// TBookkeepingTotals owns the register's data sets and the query parameters. Posting adds the
+// amounts of entries to the rows (one entry through its own working sets, a bulk rebuild over
+// rows held in memory, or statements on the table); the calculation turns the yearly rows into
+// balances and turnovers of any period; roll-ups fold the calculated rows and the report
+// queries answer questions by account codes.
+//
+// Every sum is added in fixed point (integer ten-thousandths, TMoney), so that a year of entries
+// agrees to the kopeck with an independent ledger engine; the data sets hold doubles, which are
+// exact at four decimals.
+
+#include "core/data/uDnCustomAggregate.h"
+#include "core/references/uAccount.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <vector>
+
+class TReference;
+
+// Amounts in ten-thousandths.
+using TMoney = qint64;
+TMoney MoneyOf(const cds::Value& value);
+TMoney MoneyOf(double value);
+double MoneyToDouble(TMoney value);
+// "-12.3456", "0.5", "100": the exact decimal text of an amount, "." as the separator, no
+// trailing zeros (decimals: at least that many places are kept).
+QString MoneyText(TMoney value, int decimals = 0);
+
+// One account of the chart as the register needs it.
+struct TTotalsChartAccount
+{
+    int Id = 0;
+    int ParentId = 0;
+    int ConnectId = 0;
+    QString Code;
+    bool Element = true;
+    bool Quantity = false;
+    bool Currency = false;
+    int Activity = 0;
+    QString IFin;
+    std::array<int, 5> Kinds{};
+    std::array<bool, 5> TurnoverOnly{};
+};
+
+// A snapshot of the console's chart of accounts, read when a totals object first needs it.
+class TTotalsChart
+{
+public:
+    void Load();
+    bool Loaded() const { return FLoaded; }
+    const TTotalsChartAccount* Find(int id) const;
+    int IdByCode(const QString& code) const;
+    // The element accounts under a group at any depth (the account itself when it is an element).
+    QList<int> ElementsUnder(int id) const;
+    // True when `id` is `ancestor` or lies under it.
+    bool IsUnder(int id, int ancestor) const;
+
+private:
+    bool FLoaded = false;
+    QHash<int, TTotalsChartAccount> FAccounts;
+    QHash<QString, int> FByCode;
+    QHash<int, QList<int>> FChildren;
+    QList<int> FOrder;
+};
+
+// The column positions of a register row in one client data set.
+struct TRegisterFields
+{
+    cds::Field *Id = nullptr, *IdUrl = nullptr, *IdUa = nullptr, *VidUch = nullptr, *Period = nullptr, *Type = nullptr,
+               *IdCur = nullptr, *IdAcc = nullptr, *Connect = nullptr, *MdxKey = nullptr, *KeyNoOban = nullptr,
+               *IsOborot = nullptr, *SaldoB = nullptr;
+    std::array<cds::Field*, 5> IdSc{}, IdAnl{};
+    std::array<cds::Field*, 12> ObDt{}, ObCt{};
+    cds::Field *RSaldoBDt = nullptr, *RSaldoBCt = nullptr, *RSaldoEDt = nullptr, *RSaldoECt = nullptr,
+               *ROborotDt = nullptr, *ROborotCt = nullptr;
+    bool Bind(cds::ClientDataSet* set);
+};
+
+// The values of one side of an entry.
+struct TEntrySide
+{
+    int AccountId = 0;
+    std::array<int, 5> Analytics{};
+    int LegalEntity = 0;
+    int Sector = 0;
+    QString Kind;
+    int EntryCurrency = 0;
+    QDate Date;
+    TMoney Sum = 0, SumCur = 0, Quantity = 0;
+};
+
+class TBookkeepingTotals : public TCustomAggregate
+{
+    Q_OBJECT
+public:
+    // The owner is not used: the object is owned by the given parent or by its creator.
+    explicit TBookkeepingTotals(QObject* owner = nullptr, bool gridLookups = false, bool allLookups = false);
+    ~TBookkeepingTotals() override;
+
+    void DefinePrintValues(const QString& printFormKey) override { Q_UNUSED(printFormKey); }
+
+    // ---- query parameters ----
+    TAccount* Account = nullptr;
+    QString IFinFilter;
+    int LegalEntityId = 0;
+    int SectorId = 0;
+    QString AccountingKind;
+    QString TotalsType = QStringLiteral("С");
+    int CurrencyId = 0;
+    QDate PeriodStart;          // null: 1 January of PeriodEnd's year
+    QDate PeriodEnd;            // null: nothing is calculated
+    QString StartTime, EndTime;
+    QString ExtraCondition;
+    std::array<QString, 5> AnalyticsIdLists;
+    bool Quiet = false;
+    bool Cancelled = false;
+
+    // ---- the eighteen result sums ----
+    double SumSaldoBDt = 0, SumSaldoBCt = 0, SumSaldoEDt = 0, SumSaldoECt = 0, SumTurnDt = 0, SumTurnCt = 0;
+    double CurSaldoBDt = 0, CurSaldoBCt = 0, CurSaldoEDt = 0, CurSaldoECt = 0, CurTurnDt = 0, CurTurnCt = 0;
+    double QtySaldoBDt = 0, QtySaldoBCt = 0, QtySaldoEDt = 0, QtySaldoECt = 0, QtyTurnDt = 0, QtyTurnCt = 0;
+
+    // ---- further attributes ----
+    int RegisterTableId = 0;
+    int DefaultCurrencyId = 0;
+    int LegalEntityFilter = -1;
+    int SectorFilter = -1;
+    bool StandalonePosting = false;
+    TDnDataSet* PostDebitSet = nullptr;
+    TDnDataSet* PostCreditSet = nullptr;
+    TDnDataSet* CollectedEntries = nullptr;
+    TDnDataSet* BalanceWorkSet = nullptr;
+    TDnDataSet* RollUpResult = nullptr;
+    bool RollUpShared = false;
+    TDnDataSet* TurnoverEntries = nullptr;
+    TDnDataSet* CurrentResult = nullptr;
+    QString AccountIds, CorrAccountIds;
+    // The last message of a refused operation (also shown where the operation shows one).
+    QString LastError;
+
+    // ---- parameters ----
+    void ClearParams();
+    int SetAccountById(int accountId);
+    int SetAccountByCode(const QString& code);
+    void SetAnalytics(int id1, int id2, int id3, int id4, int id5);
+    void SetIFinFilter(const QString& code);
+
+    // ---- posting ----
+    bool PostEntryRecord(TDnDataSet* entries, bool post);
+    bool PostEntrySide(TDnDataSet* entries, bool post, bool debitSide);
+    bool PostEntrySideDirect(TDnDataSet* entries, bool post, bool debitSide);
+    // Bulk mode: the main data set holds the rows of the years `from`..`to` (all rows when both
+    // are null) indexed for the row search, and serves as both working sets until EndBulkPosting,
+    // which saves it (unless asked not to) and unassigns them.
+    bool BeginBulkPosting(const QDate& from = QDate(), const QDate& to = QDate());
+    bool EndBulkPosting(bool save = true);
+    // The year start of the totals period: 1 January of the year of the option "_EDATEITOG_"
+    // (the current year when it is not set).
+    QDate TotalsYearStart() const;
+
+    // ---- calculation, roll-ups, report queries ----
+    void CalculateTotals(bool summarize, bool collectEntries);
+    void RollUp(bool byAccount, bool byAnl1, bool byAnl2, bool byAnl3, bool byAnl4, bool byAnl5, bool collapse);
+    void RollUpTotalsNoAnalytics();
+    void RollUpShownAnalytics(TReference* settings, bool useSettings);
+    void ExpandedBalance(int accountId, int currencyId, const QString& type, bool byAccount, bool byAnl1, bool byAnl2,
+                         bool byAnl3, bool byAnl4, bool byAnl5, double& openingDebit, double& openingCredit,
+                         double& closingDebit, double& closingCredit);
+    void AccountCodesToIds(const QStringList& codes, QString& idList);
+    int GroupTotals(const QStringList& codes, const QStringList& levels);
+    double ValueByIndicator(const QString& indicator, const QStringList& codes, const QList<int>& analyticsIds,
+                            bool ignoreAnalytics, int sectorId, const QString& accountingKind);
+    double TurnoverByRule(const QStringList& codes, const QStringList& corrCodes, const QStringList& ownLevels,
+                          const QStringList& corrLevels, const QString& kind, bool aggregate,
+                          const QString& accountingKind);
+    double SumByKind(const QString& kind);
+
+    // The chart snapshot of this object (read on first use).
+    TTotalsChart& Chart();
+
+private:
+    TTotalsChart FChart;
+    std::unique_ptr<TAccount> FAccountHolder;
+    QStringList FCarried;   // the carried balance list: "MDXKEY_=value" lines of one side
+
+    TEntrySide ReadSide(TDnDataSet* entries, bool debitSide) const;
+    bool PostSideType(TDnDataSet* set, const TEntrySide& side, const TTotalsChartAccount* acc, bool post,
+                      bool debitSide, const QString& type, int currency, TMoney amount, bool earlierYear);
+    bool PostSideTypeDirect(const TEntrySide& side, const TTotalsChartAccount& acc, bool post, bool debitSide,
+                            const QString& type, int currency, TMoney amount);
+    void FillNewRow(const TRegisterFields& f, const TEntrySide& side, const TTotalsChartAccount* acc,
+                    const QString& type, int currency, const QDate& yearStart, const std::array<int, 5>& analytics,
+                    TMoney saldo);
+    bool SaveStandalone();
+    void ShowStatus(const QString& text);
+    // "<prefix>N%" for row `number` of `total`, written when N changes (unless Quiet).
+    void ShowProgress(const QString& prefix, int number, int total, int& shown);
+    void ClearStatus();
+    TDnDataSet* NewRegisterSet();
+    void EmptyResultSet(TDnDataSet* set, const QString& indexColumns);
+};
+
+// "_<account>_<a1>_..._<a5>_<legal entity>_<sector>_<kind>_"; without keepAll the analytics the
+// account keeps for turnovers only are written as 0 (the chart is that of the object given, or
+// none: nothing dropped).
+QString MakeTotalsKey(int accountId, int a1, int a2, int a3, int a4, int a5, int legalEntity, int sector,
+                      const QString& kind, bool keepAll, const TTotalsChart* chart = nullptr);
+// Reads the account and analytics of a key. A part that is not a number raises EDnError naming
+// the key and the part.
+void ParseTotalsKey(const QString& key, int& accountId, std::array<int, 5>& analytics);
+// Moves a debit/credit pair to the side of the account's activity: 1 (active) all on the debit
+// side, 2 (passive) all on the credit side; others keep their sides.
+void MoveBySideOfAccount(int activity, TMoney& debit, TMoney& credit);
+// SALDOB_ + the net turnovers of months 1..n of the current row of the set (the main data set
+// when null).
+double TotalsBalanceAtMonth(TBookkeepingTotals* totals, TDnDataSet* rows, int n);

@@ -1,0 +1,371 @@
+// The calculation of a period, the roll-ups and the report queries over one hand-made book.
+
+#include "tTotalsFixture.h"
+
+#include "core/references/uRefValues.h"
+
+using namespace tTotalsFixture;
+
+namespace {
+
+TMoney Mc(double v)
+{
+    return MoneyOf(v);
+}
+
+// Every account and analytics combination the Parts' branches need.
+const QStringList& Book()
+{
+    static const QStringList book = {
+        Entry("2023-12-10", "12:00:00", "50", "99", "3.00"),
+        Entry("2023-12-20", "12:00:00", "50", "99", "7.00"),
+        Entry("2024-01-05", "12:00:00", "99", "51", "1.00"),
+        Entry("2024-01-06", "12:00:00", "60.01", "99", "2.00", "da1=7"),
+        Entry("2024-01-20", "12:00:00", "50", "99", "100.00"),
+        Entry("2024-02-05", "12:00:00", "50", "99", "200.00"),
+        Entry("2024-02-07", "12:00:00", "50", "99", "4.00", "dkind=НУ"),
+        Entry("2024-02-08", "12:00:00", "52", "51", "500.00", "cur=3 sumcur=50"),
+        Entry("2024-03-05", "10:00:00", "50", "99", "10.00"),
+        Entry("2024-03-10", "09:00:00", "50", "99", "20.00"),
+        Entry("2024-03-10", "11:00:00", "50", "99", "40.00"),
+        Entry("2024-03-15", "12:00:00", "99", "50", "5.00"),
+        Entry("2024-03-25", "12:00:00", "50", "99", "80.00"),
+        Entry("2024-04-02", "12:00:00", "50", "99", "1000.00"),
+        Entry("2024-05-01", "12:00:00", "60.02", "99", "100.00", "da1=1"),
+        Entry("2024-05-02", "12:00:00", "99", "60.02", "40.00", "ca1=2"),
+        Entry("2024-05-03", "12:00:00", "50", "99", "9.00", "posted=0"),
+    };
+    return book;
+}
+
+// opening dt, opening ct, turnover dt, turnover ct, closing dt, closing ct of an account's rows.
+std::array<TMoney, 6> Sums(TBookkeepingTotals& t, int account, const QString& type = QStringLiteral("С"))
+{
+    std::array<TMoney, 6> s{};
+    cds::ClientDataSet* c = t.MainDataSet->ctClientDataSet1;
+    TRegisterFields f;
+    if (!c->Active() || !f.Bind(c))
+        return s;
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (RefIdOf(f.IdAcc->AsValue()) != account || f.Type->AsValue().toString().trimmed() != type)
+            continue;
+        const cds::Field* cols[6] = {f.RSaldoBDt, f.RSaldoBCt, f.ROborotDt, f.ROborotCt, f.RSaldoEDt, f.RSaldoECt};
+        for (int i = 0; i < 6; ++i)
+            s[i] += MoneyOf(cols[i]->AsValue());
+    }
+    return s;
+}
+
+class TotalsCalculation : public TTotalsSuite<false>
+{
+protected:
+    static bool Posted;
+    void SetUp() override
+    {
+        ASSERT_TRUE(Db->Failure.isEmpty()) << Db->Failure.toStdString();
+        if (!Posted) {
+            Db->Clear();
+            TBookkeepingTotals poster;
+            ASSERT_TRUE(Db->Post(Book(), poster, QStringLiteral("statements")));
+            Posted = true;
+        }
+        Db->Host->StatusTexts.clear();
+        Totals = std::make_unique<TBookkeepingTotals>();
+        ASSERT_TRUE(Totals->Loaded);
+        Totals->Quiet = true;
+        Totals->LegalEntityId = 0;
+    }
+    void Period(const QDate& from, const QDate& to)
+    {
+        Totals->PeriodStart = from;
+        Totals->PeriodEnd = to;
+    }
+};
+bool TotalsCalculation::Posted = false;
+
+}  // namespace
+
+TEST_F(TotalsCalculation, PeriodsAreWholeMonthsPartialMonthsAndTimesAsTheRowsAndEntriesSay)
+{
+    struct TCase
+    {
+        const char* Name;
+        QDate From, To;
+        const char *StartTime, *EndTime;
+        double Opening, Dt, Ct, Closing;
+    } cases[] = {
+        {"whole months", {2024, 2, 1}, {2024, 3, 31}, "", "", 110, 354, 5, 459},
+        {"inside one month", {2024, 3, 10}, {2024, 3, 20}, "", "", 324, 60, 5, 379},
+        {"start time: an entry at or before it is before the period", {2024, 3, 10}, {2024, 3, 20}, "10:00:00", "", 344, 40, 5, 379},
+        {"no start: from the first of January, the start time ignored", {}, {2024, 3, 15}, "23:00:00", "", 10, 374, 5, 379},
+        {"end time: later entries of the last day are after it", {2024, 3, 1}, {2024, 3, 10}, "", "10:00:00", 314, 30, 0, 344},
+        {"over the year boundary", {2023, 12, 15}, {2024, 1, 15}, "", "", 3, 7, 0, 10},
+        {"one whole month", {2024, 3, 1}, {2024, 3, 31}, "", "", 314, 150, 5, 459},
+        {"whole year", {2024, 1, 1}, {2024, 12, 31}, "", "", 10, 1454, 5, 1459},
+    };
+    for (const TCase& c : cases) {
+        Totals->ClearParams();
+        Totals->LegalEntityId = 0;
+        Period(c.From, c.To);
+        Totals->StartTime = QString::fromLatin1(c.StartTime);
+        Totals->EndTime = QString::fromLatin1(c.EndTime);
+        Totals->SetAccountById(Acc50);
+        Totals->CalculateTotals(false, false);
+        const auto s = Sums(*Totals, Acc50);
+        // Account 50 is active: every balance on the debit side.
+        EXPECT_EQ(s[0], Mc(c.Opening)) << c.Name;
+        EXPECT_EQ(s[1], 0) << c.Name;
+        EXPECT_EQ(s[2], Mc(c.Dt)) << c.Name;
+        EXPECT_EQ(s[3], Mc(c.Ct)) << c.Name;
+        EXPECT_EQ(s[4], Mc(c.Closing)) << c.Name;
+        EXPECT_EQ(s[5], 0) << c.Name;
+    }
+}
+
+TEST_F(TotalsCalculation, BalancesTakeTheSidesOfTheAccountsActivity)
+{
+    Period({2024, 1, 1}, {2024, 2, 29});
+    Totals->CalculateTotals(false, false);
+    // Active 51 with credit balances (currencies 1 and 3): negative debit balances.
+    EXPECT_EQ(Sums(*Totals, Acc51)[4], Mc(-501));
+    EXPECT_EQ(Sums(*Totals, Acc51)[5], 0);
+    // Passive 60.01 with a debit balance: a negative credit balance.
+    EXPECT_EQ(Sums(*Totals, Acc6001)[4], 0);
+    EXPECT_EQ(Sums(*Totals, Acc6001)[5], Mc(-2));
+    // Both-sided 99 keeps the side of the sign.
+    const auto s99 = Sums(*Totals, Acc99);
+    EXPECT_EQ(s99[4], 0);
+    EXPECT_EQ(s99[5], Mc(10 + 100 + 200 + 4 + 2 - 1));
+}
+
+TEST_F(TotalsCalculation, SelectionsByKindTypeGroupAndAnalyticsLists)
+{
+    // "--": the tax kinds only.
+    Period({2024, 2, 1}, {2024, 3, 31});
+    Totals->AccountingKind = QStringLiteral("--");
+    Totals->SetAccountById(Acc50);
+    Totals->CalculateTotals(false, false);
+    EXPECT_EQ(Totals->MainDataSet->RecordCount(), 1);
+    EXPECT_EQ(Sums(*Totals, Acc50)[2], Mc(4));
+
+    // Type "В" with a currency: the amount and currency rows of that currency, both sums filled.
+    Totals->ClearParams();
+    Totals->LegalEntityId = 0;
+    Period({2024, 1, 1}, {2024, 12, 31});
+    Totals->TotalsType = QStringLiteral("В");
+    Totals->CurrencyId = 3;
+    Totals->SetAccountById(Acc52);
+    Totals->CalculateTotals(true, false);
+    EXPECT_EQ(Totals->MainDataSet->RecordCount(), 2);
+    EXPECT_EQ(Totals->SumTurnDt, 500.0);
+    EXPECT_EQ(Totals->CurTurnDt, 50.0);
+    EXPECT_EQ(Totals->CurSaldoEDt, 50.0);
+
+    // A group selects its element accounts; an id list keeps the rows of its values only.
+    Totals->ClearParams();
+    Totals->LegalEntityId = 0;
+    Period({2024, 1, 1}, {2024, 12, 31});
+    Totals->SetAccountById(Acc60);
+    Totals->CalculateTotals(false, false);
+    EXPECT_EQ(Totals->MainDataSet->RecordCount(), 3);
+    Totals->AnalyticsIdLists[0] = QStringLiteral("[7][1]");
+    Totals->CalculateTotals(false, false);
+    EXPECT_EQ(Totals->MainDataSet->RecordCount(), 2);
+
+    // A group without element accounts gives no rows, not those of the last calculation.
+    Totals->AnalyticsIdLists[0].clear();
+    Totals->SetAccountById(Acc70);
+    ASSERT_EQ(Totals->Account->AccountId, int(Acc70));
+    Totals->CalculateTotals(false, false);
+    EXPECT_EQ(Totals->MainDataSet->RecordCount(), 0);
+    // An account the chart does not hold sets account 0.
+    EXPECT_EQ(Totals->SetAccountById(4711), 0);
+}
+
+TEST_F(TotalsCalculation, ACalculationWritesNothingAndSumsByType)
+{
+    const auto before = Db->Stored();
+    Period({2024, 2, 10}, {2024, 3, 20});
+    Totals->CalculateTotals(true, true);
+    EXPECT_EQ(Totals->MainDataSet->ChangeCount(), 0);
+    EXPECT_EQ(Db->Stored().size(), before.size());
+    for (const auto& [key, row] : Db->Stored())
+        EXPECT_EQ(row.Money, before.at(key).Money) << key.toStdString();
+    // The sums are those of the rows of type "С".
+    std::array<TMoney, 6> all{};
+    for (int account : {Acc10, Acc50, Acc51, Acc52, Acc6001, Acc6002, Acc99}) {
+        const auto s = Sums(*Totals, account);
+        for (int i = 0; i < 6; ++i)
+            all[i] += s[i];
+    }
+    EXPECT_EQ(MoneyOf(Totals->SumTurnDt), all[2]);
+    EXPECT_EQ(MoneyOf(Totals->SumSaldoEDt), all[4]);
+    // The entries behind the period's turnovers were collected, once each.
+    ASSERT_TRUE(Totals->CollectedEntries);
+    EXPECT_EQ(Totals->CollectedEntries->RecordCount(), 4);   // 5.03, 10.03 twice, 15.03
+}
+
+TEST_F(TotalsCalculation, StatusTextsUnlessQuietAndCancelledStopsWithoutSums)
+{
+    Totals->Quiet = false;
+    Period({2024, 3, 10}, {2024, 3, 20});
+    Totals->CalculateTotals(true, false);
+    const QStringList& texts = Db->Host->StatusTexts;
+    EXPECT_TRUE(texts.contains(QStringLiteral("Обрабатывается запрос к БД.")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Расчет итогов - 100%")));
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.last(), QString());
+    Db->Host->StatusTexts.clear();
+    Totals->RollUp(true, false, false, false, false, false, false);
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Свертка итогов - "))) << texts.first().toStdString();
+    EXPECT_EQ(texts.last(), QString());
+
+    Db->Host->StatusTexts.clear();
+    Totals->Quiet = true;
+    Totals->CalculateTotals(false, false);
+    EXPECT_TRUE(Db->Host->StatusTexts.isEmpty());
+
+    Totals->ClearParams();
+    Totals->LegalEntityId = 0;
+    Period({2024, 3, 10}, {2024, 3, 20});
+    Totals->Cancelled = true;
+    Totals->CalculateTotals(true, false);
+    EXPECT_EQ(Totals->SumTurnDt, 0.0);
+    EXPECT_EQ(Sums(*Totals, Acc50)[2], 0);
+    // Cancelled and Quiet survive ClearParams.
+    Totals->ClearParams();
+    EXPECT_TRUE(Totals->Cancelled);
+    EXPECT_TRUE(Totals->Quiet);
+}
+
+TEST_F(TotalsCalculation, RollUpsFoldTheCalculatedRows)
+{
+    Period({2024, 1, 1}, {2024, 12, 31});
+    Totals->CalculateTotals(false, false);
+    const int rows = Totals->MainDataSet->RecordCount();
+
+    struct TCase { const char* Name; std::array<bool, 7> Flags; int Rows50; } cases[] = {
+        // Account 50 has a row of ordinary accounting and one of "НУ".
+        {"by account", {true, false, false, false, false, false, false}, 2},
+        {"collapsed: kinds and sectors merged", {true, false, false, false, false, false, true}, 1},
+        {"no dimension", {false, false, false, false, false, false, false}, 0},
+    };
+    for (const TCase& c : cases) {
+        Totals->RollUp(c.Flags[0], c.Flags[1], c.Flags[2], c.Flags[3], c.Flags[4], c.Flags[5], c.Flags[6]);
+        ASSERT_TRUE(Totals->RollUpResult) << c.Name;
+        EXPECT_NE(Totals->RollUpResult, Totals->MainDataSet) << c.Name;
+        cds::ClientDataSet* r = Totals->RollUpResult->ctClientDataSet1;
+        int found = 0;
+        TMoney closing = 0;
+        for (r->First(); !r->Eof(); r->Next())
+            if (RefIdOf(r->FieldByName(QStringLiteral("IDACC_"))->AsValue()) == Acc50) {
+                ++found;
+                closing += MoneyOf(r->FieldByName(QStringLiteral("RSALDOEDT_"))->AsValue());
+            }
+        EXPECT_EQ(found, c.Rows50) << c.Name;
+        if (c.Rows50)
+            EXPECT_EQ(closing, Mc(1459)) << c.Name;
+    }
+    // 60.01 and 60.02 fold their analytics into one row each when kept by account only.
+    Totals->RollUp(true, false, false, false, false, false, false);
+    EXPECT_LT(Totals->RollUpResult->RecordCount(), rows);
+    // Every dimension kept: the calculated rows themselves; then a result of its own again.
+    Totals->RollUp(true, true, true, true, true, true, false);
+    EXPECT_TRUE(Totals->RollUpShared);
+    EXPECT_EQ(Totals->RollUpResult, Totals->MainDataSet);
+    Totals->RollUp(true, true, false, false, false, false, false);
+    EXPECT_FALSE(Totals->RollUpShared);
+    EXPECT_NE(Totals->RollUpResult, Totals->MainDataSet);
+    // Balance groups: one row per group key, opening balances summed.
+    Totals->RollUpTotalsNoAnalytics();
+    EXPECT_GT(Totals->RollUpResult->RecordCount(), 0);
+    // Without display settings every row folds to its account: 60.02's two analytics rows become one.
+    Totals->RollUpShownAnalytics(nullptr, false);
+    cds::ClientDataSet* shown = Totals->RollUpResult->ctClientDataSet1;
+    int rows6002 = 0;
+    for (shown->First(); !shown->Eof(); shown->Next())
+        if (RefIdOf(shown->FieldByName(QStringLiteral("IDACC_"))->AsValue()) == Acc6002) {
+            ++rows6002;
+            EXPECT_EQ(shown->FieldByName(QStringLiteral("MDXKEY_"))->AsValue().toString().trimmed(),
+                      QStringLiteral("_6_0_0_0_0_0_1_0__"));
+            EXPECT_EQ(MoneyOf(shown->FieldByName(QStringLiteral("ROBOROTDT_"))->AsValue()), Mc(100));
+        }
+    EXPECT_EQ(rows6002, 1);
+}
+
+TEST_F(TotalsCalculation, ExpandedBalanceAddsGroupBalancesBySign)
+{
+    Period({2024, 1, 1}, {2024, 12, 31});
+    Totals->CalculateTotals(false, false);
+    double od, oc, cd, cc;
+    Totals->ExpandedBalance(Acc60, 0, QString(), true, true, false, false, false, false, od, oc, cd, cc);
+    // 60.01/7: -2 after the passive move... the groups net their signed balances: 60.02/1 +100, 60.02/2 -40.
+    EXPECT_EQ(cc, 40.0);
+    EXPECT_EQ(cd, 100.0 + 2.0);
+    Totals->ExpandedBalance(Acc6002, 0, QString(), true, false, false, false, false, false, od, oc, cd, cc);
+    EXPECT_EQ(cd, 60.0);
+    EXPECT_EQ(cc, 0.0);
+    Totals->ExpandedBalance(Acc6002, 77, QString(), true, true, false, false, false, false, od, oc, cd, cc);
+    EXPECT_EQ(od + oc + cd + cc, 0.0);
+}
+
+TEST_F(TotalsCalculation, ReportQueriesByAccountCodes)
+{
+    QString ids;
+    Totals->AccountCodesToIds({QStringLiteral("60")}, ids);
+    EXPECT_EQ(ids, QStringLiteral("5,6"));
+    Totals->AccountCodesToIds({QStringLiteral("60"), QStringLiteral("нет такого"), QStringLiteral("50")}, ids);
+    EXPECT_EQ(ids, QStringLiteral("5,6,2"));
+
+    Period({2024, 1, 1}, {2024, 12, 31});
+    Totals->CalculateTotals(false, false);
+    struct TCase { const char* Code; QStringList Accounts; QList<int> Analytics; double Value; } cases[] = {
+        {"СКД", {"60"}, {}, 100},               // 60.02/1 debit; 60.02/2 credit; 60.01 passive
+        {"СКК", {"60"}, {}, 40 - 2},
+        {"ОБДТ", {"50"}, {}, 1454},
+        {"ОБКТ-ОБ", {"50"}, {}, 5 - 1454},
+        {"обдт", {"50"}, {}, 0},                 // only Latin letters change case: Cyrillic must be capitals
+        {"СХД", {"50"}, {}, 0},
+        {"СКД@К", {"10"}, {}, 0},
+        {"ОБДТ", {"60.02"}, {1}, 100},
+        {"ОБДТ", {"60.02"}, {0, 7}, 0},
+        {"ОБДТ", {"нет такого"}, {}, 0},
+    };
+    for (const TCase& c : cases) {
+        QStringList codes;
+        for (const QString& a : c.Accounts)
+            codes << a;
+        EXPECT_EQ(Totals->ValueByIndicator(QString::fromUtf8(c.Code), codes, c.Analytics, false, 0, QString()), c.Value)
+            << c.Code << " " << codes.join(',').toStdString();
+    }
+    EXPECT_EQ(Totals->ValueByIndicator(QStringLiteral("ОБДТ"), {QStringLiteral("50")}, {}, false, 0, QStringLiteral("--")),
+              1450.0);
+    EXPECT_EQ(Totals->ValueByIndicator(QStringLiteral("ОБДТ"), {QStringLiteral("50")}, {}, false, 0, QStringLiteral("НУ")), 4.0);
+
+    // Group totals: one row per account and first analytics of the group's accounts.
+    EXPECT_EQ(Totals->GroupTotals({QStringLiteral("60")}, {QStringLiteral("IDACC"), QStringLiteral("idanl1")}), 3);
+    EXPECT_EQ(Totals->CurrentResult, Totals->RollUpResult);
+    EXPECT_EQ(Totals->GroupTotals({QStringLiteral("нет такого")}, {QStringLiteral("IDACC")}), 0);
+    EXPECT_EQ(Totals->GroupTotals({}, {QStringLiteral("IDACC")}), 0);
+}
+
+TEST_F(TotalsCalculation, TurnoversByRuleFromTheEntriesOfThePeriod)
+{
+    Period({2024, 1, 1}, {2024, 3, 31});
+    EXPECT_EQ(Totals->TurnoverByRule({QStringLiteral("50")}, {QStringLiteral("99")}, {}, {}, QStringLiteral("ДО"), true, QString()),
+              100.0 + 200 + 4 + 10 + 20 + 40 + 80);
+    EXPECT_EQ(Totals->TurnoverByRule({QStringLiteral("50")}, {QStringLiteral("99")}, {}, {}, QStringLiteral("КО"), true, QString()),
+              5.0);
+    EXPECT_EQ(Totals->AccountIds, QStringLiteral("2"));
+    EXPECT_EQ(Totals->CorrAccountIds, QStringLiteral("7"));
+    // Rows: one per own and correspondent side and pass; one per entry without aggregating.
+    EXPECT_EQ(Totals->TurnoverByRule({QStringLiteral("50")}, {QStringLiteral("99")}, {}, {}, QString(), true, QString()), 2.0);
+    EXPECT_EQ(Totals->TurnoverByRule({QStringLiteral("50")}, {QStringLiteral("99")}, {}, {}, QString(), false, QString()), 8.0);
+    // Times limit the first and last day only.
+    Period({2024, 3, 10}, {2024, 3, 31});
+    Totals->StartTime = QStringLiteral("10:00:00");
+    EXPECT_EQ(Totals->TurnoverByRule({QStringLiteral("50")}, {QStringLiteral("99")}, {}, {}, QStringLiteral("ДО"), true, QString()),
+              40.0 + 80);
+    EXPECT_EQ(Totals->TurnoverByRule({}, {QStringLiteral("99")}, {}, {}, QStringLiteral("ДО"), true, QString()), 0.0);
+}

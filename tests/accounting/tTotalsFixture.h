@@ -1,0 +1,76 @@
+#pragma once
+// A totals configuration per suite: an embedded Firebird database or a dBASE folder with the
+// tables of the register, a small chart of accounts, and helpers that load entries from CSV text,
+// post them by a road and read the stored rows back.
+
+#include "accounting/totals/uBookkeepingTotals.h"
+#include "totals/uTotalsBook.h"
+#include "totals/uTotalsHost.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+namespace tTotalsFixture {
+
+// Account ids of the chart (in file order).
+enum : int { Acc10 = 1, Acc50 = 2, Acc52 = 3, Acc60 = 4, Acc6001 = 5, Acc6002 = 6, Acc99 = 7, Acc70 = 8, Acc51 = 9 };
+
+// One stored row: its money columns by name, in ten-thousandths.
+struct TStoredRow
+{
+    QString MdxKey, KeyNoOban, Type, IsOborot;
+    int Year = 0, Currency = 0, Account = 0, Connect = 0;
+    std::map<QString, TMoney> Money;
+};
+
+class TTotalsDb
+{
+public:
+    explicit TTotalsDb(const QString& kind);
+    QTemporaryDir Dir;
+    QString Kind;
+    std::unique_ptr<TTotalsHost> Host;
+    QString Failure;
+
+    // Removes every entry and register row.
+    void Clear();
+    // Stores the entries (CSV rows without the header) and posts them by the road.
+    bool Post(const QStringList& rows, TBookkeepingTotals& totals, const QString& road);
+    // The rows of REG0001 as stored, by (MDXKEY_, year, type, currency).
+    std::map<QString, TStoredRow> Stored();
+};
+
+// A suite sharing one configuration of the kind.
+template <bool Dbf>
+class TTotalsSuite : public ::testing::Test
+{
+protected:
+    static TTotalsDb* Db;
+    static void SetUpTestSuite() { Db = new TTotalsDb(Dbf ? QStringLiteral("DBF") : QStringLiteral("INTERBASE")); }
+    static void TearDownTestSuite()
+    {
+        delete Db;
+        Db = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Db->Failure.isEmpty()) << Db->Failure.toStdString();
+        Db->Clear();
+        Totals = std::make_unique<TBookkeepingTotals>();
+        ASSERT_TRUE(Totals->Loaded);
+        Totals->Quiet = true;
+    }
+    void TearDown() override { Totals.reset(); }
+    std::unique_ptr<TBookkeepingTotals> Totals;
+};
+
+template <bool Dbf> TTotalsDb* TTotalsSuite<Dbf>::Db = nullptr;
+
+// "2024-03-15,10:00:00,50,...": an entry row from the short form date, time, debit, credit,
+// amount and optional extras (key=value: da1 ca2 dkind ckind cur sumcur qty url ua posted).
+QString Entry(const QString& date, const QString& time, const QString& debit, const QString& credit,
+              const QString& amount, const QString& extras = QString());
+
+}  // namespace tTotalsFixture

@@ -1,0 +1,56 @@
+#pragma once
+// The headless console of the totals tool: opens (or creates with the tables it needs) an
+// embedded Firebird database or a dBASE folder described by the program's data dictionary,
+// without config.ini and without a screen, and gives the data layer and the totals register
+// what they need: the storage and its transaction, identifiers, the general options and the
+// chart of accounts.
+
+#include "shell/console/uAppConsoleCustom.h"
+#include "core/references/uReferenceServices.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <memory>
+
+class TReference;
+
+class TTotalsHost : public TAppConsoleCustom, public TReferenceServices
+{
+    Q_OBJECT
+public:
+    // kind "INTERBASE" (location: the database file) or "DBF" (location: the folder);
+    // dictionaryDir holds Sys0001.cds .. Sys0003.cds.
+    TTotalsHost(const QString& kind, const QString& location, const QString& dictionaryDir);
+    ~TTotalsHost() override;
+
+    void LogSessionEnd() override {}
+    void InitProductInfo() override {}
+
+    // Connects; with create, makes the database or folder and the tables the register needs
+    // (options, chart of accounts, entries, register). False with the reason in Error.
+    bool Open(bool create);
+    QString Error;
+
+    // The options record: the default currency and the end of the totals period.
+    bool WriteOptions(int defaultCurrency, const QDate& totalsEnd);
+    // Reads the options and the chart of accounts again.
+    bool Reload();
+
+    // ---- what the data layer and the books ask ----
+    QString GeneralOption(const QString& name) const override;
+    TReference* ChartOfAccounts() override { return FChart; }
+    TDnDataSet* CachedDataSet(const QString& name) override;
+    // The status line: kept (the last texts) for whoever reads them; nothing is shown.
+    void SetStatusText(const QString& text) override;
+    QStringList StatusTexts;
+
+    static QStringList TableKeys();
+
+private:
+    QString FKind, FLocation;
+    QTemporaryDir FProgramDir;
+    TReference* FChart = nullptr;
+    TDnDataSet* FOptions = nullptr;
+    TDnDataSet* FCatalogue = nullptr;
+    bool CreateTables();
+};
