@@ -14,6 +14,7 @@
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "workbook/uDnF1Book.h"
+#include "workbook/uFindDialogForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -242,6 +243,9 @@ void TTableEditorForm::BuildActions()
     cmdFixed->setToolTip(QStringLiteral("Зафиксировать\\разфиксировать панели окна"));
     cmdMergeCells = AddAction("cmdMergeCells", QStringLiteral("Объединить ячейки"), QStringLiteral("Ctrl+2"), "MERGE");
     cmdPageBreak = AddAction("cmdPageBreak", QStringLiteral("Добавить/Удалить разрыв страницы"), {}, "RPTSHOWPB");
+    cmdFind = AddAction("cmdFind", QStringLiteral("Найти"), QStringLiteral("Ctrl+F7"), "FIND");
+    cmdFindNext = AddAction("cmdFindNext", QStringLiteral("Повторить поиск"), QStringLiteral("F7"), "FINDFORWARD");
+    cmdFindNext->setEnabled(false);
 
     for (QAction* a : {cmdCut, cmdCopy, cmdPaste, cmdInsert, cmdDelete, cmdAddSheet, cmdInsertSheet, cmdDeleteSheet,
                        cmdSetPrintArea, cmdClearPrintArea})
@@ -259,6 +263,8 @@ void TTableEditorForm::BuildActions()
     connect(cmdFixed, &QAction::triggered, this, &TTableEditorForm::cmdFixedExecute);
     connect(cmdMergeCells, &QAction::triggered, this, &TTableEditorForm::cmdMergeCellsExecute);
     connect(cmdPageBreak, &QAction::triggered, this, &TTableEditorForm::cmdPageBreakExecute);
+    connect(cmdFind, &QAction::triggered, this, &TTableEditorForm::cmdFindExecute);
+    connect(cmdFindNext, &QAction::triggered, this, &TTableEditorForm::cmdFindNextExecute);
 
     // Tool bars in their order: print, default print, preview, page set-up | edit mode, grid,
     // headings | freeze; the cell bar: cut, paste, copy, clear | merge, page break.
@@ -266,7 +272,7 @@ void TTableEditorForm::BuildActions()
     ctActionToolBar->addSeparator();
     ctActionToolBar->addActions({cmdCanEdit, cmdGridVisible, cmdHeadingsVisible});
     ctActionToolBar->addSeparator();
-    ctActionToolBar->addAction(cmdFixed);
+    ctActionToolBar->addActions({cmdFixed, cmdFind, cmdFindNext});
     ctActionToolBarCell->addActions({cmdCut, cmdPaste, cmdCopy, cmdClear});
     ctActionToolBarCell->addSeparator();
     ctActionToolBarCell->addActions({cmdMergeCells, cmdPageBreak});
@@ -461,6 +467,7 @@ void TTableEditorForm::UpdateActions()
                               && (book.SelEndRow() > book.SelStartRow() || book.SelEndCol() > book.SelStartCol()));
     const bool printer = ShellServices() && ShellServices()->PrinterAvailable();
     cmdPrintDef->setEnabled(printer);
+    cmdFindNext->setEnabled(Search.HadHit);
     if (printer)
         cmdPrintDef->setToolTip(QStringLiteral("Печать(") + QPrinterInfo::defaultPrinterName() + QLatin1Char(')'));
     // An edit box with the focus keeps its own clipboard keys.
@@ -874,6 +881,22 @@ void TTableEditorForm::cmdPageBreakExecute()
     } else if (row) {
         toggleRow();
     }
+    ctF1Book->RefreshView();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Find and replace
+
+void TTableEditorForm::cmdFindExecute()
+{
+    Search.SearchContinues = false;
+    cmdFindNextExecute();
+}
+
+void TTableEditorForm::cmdFindNextExecute()
+{
+    Search.FindNext(Book(), [](TFindStructure& request) { ShowFindDialog(request); });
+    cmdFindNext->setEnabled(Search.HadHit);
     ctF1Book->RefreshView();
 }
 

@@ -9,6 +9,7 @@
 
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mdi/uCustomMDIForm.h"
+#include "workbook/uBookSearch.h"
 
 #include <QPointer>
 
@@ -70,6 +71,8 @@ public:
     QAction* cmdFixed = nullptr;
     QAction* cmdMergeCells = nullptr;
     QAction* cmdPageBreak = nullptr;
+    QAction* cmdFind = nullptr;
+    QAction* cmdFindNext = nullptr;
 
     // ---- state ----
     int FileType = 12;             // 12 own format, 4 Excel 5/95, 11 Excel 97, 9 HTML
@@ -79,6 +82,8 @@ public:
     bool HandTableMode = false;
     bool CellEditing = false;
     int OrgType = 0;               // the general option _ORGTYPE_
+    // Find and replace: the request of the last hit and whether F7 goes on from it.
+    TBookSearch Search;
     int SeenRow = 0, SeenCol = 0;
     // The link table of the shown book, owned by the window from the hand-over on.
     QPointer<cds::ClientDataSet> LinkTable;
@@ -143,6 +148,8 @@ public slots:
     void cmdFixedExecute();
     void cmdMergeCellsExecute();
     void cmdPageBreakExecute();
+    void cmdFindExecute();
+    void cmdFindNextExecute();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -9,6 +9,8 @@
 #include "shell/protocol/uJournalProtocol.h"
 
 #include <QCoreApplication>
+#include <QPalette>
+#include <QWidget>
 #include <QPointer>
 #include <QSysInfo>
 
@@ -28,6 +30,19 @@ QString RightsCaption()
 TShellServices* ShellServices()
 {
     return uShellServices::gServices ? uShellServices::gServices : &uShellServices::gDefault;
+}
+
+void ApplyUserLook(QWidget* window)
+{
+    TShellServices* s = ShellServices();
+    if (!s || !window)
+        return;
+    if (s->UserFont)
+        window->setFont(*s->UserFont);
+    QPalette p = window->palette();
+    p.setColor(QPalette::Window, s->ProgramColor);
+    window->setPalette(p);
+    window->setAutoFillBackground(true);
 }
 
 TShellServices* SetShellServices(TShellServices* services)
