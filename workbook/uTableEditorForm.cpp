@@ -6,6 +6,7 @@
 #include "platform/cds/uClientDataSet.h"
 #include "platform/sheetview/uDnF1PageSetupDlgForm.h"
 #include "platform/sheetview/uPreviewForm.h"
+#include "platform/sheetview/uSheetDialogs.h"
 #include "platform/sheetview/uSheetPrint.h"
 #include "platform/sheetview/uSheetWidget.h"
 #include "platform/workbook/uF1Book.h"
@@ -217,7 +218,12 @@ void TTableEditorForm::BuildActions()
     cmdCut = AddAction("cmdCut", QStringLiteral("Вырезать"), QStringLiteral("Ctrl+X"), "RPTCUT");
     cmdCopy = AddAction("cmdCopy", QStringLiteral("Копировать"), QStringLiteral("Ctrl+C"), "RPTCOPY");
     cmdPaste = AddAction("cmdPaste", QStringLiteral("Вставить"), QStringLiteral("Ctrl+V"), "RPTPASTE");
+    cmdPasteSpecial = AddAction("cmdPasteSpecial", QStringLiteral("Специальная вставка"), {}, "RPTPASTESPEC");
     cmdClear = AddAction("cmdClear", QStringLiteral("Очистить"), {}, "RPTCLEAR");
+    cmdRowHeigth = AddAction("cmdRowHeigth", QStringLiteral("Высота строки"), {}, "RPTROWHEIGHT");
+    cmdColWidth = AddAction("cmdColWidth", QStringLiteral("Ширина колонки"), {}, "RPTCOLWIDTH");
+    cmdFormatCells = AddAction("cmdFormatCells", QStringLiteral("Формат ячеек"), QStringLiteral("Ctrl+1"), "RPTFORMATCELLS");
+    cmdDefaultFont = AddAction("cmdDefaultFont", QStringLiteral("Шрифт по умолчанию"), {}, nullptr);
     cmdInsert = AddAction("cmdInsert", QStringLiteral("Добавить"), {}, nullptr);
     cmdDelete = AddAction("cmdDelete", QStringLiteral("Удалить"), {}, nullptr);
     cmdAddSheet = AddAction("cmdAddSheet", QStringLiteral("Вставить страницу"), {}, nullptr);
@@ -247,8 +253,9 @@ void TTableEditorForm::BuildActions()
     cmdFindNext = AddAction("cmdFindNext", QStringLiteral("Повторить поиск"), QStringLiteral("F7"), "FINDFORWARD");
     cmdFindNext->setEnabled(false);
 
-    for (QAction* a : {cmdCut, cmdCopy, cmdPaste, cmdInsert, cmdDelete, cmdAddSheet, cmdInsertSheet, cmdDeleteSheet,
-                       cmdSetPrintArea, cmdClearPrintArea})
+    for (QAction* a : {cmdCut, cmdCopy, cmdPaste, cmdPasteSpecial, cmdInsert, cmdDelete, cmdRowHeigth, cmdColWidth,
+                       cmdFormatCells, cmdAddSheet, cmdInsertSheet, cmdDeleteSheet, cmdSetPrintArea, cmdClearPrintArea,
+                       cmdDefaultFont})
         connect(a, &QAction::triggered, this, [this, a] { CmdEditExecute(a); });
     connect(cmdClear, &QAction::triggered, this, &TTableEditorForm::cmdClearExecute);
     connect(cmdSave, &QAction::triggered, this, &TTableEditorForm::cmdSaveExecute);
@@ -273,22 +280,27 @@ void TTableEditorForm::BuildActions()
     ctActionToolBar->addActions({cmdCanEdit, cmdGridVisible, cmdHeadingsVisible});
     ctActionToolBar->addSeparator();
     ctActionToolBar->addActions({cmdFixed, cmdFind, cmdFindNext});
-    ctActionToolBarCell->addActions({cmdCut, cmdPaste, cmdCopy, cmdClear});
+    ctActionToolBarCell->addActions({cmdCut, cmdPaste, cmdCopy, cmdPasteSpecial, cmdClear});
     ctActionToolBarCell->addSeparator();
-    ctActionToolBarCell->addActions({cmdMergeCells, cmdPageBreak});
+    ctActionToolBarCell->addActions({cmdFormatCells, cmdColWidth, cmdRowHeigth, cmdMergeCells, cmdPageBreak});
     for (QToolBar* bar : {ctActionToolBar, ctActionToolBarCell})
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     // The "Действия" menu, and the book's popup menu made of the same items.
     ctMenuActions = ctActionMainMenuBar->addMenu(QStringLiteral("Действия"));
     ctMenuActions->setObjectName(QStringLiteral("ctMenuActions"));
-    ctMenuActions->addActions({cmdCut, cmdCopy, cmdPaste, cmdClear});
-    ctMenuActions->addSeparator();
-    ctMenuActions->addActions({cmdInsert, cmdDelete});
-    ctMenuActions->addSeparator();
-    ctMenuActions->addActions({cmdAddSheet, cmdInsertSheet, cmdDeleteSheet});
-    ctMenuActions->addSeparator();
-    ctMenuActions->addActions({cmdSetPrintArea, cmdClearPrintArea});
+    const QList<QList<QAction*>> groups = {{cmdCut, cmdCopy, cmdPaste, cmdPasteSpecial, cmdClear},
+                                           {cmdInsert, cmdDelete},
+                                           {cmdRowHeigth, cmdColWidth},
+                                           {cmdFormatCells},
+                                           {cmdAddSheet, cmdInsertSheet, cmdDeleteSheet},
+                                           {cmdSetPrintArea, cmdClearPrintArea},
+                                           {cmdDefaultFont}};
+    for (const QList<QAction*>& group : groups) {
+        if (!ctMenuActions->isEmpty())
+            ctMenuActions->addSeparator();
+        ctMenuActions->addActions(group);
+    }
     ctPopupMenu = new QMenu(this);
     ctPopupMenu->setObjectName(QStringLiteral("ctPopupMenu"));
     TWindowServices::FillPopupMenu(ctPopupMenu, ctMenuActions->actions());
@@ -342,8 +354,16 @@ void TTableEditorForm::LoadHandOver(const QString& file)
 
 void TTableEditorForm::ShowBook(DnF1Book& book)
 {
+    // The book's own hand-over file, whatever file the producer may write besides.
+    const QString fileName = book.FileName;
     book.FileName.clear();
-    book.SaveToFile();
+    try {
+        book.SaveToFile();
+    } catch (...) {
+        book.FileName = fileName;
+        throw;
+    }
+    book.FileName = fileName;
     if (book.LinkTable) {
         delete LinkTable.data();
         LinkTable = book.LinkTable.data();
@@ -457,7 +477,8 @@ void TTableEditorForm::UpdateActions()
     cmdCut->setEnabled(selection && edit);
     cmdCopy->setEnabled(selection && edit);
     cmdPaste->setEnabled(book.CanEditPaste() && edit);
-    for (QAction* a : {cmdClear, cmdAddSheet, cmdInsertSheet, cmdDeleteSheet, cmdGridVisible, cmdHeadingsVisible})
+    cmdPasteSpecial->setEnabled(book.CanEditPaste() && edit);
+    for (QAction* a : {cmdClear, cmdRowHeigth, cmdColWidth, cmdFormatCells, cmdAddSheet, cmdInsertSheet, cmdDeleteSheet, cmdGridVisible, cmdHeadingsVisible})
         a->setEnabled(edit);
     cmdInsert->setEnabled(HandTableMode ? ToolsMode : edit);
     cmdDelete->setEnabled(HandTableMode ? ToolsMode : edit);
@@ -765,13 +786,21 @@ void TTableEditorForm::CmdEditExecute(QAction* action)
                 book.InsertRange(book.SelStartRow(), book.SelStartCol(), book.SelEndRow(), book.SelEndCol(), kind);
             else
                 book.DeleteRange(book.SelStartRow(), book.SelStartCol(), book.SelEndRow(), book.SelEndCol(), kind);
+        } else if (insert) {
+            uSheetDialogs::EditInsertDlg(book, this);
         } else {
-            // A block of cells: the cells below move (the rows of the block shift down or up).
-            if (insert)
-                book.InsertRange(book.SelStartRow(), book.SelStartCol(), book.SelEndRow(), book.SelEndCol(), 2);
-            else
-                book.DeleteRange(book.SelStartRow(), book.SelStartCol(), book.SelEndRow(), book.SelEndCol(), 2);
+            uSheetDialogs::EditDeleteDlg(book, this);
         }
+    } else if (name == QLatin1String("cmdPasteSpecial")) {
+        uSheetDialogs::EditPasteSpecialDlg(book, this);
+    } else if (name == QLatin1String("cmdRowHeigth")) {
+        uSheetDialogs::RowHeightDlg(book, this);
+    } else if (name == QLatin1String("cmdColWidth")) {
+        uSheetDialogs::ColWidthDlg(book, this);
+    } else if (name == QLatin1String("cmdFormatCells")) {
+        uSheetDialogs::FormatCellsDlg(book, 0x7FFFFFFF, this);
+    } else if (name == QLatin1String("cmdDefaultFont")) {
+        uSheetDialogs::DefaultFontDlg(book, this);
     } else if (name == QLatin1String("cmdSetPrintArea")) {
         book.SetPrintAreaFromSelection();
     } else if (name == QLatin1String("cmdClearPrintArea")) {

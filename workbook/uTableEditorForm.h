@@ -51,7 +51,12 @@ public:
     QAction* cmdCut = nullptr;
     QAction* cmdCopy = nullptr;
     QAction* cmdPaste = nullptr;
+    QAction* cmdPasteSpecial = nullptr;
     QAction* cmdClear = nullptr;
+    QAction* cmdRowHeigth = nullptr;
+    QAction* cmdColWidth = nullptr;
+    QAction* cmdFormatCells = nullptr;
+    QAction* cmdDefaultFont = nullptr;
     QAction* cmdInsert = nullptr;
     QAction* cmdDelete = nullptr;
     QAction* cmdAddSheet = nullptr;

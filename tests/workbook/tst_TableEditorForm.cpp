@@ -224,6 +224,44 @@ TEST_F(TableEditorTest, ViewAndEditModeEnableTheCellCommands)
     EXPECT_FALSE(window->EditMode());
 }
 
+TEST_F(TableEditorTest, ActionsMenuRowsAndTheControlDialogs)
+{
+    auto window = NewWindow(WriteVts(QStringLiteral("menu.vts")));
+    QStringList items;
+    for (QAction* a : window->ctMenuActions->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items.join(u'|'),
+              QStringLiteral("Вырезать|Копировать|Вставить|Специальная вставка|Очистить|-|Добавить|Удалить|-|"
+                             "Высота строки|Ширина колонки|-|Формат ячеек|-|Вставить страницу|Добавить страницу|"
+                             "Удалить страницу|-|Задать диапазон печати|Удалить диапазон печати|-|Шрифт по умолчанию"));
+    EXPECT_EQ(window->ctPopupMenu->actions().size(), window->ctMenuActions->actions().size());
+    EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("cmdFormatCells"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+1")));
+
+    // Whole rows selected: "Добавить" inserts rows, "Удалить" removes them.
+    TF1Book61& book = window->Book();
+    book.SetSelection(1, 1, 1, TF1Book61::MaxCol());
+    window->findChild<QAction*>(QStringLiteral("cmdInsert"))->trigger();
+    EXPECT_TRUE(book.EntryRC(1, 1).isEmpty());
+    EXPECT_EQ(book.EntryRC(2, 1), QStringLiteral("Наименование"));
+    window->findChild<QAction*>(QStringLiteral("cmdDelete"))->trigger();
+    EXPECT_EQ(book.EntryRC(1, 1), QStringLiteral("Наименование"));
+
+    // The control's dialogs open on their commands; closed unanswered, the book is unchanged.
+    for (const char* name : {"cmdRowHeigth", "cmdColWidth", "cmdFormatCells", "cmdDefaultFont", "cmdInsert"}) {
+        book.SetSelection(2, 1, 2, 1);
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                opened = true;
+                dialog->close();
+            }
+        });
+        window->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+        EXPECT_TRUE(opened) << name;
+        EXPECT_EQ(book.EntryRC(2, 1), QStringLiteral("Бумага <A4>")) << name;
+    }
+}
+
 TEST_F(TableEditorTest, FreezingAtTheCurrentCellAndBack)
 {
     auto window = NewWindow(WriteVts(QStringLiteral("fixed.vts")));
