@@ -93,6 +93,9 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     fill(ctPanelRow, ctF1BookRow);
     ctF1Book = new TSheetWidget(ctPanelMain);
     ctF1Book->setObjectName(QStringLiteral("ctF1Book"));
+    // The window's own scroll bars stand in for the book's.
+    ctF1Book->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ctF1Book->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ctScrollBarHor = new QScrollBar(Qt::Horizontal, ctPanelMain);
     ctScrollBarHor->setObjectName(QStringLiteral("ctScrollBarHor"));
     ctScrollBarHor->setRange(1, 256);
