@@ -157,6 +157,7 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
 
     connect(ctF1Book, &TSheetWidget::StartEdit, this, &TTableEditorForm::ctF1BookStartEdit);
     connect(ctF1Book, &TSheetWidget::EndEdit, this, &TTableEditorForm::ctF1BookEndEdit);
+    connect(ctF1Book, &TSheetWidget::MouseWheel, this, &TTableEditorForm::FormMouseWheel);
     connect(ctScrollBarHor, &QScrollBar::valueChanged, this, [this](int v) {
         if (Book().LeftCol() != v) {
             Book().SetLeftCol(v);
@@ -930,6 +931,20 @@ void TTableEditorForm::cmdFindNextExecute()
     Search.FindNext(Book(), [](TFindStructure& request) { ShowFindDialog(request); });
     cmdFindNext->setEnabled(Search.HadHit);
     ctF1Book->RefreshView();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The wheel
+
+void TTableEditorForm::FormMouseWheel(int delta, Qt::KeyboardModifiers modifiers, bool& handled)
+{
+    Q_UNUSED(modifiers);
+    TF1Book61& book = Book();
+    const int top = std::clamp(book.TopRow() - delta / 18, TF1Book61::MinRow(), TF1Book61::MaxRow());
+    book.SetTopRow(top);
+    ctF1BookRow->Book()->SetTopRow(top);
+    handled = true;
+    book.SetModified(false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -170,4 +170,7 @@ private:
     bool ReadBook(const QString& path);
     void ctF1BookStartEdit(QString& text, bool& cancel);
     void ctF1BookEndEdit(QString& text, bool& cancel);
+public:
+    // The wheel over the book: 18 units of delta per row (6 rows a notch), within the sheet.
+    void FormMouseWheel(int delta, Qt::KeyboardModifiers modifiers, bool& handled);
 };

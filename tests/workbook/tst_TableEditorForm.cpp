@@ -262,6 +262,42 @@ TEST_F(TableEditorTest, ActionsMenuRowsAndTheControlDialogs)
     }
 }
 
+TEST_F(TableEditorTest, WheelAndHandFillMode)
+{
+    auto window = NewWindow(WriteVts(QStringLiteral("wheel.vts")));
+    TF1Book61& book = window->Book();
+    struct TCase { int Top; int Delta; int Expected; };
+    for (const TCase& c : {TCase{1, 120, 1}, TCase{1, -120, 7}, TCase{10, 120, 4}, TCase{3, 240, 1}}) {
+        book.SetTopRow(c.Top);
+        bool handled = false;
+        window->FormMouseWheel(c.Delta, Qt::NoModifier, handled);
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(book.TopRow(), c.Expected) << c.Top << " " << c.Delta;
+        EXPECT_EQ(window->ctF1BookRow->Book()->TopRow(), c.Expected);
+    }
+
+    // Hand-fill mode without the tools: "Добавить" and "Удалить" are off even in edit mode, and
+    // pasting takes the values only.
+    window->findChild<QAction*>(QStringLiteral("cmdCanEdit"))->trigger();
+    window->SetHandTableMode(true);
+    window->ApplicationEvents1Idle();
+    EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("cmdInsert"))->isEnabled());
+    EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("cmdDelete"))->isEnabled());
+    book.SetFormulaRC(4, 1, QStringLiteral("B2*2"));
+    book.SetSelection(4, 1, 4, 1);
+    window->findChild<QAction*>(QStringLiteral("cmdCopy"))->trigger();
+    book.SetSelection(5, 1, 5, 1);
+    book.SetActiveCell(5, 1);
+    window->ApplicationEvents1Idle();
+    ASSERT_TRUE(window->findChild<QAction*>(QStringLiteral("cmdPaste"))->isEnabled());
+    window->findChild<QAction*>(QStringLiteral("cmdPaste"))->trigger();
+    EXPECT_TRUE(book.FormulaRC(5, 1).isEmpty());
+    EXPECT_DOUBLE_EQ(book.NumberRC(5, 1), 501);
+    window->SetToolsVisible(true);
+    window->ApplicationEvents1Idle();
+    EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("cmdInsert"))->isEnabled());
+}
+
 TEST_F(TableEditorTest, FreezingAtTheCurrentCellAndBack)
 {
     auto window = NewWindow(WriteVts(QStringLiteral("fixed.vts")));
