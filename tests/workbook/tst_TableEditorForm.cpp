@@ -19,6 +19,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -524,6 +525,24 @@ TEST_F(TableEditorTest, ClosingQuestion)
     auto clean = NewWindow(Dir(QStringLiteral("close.vts")));
     clean->show();
     EXPECT_TRUE(clean->close());
+}
+
+TEST_F(TableEditorTest, EscClosesWithTheQuestionWhenChanged)
+{
+    auto window = NewWindow(WriteVts(QStringLiteral("esc.vts")));
+    window->show();
+    window->Book().SetEntryRC(1, 1, QStringLiteral("Правка"));
+    {
+        TScriptedMessageBoxes answers({IDCANCEL});
+        QTest::keyClick(window->ctF1Book, Qt::Key_Escape);
+        EXPECT_EQ(answers.Asked().size(), 1u);
+    }
+    EXPECT_TRUE(window->isVisible());
+    {
+        TScriptedMessageBoxes answers({IDNO});
+        QTest::keyClick(window->ctF1Book, Qt::Key_Escape);
+    }
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(TableEditorTest, PreviewPrintsOnItsResult)
