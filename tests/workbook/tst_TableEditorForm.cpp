@@ -545,6 +545,30 @@ TEST_F(TableEditorTest, EscClosesWithTheQuestionWhenChanged)
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(TableEditorTest, InCellEditsOnlyInEditModeAndFormulasByOrganisationType)
+{
+    auto window = NewWindow(WriteVts(QStringLiteral("edit.vts")));
+    window->show();
+    TF1Book61& book = window->Book();
+    book.SetFormulaRC(3, 1, QStringLiteral("B2*2"));
+    book.SetActiveCell(2, 1);
+    EXPECT_FALSE(window->ctF1Book->EditStart()) << "view mode";
+    window->findChild<QAction*>(QStringLiteral("cmdCanEdit"))->trigger();
+    ASSERT_TRUE(window->ctF1Book->EditStart());
+    EXPECT_TRUE(window->CellEditing);
+    window->ctF1Book->CellEditor()->setText(QStringLiteral("Картон"));
+    window->ctF1Book->EditEnd();
+    EXPECT_FALSE(window->CellEditing);
+    EXPECT_EQ(book.EntryRC(2, 1), QStringLiteral("Картон"));
+    window->OrgType = 2;
+    book.SetActiveCell(3, 1);
+    EXPECT_FALSE(window->ctF1Book->EditStart()) << "formula cells of organisation type 2";
+    EXPECT_FALSE(window->CellEditing);
+    book.SetActiveCell(2, 1);
+    EXPECT_TRUE(window->ctF1Book->EditStart());
+    window->ctF1Book->CancelEdit();
+}
+
 TEST_F(TableEditorTest, PreviewPrintsOnItsResult)
 {
     auto window = NewWindow(WriteVts(QStringLiteral("preview.vts")));
