@@ -15,6 +15,9 @@
 #ifdef DN_WITH_SERVICE
 #include "service/maintenance/uInitDataBase.h"
 #endif
+#ifdef DN_WITH_WORKBOOK
+#include "workbook/uTableEditorForm.h"
+#endif
 
 #include <QPointer>
 
@@ -33,6 +36,9 @@ int Run(int argc, char** argv)
     uProgramBlock::InstallProgramServices();
 #ifdef DN_WITH_SERVICE
     InstallDataBaseOperations();
+#endif
+#ifdef DN_WITH_WORKBOOK
+    TTableEditorForm::Register();
 #endif
 
     TAppConsole console;

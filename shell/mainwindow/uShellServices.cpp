@@ -1,6 +1,7 @@
 #include "shell/mainwindow/uShellServices.h"
 
 #include "core/references/uReferenceServices.h"
+#include "core/util/uOwnerDraw.h"
 #include "core/util/uMessageBox.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/startup/uErrorLog.h"
@@ -9,6 +10,8 @@
 #include "shell/protocol/uJournalProtocol.h"
 
 #include <QCoreApplication>
+#include <QPalette>
+#include <QWidget>
 #include <QPointer>
 #include <QSysInfo>
 
@@ -28,6 +31,20 @@ QString RightsCaption()
 TShellServices* ShellServices()
 {
     return uShellServices::gServices ? uShellServices::gServices : &uShellServices::gDefault;
+}
+
+void ApplyUserLook(QWidget* window)
+{
+    TShellServices* s = ShellServices();
+    if (!s || !window)
+        return;
+    if (s->UserFont)
+        window->setFont(*s->UserFont);
+    QPalette p = window->palette();
+    p.setColor(QPalette::Window, s->ProgramColor);
+    p.setColor(QPalette::WindowText, ReadableTextColor(s->ProgramColor));
+    window->setPalette(p);
+    window->setAutoFillBackground(true);
 }
 
 TShellServices* SetShellServices(TShellServices* services)

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QWidget;
 class TUsers;
 class TCustomJournalProtocol;
 
@@ -68,6 +69,8 @@ public:
 };
 
 TShellServices* ShellServices();
+// Gives a window the user's interface font and background colour.
+void ApplyUserLook(QWidget* window);
 // Installs the services (null restores the default); returns the previous ones.
 TShellServices* SetShellServices(TShellServices* services);
 // The users object of the start-up, for the default services' rights.

@@ -111,15 +111,7 @@ void TCustomMDIForm::SetTag(int tag)
 
 void TCustomMDIForm::FormCreate()
 {
-    if (TShellServices* s = ShellServices()) {
-        if (s->UserFont)
-            setFont(*s->UserFont);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, s->ProgramColor);
-        p.setColor(QPalette::WindowText, ReadableTextColor(s->ProgramColor));
-        setPalette(p);
-        setAutoFillBackground(true);
-    }
+    ApplyUserLook(this);
     ctActionMainMenuBar->hide();
     ArrangeToolBars();
     FIdleTimer = new QTimer(this);
