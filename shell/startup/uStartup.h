@@ -31,6 +31,9 @@ int ExpandTwoDigitYear(int twoDigitYear, int currentYear);
 // The date format of the whole program.
 inline QString ShortDateFormat() { return QStringLiteral("dd.MM.yyyy"); }
 
+// What a configuration whose restructuring was cut short tells the user at start.
+QString UnfinishedRestructureText();
+
 // The command-line word that asks for a restructuring at start: the first of the three
 // parameters that contains "REST" (described for the log), empty when none does.
 QString RestructureTrigger(const QStringList& upperParams);
@@ -101,7 +104,8 @@ private:
     bool FStopRequested = false;
 
     void RunSequence(const QString& programDir, const QStringList& params);
-    void Restructure(const QString& reason);
+    // required: a run that fails ends the start.
+    void Restructure(const QString& reason, bool required = false);
     void Note(const QString& line);
     void CheckStop();
     void RestoreSessionRow();
