@@ -207,6 +207,8 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
 
     // The connection; a demo configuration whose database is not there yet gets it made (by the
     // connection itself when the command line asks it to create the database).
+    if (Connecting)
+        Connecting();
     // A local database that an interrupted restructuring left damaged gets the copy taken before
     // that run back, before anything opens it (the user agreed to it when the run failed).
     if (cfg.IsInterBase && !FbIsRemoteDatabaseName(cfg.DBName)) {

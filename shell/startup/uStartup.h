@@ -84,6 +84,9 @@ public:
     // the start ends at the next step.
     void RequestStop() { FStopRequested = true; }
     bool StopRequested() const { return FStopRequested; }
+    // Called when the configuration is chosen, before the database is opened (the program shows
+    // its splash from here on, so that the screen is never empty while the start works).
+    std::function<void()> Connecting;
     // Called once the database is connected (the program re-installs its signal handlers, which
     // the database engine replaces when it starts).
     std::function<void()> Connected;
