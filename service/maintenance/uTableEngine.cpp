@@ -489,9 +489,10 @@ int TTableEngine::UnfinishedRun(TAppConsoleCustom& console)
     }
     if (cfg->DBType != QLatin1String("INTERBASE") || !console.FIBDatabase.Connected())
         return RunNone;
-    TFbDatabase db;
-    db.Attach(console.FIBDatabase.Params());
-    TFbTransaction tr(db);
+    // A read of its own on the console's attachment (no second attachment at every start).
+    TFbTransactionParams read;
+    read.ReadOnly = true;
+    TFbTransaction tr(console.FIBDatabase, read);
     tr.Start();
     const QSet<QString> tables = uTableEngine::FbUserTables(tr);
     int state = RunNone;
