@@ -58,9 +58,17 @@ int Run(int argc, char** argv)
     QObject::connect(&terminationSignals, &TTerminationSignals::Received, startup, [startup] { uProgramBlock::EndProgram(startup); });
     uProgramBlock::WireConsole(console, *startup);
     QPointer<TEntranceSystemForm> splash;
-    startup->ContinueCreation = [&] {
-        splash = new TEntranceSystemForm(console.Config()->ProgramDir, startup->ConsoleFont, startup->ProgramColor, console.Title);
+    const auto showSplash = [&](const QString& status) {
+        if (!splash)
+            splash = new TEntranceSystemForm(console.Config()->ProgramDir, startup->ConsoleFont, startup->ProgramColor, console.Title);
         splash->show();
+        splash->ShowStatus(status);
+    };
+    // The splash shows from the moment the configuration is chosen: opening the database, the
+    // first start's restructuring and the console's own steps all happen under it.
+    startup->Connecting = [&] { showSplash(QStringLiteral("Подключение к базе данных. Пожалуйста, подождите...")); };
+    startup->ContinueCreation = [&] {
+        showSplash(QStringLiteral("Загрузка данных. Пожалуйста, подождите..."));
         // "IMPORTDB": the table converter before anything else reads the tables.
         if (console.Config()->ParamHas(QStringLiteral("IMPORTDB"), 3)) {
             TConvertTableForm converter(console);

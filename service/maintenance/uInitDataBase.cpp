@@ -130,23 +130,28 @@ bool TInitDataBaseForm::DatabaseHoldsData()
     if (!FConsole.FIBDatabase.Connected())
         return false;
     // An attachment of its own: the console's attachment must not hold any table the
-    // restructuring is going to drop.
+    // restructuring is going to drop. The database holds data when a table has a row; the
+    // sessions and the restructuring's own records are not data.
     TFbDatabase db;
     db.Attach(FConsole.FIBDatabase.Params());
     TFbTransaction tr(db);
     tr.Start();
-    const int tables = FbQueryValue(tr, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0 "
-                                                       "and RDB$VIEW_BLR is null and RDB$RELATION_NAME <> 'SET0003'"))
-                           .toInt();
-    int users = 0;
-    if (tables == 0) {
-        try {
-            users = FbQueryValue(tr, QStringLiteral("select count(*) from SET0003")).toInt();
-        } catch (const EFirebirdError&) {
+    QStringList tables;
+    for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+                                                          "and RDB$VIEW_BLR is null")))
+        tables << r.at(0).toString().trimmed().toUpper();
+    bool data = false;
+    for (const QString& t : tables) {
+        if (t == QLatin1String("TECH0001") || t == TRestructProgress::TableName() || t == TTableEngine::LockTableName()
+            || !FbIsPlainIdentifier(t))
+            continue;
+        if (!FbQueryRows(tr, QStringLiteral("select first 1 1 from ") + t).empty()) {
+            data = true;
+            break;
         }
     }
     tr.Commit();
-    return tables > 0 || users > 0;
+    return data;
 }
 
 bool TInitDataBaseForm::BackupDatabase()
@@ -217,21 +222,34 @@ void TInitDataBaseForm::ctTimerTimer()
         ModalResult = 3;
         return;
     }
+    TTableEngine engine(FConsole, Mode);
+    // The run's lock and progress come first: a second run of the same database is refused
+    // before it asks or copies anything.
+    if (!engine.Open()) {
+        LastError = engine.LastError;
+        ModalResult = 3;
+        return;
+    }
     if (Mode == 2) {
-        if (QFileInfo::exists(TTableEngine::ProgressFileName(cfg->ProgramDir))) {
-            const int answer = ShowMessageBox(QStringLiteral("Операция рестуктуризации не завершена.\r\nНачать операцию снова?"),
-                                              QStringLiteral("Выберете режим для работы"), MB_YESNOCANCEL | MB_ICONQUESTION);
-            if (answer == IDCANCEL) {
+        if (engine.Unfinished()) {
+            if (!Continue) {
+                const int answer = ShowMessageBox(QStringLiteral("Операция рестуктуризации не завершена.\r\nНачать операцию снова?"),
+                                                  QStringLiteral("Выберете режим для работы"), MB_YESNOCANCEL | MB_ICONQUESTION);
+                if (answer == IDCANCEL) {
+                    ModalResult = 3;
+                    return;
+                }
+                RestartAll = answer == IDYES;
+            }
+        } else {
+            if (!BackupDatabase()) {
                 ModalResult = 3;
                 return;
             }
-            RestartAll = answer == IDYES;
-        } else if (!BackupDatabase()) {
-            ModalResult = 3;
-            return;
+            if (!BackupTarget.isEmpty())
+                engine.RecordBackup(BackupTarget);
         }
     }
-    TTableEngine engine(FConsole, Mode);
     engine.RestartAll = RestartAll;
     engine.OnGauge = [this](int position, int maximum) {
         if (!Gauge)
@@ -254,11 +272,20 @@ void TInitDataBaseForm::ctTimerTimer()
     }
     if (uInitDataBase::EngineHook())
         uInitDataBase::EngineHook()(engine);
+    const bool resumed = engine.Unfinished();
+    const QString backup = engine.RecordedBackup();
     try {
         if (!engine.ProcessTables())
             ModalResult = 3;
     } catch (const EAbort&) {
         ModalResult = 3;
+    } catch (const EFirebirdError& e) {
+        LastError = e.Text();
+        ModalResult = 3;
+        // An interrupted run on a local database that the engine cannot continue: the engine
+        // was killed while it changed the structure. The copy taken before the run is offered.
+        if (resumed && !FbIsRemoteDatabaseName(cfg->DBName))
+            OfferBackup(backup, e.Text());
     } catch (const std::exception& e) {
         // The reason reaches the final message of the run.
         const auto* dn = dynamic_cast<const EDnError*>(&e);
@@ -275,6 +302,36 @@ void TInitDataBaseForm::ctTimerTimer()
         LastError = engine.LastError;
 }
 
+void TInitDataBaseForm::OfferBackup(const QString& backup, const QString& error)
+{
+    const QString text = QStringLiteral("Прерванную реструктуризацию базы данных продолжить не удалось:\r\n") + error
+                         + QStringLiteral("\r\n\r\nБаза данных повреждена: работа программы прервалась, когда ядро базы данных "
+                                          "меняло её структуру.");
+    if (backup.isEmpty() || !QFileInfo::exists(backup)) {
+        LastError = text + QStringLiteral("\r\nРезервной копии, сделанной перед реструктуризацией, нет. Восстановите базу данных "
+                                          "из своей резервной копии и повторите реструктуризацию.");
+        return;
+    }
+    const int answer = ShowMessageBox(text + QStringLiteral("\r\n\r\nПеред реструктуризацией была сделана резервная копия:\r\n") + backup
+                                          + QStringLiteral("\r\n\r\nВосстановить базу данных из этой копии? Копия займёт место "
+                                                           "базы данных при следующем запуске программы (повреждённая база "
+                                                           "данных будет сохранена рядом), после чего реструктуризацию можно "
+                                                           "начать заново."),
+                                      QStringLiteral("Реструктуризация базы данных"), MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES) {
+        LastError = text;
+        return;
+    }
+    TAppConfig* cfg = FConsole.Config();
+    if (!DataBaseOperations::RequestRestore(cfg->DBName, backup)) {
+        LastError = text + QStringLiteral("\r\nНе удалось записать файл ") + DataBaseOperations::RestoreRequestName(cfg->DBName);
+        return;
+    }
+    RestoreRequested = true;
+    LastError = QStringLiteral("Резервная копия будет восстановлена при следующем запуске программы. Закройте программу и "
+                               "запустите её снова.");
+}
+
 int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gauge, QLabel* label, bool useArchiveDir)
 {
     if ((mode == 1 || mode == 3 || mode == 4) && uInitDataBase::MdiWindowsOpen()) {
@@ -282,7 +339,11 @@ int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gau
                        MB_ICONERROR);
         return 0;
     }
+    const bool continueRun = mode == DataBaseOperations::ModeRestructureContinue;
+    if (continueRun)
+        mode = DataBaseOperations::ModeRestructure;
     TInitDataBaseForm form(console, mode);
+    form.Continue = continueRun;
     form.UseArchiveDir = useArchiveDir;
     if (mode == 1 || mode == 3 || mode == 4) {
         form.Gauge = gauge;
@@ -333,6 +394,7 @@ int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gau
 void InstallDataBaseOperations()
 {
     DataBaseOperations::SetRunner([](TAppConsoleCustom& console, int mode) { return RunDataBaseOperation(console, mode); });
+    DataBaseOperations::SetProbe([](TAppConsoleCustom& console) { return TTableEngine::UnfinishedRun(console); });
 }
 
 void PackDBFTable(dbase::TDbfDatabase& database, const QString& name)

@@ -25,6 +25,8 @@ public:
 
     int Mode = 2;
     bool RestartAll = false;
+    // An interrupted run is continued without the question (mode 2 only).
+    bool Continue = false;
     bool UseArchiveDir = false;
     QString LastError;
     int ModalResult = 1;
@@ -49,6 +51,10 @@ public:
     bool BackupDatabase();
     // The file or folder the last copy went to.
     QString BackupTarget;
+    // Asks whether the copy taken before an interrupted run replaces a database that the run
+    // could not continue; on "Yes" the next start restores it.
+    void OfferBackup(const QString& backup, const QString& error);
+    bool RestoreRequested = false;
 
     // Seam for tests: the engine of the run is handed over before it starts.
     static void SetEngineHook(std::function<void(TTableEngine&)> hook);
@@ -59,7 +65,8 @@ private:
 };
 
 // The entry of every maintenance operation: 1 when the work finished, 3 when it failed or was
-// cancelled, 0 when it refused to start because windows are open (modes 1, 3, 4).
+// cancelled, 0 when it refused to start because windows are open (modes 1, 3, 4). Mode 6 is the
+// restructuring that continues an interrupted run without asking.
 int RunDataBaseOperation(TAppConsoleCustom& console, int mode, QProgressBar* gauge = nullptr, QLabel* label = nullptr,
                          bool useArchiveDir = false);
 

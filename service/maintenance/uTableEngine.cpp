@@ -20,6 +20,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace uTableEngine {
@@ -85,6 +86,43 @@ bool IsPlainColumnList(const QString& text)
     return !parts.isEmpty();
 }
 
+// The CREATE INDEX statements of a table's database indexes, but those in existing.
+QStringList FbIndexStatements(const TEngineTable& table, const QSet<QString>& existing)
+{
+    const QString code = TTableEngine::CheckedIdentifier(table.Code);
+    QStringList statements;
+    for (const TEngineIndex& i : table.Indexes) {
+        if (i.Descr == QLatin1String("ID_"))
+            continue;   // the primary key covers it
+        if (existing.contains(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code))
+            continue;
+        // An index over several columns is kept as "A_;B_" with the expression flag; other
+        // expressions are dBASE keys that the database cannot have.
+        if (i.Expression && !(i.Descr.contains(QLatin1Char(';')) && IsPlainColumnList(i.Descr)))
+            continue;
+        QStringList cols;
+        for (const QString& col : i.Descr.split(QLatin1Char(';')))
+            cols << TTableEngine::CheckedIdentifier(col);
+        statements << QStringLiteral("CREATE%1 INDEX %2 ON %3(%4);")
+                          .arg(i.Descending ? QStringLiteral(" DESC") : QString(),
+                               TTableEngine::CheckedIdentifier(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code), code,
+                               cols.join(QLatin1Char(',')));
+    }
+    return statements;
+}
+
+// The column list of a table's CREATE TABLE, each column with its domain.
+QString FbColumnList(const TEngineTable& table)
+{
+    QString columns;
+    for (const TEngineColumn& c : table.Columns) {
+        columns += QStringLiteral(", ") + TTableEngine::CheckedIdentifier(c.Name) + QLatin1Char(' ') + TTableEngine::ColumnDomain(c).first;
+        if (c.Name == QLatin1String("ID_"))
+            columns += QStringLiteral(" NOT NULL PRIMARY KEY");
+    }
+    return columns.mid(2);
+}
+
 void PumpMessages()
 {
     if (QCoreApplication::instance())
@@ -94,7 +132,7 @@ void PumpMessages()
 }  // namespace uTableEngine
 
 
-// ---- the progress file ----------------------------------------------------------------------
+// ---- the progress of a run -------------------------------------------------------------------
 
 TRestructProgress::TRestructProgress(const QString& fileName) : FFileName(fileName)
 {
@@ -119,6 +157,15 @@ TRestructProgress::TRestructProgress(const QString& fileName) : FFileName(fileNa
     }
 }
 
+TRestructProgress::TRestructProgress(TFbDatabase& db) : FDb(&db)
+{
+    TFbTransaction tr(db);
+    tr.Start();
+    for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select SECTION_, KEY_, VALUE_ from DNRESTRUCT order by SECTION_")))
+        Set(r.at(0).toString().trimmed(), r.at(1).toString().trimmed(), r.at(2).toString().trimmed());
+    tr.Commit();
+}
+
 QString TRestructProgress::Value(const QString& section, const QString& key) const
 {
     const auto it = FValues.constFind(section.toUpper());
@@ -137,26 +184,45 @@ int TRestructProgress::Result(const QString& section) const
     return ok ? r : 0;
 }
 
-void TRestructProgress::Write(const QString& section, const std::vector<std::pair<QString, QString>>& values, bool durable)
+void TRestructProgress::Set(const QString& section, const QString& key, const QString& value)
 {
     const QString up = section.toUpper();
     if (!FValues.contains(up))
         FSections << section;
     auto& keys = FValues[up];
-    for (const auto& [key, value] : values) {
-        bool found = false;
-        for (auto& [k, v] : keys)
-            if (k.compare(key, Qt::CaseInsensitive) == 0) {
-                v = value;
-                found = true;
-            }
-        if (!found)
-            keys.emplace_back(key, value);
-    }
-    Save(durable);
+    for (auto& [k, v] : keys)
+        if (k.compare(key, Qt::CaseInsensitive) == 0) {
+            v = value;
+            return;
+        }
+    keys.emplace_back(key, value);
 }
 
-void TRestructProgress::Save(bool durable) const
+void TRestructProgress::Write(const QString& section, const std::vector<std::pair<QString, QString>>& values, bool durable)
+{
+    for (const auto& [key, value] : values) {
+        Set(section, key, value);
+        if (FDb)
+            FPending.push_back({section, {key, value}});
+    }
+    if (!FDb)
+        Save(durable);
+}
+
+void TRestructProgress::Flush(TFbTransaction& tr)
+{
+    if (!FDb || FPending.empty())
+        return;
+    TFbStatement st(*FDb, tr);
+    st.Prepare(QStringLiteral("update or insert into DNRESTRUCT (SECTION_, KEY_, VALUE_) values (?, ?, ?) matching (SECTION_, KEY_)"));
+    for (const auto& [section, kv] : FPending) {
+        st.SetParams({section, kv.first, kv.second});
+        st.Execute();
+    }
+    FPending.clear();
+}
+
+QByteArray TRestructProgress::Text() const
 {
     QString text;
     for (const QString& s : FSections) {
@@ -165,7 +231,12 @@ void TRestructProgress::Save(bool durable) const
             text += k + QLatin1Char('=') + v + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
-    const QByteArray raw = QStringEncoder("windows-1251")(text);
+    return QStringEncoder("windows-1251")(text);
+}
+
+void TRestructProgress::Save(bool durable) const
+{
+    const QByteArray raw = Text();
     bool ok;
     if (durable) {
         QSaveFile f(FFileName);
@@ -184,6 +255,18 @@ void TRestructProgress::Save(bool durable) const
 
 void TRestructProgress::Finish(const QString& completedFileName)
 {
+    if (FDb) {
+        QSaveFile f(completedFileName);
+        const QByteArray raw = Text();
+        if (!f.open(QIODevice::WriteOnly) || f.write(raw) != raw.size() || !f.commit())
+            throw EDnError(QStringLiteral("Не удалось записать файл ") + completedFileName);
+        FPending.clear();
+        TFbTransaction tr(*FDb);
+        tr.Start();
+        FbExecute(tr, QStringLiteral("delete from DNRESTRUCT"));
+        tr.Commit();
+        return;
+    }
     if (!QFileInfo::exists(FFileName))
         Save(true);
     QFile::remove(completedFileName);
@@ -204,9 +287,9 @@ TTableEngine::TTableEngine(TAppConsoleCustom& console, int mode) : Mode(mode), F
 
 TTableEngine::~TTableEngine() = default;
 
-QString TTableEngine::ProgressFileName(const QString& programDir)
+QString TTableEngine::ProgressFileName(const QString& folder)
 {
-    return TAppConfig::WithTrailingSeparator(programDir) + QStringLiteral("Restruct.ini");
+    return TAppConfig::WithTrailingSeparator(folder) + QStringLiteral("Restruct.ini");
 }
 
 QString TTableEngine::CompletedFileName(const QString& programDir)
@@ -337,50 +420,223 @@ bool TTableEngine::ProcessTables()
     return ProcessTables(DictionaryTables());
 }
 
-bool TTableEngine::ProcessTables(const std::vector<TEngineTable>& tables)
+namespace uTableEngine {
+
+const QString kLockBusy = QStringLiteral(
+    "Реструктуризация этой базы данных уже выполняется (в другой программе или на другом рабочем месте).\r\n"
+    "Дождитесь её окончания и повторите операцию.");
+
+// The tables a start makes before the dictionary is built, and the run's own tables: a database
+// with no other table has not been built yet.
+bool IsStartTable(const QString& name)
 {
-    const QString progressName = ProgressFileName(ProgramDir);
-    FResumed = Mode == 2 && QFileInfo::exists(progressName);
-    if (!FProgress)
-        FProgress = std::make_unique<TRestructProgress>(progressName);
-    if (OnGauge)
-        OnGauge(0, int(tables.size()));
+    static const QSet<QString> names{QStringLiteral("TECH0001"), QStringLiteral("SET0103"), QStringLiteral("SET0003"),
+                                     TRestructProgress::TableName(), TTableEngine::LockTableName()};
+    return names.contains(name);
+}
+
+QSet<QString> FbUserTables(TFbTransaction& tr)
+{
+    QSet<QString> tables;
+    for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS "
+                                                          "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null")))
+        tables.insert(r.at(0).toString().trimmed().toUpper());
+    return tables;
+}
+
+// The run's two tables, made when missing (two runs that make them at once: the second finds them).
+void EnsureRunTables(TFbDatabase& db, const QSet<QString>& existing)
+{
+    QStringList statements;
+    if (!existing.contains(TRestructProgress::TableName()))
+        statements << QStringLiteral("CREATE TABLE DNRESTRUCT (SECTION_ VARCHAR(40) CHARACTER SET WIN1251 NOT NULL, "
+                                     "KEY_ VARCHAR(20) CHARACTER SET WIN1251 NOT NULL, VALUE_ VARCHAR(1000) CHARACTER SET UTF8, "
+                                     "PRIMARY KEY (SECTION_, KEY_))")
+                   << QStringLiteral("GRANT ALL ON DNRESTRUCT TO DNROLE");
+    if (!existing.contains(TTableEngine::LockTableName()))
+        statements << QStringLiteral("CREATE TABLE DNRESTLOCK (ID_ INTEGER)") << QStringLiteral("GRANT ALL ON DNRESTLOCK TO DNROLE");
+    if (statements.isEmpty())
+        return;
+    TFbTransaction tr(db);
+    tr.Start();
     try {
-        if (IsInterBase()) {
-            try {
-                PrepareFirebird();
-            } catch (const EFirebirdError& e) {
-                uDbFailureMessages::Show(e, FConsole.FIBDatabase.Params().DatabaseName,
-                                         uDbFailureMessages::TOperation::Connect);
-                LastError = e.Text();
-                FProgress.reset();
-                FDb.reset();
+        for (const QString& sql : statements)
+            FbExecute(tr, sql);
+        tr.Commit();
+    } catch (const EFirebirdError&) {
+        tr.RollbackQuietly();
+        TFbTransaction check(db);
+        check.Start();
+        const QSet<QString> now = FbUserTables(check);
+        check.Commit();
+        if (!now.contains(TRestructProgress::TableName()) || !now.contains(TTableEngine::LockTableName()))
+            throw;
+    }
+}
+
+}  // namespace uTableEngine
+
+int TTableEngine::UnfinishedRun(TAppConsoleCustom& console)
+{
+    TAppConfig* cfg = console.Config();
+    if (!cfg)
+        return RunNone;
+    if (cfg->DBType == QLatin1String("DBF")) {
+        const TRestructProgress progress(ProgressFileName(cfg->DBPath));
+        if (progress.IsEmpty())
+            return RunNone;
+        return progress.Value(TRestructProgress::RunSection(), QStringLiteral("FRESH")) == QLatin1String("1") ? RunInterruptedFresh
+                                                                                                             : RunInterrupted;
+    }
+    if (cfg->DBType != QLatin1String("INTERBASE") || !console.FIBDatabase.Connected())
+        return RunNone;
+    // A read of its own on the console's attachment (no second attachment at every start).
+    TFbTransactionParams read;
+    read.ReadOnly = true;
+    TFbTransaction tr(console.FIBDatabase, read);
+    tr.Start();
+    const QSet<QString> tables = uTableEngine::FbUserTables(tr);
+    int state = RunNone;
+    if (tables.contains(TRestructProgress::TableName())) {
+        QString fresh;
+        bool any = false;
+        for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select KEY_, VALUE_ from DNRESTRUCT where SECTION_ = ?"),
+                                           {TRestructProgress::RunSection()}))
+            if (r.at(0).toString().trimmed() == QLatin1String("FRESH"))
+                fresh = r.at(1).toString().trimmed();
+        any = FbQueryValue(tr, QStringLiteral("select count(*) from DNRESTRUCT")).toInt() > 0;
+        if (any)
+            state = fresh == QLatin1String("1") ? RunInterruptedFresh : RunInterrupted;
+    }
+    if (state == RunNone && std::all_of(tables.begin(), tables.end(), uTableEngine::IsStartTable))
+        state = RunNeverBuilt;
+    tr.Commit();
+    return state;
+}
+
+bool TTableEngine::Open()
+{
+    if (FOpened)
+        return true;
+    if (IsInterBase()) {
+        try {
+            PrepareFirebird();
+        } catch (const EFirebirdError& e) {
+            Close();
+            if (e.IsLockConflict()) {
+                LastError = uTableEngine::kLockBusy;
                 return false;
             }
-        } else if (IsDbf()) {
-            if (FConsole.DtbsCommon)
-                FConsole.DtbsCommon->CloseTables();
-            FDbf = std::make_unique<dbase::TDbfDatabase>(DBFolder);
-            FDbf->SetLevel(Mode == 2 ? 4 : 7);
+            uDbFailureMessages::Show(e, FConsole.FIBDatabase.Params().DatabaseName, uDbFailureMessages::TOperation::Connect);
+            LastError = e.Text();
+            return false;
         }
-        int done = 0;
-        for (const TEngineTable& t : tables) {
-            ProcessTable(t);
-            ++done;
-            if (OnGauge)
-                OnGauge(done, int(tables.size()));
-            uTableEngine::PumpMessages();
+    } else if (IsDbf()) {
+        FLockFile = std::make_unique<QLockFile>(DBFolder + QStringLiteral("Restruct.lck"));
+        FLockFile->setStaleLockTime(0);
+        if (!FLockFile->tryLock(0)) {
+            FLockFile.reset();
+            LastError = uTableEngine::kLockBusy;
+            return false;
         }
-    } catch (...) {
-        FProgress.reset();
-        FDb.reset();
-        FDbf.reset();
-        throw;
+        FProgress = std::make_unique<TRestructProgress>(ProgressFileName(DBFolder));
+        if (FConsole.DtbsCommon)
+            FConsole.DtbsCommon->CloseTables();
+        FDbf = std::make_unique<dbase::TDbfDatabase>(DBFolder);
+        FDbf->SetLevel(Mode == 2 ? 4 : 7);
+        FFresh = FProgress->Value(TRestructProgress::RunSection(), QStringLiteral("FRESH")) == QLatin1String("1")
+                 || (FProgress->IsEmpty() && QDir(DBFolder).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}, QDir::Files).isEmpty());
+    } else {
+        FProgress = std::make_unique<TRestructProgress>(ProgressFileName(ProgramDir));
     }
+    FResumed = Mode == 2 && !FProgress->IsEmpty();
+    // The run is on record before it changes anything: a run killed in its first statement is
+    // an unfinished run at the next start.
+    if (Mode == 2 && FProgress->IsEmpty() && FFresh) {
+        FProgress->Write(TRestructProgress::RunSection(), {{QStringLiteral("FRESH"), QStringLiteral("1")}});
+        FlushProgress();
+    }
+    const QDir seeds(ProgramDir + QStringLiteral("seed"));
+    for (const QString& f : seeds.entryList({QStringLiteral("*.cds"), QStringLiteral("*.CDS")}, QDir::Files))
+        FSeedFiles.insert(f.toUpper());
+    FOpened = true;
+    return true;
+}
+
+bool TTableEngine::Unfinished() const
+{
+    return FResumed;
+}
+
+void TTableEngine::RecordBackup(const QString& path)
+{
+    if (FProgress && Mode == 2) {
+        FProgress->Write(TRestructProgress::RunSection(), {{QStringLiteral("BACKUP"), path}});
+        FlushProgress();
+    }
+}
+
+QString TTableEngine::RecordedBackup() const
+{
+    return FProgress ? FProgress->Value(TRestructProgress::RunSection(), QStringLiteral("BACKUP")) : QString();
+}
+
+void TTableEngine::Close()
+{
+    if (FLockTr)
+        FLockTr->RollbackQuietly();
+    FLockTr.reset();
+    FProgress.reset();
     FDb.reset();
     FDbf.reset();
-    FProgress->Finish(CompletedFileName(ProgramDir));
-    FProgress.reset();
+    FLockFile.reset();
+    FOpened = false;
+}
+
+bool TTableEngine::ProcessTables(const std::vector<TEngineTable>& tables)
+{
+    if (!Open())
+        return false;
+    if (OnGauge)
+        OnGauge(0, int(tables.size()));
+    const int total = int(tables.size());
+    try {
+        // The table whose rows wait in the temporary table is finished first: no other table
+        // may take the temporary table while it holds them.
+        const int first = InterruptedTable(tables);
+        std::vector<const TEngineTable*> order;
+        if (first >= 0)
+            order.push_back(&tables[size_t(first)]);
+        for (size_t i = 0; i < tables.size(); ++i)
+            if (int(i) != first)
+                order.push_back(&tables[i]);
+        if (IsInterBase() && first < 0)
+            ClearStaleTemp();
+        int done = 0;
+        std::vector<const TEngineTable*> group;
+        for (const TEngineTable* t : order) {
+            if (CreatesInGroup(*t)) {
+                group.push_back(t);
+                if (group.size() >= 100) {
+                    CreateGroup(group, done, total);
+                    group.clear();
+                }
+                continue;
+            }
+            ProcessTable(*t);
+            ++done;
+            if (OnGauge)
+                OnGauge(done, total);
+            uTableEngine::PumpMessages();
+        }
+        CreateGroup(group, done, total);
+        FlushProgress();
+        FProgress->Finish(CompletedFileName(ProgramDir));
+    } catch (...) {
+        Close();
+        throw;
+    }
+    Close();
     return true;
 }
 
@@ -392,6 +648,7 @@ void TTableEngine::PrepareFirebird()
     ExistingDomains.clear();
     TFbTransaction tr(*FDb);
     tr.Start();
+    FTables = uTableEngine::FbUserTables(tr);
     for (const TFbRow& r : FbQueryRows(tr, QStringLiteral(
              "Select rf.RDB$RELATION_NAME as TNAME, rf.RDB$FIELD_NAME as FNAME, f.RDB$FIELD_NAME as DNAME "
              "from RDB$RELATION_FIELDS rf inner join RDB$FIELDS f on (rf.RDB$FIELD_SOURCE = f.RDB$FIELD_NAME) "
@@ -407,6 +664,16 @@ void TTableEngine::PrepareFirebird()
                                                               "where RDB$INDEX_NAME starting with 'DN' order by RDB$INDEX_NAME")))
             dropIndexes << QStringLiteral("DROP INDEX ") + CheckedIdentifier(r.at(0).toString());
     tr.Commit();
+    // The run's progress and lock live in the database: one run at a time, whichever
+    // workstation or configuration starts it.
+    uTableEngine::EnsureRunTables(*FDb, FTables);
+    FTables.insert(TRestructProgress::TableName());
+    FTables.insert(LockTableName());
+    FLockTr = std::make_unique<TFbTransaction>(*FDb, TFbTransactionParams::ExclusiveTableLock(LockTableName()));
+    FLockTr->Start();
+    FProgress = std::make_unique<TRestructProgress>(*FDb);
+    FFresh = FProgress->Value(TRestructProgress::RunSection(), QStringLiteral("FRESH")) == QLatin1String("1")
+             || (FProgress->IsEmpty() && std::all_of(FTables.begin(), FTables.end(), uTableEngine::IsStartTable));
     if (!dropIndexes.isEmpty())
         FbExec(dropIndexes);
 }
@@ -417,17 +684,147 @@ void TTableEngine::FbExec(const QStringList& statements, const TFbTransactionPar
     tr.Start();
     for (const QString& sql : statements)
         FbExecute(tr, sql);
+    // The record of the step is committed with the step.
+    if (FProgress)
+        FProgress->Flush(tr);
     tr.Commit();
 }
 
-bool TTableEngine::FbTableExists(const QString& name)
+void TTableEngine::FlushProgress()
 {
-    TFbTransaction tr(*FDb);
-    tr.Start();
-    const QVariant v = FbQueryValue(tr, QStringLiteral("select count(*) from RDB$RELATIONS where upper(RDB$RELATION_NAME) = ?"),
-                                    {name.toUpper()});
-    tr.Commit();
-    return v.toInt() > 0;
+    if (FDb && FProgress && FProgress->HasPending())
+        FbExec({});
+}
+
+bool TTableEngine::FbTableExists(const QString& name) const
+{
+    return FTables.contains(name.toUpper());
+}
+
+int TTableEngine::InterruptedTable(const std::vector<TEngineTable>& tables)
+{
+    if (!FResumed)
+        return -1;
+    const bool temp = IsInterBase() ? FbTableExists(uTableEngine::kTemp) : QFileInfo::exists(FDbf->TablePath(uTableEngine::kTemp));
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const QString code = tables[i].Code.trimmed();
+        const int r = FProgress->Result(code);
+        if (r == 1 || r == 2)
+            return int(i);
+        if (r == 0 && temp && FProgress->Value(code, uTableEngine::kInfo) == uTableEngine::kRenaming) {
+            const bool exists = IsInterBase() ? FbTableExists(code) : QFileInfo::exists(FDbf->TablePath(code));
+            if (!exists)
+                return int(i);
+        }
+    }
+    return -1;
+}
+
+void TTableEngine::ClearStaleTemp()
+{
+    if (!FbTableExists(uTableEngine::kTemp))
+        return;
+    // Rows of the temporary table that no table waits for: an empty table, or a copy whose
+    // table still exists (the copy was committed, the old table not yet dropped) or has taken
+    // the rows over already.
+    const QString owner = FProgress->Value(TRestructProgress::RunSection(), QStringLiteral("TEMPBASE"));
+    const int r = owner.isEmpty() ? 0 : FProgress->Result(owner);
+    const bool stale = FbRowCount(uTableEngine::kTemp) == 0 || (!owner.isEmpty() && (r >= 3 || (r == 0 && FbTableExists(owner))));
+    if (!stale)
+        throw EDnError(QStringLiteral("В базе данных осталась временная таблица TEMPBASE со строками прерванной реструктуризации, "
+                                      "и неизвестно, какой таблице они принадлежат. Таблица TEMPBASE сохранена; "
+                                      "сохраните копию базы данных и обратитесь в службу поддержки."));
+    FProgress->Write(TRestructProgress::RunSection(), {{QStringLiteral("TEMPBASE"), QString()}});
+    FbExec({QStringLiteral("drop table tempbase")});
+    FTables.remove(uTableEngine::kTemp.toUpper());
+}
+
+bool TTableEngine::HasSeed(const TEngineTable& table) const
+{
+    return FSeedFiles.contains(table.Code.trimmed().toUpper() + QStringLiteral(".CDS"));
+}
+
+bool TTableEngine::CreatesInGroup(const TEngineTable& table) const
+{
+    const QString code = table.Code.trimmed().toUpper();
+    return IsInterBase() && Mode == 2 && !table.Columns.empty() && !FbTableExists(code) && code != QLatin1String("TECH0001")
+           && !code.startsWith(QLatin1String("DBSPKL")) && FProgress->Value(code, uTableEngine::kInfo).isEmpty()
+           && FProgress->Result(code) == 0 && FbIsPlainIdentifier(code);
+}
+
+void TTableEngine::CreateGroup(const std::vector<const TEngineTable*>& group, int& done, int total)
+{
+    if (group.empty())
+        return;
+    // The domains the group needs, in one transaction.
+    QStringList domains;
+    for (const TEngineTable* t : group)
+        for (const TEngineColumn& c : t->Columns) {
+            const auto [domain, definition] = ColumnDomain(c);
+            if (!ExistingDomains.contains(domain)) {
+                domains << QStringLiteral("CREATE DOMAIN ") + domain + QLatin1Char(' ') + definition;
+                ExistingDomains.insert(domain);
+            }
+        }
+    if (!domains.isEmpty())
+        FbExec(domains);
+    // The tables with their records, in one transaction.
+    {
+        TFbTransaction tr(*FDb);
+        tr.Start();
+        int i = 0;
+        for (const TEngineTable* t : group) {
+            const QString code = CheckedIdentifier(t->Code);
+            Status(code + QStringLiteral(" [") + t->Descr.trimmed() + QLatin1Char(']'));
+            if (OnGauge)
+                OnGauge(done + i++, total);
+            FbExecute(tr, QStringLiteral("CREATE TABLE ") + code + QStringLiteral(" (") + uTableEngine::FbColumnList(*t) + QLatin1Char(')'));
+            FbExecute(tr, QStringLiteral("GRANT ALL ON ") + code + QStringLiteral(" TO DNROLE"));
+            std::vector<std::pair<QString, QString>> values{{uTableEngine::kInfo, uTableEngine::kRenaming},
+                                                            {uTableEngine::kResult, QStringLiteral("2")},
+                                                            {uTableEngine::kInfo1, uTableEngine::kCreated},
+                                                            {uTableEngine::kInfo, uTableEngine::kTransferring}};
+            if (HasSeed(*t))
+                values.emplace_back(uTableEngine::kSeed, QStringLiteral("1"));
+            FProgress->Write(code, values);
+            Step(t->Code.trimmed(), QStringLiteral("created"));
+        }
+        FProgress->Flush(tr);
+        tr.Commit();
+    }
+    for (const TEngineTable* t : group) {
+        const QString code = t->Code.trimmed();
+        FTables.insert(code.toUpper());
+        FCreatedNow.insert(code.toUpper());
+        CreatedTables << code;
+    }
+    // The seed rows, in one transaction.
+    {
+        TFbTransaction tr(*FDb);
+        tr.Start();
+        for (const TEngineTable* t : group) {
+            std::vector<std::pair<QString, QString>> values{{uTableEngine::kResult, QStringLiteral("3")},
+                                                            {uTableEngine::kInfo, uTableEngine::kIndexing}};
+            if (HasSeed(*t)) {
+                InsertSeed(*t, tr);
+                values.emplace_back(uTableEngine::kSeed, QStringLiteral("0"));
+            }
+            FProgress->Write(t->Code.trimmed(), values);
+        }
+        FProgress->Flush(tr);
+        tr.Commit();
+    }
+    // The indexes, in one transaction.
+    QStringList indexes;
+    for (const TEngineTable* t : group) {
+        indexes << uTableEngine::FbIndexStatements(*t, {});
+        FProgress->Write(t->Code.trimmed(), {{uTableEngine::kResult, QStringLiteral("4")}, {uTableEngine::kInfo, uTableEngine::kDone}});
+    }
+    FbExec(indexes);
+    done += int(group.size());
+    if (OnGauge)
+        OnGauge(done, total);
+    uTableEngine::PumpMessages();
 }
 
 QStringList TTableEngine::FbColumnsOf(const QString& name)
@@ -464,9 +861,13 @@ void TTableEngine::ProcessTable(const TEngineTable& table)
     if (FResumed) {
         int r = FProgress->Result(code);
         // A rename that was cut short after the old table had gone: its rows wait in tempbase.
-        if (r == 0 && IsInterBase() && FProgress->Value(code, uTableEngine::kInfo) == uTableEngine::kRenaming && !FbTableExists(code)
-            && FbTableExists(uTableEngine::kTemp))
-            r = 1;
+        if (r == 0 && FProgress->Value(code, uTableEngine::kInfo) == uTableEngine::kRenaming) {
+            const bool gone = IsInterBase() ? !FbTableExists(code) && FbTableExists(uTableEngine::kTemp)
+                                            : IsDbf() && !QFileInfo::exists(FDbf->TablePath(code))
+                                                  && QFileInfo::exists(FDbf->TablePath(uTableEngine::kTemp));
+            if (gone)
+                r = 1;
+        }
         if (r == 1 || (r == 2 && RestartAll)) {
             if (IsDbf())
                 RenameTable(table, uTableEngine::kTemp, code);
@@ -482,8 +883,9 @@ void TTableEngine::ProcessTable(const TEngineTable& table)
                 mask &= ~(StepRename | StepCreate | StepTransfer);
         }
         resumed = r == 1 || r == 2;
-        // An index step that was cut short is done again even when the columns match.
-        pendingIndexes = r == 3 && !RestartAll;
+        // An index step that was cut short is done again even when the columns match, also when
+        // the run starts again.
+        pendingIndexes = r == 3;
     }
 
     if (IsDbf() && !QFileInfo::exists(FDbf->TablePath(code))) {
@@ -704,10 +1106,16 @@ void TTableEngine::RenameTable(const TEngineTable& table, const QString& from, c
     if (!IsInterBase() || from.toUpper() == QLatin1String("TECH0001"))
         return;
     const QString src = CheckedIdentifier(from);
-    // A tempbase left by an interrupted run holds at most a partial copy: the old table still
-    // exists whenever the copy was not complete.
-    if (FbTableExists(uTableEngine::kTemp))
+    // The run cleared a temporary table that no table waits for before its first table; one
+    // that holds rows now belongs to another table and is never dropped here.
+    if (FbTableExists(uTableEngine::kTemp)) {
+        if (FbRowCount(uTableEngine::kTemp) > 0)
+            throw EDnError(QStringLiteral("Временная таблица TEMPBASE содержит строки другой таблицы; реструктуризация таблицы %1 "
+                                          "не начата, чтобы их не потерять.")
+                               .arg(src));
         FbExec({QStringLiteral("drop table tempbase")});
+        FTables.remove(uTableEngine::kTemp.toUpper());
+    }
     CreateTable(table, uTableEngine::kTemp);
     QStringList dictNames;
     for (const TEngineColumn& c : table.Columns)
@@ -730,10 +1138,14 @@ void TTableEngine::RenameTable(const TEngineTable& table, const QString& from, c
         statements << QStringLiteral("insert into tempbase (%1) select %1 from %2").arg(copy.join(QLatin1Char(',')), src);
     if (!defaults.isEmpty())
         statements << QStringLiteral("update tempbase set ") + defaults.join(QLatin1Char(','));
-    if (!statements.isEmpty())
-        FbExec(statements);
+    // The copy is committed with the record of the table whose rows the temporary table holds,
+    // the drop of the old table with the record of the finished rename.
+    FProgress->Write(TRestructProgress::RunSection(), {{QStringLiteral("TEMPBASE"), src}});
+    FbExec(statements);
     Step(table.Code, QStringLiteral("copied"));
+    FProgress->Write(table.Code.trimmed(), {{uTableEngine::kResult, QStringLiteral("1")}, {uTableEngine::kInfo, uTableEngine::kCreating}});
     FbExec({QStringLiteral("drop table ") + src});
+    FTables.remove(src);
     Step(table.Code, QStringLiteral("dropped"));
 }
 
@@ -761,15 +1173,11 @@ void TTableEngine::EnsureDomain(const QString& name, const QString& statement)
 void TTableEngine::FbCreateTable(const TEngineTable& table, const QString& name)
 {
     const QString target = CheckedIdentifier(name);
-    QString columns;
     for (const TEngineColumn& c : table.Columns) {
         const auto [domain, definition] = ColumnDomain(c);
         EnsureDomain(domain, QStringLiteral("CREATE DOMAIN ") + domain + QLatin1Char(' ') + definition);
-        columns += QStringLiteral(", ") + CheckedIdentifier(c.Name) + QLatin1Char(' ') + domain;
-        if (c.Name == QLatin1String("ID_"))
-            columns += QStringLiteral(" NOT NULL PRIMARY KEY");
     }
-    columns.remove(0, 2);
+    const QString columns = uTableEngine::FbColumnList(table);
     // A table of this name is there already only when an earlier run was cut short right after
     // creating it: it is then still empty and is made again. A table with rows is never dropped.
     // The session table is made anew empty: the sessions re-register their rows.
@@ -785,10 +1193,12 @@ void TTableEngine::FbCreateTable(const TEngineTable& table, const QString& name)
         wait.Wait = sessions;
         wait.LockTimeout = sessions ? 30 : 0;
         FbExec({QStringLiteral("DROP TABLE ") + target}, wait);
+        FTables.remove(target);
     }
     const QStringList create{QStringLiteral("CREATE TABLE ") + target + QStringLiteral(" (") + columns + QLatin1Char(')'),
                              QStringLiteral("GRANT ALL ON ") + target + QStringLiteral(" TO DNROLE")};
     FbExec(create);
+    FTables.insert(target);
     if (sessions && OnSessionTableRecreated)
         OnSessionTableRecreated();
 }
@@ -820,13 +1230,17 @@ void TTableEngine::TransferData(const TEngineTable& table)
     for (const TEngineColumn& c : table.Columns)
         if (tempColumns.contains(c.Name, Qt::CaseInsensitive))
             cols << c.Name;
-    // Emptied first, so that a transfer run again after an interruption writes no row twice.
+    // Emptied first, so that a transfer run again after an interruption writes no row twice; the
+    // record of the finished transfer is committed with it.
     QStringList statements{QStringLiteral("delete from ") + code};
     if (!cols.isEmpty())
         statements << QStringLiteral("insert into %1 (%2) select %2 from tempbase").arg(code, cols.join(QLatin1Char(',')));
+    FProgress->Write(table.Code.trimmed(), {{uTableEngine::kResult, QStringLiteral("3")}, {uTableEngine::kInfo, uTableEngine::kIndexing}});
     FbExec(statements);
     Step(table.Code, QStringLiteral("transferred"));
+    FProgress->Write(TRestructProgress::RunSection(), {{QStringLiteral("TEMPBASE"), QString()}});
     FbExec({QStringLiteral("drop table tempbase")});
+    FTables.remove(uTableEngine::kTemp.toUpper());
 }
 
 void TTableEngine::DbfTransfer(const TEngineTable& table)
@@ -916,7 +1330,7 @@ void TTableEngine::CreateIndexes(const TEngineTable& table)
         return;   // the classifier's tables live in a database of their own
     // Indexes that exist already (an index step that ended before its record was written) stay.
     QSet<QString> existing;
-    {
+    if (!FCreatedNow.contains(code)) {
         TFbTransaction tr(*FDb);
         tr.Start();
         for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select RDB$INDEX_NAME from RDB$INDICES where RDB$RELATION_NAME = ?"),
@@ -924,24 +1338,7 @@ void TTableEngine::CreateIndexes(const TEngineTable& table)
             existing.insert(r.at(0).toString().trimmed());
         tr.Commit();
     }
-    QStringList statements;
-    for (const TEngineIndex& i : table.Indexes) {
-        if (i.Descr == QLatin1String("ID_"))
-            continue;   // the primary key covers it
-        if (existing.contains(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code))
-            continue;
-        // An index over several columns is kept as "A_;B_" with the expression flag; other
-        // expressions are dBASE keys that the database cannot have.
-        if (i.Expression && !(i.Descr.contains(QLatin1Char(';')) && uTableEngine::IsPlainColumnList(i.Descr)))
-            continue;
-        QStringList cols;
-        for (const QString& col : i.Descr.split(QLatin1Char(';')))
-            cols << CheckedIdentifier(col);
-        statements << QStringLiteral("CREATE%1 INDEX %2 ON %3(%4);")
-                          .arg(i.Descending ? QStringLiteral(" DESC") : QString(),
-                               CheckedIdentifier(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code), code,
-                               cols.join(QLatin1Char(',')));
-    }
+    const QStringList statements = uTableEngine::FbIndexStatements(table, existing);
     if (!statements.isEmpty())
         FbExec(statements);
 }
@@ -990,24 +1387,75 @@ bool TTableEngine::TableIsEmpty(const TEngineTable& table)
     return empty;
 }
 
-void TTableEngine::LoadSeed(const TEngineTable& table)
+namespace uTableEngine {
+
+// The seed packet's columns that the table has.
+struct TSeedColumns
 {
-    const QString file = uTableEngine::FileInFolderNoCase(ProgramDir + QStringLiteral("seed"), table.Code + QStringLiteral(".cds"));
-    if (file.isEmpty() || !(IsInterBase() || IsDbf()) || !TableIsEmpty(table))
-        return;
-    const cds::DataPacket packet = cds::ReadDataPacket(file);
-    // Only the packet's columns that the table has are written.
-    std::vector<int> packetCols;
-    QStringList names;
+    std::vector<int> PacketCols;
+    QStringList Names;
+};
+
+TSeedColumns SeedColumns(const cds::DataPacket& packet, const TEngineTable& table)
+{
+    TSeedColumns result;
     for (size_t i = 0; i < packet.fields.size(); ++i) {
         const QString name = packet.fields[i].name.trimmed().toUpper();
         for (const TEngineColumn& c : table.Columns)
             if (c.Name == name) {
-                packetCols.push_back(int(i));
-                names << CheckedIdentifier(name);
+                result.PacketCols.push_back(int(i));
+                result.Names << TTableEngine::CheckedIdentifier(name);
                 break;
             }
     }
+    return result;
+}
+
+}  // namespace uTableEngine
+
+void TTableEngine::InsertSeed(const TEngineTable& table, TFbTransaction& tr)
+{
+    const QString file = uTableEngine::FileInFolderNoCase(ProgramDir + QStringLiteral("seed"), table.Code + QStringLiteral(".cds"));
+    if (file.isEmpty())
+        return;
+    const cds::DataPacket packet = cds::ReadDataPacket(file);
+    const uTableEngine::TSeedColumns seed = uTableEngine::SeedColumns(packet, table);
+    if (seed.PacketCols.empty())
+        return;
+    TFbStatement st(*FDb, tr);
+    QStringList marks;
+    for (int i = 0; i < seed.Names.size(); ++i)
+        marks << QStringLiteral("?");
+    st.Prepare(QStringLiteral("insert into %1 (%2) values (%3)")
+                   .arg(CheckedIdentifier(table.Code), seed.Names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    for (const auto& row : packet.rows) {
+        for (size_t k = 0; k < seed.PacketCols.size(); ++k)
+            st.SetParam(int(k), row[size_t(seed.PacketCols[k])].toVariant());
+        st.Execute();
+    }
+    SeededTables << table.Code;
+}
+
+void TTableEngine::LoadSeed(const TEngineTable& table)
+{
+    const QString file = uTableEngine::FileInFolderNoCase(ProgramDir + QStringLiteral("seed"), table.Code + QStringLiteral(".cds"));
+    if (file.isEmpty() || !(IsInterBase() || IsDbf()))
+        return;
+    // A table this run has just created is empty; one from an interrupted run may hold its seed
+    // rows already.
+    if (!FCreatedNow.contains(table.Code.trimmed().toUpper()) && !TableIsEmpty(table))
+        return;
+    if (IsInterBase()) {
+        TFbTransaction tr(*FDb);
+        tr.Start();
+        InsertSeed(table, tr);
+        tr.Commit();
+        return;
+    }
+    const cds::DataPacket packet = cds::ReadDataPacket(file);
+    const uTableEngine::TSeedColumns seed = uTableEngine::SeedColumns(packet, table);
+    const std::vector<int>& packetCols = seed.PacketCols;
+    const QStringList& names = seed.Names;
     if (packetCols.empty())
         return;
     qint64 highest = 0;
@@ -1015,22 +1463,7 @@ void TTableEngine::LoadSeed(const TEngineTable& table)
     for (const auto& row : packet.rows)
         if (idCol >= 0)
             highest = std::max(highest, row[size_t(idCol)].toInt());
-    if (IsInterBase()) {
-        TFbTransaction tr(*FDb);
-        tr.Start();
-        TFbStatement st(*FDb, tr);
-        QStringList marks;
-        for (int i = 0; i < names.size(); ++i)
-            marks << QStringLiteral("?");
-        st.Prepare(QStringLiteral("insert into %1 (%2) values (%3)")
-                       .arg(CheckedIdentifier(table.Code), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        for (const auto& row : packet.rows) {
-            for (size_t k = 0; k < packetCols.size(); ++k)
-                st.SetParam(int(k), row[size_t(packetCols[k])].toVariant());
-            st.Execute();
-        }
-        tr.Commit();
-    } else {
+    {
         FDbf->CloseTables();
         dbase::TDbfTable t(FDbf->TablePath(table.Code));
         t.Open({true, true});

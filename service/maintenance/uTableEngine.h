@@ -3,12 +3,15 @@
 // (a Firebird database or a folder of dBASE tables) into line with the data dictionary. For each
 // non-system table of the dictionary it runs up to four steps (rename the old table to
 // "tempbase", create the table, carry the rows over, create the indexes), leaves unchanged
-// tables alone and records its progress per table in "Restruct.ini" beside the program, so that
-// an interrupted run can be continued or started again. It also serves the reindexing (the
-// index step alone). A table that the run creates anew is filled with its seed rows
-// ("<program folder>/seed/<CODE_>.cds") when there are any.
+// tables alone and records its progress per table with the database (a Firebird database in its
+// table DNRESTRUCT, a dBASE folder in its file "Restruct.ini"), so that an interrupted run can be
+// continued or started again from any workstation, and one run at a time works on a database.
+// It also serves the reindexing (the index step alone). A table that the run creates anew is
+// filled with its seed rows ("<program folder>/seed/<CODE_>.cds") when there are any. The tables
+// a database does not have yet are created in groups, a few transactions per group.
 
 #include <QHash>
+#include <QLockFile>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,6 +23,7 @@
 
 class TAppConsoleCustom;
 class TFbDatabase;
+class TFbTransaction;
 namespace dbase { class TDbfDatabase; }
 
 // One column of the dictionary, as the engine uses it (deleted and computed columns left out).
@@ -52,25 +56,43 @@ struct TEngineTable
     std::vector<TEngineIndex> Indexes;
 };
 
-// The progress file "Restruct.ini": one section per table with INFO, RESULT and INFO1. Kept in
-// memory and replaced whole (through a temporary file) after every change.
+// The progress of a run: one section per table with INFO, RESULT and INFO1, and the section
+// "$RUN" of the run itself (FRESH: it began on a database the dictionary had not built yet;
+// TEMPBASE: the table whose rows the temporary table holds; BACKUP: the copy taken before it).
+// Kept in memory. A dBASE folder keeps it in the file "Restruct.ini", replaced whole (through a
+// temporary file) after every change. A Firebird database keeps it in its table DNRESTRUCT: a
+// change waits for the next transaction of the run (Flush), so that a step and its record are
+// committed together.
 class TRestructProgress
 {
 public:
     explicit TRestructProgress(const QString& fileName);
+    // Reads the table DNRESTRUCT of the attached database, which must exist.
+    explicit TRestructProgress(TFbDatabase& db);
     const QString& FileName() const { return FFileName; }
+    bool IsEmpty() const { return FSections.isEmpty(); }
     QString Value(const QString& section, const QString& key) const;
     int Result(const QString& section) const;   // RESULT, 0 when missing
     // Sets keys of one section and writes the file once; a durable write waits until the file
-    // is on the disk.
+    // is on the disk. In the database the values wait for Flush.
     void Write(const QString& section, const std::vector<std::pair<QString, QString>>& values, bool durable = false);
-    // The finished run: "RestrCom.ini" replaced by this file.
+    // The waiting values written in the transaction (database only).
+    void Flush(TFbTransaction& tr);
+    bool HasPending() const { return !FPending.empty(); }
+    // The finished run: "RestrCom.ini" replaced by its record; the database's rows removed.
     void Finish(const QString& completedFileName);
+
+    static QString RunSection() { return QStringLiteral("$RUN"); }
+    static QString TableName() { return QStringLiteral("DNRESTRUCT"); }
 
 private:
     QString FFileName;
+    TFbDatabase* FDb = nullptr;
     QStringList FSections;                            // in file order
     QHash<QString, std::vector<std::pair<QString, QString>>> FValues;   // by upper-cased section
+    std::vector<std::pair<QString, std::pair<QString, QString>>> FPending;   // section, key, value
+    void Set(const QString& section, const QString& key, const QString& value);
+    QByteArray Text() const;
     void Save(bool durable) const;
 };
 
@@ -112,9 +134,28 @@ public:
     std::function<void()> OnSessionTableRecreating;
     std::function<void()> OnSessionTableRecreated;
 
-    // "Restruct.ini" and "RestrCom.ini" of a program folder.
-    static QString ProgressFileName(const QString& programDir);
+    // "Restruct.ini" of a dBASE folder and "RestrCom.ini" of a program folder.
+    static QString ProgressFileName(const QString& folder);
     static QString CompletedFileName(const QString& programDir);
+    // The table whose reservation marks a run on a Firebird database.
+    static QString LockTableName() { return QStringLiteral("DNRESTLOCK"); }
+
+    // What the configuration's database holds of an interrupted run, read through a connection
+    // of its own: nothing (RunNone), a run cut short (RunInterrupted), one that began on a
+    // database the dictionary had not built yet (RunInterruptedFresh), or a Firebird database
+    // that no run has built (RunNeverBuilt: only the tables a start makes first).
+    enum TRunState : int { RunNone = 0, RunInterrupted = 1, RunInterruptedFresh = 2, RunNeverBuilt = 3 };
+    static int UnfinishedRun(TAppConsoleCustom& console);
+
+    // Opens the run: the maintenance connection or folder, the run's lock and its progress.
+    // False when the connection failed (after the message) or another run holds the database
+    // (LastError says so).
+    bool Open();
+    // After Open: an interrupted run's progress is there.
+    bool Unfinished() const;
+    // The copy of the database taken before the run, kept with its progress.
+    void RecordBackup(const QString& path);
+    QString RecordedBackup() const;
 
     // The dictionary's tables in the console's order (by logical key), with their columns and
     // indexes; system tables (type 1) and groups left out.
@@ -148,16 +189,32 @@ private:
     TAppConsoleCustom& FConsole;
     std::unique_ptr<TRestructProgress> FProgress;
     std::unique_ptr<TFbDatabase> FDb;            // the maintenance connection
+    std::unique_ptr<TFbTransaction> FLockTr;     // Firebird: holds the run's lock table
+    std::unique_ptr<QLockFile> FLockFile;        // dBASE: the run's lock file in the folder
     std::unique_ptr<dbase::TDbfDatabase> FDbf;   // the dBASE folder of the run
     QHash<QString, QStringList> FSchema;         // Firebird: table -> "[FNAME][DNAME]" lines
+    QSet<QString> FTables;                       // Firebird: the tables of the database now
+    QSet<QString> FCreatedNow;                   // tables this run created (empty, no indexes)
+    QSet<QString> FSeedFiles;                    // upper-cased names of the seed folder
+    bool FOpened = false;
     bool FResumed = false;
+    bool FFresh = false;
+
+    void Close();
+    void FlushProgress();
+    int InterruptedTable(const std::vector<TEngineTable>& tables);
+    void ClearStaleTemp();
+    bool CreatesInGroup(const TEngineTable& table) const;
+    void CreateGroup(const std::vector<const TEngineTable*>& group, int& done, int total);
+    bool HasSeed(const TEngineTable& table) const;
+    void InsertSeed(const TEngineTable& table, TFbTransaction& tr);
 
     bool IsInterBase() const { return DBKind == QLatin1String("INTERBASE"); }
     bool IsDbf() const { return DBKind == QLatin1String("DBF"); }
     void Step(const QString& table, const QString& point);
     void Status(const QString& text);
     void PrepareFirebird();
-    bool FbTableExists(const QString& name);
+    bool FbTableExists(const QString& name) const;
     QStringList FbColumnsOf(const QString& name);
     qint64 FbRowCount(const QString& name);
     void FbExec(const QStringList& statements, const TFbTransactionParams& params = {});

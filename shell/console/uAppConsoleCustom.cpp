@@ -212,6 +212,14 @@ void TAppConsoleCustom::CreateDatabase()
     FIBDatabase.Detach();
 }
 
+void TAppConsoleCustom::DropDatabase()
+{
+    FStorage.reset();
+    for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction})
+        tr->RollbackQuietly();
+    FIBDatabase.Drop();
+}
+
 void TAppConsoleCustom::OpenDatabase()
 {
     FStorage.reset();

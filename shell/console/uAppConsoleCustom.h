@@ -53,6 +53,8 @@ public:
     // Connects FIBDatabase with the configuration's database and account (part of Connect);
     // throws EFirebirdError.
     void OpenDatabase();
+    // Drops the attached Firebird database (its transactions rolled back first); the attachment ends.
+    void DropDatabase();
     // Table level of the dBASE folder: 7 (work) or 4 (restructuring); others change nothing.
     void ConfigureBDEDrivers(int level);
     // Records that a restructuring ran and stamps SYSVER_ of the options record.

@@ -41,6 +41,29 @@ void ExecOwn(TFbDatabase& db, const QString& sql)
     tr.Commit();
 }
 
+// Statements in one transaction; when the engine refuses one, each runs on its own and a
+// refused one is left out.
+void ExecAll(TFbDatabase& db, const QStringList& statements)
+{
+    if (statements.isEmpty())
+        return;
+    try {
+        TFbTransaction tr(db);
+        tr.Start();
+        for (const QString& sql : statements)
+            FbExecute(tr, sql);
+        tr.Commit();
+        return;
+    } catch (const EFirebirdError&) {
+    }
+    for (const QString& sql : statements) {
+        try {
+            ExecOwn(db, sql);
+        } catch (const EFirebirdError&) {
+        }
+    }
+}
+
 // The tables that have a key column, in table-number order; system tables included (the
 // callers skip them after the progress call).
 QList<TDictTableRow> TablesWithKey(const TDataDictionary& dict, bool interbase)
@@ -208,27 +231,36 @@ void TAppConsoleCustom::RepairGenerators(const TProgress& progress)
                 existing.insert(r.at(0).toString().trimmed());
             tr.Commit();
         }
-        for (const TDictTableRow& t : uAppConsoleIds::TablesWithKey(FDictionary, true)) {
-            if (progress)
-                progress(QStringLiteral("Проверка ID: ") + t.KIND_);
-            if (t.TABLETYPE_ == 1)
-                continue;
-            const qint64 highest = uAppConsoleIds::HighestKeyFirebird(FIBDatabase, t.CODE_);
-            const QString gen = uAppConsoleIds::GeneratorName(t.ID_);
-            if (!existing.contains(gen)) {
-                try {
-                    uAppConsoleIds::ExecOwn(FIBDatabase, QStringLiteral("CREATE GENERATOR ") + gen);
-                } catch (const EFirebirdError&) {
+        // The highest keys in one read, the missing generators and then their values each in one
+        // transaction (a statement the engine refuses is left out, as each was on its own).
+        QStringList creates;
+        QStringList sets;
+        {
+            TFbTransactionParams p;
+            p.ReadOnly = true;
+            TFbTransaction tr(FIBDatabase, p);
+            tr.Start();
+            for (const TDictTableRow& t : uAppConsoleIds::TablesWithKey(FDictionary, true)) {
+                if (progress)
+                    progress(QStringLiteral("Проверка ID: ") + t.KIND_);
+                if (t.TABLETYPE_ == 1)
+                    continue;
+                if (!FbIsPlainIdentifier(t.CODE_))
+                    throw EFirebirdError(QStringLiteral("Недопустимое имя таблицы: %1").arg(t.CODE_));
+                const qint64 highest = FbQueryValue(tr, QStringLiteral("SELECT ID_ FROM %1 ORDER BY ID_ DESC").arg(t.CODE_)).toLongLong();
+                const QString gen = uAppConsoleIds::GeneratorName(t.ID_);
+                if (!existing.contains(gen)) {
+                    creates << QStringLiteral("CREATE GENERATOR ") + gen;
+                    existing.insert(gen);
                 }
+                if (highest != 0)
+                    sets << QStringLiteral("SET GENERATOR %1 TO %2").arg(gen).arg(highest);
+                log << QStringLiteral("%1, %2=%3").arg(t.CODE_, gen).arg(highest);
             }
-            if (highest != 0) {
-                try {
-                    uAppConsoleIds::ExecOwn(FIBDatabase, QStringLiteral("SET GENERATOR %1 TO %2").arg(gen).arg(highest));
-                } catch (const EFirebirdError&) {
-                }
-            }
-            log << QStringLiteral("%1, %2=%3").arg(t.CODE_, gen).arg(highest);
+            tr.Commit();
         }
+        uAppConsoleIds::ExecAll(FIBDatabase, creates);
+        uAppConsoleIds::ExecAll(FIBDatabase, sets);
     } catch (const EFirebirdError& e) {
         saveLog();
         throw EDnError(e.Text());

@@ -4,6 +4,8 @@
 // The service library installs the runner (InstallDataBaseOperations); the shell knows nothing
 // of the service library itself.
 
+#include <QString>
+
 #include <functional>
 
 class TAppConsoleCustom;
@@ -17,6 +19,17 @@ enum TMode : int {
     ModeOptimize = 3,
     ModeBackup = 4,
     ModeStartupReindex = 5,
+    // The restructuring that continues an interrupted run without asking (a demo database's
+    // creation, which the start finishes by itself).
+    ModeRestructureContinue = 6,
+};
+
+// What the database holds of an interrupted restructuring (the probe's answer).
+enum TRunState : int {
+    RunNone = 0,               // nothing
+    RunInterrupted = 1,        // a run was cut short
+    RunInterruptedFresh = 2,   // a run that began on a database the dictionary had not built
+    RunNeverBuilt = 3,         // a Firebird database that holds only the tables a start makes first
 };
 
 // Results of a run: done, failed or cancelled, refused because windows are open.
@@ -27,6 +40,7 @@ enum TResult : int {
 };
 
 using TRunner = std::function<int(TAppConsoleCustom& console, int mode)>;
+using TProbe = std::function<int(TAppConsoleCustom& console)>;
 
 // Installs the runner; an empty function removes it.
 void SetRunner(TRunner runner);
@@ -34,5 +48,19 @@ bool HasRunner();
 // Runs a maintenance operation of the console's configuration; ResultFailed when no runner is
 // installed.
 int Run(TAppConsoleCustom& console, int mode);
+
+// A local database file that a failed restructuring could not continue is replaced by the copy
+// taken before the run at the next start, before anything opens it: the request is a file
+// "<database>.restore" beside it that names the copy.
+QString RestoreRequestName(const QString& dbName);
+bool RequestRestore(const QString& dbName, const QString& backup);
+// Carries out a request: the damaged file is kept aside as "<name>_поврежд_<time>.<ext>", the
+// copy takes its place and the request goes. False when there is none or it failed; report
+// then holds what the user is told.
+bool RestoreRequested(const QString& dbName, QString* report);
+
+// Installs the probe of interrupted runs; RunNone without one.
+void SetProbe(TProbe probe);
+int UnfinishedRun(TAppConsoleCustom& console);
 
 }  // namespace DataBaseOperations

@@ -30,13 +30,30 @@ bool CreateIfMissing(const QString& programDir)
     return true;
 }
 
+bool IsDemo(const TAppConfig& config)
+{
+    return config.IsInterBase && !FbIsRemoteDatabaseName(config.DBName)
+           && config.ReadBool(config.OpenedSection(), QStringLiteral("CFGDemo"), false);
+}
+
 bool DatabaseMissing(const TAppConfig& config)
 {
-    if (!config.IsInterBase || FbIsRemoteDatabaseName(config.DBName))
+    return IsDemo(config) && !QFileInfo::exists(config.DBName);
+}
+
+bool RecreateDatabase(TAppConsoleCustom& console)
+{
+    try {
+        console.DropDatabase();
+    } catch (const EFirebirdError& e) {
+        ShowMessageBox(QStringLiteral("Не удалось удалить демонстрационную базу данных, создание которой было прервано:\r\n")
+                           + console.Config()->DBName + QStringLiteral("\r\nЗакройте другие программы, работающие с ней, и "
+                                                                       "запустите программу снова.\r\n")
+                           + e.Text(),
+                       QStringLiteral("Создание демонстрационной базы"), MB_ICONERROR);
         return false;
-    if (!config.ReadBool(config.OpenedSection(), QStringLiteral("CFGDemo"), false))
-        return false;
-    return !QFileInfo::exists(config.DBName);
+    }
+    return CreateDatabase(console);
 }
 
 QStringList StartTablesStatements()

@@ -16,6 +16,11 @@ inline QString SectionName() { return QStringLiteral("DEMO"); }
 // Writes config.ini with the demo configuration and makes its folders when the program folder
 // has no config.ini; true when it did.
 bool CreateIfMissing(const QString& programDir);
+// True when the opened configuration is the demo one (its embedded Firebird database).
+bool IsDemo(const TAppConfig& config);
+// Drops the demo database whose creation was cut short and creates it again with the tables the
+// start needs (the console's attachment ends; the caller connects again). False after a message.
+bool RecreateDatabase(TAppConsoleCustom& console);
 // True when the opened configuration is the demo one and its database file does not exist yet.
 bool DatabaseMissing(const TAppConfig& config);
 // Creates the demo database with the tables the start needs; the database maintenance, when it

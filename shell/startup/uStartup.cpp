@@ -42,6 +42,15 @@ int ExpandTwoDigitYear(int twoDigitYear, int currentYear)
     return year;
 }
 
+QString UnfinishedRestructureText()
+{
+    return QStringLiteral("Реструктуризация базы данных не завершена: работа программы прервалась во время неё, и часть таблиц "
+                          "ещё не перестроена. Работать с базой данных до её окончания нельзя.\r\n\r\n"
+                          "Запустите программу в монопольном режиме с параметрами RUNCURRENT EXCL REST и на вопрос "
+                          "\"Операция рестуктуризации не завершена. Начать операцию снова?\" ответьте \"Нет\": прерванная "
+                          "реструктуризация продолжится с того места, где остановилась.");
+}
+
 QString RestructureTrigger(const QStringList& upperParams)
 {
     for (int i = 0; i < 3 && i < upperParams.size(); ++i)
@@ -210,11 +219,17 @@ bool TStartup::Run(const QString& programDir, const QStringList& params)
     }
 }
 
-void TStartup::Restructure(const QString& reason)
+void TStartup::Restructure(const QString& reason, bool required)
 {
     Note(QStringLiteral("Реструктуризация при запуске: ") + reason);
-    DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructure);
+    const int result = DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructure);
     RestoreSessionRow();
+    // A first start's run that failed leaves a database that cannot be worked with; a damaged
+    // database whose copy comes back at the next start is not opened any further either.
+    const TAppConfig* cfg = FConsole.Config();
+    if (result != DataBaseOperations::ResultDone && cfg
+        && (required || QFileInfo::exists(DataBaseOperations::RestoreRequestName(cfg->DBName))))
+        Abort();
 }
 
 void TStartup::RestoreSessionRow()
@@ -263,7 +278,19 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
 
     // The connection; a demo configuration whose database is not there yet gets it made (by the
     // connection itself when the command line asks it to create the database).
-    const bool newDemo = uDemoConfiguration::DatabaseMissing(cfg);
+    if (Connecting)
+        Connecting();
+    // A local database that an interrupted restructuring left damaged gets the copy taken before
+    // that run back, before anything opens it (the user agreed to it when the run failed).
+    if (cfg.IsInterBase && !FbIsRemoteDatabaseName(cfg.DBName)) {
+        QString report;
+        const bool restored = DataBaseOperations::RestoreRequested(cfg.DBName, &report);
+        if (!report.isEmpty()) {
+            Note(report);
+            ShowMessageBox(report, QStringLiteral("Восстановление базы данных"), restored ? MB_ICONINFORMATION : MB_ICONERROR);
+        }
+    }
+    bool newDemo = uDemoConfiguration::DatabaseMissing(cfg);
     const bool newDbf = uStartup::IsNewDbfFolder(cfg.DBType, cfg.DBPath);
     const bool createdByWord = cfg.IsInterBase
                                && (cfg.ParamHas(QStringLiteral("CREATEDB"), 2) || cfg.ParamHas(QStringLiteral("REPLACEDB"), 2));
@@ -275,6 +302,24 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
         Connected();
     if (newDemo && createdByWord && !uDemoConfiguration::CreateStartTables(FConsole))
         Abort();
+    // A restructuring cut short: the demo database's creation goes on by itself (or starts
+    // again while the database holds nothing of the user's); another configuration is told
+    // what to do.
+    const int unfinished = newDemo ? DataBaseOperations::RunNone : DataBaseOperations::UnfinishedRun(FConsole);
+    const bool demo = uDemoConfiguration::IsDemo(cfg);
+    if (demo && (unfinished == DataBaseOperations::RunInterruptedFresh || unfinished == DataBaseOperations::RunNeverBuilt)) {
+        Note(QStringLiteral("Создание демонстрационной базы было прервано: база создаётся заново"));
+        if (!uDemoConfiguration::RecreateDatabase(FConsole) || !FConsole.Connect())
+            Abort();
+        newDemo = true;
+    }
+    bool continueRun = demo && unfinished == DataBaseOperations::RunInterrupted;
+    if (!demo && (unfinished == DataBaseOperations::RunInterrupted || unfinished == DataBaseOperations::RunInterruptedFresh)
+        && !(cfg.ExclusiveMode && cfg.ParamHas(QStringLiteral("REST"), 3))) {
+        Note(QStringLiteral("Реструктуризация базы данных не завершена"));
+        ShowMessageBox(uStartup::UnfinishedRestructureText(), QStringLiteral("Реструктуризация базы данных"), MB_ICONWARNING);
+        Abort();
+    }
     SetDnDataContext(&FConsole);
     CheckStop();
 
@@ -288,12 +333,19 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
     ConsoleFont = QFont(QStringLiteral("Times New Roman"), 12);
 
     if (newDemo && DataBaseOperations::HasRunner())
-        Restructure(QStringLiteral("новая демонстрационная база"));
+        Restructure(QStringLiteral("новая демонстрационная база"), true);
     if (newDbf && DataBaseOperations::HasRunner()) {
         // An empty folder is a new database: every table is built, with its indexes and seed
         // rows, whatever the access mode (no other program can be working in it yet).
         Note(QStringLiteral("Реструктуризация при запуске: новая база данных dBASE"));
         if (DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructure) != DataBaseOperations::ResultDone)
+            Abort();
+    }
+    if (continueRun && DataBaseOperations::HasRunner()) {
+        Note(QStringLiteral("Реструктуризация при запуске: продолжение прерванной реструктуризации демонстрационной базы"));
+        const int result = DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructureContinue);
+        RestoreSessionRow();
+        if (result != DataBaseOperations::ResultDone)
             Abort();
     }
     if (cfg.ExclusiveMode && cfg.ParamHas(QStringLiteral("REST"), 3)) {

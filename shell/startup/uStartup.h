@@ -31,6 +31,9 @@ int ExpandTwoDigitYear(int twoDigitYear, int currentYear);
 // The date format of the whole program.
 inline QString ShortDateFormat() { return QStringLiteral("dd.MM.yyyy"); }
 
+// What a configuration whose restructuring was cut short tells the user at start.
+QString UnfinishedRestructureText();
+
 // The command-line word that asks for a restructuring at start: the first of the three
 // parameters that contains "REST" (described for the log), empty when none does.
 QString RestructureTrigger(const QStringList& upperParams);
@@ -95,6 +98,9 @@ public:
     // the start ends at the next step.
     void RequestStop() { FStopRequested = true; }
     bool StopRequested() const { return FStopRequested; }
+    // Called when the configuration is chosen, before the database is opened (the program shows
+    // its splash from here on, so that the screen is never empty while the start works).
+    std::function<void()> Connecting;
     // Called once the database is connected (the program re-installs its signal handlers, which
     // the database engine replaces when it starts).
     std::function<void()> Connected;
@@ -115,7 +121,8 @@ private:
     bool FStopRequested = false;
 
     void RunSequence(const QString& programDir, const QStringList& params);
-    void Restructure(const QString& reason);
+    // required: a run that fails ends the start.
+    void Restructure(const QString& reason, bool required = false);
     void Note(const QString& line);
     void CheckStop();
     void RestoreSessionRow();

@@ -9,9 +9,12 @@
 #include "core/references/uAccount.h"
 #include "core/references/uReference.h"
 #include "core/util/uImages.h"
+#include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
 #include "service/maintenance/uInitDataBase.h"
+#include "service/maintenance/uTableEngine.h"
+#include "shell/console/uIniFile.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uIniFile.h"
 #include "shell/console/uWindowServices.h"
@@ -29,6 +32,7 @@
 #include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QIcon>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -109,6 +113,92 @@ void ExpectSeededBooksShowTheirRows(const TProgramFolder& folder)
     }
     EXPECT_GE(seeded, 10);   // the catalogue, the chart, document kinds, currencies, enumerations
     EXPECT_NE(AccountIdByCode(QStringLiteral(" 01.01")), 0);
+}
+
+// One start of the program folder in this process, the log-in answered through the dialog's
+// controls; the messages shown are collected. True when the start reached the main window.
+bool StartOnce(TProgramFolder& folder, const QStringList& params, std::vector<TMessageBoxRequest>& asked, QStringList* log = nullptr)
+{
+    const TMessageBoxPresenter previous = SetMessageBoxPresenter([&asked](const TMessageBoxRequest& r) {
+        asked.push_back(r);
+        return int(IDOK);
+    });
+    QTimer login;
+    QObject::connect(&login, &QTimer::timeout, [] {
+        auto* form = qobject_cast<TUsersSelectForm*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        form->ctComboBoxUserName->setCurrentIndex(form->ctComboBoxUserName->findText(AdminUserName()));
+        form->ctMaskEditPassword->setText(QString());
+        form->ctBitBtnOK->click();
+    });
+    login.start(100);
+    bool started = false;
+    {
+        TAppConsole console;
+        auto* startup = new TStartup(console);
+        uProgramBlock::WireConsole(console, *startup);
+        startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
+        started = startup->Run(folder.Path(), params);
+        if (log)
+            *log = startup->StartLog;
+        startup->Shutdown();
+        SetShellUsers(nullptr);
+    }
+    login.stop();
+    QCoreApplication::processEvents();
+    SetMessageBoxPresenter(previous);
+    return started;
+}
+
+// The first start cut short in the middle of the demo database's creation: the next start makes
+// the demo database again by itself and reaches the main window, and no copy of the database is
+// left beside it. An ordinary configuration cut short the same way is told what to do.
+TEST(ProgramStart, AnInterruptedFirstStartRecoversByItself)
+{
+    TProgramFolder folder(false);
+    uProgramBlock::InstallProgramServices();
+    InstallDataBaseOperations();
+    int created = 0;
+    TInitDataBaseForm::SetEngineHook([&created](TTableEngine& engine) {
+        engine.OnStep = [&created](const QString&, const QString& point) {
+            if (point == QLatin1String("created") && ++created == 150)
+                throw EAbort();
+        };
+    });
+    std::vector<TMessageBoxRequest> asked;
+    EXPECT_FALSE(StartOnce(folder, {QStringLiteral("RUNCURRENT")}, asked));
+    TInitDataBaseForm::SetEngineHook({});
+    ASSERT_GE(created, 150);
+    ASSERT_TRUE(QFile::exists(folder.DbName()));
+    EXPECT_GT(folder.Value(QStringLiteral("select count(*) from DNRESTRUCT")).toInt(), 0);
+
+    asked.clear();
+    QStringList log;
+    const auto shown = [&asked] {
+        std::string text;
+        for (const TMessageBoxRequest& r : asked)
+            text += (r.Caption + QStringLiteral(": ") + r.Text + QLatin1Char('\n')).toStdString();
+        return text;
+    };
+    EXPECT_TRUE(StartOnce(folder, {QStringLiteral("RUNCURRENT")}, asked, &log)) << log.join(QLatin1Char('\n')).toStdString() << shown();
+    EXPECT_TRUE(log.contains(QStringLiteral("Создание демонстрационной базы было прервано: база создаётся заново")))
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from DNRESTRUCT")).toInt(), 0);
+    EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from SET0002")).toInt(), 196);
+    for (const TMessageBoxRequest& r : asked)
+        EXPECT_NE(r.CallerFlags & MB_ICONMASK, int(MB_ICONERROR)) << r.Caption.toStdString() << ": " << r.Text.toStdString();
+    EXPECT_EQ(QDir(folder.FilePath(QStringLiteral("demo/Data"))).entryList(QDir::Files), QStringList{QStringLiteral("CDebeton.gdb")});
+
+    // An ordinary configuration whose restructuring was cut short: the start stops and says what
+    // to do.
+    folder.Exec(QStringLiteral("insert into DNRESTRUCT (SECTION_, KEY_, VALUE_) values ('SET0002', 'RESULT', '1')"));
+    TIniFile(folder.FilePath(QStringLiteral("config.ini"))).WriteString(QStringLiteral("DEMO"), QStringLiteral("CFGDemo"), QStringLiteral("0"));
+    asked.clear();
+    EXPECT_FALSE(StartOnce(folder, {QStringLiteral("RUNCURRENT")}, asked));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Text, uStartup::UnfinishedRestructureText());
+    EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from SET0002")).toInt(), 196);
 }
 
 TEST(ProgramStart, FreshFolderStartsToTheMainWindowAndEndsItsSession)

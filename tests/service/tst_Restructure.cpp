@@ -27,7 +27,12 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <csignal>
+#include <optional>
+#include <random>
+#include <thread>
 
 namespace tst_restructure {
 
@@ -100,6 +105,14 @@ QStringList FbIndexes(const QString& db, const QString& table)
     return names;
 }
 
+// Rows of an unfinished run's progress kept in the database (0 when its table is not there).
+int FbProgressRows(const QString& db)
+{
+    if (FbRows(db, QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'DNRESTRUCT'"))[0][0].toInt() == 0)
+        return 0;
+    return FbRows(db, QStringLiteral("select count(*) from DNRESTRUCT"))[0][0].toInt();
+}
+
 // Sections of the record of the last finished run that created a table.
 QStringList CreatedIn(const QString& programDir)
 {
@@ -120,6 +133,7 @@ TEST(RestructureFirebird, CreatesTablesDomainsAndIndexesAndASecondRunChangesNoth
     CopyChartSeed(folder);
     auto console = folder.Connect(QStringLiteral("IB"));
     ASSERT_EQ(RestructureQuietly(*console), 1);
+    EXPECT_EQ(FbProgressRows(folder.DbName()), 0);
     EXPECT_FALSE(QFile::exists(TTableEngine::ProgressFileName(folder.Path())));
     EXPECT_TRUE(QFile::exists(TTableEngine::CompletedFileName(folder.Path())));
     EXPECT_EQ(FbColumns(folder.DbName(), QStringLiteral("SPR0001")),
@@ -197,6 +211,19 @@ TEST(RestructureChild, Run)
     console->SetConfig(std::make_unique<TAppConfig>(dir, QStringList{}));
     ASSERT_TRUE(console->Config()->OpenConfiguration(section));
     ASSERT_TRUE(console->Connect());
+    if (point == QLatin1String("random")) {
+        // Killed the given time after the run has started, wherever it is then.
+        const int delay = qEnvironmentVariableIntValue("DN_RESTRUCT_CHILD_DELAY");
+        TInitDataBaseForm::SetEngineHook([delay](TTableEngine&) {
+            std::thread([delay] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+                std::raise(SIGKILL);
+            }).detach();
+        });
+        Restructure(*console);
+        TInitDataBaseForm::SetEngineHook({});
+        std::raise(SIGKILL);
+    }
     int seen = 0;
     TInitDataBaseForm::SetEngineHook([&](TTableEngine& engine) {
         engine.OnStep = [&](const QString& t, const QString& p) {
@@ -229,6 +256,25 @@ bool RunKilledChild(TProgramFolder& folder, const QString& section, const QStrin
     return child.exitStatus() == QProcess::CrashExit;
 }
 
+// Runs the child on the folder, which kills itself the delay after its run has started (or
+// when the run has ended).
+void RunChildKilledAfter(TProgramFolder& folder, const QString& section, int delayMs)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DN_RESTRUCT_CHILD_DIR"), folder.Dir.path());
+    env.insert(QStringLiteral("DN_RESTRUCT_CHILD_SECTION"), section);
+    env.insert(QStringLiteral("DN_RESTRUCT_CHILD_POINT"), QStringLiteral("random"));
+    env.insert(QStringLiteral("DN_RESTRUCT_CHILD_DELAY"), QString::number(delayMs));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=RestructureChild.Run")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    ASSERT_TRUE(child.waitForFinished(300000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+}
+
 struct TKillCase
 {
     const char* Point;
@@ -249,7 +295,7 @@ TEST_P(RestructureFirebirdKilled, TheContinuedRunEndsWithEveryRow)
     FbExec(folder.DbName(), inserts);
     folder.WriteDictionary(SmallDictionary(true));
     ASSERT_TRUE(RunKilledChild(folder, QStringLiteral("IB"), QStringLiteral("SPR0001"), QString::fromLatin1(GetParam().Point)));
-    ASSERT_TRUE(QFile::exists(TTableEngine::ProgressFileName(folder.Path())));
+    ASSERT_GT(FbProgressRows(folder.DbName()), 0);
 
     auto console = folder.Connect(QStringLiteral("IB"));
     TScriptedMessageBoxes answers({GetParam().Answer});
@@ -261,7 +307,7 @@ TEST_P(RestructureFirebirdKilled, TheContinuedRunEndsWithEveryRow)
     EXPECT_EQ(rows[0][1].toInt(), 500);
     EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), 12.5);
     EXPECT_EQ(FbIndexes(folder.DbName(), QStringLiteral("SPR0001")).size(), 2);
-    EXPECT_FALSE(QFile::exists(TTableEngine::ProgressFileName(folder.Path())));
+    EXPECT_EQ(FbProgressRows(folder.DbName()), 0);
     // The killed run copied the database aside; the continued one takes no copy.
     EXPECT_EQ(QDir(folder.Path() + QStringLiteral("db")).entryList(QDir::Files).size(), 2);
 }
@@ -271,12 +317,130 @@ INSTANTIATE_TEST_SUITE_P(Points, RestructureFirebirdKilled,
                                            TKillCase{"created", IDNO}, TKillCase{"transferred", IDNO},
                                            TKillCase{"transferred", IDYES}));
 
+// The run killed after a table's old copy was dropped (its rows wait in the temporary table) and
+// started again ("Yes") over a dictionary that changes a table that comes first: that table must
+// not take the temporary table, so the waiting table is finished first.
+TEST(RestructureFirebird, StartingAgainFinishesTheTableWhoseRowsWaitFirst)
+{
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("IB")));
+    QStringList inserts;
+    for (int i = 1; i <= 236; ++i)
+        inserts << QStringLiteral("insert into SPR0001 (ID_, CODE_) values (%1, '%1')").arg(i);
+    for (int i = 1; i <= 40; ++i)
+        inserts << QStringLiteral("insert into REG0001 (ID_, SUM_) values (%1, %1)").arg(i);
+    FbExec(folder.DbName(), inserts);
+    auto changed = SmallDictionary(true);
+    folder.WriteDictionary(changed);
+    ASSERT_TRUE(RunKilledChild(folder, QStringLiteral("IB"), QStringLiteral("SPR0001"), QStringLiteral("dropped")));
+    ASSERT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from TEMPBASE"))[0][0].toInt(), 236);
+    // The register, processed before the book, changes again.
+    changed[1].Cols.push_back({"NOTE2_", "C", 10, 0, "''"});
+    folder.WriteDictionary(changed);
+    auto console = folder.Connect(QStringLiteral("IB"));
+    TScriptedMessageBoxes answers({IDYES});
+    ASSERT_EQ(Restructure(*console), 1);
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*), min(PRICE_) from SPR0001"))[0][0].toInt(), 236);
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from REG0001"))[0][0].toInt(), 40);
+    EXPECT_EQ(FbColumns(folder.DbName(), QStringLiteral("REG0001")).last(), QStringLiteral("NOTE2_"));
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'TEMPBASE'"))[0][0].toInt(), 0);
+}
+
+// Kills at random moments inside the steps of a run (seeded, the seed is reported), each followed
+// by a run that continues or starts again: every row arrives, once.
+TEST(RestructureFirebird, RunsKilledAtRandomMomentsLoseNoRow)
+{
+    const quint32 seed = qEnvironmentVariableIsSet("DN_TEST_SEED") ? quint32(qEnvironmentVariable("DN_TEST_SEED").toUInt())
+                                                                   : quint32(QDateTime::currentMSecsSinceEpoch());
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("IB")));
+    const int rows = 6000;
+    FbExec(folder.DbName(), {QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
+                                            "insert into SPR0001 (ID_, CODE_) values (:i, :i); "
+                                            "insert into REG0001 (ID_, SUM_) values (:i, :i); i = i + 1; end end")
+                                 .arg(rows)});
+    int interrupted = 0;
+    int restored = 0;
+    for (int trial = 0; trial < 3; ++trial) {
+        auto tables = SmallDictionary(trial % 2 == 0);
+        static const char* const names[] = {"X0_", "X1_", "X2_"};
+        tables[0].Cols.push_back({names[trial], "N", 9, 0, "7"});
+        folder.WriteDictionary(tables);
+        const int delay = std::uniform_int_distribution<int>(0, 400)(random);
+        SCOPED_TRACE("trial " + std::to_string(trial) + ", killed " + std::to_string(delay) + " ms into the run");
+        ASSERT_NO_FATAL_FAILURE(RunChildKilledAfter(folder, QStringLiteral("IB"), delay));
+        const bool unfinished = FbProgressRows(folder.DbName()) > 0;
+        interrupted += unfinished;
+        // The question of the unfinished run is answered at random; a database the engine cannot
+        // continue is restored from the copy taken before the run, which then runs again.
+        const int answer = std::uniform_int_distribution<int>(0, 1)(random) ? IDYES : IDNO;
+        QStringList asked;
+        const TMessageBoxPresenter previous = SetMessageBoxPresenter([&](const TMessageBoxRequest& r) {
+            asked << r.Text;
+            if (r.Caption == QLatin1String("Выберете режим для работы"))
+                return answer;
+            return r.Text.contains(QStringLiteral("Восстановить базу данных из этой копии?")) ? int(IDYES) : int(IDOK);
+        });
+        int result = 0;
+        {
+            auto console = folder.Connect(QStringLiteral("IB"));
+            result = Restructure(*console);
+        }
+        QString report;
+        if (result != 1 && DataBaseOperations::RestoreRequested(folder.DbName(), &report)) {
+            ++restored;
+            auto console = folder.Connect(QStringLiteral("IB"));
+            result = Restructure(*console);
+        }
+        SetMessageBoxPresenter(previous);
+        ASSERT_EQ(result, 1) << asked.join(QLatin1Char('\n')).toStdString() << report.toStdString();
+        const auto book = FbRows(folder.DbName(), QStringLiteral("select count(*), count(distinct ID_) from SPR0001"));
+        EXPECT_EQ(book[0][0].toInt(), rows);
+        EXPECT_EQ(book[0][1].toInt(), rows);
+        EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from REG0001"))[0][0].toInt(), rows);
+        EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SPR0001 where %1 = 7").arg(QString::fromLatin1(names[trial])))[0][0].toInt(), rows);
+        EXPECT_EQ(FbProgressRows(folder.DbName()), 0);
+    }
+    std::cout << "runs interrupted inside a table: " << interrupted << " of 3, restored from the copy: " << restored << std::endl;
+}
+
+// A second run of the same database is refused while one holds it, on Firebird and on dBASE.
+class RestructureLock : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(RestructureLock, ASecondRunOfTheSameDatabaseIsRefused)
+{
+    const QString section = QString::fromLatin1(GetParam());
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, section));
+    folder.WriteDictionary(SmallDictionary(true));
+    auto first = folder.Connect(section);
+    auto second = folder.Connect(section);
+    {
+        TTableEngine running(*first, DataBaseOperations::ModeRestructure);
+        ASSERT_TRUE(running.Open());
+        TScriptedMessageBoxes answers({IDOK});
+        EXPECT_EQ(Restructure(*second), 3);
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_TRUE(answers.Asked()[0].Text.contains(QStringLiteral("уже выполняется"))) << answers.Asked()[0].Text.toStdString();
+    }
+    // Once the first has ended, the second runs.
+    EXPECT_EQ(RestructureQuietly(*second), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RestructureLock, ::testing::Values("IB", "DBF"));
+
 TEST(RestructureFirebird, CancelAtTheResumeQuestionTouchesNothing)
 {
     TProgramFolder folder(false);
     folder.WriteDictionary(SmallDictionary());
     auto console = folder.Connect(QStringLiteral("IB"));
-    TIniFile(TTableEngine::ProgressFileName(folder.Path())).WriteString(QStringLiteral("SPR0001"), QStringLiteral("RESULT"), QStringLiteral("4"));
+    FbExec(folder.DbName(), {QStringLiteral("CREATE TABLE DNRESTRUCT (SECTION_ VARCHAR(40) NOT NULL, KEY_ VARCHAR(20) NOT NULL, "
+                                            "VALUE_ VARCHAR(1000), PRIMARY KEY (SECTION_, KEY_))"),
+                             QStringLiteral("insert into DNRESTRUCT values ('SPR0001', 'RESULT', '4')")});
     TScriptedMessageBoxes answers({IDCANCEL, IDOK});
     EXPECT_EQ(Restructure(*console), 3);
     EXPECT_TRUE(FbColumns(folder.DbName(), QStringLiteral("SPR0001")).isEmpty());
@@ -352,7 +516,7 @@ TEST(RestructureFirebird, ACopyThatFailsLeavesTheOldTableWithItsRows)
     ASSERT_EQ(answers.Asked().size(), 1u);
     EXPECT_TRUE(answers.Asked()[0].Text.startsWith(QStringLiteral("Ошибка при работе с БД!\r\n")));
     EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select CODE_ from SPR0001"))[0][0].toString(), QStringLiteral("не число"));
-    EXPECT_TRUE(QFile::exists(TTableEngine::ProgressFileName(folder.Path())));
+    EXPECT_GT(FbProgressRows(folder.DbName()), 0);
 }
 
 TEST(RestructureRunner, TheStartupRunsThroughTheInstalledRunner)
