@@ -22,6 +22,10 @@
 //
 // Attributes with default values are left out. Save, load and save again gives the same
 // bytes. A file that does not parse or holds impossible values is refused as a whole.
+// XML 1.0 cannot hold every text a book may have (cells read from other files, typed or
+// pasted): control characters other than tab, line feed and carriage return, U+FFFE, U+FFFF
+// and halves of surrogate pairs are saved as U+FFFD, the replacement character. An object
+// without an id gets the next free one when the file is read.
 
 #include "platform/workbook/uF1Book.h"
 
@@ -49,6 +53,41 @@ static TF1ForeignReader& Reader()
 }
 
 static QString Num(double v) { return F1Num::ShortestText(v); }
+
+static bool XmlChar(char16_t c)
+{
+    return c >= 0x20 ? c < 0xFFFE : (c == u'\t' || c == u'\n' || c == u'\r');
+}
+
+// The text as XML can hold it (see the head of this file).
+static QString XmlText(const QString& s)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    auto fine = [&](qsizetype& i) {
+        const char16_t c = p[i];
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                ++i;
+                return true;
+            }
+            return false;
+        }
+        return !QChar::isLowSurrogate(c) && XmlChar(c);
+    };
+    qsizetype i = 0;
+    while (i < n && fine(i))
+        ++i;
+    if (i == n)
+        return s;
+    QString out = s;
+    for (; i < n; ++i) {
+        const qsizetype at = i;
+        if (!fine(i))
+            out[at] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
 static QString Color(uint32_t c) { return QStringLiteral("%1").arg(c, 8, 16, QChar(u'0')).toUpper(); }
 
 class Writer_ {
@@ -59,7 +98,7 @@ public:
     void Attr(const char* name, const QString& v, const QString& def = QString())
     {
         if (v != def)
-            W.writeAttribute(QLatin1String(name), v);
+            W.writeAttribute(QLatin1String(name), XmlText(v));
     }
     void Attr(const char* name, int v, int def)
     {
@@ -170,15 +209,15 @@ QByteArray TF1Book61::SaveToVts() const
     }
     for (const TF1DefinedName& n : d->Names) {
         w.writeStartElement(QStringLiteral("name"));
-        w.writeAttribute(QStringLiteral("name"), n.Name);
-        w.writeAttribute(QStringLiteral("definition"), n.Definition);
+        w.writeAttribute(QStringLiteral("name"), XmlText(n.Name));
+        w.writeAttribute(QStringLiteral("definition"), XmlText(n.Definition));
         w.writeEndElement();
     }
     const TF1PageSetup psDef;
     for (const auto& sp : d->Sheets) {
         const TF1Sheet& s = *sp;
         w.writeStartElement(QStringLiteral("sheet"));
-        w.writeAttribute(QStringLiteral("name"), s.Name);
+        w.writeAttribute(QStringLiteral("name"), XmlText(s.Name));
         x.Attr("grid", s.ShowGridLines, true);
         x.Attr("rowHeading", s.ShowRowHeading, true);
         x.Attr("colHeading", s.ShowColHeading, true);
@@ -264,13 +303,13 @@ QByteArray TF1Book61::SaveToVts() const
                 if (c.FormatId)
                     w.writeAttribute(QStringLiteral("s"), QString::number(fmtNo[c.FormatId]));
                 if (c.HasFormula()) {
-                    w.writeAttribute(QStringLiteral("f"), F1Formula::Decompile(*d->Programs[c.FormulaId], int(r + 1), c.Col));
+                    w.writeAttribute(QStringLiteral("f"), XmlText(F1Formula::Decompile(*d->Programs[c.FormulaId], int(r + 1), c.Col)));
                 } else {
                     switch (c.Kind) {
                     case F1::ValueKind::Number: w.writeAttribute(QStringLiteral("v"), Num(c.Number)); break;
                     case F1::ValueKind::Text:
                         w.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
-                        w.writeAttribute(QStringLiteral("v"), d->Strings[c.TextId]);
+                        w.writeAttribute(QStringLiteral("v"), XmlText(d->Strings[c.TextId]));
                         break;
                     case F1::ValueKind::Bool:
                         w.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
@@ -314,7 +353,7 @@ QByteArray TF1Book61::SaveToVts() const
             x.Attr("text", o.Text);
             for (const QString& item : o.Items) {
                 w.writeStartElement(QStringLiteral("item"));
-                w.writeAttribute(QStringLiteral("text"), item);
+                w.writeAttribute(QStringLiteral("text"), XmlText(item));
                 w.writeEndElement();
             }
             if (!o.Picture.isEmpty()) {
@@ -328,6 +367,8 @@ QByteArray TF1Book61::SaveToVts() const
     }
     w.writeEndElement(); // workbook
     w.writeEndDocument();
+    if (w.hasError())
+        throw EF1Error(QStringLiteral("Книгу не удалось записать в формате XML"));
     return out;
 }
 
@@ -488,6 +529,10 @@ public:
         if (current > int(D.Sheets.size()))
             Fail(QStringLiteral("неверный номер текущего листа"));
         D.Current = current - 1;
+        for (auto& sp : D.Sheets)
+            for (TF1DrawingObject& o : sp->Objects)
+                if (o.Id == 0)
+                    o.Id = D.NextObjId++;
     }
 
     template <class FmtRef>
@@ -533,13 +578,13 @@ public:
                 TF1PageSetup& p = s.PageSetup;
                 const TF1PageSetup def;
                 p.Landscape = Bool("landscape", def.Landscape);
-                p.PaperSize = Int("paper", def.PaperSize, 0, 1000);
-                p.PrintScale = Int("scale", def.PrintScale, 0, 1000);
+                p.PaperSize = Int("paper", def.PaperSize, 0, TF1PageSetup::MaxPaperSize);
+                p.PrintScale = Int("scale", def.PrintScale, 0, TF1PageSetup::MaxPrintScale);
                 p.FitToPage = Bool("fitToPage", def.FitToPage);
-                p.FitPagesWide = Int("fitWide", def.FitPagesWide, 0, 10000);
-                p.FitPagesTall = Int("fitTall", def.FitPagesTall, 0, 10000);
+                p.FitPagesWide = Int("fitWide", def.FitPagesWide, 0, TF1PageSetup::MaxFitPages);
+                p.FitPagesTall = Int("fitTall", def.FitPagesTall, 0, TF1PageSetup::MaxFitPages);
                 p.AutoPageNumber = Bool("autoPageNumber", def.AutoPageNumber);
-                p.StartPageNumber = Int("startPage", def.StartPageNumber, -100000, 100000);
+                p.StartPageNumber = Int("startPage", def.StartPageNumber, -TF1PageSetup::MaxStartPage, TF1PageSetup::MaxStartPage);
                 p.LeftMargin = Dbl("left", def.LeftMargin);
                 p.RightMargin = Dbl("right", def.RightMargin);
                 p.TopMargin = Dbl("top", def.TopMargin);
@@ -630,7 +675,7 @@ public:
                 R.skipCurrentElement();
             } else if (n == u"object") {
                 TF1DrawingObject o;
-                o.Id = Int("id", 0, 1, 1 << 30);
+                o.Id = Int("id", 0, 1, 1 << 30);  // 0: numbered after the whole book is read
                 o.Type = Int("type", F1::ObjPicture, 1, 100);
                 o.Name = Str("name");
                 o.Col1 = Dbl("x1", 0);
@@ -726,9 +771,10 @@ void TF1Book61::WriteEx(const QString& path, int fileType) const
         return;
     }
     const QByteArray data = SaveToVts();
+    // A save that is not complete leaves the previous file as it was.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw EF1Error(QStringLiteral("Не удалось записать файл: %1").arg(path));
+        throw EF1Error(QStringLiteral("Не удалось записать файл: %1 (%2)").arg(path, f.errorString()));
     d->Modified = false;
 }
 
