@@ -405,6 +405,12 @@ public:
             Fail(QStringLiteral("неверное значение атрибута %1").arg(QLatin1String(name)));
         return v;
     }
+    int Required(const char* name, int lo, int hi)
+    {
+        if (!A.hasAttribute(QLatin1String(name)))
+            Fail(QStringLiteral("нет атрибута %1").arg(QLatin1String(name)));
+        return Int(name, lo, lo, hi);
+    }
     bool Bool(const char* name, bool def)
     {
         const QString v = Str(name, def ? QStringLiteral("1") : QStringLiteral("0"));
@@ -437,26 +443,26 @@ public:
     TF1Format Format()
     {
         TF1Format f;
-        f.HAlign = uint8_t(Int("hAlign", f.HAlign, 1, 7));
-        f.VAlign = uint8_t(Int("vAlign", f.VAlign, 1, 3));
+        f.HAlign = uint8_t(Int("hAlign", f.HAlign, 1, TF1Format::MaxHAlign));
+        f.VAlign = uint8_t(Int("vAlign", f.VAlign, 1, TF1Format::MaxVAlign));
         f.WordWrap = Bool("wrap", false);
-        f.Rotation = Int("rotation", 0, -360, 360);
-        f.Indent = Int("indent", 0, 0, 250);
+        f.Rotation = Int("rotation", 0, -TF1Format::MaxRotation, TF1Format::MaxRotation);
+        f.Indent = Int("indent", 0, 0, TF1Format::MaxIndent);
         f.Font.Name = Str("font");
-        f.Font.Size20 = Int("size", -1, 1, 409 * 20);
+        f.Font.Size20 = Int("size", -1, 1, TF1Format::MaxSize20);
         f.Font.Bold = Bool("bold", false);
         f.Font.Italic = Bool("italic", false);
         f.Font.Underline = Bool("underline", false);
         f.Font.Strikeout = Bool("strikeout", false);
         f.Font.Color = Clr("color");
-        f.Font.CharSet = Int("charSet", 204, 0, 255);
-        f.PatternStyle = Int("pattern", 0, 0, 18);
+        f.Font.CharSet = Int("charSet", 204, 0, TF1Format::MaxCharSet);
+        f.PatternStyle = Int("pattern", 0, 0, TF1Format::MaxPattern);
         f.PatternFG = Clr("patternFG");
         f.PatternBG = Clr("patternBG");
         static const char* const sides[4] = {"borderLeft", "borderRight", "borderTop", "borderBottom"};
         static const char* const sideColors[4] = {"borderLeftColor", "borderRightColor", "borderTopColor", "borderBottomColor"};
         for (int i = 0; i < 4; ++i) {
-            f.Borders[size_t(i)].Style = uint8_t(Int(sides[i], 0, 0, 13));
+            f.Borders[size_t(i)].Style = uint8_t(Int(sides[i], 0, 0, TF1Format::MaxBorderStyle));
             f.Borders[size_t(i)].Color = Clr(sideColors[i]);
         }
         f.NumberFormat = Str("numberFormat", QStringLiteral("General"));
@@ -668,10 +674,10 @@ public:
                 s.AddMerge(a.Range);
                 R.skipCurrentElement();
             } else if (n == u"rowBreak") {
-                s.RowBreaks.push_back(Int("at", 0, 2, F1::MaxRow));
+                s.RowBreaks.push_back(Required("at", 2, F1::MaxRow));
                 R.skipCurrentElement();
             } else if (n == u"colBreak") {
-                s.ColBreaks.push_back(Int("at", 0, 2, F1::MaxCol));
+                s.ColBreaks.push_back(Required("at", 2, F1::MaxCol));
                 R.skipCurrentElement();
             } else if (n == u"object") {
                 TF1DrawingObject o;

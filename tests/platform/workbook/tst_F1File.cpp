@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -276,6 +277,45 @@ TEST(F1File, ASaveThatCannotBeWrittenWhollyFailsWithAMessageAndKeepsThePreviousF
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("книга.vts")});
+}
+
+} // namespace
+
+namespace {
+
+TEST(F1File, SettingsBeyondWhatTheFileKeepsAreBroughtWithinItSoTheBookReadsBack)
+{
+    // Values another file may bring (an Excel pattern of 6 bits, a page count of 16).
+    TF1Book61 book;
+    book.SetTextRC(1, 1, QStringLiteral("x"));
+    TF1CellFormat f;
+    f.SetPatternStyle(40);
+    f.SetAlignHorizontal(0);
+    f.SetBorderAll(15);
+    f.SetRotation(1000);
+    f.SetFontSize(-100000);
+    book.SetCellFormat(f);
+    TF1PageSetup ps = book.GetPageSetup();
+    ps.FitPagesTall = 65535;
+    ps.PaperSize = 5000;
+    ps.LeftMargin = std::numeric_limits<double>::quiet_NaN();
+    book.SetPageSetup(ps);
+
+    const QByteArray saved = book.SaveToVts();
+    TF1Book61 loaded;
+    loaded.LoadFromVts(saved);
+    EXPECT_EQ(loaded.SaveToVts(), saved);
+    const TF1PageSetup got = loaded.GetPageSetup();
+    EXPECT_EQ(got.FitPagesTall, TF1PageSetup::MaxFitPages);
+    EXPECT_EQ(got.PaperSize, TF1PageSetup::MaxPaperSize);
+    EXPECT_EQ(got.LeftMargin, TF1PageSetup().LeftMargin);
+    loaded.SetSelection(1, 1, 1, 1);
+    const TF1Format cell = loaded.GetCellFormat().Value;
+    EXPECT_EQ(cell.PatternStyle, F1::PatternNone);
+    EXPECT_EQ(cell.HAlign, TF1Format().HAlign);
+    EXPECT_EQ(cell.Borders[0].Style, F1::BorderNone);
+    EXPECT_EQ(cell.Rotation, 0);
+    EXPECT_EQ(cell.Font.Size20, TF1Format::MaxSize20);
 }
 
 } // namespace
