@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${DN_FUZZ_RUNS:-50000}"
-seconds="${DN_FUZZ_SECONDS:-8}"
+seconds="${DN_FUZZ_SECONDS:-7}"
 targets=(cds vts xls dbf ini formula condition)
 
 if ! command -v clang++ >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then

@@ -21,6 +21,8 @@ PACKAGES=(
   python3 python3-dbfread python3-xlrd poppler-utils
   # windows under a virtual screen
   xvfb xauth
+  # the sanitizer build of the fuzz targets (scripts/fuzz.sh): clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -513,7 +513,7 @@ std::shared_ptr<const TF1FormulaProgram> Compile(const QString& text, int row, i
         prog->Strings.clear();
         QString t = text.trimmed();
         if (t.startsWith(u'='))
-            t.remove(0, 1);
+            t = t.mid(1).trimmed();
         prog->InvalidText = t.isEmpty() ? QStringLiteral("#NAME?") : t;
     }
     return prog;

@@ -303,7 +303,11 @@ QByteArray TF1Book61::SaveToVts() const
                 if (c.FormatId)
                     w.writeAttribute(QStringLiteral("s"), QString::number(fmtNo[c.FormatId]));
                 if (c.HasFormula()) {
-                    w.writeAttribute(QStringLiteral("f"), XmlText(F1Formula::Decompile(*d->Programs[c.FormulaId], int(r + 1), c.Col)));
+                    // Reading drops one leading "=": a text kept as written that has one keeps it.
+                    QString f = F1Formula::Decompile(*d->Programs[c.FormulaId], int(r + 1), c.Col);
+                    if (f.startsWith(u'='))
+                        f.prepend(u'=');
+                    w.writeAttribute(QStringLiteral("f"), XmlText(f));
                 } else {
                     switch (c.Kind) {
                     case F1::ValueKind::Number: w.writeAttribute(QStringLiteral("v"), Num(c.Number)); break;

@@ -319,3 +319,21 @@ TEST(F1File, SettingsBeyondWhatTheFileKeepsAreBroughtWithinItSoTheBookReadsBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST(F1File, FormulasKeptAsWrittenReadBackAsTheyWere)
+{
+    TF1Book61 book;
+    const QStringList texts = {QStringLiteral("==A1+"), QStringLiteral("= =A1 +"), QStringLiteral("=SUM(("), QStringLiteral("=== ")};
+    for (int i = 0; i < texts.size(); ++i)
+        book.SetFormulaRC(i + 1, 1, texts[i]);
+    const QByteArray saved = book.SaveToVts();
+    TF1Book61 loaded;
+    loaded.LoadFromVts(saved);
+    for (int i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(loaded.FormulaRC(i + 1, 1), book.FormulaRC(i + 1, 1)) << texts[i].toStdString();
+    EXPECT_EQ(loaded.SaveToVts(), saved);
+}
+
+} // namespace
