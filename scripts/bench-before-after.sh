@@ -10,9 +10,11 @@ set -euo pipefail
 before="$1"; after="$2"; prog="$3"; filter="$4"; rounds="${5:-5}"
 export TMPDIR="${TMPDIR:-$(mktemp -d)}"   # the benchmarks' scratch files, shared by both sides
 declare -a tb ta
+out="$(mktemp)"
 run() {
-  "$1/bin/$prog" --benchmark_filter="^${filter}\$" --benchmark_format=csv 2>/dev/null |
-    awk -F, -v f="$filter" '$1 ~ f { gsub(/"/, "", $1); print $4; exit }'
+  # The file reporter, since some programs show their own console output.
+  "$1/bin/$prog" --benchmark_filter="^${filter}(/|\$)" --benchmark_out="$out" --benchmark_out_format=csv >/dev/null 2>&1
+  awk -F, -v f="$filter" 'index($1, "\"" f) == 1 { print $4; exit }' "$out"
 }
 for ((i = 1; i <= rounds; i++)); do
   b=$(run "$before"); a=$(run "$after")
@@ -20,5 +22,8 @@ for ((i = 1; i <= rounds; i++)); do
   echo "round $i: before $b  after $a"
 done
 median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+lowest() { printf '%s\n' "$@" | sort -g | head -n 1; }
 mb=$(median "${tb[@]}"); ma=$(median "${ta[@]}")
-echo "$prog $filter: median before $mb, after $ma ($(awk -v b="$mb" -v a="$ma" 'BEGIN { printf "%+.2f%%", (a - b) / b * 100 }'))"
+lb=$(lowest "${tb[@]}"); la=$(lowest "${ta[@]}")
+pct() { awk -v b="$1" -v a="$2" 'BEGIN { printf "%+.2f%%", (a - b) / b * 100 }'; }
+echo "$prog $filter: median before $mb, after $ma ($(pct "$mb" "$ma")); lowest before $lb, after $la ($(pct "$lb" "$la"))"

@@ -53,7 +53,7 @@ void TDbfMemoFile::ReadHeader()
                         FFile.Path());
 }
 
-bool TDbfMemoFile::Reserve(uint32_t& next, uint32_t blocks) const
+bool TDbfMemoFile::Reserve(uint32_t& next, uint32_t blocks)
 {
     if (blocks > UINT32_MAX - next)
         return false;

@@ -32,7 +32,7 @@ public:
     // a next free block of 0 or beyond the end of the file.
     void ReadHeader();
     // Moves next on by the blocks of a memo; false when block numbers would run out.
-    bool Reserve(uint32_t& next, uint32_t blocks) const;
+    static bool Reserve(uint32_t& next, uint32_t blocks);
     uint32_t NextFreeBlock() const { return FNextFree; }
     int BlockSize() const { return FBlockSize; }
     // Builds the bytes of a memo stored at the given block: header, data, terminator, padding

@@ -67,9 +67,11 @@ bool ParseNumber(const char* p, int len, double& out)
     if (buf[0] == '-') { neg = true; i = 1; } else if (buf[0] == '+') i = 1;
     long long v = 0;
     bool plain = i < n && n - i <= 18;  // more digits than a long long holds go the slow way
-    for (int k = i; plain && k < n; ++k) {
-        if (buf[k] < '0' || buf[k] > '9') { plain = false; break; }
-        v = v * 10 + (buf[k] - '0');
+    if (plain) {
+        for (int k = i; k < n; ++k) {
+            if (buf[k] < '0' || buf[k] > '9') { plain = false; break; }
+            v = v * 10 + (buf[k] - '0');
+        }
     }
     if (plain) {
         out = double(neg ? -v : v);
@@ -1274,7 +1276,7 @@ void TDbfTransaction::EncodeInto(QByteArray& image, const std::vector<std::pair<
                     uint32_t used = 0;
                     FTable.FMemo->BuildBlocks(data, used);
                     block = FMemoNext;
-                    if (!FTable.FMemo->Reserve(FMemoNext, used))
+                    if (!TDbfMemoFile::Reserve(FMemoNext, used))
                         throw EDbfError(dbeValue, QStringLiteral("Файл примечаний переполнен"), FTable.FMemo->Path());
                     FMemoAppends.push_back(data);
                 }
