@@ -567,7 +567,7 @@ public:
         s.ViewScale = Int("viewScale", 100, 10, 400);
         s.HdrWidth = Int("hdrWidth", -1, -1, 1 << 20);
         s.HdrHeight = Int("hdrHeight", -1, -1, 1 << 20);
-        s.DefaultColWidth = Int("defaultColWidth", -1, -1, 1 << 22);
+        s.DefaultColWidth = Int("defaultColWidth", -1, -1, F1::MaxColWidthTwips);
         s.DefaultRowHeight = Int("defaultRowHeight", -1, -1, 409 * 20);
         {
             std::vector<TF1Area> areas;
@@ -619,7 +619,7 @@ public:
                     Fail(QStringLiteral("нарушен порядок колонок"));
                 lastCol = c;
                 TF1ColData& cd = s.ColRef(c);
-                cd.Width = Int("width", -1, -1, 1 << 22);
+                cd.Width = Int("width", -1, -1, F1::MaxColWidthTwips);
                 cd.Hidden = Bool("hidden", false);
                 cd.FormatId = fmtRef();
                 R.skipCurrentElement();
