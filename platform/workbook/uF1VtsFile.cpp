@@ -303,9 +303,11 @@ QByteArray TF1Book61::SaveToVts() const
                 if (c.FormatId)
                     w.writeAttribute(QStringLiteral("s"), QString::number(fmtNo[c.FormatId]));
                 if (c.HasFormula()) {
-                    // Reading drops one leading "=": a text kept as written that has one keeps it.
-                    QString f = F1Formula::Decompile(*d->Programs[c.FormulaId], int(r + 1), c.Col);
-                    if (f.startsWith(u'='))
+                    // A text kept as written goes with an "=" before it, which reading drops again:
+                    // so its own leading "=" and blanks are kept.
+                    const TF1FormulaProgram& prog = *d->Programs[c.FormulaId];
+                    QString f = F1Formula::Decompile(prog, int(r + 1), c.Col);
+                    if (!prog.IsValid())
                         f.prepend(u'=');
                     w.writeAttribute(QStringLiteral("f"), XmlText(f));
                 } else {

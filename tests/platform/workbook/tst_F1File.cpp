@@ -325,7 +325,8 @@ namespace {
 TEST(F1File, FormulasKeptAsWrittenReadBackAsTheyWere)
 {
     TF1Book61 book;
-    const QStringList texts = {QStringLiteral("==A1+"), QStringLiteral("= =A1 +"), QStringLiteral("=SUM(("), QStringLiteral("=== ")};
+    const QStringList texts = {QStringLiteral("==A1+"), QStringLiteral("= =A1 +"), QStringLiteral("=SUM(("), QStringLiteral("=== "),
+                               QStringLiteral("=\fA05>B")};
     for (int i = 0; i < texts.size(); ++i)
         book.SetFormulaRC(i + 1, 1, texts[i]);
     const QByteArray saved = book.SaveToVts();
