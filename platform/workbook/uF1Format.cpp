@@ -68,9 +68,15 @@ void TF1Format::Limit()
 
 uint32_t TF1FormatTable::Intern(const TF1Format& f)
 {
-    if (!f.InRange()) {
+    if (!f.InRange() || f.Font.Name.isEmpty() || f.Font.Size20 < 1) {
+        // Brought within the ranges, and a font left out (another file may) is the default's,
+        // as a book file reads it.
         TF1Format g = f;
         g.Limit();
+        if (g.Font.Name.isEmpty())
+            g.Font.Name = FFormats[0].Font.Name;
+        if (g.Font.Size20 < 1)
+            g.Font.Size20 = FFormats[0].Font.Size20;
         return Intern(g);
     }
     auto it = FIndex.constFind(f);
@@ -88,6 +94,12 @@ void TF1FormatTable::SetDefault(const TF1Format& f)
     FIndex.remove(FFormats[0]);
     FFormats[0] = f;
     FFormats[0].Limit();
+    // The default format always names its font (another file may leave it out).
+    const TF1Format def;
+    if (FFormats[0].Font.Name.isEmpty())
+        FFormats[0].Font.Name = def.Font.Name;
+    if (FFormats[0].Font.Size20 < 1)
+        FFormats[0].Font.Size20 = def.Font.Size20;
     FIndex.insert(FFormats[0], 0);
 }
 

@@ -516,6 +516,9 @@ std::shared_ptr<const TF1FormulaProgram> Compile(const QString& text, int row, i
         QString t = trimmed;
         if (t.startsWith(u'='))
             t.remove(0, 1);
+        // Nothing to keep: the formula is the error itself, as a file holds it.
+        if (t.isEmpty() && trimmed != QLatin1String("#NAME?"))
+            return Compile(QStringLiteral("#NAME?"), row, col);
         prog->InvalidText = t.isEmpty() ? QStringLiteral("#NAME?") : t;
     }
     return prog;

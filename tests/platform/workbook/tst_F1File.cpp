@@ -326,7 +326,7 @@ TEST(F1File, FormulasKeptAsWrittenReadBackAsTheyWere)
 {
     TF1Book61 book;
     const QStringList texts = {QStringLiteral("==A1+"), QStringLiteral("= =A1 +"), QStringLiteral("=SUM(("), QStringLiteral("=== "),
-                               QStringLiteral("=\fA05>B")};
+                               QStringLiteral("=\fA05>B"), QStringLiteral("==")};
     for (int i = 0; i < texts.size(); ++i)
         book.SetFormulaRC(i + 1, 1, texts[i]);
     const QByteArray saved = book.SaveToVts();
