@@ -25,6 +25,8 @@ PACKAGES=(
   xvfb xauth
   # Qt's own dialogs and buttons in Russian
   qt6-translations-l10n
+  # the sanitizer build of the fuzz targets (scripts/fuzz.sh): clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
 )
 
 missing=()

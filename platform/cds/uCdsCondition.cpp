@@ -224,8 +224,23 @@ private:
     std::shared_ptr<const ConditionNode> ParseOr() { return ParseChain("OR", CondOp::Or, &Parser::ParseAnd); }
     std::shared_ptr<const ConditionNode> ParseAnd() { return ParseChain("AND", CondOp::And, &Parser::ParseNot); }
 
+    // Brackets and NOTs nest by recursion: the depth is limited, so that no text can
+    // exhaust the stack (of the parser, of binding and of evaluation).
+    static constexpr int MaxDepth = 256;
+    struct DepthGuard {
+        Parser &p;
+        explicit DepthGuard(Parser &parser) : p(parser) {
+            if (++p.m_depth > MaxDepth) {
+                --p.m_depth;
+                p.Fail(QStringLiteral("Условие слишком глубоко вложено"));
+            }
+        }
+        ~DepthGuard() { --p.m_depth; }
+    };
+
     std::shared_ptr<const ConditionNode> ParseNot() {
         if (IsKeyword("NOT")) {
+            DepthGuard depth(*this);
             Advance();
             auto node = std::make_shared<ConditionNode>();
             node->op = CondOp::Not;
@@ -237,6 +252,7 @@ private:
 
     std::shared_ptr<const ConditionNode> ParsePrimary() {
         if (m_tok.kind == TokKind::LParen) {
+            DepthGuard depth(*this);
             const int open = m_tok.position;
             Advance();
             auto inner = ParseOr();
@@ -347,6 +363,7 @@ private:
     const QString &m_text;
     qsizetype m_pos = 0;
     Token m_tok;
+    int m_depth = 0;
 };
 
 void CollectNames(const ConditionNode &n, QStringList &out) {
@@ -464,8 +481,13 @@ private:
             b.f = v.toDouble(&ok);
             if (ok && v.kind() == Value::Kind::Int) b.i = v.rawInt();
             if (ok && v.kind() != Value::Kind::Int) {
-                b.i = qint64(std::floor(b.f));
-                if (double(b.i) != b.f) b.domain = Domain::Float;  // 5.5 against an integer
+                const double whole = std::floor(b.f);
+                if (whole >= -9223372036854775808.0 && whole < 9223372036854775808.0) {
+                    b.i = qint64(whole);
+                    if (double(b.i) != b.f) b.domain = Domain::Float;  // 5.5 against an integer
+                } else {
+                    b.domain = Domain::Float;  // beyond every integer (1e300)
+                }
             }
             if (ok && v.isText()) {
                 // a text literal holding a whole number stays exact

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -773,6 +774,8 @@ void PacketParser::ReadField(const Tag &t, FieldDefs &defs) {
         }
     }
     if (!hasName || def.name.isEmpty()) Fail(QStringLiteral("поле без имени"));
+    // rows carry the names as attribute names: a name that cannot be one is not a field
+    if (!cdsfile::IsXmlName(def.name)) Fail(QStringLiteral("недопустимое имя поля «%1»").arg(def.name));
     if (FindFieldDef(defs, def.name) >= 0) Fail(QStringLiteral("поле %1 описано дважды").arg(def.name));
     if (type == "string.uni" || type == "string") def.type = FieldType::String;
     else if (type == "bin.hex" && (subtype == "Text" || subtype == "WideText")) def.type = FieldType::Memo;
@@ -862,7 +865,10 @@ void PacketParser::ReadValue(Column &col, const char *p, qsizetype n, const Fiel
         if (r.ec != std::errc() || r.ptr != p + n) {
             double dv = 0;
             auto r2 = std::from_chars(p, p + n, dv);
-            if (r2.ec != std::errc() || r2.ptr != p + n || dv != double(qint64(dv))) bad();
+            // range first: converting a double beyond 64 bits is undefined
+            if (r2.ec != std::errc() || r2.ptr != p + n || !(dv >= -0x1p63 && dv < 0x1p63) ||
+                dv != std::trunc(dv))
+                bad();
             v = qint64(dv);
         }
         col.AppendInt64(v);

@@ -244,7 +244,12 @@ bool TDbfRowAccessor::IsNull(int column) const { return FRec->IsNull(column); }
 qint64 TDbfRowAccessor::IntValue(int column) const
 {
     switch (FTypes[size_t(column)]) {
-    case cds::FieldType::Integer: return qint64(std::llround(FRec->Number(column)));
+    case cds::FieldType::Integer: {
+        const double v = FRec->Number(column);
+        if (!(v > -9.2e18 && v < 9.2e18))
+            FRec->ThrowOutOfRange(column);
+        return qint64(std::llround(v));
+    }
     case cds::FieldType::Date: { const QDate d = FRec->Date(column); return d.isValid() ? d.toJulianDay() : 0; }
     case cds::FieldType::Boolean: { const QVariant v = FRec->Value(column); return v.toBool() ? 1 : 0; }
     default: return cds::RowAccessor::IntValue(column);

@@ -105,7 +105,7 @@ struct TDbfKeyExpr::TNode
             else if (a.Kind == TKeyValue::kNumber && b.Kind == TKeyValue::kNumber)
                 a.Number += b.Number;
             else if (a.Kind == TKeyValue::kDate && b.Kind == TKeyValue::kNumber)
-                a.Date = a.Date.isValid() ? a.Date.addDays(qint64(b.Number)) : a.Date;
+                a.Date = a.Date.isValid() && std::fabs(b.Number) < 1e9 ? a.Date.addDays(qint64(b.Number)) : QDate();
             else
                 throw EDbfError(dbeSyntax, QStringLiteral("Несовместимые типы в выражении индекса"), t.Path());
             return a;
@@ -115,12 +115,17 @@ struct TDbfKeyExpr::TNode
         std::vector<TKeyValue> a;
         for (const auto& n : Args)
             a.push_back(n->Eval(t, r));
-        auto num = [&](size_t i, double def) { return i < a.size() ? a[i].Number : def; };
+        // Counts and positions: whole numbers within what a key can be (a damaged
+        // expression gives a short key, never undefined arithmetic).
+        auto num = [&](size_t i, double def) {
+            const double v = i < a.size() ? a[i].Number : def;
+            return v >= -65536.0 && v <= 65536.0 ? v : 0.0;
+        };
         if (Func == QLatin1String("DTOS")) {
             v.Text = dbfindex::DateText(a[0].Date);
         } else if (Func == QLatin1String("STR")) {
-            const int len = int(num(1, 10));
-            const int dec = int(num(2, 0));
+            const int len = std::max(0, int(num(1, 10)));
+            const int dec = std::clamp(int(num(2, 0)), 0, 99);
             QByteArray s = QByteArray::number(a[0].Number, 'f', dec);
             if (s.size() > len)
                 s = QByteArray(len, '*');
@@ -547,6 +552,8 @@ void TDbfIndexSet::Save(const QString& path, uint32_t count, uint32_t stamp)
         if (t.Pool.size() > 2 * t.LiveBytes() + 4096)
             t.Compact();
 }
+
+uint64_t DbfIndexChecksum(const char* p, qsizetype n) { return dbfindex::Checksum(p, n); }
 
 std::unique_ptr<TDbfIndexSet> TDbfIndexSet::Load(const TDbfTable& table, const QString& path)
 {

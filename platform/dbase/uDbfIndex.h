@@ -66,6 +66,9 @@ struct TDbfIndexTag
     qsizetype LiveBytes() const;
 };
 
+// The checksum an index file ends with (over every byte before its last eight).
+uint64_t DbfIndexChecksum(const char* p, qsizetype n);
+
 class TDbfIndexSet
 {
 public:

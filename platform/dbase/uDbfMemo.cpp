@@ -42,6 +42,23 @@ void TDbfMemoFile::ReadHeader()
     FNextFree = dbfmemo::GetLE32(h);
     const int bs = int(h[20]) | int(h[21]) << 8;
     FBlockSize = (bs >= 64 && bs % 64 == 0) ? bs : DefaultBlockSize;
+    // New memos are written at the next free block: it must lie within the file (the last
+    // block may be short), or a save would write far beyond the end.
+    const int64_t blocks = (FFile.Size() + FBlockSize - 1) / FBlockSize;
+    if (FNextFree == 0 || int64_t(FNextFree) > blocks)
+        throw EDbfError(dbeCorrupt,
+                        QStringLiteral("Файл примечаний повреждён: следующий свободный блок %1 за концом файла (блоков %2)")
+                            .arg(FNextFree)
+                            .arg(blocks),
+                        FFile.Path());
+}
+
+bool TDbfMemoFile::Reserve(uint32_t& next, uint32_t blocks)
+{
+    if (blocks > UINT32_MAX - next)
+        return false;
+    next += blocks;
+    return true;
 }
 
 QByteArray TDbfMemoFile::Read(uint32_t block)
@@ -55,14 +72,15 @@ QByteArray TDbfMemoFile::Read(uint32_t block)
     if (h[0] == 0xFF && h[1] == 0xFF && h[2] == 0x08 && h[3] == 0x00) {
         const uint32_t total = dbfmemo::GetLE32(h + 4);
         const int64_t size = FFile.Size();
-        if (total < 8 || pos + int64_t(total) > size)
+        if (total < 8 || pos + int64_t(total) > size || total - 8 > MaxMemoBytes)
             throw EDbfError(dbeCorrupt, QStringLiteral("Файл примечаний повреждён: неверная длина в блоке %1").arg(block), FFile.Path());
-        QByteArray data(int(total - 8), Qt::Uninitialized);
+        QByteArray data(qsizetype(total - 8), Qt::Uninitialized);
         if (!FFile.ReadAt(pos + 8, data.data(), data.size()))
             throw EDbfError(dbeIo, QStringLiteral("Ошибка чтения файла примечаний"), FFile.Path());
         return data;
     }
-    // dBASE III style memo: text up to the 0x1A terminator.
+    // dBASE III style memo: text up to the 0x1A terminator or the end of the file, and no
+    // longer than any memo can be (a damaged file may have a hole of terabytes).
     QByteArray data;
     QByteArray chunk(FBlockSize, Qt::Uninitialized);
     int64_t at = pos;
@@ -75,6 +93,8 @@ QByteArray TDbfMemoFile::Read(uint32_t block)
             data.append(chunk.constData(), end);
             break;
         }
+        if (data.size() + n > qsizetype(MaxOldMemoBytes))
+            throw EDbfError(dbeCorrupt, QStringLiteral("Файл примечаний повреждён: нет конца примечания в блоке %1").arg(block), FFile.Path());
         data.append(chunk.constData(), n);
         at += n;
     }

@@ -14,6 +14,10 @@ class TDbfMemoFile
 {
 public:
     static constexpr int DefaultBlockSize = 512;
+    // The longest memo read: one with a length (limited by the file's size as well), and
+    // one of the old kind that runs to its terminator.
+    static constexpr uint32_t MaxMemoBytes = 0x7FFF0000u;
+    static constexpr uint32_t MaxOldMemoBytes = 16u << 20;
     static void Create(const QString& path, const QString& tableBaseName, int blockSize = DefaultBlockSize);
 
     bool Open(const QString& path, bool readWrite);
@@ -24,8 +28,11 @@ public:
 
     // Reads the memo at the block; an empty array for block 0. Throws on a damaged block.
     QByteArray Read(uint32_t block);
-    // Header values as stored on disk (refreshed by ReadHeader).
+    // Header values as stored on disk (refreshed by ReadHeader). Throws on a damaged header:
+    // a next free block of 0 or beyond the end of the file.
     void ReadHeader();
+    // Moves next on by the blocks of a memo; false when block numbers would run out.
+    static bool Reserve(uint32_t& next, uint32_t blocks);
     uint32_t NextFreeBlock() const { return FNextFree; }
     int BlockSize() const { return FBlockSize; }
     // Builds the bytes of a memo stored at the given block: header, data, terminator, padding

@@ -27,6 +27,18 @@ inline void PutBE32(unsigned char* p, uint32_t v) { p[0] = uchar(v >> 24); p[1] 
 constexpr const char* LangDriverName7 = "dB866ru0";
 constexpr int ScanChunk = 1 << 22;
 
+// The width of the fields whose values are binary or of one fixed form; 0 for the others.
+int FixedLength(char t)
+{
+    switch (t) {
+    case 'D': return 8;
+    case 'L': return 1;
+    case 'I': case '+': return 4;
+    case 'O': case '@': return 8;
+    default: return 0;
+    }
+}
+
 bool KnownVersion(int v) { return v == 0x03 || v == 0x83 || v == 0x8B || v == 0x04 || v == 0x8C || v == 0x43 || v == 0xCB; }
 bool KnownType(char t, TDbfLevel level)
 {
@@ -99,10 +111,12 @@ bool ParseNumber(const char* p, int len, double& out)
     int i = 0;
     if (buf[0] == '-') { neg = true; i = 1; } else if (buf[0] == '+') i = 1;
     long long v = 0;
-    bool plain = i < n;
-    for (int k = i; k < n; ++k) {
-        if (buf[k] < '0' || buf[k] > '9') { plain = false; break; }
-        v = v * 10 + (buf[k] - '0');
+    bool plain = i < n && n - i <= 18;  // more digits than a long long holds go the slow way
+    if (plain) {
+        for (int k = i; k < n; ++k) {
+            if (buf[k] < '0' || buf[k] > '9') { plain = false; break; }
+            v = v * 10 + (buf[k] - '0');
+        }
     }
     if (plain) {
         out = double(neg ? -v : v);
@@ -112,6 +126,20 @@ bool ParseNumber(const char* p, int len, double& out)
     const char* first = buf[0] == '+' ? buf + 1 : buf;
     const auto [end, ec] = std::from_chars(first, buf + n, out);
     return ec == std::errc() && end != first;
+}
+
+// The block number of a memo field, 0 for none; false when the field holds no block number
+// (a fraction, or beyond the 32 bits of a block number).
+bool ParseMemoBlock(const char* p, int len, uint32_t& block)
+{
+    double v = 0;
+    block = 0;
+    if (!ParseNumber(p, len, v) || v <= 0)
+        return true;
+    if (!(v <= 4294967295.0) || v != std::floor(v))
+        return false;
+    block = uint32_t(v);
+    return true;
 }
 
 QString JournalPathOf(const TDbfTable& t) { return t.CompanionPath("JNL"); }
@@ -381,8 +409,11 @@ QVariant TDbfRecord::Value(int field) const
         const double v = Number(field, &null);
         if (null)
             return {};
-        if (f.IsInteger())
+        if (f.IsInteger()) {
+            if (!(v >= -2147483648.0 && v <= 2147483647.0))
+                ThrowOutOfRange(field);
             return QVariant(int(v));
+        }
         if (f.Type != 'O' && f.Decimals == 0 && std::fabs(v) < 9.0e15)
             return QVariant(qint64(v));
         return QVariant(v);
@@ -403,16 +434,27 @@ QVariant TDbfRecord::Value(int field) const
             return {};
         return QVariant(p[0] == 'T' || p[0] == 't' || p[0] == 'Y' || p[0] == 'y');
     case 'M': case 'B': case 'G': {
-        double block = 0;
-        if (!ParseNumber(p, f.Length, block) || block <= 0)
+        uint32_t block = 0;
+        if (!ParseMemoBlock(p, f.Length, block))
+            ThrowOutOfRange(field);
+        if (block == 0)
             return f.Type == 'M' ? QVariant(QString()) : QVariant(QByteArray());
-        const QByteArray raw = FTable->ReadMemoBytes(uint32_t(block));
+        const QByteArray raw = FTable->ReadMemoBytes(block);
         if (f.Type == 'M')
             return DbfDecode(raw.constData(), int(raw.size()), TDbfCodePage::cp866, false);
         return raw;
     }
     }
     return {};
+}
+
+void TDbfRecord::ThrowOutOfRange(int field) const
+{
+    throw EDbfError(dbeCorrupt,
+                    QStringLiteral("Файл таблицы повреждён: запись %1, значение поля %2 вне допустимого диапазона")
+                        .arg(FRecNo)
+                        .arg(FTable->FFields[size_t(field)].Name),
+                    FTable->Path());
 }
 
 // ---------------------------------------------------------------- table
@@ -614,6 +656,11 @@ void TDbfTable::ReadStructure()
         }
         if (!KnownType(f.Type, FLevel) || f.Length <= 0 || f.Name.isEmpty())
             ThrowCorrupt(QStringLiteral("неверное описание поля %1").arg(FFields.size() + 1));
+        // Values of these types are read and written with their fixed widths.
+        const int fixed = FixedLength(f.Type);
+        if (fixed != 0 && f.Length != fixed)
+            ThrowCorrupt(QStringLiteral("поле %1 типа %2 имеет длину %3 вместо %4")
+                             .arg(f.Name, QChar::fromLatin1(f.Type)).arg(f.Length).arg(fixed));
         f.Offset = offset;
         offset += f.Length;
         FFields.push_back(f);
@@ -1157,10 +1204,12 @@ void TDbfTable::Pack()
                     const auto& f = FFields[fi];
                     if (f.Type != 'M' && f.Type != 'B' && f.Type != 'G')
                         continue;
-                    double block = 0;
+                    uint32_t block = 0;
                     uint32_t newBlock = 0;
-                    if (ParseNumber(buf.constData() + f.Offset, f.Length, block) && block > 0) {
-                        const QByteArray data = FMemo->Read(uint32_t(block));
+                    if (!ParseMemoBlock(buf.constData() + f.Offset, f.Length, block))
+                        TDbfRecord(this, buf.constData(), r).ThrowOutOfRange(int(fi));
+                    if (block > 0) {
+                        const QByteArray data = FMemo->Read(block);
                         uint32_t used = 0;
                         const QByteArray blocks = newMemo->BuildBlocks(data, used);
                         if (!newMemo->File().WriteAt(int64_t(memoNext) * newMemo->BlockSize(), blocks.constData(), blocks.size()))
@@ -1317,7 +1366,8 @@ void TDbfTransaction::EncodeInto(QByteArray& image, const std::vector<std::pair<
                     uint32_t used = 0;
                     FTable.FMemo->BuildBlocks(data, used);
                     block = FMemoNext;
-                    FMemoNext += used;
+                    if (!TDbfMemoFile::Reserve(FMemoNext, used))
+                        throw EDbfError(dbeValue, QStringLiteral("Файл примечаний переполнен"), FTable.FMemo->Path());
                     FMemoAppends.push_back(data);
                 }
                 DbfEncodeValue(f, image.data() + f.Offset, QVariant(), block);

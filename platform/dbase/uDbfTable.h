@@ -66,6 +66,8 @@ public:
     QDate Date(int field) const;
     const char* Raw() const { return FData; }
     const TDbfTable* Table() const { return FTable; }
+    // Throws the error of a value this record holds that is out of its field's range.
+    [[noreturn]] void ThrowOutOfRange(int field) const;
 
 private:
     const TDbfTable* FTable;

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 // --- handles ---------------------------------------------------------------------------------
@@ -1514,9 +1515,24 @@ static QString NormalisePrintRange(const QString& ref)
 }
 } // namespace F1Names
 
+void TF1PageSetup::Limit()
+{
+    const TF1PageSetup def;
+    PaperSize = std::clamp(PaperSize, 0, MaxPaperSize);
+    PrintScale = std::clamp(PrintScale, 0, MaxPrintScale);
+    FitPagesWide = std::clamp(FitPagesWide, 0, MaxFitPages);
+    FitPagesTall = std::clamp(FitPagesTall, 0, MaxFitPages);
+    StartPageNumber = std::clamp(StartPageNumber, -MaxStartPage, MaxStartPage);
+    for (auto [m, d] : {std::pair{&LeftMargin, def.LeftMargin}, {&RightMargin, def.RightMargin}, {&TopMargin, def.TopMargin},
+                        {&BottomMargin, def.BottomMargin}, {&HeaderMargin, def.HeaderMargin}, {&FooterMargin, def.FooterMargin}})
+        if (!std::isfinite(*m))
+            *m = d;
+}
+
 void TF1Book61::SetPageSetup(int sheet, const TF1PageSetup& ps)
 {
     TF1PageSetup p = ps;
+    p.Limit();
     p.PrintArea = F1Names::NormalisePrintRange(ps.PrintArea);
     p.PrintTitles = F1Names::NormalisePrintRange(ps.PrintTitles);
     d->SheetAt(sheet).PageSetup = p;

@@ -1,5 +1,8 @@
 #include "platform/workbook/uF1Format.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 size_t qHash(const TF1Format& f, size_t seed) noexcept
 {
     QtPrivate::QHashCombine hash;
@@ -32,8 +35,50 @@ TF1FormatTable::TF1FormatTable()
     Clear();
 }
 
+bool TF1Format::InRange() const
+{
+    for (const TF1Border& b : Borders)
+        if (b.Style > MaxBorderStyle)
+            return false;
+    return HAlign >= 1 && HAlign <= MaxHAlign && VAlign >= 1 && VAlign <= MaxVAlign && std::abs(Rotation) <= MaxRotation &&
+           Indent >= 0 && Indent <= MaxIndent && (Font.Size20 == -1 || (Font.Size20 >= 1 && Font.Size20 <= MaxSize20)) &&
+           Font.CharSet >= 0 && Font.CharSet <= MaxCharSet && PatternStyle >= 0 && PatternStyle <= MaxPattern;
+}
+
+void TF1Format::Limit()
+{
+    const TF1Format def;
+    if (HAlign < 1 || HAlign > MaxHAlign)
+        HAlign = def.HAlign;
+    if (VAlign < 1 || VAlign > MaxVAlign)
+        VAlign = def.VAlign;
+    if (std::abs(Rotation) > MaxRotation)
+        Rotation = def.Rotation;
+    Indent = std::clamp(Indent, 0, MaxIndent);
+    if (Font.Size20 != -1)
+        Font.Size20 = std::clamp(Font.Size20, 1, MaxSize20);
+    if (Font.CharSet < 0 || Font.CharSet > MaxCharSet)
+        Font.CharSet = def.Font.CharSet;
+    if (PatternStyle < 0 || PatternStyle > MaxPattern)
+        PatternStyle = def.PatternStyle;
+    for (TF1Border& b : Borders)
+        if (b.Style > MaxBorderStyle)
+            b.Style = F1::BorderNone;
+}
+
 uint32_t TF1FormatTable::Intern(const TF1Format& f)
 {
+    if (!f.InRange() || f.Font.Name.isEmpty() || f.Font.Size20 < 1) {
+        // Brought within the ranges, and a font left out (another file may) is the default's,
+        // as a book file reads it.
+        TF1Format g = f;
+        g.Limit();
+        if (g.Font.Name.isEmpty())
+            g.Font.Name = FFormats[0].Font.Name;
+        if (g.Font.Size20 < 1)
+            g.Font.Size20 = FFormats[0].Font.Size20;
+        return Intern(g);
+    }
     auto it = FIndex.constFind(f);
     if (it != FIndex.constEnd())
         return it.value();
@@ -48,7 +93,14 @@ void TF1FormatTable::SetDefault(const TF1Format& f)
     // Id 0 keeps its place; an equal format elsewhere in the table stays a separate id.
     FIndex.remove(FFormats[0]);
     FFormats[0] = f;
-    FIndex.insert(f, 0);
+    FFormats[0].Limit();
+    // The default format always names its font (another file may leave it out).
+    const TF1Format def;
+    if (FFormats[0].Font.Name.isEmpty())
+        FFormats[0].Font.Name = def.Font.Name;
+    if (FFormats[0].Font.Size20 < 1)
+        FFormats[0].Font.Size20 = def.Font.Size20;
+    FIndex.insert(FFormats[0], 0);
 }
 
 void TF1FormatTable::Clear()

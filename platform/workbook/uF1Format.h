@@ -55,6 +55,13 @@ struct TF1Format {
     QString ValidationText;      // ... and its prompt text (templates keep cell tags here)
 
     bool operator==(const TF1Format& o) const = default;
+
+    // The ranges a book holds (and its file keeps). The table brings a format from another
+    // file within them: unknown alignments, patterns and border styles become the defaults.
+    static constexpr int MaxHAlign = 7, MaxVAlign = 3, MaxRotation = 360, MaxIndent = 250;
+    static constexpr int MaxSize20 = 409 * 20, MaxCharSet = 255, MaxPattern = 18, MaxBorderStyle = 13;
+    bool InRange() const;
+    void Limit();
 };
 size_t qHash(const TF1Format& f, size_t seed = 0) noexcept;
 

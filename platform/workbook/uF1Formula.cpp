@@ -501,7 +501,9 @@ private:
 std::shared_ptr<const TF1FormulaProgram> Compile(const QString& text, int row, int col)
 {
     auto prog = std::make_shared<TF1FormulaProgram>();
-    Parser parser(text, row, col, *prog);
+    // The text without the blanks around it, which a text that does not parse is kept without.
+    const QString trimmed = text.trimmed();
+    Parser parser(trimmed, row, col, *prog);
     bool ok = false;
     try {
         ok = parser.Run();
@@ -511,9 +513,12 @@ std::shared_ptr<const TF1FormulaProgram> Compile(const QString& text, int row, i
     if (!ok || prog->Ops.empty()) {
         prog->Ops.clear();
         prog->Strings.clear();
-        QString t = text.trimmed();
+        QString t = trimmed;
         if (t.startsWith(u'='))
             t.remove(0, 1);
+        // Nothing to keep: the formula is the error itself, as a file holds it.
+        if (t.isEmpty() && trimmed != QLatin1String("#NAME?"))
+            return Compile(QStringLiteral("#NAME?"), row, col);
         prog->InvalidText = t.isEmpty() ? QStringLiteral("#NAME?") : t;
     }
     return prog;

@@ -14,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace F1Measure {
@@ -225,7 +226,8 @@ int TF1Book61::DefaultColWidth() const
 
 void TF1Book61::SetDefaultColWidth(int width)
 {
-    d->Cur().DefaultColWidth = d->ColWidthUnits == F1::ColWidthUnitsTwips ? width : int(std::lround(width * d->CharUnitTwips()));
+    const double twips = d->ColWidthUnits == F1::ColWidthUnitsTwips ? width : std::round(width * d->CharUnitTwips());
+    d->Cur().DefaultColWidth = int(std::clamp(twips, -1.0, double(F1::MaxColWidthTwips)));  // within what the book keeps
     d->Modified = true;
 }
 

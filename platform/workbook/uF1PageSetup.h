@@ -40,4 +40,12 @@ struct TF1PageSetup {
     bool PrintLeftToRight = false; // page order: across, then down (false: down, then across)
 
     bool operator==(const TF1PageSetup& o) const = default;
+
+    // The ranges a book holds (and its file keeps); SetPageSetup brings values from other
+    // files within them, and margins that are not numbers back to their defaults.
+    static constexpr int MaxPaperSize = 1000;
+    static constexpr int MaxPrintScale = 1000;
+    static constexpr int MaxFitPages = 10000;
+    static constexpr int MaxStartPage = 100000;
+    void Limit();
 };

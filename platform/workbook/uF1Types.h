@@ -17,6 +17,7 @@ namespace F1 {
 
 constexpr int MaxRow = 65536;   // last row of a sheet
 constexpr int MaxCol = 256;     // last column of a sheet (IV)
+constexpr int MaxColWidthTwips = 1 << 22;  // the widest column a book keeps
 constexpr int MaxSheets = 255;
 
 constexpr int DefaultRowHeight = 255;         // twips, a row of the 10 pt default font

@@ -22,6 +22,10 @@
 //
 // Attributes with default values are left out. Save, load and save again gives the same
 // bytes. A file that does not parse or holds impossible values is refused as a whole.
+// XML 1.0 cannot hold every text a book may have (cells read from other files, typed or
+// pasted): control characters other than tab, line feed and carriage return, U+FFFE, U+FFFF
+// and halves of surrogate pairs are saved as U+FFFD, the replacement character. An object
+// without an id gets the next free one when the file is read.
 
 #include "platform/workbook/uF1Book.h"
 
@@ -49,6 +53,41 @@ static TF1ForeignReader& Reader()
 }
 
 static QString Num(double v) { return F1Num::ShortestText(v); }
+
+static bool XmlChar(char16_t c)
+{
+    return c >= 0x20 ? c < 0xFFFE : (c == u'\t' || c == u'\n' || c == u'\r');
+}
+
+// The text as XML can hold it (see the head of this file).
+static QString XmlText(const QString& s)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    auto fine = [&](qsizetype& i) {
+        const char16_t c = p[i];
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+                ++i;
+                return true;
+            }
+            return false;
+        }
+        return !QChar::isLowSurrogate(c) && XmlChar(c);
+    };
+    qsizetype i = 0;
+    while (i < n && fine(i))
+        ++i;
+    if (i == n)
+        return s;
+    QString out = s;
+    for (; i < n; ++i) {
+        const qsizetype at = i;
+        if (!fine(i))
+            out[at] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
 static QString Color(uint32_t c) { return QStringLiteral("%1").arg(c, 8, 16, QChar(u'0')).toUpper(); }
 
 class Writer_ {
@@ -59,7 +98,7 @@ public:
     void Attr(const char* name, const QString& v, const QString& def = QString())
     {
         if (v != def)
-            W.writeAttribute(QLatin1String(name), v);
+            W.writeAttribute(QLatin1String(name), XmlText(v));
     }
     void Attr(const char* name, int v, int def)
     {
@@ -170,15 +209,15 @@ QByteArray TF1Book61::SaveToVts() const
     }
     for (const TF1DefinedName& n : d->Names) {
         w.writeStartElement(QStringLiteral("name"));
-        w.writeAttribute(QStringLiteral("name"), n.Name);
-        w.writeAttribute(QStringLiteral("definition"), n.Definition);
+        w.writeAttribute(QStringLiteral("name"), XmlText(n.Name));
+        w.writeAttribute(QStringLiteral("definition"), XmlText(n.Definition));
         w.writeEndElement();
     }
     const TF1PageSetup psDef;
     for (const auto& sp : d->Sheets) {
         const TF1Sheet& s = *sp;
         w.writeStartElement(QStringLiteral("sheet"));
-        w.writeAttribute(QStringLiteral("name"), s.Name);
+        w.writeAttribute(QStringLiteral("name"), XmlText(s.Name));
         x.Attr("grid", s.ShowGridLines, true);
         x.Attr("rowHeading", s.ShowRowHeading, true);
         x.Attr("colHeading", s.ShowColHeading, true);
@@ -264,13 +303,19 @@ QByteArray TF1Book61::SaveToVts() const
                 if (c.FormatId)
                     w.writeAttribute(QStringLiteral("s"), QString::number(fmtNo[c.FormatId]));
                 if (c.HasFormula()) {
-                    w.writeAttribute(QStringLiteral("f"), F1Formula::Decompile(*d->Programs[c.FormulaId], int(r + 1), c.Col));
+                    // A text kept as written goes with an "=" before it, which reading drops again:
+                    // so its own leading "=" and blanks are kept.
+                    const TF1FormulaProgram& prog = *d->Programs[c.FormulaId];
+                    QString f = F1Formula::Decompile(prog, int(r + 1), c.Col);
+                    if (!prog.IsValid())
+                        f.prepend(u'=');
+                    w.writeAttribute(QStringLiteral("f"), XmlText(f));
                 } else {
                     switch (c.Kind) {
                     case F1::ValueKind::Number: w.writeAttribute(QStringLiteral("v"), Num(c.Number)); break;
                     case F1::ValueKind::Text:
                         w.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
-                        w.writeAttribute(QStringLiteral("v"), d->Strings[c.TextId]);
+                        w.writeAttribute(QStringLiteral("v"), XmlText(d->Strings[c.TextId]));
                         break;
                     case F1::ValueKind::Bool:
                         w.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
@@ -314,7 +359,7 @@ QByteArray TF1Book61::SaveToVts() const
             x.Attr("text", o.Text);
             for (const QString& item : o.Items) {
                 w.writeStartElement(QStringLiteral("item"));
-                w.writeAttribute(QStringLiteral("text"), item);
+                w.writeAttribute(QStringLiteral("text"), XmlText(item));
                 w.writeEndElement();
             }
             if (!o.Picture.isEmpty()) {
@@ -328,6 +373,8 @@ QByteArray TF1Book61::SaveToVts() const
     }
     w.writeEndElement(); // workbook
     w.writeEndDocument();
+    if (w.hasError())
+        throw EF1Error(QStringLiteral("Книгу не удалось записать в формате XML"));
     return out;
 }
 
@@ -364,6 +411,12 @@ public:
             Fail(QStringLiteral("неверное значение атрибута %1").arg(QLatin1String(name)));
         return v;
     }
+    int Required(const char* name, int lo, int hi)
+    {
+        if (!A.hasAttribute(QLatin1String(name)))
+            Fail(QStringLiteral("нет атрибута %1").arg(QLatin1String(name)));
+        return Int(name, lo, lo, hi);
+    }
     bool Bool(const char* name, bool def)
     {
         const QString v = Str(name, def ? QStringLiteral("1") : QStringLiteral("0"));
@@ -396,26 +449,26 @@ public:
     TF1Format Format()
     {
         TF1Format f;
-        f.HAlign = uint8_t(Int("hAlign", f.HAlign, 1, 7));
-        f.VAlign = uint8_t(Int("vAlign", f.VAlign, 1, 3));
+        f.HAlign = uint8_t(Int("hAlign", f.HAlign, 1, TF1Format::MaxHAlign));
+        f.VAlign = uint8_t(Int("vAlign", f.VAlign, 1, TF1Format::MaxVAlign));
         f.WordWrap = Bool("wrap", false);
-        f.Rotation = Int("rotation", 0, -360, 360);
-        f.Indent = Int("indent", 0, 0, 250);
+        f.Rotation = Int("rotation", 0, -TF1Format::MaxRotation, TF1Format::MaxRotation);
+        f.Indent = Int("indent", 0, 0, TF1Format::MaxIndent);
         f.Font.Name = Str("font");
-        f.Font.Size20 = Int("size", -1, 1, 409 * 20);
+        f.Font.Size20 = Int("size", -1, 1, TF1Format::MaxSize20);
         f.Font.Bold = Bool("bold", false);
         f.Font.Italic = Bool("italic", false);
         f.Font.Underline = Bool("underline", false);
         f.Font.Strikeout = Bool("strikeout", false);
         f.Font.Color = Clr("color");
-        f.Font.CharSet = Int("charSet", 204, 0, 255);
-        f.PatternStyle = Int("pattern", 0, 0, 18);
+        f.Font.CharSet = Int("charSet", 204, 0, TF1Format::MaxCharSet);
+        f.PatternStyle = Int("pattern", 0, 0, TF1Format::MaxPattern);
         f.PatternFG = Clr("patternFG");
         f.PatternBG = Clr("patternBG");
         static const char* const sides[4] = {"borderLeft", "borderRight", "borderTop", "borderBottom"};
         static const char* const sideColors[4] = {"borderLeftColor", "borderRightColor", "borderTopColor", "borderBottomColor"};
         for (int i = 0; i < 4; ++i) {
-            f.Borders[size_t(i)].Style = uint8_t(Int(sides[i], 0, 0, 13));
+            f.Borders[size_t(i)].Style = uint8_t(Int(sides[i], 0, 0, TF1Format::MaxBorderStyle));
             f.Borders[size_t(i)].Color = Clr(sideColors[i]);
         }
         f.NumberFormat = Str("numberFormat", QStringLiteral("General"));
@@ -488,6 +541,10 @@ public:
         if (current > int(D.Sheets.size()))
             Fail(QStringLiteral("неверный номер текущего листа"));
         D.Current = current - 1;
+        for (auto& sp : D.Sheets)
+            for (TF1DrawingObject& o : sp->Objects)
+                if (o.Id == 0)
+                    o.Id = D.NextObjId++;
     }
 
     template <class FmtRef>
@@ -512,7 +569,7 @@ public:
         s.ViewScale = Int("viewScale", 100, 10, 400);
         s.HdrWidth = Int("hdrWidth", -1, -1, 1 << 20);
         s.HdrHeight = Int("hdrHeight", -1, -1, 1 << 20);
-        s.DefaultColWidth = Int("defaultColWidth", -1, -1, 1 << 22);
+        s.DefaultColWidth = Int("defaultColWidth", -1, -1, F1::MaxColWidthTwips);
         s.DefaultRowHeight = Int("defaultRowHeight", -1, -1, 409 * 20);
         {
             std::vector<TF1Area> areas;
@@ -533,13 +590,13 @@ public:
                 TF1PageSetup& p = s.PageSetup;
                 const TF1PageSetup def;
                 p.Landscape = Bool("landscape", def.Landscape);
-                p.PaperSize = Int("paper", def.PaperSize, 0, 1000);
-                p.PrintScale = Int("scale", def.PrintScale, 0, 1000);
+                p.PaperSize = Int("paper", def.PaperSize, 0, TF1PageSetup::MaxPaperSize);
+                p.PrintScale = Int("scale", def.PrintScale, 0, TF1PageSetup::MaxPrintScale);
                 p.FitToPage = Bool("fitToPage", def.FitToPage);
-                p.FitPagesWide = Int("fitWide", def.FitPagesWide, 0, 10000);
-                p.FitPagesTall = Int("fitTall", def.FitPagesTall, 0, 10000);
+                p.FitPagesWide = Int("fitWide", def.FitPagesWide, 0, TF1PageSetup::MaxFitPages);
+                p.FitPagesTall = Int("fitTall", def.FitPagesTall, 0, TF1PageSetup::MaxFitPages);
                 p.AutoPageNumber = Bool("autoPageNumber", def.AutoPageNumber);
-                p.StartPageNumber = Int("startPage", def.StartPageNumber, -100000, 100000);
+                p.StartPageNumber = Int("startPage", def.StartPageNumber, -TF1PageSetup::MaxStartPage, TF1PageSetup::MaxStartPage);
                 p.LeftMargin = Dbl("left", def.LeftMargin);
                 p.RightMargin = Dbl("right", def.RightMargin);
                 p.TopMargin = Dbl("top", def.TopMargin);
@@ -564,7 +621,7 @@ public:
                     Fail(QStringLiteral("нарушен порядок колонок"));
                 lastCol = c;
                 TF1ColData& cd = s.ColRef(c);
-                cd.Width = Int("width", -1, -1, 1 << 22);
+                cd.Width = Int("width", -1, -1, F1::MaxColWidthTwips);
                 cd.Hidden = Bool("hidden", false);
                 cd.FormatId = fmtRef();
                 R.skipCurrentElement();
@@ -623,14 +680,14 @@ public:
                 s.AddMerge(a.Range);
                 R.skipCurrentElement();
             } else if (n == u"rowBreak") {
-                s.RowBreaks.push_back(Int("at", 0, 2, F1::MaxRow));
+                s.RowBreaks.push_back(Required("at", 2, F1::MaxRow));
                 R.skipCurrentElement();
             } else if (n == u"colBreak") {
-                s.ColBreaks.push_back(Int("at", 0, 2, F1::MaxCol));
+                s.ColBreaks.push_back(Required("at", 2, F1::MaxCol));
                 R.skipCurrentElement();
             } else if (n == u"object") {
                 TF1DrawingObject o;
-                o.Id = Int("id", 0, 1, 1 << 30);
+                o.Id = Int("id", 0, 1, 1 << 30);  // 0: numbered after the whole book is read
                 o.Type = Int("type", F1::ObjPicture, 1, 100);
                 o.Name = Str("name");
                 o.Col1 = Dbl("x1", 0);
@@ -726,9 +783,10 @@ void TF1Book61::WriteEx(const QString& path, int fileType) const
         return;
     }
     const QByteArray data = SaveToVts();
+    // A save that is not complete leaves the previous file as it was.
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw EF1Error(QStringLiteral("Не удалось записать файл: %1").arg(path));
+        throw EF1Error(QStringLiteral("Не удалось записать файл: %1 (%2)").arg(path, f.errorString()));
     d->Modified = false;
 }
 

@@ -195,3 +195,43 @@ TEST(CdsCondition, ColumnNamesUpperCasedOnce) {
     Condition c = Condition::Parse("(id_ = 1) or (Id_ = 2) and docdate_ is null");
     EXPECT_EQ(c.ColumnNames(), (QStringList{"ID_", "DOCDATE_"}));
 }
+
+TEST(CdsCondition, NestingIsLimitedAndTooDeepATextIsASyntaxErrorWithPosition) {
+    VectorRow row = SampleRow();
+    // As deep as the limit: parsed, bound and evaluated as usual.
+    const QString deepest = QString(256, u'(') + QStringLiteral("ID_ = 5") + QString(256, u')');
+    Condition ok = Condition::Parse(deepest);
+    EXPECT_TRUE(ok.Evaluate(row));
+    EXPECT_FALSE(Condition::Parse(QStringLiteral("NOT ").repeated(255) + QStringLiteral("ID_ = 5")).Evaluate(row));
+
+    struct Deep {
+        QString text;
+        int position;  // where the first level beyond the limit begins
+    };
+    const Deep cases[] = {
+        {QString(257, u'(') + QStringLiteral("ID_ = 5") + QString(257, u')'), 256},
+        {QString(11500, u'(') + QStringLiteral("ID_ = 5") + QString(11500, u')'), 256},
+        {QStringLiteral("NOT ").repeated(50000) + QStringLiteral("ID_ = 5"), 256 * 4},
+        {QStringLiteral("ID_ = 1 or ") + QStringLiteral("not (").repeated(200) + QStringLiteral("ID_ = 5"), 11 + 128 * 5},
+    };
+    for (const Deep &c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        try {
+            Condition::Parse(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const ConditionError &e) {
+            EXPECT_EQ(e.position(), c.position);
+            EXPECT_TRUE(e.message().contains(QStringLiteral("слишком глубоко вложено"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("позиция %1").arg(c.position + 1))) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(CdsCondition, LiteralsBeyondEveryIntegerCompareAsNumbers) {
+    VectorRow row = SampleRow();
+    const QString huge = QStringLiteral("1") + QString(300, u'0');
+    EXPECT_TRUE(Condition::Parse(QStringLiteral("ID_ < ") + huge).Evaluate(row));
+    EXPECT_TRUE(Condition::Parse(QStringLiteral("ID_ > -") + huge).Evaluate(row));
+    EXPECT_FALSE(Condition::Parse("ID_ = 99999999999999999999999").Evaluate(row));
+    EXPECT_TRUE(Condition::Parse("ID_ = '5'").Evaluate(row));
+}

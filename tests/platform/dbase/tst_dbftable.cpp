@@ -291,7 +291,7 @@ TEST_F(DbfTableTest, DamagedMemoAndIndexFilesAreNamedAndLeftUntouched)
     const QString memo = t.CompanionPath("DBT");
     const QString index = t.CompanionPath("MDX");
     QByteArray m = ReadAll(memo);
-    m.truncate(600);  // the first memo runs past the end now
+    m[516 + 3] = char(0x10);  // the first memo's length runs past the end now
     dbftest::WriteAll(memo, m);
     QByteArray x = ReadAll(index);
     x[x.size() / 2] = char(x[x.size() / 2] ^ 0x55);

@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<DATAPACKET Version="2.0">
+<METADATA>
+<FIELDS>
+  <FIELD attrname="ID_" fieldtype="i8"/>
+</FIELDS>
+<PARAMS/>
+</METADATA>
+<ROWDATA>
+</ROWDATA>
+</DATAPACKET>

@@ -1,0 +1,1 @@
+<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="A" fieldtype="i4"/><FIELD attrname="B" fieldtype="string" WIDTH="5"/><FIELD attrname="C" fieldtype="fixed"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW RowState="4" A="1" B="x" C="1.5"/><ROW RowState="2" A="2"/></ROWDATA></DATAPACKET>
