@@ -65,8 +65,8 @@ TTotalsDb::TTotalsDb(const QString& kind) : Kind(kind)
 void TTotalsDb::Clear()
 {
     TDnStorage* storage = DnDataContext()->Storage();
-    storage->ExecSQL(QStringLiteral("DELETE FROM REG0001"));
-    storage->ExecSQL(QStringLiteral("DELETE FROM JURN0002"));
+    storage->ExecSQL(QStringLiteral("DELETE FROM REG0001 WHERE ID_ > 0 OR ID_ <= 0"));
+    storage->ExecSQL(QStringLiteral("DELETE FROM JURN0002 WHERE ID_ > 0 OR ID_ <= 0"));
     if (storage->InTransaction())
         storage->Commit();
     Host->StatusTexts.clear();

@@ -320,7 +320,10 @@ TEST(ProgramStart, NewDbfFolderIsBuiltFromTheDictionaryAndLogsIn)
     const bool started = startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")});
     TUsers::SetLoginDialog({});
     ASSERT_TRUE(started) << messages.Text();
-    EXPECT_TRUE(messages.Asked.empty()) << messages.Text();
+    // The one message is the reminder that a configuration other than the embedded demo still
+    // has the standard passwords.
+    ASSERT_EQ(messages.Asked.size(), 1u) << messages.Text();
+    EXPECT_TRUE(messages.Asked[0].Text.contains(QStringLiteral("стандартные пароли"))) << messages.Text();
     EXPECT_TRUE(QFileInfo::exists(folder.FilePath(QStringLiteral("dbf/SET0003.MDX"))));
     EXPECT_NE(AccountIdByCode(QStringLiteral(" 01.01")), 0);
     startup->Shutdown();

@@ -10,6 +10,7 @@
 #include "platform/sheetview/uPreviewForm.h"
 #include "platform/sheetview/uSheetWidget.h"
 #include "platform/xls/XlsTestUtil.h"
+#include "platform/xls/uXlsBinding.h"
 #include "workbook/uTableEditorForm.h"
 
 #include <QAction>
@@ -31,6 +32,10 @@ namespace {
 class TableEditorTest : public TWorkbookTest
 {
 protected:
+    // The Excel and HTML writers, as the program registers them at start: a test may write an
+    // .xls before any window is made.
+    static void SetUpTestSuite() { uXlsBinding::RegisterFileFormats(); }
+
     void TearDown() override
     {
         TTableEditorForm::ChooseSaveFileHook = nullptr;
