@@ -1,5 +1,6 @@
 // "config.ini": any bytes read as sections and keys; a value written reads back as written and
-// leaves the other sections' values as they were.
+// leaves the other sections' values as they were, or the write is refused, with its reason, and
+// the file stays as it was.
 #include "FuzzTargets.h"
 #include "shell/console/uIniFile.h"
 
@@ -29,7 +30,14 @@ void FuzzIni(const uint8_t* data, size_t size)
         }
     }
     const QString value = QStringLiteral("значение=1");
-    ini.WriteString(QStringLiteral("DNFUZZ"), QStringLiteral("KEY"), value);
+    if (!ini.WriteString(QStringLiteral("DNFUZZ"), QStringLiteral("KEY"), value)) {
+        // A file that is no text file of settings is refused with its reason and never written.
+        QFile f(path);
+        if (ini.LastError().isEmpty() || !f.open(QIODevice::ReadOnly)
+            || f.readAll() != QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)))
+            FuzzFail(QStringLiteral("config.ini: a refused write changed the file or gave no reason"));
+        return;
+    }
     if (ini.ReadString(QStringLiteral("DNFUZZ"), QStringLiteral("KEY"), QString()) != value)
         FuzzFail(QStringLiteral("config.ini: a written value does not read back"));
     if (!sections.contains(QStringLiteral("DNFUZZ"), Qt::CaseInsensitive)) {
