@@ -130,6 +130,18 @@ struct TBulkIndex
 using namespace uBookkeepingTotalsPosting;
 
 namespace {
+// The account of an entry's side from the chart; a missing one is refused with the message that
+// both posting roads give, kept in *lastError.
+const TTotalsChartAccount* PostedAccount(const TTotalsChart& chart, int accountId, QString* lastError)
+{
+    const TTotalsChartAccount* acc = chart.Find(accountId);
+    if (!acc) {
+        *lastError = QStringLiteral("Счет с ID = %1 не найден").arg(accountId);
+        ShowMessageBox(*lastError, QStringLiteral("Бухгалтерские итоги. Проведение документа"), MB_ICONERROR);
+    }
+    return acc;
+}
+
 // One bulk index per totals object (there is rarely more than one bulk posting at a time).
 QHash<const TBookkeepingTotals*, TBulkIndex>& BulkIndexes()
 {
@@ -207,12 +219,9 @@ bool TBookkeepingTotals::PostEntrySide(TDnDataSet* entries, bool post, bool debi
         return false;
     if (s.AccountId == 0)
         return true;
-    const TTotalsChartAccount* acc = Chart().Find(s.AccountId);
-    if (!acc) {
-        LastError = QStringLiteral("Счет с ID = %1 не найден").arg(s.AccountId);
-        ShowMessageBox(LastError, QStringLiteral("Бухгалтерские итоги. Проведение документа"), MB_ICONERROR);
+    const TTotalsChartAccount* acc = PostedAccount(Chart(), s.AccountId, &LastError);
+    if (!acc)
         return false;
-    }
     if (Account)
         Account->SetAccountId(s.AccountId);
     const QDate yearStart = YearStart(s.Date);
@@ -437,12 +446,9 @@ bool TBookkeepingTotals::PostEntrySideDirect(TDnDataSet* entries, bool post, boo
     const TEntrySide s = ReadSide(entries, debitSide);
     if (s.AccountId == 0)
         return true;
-    const TTotalsChartAccount* acc = Chart().Find(s.AccountId);
-    if (!acc) {
-        LastError = QStringLiteral("Счет с ID = %1 не найден").arg(s.AccountId);
-        ShowMessageBox(LastError, QStringLiteral("Бухгалтерские итоги. Проведение документа"), MB_ICONERROR);
+    const TTotalsChartAccount* acc = PostedAccount(Chart(), s.AccountId, &LastError);
+    if (!acc)
         return false;
-    }
     const int amountCurrency = s.EntryCurrency != 0 ? s.EntryCurrency : DefaultCurrencyId;
     FCarried.clear();
     bool ok = PostSideTypeDirect(s, *acc, post, debitSide, kAmount, amountCurrency, s.Sum)
