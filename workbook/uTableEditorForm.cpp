@@ -16,6 +16,7 @@
 #include "shell/mainwindow/uShellServices.h"
 #include "workbook/uDnF1Book.h"
 #include "workbook/uFindDialogForm.h"
+#include "workbook/uTemplateSections.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,6 +122,10 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
 
     ctActionToolBarCell = new QToolBar(ControlBar1);
     ctActionToolBarCell->setObjectName(QStringLiteral("ctActionToolBarCell"));
+    ctActionToolBarTools = new QToolBar(ControlBar1);
+    ctActionToolBarTools->setObjectName(QStringLiteral("ctActionToolBarTools"));
+    ctActionToolBarTools->hide();
+    Sections = std::make_unique<TTemplateSections>(*ctF1Book->Book(), *ctF1BookCol->Book(), *ctF1BookRow->Book());
     BuildActions();
 
     // Creation steps: the file type chosen in the main window's "Открыть" filter, the book's
@@ -141,6 +146,7 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     if (!FileName.isEmpty()) {
         if (ReadBook(FileName)) {
             ctActionToolBarCell->setVisible(true);
+            ctActionToolBarTools->setVisible(true);
         } else {
             ShowMessageBox(QStringLiteral("Не могу открыть файл!"), QStringLiteral("Ошибка вывода"), MB_OK | MB_ICONERROR);
             FileName.clear();
@@ -158,6 +164,8 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     connect(ctF1Book, &TSheetWidget::StartEdit, this, &TTableEditorForm::ctF1BookStartEdit);
     connect(ctF1Book, &TSheetWidget::EndEdit, this, &TTableEditorForm::ctF1BookEndEdit);
     connect(ctF1Book, &TSheetWidget::MouseWheel, this, &TTableEditorForm::FormMouseWheel);
+    connect(ctF1BookRow, &TSheetWidget::DblClick, this, [this](int row, int col) { ctDopBookDblClick(true, row, col); });
+    connect(ctF1BookCol, &TSheetWidget::DblClick, this, [this](int row, int col) { ctDopBookDblClick(false, row, col); });
     connect(ctScrollBarHor, &QScrollBar::valueChanged, this, [this](int v) {
         if (Book().LeftCol() != v) {
             Book().SetLeftCol(v);
@@ -256,6 +264,9 @@ void TTableEditorForm::BuildActions()
     cmdFind = AddAction("cmdFind", QStringLiteral("Найти"), QStringLiteral("Ctrl+F7"), "FIND");
     cmdFindNext = AddAction("cmdFindNext", QStringLiteral("Повторить поиск"), QStringLiteral("F7"), "FINDFORWARD");
     cmdFindNext->setEnabled(false);
+    cmdAddSection = AddAction("cmdAddSection", QStringLiteral("Добавить секцию"), {}, "RPTADDSECTION");
+    cmdDelSection = AddAction("cmdDelSection", QStringLiteral("Удалить секцию"), {}, "RPTDELSECTION");
+    cmdGetSectionNoPrint = AddAction("cmdGetSectionNoPrint", QStringLiteral("Настройка формы"), {}, "TECHNICAL");
 
     for (QAction* a : {cmdCut, cmdCopy, cmdPaste, cmdPasteSpecial, cmdInsert, cmdDelete, cmdRowHeigth, cmdColWidth,
                        cmdFormatCells, cmdAddSheet, cmdInsertSheet, cmdDeleteSheet, cmdSetPrintArea, cmdClearPrintArea,
@@ -276,6 +287,10 @@ void TTableEditorForm::BuildActions()
     connect(cmdPageBreak, &QAction::triggered, this, &TTableEditorForm::cmdPageBreakExecute);
     connect(cmdFind, &QAction::triggered, this, &TTableEditorForm::cmdFindExecute);
     connect(cmdFindNext, &QAction::triggered, this, &TTableEditorForm::cmdFindNextExecute);
+    connect(cmdAddSection, &QAction::triggered, this, &TTableEditorForm::cmdAddSectionExecute);
+    connect(cmdDelSection, &QAction::triggered, this, &TTableEditorForm::cmdDelSectionExecute);
+    connect(cmdGetSectionNoPrint, &QAction::triggered, this, &TTableEditorForm::cmdGetSectionNoPrintExecute);
+    ctActionToolBarTools->addActions({cmdAddSection, cmdDelSection, cmdGetSectionNoPrint});
 
     // Tool bars in their order: print, default print, preview, page set-up | edit mode, grid,
     // headings | freeze; the cell bar: cut, paste, copy, clear | merge, page break.
@@ -287,7 +302,7 @@ void TTableEditorForm::BuildActions()
     ctActionToolBarCell->addActions({cmdCut, cmdPaste, cmdCopy, cmdPasteSpecial, cmdClear});
     ctActionToolBarCell->addSeparator();
     ctActionToolBarCell->addActions({cmdFormatCells, cmdColWidth, cmdRowHeigth, cmdMergeCells, cmdPageBreak});
-    for (QToolBar* bar : {ctActionToolBar, ctActionToolBarCell})
+    for (QToolBar* bar : {ctActionToolBar, ctActionToolBarCell, ctActionToolBarTools})
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     // The "Действия" menu, and the book's popup menu made of the same items.
@@ -388,6 +403,7 @@ void TTableEditorForm::SaveToFile(const QString& name)
 void TTableEditorForm::SetToolsVisible(bool flag)
 {
     ToolsMode = flag;
+    ctActionToolBarTools->setVisible(flag);
     ArrangeToolBars();
 }
 
@@ -420,19 +436,64 @@ void TTableEditorForm::RebuildHeaderBooks()
 {
     // The header books show the sections of the current sheet; without any they stay empty
     // and hidden.
-    for (TSheetWidget* header : {ctF1BookCol, ctF1BookRow}) {
-        TF1Book61* hb = header->Book();
-        while (hb->DefinedNameCount() > 0)
-            hb->DeleteDefinedName(hb->DefinedNameByIndex(1));
-    }
+    Sections->ClearHeaderBooks();
     TF1Book61& book = Book();
-    ctF1BookCol->Book()->SetColWidthUnits(book.ColWidthUnits());
-    ctF1BookCol->Book()->SetViewScale(book.ViewScale());
-    ctF1BookRow->Book()->SetViewScale(book.ViewScale());
+    TF1Book61& colBook = *ctF1BookCol->Book();
+    TF1Book61& rowBook = *ctF1BookRow->Book();
+    colBook.SetColWidthUnits(book.ColWidthUnits());
+    colBook.SetViewScale(book.ViewScale());
+    rowBook.SetViewScale(book.ViewScale());
     const int width = qRound(book.ViewScale() / 100.0 * 83);
     ctPanelRow->setFixedWidth(width);
     ctPanelCol1->setFixedWidth(width);
+    rowBook.SetColWidthTwips(1, 1, 83 * 15);
+    Sections->ReadSections();
+    ctPanelCol->setVisible(colBook.DefinedNameCount() > 0);
+    ctPanelRow->setVisible(rowBook.DefinedNameCount() > 0);
+    ctPanelCol1->setVisible(ctPanelRow->isVisible());
+    if (ctPanelCol->isVisible() || ctPanelRow->isVisible())
+        uSheetWidget::SyncHeaderBooks(ctF1Book, ctPanelCol->isVisible() ? ctF1BookCol : nullptr,
+                                      ctPanelRow->isVisible() ? ctF1BookRow : nullptr);
     book.SetModified(false);
+}
+
+void TTableEditorForm::EditSectionExecute(bool adding)
+{
+    const bool changed = adding ? Sections->AddSection() : Sections->DeleteSection();
+    if (!changed)
+        return;
+    BookChanged = true;
+    const int row1 = Book().SelStartRow(), col1 = Book().SelStartCol(), row2 = Book().SelEndRow(), col2 = Book().SelEndCol();
+    RebuildHeaderBooks();
+    Book().SetSelection(row1, col1, row2, col2);
+    ctF1Book->RefreshView();
+    UpdateActions();
+}
+
+void TTableEditorForm::cmdAddSectionExecute()
+{
+    EditSectionExecute(true);
+}
+
+void TTableEditorForm::cmdDelSectionExecute()
+{
+    EditSectionExecute(false);
+}
+
+void TTableEditorForm::cmdGetSectionNoPrintExecute()
+{
+    if (Sections->FormSettings()) {
+        BookChanged = true;
+        ctF1Book->RefreshView();
+    }
+}
+
+void TTableEditorForm::ctDopBookDblClick(bool rowBook, int row, int col)
+{
+    if (Sections->SelectSectionAt(rowBook, rowBook ? row : col)) {
+        ctF1Book->setFocus();
+        ctF1Book->RefreshView();
+    }
 }
 
 void TTableEditorForm::SheetChanged()
@@ -493,6 +554,9 @@ void TTableEditorForm::UpdateActions()
     const bool printer = ShellServices() && ShellServices()->PrinterAvailable();
     cmdPrintDef->setEnabled(printer);
     cmdFindNext->setEnabled(Search.HadHit);
+    cmdAddSection->setEnabled(Sections->CanMarkSelection());
+    cmdDelSection->setEnabled(Sections->CanMarkSelection());
+    cmdGetSectionNoPrint->setEnabled(ctF1BookCol->Book()->DefinedNameCount() > 0);
     if (printer)
         cmdPrintDef->setToolTip(QStringLiteral("Печать(") + QPrinterInfo::defaultPrinterName() + QLatin1Char(')'));
     // An edit box with the focus keeps its own clipboard keys.

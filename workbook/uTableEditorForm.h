@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class DnF1Book;
 class QAction;
@@ -22,6 +23,7 @@ class QScrollBar;
 class TF1Book61;
 class TPreviewSource;
 class TSheetWidget;
+class TTemplateSections;
 namespace cds { class ClientDataSet; }
 
 class TTableEditorForm : public TCustomMDIForm
@@ -78,6 +80,11 @@ public:
     QAction* cmdPageBreak = nullptr;
     QAction* cmdFind = nullptr;
     QAction* cmdFindNext = nullptr;
+    // Template design: sections.
+    QToolBar* ctActionToolBarTools = nullptr;
+    QAction* cmdAddSection = nullptr;
+    QAction* cmdDelSection = nullptr;
+    QAction* cmdGetSectionNoPrint = nullptr;
 
     // ---- state ----
     int FileType = 12;             // 12 own format, 4 Excel 5/95, 11 Excel 97, 9 HTML
@@ -92,6 +99,8 @@ public:
     int SeenRow = 0, SeenCol = 0;
     // The link table of the shown book, owned by the window from the hand-over on.
     QPointer<cds::ClientDataSet> LinkTable;
+    // The template's sections of the current sheet and their spans in the header books.
+    std::unique_ptr<TTemplateSections> Sections;
 
     TF1Book61& Book() const;
     bool EditMode() const;
@@ -155,6 +164,11 @@ public slots:
     void cmdPageBreakExecute();
     void cmdFindExecute();
     void cmdFindNextExecute();
+    void cmdAddSectionExecute();
+    void cmdDelSectionExecute();
+    void cmdGetSectionNoPrintExecute();
+    // Double click in a header book: its section is selected in the book.
+    void ctDopBookDblClick(bool rowBook, int row, int col);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -163,7 +177,10 @@ protected:
 private:
     QAction* AddAction(const char* name, const QString& caption, const QString& shortcut, const char* icon);
     void BuildActions();
+public:
     void RebuildHeaderBooks();
+private:
+    void EditSectionExecute(bool adding);
     void SheetChanged();
     // Writes the book in a type; false (after the message) when it could not be written.
     bool WriteBook(const QString& path, int fileType);
