@@ -16,6 +16,7 @@
 #include "shell/mainwindow/uShellServices.h"
 #include "workbook/uDnF1Book.h"
 #include "workbook/uFindDialogForm.h"
+#include "workbook/uCellDrillDown.h"
 #include "workbook/uTemplateSections.h"
 
 #include <QAction>
@@ -34,6 +35,7 @@
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QToolButton>
 
 TTableEditorForm::TChooseSaveFile TTableEditorForm::ChooseSaveFileHook;
 std::function<int(TPreviewSource&)> TTableEditorForm::PreviewHook;
@@ -126,6 +128,7 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     ctActionToolBarTools->setObjectName(QStringLiteral("ctActionToolBarTools"));
     ctActionToolBarTools->hide();
     Sections = std::make_unique<TTemplateSections>(*ctF1Book->Book(), *ctF1BookCol->Book(), *ctF1BookRow->Book());
+    DrillDown = std::make_unique<TCellDrillDown>(*ctF1Book->Book());
     BuildActions();
 
     // Creation steps: the file type chosen in the main window's "Открыть" filter, the book's
@@ -164,6 +167,10 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     connect(ctF1Book, &TSheetWidget::StartEdit, this, &TTableEditorForm::ctF1BookStartEdit);
     connect(ctF1Book, &TSheetWidget::EndEdit, this, &TTableEditorForm::ctF1BookEndEdit);
     connect(ctF1Book, &TSheetWidget::MouseWheel, this, &TTableEditorForm::FormMouseWheel);
+    connect(ctF1Book, &TSheetWidget::DblClick, this, &TTableEditorForm::ctF1BookDblClick);
+    connect(ctF1Book, &TSheetWidget::MouseMove, this, [this](Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
+        ctF1BookMouseMove(x, y);
+    });
     connect(ctF1BookRow, &TSheetWidget::DblClick, this, [this](int row, int col) { ctDopBookDblClick(true, row, col); });
     connect(ctF1BookCol, &TSheetWidget::DblClick, this, [this](int row, int col) { ctDopBookDblClick(false, row, col); });
     connect(ctScrollBarHor, &QScrollBar::valueChanged, this, [this](int v) {
@@ -267,6 +274,18 @@ void TTableEditorForm::BuildActions()
     cmdAddSection = AddAction("cmdAddSection", QStringLiteral("Добавить секцию"), {}, "RPTADDSECTION");
     cmdDelSection = AddAction("cmdDelSection", QStringLiteral("Удалить секцию"), {}, "RPTDELSECTION");
     cmdGetSectionNoPrint = AddAction("cmdGetSectionNoPrint", QStringLiteral("Настройка формы"), {}, "TECHNICAL");
+    cmdAddHandTableRow = AddAction("cmdAddHandTableRow", QStringLiteral("Добавить строку"), {}, nullptr);
+    cmdDelHandTableRow = AddAction("cmdDelHandTableRow", QStringLiteral("Удалить строку"), {}, nullptr);
+    ctDnButtonAddTableRow = new QToolButton(ControlBar1);
+    ctDnButtonAddTableRow->setObjectName(QStringLiteral("ctDnButtonAddTableRow"));
+    ctDnButtonAddTableRow->setDefaultAction(cmdAddHandTableRow);
+    ctDnButtonAddTableRow->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ctDnButtonAddTableRow->hide();
+    ctDnButtonDelTableRow = new QToolButton(ControlBar1);
+    ctDnButtonDelTableRow->setObjectName(QStringLiteral("ctDnButtonDelTableRow"));
+    ctDnButtonDelTableRow->setDefaultAction(cmdDelHandTableRow);
+    ctDnButtonDelTableRow->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ctDnButtonDelTableRow->hide();
 
     for (QAction* a : {cmdCut, cmdCopy, cmdPaste, cmdPasteSpecial, cmdInsert, cmdDelete, cmdRowHeigth, cmdColWidth,
                        cmdFormatCells, cmdAddSheet, cmdInsertSheet, cmdDeleteSheet, cmdSetPrintArea, cmdClearPrintArea,
@@ -290,6 +309,8 @@ void TTableEditorForm::BuildActions()
     connect(cmdAddSection, &QAction::triggered, this, &TTableEditorForm::cmdAddSectionExecute);
     connect(cmdDelSection, &QAction::triggered, this, &TTableEditorForm::cmdDelSectionExecute);
     connect(cmdGetSectionNoPrint, &QAction::triggered, this, &TTableEditorForm::cmdGetSectionNoPrintExecute);
+    connect(cmdAddHandTableRow, &QAction::triggered, this, &TTableEditorForm::cmdAddHandTableRowExecute);
+    connect(cmdDelHandTableRow, &QAction::triggered, this, &TTableEditorForm::cmdDelHandTableRowExecute);
     ctActionToolBarTools->addActions({cmdAddSection, cmdDelSection, cmdGetSectionNoPrint});
 
     // Tool bars in their order: print, default print, preview, page set-up | edit mode, grid,
@@ -410,6 +431,10 @@ void TTableEditorForm::SetToolsVisible(bool flag)
 void TTableEditorForm::SetHandTableMode(bool flag)
 {
     HandTableMode = flag;
+    if (flag)
+        ctActionToolBarTools->hide();
+    ctDnButtonAddTableRow->setVisible(flag);
+    ctDnButtonDelTableRow->setVisible(flag);
     ArrangeToolBars();
 }
 
@@ -488,6 +513,44 @@ void TTableEditorForm::cmdGetSectionNoPrintExecute()
     }
 }
 
+void TTableEditorForm::ctF1BookDblClick(int row, int col)
+{
+    DrillDown->LinkTable = LinkTable.data();
+    DrillDown->OwnerAggregate = OwnerAggregate.data();
+    const int before = Book().Sheet();
+    if (DrillDown->DoubleClick(row, col, EditMode()) && Book().Sheet() == before)
+        ctF1Book->RefreshView();
+}
+
+void TTableEditorForm::ctF1BookMouseMove(int x, int y)
+{
+    if (ToolsMode || !LinkTable)
+        return;
+    MousePointer = 0;
+    int row = 0, col = 0;
+    if (!EditMode() && ctF1Book->CellAt(QPoint(x, y), row, col)) {
+        DrillDown->LinkTable = LinkTable.data();
+        MousePointer = DrillDown->IsLinked(row, col) ? 99 : 0;
+    }
+    ctF1Book->viewport()->setCursor(MousePointer == 99 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TTableEditorForm::cmdAddHandTableRowExecute()
+{
+    DrillDown->AddHandTableRow();
+    BookChanged = true;
+    ctF1Book->setFocus();
+    ctF1Book->RefreshView();
+}
+
+void TTableEditorForm::cmdDelHandTableRowExecute()
+{
+    DrillDown->DelHandTableRow();
+    BookChanged = true;
+    ctF1Book->setFocus();
+    ctF1Book->RefreshView();
+}
+
 void TTableEditorForm::ctDopBookDblClick(bool rowBook, int row, int col)
 {
     if (Sections->SelectSectionAt(rowBook, rowBook ? row : col)) {
@@ -557,6 +620,13 @@ void TTableEditorForm::UpdateActions()
     cmdAddSection->setEnabled(Sections->CanMarkSelection());
     cmdDelSection->setEnabled(Sections->CanMarkSelection());
     cmdGetSectionNoPrint->setEnabled(ctF1BookCol->Book()->DefinedNameCount() > 0);
+    if (HandTableMode) {
+        QString rule, tag;
+        book.GetValidation(rule, tag);
+        const bool handTable = edit && tag.contains(QLatin1String("HANDTABLE"));
+        cmdAddHandTableRow->setEnabled(handTable);
+        cmdDelHandTableRow->setEnabled(handTable);
+    }
     if (printer)
         cmdPrintDef->setToolTip(QStringLiteral("Печать(") + QPrinterInfo::defaultPrinterName() + QLatin1Char(')'));
     // An edit box with the focus keeps its own clipboard keys.
@@ -576,6 +646,12 @@ bool TTableEditorForm::eventFilter(QObject* watched, QEvent* e)
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Escape && !ctF1Book->IsEditing()) {
             close();
+            return true;
+        }
+        // A character typed into a cell tagged in braces goes to the tag's dialog.
+        if (!ctF1Book->IsEditing() && !key->text().isEmpty() && key->text().at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && DrillDown->TypeIntoCell(key->text())) {
+            ctF1Book->RefreshView();
             return true;
         }
     }

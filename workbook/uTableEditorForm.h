@@ -24,6 +24,8 @@ class TF1Book61;
 class TPreviewSource;
 class TSheetWidget;
 class TTemplateSections;
+class TCellDrillDown;
+class QToolButton;
 namespace cds { class ClientDataSet; }
 
 class TTableEditorForm : public TCustomMDIForm
@@ -85,6 +87,11 @@ public:
     QAction* cmdAddSection = nullptr;
     QAction* cmdDelSection = nullptr;
     QAction* cmdGetSectionNoPrint = nullptr;
+    // Hand-filled tables.
+    QAction* cmdAddHandTableRow = nullptr;
+    QAction* cmdDelHandTableRow = nullptr;
+    QToolButton* ctDnButtonAddTableRow = nullptr;
+    QToolButton* ctDnButtonDelTableRow = nullptr;
 
     // ---- state ----
     int FileType = 12;             // 12 own format, 4 Excel 5/95, 11 Excel 97, 9 HTML
@@ -101,6 +108,10 @@ public:
     QPointer<cds::ClientDataSet> LinkTable;
     // The template's sections of the current sheet and their spans in the header books.
     std::unique_ptr<TTemplateSections> Sections;
+    // Drill-down, tagged cells and hand-table rows of the shown book.
+    std::unique_ptr<TCellDrillDown> DrillDown;
+    // The pointer over the book: 99 over a linked cell in view mode, else 0.
+    int MousePointer = 0;
 
     TF1Book61& Book() const;
     bool EditMode() const;
@@ -169,6 +180,11 @@ public slots:
     void cmdGetSectionNoPrintExecute();
     // Double click in a header book: its section is selected in the book.
     void ctDopBookDblClick(bool rowBook, int row, int col);
+    void ctF1BookDblClick(int row, int col);
+    // The pointer at a point of the book's viewport.
+    void ctF1BookMouseMove(int x, int y);
+    void cmdAddHandTableRowExecute();
+    void cmdDelHandTableRowExecute();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

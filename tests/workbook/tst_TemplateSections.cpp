@@ -7,6 +7,7 @@
 #include "platform/sheetview/uSheetWidget.h"
 #include "platform/workbook/uF1Reference.h"
 #include "shell/dialogs/uChoiceDialogs.h"
+#include "shell/dialogs/uDnButton.h"
 #include "workbook/uBookSectionNameForm.h"
 #include "workbook/uTableEditorForm.h"
 #include "workbook/uTemplateSections.h"
