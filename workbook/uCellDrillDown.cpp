@@ -56,6 +56,11 @@ TCellDrillDown::TCellDrillDown(TF1Book61& book) : FBook(book)
 {
 }
 
+bool TCellDrillDown::ChooseElement(QObject* owner, const QString& tableKey, std::map<QString, QString>& fields)
+{
+    return ChooseElementHook ? ChooseElementHook(owner, tableKey, fields) : DefaultChooseElement(owner, tableKey, fields);
+}
+
 QString TCellDrillDown::CellCode(const QString& sheet, int row, int col)
 {
     return QStringLiteral("%1|%2|%3").arg(sheet).arg(row, 10, 10, QLatin1Char('0')).arg(col, 10, 10, QLatin1Char('0'));
@@ -232,8 +237,7 @@ void TCellDrillDown::ChooseCellFromReference(int row, const TCellTag& tag, const
             fields[QLatin1Char('_') + tag.Field1] = QString();
         if (!tag.Field2.isEmpty())
             fields[QLatin1Char('_') + tag.Field2] = QString();
-        const TChooseElement& choose = ChooseElementHook ? ChooseElementHook : TChooseElement(DefaultChooseElement);
-        if (!choose(OwnerAggregate, key, fields))
+        if (!ChooseElement(OwnerAggregate, key, fields))
             return;
         if (!tag.Field1.isEmpty())
             value1 = fields[QLatin1Char('_') + tag.Field1];

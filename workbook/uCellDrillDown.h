@@ -61,6 +61,8 @@ public:
     // choice window; tests set their own.
     using TChooseElement = std::function<bool(QObject* owner, const QString& tableKey, std::map<QString, QString>& fields)>;
     static TChooseElement ChooseElementHook;
+    // The hook when set, else the book's own choice window.
+    static bool ChooseElement(QObject* owner, const QString& tableKey, std::map<QString, QString>& fields);
 
 private:
     // Reads the right and the key's place in the data dictionary before opening.

@@ -1,5 +1,6 @@
 #include "workbook/uTableEditorForm.h"
 
+#include "core/data/uDnCustomAggregate.h"
 #include "core/util/uExceptions.h"
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
@@ -17,6 +18,8 @@
 #include "workbook/uDnF1Book.h"
 #include "workbook/uFindDialogForm.h"
 #include "workbook/uCellDrillDown.h"
+#include "workbook/uCellTagCommands.h"
+#include "workbook/uTemplateFieldPanel.h"
 #include "workbook/uTemplateSections.h"
 
 #include <QAction>
@@ -35,6 +38,8 @@
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QToolButton>
 
 TTableEditorForm::TChooseSaveFile TTableEditorForm::ChooseSaveFileHook;
@@ -129,6 +134,22 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     ctActionToolBarTools->hide();
     Sections = std::make_unique<TTemplateSections>(*ctF1Book->Book(), *ctF1BookCol->Book(), *ctF1BookRow->Book());
     DrillDown = std::make_unique<TCellDrillDown>(*ctF1Book->Book());
+    TagCommands = std::make_unique<TCellTagCommands>(*ctF1Book->Book());
+    ctPanelHelp = new TTemplateFieldPanel(ctPanelMain);
+    ctPanelBottom = new QWidget(ctPanelMain);
+    ctPanelBottom->setObjectName(QStringLiteral("ctPanelBottom"));
+    {
+        auto* l = new QGridLayout(ctPanelBottom);
+        l->setContentsMargins(0, 0, 0, 0);
+        ctValidationEdit = new QLineEdit(ctPanelBottom);
+        ctValidationEdit->setObjectName(QStringLiteral("ctValidationEdit"));
+        ctValidationEdit->setAcceptDrops(true);
+        ctValidationEdit->installEventFilter(this);
+        l->addWidget(ctValidationEdit, 0, 0);
+    }
+    ctPanelBottom->hide();
+    grid->addWidget(ctPanelHelp, 0, 3, 3, 1);
+    grid->addWidget(ctPanelBottom, 3, 0, 1, 3);
     BuildActions();
 
     // Creation steps: the file type chosen in the main window's "Открыть" filter, the book's
@@ -171,6 +192,8 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     connect(ctF1Book, &TSheetWidget::MouseMove, this, [this](Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
         ctF1BookMouseMove(x, y);
     });
+    connect(ctF1Book, &TSheetWidget::DragOver, this, [this](int, int, const QMimeData*, bool& accept) { accept = EditMode(); });
+    connect(ctF1Book, &TSheetWidget::DragDrop, this, [this](int row, int col, const QMimeData*) { ctF1BookDragDrop(row, col); });
     connect(ctF1BookRow, &TSheetWidget::DblClick, this, [this](int row, int col) { ctDopBookDblClick(true, row, col); });
     connect(ctF1BookCol, &TSheetWidget::DblClick, this, [this](int row, int col) { ctDopBookDblClick(false, row, col); });
     connect(ctScrollBarHor, &QScrollBar::valueChanged, this, [this](int v) {
@@ -274,6 +297,20 @@ void TTableEditorForm::BuildActions()
     cmdAddSection = AddAction("cmdAddSection", QStringLiteral("Добавить секцию"), {}, "RPTADDSECTION");
     cmdDelSection = AddAction("cmdDelSection", QStringLiteral("Удалить секцию"), {}, "RPTDELSECTION");
     cmdGetSectionNoPrint = AddAction("cmdGetSectionNoPrint", QStringLiteral("Настройка формы"), {}, "TECHNICAL");
+    cmdFormatCellsValid = AddAction("cmdFormatCellsValid", QStringLiteral("Значение Validation"), QStringLiteral("F4"), nullptr);
+    cmdCellToValid = AddAction("cmdCellToValid", QStringLiteral("Значение - > Validation"), QStringLiteral("Ctrl+3"), nullptr);
+    cmdCopyValDown = AddAction("cmdCopyValDown", QStringLiteral("cmdCopyValDown"), QStringLiteral("Ctrl+D"), nullptr);
+    cmdCopyValRight = AddAction("cmdCopyValRight", QStringLiteral("cmdCopyValRight"), QStringLiteral("Ctrl+R"), nullptr);
+    cmdVNOFillValidation = AddAction("cmdVNOFillValidation", QStringLiteral("cmdVNOFillValidation"), QStringLiteral("Ctrl+Shift+F5"), nullptr);
+    cmdAddCellDialog = AddAction("cmdAddCellDialog", QStringLiteral("Добавить диалог ввода значения"), {}, "DETAILINFO");
+    cmdAddReference = AddAction("cmdAddReference", QStringLiteral("Добавить справочник"), {}, "DETAILINFO");
+    cmdValidationToCell = AddAction("cmdValidationToCell", QStringLiteral("Ограничение -> Переменная"), {}, "LINK");
+    cmdValidationToCell->setToolTip(QStringLiteral("Ограничение -> Переменная "));
+    cmdValidationToCell->setStatusTip(QStringLiteral(" Записывает текст из ограничения в переменную "));
+    cmdCellToValidation = AddAction("cmdCellToValidation", QStringLiteral("Переменная -> Ограничение "), {}, "LINK");
+    cmdCellToValidation->setToolTip(QStringLiteral("Переменная -> Ограничение  "));
+    cmdCellToValidation->setStatusTip(QStringLiteral(" Записывает текст из ячейки в ограничение"));
+    cmdTextToFormula = AddAction("cmdTextToFormula", QStringLiteral("Текст -> Формула"), {}, "EXECUTE");
     cmdAddHandTableRow = AddAction("cmdAddHandTableRow", QStringLiteral("Добавить строку"), {}, nullptr);
     cmdDelHandTableRow = AddAction("cmdDelHandTableRow", QStringLiteral("Удалить строку"), {}, nullptr);
     ctDnButtonAddTableRow = new QToolButton(ControlBar1);
@@ -311,7 +348,31 @@ void TTableEditorForm::BuildActions()
     connect(cmdGetSectionNoPrint, &QAction::triggered, this, &TTableEditorForm::cmdGetSectionNoPrintExecute);
     connect(cmdAddHandTableRow, &QAction::triggered, this, &TTableEditorForm::cmdAddHandTableRowExecute);
     connect(cmdDelHandTableRow, &QAction::triggered, this, &TTableEditorForm::cmdDelHandTableRowExecute);
-    ctActionToolBarTools->addActions({cmdAddSection, cmdDelSection, cmdGetSectionNoPrint});
+    ctActionToolBarTools->addActions({cmdAddSection, cmdDelSection, cmdGetSectionNoPrint, cmdAddCellDialog, cmdAddReference});
+    ctActionToolBarTools->addSeparator();
+    ctActionToolBarTools->addActions({cmdValidationToCell, cmdCellToValidation});
+    ctActionToolBarTools->addSeparator();
+    ctActionToolBarTools->addAction(cmdTextToFormula);
+    // The tag commands change the book and show the new tag.
+    const auto tagCommand = [this](QAction* action, auto run) {
+        connect(action, &QAction::triggered, this, [this, run] {
+            if (run()) {
+                BookChanged = true;
+                ctValidationEdit->setText(TagCommands->SelectionTag());
+                ctF1Book->RefreshView();
+            }
+        });
+    };
+    tagCommand(cmdFormatCellsValid, [this] { return TagCommands->FormatCellsValid(); });
+    tagCommand(cmdCellToValid, [this] { TagCommands->CellToValid(); return true; });
+    tagCommand(cmdCopyValDown, [this] { return TagCommands->CopyValDown(); });
+    tagCommand(cmdCopyValRight, [this] { return TagCommands->CopyValRight(); });
+    tagCommand(cmdVNOFillValidation, [this] { TagCommands->FillValidationNumbers(); return true; });
+    tagCommand(cmdCellToValidation, [this] { TagCommands->CellToValidation(); return true; });
+    tagCommand(cmdValidationToCell, [this] { return TagCommands->ValidationToCell(); });
+    tagCommand(cmdTextToFormula, [this] { TagCommands->TextToFormula(); return true; });
+    tagCommand(cmdAddCellDialog, [this] { return ToolsMode && TagCommands->AddCellDialog(); });
+    tagCommand(cmdAddReference, [this] { return ToolsMode && TagCommands->AddReference(this); });
 
     // Tool bars in their order: print, default print, preview, page set-up | edit mode, grid,
     // headings | freeze; the cell bar: cut, paste, copy, clear | merge, page break.
@@ -513,6 +574,44 @@ void TTableEditorForm::cmdGetSectionNoPrintExecute()
     }
 }
 
+void TTableEditorForm::ShowTemplateFields(TDnCustomAggregate* owner)
+{
+    ctPanelHelp->ShowTemplateFields(owner);
+    ctPanelBottom->show();
+    if (owner && owner->OwnerKind() == TDataOwnerKind::ExternalReport)
+        connect(this, &QObject::destroyed, owner, &QObject::deleteLater);
+    ctPanelHelp->SpeedButtonClick(ctPanelHelp->ctSpeedButtonVar->isEnabled() ? 1 : ctPanelHelp->ctSpeedButtonGrid->isEnabled() ? 3 : 2);
+}
+
+void TTableEditorForm::ctF1BookDragDrop(int row, int col)
+{
+    if (!EditMode())
+        return;
+    const QString text = ctPanelHelp->CellDropText();
+    if (text.isEmpty())
+        return;
+    TagCommands->DropOnCell(row, col, text);
+    BookChanged = true;
+    ctF1Book->RefreshView();
+}
+
+void TTableEditorForm::ctValidationEditDragDrop()
+{
+    const QString text = ctPanelHelp->EditDropText();
+    if (!text.isEmpty())
+        ctValidationEdit->setText(ctValidationEdit->text() + text);
+}
+
+void TTableEditorForm::ctValidationEditExit()
+{
+    QString rule, tag;
+    Book().GetValidation(rule, tag);
+    if (tag == ctValidationEdit->text() || !EditMode())
+        return;
+    Book().SetValidation(rule, ctValidationEdit->text());
+    BookChanged = true;
+}
+
 void TTableEditorForm::ctF1BookDblClick(int row, int col)
 {
     DrillDown->LinkTable = LinkTable.data();
@@ -579,8 +678,16 @@ void TTableEditorForm::ApplicationEvents1Idle()
     }
     if (book.SheetName(book.Sheet()) != ShownSheetName)
         SheetChanged();
+    if (book.Row() != SeenRow || book.Col() != SeenCol) {
+        QString rule, tag;
+        book.GetValidation(rule, tag);
+        if (!ctValidationEdit->hasFocus())
+            ctValidationEdit->setText(tag);
+    }
     SeenRow = book.Row();
     SeenCol = book.Col();
+    if (!ctPanelHelp->isHidden())
+        ctPanelHelp->UpdateSubordinateButton();
     {
         const QSignalBlocker h(ctScrollBarHor), v(ctScrollBarVert);
         ctScrollBarHor->setMaximum(book.LastCol() + 10);
@@ -620,6 +727,9 @@ void TTableEditorForm::UpdateActions()
     cmdAddSection->setEnabled(Sections->CanMarkSelection());
     cmdDelSection->setEnabled(Sections->CanMarkSelection());
     cmdGetSectionNoPrint->setEnabled(ctF1BookCol->Book()->DefinedNameCount() > 0);
+    for (QAction* a : {cmdAddReference, cmdAddCellDialog, cmdValidationToCell, cmdCellToValidation, cmdTextToFormula})
+        a->setEnabled(edit);
+    ctValidationEdit->setEnabled(edit);
     if (HandTableMode) {
         QString rule, tag;
         book.GetValidation(rule, tag);
@@ -638,6 +748,34 @@ void TTableEditorForm::UpdateActions()
 
 bool TTableEditorForm::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == ctValidationEdit) {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+            static_cast<QDragEnterEvent*>(e)->acceptProposedAction();
+            return true;
+        case QEvent::DragMove:
+            static_cast<QDragMoveEvent*>(e)->acceptProposedAction();
+            return true;
+        case QEvent::Drop:
+            ctValidationEditDragDrop();
+            static_cast<QDropEvent*>(e)->acceptProposedAction();
+            return true;
+        case QEvent::FocusOut:
+            ctValidationEditExit();
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ctF1Book->setFocus();
+                ctValidationEditExit();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
     if (watched == ctF1Book && e->type() == QEvent::ContextMenu) {
         ctPopupMenu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;

@@ -26,6 +26,10 @@ class TSheetWidget;
 class TTemplateSections;
 class TCellDrillDown;
 class QToolButton;
+class QLineEdit;
+class TCellTagCommands;
+class TDnCustomAggregate;
+class TTemplateFieldPanel;
 namespace cds { class ClientDataSet; }
 
 class TTableEditorForm : public TCustomMDIForm
@@ -92,6 +96,20 @@ public:
     QAction* cmdDelHandTableRow = nullptr;
     QToolButton* ctDnButtonAddTableRow = nullptr;
     QToolButton* ctDnButtonDelTableRow = nullptr;
+    // Field lists and cell tags.
+    TTemplateFieldPanel* ctPanelHelp = nullptr;
+    QWidget* ctPanelBottom = nullptr;
+    QLineEdit* ctValidationEdit = nullptr;
+    QAction* cmdFormatCellsValid = nullptr;
+    QAction* cmdCellToValid = nullptr;
+    QAction* cmdCopyValDown = nullptr;
+    QAction* cmdCopyValRight = nullptr;
+    QAction* cmdVNOFillValidation = nullptr;
+    QAction* cmdAddCellDialog = nullptr;
+    QAction* cmdAddReference = nullptr;
+    QAction* cmdValidationToCell = nullptr;
+    QAction* cmdCellToValidation = nullptr;
+    QAction* cmdTextToFormula = nullptr;
 
     // ---- state ----
     int FileType = 12;             // 12 own format, 4 Excel 5/95, 11 Excel 97, 9 HTML
@@ -110,6 +128,7 @@ public:
     std::unique_ptr<TTemplateSections> Sections;
     // Drill-down, tagged cells and hand-table rows of the shown book.
     std::unique_ptr<TCellDrillDown> DrillDown;
+    std::unique_ptr<TCellTagCommands> TagCommands;
     // The pointer over the book: 99 over a linked cell in view mode, else 0.
     int MousePointer = 0;
 
@@ -129,6 +148,14 @@ public:
     Q_INVOKABLE void SaveToFile(const QString& name);
     Q_INVOKABLE void SetToolsVisible(bool flag);
     Q_INVOKABLE void SetHandTableMode(bool flag);
+    // Shows the field panel for the owner whose print values the template uses (an external
+    // report given here is freed with the window).
+    void ShowTemplateFields(TDnCustomAggregate* owner);
+    // A dragged field-panel line dropped on a cell; on the validation edit.
+    void ctF1BookDragDrop(int row, int col);
+    void ctValidationEditDragDrop();
+    // Leaving the validation edit writes its text as the tag of the selection.
+    void ctValidationEditExit();
 
     void RefreshView();
     void ApplicationEvents1Idle() override;

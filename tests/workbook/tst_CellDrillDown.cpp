@@ -63,28 +63,9 @@ protected:
             Opened << QStringLiteral("расшифровка %1 %2").arg(owner ? owner->objectName() : QStringLiteral("-"), code);
         };
         Console->OpenEntriesJournalHook = [this](const QStringList& pairs) { Opened << QStringLiteral("проводки ") + pairs.join(u';'); };
-        PreviousRunner = SetModalRunner([this](QDialog& dialog) -> int {
-            auto* prompt = qobject_cast<TBookSectionNameForm*>(&dialog);
-            if (!prompt) {
-                ADD_FAILURE() << "unexpected dialog";
-                return 2;
-            }
-            Prompts << prompt->windowTitle() + QStringLiteral(" / ") + prompt->ctLabel->text() + QStringLiteral(" / ") + prompt->ctEdit->text();
-            if (Answers.empty()) {
-                ADD_FAILURE() << "unexpected prompt";
-                return 2;
-            }
-            const std::optional<QString> a = Answers.front();
-            Answers.pop_front();
-            if (!a)
-                return 2;
-            prompt->ctEdit->setText(*a);
-            return 1;
-        });
     }
     void TearDown() override
     {
-        SetModalRunner(PreviousRunner);
         TCellDrillDown::ChooseElementHook = nullptr;
         Window.reset();
         SetShellServices(Previous);
@@ -94,12 +75,7 @@ protected:
     }
     TTableEditorForm& NewWindow()
     {
-        TMDIFormParams params;
-        params.Caption = QStringLiteral("Отчет");
-        params.WindowName = QStringLiteral("B1");
-        params.Tag = 900000;
-        Window = std::make_unique<TTableEditorForm>(params);
-        Window->setAttribute(Qt::WA_DeleteOnClose, false);
+        Window = NewEditorWindow(QString(), QStringLiteral("Отчет"));
         Window->resize(900, 600);
         return *Window;
     }
@@ -139,10 +115,11 @@ protected:
     std::unique_ptr<TAppConsole> Console;
     TTestServices Services;
     TShellServices* Previous = nullptr;
-    TModalRunner PreviousRunner;
     std::unique_ptr<TTableEditorForm> Window;
-    QStringList Opened, Prompts;
-    std::deque<std::optional<QString>> Answers;
+    QStringList Opened;
+    TPromptAnswers PromptAnswers;
+    std::deque<std::optional<QString>>& Answers = PromptAnswers.Answers;
+    QStringList& Prompts = PromptAnswers.Prompts;
 };
 
 struct TClickCase {

@@ -148,13 +148,7 @@ class TemplateSectionsTest : public TWorkbookTest
 protected:
     std::unique_ptr<TTableEditorForm> NewWindow(const QString& fileName = QString())
     {
-        TMDIFormParams params;
-        params.Caption = QStringLiteral("Шаблон");
-        params.WindowName = QStringLiteral("B") + QString::number(++Serial);
-        params.FileName = fileName;
-        params.Tag = 900000;
-        auto window = std::make_unique<TTableEditorForm>(params);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto window = NewEditorWindow(fileName);
         window->SetToolsVisible(true);
         return window;
     }
@@ -179,7 +173,6 @@ protected:
             out << QStringLiteral("%1 %2-%3").arg(s.Name).arg(s.First).arg(s.Last);
         return out;
     }
-    int Serial = 0;
 };
 
 TEST_F(TemplateSectionsTest, MarkingRowsInAnEmptyTemplate)
