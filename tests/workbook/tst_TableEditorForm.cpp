@@ -84,7 +84,6 @@ protected:
 
     QString Dir(const QString& name) const { return QDir(HandOver.path()).filePath(name); }
 
-    int Serial = 0;
 };
 
 TEST_F(TableEditorTest, FilledBookHandedOverWithItsLinkTable)
