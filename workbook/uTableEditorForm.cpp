@@ -583,6 +583,11 @@ void TTableEditorForm::ShowTemplateFields(TDnCustomAggregate* owner)
     ctPanelHelp->SpeedButtonClick(ctPanelHelp->ctSpeedButtonVar->isEnabled() ? 1 : ctPanelHelp->ctSpeedButtonGrid->isEnabled() ? 3 : 2);
 }
 
+void TTableEditorForm::ShowTemplateFields(QObject* owner)
+{
+    ShowTemplateFields(qobject_cast<TDnCustomAggregate*>(owner));
+}
+
 void TTableEditorForm::ctF1BookDragDrop(int row, int col)
 {
     if (!EditMode())

@@ -151,6 +151,9 @@ public:
     // Shows the field panel for the owner whose print values the template uses (an external
     // report given here is freed with the window).
     void ShowTemplateFields(TDnCustomAggregate* owner);
+    // The same for callers that reach the window by method name (an owner of another kind
+    // shows an empty panel).
+    Q_INVOKABLE void ShowTemplateFields(QObject* owner);
     // A dragged field-panel line dropped on a cell; on the validation edit.
     void ctF1BookDragDrop(int row, int col);
     void ctValidationEditDragDrop();

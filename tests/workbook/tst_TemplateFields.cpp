@@ -144,10 +144,26 @@ TEST_F(TemplateFieldsTest, ThePanelListsTheNamesOfEachKindOfOwner)
     }
 }
 
+TEST_F(TemplateFieldsTest, AnExternalReportOwnerIsFreedWithTheWindowOthersAreNot)
+{
+    QPointer<TOwner> external = new TOwner(TDataOwnerKind::ExternalReport);
+    QPointer<TOwner> document = Document.get();
+    {
+        auto w = NewEditorWindow();
+        w->ShowTemplateFields(external.data());
+        auto v = NewEditorWindow();
+        v->ShowTemplateFields(document.data());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(external.isNull());
+    EXPECT_FALSE(document.isNull());
+}
+
 TEST_F(TemplateFieldsTest, NamesDroppedOnCellsAndTheWalkIntoReferencedBooks)
 {
     TTableEditorForm& w = NewWindow();
-    w.ShowTemplateFields(Document.get());
+    // The object runner reaches the window by method name.
+    ASSERT_TRUE(QMetaObject::invokeMethod(&w, "ShowTemplateFields", Q_ARG(QObject*, Document.get())));
     TTemplateFieldPanel& p = *w.ctPanelHelp;
     TF1Book61& b = w.Book();
     w.cmdCanEdit->trigger();
