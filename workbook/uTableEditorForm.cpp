@@ -121,6 +121,11 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
         header->Book()->SetShowVScrollBar(0);
         header->Book()->SetShowColHeading(false);
         header->Book()->SetShowRowHeading(false);
+        header->Book()->SetShowTabs(0);
+        header->Book()->SetShowGridLines(false);
+        header->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        header->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        header->setFrameShape(QFrame::NoFrame);
     }
     ctF1BookRow->Book()->SetShowRowHeading(false);
     ctPanelCol->hide();
@@ -149,6 +154,8 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     }
     ctPanelBottom->hide();
     grid->addWidget(ctPanelHelp, 0, 3, 3, 1);
+    grid->setColumnStretch(1, 1);
+    ctPanelHelp->setMaximumWidth(280);
     grid->addWidget(ctPanelBottom, 3, 0, 1, 3);
     BuildActions();
 
@@ -537,10 +544,24 @@ void TTableEditorForm::RebuildHeaderBooks()
     ctPanelCol->setVisible(colBook.DefinedNameCount() > 0);
     ctPanelRow->setVisible(rowBook.DefinedNameCount() > 0);
     ctPanelCol1->setVisible(ctPanelRow->isVisible());
+    AlignHeaderBooks();
     if (ctPanelCol->isVisible() || ctPanelRow->isVisible())
         uSheetWidget::SyncHeaderBooks(ctF1Book, ctPanelCol->isVisible() ? ctF1BookCol : nullptr,
                                       ctPanelRow->isVisible() ? ctF1BookRow : nullptr);
     book.SetModified(false);
+}
+
+void TTableEditorForm::AlignHeaderBooks()
+{
+    // The header books' first row and column start level with the book's first cells: their
+    // panels leave room for the book's headings (and its edit bar).
+    const int top = ctF1Book->ColHeadingHeight() + ctF1Book->EditBarHeight() + ctF1Book->frameWidth();
+    ctF1BookCol->Book()->SetShowRowHeading(false);
+    const int left = ctF1Book->RowHeadingWidth() + ctF1Book->frameWidth();
+    if (QLayout* l = ctPanelRow->layout())
+        l->setContentsMargins(0, top, 0, 0);
+    if (QLayout* l = ctPanelCol->layout())
+        l->setContentsMargins(left, 0, 0, 0);
 }
 
 void TTableEditorForm::EditSectionExecute(bool adding)
@@ -703,9 +724,11 @@ void TTableEditorForm::ApplicationEvents1Idle()
     ctPanelCol->setVisible(ctF1BookCol->Book()->DefinedNameCount() > 0);
     ctPanelRow->setVisible(ctF1BookRow->Book()->DefinedNameCount() > 0);
     ctPanelCol1->setVisible(ctPanelRow->isVisible());
-    if (ctPanelCol->isVisible() || ctPanelRow->isVisible())
+    if (ctPanelCol->isVisible() || ctPanelRow->isVisible()) {
+        AlignHeaderBooks();
         uSheetWidget::SyncHeaderBooks(ctF1Book, ctPanelCol->isVisible() ? ctF1BookCol : nullptr,
                                       ctPanelRow->isVisible() ? ctF1BookRow : nullptr);
+    }
     UpdateActions();
 }
 

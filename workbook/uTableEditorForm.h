@@ -227,6 +227,7 @@ public:
     void RebuildHeaderBooks();
 private:
     void EditSectionExecute(bool adding);
+    void AlignHeaderBooks();
     void SheetChanged();
     // Writes the book in a type; false (after the message) when it could not be written.
     bool WriteBook(const QString& path, int fileType);

@@ -7,7 +7,7 @@
 
 #include <QButtonGroup>
 #include <QGroupBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QToolButton>
@@ -53,7 +53,7 @@ TTemplateFieldPanel::TTemplateFieldPanel(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ctPanelHelp"));
     auto* layout = new QVBoxLayout(this);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new QGridLayout;
     ctSpeedButtonVar = MakeButton(this, "ctSpeedButtonVar", QStringLiteral("Переменные"), 1);
     ctSpeedButtonHead = MakeButton(this, "ctSpeedButtonHead", QStringLiteral("Заголовок"), 2);
     ctSpeedButtonGrid = MakeButton(this, "ctSpeedButtonGrid", QStringLiteral("Таблица"), 3);
@@ -61,11 +61,15 @@ TTemplateFieldPanel::TTemplateFieldPanel(QWidget* parent) : QWidget(parent)
     ctSpeedButtonAgregat->setCheckable(false);
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
+    int place = 0;
     for (QToolButton* b : {ctSpeedButtonVar, ctSpeedButtonHead, ctSpeedButtonGrid}) {
         group->addButton(b);
-        buttons->addWidget(b);
+        buttons->addWidget(b, place / 2, place % 2);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        ++place;
     }
-    buttons->addWidget(ctSpeedButtonAgregat);
+    buttons->addWidget(ctSpeedButtonAgregat, 1, 1);
+    ctSpeedButtonAgregat->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addLayout(buttons);
     ctGroupBoxHelp = new QGroupBox(QStringLiteral(" "), this);
     ctGroupBoxHelp->setObjectName(QStringLiteral("ctGroupBoxHelp"));

@@ -139,7 +139,8 @@ void TTemplateSections::DrawSectionSpan(int first, int last, const QString& name
         header.SetTextRC(first, 1, name);
     else
         header.SetTextRC(1, first, name);
-    header.SetActiveCell(1, 1);
+    // No cell of a header book is shown as current.
+    header.SetActiveCell(F1::MaxRow, F1::MaxCol);
 }
 
 bool TTemplateSections::GetSectionSpan(const QString& name, int& first, int& last) const
