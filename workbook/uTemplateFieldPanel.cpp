@@ -12,6 +12,9 @@
 #include <QListWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -86,6 +89,7 @@ TTemplateFieldPanel::TTemplateFieldPanel(QWidget* parent) : QWidget(parent)
     for (QListWidget* l : {ctListBoxVar, ctListBoxHead, ctListBoxGrid, ctListBoxAgregat}) {
         inner->addWidget(l);
         l->installEventFilter(this);
+        l->viewport()->installEventFilter(this);
         connect(l, &QListWidget::itemDoubleClicked, this, [this, l] {
             if (l != ctListBoxVar)
                 ListActivated();
@@ -293,6 +297,18 @@ QString TTemplateFieldPanel::EditDropText() const
 
 bool TTemplateFieldPanel::eventFilter(QObject* watched, QEvent* e)
 {
+    // The wheel moves the selected line of a list by a line per 30 units of delta.
+    if (e->type() == QEvent::Wheel) {
+        auto* list = qobject_cast<QListWidget*>(watched);
+        if (!list && watched->parent())
+            list = qobject_cast<QListWidget*>(watched->parent());
+        if (list && list->count() > 0) {
+            const int delta = static_cast<QWheelEvent*>(e)->angleDelta().y();
+            list->setCurrentRow(std::clamp(list->currentRow() - delta / 30, 0, list->count() - 1));
+            e->accept();
+            return true;
+        }
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && watched != ctListBoxVar

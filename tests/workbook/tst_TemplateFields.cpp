@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <deque>
 #include <optional>
@@ -67,6 +68,7 @@ protected:
             out << list->item(i)->text();
         return out;
     }
+    static QString SelectedText(QListWidget* list) { return list->currentItem() ? list->currentItem()->text() : QString(); }
     static void Pick(QListWidget* list, const QString& line)
     {
         const auto found = list->findItems(line, Qt::MatchExactly);
@@ -215,6 +217,16 @@ TEST_F(TemplateFieldsTest, NamesDroppedOnCellsAndTheWalkIntoReferencedBooks)
     Pick(p.ctListBoxAgregat, QStringLiteral("НАИМЕНОВАНИЕ"));
     w.ctF1BookDragDrop(5, 1);
     EXPECT_EQ(b.TextRC(5, 1), QStringLiteral("<H.КОНТРАГЕНТ[ГОРОД][НАИМЕНОВАНИЕ]>"));
+    // The wheel moves the selected line, a line per 30 units, within the list.
+    Pick(p.ctListBoxAgregat, QStringLiteral("ИД"));
+    for (const auto& [delta, line] : std::vector<std::pair<int, QString>>{{-60, QStringLiteral("НАИМЕНОВАНИЕ")},
+                                                                          {-120, QStringLiteral("ВЛАДЕЛЕЦ")},
+                                                                          {30, QStringLiteral("НАИМЕНОВАНИЕ")},
+                                                                          {1200, QStringLiteral("ИД")}}) {
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(p.ctListBoxAgregat->viewport(), &wheel);
+        EXPECT_EQ(SelectedText(p.ctListBoxAgregat), line) << delta;
+    }
     // Esc goes back to the list whose button is down.
     QTest::keyClick(p.ctListBoxAgregat, Qt::Key_Escape);
     EXPECT_FALSE(p.ctListBoxHead->isHidden());
