@@ -8,6 +8,7 @@
 #include "workbook/uBookSectionNameForm.h"
 #include "workbook/uCellDrillDown.h"
 
+#include <algorithm>
 #include <map>
 
 TCellTagCommands::TCellTagCommands(TF1Book61& book) : FBook(book)
@@ -103,7 +104,6 @@ template <class Step> void TCellTagCommands::Pass(const QString& statusFormat, S
 
 void TCellTagCommands::CellToValidation()
 {
-    const int sheet = FBook.Sheet();
     Pass(QStringLiteral("Запись - %2.0f %%"), [&](int r, int c) {
         const QString text = FBook.EntryRC(r, c);
         if (!text.startsWith(QLatin1Char('&')))
@@ -112,7 +112,6 @@ void TCellTagCommands::CellToValidation()
             s->AddMonitorMessage(QString::asprintf("[%d,%d] = ", r, c) + text);
         FBook.SetSelection(r, c, r, c);
         FBook.SetValidation(QString(), QLatin1Char('[') + text.mid(1, text.size() - 2) + QLatin1Char(']'));
-        Q_UNUSED(sheet);
     });
 }
 
@@ -159,12 +158,23 @@ QString TCellTagCommands::WithBraces(const QString& tag, const QString& braces)
     return text + braces;
 }
 
+void TCellTagCommands::UsedPart(int r1, int c1, int& r2, int& c2) const
+{
+    // Whole rows or columns end at the last used row and column (at least the first one).
+    if (r1 == 1 && r2 == F1::MaxRow)
+        r2 = std::max(r1, FBook.LastRow());
+    if (c1 == 1 && c2 == F1::MaxCol)
+        c2 = std::max(c1, FBook.LastCol());
+}
+
 void TCellTagCommands::WriteTagOverRange(const QString& braces)
 {
     int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     FBook.GetSelection(0, r1, c1, r2, c2);
-    for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c) {
+    int lastRow = r2, lastCol = c2;
+    UsedPart(r1, c1, lastRow, lastCol);
+    for (int r = r1; r <= lastRow; ++r)
+        for (int c = c1; c <= lastCol; ++c) {
             FBook.SetActiveCell(r, c);
             QString rule, text;
             FBook.GetValidation(rule, text);
@@ -183,8 +193,6 @@ bool TCellTagCommands::AddCellDialog()
         return false;
     int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     FBook.GetSelection(0, r1, c1, r2, c2);
-    if (c2 > F1::MaxCol || r2 > F1::MaxRow || r2 - r1 + 1 > 10000)
-        return false;
     WriteTagOverRange(QStringLiteral("{,,,,,") + F1Ref::ColumnName(c1) + QLatin1Char(':') + F1Ref::ColumnName(c2) + QLatin1Char(',')
                       + type + QLatin1Char('}'));
     return true;
@@ -201,8 +209,6 @@ bool TCellTagCommands::AddReference(QObject* owner)
     key.replace(QStringLiteral("СПРАВОЧНИК."), QStringLiteral("С.")).replace(QStringLiteral("ПЕРЕЧИСЛЕНИЕ"), QStringLiteral("П"));
     int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     FBook.GetSelection(0, r1, c1, r2, c2);
-    if (r2 - r1 + 1 > 10000)
-        return false;
     const QString tag = c1 == c2 ? QLatin1Char('{') + key + QStringLiteral(", ") + F1Ref::ColumnName(c1) + QStringLiteral(", CODE_}")
                                  : QLatin1Char('{') + key + QStringLiteral(",,CODE_,,,") + F1Ref::ColumnName(c1) + QLatin1Char(':')
                                        + F1Ref::ColumnName(c2) + QLatin1Char('}');
@@ -214,10 +220,10 @@ void TCellTagCommands::TextToFormula()
 {
     int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     FBook.GetSelection(0, r1, c1, r2, c2);
-    if (r2 - r1 + 1 > 10000)
-        return;
-    for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c) {
+    int lastRow = r2, lastCol = c2;
+    UsedPart(r1, c1, lastRow, lastCol);
+    for (int r = r1; r <= lastRow; ++r)
+        for (int c = c1; c <= lastCol; ++c) {
             if (!FBook.FormulaRC(r, c).isEmpty())
                 continue;
             FBook.SetActiveCell(r, c);

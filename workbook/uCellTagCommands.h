@@ -46,6 +46,7 @@ private:
     template <class Step> void Pass(const QString& statusFormat, Step step);
     bool CopyVal(bool down);
     void WriteTagOverRange(const QString& braces);
+    void UsedPart(int r1, int c1, int& r2, int& c2) const;
 
     TF1Book61& FBook;
 };

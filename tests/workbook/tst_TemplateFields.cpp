@@ -362,6 +362,12 @@ TEST_F(TemplateFieldsTest, ValueInputAndReferenceTagsAndTextToFormula)
     EXPECT_EQ(Services.Offered, (QStringList{QStringLiteral("Строка=STRING"), QStringLiteral("Число=FLOAT"), QStringLiteral("Дата=DATE")}));
     EXPECT_EQ(Tag(2, 2), QStringLiteral("до  после{,,,,,B:D,FLOAT}"));
     EXPECT_EQ(Tag(3, 4), QStringLiteral("{,,,,,B:D,FLOAT}"));
+    // Whole columns: the used rows get the tag, with the columns' letters.
+    b.SetTextRC(12, 5, QStringLiteral("x"));
+    b.SetSelection(1, 5, F1::MaxRow, 5);
+    w.cmdAddCellDialog->trigger();
+    EXPECT_EQ(Tag(12, 5), QStringLiteral("{,,,,,E:E,FLOAT}"));
+    EXPECT_TRUE(Tag(13, 5).isEmpty());
     Services.Choice.clear();
     b.SetSelection(5, 2, 5, 2);
     w.cmdAddCellDialog->trigger();
