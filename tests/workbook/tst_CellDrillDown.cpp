@@ -181,6 +181,37 @@ TEST_F(DrillDownTest, DoubleClickOpensTheObjectOfTheCellThroughTheRightHook)
     }
 }
 
+TEST_F(DrillDownTest, AReportFilledWithLinkListsOpensTheRowOfTheClickedCell)
+{
+    WriteTemplate(QStringLiteral("ОТЧССЫЛКИ"), [](TF1Book61& t) {
+        t.SetTextRC(1, 1, QStringLiteral("<_DESCR_>"));
+        t.SetTextRC(1, 2, QStringLiteral("<_QTY_>"));
+        t.SetTextRC(1, 3, QStringLiteral("<_SUM_>"));
+        t.SetSelection(1, 1, 1, 1);
+        t.SetValidation(QString(), QStringLiteral("(IDENT_=<_ID_>|СТРОКА=<_DESCR_>)"));
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+    });
+    DnF1Book book(nullptr, QStringLiteral("ОТЧССЫЛКИ"), Document.get(), true, false);
+    ASSERT_TRUE(book.Created);
+    Document->MainDataSet->First();
+    while (Document->MainDataSet->Fetch())
+        book.OutputSection(QStringLiteral("Строка"));
+    TTableEditorForm& w = NewWindow();
+    w.ShowBook(book);
+    ASSERT_TRUE(w.LinkTable);
+    struct TCase { int Row, Col; QString Opened; };
+    for (const TCase& c : {TCase{1, 1, QStringLiteral("проводки IDENT_=1;СТРОКА=Бумага")},
+                           TCase{2, 3, QStringLiteral("проводки IDENT_=2;СТРОКА=Ручка = синяя")},
+                           TCase{3, 2, QStringLiteral("проводки IDENT_=3;СТРОКА==1+2")}}) {
+        Opened.clear();
+        DoubleClick(c.Row, c.Col);
+        EXPECT_EQ(Opened, QStringList{c.Opened}) << c.Row << "," << c.Col;
+    }
+    Opened.clear();
+    DoubleClick(4, 1);
+    EXPECT_TRUE(Opened.isEmpty()) << "below the report";
+}
+
 TEST_F(DrillDownTest, PointerOverLinkedCells)
 {
     TTableEditorForm& w = NewWindow();
