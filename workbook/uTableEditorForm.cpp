@@ -33,6 +33,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinterInfo>
@@ -141,22 +142,20 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     DrillDown = std::make_unique<TCellDrillDown>(*ctF1Book->Book());
     TagCommands = std::make_unique<TCellTagCommands>(*ctF1Book->Book());
     ctPanelHelp = new TTemplateFieldPanel(ctPanelMain);
-    ctPanelBottom = new QWidget(ctPanelMain);
-    ctPanelBottom->setObjectName(QStringLiteral("ctPanelBottom"));
     {
-        auto* l = new QGridLayout(ctPanelBottom);
-        l->setContentsMargins(0, 0, 0, 0);
+        // The bottom panel holds the validation edit; it is shown with the field panel.
+        auto* l = new QHBoxLayout(ctPanelBottom);
+        l->setContentsMargins(2, 2, 2, 2);
         ctValidationEdit = new QLineEdit(ctPanelBottom);
         ctValidationEdit->setObjectName(QStringLiteral("ctValidationEdit"));
         ctValidationEdit->setAcceptDrops(true);
         ctValidationEdit->installEventFilter(this);
-        l->addWidget(ctValidationEdit, 0, 0);
+        l->addWidget(ctValidationEdit, 1);
     }
     ctPanelBottom->hide();
     grid->addWidget(ctPanelHelp, 0, 3, 3, 1);
     grid->setColumnStretch(1, 1);
     ctPanelHelp->setMaximumWidth(280);
-    grid->addWidget(ctPanelBottom, 3, 0, 1, 3);
     BuildActions();
 
     // Creation steps: the file type chosen in the main window's "Открыть" filter, the book's

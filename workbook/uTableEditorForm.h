@@ -98,8 +98,7 @@ public:
     QToolButton* ctDnButtonDelTableRow = nullptr;
     // Field lists and cell tags.
     TTemplateFieldPanel* ctPanelHelp = nullptr;
-    QWidget* ctPanelBottom = nullptr;
-    QLineEdit* ctValidationEdit = nullptr;
+    QLineEdit* ctValidationEdit = nullptr;   // in the form's bottom panel ctPanelBottom
     QAction* cmdFormatCellsValid = nullptr;
     QAction* cmdCellToValid = nullptr;
     QAction* cmdCopyValDown = nullptr;
