@@ -489,8 +489,11 @@ TEST_F(TextEditorTest, PrintingWritesEveryPageAndThePreviewPrintsOnItsResult)
 
 TEST_F(TextEditorTest, MenuBarsAndTheMainWindowsSlots)
 {
-    auto window = NewWindow(QString(), -3);
+    // The main window passes its tag 800000: the format then comes from its open dialog's
+    // filter (none here: a rich text).
+    auto window = NewWindow(QString(), 800000);
     EXPECT_EQ(window->Tag(), 800000);
+    EXPECT_EQ(window->Format, 1);
     QStringList items;
     for (QAction* a : window->ctMenuFile->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
