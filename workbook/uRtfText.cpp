@@ -199,6 +199,9 @@ void TReader::Text(QChar c)
         }
         return;
     case TDest::Text:
+        // Control characters are no text (line breaks and tabs have words of their own).
+        if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
+            return;
         break;
     }
     if (FFormatDirty) {
@@ -262,6 +265,14 @@ void TReader::ControlWord(const QByteArray& w, bool hasParam, int param)
 
     if (s.Dest == TDest::Skip)
         return;
+    // Unicode escapes, in the text and in font names alike.
+    if (w == "u" && hasParam) {
+        const int code = param < 0 ? param + 65536 : param;
+        Text(QChar(char16_t(code & 0xFFFF)));
+        FSkipChars = s.UnicodeSkip;
+        return;
+    }
+    if (w == "uc") { s.UnicodeSkip = qMax(0, param); return; }
     if (s.Dest == TDest::FontTable) {
         if (w == "f") {
             FTableFont = param;
@@ -306,14 +317,6 @@ void TReader::ControlWord(const QByteArray& w, bool hasParam, int param)
     if (w == "par" || w == "sect" || w == "page" || w == "row") { EndParagraph(false); return; }
     if (w == "line") { Text(QChar::LineSeparator); return; }
     if (w == "tab" || w == "cell") { Text(QLatin1Char('\t')); return; }
-    if (w == "u" && hasParam) {
-        FSkipChars = 0;
-        int code = param < 0 ? param + 65536 : param;
-        Text(QChar(char16_t(code & 0xFFFF)));
-        FSkipChars = s.UnicodeSkip;
-        return;
-    }
-    if (w == "uc") { s.UnicodeSkip = qMax(0, param); return; }
     static const QHash<QByteArray, char16_t> symbols = {
         {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019},
         {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}};
@@ -604,23 +607,34 @@ QByteArray WriteRtf(const QTextDocument& document)
         if (bf.topMargin() != 0) out += "\\sb" + twips(bf.topMargin());
         if (bf.bottomMargin() != 0) out += "\\sa" + twips(bf.bottomMargin());
         out += ' ';
+        // One group per run of text written alike (fragments that differ only in what RTF does
+        // not carry are one run).
+        QByteArray lastHeader;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QTextCharFormat f = frag.charFormat();
-            out += "{\\f" + QByteArray::number(fonts.indexOf(FamilyOf(f, document)));
+            QByteArray header = "{\\f" + QByteArray::number(fonts.indexOf(FamilyOf(f, document)));
             const double size = f.fontPointSize() > 0 ? f.fontPointSize() : defaultSize;
-            out += "\\fs" + QByteArray::number(qRound(size * 2));
-            if (f.fontWeight() >= QFont::DemiBold) out += "\\b";
-            if (f.fontItalic()) out += "\\i";
-            if (f.fontUnderline()) out += "\\ul";
-            if (f.fontStrikeOut()) out += "\\strike";
+            header += "\\fs" + QByteArray::number(qRound(size * 2));
+            if (f.fontWeight() >= QFont::DemiBold) header += "\\b";
+            if (f.fontItalic()) header += "\\i";
+            if (f.fontUnderline()) header += "\\ul";
+            if (f.fontStrikeOut()) header += "\\strike";
             if (f.hasProperty(QTextFormat::ForegroundBrush))
-                out += "\\cf" + QByteArray::number(colors.indexOf(f.foreground().color()) + 1);
-            out += ' ';
+                header += "\\cf" + QByteArray::number(colors.indexOf(f.foreground().color()) + 1);
+            header += ' ';
+            if (header == lastHeader) {
+                out.chop(1);
+            } else {
+                out += header;
+                lastHeader = header;
+            }
             AppendEscaped(out, frag.text());
             out += '}';
         }
-        if (b.next().isValid())
+        // The last paragraph has no mark, unless it is empty: a text ending with a paragraph mark
+        // reads without the empty paragraph after it.
+        if (b.next().isValid() || (b.length() <= 1 && document.blockCount() > 1))
             out += "\\par\r\n";
     }
     out += "}\r\n";
