@@ -255,6 +255,8 @@ void TTableEditorForm::BuildActions()
     compress->setDefaultAction(cmdCompressed);
     compress->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ctDnButtonCompress = compress;
+    // The bottom panel is shown with the design tools only.
+    ctPanelBottom->setVisible(ToolsMode);
 
     for (QAction* a : {cmdCut, cmdCopy, cmdPaste, cmdPasteSpecial, cmdInsert, cmdDelete, cmdRowHeigth, cmdColWidth,
                        cmdFormatCells, cmdAddSheet, cmdInsertSheet, cmdDeleteSheet, cmdSetPrintArea, cmdClearPrintArea,

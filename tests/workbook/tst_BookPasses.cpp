@@ -280,6 +280,7 @@ TEST_F(BookPassesTest, CompactionKeepsSheetsNamesBreaksFormulasAndWritesTheFile)
     auto editor = NewEditor(QStringLiteral("B3"), path);
     TTableEditorForm& window = *editor;
     ASSERT_EQ(window.FileName, path);
+    EXPECT_TRUE(window.ctPanelBottom->isHidden()) << "shown with the design tools only";
     window.SetToolsVisible(true);
     EXPECT_FALSE(window.ctPanelBottom->isHidden());
     EXPECT_EQ(window.ctDnButtonCompress->parentWidget(), window.ctPanelBottom);
