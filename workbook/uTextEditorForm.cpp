@@ -648,6 +648,7 @@ bool TTextEditorForm::PrintText(const QString& title, bool ask)
         painter.restore();
     }
     const bool ok = painter.end();
+    FPaged.reset();
     if (!ok || printer.printerState() == QPrinter::Error) {
         ShowMessageBox(QStringLiteral("Не удалось напечатать текст."), QStringLiteral("Печать"), MB_OK | MB_ICONERROR);
         return false;
@@ -664,6 +665,8 @@ void TTextEditorForm::cmdPrintPreviewExecute()
 {
     TTextPreviewSource source(*this);
     const int result = PreviewHook ? PreviewHook(source) : ShowTextPreview(source, this);
+    // The laid-out copy of the text is not kept past the preview.
+    FPaged.reset();
     if (result == 1)
         cmdPrintExecute();
 }

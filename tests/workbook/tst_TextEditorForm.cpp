@@ -187,6 +187,12 @@ TEST_F(TextEditorTest, OpenedDosAndWindowsTextsAreConvertedInMemory)
     EXPECT_EQ(winWindow->Format, 2);
     EXPECT_EQ(winWindow->Document()->toPlainText(), dosWindow->Document()->toPlainText());
 
+    // A Windows text that starts with the UTF-8 byte order mark is read as UTF-8.
+    const QString utf8Path = WriteFile(QStringLiteral("utf8.txt"), "\xEF\xBB\xBF" + text.toUtf8());
+    auto utf8Window = NewWindow(utf8Path, 4);
+    ASSERT_FALSE(utf8Window->LoadFailed);
+    EXPECT_EQ(utf8Window->Document()->toPlainText(), dosWindow->Document()->toPlainText());
+
     // Saved unchanged, each gives back its own bytes.
     dosWindow->cmdFileSaveExecute();
     winWindow->cmdFileSaveExecute();
