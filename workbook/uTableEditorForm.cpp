@@ -457,6 +457,9 @@ void TTableEditorForm::ApplicationEvents1Idle()
     }
     if (book.SheetName(book.Sheet()) != ShownSheetName)
         SheetChanged();
+    // An in-cell edit ended by Esc is cancelled without its end handler.
+    if (CellEditing && !ctF1Book->IsEditing())
+        CellEditing = false;
     SeenRow = book.Row();
     SeenCol = book.Col();
     {
