@@ -194,7 +194,7 @@ void TReader::Text(QChar c)
             if (FTableFont >= 0)
                 FFonts[FTableFont].Name = FTableName.trimmed();
             FTableName.clear();
-        } else {
+        } else if (c.unicode() >= 0x20) {
             FTableName += c;
         }
         return;
