@@ -17,6 +17,7 @@
 #endif
 #ifdef DN_WITH_WORKBOOK
 #include "workbook/uTableEditorForm.h"
+#include "workbook/uTextEditorForm.h"
 #endif
 
 #include <QPointer>
@@ -39,6 +40,7 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_WORKBOOK
     TTableEditorForm::Register();
+    TTextEditorForm::Register();
 #endif
 
     TAppConsole console;
