@@ -215,8 +215,10 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--bare-dialog") == 0)
         return bench_startup::RunBareDialog(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--program") == 0) {
+        // The program sees its own command line, without the word that chose it.
+        argv[1] = argv[0];
         try {
-            return bench_startup::RunProgram(argc, argv);
+            return bench_startup::RunProgram(argc - 1, argv + 1);
         } catch (...) {
             TDnApplication::HandleException(std::current_exception());
             return 1;
