@@ -129,9 +129,10 @@ bool TAppConsoleCustom::Connect()
     // While an attachment begun earlier goes on, the dictionary is read; its failure is told
     // after the connection's, as when the two run one after the other.
     bool dictionaryRead = false;
-    if (FPendingAttach.valid()) {
+    if (FPendingDictionary.valid()) {
+        std::future<void> pending = std::move(FPendingDictionary);
         try {
-            ReadDictionary();
+            pending.get();
             dictionaryRead = true;
         } catch (const std::exception&) {
         }
@@ -168,10 +169,19 @@ void TAppConsoleCustom::BeginConnect()
     if (!FbIsRemoteDatabaseName(p.DatabaseName))
         FbPrepareEmbeddedEnvironment();
     FPendingAttach = std::async(std::launch::async, [this, p] { FIBDatabase.Attach(p); });
+    // The dictionary's files are read meanwhile too: nothing else touches its sets until Connect.
+    FPendingDictionary = std::async(std::launch::async, [this] { ReadDictionary(); });
 }
 
 void TAppConsoleCustom::FinishPendingAttach(bool report)
 {
+    if (FPendingDictionary.valid()) {
+        std::future<void> pending = std::move(FPendingDictionary);
+        try {
+            pending.get();
+        } catch (const std::exception&) {
+        }
+    }
     if (!FPendingAttach.valid())
         return;
     std::future<void> pending = std::move(FPendingAttach);

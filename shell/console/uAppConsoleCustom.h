@@ -51,9 +51,9 @@ public:
     bool Connect();
     // Begins the attachment of the configuration's Firebird database on a thread of its own, so
     // that the engine's first attachment (which loads its character-set modules) runs while the
-    // program loads the dictionary and shows its splash; Connect finishes it and reports a
-    // failure as it reports its own. Nothing is begun for a dBASE configuration or when the
-    // command line asks to create or replace the database.
+    // program shows its splash, and reads the dictionary on another; Connect finishes both and
+    // reports a failure as it reports its own (the connection's first). Nothing is begun for a
+    // dBASE configuration or when the command line asks to create or replace the database.
     void BeginConnect();
     // Creates the Firebird database file and the users table (part of Connect).
     void CreateDatabase();
@@ -132,6 +132,7 @@ private:
     std::unique_ptr<TDnStorage> FStorage;
     std::unique_ptr<dbase::TDbfDocumentLock> FDbfLock;
     std::future<void> FPendingAttach;   // BeginConnect's attachment until OpenDatabase takes it
+    std::future<void> FPendingDictionary;   // BeginConnect's reading of the dictionary until Connect
 
     void FinishPendingAttach(bool report);
 
