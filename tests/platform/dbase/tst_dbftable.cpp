@@ -54,6 +54,24 @@ class DbfTableTest : public ::testing::Test
 protected:
     QTemporaryDir Dir;
     QString PathOf(const QString& name) const { return Dir.path() + QLatin1Char('/') + name; }
+    // Overwrites the fields of records 1, 2, ... of a table, from their first field on, with
+    // raw bytes as another program could have left them.
+    static void WriteRawFields(const QString& path, const std::vector<QByteArray>& records)
+    {
+        int header = 0, length = 0;
+        {
+            TDbfTable t(path);
+            t.Open();
+            header = t.HeaderLength();
+            length = t.RecordLength();
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (size_t i = 0; i < records.size(); ++i) {
+            f.seek(header + qint64(i) * length + 1);
+            f.write(records[i]);
+        }
+    }
 };
 
 } // namespace
@@ -133,20 +151,10 @@ TEST_F(DbfTableTest, NumericFieldsReadInEveryWrittenForm)
             tr.Append({{1, QStringLiteral("К%1").arg(i)}});
         tr.Commit();
     }
-    int header = 0, length = 0;
-    {
-        TDbfTable t(path);
-        t.Open();
-        header = t.HeaderLength();
-        length = t.RecordLength();
-    }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    for (size_t i = 0; i < cases.size(); ++i) {
-        f.seek(header + qint64(i) * length + 1);
-        f.write(cases[i].first);
-    }
-    f.close();
+    std::vector<QByteArray> raw;
+    for (const auto& c : cases)
+        raw.push_back(c.first);
+    WriteRawFields(path, raw);
     TDbfTable t(path);
     t.Open();
     std::vector<cds::Value> row(2);
@@ -201,20 +209,10 @@ TEST_F(DbfTableTest, WholeNumbersAndDatesReadInEveryWrittenForm)
             tr.Append({});
         tr.Commit();
     }
-    int header = 0, length = 0;
-    {
-        TDbfTable t(path);
-        t.Open();
-        header = t.HeaderLength();
-        length = t.RecordLength();
-    }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    for (size_t i = 0; i < cases.size(); ++i) {
-        f.seek(header + qint64(i) * length + 1);
-        f.write(cases[i].number + cases[i].date);
-    }
-    f.close();
+    std::vector<QByteArray> raw;
+    for (const Case& c : cases)
+        raw.push_back(c.number + c.date);
+    WriteRawFields(path, raw);
     TDbfTable t(path);
     t.Open();
     std::vector<cds::Value> row(2);
