@@ -1207,18 +1207,19 @@ struct ClientDataSet::Impl {
 
     // Original versions of records read before they were changed, for the change log.
     // Copy on write: a record's slot keeps only the cells its edits changed, in columns of
-    // their own (one arena per column for the whole set, sized once for every record, so
-    // keeping a cell neither moves nor copies what is already kept); the other cells of
-    // the original are still the record's own. Slots of merged or cancelled changes are
-    // reused, and so are the rows their cells took, so a long run of edit-and-apply does
-    // not grow the set.
+    // their own (one arena per column for the whole set; the set's own columns never grow
+    // or move for it); the other cells of the original are still the record's own. Slots
+    // of merged or cancelled changes are reused, and so are the rows their cells took, so
+    // a long run of edit-and-apply does not grow the set.
     static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
     static constexpr std::uint32_t kNoCellRow = 0xFFFFFFFFu;  // the slot never kept this cell
     static constexpr std::uint32_t kCellKept = 0x80000000u;   // the cell holds the original
     std::vector<Column> origCols;
     // per column: slot -> row in origCols (| kCellKept); empty for a column never changed
     std::vector<std::vector<std::uint32_t>> origRow;
-    std::vector<std::uint32_t> origSlot;  // record -> slot + 1 (0: none)
+    // record -> slot + 1 (0: none), in pages made when a record of theirs is first changed
+    static constexpr unsigned kSlotPageBits = 12;
+    std::vector<std::unique_ptr<std::uint32_t[]>> origSlot;
     std::uint32_t slotCount = 0;
     std::vector<std::uint32_t> freeSlots;
 
@@ -1230,7 +1231,16 @@ struct ClientDataSet::Impl {
         freeSlots.clear();
     }
     std::uint32_t OriginalSlot(std::uint32_t id) const {
-        return id < origSlot.size() && origSlot[id] ? origSlot[id] - 1 : kNoSlot;
+        const std::size_t page = id >> kSlotPageBits;
+        if (page >= origSlot.size() || !origSlot[page]) return kNoSlot;
+        const std::uint32_t s = origSlot[page][id & ((1u << kSlotPageBits) - 1)];
+        return s ? s - 1 : kNoSlot;
+    }
+    std::uint32_t &SlotEntry(std::uint32_t id) {
+        const std::size_t page = id >> kSlotPageBits;
+        if (page >= origSlot.size()) origSlot.resize(page + 1);
+        if (!origSlot[page]) origSlot[page] = std::make_unique<std::uint32_t[]>(std::size_t(1) << kSlotPageBits);
+        return origSlot[page][id & ((1u << kSlotPageBits) - 1)];
     }
     std::uint32_t NewOriginal(std::uint32_t id) {
         if (origCols.size() != cols.size()) {
@@ -1245,8 +1255,7 @@ struct ClientDataSet::Impl {
         } else {
             slot = slotCount++;
         }
-        if (origSlot.size() <= id) origSlot.resize(std::max<std::size_t>(status.size(), id + 1), 0);
-        origSlot[id] = slot + 1;
+        SlotEntry(id) = slot + 1;
         return slot;
     }
     std::uint32_t CellRow(std::size_t c, std::uint32_t slot) const {
@@ -1256,15 +1265,7 @@ struct ClientDataSet::Impl {
     // Keeps the cell of column `c` of record `id` before it is first overwritten.
     void KeepOriginalCell(std::uint32_t slot, std::size_t c, std::uint32_t id) {
         auto &rows = origRow[c];
-        if (rows.size() <= slot) {
-            if (rows.empty()) {
-                // room for every record of the set at once (address space only until used)
-                rows.reserve(status.size());
-                origCols[c].Reserve(status.size());
-                if (cols[c].IsText()) origCols[c].pool.reserve(cols[c].pool.size());
-            }
-            rows.resize(slotCount, kNoCellRow);
-        }
+        if (rows.size() <= slot) rows.resize(slotCount, kNoCellRow);
         std::uint32_t &e = rows[slot];
         if (e != kNoCellRow && (e & kCellKept)) return;
         if (e == kNoCellRow) {
@@ -1289,7 +1290,7 @@ struct ClientDataSet::Impl {
         if (slot == kNoSlot) return;
         for (auto &rows : origRow)
             if (slot < rows.size() && rows[slot] != kNoCellRow) rows[slot] &= ~kCellKept;
-        origSlot[id] = 0;
+        SlotEntry(id) = 0;
         freeSlots.push_back(slot);
     }
 
@@ -1885,7 +1886,9 @@ std::size_t ClientDataSet::MemoryBytes() const {
     std::size_t n = d->status.size() + d->natural.size() * 4 + d->view.size() * 4;
     for (const auto &c : d->cols) n += c.Bytes();
     for (const auto &c : d->origCols) n += c.Bytes();
-    n += (d->origSlot.size() + d->freeSlots.size()) * 4;
+    for (const auto &page : d->origSlot)
+        if (page) n += std::size_t(4) << Impl::kSlotPageBits;
+    n += d->freeSlots.size() * 4;
     for (const auto &rows : d->origRow) n += rows.size() * 4;
     return n;
 }
