@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
