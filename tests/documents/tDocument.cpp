@@ -61,12 +61,14 @@ void EveryKindIsWrittenAndReadBack(Suite& suite, tDocumentsHost::TDocumentsHost&
     if (db.Kind == QLatin1String("INTERBASE")) {
         const QStringList rows = IsqlRows(host, QStringLiteral(
             "SELECT 'R|' || j.ID_ || '|' || TRIM(j.DOCNUM_) || '|' || j.DOCSUM_ || '|' || j.DOCCOL_ FROM JURN0001 j ORDER BY j.ID_"));
-        ASSERT_EQ(rows.size(), ids.size());
+        QMap<int, QString> stored;
         for (const QString& r : rows) {
             const QStringList parts = r.split(QLatin1Char('|'));
             ASSERT_EQ(parts.size(), 4) << r.toStdString();
-            EXPECT_EQ(ids.key(parts[0].toInt()).isEmpty(), false) << r.toStdString();
+            stored.insert(parts[0].toInt(), parts[1]);
         }
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+            EXPECT_TRUE(stored.contains(it.value())) << it.key().toStdString();
         const QStringList rowsOfPayment = IsqlRows(host, QStringLiteral(
             "SELECT 'R|' || CONNECT_ || '|' || NPP_ || '|' || SUM_ FROM DOCT0601 ORDER BY NPP_"));
         EXPECT_EQ(rowsOfPayment, (QStringList{QStringLiteral("%1|1|100.10").arg(ids.value(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"))),

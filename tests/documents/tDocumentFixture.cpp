@@ -1,11 +1,19 @@
 #include "tDocumentFixture.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/references/uReferenceServices.h"
+
+#include <map>
 #include "core/references/uRefValues.h"
 #include "platform/firebird/uFbClient.h"
 
 #include <QFile>
 #include <QProcess>
+
+// The console that AppConsole() answers (the console's own unit keeps it).
+namespace uAppConsole {
+extern TAppConsole* gConsole;
+}
 
 namespace tDocumentFixture {
 
@@ -16,7 +24,40 @@ const bool kReporter = [] {
     return true;
 }();
 
+std::map<QString, std::unique_ptr<TDocumentsDb>>& Shared()
+{
+    static std::map<QString, std::unique_ptr<TDocumentsDb>> dbs;
+    return dbs;
+}
+
+class TSharedDbs : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        // The Firebird configuration goes last: its console is the data layer's context until then.
+        Shared().clear();
+    }
+};
+
+const bool kEnvironment = [] {
+    ::testing::AddGlobalTestEnvironment(new TSharedDbs);
+    return true;
+}();
+
 }  // namespace
+
+TDocumentsDb* SharedDb(const QString& kind)
+{
+    std::unique_ptr<TDocumentsDb>& db = Shared()[kind];
+    if (!db)
+        db = std::make_unique<TDocumentsDb>(kind);
+    // The data layer works on the configuration of the suite that runs.
+    SetDnDataContext(db->Host.get());
+    SetReferenceServices(db->Host.get());
+    uAppConsole::gConsole = db->Host.get();
+    return db.get();
+}
 
 TDocumentsDb::TDocumentsDb(const QString& kind) : Kind(kind)
 {

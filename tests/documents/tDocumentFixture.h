@@ -5,6 +5,7 @@
 #include "documents/uDocument.h"
 #include "tDocumentsHost.h"
 
+#include "core/data/uDataLayerCommon.h"
 #include "core/util/uMessageBox.h"
 
 #include <QTemporaryDir>
@@ -38,18 +39,19 @@ QStringList IsqlRows(tDocumentsHost::TDocumentsHost& host, const QString& select
 // The rows of a dBASE table read by python3-dbfread: per row the named columns joined by "|".
 QStringList DbfRows(const QString& file, const QStringList& columns);
 
+// The configuration of a storage kind shared by every suite of the program (built once, freed at
+// the end of the run).
+TDocumentsDb* SharedDb(const QString& kind);
+
 template <bool Dbf>
 class TDocumentsSuite : public ::testing::Test
 {
 protected:
     static TDocumentsDb* Db;
-    static void SetUpTestSuite() { Db = new TDocumentsDb(Dbf ? QStringLiteral("DBF") : QStringLiteral("INTERBASE")); }
-    static void TearDownTestSuite()
-    {
-        delete Db;
-        Db = nullptr;
-    }
+    static void SetUpTestSuite() { Db = SharedDb(Dbf ? QStringLiteral("DBF") : QStringLiteral("INTERBASE")); }
     void SetUp() override { ASSERT_TRUE(Db->Failure.isEmpty()) << Db->Failure.toStdString(); }
+
+public:
     tDocumentsHost::TDocumentsHost& Host() { return *Db->Host; }
 };
 
