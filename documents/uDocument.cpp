@@ -213,13 +213,13 @@ TDnDataSet* TDocument::CreateOptional(const QString& prefix)
     if (!HasTable(key))
         return nullptr;
     auto* set = new TDnDataSet(this, key, ConnectId, GridLookups, AllLookups);
-    if (prefix == QLatin1String("ДОК.ТАБЛИЦА."))
+    if (prefix == QStringLiteral("ДОК.ТАБЛИЦА."))
         set->SetIndexFields(QStringLiteral("_NPP_"));
     if (!set->IsReady || !set->Open()) {
         delete set;
         return reinterpret_cast<TDnDataSet*>(-1);
     }
-    if (prefix == QLatin1String("ДОК.ТАБЛИЦА."))
+    if (prefix == QStringLiteral("ДОК.ТАБЛИЦА."))
         set->SetIndexFields(QStringLiteral("_NPP_"));
     return set;
 }
@@ -460,8 +460,8 @@ bool TDocument::UpdateJournalRecord()
     }
     if (settlement == 0)
         settlement = RefIdOf(JournalValue(QStringLiteral("_IDACCKAG_")));
-    const bool bank = Kind == QLatin1String("БАНКОВСКАЯ_ВЫПИСКА");
-    if ((bank || Kind == QLatin1String("АВАНСОВЫЙ_ОТЧЕТ")) && Rows) {
+    const bool bank = Kind == QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА");
+    if ((bank || Kind == QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ")) && Rows) {
         cds::ClientDataSet* c = Rows->ctClientDataSet1;
         const cds::Bookmark mark = c->GetBookmark();
         int rowParty = 0, rowAccount = 0;
