@@ -531,11 +531,6 @@ void TDocument::DefinePrintValues(const QString& printFormKey)
 // ---------------------------------------------------------------------------------------------
 // Checks and posting
 
-bool TDocument::CheckBeforePost()
-{
-    return true;
-}
-
 bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly, bool allowAfter)
 {
     Q_UNUSED(post);

@@ -100,6 +100,9 @@ public:
     // ---- checks, posting ----
     // The checks made before posting; false after telling the user why.
     bool CheckBeforePost();
+    // False, with the message text, when another posted document of the kind, legal entity and
+    // counterparty exists in the month of this one.
+    bool CheckMonthlyDuplicate(QString& text);
     bool Post(bool post, bool requirePosted = false, bool nested = false, bool afterOnly = false,
               bool allowAfter = true) override;
     bool SyncEntriesWithHeader() override;
