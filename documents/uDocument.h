@@ -124,6 +124,9 @@ private:
     void FindPartyOnSide(const QString& side, int& party, int& contract, int& settlement);
 };
 
+// The names a document declares for a print form key: "ДокИсполнитель" first, then the key's list
+// (nothing more for an unknown key).
+QStringList DocumentPrintValueNames(const QString& printFormKey);
 // The form code of a kind ("D0601" for "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"); empty for a kind without one.
 QString DocumentFormCode(const QString& kind);
 // Fills the correspondent account of an invoice (its current row, or its header) from the kind

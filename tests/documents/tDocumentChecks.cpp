@@ -23,13 +23,6 @@ int AccountWithAnalytics(tDocumentsHost::TDocumentsHost& host)
     return 0;
 }
 
-void Set(TDnDataSet* set, const char* key, const cds::Value& value)
-{
-    set->Edit();
-    set->SetFieldValue(QString::fromLatin1(key), value);
-    set->Post();
-}
-
 template <typename T>
 void EveryRule(T& t)
 {
@@ -49,8 +42,8 @@ void EveryRule(T& t)
     // A posted estimate of the same month, legal entity and counterparty.
     {
         auto posted = NewDocument(QStringLiteral("ДИ_ФР_СМЕТА"), QDate(2024, 8, 3), QStringLiteral("СМ-1"), url);
-        Set(posted->JournalRecord, "_IDKAG_", cds::Value(55));
-        Set(posted->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
+        SetValue(posted->JournalRecord, "_IDKAG_", cds::Value(55));
+        SetValue(posted->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
         ASSERT_TRUE(posted->ApplyDocument(false));
     }
 
@@ -64,8 +57,8 @@ void EveryRule(T& t)
         std::function<void(TDocument&)> Fill;   // after number, date, legal entity
         QString Expected;                        // the message, or empty when the check passes
     };
-    auto sum = [](double v) { return [v](TDocument& d) { Set(d.JournalRecord, "_DOCSUM_", cds::Value(v)); }; };
-    auto operation = [](int id) { return [id](TDocument& d) { Set(d.JournalRecord, "_IDHOPER_", cds::Value(id)); }; };
+    auto sum = [](double v) { return [v](TDocument& d) { SetValue(d.JournalRecord, "_DOCSUM_", cds::Value(v)); }; };
+    auto operation = [](int id) { return [id](TDocument& d) { SetValue(d.JournalRecord, "_IDHOPER_", cds::Value(id)); }; };
     auto both = [](std::function<void(TDocument&)> a, std::function<void(TDocument&)> b) {
         return [a, b](TDocument& d) { a(d); b(d); };
     };
@@ -73,64 +66,64 @@ void EveryRule(T& t)
     const QDate day(2024, 8, 15);
     const TCase cases[] = {
         {"no number", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", day,
-         [](TDocument& d) { Set(d.JournalRecord, "_DOCNUM_", cds::Value(QString())); }, QStringLiteral("Неверно заполнены реквизиты документа!")},
-        {"no legal entity", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", day, [](TDocument& d) { Set(d.JournalRecord, "_IDURL_", cds::Value(0)); },
+         [](TDocument& d) { SetValue(d.JournalRecord, "_DOCNUM_", cds::Value(QString())); }, QStringLiteral("Неверно заполнены реквизиты документа!")},
+        {"no legal entity", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", day, [](TDocument& d) { SetValue(d.JournalRecord, "_IDURL_", cds::Value(0)); },
          QStringLiteral("Неверно заполнены реквизиты документа!")},
         {"payment of 0", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", day, operation(plain), QStringLiteral("Сумма документа не должна быть равной 0!")},
         {"goods receipt of 0", "ПОСТУПЛЕНИЕ_ТОВАРОВ", day, operation(plain), QString()},
         {"bank statement of 0 with a debit turnover", "БАНКОВСКАЯ_ВЫПИСКА", day,
-         both(operation(plain), [](TDocument& d) { Set(d.Header, "_DTSUM_", cds::Value(5.0)); }), QString()},
+         both(operation(plain), [](TDocument& d) { SetValue(d.Header, "_DTSUM_", cds::Value(5.0)); }), QString()},
         {"bank statement of 0", "БАНКОВСКАЯ_ВЫПИСКА", day, operation(plain), QStringLiteral("Сумма документа не должна быть равной 0!")},
         {"no operation", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", day, sum(10), QStringLiteral("У документа не выбрана хоз.операция!")},
         {"acceptance needs no operation", "АКЦЕПТ", day, sum(10), QString()},
         {"header account without its analytic", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", day,
-         both(both(sum(10), operation(plain)), [account](TDocument& d) { Set(d.Header, "_IDACCKS_", cds::Value(account)); }),
+         both(both(sum(10), operation(plain)), [account](TDocument& d) { SetValue(d.Header, "_IDACCKS_", cds::Value(account)); }),
          noAnalyticsHeader + QStringLiteral("\r\nКорр. счет Аналитика 1")},
         {"header side switched off", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", day,
          both(both(sum(10), operation(plain)),
               [account](TDocument& d) {
-                  Set(d.Header, "_IDACCKS_", cds::Value(account));
+                  SetValue(d.Header, "_IDACCKS_", cds::Value(account));
                   d.CheckHeaderKS = false;
               }),
          QString()},
         {"header analytic filled", "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", day,
          both(both(sum(10), operation(plain)),
               [account](TDocument& d) {
-                  Set(d.Header, "_IDACCKS_", cds::Value(account));
-                  Set(d.Header, "_IDANL1KS_", cds::Value(3));
+                  SetValue(d.Header, "_IDACCKS_", cds::Value(account));
+                  SetValue(d.Header, "_IDANL1KS_", cds::Value(3));
               }),
          QString()},
         {"rows credit side used by the templates", "ПОСТУПЛЕНИЕ_ТОВАРОВ", day,
          both(both(operation(creditRows), row),
               [account](TDocument& d) {
-                  Set(d.Header, "_IDSCLAD_", cds::Value(1));
-                  Set(d.Rows, "_IDACCKS_", cds::Value(account));
+                  SetValue(d.Header, "_IDSCLAD_", cds::Value(1));
+                  SetValue(d.Rows, "_IDACCKS_", cds::Value(account));
                   d.CheckRowsKS = true;
               }),
          noAnalyticsRows + QStringLiteral("\r\n(Корр. счет Аналитика 1 № п/п 1)")},
         {"rows debit side not used by the templates", "ПОСТУПЛЕНИЕ_ТОВАРОВ", day,
          both(both(operation(creditRows), row),
               [account](TDocument& d) {
-                  Set(d.Header, "_IDSCLAD_", cds::Value(1));
-                  Set(d.Rows, "_IDACCBS_", cds::Value(account));
+                  SetValue(d.Header, "_IDSCLAD_", cds::Value(1));
+                  SetValue(d.Rows, "_IDACCBS_", cds::Value(account));
                   d.CheckRowsBS = true;
               }),
          QString()},
         {"stock row without a warehouse", "ПОСТУПЛЕНИЕ_ТОВАРОВ", day, both(operation(plain), row),
          QStringLiteral("Не заполнен реквизит cклад! (№ п/п 1)")},
         {"stock row without a responsible person", "ВЫБЫТИЕ_МПЗ", day,
-         both(both(operation(plain), row), [](TDocument& d) { Set(d.Rows, "_IDSCLAD_", cds::Value(4)); }),
+         both(both(operation(plain), row), [](TDocument& d) { SetValue(d.Rows, "_IDSCLAD_", cds::Value(4)); }),
          QStringLiteral("Не заполнен реквизит МОЛ! (№ п/п 1)")},
         {"warehouse in the header", "ПОСТУПЛЕНИЕ_ТОВАРОВ", day,
-         both(both(operation(plain), row), [](TDocument& d) { Set(d.Header, "_IDSCLAD_", cds::Value(4)); }), QString()},
+         both(both(operation(plain), row), [](TDocument& d) { SetValue(d.Header, "_IDSCLAD_", cds::Value(4)); }), QString()},
         {"budget obligation of 2008 without its obligation", "БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО", QDate(2008, 12, 31),
          both(sum(10), operation(plain)), QStringLiteral("Не заполнен реквизит 'Бюджетное обязательство'!")},
         {"budget obligation of 2009", "БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО", QDate(2009, 1, 1), both(sum(10), operation(plain)), QString()},
         {"second estimate of the month", "ДИ_ФР_СМЕТА", QDate(2024, 8, 31),
-         [](TDocument& d) { Set(d.JournalRecord, "_IDKAG_", cds::Value(55)); },
+         [](TDocument& d) { SetValue(d.JournalRecord, "_IDKAG_", cds::Value(55)); },
          QStringLiteral("За данный месяц проведен документ № \"СМ-1\" от 03/08/2024")},
         {"estimate of the next month", "ДИ_ФР_СМЕТА", QDate(2024, 9, 1),
-         [](TDocument& d) { Set(d.JournalRecord, "_IDKAG_", cds::Value(55)); }, QString()},
+         [](TDocument& d) { SetValue(d.JournalRecord, "_IDKAG_", cds::Value(55)); }, QString()},
         {"debt row without a counterparty", "ДИ_ДК_ЗАДОЛЖЕННОСТЬ", day, row,
          QStringLiteral("Не заполнен реквизит Контрагент! (№ п/п 1)")},
     };

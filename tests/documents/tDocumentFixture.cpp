@@ -98,6 +98,13 @@ std::unique_ptr<TDocument> NewDocument(const QString& kind, const QDate& date, c
     return doc;
 }
 
+void SetValue(TDnDataSet* set, const char* key, const cds::Value& value)
+{
+    set->Edit();
+    set->SetFieldValue(QString::fromLatin1(key), value);
+    set->Post();
+}
+
 void AddRow(TDocument& doc, int npp, double sum, double quantity, double vat)
 {
     TDnDataSet* rows = doc.Rows;

@@ -29,6 +29,8 @@ public:
 // A new document of the kind with its journal record and header inserted (not written): the
 // journal record's date, number and legal entity set, header and rows linked by CONNECT_.
 std::unique_ptr<TDocument> NewDocument(const QString& kind, const QDate& date, const QString& number, int legalEntity);
+// Edits the current record: one value by field key ("_DOCSUM_"), posted.
+void SetValue(TDnDataSet* set, const char* key, const cds::Value& value);
 // Appends a row with its number, sum, quantity and VAT (where the rows have those columns).
 void AddRow(TDocument& doc, int npp, double sum, double quantity, double vat);
 
