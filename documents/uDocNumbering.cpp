@@ -327,8 +327,10 @@ bool WriteNumberedDocument(TDocument* document)
         return false;
     }
     AdvanceDocNumerator(document);
+    // The document is written while the lock is held: another user's check then sees this number.
+    const bool written = document->ApplyDocument(false);
     lock.Release();
     if (TDnDataSet* numerators = Numerators())
         numerators->Refresh();
-    return document->ApplyDocument(false);
+    return written;
 }

@@ -36,7 +36,7 @@ bool AdvanceDocNumerator(TDocument* document);
 QString TakeInvoiceNumber(TDocument* document, bool received, bool peek, int explicitNumber);
 
 // Writes a document with its number as the document form does: an empty number gets the proposal;
-// under the kind's numbering lock the number is checked and the numerator advanced, then the
-// document is written. A refused lock (its message shown) or a duplicate number (the message shown
+// under the kind's numbering lock the number is checked, the numerator advanced and the document
+// written. A refused lock (its message shown) or a duplicate number (the message shown
 // and the next proposal put into the number) writes nothing and gives false.
 bool WriteNumberedDocument(TDocument* document);
