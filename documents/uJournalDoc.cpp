@@ -7,6 +7,7 @@
 #include "core/references/uReferenceServices.h"
 #include "core/util/uWindowNames.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mainwindow/uObjectRunner.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -89,6 +90,17 @@ void TJournalDoc::DataModuleCreate()
     MainDataSet = new TDnDataSet(this, TableKey, ConnectId, GridLookups, AllLookups);
     Loaded = MainDataSet->IsReady;
     Account = new TAccount(this);
+}
+
+void TJournalDoc::Register()
+{
+    TObjectKind kind;
+    kind.Create = [](const TOpenRequest& r) -> QObject* { return new TJournalDoc(r.Owner, r.Key, true, false); };
+    kind.Show = [](QObject* o, const TOpenRequest&) {
+        auto* journal = qobject_cast<TJournalDoc*>(o);
+        return journal && journal->ShowForm(false, -1, QString());
+    };
+    RegisterObjectKind(QStringLiteral("TJournalDoc"), kind);
 }
 
 void TJournalDoc::SetWindowFactory(TWindowFactory factory)

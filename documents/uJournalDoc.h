@@ -44,4 +44,6 @@ public:
     // then the journal answers that its window is not available.
     using TWindowFactory = std::function<QObject*(TJournalDoc& journal, const QString& caption)>;
     static void SetWindowFactory(TWindowFactory factory);
+    // Registers the journal with the main window's object runner (the journal commands of the menu).
+    static void Register();
 };

@@ -9,6 +9,7 @@
 #include "documents/uJournalDoc.h"
 #include "documents/uPrintDocument.h"
 #include "registers/uNUchet.h"
+#include "shell/mainwindow/uObjectRunner.h"
 #include "registers/uRegister.h"
 
 #include <QCoreApplication>
@@ -338,6 +339,19 @@ void JournalOfDocuments(T& t)
     TChoiceWindow::Install(0);
     EXPECT_FALSE(general.ShowForm(true, -1, QString()));
     TJournalDoc::SetWindowFactory({});
+
+    // The menu's journal commands reach the journal through the object runner.
+    TJournalDoc::Register();
+    const TObjectKind* kind = FindObjectKind(QStringLiteral("TJournalDoc"));
+    ASSERT_NE(kind, nullptr);
+    TOpenRequest request;
+    request.Key = QStringLiteral("ЖУРНАЛ.КАССА");
+    std::unique_ptr<QObject> created(kind->Create(request));
+    auto* journal = qobject_cast<TJournalDoc*>(created.get());
+    ASSERT_NE(journal, nullptr);
+    EXPECT_TRUE(journal->Loaded);
+    EXPECT_EQ(journal->JournalKey, QStringLiteral("ЖУРНАЛ.КАССА"));
+    EXPECT_TRUE(journal->GridLookups);
 }
 
 TEST_F(FbServices, JournalOfDocumentsAsAListAndInChoiceMode) { JournalOfDocuments(*this); }
