@@ -3,7 +3,6 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
-#include "core/references/uCachedDataSets.h"
 #include "core/references/uRefValues.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/firebird/uFbClient.h"
@@ -23,24 +22,6 @@ QString DictionaryFolder()
 QString SeedFolder()
 {
     return QStringLiteral(DN_SOURCE_DIR "/data/seed");
-}
-
-bool TDocumentsHost::NeedsTable(const QString& key)
-{
-    static const QStringList fixed = {
-        QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ"),          QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
-        QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"),          QStringLiteral("РЕГИСТР.БУХИТОГИ"),
-        QStringLiteral("СПРАВОЧНИК.ЖУРНАЛЫ"),       QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
-        QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"),   QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
-        QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"),      QStringLiteral("СПРАВОЧНИК.СУБКОНТО"),
-        QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"),  QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"),
-    };
-    if (fixed.contains(key) || key.startsWith(QStringLiteral("ДОКУМЕНТ.")) || key.startsWith(QStringLiteral("ДОК.")))
-        return true;
-    for (const TCachedDataSetDef& def : CachedDataSetDefs())
-        if (def.TableKey == key)
-            return true;
-    return false;
 }
 
 TDocumentsHost::TDocumentsHost(const QString& kind, const QString& location) : Kind(kind), Location(location)
@@ -105,6 +86,7 @@ bool TDocumentsHost::CreateTables()
 {
     TTableEngine engine(*this, 2);
     std::vector<TEngineTable> tables;
+    // Every table of the dictionary: the identifier check of the console walks them all.
     for (const TEngineTable& t : engine.DictionaryTables())
         tables.push_back(t);
     try {

@@ -38,8 +38,6 @@ public:
     // Every kind of the catalogue.
     QStringList Kinds();
 
-    // The table keys the configuration is built with.
-    static bool NeedsTable(const QString& key);
 
 private:
     QTemporaryDir FProgramDir;
