@@ -121,6 +121,22 @@ void UnknownKindsAreRefused(T& t)
         EXPECT_EQ(boxes.Asked()[0].Text, QString::fromUtf8(c.Shown));
         EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Идентификатор документа не определен!"));
     }
+    // A kind of the catalogue whose tables the dictionary lacks: not loaded, nothing opened.
+    static int made = 0;
+    const QString bare = QStringLiteral("БЕЗ_ТАБЛИЦ_%1").arg(++made);
+    ASSERT_NE(t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"),
+                              {{QStringLiteral("KIND_"), bare}, {QStringLiteral("CODE_"), QStringLiteral("9999")},
+                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}),
+              0);
+    {
+        TScriptedMessageBoxes quiet({IDOK, IDOK, IDOK});
+        TDocument doc(nullptr, bare, 0);
+        EXPECT_FALSE(doc.Loaded);
+        EXPECT_EQ(doc.Kind, bare);
+        EXPECT_EQ(doc.Rows, nullptr);
+        EXPECT_FALSE(doc.ApplyDocument(false));
+        quiet.DiscardPending();
+    }
     TScriptedMessageBoxes boxes({IDOK});
     std::unique_ptr<TDocument> byId(TDocument::CreateByKindId(nullptr, 987654, 0));
     EXPECT_FALSE(byId->Loaded);
