@@ -276,19 +276,84 @@ bool TDocument::ApplyDocument(bool force)
         return false;
     }
     bool ok = true;
+    // What each part sent, so that a rolled-back write leaves the parts as unsaved as before.
+    std::vector<std::pair<TDnDataSet*, cds::Delta>> sent;
     for (TDnDataSet* set : {JournalRecord, Header, Rows, Extra1, Extra2, Extra3}) {
         if (!set)
             continue;
+        cds::Delta delta;
+        if (set->Post() && set->ctClientDataSet1->Active())
+            delta = set->ctClientDataSet1->GetDelta();
         if (!set->ApplyUpdates(force)) {
             ok = false;
             break;
         }
+        sent.emplace_back(set, std::move(delta));
     }
     if (!ok && ctx)
         ctx->MarkTransactionFailed();
     if (own)
         ok = ctx->FinishTransaction() && ok;
+    if (!ok && own)
+        for (const auto& [set, delta] : sent)
+            RestoreChangeLog(set, delta);
     return ok;
+}
+
+// Puts the changes a sending took out of the change log back into it, after the transaction that
+// wrote them was rolled back: inserted rows are logged as inserted again, modified rows as
+// modified from their stored version, deleted rows as deleted.
+void TDocument::RestoreChangeLog(TDnDataSet* set, const cds::Delta& delta)
+{
+    cds::ClientDataSet* c = set->ctClientDataSet1;
+    if (!c->Active() || delta.records.empty())
+        return;
+    const int idColumn = delta.FieldIndex(u"ID_");
+    auto assign = [c, &delta](const std::vector<cds::Value>& values) {
+        for (std::size_t i = 0; i < delta.fields.size() && i < values.size(); ++i)
+            if (cds::Field* f = c->FindField(delta.fields[i].name))
+                if (f->Kind() == cds::FieldKind::Data)
+                    f->SetValue(values[i]);
+    };
+    auto locate = [c, idColumn](const cds::DeltaRecord& r) {
+        return idColumn >= 0 && c->Locate(QStringLiteral("ID_"), {r.keyValue(idColumn)});
+    };
+    set->SetControlsEnabled(false);
+    try {
+        for (const cds::DeltaRecord& r : delta.records) {
+            if (r.kind == cds::UpdateKind::Inserted) {
+                if (!locate(r))
+                    continue;
+                c->SetLogChanges(false);
+                c->Delete();
+                c->SetLogChanges(true);
+                c->Append();
+                assign(r.newValues);
+                c->Post();
+            } else if (r.kind == cds::UpdateKind::Modified) {
+                if (!locate(r))
+                    continue;
+                c->SetLogChanges(false);
+                c->Edit();
+                assign(r.oldValues);
+                c->Post();
+                c->SetLogChanges(true);
+                c->Edit();
+                assign(r.newValues);
+                c->Post();
+            } else {
+                c->SetLogChanges(false);
+                c->Append();
+                assign(r.oldValues);
+                c->Post();
+                c->SetLogChanges(true);
+                c->Delete();
+            }
+        }
+    } catch (const std::exception&) {
+        c->SetLogChanges(true);
+    }
+    set->SetControlsEnabled(true);
 }
 
 bool TDocument::Save()

@@ -7,6 +7,7 @@
 // currency rate and prints. Posting, building entries and numbering live in their own units.
 
 #include "core/data/uDnCustomAggregate.h"
+#include "platform/cds/uCdsProvider.h"
 
 #include <QPointer>
 #include <QString>
@@ -119,6 +120,7 @@ public:
 
 private:
     bool FOwnAccount = false;
+    void RestoreChangeLog(TDnDataSet* set, const cds::Delta& delta);
     bool CreateDataSets();
     TDnDataSet* CreateOptional(const QString& prefix);
     void FindPartyOnSide(const QString& side, int& party, int& contract, int& settlement);

@@ -183,6 +183,16 @@ void AFailingPartLeavesNothingWritten(T& t)
     EXPECT_EQ(StoredCount(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("ID_=%1").arg(id)), 0);
     EXPECT_EQ(StoredCount(QStringLiteral("ДОКУМЕНТ.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("CONNECT_=%1").arg(id)), 0);
     EXPECT_EQ(StoredCount(QStringLiteral("ДОК.ТАБЛИЦА.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("CONNECT_=%1").arg(id)), 0);
+    // The parts stay unsaved in memory: once the row is put right, writing again stores all of them.
+    EXPECT_GT(doc->JournalRecord->ChangeCount(), 0);
+    EXPECT_GT(doc->Header->ChangeCount(), 0);
+    doc->Rows->Edit();
+    doc->Rows->SetFieldValue(QStringLiteral("_ID_"), cds::Value(0));
+    doc->Rows->Post();
+    ASSERT_TRUE(doc->ApplyDocument(false));
+    EXPECT_EQ(StoredCount(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("ID_=%1").arg(id)), 1);
+    EXPECT_EQ(StoredCount(QStringLiteral("ДОКУМЕНТ.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("CONNECT_=%1").arg(id)), 1);
+    EXPECT_EQ(StoredCount(QStringLiteral("ДОК.ТАБЛИЦА.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("CONNECT_=%1").arg(id)), 2);
 }
 
 TEST_F(FbDocuments, AFailingPartLeavesNoEarlierPartWritten) { AFailingPartLeavesNothingWritten(*this); }
