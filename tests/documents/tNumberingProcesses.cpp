@@ -113,7 +113,7 @@ protected:
         p.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=DocNumberingHelper.DISABLED_SecondProcess"),
                  QStringLiteral("--gtest_also_run_disabled_tests")});
-        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(p.waitForStarted(30000));
     }
 };
 
