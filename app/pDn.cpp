@@ -14,6 +14,9 @@
 #include "workbook/uTableEditorForm.h"
 #include "workbook/uTextEditorForm.h"
 #endif
+#ifdef DN_WITH_DOCUMENTS
+#include "documents/uJournalDoc.h"
+#endif
 
 namespace pDn {
 
@@ -32,6 +35,9 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_WORKBOOK
     TTableEditorForm::Register();
     TTextEditorForm::Register();
+#endif
+#ifdef DN_WITH_DOCUMENTS
+    TJournalDoc::Register();
 #endif
 
     uProgramBlock::TProgramRun run;
