@@ -142,8 +142,9 @@ docs = []
 for t in TABLES:
     k = t['KIND_']
     if k.startswith('ДОКУМЕНТ.') and t['CODE_'].startswith('DOCH'):
+        # KIND_ holds the kind text itself ("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"): it is also the rights key of the kind.
         docs.append({'ID_': len(docs) + 1, 'CODE_': t['CODE_'][4:], 'DESCR_': t['DESCR_'].split(': ', 1)[-1],
-                     'KIND_': k, 'ELEMENT_': '1', 'LVL_': '1'})
+                     'KIND_': k[len('ДОКУМЕНТ.'):], 'ELEMENT_': '1', 'LVL_': '1'})
 write_table('СПРАВОЧНИК.ДОКУМЕНТЫ', docs)
 
 # ---- currencies (the identifier is the currency's numeric code) ----------------------------

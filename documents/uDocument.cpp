@@ -1,0 +1,575 @@
+#include "documents/uDocument.h"
+
+#include "core/data/uDataContext.h"
+#include "core/data/uDataDictionary.h"
+#include "core/data/uDataLayerCommon.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uAmounts.h"
+#include "core/util/uExceptions.h"
+#include "core/util/uMessageBox.h"
+#include "documents/uJournalDoc.h"
+#include "shell/console/uAppConsole.h"
+
+#include <QHash>
+
+namespace uDocument {
+
+const QString kJournalKey = QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ");
+
+// Windows message-box flags: OK with the error icon.
+constexpr int kErrorIcon = 0x10;
+
+bool HasTable(const QString& key)
+{
+    TDnDataContext* ctx = DnDataContext();
+    return ctx && ctx->Dictionary().FindTable(key) != nullptr;
+}
+
+double Number(const cds::Value& v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+QString Text(const cds::Value& v)
+{
+    return DataLayer::ValueText(v).trimmed();
+}
+
+}  // namespace uDocument
+
+using namespace uDocument;
+
+// ---------------------------------------------------------------------------------------------
+// Kinds and form codes
+
+QString DocumentFormCode(const QString& kind)
+{
+    static const QHash<QString, QString> codes = [] {
+        const char* const table[][2] = {
+            {"ПОСТУПЛЕНИЕ_ОС", "D0101"}, {"ПРИНЯТИЕ_К_УЧЕТУ_ОС", "D0102"}, {"ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС", "D0103"},
+            {"МОДЕРНИЗАЦИЯ_ОС", "D0104"}, {"СПИСАНИЕ_ОС", "D0105"}, {"РЕАЛИЗАЦИЯ_ОС", "D0106"},
+            {"АМОРТИЗАЦИЯ_ОС", "D0107"}, {"ПЕРЕОЦЕНКА_ОС", "D0108"}, {"КОРРЕКТИРОВКА_ОС", "D0109"},
+            {"ПОСТУПЛЕНИЕ_МПЗ", "D0401"}, {"ВЫБЫТИЕ_МПЗ", "D0402"}, {"АМОРТИЗАЦИЯ_МПЗ", "D0403"},
+            {"МЕНЮ_ТРЕБОВАНИЕ", "D0404"}, {"ПОСТУПЛЕНИЕ_ТОВАРОВ", "D0501"}, {"ВЫБЫТИЕ_ТОВАРОВ", "D0502"},
+            {"НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО", "D0503"}, {"РАСПРЕДЕЛЕНИЕ_КОСВЕННЫХ_ЗАТРАТ", "D0504"},
+            {"СЕБЕСТОИМОСТЬ_ПРОДУКЦИИ", "D0505"}, {"ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ", "D0601"}, {"ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ", "D0602"},
+            {"АКЦЕПТ", "D0603"}, {"РАЗАССИГНОВКИ", "D0604"}, {"БАНКОВСКАЯ_ВЫПИСКА", "D0701"},
+            {"ФИНАНСИРОВАНИЕ", "D0702"}, {"ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР", "D0801"}, {"РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР", "D0802"},
+            {"ЗАЯВКА_В_ОФК", "D0803"}, {"ОБЪЯВЛЕНИЕ_В_БАНК", "D0804"}, {"ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД", "D0805"},
+            {"РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД", "D0806"}, {"КАССОВАЯ_КНИГА", "D0807"}, {"АВАНСОВЫЙ_ОТЧЕТ", "D0901"},
+            {"ГОСКОНТРАКТ_РЕГИСТРАЦИЯ", "D2301"}, {"ГОСКОНТРАКТ_ИСПОЛНЕНИЕ", "D2302"}, {"НАЧИСЛЕНИЕ_РП", "D2401"},
+            {"ПОСТУПЛЕНИЕ_БСО", "D2501"}, {"ПЕРЕМЕЩЕНИЕ_БСО", "D2502"}, {"СПИСАНИЕ_БСО", "D2503"},
+            {"ФК_УТОЧНЕНИЕ_ВИДА", "D2601"}, {"ФК_ЗАЯВКА_НА_ВОЗВРАТ", "D2603"}, {"ДОВЕРЕННОСТЬ", "D1001"},
+            {"РАСШИФРОВКА_К_ДОГОВОРУ", "D1101"}, {"БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО", "D1102"}, {"ПОЛУЧЕННЫЕ_ЛБО", "D1103"},
+            {"ПЕРЕДАННЫЕ_ЛБО", "D1104"}, {"ПОЛУЧЕННЫЕ_ОФР", "D1105"}, {"СМЕТНЫЕ_НАЗНАЧЕНИЯ", "D1106"},
+            {"ПОЛУЧЕННЫЕ_АССИГНОВАНИЯ", "D1107"}, {"СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ", "D1201"},
+            {"СЧЕТ_ПОЛУЧЕННЫЙ_МАТЕРИАЛЫ", "D1202"}, {"СЧЕТ_ПОЛУЧЕННЫЙ_ОС", "D1203"}, {"СЧЕТ_ВЫДАННЫЙ_ТОВАРЫ", "D1301"},
+            {"СЧЕТ_ВЫДАННЫЙ_МАТЕРИАЛЫ", "D1302"}, {"СЧЕТ_ВЫДАННЫЙ_ОС", "D1303"}, {"СФ_ПОЛУЧЕННЫЙ", "D1401"},
+            {"СФ_ВЫДАННЫЙ", "D1501"}, {"ЗАЧЕТ_АВАНСОВ_ПОЛУЧЕННЫХ", "D1601"}, {"ЗАЧЕТ_АВАНСОВ_ВЫДАННЫХ", "D1602"},
+            {"ЗАКРЫТИЕ_ПЕРИОДА", "D1701"}, {"СВЕРКА_РЕГИСТРОВ_И_БИ", "D1702"}, {"ЗАКРЫТИЕ_МЕСЯЦА_ХР_БУ", "D1703"},
+            {"РЕФОРМАЦИЯ_БАЛАНСА", "D1704"}, {"ОПЕРАЦИЯ", "D1801"}, {"ТИПОВАЯ_ОПЕРАЦИЯ", "D1901"},
+            {"КНИГА_ПОКУПОК", "D2001"}, {"КНИГА_ПОКУПОК_СТОРНО", "D2002"}, {"КНИГА_ПОКУПОК_ДОП_ЛИСТ", "D2003"},
+            {"КНИГА_ПРОДАЖ", "D2101"}, {"КНИГА_ПРОДАЖ_ДОП_ЛИСТ", "D2102"}, {"КНИГА_ПРОДАЖ_СТОРНО", "D2103"},
+            {"ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА", "D2201"}, {"ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ", "D2202"}, {"ДИ_ВНО", "D2203"},
+            {"ДИ_ФР_СМЕТА", "D2204"}, {"ДИ_ДК_ЗАДОЛЖЕННОСТЬ", "D2205"}, {"ДИ_КХ_ПРОЕКТ_ЛИМИТОВ", "D2206"},
+            {"ДИ_КХ_ЗАДОЛЖЕННОСТЬ", "D2207"}, {"ДИ_АССИГНОВАНИЯ", "D2208"}, {"ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ", "D2602"},
+        };
+        QHash<QString, QString> h;
+        for (const auto& row : table)
+            h.insert(QString::fromUtf8(row[0]), QString::fromUtf8(row[1]));
+        return h;
+    }();
+    return codes.value(kind);
+}
+
+TDnDataSet* DocumentKinds()
+{
+    TDnDataContext* ctx = DnDataContext();
+    return ctx ? ctx->CachedDataSet(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ")) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCustomDocument
+
+TCustomDocument::TCustomDocument(QObject* owner) : TCustomAggregate(owner) {}
+
+// ---------------------------------------------------------------------------------------------
+// Creation
+
+TDocument::TDocument(QObject* owner, const QString& kind, int documentId, bool gridLookups, bool allLookups)
+    : TCustomDocument(owner)
+{
+    Kind = kind.trimmed();
+    ConnectId = documentId;
+    Loaded = false;
+    GridLookups = gridLookups;
+    AllLookups = allLookups;
+    WindowName = QStringLiteral("DOCUMENT");
+    JournalDoc = qobject_cast<TJournalDoc*>(owner);
+    CreateDataSets();
+}
+
+TDocument* TDocument::CreateByKindId(QObject* owner, int kindId, int documentId, bool gridLookups, bool allLookups)
+{
+    QString kind;
+    if (TDnDataSet* kinds = DocumentKinds())
+        if (kinds->LocateRecord(QStringLiteral("_ID_"), cds::Value(kindId), false, cds::LocateDefault))
+            kind = Text(kinds->GetFieldValue(QStringLiteral("_KIND_")));
+    if (kind.isEmpty()) {
+        // Unknown id: the creation answers with its message for an empty kind.
+        return new TDocument(owner, QString(), -1, gridLookups, allLookups);
+    }
+    return new TDocument(owner, kind, documentId, gridLookups, allLookups);
+}
+
+TDocument::~TDocument()
+{
+    delete PrintValues;
+    PrintValues = nullptr;
+    delete Rows;
+    delete Header;
+    delete JournalRecord;
+    delete Extra1;
+    delete Extra2;
+    delete Extra3;
+    if (FOwnAccount)
+        delete DocAccount;
+}
+
+bool TDocument::CreateDataSets()
+{
+    JournalRecord = new TDnDataSet(this, kJournalKey, -1, false, true);
+    if (!JournalRecord->IsReady
+        || !JournalRecord->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(ConnectId), QStringLiteral("="),
+                                             QStringLiteral("and"), true))
+        return false;
+    ThirdDataSet = JournalRecord;
+
+    TDnDataSet* kinds = DocumentKinds();
+    if (Kind.isEmpty() && kinds && JournalRecord->RecordCount() > 0) {
+        const int code = RefIdOf(JournalRecord->GetFieldValue(QStringLiteral("_IDCODE_")));
+        if (kinds->LocateRecord(QStringLiteral("_ID_"), cds::Value(code), false, cds::LocateDefault))
+            Kind = Text(kinds->GetFieldValue(QStringLiteral("_KIND_")));
+    }
+    bool found = false;
+    if (kinds && !Kind.isEmpty()) {
+        found = Text(kinds->GetFieldValue(QStringLiteral("_KIND_"))) == Kind
+                || kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(Kind), true, cds::LocateDefault);
+    }
+    if (!found || Kind.isEmpty()) {
+        ShowMessageBox(Kind, QStringLiteral("Идентификатор документа не определен!"), kErrorIcon);
+        delete JournalRecord;
+        JournalRecord = nullptr;
+        ThirdDataSet = nullptr;
+        return false;
+    }
+    KindId = RefIdOf(kinds->GetFieldValue(QStringLiteral("_ID_")));
+    KindJournalId = RefIdOf(kinds->GetFieldValue(QStringLiteral("_IDJURDOC_")));
+    KindTitle = Text(kinds->GetFieldValue(QStringLiteral("_DESCR_")));
+    GridEditMode = RefFlagOf(kinds->GetFieldValue(QStringLiteral("_TYPEEDIT_")));
+    ObjectKey = Kind;
+    TableKey = QStringLiteral("ДОКУМЕНТ.") + Kind;
+
+    Header = new TDnDataSet(this, QStringLiteral("ДОКУМЕНТ.") + Kind, ConnectId, false, true);
+    if (!Header->IsReady || !Header->Open())
+        return false;
+    SecondDataSet = Header;
+
+    Rows = CreateOptional(QStringLiteral("ДОК.ТАБЛИЦА."));
+    if (Rows == reinterpret_cast<TDnDataSet*>(-1))
+        return Rows = nullptr, false;
+    Extra1 = CreateOptional(QStringLiteral("ДОК.ДОП."));
+    if (Extra1 == reinterpret_cast<TDnDataSet*>(-1))
+        return Extra1 = nullptr, false;
+    Extra2 = CreateOptional(QStringLiteral("ДОК.ДОПДОП."));
+    if (Extra2 == reinterpret_cast<TDnDataSet*>(-1))
+        return Extra2 = nullptr, false;
+    Extra3 = CreateOptional(QStringLiteral("ДОК.ДОПДП."));
+    if (Extra3 == reinterpret_cast<TDnDataSet*>(-1))
+        return Extra3 = nullptr, false;
+    // A kind without rows works on its header, so that the aggregate's own operations always
+    // have a data set to act on.
+    MainDataSet = Rows ? Rows : Header;
+    DataSet4 = Extra1;
+
+    if (JournalDoc)
+        DocAccount = JournalDoc->Account;
+    if (!DocAccount) {
+        DocAccount = new TAccount(this);
+        FOwnAccount = true;
+    }
+    Loaded = true;
+    return true;
+}
+
+// A data set of an optional table; none when the dictionary lacks the key, the marker -1 when
+// the table is known but cannot be opened.
+TDnDataSet* TDocument::CreateOptional(const QString& prefix)
+{
+    const QString key = prefix + Kind;
+    if (!HasTable(key))
+        return nullptr;
+    auto* set = new TDnDataSet(this, key, ConnectId, GridLookups, AllLookups);
+    if (prefix == QLatin1String("ДОК.ТАБЛИЦА."))
+        set->SetIndexFields(QStringLiteral("_NPP_"));
+    if (!set->IsReady || !set->Open()) {
+        delete set;
+        return reinterpret_cast<TDnDataSet*>(-1);
+    }
+    if (prefix == QLatin1String("ДОК.ТАБЛИЦА."))
+        set->SetIndexFields(QStringLiteral("_NPP_"));
+    return set;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading
+
+bool TDocument::LoadDocumentById(int id, int journalId)
+{
+    if (!Loaded)
+        return false;
+    if (journalId == 0) {
+        JournalRecord->AddCondition(QStringLiteral("ID_=") + QString::number(id), true);
+        Header->AddCondition(QString(), true);
+        Header->ConnectId = id;
+    } else {
+        Header->AddCondition(QStringLiteral("ID_=") + QString::number(id), true);
+        JournalRecord->AddCondition(QStringLiteral("ID_=") + QString::number(journalId), true);
+    }
+    ConnectId = id;
+    bool ok = JournalRecord->Open() && Header->Open();
+    for (TDnDataSet* set : {Rows, Extra1, Extra2, Extra3}) {
+        if (!set)
+            continue;
+        set->AddCondition(QString(), true);
+        set->ConnectId = id;
+        ok = set->Open() && ok;
+    }
+    if (Rows)
+        Rows->SetIndexFields(QStringLiteral("_NPP_"));
+    return ok;
+}
+
+void TDocument::RefreshDocument()
+{
+    for (TDnDataSet* set : {JournalRecord, Header, Rows, Extra1, Extra2, Extra3})
+        if (set)
+            set->Refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+bool TDocument::ApplyDocument(bool force)
+{
+    if (!Loaded)
+        return false;
+    TDnDataContext* ctx = DnDataContext();
+    bool own = false;
+    try {
+        own = ctx && ctx->StartTransaction();
+    } catch (const EDnError&) {
+        return false;
+    }
+    bool ok = true;
+    for (TDnDataSet* set : {JournalRecord, Header, Rows, Extra1, Extra2, Extra3}) {
+        if (!set)
+            continue;
+        if (!set->ApplyUpdates(force)) {
+            ok = false;
+            break;
+        }
+    }
+    if (!ok && ctx)
+        ctx->MarkTransactionFailed();
+    if (own)
+        ok = ctx->FinishTransaction() && ok;
+    return ok;
+}
+
+bool TDocument::Save()
+{
+    return ApplyDocument(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows and sums
+
+int TDocument::NextRowNpp()
+{
+    if (!Rows)
+        return 1;
+    Rows->SetControlsEnabled(false);
+    int next = 1;
+    if (Rows->RecordCount() > 0) {
+        Rows->SetIndexFields(QStringLiteral("_NPP_"));
+        Rows->Last();
+        next = int(Rows->GetFieldValue(QStringLiteral("_NPP_")).toInt()) + 1;
+    }
+    Rows->SetControlsEnabled(true);
+    return next;
+}
+
+double TDocument::DocCurrencyRate(bool storedFirst)
+{
+    const double stored = Number(JournalValue(QStringLiteral("_CURS_")));
+    if (storedFirst && stored != 0)
+        return stored;
+    const int currency = RefIdOf(JournalValue(QStringLiteral("_IDCUR_")));
+    TAppConsole* console = AppConsole();
+    if (!console)
+        return currency == 0 ? 1.0 : 0.0;
+    return console->CurrencyRate(currency, false, JournalValue(QStringLiteral("_DOCDATE_")).toDate());
+}
+
+bool TDocument::IsDocDefaultCurrency()
+{
+    const int currency = RefIdOf(JournalValue(QStringLiteral("_IDCUR_")));
+    if (currency == 0)
+        return true;
+    TDnDataContext* ctx = DnDataContext();
+    return ctx && currency == ctx->GeneralOption(QStringLiteral("_IDCUR_")).toInt();
+}
+
+bool TDocument::RecalcDocSumFromRows(bool apply)
+{
+    if (!Rows || Rows->RecordCount() == 0)
+        return true;
+    const double rate = DocCurrencyRate(true);
+    const bool defaultCurrency = IsDocDefaultCurrency();
+    double sum = 0, quantity = 0, vat = 0, sumDefault = 0, vatDefault = 0;
+    Rows->SetControlsEnabled(false);
+    cds::ClientDataSet* c = Rows->ctClientDataSet1;
+    const cds::Bookmark mark = c->GetBookmark();
+    const bool hasSum = Rows->Columns.FindByName(QStringLiteral("SUM_"));
+    const bool hasQty = Rows->Columns.FindByName(QStringLiteral("COL_"));
+    const bool hasVat = Rows->Columns.FindByName(QStringLiteral("NDS_"));
+    for (c->First(); !c->Eof(); c->Next()) {
+        const double rowSum = hasSum ? Number(Rows->GetFieldValue(QStringLiteral("_SUM_"))) : 0;
+        const double rowVat = hasVat ? Number(Rows->GetFieldValue(QStringLiteral("_NDS_"))) : 0;
+        sum += rowSum;
+        vat += rowVat;
+        if (hasQty)
+            quantity += Number(Rows->GetFieldValue(QStringLiteral("_COL_")));
+        if (!defaultCurrency) {
+            sumDefault += RoundByFactor(100, rowSum * rate);
+            vatDefault += RoundByFactor(100, rowVat * rate);
+        }
+    }
+    if (c->BookmarkValid(mark))
+        c->GotoBookmark(mark);
+    Rows->SetControlsEnabled(true);
+    if (defaultCurrency) {
+        sumDefault = sum;
+        vatDefault = vat;
+    }
+    sum = RoundByFactor(100, sum);
+    vat = RoundByFactor(100, vat);
+    sumDefault = RoundByFactor(100, sumDefault);
+    vatDefault = RoundByFactor(100, vatDefault);
+    // The quantity keeps the four decimals its column holds.
+    quantity = RoundByFactor(10000, quantity);
+    auto same = [this](const char* key, double value) {
+        return RoundByFactor(10000, Number(JournalValue(QString::fromLatin1(key)))) == RoundByFactor(10000, value);
+    };
+    if (same("_DOCSUM_", sum) && same("_DOCSUMRUR_", sumDefault) && same("_DOCNDS_", vat)
+        && same("_DOCNDSRUR_", vatDefault) && same("_DOCCOL_", quantity))
+        return true;
+    JournalRecord->Edit();
+    JournalRecord->SetFieldValue(QStringLiteral("_DOCSUM_"), cds::Value(sum));
+    JournalRecord->SetFieldValue(QStringLiteral("_DOCCOL_"), cds::Value(quantity));
+    JournalRecord->SetFieldValue(QStringLiteral("_DOCNDS_"), cds::Value(vat));
+    JournalRecord->SetFieldValue(QStringLiteral("_DOCSUMRUR_"), cds::Value(sumDefault));
+    JournalRecord->SetFieldValue(QStringLiteral("_DOCNDSRUR_"), cds::Value(vatDefault));
+    if (!JournalRecord->Post())
+        return false;
+    if (apply)
+        return JournalRecord->ApplyUpdates(false);
+    return true;
+}
+
+cds::Value TDocument::JournalValue(const QString& key)
+{
+    if (!JournalRecord || JournalRecord->RecordCount() == 0)
+        return {};
+    return JournalRecord->GetFieldValue(key);
+}
+
+cds::Value TDocument::HeaderValue(const QString& key)
+{
+    if (!Header || Header->RecordCount() == 0)
+        return {};
+    return Header->GetFieldValue(key);
+}
+
+bool TDocument::HeaderHas(const QString& columnName) const
+{
+    return Header && Header->Columns.FindByName(columnName) != nullptr;
+}
+
+void TDocument::FindPartyOnSide(const QString& side, int& party, int& contract, int& settlement)
+{
+    const int account = RefIdOf(HeaderValue(QStringLiteral("_IDACC") + side));
+    if (account == 0 || !DocAccount)
+        return;
+    DocAccount->SetAccountId(account);
+    const int kagBook = CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
+    const int dogBook = CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"));
+    for (int level = 1; level <= 5; ++level) {
+        const int kind = DocAccount->GetSubcontoKind(level);
+        if (kind == 0)
+            continue;
+        const int value = RefIdOf(HeaderValue(QStringLiteral("_IDANL%1").arg(level) + side));
+        if (kind == kagBook) {
+            settlement = account;
+            party = value;
+        } else if (kind == dogBook) {
+            settlement = account;
+            contract = value;
+        }
+    }
+}
+
+bool TDocument::UpdateJournalRecord()
+{
+    if (!Loaded || JournalRecord->RecordCount() == 0)
+        return false;
+    const QString info = Header->JournalInfoText();
+    if (Text(JournalValue(QStringLiteral("_JINFO_"))) != info.trimmed()) {
+        JournalRecord->Edit();
+        JournalRecord->SetFieldValue(QStringLiteral("_JINFO_"), cds::Value(info));
+        JournalRecord->Post();
+    }
+    int party = 0, contract = 0, settlement = 0;
+    if (HeaderHas(QStringLiteral("IDACCKS_")))
+        FindPartyOnSide(QStringLiteral("KS_"), party, contract, settlement);
+    if ((party == 0 || contract == 0) && HeaderHas(QStringLiteral("IDACCBS_")))
+        FindPartyOnSide(QStringLiteral("BS_"), party, contract, settlement);
+    if (party == 0) {
+        party = RefIdOf(JournalValue(QStringLiteral("_IDKAG_")));
+        if (HeaderHas(QStringLiteral("IDKAG_")))
+            party = RefIdOf(HeaderValue(QStringLiteral("_IDKAG_")));
+    }
+    if (contract == 0) {
+        contract = RefIdOf(JournalValue(QStringLiteral("_IDDOG_")));
+        if (HeaderHas(QStringLiteral("IDDOG_")))
+            contract = RefIdOf(HeaderValue(QStringLiteral("_IDDOG_")));
+    }
+    if (settlement == 0)
+        settlement = RefIdOf(JournalValue(QStringLiteral("_IDACCKAG_")));
+    const bool bank = Kind == QLatin1String("БАНКОВСКАЯ_ВЫПИСКА");
+    if ((bank || Kind == QLatin1String("АВАНСОВЫЙ_ОТЧЕТ")) && Rows) {
+        cds::ClientDataSet* c = Rows->ctClientDataSet1;
+        const cds::Bookmark mark = c->GetBookmark();
+        int rowParty = 0, rowAccount = 0;
+        for (c->First(); !c->Eof(); c->Next()) {
+            const QString type = Text(Rows->GetFieldValue(QStringLiteral("_TYPEOPER_")));
+            if (type == QLatin1String("1") || type == QLatin1String("5")) {
+                rowParty = RefIdOf(Rows->GetFieldValue(QStringLiteral("_IDKAG_")));
+                rowAccount = RefIdOf(Rows->GetFieldValue(bank ? QStringLiteral("_IDACCKS_") : QStringLiteral("_IDACCBS_")));
+                break;
+            }
+        }
+        if (c->BookmarkValid(mark))
+            c->GotoBookmark(mark);
+        if (bank)
+            party = rowParty;
+        settlement = rowAccount;
+    }
+    if (RefIdOf(JournalValue(QStringLiteral("_IDKAG_"))) != party || RefIdOf(JournalValue(QStringLiteral("_IDDOG_"))) != contract
+        || RefIdOf(JournalValue(QStringLiteral("_IDACCKAG_"))) != settlement) {
+        JournalRecord->Edit();
+        JournalRecord->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(party));
+        JournalRecord->SetFieldValue(QStringLiteral("_IDDOG_"), cds::Value(contract));
+        JournalRecord->SetFieldValue(QStringLiteral("_IDACCKAG_"), cds::Value(settlement));
+        JournalRecord->Post();
+    }
+    if (HeaderHas(QStringLiteral("IDSCLAD_"))) {
+        static const QStringList stock = {QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"),
+                                          QStringLiteral("ВЫБЫТИЕ_МПЗ"), QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ")};
+        const bool isStock = stock.contains(Kind);
+        const QString store = isStock ? QStringLiteral("_IDSCLAD_") : QStringLiteral("_IDOSSCLAD_");
+        const QString person = isStock ? QStringLiteral("_IDMOL_") : QStringLiteral("_IDOSMOL_");
+        const int s = RefIdOf(HeaderValue(QStringLiteral("_IDSCLAD_")));
+        const int m = HeaderHas(QStringLiteral("IDMOL_")) ? RefIdOf(HeaderValue(QStringLiteral("_IDMOL_"))) : 0;
+        if (RefIdOf(JournalValue(store)) != s || RefIdOf(JournalValue(person)) != m) {
+            JournalRecord->Edit();
+            JournalRecord->SetFieldValue(store, cds::Value(s));
+            JournalRecord->SetFieldValue(person, cds::Value(m));
+            JournalRecord->Post();
+        }
+    }
+    if (JournalRecord->HasChanges()) {
+        ApplyDocument(false);
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Print values, journals, printing: their own units complete these.
+
+TJournalEntries* TDocument::GetJournalEntries(bool* createdHere)
+{
+    if (createdHere)
+        *createdHere = false;
+    return nullptr;
+}
+
+void TDocument::PrintDocument() {}
+
+void TDocument::PrintEntriesCertificate() {}
+
+void TDocument::DefinePrintValues(const QString& printFormKey)
+{
+    Q_UNUSED(printFormKey);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks and posting
+
+bool TDocument::CheckBeforePost()
+{
+    return true;
+}
+
+bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly, bool allowAfter)
+{
+    Q_UNUSED(post);
+    Q_UNUSED(requirePosted);
+    Q_UNUSED(nested);
+    Q_UNUSED(afterOnly);
+    Q_UNUSED(allowAfter);
+    throw EDnError(QStringLiteral("Проведение документов еще не реализовано"));
+}
+
+bool TDocument::SyncEntriesWithHeader()
+{
+    throw EDnError(QStringLiteral("Проведение документов еще не реализовано"));
+}
+
+bool TDocument::BuildEntries(TJournalEntries* entries, bool afterOnly, bool allowAfter)
+{
+    Q_UNUSED(entries);
+    Q_UNUSED(afterOnly);
+    Q_UNUSED(allowAfter);
+    throw EDnError(QStringLiteral("Формирование проводок еще не реализовано"));
+}
+
+double TDocument::ContractVatRate(bool isReceipt, int contractId, int& lastDocumentId)
+{
+    Q_UNUSED(isReceipt);
+    Q_UNUSED(contractId);
+    lastDocumentId = 0;
+    return 0;
+}
+
+void SetInvoiceCorrAccount(TDocument* invoice, TDocument* source, bool toRows)
+{
+    Q_UNUSED(invoice);
+    Q_UNUSED(source);
+    Q_UNUSED(toRows);
+}
