@@ -3,6 +3,7 @@
 // as they were.
 
 #include "accounting/totals/uBookkeepingTotals.h"
+#include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
 #include "documents/uDocumentPosting.h"
@@ -166,4 +167,75 @@ TYPED_TEST(Posting, StornoAndEntriesOfEqualKeysMerged)
     ASSERT_TRUE(doc->Post(true));
     EXPECT_EQ(this->Db->Entries(id).toStdString(), "1>4:-12.50:P");
     EXPECT_EQ(this->Db->NetTurnovers(), (std::map<int, qint64>{{Acc10, -MoneyOf(12.5)}, {Acc6001, MoneyOf(12.5)}}));
+}
+
+namespace {
+
+// Debit minus credit by (account, month): from the register's rows of amounts, and from the posted
+// entries themselves.
+std::map<std::pair<int, int>, qint64> RegisterByMonth()
+{
+    std::map<std::pair<int, int>, qint64> result;
+    TDnDataSet set(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
+    set.Open();
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (c->FieldByName(QStringLiteral("TYPE_"))->AsValue().toString().trimmed() != QStringLiteral("С"))
+            continue;
+        const int account = int(c->FieldByName(QStringLiteral("IDACC_"))->AsValue().toInt());
+        for (int m = 1; m <= 12; ++m)
+            result[{account, m}] += MoneyOf(c->FieldByName(QStringLiteral("OBDT%1_").arg(m))->AsValue()) -
+                                    MoneyOf(c->FieldByName(QStringLiteral("OBCT%1_").arg(m))->AsValue());
+    }
+    for (auto it = result.begin(); it != result.end();)
+        it = it->second == 0 ? result.erase(it) : std::next(it);
+    return result;
+}
+
+std::map<std::pair<int, int>, qint64> PostedEntriesByMonth()
+{
+    std::map<std::pair<int, int>, qint64> result;
+    TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    set.Open();
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (c->FieldByName(QStringLiteral("ISPOST_"))->AsValue().toString().trimmed() != QLatin1String("1"))
+            continue;
+        const int month = c->FieldByName(QStringLiteral("DOCDATE_"))->AsValue().toDate().month();
+        const qint64 sum = MoneyOf(c->FieldByName(QStringLiteral("SUM_"))->AsValue());
+        result[{int(c->FieldByName(QStringLiteral("IDACCDT_"))->AsValue().toInt()), month}] += sum;
+        result[{int(c->FieldByName(QStringLiteral("IDACCCT_"))->AsValue().toInt()), month}] -= sum;
+    }
+    result.erase({0, 0});
+    for (auto it = result.begin(); it != result.end();)
+        it = it->second == 0 || it->first.first == 0 ? result.erase(it) : std::next(it);
+    return result;
+}
+
+}  // namespace
+
+TYPED_TEST(Posting, AfterAnySequenceTheRegisterEqualsTheTurnoversOfThePostedEntries)
+{
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}, {"ДОК.СУМ./10", "СчТЧ", "КСчТЧ"}});
+    std::vector<int> docs;
+    for (int d = 0; d < 4; ++d) {
+        docs.push_back(this->Db->AddDocument(op, {{10.0 + d, Acc10, Acc6001}, {0.37 * (d + 1), Acc41, Acc50}},
+                                             QDate(2024, 2 + d, 10)));
+        this->Db->AddManualEntry(docs.back(), Acc90, Acc50, 1.5 + d, false);
+    }
+    // A fixed pseudo-random walk of postings and unpostings.
+    std::vector<bool> posted(docs.size(), false);
+    quint32 seed = 20241214;
+    TScriptedMessageBoxes boxes;
+    for (int step = 0; step < 16; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t k = (seed >> 16) % docs.size();
+        auto doc = this->Load(docs[k]);
+        if (posted[k] && this->Db->Kind == QLatin1String("DBF") && this->Db->Entries(docs[k]).contains(QLatin1Char('H')))
+            boxes.Queue((seed >> 8) % 2 ? IDYES : IDNO);
+        ASSERT_TRUE(doc->Post(!posted[k])) << step;
+        posted[k] = !posted[k];
+        EXPECT_EQ(RegisterByMonth(), PostedEntriesByMonth()) << "after step " << step;
+    }
+    EXPECT_FALSE(PostedEntriesByMonth().empty());
 }
