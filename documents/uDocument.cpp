@@ -9,6 +9,7 @@
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uJournalDoc.h"
+#include "documents/uPrintDocument.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QHash>
@@ -213,13 +214,13 @@ TDnDataSet* TDocument::CreateOptional(const QString& prefix)
     if (!HasTable(key))
         return nullptr;
     auto* set = new TDnDataSet(this, key, ConnectId, GridLookups, AllLookups);
-    if (prefix == QLatin1String("ДОК.ТАБЛИЦА."))
+    if (prefix == QStringLiteral("ДОК.ТАБЛИЦА."))
         set->SetIndexFields(QStringLiteral("_NPP_"));
     if (!set->IsReady || !set->Open()) {
         delete set;
         return reinterpret_cast<TDnDataSet*>(-1);
     }
-    if (prefix == QLatin1String("ДОК.ТАБЛИЦА."))
+    if (prefix == QStringLiteral("ДОК.ТАБЛИЦА."))
         set->SetIndexFields(QStringLiteral("_NPP_"));
     return set;
 }
@@ -460,8 +461,8 @@ bool TDocument::UpdateJournalRecord()
     }
     if (settlement == 0)
         settlement = RefIdOf(JournalValue(QStringLiteral("_IDACCKAG_")));
-    const bool bank = Kind == QLatin1String("БАНКОВСКАЯ_ВЫПИСКА");
-    if ((bank || Kind == QLatin1String("АВАНСОВЫЙ_ОТЧЕТ")) && Rows) {
+    const bool bank = Kind == QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА");
+    if ((bank || Kind == QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ")) && Rows) {
         cds::ClientDataSet* c = Rows->ctClientDataSet1;
         const cds::Bookmark mark = c->GetBookmark();
         int rowParty = 0, rowAccount = 0;
@@ -512,36 +513,100 @@ bool TDocument::UpdateJournalRecord()
 // ---------------------------------------------------------------------------------------------
 // Print values, journals, printing: their own units complete these.
 
-void TDocument::PrintDocument() {}
+void TDocument::PrintDocument()
+{
+    TPrintDocument printer;
+    printer.Print(RefIdOf(JournalValue(QStringLiteral("_ID_"))), KindId, RefIdOf(JournalValue(QStringLiteral("_IDHOPER_"))));
+}
 
 void TDocument::PrintEntriesCertificate() {}
 
-void TDocument::DefinePrintValues(const QString& printFormKey)
-{
-    Q_UNUSED(printFormKey);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Checks and posting
-
-bool TDocument::CheckBeforePost()
-{
-    return true;
-}
 
 // Posting, building entries and carrying journal values into them: uDocumentPosting.cpp.
 
 double TDocument::ContractVatRate(bool isReceipt, int contractId, int& lastDocumentId)
 {
-    Q_UNUSED(isReceipt);
-    Q_UNUSED(contractId);
+    static const QStringList receipts = {QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"),
+                                         QStringLiteral("ПОСТУПЛЕНИЕ_ОС")};
+    static const QStringList disposals = {QStringLiteral("ВЫБЫТИЕ_МПЗ"), QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"),
+                                          QStringLiteral("РЕАЛИЗАЦИЯ_ОС")};
     lastDocumentId = 0;
-    return 0;
+    double net = 0, vat = 0;
+    TJournalDoc journal(this, QString());
+    TDnDataSet* kinds = DocumentKinds();
+    if (!journal.Loaded || !kinds)
+        return 0;
+    journal.MainDataSet->AddCondition(QStringLiteral("IDDOG_=") + QString::number(contractId), true);
+    if (!journal.MainDataSet->Open())
+        return 0;
+    journal.MainDataSet->SetIndexFields(QStringLiteral("_docdate_;doctime_;docnum_"));
+    const QStringList& wanted = isReceipt ? receipts : disposals;
+    TDnDataSet* set = journal.MainDataSet;
+    cds::ClientDataSet* c = set->ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (!kinds->LocateRecord(QStringLiteral("_ID_"), set->GetFieldValue(QStringLiteral("_IDCODE_")), false, cds::LocateDefault))
+            continue;
+        if (!wanted.contains(Text(kinds->GetFieldValue(QStringLiteral("_KIND_")))))
+            continue;
+        lastDocumentId = RefIdOf(set->GetFieldValue(QStringLiteral("_ID_")));
+        const double sum = Number(set->GetFieldValue(QStringLiteral("_DOCSUM_")));
+        const double tax = Number(set->GetFieldValue(QStringLiteral("_DOCNDS_")));
+        net += sum;
+        if (RefFlagOf(set->GetFieldValue(QStringLiteral("_ISVTCNDS_"))))
+            net -= tax;
+        vat += tax;
+    }
+    return RoundByFactor(100, net) != 0 ? RoundByFactor(100, vat / net * 100) : 0;
 }
 
 void SetInvoiceCorrAccount(TDocument* invoice, TDocument* source, bool toRows)
 {
-    Q_UNUSED(invoice);
-    Q_UNUSED(source);
-    Q_UNUSED(toRows);
+    if (!invoice || !source || !invoice->Loaded || !source->Loaded)
+        return;
+    TDnDataSet* target = toRows ? invoice->Rows : invoice->Header;
+    if (!target)
+        return;
+    TAppConsole* console = AppConsole();
+    if (!console)
+        return;
+    auto fromHeader = [source](const char* key) { return source->HeaderValue(QString::fromLatin1(key)); };
+    auto fromRow = [source](const char* key) {
+        return source->Rows && source->Rows->RecordCount() > 0 ? source->Rows->GetFieldValue(QString::fromLatin1(key)) : cds::Value(0);
+    };
+    const int account9103 = AccountIdByCode(QStringLiteral(" 91.03"));
+    std::vector<std::pair<QString, cds::Value>> values;
+    const QString& kind = source->Kind;
+    if (kind == QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ") || kind == QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ")) {
+        values = {{QStringLiteral("_IDACCKS_"), cds::Value(console->Account1903Id)}, {QStringLiteral("_IDANL1KS_"), fromHeader("_IDANL1KS_")}};
+    } else if (kind == QStringLiteral("ПОСТУПЛЕНИЕ_ОС")) {
+        values = {{QStringLiteral("_IDACCKS_"), cds::Value(console->Account1901Id)}, {QStringLiteral("_IDANL1KS_"), fromHeader("_IDANL1KS_")}};
+    } else if (kind == QStringLiteral("РЕАЛИЗАЦИЯ_ОС") || kind == QStringLiteral("ВЫБЫТИЕ_МПЗ")) {
+        if (account9103 != 0)
+            values = {{QStringLiteral("_IDACCKS_"), cds::Value(account9103)}, {QStringLiteral("_IDANL1KS_"), fromRow("_IDANL1DS_")}};
+        else
+            values = {{QStringLiteral("_IDACCKS_"), cds::Value(console->Account9102Id)}, {QStringLiteral("_IDANL1KS_"), fromHeader("_IDANL1DS_")}};
+    } else if (kind == QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ")) {
+        const int rowAccount = RefIdOf(fromRow("_IDACCBS_"));
+        if (rowAccount != 0 && rowAccount == console->Account9101Id) {
+            values = {{QStringLiteral("_IDACCKS_"), cds::Value(account9103 != 0 ? account9103 : console->Account9102Id)},
+                      {QStringLiteral("_IDANL1KS_"), fromRow("_IDANL1BS_")}};
+        } else if (rowAccount != 0 && rowAccount == console->Account900101Id) {
+            values = {{QStringLiteral("_IDACCKS_"), cds::Value(console->Account9003Id)},
+                      {QStringLiteral("_IDANL1KS_"), fromRow("_IDANL1BS_")},
+                      {QStringLiteral("_IDANL2KS_"), fromRow("_IDANL2BS_")}};
+        } else {
+            values = {{QStringLiteral("_IDACCKS_"), cds::Value(console->Account9003Id)},
+                      {QStringLiteral("_IDANL1KS_"), fromRow("_IDANL1DS_")},
+                      {QStringLiteral("_IDANL2KS_"), fromRow("_IDANL2DS_")}};
+        }
+    }
+    if (values.empty())
+        return;
+    target->Edit();
+    for (const auto& [key, value] : values)
+        target->SetFieldValue(key, value);
+    target->Post();
 }

@@ -100,6 +100,9 @@ public:
     // ---- checks, posting ----
     // The checks made before posting; false after telling the user why.
     bool CheckBeforePost();
+    // False, with the message text, when another posted document of the kind, legal entity and
+    // counterparty exists in the month of this one.
+    bool CheckMonthlyDuplicate(QString& text);
     bool Post(bool post, bool requirePosted = false, bool nested = false, bool afterOnly = false,
               bool allowAfter = true) override;
     bool SyncEntriesWithHeader() override;
@@ -121,6 +124,9 @@ private:
     void FindPartyOnSide(const QString& side, int& party, int& contract, int& settlement);
 };
 
+// The names a document declares for a print form key: "ДокИсполнитель" first, then the key's list
+// (nothing more for an unknown key).
+QStringList DocumentPrintValueNames(const QString& printFormKey);
 // The form code of a kind ("D0601" for "ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"); empty for a kind without one.
 QString DocumentFormCode(const QString& kind);
 // Fills the correspondent account of an invoice (its current row, or its header) from the kind

@@ -14,6 +14,8 @@
 #include "core/util/uWindowNames.h"
 #include "documents/uDocument.h"
 #include "documents/uJournalEntries.h"
+#include "registers/uNUchet.h"
+#include "registers/uRegister.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QTime>
@@ -217,20 +219,41 @@ int TDocumentEntryServices::BookPosition(int accountId, const QString& tableKey)
     return 0;
 }
 
-// The tax-accounting rules answer "no rule" until the registers and tax accounting land.
-int TDocumentEntryServices::NprAccount(const QString&, int, int, int)
+namespace uDocumentPosting {
+
+std::array<int, 6> SideArray(const TEntrySideValue& side)
 {
-    return 0;
+    return {side.Account, side.Analytics[0], side.Analytics[1], side.Analytics[2], side.Analytics[3], side.Analytics[4]};
 }
 
-bool TDocumentEntryServices::MapToTaxAccount(TEntrySideValue&, int, const TEntrySideValue&)
+}  // namespace uDocumentPosting
+
+int TDocumentEntryServices::NprAccount(const QString& code, int a1, int a2, int a3)
 {
-    return false;
+    TNUchet nuchet;
+    return nuchet.GetNprAccount(code, a1, a2, a3);
 }
 
-QString TDocumentEntryServices::TaxAccountingKind(const TEntrySideValue&)
+bool TDocumentEntryServices::MapToTaxAccount(TEntrySideValue& side, int legalEntityId, const TEntrySideValue& correspondent)
 {
-    return QString();
+    TNUchet nuchet;
+    if (!nuchet.Account)
+        return false;
+    nuchet.MapToTaxAccount(SideArray(side), legalEntityId, SideArray(correspondent));
+    if (nuchet.Account->AccountId == 0)
+        return false;
+    side.Account = nuchet.Account->AccountId;
+    for (int i = 0; i < 5; ++i)
+        side.Analytics[i] = nuchet.Account->SubcontoValues[i];
+    return true;
+}
+
+QString TDocumentEntryServices::TaxAccountingKind(const TEntrySideValue& side)
+{
+    TNUchet nuchet;
+    QString kind;
+    nuchet.GetVidUch(SideArray(side), kind);
+    return kind;
 }
 
 QString TDocumentEntryServices::NomenclatureKind(int id)
@@ -367,6 +390,64 @@ std::vector<TEntryTemplate> EntryTemplatesOf(int operationId)
                      [](const TEntryTemplate& a, const TEntryTemplate& b) { return a.Id < b.Id; });
     return templates;
 }
+
+// ---------------------------------------------------------------------------------------------
+// The registers a document moves
+
+namespace uDocumentPosting {
+
+// Moves (or takes back) the register the operation names; true without effect when it names none.
+// A name of no known register raises an error, which fails the posting.
+bool UpdateDocumentRegisters(TDocument* document, const TEntryRecord& operation, bool post)
+{
+    const QString name = operation.Text(QStringLiteral("REGSCLAD_"));
+    if (!operation.Has(QStringLiteral("ID_")) || name.isEmpty())
+        return true;
+    QString key;
+    if (name == QStringLiteral("Материалы"))
+        key = QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ");
+    else if (name == QStringLiteral("Товары"))
+        key = QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА");
+    else if (name == QStringLiteral("ОС"))
+        key = QStringLiteral("РЕГИСТР.ОС");
+    else
+        throw EDnError(QStringLiteral("Неизвестный регистр операции: ") + name);
+    const int id = RefIdOf(document->JournalValue(QStringLiteral("_ID_")));
+    TRegister reg(document, false, false, key);
+    std::unique_ptr<TRegisterOb> first, second;
+    if (name == QStringLiteral("ОС")) {
+        first = std::make_unique<TRegisterOSOb>(nullptr, false, false, id, key);
+        second = std::make_unique<TRegisterOSOb>(nullptr, false, false, id, key);
+        reg.Turnovers2 = second->MainDataSet;
+    } else {
+        first = std::make_unique<TRegisterOb>(nullptr, false, false, id, key);
+    }
+    reg.Turnovers1 = first->MainDataSet;
+    try {
+        if (post) {
+            const QString counterparty = document->JournalValue(QStringLiteral("_KAGNAME_")).toString().trimmed();
+            QString warehouse;
+            if (operation.Flag(QStringLiteral("ISVNPER_"))) {
+                const bool assets = name == QStringLiteral("ОС");
+                const TEntryRecord store = CachedRow(assets ? QStringLiteral("СПРАВОЧНИК.ПОДР_НФА") : QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"),
+                                                     RefIdOf(document->HeaderValue(QStringLiteral("_IDSCLAD_"))));
+                const TEntryRecord person = CachedRow(assets ? QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА")
+                                                             : QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"),
+                                                      RefIdOf(document->HeaderValue(QStringLiteral("_IDMOL_"))));
+                warehouse = QStringLiteral("СКЛАД: ") + store.Text(QStringLiteral("DESCR_")) + QStringLiteral(" (") +
+                            person.Text(QStringLiteral("DESCR_")) + QLatin1Char(')');
+            }
+            return reg.PostDocument(document, operation.Flag(QStringLiteral("REGSCCT_")), operation.Flag(QStringLiteral("ISVNPER_")),
+                                    operation.Flag(QStringLiteral("ISINEXP_")), operation.Flag(QStringLiteral("ISOUTEXP_")),
+                                    counterparty, warehouse);
+        }
+        return reg.UnpostDocument(id) && (!reg.Turnovers1 || reg.Turnovers1->ApplyUpdates(false));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace uDocumentPosting
 
 // ---------------------------------------------------------------------------------------------
 // The document's operations
@@ -580,13 +661,8 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
                     if (afterOnly)
                         return true;
                     ctx->SetStatusText(QStringLiteral("Корректировка регистра..."));
-                    if (!operation.Text(QStringLiteral("REGSCLAD_")).isEmpty()) {
-                        // The registers refuse until they are built: nothing is posted half.
-                        ShowMessageBox(QStringLiteral("Движение регистра \"%1\" пока не поддерживается!")
-                                           .arg(operation.Text(QStringLiteral("REGSCLAD_"))),
-                                       kPostingTitle, MB_ICONERROR);
+                    if (!UpdateDocumentRegisters(this, operation, true))
                         return false;
-                    }
                     Step(QStringLiteral("registers"));
                     return true;
                 }
@@ -596,12 +672,8 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
                 if (afterOnly)
                     return true;
                 ctx->SetStatusText(QStringLiteral("Корректировка регистра..."));
-                if (!operation.Text(QStringLiteral("REGSCLAD_")).isEmpty()) {
-                    ShowMessageBox(QStringLiteral("Движение регистра \"%1\" пока не поддерживается!")
-                                       .arg(operation.Text(QStringLiteral("REGSCLAD_"))),
-                                   kPostingTitle, MB_ICONERROR);
+                if (!UpdateDocumentRegisters(this, operation, false))
                     return false;
-                }
                 Step(QStringLiteral("registers"));
                 JournalRecord->Edit();
                 JournalRecord->SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("0")));

@@ -220,6 +220,15 @@ void TAppConsoleCustom::DropDatabase()
     FIBDatabase.Drop();
 }
 
+void TAppConsoleCustom::CloseDatabase()
+{
+    FStorage.reset();
+    for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction})
+        tr->RollbackQuietly();
+    if (FIBDatabase.Connected())
+        FIBDatabase.Detach();
+}
+
 void TAppConsoleCustom::OpenDatabase()
 {
     FStorage.reset();

@@ -53,6 +53,9 @@ public:
     // Connects FIBDatabase with the configuration's database and account (part of Connect);
     // throws EFirebirdError.
     void OpenDatabase();
+    // Ends the attachment (its transactions rolled back first), so that another program may open
+    // an embedded database; OpenDatabase attaches again.
+    void CloseDatabase();
     // Drops the attached Firebird database (its transactions rolled back first); the attachment ends.
     void DropDatabase();
     // Table level of the dBASE folder: 7 (work) or 4 (restructuring); others change nothing.

@@ -125,7 +125,9 @@ TYPED_TEST(Posting, ARegisterThatCannotMoveRefusesTheWholePosting)
     TScriptedMessageBoxes boxes({IDOK, IDOK});
     EXPECT_FALSE(doc->Post(true));
     ASSERT_EQ(boxes.Asked().size(), 2u);
-    EXPECT_EQ(boxes.Asked()[1].Text, QStringLiteral("Ошибка проведения документа!"));
+    EXPECT_EQ(boxes.Asked()[0].Text.toStdString(),
+              "Движение документа по регистру \"РЕГИСТР.НОМЕНКЛАТУРА\" пока не ведется: документ не проведен.");
+    EXPECT_EQ(boxes.Asked()[1].Text.toStdString(), "Ошибка проведения документа!");
     EXPECT_EQ(this->DumpAll(), before);
 }
 
