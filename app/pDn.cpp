@@ -18,6 +18,9 @@
 #ifdef DN_WITH_WORKBOOK
 #include "workbook/uTableEditorForm.h"
 #endif
+#ifdef DN_WITH_DOCUMENTS
+#include "documents/uJournalEntries.h"
+#endif
 
 #include <QPointer>
 
@@ -42,6 +45,9 @@ int Run(int argc, char** argv)
 #endif
 
     TAppConsole console;
+#ifdef DN_WITH_DOCUMENTS
+    InstallJournalEntries(console);
+#endif
     InstallConfigurationDialog([&console] {
         TCFGSelectForm::TProductInfo info;
         info.Title = console.ProductTitle;

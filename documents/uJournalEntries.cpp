@@ -12,6 +12,7 @@
 #include "core/util/uWindowNames.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mainwindow/uObjectRunner.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -155,6 +156,11 @@ bool TJournalEntries::ShowForm(const QString& captionSuffix)
         return false;
     const bool readOnly = services && !services->HasWriteRight(key);
     Q_UNUSED(readOnly);
+    // The list window comes with its own issue; until it is registered the user is told so.
+    if (!MDIFormFactory().IsRegistered(QStringLiteral("TJournalEntriesForm"))) {
+        ShowObjectNotAvailable(Caption);
+        return false;
+    }
     QWidget* form = MDIFormFactory().CreateForm(QStringLiteral("TJournalEntriesForm"), this,
                                                 Caption + captionSuffix, WindowIcon, WindowName, SaveFormName, QString());
     return form != nullptr;
@@ -440,4 +446,26 @@ bool PostEntriesToTotals(TJournalEntries* journal, bool post, bool afterOnly)
         return false;
     }
     return true;
+}
+
+void InstallJournalEntries(TAppConsole& console)
+{
+    TObjectKind kind;
+    kind.Create = [](const TOpenRequest& request) -> QObject* {
+        Q_UNUSED(request);
+        TReferenceServices* services = ReferenceServices();
+        return new TJournalEntries(services ? services->MainWindow() : nullptr, -1, true, false);
+    };
+    kind.Show = [](QObject* object, const TOpenRequest&) {
+        auto* journal = qobject_cast<TJournalEntries*>(object);
+        return journal && journal->ShowForm();
+    };
+    RegisterObjectKind(QStringLiteral("TJournalEntries"), kind);
+    // A report figure's drill-down link opens the journal narrowed to the entries behind it.
+    console.OpenEntriesJournalHook = [](const QStringList& pairs) {
+        TReferenceServices* services = ReferenceServices();
+        auto* journal = new TJournalEntries(services ? services->MainWindow() : nullptr, -1, true, false);
+        if (!journal->Loaded || !journal->ApplyLinkFilter(pairs) || !journal->ShowForm())
+            delete journal;
+    };
 }

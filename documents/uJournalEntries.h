@@ -12,6 +12,7 @@
 #include <array>
 
 class TAccount;
+class TAppConsole;
 
 class TJournalEntries : public TCustomAggregate
 {
@@ -66,3 +67,7 @@ QString IdListItem(int id);
 bool IdListHas(const QString& list, int id);
 // An entry's record read from the current row of a data set.
 TEntryRecord EntryRecordOf(TDnDataSet* set);
+
+// Makes the journal of entries what the main window's command and the drill-down links of reports
+// open (called once at the program's start).
+void InstallJournalEntries(TAppConsole& console);

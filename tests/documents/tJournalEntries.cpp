@@ -114,4 +114,9 @@ TEST_F(JournalLink, WindowNamesAndAnUnknownTable)
     TJournalEntries ofDocument(nullptr, 57);
     EXPECT_EQ(ofDocument.WindowName.toStdString(), "JURENTRIES_57_");
     EXPECT_EQ(ofDocument.Caption.toStdString(), "Журнал проводок");
+    // The list window is not installed yet: the user is told so and nothing opens.
+    TScriptedMessageBoxes boxes({IDOK});
+    EXPECT_FALSE(all.ShowForm());
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text.toStdString(), "Объект \"Журнал проводок\" недоступен: эта часть программы не установлена.");
 }
