@@ -7,6 +7,7 @@
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
 #include "documents/uDocumentPosting.h"
+#include "documents/uEntries.h"
 
 #include "tPostingFixture.h"
 
@@ -240,4 +241,50 @@ TYPED_TEST(Posting, AfterAnySequenceTheRegisterEqualsTheTurnoversOfThePostedEntr
         EXPECT_EQ(RegisterByMonth(), PostedEntriesByMonth()) << "after step " << step;
     }
     EXPECT_FALSE(PostedEntriesByMonth().empty());
+}
+
+TYPED_TEST(Posting, ManualEntriesArePostedAloneOnlyInPostedDocumentsAndOnlyWhenFilledIn)
+{
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
+    const int id = this->Db->AddDocument(op, {{10, Acc10, Acc6001}});
+    const int manual = this->Db->AddManualEntry(id, Acc90, Acc50, 4, false);
+    const int oneSided = this->Db->AddManualEntry(id, Acc90, 0, 1, false);
+    {
+        // The document is not posted yet.
+        TEntries entry(nullptr, manual, -1);
+        ASSERT_TRUE(entry.Loaded);
+        EXPECT_EQ(entry.ConnectId, id);
+        EXPECT_EQ(entry.EntryCount, 2);
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_FALSE(entry.Post(true, true, false));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text.toStdString(),
+                  "Проведение проводки (отмена проведения)\rвозможно только у проведенного документа!");
+    }
+    {
+        auto doc = this->Load(id);
+        TScriptedMessageBoxes boxes;
+        // The document's posting posts its manual entries too; take one back by hand to post it alone.
+        ASSERT_TRUE(doc->Post(true));
+    }
+    TEntries entry(nullptr, manual, -1);
+    TScriptedMessageBoxes boxes({IDOK, IDOK, IDOK, IDOK});
+    // Already posted with the document.
+    EXPECT_FALSE(entry.Post(true, true, false));
+    EXPECT_EQ(boxes.Asked().back().Text.toStdString(), "Состояние проводки изменено другим пользователем!");
+    ASSERT_TRUE(entry.Post(false, true, false));
+    // The one-sided manual entry was posted with the document (its debit alone).
+    EXPECT_EQ(this->Db->NetTurnovers(),
+              (std::map<int, qint64>{{Acc10, MoneyOf(10.0)}, {Acc6001, -MoneyOf(10.0)}, {Acc90, MoneyOf(1.0)}}));
+    ASSERT_TRUE(entry.Post(true, true, false));
+    EXPECT_EQ(this->Db->NetTurnovers(), (std::map<int, qint64>{{Acc10, MoneyOf(10.0)}, {Acc6001, -MoneyOf(10.0)},
+                                                               {Acc90, MoneyOf(5.0)}, {Acc50, -MoneyOf(4.0)}}));
+    // An entry with one side on balance accounts is not filled in.
+    TEntries single(nullptr, oneSided, -1);
+    ASSERT_TRUE(single.Post(false, true, false));
+    const std::size_t asked = boxes.Asked().size();
+    EXPECT_FALSE(single.Post(true, true, false));
+    ASSERT_EQ(boxes.Asked().size(), asked + 1);
+    EXPECT_EQ(boxes.Asked().back().Text.toStdString(), "Неверно заполнены реквизиты проводки!");
+    boxes.DiscardPending();
 }

@@ -183,6 +183,7 @@ int TPostingDb::AddManualEntry(int documentId, int debit, int credit, double sum
     return InsertRow(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"),
                      {{QStringLiteral("CONNECT"), cds::Value(documentId)},
                       {QStringLiteral("DOCDATE"), cds::Value(QDate(2024, 3, 5))},
+                      {QStringLiteral("DOCNUM"), cds::Value(QStringLiteral("ТО-1"))},
                       {QStringLiteral("IDACCDT"), cds::Value(debit)},
                       {QStringLiteral("IDACCCT"), cds::Value(credit)},
                       {QStringLiteral("SUM"), cds::Value(sum)},
