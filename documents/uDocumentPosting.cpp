@@ -85,6 +85,25 @@ const QString kPostingTitle = QStringLiteral("Режим проведения");
 
 using namespace uDocumentPosting;
 
+bool FinishPosting(TDnDataContext* ctx, bool started, bool lockTaken, bool ok)
+{
+    if (started) {
+        if (ok) {
+            ok = ctx->FinishTransaction();
+        } else {
+            ctx->MarkTransactionFailed();
+            const bool wasQuiet = MessagesSuppressed();
+            SetMessagesSuppressed(true);
+            ctx->FinishTransaction();
+            SetMessagesSuppressed(wasQuiet);
+        }
+    }
+    if (lockTaken)
+        if (auto* console = dynamic_cast<TAppConsoleCustom*>(ctx))
+            console->ReleaseDocumentLock(TAppConsoleCustom::PostingLockKind);
+    return ok;
+}
+
 TPostingFaultHook SetPostingFaultHook(TPostingFaultHook hook)
 {
     TPostingFaultHook previous = std::move(gFaultHook);
@@ -689,19 +708,7 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
         }
     }
     // Finishing: commit, or roll back everything quietly; the lock is released in every case.
-    if (started) {
-        if (ok) {
-            ok = ctx->FinishTransaction();
-        } else {
-            ctx->MarkTransactionFailed();
-            const bool wasQuiet = MessagesSuppressed();
-            SetMessagesSuppressed(true);
-            ctx->FinishTransaction();
-            SetMessagesSuppressed(wasQuiet);
-        }
-    }
-    if (lockTaken)
-        console->ReleaseDocumentLock(TAppConsoleCustom::PostingLockKind);
+    ok = FinishPosting(ctx, started, lockTaken, ok);
     if (!ok) {
         for (TDnDataSet* set : {JournalRecord, Header, Rows, Extra1})
             if (set) {

@@ -11,6 +11,7 @@
 #include <functional>
 
 class TDnDataSet;
+class TDnDataContext;
 class TDocument;
 
 // The services of a build in the running program (the console's chart, options and caches).
@@ -64,6 +65,10 @@ private:
 TEntryBuildDocument EntryBuildDocumentOf(TDocument* document);
 // The templates of a business operation, in the order of their ids.
 std::vector<TEntryTemplate> EntryTemplatesOf(int operationId);
+
+// Ends a posting: commits the transaction it started when ok, else rolls it back without the
+// transaction's own message; releases the posting lock when it was taken. The result.
+bool FinishPosting(TDnDataContext* ctx, bool started, bool lockTaken, bool ok);
 
 // Called at each step of a posting with the step's name ("checks", "built", "totals",
 // "registers", "marked"); a test makes a step fail by throwing from it. None in the program.

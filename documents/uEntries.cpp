@@ -7,6 +7,7 @@
 #include "core/references/uReferenceServices.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
+#include "documents/uDocumentPosting.h"
 #include "documents/uJournalEntries.h"
 #include "shell/console/uAppConsoleCustom.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
@@ -208,19 +209,7 @@ bool TEntries::Post(bool post, bool requirePosted, bool nested, bool afterOnly, 
     } catch (const std::exception&) {
         ok = false;
     }
-    if (started) {
-        if (ok) {
-            ok = ctx->FinishTransaction();
-        } else {
-            ctx->MarkTransactionFailed();
-            const bool quiet = MessagesSuppressed();
-            SetMessagesSuppressed(true);
-            ctx->FinishTransaction();
-            SetMessagesSuppressed(quiet);
-        }
-    }
-    if (lockTaken)
-        console->ReleaseDocumentLock(TAppConsoleCustom::PostingLockKind);
+    ok = FinishPosting(ctx, started, lockTaken, ok);
     if (!ok) {
         EntrySet->CancelUpdates();
         EntrySet->Refresh();
