@@ -174,7 +174,8 @@ int TPostingDb::AddDocument(int operationId, const QList<std::tuple<double, int,
                    {QStringLiteral("NPP"), cds::Value(++npp)},
                    {QStringLiteral("SUM"), cds::Value(sum)},
                    {QStringLiteral("IDACCBS"), cds::Value(debit)},
-                   {QStringLiteral("IDACCKS"), cds::Value(credit)}});
+                   {QStringLiteral("IDACCKS"), cds::Value(credit)},
+                   {QStringLiteral("DESCR"), cds::Value(RowDescriptions ? QStringLiteral("Строка %1").arg(npp) : QString())}});
     return id;
 }
 

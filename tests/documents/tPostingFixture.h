@@ -36,6 +36,8 @@ public:
     QString Kind;
     std::unique_ptr<TPostingHost> Host;
     QString Failure;
+    // Rows written with a description of their own ("Строка N"), so that their entries stay apart.
+    bool RowDescriptions = false;
 
     // Empties documents, entries and register.
     void Clear();
