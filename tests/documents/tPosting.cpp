@@ -288,3 +288,25 @@ TYPED_TEST(Posting, ManualEntriesArePostedAloneOnlyInPostedDocumentsAndOnlyWhenF
     EXPECT_EQ(boxes.Asked().back().Text.toStdString(), "Неверно заполнены реквизиты проводки!");
     boxes.DiscardPending();
 }
+
+TYPED_TEST(Posting, ChangedJournalValuesAreCarriedIntoTheEntries)
+{
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
+    const int id = this->Db->AddDocument(op, {{10, Acc10, Acc6001}, {3, Acc41, Acc50}});
+    auto doc = this->Load(id);
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(doc->Post(true));
+    doc->JournalRecord->Edit();
+    doc->JournalRecord->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QStringLiteral("ТО-77")));
+    doc->JournalRecord->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(QDate(2024, 3, 9)));
+    doc->JournalRecord->Post();
+    ASSERT_TRUE(doc->SyncEntriesWithHeader());
+    TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), id);
+    ASSERT_TRUE(entries.Open());
+    ASSERT_EQ(entries.RecordCount(), 2);
+    cds::ClientDataSet* c = entries.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        EXPECT_EQ(entries.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed().toStdString(), "ТО-77");
+        EXPECT_EQ(entries.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate(), QDate(2024, 3, 9));
+    }
+}
