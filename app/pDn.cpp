@@ -16,6 +16,7 @@
 #endif
 #ifdef DN_WITH_DOCUMENTS
 #include "documents/uJournalDoc.h"
+#include "documents/uJournalEntries.h"
 #endif
 
 namespace pDn {
@@ -42,6 +43,9 @@ int Run(int argc, char** argv)
 
     uProgramBlock::TProgramRun run;
     run.StartedByUpdater = startedByUpdater;
+#ifdef DN_WITH_DOCUMENTS
+    run.ConsoleCreated = [](TAppConsole& console) { InstallJournalEntries(console); };
+#endif
     return uProgramBlock::RunProgram(terminationSignals, run);
 }
 
