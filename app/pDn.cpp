@@ -18,6 +18,10 @@
 #ifdef DN_WITH_WORKBOOK
 #include "workbook/uTableEditorForm.h"
 #endif
+#ifdef DN_WITH_REFERENCES
+#include "references/uRefElementFactory.h"
+#include "references/uReferenceForm.h"
+#endif
 
 #include <QPointer>
 
@@ -39,6 +43,11 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_WORKBOOK
     TTableEditorForm::Register();
+#endif
+#ifdef DN_WITH_REFERENCES
+    // Every book of the menu opens in the reference-book window; element forms by their kind.
+    TReferenceForm::Register();
+    TRefElementFactory::Install();
 #endif
 
     TAppConsole console;

@@ -105,7 +105,7 @@ public:
     void SetupGridColumns();
     void ShowFilterForm();
     // The end of the filter window's wait: builds and sets the filter when the user applied it.
-    void ApplyFilter();
+    virtual void ApplyFilter();
     void FitToGridColumns();
     // The selection of the marker column (the row header).
     bool MarkerSelected() const { return FMarkerSelected; }
