@@ -1,0 +1,132 @@
+#include "tReferencesFixture.h"
+
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/util/uWindowNames.h"
+#include "platform/cds/uClientDataSet.h"
+#include "platform/firebird/uFbClient.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace tReferencesFixture {
+
+QMainWindow* TReferencesSuite::Main = nullptr;
+
+TTestElementForm::TTestElementForm(const QString& kind, QObject* book, const QString& caption, int imageIndex, QObject* source)
+    : TCustomMDIForm(book, caption, imageIndex, qobject_cast<TReferenceCustom*>(book) ? qobject_cast<TReferenceCustom*>(book)->WindowName : QString(),
+                     QString(), QString(), 0)
+    , Kind(kind)
+    , Caption(caption)
+    , Book(qobject_cast<TReferenceCustom*>(book))
+    , Source(source)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void TReferencesSuite::SetUpTestSuite()
+{
+    tServicesFixture::TStartedSuite<false>::SetUpTestSuite();
+    if (!Config || !Config->Failure.isEmpty())
+        return;
+    // Levels of the test book's groups: 100 at the top, 101 inside it.
+    Config->Exec({QStringLiteral("UPDATE SPR0003 SET LVL_ = 1 WHERE ID_ = 100"),
+                  QStringLiteral("UPDATE SPR0003 SET LVL_ = 2 WHERE ID_ = 101"),
+                  QStringLiteral("CREATE GENERATOR DN_TABLEID_3"), QStringLiteral("SET GENERATOR DN_TABLEID_3 TO 5000")});
+    // A message nobody expected fails the test instead of waiting for an answer.
+    SetMessageBoxPresenter([](const TMessageBoxRequest& r) {
+        ADD_FAILURE() << "unexpected message: " << r.Text.toStdString() << " / " << r.Caption.toStdString();
+        return IDNO;
+    });
+    Config->Console->ChooseValueHook = [](const QStringList&, const QString&, int) { return QString(); };
+    Main = new QMainWindow;
+    Main->setObjectName(QStringLiteral("AppConsoleForm"));
+    Main->setCentralWidget(new QMdiArea(Main));
+    Main->resize(1000, 700);
+    Main->show();
+    TReferenceForm::Register();
+    TRefElementFactory::Install();
+    for (const char* kind : {"etRefForm", "etDirElement", "etR0202RefForm"})
+        TRefElementFactory::Register(QString::fromLatin1(kind), [kind](QObject* book, const QString& caption, int image, QObject* source) {
+            return new TTestElementForm(QString::fromLatin1(kind), book, caption, image, source);
+        });
+}
+
+void TReferencesSuite::TearDownTestSuite()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != Main)
+            w->close();
+    Flush();
+    delete Main;
+    Main = nullptr;
+    SetReferenceFormFactory(nullptr);
+    tServicesFixture::TStartedSuite<false>::TearDownTestSuite();
+}
+
+void TReferencesSuite::TearDown()
+{
+    // Nothing left open from one test to the next.
+    if (Main)
+        if (auto* area = qobject_cast<QMdiArea*>(Main->centralWidget()))
+            area->closeAllSubWindows();
+    Flush();
+}
+
+QStringList TReferencesSuite::CatalogueKeys()
+{
+    QStringList keys;
+    TDnDataSet* catalogue = DataLayer::Catalogue();
+    if (!catalogue)
+        return keys;
+    cds::ClientDataSet* set = catalogue->ctClientDataSet1;
+    for (set->First(); !set->Eof(); set->Next())
+        keys << set->FieldByName(u"KIND_")->AsString().trimmed();
+    set->First();
+    return keys;
+}
+
+TReferenceForm* TReferencesSuite::OpenBook(const QString& key)
+{
+    auto* book = new TReference(nullptr, key);
+    if (!book->IsReady()) {
+        delete book;
+        return nullptr;
+    }
+    const QString name = book->WindowName;
+    if (!book->Execute(false)) {
+        delete book;
+        return nullptr;
+    }
+    return FindForm(name);
+}
+
+TReferenceForm* TReferencesSuite::FindForm(const QString& name)
+{
+    return qobject_cast<TReferenceForm*>(FindMDIChildHandle(name, false));
+}
+
+QList<int> TReferencesSuite::DeletedIds(const QString& table)
+{
+    QList<int> ids;
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"), 0);
+    set.AddCondition(QStringLiteral("(DEL_ = '1')"));
+    set.SetIndexFields(QStringLiteral("_ID_"));
+    if (!set.Open())
+        return ids;
+    Q_UNUSED(table);
+    for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
+        ids << int(set.ctClientDataSet1->FieldByName(u"ID_")->AsInteger());
+    return ids;
+}
+
+void TReferencesSuite::Flush()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+}  // namespace tReferencesFixture

@@ -1,0 +1,49 @@
+#pragma once
+// The suite of the reference-book window and the frames: the console's small accounting
+// configuration (tServicesFixture), a main window with its MDI area, the window registered with
+// the books' form factory and a small element form registered for the kinds the tests open.
+
+#include "core/references/uReference.h"
+#include "core/references/uReferenceServices.h"
+#include "core/util/uMessageBox.h"
+#include "references/uRefElementFactory.h"
+#include "references/uReferenceForm.h"
+#include "shell/mdi/uCustomMDIForm.h"
+#include "tests/shell/console_services/tServicesFixture.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+namespace tReferencesFixture {
+
+// The element form of the tests: it remembers what the factory gave it.
+class TTestElementForm : public TCustomMDIForm
+{
+    Q_OBJECT
+public:
+    TTestElementForm(const QString& kind, QObject* book, const QString& caption, int imageIndex, QObject* source);
+    QString Kind;
+    QString Caption;
+    QPointer<TReferenceCustom> Book;
+    QPointer<QObject> Source;
+};
+
+class TReferencesSuite : public tServicesFixture::TStartedSuite<false>
+{
+protected:
+    static QMainWindow* Main;
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void TearDown() override;
+
+    // The table keys of the catalogue's rows, in id order.
+    static QStringList CatalogueKeys();
+    // Opens the book from the menu's road; its window, or none.
+    static TReferenceForm* OpenBook(const QString& key);
+    static TReferenceForm* FindForm(const QString& name);
+    // Ids of the rows of a table marked deleted, in id order.
+    static QList<int> DeletedIds(const QString& table);
+    static void Flush();
+};
+
+}  // namespace tReferencesFixture
