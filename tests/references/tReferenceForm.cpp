@@ -280,7 +280,7 @@ TEST_F(ReferenceWindow, ChoiceWaitsInItsLoopAndOnlyTheNewestWindowChooses)
     // Chosen: the element the user stood on.
     {
         TReference book(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
-        QTimer::singleShot(50, [&] {
+        WhenChoiceOpen(book.WindowName, [&] {
             auto* form = FindForm(book.WindowName);
             ASSERT_NE(form, nullptr);
             EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" [выберите элемент]")));
@@ -293,7 +293,7 @@ TEST_F(ReferenceWindow, ChoiceWaitsInItsLoopAndOnlyTheNewestWindowChooses)
     // Closed without choosing: nothing.
     {
         TReference book(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
-        QTimer::singleShot(50, [&] { FindForm(book.WindowName)->close(); });
+        WhenChoiceOpen(book.WindowName, [&] { FindForm(book.WindowName)->close(); });
         EXPECT_FALSE(book.Execute(true, 104));
     }
     // Nested: the older window cannot choose while the newer one is open.
@@ -302,8 +302,8 @@ TEST_F(ReferenceWindow, ChoiceWaitsInItsLoopAndOnlyTheNewestWindowChooses)
         TReference inner(nullptr, QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("INNER_"));
         bool innerResult = false;
         bool olderCouldChoose = true;
-        QTimer::singleShot(50, [&] {
-            QTimer::singleShot(50, [&] {
+        WhenChoiceOpen(outer.WindowName, [&] {
+            WhenChoiceOpen(QStringLiteral("INNER_"), [&] {
                 auto* older = FindForm(outer.WindowName);
                 auto* newer = FindForm(QStringLiteral("INNER_"));
                 ASSERT_NE(older, nullptr);
@@ -331,7 +331,7 @@ TEST_F(ReferenceWindow, GroupRowsAreChosenOnlyWhenTheBookIncludesGroups)
         TReference book(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
         book.IncludeGroups(include);
         bool enabled = !include;
-        QTimer::singleShot(50, [&] {
+        WhenChoiceOpen(book.WindowName, [&] {
             auto* form = FindForm(book.WindowName);
             Locate(form, 100);
             form->ApplicationEvents1Idle();

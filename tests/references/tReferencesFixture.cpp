@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace tReferencesFixture {
 
@@ -34,6 +35,13 @@ void TReferencesSuite::SetUpTestSuite()
     Config->Exec({QStringLiteral("UPDATE SPR0003 SET LVL_ = 1 WHERE ID_ = 100"),
                   QStringLiteral("UPDATE SPR0003 SET LVL_ = 2 WHERE ID_ = 101"),
                   QStringLiteral("CREATE GENERATOR DN_TABLEID_3"), QStringLiteral("SET GENERATOR DN_TABLEID_3 TO 5000")});
+    // A flat book with many rows of one kind (the find list offers nothing for 20 and more).
+    QStringList many;
+    for (int i = 1; i <= 25; ++i)
+        many << QStringLiteral("INSERT INTO SPR0015 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (%1, 0, 'П%2', 'Ряд %2', '1')")
+                    .arg(2000 + i)
+                    .arg(i, 2, 10, QLatin1Char('0'));
+    Config->Exec(many);
     // A message nobody expected fails the test instead of waiting for an answer.
     SetMessageBoxPresenter([](const TMessageBoxRequest& r) {
         ADD_FAILURE() << "unexpected message: " << r.Text.toStdString() << " / " << r.Caption.toStdString();
@@ -119,6 +127,20 @@ QList<int> TReferencesSuite::DeletedIds(const QString& table)
     for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
         ids << int(set.ctClientDataSet1->FieldByName(u"ID_")->AsInteger());
     return ids;
+}
+
+void TReferencesSuite::WhenChoiceOpen(const QString& name, std::function<void()> action)
+{
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, action, tries] {
+        if (!ReferenceServices()->SelectionWindows.contains(name) && ++*tries < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start(10);
 }
 
 void TReferencesSuite::Flush()

@@ -14,6 +14,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 namespace tReferencesFixture {
 
 // The element form of the tests: it remembers what the factory gave it.
@@ -44,6 +46,8 @@ protected:
     // Ids of the rows of a table marked deleted, in id order.
     static QList<int> DeletedIds(const QString& table);
     static void Flush();
+    // Runs the action once the choice window of that name waits for its choice.
+    static void WhenChoiceOpen(const QString& name, std::function<void()> action);
 };
 
 }  // namespace tReferencesFixture
