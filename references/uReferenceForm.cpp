@@ -1024,23 +1024,8 @@ void TReferenceForm::ApplyFilter()
         return;
     if (FilterDataSet->CurrentId == -1)
         return;
-    QList<TFilterRow> rows;
     QStringList titles;
-    cds::ClientDataSet* set = FilterDataSet->ctClientDataSet1;
-    for (set->First(); !set->Eof(); set->Next()) {
-        TFilterRow r;
-        r.Code = set->FieldByName(u"code_")->AsString();
-        r.FieldType = set->FieldByName(u"field_type")->AsString().trimmed();
-        r.FieldDec = int(set->FieldByName(u"field_dec_")->AsInteger());
-        r.TypeText = set->FieldByName(u"typetext_")->AsString();
-        r.Descr1 = set->FieldByName(u"DESCR1_")->AsValue();
-        r.Descr2 = set->FieldByName(u"DESCR2_")->AsValue();
-        r.Id1 = set->FieldByName(u"ID1_")->AsValue();
-        r.Id2 = set->FieldByName(u"ID2_")->AsValue();
-        rows << r;
-        titles << set->FieldByName(u"column_")->AsString();
-    }
-    set->First();
+    const QList<TFilterRow> rows = FilterFormRows(&titles);
     QString error;
     const QString filter = ReferenceFilterText(rows, titles, !ListMode(), QuickFilter, &error);
     if (!error.isEmpty()) {
