@@ -3,6 +3,7 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/util/uWindowNames.h"
+#include "shell/console/uWindowServices.h"
 #include "platform/cds/uClientDataSet.h"
 #include "platform/firebird/uFbClient.h"
 
@@ -145,6 +146,12 @@ void TReferencesSuite::WhenChoiceOpen(const QString& name, std::function<void()>
 
 void TReferencesSuite::Flush()
 {
+    // Windows close through the console's queue: it is run to its end here, so that no window
+    // of one step closes a window of the same name opened by the next.
+    for (int guard = 0; guard < 100 && (!WindowServices()->CloseList().isEmpty() || WindowServices()->ClosingWindows()); ++guard) {
+        WindowServices()->ctTimerCloseMDIWindowTimer();
+        QCoreApplication::processEvents();
+    }
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
