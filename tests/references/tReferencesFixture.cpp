@@ -14,7 +14,7 @@
 
 namespace tReferencesFixture {
 
-QMainWindow* TReferencesSuite::Main = nullptr;
+template <bool B> QMainWindow* TReferencesSuiteOf<B>::Main = nullptr;
 
 TTestElementForm::TTestElementForm(const QString& kind, QObject* book, const QString& caption, int imageIndex, QObject* source)
     : TCustomMDIForm(book, caption, imageIndex, qobject_cast<TReferenceCustom*>(book) ? qobject_cast<TReferenceCustom*>(book)->WindowName : QString(),
@@ -27,9 +27,11 @@ TTestElementForm::TTestElementForm(const QString& kind, QObject* book, const QSt
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-void TReferencesSuite::SetUpTestSuite()
+template <bool B>
+void TReferencesSuiteOf<B>::SetUpTestSuite()
 {
-    tServicesFixture::TStartedSuite<false>::SetUpTestSuite();
+    Base::SetUpTestSuite();
+    auto& Config = Base::Config;
     if (!Config || !Config->Failure.isEmpty())
         return;
     // Levels of the test book's groups: 100 at the top, 101 inside it.
@@ -43,6 +45,12 @@ void TReferencesSuite::SetUpTestSuite()
                     .arg(2000 + i)
                     .arg(i, 2, 10, QLatin1Char('0'));
     Config->Exec(many);
+    // An account with the analytics (counterparties, nomenclature), and the chart read again.
+    for (const char* table : {"SET0002", "SET0011"})
+        Config->Exec({QStringLiteral("INSERT INTO %1 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDSC1_, IDSC2_, ACTIVITY_, IFIN_) "
+                                     "VALUES (23, 20, '60.03', 'Товары поставщиков', '1', 9, 7, '3', '')")
+                          .arg(QString::fromLatin1(table))});
+    Config->Console->RefreshChartOfAccounts();
     // A message nobody expected fails the test instead of waiting for an answer.
     SetMessageBoxPresenter([](const TMessageBoxRequest& r) {
         ADD_FAILURE() << "unexpected message: " << r.Text.toStdString() << " / " << r.Caption.toStdString();
@@ -62,7 +70,8 @@ void TReferencesSuite::SetUpTestSuite()
         });
 }
 
-void TReferencesSuite::TearDownTestSuite()
+template <bool B>
+void TReferencesSuiteOf<B>::TearDownTestSuite()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != Main)
@@ -71,10 +80,11 @@ void TReferencesSuite::TearDownTestSuite()
     delete Main;
     Main = nullptr;
     SetReferenceFormFactory(nullptr);
-    tServicesFixture::TStartedSuite<false>::TearDownTestSuite();
+    Base::TearDownTestSuite();
 }
 
-void TReferencesSuite::TearDown()
+template <bool B>
+void TReferencesSuiteOf<B>::TearDown()
 {
     // Nothing left open from one test to the next.
     if (Main)
@@ -83,7 +93,8 @@ void TReferencesSuite::TearDown()
     Flush();
 }
 
-QStringList TReferencesSuite::CatalogueKeys()
+template <bool B>
+QStringList TReferencesSuiteOf<B>::CatalogueKeys()
 {
     QStringList keys;
     TDnDataSet* catalogue = DataLayer::Catalogue();
@@ -96,7 +107,8 @@ QStringList TReferencesSuite::CatalogueKeys()
     return keys;
 }
 
-TReferenceForm* TReferencesSuite::OpenBook(const QString& key)
+template <bool B>
+TReferenceForm* TReferencesSuiteOf<B>::OpenBook(const QString& key)
 {
     auto* book = new TReference(nullptr, key);
     if (!book->IsReady()) {
@@ -111,12 +123,14 @@ TReferenceForm* TReferencesSuite::OpenBook(const QString& key)
     return FindForm(name);
 }
 
-TReferenceForm* TReferencesSuite::FindForm(const QString& name)
+template <bool B>
+TReferenceForm* TReferencesSuiteOf<B>::FindForm(const QString& name)
 {
     return qobject_cast<TReferenceForm*>(FindMDIChildHandle(name, false));
 }
 
-QList<int> TReferencesSuite::DeletedIds(const QString& table)
+template <bool B>
+QList<int> TReferencesSuiteOf<B>::DeletedIds(const QString& table)
 {
     QList<int> ids;
     TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"), 0);
@@ -130,7 +144,8 @@ QList<int> TReferencesSuite::DeletedIds(const QString& table)
     return ids;
 }
 
-void TReferencesSuite::WhenChoiceOpen(const QString& name, std::function<void()> action)
+template <bool B>
+void TReferencesSuiteOf<B>::WhenChoiceOpen(const QString& name, std::function<void()> action)
 {
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
@@ -144,7 +159,8 @@ void TReferencesSuite::WhenChoiceOpen(const QString& name, std::function<void()>
     timer->start(10);
 }
 
-void TReferencesSuite::Flush()
+template <bool B>
+void TReferencesSuiteOf<B>::Flush()
 {
     // Windows close through the console's queue: it is run to its end here, so that no window
     // of one step closes a window of the same name opened by the next.
@@ -157,5 +173,8 @@ void TReferencesSuite::Flush()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+template class TReferencesSuiteOf<false>;
+template class TReferencesSuiteOf<true>;
 
 }  // namespace tReferencesFixture

@@ -30,9 +30,11 @@ public:
     QPointer<QObject> Source;
 };
 
-class TReferencesSuite : public tServicesFixture::TStartedSuite<false>
+template <bool Budget>
+class TReferencesSuiteOf : public tServicesFixture::TStartedSuite<Budget>
 {
 protected:
+    using Base = tServicesFixture::TStartedSuite<Budget>;
     static QMainWindow* Main;
     static void SetUpTestSuite();
     static void TearDownTestSuite();
@@ -49,5 +51,8 @@ protected:
     // Runs the action once the choice window of that name waits for its choice.
     static void WhenChoiceOpen(const QString& name, std::function<void()> action);
 };
+
+using TReferencesSuite = TReferencesSuiteOf<false>;
+using TBudgetReferencesSuite = TReferencesSuiteOf<true>;
 
 }  // namespace tReferencesFixture
