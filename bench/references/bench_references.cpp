@@ -12,6 +12,8 @@
 #include "shell/mdi/uDnDBGrid.h"
 #include "tests/shell/console_services/tServicesFixture.h"
 
+#include "bench/uBenchWindow.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -27,28 +29,8 @@ namespace bench_references {
 
 constexpr int kRows = 100000;
 
-long ResidentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-class TPaintWatch : public QObject
-{
-public:
-    bool Painted = false;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            Painted = true;
-        return QObject::eventFilter(o, e);
-    }
-};
+using uBenchWindow::ResidentKb;
+using uBenchWindow::TPaintWatch;
 
 struct TContext
 {
