@@ -10,7 +10,9 @@
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
 #include "platform/cds/uClientDataSet.h"
+#include "references/uDataTableForm.h"
 #include "references/uRefElementFactory.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/mdi/DBSTreeView.h"
@@ -126,6 +128,8 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     cmdChoose = makeAction("cmdChoose", QStringLiteral("Выбрать"));
     cmdExit = makeAction("cmdExit", QStringLiteral("Закрыть"));
     cmdOpenSubordinated = makeAction("cmdOpenSubordinated", QStringLiteral("Открыть подчиненный"));
+    cmdDataTable = makeAction("cmdDataTable", QStringLiteral("Данные"));
+    connect(cmdDataTable, &QAction::triggered, this, &TReferenceForm::cmdDataTableExecute);
 
     connect(cmdAddElement, &QAction::triggered, this, [this] { OpenElement(4); });
     connect(cmdAddDirectory, &QAction::triggered, this, [this] { OpenElement(3); });
@@ -176,6 +180,7 @@ TReferenceForm::~TReferenceForm()
 
 void TReferenceForm::Register()
 {
+    TDataTableForm::Register();
     SetReferenceFormFactory([](TReferenceCustom* book, const QString& caption) -> QWidget* {
         auto* form = new TReferenceForm(book, caption);
         form->ShowInMainWindow();
@@ -295,7 +300,7 @@ void TReferenceForm::SetUpButtons()
     auto* bottom = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout());
     // The window's buttons before the base's write and close buttons, in this order.
     const QList<QAction*> shown = {cmdChoose, cmdAddElement, cmdAddDirectory, cmdEdit, cmdCopy, cmdDelete,
-                                   cmdFilter, cmdOpenSubordinated};
+                                   cmdFilter, cmdOpenSubordinated, cmdDataTable};
     int at = 0;
     for (QAction* a : shown) {
         auto* b = new TDnButton(ctPanelBottom);
@@ -312,6 +317,10 @@ void TReferenceForm::SetUpButtons()
     if (!InChoiceMode()) {
         cmdChoose->setEnabled(false);
         findChild<TDnButton*>(QStringLiteral("btn_cmdChoose"))->hide();
+    }
+    if (Key(Book) != QStringLiteral("СТРУКТУРА.БД")) {
+        cmdDataTable->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdDataTable"))->hide();
     }
     auto* sub = findChild<TDnButton*>(QStringLiteral("btn_cmdOpenSubordinated"));
     const int subordinates = Book->SubordinateBooks && Book->SubordinateBooks->ctClientDataSet1->Active()
@@ -789,6 +798,18 @@ void TReferenceForm::cmdRefreshExecute()
     if (id > 0)
         Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)), true);
     ctDBGrid->SyncFromDataSet();
+}
+
+QWidget* TReferenceForm::cmdDataTableExecute()
+{
+    if (!Book || !Book->MainDataSet->ctClientDataSet1->Active() || Book->MainDataSet->ctClientDataSet1->IsEmpty())
+        return nullptr;
+    const QString name = ActivateOpenWindow(QStringLiteral("DataTableForm"), QString(), QString(), QString());
+    if (name.isEmpty())
+        return nullptr;
+    return MDIFormFactory().CreateForm(QStringLiteral("TDataTableForm"), Book, QStringLiteral("Данные таблицы [")
+                                           + Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char(']'),
+                                       -1, name, QString(), QString());
 }
 
 void TReferenceForm::cmdClearFilterExecute()

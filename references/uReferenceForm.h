@@ -40,7 +40,8 @@ public:
             *cmdCopy = nullptr, *cmdDelete = nullptr, *cmdWrite = nullptr, *cmdFilter = nullptr,
             *cmdClearFilter = nullptr, *cmdSorting = nullptr, *cmdColumnsSetup = nullptr, *cmdListMode = nullptr,
             *cmdFindInTree = nullptr, *cmdFind = nullptr, *cmdFindNext = nullptr, *cmdFindCustom = nullptr,
-            *cmdRefresh = nullptr, *cmdChoose = nullptr, *cmdExit = nullptr, *cmdOpenSubordinated = nullptr;
+            *cmdRefresh = nullptr, *cmdChoose = nullptr, *cmdExit = nullptr, *cmdOpenSubordinated = nullptr,
+            *cmdDataTable = nullptr;
 
     // ---- state ----
     QPointer<TReferenceCustom> Book;
@@ -79,6 +80,8 @@ public:
     void cmdChooseExecute();
     void cmdRefreshExecute();
     void cmdClearFilterExecute();
+    // The raw rows of the current row's table (the data dictionary's book).
+    QWidget* cmdDataTableExecute();
     // The repeatable find of the window: the selected column (or the description or code).
     bool FindInList(const QString& text, bool down, bool matchCase, bool wholeWord, bool fromTop);
     void cmdFindNextExecute();

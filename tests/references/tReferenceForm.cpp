@@ -8,6 +8,7 @@
 #include "shell/dialogs/uDnButton.h"
 #include "shell/mdi/DBSTreeView.h"
 #include "shell/mdi/uDnDBGrid.h"
+#include "references/uDataTableForm.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -354,4 +355,25 @@ TEST_F(ReferenceWindow, ABookFreedWhileItsChoiceWindowIsOpenEndsTheWaitAndTheWin
     Flush();
     EXPECT_EQ(FindForm(name), nullptr);
     EXPECT_TRUE(ReferenceServices()->SelectionWindows.isEmpty());
+}
+
+TEST_F(ReferenceWindow, DataShowsTheRawRowsOfTheCurrentRowsTableOnceAtATime)
+{
+    TReferenceForm* form = OpenBook(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_FALSE(form->findChild<TDnButton*>(QStringLiteral("btn_cmdDataTable"))->isVisibleTo(form));   // only the dictionary's book
+    form->cmdListMode->setChecked(true);
+    form->cmdListModeExecute();
+    ASSERT_TRUE(form->Book->MainDataSet->LocateRecord(QStringLiteral("_KIND_"), cds::Value(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА")), true));
+    auto* data = qobject_cast<TDataTableForm*>(form->cmdDataTableExecute());
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->objectName(), QStringLiteral("DataTableForm_"));
+    EXPECT_EQ(data->windowTitle(), QStringLiteral("Данные таблицы [Валюты]"));
+    ASSERT_NE(data->TableDataSet, nullptr);
+    EXPECT_EQ(data->TableDataSet->ctClientDataSet1->RecordCount(), 3);
+    EXPECT_TRUE(data->TableDataSet->ctClientDataSet1->ReadOnly());
+    EXPECT_EQ(form->cmdDataTableExecute(), nullptr);   // the open one comes to the front
+    data->close();
+    form->close();
+    Flush();
 }
