@@ -159,11 +159,8 @@ void TReferencesSuiteOf<B>::WhenChoiceOpen(const QString& name, std::function<vo
     timer->start(10);
 }
 
-template <bool B>
-void TReferencesSuiteOf<B>::Flush()
+void RunCloseQueue()
 {
-    // Windows close through the console's queue: it is run to its end here, so that no window
-    // of one step closes a window of the same name opened by the next.
     for (int guard = 0; guard < 100 && (!WindowServices()->CloseList().isEmpty() || WindowServices()->ClosingWindows()); ++guard) {
         WindowServices()->ctTimerCloseMDIWindowTimer();
         QCoreApplication::processEvents();
@@ -172,6 +169,12 @@ void TReferencesSuiteOf<B>::Flush()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+template <bool B>
+void TReferencesSuiteOf<B>::Flush()
+{
+    RunCloseQueue();
 }
 
 template class TReferencesSuiteOf<false>;

@@ -30,6 +30,10 @@ public:
     QPointer<QObject> Source;
 };
 
+// Runs the console's close queue to its end and the deferred deletions, so that no window of one
+// step closes a window of the same name opened by the next.
+void RunCloseQueue();
+
 template <bool Budget>
 class TReferencesSuiteOf : public tServicesFixture::TStartedSuite<Budget>
 {
