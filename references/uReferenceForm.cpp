@@ -10,7 +10,9 @@
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
 #include "platform/cds/uClientDataSet.h"
+#include "references/uAboutAccountForm.h"
 #include "references/uDataTableForm.h"
+#include "core/data/uDataContext.h"
 #include "references/uRefElementFactory.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/console/uAppConsole.h"
@@ -130,6 +132,8 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     cmdOpenSubordinated = makeAction("cmdOpenSubordinated", QStringLiteral("Открыть подчиненный"));
     cmdDataTable = makeAction("cmdDataTable", QStringLiteral("Данные"));
     connect(cmdDataTable, &QAction::triggered, this, &TReferenceForm::cmdDataTableExecute);
+    cmdAboutAction = makeAction("cmdAboutAction", QStringLiteral("Описание"));
+    connect(cmdAboutAction, &QAction::triggered, this, &TReferenceForm::cmdAboutActionExecute);
 
     connect(cmdAddElement, &QAction::triggered, this, [this] { OpenElement(4); });
     connect(cmdAddDirectory, &QAction::triggered, this, [this] { OpenElement(3); });
@@ -181,6 +185,7 @@ TReferenceForm::~TReferenceForm()
 void TReferenceForm::Register()
 {
     TDataTableForm::Register();
+    TAboutAccountForm::Register();
     SetReferenceFormFactory([](TReferenceCustom* book, const QString& caption) -> QWidget* {
         auto* form = new TReferenceForm(book, caption);
         form->ShowInMainWindow();
@@ -300,7 +305,7 @@ void TReferenceForm::SetUpButtons()
     auto* bottom = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout());
     // The window's buttons before the base's write and close buttons, in this order.
     const QList<QAction*> shown = {cmdChoose, cmdAddElement, cmdAddDirectory, cmdEdit, cmdCopy, cmdDelete,
-                                   cmdFilter, cmdOpenSubordinated, cmdDataTable};
+                                   cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction};
     int at = 0;
     for (QAction* a : shown) {
         auto* b = new TDnButton(ctPanelBottom);
@@ -317,6 +322,10 @@ void TReferenceForm::SetUpButtons()
     if (!InChoiceMode()) {
         cmdChoose->setEnabled(false);
         findChild<TDnButton*>(QStringLiteral("btn_cmdChoose"))->hide();
+    }
+    if (!IsChart()) {
+        cmdAboutAction->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdAboutAction"))->hide();
     }
     if (Key(Book) != QStringLiteral("СТРУКТУРА.БД")) {
         cmdDataTable->setEnabled(false);
@@ -810,6 +819,23 @@ QWidget* TReferenceForm::cmdDataTableExecute()
     return MDIFormFactory().CreateForm(QStringLiteral("TDataTableForm"), Book, QStringLiteral("Данные таблицы [")
                                            + Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char(']'),
                                        -1, name, QString(), QString());
+}
+
+QWidget* TReferenceForm::cmdAboutActionExecute()
+{
+    if (!Book || !Book->MainDataSet->ctClientDataSet1->Active() || Book->MainDataSet->ctClientDataSet1->IsEmpty())
+        return nullptr;
+    if (ActivateOpenWindow(QString(), QString(), QString(), QString(), QStringLiteral("AboutAccount")).isEmpty())
+        return nullptr;
+    QWidget* form = MDIFormFactory().CreateForm(QStringLiteral("TAboutAccountForm"), this, QStringLiteral("Описание счета"), -1,
+                                                QStringLiteral("AboutAccount"), QString(), QString());
+    if (form) {
+        QString code = Book->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+        if (TDnDataContext* ctx = DnDataContext(); ctx && ctx->BudgetMode())
+            code = code.left(6);
+        form->setToolTip(code);
+    }
+    return form;
 }
 
 void TReferenceForm::cmdClearFilterExecute()

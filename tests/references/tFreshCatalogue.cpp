@@ -5,6 +5,7 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
+#include "references/uAboutAccountForm.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uAppConfig.h"
 #include "shell/console/uDataBaseOperations.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 namespace {
@@ -101,6 +103,35 @@ TEST(FreshCatalogue, EveryBookOfTheShippedCatalogueOpensInItsWindow)
         tReferencesFixture::RunCloseQueue();
     }
     EXPECT_EQ(opened + failed.size(), int(keys.size()));
+
+    // The chart's "Описание": the description of the current account's code.
+    {
+        TDnDataSet about(nullptr, QStringLiteral("СИСТЕМНАЯ.ОПИСАНИЕ_СЧЕТОВ"), -1);
+        ASSERT_TRUE(about.IsReady);
+        about.AddCondition(QStringLiteral("ID_ = 0"));
+        ASSERT_TRUE(about.Open());
+        about.Insert();
+        about.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(QStringLiteral("TEST1")));
+        about.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Счет для проверки описания")));
+        about.Post();
+        ASSERT_TRUE(about.ApplyUpdates());
+    }
+    auto* chart = new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
+    ASSERT_TRUE(chart->Execute(false));
+    auto* form = qobject_cast<TReferenceForm*>(FindMDIChildHandle(chart->WindowName, false));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->cmdAboutAction->isEnabled());
+    form->Book->MainDataSet->Edit();
+    form->Book->MainDataSet->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(QStringLiteral("TEST1")));
+    auto* aboutForm = qobject_cast<TAboutAccountForm*>(form->cmdAboutActionExecute());
+    ASSERT_NE(aboutForm, nullptr);
+    EXPECT_EQ(aboutForm->objectName(), QStringLiteral("AboutAccount"));
+    EXPECT_EQ(aboutForm->windowTitle(), QStringLiteral("Описание счета"));
+    EXPECT_EQ(aboutForm->ctMemo->toPlainText(), QStringLiteral("Счет для проверки описания"));
+    EXPECT_EQ(form->cmdAboutActionExecute(), nullptr);   // one such window at a time
+    form->Book->MainDataSet->ctClientDataSet1->Cancel();
+    area->closeAllSubWindows();
+    tReferencesFixture::RunCloseQueue();
     EXPECT_TRUE(failed.isEmpty()) << failed.join(QStringLiteral("\n")).toStdString();
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QStringLiteral("\n")).toStdString();
     SetMessageBoxPresenter(previous);
