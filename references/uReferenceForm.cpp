@@ -278,6 +278,11 @@ void TReferenceForm::SetUpBook()
     SetUpTree();
     if (!LoadFormSettings())
         FitToMainPanel();
+    // A book whose dictionary offers no grid columns shows its code and description.
+    if (ctDBGrid->ColumnCount() == 0) {
+        ctDBGrid->AddColumn(QStringLiteral("CODE_"), 0);
+        ctDBGrid->AddColumn(QStringLiteral("DESCR_"), 0);
+    }
     SetUpButtons();
     ctListDataSourceDataChange();
 }
@@ -963,11 +968,12 @@ bool TReferenceForm::HandleReferenceKey(int key, Qt::KeyboardModifiers modifiers
         if (editing)
             return false;
         ctListDataSourceDataChange();
-        if ((RowIsGroup && RowIsUp) || ctDBGrid->SelectedIndex() <= 0 || ctDBGrid->ReadOnly() || set->ReadOnly() || InChoiceMode()) {
+        if ((RowIsGroup && RowIsUp) || MarkerSelected() || ctDBGrid->SelectedIndex() <= 0 || ctDBGrid->ReadOnly() || set->ReadOnly()
+            || InChoiceMode()) {
             OpenCurrentRow(modifiers & Qt::ControlModifier);
             return true;
         }
-        return false;
+        return HandleGridKey(key, modifiers);   // the cell's editor
     case Qt::Key_Escape:
         if (IsFindShown || editing || set->State() == cds::DataSetState::Insert)
             return false;

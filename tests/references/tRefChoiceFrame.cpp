@@ -5,9 +5,15 @@
 
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
+#include "core/references/uAccount.h"
+#include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
+#include "shell/mdi/DBSTreeView.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -192,4 +198,57 @@ TEST_F(RefChoiceFrame, AccountFiltersBuildTheirClausesAndAdmitTheirAccounts)
     EXPECT_EQ(f.BaseFilter, QStringLiteral("(PARENT_=20) or (ID_ = 40)"));
     f.SetIDFilter(0);
     EXPECT_TRUE(f.BaseFilter.isEmpty());
+}
+
+// The pictures of the closing note: a form with an analytics frame and a choice frame whose find
+// list is dropped down, and the chart of accounts in group mode with its tree. They are written
+// when DN_SCREENSHOT_DIR names a folder.
+TEST_F(RefChoiceFrame, PicturesOfAFormWithBothFramesAndOfTheChart)
+{
+    auto owner = MakeOwner(1, QStringLiteral("IDANL2DT_"), QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    owner->Frame->ctLabel->setText(QStringLiteral("Элемент:"));
+    auto* analit = new TAnalitFrame(owner->Window);
+    owner->Window->layout()->addWidget(analit);
+    TDnDataSet record(nullptr, QStringLiteral("ТАБЛИЦА.ПРОВОДКИ_ТЕСТ"), -1);
+    record.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(2)), QStringLiteral("="), QStringLiteral("and"), true);
+    analit->ctAccountFrame->RefTableKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
+    analit->SetDataSource(&record, QStringLiteral("IDACCDT_"), {QStringLiteral("IDANL1DT_"), QStringLiteral("IDANL2DT_"),
+                                                                QStringLiteral("IDANL3DT_"), QStringLiteral("IDANL4DT_"),
+                                                                QStringLiteral("IDANL5DT_")});
+    analit->Init();
+    analit->MaxLevel = 3;
+    analit->FrameResize();
+    TAccount account;
+    analit->BindAccount(&account);
+    owner->Window->resize(420, 260);
+    owner->Frame->ShowFindBox();
+    owner->Frame->FindTextChanged(QStringLiteral("00"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(owner->Frame->ctComboBoxFind->count(), 3);
+    QWidget* popup = owner->Frame->ctComboBoxFind->view()->window();
+    EXPECT_TRUE(popup->isVisible());
+    QPixmap picture = owner->Window->grab();
+    {
+        // The dropped-down list is a window of its own: drawn where it stands over the form.
+        QPainter p(&picture);
+        p.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - owner->Window->mapToGlobal(QPoint(0, 0)), popup->grab());
+    }
+    EXPECT_EQ(analit->ctDBEdit[0]->text(), QStringLiteral("Поставщик"));
+    TReferenceForm* chart = OpenBook(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
+    ASSERT_NE(chart, nullptr);
+    chart->cmdFindInTreeExecute();
+    chart->ctTreeView->expandAll();
+    chart->FrameWidget()->resize(760, 420);
+    QCoreApplication::processEvents();
+    const QPixmap chartPicture = chart->grab();
+    EXPECT_GT(chartPicture.width(), 0);
+    EXPECT_TRUE(chart->ctTreeView->isVisibleTo(chart));
+    const QString folder = qEnvironmentVariable("DN_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/frames_find_list.png")));
+        EXPECT_TRUE(chartPicture.save(folder + QStringLiteral("/chart_group_mode.png")));
+    }
+    analit->Done();
+    chart->close();
+    Flush();
 }

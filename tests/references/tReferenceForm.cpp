@@ -36,6 +36,7 @@ QList<int> RowIds(TReferenceForm* form)
 void Locate(TReferenceForm* form, int id)
 {
     ASSERT_TRUE(form->Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)), true)) << id;
+    form->SetMarkerSelected(true);   // the row's icon column, where Enter opens the row
     form->ctListDataSourceDataChange();
 }
 
@@ -65,6 +66,7 @@ TEST_F(ReferenceWindow, EveryBookOfTheCatalogueOpensSetUpByItsKey)
         EXPECT_TRUE(form->Book->MainDataSet->ctClientDataSet1->Active());
         EXPECT_EQ(form->windowTitle(), form->Book->Title);
         EXPECT_FALSE(form->findChild<TDnButton*>(QStringLiteral("btn_cmdChoose"))->isVisibleTo(form));
+        EXPECT_GE(form->ctDBGrid->ColumnCount(), 2);   // never a grid without columns
         for (const TCase& c : special) {
             if (c.Key != key)
                 continue;
