@@ -9,6 +9,7 @@
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
+#include "platform/cds/uCdsTableModel.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uAboutAccountForm.h"
 #include "references/uDataTableForm.h"
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -266,6 +268,24 @@ void TReferenceForm::SetUpBook()
     ProtectedBook = !IsSupervisor() && protectedBooks.contains(key);
 
     SetGridDataSet(set);
+    // The first column shows the row's icon, read from the row without moving the cursor.
+    ctDBGrid->MarkerPainter = [this](QPainter* painter, const QRect& rect, int row) {
+        cds::TableModel* model = ctDBGrid->Model();
+        if (!model || !Book || !Book->MainDataSet)
+            return;
+        cds::ClientDataSet* rows = Book->MainDataSet->ctClientDataSet1;
+        auto value = [&](const QString& name) {
+            const int column = model->ColumnOfField(rows->FindField(name));
+            return column < 0 ? QString() : model->data(model->index(row, column), Qt::EditRole).toString().trimmed();
+        };
+        const bool group = value(QStringLiteral("ELEMENT_")) != QLatin1String("1");
+        const bool up = group && !ListMode() && value(QStringLiteral("LVL_")).toInt() <= GroupLevel;
+        const QString name = RowIconName(group, value(QStringLiteral("DEL_")) == QLatin1String("1"), up);
+        if (up)
+            painter->fillRect(rect, QColor(255, 251, 240));   // cream
+        if (TAppConsole* console = AppConsole())
+            console->AppIcons.Icon(ImageIndexByName(name)).paint(painter, rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter);
+    };
     connect(set->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, [this](int) { ctListDataSourceDataChange(); });
     connect(set->ctClientDataSet1, &cds::ClientDataSet::DataSetChanged, this, [this] { ctListDataSourceDataChange(); });
 
@@ -418,12 +438,16 @@ void TReferenceForm::ctListDataSourceDataChange()
     RowIsUp = RowIsGroup && RowLevel() <= GroupLevel && !ListMode();
 }
 
+QString TReferenceForm::RowIconName(bool group, bool deleted, bool up) const
+{
+    if (group)
+        return up ? IconGroupOpen : (deleted ? IconGroupDeleted : IconGroup);
+    return deleted ? IconElementDeleted : IconElement;
+}
+
 QString TReferenceForm::IconOfRow()
 {
-    const bool deleted = RefFlagOf(Book->GetFieldValue(QStringLiteral("_DEL_")));
-    if (RowIsGroup)
-        return RowIsUp ? IconGroupOpen : (deleted ? IconGroupDeleted : IconGroup);
-    return deleted ? IconElementDeleted : IconElement;
+    return RowIconName(RowIsGroup, RefFlagOf(Book->GetFieldValue(QStringLiteral("_DEL_"))), RowIsUp);
 }
 
 void TReferenceForm::SelectTreeGroup(QTreeWidgetItem* node)

@@ -103,6 +103,11 @@ public:
                                        const QString& quickFilter, QString* error);
     void ApplyFilter() override;
 
+    // The icon name of a row: an up group, a group or an element, deleted or not.
+    QString RowIconName(bool group, bool deleted, bool up) const;
+    // The icon name of the current row.
+    QString IconOfRow();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,7 +116,6 @@ private:
     void SetUpBook();
     void SetUpTree();
     void SetUpButtons();
-    QString IconOfRow();
     int RowLevel();
     bool FRebuilding = false;
 };

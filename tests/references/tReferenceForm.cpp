@@ -100,6 +100,12 @@ TEST_F(ReferenceWindow, EnterAndEscWalkTheGroupsWithTheirUpRows)
     EXPECT_TRUE(form->RowIsUp);
     Locate(form, 101);
     EXPECT_TRUE(form->RowIsUp);
+    EXPECT_EQ(form->IconOfRow(), QStringLiteral("DIROPEN"));
+    Locate(form, 102);
+    EXPECT_EQ(form->IconOfRow(), QStringLiteral("ELEMENT"));
+    EXPECT_EQ(form->RowIconName(true, true, false), QStringLiteral("DIRDEL"));
+    EXPECT_EQ(form->RowIconName(false, true, false), QStringLiteral("ELEMENTDEL"));
+    Locate(form, 101);
     // Enter on the current group's own row leaves it; Esc in a subgroup opens the first row.
     form->HandleReferenceKey(Qt::Key_Return, Qt::NoModifier);
     EXPECT_EQ(form->CurrentGroupID, 100);
