@@ -18,6 +18,9 @@
 #ifdef DN_WITH_WORKBOOK
 #include "workbook/uTableEditorForm.h"
 #endif
+#ifdef DN_WITH_REPORTS
+#include "reports/uReportsRegistration.h"
+#endif
 
 #include <QPointer>
 
@@ -39,6 +42,9 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_WORKBOOK
     TTableEditorForm::Register();
+#endif
+#ifdef DN_WITH_REPORTS
+    RegisterReports();
 #endif
 
     TAppConsole console;
