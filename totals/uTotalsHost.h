@@ -45,6 +45,8 @@ public:
     QStringList StatusTexts;
 
     static QStringList TableKeys();
+    // Makes the tables of the dictionary keys (and their identifier generators); false with Error.
+    bool CreateDictionaryTables(const QStringList& keys);
 
 private:
     QString FKind, FLocation;
