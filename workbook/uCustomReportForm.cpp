@@ -240,7 +240,9 @@ void TCustomReportForm::BuildControls()
             ctRefChoiceFrameURL->TableKey = QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА");
             ctRefChoiceFrameURL->OpenReference();
         }
-        if (HasColumn(ParamRecord, QStringLiteral("IDUA_")))
+        // The sector's list only where sectors are kept.
+        if (HasColumn(ParamRecord, QStringLiteral("IDUA_"))
+            && ShellServices()->GeneralOption(QStringLiteral("_ISUA_")).trimmed() == QStringLiteral("1"))
             ctEnumChoiceFrameUA->OpenReference();
     }
     ctPanelIFin->setVisible(HasColumn(ParamRecord, QStringLiteral("IFIN_")));

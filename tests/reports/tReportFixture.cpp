@@ -41,7 +41,10 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧЕТ.КУДИР"), QStringLiteral("ОТЧ.ТАБЛИЦА.КУДИР"), QStringLiteral("ОТЧЕТ.РЛ"),
             QStringLiteral("ОТЧ.ТАБЛИЦА.РЛ"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
             QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"), QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"),
-            QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА")};
+            QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА"),
+            // what the legal entities' list looks up
+            QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), QStringLiteral("СПРАВОЧНИК.ППП"),
+            QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), QStringLiteral("СПРАВОЧНИК.КБК")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)
@@ -62,6 +65,13 @@ TReportDb::TReportDb(const QString& kind) : Kind(kind)
     f.open(QIODevice::WriteOnly);
     f.write(kChart);
     f.close();
+    // The catalogue row of the legal entities, through which their list opens.
+    AddRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("_KIND_"), cds::Value(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"))},
+                                                   {QStringLiteral("_CODE_"), cds::Value(QStringLiteral("153"))},
+                                                   {QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Юридические лица"))},
+                                                   {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                                   {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
+                                                   {QStringLiteral("_LEVEL_"), cds::Value(9)}});
     TTotalsBook book;
     if (!book.ReadChart(chart) || !book.StoreChart() || !Host->Reload())
         Failure = QStringLiteral("chart: ") + book.Error + Host->Error;
