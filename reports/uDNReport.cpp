@@ -149,9 +149,16 @@ const QHash<QString, QString>& KeyToRoutine()
     return map;
 }
 
-QHash<QString, TDNReport::TFillRoutine>& Routines()
+struct TRoutine
 {
-    static QHash<QString, TDNReport::TFillRoutine> routines;
+    TDNReport::TFillRoutine Fill;
+    QStringList Sections;
+    QStringList Values;
+};
+
+QHash<QString, TRoutine>& Routines()
+{
+    static QHash<QString, TRoutine> routines;
     return routines;
 }
 
@@ -242,12 +249,28 @@ QStringList TDNReport::DispatchKeys()
     return keys;
 }
 
-void TDNReport::RegisterFillRoutine(const QString& routineName, TFillRoutine routine)
+void TDNReport::RegisterFillRoutine(const QString& routineName, TFillRoutine routine, const QStringList& sections,
+                                    const QStringList& values)
 {
     if (routine)
-        Routines().insert(routineName, std::move(routine));
+        Routines().insert(routineName, TRoutine{std::move(routine), sections, values});
     else
         Routines().remove(routineName);
+}
+
+QStringList TDNReport::TemplateSectionsOf(const QString& reportKey)
+{
+    QStringList sections = Routines().value(FillRoutineOf(reportKey)).Sections;
+    sections << QStringLiteral("ДокИсполнитель");
+    return sections;
+}
+
+QStringList TDNReport::TemplateValuesOf(const QString& reportKey)
+{
+    QStringList values = {QStringLiteral("ДокИсполнитель"), QStringLiteral("Исполнитель"),
+                          QStringLiteral("ИсполнительДолжность"), QStringLiteral("Источник"), QStringLiteral("Период")};
+    values << PrintValueNames(reportKey) << Routines().value(FillRoutineOf(reportKey)).Values;
+    return values;
 }
 
 bool TDNReport::IsFillRoutineRegistered(const QString& routineName)
@@ -366,9 +389,9 @@ void TDNReport::FillReport()
     // 5. the routine of the key
     const QString routine = FillRoutineOf(ReportKey);
     const auto it = Routines().constFind(routine);
-    if (!routine.isEmpty() && it != Routines().constEnd()) {
+    if (!routine.isEmpty() && it != Routines().constEnd() && it->Fill) {
         LastRoutine = routine;
-        (*it)(*this);
+        it->Fill(*this);
     }
     // 6. the executor's section, last
     if (executor && !Broken && Book->SectionExists(QStringLiteral("ДокИсполнитель")))

@@ -35,8 +35,14 @@ public:
 
     // ---- registration by the report families ----
     using TFillRoutine = std::function<void(TDNReport&)>;
-    static void RegisterFillRoutine(const QString& routineName, TFillRoutine routine);
+    // The routine comes with the template sections it outputs and the named values it sets besides
+    // its keys' value lists (what the check of stored templates allows).
+    static void RegisterFillRoutine(const QString& routineName, TFillRoutine routine,
+                                    const QStringList& sections = {}, const QStringList& values = {});
     static bool IsFillRoutineRegistered(const QString& routineName);
+    // The sections and the named values a template of the key may use.
+    static QStringList TemplateSectionsOf(const QString& reportKey);
+    static QStringList TemplateValuesOf(const QString& reportKey);
     // The named values of report keys (the first list that reaches a report's table wins).
     static void RegisterPrintValues(const QStringList& reportKeys, const QStringList& names);
     static QStringList PrintValueNames(const QString& reportKey, bool* listed = nullptr);

@@ -10,6 +10,7 @@
 bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
 {
     Key.clear();
+    Title.clear();
     Sections.clear();
     Error.clear();
     book.InitializeControl();
@@ -43,6 +44,8 @@ bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
         const QString rest = line.mid(word.size() + 1);
         if (word == QStringLiteral("key")) {
             Key = rest.trimmed();
+        } else if (word == QStringLiteral("title")) {
+            Title = rest.trimmed();
         } else if (word == QStringLiteral("sheet")) {
             if (!closeSection())
                 return false;

@@ -4,6 +4,7 @@
 //
 //   # a comment
 //   key <report key>            the report the template belongs to
+//   title <text>                its name in the print-form catalogue
 //   sheet <name>                the sheet that the following lines fill (the first names sheet 1)
 //   width <column> <twips>      a column's width
 //   section <name>              the rows that follow form a named section of whole rows
@@ -22,6 +23,7 @@ class TF1Book61;
 struct TTemplateLayout
 {
     QString Key;                  // the report key
+    QString Title;                // the catalogue's description
     QStringList Sections;         // in order of appearance
     QString Error;                // why the source was refused (with its line number)
 

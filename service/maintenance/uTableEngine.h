@@ -136,6 +136,9 @@ public:
 
     // "Restruct.ini" of a dBASE folder and "RestrCom.ini" of a program folder.
     static QString ProgressFileName(const QString& folder);
+    // Copies the report templates (*.vts) of a folder into a forms folder, leaving the ones it
+    // already has; the number copied.
+    static int InstallTemplates(const QString& fromDir, const QString& formsDir);
     static QString CompletedFileName(const QString& programDir);
     // The table whose reservation marks a run on a Firebird database.
     static QString LockTableName() { return QStringLiteral("DNRESTLOCK"); }
