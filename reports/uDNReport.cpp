@@ -211,6 +211,27 @@ TDNReport::TDNReport(QObject* owner, const QString& reportKey, const QString& ti
         OpenParameterRecord();
 }
 
+bool TDNReport::RunBatch(const QString& reportKey, const QString& title, int connectId,
+                         const std::function<void(TDnDataSet&)>& setParams)
+{
+    auto report = std::make_unique<TDNReport>(nullptr, reportKey, title, connectId, false);
+    if (!report->Ready)
+        return false;
+    if (report->DataSet2 && setParams) {
+        if (report->DataSet2->ctClientDataSet1->State() == cds::DataSetState::Browse)
+            report->DataSet2->Edit();
+        setParams(*report->DataSet2);
+        report->DataSet2->Post();
+    }
+    static int serial = 0;
+    const QString window = QStringLiteral("osva") + QString::number(QDateTime::currentMSecsSinceEpoch())
+                           + QLatin1Char('_') + QString::number(++serial);
+    if (!report->Execute(window, true))
+        return false;
+    report.release();   // the form owns it
+    return true;
+}
+
 QString TDNReport::ParamSetOf(const QString& reportKey)
 {
     for (const TKeyList& row : ParamSets())

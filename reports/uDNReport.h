@@ -23,6 +23,12 @@ public:
     void DefinePrintValues(const QString& printFormKey) override;
     void FillReport() override;
 
+    // A drill-down into another report: the report is created, setParams writes its parameter
+    // record in memory, and it runs hidden at once under a window name of its own; its parameters
+    // are never written back. True when the report ran (its hidden form then frees it).
+    static bool RunBatch(const QString& reportKey, const QString& title, int connectId,
+                         const std::function<void(TDnDataSet& params)>& setParams);
+
     // ---- the tables of the engine ----
     // The parameter set of a report key (the key itself when it shares none).
     static QString ParamSetOf(const QString& reportKey);

@@ -9,6 +9,8 @@
 #include "workbook/uDnF1Book.h"
 #include "workbook/uFormReportFactory.h"
 #include "workbook/uTableEditorForm.h"
+#include "reports/uReportsRegistration.h"
+#include "shell/mainwindow/uObjectRunner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -598,4 +600,55 @@ TYPED_TEST(Reports, SharedRoutinesWriteTheirValues)
     this->Shell.Budget = false;
     report->SetSourceName(QStringLiteral("БТ"));
     EXPECT_EQ(value("Источник"), QString());
+}
+
+TYPED_TEST(Reports, TheRunnerOpensReportsByCommandWithTheirConnectIds)
+{
+    RegisterReports();
+    // Not installed yet: the user is told so and nothing stays behind.
+    RunReportByNumber(nullptr, 602, 0, false);
+    EXPECT_EQ(this->TakeMessages(),
+              QStringList{QStringLiteral("Внимание!: Объект \"Ведомость остатков\" недоступен: эта часть программы не установлена.")});
+    TFormScope forms(QStringLiteral("TR2030RepForm"));
+    RunReportByNumber(nullptr, 602, 0, false);
+    ASSERT_FALSE(forms.Last.isNull());
+    TDNReportCustom* report = forms.Last->Report;
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->ReportKey, QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ОСТАТКОВ"));
+    EXPECT_EQ(report->ConnectId, 1);
+    EXPECT_EQ(report->DataSet2->GetFieldValue(QStringLiteral("_CONNECT_")).toInt(), 1);
+    EXPECT_EQ(report->Title, QStringLiteral("Ведомость остатков"));
+    delete forms.Last.data();
+    RegisterObjectKind(QStringLiteral("TDNReport"), {});
+}
+
+TYPED_TEST(Reports, ADrillDownRunsTheOtherReportHidden)
+{
+    this->WriteTemplate(QStringLiteral("ОСВ"), {{QStringLiteral("Заголовок"), {{QStringLiteral("&Период&")}}}});
+    this->AddTemplateRow(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОСВ"));
+    QString period;
+    TRoutineScope routine(QStringLiteral("FillTurnoverBalanceSheet"), [&period](TDNReport& r) {
+        r.Book->OutputSection(QStringLiteral("Заголовок"));
+        period = r.PeriodText;
+    });
+    TFormScope forms(QStringLiteral("TR2001RepForm"));
+    EXPECT_TRUE(TDNReport::RunBatch(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОСВ"), 0,
+                                    [](TDnDataSet& p) {
+                                        p.SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(QDate(2024, 2, 1)));
+                                        p.SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(QDate(2024, 2, 29)));
+                                    }));
+    EXPECT_EQ(period, QStringLiteral("за Февраль 2024 г."));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(forms.Last.isNull());
+    EXPECT_EQ(this->Db->RowCount(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ")), 0);
+    QList<QPointer<QWidget>> editors;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->inherits("TTableEditorForm"))
+            editors << w;
+    EXPECT_EQ(editors.size(), 1);
+    for (const auto& editor : editors)
+        delete editor.data();
+    // A key missing from the dictionary runs nothing.
+    EXPECT_FALSE(TDNReport::RunBatch(QStringLiteral("ОТЧЕТ.НЕТ_ТАКОГО"), QString(), 0, {}));
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Неверный идентификатор БД!: ОТЧЕТ.НЕТ_ТАКОГО")});
 }
