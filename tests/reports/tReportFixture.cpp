@@ -20,10 +20,10 @@ const char* const kChart =
     "code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
     "20,Основное производство,,1,1,0,0,0,0,0,0,0,0,\n"
     "20.01,Цех,20,1,1,0,0,0,0,0,0,0,0,\n"
-    "20.01.01,Участок,20.01,0,1,0,0,0,0,0,0,0,0,\n"
+    "20.01.01,Участок,20.01,0,1,0,0,0,5,9,0,0,0,\n"
     "10111,Жилые помещения,,0,1,0,0,0,0,0,0,0,0,\n"
     "01,Имущество в пользовании,,0,1,0,0,1,0,0,0,0,0,\n"
-    "51,Расчетный счет,,0,1,0,0,0,0,0,0,0,0,\n";
+    "51,Расчетный счет,,0,1,0,0,0,9,0,5,0,0,\n";
 
 const bool kReporter = [] {
     TScriptedMessageBoxes::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
@@ -49,6 +49,15 @@ QStringList TReportDb::TableKeys()
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)
 {
+    // A message while the configuration is made is a failure of the suite, never a dialog.
+    struct TRestore
+    {
+        TMessageBoxPresenter Previous;
+        ~TRestore() { SetMessageBoxPresenter(Previous); }
+    } restore{SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {
+        Failure += r.Caption + QStringLiteral(": ") + r.Text + QLatin1Char('\n');
+        return int(IDOK);
+    })};
     const QString location = Dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/t.fdb"));
     Host = std::make_unique<TTotalsHost>(kind, location, QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
     if (!Host->Open(true) || !Host->WriteOptions(1, QDate(2024, 12, 31))) {
@@ -65,13 +74,18 @@ TReportDb::TReportDb(const QString& kind) : Kind(kind)
     f.open(QIODevice::WriteOnly);
     f.write(kChart);
     f.close();
-    // The catalogue row of the legal entities, through which their list opens.
-    AddRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("_KIND_"), cds::Value(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"))},
-                                                   {QStringLiteral("_CODE_"), cds::Value(QStringLiteral("153"))},
-                                                   {QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Юридические лица"))},
-                                                   {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
-                                                   {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
-                                                   {QStringLiteral("_LEVEL_"), cds::Value(9)}});
+    // The catalogue rows of the legal entities and of the visibility settings, through which
+    // their books open.
+    for (const auto& [key, code, descr] : std::vector<std::tuple<QString, QString, QString>>{
+             {QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), QStringLiteral("153"), QStringLiteral("Юридические лица")},
+             {QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"), QStringLiteral("32"), QStringLiteral("Видимость в отчетах")}})
+        AddRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("_ID_"), cds::Value(code.toInt())},
+                                                       {QStringLiteral("_KIND_"), cds::Value(key)},
+                                                       {QStringLiteral("_CODE_"), cds::Value(code)},
+                                                       {QStringLiteral("_DESCR_"), cds::Value(descr)},
+                                                       {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                                       {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
+                                                       {QStringLiteral("_LEVEL_"), cds::Value(9)}});
     TTotalsBook book;
     if (!book.ReadChart(chart) || !book.StoreChart() || !Host->Reload())
         Failure = QStringLiteral("chart: ") + book.Error + Host->Error;

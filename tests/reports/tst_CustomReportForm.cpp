@@ -4,6 +4,7 @@
 #include "tReportFixture.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
@@ -231,4 +232,52 @@ TYPED_TEST(ReportForm, EntryJournalOfTheHigherPriorityBalanceAccount)
         EXPECT_EQ(code, c.Code) << c.Debit << "/" << c.Credit;
     }
     chart->MainDataSet->CancelUpdates();
+}
+
+TYPED_TEST(ReportForm, VisibilitySettingsDecideAnalyticsAndRollUps)
+{
+    auto visibility = [this](int account, const char* showSub) {
+        this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"),
+                         {{QStringLiteral("_IDACC_"), cds::Value(account)}, {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
+                          {QStringLiteral("_ISSHOWANL_"), cds::Value(QStringLiteral("1"))},
+                          {QStringLiteral("_ISSHOWAN1_"), cds::Value(QStringLiteral("0"))},
+                          {QStringLiteral("_ISSHOWAN2_"), cds::Value(QStringLiteral("1"))},
+                          {QStringLiteral("_ISSHOWSS_"), cds::Value(QString::fromLatin1(showSub))}});
+    };
+    ASSERT_NE(this->Open(), nullptr);
+    // An empty book: nothing is shown and nothing rolls up.
+    this->Form->OpenShowReference();
+    EXPECT_TRUE(this->Form->VisibilityBookEmpty);
+    EXPECT_FALSE(this->Form->IsAnalitShown(Acc2001, 2));
+    visibility(Acc2001, "0");
+    this->Form->OpenShowReference();
+    ASSERT_FALSE(this->Form->VisibilityBookEmpty);
+    const std::vector<std::tuple<int, int, bool>> cases = {{Acc2001, 1, false}, {Acc2001, 2, true}, {Acc2001, 3, false}, {Acc51, 2, false}};   // level 3 keeps its default "0"
+    for (const auto& [account, level, shown] : cases)
+        EXPECT_EQ(this->Form->IsAnalitShown(account, level), shown) << account << "/" << level;
+    // A sub-account without a record rolls up to the parent whose record hides sub-accounts.
+    this->Form->Account->SetAccountId(Acc200101);
+    EXPECT_TRUE(this->Form->ApplyAccountVisibility());
+    EXPECT_EQ(this->Form->Account->AccountId, Acc2001);
+    // An account with its own record stays.
+    this->Form->Account->SetAccountId(Acc2001);
+    this->Form->ApplyAccountVisibility();
+    EXPECT_EQ(this->Form->Account->AccountId, Acc2001);
+}
+
+TYPED_TEST(ReportForm, AnalyticsMapByKindBetweenAccounts)
+{
+    ASSERT_NE(this->Open(), nullptr);
+    EXPECT_EQ(this->Form->FindAnalitLevel(Acc200101, 9), 2);
+    EXPECT_EQ(this->Form->FindAnalitLevel(Acc51, 5), 3);
+    EXPECT_EQ(this->Form->FindAnalitLevel(Acc51, 7), 0);
+    EXPECT_EQ(this->Form->FindAnalitLevel(999, 5), 0);
+    // 20.01.01 carries kinds 5 and 9 at levels 1 and 2; 51 carries 9 at 1 and 5 at 3.
+    TAccount account;
+    account.SetAccountId(Acc200101);
+    this->Form->MapAnalitValues(&account, Acc51, 11, 0, 33, 0, 0);
+    EXPECT_EQ(account.SubcontoValues, (std::array<int, 5>{33, 11, 0, 0, 0}));
+    this->Form->MapAnalitValues(&account, Acc51, 0, 0, 33, 0, 0);
+    EXPECT_EQ(account.SubcontoValues, (std::array<int, 5>{33, -1, 0, 0, 0}));
+    this->TakeMessages();
 }
