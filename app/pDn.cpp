@@ -63,6 +63,9 @@ int Run(int argc, char** argv)
     startup->Connected = [] { TTerminationSignals::Install(); };
     QObject::connect(&terminationSignals, &TTerminationSignals::Received, startup, [startup] { uProgramBlock::EndProgram(startup); });
     uProgramBlock::WireConsole(console, *startup);
+#ifdef DN_WITH_REPORTS
+    InstallReportLinks(console);
+#endif
     QPointer<TEntranceSystemForm> splash;
     const auto showSplash = [&](const QString& status) {
         if (!splash)

@@ -212,13 +212,15 @@ TDNReport::TDNReport(QObject* owner, const QString& reportKey, const QString& ti
 }
 
 bool TDNReport::RunBatch(const QString& reportKey, const QString& title, int connectId,
-                         const std::function<void(TDnDataSet&)>& setParams)
+                         const std::function<void(TDnDataSet&)>& setParams, bool newRecord)
 {
     auto report = std::make_unique<TDNReport>(nullptr, reportKey, title, connectId, false);
     if (!report->Ready)
         return false;
     if (report->DataSet2 && setParams) {
-        if (report->DataSet2->ctClientDataSet1->State() == cds::DataSetState::Browse)
+        if (newRecord)
+            report->DataSet2->Insert();
+        else if (report->DataSet2->ctClientDataSet1->State() == cds::DataSetState::Browse)
             report->DataSet2->Edit();
         setParams(*report->DataSet2);
         report->DataSet2->Post();

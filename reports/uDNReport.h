@@ -26,8 +26,10 @@ public:
     // A drill-down into another report: the report is created, setParams writes its parameter
     // record in memory, and it runs hidden at once under a window name of its own; its parameters
     // are never written back. True when the report ran (its hidden form then frees it).
+    // With newRecord the parameters are written into a new record (defaults elsewhere) instead of
+    // the report's stored one.
     static bool RunBatch(const QString& reportKey, const QString& title, int connectId,
-                         const std::function<void(TDnDataSet& params)>& setParams);
+                         const std::function<void(TDnDataSet& params)>& setParams, bool newRecord = false);
 
     // ---- the tables of the engine ----
     // The parameter set of a report key (the key itself when it shares none).

@@ -652,3 +652,28 @@ TYPED_TEST(Reports, ADrillDownRunsTheOtherReportHidden)
     EXPECT_FALSE(TDNReport::RunBatch(QStringLiteral("ОТЧЕТ.НЕТ_ТАКОГО"), QString(), 0, {}));
     EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Неверный идентификатор БД!: ОТЧЕТ.НЕТ_ТАКОГО")});
 }
+
+TYPED_TEST(Reports, AReportLinkRunsTheReportWithTheLinksParameters)
+{
+    this->WriteTemplate(QStringLiteral("ОСВ"), {{QStringLiteral("Заголовок"), {{QStringLiteral("&Период&")}}}});
+    this->AddTemplateRow(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОСВ"));
+    QString period;
+    int account = -1;
+    TRoutineScope routine(QStringLiteral("FillTurnoverBalanceSheet"), [&](TDNReport& r) {
+        period = r.PeriodText;
+        account = r.DataSet2->GetFieldValue(QStringLiteral("_IDACC_")).toInt();
+    });
+    TFormScope forms(QStringLiteral("TR2001RepForm"));
+    EXPECT_TRUE(OpenReportByLink(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"),
+                                 {QStringLiteral("BDATE_=01.03.2024"), QStringLiteral("EDATE_=31.03.2024"),
+                                  QStringLiteral("idacc_=3"), QStringLiteral("FORMS=Журнал!ЖУРНАЛ_ПРОВОДКИ"),
+                                  QStringLiteral("IDANL1_=7")}));
+    EXPECT_EQ(period, QStringLiteral("за Март 2024 г."));
+    EXPECT_EQ(account, 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(this->Db->RowCount(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ")), 0);
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->inherits("TTableEditorForm"))
+            w->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
