@@ -6,6 +6,7 @@
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
 #include "platform/workbook/uF1Types.h"
+#include "platform/xls/uXlsBinding.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uAppConsoleCustom.h"
 #include "shell/console/uWindowServices.h"
@@ -436,6 +437,7 @@ void TDNReportCustom::ShowInSpreadsheetProgram(DnF1Book& book)
     LastSpreadsheetFile = file;
     bool opened = false;
     try {
+        uXlsBinding::RegisterFileFormats();   // the Excel writers of the engine
         book.WriteEx(file, F1::FileExcel97);
         opened = OpenFileHook && OpenFileHook(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
     } catch (const std::exception&) {
