@@ -22,6 +22,9 @@
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
 #endif
+#ifdef DN_WITH_REPORTS
+#include "reports/uReportsRegistration.h"
+#endif
 
 namespace pDn {
 
@@ -49,12 +52,22 @@ int Run(int argc, char** argv)
     TReferenceForm::Register();
     TRefElementFactory::Install();
 #endif
+#ifdef DN_WITH_REPORTS
+    RegisterReports();
+#endif
 
     uProgramBlock::TProgramRun run;
     run.StartedByUpdater = startedByUpdater;
+    // The subsystems that answer the console's hooks (the journal of entries, report links).
+    run.ConsoleCreated = [](TAppConsole& console) {
 #ifdef DN_WITH_DOCUMENTS
-    run.ConsoleCreated = [](TAppConsole& console) { InstallJournalEntries(console); };
+        InstallJournalEntries(console);
 #endif
+#ifdef DN_WITH_REPORTS
+        InstallReportLinks(console);
+#endif
+        (void)console;
+    };
     return uProgramBlock::RunProgram(terminationSignals, run);
 }
 
