@@ -179,8 +179,6 @@ void EndProgram(TStartup* startup)
 int RunProgram(TTerminationSignals& terminationSignals, const TProgramRun& run)
 {
     TAppConsole console;
-    if (run.ConsoleCreated)
-        run.ConsoleCreated(console);
     InstallConfigurationDialog([&console] {
         TCFGSelectForm::TProductInfo info;
         info.Title = console.ProductTitle;
@@ -196,6 +194,8 @@ int RunProgram(TTerminationSignals& terminationSignals, const TProgramRun& run)
     startup->Connected = [] { TTerminationSignals::Install(); };
     QObject::connect(&terminationSignals, &TTerminationSignals::Received, startup, [startup] { uProgramBlock::EndProgram(startup); });
     uProgramBlock::WireConsole(console, *startup);
+    if (run.ConsoleCreated)
+        run.ConsoleCreated(console);
     QPointer<TEntranceSystemForm> splash;
     const auto showSplash = [&](const QString& status) {
         if (!splash)

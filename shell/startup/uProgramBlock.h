@@ -35,7 +35,8 @@ struct TProgramRun
 {
     // The updater has just run and restarted the program.
     bool StartedByUpdater = false;
-    // Called once the console exists, before its creation sequence: the subsystems hook into it.
+    // Called once the console exists and is wired, before its creation sequence: the subsystems
+    // hook into it.
     std::function<void(TAppConsole& console)> ConsoleCreated;
     // Called once the main window is shown, before the message loop (measurements).
     std::function<void(TAppConsoleForm& mainWindow, TStartup& startup)> MainWindowShown;
