@@ -406,14 +406,14 @@ private:
             return;
         }
         if (word.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
-            word.compare(QLatin1String("ИСТИНА"), Qt::CaseInsensitive) == 0) {
+            word.compare(QStringLiteral("ИСТИНА"), Qt::CaseInsensitive) == 0) {
             P = q;
             Op(0x1D);
             Out.append(char(1));
             return;
         }
         if (word.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0 ||
-            word.compare(QLatin1String("ЛОЖЬ"), Qt::CaseInsensitive) == 0) {
+            word.compare(QStringLiteral("ЛОЖЬ"), Qt::CaseInsensitive) == 0) {
             P = q;
             Op(0x1D);
             Out.append(char(0));

@@ -441,7 +441,7 @@ void TXlsReader::ResolveFormats()
         auto it = NumFmts.find(x.NumFmt);
         f.NumberFormat = it != NumFmts.end() ? it->second : BuiltinNumberFormat(x.NumFmt);
         if (f.NumberFormat.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0 ||
-            f.NumberFormat == QLatin1String("Standard") || f.NumberFormat == QLatin1String("Основной"))
+            f.NumberFormat == QLatin1String("Standard") || f.NumberFormat == QStringLiteral("Основной"))
             f.NumberFormat = QStringLiteral("General");
         f.Left.Color = f.Left.Style ? color(x.Lc) : QColor();
         f.Right.Color = f.Right.Style ? color(x.Rc) : QColor();

@@ -691,7 +691,7 @@ bool TTableEngine::ProcessTables(const std::vector<TEngineTable>& tables)
     // A configuration whose print-form catalogue was made now (with the program's rows) gets the
     // program's report templates in its forms folder.
     for (const TEngineTable& t : tables)
-        if (t.Kind == QLatin1String("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ") && CreatedTables.contains(t.Code.trimmed(), Qt::CaseInsensitive)
+        if (t.Kind == QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ") && CreatedTables.contains(t.Code.trimmed(), Qt::CaseInsensitive)
             && FConsole.Config())
             InstallTemplates(ProgramDir + QStringLiteral("templates"), FConsole.Config()->FormsDir);
     return true;

@@ -71,8 +71,8 @@ void TEnumChoiceFrame::OpenReference()
 
 void TEnumChoiceFrame::AddDeletedCondition()
 {
-    if (Reference->TableKey == QLatin1String("СПРАВОЧНИК.ОПЕРАЦИИ") ||
-        Reference->TableKey == QLatin1String("СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА"))
+    if (Reference->TableKey == QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ") ||
+        Reference->TableKey == QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА"))
         Reference->AddCondition(QStringLiteral("DEL_='0'"), false, QStringLiteral("and"));
 }
 

@@ -583,9 +583,9 @@ TJournalProtocolElementForm::TJournalProtocolElementForm(QObject* ownerAggregate
         ShowRegisterView(false);
     } else if (type == ProtocolText::TypeAsset) {
         ShowRegisterView(true);
-    } else if (kind == QLatin1String("Проведение документов")) {
+    } else if (kind == QStringLiteral("Проведение документов")) {
         ShowBatchPostingView();
-    } else if (kind == QLatin1String("Закрытие месяца")) {
+    } else if (kind == QStringLiteral("Закрытие месяца")) {
         ctGroupBoxParams->hide();
         ctGroupBoxInfo->hide();
     } else if (!Element->RowDescription.isEmpty()) {

@@ -252,8 +252,8 @@ int TJournalProtocol::LogStockRegisterChange(TDnCustomAggregate* reg, int action
         if (action != 2)
             return -1;
         const QString key = reg->TableKey;
-        const QString type = key == QLatin1String("РЕГИСТР.МАТЕРИАЛЫ")      ? ProtocolText::TypeStockMat
-                             : key == QLatin1String("РЕГИСТР.НОМЕНКЛАТУРА") ? ProtocolText::TypeStockNom
+        const QString type = key == QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ")      ? ProtocolText::TypeStockMat
+                             : key == QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА") ? ProtocolText::TypeStockNom
                                                                              : QString();
         if (RegisterBegin(reg, type, true) < 0)
             return -1;

@@ -468,7 +468,7 @@ TEST(RestructureFirebird, RunsKilledAtRandomMomentsLoseNoRow)
         QStringList asked;
         const TMessageBoxPresenter previous = SetMessageBoxPresenter([&](const TMessageBoxRequest& r) {
             asked << r.Text;
-            if (r.Caption == QLatin1String("Выберете режим для работы"))
+            if (r.Caption == QStringLiteral("Выберете режим для работы"))
                 return answer;
             return r.Text.contains(QStringLiteral("Восстановить базу данных из этой копии?")) ? int(IDYES) : int(IDOK);
         });
