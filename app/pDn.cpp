@@ -20,6 +20,7 @@
 #endif
 #ifdef DN_WITH_DOCUMENTS
 #include "documents/uJournalDoc.h"
+#include "documents/uJournalEntries.h"
 #endif
 
 #include <QPointer>
@@ -48,6 +49,9 @@ int Run(int argc, char** argv)
 #endif
 
     TAppConsole console;
+#ifdef DN_WITH_DOCUMENTS
+    InstallJournalEntries(console);
+#endif
     InstallConfigurationDialog([&console] {
         TCFGSelectForm::TProductInfo info;
         info.Title = console.ProductTitle;

@@ -513,13 +513,6 @@ bool TDocument::UpdateJournalRecord()
 // ---------------------------------------------------------------------------------------------
 // Print values, journals, printing: their own units complete these.
 
-TJournalEntries* TDocument::GetJournalEntries(bool* createdHere)
-{
-    if (createdHere)
-        *createdHere = false;
-    return nullptr;
-}
-
 void TDocument::PrintDocument()
 {
     TPrintDocument printer;
@@ -532,28 +525,7 @@ void TDocument::PrintEntriesCertificate() {}
 // ---------------------------------------------------------------------------------------------
 // Checks and posting
 
-bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly, bool allowAfter)
-{
-    Q_UNUSED(post);
-    Q_UNUSED(requirePosted);
-    Q_UNUSED(nested);
-    Q_UNUSED(afterOnly);
-    Q_UNUSED(allowAfter);
-    throw EDnError(QStringLiteral("Проведение документов еще не реализовано"));
-}
-
-bool TDocument::SyncEntriesWithHeader()
-{
-    throw EDnError(QStringLiteral("Проведение документов еще не реализовано"));
-}
-
-bool TDocument::BuildEntries(TJournalEntries* entries, bool afterOnly, bool allowAfter)
-{
-    Q_UNUSED(entries);
-    Q_UNUSED(afterOnly);
-    Q_UNUSED(allowAfter);
-    throw EDnError(QStringLiteral("Формирование проводок еще не реализовано"));
-}
+// Posting, building entries and carrying journal values into them: uDocumentPosting.cpp.
 
 double TDocument::ContractVatRate(bool isReceipt, int contractId, int& lastDocumentId)
 {

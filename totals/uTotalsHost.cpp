@@ -98,7 +98,7 @@ bool TTotalsHost::CreateTables()
 {
     TTableEngine engine(*this, 2);
     std::vector<TEngineTable> tables;
-    const QStringList keys = TableKeys();
+    const QStringList keys = TableKeys() + ExtraTableKeys;
     for (const TEngineTable& t : engine.DictionaryTables())
         if (keys.contains(t.Kind))
             tables.push_back(t);

@@ -45,6 +45,8 @@ public:
     QStringList StatusTexts;
 
     static QStringList TableKeys();
+    // Further tables a creation makes beside those of the register (set before Open).
+    QStringList ExtraTableKeys;
 
 private:
     QString FKind, FLocation;

@@ -252,5 +252,10 @@ private:
     void ReadBankRow(const QString& tableKey, int id, std::map<QString, QString>& row) const;
 };
 
+// The evaluator of entry algorithms and formulas: upper-cases, resolves ЕСЛИ/IIF, evaluates; a
+// logical result is 1 or 0. False, after its message titled "Ошибка в синтаксисе алгоритма
+// проводки!", when the text is empty or does not parse.
+bool EvaluateEntryAlgorithm(const QString& expression, double& value);
+
 // The console in use (set while a TAppConsole lives).
 TAppConsole* AppConsole();

@@ -58,7 +58,7 @@ int ResolveSettlementAccount(const TAppConsole& console, int accountId, int owne
 
 // The conditional "IIF(condition, then, else)" resolved, innermost (last) first; an empty text
 // when a conditional is malformed.
-QString ResolveConditionals(const TAppConsole& console, QString text)
+QString ResolveConditionals(QString text)
 {
     const QString iif = QStringLiteral("IIF");
     while (true) {
@@ -93,7 +93,7 @@ QString ResolveConditionals(const TAppConsole& console, QString text)
             holds = false;
         else {
             double value = 0;
-            holds = console.EvaluateAlgorithm(condition, value) && value != 0;
+            holds = EvaluateEntryAlgorithm(condition, value) && value != 0;
         }
         // The rest of the text is kept whole, however long it is.
         text = text.left(at) + (holds ? first : second) + text.mid(close + 1);
@@ -296,10 +296,15 @@ void TAppConsole::GetBankDetailsText(int accountId, int ownerId, bool legalEntit
 
 bool TAppConsole::EvaluateAlgorithm(const QString& expression, double& value) const
 {
+    return EvaluateEntryAlgorithm(expression, value);
+}
+
+bool EvaluateEntryAlgorithm(const QString& expression, double& value)
+{
     value = 0;
     QString text = expression.toUpper();
     text.replace(QStringLiteral("ЕСЛИ"), QStringLiteral("IIF"));
-    text = uAppConsoleAccounting::ResolveConditionals(*this, text);
+    text = uAppConsoleAccounting::ResolveConditionals(text);
     const QString caption = QStringLiteral("Ошибка в синтаксисе алгоритма проводки!");
     if (text.trimmed().isEmpty()) {
         ShowMessageBox(QStringLiteral("Неверное описание алгоритма!"), caption, MB_ICONERROR);

@@ -1,0 +1,290 @@
+// Posting and unposting of documents on embedded Firebird and on a dBASE folder: entries built and
+// marked, totals moved and taken back, manual entries kept, and every failure leaving the tables
+// as they were.
+
+#include "accounting/totals/uBookkeepingTotals.h"
+#include "core/data/uDnDataSet.h"
+#include "core/util/uMessageBox.h"
+#include "documents/uDocument.h"
+#include "documents/uDocumentPosting.h"
+#include "documents/uEntries.h"
+
+#include "tPostingFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tPostingFixture;
+
+namespace {
+
+template <typename T>
+class Posting : public T
+{
+protected:
+    using T::Db;
+    std::unique_ptr<TDocument> Load(int id)
+    {
+        TScriptedMessageBoxes boxes;
+        auto doc = std::make_unique<TDocument>(nullptr, QString::fromUtf8(kKind), id);
+        EXPECT_TRUE(doc->Loaded);
+        return doc;
+    }
+    QStringList DumpAll()
+    {
+        return Db->Dump(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")) + Db->Dump(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ")) +
+               Db->Dump(QStringLiteral("РЕГИСТР.БУХИТОГИ"));
+    }
+};
+
+using Suites = ::testing::Types<TPostingSuite<false>, TPostingSuite<true>>;
+TYPED_TEST_SUITE(Posting, Suites);
+
+QString State(TDocument& doc)
+{
+    return doc.JournalRecord->GetFieldValue(QStringLiteral("_ISPOST_")).toString().trimmed();
+}
+
+}  // namespace
+
+TYPED_TEST(Posting, PostingBuildsMarksAndMovesTotalsAndUnpostingTakesAllBack)
+{
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
+    const int id = this->Db->AddDocument(op, {{100.5, Acc10, Acc6001}, {20, Acc10, Acc6001}, {7.25, Acc41, Acc50}});
+    const int manual = this->Db->AddManualEntry(id, Acc90, Acc50, 3, false);
+    ASSERT_NE(manual, 0);
+    auto doc = this->Load(id);
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(doc->Post(true));
+    EXPECT_EQ(State(*doc), QStringLiteral("1"));
+    EXPECT_EQ(this->Db->Entries(id).toStdString(), "1>4:120.50:P 5>2:3.00:PH 7>2:7.25:P");
+    const std::map<int, qint64> posted = this->Db->NetTurnovers();
+    EXPECT_EQ(posted, (std::map<int, qint64>{{Acc10, MoneyOf(120.5)}, {Acc6001, -MoneyOf(120.5)}, {Acc41, MoneyOf(7.25)},
+                                             {Acc90, MoneyOf(3.0)}, {Acc50, -MoneyOf(10.25)}}));
+    // Posting it again is refused: its state is already posted.
+    boxes.Queue(IDOK);
+    EXPECT_FALSE(doc->Post(true));
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Состояние документа изменено другим пользователем!"));
+    EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Режим проведения"));
+
+    // Unposting: automatic entries removed, the manual one kept unposted (the folder asks first).
+    if (this->Db->Kind == QLatin1String("DBF"))
+        boxes.Queue(IDNO);
+    ASSERT_TRUE(doc->Post(false));
+    EXPECT_EQ(State(*doc), QStringLiteral("0"));
+    EXPECT_EQ(this->Db->Entries(id).toStdString(), "5>2:3.00:-H");
+    EXPECT_TRUE(this->Db->NetTurnovers().empty());
+    if (this->Db->Kind == QLatin1String("DBF"))
+        EXPECT_EQ(boxes.Asked().back().Text, QStringLiteral("Удалять проводки, введенные вручную?"));
+}
+
+TYPED_TEST(Posting, AFailureAtAnyStepLeavesEveryTableAsItWas)
+{
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
+    const int id = this->Db->AddDocument(op, {{10, Acc10, Acc6001}, {5, Acc41, Acc50}});
+    this->Db->AddManualEntry(id, Acc90, Acc50, 2, false);
+    for (const bool post : {true, false}) {
+        for (const QString& step : {QStringLiteral("checks"), QStringLiteral("built"), QStringLiteral("totals"),
+                                    QStringLiteral("registers"), QStringLiteral("marked")}) {
+            if (!post && (step == QLatin1String("checks") || step == QLatin1String("built")))
+                continue;
+            SCOPED_TRACE((post ? "post at " : "unpost at ") + step.toStdString());
+            const QStringList before = this->DumpAll();
+            auto doc = this->Load(id);
+            TPostingFaultHook previous = SetPostingFaultHook([step](const QString& at) {
+                if (at == step)
+                    throw std::runtime_error("injected");
+            });
+            TScriptedMessageBoxes boxes;
+            if (!post && this->Db->Kind == QLatin1String("DBF"))
+                boxes.Queue(IDNO);   // keep the manual entry
+            boxes.Queue(IDOK);
+            EXPECT_FALSE(doc->Post(post));
+            SetPostingFaultHook(previous);
+            boxes.DiscardPending();
+            ASSERT_FALSE(boxes.Asked().empty());
+            EXPECT_EQ(boxes.Asked().back().Text.toStdString(), post ? "Ошибка проведения документа!"
+                                                                    : "Ошибка отмены проведения документа!");
+            EXPECT_EQ(this->DumpAll(), before);
+            EXPECT_EQ(State(*doc), post ? QStringLiteral("0") : QStringLiteral("1"));
+        }
+        // Without a fault the posting goes through: the lock was released every time.
+        auto doc = this->Load(id);
+        TScriptedMessageBoxes boxes;
+        if (!post && this->Db->Kind == QLatin1String("DBF"))
+            boxes.Queue(IDNO);
+        ASSERT_TRUE(doc->Post(post));
+    }
+}
+
+TYPED_TEST(Posting, ARegisterThatCannotMoveRefusesTheWholePosting)
+{
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}}, QStringLiteral("Товары"));
+    const int id = this->Db->AddDocument(op, {{10, Acc41, Acc6001}});
+    const QStringList before = this->DumpAll();
+    auto doc = this->Load(id);
+    TScriptedMessageBoxes boxes({IDOK, IDOK});
+    EXPECT_FALSE(doc->Post(true));
+    ASSERT_EQ(boxes.Asked().size(), 2u);
+    EXPECT_EQ(boxes.Asked()[0].Text.toStdString(),
+              "Движение документа по регистру \"РЕГИСТР.НОМЕНКЛАТУРА\" пока не ведется: документ не проведен.");
+    EXPECT_EQ(boxes.Asked()[1].Text.toStdString(), "Ошибка проведения документа!");
+    EXPECT_EQ(this->DumpAll(), before);
+}
+
+TYPED_TEST(Posting, AManualEntryUnpostedByHandIsNotTakenBackTwice)
+{
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
+    const int id = this->Db->AddDocument(op, {{10, Acc10, Acc6001}});
+    const int manual = this->Db->AddManualEntry(id, Acc90, Acc50, 4, false);
+    auto doc = this->Load(id);
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(doc->Post(true));
+    // The manual entry is taken back from the totals by hand (as its own unposting does).
+    {
+        TDnDataSet entry(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+        entry.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(manual), QStringLiteral("="), QStringLiteral("and"), true);
+        TBookkeepingTotals totals;
+        totals.Quiet = true;
+        ASSERT_TRUE(totals.PostEntryRecord(&entry, false));
+        entry.Edit();
+        entry.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("0")));
+        entry.Post();
+        ASSERT_TRUE(entry.ApplyUpdates(false));
+        DnDataContext()->Storage()->Commit();
+    }
+    EXPECT_EQ(this->Db->NetTurnovers(), (std::map<int, qint64>{{Acc10, MoneyOf(10.0)}, {Acc6001, -MoneyOf(10.0)}}));
+    if (this->Db->Kind == QLatin1String("DBF"))
+        boxes.Queue(IDNO);
+    ASSERT_TRUE(doc->Post(false));
+    EXPECT_TRUE(this->Db->NetTurnovers().empty());
+    EXPECT_EQ(this->Db->Entries(id).toStdString(), "5>2:4.00:-H");
+}
+
+TYPED_TEST(Posting, StornoAndEntriesOfEqualKeysMerged)
+{
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}}, QString(), true);
+    const int id = this->Db->AddDocument(op, {{10, Acc10, Acc6001}, {2.5, Acc10, Acc6001}});
+    auto doc = this->Load(id);
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(doc->Post(true));
+    EXPECT_EQ(this->Db->Entries(id).toStdString(), "1>4:-12.50:P");
+    EXPECT_EQ(this->Db->NetTurnovers(), (std::map<int, qint64>{{Acc10, -MoneyOf(12.5)}, {Acc6001, MoneyOf(12.5)}}));
+}
+
+namespace {
+
+// Debit minus credit by (account, month): from the register's rows of amounts, and from the posted
+// entries themselves.
+std::map<std::pair<int, int>, qint64> RegisterByMonth()
+{
+    std::map<std::pair<int, int>, qint64> result;
+    TDnDataSet set(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
+    set.Open();
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (c->FieldByName(QStringLiteral("TYPE_"))->AsValue().toString().trimmed() != QStringLiteral("С"))
+            continue;
+        const int account = int(c->FieldByName(QStringLiteral("IDACC_"))->AsValue().toInt());
+        for (int m = 1; m <= 12; ++m)
+            result[{account, m}] += MoneyOf(c->FieldByName(QStringLiteral("OBDT%1_").arg(m))->AsValue()) -
+                                    MoneyOf(c->FieldByName(QStringLiteral("OBCT%1_").arg(m))->AsValue());
+    }
+    for (auto it = result.begin(); it != result.end();)
+        it = it->second == 0 ? result.erase(it) : std::next(it);
+    return result;
+}
+
+std::map<std::pair<int, int>, qint64> PostedEntriesByMonth()
+{
+    std::map<std::pair<int, int>, qint64> result;
+    TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    set.Open();
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (c->FieldByName(QStringLiteral("ISPOST_"))->AsValue().toString().trimmed() != QLatin1String("1"))
+            continue;
+        const int month = c->FieldByName(QStringLiteral("DOCDATE_"))->AsValue().toDate().month();
+        const qint64 sum = MoneyOf(c->FieldByName(QStringLiteral("SUM_"))->AsValue());
+        result[{int(c->FieldByName(QStringLiteral("IDACCDT_"))->AsValue().toInt()), month}] += sum;
+        result[{int(c->FieldByName(QStringLiteral("IDACCCT_"))->AsValue().toInt()), month}] -= sum;
+    }
+    result.erase({0, 0});
+    for (auto it = result.begin(); it != result.end();)
+        it = it->second == 0 || it->first.first == 0 ? result.erase(it) : std::next(it);
+    return result;
+}
+
+}  // namespace
+
+TYPED_TEST(Posting, AfterAnySequenceTheRegisterEqualsTheTurnoversOfThePostedEntries)
+{
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}, {"ДОК.СУМ./10", "СчТЧ", "КСчТЧ"}});
+    std::vector<int> docs;
+    for (int d = 0; d < 4; ++d) {
+        docs.push_back(this->Db->AddDocument(op, {{10.0 + d, Acc10, Acc6001}, {0.37 * (d + 1), Acc41, Acc50}},
+                                             QDate(2024, 2 + d, 10)));
+        this->Db->AddManualEntry(docs.back(), Acc90, Acc50, 1.5 + d, false);
+    }
+    // A fixed pseudo-random walk of postings and unpostings.
+    std::vector<bool> posted(docs.size(), false);
+    quint32 seed = 20241214;
+    TScriptedMessageBoxes boxes;
+    for (int step = 0; step < 16; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t k = (seed >> 16) % docs.size();
+        auto doc = this->Load(docs[k]);
+        if (posted[k] && this->Db->Kind == QLatin1String("DBF") && this->Db->Entries(docs[k]).contains(QLatin1Char('H')))
+            boxes.Queue((seed >> 8) % 2 ? IDYES : IDNO);
+        ASSERT_TRUE(doc->Post(!posted[k])) << step;
+        posted[k] = !posted[k];
+        EXPECT_EQ(RegisterByMonth(), PostedEntriesByMonth()) << "after step " << step;
+    }
+    EXPECT_FALSE(PostedEntriesByMonth().empty());
+}
+
+TYPED_TEST(Posting, ManualEntriesArePostedAloneOnlyInPostedDocumentsAndOnlyWhenFilledIn)
+{
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
+    const int id = this->Db->AddDocument(op, {{10, Acc10, Acc6001}});
+    const int manual = this->Db->AddManualEntry(id, Acc90, Acc50, 4, false);
+    const int oneSided = this->Db->AddManualEntry(id, Acc90, 0, 1, false);
+    {
+        // The document is not posted yet.
+        TEntries entry(nullptr, manual, -1);
+        ASSERT_TRUE(entry.Loaded);
+        EXPECT_EQ(entry.ConnectId, id);
+        EXPECT_EQ(entry.EntryCount, 2);
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_FALSE(entry.Post(true, true, false));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text.toStdString(),
+                  "Проведение проводки (отмена проведения)\rвозможно только у проведенного документа!");
+    }
+    {
+        auto doc = this->Load(id);
+        TScriptedMessageBoxes boxes;
+        // The document's posting posts its manual entries too; take one back by hand to post it alone.
+        ASSERT_TRUE(doc->Post(true));
+    }
+    TEntries entry(nullptr, manual, -1);
+    TScriptedMessageBoxes boxes({IDOK, IDOK, IDOK, IDOK});
+    // Already posted with the document.
+    EXPECT_FALSE(entry.Post(true, true, false));
+    EXPECT_EQ(boxes.Asked().back().Text.toStdString(), "Состояние проводки изменено другим пользователем!");
+    ASSERT_TRUE(entry.Post(false, true, false));
+    // The one-sided manual entry was posted with the document (its debit alone).
+    EXPECT_EQ(this->Db->NetTurnovers(),
+              (std::map<int, qint64>{{Acc10, MoneyOf(10.0)}, {Acc6001, -MoneyOf(10.0)}, {Acc90, MoneyOf(1.0)}}));
+    ASSERT_TRUE(entry.Post(true, true, false));
+    EXPECT_EQ(this->Db->NetTurnovers(), (std::map<int, qint64>{{Acc10, MoneyOf(10.0)}, {Acc6001, -MoneyOf(10.0)},
+                                                               {Acc90, MoneyOf(5.0)}, {Acc50, -MoneyOf(4.0)}}));
+    // An entry with one side on balance accounts is not filled in.
+    TEntries single(nullptr, oneSided, -1);
+    ASSERT_TRUE(single.Post(false, true, false));
+    const std::size_t asked = boxes.Asked().size();
+    EXPECT_FALSE(single.Post(true, true, false));
+    ASSERT_EQ(boxes.Asked().size(), asked + 1);
+    EXPECT_EQ(boxes.Asked().back().Text.toStdString(), "Неверно заполнены реквизиты проводки!");
+    boxes.DiscardPending();
+}

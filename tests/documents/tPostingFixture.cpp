@@ -1,0 +1,261 @@
+#include "tPostingFixture.h"
+
+#include "accounting/totals/uBookkeepingTotals.h"
+#include "core/data/uDataContext.h"
+#include "core/data/uDataStorage.h"
+#include "core/data/uDnDataSet.h"
+#include "core/data/uSqlText.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "totals/uTotalsBook.h"
+
+#include <QFile>
+
+namespace tPostingFixture {
+
+namespace {
+
+const char* const kChart =
+    "code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
+    "10,Материалы,,0,1,1,0,0,0,0,0,0,0,\n"
+    "50,Касса,,0,1,0,0,0,0,0,0,0,0,\n"
+    "60,Поставщики,,1,2,0,0,0,0,0,0,0,0,\n"
+    "60.01,Поставщики расчеты,60,0,2,0,0,0,0,0,0,0,0,\n"
+    "90,Продажи,,0,3,0,0,0,0,0,0,0,0,\n"
+    "001,Арендованные,,0,1,0,0,1,0,0,0,0,0,\n"
+    "41,Товары,,0,1,0,0,0,0,0,0,0,0,\n";
+
+const bool kReporter = [] {
+    TScriptedMessageBoxes::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    return true;
+}();
+
+void Commit()
+{
+    TDnStorage* storage = DnDataContext()->Storage();
+    if (storage->InTransaction())
+        storage->Commit();
+}
+
+// Inserts one row; its ID_.
+int InsertRow(const QString& tableKey, const QList<std::pair<QString, cds::Value>>& values)
+{
+    TDnDataSet set(nullptr, tableKey);
+    set.AddCondition(SqlText::Nothing(), true);
+    if (!set.Open() || !set.Insert()) {
+        ADD_FAILURE() << "cannot insert into " << tableKey.toStdString();
+        return 0;
+    }
+    for (const auto& [key, value] : values)
+        set.SetFieldValue(QLatin1Char('_') + key + QLatin1Char('_'), value);
+    set.Post();
+    const int id = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+    EXPECT_TRUE(set.ApplyUpdates(false)) << tableKey.toStdString();
+    Commit();
+    return id;
+}
+
+}  // namespace
+
+TDnDataSet* TPostingHost::CachedDataSet(const QString& name)
+{
+    if (name == QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ")) {
+        auto& set = Cached[name];
+        if (!set) {
+            set = std::make_unique<TDnDataSet>(nullptr, name);
+            set->Open();
+        }
+        return set.get();
+    }
+    return TTotalsHost::CachedDataSet(name);
+}
+
+TPostingDb::TPostingDb(const QString& kind, const QString& location) : Kind(kind)
+{
+    const bool create = location.isEmpty();
+    const QString where = create ? Dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/p.fdb"))
+                                 : location;
+    Host = std::make_unique<TPostingHost>(kind, where, QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
+    Host->CurrentUserName = QStringLiteral("ТЕСТ");
+    Host->ExtraTableKeys = {QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"),
+                            QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"),
+                            QStringLiteral("ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ"),
+                            QStringLiteral("ТАБЛИЦА.БЛОКИРОВКА_ПРОВЕДЕНИЯ")};
+    // The books the journal record's columns refer to (the document opens their lookups).
+    for (const char* book : {"ВАЛЮТА", "ВИДЫ_ЛИМИТОВ", "ДЕТАЛИЗАЦИЯ_КОСГУ", "ДОГОВОРЫ", "ЖУРНАЛЫ", "КОНТРАГЕНТЫ", "КОСГУ",
+                             "МОЛ_НА_СКЛАДАХ", "РАСЧЕТНЫЕ_СЧЕТА", "СКЛАДЫ", "ЮРЛИЦА", "ПОЛЬЗОВАТЕЛИ"})
+        Host->ExtraTableKeys << QStringLiteral("СПРАВОЧНИК.") + QString::fromUtf8(book);
+    if (!Host->Open(create)) {
+        Failure = Host->Error;
+        return;
+    }
+    if (!create)
+        return;
+    if (!Host->WriteOptions(1, QDate(2024, 12, 31))) {
+        Failure = QStringLiteral("options not written");
+        return;
+    }
+    const QString chart = Dir.path() + QStringLiteral("/chart.csv");
+    QFile f(chart);
+    f.open(QIODevice::WriteOnly);
+    f.write(kChart);
+    f.close();
+    TTotalsBook book;
+    if (!book.ReadChart(chart) || !book.StoreChart() || !Host->Reload()) {
+        Failure = QStringLiteral("chart: ") + book.Error + Host->Error;
+        return;
+    }
+    InsertRow(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"),
+              {{QStringLiteral("KIND"), cds::Value(QString::fromUtf8(kKind))},
+               {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Типовая операция"))},
+               {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))},
+               {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))}});
+    Host->Cached.clear();
+}
+
+TPostingDb::~TPostingDb()
+{
+    Host->Cached.clear();
+}
+
+void TPostingDb::Clear()
+{
+    TDnStorage* storage = DnDataContext()->Storage();
+    for (const char* table : {"REG0001", "JURN0002", "JURN0001", "DOCH1901", "DOCT1901", "SET0009", "SET0010"})
+        storage->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID_ > 0 OR ID_ <= 0").arg(QLatin1String(table)));
+    Commit();
+    Host->StatusTexts.clear();
+}
+
+int TPostingDb::AddOperation(const QList<QStringList>& templates, const QString& registerName, bool storno)
+{
+    const int id = InsertRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
+                             {{QStringLiteral("DESCR"), cds::Value(QStringLiteral("Операция"))},
+                              {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))},
+                              {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
+                              {QStringLiteral("REGSCLAD"), cds::Value(registerName)},
+                              {QStringLiteral("ISSTORNO"), cds::Value(storno ? QStringLiteral("1") : QStringLiteral("0"))}});
+    for (const QStringList& t : templates)
+        InsertRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"),
+                  {{QStringLiteral("OWNER"), cds::Value(id)},
+                   {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))},
+                   {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
+                   {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Проводка"))},
+                   {QStringLiteral("ISLOCAL"), cds::Value(t.value(3, QStringLiteral("1")))},
+                   {QStringLiteral("ALGORITM"), cds::Value(t.value(0))},
+                   {QStringLiteral("SHACCDT"), cds::Value(t.value(1))},
+                   {QStringLiteral("SHACCCT"), cds::Value(t.value(2))}});
+    return id;
+}
+
+int TPostingDb::AddDocument(int operationId, const QList<std::tuple<double, int, int>>& rows, const QDate& date)
+{
+    TDnDataSet* kinds = Host->CachedDataSet(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
+    kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(kKind)));
+    const int kindId = RefIdOf(kinds->GetFieldValue(QStringLiteral("_ID_")));
+    double total = 0;
+    for (const auto& r : rows)
+        total += std::get<0>(r);
+    const int id = InsertRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
+                             {{QStringLiteral("IDCODE"), cds::Value(kindId)},
+                              {QStringLiteral("DOCDATE"), cds::Value(date)},
+                              {QStringLiteral("DOCNUM"), cds::Value(QStringLiteral("ТО-1"))},
+                              {QStringLiteral("IDHOPER"), cds::Value(operationId)},
+                              {QStringLiteral("ISPOST"), cds::Value(QStringLiteral("0"))},
+                              {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
+                              {QStringLiteral("IDURL"), cds::Value(1)},
+                              {QStringLiteral("DOCSUMRUR"), cds::Value(total)},
+                              {QStringLiteral("DOCSUM"), cds::Value(total)}});
+    InsertRow(QStringLiteral("ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ"), {{QStringLiteral("CONNECT"), cds::Value(id)}});
+    int npp = 0;
+    for (const auto& [sum, debit, credit] : rows)
+        InsertRow(QStringLiteral("ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ"),
+                  {{QStringLiteral("CONNECT"), cds::Value(id)},
+                   {QStringLiteral("NPP"), cds::Value(++npp)},
+                   {QStringLiteral("SUM"), cds::Value(sum)},
+                   {QStringLiteral("IDACCBS"), cds::Value(debit)},
+                   {QStringLiteral("IDACCKS"), cds::Value(credit)}});
+    return id;
+}
+
+int TPostingDb::AddManualEntry(int documentId, int debit, int credit, double sum, bool posted)
+{
+    return InsertRow(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"),
+                     {{QStringLiteral("CONNECT"), cds::Value(documentId)},
+                      {QStringLiteral("DOCDATE"), cds::Value(QDate(2024, 3, 5))},
+                      {QStringLiteral("DOCNUM"), cds::Value(QStringLiteral("ТО-1"))},
+                      {QStringLiteral("IDACCDT"), cds::Value(debit)},
+                      {QStringLiteral("IDACCCT"), cds::Value(credit)},
+                      {QStringLiteral("SUM"), cds::Value(sum)},
+                      {QStringLiteral("IDURL"), cds::Value(1)},
+                      {QStringLiteral("ISHAND"), cds::Value(QStringLiteral("1"))},
+                      {QStringLiteral("ISAFTER"), cds::Value(QStringLiteral("0"))},
+                      {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
+                      {QStringLiteral("ISPOST"), cds::Value(posted ? QStringLiteral("1") : QStringLiteral("0"))}});
+}
+
+QStringList TPostingDb::Dump(const QString& tableKey)
+{
+    QStringList rows;
+    TDnDataSet set(nullptr, tableKey);
+    if (!set.Open())
+        return {QStringLiteral("cannot open ") + tableKey};
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        QStringList cells;
+        for (int i = 0; i < c->FieldCount(); ++i) {
+            const cds::Field* fl = c->Fields(i);
+            const cds::Value v = fl->AsValue();
+            cells << fl->FieldName().toUpper() + QLatin1Char('=') +
+                         (v.isNumber() ? QString::number(v.toDouble(), 'f', 4) : v.isNull() ? QString() : v.toString().trimmed());
+        }
+        cells.sort();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+std::map<int, qint64> TPostingDb::NetTurnovers()
+{
+    std::map<int, qint64> result;
+    TDnDataSet set(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
+    if (!set.Open())
+        return result;
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (c->FieldByName(QStringLiteral("TYPE_"))->AsValue().toString().trimmed() != QStringLiteral("С"))
+            continue;
+        const int account = RefIdOf(c->FieldByName(QStringLiteral("IDACC_"))->AsValue());
+        qint64 net = 0;
+        for (int m = 1; m <= 12; ++m)
+            net += MoneyOf(c->FieldByName(QStringLiteral("OBDT%1_").arg(m))->AsValue()) -
+                   MoneyOf(c->FieldByName(QStringLiteral("OBCT%1_").arg(m))->AsValue());
+        result[account] += net;
+    }
+    for (auto it = result.begin(); it != result.end();)
+        it = it->second == 0 ? result.erase(it) : std::next(it);
+    return result;
+}
+
+QString TPostingDb::Entries(int documentId)
+{
+    QStringList rows;
+    TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), documentId);
+    if (!set.Open())
+        return QStringLiteral("cannot open");
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
+        rows << QStringLiteral("%1>%2:%3:%4%5")
+                    .arg(RefIdOf(v("IDACCDT_")))
+                    .arg(RefIdOf(v("IDACCCT_")))
+                    .arg(MoneyText(MoneyOf(v("SUM_")), 2))
+                    .arg(v("ISPOST_").toString().trimmed() == QLatin1String("1") ? QStringLiteral("P") : QStringLiteral("-"))
+                    .arg(v("ISHAND_").toString().trimmed() == QLatin1String("1") ? QStringLiteral("H") : QString());
+    }
+    rows.sort();
+    return rows.join(QLatin1Char(' '));
+}
+
+}  // namespace tPostingFixture

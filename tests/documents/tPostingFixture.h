@@ -1,0 +1,76 @@
+#pragma once
+// A configuration for posting: the totals tables, the journal of documents, the catalogue of
+// document kinds, the business operations with their entry templates, the tables of the kind
+// "ТИПОВАЯ_ОПЕРАЦИЯ" and the posting lock, on embedded Firebird or a dBASE folder; helpers that
+// write documents and templates, and dumps of the tables posting changes.
+
+#include "documents/uEntryBuilder.h"
+#include "totals/uTotalsHost.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class TDnDataSet;
+
+namespace tPostingFixture {
+
+// Account ids of the chart (in file order).
+enum : int { Acc10 = 1, Acc50 = 2, Acc60 = 3, Acc6001 = 4, Acc90 = 5, Acc001 = 6, Acc41 = 7 };
+constexpr const char* kKind = "ТИПОВАЯ_ОПЕРАЦИЯ";
+
+class TPostingHost : public TTotalsHost
+{
+public:
+    using TTotalsHost::TTotalsHost;
+    TDnDataSet* CachedDataSet(const QString& name) override;
+    std::map<QString, std::unique_ptr<TDnDataSet>> Cached;
+};
+
+class TPostingDb
+{
+public:
+    explicit TPostingDb(const QString& kind, const QString& location = QString());
+    ~TPostingDb();
+    QTemporaryDir Dir;
+    QString Kind;
+    std::unique_ptr<TPostingHost> Host;
+    QString Failure;
+
+    // Empties documents, entries and register.
+    void Clear();
+    // An operation with templates (formula, debit side code, credit side code[, level]); its id.
+    int AddOperation(const QList<QStringList>& templates, const QString& registerName = QString(), bool storno = false);
+    // A document of the kind: its rows (sum, debit account, credit account); the journal record id.
+    int AddDocument(int operationId, const QList<std::tuple<double, int, int>>& rows, const QDate& date = QDate(2024, 3, 5));
+    // A manual entry of the document.
+    int AddManualEntry(int documentId, int debit, int credit, double sum, bool posted);
+    // "<column>=<value>|..." lines of every row of a table, sorted.
+    QStringList Dump(const QString& tableKey);
+    // The register's turnovers by account: debit minus credit of every month, ten-thousandths.
+    std::map<int, qint64> NetTurnovers();
+    // Entries of a document: (debit, credit, sum, posted, hand).
+    QString Entries(int documentId);
+};
+
+template <bool Dbf>
+class TPostingSuite : public ::testing::Test
+{
+protected:
+    static TPostingDb* Db;
+    static void SetUpTestSuite() { Db = new TPostingDb(Dbf ? QStringLiteral("DBF") : QStringLiteral("INTERBASE")); }
+    static void TearDownTestSuite()
+    {
+        delete Db;
+        Db = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Db->Failure.isEmpty()) << Db->Failure.toStdString();
+        Db->Clear();
+    }
+};
+
+template <bool Dbf> TPostingDb* TPostingSuite<Dbf>::Db = nullptr;
+
+}  // namespace tPostingFixture

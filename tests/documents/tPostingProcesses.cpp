@@ -1,0 +1,153 @@
+// Posting from other processes on one dBASE folder: a posting process killed at any step leaves the
+// tables as they were and the posting lock free; two processes never post at the same time.
+
+#include "core/util/uMessageBox.h"
+#include "documents/uDocument.h"
+#include "documents/uDocumentPosting.h"
+#include "shell/console/uAppConsoleCustom.h"
+
+#include "tPostingFixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace tPostingFixture;
+
+namespace {
+
+// The child's orders come through the environment.
+QString Order(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+// Runs this test program as a posting child: its exit status and code.
+std::pair<QProcess::ExitStatus, int> RunChild(const QString& folder, int documentId, const QString& killAt,
+                                              const QString& holdFile = QString(), bool wait = true,
+                                              QProcess* process = nullptr)
+{
+    QProcess local;
+    QProcess& child = process ? *process : local;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DN_POSTING_CHILD_FOLDER"), folder);
+    env.insert(QStringLiteral("DN_POSTING_CHILD_DOCUMENT"), QString::number(documentId));
+    env.insert(QStringLiteral("DN_POSTING_CHILD_KILL_AT"), killAt);
+    env.insert(QStringLiteral("DN_POSTING_CHILD_HOLD"), holdFile);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PostingChild.Run")});
+    if (!wait)
+        return {QProcess::NormalExit, 0};
+    child.waitForFinished(60000);
+    return {child.exitStatus(), child.exitCode()};
+}
+
+class PostingProcesses : public TPostingSuite<true>
+{
+};
+
+}  // namespace
+
+// The child: posts the document it is told to, dies at the step it is told to, or holds the lock
+// at the step "built" until the hold file disappears.
+TEST(PostingChild, Run)
+{
+    const QString folder = Order("DN_POSTING_CHILD_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by the process tests only";
+    TPostingDb db(QStringLiteral("DBF"), folder);
+    ASSERT_TRUE(db.Failure.isEmpty()) << db.Failure.toStdString();
+    db.Host->CurrentUserName = QStringLiteral("ВТОРОЙ");
+    const QString killAt = Order("DN_POSTING_CHILD_KILL_AT");
+    const QString hold = Order("DN_POSTING_CHILD_HOLD");
+    SetPostingFaultHook([killAt, hold](const QString& step) {
+        if (step == killAt)
+            std::raise(SIGKILL);
+        if (!hold.isEmpty() && step == QLatin1String("built")) {
+            QFile f(hold + QStringLiteral(".held"));
+            f.open(QIODevice::WriteOnly);
+            f.close();
+            QElapsedTimer t;
+            t.start();
+            while (QFile::exists(hold) && t.elapsed() < 20000)
+                QThread::msleep(20);
+        }
+    });
+    TScriptedMessageBoxes boxes;
+    TDocument doc(nullptr, QString::fromUtf8(kKind), Order("DN_POSTING_CHILD_DOCUMENT").toInt());
+    ASSERT_TRUE(doc.Loaded);
+    ASSERT_TRUE(doc.Post(true));
+}
+
+TEST_F(PostingProcesses, AKilledPosterLeavesNothingAndFreesTheLock)
+{
+    const int op = Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
+    const int id = Db->AddDocument(op, {{10, Acc10, Acc6001}, {5, Acc41, Acc50}});
+    const QString folder = Db->Host->Config()->DBPath;
+    auto dump = [this] {
+        return Db->Dump(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")) + Db->Dump(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ")) +
+               Db->Dump(QStringLiteral("РЕГИСТР.БУХИТОГИ"));
+    };
+    for (const QString& step : {QStringLiteral("checks"), QStringLiteral("built"), QStringLiteral("totals"),
+                                QStringLiteral("registers"), QStringLiteral("marked")}) {
+        SCOPED_TRACE(step.toStdString());
+        const QStringList before = dump();
+        const auto [status, code] = RunChild(folder, id, step);
+        EXPECT_EQ(status, QProcess::CrashExit);
+        EXPECT_EQ(dump(), before);
+    }
+    // The lock of the killed posters is free: this process posts the document.
+    TScriptedMessageBoxes boxes;
+    TDocument doc(nullptr, QString::fromUtf8(kKind), id);
+    ASSERT_TRUE(doc.Post(true));
+    EXPECT_EQ(Db->Entries(id).toStdString(), "1>4:10.00:P 7>2:5.00:P");
+}
+
+TEST_F(PostingProcesses, TwoPostersNeverInterleave)
+{
+    const int op = Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
+    const int first = Db->AddDocument(op, {{10, Acc10, Acc6001}});
+    const int second = Db->AddDocument(op, {{7, Acc41, Acc50}});
+    const QString hold = Db->Dir.path() + QStringLiteral("/hold");
+    {
+        QFile f(hold);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QProcess child;
+    RunChild(Db->Host->Config()->DBPath, first, QString(), hold, false, &child);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(hold + QStringLiteral(".held")) && t.elapsed() < 30000)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFile::exists(hold + QStringLiteral(".held")));
+    const QStringList before = Db->Dump(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    {
+        const int wait = TAppConsoleCustom::LockWaitMs();
+        TAppConsoleCustom::SetLockWaitMs(100);
+        TScriptedMessageBoxes boxes({IDOK, IDOK});
+        TDocument doc(nullptr, QString::fromUtf8(kKind), second);
+        EXPECT_FALSE(doc.Post(true));
+        TAppConsoleCustom::SetLockWaitMs(wait);
+        ASSERT_EQ(boxes.Asked().size(), 2u);
+        EXPECT_EQ(boxes.Asked()[0].Caption.toStdString(), "Контроль данных");
+        EXPECT_TRUE(boxes.Asked()[0].Text.contains(QStringLiteral("В текущий момент документ проводит пользователь ВТОРОЙ")))
+            << boxes.Asked()[0].Text.toStdString();
+        EXPECT_EQ(boxes.Asked()[1].Text.toStdString(), "Ошибка проведения документа!");
+        EXPECT_EQ(Db->Entries(second).toStdString(), "");
+    }
+    QFile::remove(hold);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(Db->Entries(first).toStdString(), "1>4:10.00:P");
+    TScriptedMessageBoxes boxes;
+    TDocument doc(nullptr, QString::fromUtf8(kKind), second);
+    ASSERT_TRUE(doc.Post(true));
+    EXPECT_EQ(Db->Entries(second).toStdString(), "7>2:7.00:P");
+    Q_UNUSED(before);
+}
