@@ -22,6 +22,10 @@
 #include "documents/uJournalDoc.h"
 #include "documents/uJournalEntries.h"
 #endif
+#ifdef DN_WITH_REFERENCES
+#include "references/uRefElementFactory.h"
+#include "references/uReferenceForm.h"
+#endif
 
 #include <QPointer>
 
@@ -46,6 +50,11 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_DOCUMENTS
     TJournalDoc::Register();
+#endif
+#ifdef DN_WITH_REFERENCES
+    // Every book of the menu opens in the reference-book window; element forms by their kind.
+    TReferenceForm::Register();
+    TRefElementFactory::Install();
 #endif
 
     TAppConsole console;

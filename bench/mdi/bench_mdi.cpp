@@ -6,6 +6,8 @@
 #include "shell/mdi/uCustomMDIGridForm.h"
 #include "shell/mdi/uDnDBGrid.h"
 
+#include "bench/uBenchWindow.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,16 +16,8 @@
 
 namespace bench_mdi {
 
-long ResidentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
+using uBenchWindow::ResidentKb;
+using uBenchWindow::TPaintWatch;
 
 std::unique_ptr<cds::ClientDataSet> MakeTable(int rows)
 {
@@ -49,18 +43,6 @@ std::unique_ptr<cds::ClientDataSet> MakeTable(int rows)
     return set;
 }
 
-// Waits until the grid's rows have been painted once.
-class TPaintWatch : public QObject
-{
-public:
-    bool Painted = false;
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            Painted = true;
-        return QObject::eventFilter(o, e);
-    }
-};
 
 void ListWindowOpenPaintScroll(benchmark::State& state)
 {

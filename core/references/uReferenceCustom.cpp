@@ -338,7 +338,10 @@ bool TReferenceCustom::Execute(bool selectMode, int selectedId, const QString& c
         return true;
 
     services->SelectionWindows.append(name);
-    while (window && window->objectName() == name) {
+    // The caller may free this book while the window is open (its form closed meanwhile): the
+    // wait then ends without touching it again.
+    QPointer<TReferenceCustom> self(this);
+    while (self && window && window->objectName() == name) {
         if (!ChoiceDone)
             QThread::msleep(20);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -346,6 +349,11 @@ bool TReferenceCustom::Execute(bool selectMode, int selectedId, const QString& c
     }
     // The window takes its name off the list when it goes; a window that failed to leaves no trace.
     services->SelectionWindows.removeAll(name);
+    if (!self) {
+        if (window)
+            window->close();
+        return false;
+    }
     ChoiceDone = false;
     return HasCurrentItem();
 }

@@ -503,7 +503,17 @@ void TCustomMDIGridForm::ApplyFilter()
         return;
     if (FilterDataSet->CurrentId == -1)
         return;
+    const QString filter = FilterText::Build(FilterFormRows(), BaseFilter);
+    GridDataSet->SetFilter(filter, QStringLiteral("and"));
+    if (!GridDataSet->ctClientDataSet1->Filtered() && !BaseFilter.isEmpty())
+        GridDataSet->SetFilter(BaseFilter, QStringLiteral("and"));
+}
+
+QList<TFilterRow> TCustomMDIGridForm::FilterFormRows(QStringList* titles) const
+{
     QList<TFilterRow> rows;
+    if (!FilterDataSet)
+        return rows;
     cds::ClientDataSet* set = FilterDataSet->ctClientDataSet1;
     for (set->First(); !set->Eof(); set->Next()) {
         TFilterRow r;
@@ -516,12 +526,11 @@ void TCustomMDIGridForm::ApplyFilter()
         r.Id1 = set->FieldByName(u"ID1_")->AsValue();
         r.Id2 = set->FieldByName(u"ID2_")->AsValue();
         rows << r;
+        if (titles)
+            *titles << set->FieldByName(u"column_")->AsString();
     }
     set->First();
-    const QString filter = FilterText::Build(rows, BaseFilter);
-    GridDataSet->SetFilter(filter, QStringLiteral("and"));
-    if (!GridDataSet->ctClientDataSet1->Filtered() && !BaseFilter.isEmpty())
-        GridDataSet->SetFilter(BaseFilter, QStringLiteral("and"));
+    return rows;
 }
 
 void TCustomMDIGridForm::FitToGridColumns()

@@ -16,6 +16,7 @@ class QRadioButton;
 class TDnButton;
 class TDnDataSet;
 class TDnDBGrid;
+struct TFilterRow;
 
 // The find dialog of the list windows.
 class TDnFindDialog : public QDialog
@@ -105,7 +106,9 @@ public:
     void SetupGridColumns();
     void ShowFilterForm();
     // The end of the filter window's wait: builds and sets the filter when the user applied it.
-    void ApplyFilter();
+    virtual void ApplyFilter();
+    // The rows of the filter window's work table (and their column titles).
+    QList<TFilterRow> FilterFormRows(QStringList* titles = nullptr) const;
     void FitToGridColumns();
     // The selection of the marker column (the row header).
     bool MarkerSelected() const { return FMarkerSelected; }

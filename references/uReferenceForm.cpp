@@ -1,0 +1,1086 @@
+#include "references/uReferenceForm.h"
+
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "core/references/uReference.h"
+#include "core/references/uReferenceServices.h"
+#include "core/util/uExceptions.h"
+#include "core/util/uImages.h"
+#include "core/util/uMessageBox.h"
+#include "core/util/uWindowNames.h"
+#include "platform/cds/uClientDataSet.h"
+#include "references/uAboutAccountForm.h"
+#include "references/uDataTableForm.h"
+#include "core/data/uDataContext.h"
+#include "references/uRefElementFactory.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/dialogs/uDnButton.h"
+#include "shell/mdi/DBSTreeView.h"
+#include "shell/mdi/uDnDBGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace uReferenceForm {
+
+const QString kChartPrefix = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
+
+QString Key(const TReferenceCustom* book)
+{
+    return book ? book->RightsKey : QString();
+}
+
+bool IsSupervisor()
+{
+    return ReferenceServices()->HasFullRights();
+}
+
+QString UserOption(const QString& key)
+{
+    if (TAppConsole* console = AppConsole())
+        return console->UserOptionByKey(key).toString().trimmed();
+    return QString();
+}
+
+}  // namespace uReferenceForm
+
+using namespace uReferenceForm;
+
+TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, QWidget* parent)
+    : TCustomMDIGridForm(book, caption, book ? book->WindowIcon : -1, book ? book->WindowName : QString(),
+                         book ? book->WindowSettingsName : QString(), QString(), 0, parent)
+    , Book(book)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The tree left of the grid, the description line below them.
+    auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout());
+    main->removeWidget(ctDBGrid);
+    ctSplitter = new QSplitter(Qt::Horizontal, ctPanelMain);
+    ctSplitter->setObjectName(QStringLiteral("ctSplitter"));
+    ctTreeView = new TDBSTreeView(ctSplitter);
+    ctTreeView->setObjectName(QStringLiteral("ctTreeView"));
+    ctTreeView->DataField = QStringLiteral("DESCR_");
+    ctTreeView->setIndentation(21);
+    ctTreeView->setHeaderHidden(true);
+    ctSplitter->addWidget(ctTreeView);
+    ctSplitter->addWidget(ctDBGrid);
+    ctSplitter->setStretchFactor(1, 1);
+    main->addWidget(ctSplitter, 1);
+    ctPanelDescr = new QLabel(ctPanelMain);
+    ctPanelDescr->setObjectName(QStringLiteral("ctPanelDescr"));
+    ctPanelDescr->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ctPanelDescr->setFrameShape(QFrame::StyledPanel);
+    main->addWidget(ctPanelDescr);
+
+    // The title clicks sort by the book's rules; the find dialog searches the window's way.
+    disconnect(ctDBGrid, &TDnDBGrid::TitleClicked, this, &TCustomMDIGridForm::ctDBGridTitleClick);
+    connect(ctDBGrid, &TDnDBGrid::TitleClicked, this, &TReferenceForm::SortByColumn);
+    disconnect(ctFindDialog, &TDnFindDialog::Find, this, &TCustomMDIGridForm::ctFindDialogFind);
+    connect(ctFindDialog, &TDnFindDialog::Find, this, [this] {
+        FindText = ctFindDialog->FindText();
+        const bool fromTop = ctFindDialog->Tag == 1;
+        ctFindDialog->Tag = 0;
+        FindInList(FindText, ctFindDialog->Down() || ctFindDialog->HideUpDown(), ctFindDialog->MatchCase(),
+                   ctFindDialog->WholeWord(), fromTop);
+    });
+    connect(ctDBGrid, &QAbstractItemView::doubleClicked, this, [this] { OpenCurrentRow(false); });
+    connect(ctTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
+        if (node != CurrentNode)
+            SelectTreeGroup(node);
+    });
+
+    ctActionManager = new QObject(this);
+    ctActionManager->setObjectName(QStringLiteral("ctActionManager"));
+    auto makeAction = [this](const char* name, const QString& text, const QKeySequence& keys = {}) {
+        auto* a = new QAction(text, ctActionManager);
+        a->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty()) {
+            a->setShortcut(keys);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        }
+        addAction(a);
+        return a;
+    };
+    cmdAddElement = makeAction("cmdAddElement", QStringLiteral("Новый элемент"), QKeySequence(Qt::Key_Insert));
+    cmdAddDirectory = makeAction("cmdAddDirectory", QStringLiteral("Новая группа"), QKeySequence(Qt::CTRL | Qt::Key_F9));
+    cmdEdit = makeAction("cmdEdit", QStringLiteral("Изменить"), QKeySequence(Qt::Key_F4));
+    cmdView = makeAction("cmdView", QStringLiteral("Просмотр"));
+    cmdCopy = makeAction("cmdCopy", QStringLiteral("Копировать строку"), QKeySequence(Qt::Key_F9));
+    cmdDelete = makeAction("cmdDelete", QStringLiteral("Удалить/отменить удаление"));
+    cmdWrite = makeAction("cmdWrite", QStringLiteral("Записать"), QKeySequence(Qt::Key_F2));
+    cmdFilter = makeAction("cmdFilter", QStringLiteral("Установить фильтр"));
+    cmdClearFilter = makeAction("cmdClearFilter", QStringLiteral("Отменить фильтр"));
+    cmdSorting = makeAction("cmdSorting", QStringLiteral("Сортировать"));
+    cmdColumnsSetup = makeAction("cmdColumnsSetup", QStringLiteral("Настроить колонки"));
+    cmdListMode = makeAction("cmdListMode", QStringLiteral("Режим вывода списка"));
+    cmdListMode->setCheckable(true);
+    cmdFindInTree = makeAction("cmdFindInTree", QStringLiteral("Найти в дереве"));
+    cmdFind = makeAction("cmdFind", QStringLiteral("Искать"), QKeySequence(Qt::CTRL | Qt::Key_F7));
+    cmdFindNext = makeAction("cmdFindNext", QStringLiteral("Повторить поиск"), QKeySequence(Qt::Key_F7));
+    cmdFindCustom = makeAction("cmdFindCustom", QStringLiteral("Искать с продолжением"), QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    cmdRefresh = makeAction("cmdRefresh", QStringLiteral("Обновить"), QKeySequence(Qt::Key_F12));
+    cmdChoose = makeAction("cmdChoose", QStringLiteral("Выбрать"));
+    cmdExit = makeAction("cmdExit", QStringLiteral("Закрыть"));
+    cmdOpenSubordinated = makeAction("cmdOpenSubordinated", QStringLiteral("Открыть подчиненный"));
+    cmdDataTable = makeAction("cmdDataTable", QStringLiteral("Данные"));
+    connect(cmdDataTable, &QAction::triggered, this, &TReferenceForm::cmdDataTableExecute);
+    cmdAboutAction = makeAction("cmdAboutAction", QStringLiteral("Описание"));
+    connect(cmdAboutAction, &QAction::triggered, this, &TReferenceForm::cmdAboutActionExecute);
+
+    connect(cmdAddElement, &QAction::triggered, this, [this] { OpenElement(4); });
+    connect(cmdAddDirectory, &QAction::triggered, this, [this] { OpenElement(3); });
+    connect(cmdEdit, &QAction::triggered, this, &TReferenceForm::cmdEditExecute);
+    connect(cmdView, &QAction::triggered, this, [this] { OpenElement(2); });
+    connect(cmdCopy, &QAction::triggered, this, [this] { OpenElement(5); });
+    connect(cmdDelete, &QAction::triggered, this, &TReferenceForm::cmdDeleteExecute);
+    connect(cmdWrite, &QAction::triggered, this, &TReferenceForm::cmdWriteExecute);
+    connect(cmdFilter, &QAction::triggered, this, &TCustomMDIGridForm::ShowFilterForm);
+    connect(cmdClearFilter, &QAction::triggered, this, &TReferenceForm::cmdClearFilterExecute);
+    connect(cmdSorting, &QAction::triggered, this, [this] { SortByColumn(ctDBGrid->SelectedIndex()); });
+    connect(cmdColumnsSetup, &QAction::triggered, this, &TCustomMDIGridForm::SetupGridColumns);
+    connect(cmdListMode, &QAction::triggered, this, &TReferenceForm::cmdListModeExecute);
+    connect(cmdFindInTree, &QAction::triggered, this, &TReferenceForm::cmdFindInTreeExecute);
+    auto openFind = [this](bool withDirection) {
+        ctFindDialog->SetHideUpDown(!withDirection);
+        ctFindDialog->SetFindText(FindText);
+        CanClose = false;
+        ctFindDialogShow();
+        ctFindDialog->show();
+    };
+    connect(cmdFind, &QAction::triggered, this, [openFind] { openFind(false); });
+    connect(cmdFindCustom, &QAction::triggered, this, [openFind] { openFind(true); });
+    connect(cmdFindNext, &QAction::triggered, this, &TReferenceForm::cmdFindNextExecute);
+    connect(cmdRefresh, &QAction::triggered, this, &TReferenceForm::cmdRefreshExecute);
+    connect(cmdChoose, &QAction::triggered, this, &TReferenceForm::cmdChooseExecute);
+    connect(cmdExit, &QAction::triggered, this, &QWidget::close);
+    // The base's write and close buttons carry the window's own commands.
+    disconnect(ctBitBtnOK, &QPushButton::clicked, nullptr, nullptr);
+    disconnect(ctBitBtnCancel, &QPushButton::clicked, nullptr, nullptr);
+    connect(ctBitBtnOK, &QPushButton::clicked, cmdWrite, &QAction::trigger);
+    connect(ctBitBtnCancel, &QPushButton::clicked, cmdExit, &QAction::trigger);
+
+    if (!Book || !Book->MainDataSet)
+        return;
+    connect(Book, &QObject::destroyed, this, [this] { deleteLater(); });
+    SetUpBook();
+}
+
+TReferenceForm::~TReferenceForm()
+{
+    SaveFormSettings();
+    if (TReferenceServices* services = ReferenceServices(); InChoiceMode())
+        services->SelectionWindows.removeAll(objectName());
+    else if (Book)
+        Book->deleteLater();
+}
+
+void TReferenceForm::Register()
+{
+    TDataTableForm::Register();
+    TAboutAccountForm::Register();
+    SetReferenceFormFactory([](TReferenceCustom* book, const QString& caption) -> QWidget* {
+        auto* form = new TReferenceForm(book, caption);
+        form->ShowInMainWindow();
+        return form;
+    });
+}
+
+bool TReferenceForm::IsChart() const
+{
+    return Key(Book).startsWith(kChartPrefix);
+}
+
+bool TReferenceForm::InChoiceMode() const
+{
+    return Book && Book->ChoiceMode;
+}
+
+bool TReferenceForm::ListMode() const
+{
+    return Book && Book->ListMode;
+}
+
+void TReferenceForm::SetUpBook()
+{
+    TDnDataSet* set = Book->MainDataSet;
+    if (InChoiceMode())
+        Book->ListMode = Book->ListModeOnChoice;
+    cmdWrite->setEnabled(false);
+    Chosen = false;
+    QuickFilter.clear();
+    FindText.clear();
+
+    IconGroup = QStringLiteral("DIRCLOSE");
+    IconGroupOpen = QStringLiteral("DIROPEN");
+    IconElement = QStringLiteral("ELEMENT");
+    IconGroupDeleted = QStringLiteral("DIRDEL");
+    IconElementDeleted = QStringLiteral("ELEMENTDEL");
+    const QString key = Key(Book);
+    if (Book->IsEnumeration) {
+        IconElement = QStringLiteral("ENUMERATOR");
+        IconElementDeleted = QStringLiteral("ENUMERATORDEL");
+    }
+    if (key == QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ") || key == QStringLiteral("СПРАВОЧНИК.СУБКОНТО")) {
+        IconElement = QStringLiteral("ENUM");
+        IconElementDeleted = QStringLiteral("ENUMDEL");
+    }
+    if (IsChart()) {
+        IconGroup = QStringLiteral("ACTDIRCLOSE");
+        IconGroupOpen = QStringLiteral("ACTDIROPEN");
+        IconElement = QStringLiteral("ACTELEMENT");
+        IconGroupDeleted = QStringLiteral("ACTDIRDEL");
+        IconElementDeleted = QStringLiteral("ACTELEMENTDEL");
+    }
+
+    CurrentGroupID = 0;
+    GroupLevel = 0;
+    // The window opens on the group of the element to show.
+    if (!ListMode() && (Book->SelectedId != -1 || !Book->InitialCode.isEmpty())) {
+        std::unique_ptr<TReference> probe(new TReference(nullptr, key, QString(), false, false));
+        if (probe->IsReady()) {
+            if (Book->SelectedId != -1)
+                probe->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(Book->SelectedId)), QStringLiteral("="),
+                                         QStringLiteral("and"), true);
+            else
+                probe->AddFieldCondition(QStringLiteral("_CODE_"), cds::Value(Book->InitialCode), QStringLiteral("="),
+                                         QStringLiteral("and"), true);
+            if (probe->MainDataSet->ctClientDataSet1->Active() && !probe->MainDataSet->ctClientDataSet1->IsEmpty()) {
+                CurrentGroupID = RefIdOf(probe->GetFieldValue(QStringLiteral("_PARENT_")));
+                if (CurrentGroupID != 0 && Book->OpenGroupTree()
+                    && Book->GroupTree->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(CurrentGroupID)), true))
+                    GroupLevel = RefIdOf(Book->GroupTree->GetFieldValue(QStringLiteral("_LVL_")));
+            }
+        }
+    }
+
+    static const QStringList protectedBooks = {QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), QStringLiteral("СПРАВОЧНИК.НАСТРОЙКА_ВО_ВУ"),
+                                               QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"), QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ")};
+    ProtectedBook = !IsSupervisor() && protectedBooks.contains(key);
+
+    SetGridDataSet(set);
+    connect(set->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, [this](int) { ctListDataSourceDataChange(); });
+    connect(set->ctClientDataSet1, &cds::ClientDataSet::DataSetChanged, this, [this] { ctListDataSourceDataChange(); });
+
+    RebuildList();
+    if (Book->SelectedId != -1)
+        set->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(Book->SelectedId)), true);
+    if (!Book->InitialCode.isEmpty())
+        set->LocateRecord(QStringLiteral("_CODE_"), cds::Value(Book->InitialCode), true);
+
+    SetUpTree();
+    if (!LoadFormSettings())
+        FitToMainPanel();
+    SetUpButtons();
+    ctListDataSourceDataChange();
+}
+
+void TReferenceForm::SetUpTree()
+{
+    if (Book->OpenGroupTree())
+        ctTreeView->SetDataSource(Book->GroupTree->ctClientDataSet1);
+    CurrentNode = ctTreeView->AddRootNode(Book->Title);
+    ctTreeView->collapseAll();
+    if (CurrentNode)
+        CurrentNode->setData(0, Qt::UserRole + 10, IconGroupOpen);
+    int width = 208;
+    if (Book->GroupLevels < 1)
+        width = 0;
+    else if (UserOption(QStringLiteral("_ISREFTREE_")) == QLatin1String("0"))
+        width = 2;
+    ctTreeView->setVisible(width > 0);
+    ctSplitter->setSizes({width, 600});
+}
+
+void TReferenceForm::SetUpButtons()
+{
+    cmdListMode->setChecked(ListMode());
+    auto* bottom = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout());
+    // The window's buttons before the base's write and close buttons, in this order.
+    const QList<QAction*> shown = {cmdChoose, cmdAddElement, cmdAddDirectory, cmdEdit, cmdCopy, cmdDelete,
+                                   cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction};
+    int at = 0;
+    for (QAction* a : shown) {
+        auto* b = new TDnButton(ctPanelBottom);
+        b->setObjectName(QStringLiteral("btn_") + a->objectName());
+        b->setText(a->text());
+        b->setFocusPolicy(Qt::TabFocus);
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        connect(a, &QAction::changed, b, [a, b] {
+            b->setEnabled(a->isEnabled());
+            b->setText(a->text());
+        });
+        bottom->insertWidget(at++, b);
+    }
+    if (!InChoiceMode()) {
+        cmdChoose->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdChoose"))->hide();
+    }
+    if (!IsChart()) {
+        cmdAboutAction->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdAboutAction"))->hide();
+    }
+    if (Key(Book) != QStringLiteral("СТРУКТУРА.БД")) {
+        cmdDataTable->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdDataTable"))->hide();
+    }
+    auto* sub = findChild<TDnButton*>(QStringLiteral("btn_cmdOpenSubordinated"));
+    const int subordinates = Book->SubordinateBooks && Book->SubordinateBooks->ctClientDataSet1->Active()
+                                 ? Book->SubordinateBooks->ctClientDataSet1->RecordCount()
+                                 : 0;
+    if (IsChart()) {
+        cmdOpenSubordinated->setText(QStringLiteral("Справочники"));
+    } else if (subordinates == 0) {
+        cmdOpenSubordinated->setEnabled(false);
+        sub->hide();
+    } else if (subordinates == 1) {
+        cmdOpenSubordinated->setText(Book->SubordinateBooks->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list
+
+void TReferenceForm::RebuildList()
+{
+    if (!Book || !Book->MainDataSet || FRebuilding)
+        return;
+    FRebuilding = true;
+    TDnDataSet* set = Book->MainDataSet;
+    set->SetControlsEnabled(false);
+    try {
+        set->Condition.clear();
+        const QString key = Key(Book);
+        const bool fio = UserOption(QStringLiteral("_ISKRONFIO_")) == QLatin1String("1");
+        if (IsChart())
+            Book->SetIndexFields(QStringLiteral("_nobalance_;code_"));
+        else if (key == QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА"))
+            Book->SetIndexFields(ListMode() ? (fio ? QStringLiteral("_descr_") : QStringLiteral("_code_"))
+                                            : (fio ? QStringLiteral("_element_; lvl_; descr_") : QStringLiteral("_element_; lvl_; code_")));
+        else
+            Book->SetIndexFields(ListMode() ? QStringLiteral("_code_") : QStringLiteral("_element_; lvl_; code_"));
+        const int remembered = set->ctClientDataSet1->Active() ? set->GetCurrentId(false) : 0;
+        if (!ListMode())
+            Book->AddCondition(QStringLiteral("(parent_= ") + QString::number(CurrentGroupID) + QLatin1Char(')'));
+        if (Book->OwnerId != 0)
+            Book->AddCondition(QStringLiteral("(owner_ = ") + QString::number(Book->OwnerId) + QLatin1Char(')'));
+        if (Book->RefOwnerId != -1)
+            Book->AddCondition(QStringLiteral("(refowner_ = ") + QString::number(Book->RefOwnerId) + QLatin1Char(')'));
+        Book->Open();
+        if (!ListMode())
+            Book->IncludeParentGroups(CurrentGroupID);
+        if (ListMode() && remembered > 0)
+            set->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(remembered)), true);
+    } catch (const std::exception& e) {
+        set->SetControlsEnabled(true);
+        FRebuilding = false;
+        ShowMessageBox(QString::fromUtf8(e.what()), QStringLiteral("Ошибка"), MB_ICONERROR);
+        return;
+    }
+    set->SetControlsEnabled(true);
+    FRebuilding = false;
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+}
+
+int TReferenceForm::RowLevel()
+{
+    return RefIdOf(Book->GetFieldValue(QStringLiteral("_LVL_")));
+}
+
+void TReferenceForm::ctListDataSourceDataChange()
+{
+    if (!Book || !Book->MainDataSet || FRebuilding)
+        return;
+    cds::ClientDataSet* set = Book->MainDataSet->ctClientDataSet1;
+    if (!set->Active() || set->IsEmpty()) {
+        ctPanelDescr->setText(QString());
+        RowIsGroup = RowIsUp = false;
+        return;
+    }
+    QString text = QLatin1Char(' ') + Book->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() + QStringLiteral(" [")
+                   + Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char(']');
+    ctPanelDescr->setText(text);
+    Book->GetCurrentItem(false);
+    RowIsGroup = !RefFlagOf(Book->GetFieldValue(QStringLiteral("_ELEMENT_")));
+    RowIsUp = RowIsGroup && RowLevel() <= GroupLevel && !ListMode();
+}
+
+QString TReferenceForm::IconOfRow()
+{
+    const bool deleted = RefFlagOf(Book->GetFieldValue(QStringLiteral("_DEL_")));
+    if (RowIsGroup)
+        return RowIsUp ? IconGroupOpen : (deleted ? IconGroupDeleted : IconGroup);
+    return deleted ? IconElementDeleted : IconElement;
+}
+
+void TReferenceForm::SelectTreeGroup(QTreeWidgetItem* node)
+{
+    if (!node || ListMode())
+        return;
+    if (CurrentNode)
+        CurrentNode->setData(0, Qt::UserRole + 10, IconGroup);
+    CurrentNode = node;
+    CurrentNode->setData(0, Qt::UserRole + 10, IconGroupOpen);
+    const int id = TreeNodeId(node);
+    CurrentGroupID = node->parent() ? id : 0;
+    GroupLevel = 0;
+    if (CurrentGroupID != 0 && Book->OpenGroupTree()
+        && Book->GroupTree->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(CurrentGroupID)), true))
+        GroupLevel = RefIdOf(Book->GroupTree->GetFieldValue(QStringLiteral("_LVL_")));
+    RebuildList();
+}
+
+void TReferenceForm::cmdListModeExecute()
+{
+    if (!Book)
+        return;
+    Book->ListMode = cmdListMode->isChecked();
+    RebuildList();
+}
+
+void TReferenceForm::cmdFindInTreeExecute()
+{
+    if (!Book || !Book->OpenGroupTree())
+        return;
+    int start = RowIsGroup ? Book->GetCurrentItem(false) : RefIdOf(Book->GetFieldValue(QStringLiteral("_PARENT_")));
+    QList<int> chain;
+    int guard = 0;
+    while (start != 0 && ++guard < 10000) {
+        if (!Book->GroupTree->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(start)), true))
+            return;
+        chain.prepend(start);
+        start = RefIdOf(Book->GroupTree->GetFieldValue(QStringLiteral("_PARENT_")));
+    }
+    QTreeWidgetItem* root = ctTreeView->topLevelItemCount() ? ctTreeView->topLevelItem(0) : nullptr;
+    if (!root)
+        return;
+    ctTreeView->collapseAll();
+    QTreeWidgetItem* node = root;
+    for (int id : chain) {
+        ctTreeView->CanExpand(node);
+        node->setExpanded(true);
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (TreeNodeId(node->child(i)) == id)
+                next = node->child(i);
+        if (!next)
+            break;
+        node = next;
+    }
+    ctTreeView->setCurrentItem(node);
+    CurrentNode = node;
+    ctTreeView->setFocus();
+}
+
+QString TReferenceForm::SortOrderFor(const QString& fieldName) const
+{
+    const QString key = Key(Book);
+    QString field = fieldName;
+    const bool lookup = field.startsWith(QLatin1String("IDCODE_"), Qt::CaseInsensitive)
+                        || field.startsWith(QLatin1String("IDDESCR_"), Qt::CaseInsensitive);
+    if (lookup) {
+        if (key == QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ЗАДАЧ")) {
+            if (field.endsWith(QLatin1String("IDKAG_"), Qt::CaseInsensitive))
+                return QLatin1Char('_') + field + QStringLiteral(";BDATE_;EDATEP_");
+            if (field.endsWith(QLatin1String("IDSOTR_"), Qt::CaseInsensitive))
+                return QLatin1Char('_') + field + QStringLiteral(";IDKAG_;BDATE_;EDATEP_");
+            return QString();
+        }
+        return QLatin1Char('_') + field + QStringLiteral(";CODE_");
+    }
+    if (ListMode())
+        return QLatin1Char('_') + field;
+    if (IsChart())
+        return QStringLiteral("_nobalance_;") + field;
+    if (key == QStringLiteral("СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ") || key == QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ")) {
+        if (field.compare(QLatin1String("DEBST_"), Qt::CaseInsensitive) == 0)
+            return QLatin1Char('_') + field + QStringLiteral(";CREDST_");
+        if (field.compare(QLatin1String("CREDST_"), Qt::CaseInsensitive) == 0)
+            return QLatin1Char('_') + field + QStringLiteral(";DEBST_");
+        return QLatin1Char('_') + field;
+    }
+    return QStringLiteral("_element_; lvl_; ") + field;
+}
+
+void TReferenceForm::SortByColumn(int index)
+{
+    cds::Field* f = ctDBGrid->FieldOfIndex(index);
+    if (!f || !Book)
+        return;
+    const QString order = SortOrderFor(f->FieldName());
+    if (order.isEmpty())
+        return;
+    const int id = Book->GetCurrentItem(false);
+    Book->SetIndexFields(order);
+    if (id > 0)
+        Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)), true);
+    TCustomMDIGridForm::ctDBGridTitleClick(index);
+    ctDBGrid->SyncFromDataSet();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows: opening, editing, deletion marks, choice
+
+void TReferenceForm::OpenCurrentRow(bool withChoice)
+{
+    if (!Book || !Book->MainDataSet->ctClientDataSet1->Active() || Book->MainDataSet->ctClientDataSet1->IsEmpty())
+        return;
+    ctListDataSourceDataChange();
+    if (RowIsGroup) {
+        if (withChoice && InChoiceMode() && cmdChoose->isEnabled() && !RowIsUp) {
+            cmdChooseExecute();
+            return;
+        }
+        if (ListMode()) {
+            if (InChoiceMode() && cmdChoose->isEnabled())
+                cmdChooseExecute();
+            return;
+        }
+        const int rowId = Book->GetCurrentItem(false);
+        if (rowId == CurrentGroupID) {
+            CurrentGroupID = RefIdOf(Book->GetFieldValue(QStringLiteral("_PARENT_")));
+            Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(CurrentGroupID)), true);
+        } else {
+            CurrentGroupID = rowId;
+        }
+        GroupLevel = 0;
+        if (CurrentGroupID != 0) {
+            if (Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(CurrentGroupID)), true))
+                GroupLevel = RowLevel();
+        }
+        RebuildList();
+        Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(rowId)), true);
+        ctDBGrid->SyncFromDataSet();
+        ctListDataSourceDataChange();
+        return;
+    }
+    if (InChoiceMode() && cmdChoose->isEnabled())
+        cmdChooseExecute();
+    else
+        cmdEditExecute();
+}
+
+void TReferenceForm::cmdEditExecute()
+{
+    if (!Book)
+        return;
+    ctListDataSourceDataChange();
+    if (RowIsGroup && RowIsUp)
+        return;
+    OpenElement(Book->MainDataSet->ctClientDataSet1->ReadOnly() ? 2 : 1);
+}
+
+QWidget* TReferenceForm::OpenElement(int mode, TReferenceCustom* source)
+{
+    if (!Book)
+        return nullptr;
+    if (!source)
+        source = Book;
+    const QString key = Key(source);
+    if ((mode >= 3) && key == QStringLiteral("СПРАВОЧНИК.ПРАВА_ДОСТУПА"))
+        return nullptr;
+    ctListDataSourceDataChange();
+    if (ProtectedBook && RowIsGroup)
+        mode = 2;
+    if (mode >= 3 && mode <= 5 && source->OwnerBookId != 0 && (source->OwnerId == 0 || source->OwnerId == -99)) {
+        QString owner;
+        if (TDnDataSet* catalogue = DataLayer::Catalogue();
+            catalogue && catalogue->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(source->OwnerBookId)), true))
+            owner = catalogue->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed().toUpper();
+        const QString text = source->OwnerId == -99
+                                 ? QStringLiteral("Не задан справочник-владелец \"") + owner + QStringLiteral("\" !")
+                                 : QStringLiteral("Ввод информации в справочник возможен только через\rсправочник-владелец \"") + owner
+                                       + QStringLiteral("\" !");
+        ShowMessageBox(text, QStringLiteral("Режим вставки"), MB_ICONERROR);
+        return nullptr;
+    }
+    if (mode == 3 && source->GroupLevels < GroupLevel + 1) {
+        ShowMessageBox(QStringLiteral("Превышен максимально допустимый уровень вложенности!"), QStringLiteral("Режим вставки"), MB_ICONERROR);
+        return nullptr;
+    }
+    const bool fresh = mode >= 3;
+    if (!fresh && (!source->MainDataSet->ctClientDataSet1->Active() || source->MainDataSet->ctClientDataSet1->IsEmpty()))
+        return nullptr;
+    const int rowId = fresh ? 0 : source->GetCurrentItem(false);
+    const QString name = ActivateOpenWindow(objectName(), fresh ? QStringLiteral("0") : QString::number(rowId), QString(), QString());
+    if (name.isEmpty())
+        return nullptr;
+
+    TReferenceServices* services = ReferenceServices();
+    if (!InChoiceMode())
+        services->SetChartSnapshotOn(false);
+    QPointer<TReference> element = new TReference(nullptr, key, name, false, false);
+    if (!InChoiceMode() && AppConsole() && AppConsole()->ChartSnapshot)
+        services->SetChartSnapshotOn(true);
+    if (!element->IsReady()) {
+        delete element.data();
+        return nullptr;
+    }
+    element->OpenMode = mode;
+    element->ElementFormMode = mode;
+    try {
+        QString caption = windowTitle();
+        if (fresh) {
+            element->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(0)), QStringLiteral("="), QStringLiteral("and"), true);
+            caption += mode == 3 ? QStringLiteral(" [новая группа]") : QStringLiteral(" [новый элемент]");
+        } else {
+            element->AddConditionByItemOf(QStringLiteral("_ID_"), source, QStringLiteral("="), QStringLiteral("and"), true);
+            element->Fetch(true);
+            caption += QStringLiteral(" [") + source->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() + QStringLiteral("] [")
+                       + source->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char(']');
+        }
+        if (key != QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"))
+            element->OwnerId = source->OwnerId;
+        element->RefOwnerId = source->RefOwnerId;
+        element->IsEnumeration = source->IsEnumeration;
+        TDnDataSet* target = element->MainDataSet;
+        if (mode == 3 || mode == 4) {
+            target->Insert();
+            target->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(qint64(source->ConnectId)));
+            if (key != QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"))
+                target->SetFieldValue(QStringLiteral("_OWNER_"), cds::Value(qint64(source->OwnerId)));
+            if (source->RefOwnerId != -1)
+                target->SetFieldValue(QStringLiteral("_REFOWNER_"), cds::Value(qint64(source->RefOwnerId)));
+            target->SetFieldValue(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
+            target->SetFieldValue(QStringLiteral("_PARENT_"), cds::Value(qint64(CurrentGroupID)));
+            target->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(mode == 4 ? QStringLiteral("1") : QStringLiteral("0")));
+            QString code;
+            source->NextAutoCode(QStringLiteral("CODE_"), code);
+            target->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
+            if (mode == 3)
+                target->SetFieldValue(QStringLiteral("_LVL_"), cds::Value(qint64(GroupLevel + 1)));
+        } else if (mode == 5) {
+            cds::ClientDataSet* from = source->MainDataSet->ctClientDataSet1;
+            target->Insert();
+            for (int i = 0; i < from->FieldCount(); ++i) {
+                cds::Field* f = from->Fields(i);
+                if (f->Kind() != cds::FieldKind::Data || f->IsNull())
+                    continue;
+                if (cds::Field* to = target->ctClientDataSet1->FindField(f->FieldName()); to && to->Kind() == cds::FieldKind::Data)
+                    to->SetValue(f->AsValue());
+            }
+            QString code;
+            source->NextAutoCode(QStringLiteral("CODE_"), code);
+            target->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
+            if (key == QStringLiteral("СПРАВОЧНИК.ВИДЫ_ОПЛАТ_УДЕРЖАНИЙ"))
+                target->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QString()));
+            if (key == QStringLiteral("СПРАВОЧНИК.КОДЫ")) {
+                target->SetFieldValue(QStringLiteral("_INCODE_"), cds::Value(QString()));
+                target->SetFieldValue(QStringLiteral("_OUTCODE_"), cds::Value(QString()));
+                target->SetFieldValue(QStringLiteral("_ISARHIV_"), cds::Value(QStringLiteral("0")));
+                target->SetFieldValue(QStringLiteral("_ISERROR_"), cds::Value(QStringLiteral("0")));
+            }
+        }
+        if (fresh)
+            target->SetFieldValue(QStringLiteral("_ID_"), cds::Value(qint64(0)));
+        QString kind;
+        if (mode == 4) {
+            QString code;
+            element->RefFormCode(code);
+            kind = QStringLiteral("et") + code + QStringLiteral("RefForm");
+        } else if (mode == 3) {
+            element->ElementFormName(QStringLiteral("0"), kind);
+        } else {
+            element->ElementFormName(source->GetFieldValue(QStringLiteral("_ELEMENT_")).toString().trimmed(), kind);
+        }
+        if (mode == 2)
+            target->ctClientDataSet1->SetReadOnly(true);
+        else if (target->ctClientDataSet1->State() != cds::DataSetState::Browse)
+            target->Post();
+        QWidget* form = TRefElementFactory::CreateRefElement(kind, element, caption, Book->WindowIcon, source);
+        if (!form) {
+            delete element.data();
+            return nullptr;
+        }
+        // The form's book goes with the form.
+        connect(form, &QObject::destroyed, element, &QObject::deleteLater);
+        if (auto* mdi = qobject_cast<TCustomMDIForm*>(form))
+            mdi->ShowInMainWindow();
+        else
+            form->show();
+        return form;
+    } catch (const std::exception& e) {
+        if (element)
+            delete element.data();
+        ShowMessageBox(QString::fromUtf8(e.what()), QStringLiteral("Контроль"), MB_ICONERROR);
+        return nullptr;
+    }
+}
+
+void TReferenceForm::cmdDeleteExecute()
+{
+    if (!Book || !cmdDelete->isEnabled())
+        return;
+    TDnDataSet* set = Book->MainDataSet;
+    if (!set->ctClientDataSet1->Active() || set->ctClientDataSet1->IsEmpty())
+        return;
+    ctListDataSourceDataChange();
+    const bool deleted = RefFlagOf(Book->GetFieldValue(QStringLiteral("_DEL_")));
+    const QString title = deleted ? QStringLiteral("Режим восстановления") : QStringLiteral("Режим удаления");
+    if (ShowMessageBox(deleted ? QStringLiteral("Восстановить информацию?") : QStringLiteral("Удалить информацию?"), title,
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    const QString mark = deleted ? QStringLiteral("0") : QStringLiteral("1");
+    const int rowId = Book->GetCurrentItem(false);
+    bool ok = true;
+    try {
+        if (!ListMode() && RowIsGroup && rowId != 0) {
+            // Every row of the subtree, then the group itself, in a book object of its own.
+            TReferenceServices* services = ReferenceServices();
+            services->SetChartSnapshotOn(false);
+            std::unique_ptr<TReference> walk(new TReference(nullptr, Key(Book), QString(), false, false));
+            if (AppConsole() && AppConsole()->ChartSnapshot)
+                services->SetChartSnapshotOn(true);
+            if (!walk->IsReady())
+                throw EDnError(QStringLiteral("Нет такого справочника!"));
+            QString filter;
+            walk->GroupFilterText(rowId, true, filter);
+            walk->AddCondition(filter.isEmpty() ? QStringLiteral("(ID_ = ") + QString::number(rowId) + QLatin1Char(')')
+                                                : QStringLiteral("(ID_ = ") + QString::number(rowId) + QStringLiteral(") or ") + filter);
+            if (!walk->Open())
+                throw EDnError(QStringLiteral("Ошибка удаления информации!"));
+            cds::ClientDataSet* rows = walk->MainDataSet->ctClientDataSet1;
+            for (rows->First(); !rows->Eof(); rows->Next()) {
+                walk->MainDataSet->Edit();
+                walk->MainDataSet->SetFieldValue(QStringLiteral("_DEL_"), cds::Value(mark));
+                walk->MainDataSet->Post();
+                if (walk->MainDataSet->ChangeCount() > 30 && !walk->MainDataSet->FlushChanges()) {
+                    ok = false;
+                    break;
+                }
+            }
+            if (ok)
+                ok = walk->ApplyUpdatesLogged(false);
+            Book->RefreshAll();
+            Book->IncludeParentGroups(CurrentGroupID);
+            set->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(rowId)), true);
+        } else {
+            set->Edit();
+            set->SetFieldValue(QStringLiteral("_DEL_"), cds::Value(mark));
+            set->Post();
+            ok = Book->SaveLogged();
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok)
+        ShowMessageBox(QStringLiteral("Ошибка удаления информации!"), QStringLiteral("Режим удаления"), MB_ICONERROR);
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+}
+
+void TReferenceForm::cmdWriteExecute()
+{
+    if (Book)
+        Book->SaveLogged();
+}
+
+void TReferenceForm::cmdChooseExecute()
+{
+    if (!Book || !InChoiceMode())
+        return;
+    ApplicationEvents1Idle();
+    if (!cmdChoose->isEnabled())
+        return;
+    Book->GetCurrentItem(false);
+    Chosen = true;
+    Book->ChoiceDone = true;
+    close();
+}
+
+void TReferenceForm::cmdRefreshExecute()
+{
+    if (!Book)
+        return;
+    const int id = Book->GetCurrentItem(false);
+    Book->RefreshAll();
+    if (!ListMode())
+        Book->IncludeParentGroups(CurrentGroupID);
+    if (id > 0)
+        Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)), true);
+    ctDBGrid->SyncFromDataSet();
+}
+
+QWidget* TReferenceForm::cmdDataTableExecute()
+{
+    if (!Book || !Book->MainDataSet->ctClientDataSet1->Active() || Book->MainDataSet->ctClientDataSet1->IsEmpty())
+        return nullptr;
+    const QString name = ActivateOpenWindow(QStringLiteral("DataTableForm"), QString(), QString(), QString());
+    if (name.isEmpty())
+        return nullptr;
+    return MDIFormFactory().CreateForm(QStringLiteral("TDataTableForm"), Book, QStringLiteral("Данные таблицы [")
+                                           + Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char(']'),
+                                       -1, name, QString(), QString());
+}
+
+QWidget* TReferenceForm::cmdAboutActionExecute()
+{
+    if (!Book || !Book->MainDataSet->ctClientDataSet1->Active() || Book->MainDataSet->ctClientDataSet1->IsEmpty())
+        return nullptr;
+    if (ActivateOpenWindow(QString(), QString(), QString(), QString(), QStringLiteral("AboutAccount")).isEmpty())
+        return nullptr;
+    QWidget* form = MDIFormFactory().CreateForm(QStringLiteral("TAboutAccountForm"), this, QStringLiteral("Описание счета"), -1,
+                                                QStringLiteral("AboutAccount"), QString(), QString());
+    if (form) {
+        QString code = Book->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+        if (TDnDataContext* ctx = DnDataContext(); ctx && ctx->BudgetMode())
+            code = code.left(6);
+        form->setToolTip(code);
+    }
+    return form;
+}
+
+void TReferenceForm::cmdClearFilterExecute()
+{
+    if (!Book)
+        return;
+    QuickFilter.clear();
+    Book->MainDataSet->SetFilter(QString());
+    ctDBGrid->SyncFromDataSet();
+}
+
+bool TReferenceForm::FindInList(const QString& text, bool down, bool matchCase, bool wholeWord, bool fromTop)
+{
+    if (!Book || text.isEmpty())
+        return false;
+    cds::ClientDataSet* set = Book->MainDataSet->ctClientDataSet1;
+    if (!set->Active() || set->IsEmpty())
+        return false;
+    cds::Field* field = ctDBGrid->SelectedIndex() >= 1 ? ctDBGrid->SelectedField() : nullptr;
+    if (!field)
+        field = set->FindField(Book->Presentation != QLatin1String("0") ? QStringLiteral("DESCR_") : QStringLiteral("CODE_"));
+    if (!field)
+        return false;
+    const QString pattern = matchCase ? text : text.toUpper();
+    auto matches = [&] {
+        QString v = field->AsString();
+        if (!matchCase)
+            v = v.toUpper();
+        return wholeWord ? v.trimmed() == pattern.trimmed() : v.contains(pattern);
+    };
+    const cds::Bookmark mark = set->GetBookmark();
+    set->DisableControls();
+    bool found = false;
+    if (fromTop) {
+        set->First();
+        found = matches();
+    }
+    while (!found) {
+        if (down) {
+            set->Next();
+            if (set->Eof())
+                break;
+        } else {
+            set->Prior();
+            if (set->Bof())
+                break;
+        }
+        found = matches();
+    }
+    set->EnableControls();
+    if (found) {
+        if (ctFindDialog->isVisible() && ctFindDialog->HideUpDown())
+            ctFindDialog->close();
+    } else if (ShowMessageBox(QStringLiteral("Информация не найдена! Повторить поиск?"), QStringLiteral("Поиск"),
+                              MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        if (down)
+            set->First();
+        else
+            set->Last();
+        if (matches())
+            found = true;
+        else
+            found = FindInList(text, down, matchCase, wholeWord, false);
+    } else if (set->BookmarkValid(mark)) {
+        set->GotoBookmark(mark);
+    }
+    Book->GetCurrentItem(false);
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+    return found;
+}
+
+void TReferenceForm::cmdFindNextExecute()
+{
+    if (!FindText.trimmed().isEmpty()) {
+        FindInList(FindText, true, ctFindDialog->MatchCase(), ctFindDialog->WholeWord(), false);
+        return;
+    }
+    ctFindDialog->Tag = 1;
+    cmdFind->trigger();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Enabling, keys, closing
+
+void TReferenceForm::ApplicationEvents1Idle()
+{
+    TCustomMDIForm::ApplicationEvents1Idle();
+    if (!Book || !Book->MainDataSet)
+        return;
+    ctListDataSourceDataChange();
+    TDnDataSet* set = Book->MainDataSet;
+    const bool readOnly = set->ctClientDataSet1->ReadOnly();
+    const bool hasChanges = set->HasChanges();
+    const QString key = Key(Book);
+    const QStringList& windows = ReferenceServices()->SelectionWindows;
+    const bool newest = !windows.isEmpty() && windows.last() == objectName();
+    if (InChoiceMode())
+        cmdChoose->setEnabled(newest && (!RowIsGroup || Book->IncludeGroupsFlag));
+    cmdWrite->setEnabled(hasChanges);
+    ctBitBtnOK->setEnabled(hasChanges);
+    const bool addLocked = hasChanges || ListMode() || readOnly || ProtectedBook;
+    cmdCopy->setEnabled(!addLocked && !(RowIsGroup && RowIsUp));
+    cmdAddElement->setEnabled(!addLocked);
+    cmdAddDirectory->setEnabled(!addLocked && Book->GroupLevels > 0);
+    cmdEdit->setEnabled(!hasChanges);
+    cmdDelete->setEnabled(!readOnly && !IsFindShown && !ProtectedBook && key != QStringLiteral("СПРАВОЧНИК.КОДЫ"));
+    if (!IsChart() && cmdOpenSubordinated->text() != QStringLiteral("Открыть подчиненный"))
+        cmdOpenSubordinated->setEnabled(!RowIsGroup);
+    const bool canFind = ctDBGrid->SelectedField() || ctDBGrid->SelectedIndex() <= 0;
+    cmdFind->setEnabled(canFind);
+    cmdFindNext->setEnabled(canFind);
+    cmdFindCustom->setEnabled(canFind);
+}
+
+bool TReferenceForm::HandleReferenceKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!Book)
+        return false;
+    cds::ClientDataSet* set = Book->MainDataSet->ctClientDataSet1;
+    const bool editing = ctDBGrid->IsEditing();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (editing)
+            return false;
+        ctListDataSourceDataChange();
+        if ((RowIsGroup && RowIsUp) || ctDBGrid->SelectedIndex() <= 0 || ctDBGrid->ReadOnly() || set->ReadOnly() || InChoiceMode()) {
+            OpenCurrentRow(modifiers & Qt::ControlModifier);
+            return true;
+        }
+        return false;
+    case Qt::Key_Escape:
+        if (IsFindShown || editing || set->State() == cds::DataSetState::Insert)
+            return false;
+        if (set->Filtered() && !set->Filter().isEmpty()) {
+            cmdClearFilterExecute();
+        } else if (CurrentGroupID == 0 || InChoiceMode() || ListMode()) {
+            close();
+        } else {
+            set->First();
+            OpenCurrentRow(false);
+        }
+        return true;
+    case Qt::Key_Delete:
+        if (editing)
+            return false;
+        if (modifiers & Qt::ControlModifier)
+            return !cmdDelete->isEnabled();
+        if (ctDBGrid->SelectedField() && ctDBGrid->SelectedField()->FieldName().startsWith(QLatin1String("ID"), Qt::CaseInsensitive)
+            && !set->ReadOnly())
+            return HandleGridKey(key, modifiers);
+        cmdDeleteExecute();
+        return true;
+    default:
+        return HandleGridKey(key, modifiers);
+    }
+}
+
+bool TReferenceForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ctDBGrid && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (HandleReferenceKey(k->key(), k->modifiers()))
+            return true;
+        return TCustomMDIForm::eventFilter(watched, event);
+    }
+    return TCustomMDIGridForm::eventFilter(watched, event);
+}
+
+bool TReferenceForm::FormCloseQuery()
+{
+    if (!TCustomMDIForm::FormCloseQuery())
+        return false;
+    if (!Book)
+        return true;
+    GridDataSet = Book->MainDataSet;
+    return TCustomMDIGridForm::FormCloseQuery();
+}
+
+void TReferenceForm::closeEvent(QCloseEvent* e)
+{
+    TCustomMDIGridForm::closeEvent(e);
+    if (!e->isAccepted())
+        return;
+    // Closing without choosing: the choice reports that nothing was chosen.
+    if (Book && Book->MainDataSet && !Chosen)
+        Book->MainDataSet->CurrentId = -1;
+    if (InChoiceMode())
+        ReferenceServices()->SelectionWindows.removeAll(objectName());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The filter form
+
+QString TReferenceForm::ReferenceFilterText(const QList<TFilterRow>& rows, const QStringList& titles, bool groupMode,
+                                            const QString& quickFilter, QString* error)
+{
+    // Values that do not read are refused here, naming the row, instead of reaching the filter.
+    for (int i = 0; i < rows.size(); ++i) {
+        const TFilterRow& r = rows[i];
+        if (!r.TypeText.trimmed().isEmpty())
+            continue;
+        const QChar kind = r.FieldType.isEmpty() ? QLatin1Char('C') : r.FieldType.at(0).toUpper();
+        for (const cds::Value& v : {r.Descr1, r.Descr2}) {
+            const QString text = v.isNull() ? QString() : v.toString().trimmed();
+            if (text.isEmpty())
+                continue;
+            const QString value = FilterText::ValueText(r.FieldType, text);
+            const bool bad = (kind == QLatin1Char('N') && value.startsWith(QLatin1Char('\'')))
+                             || (kind == QLatin1Char('D') && FilterText::NormalizedDate(text).isEmpty());
+            if (bad) {
+                if (error)
+                    *error = QStringLiteral("Неверное значение \"") + text + QStringLiteral("\" в строке \"")
+                             + (i < titles.size() ? titles[i].trimmed() : r.Code.trimmed()) + QStringLiteral("\"!");
+                return QString();
+            }
+        }
+    }
+    QString text = FilterText::Build(rows, QString());
+    if (groupMode && !text.isEmpty())
+        text = QStringLiteral("(element_ = '0') or (") + text + QLatin1Char(')');
+    if (!quickFilter.isEmpty())
+        text = text.isEmpty() ? quickFilter : text + QStringLiteral(" and ") + quickFilter;
+    if (error)
+        error->clear();
+    return text;
+}
+
+void TReferenceForm::ApplyFilter()
+{
+    if (!FilterDataSet || !Book)
+        return;
+    if (FilterDataSet->CurrentId == -1)
+        return;
+    QStringList titles;
+    const QList<TFilterRow> rows = FilterFormRows(&titles);
+    QString error;
+    const QString filter = ReferenceFilterText(rows, titles, !ListMode(), QuickFilter, &error);
+    if (!error.isEmpty()) {
+        ShowMessageBox(error, QStringLiteral("Контроль"), MB_ICONWARNING);
+        return;
+    }
+    Book->MainDataSet->SetFilter(filter, QStringLiteral("and"));
+    if (!Book->MainDataSet->ctClientDataSet1->Filtered() && !QuickFilter.isEmpty())
+        Book->MainDataSet->SetFilter(QuickFilter, QStringLiteral("and"));
+    ctDBGrid->SyncFromDataSet();
+}

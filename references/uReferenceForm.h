@@ -1,0 +1,117 @@
+#pragma once
+// TReferenceForm: the one window in which every reference book is browsed, searched, filtered,
+// edited and chosen from. A group tree on the left, the book's rows in the grid, the code and
+// description of the current row below, the command buttons at the bottom. The book object is
+// the window's owner aggregate: opened from the menu the window owns it and frees it; opened for
+// choice (TReferenceCustom::Execute in select mode) the caller keeps it and reads the chosen
+// element through the book's current item.
+//
+// Group mode shows the rows of one group with the current group and its ancestors first ("up"
+// rows); list mode shows every row. Enter enters and leaves groups, opens elements and, in choice
+// mode, chooses; Esc clears a filter, leaves the group or closes.
+
+#include "shell/mdi/uCustomMDIGridForm.h"
+#include "shell/mdi/uSetFilterForm.h"
+
+#include <QPointer>
+
+class QLabel;
+class QSplitter;
+class QTreeWidgetItem;
+class TDBSTreeView;
+class TReferenceCustom;
+
+class TReferenceForm : public TCustomMDIGridForm
+{
+    Q_OBJECT
+public:
+    TReferenceForm(TReferenceCustom* book, const QString& caption, QWidget* parent = nullptr);
+    ~TReferenceForm() override;
+
+    // Registers the window with the books' form factory (once at the start of the program).
+    static void Register();
+
+    // ---- components ----
+    TDBSTreeView* ctTreeView = nullptr;
+    QLabel* ctPanelDescr = nullptr;
+    QSplitter* ctSplitter = nullptr;
+    QObject* ctActionManager = nullptr;
+    QAction *cmdAddElement = nullptr, *cmdAddDirectory = nullptr, *cmdEdit = nullptr, *cmdView = nullptr,
+            *cmdCopy = nullptr, *cmdDelete = nullptr, *cmdWrite = nullptr, *cmdFilter = nullptr,
+            *cmdClearFilter = nullptr, *cmdSorting = nullptr, *cmdColumnsSetup = nullptr, *cmdListMode = nullptr,
+            *cmdFindInTree = nullptr, *cmdFind = nullptr, *cmdFindNext = nullptr, *cmdFindCustom = nullptr,
+            *cmdRefresh = nullptr, *cmdChoose = nullptr, *cmdExit = nullptr, *cmdOpenSubordinated = nullptr,
+            *cmdDataTable = nullptr, *cmdAboutAction = nullptr;
+
+    // ---- state ----
+    QPointer<TReferenceCustom> Book;
+    QTreeWidgetItem* CurrentNode = nullptr;
+    int CurrentGroupID = 0;
+    int GroupLevel = 0;
+    bool RowIsGroup = false;
+    bool RowIsUp = false;
+    bool Chosen = false;
+    bool ProtectedBook = false;
+    QString QuickFilter;
+    QString FindText;
+    QString IconGroup, IconGroupOpen, IconElement, IconGroupDeleted, IconElementDeleted;
+
+    bool IsChart() const;
+    bool InChoiceMode() const;
+    bool ListMode() const;
+
+    // ---- list, tree, sorting ----
+    void RebuildList();
+    void SelectTreeGroup(QTreeWidgetItem* node);
+    void cmdListModeExecute();
+    void cmdFindInTreeExecute();
+    void SortByColumn(int index);
+    // The order of a clicked column (empty: unchanged); see SortByColumn.
+    QString SortOrderFor(const QString& fieldName) const;
+
+    // ---- rows ----
+    void OpenCurrentRow(bool withChoice);
+    // Opens the element form of the current row of the source (the window's book when none) in
+    // the mode (1 edit, 2 view, 3 new group, 4 new element, 5 copy); the form, or none.
+    QWidget* OpenElement(int mode, TReferenceCustom* source = nullptr);
+    void cmdEditExecute();
+    void cmdDeleteExecute();
+    void cmdWriteExecute();
+    void cmdChooseExecute();
+    void cmdRefreshExecute();
+    void cmdClearFilterExecute();
+    // The raw rows of the current row's table (the data dictionary's book).
+    QWidget* cmdDataTableExecute();
+    // The description of the current account (the chart of accounts).
+    QWidget* cmdAboutActionExecute();
+    // The repeatable find of the window: the selected column (or the description or code).
+    bool FindInList(const QString& text, bool down, bool matchCase, bool wholeWord, bool fromTop);
+    void cmdFindNextExecute();
+
+    // The row the cursor stands on changed: the description line and the row flags.
+    void ctListDataSourceDataChange();
+    // Command enabling of the idle step.
+    void ApplicationEvents1Idle() override;
+    bool FormCloseQuery() override;
+    // Keys of the window (Enter, Esc, Space, Delete ...); true when used.
+    bool HandleReferenceKey(int key, Qt::KeyboardModifiers modifiers);
+
+    // The filter of the filter form: the clauses of the rows; in group mode groups stay visible;
+    // the quick filter is added. A number or date that does not read gives an error naming the
+    // row's column title (returned in error, the text empty).
+    static QString ReferenceFilterText(const QList<TFilterRow>& rows, const QStringList& titles, bool groupMode,
+                                       const QString& quickFilter, QString* error);
+    void ApplyFilter() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void SetUpBook();
+    void SetUpTree();
+    void SetUpButtons();
+    QString IconOfRow();
+    int RowLevel();
+    bool FRebuilding = false;
+};

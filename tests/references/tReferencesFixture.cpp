@@ -1,0 +1,183 @@
+#include "tReferencesFixture.h"
+
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/util/uWindowNames.h"
+#include "shell/console/uWindowServices.h"
+#include "platform/cds/uClientDataSet.h"
+#include "platform/firebird/uFbClient.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+namespace tReferencesFixture {
+
+template <bool B> QMainWindow* TReferencesSuiteOf<B>::Main = nullptr;
+
+TTestElementForm::TTestElementForm(const QString& kind, QObject* book, const QString& caption, int imageIndex, QObject* source)
+    : TCustomMDIForm(book, caption, imageIndex, qobject_cast<TReferenceCustom*>(book) ? qobject_cast<TReferenceCustom*>(book)->WindowName : QString(),
+                     QString(), QString(), 0)
+    , Kind(kind)
+    , Caption(caption)
+    , Book(qobject_cast<TReferenceCustom*>(book))
+    , Source(source)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+template <bool B>
+void TReferencesSuiteOf<B>::SetUpTestSuite()
+{
+    Base::SetUpTestSuite();
+    auto& Config = Base::Config;
+    if (!Config || !Config->Failure.isEmpty())
+        return;
+    // Levels of the test book's groups: 100 at the top, 101 inside it.
+    Config->Exec({QStringLiteral("UPDATE SPR0003 SET LVL_ = 1 WHERE ID_ = 100"),
+                  QStringLiteral("UPDATE SPR0003 SET LVL_ = 2 WHERE ID_ = 101"),
+                  QStringLiteral("CREATE GENERATOR DN_TABLEID_3"), QStringLiteral("SET GENERATOR DN_TABLEID_3 TO 5000")});
+    // A flat book with many rows of one kind (the find list offers nothing for 20 and more).
+    QStringList many;
+    for (int i = 1; i <= 25; ++i)
+        many << QStringLiteral("INSERT INTO SPR0015 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (%1, 0, 'П%2', 'Ряд %2', '1')")
+                    .arg(2000 + i)
+                    .arg(i, 2, 10, QLatin1Char('0'));
+    Config->Exec(many);
+    // An account with the analytics (counterparties, nomenclature), and the chart read again.
+    for (const char* table : {"SET0002", "SET0011"})
+        Config->Exec({QStringLiteral("INSERT INTO %1 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDSC1_, IDSC2_, ACTIVITY_, IFIN_) "
+                                     "VALUES (23, 20, '60.03', 'Товары поставщиков', '1', 9, 7, '3', '')")
+                          .arg(QString::fromLatin1(table))});
+    Config->Console->RefreshChartOfAccounts();
+    // A message nobody expected fails the test instead of waiting for an answer.
+    SetMessageBoxPresenter([](const TMessageBoxRequest& r) {
+        ADD_FAILURE() << "unexpected message: " << r.Text.toStdString() << " / " << r.Caption.toStdString();
+        return IDNO;
+    });
+    Config->Console->ChooseValueHook = [](const QStringList&, const QString&, int) { return QString(); };
+    Main = new QMainWindow;
+    Main->setObjectName(QStringLiteral("AppConsoleForm"));
+    Main->setCentralWidget(new QMdiArea(Main));
+    Main->resize(1000, 700);
+    Main->show();
+    TReferenceForm::Register();
+    TRefElementFactory::Install();
+    for (const char* kind : {"etRefForm", "etDirElement", "etR0202RefForm"})
+        TRefElementFactory::Register(QString::fromLatin1(kind), [kind](QObject* book, const QString& caption, int image, QObject* source) {
+            return new TTestElementForm(QString::fromLatin1(kind), book, caption, image, source);
+        });
+}
+
+template <bool B>
+void TReferencesSuiteOf<B>::TearDownTestSuite()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != Main)
+            w->close();
+    Flush();
+    delete Main;
+    Main = nullptr;
+    SetReferenceFormFactory(nullptr);
+    Base::TearDownTestSuite();
+}
+
+template <bool B>
+void TReferencesSuiteOf<B>::TearDown()
+{
+    // Nothing left open from one test to the next.
+    if (Main)
+        if (auto* area = qobject_cast<QMdiArea*>(Main->centralWidget()))
+            area->closeAllSubWindows();
+    Flush();
+}
+
+template <bool B>
+QStringList TReferencesSuiteOf<B>::CatalogueKeys()
+{
+    QStringList keys;
+    TDnDataSet* catalogue = DataLayer::Catalogue();
+    if (!catalogue)
+        return keys;
+    cds::ClientDataSet* set = catalogue->ctClientDataSet1;
+    for (set->First(); !set->Eof(); set->Next())
+        keys << set->FieldByName(u"KIND_")->AsString().trimmed();
+    set->First();
+    return keys;
+}
+
+template <bool B>
+TReferenceForm* TReferencesSuiteOf<B>::OpenBook(const QString& key)
+{
+    auto* book = new TReference(nullptr, key);
+    if (!book->IsReady()) {
+        delete book;
+        return nullptr;
+    }
+    const QString name = book->WindowName;
+    if (!book->Execute(false)) {
+        delete book;
+        return nullptr;
+    }
+    return FindForm(name);
+}
+
+template <bool B>
+TReferenceForm* TReferencesSuiteOf<B>::FindForm(const QString& name)
+{
+    return qobject_cast<TReferenceForm*>(FindMDIChildHandle(name, false));
+}
+
+template <bool B>
+QList<int> TReferencesSuiteOf<B>::DeletedIds(const QString& table)
+{
+    QList<int> ids;
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"), 0);
+    set.AddCondition(QStringLiteral("(DEL_ = '1')"));
+    set.SetIndexFields(QStringLiteral("_ID_"));
+    if (!set.Open())
+        return ids;
+    Q_UNUSED(table);
+    for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
+        ids << int(set.ctClientDataSet1->FieldByName(u"ID_")->AsInteger());
+    return ids;
+}
+
+template <bool B>
+void TReferencesSuiteOf<B>::WhenChoiceOpen(const QString& name, std::function<void()> action)
+{
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, action, tries] {
+        if (!ReferenceServices()->SelectionWindows.contains(name) && ++*tries < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start(10);
+}
+
+void RunCloseQueue()
+{
+    for (int guard = 0; guard < 100 && (!WindowServices()->CloseList().isEmpty() || WindowServices()->ClosingWindows()); ++guard) {
+        WindowServices()->ctTimerCloseMDIWindowTimer();
+        QCoreApplication::processEvents();
+    }
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+template <bool B>
+void TReferencesSuiteOf<B>::Flush()
+{
+    RunCloseQueue();
+}
+
+template class TReferencesSuiteOf<false>;
+template class TReferencesSuiteOf<true>;
+
+}  // namespace tReferencesFixture

@@ -1,0 +1,62 @@
+#pragma once
+// The suite of the reference-book window and the frames: the console's small accounting
+// configuration (tServicesFixture), a main window with its MDI area, the window registered with
+// the books' form factory and a small element form registered for the kinds the tests open.
+
+#include "core/references/uReference.h"
+#include "core/references/uReferenceServices.h"
+#include "core/util/uMessageBox.h"
+#include "references/uRefElementFactory.h"
+#include "references/uReferenceForm.h"
+#include "shell/mdi/uCustomMDIForm.h"
+#include "tests/shell/console_services/tServicesFixture.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+
+namespace tReferencesFixture {
+
+// The element form of the tests: it remembers what the factory gave it.
+class TTestElementForm : public TCustomMDIForm
+{
+    Q_OBJECT
+public:
+    TTestElementForm(const QString& kind, QObject* book, const QString& caption, int imageIndex, QObject* source);
+    QString Kind;
+    QString Caption;
+    QPointer<TReferenceCustom> Book;
+    QPointer<QObject> Source;
+};
+
+// Runs the console's close queue to its end and the deferred deletions, so that no window of one
+// step closes a window of the same name opened by the next.
+void RunCloseQueue();
+
+template <bool Budget>
+class TReferencesSuiteOf : public tServicesFixture::TStartedSuite<Budget>
+{
+protected:
+    using Base = tServicesFixture::TStartedSuite<Budget>;
+    static QMainWindow* Main;
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void TearDown() override;
+
+    // The table keys of the catalogue's rows, in id order.
+    static QStringList CatalogueKeys();
+    // Opens the book from the menu's road; its window, or none.
+    static TReferenceForm* OpenBook(const QString& key);
+    static TReferenceForm* FindForm(const QString& name);
+    // Ids of the rows of a table marked deleted, in id order.
+    static QList<int> DeletedIds(const QString& table);
+    static void Flush();
+    // Runs the action once the choice window of that name waits for its choice.
+    static void WhenChoiceOpen(const QString& name, std::function<void()> action);
+};
+
+using TReferencesSuite = TReferencesSuiteOf<false>;
+using TBudgetReferencesSuite = TReferencesSuiteOf<true>;
+
+}  // namespace tReferencesFixture
