@@ -1,5 +1,6 @@
 #include "workbook/uTableEditorForm.h"
 
+#include "core/data/uDnCustomAggregate.h"
 #include "core/util/uExceptions.h"
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
@@ -16,6 +17,10 @@
 #include "shell/mainwindow/uShellServices.h"
 #include "workbook/uDnF1Book.h"
 #include "workbook/uFindDialogForm.h"
+#include "workbook/uCellDrillDown.h"
+#include "workbook/uCellTagCommands.h"
+#include "workbook/uTemplateFieldPanel.h"
+#include "workbook/uTemplateSections.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +38,9 @@
 #include <QPrinterInfo>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QToolButton>
 
 TTableEditorForm::TChooseSaveFile TTableEditorForm::ChooseSaveFileHook;
 std::function<int(TPreviewSource&)> TTableEditorForm::PreviewHook;
@@ -113,6 +121,11 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
         header->Book()->SetShowVScrollBar(0);
         header->Book()->SetShowColHeading(false);
         header->Book()->SetShowRowHeading(false);
+        header->Book()->SetShowTabs(0);
+        header->Book()->SetShowGridLines(false);
+        header->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        header->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        header->setFrameShape(QFrame::NoFrame);
     }
     ctF1BookRow->Book()->SetShowRowHeading(false);
     ctPanelCol->hide();
@@ -121,6 +134,29 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
 
     ctActionToolBarCell = new QToolBar(ControlBar1);
     ctActionToolBarCell->setObjectName(QStringLiteral("ctActionToolBarCell"));
+    ctActionToolBarTools = new QToolBar(ControlBar1);
+    ctActionToolBarTools->setObjectName(QStringLiteral("ctActionToolBarTools"));
+    ctActionToolBarTools->hide();
+    Sections = std::make_unique<TTemplateSections>(*ctF1Book->Book(), *ctF1BookCol->Book(), *ctF1BookRow->Book());
+    DrillDown = std::make_unique<TCellDrillDown>(*ctF1Book->Book());
+    TagCommands = std::make_unique<TCellTagCommands>(*ctF1Book->Book());
+    ctPanelHelp = new TTemplateFieldPanel(ctPanelMain);
+    ctPanelBottom = new QWidget(ctPanelMain);
+    ctPanelBottom->setObjectName(QStringLiteral("ctPanelBottom"));
+    {
+        auto* l = new QGridLayout(ctPanelBottom);
+        l->setContentsMargins(0, 0, 0, 0);
+        ctValidationEdit = new QLineEdit(ctPanelBottom);
+        ctValidationEdit->setObjectName(QStringLiteral("ctValidationEdit"));
+        ctValidationEdit->setAcceptDrops(true);
+        ctValidationEdit->installEventFilter(this);
+        l->addWidget(ctValidationEdit, 0, 0);
+    }
+    ctPanelBottom->hide();
+    grid->addWidget(ctPanelHelp, 0, 3, 3, 1);
+    grid->setColumnStretch(1, 1);
+    ctPanelHelp->setMaximumWidth(280);
+    grid->addWidget(ctPanelBottom, 3, 0, 1, 3);
     BuildActions();
 
     // Creation steps: the file type chosen in the main window's "Открыть" filter, the book's
@@ -141,6 +177,7 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     if (!FileName.isEmpty()) {
         if (ReadBook(FileName)) {
             ctActionToolBarCell->setVisible(true);
+            ctActionToolBarTools->setVisible(true);
         } else {
             ShowMessageBox(QStringLiteral("Не могу открыть файл!"), QStringLiteral("Ошибка вывода"), MB_OK | MB_ICONERROR);
             FileName.clear();
@@ -158,6 +195,14 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     connect(ctF1Book, &TSheetWidget::StartEdit, this, &TTableEditorForm::ctF1BookStartEdit);
     connect(ctF1Book, &TSheetWidget::EndEdit, this, &TTableEditorForm::ctF1BookEndEdit);
     connect(ctF1Book, &TSheetWidget::MouseWheel, this, &TTableEditorForm::FormMouseWheel);
+    connect(ctF1Book, &TSheetWidget::DblClick, this, &TTableEditorForm::ctF1BookDblClick);
+    connect(ctF1Book, &TSheetWidget::MouseMove, this, [this](Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
+        ctF1BookMouseMove(x, y);
+    });
+    connect(ctF1Book, &TSheetWidget::DragOver, this, [this](int, int, const QMimeData*, bool& accept) { accept = EditMode(); });
+    connect(ctF1Book, &TSheetWidget::DragDrop, this, [this](int row, int col, const QMimeData*) { ctF1BookDragDrop(row, col); });
+    connect(ctF1BookRow, &TSheetWidget::DblClick, this, [this](int row, int col) { ctDopBookDblClick(true, row, col); });
+    connect(ctF1BookCol, &TSheetWidget::DblClick, this, [this](int row, int col) { ctDopBookDblClick(false, row, col); });
     connect(ctScrollBarHor, &QScrollBar::valueChanged, this, [this](int v) {
         if (Book().LeftCol() != v) {
             Book().SetLeftCol(v);
@@ -256,6 +301,35 @@ void TTableEditorForm::BuildActions()
     cmdFind = AddAction("cmdFind", QStringLiteral("Найти"), QStringLiteral("Ctrl+F7"), "FIND");
     cmdFindNext = AddAction("cmdFindNext", QStringLiteral("Повторить поиск"), QStringLiteral("F7"), "FINDFORWARD");
     cmdFindNext->setEnabled(false);
+    cmdAddSection = AddAction("cmdAddSection", QStringLiteral("Добавить секцию"), {}, "RPTADDSECTION");
+    cmdDelSection = AddAction("cmdDelSection", QStringLiteral("Удалить секцию"), {}, "RPTDELSECTION");
+    cmdGetSectionNoPrint = AddAction("cmdGetSectionNoPrint", QStringLiteral("Настройка формы"), {}, "TECHNICAL");
+    cmdFormatCellsValid = AddAction("cmdFormatCellsValid", QStringLiteral("Значение Validation"), QStringLiteral("F4"), nullptr);
+    cmdCellToValid = AddAction("cmdCellToValid", QStringLiteral("Значение - > Validation"), QStringLiteral("Ctrl+3"), nullptr);
+    cmdCopyValDown = AddAction("cmdCopyValDown", QStringLiteral("cmdCopyValDown"), QStringLiteral("Ctrl+D"), nullptr);
+    cmdCopyValRight = AddAction("cmdCopyValRight", QStringLiteral("cmdCopyValRight"), QStringLiteral("Ctrl+R"), nullptr);
+    cmdVNOFillValidation = AddAction("cmdVNOFillValidation", QStringLiteral("cmdVNOFillValidation"), QStringLiteral("Ctrl+Shift+F5"), nullptr);
+    cmdAddCellDialog = AddAction("cmdAddCellDialog", QStringLiteral("Добавить диалог ввода значения"), {}, "DETAILINFO");
+    cmdAddReference = AddAction("cmdAddReference", QStringLiteral("Добавить справочник"), {}, "DETAILINFO");
+    cmdValidationToCell = AddAction("cmdValidationToCell", QStringLiteral("Ограничение -> Переменная"), {}, "LINK");
+    cmdValidationToCell->setToolTip(QStringLiteral("Ограничение -> Переменная "));
+    cmdValidationToCell->setStatusTip(QStringLiteral(" Записывает текст из ограничения в переменную "));
+    cmdCellToValidation = AddAction("cmdCellToValidation", QStringLiteral("Переменная -> Ограничение "), {}, "LINK");
+    cmdCellToValidation->setToolTip(QStringLiteral("Переменная -> Ограничение  "));
+    cmdCellToValidation->setStatusTip(QStringLiteral(" Записывает текст из ячейки в ограничение"));
+    cmdTextToFormula = AddAction("cmdTextToFormula", QStringLiteral("Текст -> Формула"), {}, "EXECUTE");
+    cmdAddHandTableRow = AddAction("cmdAddHandTableRow", QStringLiteral("Добавить строку"), {}, nullptr);
+    cmdDelHandTableRow = AddAction("cmdDelHandTableRow", QStringLiteral("Удалить строку"), {}, nullptr);
+    ctDnButtonAddTableRow = new QToolButton(ControlBar1);
+    ctDnButtonAddTableRow->setObjectName(QStringLiteral("ctDnButtonAddTableRow"));
+    ctDnButtonAddTableRow->setDefaultAction(cmdAddHandTableRow);
+    ctDnButtonAddTableRow->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ctDnButtonAddTableRow->hide();
+    ctDnButtonDelTableRow = new QToolButton(ControlBar1);
+    ctDnButtonDelTableRow->setObjectName(QStringLiteral("ctDnButtonDelTableRow"));
+    ctDnButtonDelTableRow->setDefaultAction(cmdDelHandTableRow);
+    ctDnButtonDelTableRow->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ctDnButtonDelTableRow->hide();
 
     for (QAction* a : {cmdCut, cmdCopy, cmdPaste, cmdPasteSpecial, cmdInsert, cmdDelete, cmdRowHeigth, cmdColWidth,
                        cmdFormatCells, cmdAddSheet, cmdInsertSheet, cmdDeleteSheet, cmdSetPrintArea, cmdClearPrintArea,
@@ -276,6 +350,36 @@ void TTableEditorForm::BuildActions()
     connect(cmdPageBreak, &QAction::triggered, this, &TTableEditorForm::cmdPageBreakExecute);
     connect(cmdFind, &QAction::triggered, this, &TTableEditorForm::cmdFindExecute);
     connect(cmdFindNext, &QAction::triggered, this, &TTableEditorForm::cmdFindNextExecute);
+    connect(cmdAddSection, &QAction::triggered, this, &TTableEditorForm::cmdAddSectionExecute);
+    connect(cmdDelSection, &QAction::triggered, this, &TTableEditorForm::cmdDelSectionExecute);
+    connect(cmdGetSectionNoPrint, &QAction::triggered, this, &TTableEditorForm::cmdGetSectionNoPrintExecute);
+    connect(cmdAddHandTableRow, &QAction::triggered, this, &TTableEditorForm::cmdAddHandTableRowExecute);
+    connect(cmdDelHandTableRow, &QAction::triggered, this, &TTableEditorForm::cmdDelHandTableRowExecute);
+    ctActionToolBarTools->addActions({cmdAddSection, cmdDelSection, cmdGetSectionNoPrint, cmdAddCellDialog, cmdAddReference});
+    ctActionToolBarTools->addSeparator();
+    ctActionToolBarTools->addActions({cmdValidationToCell, cmdCellToValidation});
+    ctActionToolBarTools->addSeparator();
+    ctActionToolBarTools->addAction(cmdTextToFormula);
+    // The tag commands change the book and show the new tag.
+    const auto tagCommand = [this](QAction* action, auto run) {
+        connect(action, &QAction::triggered, this, [this, run] {
+            if (run()) {
+                BookChanged = true;
+                ctValidationEdit->setText(TagCommands->SelectionTag());
+                ctF1Book->RefreshView();
+            }
+        });
+    };
+    tagCommand(cmdFormatCellsValid, [this] { return TagCommands->FormatCellsValid(); });
+    tagCommand(cmdCellToValid, [this] { TagCommands->CellToValid(); return true; });
+    tagCommand(cmdCopyValDown, [this] { return TagCommands->CopyValDown(); });
+    tagCommand(cmdCopyValRight, [this] { return TagCommands->CopyValRight(); });
+    tagCommand(cmdVNOFillValidation, [this] { TagCommands->FillValidationNumbers(); return true; });
+    tagCommand(cmdCellToValidation, [this] { TagCommands->CellToValidation(); return true; });
+    tagCommand(cmdValidationToCell, [this] { return TagCommands->ValidationToCell(); });
+    tagCommand(cmdTextToFormula, [this] { TagCommands->TextToFormula(); return true; });
+    tagCommand(cmdAddCellDialog, [this] { return ToolsMode && TagCommands->AddCellDialog(); });
+    tagCommand(cmdAddReference, [this] { return ToolsMode && TagCommands->AddReference(this); });
 
     // Tool bars in their order: print, default print, preview, page set-up | edit mode, grid,
     // headings | freeze; the cell bar: cut, paste, copy, clear | merge, page break.
@@ -287,7 +391,7 @@ void TTableEditorForm::BuildActions()
     ctActionToolBarCell->addActions({cmdCut, cmdPaste, cmdCopy, cmdPasteSpecial, cmdClear});
     ctActionToolBarCell->addSeparator();
     ctActionToolBarCell->addActions({cmdFormatCells, cmdColWidth, cmdRowHeigth, cmdMergeCells, cmdPageBreak});
-    for (QToolBar* bar : {ctActionToolBar, ctActionToolBarCell})
+    for (QToolBar* bar : {ctActionToolBar, ctActionToolBarCell, ctActionToolBarTools})
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     // The "Действия" menu, and the book's popup menu made of the same items.
@@ -388,12 +492,17 @@ void TTableEditorForm::SaveToFile(const QString& name)
 void TTableEditorForm::SetToolsVisible(bool flag)
 {
     ToolsMode = flag;
+    ctActionToolBarTools->setVisible(flag);
     ArrangeToolBars();
 }
 
 void TTableEditorForm::SetHandTableMode(bool flag)
 {
     HandTableMode = flag;
+    if (flag)
+        ctActionToolBarTools->hide();
+    ctDnButtonAddTableRow->setVisible(flag);
+    ctDnButtonDelTableRow->setVisible(flag);
     ArrangeToolBars();
 }
 
@@ -420,19 +529,159 @@ void TTableEditorForm::RebuildHeaderBooks()
 {
     // The header books show the sections of the current sheet; without any they stay empty
     // and hidden.
-    for (TSheetWidget* header : {ctF1BookCol, ctF1BookRow}) {
-        TF1Book61* hb = header->Book();
-        while (hb->DefinedNameCount() > 0)
-            hb->DeleteDefinedName(hb->DefinedNameByIndex(1));
-    }
+    Sections->ClearHeaderBooks();
     TF1Book61& book = Book();
-    ctF1BookCol->Book()->SetColWidthUnits(book.ColWidthUnits());
-    ctF1BookCol->Book()->SetViewScale(book.ViewScale());
-    ctF1BookRow->Book()->SetViewScale(book.ViewScale());
+    TF1Book61& colBook = *ctF1BookCol->Book();
+    TF1Book61& rowBook = *ctF1BookRow->Book();
+    colBook.SetColWidthUnits(book.ColWidthUnits());
+    colBook.SetViewScale(book.ViewScale());
+    rowBook.SetViewScale(book.ViewScale());
     const int width = qRound(book.ViewScale() / 100.0 * 83);
     ctPanelRow->setFixedWidth(width);
     ctPanelCol1->setFixedWidth(width);
+    rowBook.SetColWidthTwips(1, 1, 83 * 15);
+    Sections->ReadSections();
+    ctPanelCol->setVisible(colBook.DefinedNameCount() > 0);
+    ctPanelRow->setVisible(rowBook.DefinedNameCount() > 0);
+    ctPanelCol1->setVisible(ctPanelRow->isVisible());
+    AlignHeaderBooks();
+    if (ctPanelCol->isVisible() || ctPanelRow->isVisible())
+        uSheetWidget::SyncHeaderBooks(ctF1Book, ctPanelCol->isVisible() ? ctF1BookCol : nullptr,
+                                      ctPanelRow->isVisible() ? ctF1BookRow : nullptr);
     book.SetModified(false);
+}
+
+void TTableEditorForm::AlignHeaderBooks()
+{
+    // The header books' first row and column start level with the book's first cells: their
+    // panels leave room for the book's headings (and its edit bar).
+    const int top = ctF1Book->ColHeadingHeight() + ctF1Book->EditBarHeight() + ctF1Book->frameWidth();
+    ctF1BookCol->Book()->SetShowRowHeading(false);
+    const int left = ctF1Book->RowHeadingWidth() + ctF1Book->frameWidth();
+    if (QLayout* l = ctPanelRow->layout())
+        l->setContentsMargins(0, top, 0, 0);
+    if (QLayout* l = ctPanelCol->layout())
+        l->setContentsMargins(left, 0, 0, 0);
+}
+
+void TTableEditorForm::EditSectionExecute(bool adding)
+{
+    const bool changed = adding ? Sections->AddSection() : Sections->DeleteSection();
+    if (!changed)
+        return;
+    BookChanged = true;
+    const int row1 = Book().SelStartRow(), col1 = Book().SelStartCol(), row2 = Book().SelEndRow(), col2 = Book().SelEndCol();
+    RebuildHeaderBooks();
+    Book().SetSelection(row1, col1, row2, col2);
+    ctF1Book->RefreshView();
+    UpdateActions();
+}
+
+void TTableEditorForm::cmdAddSectionExecute()
+{
+    EditSectionExecute(true);
+}
+
+void TTableEditorForm::cmdDelSectionExecute()
+{
+    EditSectionExecute(false);
+}
+
+void TTableEditorForm::cmdGetSectionNoPrintExecute()
+{
+    if (Sections->FormSettings()) {
+        BookChanged = true;
+        ctF1Book->RefreshView();
+    }
+}
+
+void TTableEditorForm::ShowTemplateFields(TDnCustomAggregate* owner)
+{
+    ctPanelHelp->ShowTemplateFields(owner);
+    ctPanelBottom->show();
+    if (owner && owner->OwnerKind() == TDataOwnerKind::ExternalReport)
+        connect(this, &QObject::destroyed, owner, &QObject::deleteLater);
+    ctPanelHelp->SpeedButtonClick(ctPanelHelp->ctSpeedButtonVar->isEnabled() ? 1 : ctPanelHelp->ctSpeedButtonGrid->isEnabled() ? 3 : 2);
+}
+
+void TTableEditorForm::ShowTemplateFields(QObject* owner)
+{
+    ShowTemplateFields(qobject_cast<TDnCustomAggregate*>(owner));
+}
+
+void TTableEditorForm::ctF1BookDragDrop(int row, int col)
+{
+    if (!EditMode())
+        return;
+    const QString text = ctPanelHelp->CellDropText();
+    if (text.isEmpty())
+        return;
+    TagCommands->DropOnCell(row, col, text);
+    BookChanged = true;
+    ctF1Book->RefreshView();
+}
+
+void TTableEditorForm::ctValidationEditDragDrop()
+{
+    const QString text = ctPanelHelp->EditDropText();
+    if (!text.isEmpty())
+        ctValidationEdit->setText(ctValidationEdit->text() + text);
+}
+
+void TTableEditorForm::ctValidationEditExit()
+{
+    QString rule, tag;
+    Book().GetValidation(rule, tag);
+    if (tag == ctValidationEdit->text() || !EditMode())
+        return;
+    Book().SetValidation(rule, ctValidationEdit->text());
+    BookChanged = true;
+}
+
+void TTableEditorForm::ctF1BookDblClick(int row, int col)
+{
+    DrillDown->LinkTable = LinkTable.data();
+    DrillDown->OwnerAggregate = OwnerAggregate.data();
+    const int before = Book().Sheet();
+    if (DrillDown->DoubleClick(row, col, EditMode()) && Book().Sheet() == before)
+        ctF1Book->RefreshView();
+}
+
+void TTableEditorForm::ctF1BookMouseMove(int x, int y)
+{
+    if (ToolsMode || !LinkTable)
+        return;
+    MousePointer = 0;
+    int row = 0, col = 0;
+    if (!EditMode() && ctF1Book->CellAt(QPoint(x, y), row, col)) {
+        DrillDown->LinkTable = LinkTable.data();
+        MousePointer = DrillDown->IsLinked(row, col) ? 99 : 0;
+    }
+    ctF1Book->viewport()->setCursor(MousePointer == 99 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TTableEditorForm::cmdAddHandTableRowExecute()
+{
+    DrillDown->AddHandTableRow();
+    BookChanged = true;
+    ctF1Book->setFocus();
+    ctF1Book->RefreshView();
+}
+
+void TTableEditorForm::cmdDelHandTableRowExecute()
+{
+    DrillDown->DelHandTableRow();
+    BookChanged = true;
+    ctF1Book->setFocus();
+    ctF1Book->RefreshView();
+}
+
+void TTableEditorForm::ctDopBookDblClick(bool rowBook, int row, int col)
+{
+    if (Sections->SelectSectionAt(rowBook, rowBook ? row : col)) {
+        ctF1Book->setFocus();
+        ctF1Book->RefreshView();
+    }
 }
 
 void TTableEditorForm::SheetChanged()
@@ -455,8 +704,16 @@ void TTableEditorForm::ApplicationEvents1Idle()
     }
     if (book.SheetName(book.Sheet()) != ShownSheetName)
         SheetChanged();
+    if (book.Row() != SeenRow || book.Col() != SeenCol) {
+        QString rule, tag;
+        book.GetValidation(rule, tag);
+        if (!ctValidationEdit->hasFocus())
+            ctValidationEdit->setText(tag);
+    }
     SeenRow = book.Row();
     SeenCol = book.Col();
+    if (!ctPanelHelp->isHidden())
+        ctPanelHelp->UpdateSubordinateButton();
     {
         const QSignalBlocker h(ctScrollBarHor), v(ctScrollBarVert);
         ctScrollBarHor->setMaximum(book.LastCol() + 10);
@@ -467,9 +724,11 @@ void TTableEditorForm::ApplicationEvents1Idle()
     ctPanelCol->setVisible(ctF1BookCol->Book()->DefinedNameCount() > 0);
     ctPanelRow->setVisible(ctF1BookRow->Book()->DefinedNameCount() > 0);
     ctPanelCol1->setVisible(ctPanelRow->isVisible());
-    if (ctPanelCol->isVisible() || ctPanelRow->isVisible())
+    if (ctPanelCol->isVisible() || ctPanelRow->isVisible()) {
+        AlignHeaderBooks();
         uSheetWidget::SyncHeaderBooks(ctF1Book, ctPanelCol->isVisible() ? ctF1BookCol : nullptr,
                                       ctPanelRow->isVisible() ? ctF1BookRow : nullptr);
+    }
     UpdateActions();
 }
 
@@ -493,6 +752,19 @@ void TTableEditorForm::UpdateActions()
     const bool printer = ShellServices() && ShellServices()->PrinterAvailable();
     cmdPrintDef->setEnabled(printer);
     cmdFindNext->setEnabled(Search.HadHit);
+    cmdAddSection->setEnabled(Sections->CanMarkSelection());
+    cmdDelSection->setEnabled(Sections->CanMarkSelection());
+    cmdGetSectionNoPrint->setEnabled(ctF1BookCol->Book()->DefinedNameCount() > 0);
+    for (QAction* a : {cmdAddReference, cmdAddCellDialog, cmdValidationToCell, cmdCellToValidation, cmdTextToFormula})
+        a->setEnabled(edit);
+    ctValidationEdit->setEnabled(edit);
+    if (HandTableMode) {
+        QString rule, tag;
+        book.GetValidation(rule, tag);
+        const bool handTable = edit && tag.contains(QLatin1String("HANDTABLE"));
+        cmdAddHandTableRow->setEnabled(handTable);
+        cmdDelHandTableRow->setEnabled(handTable);
+    }
     if (printer)
         cmdPrintDef->setToolTip(QStringLiteral("Печать(") + QPrinterInfo::defaultPrinterName() + QLatin1Char(')'));
     // An edit box with the focus keeps its own clipboard keys.
@@ -504,6 +776,34 @@ void TTableEditorForm::UpdateActions()
 
 bool TTableEditorForm::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == ctValidationEdit) {
+        switch (e->type()) {
+        case QEvent::DragEnter:
+            static_cast<QDragEnterEvent*>(e)->acceptProposedAction();
+            return true;
+        case QEvent::DragMove:
+            static_cast<QDragMoveEvent*>(e)->acceptProposedAction();
+            return true;
+        case QEvent::Drop:
+            ctValidationEditDragDrop();
+            static_cast<QDropEvent*>(e)->acceptProposedAction();
+            return true;
+        case QEvent::FocusOut:
+            ctValidationEditExit();
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ctF1Book->setFocus();
+                ctValidationEditExit();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
     if (watched == ctF1Book && e->type() == QEvent::ContextMenu) {
         ctPopupMenu->popup(static_cast<QContextMenuEvent*>(e)->globalPos());
         return true;
@@ -512,6 +812,12 @@ bool TTableEditorForm::eventFilter(QObject* watched, QEvent* e)
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Escape && !ctF1Book->IsEditing()) {
             close();
+            return true;
+        }
+        // A character typed into a cell tagged in braces goes to the tag's dialog.
+        if (!ctF1Book->IsEditing() && !key->text().isEmpty() && key->text().at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && DrillDown->TypeIntoCell(key->text())) {
+            ctF1Book->RefreshView();
             return true;
         }
     }

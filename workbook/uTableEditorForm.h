@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class DnF1Book;
 class QAction;
@@ -22,6 +23,13 @@ class QScrollBar;
 class TF1Book61;
 class TPreviewSource;
 class TSheetWidget;
+class TTemplateSections;
+class TCellDrillDown;
+class QToolButton;
+class QLineEdit;
+class TCellTagCommands;
+class TDnCustomAggregate;
+class TTemplateFieldPanel;
 namespace cds { class ClientDataSet; }
 
 class TTableEditorForm : public TCustomMDIForm
@@ -78,6 +86,30 @@ public:
     QAction* cmdPageBreak = nullptr;
     QAction* cmdFind = nullptr;
     QAction* cmdFindNext = nullptr;
+    // Template design: sections.
+    QToolBar* ctActionToolBarTools = nullptr;
+    QAction* cmdAddSection = nullptr;
+    QAction* cmdDelSection = nullptr;
+    QAction* cmdGetSectionNoPrint = nullptr;
+    // Hand-filled tables.
+    QAction* cmdAddHandTableRow = nullptr;
+    QAction* cmdDelHandTableRow = nullptr;
+    QToolButton* ctDnButtonAddTableRow = nullptr;
+    QToolButton* ctDnButtonDelTableRow = nullptr;
+    // Field lists and cell tags.
+    TTemplateFieldPanel* ctPanelHelp = nullptr;
+    QWidget* ctPanelBottom = nullptr;
+    QLineEdit* ctValidationEdit = nullptr;
+    QAction* cmdFormatCellsValid = nullptr;
+    QAction* cmdCellToValid = nullptr;
+    QAction* cmdCopyValDown = nullptr;
+    QAction* cmdCopyValRight = nullptr;
+    QAction* cmdVNOFillValidation = nullptr;
+    QAction* cmdAddCellDialog = nullptr;
+    QAction* cmdAddReference = nullptr;
+    QAction* cmdValidationToCell = nullptr;
+    QAction* cmdCellToValidation = nullptr;
+    QAction* cmdTextToFormula = nullptr;
 
     // ---- state ----
     int FileType = 12;             // 12 own format, 4 Excel 5/95, 11 Excel 97, 9 HTML
@@ -92,6 +124,13 @@ public:
     int SeenRow = 0, SeenCol = 0;
     // The link table of the shown book, owned by the window from the hand-over on.
     QPointer<cds::ClientDataSet> LinkTable;
+    // The template's sections of the current sheet and their spans in the header books.
+    std::unique_ptr<TTemplateSections> Sections;
+    // Drill-down, tagged cells and hand-table rows of the shown book.
+    std::unique_ptr<TCellDrillDown> DrillDown;
+    std::unique_ptr<TCellTagCommands> TagCommands;
+    // The pointer over the book: 99 over a linked cell in view mode, else 0.
+    int MousePointer = 0;
 
     TF1Book61& Book() const;
     bool EditMode() const;
@@ -109,6 +148,17 @@ public:
     Q_INVOKABLE void SaveToFile(const QString& name);
     Q_INVOKABLE void SetToolsVisible(bool flag);
     Q_INVOKABLE void SetHandTableMode(bool flag);
+    // Shows the field panel for the owner whose print values the template uses (an external
+    // report given here is freed with the window).
+    void ShowTemplateFields(TDnCustomAggregate* owner);
+    // The same for callers that reach the window by method name (an owner of another kind
+    // shows an empty panel).
+    Q_INVOKABLE void ShowTemplateFields(QObject* owner);
+    // A dragged field-panel line dropped on a cell; on the validation edit.
+    void ctF1BookDragDrop(int row, int col);
+    void ctValidationEditDragDrop();
+    // Leaving the validation edit writes its text as the tag of the selection.
+    void ctValidationEditExit();
 
     void RefreshView();
     void ApplicationEvents1Idle() override;
@@ -155,6 +205,16 @@ public slots:
     void cmdPageBreakExecute();
     void cmdFindExecute();
     void cmdFindNextExecute();
+    void cmdAddSectionExecute();
+    void cmdDelSectionExecute();
+    void cmdGetSectionNoPrintExecute();
+    // Double click in a header book: its section is selected in the book.
+    void ctDopBookDblClick(bool rowBook, int row, int col);
+    void ctF1BookDblClick(int row, int col);
+    // The pointer at a point of the book's viewport.
+    void ctF1BookMouseMove(int x, int y);
+    void cmdAddHandTableRowExecute();
+    void cmdDelHandTableRowExecute();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -163,7 +223,11 @@ protected:
 private:
     QAction* AddAction(const char* name, const QString& caption, const QString& shortcut, const char* icon);
     void BuildActions();
+public:
     void RebuildHeaderBooks();
+private:
+    void EditSectionExecute(bool adding);
+    void AlignHeaderBooks();
     void SheetChanged();
     // Writes the book in a type; false (after the message) when it could not be written.
     bool WriteBook(const QString& path, int fileType);

@@ -105,6 +105,8 @@ public:
     std::function<void(const QString& key, int id)> OpenReferenceElementHook;
     std::function<void(const QString& key, int id)> ShowReferenceElementHook;
     std::function<void(const QString& key, int id)> OpenRegisterElementHook;
+    // The breakdown of a reporting-form line (the form's aggregate and the line's code).
+    std::function<void(QObject* owner, const QString& code)> OpenFormBreakdownHook;
     std::function<void(QObject* report, const QString& code)> RunReportAlgorithmHook;
     std::function<void(const QStringList& pairs)> OpenEntriesJournalHook;
     std::function<void(const QString& reportKey, const QStringList& pairs)> OpenReportByLinkHook;

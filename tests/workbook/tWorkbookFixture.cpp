@@ -1,5 +1,12 @@
 #include "tWorkbookFixture.h"
 
+#include "shell/dialogs/uChoiceDialogs.h"
+#include "workbook/uBookSectionNameForm.h"
+#include "workbook/uTableEditorForm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
 #include "core/formula/FormulUtil.h"
 #include "core/util/uAmounts.h"
 #include "core/util/uMessageBox.h"
@@ -22,6 +29,42 @@ QString SectionRef(int r1, int r2, int c1, int c2, const QString& sheet)
 {
     const TF1Range range = c1 == 0 ? TF1Range(r1, 1, r2, F1::MaxCol) : TF1Range(r1, c1, r2, c2);
     return F1Ref::NameSheetPrefix(sheet) + F1Ref::RangeText(r1 == 0 ? TF1Range(1, c1, F1::MaxRow, c2) : range);
+}
+
+std::unique_ptr<TTableEditorForm> NewEditorWindow(const QString& fileName, const QString& caption)
+{
+    static int serial = 0;
+    TMDIFormParams params;
+    params.Caption = caption;
+    params.WindowName = QStringLiteral("B") + QString::number(++serial);
+    params.FileName = fileName;
+    params.Tag = 900000;
+    auto window = std::make_unique<TTableEditorForm>(params);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    return window;
+}
+
+TPromptAnswers::TPromptAnswers()
+{
+    FPrevious = SetModalRunner([this](QDialog& dialog) -> int {
+        auto* prompt = qobject_cast<TBookSectionNameForm*>(&dialog);
+        if (!prompt || Answers.empty()) {
+            ADD_FAILURE() << "unexpected dialog " << dialog.windowTitle().toStdString();
+            return 2;
+        }
+        Prompts << prompt->windowTitle() + QStringLiteral(" / ") + prompt->ctLabel->text() + QStringLiteral(" / ") + prompt->ctEdit->text();
+        const std::optional<QString> answer = Answers.front();
+        Answers.pop_front();
+        if (!answer)
+            return 2;
+        prompt->ctEdit->setText(*answer);
+        return 1;
+    });
+}
+
+TPromptAnswers::~TPromptAnswers()
+{
+    SetModalRunner(FPrevious);
 }
 
 void TWorkbookTest::SetUp()

@@ -12,13 +12,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <ostream>
 
 // Texts in failure messages as texts.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+class TTableEditorForm;
 
 namespace tWorkbook {
 
@@ -32,6 +36,26 @@ public:
     TDataOwnerKind OwnerKind() const override { return Kind; }
     void DefinePrintValues(const QString&) override {}
 };
+
+// Answers the one-line prompts of the editor (the section name form and its reuse as an input
+// box) from a queue while it lives: a text is typed and accepted, nullopt cancels. Each prompt
+// shown is kept as "caption / prompt line / text offered".
+class TPromptAnswers
+{
+public:
+    TPromptAnswers();
+    ~TPromptAnswers();
+    std::deque<std::optional<QString>> Answers;
+    QStringList Prompts;
+
+private:
+    std::function<int(class QDialog&)> FPrevious;
+};
+
+// An editor window as the program makes one (tag 900000, the window name "B" + serial), kept
+// by the test (not deleted on close).
+std::unique_ptr<TTableEditorForm> NewEditorWindow(const QString& fileName = QString(),
+                                                        const QString& caption = QStringLiteral("Шаблон"));
 
 // The definition of a section of whole rows (c1 = 0) or of a block on the sheet "Лист1".
 QString SectionRef(int r1, int r2, int c1 = 0, int c2 = 0, const QString& sheet = QStringLiteral("Лист1"));

@@ -46,14 +46,7 @@ protected:
 
     std::unique_ptr<TTableEditorForm> NewWindow(const QString& fileName = QString(), const QString& caption = QStringLiteral("Отчет"))
     {
-        TMDIFormParams params;
-        params.Caption = caption;
-        params.WindowName = QStringLiteral("B") + QString::number(++Serial);
-        params.FileName = fileName;
-        params.Tag = 900000;
-        auto window = std::make_unique<TTableEditorForm>(params);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        return window;
+        return NewEditorWindow(fileName, caption);
     }
 
     // A small filled book: two sheets, a number, a text, a Cyrillic sheet name.
@@ -91,7 +84,6 @@ protected:
 
     QString Dir(const QString& name) const { return QDir(HandOver.path()).filePath(name); }
 
-    int Serial = 0;
 };
 
 TEST_F(TableEditorTest, FilledBookHandedOverWithItsLinkTable)
