@@ -17,6 +17,7 @@
 #endif
 #ifdef DN_WITH_WORKBOOK
 #include "workbook/uTableEditorForm.h"
+#include "workbook/uTextEditorForm.h"
 #endif
 #ifdef DN_WITH_DOCUMENTS
 #include "documents/uJournalDoc.h"
@@ -47,6 +48,7 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_WORKBOOK
     TTableEditorForm::Register();
+    TTextEditorForm::Register();
 #endif
 #ifdef DN_WITH_DOCUMENTS
     TJournalDoc::Register();

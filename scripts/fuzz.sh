@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${DN_FUZZ_RUNS:-50000}"
 seconds="${DN_FUZZ_SECONDS:-7}"
-targets=(cds vts xls dbf ini formula condition)
+targets=(cds vts xls dbf ini formula condition rtf)
 
 if ! command -v clang++ >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
   echo "fuzz: clang with libFuzzer is not installed; the corpus runs only in test_fuzz_corpus"

@@ -15,6 +15,7 @@
 #include "shell/console/uWindowServices.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mainwindow/uShellServices.h"
+#include "workbook/uBookPasses.h"
 #include "workbook/uDnF1Book.h"
 #include "workbook/uFindDialogForm.h"
 #include "workbook/uCellDrillDown.h"
@@ -47,14 +48,6 @@ std::function<int(TPreviewSource&)> TTableEditorForm::PreviewHook;
 std::function<bool(TF1Book61&, QWidget*)> TTableEditorForm::PrintHook;
 
 namespace {
-
-QIcon IconOf(const char* name)
-{
-    if (!name || !*name)
-        return {};
-    const QPixmap p = LoadGraphicsImage(QString::fromLatin1(name), true);
-    return p.isNull() ? QIcon() : QIcon(p);
-}
 
 QString ErrorText(const std::exception& e)
 {
@@ -187,6 +180,7 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     ctF1BookCol->Book()->SetShowRowHeading(book.ShowRowHeading());
     book.SetSheet(1);
     ShownSheetName = book.SheetName(1);
+    UnitComboValue = uBookPasses::UnitComboItem(book);
     if (TShellServices* s = ShellServices())
         OrgType = s->GeneralOption(QStringLiteral("_ORGTYPE_")).toInt();
     if (TShellServices* s = ShellServices())
@@ -203,6 +197,7 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
     connect(ctF1Book, &TSheetWidget::DragDrop, this, [this](int row, int col, const QMimeData*) { ctF1BookDragDrop(row, col); });
     connect(ctF1BookRow, &TSheetWidget::DblClick, this, [this](int row, int col) { ctDopBookDblClick(true, row, col); });
     connect(ctF1BookCol, &TSheetWidget::DblClick, this, [this](int row, int col) { ctDopBookDblClick(false, row, col); });
+    connect(&book, &TF1Book61::ObjValueChanged, this, &TTableEditorForm::ctF1BookObjValueChanged);
     connect(ctScrollBarHor, &QScrollBar::valueChanged, this, [this](int v) {
         if (Book().LeftCol() != v) {
             Book().SetLeftCol(v);
@@ -249,15 +244,7 @@ bool TTableEditorForm::EditMode() const
 
 QAction* TTableEditorForm::AddAction(const char* name, const QString& caption, const QString& shortcut, const char* icon)
 {
-    auto* action = new QAction(caption, ctActionManager);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty()) {
-        action->setShortcut(QKeySequence(shortcut));
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    action->setIcon(IconOf(icon));
-    addAction(action);
-    return action;
+    return AddWindowAction(ctActionManager, name, caption, shortcut, icon);
 }
 
 void TTableEditorForm::BuildActions()
@@ -330,6 +317,19 @@ void TTableEditorForm::BuildActions()
     ctDnButtonDelTableRow->setDefaultAction(cmdDelHandTableRow);
     ctDnButtonDelTableRow->setToolButtonStyle(Qt::ToolButtonTextOnly);
     ctDnButtonDelTableRow->hide();
+    cmdCompressed = AddAction("cmdCompressed", QStringLiteral("Сжать файл"), {}, nullptr);
+    cmdRotate = AddAction("cmdRotate", QStringLiteral("Вращение"), QStringLiteral("Ctrl+A"), nullptr);
+    cmdSetFont = AddAction("cmdSetFont", QStringLiteral("Установить шрифт"), QStringLiteral("Ctrl+F"), nullptr);
+    connect(cmdCompressed, &QAction::triggered, this, &TTableEditorForm::cmdCompressedExecute);
+    connect(cmdRotate, &QAction::triggered, this, &TTableEditorForm::cmdRotateExecute);
+    connect(cmdSetFont, &QAction::triggered, this, &TTableEditorForm::cmdSetFontExecute);
+    auto* compress = new QToolButton(ctPanelBottom);
+    compress->setObjectName(QStringLiteral("ctDnButtonCompress"));
+    compress->setDefaultAction(cmdCompressed);
+    compress->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ctDnButtonCompress = compress;
+    // The bottom panel is shown with the design tools only.
+    ctPanelBottom->setVisible(ToolsMode);
 
     for (QAction* a : {cmdCut, cmdCopy, cmdPaste, cmdPasteSpecial, cmdInsert, cmdDelete, cmdRowHeigth, cmdColWidth,
                        cmdFormatCells, cmdAddSheet, cmdInsertSheet, cmdDeleteSheet, cmdSetPrintArea, cmdClearPrintArea,
@@ -493,6 +493,7 @@ void TTableEditorForm::SetToolsVisible(bool flag)
 {
     ToolsMode = flag;
     ctActionToolBarTools->setVisible(flag);
+    ctPanelBottom->setVisible(flag);
     ArrangeToolBars();
 }
 
@@ -710,6 +711,9 @@ void TTableEditorForm::ApplicationEvents1Idle()
         if (!ctValidationEdit->hasFocus())
             ctValidationEdit->setText(tag);
     }
+    // An in-cell edit ended by Esc is cancelled without its end handler.
+    if (CellEditing && !ctF1Book->IsEditing())
+        CellEditing = false;
     SeenRow = book.Row();
     SeenCol = book.Col();
     if (!ctPanelHelp->isHidden())
@@ -832,22 +836,10 @@ bool TTableEditorForm::FormCloseQuery()
         BookChanged = true;
         Book().SetModified(false);
     }
-    const bool requested = WindowServices()->ClosingWindows() || !qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!requested || !BookChanged)
-        return true;
-    const int answer = ShowMessageBox(QStringLiteral("Сохранить изменения?"), windowTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDYES) {
+    return AskToSaveChanges(BookChanged, [this] {
         cmdSaveExecute();
-        // A book that could not be written keeps the window open.
         return !BookChanged;
-    }
-    if (answer == IDCANCEL) {
-        WindowServices()->ExitRequested = false;
-        if (WindowServices()->ClosingWindows())
-            WindowServices()->CloseWindows(QStringLiteral("\x01"));
-        return false;
-    }
-    return true;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -908,9 +900,7 @@ bool TTableEditorForm::WriteBook(const QString& path, int fileType)
         Book().WriteEx(path, fileType);
         return true;
     } catch (const std::exception& e) {
-        ShowMessageBox(QStringLiteral("Не удалось сохранить файл ") + QDir::toNativeSeparators(path) + QStringLiteral(":\n")
-                           + ErrorText(e),
-                       QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+        ShowSaveFailure(path, ErrorText(e));
         return false;
     }
 }
@@ -1276,4 +1266,37 @@ void TTableEditorForm::ctF1BookEndEdit(QString& text, bool& cancel)
             text.replace(QLatin1Char(','), separator);
     }
     CellEditing = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole-book passes
+
+void TTableEditorForm::cmdCompressedExecute()
+{
+    QString error;
+    if (!uBookPasses::CompactBook(Book(), &error)) {
+        ShowMessageBox(QStringLiteral("Не удалось сжать файл:\n") + error, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+        return;
+    }
+    BookChanged = true;
+    RefreshView();
+    cmdSaveExecute();
+}
+
+void TTableEditorForm::cmdSetFontExecute()
+{
+    if (uBookPasses::SetDefaultFont(Book(), windowTitle()))
+        ctF1Book->RefreshView();
+}
+
+void TTableEditorForm::cmdRotateExecute()
+{
+    uBookPasses::ApplyFixedFormat(Book());
+    ctF1Book->RefreshView();
+}
+
+void TTableEditorForm::ctF1BookObjValueChanged()
+{
+    uBookPasses::ApplyUnitCombos(Book(), UnitComboValue, DnF1Book::UserDecimalSeparator());
+    ctF1Book->RefreshView();
 }

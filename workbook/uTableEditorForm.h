@@ -110,6 +110,14 @@ public:
     QAction* cmdValidationToCell = nullptr;
     QAction* cmdCellToValidation = nullptr;
     QAction* cmdTextToFormula = nullptr;
+    // The whole-book passes: "Сжать файл" (button ctDnButtonCompress), "Установить шрифт",
+    // "Вращение".
+    QAction* cmdCompressed = nullptr;
+    QAction* cmdSetFont = nullptr;
+    QAction* cmdRotate = nullptr;
+    QWidget* ctDnButtonCompress = nullptr;
+    // The item of the unit-of-measure combo last seen.
+    int UnitComboValue = 0;
 
     // ---- state ----
     int FileType = 12;             // 12 own format, 4 Excel 5/95, 11 Excel 97, 9 HTML
@@ -215,6 +223,10 @@ public slots:
     void ctF1BookMouseMove(int x, int y);
     void cmdAddHandTableRowExecute();
     void cmdDelHandTableRowExecute();
+    void cmdCompressedExecute();
+    void cmdSetFontExecute();
+    void cmdRotateExecute();
+    void ctF1BookObjValueChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

@@ -2,6 +2,8 @@
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
+#include "core/util/uImages.h"
+#include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
 #include "shell/console/uWindowServices.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QMdiArea>
 #include <QLayout>
@@ -595,4 +598,48 @@ void TCustomMDIForm::SaveFormSettings(const QString& name)
         f->SetValue(CutToWidth(JoinColumns(columns), f->Size()));
         table->Post();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Document windows
+
+QAction* TCustomMDIForm::AddWindowAction(QObject* parent, const char* name, const QString& caption,
+                                         const QString& shortcut, const char* icon)
+{
+    auto* action = new QAction(caption, parent);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(QKeySequence(shortcut));
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    if (icon && *icon) {
+        const QPixmap p = LoadGraphicsImage(QString::fromLatin1(icon), true);
+        if (!p.isNull())
+            action->setIcon(QIcon(p));
+    }
+    addAction(action);
+    return action;
+}
+
+bool TCustomMDIForm::AskToSaveChanges(bool changed, const std::function<bool()>& save)
+{
+    const bool requested = WindowServices()->ClosingWindows() || !qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!requested || !changed)
+        return true;
+    const int answer = ShowMessageBox(QStringLiteral("Сохранить изменения?"), windowTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES)
+        return save();
+    if (answer == IDCANCEL) {
+        WindowServices()->ExitRequested = false;
+        if (WindowServices()->ClosingWindows())
+            WindowServices()->CloseWindows(QStringLiteral("\x01"));
+        return false;
+    }
+    return true;
+}
+
+void TCustomMDIForm::ShowSaveFailure(const QString& path, const QString& reason)
+{
+    ShowMessageBox(QStringLiteral("Не удалось сохранить файл ") + QDir::toNativeSeparators(path) + QStringLiteral(":\n") + reason,
+                   QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
 }

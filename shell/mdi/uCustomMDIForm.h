@@ -14,6 +14,8 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QFrame;
 class TDnDBGrid;
@@ -84,6 +86,20 @@ public:
     QList<QAction*> StateActions() const;
     // The action list object ("ctActionManager", else "ActionList1"); none without one.
     QObject* ActionListObject() const;
+
+    // ---- document windows (the spreadsheet and text editors) ----
+    // A window action owned by parent: its object name, caption, shortcut (active in the window)
+    // and the icon of that name from the image library.
+    QAction* AddWindowAction(QObject* parent, const char* name, const QString& caption, const QString& shortcut,
+                             const char* icon);
+    // The closing question of a document with unsaved changes, asked only when the window is
+    // really closed (through the console's queue, or outside the main window): "Сохранить
+    // изменения?" titled with the caption. Yes runs save, which tells whether the document was
+    // written (a failure keeps the window open); No closes without saving; Cancel keeps the window
+    // and stops the console's closing of windows and a requested program end.
+    bool AskToSaveChanges(bool changed, const std::function<bool()>& save);
+    // Tells the user that a file could not be written, with the reason.
+    static void ShowSaveFailure(const QString& path, const QString& reason);
 
 protected:
     bool event(QEvent* e) override;

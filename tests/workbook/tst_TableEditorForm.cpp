@@ -628,4 +628,21 @@ TEST_F(TableEditorTest, RegisteredWithTheFactoryAndReachedBySlotNames)
     MDIFormFactory().Register(QStringLiteral("TTableEditorForm"), {});
 }
 
+TEST_F(TableEditorTest, EscInACellCancelsTheEditAndKeepsTheWindow)
+{
+    auto window = NewWindow(WriteVts(QStringLiteral("esc-edit.vts")));
+    window->show();
+    window->findChild<QAction*>(QStringLiteral("cmdCanEdit"))->trigger();
+    window->Book().SetActiveCell(2, 1);
+    ASSERT_TRUE(window->ctF1Book->EditStart());
+    ASSERT_TRUE(window->CellEditing);
+    window->ctF1Book->CellEditor()->setText(QStringLiteral("Отменено"));
+    QTest::keyClick(window->ctF1Book->CellEditor(), Qt::Key_Escape);
+    window->ApplicationEvents1Idle();
+    EXPECT_FALSE(window->ctF1Book->IsEditing());
+    EXPECT_FALSE(window->CellEditing);
+    EXPECT_TRUE(window->isVisible()) << "Esc in a cell cancels the edit only";
+    EXPECT_EQ(window->Book().EntryRC(2, 1), QStringLiteral("Бумага <A4>"));
+}
+
 } // namespace

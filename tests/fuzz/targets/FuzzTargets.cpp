@@ -22,7 +22,7 @@ const std::vector<TFuzzTarget>& Targets()
     static const std::vector<TFuzzTarget> targets = {
         {"cds", &FuzzCds},         {"vts", &FuzzVts},         {"xls", &FuzzXls},
         {"dbf", &FuzzDbf},         {"ini", &FuzzIni},         {"formula", &FuzzFormula},
-        {"condition", &FuzzCondition},
+        {"condition", &FuzzCondition}, {"rtf", &FuzzRtf},
     };
     return targets;
 }

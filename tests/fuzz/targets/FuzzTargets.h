@@ -26,6 +26,7 @@ void FuzzDbf(const uint8_t* data, size_t size);        // dBASE table + memo + i
 void FuzzIni(const uint8_t* data, size_t size);        // "config.ini"
 void FuzzFormula(const uint8_t* data, size_t size);    // formula texts of the books
 void FuzzCondition(const uint8_t* data, size_t size);  // condition (filter) texts
+void FuzzRtf(const uint8_t* data, size_t size);        // rich texts of the text editor
 
 // Every target, in a fixed order.
 const std::vector<TFuzzTarget>& Targets();
