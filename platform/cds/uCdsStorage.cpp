@@ -359,16 +359,19 @@ void Column::CompactPool() {
     garbage = 0;
 }
 
+void Column::SetTextNull(std::size_t r) {
+    if (flag) {
+        c1[r] = kFlagNull;
+        return;
+    }
+    if (LengthAt(r) != kNullLength) garbage += LengthAt(r);
+    SetLength(r, kNullLength);
+}
+
 void Column::Set(std::size_t r, const Value &v) {
     if (IsText()) {
-        if (v.isNull() && flag) {
-            c1[r] = kFlagNull;
-        } else if (v.isNull()) {
-            if (LengthAt(r) != kNullLength) garbage += LengthAt(r);
-            SetLength(r, kNullLength);
-        } else {
-            SetText(r, v.rawText());
-        }
+        if (v.isNull()) SetTextNull(r);
+        else SetText(r, v.rawText());
         return;
     }
     SetNullBit(r, v.isNull());
@@ -382,47 +385,36 @@ void Column::Set(std::size_t r, const Value &v) {
     }
 }
 
-void Column::CopyRow(std::size_t from, std::size_t to) {
-    if (flag) {
-        c1[to] = c1[from];
+void Column::AppendCellOf(const Column &src, std::size_t r) {
+    if (src.IsNull(r)) {
+        AppendNull();
         return;
     }
-    if (IsText()) {
-        if (LengthAt(from) == kNullLength) {
-            if (LengthAt(to) != kNullLength) garbage += LengthAt(to);
-            SetLength(to, kNullLength);
-        } else {
-            // the source text may move when the pool grows: copy it first
-            const QString s = Text(from).toString();
-            SetText(to, s);
-        }
-        return;
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo: AppendText(src.Text(r)); break;
+    case FieldType::Boolean: AppendBool(src.u8[r] != 0); break;
+    case FieldType::Date: AppendJulianDay(src.i32[r]); break;
+    case FieldType::Float: AppendDouble(src.f64[r]); break;
+    default: AppendInt64(src.i64[r]); break;
     }
-    Set(to, Get(from));
 }
 
-void Column::AppendCopy(std::size_t from) {
-    if (flag) {
-        c1.push_back(c1[from]);
-        ++rows;
-        return;
-    }
+void Column::SetCellOf(std::size_t to, const Column &src, std::size_t r) {
+    const bool isNull = src.IsNull(r);
     if (IsText()) {
-        if (LengthAt(from) == kNullLength) {
-            AppendNull();
-        } else {
-            const std::uint32_t o = off[from], n = LengthAt(from);
-            const std::size_t start = pool.size();
-            // the source lies in the pool itself: make room first (growing geometrically, so
-            // that copying every row stays linear), then copy within the pool
-            if (pool.capacity() < start + n) pool.reserve(std::max(start + n, 2 * pool.capacity()));
-            pool.resize(start + n);
-            std::copy_n(pool.data() + o, n, pool.data() + start);
-            EndPooledText(start);
-        }
+        if (isNull) SetTextNull(to);
+        else SetText(to, src.Text(r));  // `src` is another column: its text stays where it is
         return;
     }
-    Append(Get(from));
+    SetNullBit(to, isNull);
+    if (isNull) return;
+    switch (type) {
+    case FieldType::Boolean: u8[to] = src.u8[r]; break;
+    case FieldType::Date: i32[to] = src.i32[r]; break;
+    case FieldType::Float: f64[to] = src.f64[r]; break;
+    default: i64[to] = src.i64[r]; break;
+    }
 }
 
 template <typename T> static inline int CdsSign(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }

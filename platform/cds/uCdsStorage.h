@@ -169,8 +169,10 @@ struct Column {
     void DropLast();
     void Set(std::size_t r, const Value &v);
     void SetText(std::size_t r, QStringView s);
-    void CopyRow(std::size_t from, std::size_t to);  // `to` must exist
-    void AppendCopy(std::size_t from);
+    // The cell `r` of `src` (a column of the same type; its layout may differ) as the next
+    // row, or into the existing row `to`.
+    void AppendCellOf(const Column &src, std::size_t r);
+    void SetCellOf(std::size_t to, const Column &src, std::size_t r);
 
     // Orders two cells: null first. flags: CompareCaseInsensitive for texts.
     int CompareCells(std::size_t a, std::size_t b, unsigned flags) const;
@@ -207,6 +209,7 @@ private:
         ++rows;
     }
     void AppendNullBits(const Column &other);
+    void SetTextNull(std::size_t r);
     void SetNullBit(std::size_t r, bool isNull);
     void GrowNulls();
 };

@@ -146,6 +146,11 @@ public:
     // A text value's own string, for readers that refill the same value row after row: when
     // no copy shares it (isDetached), its buffer can be written without allocating.
     QString &rawTextForRefill() { return std::get<6>(m_v); }
+    // The same readers' numbers and dates, written into the value in place.
+    void assignInt(qint64 v) { m_v = v; }
+    void assignFloat(double v) { m_v = v; }
+    void assignJulianDay(qint64 jd) { m_v = JulianDate{jd}; }
+    void assignNull() { m_v = std::monostate(); }
 
     static Value fromJulianDay(qint64 jd);
     static Value fromDateTimeMs(qint64 ms);

@@ -31,7 +31,7 @@ namespace dsimpl {
 
 using detail::Column;
 
-enum class RecStatus : std::uint8_t { Unchanged, Inserted, Modified, Deleted, Original, Dead };
+enum class RecStatus : std::uint8_t { Unchanged, Inserted, Modified, Deleted, Dead };
 
 constexpr qint64 kReadEditBuffer = -2;
 constexpr qint64 kReadCurrent = -1;
@@ -74,7 +74,6 @@ struct ClientDataSet::Impl {
 
     // ---- records ----
     std::vector<RecStatus> status;
-    std::unordered_map<std::uint32_t, std::uint32_t> oldRow;  // record -> original version
     std::vector<std::uint32_t> log;      // changed records, in order of first change
     // Records in the order the set shows them without an index, deleted ones included (a
     // cancelled deletion puts them back in place). While no record was inserted in the
@@ -139,7 +138,7 @@ struct ClientDataSet::Impl {
         return s == RecStatus::Unchanged || s == RecStatus::Inserted || s == RecStatus::Modified;
     }
     std::size_t RowCount() const { return status.size(); }
-    bool InNatural(std::uint32_t r) const { return status[r] != RecStatus::Dead && status[r] != RecStatus::Original; }
+    bool InNatural(std::uint32_t r) const { return status[r] != RecStatus::Dead; }
 
     template <typename F> void ForEachNatural(F f) const {
         if (naturalIdentity) {
@@ -302,8 +301,7 @@ struct ClientDataSet::Impl {
     void ResetRecords() {
         for (auto &c : cols) c.Clear();
         status.clear();
-        oldRow.clear();
-        freeOriginals.clear();
+        ClearOriginals();
         log.clear();
         natural.clear();
         naturalIdentity = true;
@@ -329,6 +327,7 @@ struct ClientDataSet::Impl {
         }
         defs = std::move(source);
         cols.clear();
+        ClearOriginals();
         cols.reserve(defs.size());
         for (const auto &d : defs) cols.emplace_back(d.type, d.size);
         // fields: declared ones as they are; otherwise one per column, then the declared
@@ -1084,26 +1083,18 @@ struct ClientDataSet::Impl {
             for (std::size_t i = 0; i < cols.size() && !changed; ++i)
                 changed = !cols[i].SameCell(id, editBuf[i]);
             if (changed) {
+                std::uint32_t slot = kNoSlot;
                 if (logChanges && status[id] == RecStatus::Unchanged) {
-                    std::uint32_t old;
-                    if (!freeOriginals.empty()) {
-                        // the slot of an original version that is no longer needed
-                        old = freeOriginals.back();
-                        freeOriginals.pop_back();
-                        for (auto &c : cols) c.CopyRow(id, old);
-                        status[old] = RecStatus::Original;
-                    } else {
-                        old = std::uint32_t(status.size());
-                        for (auto &c : cols) c.AppendCopy(id);
-                        status.push_back(RecStatus::Original);
-                    }
-                    oldRow[id] = old;
+                    slot = NewOriginal(id);
                     status[id] = RecStatus::Modified;
                     log.push_back(id);
+                } else if (status[id] == RecStatus::Modified) {
+                    slot = OriginalSlot(id);
                 }
                 bool keyChanged = false;
                 for (std::size_t i = 0; i < cols.size(); ++i) {
                     if (cols[i].SameCell(id, editBuf[i])) continue;
+                    if (slot != kNoSlot) KeepOriginalCell(slot, i, id);
                     cols[i].Set(id, editBuf[i]);
                     keyChanged = keyChanged || std::find(sort.cols.begin(), sort.cols.end(), int(i)) != sort.cols.end();
                 }
@@ -1214,20 +1205,102 @@ struct ClientDataSet::Impl {
     // =====================================================================================
     // change log
 
-    // Slots of original versions already merged or cancelled, reused by the next edits so
-    // that a long run of edit-and-apply does not grow the set.
-    std::vector<std::uint32_t> freeOriginals;
-    void ReleaseOriginal(std::uint32_t old) {
-        status[old] = RecStatus::Dead;
-        freeOriginals.push_back(old);
+    // Original versions of records read before they were changed, for the change log.
+    // Copy on write: a record's slot keeps only the cells its edits changed, in columns of
+    // their own (one arena per column for the whole set, sized once for every record, so
+    // keeping a cell neither moves nor copies what is already kept); the other cells of
+    // the original are still the record's own. Slots of merged or cancelled changes are
+    // reused, and so are the rows their cells took, so a long run of edit-and-apply does
+    // not grow the set.
+    static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kNoCellRow = 0xFFFFFFFFu;  // the slot never kept this cell
+    static constexpr std::uint32_t kCellKept = 0x80000000u;   // the cell holds the original
+    std::vector<Column> origCols;
+    // per column: slot -> row in origCols (| kCellKept); empty for a column never changed
+    std::vector<std::vector<std::uint32_t>> origRow;
+    std::vector<std::uint32_t> origSlot;  // record -> slot + 1 (0: none)
+    std::uint32_t slotCount = 0;
+    std::vector<std::uint32_t> freeSlots;
+
+    void ClearOriginals() {
+        origCols.clear();
+        origRow.clear();
+        origSlot.clear();
+        slotCount = 0;
+        freeSlots.clear();
+    }
+    std::uint32_t OriginalSlot(std::uint32_t id) const {
+        return id < origSlot.size() && origSlot[id] ? origSlot[id] - 1 : kNoSlot;
+    }
+    std::uint32_t NewOriginal(std::uint32_t id) {
+        if (origCols.size() != cols.size()) {
+            ClearOriginals();
+            for (const Column &c : cols) origCols.emplace_back(c.type, c.size);
+            origRow.resize(cols.size());
+        }
+        std::uint32_t slot;
+        if (!freeSlots.empty()) {
+            slot = freeSlots.back();
+            freeSlots.pop_back();
+        } else {
+            slot = slotCount++;
+        }
+        if (origSlot.size() <= id) origSlot.resize(std::max<std::size_t>(status.size(), id + 1), 0);
+        origSlot[id] = slot + 1;
+        return slot;
+    }
+    std::uint32_t CellRow(std::size_t c, std::uint32_t slot) const {
+        const auto &rows = origRow[c];
+        return slot < rows.size() ? rows[slot] : kNoCellRow;
+    }
+    // Keeps the cell of column `c` of record `id` before it is first overwritten.
+    void KeepOriginalCell(std::uint32_t slot, std::size_t c, std::uint32_t id) {
+        auto &rows = origRow[c];
+        if (rows.size() <= slot) {
+            if (rows.empty()) {
+                // room for every record of the set at once (address space only until used)
+                rows.reserve(status.size());
+                origCols[c].Reserve(status.size());
+                if (cols[c].IsText()) origCols[c].pool.reserve(cols[c].pool.size());
+            }
+            rows.resize(slotCount, kNoCellRow);
+        }
+        std::uint32_t &e = rows[slot];
+        if (e != kNoCellRow && (e & kCellKept)) return;
+        if (e == kNoCellRow) {
+            e = std::uint32_t(origCols[c].rows);
+            origCols[c].AppendCellOf(cols[c], id);
+        } else {
+            origCols[c].SetCellOf(e, cols[c], id);
+        }
+        e |= kCellKept;
+    }
+    // Where the original value of a cell is: a kept cell, or the record's own.
+    std::pair<const Column *, std::size_t> OriginalCell(std::uint32_t id, std::size_t c) const {
+        const std::uint32_t slot = OriginalSlot(id);
+        if (slot != kNoSlot) {
+            const std::uint32_t e = CellRow(c, slot);
+            if (e != kNoCellRow && (e & kCellKept)) return {&origCols[c], e & ~kCellKept};
+        }
+        return {&cols[c], id};
+    }
+    void ReleaseOriginal(std::uint32_t id) {
+        const std::uint32_t slot = OriginalSlot(id);
+        if (slot == kNoSlot) return;
+        for (auto &rows : origRow)
+            if (slot < rows.size() && rows[slot] != kNoCellRow) rows[slot] &= ~kCellKept;
+        origSlot[id] = 0;
+        freeSlots.push_back(slot);
     }
 
     void RestoreFromOriginal(std::uint32_t id) {
-        auto it = oldRow.find(id);
-        if (it == oldRow.end()) return;
-        for (auto &c : cols) c.CopyRow(it->second, id);
-        ReleaseOriginal(it->second);
-        oldRow.erase(it);
+        const std::uint32_t slot = OriginalSlot(id);
+        if (slot == kNoSlot) return;
+        for (std::size_t c = 0; c < cols.size(); ++c) {
+            const std::uint32_t e = CellRow(c, slot);
+            if (e != kNoCellRow && (e & kCellKept)) cols[c].SetCellOf(id, origCols[c], e & ~kCellKept);
+        }
+        ReleaseOriginal(id);
     }
 
     void CancelRecord(std::uint32_t id) {
@@ -1249,10 +1322,7 @@ struct ClientDataSet::Impl {
         case RecStatus::Deleted: status[id] = RecStatus::Dead; break;
         default: break;
         }
-        if (auto it = oldRow.find(id); it != oldRow.end()) {
-            ReleaseOriginal(it->second);
-            oldRow.erase(it);
-        }
+        ReleaseOriginal(id);
     }
 
     void CancelUpdates() {
@@ -1278,8 +1348,6 @@ struct ClientDataSet::Impl {
         for (std::uint32_t id : log) {
             DeltaRecord rec;
             rec.recordId = id;
-            const auto old = oldRow.find(id);
-            const std::uint32_t origin = old != oldRow.end() ? old->second : id;
             switch (status[id]) {
             case RecStatus::Inserted:
                 rec.kind = UpdateKind::Inserted;
@@ -1291,14 +1359,18 @@ struct ClientDataSet::Impl {
             case RecStatus::Modified:
                 rec.kind = UpdateKind::Modified;
                 for (std::size_t i = 0; i < cols.size(); ++i) {
-                    rec.oldValues.push_back(cols[i].Get(origin));
+                    const auto [oc, orow] = OriginalCell(id, i);
+                    rec.oldValues.push_back(oc->Get(orow));
                     rec.newValues.push_back(cols[i].Get(id));
-                    rec.changed.push_back(!cols[i].SameCell(origin, rec.newValues.back()));
+                    rec.changed.push_back(!oc->SameCell(orow, rec.newValues.back()));
                 }
                 break;
             case RecStatus::Deleted:
                 rec.kind = UpdateKind::Deleted;
-                for (std::size_t i = 0; i < cols.size(); ++i) rec.oldValues.push_back(cols[i].Get(origin));
+                for (std::size_t i = 0; i < cols.size(); ++i) {
+                    const auto [oc, orow] = OriginalCell(id, i);
+                    rec.oldValues.push_back(oc->Get(orow));
+                }
                 rec.changed.assign(cols.size(), false);
                 break;
             default: continue;
@@ -1812,6 +1884,9 @@ void ClientDataSet::SaveToFile(const QString &fileName) {
 std::size_t ClientDataSet::MemoryBytes() const {
     std::size_t n = d->status.size() + d->natural.size() * 4 + d->view.size() * 4;
     for (const auto &c : d->cols) n += c.Bytes();
+    for (const auto &c : d->origCols) n += c.Bytes();
+    n += (d->origSlot.size() + d->freeSlots.size()) * 4;
+    for (const auto &rows : d->origRow) n += rows.size() * 4;
     return n;
 }
 

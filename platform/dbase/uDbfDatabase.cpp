@@ -198,19 +198,27 @@ void DbfReadValue(const TDbfRecord& rec, int field, cds::Value& out)
         DbfDecodeInto(rec.Raw() + f.Offset, f.Length, out.rawTextForRefill());
         return;
     case 'N': case 'F': case 'I': case '+': case 'O': {
+        const bool integer = f.Type != 'O' && f.Decimals == 0 && f.Length <= 18;
+        if (qint64 i = 0; integer && rec.PlainInteger(field, i)) {
+            out.assignInt(i);
+            return;
+        }
         bool null = false;
         const double v = rec.Number(field, &null);
         if (null)
-            out = cds::Value();
-        else if (f.Type != 'O' && f.Decimals == 0 && f.Length <= 18)
-            out = cds::Value(static_cast<long long>(std::llround(v)));
+            out.assignNull();
+        else if (integer)
+            out.assignInt(std::llround(v));
         else
-            out = cds::Value(v);
+            out.assignFloat(v);
         return;
     }
     case 'D': {
-        const QDate d = rec.Date(field);
-        out = d.isValid() ? cds::Value::fromJulianDay(d.toJulianDay()) : cds::Value();
+        qint64 jd = 0;
+        if (rec.JulianDay(field, jd))
+            out.assignJulianDay(jd);
+        else
+            out.assignNull();
         return;
     }
     default:

@@ -26,6 +26,9 @@ inline void PutBE32(unsigned char* p, uint32_t v) { p[0] = uchar(v >> 24); p[1] 
 
 constexpr const char* LangDriverName7 = "dB866ru0";
 constexpr int ScanChunk = 1 << 22;
+// Records read at a time by a scan: a block that stays in the processor's cache while its
+// records are decoded.
+constexpr int ScanBlock = 1 << 18;
 
 // The width of the fields whose values are binary or of one fixed form; 0 for the others.
 int FixedLength(char t)
@@ -49,48 +52,69 @@ bool KnownType(char t, TDbfLevel level)
     }
 }
 
-// Parses the digits of an N/F field; false for a blank field.
-// The usual field in one pass: blanks, a sign, digits, one decimal point and digits, blanks.
-// Digits and decimals as whole numbers divided once give the nearest double, as from_chars
-// does, while both stay exact (below 2^53 and 10^22). Anything else: false, the general path.
-bool ParsePlainNumber(const char* p, int len, double& out)
+// Scans the usual numeric field (blanks, a sign, digits, one decimal point or comma and
+// digits, blanks): its digits as a whole number, how many, the decimals after the point
+// (-1 without a point) and the sign. False for anything else or more than 15 digits.
+struct TPlainNumber {
+    std::uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    bool neg = false;
+};
+
+bool ScanPlainNumber(const char* p, int len, TPlainNumber& n)
 {
     int i = 0;
     while (i < len && (p[i] == ' ' || p[i] == '\0'))
         ++i;
-    const bool neg = i < len && p[i] == '-';
-    if (i < len && (p[i] == '-' || p[i] == '+'))
+    bool neg = false;
+    if (i < len && (p[i] == '-' || p[i] == '+')) {
+        neg = p[i] == '-';
         ++i;
+    }
+    // more than 19 digits would overflow: they are refused below anyway
     std::uint64_t digits = 0;
-    int count = 0, decimals = -1;
-    for (; i < len; ++i) {
-        const char c = p[i];
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10 + std::uint64_t(c - '0');
-            ++count;
-            if (decimals >= 0)
-                ++decimals;
-        } else if ((c == '.' || c == ',') && decimals < 0) {
-            decimals = 0;
-        } else {
-            break;
-        }
+    const int whole = i;
+    while (i < len && unsigned(p[i] - '0') < 10u)
+        digits = digits * 10 + std::uint64_t(p[i++] - '0');
+    int count = i - whole, decimals = -1;
+    if (i < len && (p[i] == '.' || p[i] == ',')) {
+        const int frac = ++i;
+        while (i < len && unsigned(p[i] - '0') < 10u)
+            digits = digits * 10 + std::uint64_t(p[i++] - '0');
+        decimals = i - frac;
+        count += decimals;
     }
     while (i < len && (p[i] == ' ' || p[i] == '\0'))
         ++i;
     if (i < len || count == 0 || count > 15)
         return false;
-    if (decimals <= 0) {
-        const long long v = static_cast<long long>(digits);
-        out = double(neg ? -v : v);
-        return true;
-    }
-    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double v = double(digits) / kPowers[decimals];
-    out = neg ? -v : v;
+    n.digits = digits;
+    n.count = count;
+    n.decimals = decimals;
+    n.neg = neg;
     return true;
 }
 
+// The usual field in one pass: blanks, a sign, digits, one decimal point and digits, blanks.
+// Digits and decimals as whole numbers divided once give the nearest double, as from_chars
+// does, while both stay exact (below 2^53 and 10^22). Anything else: false, the general path.
+bool ParsePlainNumber(const char* p, int len, double& out)
+{
+    TPlainNumber n;
+    if (!ScanPlainNumber(p, len, n))
+        return false;
+    if (n.decimals <= 0) {
+        const long long v = static_cast<long long>(n.digits);
+        out = double(n.neg ? -v : v);
+        return true;
+    }
+    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = double(n.digits) / kPowers[n.decimals];
+    out = n.neg ? -v : v;
+    return true;
+}
+
+// Parses the digits of an N/F field; false for a blank field.
 bool ParseNumber(const char* p, int len, double& out)
 {
     if (ParsePlainNumber(p, len, out))
@@ -379,22 +403,51 @@ double TDbfRecord::Number(int field, bool* isNull) const
 
 QDate TDbfRecord::Date(int field) const
 {
+    qint64 jd = 0;
+    return JulianDay(field, jd) ? QDate::fromJulianDay(jd) : QDate();
+}
+
+bool TDbfRecord::JulianDay(int field, qint64& jd) const
+{
     const TDbfFieldDef& f = FTable->FFields[size_t(field)];
     const char* p = FData + f.Offset;
     if (f.Type == '@') {
         if (IsNull(field))
-            return {};
-        return QDate::fromJulianDay(GetBE32(reinterpret_cast<const unsigned char*>(p)));
+            return false;
+        jd = GetBE32(reinterpret_cast<const unsigned char*>(p));
+        return true;
     }
-    int y = 0, m = 0, d = 0;
+    unsigned g[8];
+    bool digits = true;
     for (int i = 0; i < 8; ++i) {
-        const char c = p[i];
-        if (c < '0' || c > '9')
-            return {};
-        const int digit = c - '0';
-        if (i < 4) y = y * 10 + digit; else if (i < 6) m = m * 10 + digit; else d = d * 10 + digit;
+        g[i] = unsigned(static_cast<unsigned char>(p[i])) - '0';
+        digits = digits && g[i] < 10u;
     }
-    return QDate(y, m, d);
+    if (!digits)
+        return false;
+    const int y = int(g[0] * 1000 + g[1] * 100 + g[2] * 10 + g[3]), m = int(g[4] * 10 + g[5]), d = int(g[6] * 10 + g[7]);
+    // the proleptic Gregorian calendar as QDate has it: no year 0
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0))
+        return false;
+    const int a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
+    jd = d + (153 * mm + 2) / 5 + 365 * qint64(yy) + yy / 4 - yy / 100 + yy / 400 - 32045;
+    return true;
+}
+
+bool TDbfRecord::PlainInteger(int field, qint64& v) const
+{
+    const TDbfFieldDef& f = FTable->FFields[size_t(field)];
+    if (f.Type != 'N' && f.Type != 'F')
+        return false;
+    TPlainNumber n;
+    if (!ScanPlainNumber(FData + f.Offset, f.Length, n) || n.decimals > 0)
+        return false;
+    v = n.neg ? -qint64(n.digits) : qint64(n.digits);
+    return true;
 }
 
 QVariant TDbfRecord::Value(int field) const
@@ -986,7 +1039,7 @@ void TDbfTable::Scan(const std::function<bool(const TDbfRecord&)>& visit)
     LockShared();
     try {
         RefreshCount();
-        const int64_t perChunk = std::max<int64_t>(1, ScanChunk / FRecordLength);
+        const int64_t perChunk = std::max<int64_t>(1, ScanBlock / FRecordLength);
         QByteArray buf;
         uint32_t rec = 0;
         while (rec < FCount) {

@@ -64,6 +64,12 @@ public:
     QString Text(int field) const;                     // a character field without its trailing blanks
     double Number(int field, bool* isNull = nullptr) const;
     QDate Date(int field) const;
+    // The Julian day of a date field (D, @): false for a blank or invalid date, as Date gives
+    // an invalid QDate.
+    bool JulianDay(int field, qint64& jd) const;
+    // A numeric field (N, F) that holds a plain whole number of at most 15 digits (blanks, a
+    // sign, digits, blanks): its value, as Number gives it. False for anything else.
+    bool PlainInteger(int field, qint64& v) const;
     const char* Raw() const { return FData; }
     const TDbfTable* Table() const { return FTable; }
     // Throws the error of a value this record holds that is out of its field's range.

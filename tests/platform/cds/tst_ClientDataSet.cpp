@@ -342,6 +342,102 @@ TEST(CdsChangeLog, RepeatedEditAndMergeDoesNotGrowTheSet) {
     EXPECT_EQ(set->FieldByName(u"DESCR_")->AsString(), QString(12, QChar(u'я')) + "199");
 }
 
+// Original versions keep only the cells an edit overwrites: every column type, cells
+// changed in a later edit of the same record, changed back, set to and from null; the
+// delta, a cancellation and an edit after merging (reusing the kept cells) must all see
+// the values the records were read with.
+TEST(CdsChangeLog, OriginalVersionsKeepEveryChangedCellOfEveryType) {
+    const FieldDefs defs = {{"ID_", FieldType::Integer},  {"FLAG_", FieldType::String, 1},
+                            {"TEXT_", FieldType::String, 20}, {"MEMO_", FieldType::Memo},
+                            {"SUM_", FieldType::Float, 0, 2}, {"DAY_", FieldType::Date},
+                            {"AT_", FieldType::DateTime},     {"OK_", FieldType::Boolean}};
+    const std::vector<std::vector<Value>> read = {
+        {1, "0", "первая", "длинный текст заметки", 10.5, QDate(2024, 1, 31), QDateTime(QDate(2024, 3, 31), QTime(2, 30)), true},
+        {2, Value(), Value(), Value(), Value(), Value(), Value(), Value()},
+        {3, "1", "", "", -0.25, QDate(1999, 12, 31), QDateTime(QDate(2000, 1, 1), QTime(0, 0)), false},
+    };
+    struct Edit {
+        int row;
+        std::vector<std::pair<int, Value>> cells;  // column, new value
+    };
+    // each case: edits in order, all kept in one change log
+    const std::vector<std::vector<Edit>> cases = {
+        // one column after another in separate edits of one record
+        {{0, {{2, "вторая"}}}, {0, {{4, 1.0}}}, {0, {{1, "1"}, {7, false}}}, {0, {{3, Value()}, {5, QDate(2025, 1, 1)}}}},
+        // the same cell twice, then back to what was read
+        {{0, {{2, "x"}}}, {0, {{2, "yy"}}}, {0, {{2, "первая"}, {6, QDateTime(QDate(2020, 2, 29), QTime(23, 59))}}}},
+        // nulls filled, a text longer than the one read, every record
+        {{1, {{1, "Я"}, {2, "из пустого"}, {3, "memo"}, {4, 3.0}, {7, true}}},
+         {2, {{2, "длиннее, чем было"}, {1, ""}}},
+         {0, {{0, 11}, {2, Value()}}},
+         {1, {{5, QDate(2001, 1, 1)}, {6, QDateTime(QDate(2001, 1, 1), QTime(12, 0))}}}},
+    };
+    TestProvider store;
+    store.defs = defs;
+    store.table = read;
+    ClientDataSet set;
+    set.SetProvider(&store);
+    set.Open();
+    auto values = [&] {
+        std::vector<std::vector<Value>> out;
+        for (set.First(); !set.Eof(); set.Next()) {
+            out.emplace_back();
+            for (int c = 0; c < int(defs.size()); ++c) out.back().push_back(set.GetValue(c));
+        }
+        return out;
+    };
+    auto apply = [&](const std::vector<Edit> &edits, std::vector<std::vector<Value>> &model) {
+        for (const Edit &e : edits) {
+            set.SetRecNo(e.row + 1);
+            set.Edit();
+            for (const auto &[c, v] : e.cells) {
+                set.SetValue(c, v);
+                model[e.row][c] = v;
+            }
+            set.Post();
+        }
+    };
+    auto checkDelta = [&](const std::vector<std::vector<Value>> &before, const std::vector<std::vector<Value>> &after) {
+        const Delta delta = set.GetDelta();
+        for (const DeltaRecord &r : delta.records) {
+            ASSERT_EQ(r.kind, UpdateKind::Modified);
+            const int row = int(std::find_if(before.begin(), before.end(), [&](const auto &b) {
+                                    return b[0] == r.oldValues[0];
+                                }) - before.begin());
+            ASSERT_LT(row, int(before.size()));
+            for (int c = 0; c < int(defs.size()); ++c) {
+                EXPECT_EQ(r.oldValues[c], before[row][c]) << "row " << row << " column " << c;
+                EXPECT_EQ(r.newValues[c], after[row][c]) << "row " << row << " column " << c;
+                EXPECT_EQ(bool(r.changed[c]), before[row][c] != after[row][c]) << "row " << row << " column " << c;
+            }
+        }
+    };
+    const std::vector<std::vector<Value>> original = values();
+    ASSERT_EQ(original, read);
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        std::vector<std::vector<Value>> model = original;
+        apply(cases[k], model);
+        EXPECT_EQ(values(), model);
+        checkDelta(original, model);
+        set.CancelUpdates();
+        EXPECT_EQ(values(), original);
+        // merged, then edited again in other cells: the cells kept before are free again
+        // and must not come back as the originals
+        model = original;
+        apply(cases[k], model);
+        set.MergeChangeLog();
+        const std::vector<std::vector<Value>> merged = model;
+        apply(cases[(k + 1) % cases.size()], model);
+        checkDelta(merged, model);
+        set.CancelUpdates();
+        EXPECT_EQ(values(), merged);
+        // back to what was read, for the next case
+        set.Close();
+        set.Open();
+    }
+}
+
 TEST(CdsChangeLog, LoggingOffWritesDirectly) {
     auto set = MakeSet({{1, "a", ""}});
     set->SetLogChanges(false);

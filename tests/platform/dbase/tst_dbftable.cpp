@@ -54,6 +54,24 @@ class DbfTableTest : public ::testing::Test
 protected:
     QTemporaryDir Dir;
     QString PathOf(const QString& name) const { return Dir.path() + QLatin1Char('/') + name; }
+    // Overwrites the fields of records 1, 2, ... of a table, from their first field on, with
+    // raw bytes as another program could have left them.
+    static void WriteRawFields(const QString& path, const std::vector<QByteArray>& records)
+    {
+        int header = 0, length = 0;
+        {
+            TDbfTable t(path);
+            t.Open();
+            header = t.HeaderLength();
+            length = t.RecordLength();
+        }
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        for (size_t i = 0; i < records.size(); ++i) {
+            f.seek(header + qint64(i) * length + 1);
+            f.write(records[i]);
+        }
+    }
 };
 
 } // namespace
@@ -133,20 +151,10 @@ TEST_F(DbfTableTest, NumericFieldsReadInEveryWrittenForm)
             tr.Append({{1, QStringLiteral("К%1").arg(i)}});
         tr.Commit();
     }
-    int header = 0, length = 0;
-    {
-        TDbfTable t(path);
-        t.Open();
-        header = t.HeaderLength();
-        length = t.RecordLength();
-    }
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    for (size_t i = 0; i < cases.size(); ++i) {
-        f.seek(header + qint64(i) * length + 1);
-        f.write(cases[i].first);
-    }
-    f.close();
+    std::vector<QByteArray> raw;
+    for (const auto& c : cases)
+        raw.push_back(c.first);
+    WriteRawFields(path, raw);
     TDbfTable t(path);
     t.Open();
     std::vector<cds::Value> row(2);
@@ -160,6 +168,67 @@ TEST_F(DbfTableTest, NumericFieldsReadInEveryWrittenForm)
             EXPECT_EQ(row[0].toDouble(), want.toDouble()) << cases[n].first.constData();
         EXPECT_EQ(row[1].toString(), QStringLiteral("К%1").arg(n));
         ++n;
+        return true;
+    });
+    EXPECT_EQ(n, cases.size());
+}
+
+// Whole-number fields and dates as other programs leave them, read into reused values: a
+// whole number keeps every digit, anything unusual reads as before, an impossible date is
+// null (as QDate has it: no year 0, no 29 February outside leap years, no 31 April).
+TEST_F(DbfTableTest, WholeNumbersAndDatesReadInEveryWrittenForm)
+{
+    const QString path = PathOf(QStringLiteral("INTDATE.DBF"));
+    TDbfTable::Create(path, {TDbfFieldDef::Numeric("N_", 18, 0), TDbfFieldDef::Date("D_")}, TDbfLevel::dBase4);
+    struct Case {
+        QByteArray number, date;
+        QVariant whole;  // invalid: null
+        QDate day;       // invalid: null
+    };
+    const std::vector<Case> cases = {
+        {"               123", "20240229", qint64(123), QDate(2024, 2, 29)},
+        {"-45               ", "20230229", qint64(-45), QDate()},
+        {"                +7", "19000229", qint64(7), QDate()},
+        {"               -0 ", "20000229", qint64(0), QDate(2000, 2, 29)},
+        {"   123456789012345", "00000000", qint64(123456789012345), QDate()},
+        {"  1234567890123456", "00010101", qint64(1234567890123456), QDate(1, 1, 1)},
+        {"               12.", "99991231", qint64(12), QDate(9999, 12, 31)},
+        {"              12.6", "20230431", qint64(13), QDate()},
+        {"               1 2", "20231301", qint64(12), QDate()},
+        {"                **", "20230100", QVariant(), QDate()},
+        {"                 -", "2023 101", QVariant(), QDate()},
+        {"                  ", "        ", QVariant(), QDate()},
+        {"                 0", "17520914", qint64(0), QDate(1752, 9, 14)},
+        {"-999999999999999  ", "15821015", qint64(-999999999999999), QDate(1582, 10, 15)},
+    };
+    {
+        TDbfTable t(path);
+        t.Open();
+        TDbfTransaction tr(t);
+        for (size_t i = 0; i < cases.size(); ++i)
+            tr.Append({});
+        tr.Commit();
+    }
+    std::vector<QByteArray> raw;
+    for (const Case& c : cases)
+        raw.push_back(c.number + c.date);
+    WriteRawFields(path, raw);
+    TDbfTable t(path);
+    t.Open();
+    std::vector<cds::Value> row(2);
+    size_t n = 0;
+    t.Scan([&](const TDbfRecord& r) {
+        const Case& c = cases[n++];
+        DbfReadValue(r, 0, row[0]);
+        DbfReadValue(r, 1, row[1]);
+        EXPECT_EQ(row[0].isNull(), !c.whole.isValid()) << c.number.constData();
+        if (c.whole.isValid()) {
+            EXPECT_EQ(row[0].kind(), cds::Value::Kind::Int) << c.number.constData();
+            EXPECT_EQ(row[0].toInt(), c.whole.toLongLong()) << c.number.constData();
+        }
+        EXPECT_EQ(row[1].isNull(), !c.day.isValid()) << c.date.constData();
+        EXPECT_EQ(row[1].toDate(), c.day) << c.date.constData();
+        EXPECT_EQ(r.Date(1), c.day) << c.date.constData();
         return true;
     });
     EXPECT_EQ(n, cases.size());
