@@ -2,6 +2,7 @@
 
 #include "core/data/uDataLayerCommon.h"
 #include "platform/cds/uCdsFile.h"
+#include "platform/cds/uClientDataSet.h"
 
 #include <algorithm>
 
@@ -23,24 +24,107 @@ TStructureTableCollectionItem* TStructureTableCollection::FindByName(const QStri
 
 namespace DataDictionary {
 
-// The value of a named column of a row of a packet, or null when the packet lacks the column.
-class TPacketRow
+// The rows of a packet read from a file; a column the packet lacks reads as null.
+class TPacketRows
 {
 public:
-    explicit TPacketRow(const cds::DataPacket& packet) : FPacket(packet) {}
-    void SetRow(const std::vector<cds::Value>& row) { FRow = &row; }
-    cds::Value Get(const char* name) const
+    explicit TPacketRows(const cds::DataPacket& packet) : FPacket(packet) {}
+    int Column(const char* name) const { return cds::FindFieldDef(FPacket.fields, QString::fromLatin1(name)); }
+    bool Next()
     {
-        const int i = cds::FindFieldDef(FPacket.fields, QString::fromLatin1(name));
-        return i < 0 ? cds::Value() : (*FRow)[i];
+        if (FNext >= FPacket.rows.size())
+            return false;
+        FRow = &FPacket.rows[FNext++];
+        return true;
     }
-    QString Text(const char* name) const { return Get(name).toString(); }
-    int Int(const char* name) const { return int(Get(name).toInt()); }
+    cds::Value Get(int column) const { return column < 0 ? cds::Value() : (*FRow)[column]; }
+    std::size_t Count() const { return FPacket.rows.size(); }
 
 private:
     const cds::DataPacket& FPacket;
     const std::vector<cds::Value>* FRow = nullptr;
+    std::size_t FNext = 0;
 };
+
+// The records of an open data set in its current order.
+class TDataSetRows
+{
+public:
+    explicit TDataSetRows(cds::ClientDataSet& set) : FSet(set) { FSet.First(); }
+    ~TDataSetRows() { FSet.First(); }
+    int Column(const char* name) const
+    {
+        const cds::Field* field = FSet.FindField(QString::fromLatin1(name));
+        for (int i = 0; field && i < FSet.FieldCount(); ++i)
+            if (FSet.Fields(i) == field)
+                return i;
+        return -1;
+    }
+    bool Next()
+    {
+        if (FStarted)
+            FSet.Next();
+        FStarted = true;
+        return !FSet.Eof();
+    }
+    cds::Value Get(int column) const { return column < 0 ? cds::Value() : FSet.Fields(column)->AsValue(); }
+    std::size_t Count() const { return std::size_t(FSet.RecordCount()); }
+
+private:
+    cds::ClientDataSet& FSet;
+    bool FStarted = false;
+};
+
+// Fills the dictionary from the rows of its three files; each column is looked up once.
+template <class TRows>
+void Fill(TDataDictionary& dict, TRows& tables, TRows& columns, TRows& indexes)
+{
+    dict.Clear();
+    const auto text = [](const TRows& rows, int column) { return rows.Get(column).toString(); };
+    const auto number = [](const TRows& rows, int column) { return int(rows.Get(column).toInt()); };
+    const int tKind = tables.Column("KIND_"), tCode = tables.Column("CODE_"), tId = tables.Column("ID_"),
+              tType = tables.Column("TABLETYPE_");
+    while (tables.Next())
+        dict.AddTable({text(tables, tKind), text(tables, tCode), number(tables, tId), number(tables, tType)});
+    const int cId = columns.Column("ID_"), cOwner = columns.Column("OWNER_"), cCode = columns.Column("CODE_"),
+              cName = columns.Column("FIELD_NAME"), cType = columns.Column("FIELD_TYPE"), cLen = columns.Column("FIELD_LEN_"),
+              cDec = columns.Column("FIELD_DEC_"), cDef = columns.Column("DEFVALUE_"), cPeriodic = columns.Column("PERIODIC_"),
+              cJInfo = columns.Column("ISJINFO_"), cTypeTxt = columns.Column("TYPETXT_"), cKind = columns.Column("KIND_"),
+              cColumn = columns.Column("COLUMN_"), cIsColumn = columns.Column("ISCOLUMN_"), cPadl = columns.Column("ISPADL_"),
+              cDefCol = columns.Column("ISDEFCOL_"), cFilter = columns.Column("ISFILTER_");
+    // Sorted by owner and code before they are added, so that each lands at the end of its
+    // owner's list (rows of equal code keep the files' order).
+    std::vector<TDictColumnRow> rows;
+    rows.reserve(columns.Count());
+    while (columns.Next()) {
+        TDictColumnRow& r = rows.emplace_back();
+        r.ID_ = number(columns, cId);
+        r.OWNER_ = number(columns, cOwner);
+        r.CODE_ = text(columns, cCode);
+        r.Field_Name = text(columns, cName);
+        r.Field_Type = text(columns, cType);
+        r.Field_Len_ = number(columns, cLen);
+        r.Field_Dec_ = number(columns, cDec);
+        r.DefValue_ = text(columns, cDef);
+        r.Periodic_ = text(columns, cPeriodic);
+        r.IsJInfo_ = text(columns, cJInfo);
+        r.TypeTXT_ = text(columns, cTypeTxt);
+        r.KIND_ = text(columns, cKind);
+        r.Column_ = text(columns, cColumn);
+        r.IsColumn_ = text(columns, cIsColumn);
+        r.IsPADL_ = text(columns, cPadl);
+        r.IsDefCol_ = text(columns, cDefCol);
+        r.IsFilter_ = text(columns, cFilter);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const TDictColumnRow& a, const TDictColumnRow& b) {
+        return a.OWNER_ != b.OWNER_ ? a.OWNER_ < b.OWNER_ : a.CODE_ < b.CODE_;
+    });
+    for (TDictColumnRow& r : rows)
+        dict.AddColumn(std::move(r));
+    const int xId = indexes.Column("ID_");
+    while (indexes.Next())
+        dict.AddIndexId(number(indexes, xId));
+}
 
 } // namespace DataDictionary
 
@@ -56,41 +140,15 @@ bool TDataDictionary::LoadFromFolder(const QString& folder, QString* error)
             *error = e.message();
         return false;
     }
-    Clear();
-    DataDictionary::TPacketRow t(tables);
-    for (const auto& row : tables.rows) {
-        t.SetRow(row);
-        AddTable({t.Text("KIND_"), t.Text("CODE_"), t.Int("ID_"), t.Int("TABLETYPE_")});
-    }
-    DataDictionary::TPacketRow c(columns);
-    for (const auto& row : columns.rows) {
-        c.SetRow(row);
-        TDictColumnRow r;
-        r.ID_ = c.Int("ID_");
-        r.OWNER_ = c.Int("OWNER_");
-        r.CODE_ = c.Text("CODE_");
-        r.Field_Name = c.Text("FIELD_NAME");
-        r.Field_Type = c.Text("FIELD_TYPE");
-        r.Field_Len_ = c.Int("FIELD_LEN_");
-        r.Field_Dec_ = c.Int("FIELD_DEC_");
-        r.DefValue_ = c.Text("DEFVALUE_");
-        r.Periodic_ = c.Text("PERIODIC_");
-        r.IsJInfo_ = c.Text("ISJINFO_");
-        r.TypeTXT_ = c.Text("TYPETXT_");
-        r.KIND_ = c.Text("KIND_");
-        r.Column_ = c.Text("COLUMN_");
-        r.IsColumn_ = c.Text("ISCOLUMN_");
-        r.IsPADL_ = c.Text("ISPADL_");
-        r.IsDefCol_ = c.Text("ISDEFCOL_");
-        r.IsFilter_ = c.Text("ISFILTER_");
-        AddColumn(r);
-    }
-    DataDictionary::TPacketRow x(indexes);
-    for (const auto& row : indexes.rows) {
-        x.SetRow(row);
-        AddIndexId(x.Int("ID_"));
-    }
+    DataDictionary::TPacketRows t(tables), c(columns), x(indexes);
+    DataDictionary::Fill(*this, t, c, x);
     return true;
+}
+
+void TDataDictionary::LoadFromDataSets(cds::ClientDataSet& tables, cds::ClientDataSet& columns, cds::ClientDataSet& indexes)
+{
+    DataDictionary::TDataSetRows t(tables), c(columns), x(indexes);
+    DataDictionary::Fill(*this, t, c, x);
 }
 
 void TDataDictionary::Clear()
@@ -110,16 +168,20 @@ void TDataDictionary::AddTable(const TDictTableRow& row)
     TablesTag = std::max(TablesTag, row.ID_);
 }
 
-void TDataDictionary::AddColumn(const TDictColumnRow& row)
+void TDataDictionary::AddColumn(TDictColumnRow row)
 {
     auto& list = m_columnsByOwner[row.OWNER_];
+    ColumnsTag = std::max(ColumnsTag, row.ID_);
     // Kept in CODE_ order; rows of equal code stay in the order they came.
+    if (list.isEmpty() || !(row.CODE_ < list.constLast().CODE_)) {
+        list.append(std::move(row));
+        return;
+    }
     auto at = std::upper_bound(list.begin(), list.end(), row,
                                [](const TDictColumnRow& a, const TDictColumnRow& b) {
                                    return a.CODE_ < b.CODE_;
                                });
-    list.insert(at, row);
-    ColumnsTag = std::max(ColumnsTag, row.ID_);
+    list.insert(at, std::move(row));
 }
 
 void TDataDictionary::AddIndexId(int id)

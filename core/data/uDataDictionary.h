@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <optional>
 
+namespace cds { class ClientDataSet; }
+
 // One column description of a data set's table.
 struct TStructureTableCollectionItem
 {
@@ -74,11 +76,14 @@ public:
     // Loads "Sys0001.cds" (tables), "Sys0002.cds" (columns) and "Sys0003.cds" (indexes) from a
     // folder (ending with "/"). False, with the reason, when a file cannot be read.
     bool LoadFromFolder(const QString& folder, QString* error = nullptr);
+    // The same from the three files already open as data sets (read in their current order,
+    // the cursor of each left on its first record), so that a start reads each file once.
+    void LoadFromDataSets(cds::ClientDataSet& tables, cds::ClientDataSet& columns, cds::ClientDataSet& indexes);
 
     // Builds the dictionary from rows.
     void Clear();
     void AddTable(const TDictTableRow& row);
-    void AddColumn(const TDictColumnRow& row);
+    void AddColumn(TDictColumnRow row);
     void AddIndexId(int id);
 
     const TDictTableRow* FindTable(const QString& tableKey) const;

@@ -481,10 +481,17 @@ int TTableEngine::UnfinishedRun(TAppConsoleCustom& console)
     TAppConfig* cfg = console.Config();
     if (!cfg)
         return RunNone;
+    const TRestructProgress legacy(ProgressFileName(cfg->ProgramDir));
     if (cfg->DBType == QLatin1String("DBF")) {
         const TRestructProgress progress(ProgressFileName(cfg->DBPath));
-        if (progress.IsEmpty())
-            return RunNone;
+        if (progress.IsEmpty()) {
+            const dbase::TDbfDatabase folder(cfg->DBPath);
+            const bool sameFile = QFileInfo(progress.FileName()) == QFileInfo(legacy.FileName());
+            return !sameFile && !legacy.IsEmpty()
+                           && LegacyProgressFits(legacy, [&folder](const QString& t) { return QFileInfo::exists(folder.TablePath(t)); })
+                       ? RunInterrupted
+                       : RunNone;
+        }
         return progress.Value(TRestructProgress::RunSection(), QStringLiteral("FRESH")) == QLatin1String("1") ? RunInterruptedFresh
                                                                                                              : RunInterrupted;
     }
@@ -508,6 +515,10 @@ int TTableEngine::UnfinishedRun(TAppConsoleCustom& console)
         if (any)
             state = fresh == QLatin1String("1") ? RunInterruptedFresh : RunInterrupted;
     }
+    // An earlier version's run, cut short on this database, that the next run takes over.
+    if (state == RunNone && !legacy.IsEmpty()
+        && LegacyProgressFits(legacy, [&tables](const QString& t) { return tables.contains(t.trimmed().toUpper()); }))
+        state = RunInterrupted;
     if (state == RunNone && std::all_of(tables.begin(), tables.end(), uTableEngine::IsStartTable))
         state = RunNeverBuilt;
     tr.Commit();
@@ -544,6 +555,7 @@ bool TTableEngine::Open()
             FConsole.DtbsCommon->CloseTables();
         FDbf = std::make_unique<dbase::TDbfDatabase>(DBFolder);
         FDbf->SetLevel(Mode == 2 ? 4 : 7);
+        AdoptLegacyProgress([this](const QString& t) { return QFileInfo::exists(FDbf->TablePath(t)); });
         FFresh = FProgress->Value(TRestructProgress::RunSection(), QStringLiteral("FRESH")) == QLatin1String("1")
                  || (FProgress->IsEmpty() && QDir(DBFolder).entryList({QStringLiteral("*.dbf"), QStringLiteral("*.DBF")}, QDir::Files).isEmpty());
     } else {
@@ -561,6 +573,45 @@ bool TTableEngine::Open()
         FSeedFiles.insert(f.toUpper());
     FOpened = true;
     return true;
+}
+
+bool TTableEngine::LegacyProgressFits(const TRestructProgress& legacy, const std::function<bool(const QString&)>& tableExists)
+{
+    bool any = false;
+    for (const QString& section : legacy.Sections()) {
+        if (section == TRestructProgress::RunSection())
+            continue;
+        const int r = legacy.Result(section);
+        if (r == 0)
+            continue;
+        // A section that names no table is not a progress this version can continue.
+        if (!FbIsPlainIdentifier(section.trimmed().toUpper()) || section.trimmed().size() > 31)
+            return false;
+        any = true;
+        if ((r == 1 || r == 2) && !tableExists(uTableEngine::kTemp))
+            return false;
+        if (r >= 2 && !tableExists(section))
+            return false;
+    }
+    return any;
+}
+
+void TTableEngine::AdoptLegacyProgress(const std::function<bool(const QString&)>& tableExists)
+{
+    const QString fileName = ProgressFileName(ProgramDir);
+    if (Mode != 2 || !FProgress || !FProgress->IsEmpty() || ProgramDir.isEmpty() || !QFileInfo::exists(fileName)
+        || QFileInfo(fileName) == QFileInfo(FProgress->FileName()))
+        return;
+    const TRestructProgress legacy(fileName);
+    if (!LegacyProgressFits(legacy, tableExists))
+        return;
+    const QStringList& sections = legacy.Sections();
+    for (const QString& section : sections)
+        FProgress->Write(section, legacy.Values(section), section == sections.constLast());
+    FlushProgress();
+    // The database holds it now; the old file would only mislead the next run.
+    if (!QFile::remove(fileName))
+        throw EDnError(QStringLiteral("Не удалось удалить файл ") + fileName);
 }
 
 bool TTableEngine::Unfinished() const
@@ -672,6 +723,7 @@ void TTableEngine::PrepareFirebird()
     FLockTr = std::make_unique<TFbTransaction>(*FDb, TFbTransactionParams::ExclusiveTableLock(LockTableName()));
     FLockTr->Start();
     FProgress = std::make_unique<TRestructProgress>(*FDb);
+    AdoptLegacyProgress([this](const QString& t) { return FbTableExists(t.trimmed()); });
     FFresh = FProgress->Value(TRestructProgress::RunSection(), QStringLiteral("FRESH")) == QLatin1String("1")
              || (FProgress->IsEmpty() && std::all_of(FTables.begin(), FTables.end(), uTableEngine::IsStartTable));
     if (!dropIndexes.isEmpty())

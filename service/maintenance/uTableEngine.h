@@ -73,6 +73,9 @@ public:
     bool IsEmpty() const { return FSections.isEmpty(); }
     QString Value(const QString& section, const QString& key) const;
     int Result(const QString& section) const;   // RESULT, 0 when missing
+    // The sections in their order, and the keys of one section in theirs.
+    const QStringList& Sections() const { return FSections; }
+    std::vector<std::pair<QString, QString>> Values(const QString& section) const { return FValues.value(section.toUpper()); }
     // Sets keys of one section and writes the file once; a durable write waits until the file
     // is on the disk. In the database the values wait for Flush.
     void Write(const QString& section, const std::vector<std::pair<QString, QString>>& values, bool durable = false);
@@ -136,6 +139,11 @@ public:
 
     // "Restruct.ini" of a dBASE folder and "RestrCom.ini" of a program folder.
     static QString ProgressFileName(const QString& folder);
+    // Whether the progress of an earlier version's run (its "Restruct.ini", kept in the program
+    // folder that configurations shared) was made on a database that has these tables: every
+    // table it created, filled or finished is there, and the temporary table is there while
+    // it says rows wait in it. Only such a progress is taken over by the database.
+    static bool LegacyProgressFits(const TRestructProgress& legacy, const std::function<bool(const QString&)>& tableExists);
     static QString CompletedFileName(const QString& programDir);
     // The table whose reservation marks a run on a Firebird database.
     static QString LockTableName() { return QStringLiteral("DNRESTLOCK"); }
@@ -202,6 +210,9 @@ private:
 
     void Close();
     void FlushProgress();
+    // Takes an earlier version's progress left in the program folder over into the database's
+    // own (a run of this version has none yet) and removes the file, when it fits the database.
+    void AdoptLegacyProgress(const std::function<bool(const QString&)>& tableExists);
     int InterruptedTable(const std::vector<TEngineTable>& tables);
     void ClearStaleTemp();
     bool CreatesInGroup(const TEngineTable& table) const;

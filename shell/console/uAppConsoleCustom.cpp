@@ -104,6 +104,7 @@ TAppConsoleCustom::TAppConsoleCustom(QObject* parent)
 
 TAppConsoleCustom::~TAppConsoleCustom()
 {
+    FinishPendingAttach(false);
     FDbfLock.reset();
     FStorage.reset();
     for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction})
@@ -125,14 +126,63 @@ bool TAppConsoleCustom::Connect()
 {
     if (!FConfig)
         return false;
+    // While an attachment begun earlier goes on, the dictionary is read; its failure is told
+    // after the connection's, as when the two run one after the other.
+    bool dictionaryRead = false;
+    if (FPendingAttach.valid()) {
+        try {
+            ReadDictionary();
+            dictionaryRead = true;
+        } catch (const std::exception&) {
+        }
+    }
     bool connected = true;
     if (FConfig->DBType == QLatin1String("DBF"))
         connected = ConnectDbf();
     else if (FConfig->DBType == QLatin1String("INTERBASE"))
         connected = ConnectInterBase();
-    if (!connected)
+    if (!connected) {
+        // No dictionary without a connection, as when the two run one after the other.
+        if (dictionaryRead) {
+            FDictionary.Clear();
+            for (cds::ClientDataSet* set : {ClientDataSetSys1, ClientDataSetSys2, ClientDataSetSys3})
+                set->Close();
+        }
         return false;
-    return LoadDictionary();
+    }
+    return dictionaryRead || LoadDictionary();
+}
+
+void TAppConsoleCustom::BeginConnect()
+{
+    if (!FConfig || FConfig->DBType != QLatin1String("INTERBASE") || FPendingAttach.valid() || FIBDatabase.Connected()
+        || FConfig->ParamHas(QStringLiteral("CREATEDB"), 2) || FConfig->ParamHas(QStringLiteral("REPLACEDB"), 2))
+        return;
+    TFbConnectParams p;
+    p.DatabaseName = FConfig->DBName;
+    p.User = FConfig->DBUser();
+    p.Password = FConfig->DBPassword();
+    p.Charset = QStringLiteral("UTF8");
+    p.Dialect = 1;
+    // The engine's environment is prepared here, on the program's own thread.
+    if (!FbIsRemoteDatabaseName(p.DatabaseName))
+        FbPrepareEmbeddedEnvironment();
+    FPendingAttach = std::async(std::launch::async, [this, p] { FIBDatabase.Attach(p); });
+}
+
+void TAppConsoleCustom::FinishPendingAttach(bool report)
+{
+    if (!FPendingAttach.valid())
+        return;
+    std::future<void> pending = std::move(FPendingAttach);
+    if (report) {
+        pending.get();   // the attachment's own error leaves from here
+        return;
+    }
+    try {
+        pending.get();
+    } catch (const std::exception&) {
+    }
 }
 
 bool TAppConsoleCustom::ConnectDbf()
@@ -181,6 +231,7 @@ void TAppConsoleCustom::CreateDatabase()
 {
     if (!FConfig)
         return;
+    FinishPendingAttach(false);
     try {
         FStorage.reset();
         for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction})
@@ -214,6 +265,7 @@ void TAppConsoleCustom::CreateDatabase()
 
 void TAppConsoleCustom::DropDatabase()
 {
+    FinishPendingAttach(false);
     FStorage.reset();
     for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction})
         tr->RollbackQuietly();
@@ -232,6 +284,11 @@ void TAppConsoleCustom::CloseDatabase()
 void TAppConsoleCustom::OpenDatabase()
 {
     FStorage.reset();
+    if (FPendingAttach.valid()) {
+        FinishPendingAttach(true);
+        FStorage = std::make_unique<TFbDnStorage>(FIBTransaction);
+        return;
+    }
     if (FIBDatabase.Connected()) {
         for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction})
             tr->RollbackQuietly();
@@ -253,7 +310,7 @@ void TAppConsoleCustom::ConfigureBDEDrivers(int level)
         DtbsCommon->SetLevel(level);
 }
 
-bool TAppConsoleCustom::LoadDictionary()
+void TAppConsoleCustom::ReadDictionary()
 {
     struct TDictFile { const char* Name; cds::ClientDataSet* Set; const char* Order; };
     const TDictFile files[] = {
@@ -263,18 +320,28 @@ bool TAppConsoleCustom::LoadDictionary()
     };
     try {
         for (const TDictFile& f : files) {
-            cds::ClientDataSet* set = f.Set;
-            set->Close();
-            set->LoadFromFile(uAppConsoleCustom::FileInFolder(FConfig->ProgramDir, QString::fromLatin1(f.Name)));
-            set->SetLogChanges(false);
-            set->SetIndexFieldNames(QString::fromLatin1(f.Order));
-            set->First();
+            f.Set->Close();
+            f.Set->LoadFromFile(uAppConsoleCustom::FileInFolder(FConfig->ProgramDir, QString::fromLatin1(f.Name)));
+            f.Set->SetLogChanges(false);
         }
-        // The data layer's copy of the same files; each counter is the highest ID_ of its file.
-        if (!FDictionary.LoadFromFolder(FConfig->ProgramDir))
-            throw cds::Error(QStringLiteral("Sys*.cds"));
+        // The data layer's copy, read from the same sets in the files' order (before the sets
+        // are sorted); each counter is the highest ID_ of its file.
+        FDictionary.LoadFromDataSets(*ClientDataSetSys1, *ClientDataSetSys2, *ClientDataSetSys3);
+        for (const TDictFile& f : files) {
+            f.Set->SetIndexFieldNames(QString::fromLatin1(f.Order));
+            f.Set->First();
+        }
     } catch (const std::exception&) {
         FDictionary.Clear();
+        throw;
+    }
+}
+
+bool TAppConsoleCustom::LoadDictionary()
+{
+    try {
+        ReadDictionary();
+    } catch (const std::exception&) {
         ShowMessageBox(QStringLiteral("Возможные причины:\r - Отсутствуют файлы типа *.cds в каталоге запуска."),
                        QStringLiteral("Ошибка при инициализации БД!"), MB_ICONERROR);
         return false;

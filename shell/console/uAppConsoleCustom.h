@@ -11,6 +11,7 @@
 #include <QObject>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 class TDnStorage;
@@ -48,6 +49,12 @@ public:
     // ---- connection and creation ----
     // Connects the configuration and loads the dictionary; false after a reported failure.
     bool Connect();
+    // Begins the attachment of the configuration's Firebird database on a thread of its own, so
+    // that the engine's first attachment (which loads its character-set modules) runs while the
+    // program loads the dictionary and shows its splash; Connect finishes it and reports a
+    // failure as it reports its own. Nothing is begun for a dBASE configuration or when the
+    // command line asks to create or replace the database.
+    void BeginConnect();
     // Creates the Firebird database file and the users table (part of Connect).
     void CreateDatabase();
     // Connects FIBDatabase with the configuration's database and account (part of Connect);
@@ -127,7 +134,12 @@ private:
     TDataDictionary FDictionary;
     std::unique_ptr<TDnStorage> FStorage;
     std::unique_ptr<dbase::TDbfDocumentLock> FDbfLock;
+    std::future<void> FPendingAttach;   // BeginConnect's attachment until OpenDatabase takes it
 
+    void FinishPendingAttach(bool report);
+
+    // Reads the three dictionary files into their sets and the data layer's copy; throws.
+    void ReadDictionary();
     bool LoadDictionary();
     bool ConnectInterBase();
     bool ConnectDbf();

@@ -10,6 +10,9 @@
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uWindowServices.h"
 #include "shell/dialogs/uChoiceDialogs.h"
+#include "shell/startup/uConvertTable.h"
+#include "shell/dialogs/uEntranceSystemForm.h"
+#include "shell/dialogs/uCFGSelectForm.h"
 #include "shell/dialogs/uMessageForm.h"
 #include "shell/dialogs/uUsersSelectForm.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
@@ -24,6 +27,8 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#include <memory>
 
 #include <csignal>
 #include <fcntl.h>
@@ -169,6 +174,82 @@ void EndProgram(TStartup* startup)
     // No main window yet: a start that has not finished ends by itself at its next step;
     // otherwise the loop ends now.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+int RunProgram(TTerminationSignals& terminationSignals, const TProgramRun& run)
+{
+    TAppConsole console;
+    if (run.ConsoleCreated)
+        run.ConsoleCreated(console);
+    InstallConfigurationDialog([&console] {
+        TCFGSelectForm::TProductInfo info;
+        info.Title = console.ProductTitle;
+        info.Version = console.ProductVersion;
+        info.LegalNotice = console.LegalNotice;
+        info.WebAddress = console.WebAddress;
+        info.EMail = console.EMail;
+        info.Telephone = console.Telephone;
+        return info;
+    });
+    auto* startup = new TStartup(console);
+    startup->StartedByUpdater = run.StartedByUpdater;
+    startup->Connected = [] { TTerminationSignals::Install(); };
+    QObject::connect(&terminationSignals, &TTerminationSignals::Received, startup, [startup] { uProgramBlock::EndProgram(startup); });
+    uProgramBlock::WireConsole(console, *startup);
+    QPointer<TEntranceSystemForm> splash;
+    const auto showSplash = [&](const QString& status) {
+        if (!splash)
+            splash = new TEntranceSystemForm(console.Config()->ProgramDir, startup->ConsoleFont, startup->ProgramColor, console.Title);
+        splash->show();
+        splash->ShowStatus(status);
+    };
+    // The splash shows from the moment the configuration is chosen: opening the database, the
+    // first start's restructuring and the console's own steps all happen under it.
+    startup->Connecting = [&] { showSplash(QStringLiteral("Подключение к базе данных. Пожалуйста, подождите...")); };
+    startup->ContinueCreation = [&] {
+        showSplash(QStringLiteral("Загрузка данных. Пожалуйста, подождите..."));
+        // "IMPORTDB": the table converter before anything else reads the tables.
+        if (console.Config()->ParamHas(QStringLiteral("IMPORTDB"), 3)) {
+            TConvertTableForm converter(console);
+            converter.exec();
+        }
+        // The console's own steps: cached data sets, the user's row and rights, icons, identifiers.
+        console.SetAppFont(startup->ConsoleFont);
+        console.SetFormColor(startup->ProgramColor);
+        console.StatusPanelHook = [&splash](int panel, const QString& text) {
+            if (panel == 1 && splash)
+                splash->ShowStatus(text);
+        };
+        const bool created = console.DataModuleCreate();
+        console.StatusPanelHook = nullptr;
+        return created;
+    };
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, startup, &TStartup::Shutdown);
+
+    QStringList params = QCoreApplication::arguments();
+    if (!params.isEmpty())
+        params.removeFirst();
+    std::unique_ptr<TAppConsoleForm> mainWindow;
+    if (!startup->Run(console.Config() ? console.Config()->ProgramDir : QCoreApplication::applicationDirPath(), params)) {
+        delete splash;
+        return 0;
+    }
+    TTerminationSignals::Install();
+    if (splash)
+        splash->ShowStatus(QStringLiteral("Открывается главная форма системы. Пожалуйста, подождите..."));
+    mainWindow.reset(uProgramBlock::CreateMainWindow(console, *startup));
+    mainWindow->show();
+    if (splash) {
+        splash->ShowStatus(QStringLiteral(" "));
+        delete splash;
+    }
+    QCoreApplication::processEvents();
+    if (run.MainWindowShown)
+        run.MainWindowShown(*mainWindow, *startup);
+    const int code = QApplication::exec();
+    startup->Shutdown();
+    mainWindow.reset();
+    return code;
 }
 
 }  // namespace uProgramBlock

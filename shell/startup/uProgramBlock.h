@@ -14,6 +14,7 @@ class QSocketNotifier;
 class TAppConsole;
 class TAppConsoleForm;
 class TStartup;
+class TTerminationSignals;
 
 namespace uProgramBlock {
 
@@ -29,6 +30,20 @@ TAppConsoleForm* CreateMainWindow(TAppConsole& console, TStartup& startup);
 // Ends the program in order: a running start stops at its next step, open dialogs are closed,
 // the windows close one by one and the application quits (the session ends on the way out).
 void EndProgram(TStartup* startup);
+
+struct TProgramRun
+{
+    // The updater has just run and restarted the program.
+    bool StartedByUpdater = false;
+    // Called once the console exists, before its creation sequence: the subsystems hook into it.
+    std::function<void(TAppConsole& console)> ConsoleCreated;
+    // Called once the main window is shown, before the message loop (measurements).
+    std::function<void(TAppConsoleForm& mainWindow, TStartup& startup)> MainWindowShown;
+};
+// The whole program over the running application, its services and registrations in place: the
+// console and its creation sequence under the splash, the main window and the message loop;
+// termination signals end it in order. The program's exit code.
+int RunProgram(TTerminationSignals& terminationSignals, const TProgramRun& run);
 
 }  // namespace uProgramBlock
 

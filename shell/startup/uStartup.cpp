@@ -276,10 +276,6 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
         CheckLocalUpdate(cfg);
     CheckStop();
 
-    // The connection; a demo configuration whose database is not there yet gets it made (by the
-    // connection itself when the command line asks it to create the database).
-    if (Connecting)
-        Connecting();
     // A local database that an interrupted restructuring left damaged gets the copy taken before
     // that run back, before anything opens it (the user agreed to it when the run failed).
     if (cfg.IsInterBase && !FbIsRemoteDatabaseName(cfg.DBName)) {
@@ -294,6 +290,13 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
     const bool newDbf = uStartup::IsNewDbfFolder(cfg.DBType, cfg.DBPath);
     const bool createdByWord = cfg.IsInterBase
                                && (cfg.ParamHas(QStringLiteral("CREATEDB"), 2) || cfg.ParamHas(QStringLiteral("REPLACEDB"), 2));
+    // The connection; a demo configuration whose database is not there yet gets it made (by the
+    // connection itself when the command line asks it to create the database). An existing
+    // database is attached meanwhile, while the splash shows and the dictionary loads.
+    if (!newDemo)
+        FConsole.BeginConnect();
+    if (Connecting)
+        Connecting();
     if (newDemo && !createdByWord && !uDemoConfiguration::CreateDatabase(FConsole))
         Abort();
     if (!FConsole.Connect())

@@ -317,6 +317,95 @@ INSTANTIATE_TEST_SUITE_P(Points, RestructureFirebirdKilled,
                                            TKillCase{"created", IDNO}, TKillCase{"transferred", IDNO},
                                            TKillCase{"transferred", IDYES}));
 
+// A run of an earlier version, cut short, left its progress as "Restruct.ini" in the program
+// folder: the start sees the unfinished run, the next run takes the progress over into the
+// database's own store (the file is removed) and continues it, and every row arrives. A file
+// that does not fit the database (rows said to wait in a temporary table it does not have:
+// another configuration's run) is left alone and not followed.
+void FillBook(TProgramFolder& folder, int n);
+
+class RestructureLegacyProgress : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(RestructureLegacyProgress, AnEarlierVersionsProgressIsTakenOverByTheDatabase)
+{
+    const QString section = QString::fromLatin1(GetParam());
+    const bool dbf = section == QLatin1String("DBF");
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, section));
+    const QString legacyFile = TTableEngine::ProgressFileName(folder.Path());
+    const auto bookRows = [&](auto& console) {
+        if (dbf)
+            return int(console->DtbsCommon->Select(QStringLiteral("SELECT * FROM SPR0001 WHERE PRICE_ = 12.5"))->RowCount());
+        return FbRows(folder.DbName(), QStringLiteral("select count(*) from SPR0001 where PRICE_ = 12.5"))[0][0].toInt();
+    };
+    if (dbf) {
+        FillBook(folder, 300);
+    } else {
+        QStringList inserts;
+        for (int i = 1; i <= 300; ++i)
+            inserts << QStringLiteral("insert into SPR0001 (ID_, CODE_) values (%1, '%1')").arg(i);
+        FbExec(folder.DbName(), inserts);
+    }
+
+    // Another configuration's progress first: it does not fit this database, which has no
+    // temporary table.
+    {
+        TRestructProgress foreign(legacyFile);
+        foreign.Write(QStringLiteral("SPR0001"), {{QStringLiteral("INFO"), QStringLiteral("x")}, {QStringLiteral("RESULT"), QStringLiteral("1")}});
+        foreign.Write(QStringLiteral("REG0001"), {{QStringLiteral("RESULT"), QStringLiteral("4")}}, true);
+    }
+    QFile before(legacyFile);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray foreignText = before.readAll();
+    before.close();
+    {
+        auto console = folder.Connect(section);
+        EXPECT_EQ(TTableEngine::UnfinishedRun(*console), TTableEngine::RunNone);
+        EXPECT_EQ(RestructureQuietly(*console), 1);
+    }
+    QFile after(legacyFile);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), foreignText);
+    after.close();
+    QFile::remove(legacyFile);
+
+    // This database's own run, cut short while the book's rows wait in the temporary table, its
+    // progress then moved where the earlier version kept it.
+    folder.WriteDictionary(SmallDictionary(true));
+    ASSERT_TRUE(RunKilledChild(folder, section, QStringLiteral("SPR0001"), dbf ? QStringLiteral("row") : QStringLiteral("dropped"), dbf ? 100 : 0));
+    if (dbf) {
+        ASSERT_TRUE(QFile::rename(TTableEngine::ProgressFileName(folder.DbfFolder()), legacyFile));
+    } else {
+        TRestructProgress legacy(legacyFile);
+        for (const auto& r : FbRows(folder.DbName(), QStringLiteral("select SECTION_, KEY_, VALUE_ from DNRESTRUCT")))
+            legacy.Write(r.at(0).toString().trimmed(), {{r.at(1).toString().trimmed(), r.at(2).toString().trimmed()}});
+        FbExec(folder.DbName(), {QStringLiteral("delete from DNRESTRUCT")});
+        ASSERT_EQ(FbProgressRows(folder.DbName()), 0);
+    }
+    ASSERT_FALSE(TRestructProgress(legacyFile).IsEmpty());
+
+    auto console = folder.Connect(section);
+    EXPECT_EQ(TTableEngine::UnfinishedRun(*console), TTableEngine::RunInterrupted);
+    TScriptedMessageBoxes answers({IDNO});
+    ASSERT_EQ(Restructure(*console), 1);
+    ASSERT_EQ(answers.Asked().size(), 1u);   // the question about the unfinished run
+    EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Выберете режим для работы"));
+    EXPECT_EQ(bookRows(console), 300);
+    EXPECT_FALSE(QFile::exists(legacyFile));
+    if (dbf) {
+        EXPECT_FALSE(QFile::exists(TTableEngine::ProgressFileName(folder.DbfFolder())));
+        EXPECT_FALSE(QFile::exists(folder.DbfFolder() + QStringLiteral("tempbase.DBF")));
+    } else {
+        EXPECT_EQ(FbProgressRows(folder.DbName()), 0);
+        EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'TEMPBASE'"))[0][0].toInt(), 0);
+    }
+    EXPECT_EQ(TTableEngine::UnfinishedRun(*console), TTableEngine::RunNone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RestructureLegacyProgress, ::testing::Values("IB", "DBF"));
+
 // The run killed after a table's old copy was dropped (its rows wait in the temporary table) and
 // started again ("Yes") over a dictionary that changes a table that comes first: that table must
 // not take the temporary table, so the waiting table is finished first.

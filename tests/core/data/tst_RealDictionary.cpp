@@ -1,8 +1,11 @@
 // The dictionary shipped with the program, read through the data layer.
 #include "DataFixture.h"
 #include "core/data/uDataDictionary.h"
+#include "platform/cds/uCdsFile.h"
+#include "platform/cds/uClientDataSet.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,6 +97,132 @@ TEST_F(ShippedDictionary, EveryTableMakesADataSetWithItsFieldObjects)
             failures << t.KIND_ + QStringLiteral(": no field objects");
     }
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// Everything a dictionary answers, as one text: its tables in order, each table's columns in
+// their description order, and the counters.
+QString DictionaryText(const TDataDictionary& d)
+{
+    QStringList lines;
+    for (const TDictTableRow& t : d.Tables()) {
+        const TDictTableRow* found = d.FindTable(t.KIND_);
+        lines << QStringLiteral("T %1|%2|%3|%4|found %5").arg(t.KIND_, t.CODE_).arg(t.ID_).arg(t.TABLETYPE_).arg(found ? found->ID_ : -1);
+        for (const bool interbase : {true, false})
+            for (const TStructureTableCollectionItem& c : d.BuildDescriptions(t.ID_, interbase))
+                lines << QStringList{c.Field_Name, c.Field_Type, QString::number(c.Field_Len), QString::number(c.Field_Dec),
+                                     c.DefValue, c.IsJInfo, c.TypeTXT, c.KIND, c.Column, c.IsColumn, c.IsPADL, c.IsDefCol,
+                                     c.IsFilter}.join(QLatin1Char('|'));
+    }
+    lines << QStringLiteral("tags %1 %2 %3").arg(d.TablesTag).arg(d.ColumnsTag).arg(d.IndexesTag);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The dictionary read from the files, read from the same files opened as data sets (as the start
+// reads it, once), and built row by row in the files' order give the same answers; columns of one
+// table that share a code keep the files' order on every road.
+TEST_F(ShippedDictionary, EveryRoadOfLoadingGivesTheSameDictionary)
+{
+    ASSERT_TRUE(loaded) << loadError;
+    const QString folder = QStringLiteral(DN_SOURCE_DIR "/data/dictionary/");
+    const QString expected = DictionaryText(*dict);
+
+    cds::ClientDataSet tables, columns, indexes;
+    tables.LoadFromFile(folder + QStringLiteral("Sys0001.cds"));
+    columns.LoadFromFile(folder + QStringLiteral("Sys0002.cds"));
+    indexes.LoadFromFile(folder + QStringLiteral("Sys0003.cds"));
+    TDataDictionary fromSets;
+    fromSets.LoadFromDataSets(tables, columns, indexes);
+    EXPECT_TRUE(DictionaryText(fromSets) == expected);
+    EXPECT_EQ(columns.RecNo(), 1);
+
+    // Row by row, each column inserted into its table's list as it comes.
+    const cds::DataPacket t = cds::ReadDataPacket(folder + QStringLiteral("Sys0001.cds"));
+    const cds::DataPacket c = cds::ReadDataPacket(folder + QStringLiteral("Sys0002.cds"));
+    const cds::DataPacket x = cds::ReadDataPacket(folder + QStringLiteral("Sys0003.cds"));
+    const auto at = [](const cds::DataPacket& p, const char* name) { return cds::FindFieldDef(p.fields, QString::fromLatin1(name)); };
+    TDataDictionary byRows;
+    for (const auto& r : t.rows)
+        byRows.AddTable({r[at(t, "KIND_")].toString(), r[at(t, "CODE_")].toString(), int(r[at(t, "ID_")].toInt()),
+                         int(r[at(t, "TABLETYPE_")].toInt())});
+    for (const auto& r : c.rows) {
+        TDictColumnRow row;
+        row.ID_ = int(r[at(c, "ID_")].toInt());
+        row.OWNER_ = int(r[at(c, "OWNER_")].toInt());
+        row.CODE_ = r[at(c, "CODE_")].toString();
+        row.Field_Name = r[at(c, "FIELD_NAME")].toString();
+        row.Field_Type = r[at(c, "FIELD_TYPE")].toString();
+        row.Field_Len_ = int(r[at(c, "FIELD_LEN_")].toInt());
+        row.Field_Dec_ = int(r[at(c, "FIELD_DEC_")].toInt());
+        row.DefValue_ = r[at(c, "DEFVALUE_")].toString();
+        row.IsJInfo_ = r[at(c, "ISJINFO_")].toString();
+        row.TypeTXT_ = r[at(c, "TYPETXT_")].toString();
+        row.KIND_ = r[at(c, "KIND_")].toString();
+        row.Column_ = r[at(c, "COLUMN_")].toString();
+        row.IsColumn_ = r[at(c, "ISCOLUMN_")].toString();
+        row.IsPADL_ = r[at(c, "ISPADL_")].toString();
+        row.IsDefCol_ = r[at(c, "ISDEFCOL_")].toString();
+        row.IsFilter_ = r[at(c, "ISFILTER_")].toString();
+        byRows.AddColumn(row);
+    }
+    for (const auto& r : x.rows)
+        byRows.AddIndexId(int(r[at(x, "ID_")].toInt()));
+    EXPECT_TRUE(DictionaryText(byRows) == expected);
+}
+
+// Columns of one table that share a code keep the order of the file, read from data sets as row
+// by row; the counters are the highest ID_ of each set whatever the order of its rows.
+TEST(DictionaryFromDataSets, ColumnsOfEqualCodeKeepTheFilesOrder)
+{
+    const auto makeSet = [](cds::ClientDataSet& set, const QStringList& names) {
+        cds::FieldDefs defs;
+        for (const QString& n : names)
+            defs.push_back({n, n.endsWith(QLatin1String("ID_")) || n == QLatin1String("OWNER_") ? cds::FieldType::Integer : cds::FieldType::String,
+                            n.endsWith(QLatin1String("ID_")) || n == QLatin1String("OWNER_") ? 0 : 40});
+        set.SetFieldDefs(defs);
+        set.CreateDataSet();
+    };
+    cds::ClientDataSet tables, columns, indexes;
+    makeSet(tables, {QStringLiteral("ID_"), QStringLiteral("KIND_"), QStringLiteral("CODE_")});
+    makeSet(columns, {QStringLiteral("ID_"), QStringLiteral("OWNER_"), QStringLiteral("CODE_"), QStringLiteral("FIELD_NAME")});
+    makeSet(indexes, {QStringLiteral("ID_")});
+    for (const auto& [id, kind] : std::vector<std::pair<int, const char*>>{{7, "B.KEY"}, {3, "A.KEY"}}) {
+        tables.Append();
+        tables.FieldByName(QStringLiteral("ID_"))->SetValue(id);
+        tables.FieldByName(QStringLiteral("KIND_"))->SetValue(QString::fromLatin1(kind));
+        tables.FieldByName(QStringLiteral("CODE_"))->SetValue(QStringLiteral("T%1").arg(id));
+        tables.Post();
+    }
+    struct TRow { int Id; int Owner; const char* Code; const char* Name; };
+    const TRow rows[] = {{40, 7, "20", "FOURTH"}, {12, 7, "10", "FIRST"}, {55, 3, "10", "OTHER"},
+                         {13, 7, "10", "SECOND"}, {9, 7, "05", "ZERO"},   {14, 7, "10", "THIRD"}};
+    for (const TRow& r : rows) {
+        columns.Append();
+        columns.FieldByName(QStringLiteral("ID_"))->SetValue(r.Id);
+        columns.FieldByName(QStringLiteral("OWNER_"))->SetValue(r.Owner);
+        columns.FieldByName(QStringLiteral("CODE_"))->SetValue(QString::fromLatin1(r.Code));
+        columns.FieldByName(QStringLiteral("FIELD_NAME"))->SetValue(QString::fromLatin1(r.Name));
+        columns.Post();
+    }
+    for (const int id : {5, 2}) {
+        indexes.Append();
+        indexes.FieldByName(QStringLiteral("ID_"))->SetValue(id);
+        indexes.Post();
+    }
+    TDataDictionary dict;
+    dict.LoadFromDataSets(tables, columns, indexes);
+    QStringList names;
+    for (const TStructureTableCollectionItem& c : dict.BuildDescriptions(7, false))
+        names << c.Field_Name;
+    EXPECT_EQ(names.join(QLatin1Char(',')), QStringLiteral("ZERO,FIRST,SECOND,THIRD,FOURTH"));
+    EXPECT_EQ(dict.BuildDescriptions(3, false).size(), 1);
+    ASSERT_NE(dict.FindTable(QStringLiteral("B.KEY")), nullptr);
+    EXPECT_EQ(dict.FindTable(QStringLiteral("B.KEY"))->CODE_, QStringLiteral("T7"));
+    EXPECT_EQ(dict.TablesTag, 7);
+    EXPECT_EQ(dict.ColumnsTag, 55);
+    EXPECT_EQ(dict.IndexesTag, 5);
+    // The sets are left on their first record, in the order they had.
+    EXPECT_EQ(columns.RecNo(), 1);
+    EXPECT_EQ(columns.FieldByName(QStringLiteral("ID_"))->AsInteger(), 40);
 }
 
 } // namespace

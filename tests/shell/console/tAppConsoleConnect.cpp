@@ -126,6 +126,79 @@ TEST(AppConsoleConnect, CreateAndReplaceEdgeCases)
     }
 }
 
+// The attachment begun on a thread of its own while the start goes on ends as the ordinary
+// connection does, in every outcome: the same result, the same one message (the connection's
+// before the dictionary's), a working attachment and dictionary. A console ended before it
+// connects waits for the attachment and leaves the database free.
+TEST(AppConsoleConnect, AnAttachmentBegunEarlyEndsAsTheOrdinaryOne)
+{
+    struct TCase
+    {
+        const char* Name;
+        QStringList Params;
+        bool Exists;              // the database file is there
+        bool Dictionary;          // the dictionary files are there
+        bool Connected;
+        QString Message;          // the start of the one message shown, empty for none
+    };
+    const QString connectFailed = QStringLiteral("Ошибка при подключении к базе данных\r\n");
+    const QString dictionaryMissing = QStringLiteral("Возможные причины:\r - Отсутствуют файлы типа *.cds в каталоге запуска.");
+    const TCase cases[] = {
+        {"an existing database", {}, true, true, true, {}},
+        {"no database file", {}, false, true, false, connectFailed},
+        {"no database file and no dictionary: the connection is told", {}, false, false, false, connectFailed},
+        {"no dictionary", {}, true, false, false, dictionaryMissing},
+        {"CREATEDB is not begun early", {QStringLiteral("CREATEDB")}, false, true, true, {}},
+    };
+    for (const TCase& c : cases) {
+        for (const bool early : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (early ? ", begun early" : ", ordinary"));
+            TProgramFolder folder;
+            if (c.Exists) {
+                auto maker = folder.MakeConsole({QStringLiteral("CREATEDB")});
+                ASSERT_TRUE(maker->Connect());
+                maker.reset();
+                ExecSql(folder.DbName(), TProgramFolder::Schema());
+            }
+            if (!c.Dictionary)
+                QFile::remove(folder.Path() + QStringLiteral("/Sys0002.cds"));
+            auto console = folder.MakeConsole(c.Params);
+            TScriptedMessageBoxes boxes;
+            if (!c.Message.isEmpty())
+                boxes.Queue(IDOK);
+            if (early)
+                console->BeginConnect();
+            EXPECT_EQ(console->Connect(), c.Connected);
+            ASSERT_EQ(boxes.Asked().size(), c.Message.isEmpty() ? 0u : 1u);
+            if (!c.Message.isEmpty())
+                EXPECT_TRUE(boxes.Asked()[0].Text.startsWith(c.Message)) << boxes.Asked()[0].Text.toStdString();
+            EXPECT_EQ(console->Dictionary().FindTable(QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ")) != nullptr, c.Connected);
+            if (c.Connected) {
+                ASSERT_NE(console->Storage(), nullptr);
+                console->FIBTransaction.Start();
+                EXPECT_EQ(FbQueryValue(console->FIBTransaction, QStringLiteral("SELECT COUNT(*) FROM SET0003")).toInt(), 0);
+                console->FIBTransaction.Commit();
+                EXPECT_EQ(console->ClientDataSetSys2->IndexFieldNames(), QStringLiteral("OWNER_;CODE_"));
+            }
+        }
+    }
+
+    // Begun and never finished: the console's end waits for it and detaches.
+    TProgramFolder folder;
+    {
+        auto maker = folder.MakeConsole({QStringLiteral("CREATEDB")});
+        ASSERT_TRUE(maker->Connect());
+    }
+    for (int i = 0; i < 3; ++i) {
+        auto console = folder.MakeConsole({});
+        console->BeginConnect();
+    }
+    auto console = folder.MakeConsole({QStringLiteral("x"), QStringLiteral("REPLACEDB")});
+    EXPECT_TRUE(console->Connect());   // dropping the database needs it free of other attachments
+    console.reset();
+    EXPECT_EQ(TableList(folder.DbName()), QStringLiteral("SET0003"));
+}
+
 TEST(AppConsoleConnect, DictionaryCountersAndWorkingOrder)
 {
     TProgramFolder folder;
