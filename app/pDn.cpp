@@ -22,6 +22,9 @@
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
 #endif
+#ifdef DN_WITH_REPORTS
+#include "reports/uReportsRegistration.h"
+#endif
 
 namespace pDn {
 
@@ -48,6 +51,9 @@ int Run(int argc, char** argv)
     // Every book of the menu opens in the reference-book window; element forms by their kind.
     TReferenceForm::Register();
     TRefElementFactory::Install();
+#endif
+#ifdef DN_WITH_REPORTS
+    RegisterReports();
 #endif
 
     uProgramBlock::TProgramRun run;

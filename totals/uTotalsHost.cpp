@@ -94,11 +94,10 @@ bool TTotalsHost::Open(bool create)
     return Reload();
 }
 
-bool TTotalsHost::CreateTables()
+bool TTotalsHost::CreateDictionaryTables(const QStringList& keys)
 {
     TTableEngine engine(*this, 2);
     std::vector<TEngineTable> tables;
-    const QStringList keys = TableKeys() + ExtraTableKeys;
     for (const TEngineTable& t : engine.DictionaryTables())
         if (keys.contains(t.Kind))
             tables.push_back(t);
@@ -125,6 +124,13 @@ bool TTotalsHost::CreateTables()
     QFile::remove(TTableEngine::ProgressFileName(Config()->ProgramDir));
     if (FKind == QLatin1String("DBF") && DtbsCommon)
         DtbsCommon->CloseTables();
+    return true;
+}
+
+bool TTotalsHost::CreateTables()
+{
+    if (!CreateDictionaryTables(TableKeys() + ExtraTableKeys))
+        return false;
     // The catalogue row of the chart of accounts, through which the book opens.
     TDnDataSet catalogue(nullptr, QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"));
     catalogue.AddCondition(QStringLiteral("ID_ = 0"), true);

@@ -47,6 +47,8 @@ public:
     static QStringList TableKeys();
     // Further tables a creation makes beside those of the register (set before Open).
     QStringList ExtraTableKeys;
+    // Makes the tables of the dictionary keys (and their identifier generators); false with Error.
+    bool CreateDictionaryTables(const QStringList& keys);
 
 private:
     QString FKind, FLocation;

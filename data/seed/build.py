@@ -402,5 +402,29 @@ for code, name, activity, analytics, flags in CHART:
     id_of[code] = row['ID_']
     chart.append(row)
 write_table('СПРАВОЧНИК.ПЛАН_СЧЕТОВ', chart)
-print('catalogue %d, enumerations %d, document kinds %d, accounts %d' %
-      (len(catalogue), len(enum_rows), len(docs), len(chart)))
+# ---- the print-form catalogue: one row per report template of data/templates ---------------
+TEMPLATES = os.path.join(HERE, '..', 'templates', 'src')
+forms = []
+for name in sorted(os.listdir(TEMPLATES)) if os.path.isdir(TEMPLATES) else []:
+    if not name.endswith('.layout'):
+        continue
+    key = title = ''
+    with open(os.path.join(TEMPLATES, name), encoding='utf-8') as f:
+        for line in f:
+            word, _, rest = line.rstrip('\r\n').partition(' ')
+            if word == 'key':
+                key = rest.strip()
+            elif word == 'title':
+                title = rest.strip()
+    if not key:
+        sys.exit('%s: no "key" line' % name)
+    forms.append({'ID_': len(forms) + 1, 'KIND_': key, 'CODE_': name[:-len('.layout')], 'DESCR_': title or key,
+                  'ELEMENT_': '1', 'DEL_': '0', 'ISTURNOFF_': '0', 'LVL_': 1})
+forms_file = os.path.join(HERE, CODE_OF['СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ'] + '.cds')
+if forms:
+    write_table('СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ', forms)
+elif os.path.exists(forms_file):
+    os.remove(forms_file)
+
+print('catalogue %d, enumerations %d, document kinds %d, accounts %d, print forms %d' %
+      (len(catalogue), len(enum_rows), len(docs), len(chart), len(forms)))

@@ -688,7 +688,30 @@ bool TTableEngine::ProcessTables(const std::vector<TEngineTable>& tables)
         throw;
     }
     Close();
+    // A configuration whose print-form catalogue was made now (with the program's rows) gets the
+    // program's report templates in its forms folder.
+    for (const TEngineTable& t : tables)
+        if (t.Kind == QLatin1String("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ") && CreatedTables.contains(t.Code.trimmed(), Qt::CaseInsensitive)
+            && FConsole.Config())
+            InstallTemplates(ProgramDir + QStringLiteral("templates"), FConsole.Config()->FormsDir);
     return true;
+}
+
+int TTableEngine::InstallTemplates(const QString& fromDir, const QString& formsDir)
+{
+    const QDir from(fromDir);
+    if (formsDir.isEmpty() || !from.exists() || !QDir().mkpath(formsDir))
+        return 0;
+    int copied = 0;
+    const QDir to(formsDir);
+    for (const QString& name : from.entryList({QStringLiteral("*.vts")}, QDir::Files, QDir::Name)) {
+        // A template the configuration already has is its own: never replaced.
+        if (QFileInfo::exists(to.filePath(name)))
+            continue;
+        if (QFile::copy(from.filePath(name), to.filePath(name)))
+            ++copied;
+    }
+    return copied;
 }
 
 void TTableEngine::PrepareFirebird()

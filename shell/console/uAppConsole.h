@@ -261,3 +261,10 @@ bool EvaluateEntryAlgorithm(const QString& expression, double& value);
 
 // The console in use (set while a TAppConsole lives).
 TAppConsole* AppConsole();
+
+// The print-form catalogue's template of an object (kinds "REF", "DOC", "REP", "JURENT"): the rows
+// that are neither deleted nor switched off; with several, choose picks one ("description=code"
+// lines; an empty answer cancels). None gives "Шаблон отсутствует"; a cancelled choice no message.
+using TChooseFromList = std::function<QString(const QStringList& lines, const QString& caption)>;
+void ChoosePrintTemplateFromCatalogue(int id, int operationId, const QString& kind, QString& printFormKey,
+                                      QString& code, const TChooseFromList& choose);

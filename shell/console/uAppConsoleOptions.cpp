@@ -66,6 +66,15 @@ int TAppConsole::HelpContextByKind(const QString& objectKey) const
 
 void TAppConsole::ChoosePrintTemplate(int id, int operationId, const QString& kind, QString& printFormKey, QString& code)
 {
+    ChoosePrintTemplateFromCatalogue(id, operationId, kind, printFormKey, code,
+                                     [this](const QStringList& lines, const QString& caption) {
+                                         return ChooseValueFromList(lines, caption);
+                                     });
+}
+
+void ChoosePrintTemplateFromCatalogue(int id, int operationId, const QString& kind, QString& printFormKey,
+                                      QString& code, const TChooseFromList& choose)
+{
     code.clear();
     const QString k = kind.toUpper();
     QString ownerCondition;
@@ -118,7 +127,7 @@ void TAppConsole::ChoosePrintTemplate(int id, int operationId, const QString& ki
             for (set->First(); !set->Eof(); set->Next())
                 lines << templates->GetFieldValue(QStringLiteral("_DESCR_")).toString() + QLatin1Char('=')
                              + templates->GetFieldValue(QStringLiteral("_CODE_")).toString();
-            const QString picked = ChooseValueFromList(lines, QStringLiteral("Выберите шаблон"));
+            const QString picked = choose ? choose(lines, QStringLiteral("Выберите шаблон")) : QString();
             if (picked.isEmpty()) {
                 cancelled = true;
                 return;

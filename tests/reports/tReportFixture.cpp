@@ -1,0 +1,196 @@
+#include "tReportFixture.h"
+
+#include "core/data/uDataContext.h"
+#include "core/data/uDataStorage.h"
+#include "core/data/uDnDataSet.h"
+#include "platform/workbook/uF1Book.h"
+#include "totals/uTotalsBook.h"
+#include "workbook/uTableEditorForm.h"
+#include "workbook/uTemplateLayout.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tReports {
+
+namespace {
+
+// A commercial chart with a budget balance account and an off-balance one.
+const char* const kChart =
+    "code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
+    "20,Основное производство,,1,1,0,0,0,0,0,0,0,0,\n"
+    "20.01,Цех,20,1,1,0,0,0,0,0,0,0,0,\n"
+    "20.01.01,Участок,20.01,0,1,0,0,0,5,9,0,0,0,\n"
+    "10111,Жилые помещения,,0,1,0,0,0,0,0,0,0,0,\n"
+    "01,Имущество в пользовании,,0,1,0,0,1,0,0,0,0,0,\n"
+    "51,Расчетный счет,,0,1,0,0,0,9,0,5,0,0,\n";
+
+const bool kReporter = [] {
+    TScriptedMessageBoxes::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    TTableEditorForm::Register();
+    return true;
+}();
+
+}  // namespace
+
+QStringList TReportDb::TableKeys()
+{
+    return {QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ"),
+            QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"),
+            QStringLiteral("ОТЧЕТ.НР_ХОЗОПЕРАЦИИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.НР_ХОЗОПЕРАЦИИ"),
+            QStringLiteral("ОТЧЕТ.КУДИР"), QStringLiteral("ОТЧ.ТАБЛИЦА.КУДИР"), QStringLiteral("ОТЧЕТ.РЛ"),
+            QStringLiteral("ОТЧ.ТАБЛИЦА.РЛ"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+            QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"), QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"),
+            QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА"),
+            // what the legal entities' list looks up
+            QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), QStringLiteral("СПРАВОЧНИК.ППП"),
+            QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), QStringLiteral("СПРАВОЧНИК.КБК")};
+}
+
+TReportDb::TReportDb(const QString& kind) : Kind(kind)
+{
+    // A message while the configuration is made is a failure of the suite, never a dialog.
+    struct TRestore
+    {
+        TMessageBoxPresenter Previous;
+        ~TRestore() { SetMessageBoxPresenter(Previous); }
+    } restore{SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {
+        Failure += r.Caption + QStringLiteral(": ") + r.Text + QLatin1Char('\n');
+        return int(IDOK);
+    })};
+    const QString location = Dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/t.fdb"));
+    Host = std::make_unique<TTotalsHost>(kind, location, QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
+    if (!Host->Open(true) || !Host->WriteOptions(1, QDate(2024, 12, 31))) {
+        Failure = Host->Error.isEmpty() ? QStringLiteral("options not written") : Host->Error;
+        return;
+    }
+    Host->CurrentUserName = QStringLiteral("Иванов");
+    if (!Host->CreateDictionaryTables(TableKeys())) {
+        Failure = Host->Error;
+        return;
+    }
+    const QString chart = Dir.path() + QStringLiteral("/chart.csv");
+    QFile f(chart);
+    f.open(QIODevice::WriteOnly);
+    f.write(kChart);
+    f.close();
+    // The catalogue rows of the legal entities and of the visibility settings, through which
+    // their books open.
+    for (const auto& [key, code, descr] : std::vector<std::tuple<QString, QString, QString>>{
+             {QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), QStringLiteral("153"), QStringLiteral("Юридические лица")},
+             {QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"), QStringLiteral("32"), QStringLiteral("Видимость в отчетах")}})
+        AddRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("_ID_"), cds::Value(code.toInt())},
+                                                       {QStringLiteral("_KIND_"), cds::Value(key)},
+                                                       {QStringLiteral("_CODE_"), cds::Value(code)},
+                                                       {QStringLiteral("_DESCR_"), cds::Value(descr)},
+                                                       {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                                       {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
+                                                       {QStringLiteral("_LEVEL_"), cds::Value(9)}});
+    TTotalsBook book;
+    if (!book.ReadChart(chart) || !book.StoreChart() || !Host->Reload())
+        Failure = QStringLiteral("chart: ") + book.Error + Host->Error;
+}
+
+void TReportDb::Clear()
+{
+    TDnStorage* storage = DnDataContext()->Storage();
+    for (const QString& key : TableKeys()) {
+        TDnDataSet set(nullptr, key, -1);
+        if (set.IsReady)
+            storage->ExecSQL(QStringLiteral("DELETE FROM ") + set.TableName + QStringLiteral(" WHERE ID_ > 0 OR ID_ <= 0"));
+    }
+    if (storage->InTransaction())
+        storage->Commit();
+    Host->StatusTexts.clear();
+}
+
+int TReportDb::AddRow(const QString& tableKey, const std::vector<std::pair<QString, cds::Value>>& values)
+{
+    TDnDataSet set(nullptr, tableKey, -1);
+    set.AddCondition(QStringLiteral("ID_ = -1"), true);
+    if (!set.IsReady || !set.Open())
+        return 0;
+    set.Insert();
+    for (const auto& [key, value] : values)
+        set.SetFieldValue(key, value);
+    set.Post();
+    const int id = set.GetFieldValue(QStringLiteral("_ID_")).toInt();
+    set.ApplyUpdates(false);
+    return id;
+}
+
+int TReportDb::RowCount(const QString& tableKey, const QString& condition)
+{
+    TDnDataSet set(nullptr, tableKey, -1);
+    if (!condition.isEmpty())
+        set.AddCondition(condition, true);
+    if (!set.IsReady || !set.Open())
+        return -1;
+    return set.RecordCount();
+}
+
+template <bool Dbf>
+void TReportSuite<Dbf>::SetUp()
+{
+    ASSERT_TRUE(Db->Failure.isEmpty()) << Db->Failure.toStdString();
+    Db->Clear();
+    PreviousShell = SetShellServices(&Shell);
+    PreviousPresenter = SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {
+        Messages << r.Caption + QStringLiteral(": ") + r.Text;
+        return int(IDOK);
+    });
+    TDnF1BookEnvironment e;
+    e.FormsDir = [this] { return Forms.path() + QLatin1Char('/'); };
+    e.DecimalSeparator = [] { return QChar(u'.'); };
+    e.HandOverDir = [this] { return HandOver.path(); };
+    e.ApplicationTitle = [] { return QStringLiteral("Тест"); };
+    Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
+    Db->Host->Config()->FormsOutDir = Forms.path() + QStringLiteral("/out/");
+}
+
+template <bool Dbf>
+void TReportSuite<Dbf>::TearDown()
+{
+    Environment.reset();
+    SetMessageBoxPresenter(PreviousPresenter);
+    SetShellServices(PreviousShell);
+}
+
+template <bool Dbf>
+void TReportSuite<Dbf>::WriteTemplate(const QString& code, const std::vector<std::pair<QString, std::vector<QStringList>>>& sections)
+{
+    QString source = QStringLiteral("sheet Лист1\n");
+    for (const auto& [name, rows] : sections) {
+        source += QStringLiteral("section ") + name + QLatin1Char('\n');
+        for (const QStringList& cells : rows)
+            source += QStringLiteral("row\t") + cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    TF1Book61 book;
+    TTemplateLayout layout;
+    ASSERT_TRUE(layout.Build(source, book)) << layout.Error.toStdString();
+    book.WriteEx(QDir(Forms.path()).filePath(code + QStringLiteral(".vts")), F1::FileVTS);
+}
+
+template <bool Dbf>
+void TReportSuite<Dbf>::AddTemplateRow(const QString& reportKey, const QString& code, const QString& descr)
+{
+    Db->AddRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"),
+               {{QStringLiteral("_KIND_"), cds::Value(reportKey)},
+                {QStringLiteral("_CODE_"), cds::Value(code)},
+                {QStringLiteral("_DESCR_"), cds::Value(descr.isEmpty() ? code : descr)},
+                {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
+                {QStringLiteral("_ISTURNOFF_"), cds::Value(QStringLiteral("0"))}});
+}
+
+template <bool Dbf>
+QStringList TReportSuite<Dbf>::TakeMessages()
+{
+    QStringList m = Messages;
+    Messages.clear();
+    return m;
+}
+
+template class TReportSuite<false>;
+template class TReportSuite<true>;
+
+}  // namespace tReports

@@ -1,0 +1,164 @@
+// Stored report templates: each is what the command writes from its layout source, loads, and uses
+// only the sections, named values and report-table fields of its report key; a new configuration
+// gets them in its forms folder.
+
+#include "tReportFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "platform/workbook/uF1Book.h"
+#include "service/maintenance/uTableEngine.h"
+#include "workbook/uDnF1Book.h"
+#include "workbook/uTemplateLayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace tReports;
+
+namespace {
+
+const QStringList kTemplateFolders = {QStringLiteral(DN_SOURCE_DIR "/data/templates"),
+                                      QStringLiteral(DN_SOURCE_DIR "/tests/reports/templates")};
+
+QByteArray Bytes(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// What a template uses that its report key does not: one line per fault.
+QStringList TemplateFaults(const QString& folder, const QString& code, const TTemplateLayout& layout)
+{
+    QStringList faults;
+    TDnF1BookEnvironment e;
+    e.FormsDir = [folder] { return folder + QLatin1Char('/'); };
+    TDnF1BookEnvironmentScope scope(e);
+    DnF1Book book(nullptr, code, nullptr, false, false);
+    if (!book.Created)
+        return {code + QStringLiteral(": не загружается")};
+    const QStringList sections = TDNReport::TemplateSectionsOf(layout.Key);
+    for (int i = 1; i <= book.TemplateNameCount(); ++i) {
+        QString name;
+        book.TemplateNameByIndex(i, name);
+        if (!name.startsWith(QLatin1Char('_')) && !name.startsWith(QStringLiteral("Print"), Qt::CaseInsensitive)
+            && !sections.contains(name))
+            faults << code + QStringLiteral(": секция ") + name;
+    }
+    QStringList values, fields;
+    TF1Book61& t = *book.Template();
+    for (int s = 1; s <= t.NumSheets(); ++s) {
+        t.SetSheet(s);
+        for (int r = 1; r <= t.LastRow(); ++r)
+            for (int c = 1; c <= t.LastCol(); ++c)
+                ListTemplateNames(t.EntrySRC(s, r, c), values, fields);
+    }
+    const QStringList allowed = TDNReport::TemplateValuesOf(layout.Key);
+    for (const QString& v : values)
+        if (!allowed.contains(v))
+            faults << code + QStringLiteral(": значение ") + v;
+    TDnDataSet table(nullptr, TDNReportCustom::ReportTableKey(TDNReport::ParamSetOf(layout.Key)), -1);
+    table.AddCondition(QStringLiteral("ID_ = -1"), true);
+    if (!table.IsReady || !table.Open())
+        return faults << code + QStringLiteral(": нет таблицы отчета");
+    for (const QString& f : fields) {
+        const QString column = f.startsWith(QLatin1Char('_')) ? f.mid(1) : f;
+        if (!table.ctClientDataSet1->FindField(column))
+            faults << code + QStringLiteral(": поле ") + f;
+    }
+    return faults;
+}
+
+}  // namespace
+
+TEST(Templates, EveryStoredTemplateIsWhatItsLayoutWrites)
+{
+    for (const QString& folder : kTemplateFolders) {
+        const QDir dir(folder);
+        const QDir sources(folder + QStringLiteral("/src"));
+        QStringList stored = dir.entryList({QStringLiteral("*.vts")}, QDir::Files, QDir::Name);
+        QTemporaryDir written;
+        for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
+            const QString vts = source.left(source.size() - 7) + QStringLiteral(".vts");
+            TTemplateLayout layout;
+            ASSERT_TRUE(layout.WriteTemplate(sources.filePath(source), QDir(written.path()).filePath(vts)))
+                << layout.Error.toStdString();
+            EXPECT_FALSE(layout.Key.isEmpty()) << source.toStdString();
+            ASSERT_TRUE(stored.removeOne(vts)) << folder.toStdString() << ": no stored " << vts.toStdString()
+                                               << " (bash scripts/templates.sh writes it)";
+            EXPECT_EQ(Bytes(dir.filePath(vts)), Bytes(QDir(written.path()).filePath(vts)))
+                << vts.toStdString() << " differs from its layout (bash scripts/templates.sh)";
+        }
+        EXPECT_TRUE(stored.isEmpty()) << folder.toStdString() << ": templates without a layout: "
+                                      << stored.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+TEST(Templates, LayoutSourcesThatCannotBeBuiltAreRefused)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"section А\nsection Б\nrow\tx\n", "Секция \"А\" без строк"},
+        {"sheet Лист1\nsection А\nrow\tx\nsection А\nrow\ty\n", "строка 4: секция без имени или повторена: А"},
+        {"width x 10\n", "строка 1: ширина столбца задается номером и числом"},
+        {"bold\n", "строка 1: нет строки"},
+        {"ряд\tx\n", "строка 1: неизвестное слово: ряд"},
+    };
+    for (const auto& [source, error] : cases) {
+        TF1Book61 book;
+        TTemplateLayout layout;
+        EXPECT_FALSE(layout.Build(source, book)) << source.toStdString();
+        EXPECT_EQ(layout.Error, error) << source.toStdString();
+    }
+}
+
+TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
+{
+    // The routine of the tests' turnover sheet: its sections and totals.
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillTurnoverBalanceSheet"), [](TDNReport&) {},
+                                   {QStringLiteral("Заголовок"), QStringLiteral("Шапка"), QStringLiteral("Строка"),
+                                    QStringLiteral("Итог")});
+    for (const QString& folder : kTemplateFolders) {
+        const QDir sources(folder + QStringLiteral("/src"));
+        for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
+            QFile f(sources.filePath(source));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            TF1Book61 scratch;
+            TTemplateLayout layout;
+            ASSERT_TRUE(layout.Build(QString::fromUtf8(f.readAll()), scratch));
+            const QStringList faults = TemplateFaults(folder, source.left(source.size() - 7), layout);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    // The check finds what a key does not use.
+    const QString bad = QStringLiteral("key ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ\nsheet Лист1\nsection Лишняя\n"
+                                       "row\t&Чужое&\t<_НЕТ_ПОЛЯ_>\t&Период&\n");
+    TF1Book61 book;
+    TTemplateLayout layout;
+    ASSERT_TRUE(layout.Build(bad, book));
+    book.WriteEx(QDir(this->Forms.path()).filePath(QStringLiteral("ПЛОХОЙ.vts")), F1::FileVTS);
+    EXPECT_EQ(TemplateFaults(this->Forms.path(), QStringLiteral("ПЛОХОЙ"), layout),
+              (QStringList{QStringLiteral("ПЛОХОЙ: секция Лишняя"), QStringLiteral("ПЛОХОЙ: значение Чужое"),
+                           QStringLiteral("ПЛОХОЙ: поле _НЕТ_ПОЛЯ_")}));
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillTurnoverBalanceSheet"), {});
+}
+
+TEST(Templates, ANewConfigurationGetsTheProgramTemplatesAndKeepsItsOwn)
+{
+    QTemporaryDir program, forms;
+    QDir(program.path()).mkpath(QStringLiteral("templates"));
+    for (const auto& [name, text] : std::vector<std::pair<QString, QByteArray>>{{"А.vts", "program A"}, {"Б.vts", "program B"}}) {
+        QFile f(program.path() + QStringLiteral("/templates/") + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    {
+        QFile own(forms.path() + QStringLiteral("/Б.vts"));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("own B");
+    }
+    EXPECT_EQ(TTableEngine::InstallTemplates(program.path() + QStringLiteral("/templates"), forms.path() + QStringLiteral("/")), 1);
+    EXPECT_EQ(Bytes(forms.path() + QStringLiteral("/А.vts")), QByteArray("program A"));
+    EXPECT_EQ(Bytes(forms.path() + QStringLiteral("/Б.vts")), QByteArray("own B"));
+    // No folder of templates: nothing, no failure.
+    EXPECT_EQ(TTableEngine::InstallTemplates(program.path() + QStringLiteral("/нет"), forms.path()), 0);
+}

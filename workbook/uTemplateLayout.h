@@ -1,0 +1,38 @@
+#pragma once
+// Report templates are written from layout sources of ours: plain UTF-8 text that says, row by
+// row, what each template sheet holds. One line each:
+//
+//   # a comment
+//   key <report key>            the report the template belongs to
+//   title <text>                its name in the print-form catalogue
+//   sheet <name>                the sheet that the following lines fill (the first names sheet 1)
+//   width <column> <twips>      a column's width
+//   section <name>              the rows that follow form a named section of whole rows
+//   row<TAB><cell><TAB><cell>   one row; cells in columns 1, 2, ... (an empty text leaves a cell empty)
+//   bold                        the cells of the last row are bold
+//
+// Cells hold the template language as it stands (placeholders, named values, link lists). The
+// same builder serves the command that writes the stored templates and the check that they are
+// what it writes.
+
+#include <QString>
+#include <QStringList>
+
+class TF1Book61;
+
+struct TTemplateLayout
+{
+    QString Key;                  // the report key
+    QString Title;                // the catalogue's description
+    QStringList Sections;         // in order of appearance
+    QString Error;                // why the source was refused (with its line number)
+
+    // Builds the template book from the source; false with Error set.
+    bool Build(const QString& source, TF1Book61& book);
+    // Builds the book of a source file and writes it as .vts; false with Error set.
+    bool WriteTemplate(const QString& sourceFile, const QString& targetFile);
+};
+
+// The named values (&name&, &#name&, {&name&,...}) and field keys (<key>, <#key>, {<key>,...})
+// that a cell text uses, in order, without repeats.
+void ListTemplateNames(const QString& text, QStringList& values, QStringList& fields);
