@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -151,6 +153,9 @@ void TCustomElementRefForm::Bind(QWidget* control, const QString& column, TBindK
             if (memo->hasFocus())
                 FIsModified = true;
         });
+    else if (kind == TBindKind::Radio)
+        for (QRadioButton* button : control->findChildren<QRadioButton*>())
+            connect(button, &QRadioButton::clicked, this, [this] { FIsModified = true; });
     else if (auto* date = qobject_cast<QDateEdit*>(control))
         connect(date, &QDateEdit::userDateChanged, this, [this, date] {
             if (date->hasFocus())
@@ -183,6 +188,14 @@ void TCustomElementRefForm::LoadControls()
             break;
         case TBindKind::Date:
             static_cast<QDateEdit*>(b.Control)->setDate(v.toDate());
+            break;
+        case TBindKind::Radio:
+            for (QRadioButton* button : b.Control->findChildren<QRadioButton*>()) {
+                const QSignalBlocker blockButton(button);
+                button->setAutoExclusive(false);
+                button->setChecked(button->property("Value").toString() == v.toString().trimmed());
+                button->setAutoExclusive(true);
+            }
             break;
         }
     }
@@ -229,9 +242,23 @@ bool TCustomElementRefForm::StoreControls()
         case TBindKind::Date:
             v = cds::Value(static_cast<QDateEdit*>(b.Control)->date());
             break;
+        case TBindKind::Radio: {
+            QString value;
+            bool any = false;
+            for (QRadioButton* button : b.Control->findChildren<QRadioButton*>())
+                if (button->isChecked()) {
+                    value = button->property("Value").toString();
+                    any = true;
+                }
+            if (!any)
+                continue;
+            v = cds->FindField(b.Column)->DataType() == cds::FieldType::Integer ? cds::Value(value.toLongLong()) : cds::Value(value);
+            break;
+        }
         }
         const cds::Value old = set->GetFieldValue(Key(b.Column));
-        const bool same = b.Kind == TBindKind::Text ? old.toString().trimmed() == v.toString().trimmed() : old == v;
+        const bool same = (b.Kind == TBindKind::Text || b.Kind == TBindKind::Radio) ? old.toString().trimmed() == v.toString().trimmed()
+                                                                                    : old == v;
         if (!same)
             values.append({Key(b.Column), v});
     }

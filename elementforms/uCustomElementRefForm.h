@@ -63,7 +63,7 @@ public:
     void cmdCustomElementExitExecute();
 
     // ---- controls bound to columns ----
-    enum class TBindKind { Text, Number, Check, Memo, Date };
+    enum class TBindKind { Text, Number, Check, Memo, Date, Radio };
     struct TBinding
     {
         QWidget* Control = nullptr;
@@ -72,6 +72,8 @@ public:
         QString CheckedValue = QStringLiteral("1");
         QString UncheckedValue = QStringLiteral("0");
     };
+    // A radio group (a group box of radio buttons, each with the stored value in its property
+    // "Value") writes the value of the checked button.
     void Bind(QWidget* control, const QString& column, TBindKind kind);
     const QList<TBinding>& Bindings() const { return FBindings; }
     // Shows the record's values in the bound controls.

@@ -6,6 +6,9 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -173,7 +176,26 @@ const QList<TClassFields> kFields{
      {{"BYEAR_", K::Number, "ctDBEditBYear", "Срок использования от (лет):"},
       {"EYEAR_", K::Number, "ctDBEditEYear", "до (лет включительно):"}}},
     {"TR0203RefForm",
-     {{"ISASKAG_", K::Check, "ctDBCheckBoxIsAsKAG", "Использовать склад для учета МПЗ, переданных контрагентам"}}},
+     {{"ISASKAG_", K::Check, "ctDBCheckBoxIsAsKAG", "Использовать склад для учета МПЗ, переданных контрагентам"},
+      {"ISVNUSRED_", K::Check, "ctDBCheckBoxIsVnuSred", "Средняя цена с учетом склада и МОЛ"}}},
+    {"TR0205RefForm",
+     {{"KIND_", K::Radio, "ctDBRadioGroupKind", " Тип ",
+       "Товар=0;Продукция=1;Полуфабрикат=2;Работа=3;Услуга=4;Услуга ЕНВД=5;Поср.услуга в торговле=6;Затрата=7",
+       "СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ"},
+      {"METODSPIS_", K::Radio, "ctDBRadioGroupMetodSpisan", " Метод списания ",
+       "Не определен=0;ФИФО=1;ЛИФО=2;Фактические цены=3;Партии=4;Средневзвешенная оценка (за месяц)=5;"
+       "Среднескользящая оценка=6;Учетные цены=7",
+       "", "СПРАВОЧНИК.ВИДЫ_НФА"}}},
+    {"TR0610RefForm",
+     {{"REGNOM_", K::Text, "ctDBEditRegNom", "Рег.номер:"},
+      {"PERIOD_", K::Radio, "ctDBRadioGroupPeriod", " Периодичность ", "Месяц=0;Квартал=1;Полугодие=2;Год=3"},
+      {"OTER_", K::Text, "ctDBEditOter", "Очередн.платежа:"},
+      {"SROKUPL_", K::Text, "ctDBEditSrokUpl", "Срок уплаты:"},
+      {"STATUSPL_", K::Text, "ctDBEditStatusPl", "Статус плательщика:"},
+      {"OKATO_", K::Text, "ctDBEditOKATO", "ОКАТО:"},
+      {"OKTMO_", K::Text, "ctDBEditOKTMO", "ОКТМО:"},
+      {"INN_", K::Text, "ctDBEditINN", "ИНН:"},
+      {"KPP_", K::Text, "ctDBEditKPP", "КПП:"}}},
 };
 
 }  // namespace
@@ -198,7 +220,13 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
     FormClass = formClass;
     const QList<TElementFieldDescr> fields = ElementFormFields(formClass);
     auto* form = new QFormLayout;
+    const QString bookKey = FReference ? FReference->TableKey : QString();
+    auto listed = [&bookKey](const char* list) {
+        return QString::fromUtf8(list).split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(bookKey);
+    };
     for (const TElementFieldDescr& f : fields) {
+        if ((*f.OnlyFor && !listed(f.OnlyFor)) || listed(f.HiddenFor))
+            continue;
         QWidget* control = nullptr;
         switch (f.Kind) {
         case K::Text:
@@ -211,6 +239,18 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
         case K::Memo:
             control = new QPlainTextEdit(ctTabSheetCommonInfo);
             break;
+        case K::Radio: {
+            auto* group = new QGroupBox(QString::fromUtf8(f.Caption), ctTabSheetCommonInfo);
+            auto* column = new QVBoxLayout(group);
+            for (const QString& item : QString::fromUtf8(f.Items).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const int eq = item.lastIndexOf(QLatin1Char('='));
+                auto* button = new QRadioButton(item.left(eq), group);
+                button->setProperty("Value", item.mid(eq + 1));
+                column->addWidget(button);
+            }
+            control = group;
+            break;
+        }
         case K::Date: {
             auto* date = new QDateEdit(ctTabSheetCommonInfo);
             date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -220,7 +260,7 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
         }
         }
         control->setObjectName(QString::fromLatin1(f.ObjectName));
-        if (f.Kind == K::Check)
+        if (f.Kind == K::Check || f.Kind == K::Radio)
             form->addRow(control);
         else
             form->addRow(QString::fromUtf8(f.Caption), control);

@@ -24,6 +24,12 @@ struct TElementFieldDescr
     TCustomElementRefForm::TBindKind Kind;
     const char* ObjectName;  // "ctDBEditBIK"
     const char* Caption;     // "БИК:"
+    // A radio group's buttons: "caption=value" separated by ";".
+    const char* Items = "";
+    // Shown only for these books (table keys separated by ";"; empty: every book), and hidden for
+    // these.
+    const char* OnlyFor = "";
+    const char* HiddenFor = "";
 };
 
 // The controls of a class beyond the code and the name (none for a class not described).

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSet>
@@ -272,6 +274,54 @@ TEST_F(ElementForms, CloseQuestionAnswersAndKeys)
     RunCloseQueue();
     Flush();
     EXPECT_TRUE(form.isNull());
+    list->close();
+    Flush();
+}
+
+TEST_F(ElementForms, KindsOfStocksShowTheRadioGroupsOfTheirBook)
+{
+    TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    ASSERT_NE(list, nullptr);
+    Locate(list, 104);
+    struct TCase
+    {
+        QString Key;
+        bool Kind;
+        bool Method;
+    };
+    const QList<TCase> cases = {
+        {QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ"), true, true},
+        {QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ"), false, true},
+        {QStringLiteral("СПРАВОЧНИК.ВИДЫ_НФА"), false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Key.toStdString());
+        auto* book = new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"), QStringLiteral("ElementKinds"));
+        ASSERT_TRUE(book->IsReady());
+        book->ElementFormMode = 1;
+        book->AddConditionByItemOf(QStringLiteral("_ID_"), list->Book, QStringLiteral("="), QStringLiteral("and"), true);
+        book->Fetch(true);
+        // The rule reads the book's key: the form is made as for that book.
+        book->TableKey = c.Key;
+        auto* form = qobject_cast<TCustomElementRefForm*>(
+            TRefElementFactory::CreateRefElement(QStringLiteral("etR0205RefForm"), book, QStringLiteral("Тест"), 0, nullptr));
+        ASSERT_NE(form, nullptr);
+        auto* kind = form->findChild<QGroupBox*>(QStringLiteral("ctDBRadioGroupKind"));
+        auto* method = form->findChild<QGroupBox*>(QStringLiteral("ctDBRadioGroupMetodSpisan"));
+        EXPECT_EQ(kind != nullptr, c.Kind);
+        EXPECT_EQ(method != nullptr, c.Method);
+        if (method) {
+            const QList<QRadioButton*> buttons = method->findChildren<QRadioButton*>();
+            ASSERT_FALSE(buttons.isEmpty());
+            EXPECT_EQ(buttons.first()->text(), QStringLiteral("Не определен"));
+            // Choosing a button marks the form modified.
+            EXPECT_FALSE(form->FIsModified);
+            buttons[1]->click();
+            EXPECT_TRUE(form->FIsModified);
+        }
+        delete form;
+        delete book;
+    }
     list->close();
     Flush();
 }
