@@ -156,7 +156,20 @@ TEST_F(ElementForms, WritesInEveryModeStandOnTheRecordInTheList)
         Type(form->ctDBEditDescr, c.Descr);
         EXPECT_TRUE(form->WriteNeeded());
         const QString code = form->ctDBEditCode->text();
-        ASSERT_TRUE(form->cmdWriteExecute());
+        // The protocol is asked before and after the save: the stored row is old, then new.
+        QStringList logged;
+        const int rowId = form->FReference->GetCurrentItem(false);
+        Config->Console->LogReferenceEditHook = [&logged, rowId](TReferenceCustom*, int step) {
+            logged << QString::number(step) + QLatin1Char(':') + StoredRow(rowId);
+        };
+        const bool written = form->cmdWriteExecute();
+        Config->Console->LogReferenceEditHook = nullptr;
+        ASSERT_TRUE(written);
+        if (c.Mode == 1)
+            EXPECT_EQ(logged, (QStringList{QStringLiteral("0:Б15|Элемент Г|1"),
+                                           QStringLiteral("1:Б15|") + c.Descr + QStringLiteral("|1")}));
+        else
+            EXPECT_EQ(logged.size(), 2);
         EXPECT_FALSE(form->WriteNeeded());
         const int id = form->FReference->GetCurrentItem(false);
         EXPECT_EQ(StoredRow(id), code + QLatin1Char('|') + c.Descr + QLatin1Char('|') + c.Element);
