@@ -217,6 +217,36 @@ TEST_F(ElementForms, RefusedWritesSaveNothingAndKeepTheTyping)
         form->close();
         Flush();
     }
+    // A number that does not read: the data control's message, nothing written, the typing kept.
+    {
+        TCustomElementRefForm* form = Open(list, 104, 1);
+        ASSERT_NE(form, nullptr);
+        auto* number = new QLineEdit(form->ctTabSheetCommonInfo);
+        form->Bind(number, QStringLiteral("REFOWNER_"), TCustomElementRefForm::TBindKind::Number);
+        form->ctDBEditDescr->setText(QStringLiteral("Не записывается"));
+        number->setText(QStringLiteral("12x"));
+        form->MarkModified();
+        {
+            TScriptedMessageBoxes boxes{IDOK};
+            EXPECT_FALSE(form->cmdWriteExecute());
+            ASSERT_EQ(boxes.Asked().size(), 1);
+            EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Недопустимое значение реквизита \n12x !"));
+            EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль данных"));
+        }
+        EXPECT_EQ(number->text(), QStringLiteral("12x"));
+        EXPECT_EQ(StoredRow(104), QStringLiteral("009|Элемент В|1"));
+        // Corrected, it is written with the rest.
+        number->setText(QStringLiteral("12,0"));
+        ASSERT_TRUE(form->cmdWriteExecute());
+        EXPECT_EQ(StoredRow(104), QStringLiteral("009|Не записывается|1"));
+        EXPECT_EQ(form->FReference->GetFieldValue(QStringLiteral("_REFOWNER_")).toInt(), 12);
+        // Back as it was for the other cases.
+        form->ctDBEditDescr->setText(QStringLiteral("Элемент В"));
+        form->MarkModified();
+        ASSERT_TRUE(form->cmdWriteExecute());
+        form->close();
+        Flush();
+    }
     // A view-only record: the controls are disabled and no write goes through.
     {
         TCustomElementRefForm* form = Open(list, 104, 2);
