@@ -63,7 +63,7 @@ public:
     void cmdCustomElementExitExecute();
 
     // ---- controls bound to columns ----
-    enum class TBindKind { Text, Number, Check, Memo, Date, Radio };
+    enum class TBindKind { Text, Number, Check, Memo, Date, Radio, Ref };
     struct TBinding
     {
         QWidget* Control = nullptr;

@@ -1,6 +1,9 @@
 #include "elementforms/uElementForms.h"
 
 #include "core/references/uReferenceCustom.h"
+#include "core/data/uDnDataSet.h"
+#include "platform/cds/uClientDataSet.h"
+#include "references/uRefChoiceFrame.h"
 #include "references/uRefElementFactory.h"
 
 #include <QCheckBox>
@@ -177,7 +180,8 @@ const QList<TClassFields> kFields{
       {"EYEAR_", K::Number, "ctDBEditEYear", "до (лет включительно):"}}},
     {"TR0203RefForm",
      {{"ISASKAG_", K::Check, "ctDBCheckBoxIsAsKAG", "Использовать склад для учета МПЗ, переданных контрагентам"},
-      {"ISVNUSRED_", K::Check, "ctDBCheckBoxIsVnuSred", "Средняя цена с учетом склада и МОЛ"}}},
+      {"ISVNUSRED_", K::Check, "ctDBCheckBoxIsVnuSred", "Средняя цена с учетом склада и МОЛ"},
+      {"IDKAG_", K::Ref, "ctPanelKAG", "Контрагент:", "", "", "", "ctDBCheckBoxIsAsKAG"}}},
     {"TR0205RefForm",
      {{"KIND_", K::Radio, "ctDBRadioGroupKind", " Тип ",
        "Товар=0;Продукция=1;Полуфабрикат=2;Работа=3;Услуга=4;Услуга ЕНВД=5;Поср.услуга в торговле=6;Затрата=7",
@@ -251,6 +255,19 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
             control = group;
             break;
         }
+        case K::Ref: {
+            auto* frame = new TRefChoiceFrame(ctTabSheetCommonInfo);
+            frame->ctLabel->setText(QString::fromUtf8(f.Caption));
+            TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+            if (set && set->ctClientDataSet1->FindField(QString::fromLatin1(f.Column))) {
+                frame->SetDataSource(set, QString::fromLatin1(f.Column));
+                frame->Init();
+                frame->setProperty("Initialised", true);
+            }
+            frame->OnChoose = [this](TRefChoiceFrame*) { MarkModified(); };
+            control = frame;
+            break;
+        }
         case K::Date: {
             auto* date = new QDateEdit(ctTabSheetCommonInfo);
             date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -260,15 +277,30 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
         }
         }
         control->setObjectName(QString::fromLatin1(f.ObjectName));
-        if (f.Kind == K::Check || f.Kind == K::Radio)
+        if (f.Kind == K::Check || f.Kind == K::Radio || f.Kind == K::Ref)
             form->addRow(control);
         else
             form->addRow(QString::fromUtf8(f.Caption), control);
-        Bind(control, QString::fromLatin1(f.Column), f.Kind);
+        if (f.Kind == K::Ref)
+            control->setEnabled(FReference && FReference->MainDataSet && !FReference->MainDataSet->ctClientDataSet1->ReadOnly());
+        else
+            Bind(control, QString::fromLatin1(f.Column), f.Kind);
+        if (*f.ShownWhenTicked)
+            if (auto* check = findChild<QCheckBox*>(QString::fromLatin1(f.ShownWhenTicked))) {
+                control->setVisible(check->isChecked());
+                connect(check, &QCheckBox::toggled, control, &QWidget::setVisible);
+            }
     }
     static_cast<QBoxLayout*>(ctTabSheetCommonInfo->layout())->addLayout(form);
     static_cast<QBoxLayout*>(ctTabSheetCommonInfo->layout())->addStretch(1);
     LoadControls();
+}
+
+TDataElementRefForm::~TDataElementRefForm()
+{
+    for (TRefChoiceFrame* frame : findChildren<TRefChoiceFrame*>())
+        if (frame->property("Initialised").toBool())
+            frame->Done();
 }
 
 void RegisterElementForms()

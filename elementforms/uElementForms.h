@@ -30,6 +30,8 @@ struct TElementFieldDescr
     // these.
     const char* OnlyFor = "";
     const char* HiddenFor = "";
+    // Shown only while the check box of this object name is ticked (empty: always).
+    const char* ShownWhenTicked = "";
 };
 
 // The controls of a class beyond the code and the name (none for a class not described).
@@ -41,6 +43,7 @@ class TDataElementRefForm : public TCustomElementRefForm
     Q_OBJECT
 public:
     TDataElementRefForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption, int imageIndex);
+    ~TDataElementRefForm() override;
 };
 
 // Registers every kind of the table with the element-form factory.

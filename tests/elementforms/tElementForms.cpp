@@ -368,3 +368,34 @@ TEST_F(ElementForms, KindsOfStocksShowTheRadioGroupsOfTheirBook)
     list->close();
     Flush();
 }
+
+TEST_F(ElementForms, AWarehouseShowsItsCounterpartyOnlyWhileTheFlagIsTicked)
+{
+    TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    ASSERT_NE(list, nullptr);
+    Locate(list, 104);
+    auto* book = new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"), QStringLiteral("ElementWarehouse"));
+    ASSERT_TRUE(book->IsReady());
+    book->ElementFormMode = 1;
+    book->AddConditionByItemOf(QStringLiteral("_ID_"), list->Book, QStringLiteral("="), QStringLiteral("and"), true);
+    book->Fetch(true);
+    auto* form = qobject_cast<TCustomElementRefForm*>(
+        TRefElementFactory::CreateRefElement(QStringLiteral("etR0203RefForm"), book, QStringLiteral("Склад"), 0, nullptr));
+    ASSERT_NE(form, nullptr);
+    form->show();
+    auto* flag = form->findChild<QCheckBox*>(QStringLiteral("ctDBCheckBoxIsAsKAG"));
+    auto* counterparty = form->findChild<QWidget*>(QStringLiteral("ctPanelKAG"));
+    ASSERT_NE(flag, nullptr);
+    ASSERT_NE(counterparty, nullptr);
+    EXPECT_FALSE(counterparty->isVisible());
+    flag->click();
+    EXPECT_TRUE(counterparty->isVisible());
+    EXPECT_TRUE(form->FIsModified);
+    flag->click();
+    EXPECT_FALSE(counterparty->isVisible());
+    form->FIsModified = false;
+    delete form;
+    delete book;
+    list->close();
+    Flush();
+}
