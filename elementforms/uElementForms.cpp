@@ -199,7 +199,16 @@ const QList<TClassFields> kFields{
       {"OKATO_", K::Text, "ctDBEditOKATO", "ОКАТО:"},
       {"OKTMO_", K::Text, "ctDBEditOKTMO", "ОКТМО:"},
       {"INN_", K::Text, "ctDBEditINN", "ИНН:"},
-      {"KPP_", K::Text, "ctDBEditKPP", "КПП:"}}},
+      {"KPP_", K::Text, "ctDBEditKPP", "КПП:"},
+      {"IDKBKD_", K::Ref, "ctRefChoiceFrameKBK", "КБК:"},
+      {"IDPPP_", K::Ref, "ctRefChoiceFramePPP", "Администратор:"},
+      {"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "Получатель:"},
+      {"IDACCNN_", K::Ref, "ctRefChoiceFrameAccNN", "Счет начисления налога:"}}},
+    {"TR0101RefForm", {{"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNFA", "Вид НФА:"}}},
+    {"TR0105RefForm", {{"IDPGROUP_", K::Ref, "ctRefChoiceFramePGroup", "Гр.переоценки:"}}},
+    {"TDirNomRefForm",
+     {{"IDACCNOM_", K::Ref, "ctRefChoiceFrameAccNom", "Счет учета:"},
+      {"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNom", "Вид МПЗ.:"}}},
 };
 
 }  // namespace
