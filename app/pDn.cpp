@@ -22,6 +22,9 @@
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
 #endif
+#ifdef DN_WITH_ELEMENTFORMS
+#include "elementforms/uElementForms.h"
+#endif
 #ifdef DN_WITH_REPORTS
 #include "reports/uReportsRegistration.h"
 #endif
@@ -51,6 +54,10 @@ int Run(int argc, char** argv)
     // Every book of the menu opens in the reference-book window; element forms by their kind.
     TReferenceForm::Register();
     TRefElementFactory::Install();
+#endif
+#ifdef DN_WITH_ELEMENTFORMS
+    // The element forms of the books, by the kinds of the factory.
+    RegisterElementForms();
 #endif
 #ifdef DN_WITH_REPORTS
     RegisterReports();

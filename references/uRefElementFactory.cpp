@@ -2,6 +2,7 @@
 
 #include "core/util/uExceptions.h"
 #include "core/util/uImages.h"
+#include "core/util/uMessageBox.h"
 #include "shell/mainwindow/uObjectOpeners.h"
 
 #include <QWidget>
@@ -31,8 +32,12 @@ QWidget* TRefElementFactory::CreateRefElement(const QString& kind, QObject* book
                                               QObject* source)
 {
     const auto it = Creators().constFind(kind);
-    if (it == Creators().constEnd() || !*it)
-        throw EDnError(QStringLiteral("Неизвестная форма элемента справочника: ") + kind);
+    if (it == Creators().constEnd() || !*it) {
+        const QString text = QStringLiteral("TRefElementFactory.CreateRefElement [") + kind
+                             + QStringLiteral("] : не определен класс для инстанцирования формы элемента");
+        ShowMessageBox(text, QStringLiteral("Ошибка"), MB_ICONERROR);
+        throw ERefElementUnknown(text);
+    }
     if (imageIndex < 0)
         imageIndex = ImageIndexByName(QStringLiteral("REFERENCE"));
     return (*it)(book, caption, imageIndex, source);

@@ -13,6 +13,15 @@
 class QObject;
 class QWidget;
 
+#include "core/util/uExceptions.h"
+
+// The factory's refusal of a kind nobody registered; the user has been told already.
+class ERefElementUnknown : public EDnError
+{
+public:
+    using EDnError::EDnError;
+};
+
 class TRefElementFactory
 {
 public:
@@ -24,8 +33,9 @@ public:
     static void Register(const QString& kind, TCreator creator);
     static void Unregister(const QString& kind);
     static bool IsRegistered(const QString& kind);
-    // Creates the form of the kind; an unknown kind raises EDnError ("Неизвестная форма элемента
-    // справочника: <kind>"). The caller shows the form.
+    // Creates the form of the kind. An unknown kind (compared case-sensitively) is shown in a box
+    // titled "Ошибка" and raised as ERefElementUnknown; no form is made and the caller frees the
+    // book. The caller shows the form.
     static QWidget* CreateRefElement(const QString& kind, QObject* book, const QString& caption, int imageIndex = -1,
                                      QObject* source = nullptr);
     // Points the shell's element-form seam at this factory (once at the start of the program).

@@ -736,6 +736,11 @@ QWidget* TReferenceForm::OpenElement(int mode, TReferenceCustom* source)
         else
             form->show();
         return form;
+    } catch (const ERefElementUnknown&) {
+        // The factory has told the user.
+        if (element)
+            delete element.data();
+        return nullptr;
     } catch (const std::exception& e) {
         if (element)
             delete element.data();

@@ -179,6 +179,8 @@ void EndProgram(TStartup* startup)
 int RunProgram(TTerminationSignals& terminationSignals, const TProgramRun& run)
 {
     TAppConsole console;
+    if (run.ConsoleCreated)
+        run.ConsoleCreated(console);
     InstallConfigurationDialog([&console] {
         TCFGSelectForm::TProductInfo info;
         info.Title = console.ProductTitle;

@@ -194,7 +194,17 @@ TEST_F(ReferenceWindow, DeletingAGroupMarksItsSubtreeAndASecondDeleteRestoresIt)
 
 TEST_F(ReferenceWindow, ElementFormsOpenByKindAndAnUnknownKindIsRefused)
 {
-    EXPECT_THROW(TRefElementFactory::CreateRefElement(QStringLiteral("etNoSuchRefForm"), nullptr, QString()), EDnError);
+    {
+        QStringList shown;
+        const auto previous = SetMessageBoxPresenter([&](const TMessageBoxRequest& r) {
+            shown << r.Caption + QLatin1Char('|') + r.Text;
+            return IDOK;
+        });
+        EXPECT_THROW(TRefElementFactory::CreateRefElement(QStringLiteral("etNoSuchRefForm"), nullptr, QString()), ERefElementUnknown);
+        SetMessageBoxPresenter(previous);
+        EXPECT_EQ(shown, QStringList{QStringLiteral("Ошибка|TRefElementFactory.CreateRefElement [etNoSuchRefForm] : не определен класс "
+                                                    "для инстанцирования формы элемента")});
+    }
     TReferenceForm* form = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
     ASSERT_NE(form, nullptr);
     struct TCase

@@ -1,0 +1,326 @@
+#include "elementforms/uElementForms.h"
+
+#include "core/references/uReferenceCustom.h"
+#include "core/data/uDnDataSet.h"
+#include "platform/cds/uClientDataSet.h"
+#include "references/uRefChoiceFrame.h"
+#include "references/uRefElementFactory.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+using K = TCustomElementRefForm::TBindKind;
+
+const QList<TElementFormKey> kKeys{
+    {"etDirElement", "TDirRefForm"},
+    {"etR0004RefForm", "TDirRefForm"},
+    {"etR0025RefForm", "TDirRefForm"},
+    {"etR0103RefForm", "TDirRefForm"},
+    {"etR0403RefForm", "TDirRefForm"},
+    {"etR0598RefForm", "TDirRefForm"},
+    {"etR0603RefForm", "TDirRefForm"},
+    {"etR0608RefForm", "TDirRefForm"},
+    {"etR0609RefForm", "TDirRefForm"},
+    {"etR0901RefForm", "TDirRefForm"},
+    {"etR0902RefForm", "TDirRefForm"},
+    {"etR0903RefForm", "TDirRefForm"},
+    {"etR1009RefForm", "TDirRefForm"},
+    {"etR1011RefForm", "TDirRefForm"},
+    {"etR1016RefForm", "TDirRefForm"},
+    {"etR1019RefForm", "TDirRefForm"},
+    {"etR1101RefForm", "TDirRefForm"},
+    {"etR1209RefForm", "TDirRefForm"},
+    {"etDirNomElement", "TDirNomRefForm"},
+    {"etS0001RefForm", "TS0001RefForm"},
+    {"etS0002RefForm", "TS0002RefForm"},
+    {"etS0003RefForm", "TS0003RefForm"},
+    {"etR0001RefForm", "TR0001RefForm"},
+    {"etR0002RefForm", "TR0002RefForm"},
+    {"etR2002RefForm", "TR0002RefForm"},
+    {"etR0003RefForm", "TR0003RefForm"},
+    {"etR0005RefForm", "TR0005RefForm"},
+    {"etR0006RefForm", "TR0006RefForm"},
+    {"etR0007RefForm", "TR0007RefForm"},
+    {"etR0009RefForm", "TR0009RefForm"},
+    {"etR0010RefForm", "TR0010RefForm"},
+    {"etR0012RefForm", "TR0012RefForm"},
+    {"etR0013RefForm", "TR0013RefForm"},
+    {"etR0014RefForm", "TR0014RefForm"},
+    {"etR0015RefForm", "TR0015RefForm"},
+    {"etR0016RefForm", "TR0016RefForm"},
+    {"etR0017RefForm", "TR0017RefForm"},
+    {"etR0018RefForm", "TR0018RefForm"},
+    {"etR0019RefForm", "TR0019RefForm"},
+    {"etR0020RefForm", "TR0020RefForm"},
+    {"etR0021RefForm", "TR0021RefForm"},
+    {"etR0022RefForm", "TR0022RefForm"},
+    {"etR0023RefForm", "TR0023RefForm"},
+    {"etR0024RefForm", "TR0024RefForm"},
+    {"etR0026RefForm", "TR0026RefForm"},
+    {"etR0027RefForm", "TR0027RefForm"},
+    {"etR0028RefForm", "TR0028RefForm"},
+    {"etR0029RefForm", "TR0029RefForm"},
+    {"etR0030RefForm", "TR0030RefForm"},
+    {"etR0031RefForm", "TR0031RefForm"},
+    {"etR0101RefForm", "TR0101RefForm"},
+    {"etR0102RefForm", "TR0102RefForm"},
+    {"etR0104RefForm", "TR0204RefForm"},
+    {"etR0204RefForm", "TR0204RefForm"},
+    {"etR0105RefForm", "TR0105RefForm"},
+    {"etR0106RefForm", "TR0106RefForm"},
+    {"etR0107RefForm", "TR0107RefForm"},
+    {"etR0108RefForm", "TR0205RefForm"},
+    {"etR0205RefForm", "TR0205RefForm"},
+    {"etR0206RefForm", "TR0205RefForm"},
+    {"etR0109RefForm", "TR0109RefForm"},
+    {"etR0201RefForm", "TR0202RefForm"},
+    {"etR0202RefForm", "TR0202RefForm"},
+    {"etR0203RefForm", "TR0203RefForm"},
+    {"etR0301RefForm", "TR0301RefForm"},
+    {"etR0302RefForm", "TR0301RefForm"},
+    {"etR0303RefForm", "TR0301RefForm"},
+    {"etR0304RefForm", "TR0301RefForm"},
+    {"etR0305RefForm", "TR0301RefForm"},
+    {"etR0306RefForm", "TR0301RefForm"},
+    {"etR0307RefForm", "TR0301RefForm"},
+    {"etR0308RefForm", "TR0301RefForm"},
+    {"etR0309RefForm", "TR0301RefForm"},
+    {"etR0310RefForm", "TR0301RefForm"},
+    {"etR0320RefForm", "TR0320RefForm"},
+    {"etR0321RefForm", "TR0321RefForm"},
+    {"etR0401RefForm", "TR0401RefForm"},
+    {"etR0402RefForm", "TR0402RefForm"},
+    {"etR0405RefForm", "TR0008RefForm"},
+    {"etR0501RefForm", "TR0501RefForm"},
+    {"etR0502RefForm", "TR0502RefForm"},
+    {"etR0503RefForm", "TR0503RefForm"},
+    {"etR0611RefForm", "TR0503RefForm"},
+    {"etR0505RefForm", "TR0505RefForm"},
+    {"etR0506RefForm", "TR0505RefForm"},
+    {"etR0599RefForm", "TR0599RefForm"},
+    {"etR0602RefForm", "TR0602RefForm"},
+    {"etR0604RefForm", "TR0604RefForm"},
+    {"etR0605RefForm", "TR0605RefForm"},
+    {"etR0606RefForm", "TR0606RefForm"},
+    {"etR0607RefForm", "TR0607RefForm"},
+    {"etR0610RefForm", "TR0610RefForm"},
+    {"etR0612RefForm", "TR0612RefForm"},
+    {"etR0613RefForm", "TR0613RefForm"},
+    {"etR0701RefForm", "TR0701RefForm"},
+    {"etR0702RefForm", "TR0702RefForm"},
+    {"etR0801RefForm", "TR0801RefForm"},
+    {"etR0802RefForm", "TR0801RefForm"},
+    {"etR0803RefForm", "TR0803RefForm"},
+    {"etR0804RefForm", "TR0804RefForm"},
+    {"etR0805RefForm", "TR0805RefForm"},
+    {"etR0910RefForm", "TR0910RefForm"},
+    {"etR0920RefForm", "TR0920RefForm"},
+    {"etR0921RefForm", "TR0921RefForm"},
+    {"etR0922RefForm", "TR0922RefForm"},
+    {"etR0924RefForm", "TR0924RefForm"},
+    {"etR0925RefForm", "TR0925RefForm"},
+    {"etR1001RefForm", "TR1001RefForm"},
+    {"etR1020RefForm", "TR1001RefForm"},
+    {"etR1002RefForm", "TR1002RefForm"},
+    {"etR1003RefForm", "TR1002RefForm"},
+    {"etR1004RefForm", "TR1002RefForm"},
+    {"etR1005RefForm", "TR1002RefForm"},
+    {"etR1013RefForm", "TR1002RefForm"},
+    {"etR1006RefForm", "TR1006RefForm"},
+    {"etR1007RefForm", "TR1006RefForm"},
+    {"etR1008RefForm", "TR1006RefForm"},
+    {"etR1010RefForm", "TR1010RefForm"},
+    {"etR1012RefForm", "TR1012RefForm"},
+    {"etR1014RefForm", "TR1014RefForm"},
+    {"etR1015RefForm", "TR1015RefForm"},
+    {"etR1017RefForm", "TR1017RefForm"},
+    {"etR1018RefForm", "TR1018RefForm"},
+    {"etR1102RefForm", "TR1102RefForm"},
+    {"etR1103RefForm", "TR1103RefForm"},
+    {"etR1201RefForm", "TR1201RefForm"},
+    {"etR1202RefForm", "TR1201RefForm"},
+    {"etR1203RefForm", "TR1201RefForm"},
+    {"etR1204RefForm", "TR1201RefForm"},
+    {"etR1205RefForm", "TR1201RefForm"},
+    {"etR1208RefForm", "TR1201RefForm"},
+    {"etR1206RefForm", "TR1206RefForm"},
+    {"etR1207RefForm", "TR1207RefForm"},
+    {"etR2001RefForm", "TR2001RefForm"},
+    {"etR2003RefForm", "TR2003RefForm"},
+    {"etR2004RefForm", "TR2004RefForm"},
+};
+
+struct TClassFields
+{
+    const char* FormClass;
+    QList<TElementFieldDescr> Fields;
+};
+
+const QList<TClassFields> kFields{
+    {"TR0402RefForm",
+     {{"TOWN_", K::Text, "ctDBEditTown", "Местонахожд.:"},
+      {"ADRES_", K::Text, "ctDBEditAdres", "Адрес:"},
+      {"PHONE_", K::Text, "ctDBEditPhone", "Телефоны:"},
+      {"BIK_", K::Text, "ctDBEditBIK", "БИК:"},
+      {"CORRST_", K::Text, "ctDBEditCorrSt", "Корр.счет:"}}},
+    {"TR0107RefForm",
+     {{"BDATE_", K::Date, "ctDBDateEditBDate", "Дата:"},
+      {"SUM_", K::Number, "ctDBEditSum", "Сумма:"},
+      {"COL_", K::Number, "ctDBEditCol", "Количество:"}}},
+    {"TR0106RefForm",
+     {{"BYEAR_", K::Number, "ctDBEditBYear", "Срок использования от (лет):"},
+      {"EYEAR_", K::Number, "ctDBEditEYear", "до (лет включительно):"}}},
+    {"TR0203RefForm",
+     {{"ISASKAG_", K::Check, "ctDBCheckBoxIsAsKAG", "Использовать склад для учета МПЗ, переданных контрагентам"},
+      {"ISVNUSRED_", K::Check, "ctDBCheckBoxIsVnuSred", "Средняя цена с учетом склада и МОЛ"},
+      {"IDKAG_", K::Ref, "ctPanelKAG", "Контрагент:", "", "", "", "ctDBCheckBoxIsAsKAG"}}},
+    {"TR0205RefForm",
+     {{"KIND_", K::Radio, "ctDBRadioGroupKind", " Тип ",
+       "Товар=0;Продукция=1;Полуфабрикат=2;Работа=3;Услуга=4;Услуга ЕНВД=5;Поср.услуга в торговле=6;Затрата=7",
+       "СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ"},
+      {"METODSPIS_", K::Radio, "ctDBRadioGroupMetodSpisan", " Метод списания ",
+       "Не определен=0;ФИФО=1;ЛИФО=2;Фактические цены=3;Партии=4;Средневзвешенная оценка (за месяц)=5;"
+       "Среднескользящая оценка=6;Учетные цены=7",
+       "", "СПРАВОЧНИК.ВИДЫ_НФА"}}},
+    {"TR0610RefForm",
+     {{"REGNOM_", K::Text, "ctDBEditRegNom", "Рег.номер:"},
+      {"PERIOD_", K::Radio, "ctDBRadioGroupPeriod", " Периодичность ", "Месяц=0;Квартал=1;Полугодие=2;Год=3"},
+      {"OTER_", K::Text, "ctDBEditOter", "Очередн.платежа:"},
+      {"SROKUPL_", K::Text, "ctDBEditSrokUpl", "Срок уплаты:"},
+      {"STATUSPL_", K::Text, "ctDBEditStatusPl", "Статус плательщика:"},
+      {"OKATO_", K::Text, "ctDBEditOKATO", "ОКАТО:"},
+      {"OKTMO_", K::Text, "ctDBEditOKTMO", "ОКТМО:"},
+      {"INN_", K::Text, "ctDBEditINN", "ИНН:"},
+      {"KPP_", K::Text, "ctDBEditKPP", "КПП:"},
+      {"IDKBKD_", K::Ref, "ctRefChoiceFrameKBK", "КБК:"},
+      {"IDPPP_", K::Ref, "ctRefChoiceFramePPP", "Администратор:"},
+      {"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "Получатель:"},
+      {"IDACCNN_", K::Ref, "ctRefChoiceFrameAccNN", "Счет начисления налога:"}}},
+    {"TR0101RefForm", {{"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNFA", "Вид НФА:"}}},
+    {"TR0105RefForm", {{"IDPGROUP_", K::Ref, "ctRefChoiceFramePGroup", "Гр.переоценки:"}}},
+    {"TDirNomRefForm",
+     {{"IDACCNOM_", K::Ref, "ctRefChoiceFrameAccNom", "Счет учета:"},
+      {"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNom", "Вид МПЗ.:"}}},
+};
+
+}  // namespace
+
+const QList<TElementFormKey>& ElementFormKeys()
+{
+    return kKeys;
+}
+
+QList<TElementFieldDescr> ElementFormFields(const QString& formClass)
+{
+    for (const TClassFields& c : kFields)
+        if (formClass == QLatin1String(c.FormClass))
+            return c.Fields;
+    return {};
+}
+
+TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption,
+                                         int imageIndex)
+    : TCustomElementRefForm(kind, book, caption, imageIndex)
+{
+    FormClass = formClass;
+    const QList<TElementFieldDescr> fields = ElementFormFields(formClass);
+    auto* form = new QFormLayout;
+    const QString bookKey = FReference ? FReference->TableKey : QString();
+    auto listed = [&bookKey](const char* list) {
+        return QString::fromUtf8(list).split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(bookKey);
+    };
+    for (const TElementFieldDescr& f : fields) {
+        if ((*f.OnlyFor && !listed(f.OnlyFor)) || listed(f.HiddenFor))
+            continue;
+        QWidget* control = nullptr;
+        switch (f.Kind) {
+        case K::Text:
+        case K::Number:
+            control = new QLineEdit(ctTabSheetCommonInfo);
+            break;
+        case K::Check:
+            control = new QCheckBox(QString::fromUtf8(f.Caption), ctTabSheetCommonInfo);
+            break;
+        case K::Memo:
+            control = new QPlainTextEdit(ctTabSheetCommonInfo);
+            break;
+        case K::Radio: {
+            auto* group = new QGroupBox(QString::fromUtf8(f.Caption), ctTabSheetCommonInfo);
+            auto* column = new QVBoxLayout(group);
+            for (const QString& item : QString::fromUtf8(f.Items).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const int eq = item.lastIndexOf(QLatin1Char('='));
+                auto* button = new QRadioButton(item.left(eq), group);
+                button->setProperty("Value", item.mid(eq + 1));
+                column->addWidget(button);
+            }
+            control = group;
+            break;
+        }
+        case K::Ref: {
+            auto* frame = new TRefChoiceFrame(ctTabSheetCommonInfo);
+            frame->ctLabel->setText(QString::fromUtf8(f.Caption));
+            TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+            if (set && set->ctClientDataSet1->FindField(QString::fromLatin1(f.Column))) {
+                frame->SetDataSource(set, QString::fromLatin1(f.Column));
+                frame->Init();
+                frame->setProperty("Initialised", true);
+            }
+            frame->OnChoose = [this](TRefChoiceFrame*) { MarkModified(); };
+            control = frame;
+            break;
+        }
+        case K::Date: {
+            auto* date = new QDateEdit(ctTabSheetCommonInfo);
+            date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+            date->setCalendarPopup(true);
+            control = date;
+            break;
+        }
+        }
+        control->setObjectName(QString::fromLatin1(f.ObjectName));
+        if (f.Kind == K::Check || f.Kind == K::Radio || f.Kind == K::Ref)
+            form->addRow(control);
+        else
+            form->addRow(QString::fromUtf8(f.Caption), control);
+        if (f.Kind == K::Ref)
+            control->setEnabled(FReference && FReference->MainDataSet && !FReference->MainDataSet->ctClientDataSet1->ReadOnly());
+        else
+            Bind(control, QString::fromLatin1(f.Column), f.Kind);
+        if (*f.ShownWhenTicked)
+            if (auto* check = findChild<QCheckBox*>(QString::fromLatin1(f.ShownWhenTicked))) {
+                control->setVisible(check->isChecked());
+                connect(check, &QCheckBox::toggled, control, &QWidget::setVisible);
+            }
+    }
+    static_cast<QBoxLayout*>(ctTabSheetCommonInfo->layout())->addLayout(form);
+    static_cast<QBoxLayout*>(ctTabSheetCommonInfo->layout())->addStretch(1);
+    LoadControls();
+}
+
+TDataElementRefForm::~TDataElementRefForm()
+{
+    for (TRefChoiceFrame* frame : findChildren<TRefChoiceFrame*>())
+        if (frame->property("Initialised").toBool())
+            frame->Done();
+}
+
+void RegisterElementForms()
+{
+    for (const TElementFormKey& k : kKeys) {
+        const QString kind = QString::fromLatin1(k.Kind);
+        const QString formClass = QString::fromLatin1(k.FormClass);
+        TRefElementFactory::Register(kind, [kind, formClass](QObject* book, const QString& caption, int image, QObject* source) -> QWidget* {
+            auto* form = new TDataElementRefForm(formClass, kind, book, caption, image);
+            form->SetCaller(source);
+            return form;
+        });
+    }
+}
