@@ -18,6 +18,9 @@
 #include "documents/uJournalDoc.h"
 #include "documents/uJournalEntries.h"
 #endif
+#ifdef DN_WITH_DOCFORMS
+#include "docforms/uFormDocumentFactory.h"
+#endif
 #ifdef DN_WITH_REFERENCES
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
@@ -49,6 +52,10 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_DOCUMENTS
     TJournalDoc::Register();
+#endif
+#ifdef DN_WITH_DOCFORMS
+    // Documents open in their forms through the document form factory.
+    RegisterDocumentForms();
 #endif
 #ifdef DN_WITH_REFERENCES
     // Every book of the menu opens in the reference-book window; element forms by their kind.

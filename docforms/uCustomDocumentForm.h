@@ -1,0 +1,136 @@
+#pragma once
+// TCustomDocumentForm: the window from which every document form derives. It owns the document it
+// edits, lays out the parts every document has (journal record, header, rows, extra tables), binds
+// the input frames to them, enables its commands in the idle step, follows the keyboard conventions
+// of the program's forms and writes and posts the document.
+//
+// Writing applies the journal record, header, rows, extra tables and the numerator in one
+// transaction under the kind's numbering lock: a refused write leaves the database as it was.
+
+#include "docforms/uFormDocumentFactory.h"
+#include "shell/mdi/uCustomMDIForm.h"
+
+#include <QPointer>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TAnalitFrame;
+class TDnDataSet;
+class TDnDBGrid;
+class TDocument;
+class TJournalDoc;
+class TRefChoiceFrame;
+
+class TCustomDocumentForm : public TCustomMDIForm
+{
+    Q_OBJECT
+public:
+    explicit TCustomDocumentForm(const TDocFormParams& params, QWidget* parent = nullptr);
+    ~TCustomDocumentForm() override;
+
+    // ---- state ----
+    TDocument* Document = nullptr;
+    QPointer<TJournalDoc> ListLink;
+    QString ListName;
+    QString FormKey;
+    bool Modified = false;
+    bool IsEntriesForm = false;
+    int GridPageIndex = 1, RowPageIndex = 2;
+
+    // ---- layout ----
+    QTabWidget* ctPageControl = nullptr;
+    QWidget* ctTabSheetHeader = nullptr;
+    QWidget* ctTabSheetGrid = nullptr;
+    QWidget* ctTabSheetGridElement = nullptr;
+    QWidget* ctTabSheetInfo = nullptr;
+    QWidget* ctPanelHeader = nullptr;
+    QWidget* ctPanelAccount = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameURL = nullptr;
+    QLineEdit* ctDBEditDocNum = nullptr;
+    QLineEdit* ctDBEditDocDate = nullptr;
+    QLineEdit* ctDBEditDocSum = nullptr;
+    QLineEdit* ctDBEditDocDescrInJournal = nullptr;
+    QLineEdit* ctDBEditJInfo = nullptr;
+    TAnalitFrame* ctAnalitFrameBS = nullptr;
+    TAnalitFrame* ctAnalitFrameKS = nullptr;
+    TAnalitFrame* ctAnalitFrameEltBS = nullptr;
+    TAnalitFrame* ctAnalitFrameEltKS = nullptr;
+    TDnDBGrid* ctDBGrid = nullptr;
+    QPushButton* ctBitBtnOK = nullptr;
+    QPushButton* ctBitBtnPost = nullptr;
+    QPushButton* ctBitBtnCancel = nullptr;
+    QLabel* ctLabelActiveControlNotVisible = nullptr;
+    QObject* ActionList1 = nullptr;
+
+    // ---- commands ----
+    QAction* cmdCustomElementExit = nullptr;
+    QAction* cmdCustomElementWrite = nullptr;
+    QAction* cmdCustomRefresh = nullptr;
+    QAction* cmdCustomAddElement = nullptr;
+    QAction* cmdCustomDelete = nullptr;
+    QAction* cmdCustomDefNpp = nullptr;
+    QAction* cmdCustomMakeActions = nullptr;
+    QAction* cmdCustomCheckSumInDocument = nullptr;
+
+    // ---- virtual operations ----
+    // The form's own checks, then the write. True when the document was written.
+    virtual bool cmdWriteExecute();
+    virtual void RecalcDocumentTotals(bool fromVatChange);
+    // Brings the journal record in line with the form; true when it changed it.
+    virtual bool SyncJournalRecord() { return false; }
+
+    // ---- handlers ----
+    bool cmdCustomElementWriteExecute();
+    bool cmdCustomMakeActionsExecute();
+    void cmdCustomElementExitExecute();
+    void cmdCustomRefreshExecute();
+    void cmdCustomAddElementExecute();
+    void cmdCustomDeleteExecute();
+    void cmdCustomDefNppExecute();
+    void ApplicationEvents1Idle() override;
+    bool FormCloseQuery() override;
+
+    // The list that opened the form (the journal of documents), or none.
+    void SetListLink(TJournalDoc* list);
+    // True when a data set of the document or the form itself holds what is not written.
+    bool HasUnwrittenChanges() const;
+    bool HeaderReadOnly() const;
+    // Commits the typed text of the focused edit; false (with the message at the field) when it does
+    // not read as the column's value.
+    bool CommitEdits();
+    // Shows the journal record's values in the edits.
+    void ShowValues();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    // Binds an edit to a column of a data set (text shown, typed text checked and written).
+    void BindEdit(QLineEdit* edit, TDnDataSet* set, const QString& key);
+
+private:
+    struct TBinding
+    {
+        QLineEdit* Edit;
+        TDnDataSet* Set;
+        QString Key;
+    };
+    QList<TBinding> FBindings;
+    bool CommitEdit(const TBinding& b);
+    bool FPosting = false;
+    void BuildLayout();
+    void SetListWindowBusy(bool enable);
+    void UpdateListRow();
+};
+
+// Registers a form class with the document form factory for every key of that class.
+template <typename Form>
+void RegisterDocumentFormClass(const QString& className)
+{
+    FormDocumentFactory().Register(className, [](const TDocFormParams& params) -> QWidget* {
+        auto* form = new Form(params);
+        form->ShowInMainWindow();
+        return form;
+    });
+}
