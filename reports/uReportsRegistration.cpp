@@ -1,12 +1,16 @@
 #include "reports/uReportsRegistration.h"
 
+#include "reports/uAccountAnalyses.h"
 #include "reports/uDNReport.h"
 #include "core/data/uDnDataSet.h"
 #include "shell/console/uAppConsole.h"
+#include "reports/uTurnoverBalanceSheets.h"
 #include "shell/mainwindow/uObjectRunner.h"
 
 void RegisterReports()
 {
+    RegisterTurnoverBalanceSheets();
+    RegisterAccountAnalyses();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

@@ -83,6 +83,22 @@ bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
             for (int c = 0; c < cells.size(); ++c)
                 if (!cells.at(c).isEmpty())
                     book.SetEntryRC(row, c + 1, cells.at(c));
+        } else if (word == QStringLiteral("format")) {
+            // format <column>[-<last column>] <number format>: cells of the last row ("@" keeps
+            // what is filled in as text, so that account codes stay codes)
+            const int space = int(rest.indexOf(QLatin1Char(' ')));
+            const QStringList cols = rest.left(space).split(QLatin1Char('-'));
+            bool ok1 = false, ok2 = false;
+            const int first = cols.value(0).toInt(&ok1);
+            const int last = cols.size() > 1 ? cols.value(1).toInt(&ok2) : first;
+            const QString numberFormat = space < 0 ? QString() : rest.mid(space + 1).trimmed();
+            if (row < 1 || space < 0 || !ok1 || (cols.size() > 1 && !ok2) || first < 1 || last < first
+                || numberFormat.isEmpty()) {
+                Error = where + QStringLiteral("формат задается столбцами строки и видом числа");
+                return false;
+            }
+            book.SetSelection(row, first, row, last);
+            book.SetNumberFormat(numberFormat);
         } else if (word == QStringLiteral("bold")) {
             if (row < 1) {
                 Error = where + QStringLiteral("нет строки");

@@ -10,6 +10,7 @@
 //   section <name>              the rows that follow form a named section of whole rows
 //   row<TAB><cell><TAB><cell>   one row; cells in columns 1, 2, ... (an empty text leaves a cell empty)
 //   bold                        the cells of the last row are bold
+//   format <col>[-<col>] <fmt>  the number format of cells of the last row ("@": kept as text)
 //
 // Cells hold the template language as it stands (placeholders, named values, link lists). The
 // same builder serves the command that writes the stored templates and the check that they are

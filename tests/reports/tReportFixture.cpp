@@ -37,6 +37,12 @@ QStringList TReportDb::TableKeys()
 {
     return {QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ОСТАТКОВ_ОБОРОТОВ"),
             QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"),
+            QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ"),
+            QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ"), QStringLiteral("ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ"),
+            QStringLiteral("ОТЧ.ТАБЛИЦА.СВОДНЫЕ_ПРОВОДКИ"),
+            QStringLiteral("ОТЧЕТ.АНАЛИЗ_СЧЕТА"), QStringLiteral("ОТЧ.ТАБЛИЦА.АНАЛИЗ_СЧЕТА"),
+            QStringLiteral("ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ"),
+            QStringLiteral("ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_ДАТАМ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АНАЛИЗ_СЧЕТА_ПО_ДАТАМ"),
             QStringLiteral("ОТЧЕТ.НР_ХОЗОПЕРАЦИИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.НР_ХОЗОПЕРАЦИИ"),
             QStringLiteral("ОТЧЕТ.КУДИР"), QStringLiteral("ОТЧ.ТАБЛИЦА.КУДИР"), QStringLiteral("ОТЧЕТ.РЛ"),
             QStringLiteral("ОТЧ.ТАБЛИЦА.РЛ"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
@@ -134,6 +140,11 @@ void TReportSuite<Dbf>::SetUp()
 {
     ASSERT_TRUE(Db->Failure.isEmpty()) << Db->Failure.toStdString();
     Db->Clear();
+    // Every test starts from the engine alone: the fill routines of the report families are
+    // installed by the tests that use them.
+    for (const char* routine : {"FillTurnoverBalanceSheet", "FillAccountTurnoverBalanceSheet", "FillSummaryEntries",
+                                "FillAccountAnalysis", "FillAccountAnalysisByDates"})
+        TDNReport::RegisterFillRoutine(QString::fromUtf8(routine), {});
     PreviousShell = SetShellServices(&Shell);
     PreviousPresenter = SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {
         Messages << r.Caption + QStringLiteral(": ") + r.Text;

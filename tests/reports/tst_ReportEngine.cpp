@@ -426,6 +426,8 @@ TYPED_TEST(Reports, AKeyWithoutRoutineShowsTheTemplateWithTheCommonValues)
     this->WriteTemplate(QStringLiteral("ОСВ"), {{QStringLiteral("Заголовок"), {{QStringLiteral("&Период&")}}}});
     auto report = NewReport(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"));
     report->TemplateName = QStringLiteral("ОСВ");
+    // The key as it was before its routine was installed.
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillTurnoverBalanceSheet"), {});
     ASSERT_FALSE(TDNReport::IsFillRoutineRegistered(QStringLiteral("FillTurnoverBalanceSheet")));
     EXPECT_TRUE(report->BuildReport(false));
     EXPECT_TRUE(report->LastRoutine.isEmpty());

@@ -6,6 +6,8 @@
 
 #include "core/data/uDnDataSet.h"
 #include "platform/workbook/uF1Book.h"
+#include "reports/uAccountAnalyses.h"
+#include "reports/uTurnoverBalanceSheets.h"
 #include "service/maintenance/uTableEngine.h"
 #include "workbook/uDnF1Book.h"
 #include "workbook/uTemplateLayout.h"
@@ -101,6 +103,9 @@ TEST(Templates, LayoutSourcesThatCannotBeBuiltAreRefused)
         {"sheet Лист1\nsection А\nrow\tx\nsection А\nrow\ty\n", "строка 4: секция без имени или повторена: А"},
         {"width x 10\n", "строка 1: ширина столбца задается номером и числом"},
         {"bold\n", "строка 1: нет строки"},
+        {"format 1 @\n", "строка 1: формат задается столбцами строки и видом числа"},
+        {"row\tx\nformat 3-2 0.00\n", "строка 2: формат задается столбцами строки и видом числа"},
+        {"row\tx\nformat 1\n", "строка 2: формат задается столбцами строки и видом числа"},
         {"ряд\tx\n", "строка 1: неизвестное слово: ряд"},
     };
     for (const auto& [source, error] : cases) {
@@ -113,10 +118,9 @@ TEST(Templates, LayoutSourcesThatCannotBeBuiltAreRefused)
 
 TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
 {
-    // The routine of the tests' turnover sheet: its sections and totals.
-    TDNReport::RegisterFillRoutine(QStringLiteral("FillTurnoverBalanceSheet"), [](TDNReport&) {},
-                                   {QStringLiteral("Заголовок"), QStringLiteral("Шапка"), QStringLiteral("Строка"),
-                                    QStringLiteral("Итог")});
+    // The routines of the program with their sections and values.
+    RegisterTurnoverBalanceSheets();
+    RegisterAccountAnalyses();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
@@ -139,7 +143,6 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     EXPECT_EQ(TemplateFaults(this->Forms.path(), QStringLiteral("ПЛОХОЙ"), layout),
               (QStringList{QStringLiteral("ПЛОХОЙ: секция Лишняя"), QStringLiteral("ПЛОХОЙ: значение Чужое"),
                            QStringLiteral("ПЛОХОЙ: поле _НЕТ_ПОЛЯ_")}));
-    TDNReport::RegisterFillRoutine(QStringLiteral("FillTurnoverBalanceSheet"), {});
 }
 
 TEST(Templates, ANewConfigurationGetsTheProgramTemplatesAndKeepsItsOwn)
