@@ -521,7 +521,7 @@ void TDNReport::SetCurrencyValues(int currencyId)
     int id = currencyId;
     if (id == 0)
         id = ShellServices()->GeneralOption(QStringLiteral("_IDCUR_")).toInt();
-    const QString key = QStringLiteral("СПРАВОЧНИК.ВАЛЮТЫ");
+    const QString key = QStringLiteral("СПРАВОЧНИК.ВАЛЮТА");
     const QString code = Text(ReferenceField(key, id, QStringLiteral("_CODE_")));
     if (currencyId == 0 && code.toUpper() == QStringLiteral("РУБ")) {
         Put(QStringLiteral("СимволВалюты"), QString());

@@ -64,9 +64,9 @@ TEST(TableKeys, EveryTableKeyTheCodeNamesIsInTheDictionary)
     notTables << QStringLiteral("ОТЧЕТ.РСВ_1_2013") << QStringLiteral("ОТЧЕТ.РСВ_1_2014");
     // Rights keys of the journals, which are no tables of their own.
     notTables << QStringLiteral("ЖУРНАЛ.ОБЩИЙ") << QStringLiteral("ЖУРНАЛ.ПРОВОДКИ_ДОКУМЕНТА");
-    // The report engine's tables of report keys name every report of the program; the tables of
-    // the reports whose families have not come yet are added with them, and until then such a
-    // report answers "Неверный идентификатор БД!" (the report tests check that answer).
+    // The report engine's tables of report keys (reports and register reports) name every report of
+    // the program; the tables of the reports whose families have not come yet are added with them,
+    // and until then such a report answers "Неверный идентификатор БД!" (the report tests check that answer).
     const QStringList reportKeyTables = {QStringLiteral("reports/uDNReport.cpp"),
                                          QStringLiteral("workbook/uDNReportCustom.cpp")};
     const QMap<QString, QString> named = KeysNamedInTheCode();
@@ -76,7 +76,8 @@ TEST(TableKeys, EveryTableKeyTheCodeNamesIsInTheDictionary)
         const QString& key = it.key();
         if (dictionary.contains(key) || notTables.contains(key) || key.endsWith(QLatin1Char('_'))
             || key.endsWith(QLatin1Char('.'))
-            || (key.startsWith(QStringLiteral("ОТЧЕТ.")) && reportKeyTables.contains(it.value())))
+            || ((key.startsWith(QStringLiteral("ОТЧЕТ.")) || key.startsWith(QStringLiteral("РЕГИСТР.")))
+                && reportKeyTables.contains(it.value())))
             continue;
         missing << key + QStringLiteral(" (") + it.value() + QLatin1Char(')');
     }
