@@ -549,6 +549,15 @@ bool TCustomDocumentForm::cmdCustomElementWriteExecute()
         Document->SyncEntriesWithHeader();
     ShowValues();
     setWindowTitle(DocumentCaption(Document));
+    // A new document written is known by its id from now on: opening another new document makes a
+    // window of its own instead of bringing this one to the front.
+    if (writtenId != 0) {
+        const QString id = QString::number(writtenId);
+        Document->WindowName = Document->JournalDoc
+                                   ? MakeWindowName(Document->JournalDoc->WindowName, QStringLiteral("DOCUMENT"), id)
+                                   : MakeWindowName(QStringLiteral("DOCUMENT"), id);
+        RenameWindow(Document->WindowName);
+    }
     return true;
 }
 

@@ -226,6 +226,21 @@ QList<QAction*> TCustomMDIForm::StateActions() const
     return list ? list->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly) : QList<QAction*>();
 }
 
+void TCustomMDIForm::RenameWindow(const QString& windowName)
+{
+    if (windowName.trimmed().isEmpty() || windowName == objectName())
+        return;
+    TAppConsoleForm* main = AppConsoleForm();
+    if (main)
+        main->RemoveWindowTab(objectName());
+    setObjectName(windowName);
+    if (main) {
+        main->AddWindowTab(windowName, windowTitle(), ImageIndex);
+        if (FActive)
+            main->ActivateWindowTab(windowName);
+    }
+}
+
 void TCustomMDIForm::FormActivate()
 {
     FActive = true;

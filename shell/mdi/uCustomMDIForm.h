@@ -56,6 +56,9 @@ public:
 
     // ---- handlers (public for the main window and tests) ----
     void FormActivate();
+    // Gives the window a new window name (a new document once written is known by its id), its
+    // tab in the main window following.
+    void RenameWindow(const QString& windowName);
     void FormDeactivate();
     virtual bool FormCloseQuery();
     virtual void ApplicationEvents1Idle();

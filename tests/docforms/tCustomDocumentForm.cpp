@@ -43,12 +43,15 @@ public:
     }
 };
 
-QPointer<TTestDocForm> LastForm()
+// The test form that is not among the given windows (the one opened since they were listed): the
+// application's list of top-level windows has no order of creation.
+QPointer<TTestDocForm> LastForm(const QWidgetList& before = {})
 {
     TTestDocForm* found = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* f = qobject_cast<TCustomDocumentForm*>(w) ? dynamic_cast<TTestDocForm*>(w) : nullptr)
-            found = f;
+            if (!before.contains(w))
+                found = f;
     return found;
 }
 
@@ -107,11 +110,12 @@ public:
     {
         auto* doc = new TDocument(nullptr, kKind, 0, true, false);
         Console().DefaultLegalEntityId = Entity();
+        const QWidgetList before = QApplication::topLevelWidgets();
         if (!OpenDocumentForm(doc, domNew)) {
             delete doc;
             return nullptr;
         }
-        QPointer<TTestDocForm> form = LastForm();
+        QPointer<TTestDocForm> form = LastForm(before);
         Type(form, "ctDBEditDocNum", number);
         Type(form, "ctDBEditDocDate", date);
         return form;
@@ -326,8 +330,10 @@ void WriteAndDuplicate(T& t)
     const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
     // The same number on the same day for the same legal entity: refused, nothing stored, a new
     // proposal in the field, the numbering lock free again.
+    EXPECT_EQ(form->objectName(), QStringLiteral("DOCUMENT_%1_").arg(id)) << "the written document's window is known by its id";
     QPointer<TTestDocForm> second = t.NewForm(QStringLiteral("ПТ-8"), QStringLiteral("05.06.2024"));
     ASSERT_TRUE(second);
+    ASSERT_NE(second.data(), form.data()) << "a new document gets a window of its own";
     t.AddFormRow(second, 10);
     boxes.Queue(IDOK);
     ASSERT_TRUE(t.Press(second, "ctBitBtnOK"));
@@ -357,11 +363,10 @@ void WriteAndDuplicate(T& t)
     EXPECT_EQ(now->Rows->RecordCount(), 1);
 }
 
-// Not yet passing: a new document opened after another was written gets the same journal ID_ in
-// memory as the written one, so the number check (which leaves the document's own id out) does not
-// see the duplicate. To be enabled once new journal records draw distinct ids.
-TEST_F(DocFormFb, DISABLED_WritesUnderTheNumberingLockAndRefusesADuplicate) { WriteAndDuplicate(*this); }
-TEST_F(DocFormDbf, DISABLED_WritesUnderTheNumberingLockAndRefusesADuplicate) { WriteAndDuplicate(*this); }
+// A written new document's window is known by its id; a second new document with the same number
+// is refused under the numbering lock.
+TEST_F(DocFormFb, WritesUnderTheNumberingLockAndRefusesADuplicate) { WriteAndDuplicate(*this); }
+TEST_F(DocFormDbf, WritesUnderTheNumberingLockAndRefusesADuplicate) { WriteAndDuplicate(*this); }
 
 template <typename T>
 void RefusedInput(T& t)
