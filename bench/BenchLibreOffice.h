@@ -32,13 +32,15 @@ inline bool WriteCsv(const QString& path, int count, const std::function<void(in
     return true;
 }
 
-// Converts the CSV file into the converter's own format in outDir; false when it failed.
-inline bool Convert(const QString& soffice, const QString& csv, const QString& outDir)
+// Converts a file (by default a CSV file into the converter's own format) into outDir; false when
+// it failed or did not end within the time given.
+inline bool Convert(const QString& soffice, const QString& input, const QString& outDir,
+                    const QString& format = QStringLiteral("ods"), int timeoutMs = 900000)
 {
     QProcess p;
-    p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("ods"),
-                      QStringLiteral("--outdir"), outDir, csv});
-    return p.waitForFinished(900000) && p.exitCode() == 0;
+    p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                      QStringLiteral("--outdir"), outDir, input});
+    return p.waitForFinished(timeoutMs) && p.exitCode() == 0;
 }
 
 } // namespace BenchLibreOffice

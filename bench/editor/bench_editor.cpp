@@ -84,15 +84,11 @@ void BM_LibreOfficeXlsToCsv(benchmark::State& state)
     }
     TWorld& w = World();
     QTemporaryDir out;
-    for (auto _ : state) {
-        QProcess p;
-        p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("csv"),
-                          QStringLiteral("--outdir"), out.path(), w.Xls});
-        if (!p.waitForFinished(900000) || p.exitCode() != 0) {
+    for (auto _ : state)
+        if (!BenchLibreOffice::Convert(soffice, w.Xls, out.path(), QStringLiteral("csv"))) {
             state.SkipWithError("soffice failed");
             return;
         }
-    }
 }
 BENCHMARK(BM_LibreOfficeXlsToCsv)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -95,10 +94,8 @@ void BM_LibreOfficeRtfToPdf(benchmark::State& state)
     TWorld& w = World();
     QTemporaryDir out;
     for (auto _ : state) {
-        QProcess p;
-        p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                          QStringLiteral("--outdir"), out.path(), w.Rtf});
-        if (!p.waitForFinished(1800000) || p.exitCode() != 0 || !QFile::exists(out.filePath(QStringLiteral("text.pdf")))) {
+        if (!BenchLibreOffice::Convert(soffice, w.Rtf, out.path(), QStringLiteral("pdf"), 1800000)
+            || !QFile::exists(out.filePath(QStringLiteral("text.pdf")))) {
             state.SkipWithError("soffice failed (is LibreOffice Writer installed?)");
             return;
         }
