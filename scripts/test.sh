@@ -7,6 +7,16 @@ bash scripts/build.sh
 # The readers under the sanitizers: every fuzz target on its corpus and a bounded number of
 # mutations (about a minute in all).
 bash scripts/fuzz.sh
-# CTest last, so that its summary closes the run.
+# CTest last, so that its summary closes the run. The tests' databases and folders go to memory
+# where the machine has room for them: the embedded engine writes its pages synchronously, and on a
+# disk the tests would mostly wait for those writes.
+if [ -z "${DN_TEST_KEEP_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    free_kb=$(df -Pk /dev/shm | awk 'NR==2 {print $4}')
+    if [ "${free_kb:-0}" -ge $((4 * 1024 * 1024)) ]; then
+        TMPDIR=$(mktemp -d /dev/shm/dn-tests.XXXXXX)
+        export TMPDIR
+        trap 'rm -rf "$TMPDIR"' EXIT
+    fi
+fi
 cd build
 ctest --output-on-failure -j"$(nproc)" --timeout 600
