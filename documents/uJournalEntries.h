@@ -68,6 +68,12 @@ bool IdListHas(const QString& list, int id);
 // An entry's record read from the current row of a data set.
 TEntryRecord EntryRecordOf(TDnDataSet* set);
 
+namespace uJournalEntries {
+// The id list of an analytics value at a position of the account: every element under it when it is
+// a group of that position's book (groups included), then the value itself; empty for 0.
+QString AnalyticsIdList(TAccount* account, int position, int value);
+}  // namespace uJournalEntries
+
 // Makes the journal of entries what the main window's command and the drill-down links of reports
 // open (called once at the program's start).
 void InstallJournalEntries(TAppConsole& console);

@@ -1,0 +1,10 @@
+#include "journals/uJournalsRegistration.h"
+
+#include "journals/uJournalEntriesForm.h"
+#include "journals/uTotalsForm.h"
+
+void RegisterJournalWindows()
+{
+    TJournalEntriesForm::Register();
+    InstallBookkeepingTotalsWindow();
+}
