@@ -265,7 +265,8 @@ bool TAccountingListForm::ReadSubcontoLists(const QString& tableKey, bool anyPos
     TDnDataSet work(nullptr, tableKey);
     if (!work.IsReady || !work.Open() || work.ctClientDataSet1->IsEmpty())
         return false;
-    const int account = RefIdOf(work.GetFieldValue(QStringLiteral("_IDACCDT_")));
+    const int account =
+        RefIdOf(work.GetFieldValue(QLatin1Char('_') + TSetFilterOnSubcontoForm::AccountColumn(tableKey)));
     if (account == 0)
         return false;
     SubcontoAccountList = TJournalEntries::AccountIdList(account, QString());
@@ -274,7 +275,8 @@ bool TAccountingListForm::ReadSubcontoLists(const QString& tableKey, bool anyPos
     std::array<int, 5> values{};
     bool any = false;
     for (int n = 0; n < 5; ++n) {
-        values[size_t(n)] = RefIdOf(work.GetFieldValue(QStringLiteral("_IDANL%1DT_").arg(n + 1)));
+        values[size_t(n)] = RefIdOf(
+            work.GetFieldValue(QLatin1Char('_') + TSetFilterOnSubcontoForm::AnalyticsColumn(tableKey, n + 1)));
         any = any || values[size_t(n)] != 0;
     }
     if (!any)

@@ -19,11 +19,11 @@ TSetFilterOnSubcontoForm::TSetFilterOnSubcontoForm(QWidget* ownerWindow, const Q
     setWindowFlags(windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     if (ControlBar1)
         ControlBar1->hide();
-    WorkTable = new TDnDataSet(this, WorkTableKey(caption));
+    TableKey = WorkTableKey(caption);
+    WorkTable = new TDnDataSet(this, TableKey);
     if (WorkTable->IsReady && WorkTable->Open() && WorkTable->ctClientDataSet1->IsEmpty()) {
         WorkTable->Insert();
-        for (const char* key : {"_IDACCDT_", "_IDANL1DT_", "_IDANL2DT_", "_IDANL3DT_", "_IDANL4DT_", "_IDANL5DT_"})
-            WorkTable->SetFieldValue(QString::fromLatin1(key), cds::Value(0));
+        ZeroWorkRow();
         WorkTable->Post();
     }
     auto* main = new QVBoxLayout(ctPanelMain);
@@ -32,8 +32,8 @@ TSetFilterOnSubcontoForm::TSetFilterOnSubcontoForm(QWidget* ownerWindow, const Q
     main->addWidget(ctAnalitFrameAccount);
     QStringList analits;
     for (int n = 1; n <= 5; ++n)
-        analits << QStringLiteral("IDANL%1DT_").arg(n);
-    ctAnalitFrameAccount->SetDataSource(WorkTable, QStringLiteral("IDACCDT_"), analits);
+        analits << AnalyticsColumn(TableKey, n);
+    ctAnalitFrameAccount->SetDataSource(WorkTable, AccountColumn(TableKey), analits);
     Account = new TAccount(this);
     if (AppConsole() && AppConsole()->ChartOfAccounts()) {
         ctAnalitFrameAccount->Init(objectName());
@@ -85,6 +85,23 @@ QString TSetFilterOnSubcontoForm::WorkTableKey(const QString& caption)
                                                          : QStringLiteral("РАБОЧАЯ.ФИЛЬТР_СУБКОНТО");
 }
 
+QString TSetFilterOnSubcontoForm::AccountColumn(const QString& tableKey)
+{
+    return tableKey == QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_БИ") ? QStringLiteral("IDACC_") : QStringLiteral("IDACCDT_");
+}
+
+QString TSetFilterOnSubcontoForm::AnalyticsColumn(const QString& tableKey, int n)
+{
+    return (tableKey == QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТРА_БИ") ? QStringLiteral("IDANL%1_") : QStringLiteral("IDANL%1DT_")).arg(n);
+}
+
+void TSetFilterOnSubcontoForm::ZeroWorkRow()
+{
+    WorkTable->SetFieldValue(QLatin1Char('_') + AccountColumn(TableKey), cds::Value(0), true);
+    for (int n = 1; n <= 5; ++n)
+        WorkTable->SetFieldValue(QLatin1Char('_') + AnalyticsColumn(TableKey, n), cds::Value(0), true);
+}
+
 void TSetFilterOnSubcontoForm::cmdOkExecute()
 {
     if (WorkTable->IsReady) {
@@ -102,8 +119,7 @@ void TSetFilterOnSubcontoForm::cmdResetExecute()
     if (!WorkTable->IsReady || WorkTable->ctClientDataSet1->IsEmpty())
         return;
     WorkTable->Edit();
-    for (const char* key : {"_IDACCDT_", "_IDANL1DT_", "_IDANL2DT_", "_IDANL3DT_", "_IDANL4DT_", "_IDANL5DT_"})
-        WorkTable->SetFieldValue(QString::fromLatin1(key), cds::Value(0), true);
+    ZeroWorkRow();
     WorkTable->Post();
     WorkTable->ApplyUpdates();
     if (ctAnalitFrameAccount->ctAccountFrame)

@@ -33,6 +33,13 @@ public:
     QAction* cmdReset = nullptr;
 
     static QString WorkTableKey(const QString& caption);
+    // The work table's columns: the account ("IDACCDT_", or "IDACC_" in the register's table) and
+    // analytics n (the pattern's %1).
+    static QString AccountColumn(const QString& tableKey);
+    static QString AnalyticsColumn(const QString& tableKey, int n);
+    QString TableKey;
+    // Sets the account and analytics columns of the work row to 0 (the row is in edit or insert).
+    void ZeroWorkRow();
     void cmdOkExecute();
     void cmdResetExecute();
 };
