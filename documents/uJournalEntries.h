@@ -35,7 +35,9 @@ public:
     enum class TLinkFilter { None, AnySide, BySide };
     TLinkFilter LinkFilter = TLinkFilter::None;
 
-    void DefinePrintValues(const QString& printFormKey) override { Q_UNUSED(printFormKey); }
+    // The named values the journal's print templates may use, by template code.
+    void DefinePrintValues(const QString& printFormKey) override;
+    static QStringList PrintValueNames(const QString& templateCode);
 
     // Opens the list window; false when not loaded, already open (brought to the front), refused
     // by the rights, or the window is not available.
