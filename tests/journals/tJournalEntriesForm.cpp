@@ -281,10 +281,11 @@ TEST_F(JournalWindow, TheSumOfTheJournalTotalsTheShownEntriesAndStandsOnTheLast)
     Form->cmdGetURLExecute();
     Go(D.AutoPosted);
     const QStringList lines = Form->CountSumLines();
-    double sum = 0;
+    double sum = 0, quantity = 0;
     for (int id : ShownIds(Set())) {
         Set()->LocateRecord(QStringLiteral("_ID_"), cds::Value(id));
         sum += Set()->GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+        quantity += Set()->GetFieldValue(QStringLiteral("_COL_")).toDouble();
     }
     Set()->Last();
     const int last = RefIdOf(Set()->GetFieldValue(QStringLiteral("_ID_")));
@@ -301,8 +302,7 @@ TEST_F(JournalWindow, TheSumOfTheJournalTotalsTheShownEntriesAndStandsOnTheLast)
     EXPECT_EQ(shown, lines);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], QStringLiteral("Сумма=") + QLocale(QLocale::C).toString(sum, 'f', 2).replace(QLatin1Char(','), QLatin1Char(' ')));
-    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Количество="))) << lines[2].toStdString();
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(".0000"))) << lines[2].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("Количество=") + QString::number(quantity, 'f', 4));
     EXPECT_EQ(RefIdOf(Set()->GetFieldValue(QStringLiteral("_ID_"))), last);
 }
 
