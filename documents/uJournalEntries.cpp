@@ -25,7 +25,7 @@ namespace uJournalEntries {
 std::vector<TEntryRecord> RowsOf(TDnDataSet* set)
 {
     std::vector<TEntryRecord> rows;
-    if (!set || !set->ctClientDataSet1 || !set->ctClientDataSet1->Active())
+    if (!set || !set->ctClientDataSet1 || !set->ctClientDataSet1->Active() || set->ctClientDataSet1->IsEmpty())
         return rows;
     cds::ClientDataSet* c = set->ctClientDataSet1;
     const cds::Bookmark mark = c->GetBookmark();

@@ -252,6 +252,19 @@ TEST_F(JournalWindow, TheAnalyticsFilterAdmitsEitherSideUnderAGroupAndAnEmptiedO
     Chosen = {};
     Form->cmdGetURLExecute();
     EXPECT_EQ(Ours(), (QList<int>{D.AutoPosted, D.HandOpen}));
+    // A value of an analytics book without rows selects that value alone.
+    work.Edit();
+    work.SetFieldValue(QStringLiteral("_IDANL1DT_"), cds::Value(77));
+    work.Post();
+    ASSERT_TRUE(work.ApplyUpdates());
+    Form->ApplySubcontoFilter();
+    EXPECT_EQ(Form->SubcontoAnalyticsLists[0], IdListItem(77));
+    EXPECT_TRUE(Ours().isEmpty());
+    work.Edit();
+    work.SetFieldValue(QStringLiteral("_IDANL1DT_"), cds::Value(0));
+    work.Post();
+    ASSERT_TRUE(work.ApplyUpdates());
+    Form->ApplySubcontoFilter();
     // A value list at a position narrows the side it is on.
     Form->SubcontoAnalyticsLists[0] = IdListItem(77);
     Set()->Refresh();
