@@ -470,3 +470,11 @@ bool TAccountingListForm::SubcontoSideAdmits(const QString& accountColumn, const
     }
     return true;
 }
+
+int TAccountingListForm::MaxAnalyticsLevel()
+{
+    TAppConsole* console = Console();
+    bool ok = false;
+    const int level = console ? console->GeneralOption(QStringLiteral("_MAXLEVEL_")).trimmed().toInt(&ok) : 5;
+    return ok && level >= 1 && level <= 5 ? level : 5;
+}

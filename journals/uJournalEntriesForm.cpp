@@ -160,11 +160,9 @@ TJournalEntriesForm::TJournalEntriesForm(QObject* ownerAggregate, const QString&
     ctPanelBottom->setFixedHeight(30);
 
     // Analytics deeper than the books use are not shown.
-    TAppConsole* console = AppConsole();
-    bool ok = false;
-    const int maxLevel = console ? console->GeneralOption(QStringLiteral("_MAXLEVEL_")).trimmed().toInt(&ok) : 5;
+    const int maxLevel = MaxAnalyticsLevel();
     for (int n = 1; n <= 5; ++n)
-        if (ok && n > maxLevel) {
+        if (n > maxLevel) {
             ctStaticTextDTSc[size_t(n - 1)]->hide();
             ctStaticTextCTSc[size_t(n - 1)]->hide();
         }

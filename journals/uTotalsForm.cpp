@@ -181,10 +181,9 @@ TBookkeepingTotalsForm::TBookkeepingTotalsForm(QObject* ownerAggregate, const QS
     if (!LoadFormSettings())
         FitToMainPanel();
     ctPanelBottom->setFixedHeight(30);
-    bool ok = false;
-    const int maxLevel = console ? console->GeneralOption(QStringLiteral("_MAXLEVEL_")).trimmed().toInt(&ok) : 5;
+    const int maxLevel = MaxAnalyticsLevel();
     for (int n = 1; n <= 5; ++n)
-        if (ok && n > maxLevel)
+        if (n > maxLevel)
             ctStaticTextDTSc[size_t(n - 1)]->hide();
 
     MakeSharedActions(QKeySequence(Qt::Key_F6), QKeySequence(Qt::SHIFT | Qt::Key_F6), QStringLiteral("Установка фильтра регистра"));

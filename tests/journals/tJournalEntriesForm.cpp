@@ -86,6 +86,9 @@ TEST_F(JournalWindow, OpensOrderedByDateOnTheLastEntryWithTheSidePanelOfTheCurre
     // An empty analytics value shows its book's name in angle brackets, in red.
     EXPECT_TRUE(Form->ctStaticTextDTSc[0]->text().startsWith(QLatin1Char('<'))) << Form->ctStaticTextDTSc[0]->text().toStdString();
     EXPECT_EQ(Form->ctStaticTextDTSc[0]->palette().color(QPalette::WindowText), QColor(Qt::red));
+    // Without a level option every analytics line is shown.
+    EXPECT_TRUE(Form->ctStaticTextDTSc[4]->isVisibleTo(Form.get()));
+    EXPECT_TRUE(Form->ctStaticTextCTSc[0]->isVisibleTo(Form.get()));
     // The window's own controls are found by name.
     for (const char* name : {"ctPanelEntries", "ctPanelDebet", "ctPanelCredit", "ctStaticTextDTSc5", "ctStaticTextCTSc1",
                              "ctLabelDebetDescr", "ctBitBtnOK", "ctBitBtnCancel", "cmdMakeActions", "cmdCountSumEntries"})
