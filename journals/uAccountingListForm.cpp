@@ -408,6 +408,12 @@ void TAccountingListForm::MakeSharedActions(const QKeySequence& setSubcontoKey, 
     connect(ctDBGrid, &TDnDBGrid::TitleClicked, this, [this](int index) { SortByColumn(index); });
 }
 
+void TAccountingListForm::EnableAllActions()
+{
+    for (QAction* a : ctActionManager->findChildren<QAction*>())
+        a->setEnabled(true);
+}
+
 void TAccountingListForm::DisableActionsWhileFinding()
 {
     if (!IsFindShown)

@@ -101,6 +101,8 @@ protected:
     // Makes and connects the shared actions; the analytics filter's keys and dialog caption.
     void MakeSharedActions(const QKeySequence& setSubcontoKey, const QKeySequence& clearSubcontoKey,
                            const QString& subcontoCaption);
+    // Switches every action of the window on (the idle step then applies its rules).
+    void EnableAllActions();
     // Disables every action while the search dialog is open.
     void DisableActionsWhileFinding();
     virtual void SortByColumn(int index) = 0;

@@ -281,7 +281,7 @@ void TJournalEntriesForm::RowChanged()
     const bool manual = any && FieldText(GridDataSet, "_ISHAND_") == QLatin1String("1");
     const bool posted = any && FieldText(GridDataSet, "_ISPOST_") == QLatin1String("1");
     cmdDelete->setEnabled(manual && !posted && !IsFindShown);
-    cmdMakeActions->setEnabled(manual && WriteAllowed);
+    cmdMakeActions->setEnabled(manual && WriteAllowed && !IsFindShown);
     DescriptionPending = true;
     if (Journal && any)
         Journal->MainDataSet->GetCurrentId();
@@ -297,13 +297,16 @@ void TJournalEntriesForm::ApplicationEvents1Idle()
     ctBitBtnOK->setEnabled(unsaved);
     cmdDelete->setShortcut(ctDBGrid->IsEditing() ? QKeySequence() : QKeySequence(Qt::Key_Delete));
     const bool linked = Journal && Journal->LinkFiltered;
+    // The commands without a rule are always on (the search dialog switches all of them off below).
+    EnableAllActions();
     cmdAddElement->setEnabled(!unsaved && WriteAllowed);
     cmdEdit->setEnabled(!unsaved);
     cmdCopy->setEnabled(!unsaved && WriteAllowed);
-    if (IsFindShown)
-        cmdDelete->setEnabled(false);
-    if (unsaved || !WriteAllowed)
-        cmdMakeActions->setEnabled(false);
+    const bool any = GridDataSet && GridDataSet->ctClientDataSet1->Active() && !GridDataSet->ctClientDataSet1->IsEmpty();
+    const bool manual = any && FieldText(GridDataSet, "_ISHAND_") == QLatin1String("1");
+    const bool posted = any && FieldText(GridDataSet, "_ISPOST_") == QLatin1String("1");
+    cmdDelete->setEnabled(manual && !posted);
+    cmdMakeActions->setEnabled(manual && WriteAllowed && !unsaved);
     cmdSetSubconto->setEnabled(!linked);
     cmdClearSubconto->setEnabled(!linked);
     cmdFilter->setEnabled(!linked);

@@ -256,6 +256,7 @@ void TBookkeepingTotalsForm::ApplicationEvents1Idle()
     if (!cmdWrite)
         return;
     const bool unsaved = cmdCustomGridWrite->isEnabled();
+    EnableAllActions();
     cmdWrite->setEnabled(unsaved && CorrectionAllowed);
     ctBitBtnOK->setEnabled(unsaved && CorrectionAllowed);
     cmdEdit->setEnabled(CorrectionAllowed && !IsFindShown);

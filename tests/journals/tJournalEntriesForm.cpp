@@ -354,3 +354,22 @@ TEST(ItogSum, CaptionTitlesAndExtraWidth)
     EXPECT_EQ(wide.Width - plain.Width, 300);
     EXPECT_EQ(wide.First - plain.First, 300);
 }
+
+TEST_F(JournalWindow, WhileTheSearchDialogIsOpenNoCommandRunsAndTheWindowStays)
+{
+    Open();
+    Form->cmdFind->trigger();
+    EXPECT_TRUE(Form->ctFindDialog->isVisible());
+    EXPECT_TRUE(Form->ctFindDialog->HideUpDown());
+    EXPECT_FALSE(Form->CanClose);
+    Form->ApplicationEvents1Idle();
+    for (QAction* a : {Form->cmdAddElement, Form->cmdDelete, Form->cmdPrint, Form->cmdGetURL, Form->cmdFindNext})
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    Form->ctFindDialog->reject();
+    Form->ApplicationEvents1Idle();
+    EXPECT_TRUE(Form->CanClose);
+    EXPECT_TRUE(Form->cmdGetURL->isEnabled());
+    Form->cmdFindCustom->trigger();
+    EXPECT_FALSE(Form->ctFindDialog->HideUpDown());
+    Form->ctFindDialog->reject();
+}
