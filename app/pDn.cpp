@@ -21,6 +21,9 @@
 #ifdef DN_WITH_DOCFORMS
 #include "docforms/uFormDocumentFactory.h"
 #endif
+#ifdef DN_WITH_JOURNALS
+#include "journals/uJournalsRegistration.h"
+#endif
 #ifdef DN_WITH_REFERENCES
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
@@ -56,6 +59,10 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_DOCFORMS
     // Documents open in their forms through the document form factory.
     RegisterDocumentForms();
+#endif
+#ifdef DN_WITH_JOURNALS
+    // The journal of entries and the bookkeeping totals open in their windows.
+    RegisterJournalWindows();
 #endif
 #ifdef DN_WITH_REFERENCES
     // Every book of the menu opens in the reference-book window; element forms by their kind.

@@ -1,4 +1,5 @@
 #include "docforms/uCustomDocumentForm.h"
+#include "docforms/uDocumentHeaderCommands.h"
 
 #include "documents/uDocNumbering.h"
 #include "documents/uDocument.h"
@@ -66,6 +67,7 @@ TCustomDocumentForm::TCustomDocumentForm(const TDocFormParams& params, QWidget* 
     SetListLink(qobject_cast<TJournalDoc*>(params.List));
     SetTag(3);
     BuildLayout();
+    HeaderCommands = new TDocumentHeaderCommands(this);
     ShowValues();
     ApplicationEvents1Idle();
     // The first commands stay off until the first idle step.

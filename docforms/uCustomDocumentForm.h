@@ -21,6 +21,7 @@ class TAnalitFrame;
 class TDnDataSet;
 class TDnDBGrid;
 class TDocument;
+class TDocumentHeaderCommands;
 class TJournalDoc;
 class TRefChoiceFrame;
 
@@ -74,6 +75,8 @@ public:
     QAction* cmdCustomDefNpp = nullptr;
     QAction* cmdCustomMakeActions = nullptr;
     QAction* cmdCustomCheckSumInDocument = nullptr;
+    // Printing, the document's entries, caption, description and legal entity commands.
+    TDocumentHeaderCommands* HeaderCommands = nullptr;
 
     // ---- virtual operations ----
     // The form's own checks, then the write. True when the document was written.

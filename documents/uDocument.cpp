@@ -584,7 +584,17 @@ void TDocument::PrintDocument()
     printer.Print(RefIdOf(JournalValue(QStringLiteral("_ID_"))), KindId, RefIdOf(JournalValue(QStringLiteral("_IDHOPER_"))));
 }
 
-void TDocument::PrintEntriesCertificate() {}
+std::function<void(TDocument*)>& TDocument::EntriesCertificateHook()
+{
+    static std::function<void(TDocument*)> hook;
+    return hook;
+}
+
+void TDocument::PrintEntriesCertificate()
+{
+    if (EntriesCertificateHook())
+        EntriesCertificateHook()(this);
+}
 
 
 // ---------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/cds/uCdsProvider.h"
 
 #include <QPointer>
+#include <functional>
 #include <QString>
 
 class TAccount;
@@ -96,7 +97,9 @@ public:
     // ---- journals, printing ----
     TJournalEntries* GetJournalEntries(bool* createdHere);
     void PrintDocument();
+    // Prints the document's entries as an accounting certificate through the hook the journals install.
     void PrintEntriesCertificate();
+    static std::function<void(TDocument*)>& EntriesCertificateHook();
 
     // ---- checks, posting ----
     // The checks made before posting; false after telling the user why.

@@ -25,7 +25,7 @@ namespace uJournalEntries {
 std::vector<TEntryRecord> RowsOf(TDnDataSet* set)
 {
     std::vector<TEntryRecord> rows;
-    if (!set || !set->ctClientDataSet1 || !set->ctClientDataSet1->Active())
+    if (!set || !set->ctClientDataSet1 || !set->ctClientDataSet1->Active() || set->ctClientDataSet1->IsEmpty())
         return rows;
     cds::ClientDataSet* c = set->ctClientDataSet1;
     const cds::Bookmark mark = c->GetBookmark();
@@ -164,6 +164,31 @@ bool TJournalEntries::ShowForm(const QString& captionSuffix)
     QWidget* form = MDIFormFactory().CreateForm(QStringLiteral("TJournalEntriesForm"), this,
                                                 Caption + captionSuffix, WindowIcon, WindowName, SaveFormName, QString());
     return form != nullptr;
+}
+
+QStringList TJournalEntries::PrintValueNames(const QString& templateCode)
+{
+    const QStringList sides = {QStringLiteral("НомерП/П"),          QStringLiteral("КСБУДебета"),        QStringLiteral("Аналитика1Дебета"),
+                               QStringLiteral("Аналитика2Дебета"),  QStringLiteral("Аналитика3Дебета"),  QStringLiteral("КСБУКредита"),
+                               QStringLiteral("Аналитика1Кредита"), QStringLiteral("Аналитика2Кредита"), QStringLiteral("Аналитика3Кредита")};
+    const QString code = templateCode.trimmed().toUpper();
+    if (code == QLatin1String("JURENT10") || code == QLatin1String("JURENT11"))
+        return QStringList{QStringLiteral("Валюта"), QStringLiteral("КлассификаторВалют"), QStringLiteral("КодВалюты"),
+                           QStringLiteral("СимволВалюты"), QStringLiteral("СуммаИтого")}
+               + sides + QStringList{QStringLiteral("Исполнитель"), QStringLiteral("Должность")};
+    if (code == QLatin1String("JURENT20"))
+        return {QStringLiteral("СуммаИтого")};
+    if (code == QLatin1String("JURENT30"))
+        return sides + QStringList{QStringLiteral("Сумма")};
+    return {};
+}
+
+void TJournalEntries::DefinePrintValues(const QString& printFormKey)
+{
+    QStringList names = PrintValueNames(printFormKey);
+    if (!names.isEmpty())
+        names << QStringLiteral("ДокИсполнитель");
+    CreatePrintValues(names);
 }
 
 QString TJournalEntries::AccountIdList(int accountId, const QString& source)

@@ -35,7 +35,9 @@ public:
     enum class TLinkFilter { None, AnySide, BySide };
     TLinkFilter LinkFilter = TLinkFilter::None;
 
-    void DefinePrintValues(const QString& printFormKey) override { Q_UNUSED(printFormKey); }
+    // The named values the journal's print templates may use, by template code.
+    void DefinePrintValues(const QString& printFormKey) override;
+    static QStringList PrintValueNames(const QString& templateCode);
 
     // Opens the list window; false when not loaded, already open (brought to the front), refused
     // by the rights, or the window is not available.
@@ -67,6 +69,12 @@ QString IdListItem(int id);
 bool IdListHas(const QString& list, int id);
 // An entry's record read from the current row of a data set.
 TEntryRecord EntryRecordOf(TDnDataSet* set);
+
+namespace uJournalEntries {
+// The id list of an analytics value at a position of the account: every element under it when it is
+// a group of that position's book (groups included), then the value itself; empty for 0.
+QString AnalyticsIdList(TAccount* account, int position, int value);
+}  // namespace uJournalEntries
 
 // Makes the journal of entries what the main window's command and the drill-down links of reports
 // open (called once at the program's start).

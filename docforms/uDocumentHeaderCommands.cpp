@@ -1,0 +1,217 @@
+#include "docforms/uDocumentHeaderCommands.h"
+
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "core/references/uReference.h"
+#include "core/util/uDates.h"
+#include "core/util/uMessageBox.h"
+#include "core/util/uWindowNames.h"
+#include "docforms/uCustomDocumentForm.h"
+#include "documents/uDocNumbering.h"
+#include "documents/uDocument.h"
+#include "documents/uJournalEntries.h"
+#include "references/uRefChoiceFrame.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace uDocumentHeaderCommands {
+
+QString Flag(TDnDataSet* set, const char* key)
+{
+    return set ? set->GetFieldValue(QString::fromLatin1(key)).toString().trimmed() : QString();
+}
+
+}  // namespace uDocumentHeaderCommands
+
+using namespace uDocumentHeaderCommands;
+
+QString DocumentHeaderCaption(TDocument* document)
+{
+    const QString number = DataLayer::ValueText(document->JournalValue(QStringLiteral("_DOCNUM_")));
+    const QDate date = document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
+    const bool dated = date.isValid() && !IsZeroDate(date);
+    return QStringLiteral("Документ: ") + document->KindTitle + QStringLiteral(" [ N ") + number + QStringLiteral(" от ") +
+           (dated ? FormatShortDate(date) : QStringLiteral("  .  .  ")) + QStringLiteral(" ]");
+}
+
+std::function<void(TDocument*)>& TDocumentHeaderCommands::PrintHook()
+{
+    static std::function<void(TDocument*)> hook = [](TDocument* document) { document->PrintDocument(); };
+    return hook;
+}
+
+std::function<QString(const QString&, const QString&)>& TDocumentHeaderCommands::ChooseHook()
+{
+    static std::function<QString(const QString&, const QString&)> hook = [](const QString& tableKey, const QString& windowName) {
+        TReference book(nullptr, tableKey, windowName);
+        if (!book.IsReady() || !book.Execute(true) || book.SelectedId <= 0 ||
+            !book.MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(book.SelectedId)))
+            return QString();
+        return book.MainDataSet->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed();
+    };
+    return hook;
+}
+
+TDocumentHeaderCommands::TDocumentHeaderCommands(TCustomDocumentForm* form) : QObject(form), Form(form)
+{
+    setObjectName(QStringLiteral("HeaderCommands"));
+    cmdCustomPrintDocument =
+        form->AddWindowAction(form->ActionList1, "cmdCustomPrintDocument", QStringLiteral("Печать"), QStringLiteral("F5"), "PRINTER");
+    cmdCustomPrintBuhSpravka = form->AddWindowAction(form->ActionList1, "cmdCustomPrintBuhSpravka",
+                                                     QStringLiteral("Бухгалтерская справка"), QString(), nullptr);
+    cmdCustomEntries =
+        form->AddWindowAction(form->ActionList1, "cmdCustomEntries", QStringLiteral("Проводки документа"), QStringLiteral("F6"), nullptr);
+    connect(cmdCustomPrintDocument, &QAction::triggered, this, &TDocumentHeaderCommands::cmdCustomPrintDocumentExecute);
+    connect(cmdCustomPrintBuhSpravka, &QAction::triggered, this, &TDocumentHeaderCommands::cmdCustomPrintBuhSpravkaExecute);
+    connect(cmdCustomEntries, &QAction::triggered, this, &TDocumentHeaderCommands::cmdCustomEntriesExecute);
+    if (form->ctDBEditDocDescrInJournal) {
+        ctSpeedButtonDocDescrInJournal = new QToolButton(form->ctDBEditDocDescrInJournal->parentWidget());
+        ctSpeedButtonDocDescrInJournal->setObjectName(QStringLiteral("ctSpeedButtonDocDescrInJournal"));
+        ctSpeedButtonDocDescrInJournal->setText(QStringLiteral("..."));
+        connect(ctSpeedButtonDocDescrInJournal, &QToolButton::clicked, this, [this] { ctSpeedButtonDocDescrClick(true); });
+        form->ctDBEditDocDescrInJournal->installEventFilter(this);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(form->ctDBEditDocNum), static_cast<QWidget*>(form->ctDBEditDocDate)})
+        if (w)
+            w->installEventFilter(this);
+    if (form->ctRefChoiceFrameURL && form->ctRefChoiceFrameURL->ctDBEdit)
+        form->ctRefChoiceFrameURL->ctDBEdit->installEventFilter(this);
+    if (form->Document)
+        LastLegalEntityId = RefIdOf(form->Document->JournalValue(QStringLiteral("_IDURL_")));
+}
+
+bool TDocumentHeaderCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == Form->ctDBEditDocNum || watched == Form->ctDBEditDocDate)
+            ctDBEditDocNumExit();
+        else if (Form->ctRefChoiceFrameURL && watched == Form->ctRefChoiceFrameURL->ctDBEdit)
+            ctRefChoiceFrameURLExit();
+    } else if (event->type() == QEvent::KeyPress && watched == Form->ctDBEditDocDescrInJournal) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::ControlModifier) {
+            ctSpeedButtonDocDescrClick(true);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TDocumentHeaderCommands::cmdCustomPrintDocumentExecute()
+{
+    TDocument* document = Form->Document;
+    if (!document)
+        return;
+    // Pending typing is committed first; a text that does not read keeps the focus and prints nothing.
+    if (!Form->CommitEdits())
+        return;
+    const bool unsaved = (document->Header && document->Header->HasChanges()) ||
+                         (document->JournalRecord && document->JournalRecord->HasChanges());
+    if (unsaved) {
+        if (ShowMessageBox(QStringLiteral("Возможна печать только сохраненного документа.\rСохранить изменения?"),
+                           Form->windowTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        Form->cmdWriteExecute();
+    }
+    if (PrintHook())
+        PrintHook()(document);
+}
+
+void TDocumentHeaderCommands::cmdCustomPrintBuhSpravkaExecute()
+{
+    TDocument* document = Form->Document;
+    if (!document)
+        return;
+    if (Flag(document->JournalRecord, "_ISPOST_") != QLatin1String("1")) {
+        ShowMessageBox(QStringLiteral("Печать справки возможна только по проведенному документу"), Form->windowTitle(), MB_ICONERROR);
+        return;
+    }
+    document->PrintEntriesCertificate();
+}
+
+void TDocumentHeaderCommands::cmdCustomEntriesExecute()
+{
+    TDocument* document = Form->Document;
+    if (!document)
+        return;
+    const int id = RefIdOf(document->JournalValue(QStringLiteral("_ID_")));
+    const QString name = MakeWindowName(Form->objectName(), QStringLiteral("JURENTRIES"), QString::number(id));
+    if (IsMDIChildOpen(name)) {
+        ActivateOpenWindow(QString(), QString(), QString(), QString(), name);
+        return;
+    }
+    auto* journal = new TJournalEntries(nullptr, id, true, false);
+    journal->WindowName = name;
+    journal->setProperty("Kind", QStringLiteral("JURENTRIES_DOCUMENT"));
+    if (!journal->Loaded || !journal->ShowForm())
+        delete journal;
+}
+
+void TDocumentHeaderCommands::ctDBEditDocNumExit()
+{
+    if (Form->Document && qstrcmp(Form->Document->metaObject()->className(), "TDocument") == 0)
+        Form->setWindowTitle(DocumentHeaderCaption(Form->Document));
+}
+
+void TDocumentHeaderCommands::ctSpeedButtonDocDescrClick(bool inJournal)
+{
+    TDocument* document = Form->Document;
+    if (!document || Form->HeaderReadOnly())
+        return;
+    TDnDataSet* target = inJournal ? document->JournalRecord : document->Header;
+    if (!target)
+        return;
+    const QString window = MakeWindowName(QStringLiteral("REFCHOICE"), QStringLiteral("ПЕРЕЧИСЛЕНИЕ.КОММЕНТАРИИ"));
+    if (IsMDIChildOpen(window))
+        return;
+    const QString text = ChooseHook() ? ChooseHook()(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.КОММЕНТАРИИ"), window) : QString();
+    if (text.isEmpty())
+        return;
+    // The header of a manual operation keeps its text in DESCR_; others in DOCDESCR_, or in DESCR_
+    // where the table has no DOCDESCR_ (the journal record).
+    QString key = !inJournal && document->Kind == QStringLiteral("ПРОВОДКА") ? QStringLiteral("_DESCR_")
+                                                                            : QStringLiteral("_DOCDESCR_");
+    if (!target->ctClientDataSet1->FindField(key.mid(1)))
+        key = QStringLiteral("_DESCR_");
+    Form->CommitEdits();
+    target->Edit();
+    const QString old = target->GetFieldValue(key).toString().trimmed();
+    target->SetFieldValue(key, cds::Value(old.isEmpty() ? text : old + QLatin1Char(' ') + text));
+    target->Post();
+    Form->ShowValues();
+    if (inJournal && Form->ctDBEditDocDescrInJournal)
+        Form->ctDBEditDocDescrInJournal->setCursorPosition(int(Form->ctDBEditDocDescrInJournal->text().size()));
+}
+
+void TDocumentHeaderCommands::ctRefChoiceFrameURLExit()
+{
+    TDocument* document = Form->Document;
+    if (!document || !document->JournalRecord || Form->HeaderReadOnly())
+        return;
+    TDnDataSet* journal = document->JournalRecord;
+    const int entity = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDURL_")));
+    const bool changed = entity != LastLegalEntityId;
+    if (journal->GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed().isEmpty() || changed) {
+        const QString number = ProposeDocNumber(document);
+        journal->Edit();
+        journal->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(number));
+        journal->PadFieldValue(QStringLiteral("_DOCNUM_"));
+        journal->Post();
+        Form->ShowValues();
+    }
+    if (changed && document->Header && document->Header->ctClientDataSet1->FindField(u"IDLS_")) {
+        if (auto* frame = Form->findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameLS"))) {
+            const int account = RefIdOf(journal->LookupReferenceValue(QStringLiteral("_IDURL_"), QStringLiteral("_IDDEFLS_")));
+            document->Header->Edit();
+            document->Header->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(account));
+            document->Header->Post();
+            frame->SyncToID(account);
+        }
+    }
+    LastLegalEntityId = entity;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The commands of a document form's header that act on the document as a whole: printing the
+// document and its accounting certificate, the window of the document's entries, the caption after
+// the number or date is left, the choice of a description text and the number proposal when the
+// legal entity changes. One object per form, owned by it.
+
+#include <QObject>
+#include <functional>
+
+class QAction;
+class QLineEdit;
+class QToolButton;
+class TCustomDocumentForm;
+class TDocument;
+
+class TDocumentHeaderCommands : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDocumentHeaderCommands(TCustomDocumentForm* form);
+
+    TCustomDocumentForm* Form = nullptr;
+    int LastLegalEntityId = 0;
+    QAction* cmdCustomPrintDocument = nullptr;
+    QAction* cmdCustomPrintBuhSpravka = nullptr;
+    QAction* cmdCustomEntries = nullptr;
+    QToolButton* ctSpeedButtonDocDescrInJournal = nullptr;
+
+    void cmdCustomPrintDocumentExecute();
+    void cmdCustomPrintBuhSpravkaExecute();
+    void cmdCustomEntriesExecute();
+    // The caption after the number or the date was left.
+    void ctDBEditDocNumExit();
+    // The description choice into the journal record (inJournal) or the header.
+    void ctSpeedButtonDocDescrClick(bool inJournal);
+    // The legal entity left: a number proposed when there is none or the entity changed.
+    void ctRefChoiceFrameURLExit();
+
+    // How a document is printed (the document's own print by default); tests replace it.
+    static std::function<void(TDocument*)>& PrintHook();
+    // How a reference book is chosen from (the book's window in choice mode by default): the chosen
+    // element's description, empty for none.
+    static std::function<QString(const QString& tableKey, const QString& windowName)>& ChooseHook();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// "Документ: <kind title> [ N <number> от <date> ]", "  .  .  " for a document without a date.
+QString DocumentHeaderCaption(TDocument* document);
