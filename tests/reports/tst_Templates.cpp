@@ -129,6 +129,9 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
             TF1Book61 scratch;
             TTemplateLayout layout;
             ASSERT_TRUE(layout.Build(QString::fromUtf8(f.readAll()), scratch));
+            // Document templates are checked against their print forms by the print form tests.
+            if (!layout.Documents.isEmpty())
+                continue;
             const QStringList faults = TemplateFaults(folder, source.left(source.size() - 7), layout);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
         }
