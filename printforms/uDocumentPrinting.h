@@ -90,6 +90,8 @@ public:
     QString Option(const QString& key) const;
     bool HasRows() const;
     // A column of the element with that _ID_ in a book; empty when there is none.
+    // The code of an account of the chart; empty when there is none.
+    QString AccountCode(int accountId);
     static QString ElementField(const QString& tableKey, int id, const QString& fieldKey);
 
     // ---- named values ----

@@ -97,12 +97,7 @@ void TDocumentPrinting::FillPaymentOrder()
                               .trimmed());
     };
     auto advance = [&]() {
-        QString code;
-        const int account = RefIdOf(HeaderField(QStringLiteral("_IDACCKS_")));
-        if (account != 0 && AppConsole())
-            if (TDnDataSet* chart = AppConsole()->CachedDataSet(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")))
-                if (chart->LocateRecord(QStringLiteral("_ID_"), cds::Value(account), true, cds::LocateDefault))
-                    code = TrimmedText(chart->GetFieldValue(QStringLiteral("_CODE_")));
+        const QString code = AccountCode(RefIdOf(HeaderField(QStringLiteral("_IDACCKS_"))));
         set("Аванс", code.startsWith(QStringLiteral("206")) ? QStringLiteral("Да") : QStringLiteral("Нет"));
     };
     const QString uin = field("_UIN_");

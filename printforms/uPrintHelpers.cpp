@@ -297,18 +297,9 @@ QString TDocumentPrinting::AccountText(int side, bool withAnalytics, bool fromRo
     }
     if (accountId == 0)
         return {};
-    TAppConsole* console = AppConsole();
-    TDnDataSet* chart = console ? console->CachedDataSet(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")) : nullptr;
-    QString code;
-    if (chart) {
-        if (!chart->LocateRecord(QStringLiteral("_ID_"), cds::Value(accountId), true, cds::LocateDefault))
-            return {};
-        code = TrimmedText(chart->GetFieldValue(QStringLiteral("_CODE_")));
-    } else {
-        code = ElementField(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), accountId, QStringLiteral("_CODE_"));
-        if (code.isEmpty())
-            return {};
-    }
+    const QString code = AccountCode(accountId);
+    if (code.isEmpty())
+        return {};
     if (!BudgetMode())
         return code;
     QString bare = code;
@@ -317,6 +308,18 @@ QString TDocumentPrinting::AccountText(int side, bool withAnalytics, bool fromRo
         return bare.mid(5, 1) + QLatin1Char('.') + bare.left(5) + bare.mid(6);
     const QString digit = FinancingDigit(TrimmedText(JournalField(QStringLiteral("_IFIN_"))));
     return digit.isEmpty() ? code : digit + QLatin1Char('.') + bare;
+}
+
+QString TDocumentPrinting::AccountCode(int accountId)
+{
+    if (accountId == 0)
+        return {};
+    TAppConsole* console = AppConsole();
+    TDnDataSet* chart = console ? console->CachedDataSet(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")) : nullptr;
+    if (chart && chart->LocateRecord(QStringLiteral("_ID_"), cds::Value(accountId), true, cds::LocateDefault))
+        return TrimmedText(chart->GetFieldValue(QStringLiteral("_CODE_")));
+    // An account added since the chart was cached.
+    return ElementField(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), accountId, QStringLiteral("_CODE_"));
 }
 
 QString TDocumentPrinting::ZeroLastThree(const QString& text) const
