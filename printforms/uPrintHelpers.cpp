@@ -33,7 +33,10 @@ void TDocumentPrinting::ReadDocumentCurrency()
         if (CurrencyId != 0)
             CurrencyCode = ElementField(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), CurrencyId, QStringLiteral("_CODE_"));
     }
-    if (CurrencyCode.trimmed().toUpper() == QStringLiteral("РУБ"))
+    // The rouble by any of its codes (the letters or the numeric code of the classifier).
+    const QString code = CurrencyCode.trimmed().toUpper();
+    if (code == QStringLiteral("РУБ") || code == QStringLiteral("RUB") || code == QStringLiteral("643")
+        || code == QStringLiteral("810"))
         CurrencyCode.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "documents/uPrintDocument.h"
 #include "platform/sheetview/uSheetPrint.h"
 #include "platform/xls/XlsTestUtil.h"
+#include "platform/xls/uXlsBinding.h"
 #include "printforms/uPrintFormsRegistration.h"
 #include "workbook/uDnF1Book.h"
 #include "workbook/uTemplateLayout.h"
@@ -271,7 +272,7 @@ QStringList XlsRows(TF1Book61& book, const QString& folder, const QString& name)
     if (py.isEmpty())
         return {};
     const QString xls = QDir(folder).filePath(name + QStringLiteral(".xls"));
-    book.WriteEx(xls, F1::FileExcel97);
+    uXlsBinding::WriteBookFile(book, xls, F1::FileExcel97);
     const QString script = QStringLiteral(
         "import sys, xlrd\n"
         "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
