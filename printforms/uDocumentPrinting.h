@@ -52,6 +52,9 @@ public:
     // ---- shared helpers ----
     void ReadDocumentCurrency();
     double DocumentSum(const QString& prefix);
+    // The console's currency texts (name, classifier code and words, code); the default currency
+    // of a rouble document is measured by the units classifier ("по ОКЕИ", "383", no code).
+    void CurrencyTexts(int currencyId, QString& name, QString& classifierCode, QString& classifierWords, QString& code);
     QString DocumentDateText(const QString& key, bool numeric);
     QString AmountText(bool split, double amount) const;
     QString KPPText(const QString& accountKey, const QString& secondKey, bool taxMode, bool own);

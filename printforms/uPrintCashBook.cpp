@@ -44,7 +44,7 @@ void TDocumentPrinting::FillCashBook()
     const int bookCurrency = journalCurrency != 0 ? journalCurrency : defaultCurrency;
     {
         QString name, classifierCode, classifierWords, code;
-        console->CurrencyInfo(journalCurrency, name, classifierCode, classifierWords, code);
+        CurrencyTexts(journalCurrency, name, classifierCode, classifierWords, code);
         SetValue(QStringLiteral("Валюта"), cds::Value(name));
         SetValue(QStringLiteral("КлассификаторВалют"), cds::Value(classifierWords));
         SetValue(QStringLiteral("КодВалюты"), cds::Value(classifierCode));
@@ -64,9 +64,15 @@ void TDocumentPrinting::FillCashBook()
         cashAccount = totals->SetAccountByCode(code);
     } else {
         const int own = RefIdOf(HeaderField(QStringLiteral("_IDACCBS_")));
-        cashAccount = own != 0 ? totals->SetAccountById(own) : totals->SetAccountByCode(QStringLiteral(" 50"));
-        if (own != 0)
+        if (own != 0) {
+            totals->SetAccountById(own);
             cashAccount = own;
+        } else {
+            // The chart may keep the code with its leading blank or without it.
+            cashAccount = totals->SetAccountByCode(QStringLiteral(" 50"));
+            if (cashAccount == 0)
+                cashAccount = totals->SetAccountByCode(QStringLiteral("50"));
+        }
     }
     totals->TotalsType.clear();
     totals->PeriodStart = date;

@@ -64,14 +64,7 @@ void TDocumentPrinting::FillCashOrder()
     TAppConsole* console = AppConsole();
     if (statement && console) {
         QString name, classifierCode, classifierWords, code;
-        const int currency = RefIdOf(JournalField(QStringLiteral("_IDCUR_")));
-        console->CurrencyInfo(currency, name, classifierCode, classifierWords, code);
-        if (currency == 0 && CurrencyCode.isEmpty()) {
-            // The default currency is the rouble: measured by the units classifier.
-            classifierWords = QStringLiteral("по ОКЕИ");
-            classifierCode = QStringLiteral("383");
-            code.clear();
-        }
+        CurrencyTexts(RefIdOf(JournalField(QStringLiteral("_IDCUR_"))), name, classifierCode, classifierWords, code);
         SetValue(QStringLiteral("Валюта"), cds::Value(name));
         SetValue(QStringLiteral("КлассификаторВалют"), cds::Value(classifierWords));
         SetValue(QStringLiteral("КодВалюты"), cds::Value(classifierCode));

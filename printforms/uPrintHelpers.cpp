@@ -40,6 +40,25 @@ void TDocumentPrinting::ReadDocumentCurrency()
         CurrencyCode.clear();
 }
 
+void TDocumentPrinting::CurrencyTexts(int currencyId, QString& name, QString& classifierCode, QString& classifierWords,
+                                      QString& code)
+{
+    name.clear();
+    classifierCode.clear();
+    classifierWords.clear();
+    code.clear();
+    TAppConsole* console = AppConsole();
+    if (!console)
+        return;
+    console->CurrencyInfo(currencyId, name, classifierCode, classifierWords, code);
+    if (currencyId == 0 && CurrencyCode.isEmpty()) {
+        // The default currency is the rouble: measured by the units classifier.
+        classifierWords = QStringLiteral("по ОКЕИ");
+        classifierCode = QStringLiteral("383");
+        code.clear();
+    }
+}
+
 double TDocumentPrinting::DocumentSum(const QString& prefix)
 {
     TDnDataSet* set = prefix == QLatin1String("DOC") ? Document->JournalRecord : Document->MainDataSet;
