@@ -7,8 +7,12 @@
 #include "core/references/uRefValues.h"
 #include "platform/cds/uClientDataSet.h"
 
+#include "workbook/uTableEditorForm.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 using namespace tPrintFixture;
 using namespace tDocumentFixture;
@@ -131,6 +135,27 @@ using PrintEntryDbf = PrintEntry<true>;
         const QStringList gone = TakeMessages();                                                                       \
         ASSERT_FALSE(gone.isEmpty());                                                                                  \
         EXPECT_TRUE(gone.last().contains(QStringLiteral("Документ не найден"))) << gone.join('\n').toStdString();    \
+    }                                                                                                                  \
+    TEST_F(Suite, TheFilledBookOpensInAnEditorWindowThatKeepsNothingOfThePrint)                                      \
+    {                                                                                                                  \
+        TTableEditorForm::Register();                                                                                  \
+        WriteTemplate(QStringLiteral("Т_ОКНО"), QStringLiteral("key Г\nsheet Лист1\nsection Заголовок\nrow\tСчет № <J._DOCNUM_>\n")); \
+        AddDocumentTemplate(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("Г_ТЕСТ"), QStringLiteral("Т_ОКНО"));  \
+        auto doc = NewDocument(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QDate(2024, 3, 5), QStringLiteral("88"), EntityId); \
+        const int id = Write(*doc);                                                                                    \
+        TDocumentPrinting::SetShowHook(nullptr);                                                                       \
+        TPrintDocument entry;                                                                                          \
+        EXPECT_TRUE(entry.Print(id, Host().KindId(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ")), 0));                          \
+        QList<QPointer<TTableEditorForm>> editors;                                                                     \
+        for (QWidget* w : QApplication::allWidgets())                                                                  \
+            if (auto* editor = qobject_cast<TTableEditorForm*>(w))                                                     \
+                editors << editor;                                                                                     \
+        ASSERT_EQ(editors.size(), 1);                                                                                  \
+        EXPECT_EQ(editors[0]->windowTitle(), QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"));                                   \
+        EXPECT_EQ(editors[0]->Book().EntryRC(1, 1), QStringLiteral("Счет № 88"));                                      \
+        EXPECT_EQ(editors[0]->parent(), nullptr);                                                                      \
+        for (const auto& editor : editors)                                                                             \
+            delete editor.data();                                                                                      \
     }
 
 PRINT_TESTS(PrintEntryFb)
