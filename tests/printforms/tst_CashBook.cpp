@@ -154,6 +154,33 @@ using CashBookDbf = CashBook<true>;
         EXPECT_EQ(Stored(other, "_ALLPAGE_"), QString());                                                              \
         EXPECT_EQ(Stamps(day), (QStringList{QStringLiteral("15"), QStringLiteral("15"), QStringLiteral("15")}));       \
     }                                                                                                                  \
+    TEST_F(Suite, OneLinePerDocumentSumsItsEntriesUnderTheOperationAccount)                                          \
+    {                                                                                                                  \
+        const QDate day(2024, 5, 6);                                                                                   \
+        for (double sum : {100.0, 200.0, 300.0}) {                                                                     \
+            const int entry = Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9201, QStringLiteral("7"), Cash01, Party, sum, \
+                                    QStringLiteral("Оплата"));                                                         \
+            TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));                                               \
+            set.AddFieldCondition(QStringLiteral("_ID_"), Value(entry), QStringLiteral("="), QStringLiteral("and"), true); \
+            set.Edit();                                                                                                \
+            set.SetFieldValue(QStringLiteral("_IDACCOPER_"), Value(Party));                                           \
+            set.Post();                                                                                                \
+            ASSERT_TRUE(set.ApplyUpdates(false));                                                                      \
+        }                                                                                                              \
+        auto doc = NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), day, QStringLiteral("30"), EntityId);                \
+        SetValue(doc->Header, "_FIRSTPAGE_", Value(1));                                                                \
+        SetValue(doc->Header, "_ISNOANLT_", Value(QStringLiteral("1")));                                                \
+        const int sheet = Write(*doc);                                                                                 \
+        TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                            \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        const int line = printed.FindRow(QStringLiteral("ПКО 7"));                                                     \
+        ASSERT_NE(line, 0) << printed.Text().toStdString();                                                            \
+        EXPECT_EQ(printed.Row(line).value(4), QStringLiteral("62.01"));                                                \
+        EXPECT_EQ(printed.Row(line).value(5), QStringLiteral("600.00"));                                               \
+        EXPECT_EQ(printed.FindRow(QStringLiteral("ПКО 7")), line);                                                     \
+        EXPECT_EQ(printed.Text().count(QStringLiteral("ПКО 7")), 1);                                                   \
+        EXPECT_TRUE(printed.Text().contains(QStringLiteral("приходных 1|расходных 0")));                               \
+    }                                                                                                                  \
     TEST_F(Suite, ManyLinesRunOverPagesWithCarryOverAndSheetNumbers)                                                  \
     {                                                                                                                  \
         const QDate day(2024, 4, 2);                                                                                   \

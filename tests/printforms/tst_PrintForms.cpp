@@ -173,6 +173,67 @@ using FormsDbf = PrintForms<true>;
         EXPECT_TRUE(announcement.Text().contains(QStringLiteral("02|1500.00============"))) << announcement.Text().toStdString(); \
         EXPECT_TRUE(announcement.Text().contains(QStringLiteral("Одна тысяча пятьсот рублей 00 копеек")));            \
     }                                                                                                                  \
+    TEST_F(Suite, RequestTermsAcceptanceRefusalAndTheClarificationPassport)                                          \
+    {                                                                                                                  \
+        auto request = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ"), QDate(2024, 3, 11), QStringLiteral("5"), EntityId); \
+        SetValue(request->Header, "_ACCEPT_", Value(QStringLiteral("0")));                                             \
+        SetValue(request->Header, "_USLOPL_", Value(QStringLiteral("по факту отгрузки")));                            \
+        SetValue(request->Header, "_ACCEPTSR_", Value(5.0));                                                           \
+        const int requestId = Write(*request);                                                                         \
+        TPrinted terms = Print(requestId, QStringLiteral("ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ"));                                     \
+        ASSERT_TRUE(terms.Shown) << TakeMessages().join('\n').toStdString();                                           \
+        const int row = terms.FindRow(QStringLiteral("Условия оплаты"));                                               \
+        ASSERT_NE(row, 0);                                                                                             \
+        EXPECT_EQ(terms.Row(row).value(1), QStringLiteral("Без акцепта\nпо факту отгрузки"));                          \
+        EXPECT_EQ(terms.Row(row).value(4), QString());                                                                 \
+        auto accept = NewDocument(QStringLiteral("АКЦЕПТ"), QDate(2024, 3, 12), QStringLiteral("6"), EntityId);       \
+        SetValue(accept->Header, "_ISACCEPT_", Value(QStringLiteral("1")));                                            \
+        SetValue(accept->Header, "_NOSUM_", Value(250.0));                                                             \
+        const int acceptId = Write(*accept);                                                                           \
+        TPrinted refusal = Print(acceptId, QStringLiteral("АКЦЕПТ"));                                                  \
+        ASSERT_TRUE(refusal.Shown);                                                                                    \
+        EXPECT_TRUE(refusal.Text().contains(QStringLiteral("Отказываемся от акцепта суммы|250.00")));                 \
+        EXPECT_FALSE(refusal.Text().contains(QStringLiteral("Акцептуем")));                                             \
+        const int person = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА"),                                \
+                                         {{QStringLiteral("DESCR_"), QStringLiteral("Смирнов О.П.")},                  \
+                                          {QStringLiteral("ULSER_"), QStringLiteral("4501")},                          \
+                                          {QStringLiteral("ULNOM_"), QStringLiteral("123456")},                        \
+                                          {QStringLiteral("ULUVD_"), QStringLiteral("ОВД района")},                    \
+                                          {QStringLiteral("ULDATE_"), QDate(2003, 2, 1)},                              \
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                         \
+        const int party = Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),                                     \
+                                        {{QStringLiteral("DESCR_"), QStringLiteral("Смирнов О.П.")},                   \
+                                         {QStringLiteral("TYPEKAG_"), 4}, {QStringLiteral("IDFIZL_"), person},          \
+                                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                          \
+        auto notice = NewDocument(QStringLiteral("ФК_УТОЧНЕНИЕ_ВИДА"), QDate(2024, 3, 13), QStringLiteral("8"), EntityId); \
+        SetValue(notice->Header, "_ISDEBET_", Value(QStringLiteral("1")));                                             \
+        SetValue(notice->Header, "_IDKAG_", Value(party));                                                             \
+        const int noticeId = Write(*notice);                                                                           \
+        TPrinted clarified = Print(noticeId, QStringLiteral("ФК_УТОЧНЕНИЕ_ВИДА"));                                     \
+        ASSERT_TRUE(clarified.Shown) << TakeMessages().join('\n').toStdString();                                       \
+        EXPECT_TRUE(clarified.Text().contains(QStringLiteral("Паспорт получателя|4501 123456 выдан 01.02.2003 г. ОВД района"))) \
+            << clarified.Text().toStdString();                                                                         \
+        EXPECT_TRUE(clarified.Text().contains(QStringLiteral("Платеж по дебету")));                                    \
+    }                                                                                                                  \
+    TEST_F(Suite, AdvanceReport70nTakesTheOrderOfTheOverspendingAndNoTotals)                                          \
+    {                                                                                                                  \
+        auto doc = NewDocument(QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ"), QDate(2024, 3, 9), QStringLiteral("5"), EntityId);  \
+        SetValue(doc->Header, "_ESDEBET_", Value(10.0));                                                               \
+        SetValue(doc->Header, "_ESCREDIT_", Value(20.0));                                                              \
+        Row(*doc, 1, {{"_TYPEOPER_", Value(QStringLiteral("2"))}, {"_SUM_", Value(10.0)}, {"_SVDOCNUM_", Value(QStringLiteral("П-1"))}}); \
+        Row(*doc, 2, {{"_TYPEOPER_", Value(QStringLiteral("3"))}, {"_SUM_", Value(20.0)}, {"_SVDOCNUM_", Value(QStringLiteral("Р-2"))}, \
+                      {"_SVDOCDATE_", Value(QDate(2024, 3, 10))}});                                                    \
+        Row(*doc, 3, {{"_TYPEOPER_", Value(QStringLiteral("1"))}, {"_SUM_", Value(118.0)}, {"_NDS_", Value(18.0)}}); \
+        const int id = Write(*doc);                                                                                    \
+        Choice = QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ_70Н");                                                               \
+        TPrinted printed = Print(id, QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ"));                                               \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        const QString text = printed.Text();                                                                           \
+        EXPECT_TRUE(text.contains(QStringLiteral("Остаток внесен|10.00|Перерасход выдан|20.00"))) << text.toStdString(); \
+        EXPECT_TRUE(text.contains(QStringLiteral("по кассовому ордеру №|Р-2|от|10.03.2024")));                          \
+        EXPECT_FALSE(text.contains(QStringLiteral("НДС")));                                                             \
+        EXPECT_FALSE(text.contains(QStringLiteral("Итоги по кредиту")));                                                \
+    }                                                                                                                  \
     TEST_F(Suite, AdvanceReportGroupsItsEntryPairsAndTotalsByCreditAccount)                                           \
     {                                                                                                                  \
         auto doc = NewDocument(QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ"), QDate(2024, 3, 9), QStringLiteral("4"), EntityId);  \
