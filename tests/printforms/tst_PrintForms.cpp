@@ -215,6 +215,27 @@ using FormsDbf = PrintForms<true>;
             << clarified.Text().toStdString();                                                                         \
         EXPECT_TRUE(clarified.Text().contains(QStringLiteral("Платеж по дебету")));                                    \
     }                                                                                                                  \
+    TEST_F(Suite, NegativeAmountsPrintNoWordsAndTwelveDigitsPrintInWords)                                                            \
+    {                                                                                                                  \
+        auto doc = NewDocument(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QDate(2024, 3, 5), QStringLiteral("43"), EntityId); \
+        SetValue(doc->JournalRecord, "_DOCSUM_", Value(-5.0));                                                         \
+        SetValue(doc->JournalRecord, "_ISVTCNDS_", Value(QStringLiteral("1")));                                        \
+        const int id = Write(*doc);                                                                                    \
+        TPrinted negative = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));                                     \
+        ASSERT_TRUE(negative.Shown);                                                                                   \
+        const int sum = negative.FindRow(QStringLiteral("Сумма|"));                                                    \
+        ASSERT_NE(sum, 0);                                                                                             \
+        EXPECT_EQ(negative.Row(sum).value(1), QString()) << negative.Text().toStdString();                             \
+        { const QStringList n = TakeMessages(); EXPECT_TRUE(n.isEmpty()) << n.join('\n').toStdString(); }             \
+        auto huge = NewDocument(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QDate(2024, 3, 5), QStringLiteral("44"), EntityId); \
+        SetValue(huge->JournalRecord, "_DOCSUM_", Value(999999999999.0));                                              \
+        const int hugeId = Write(*huge);                                                                               \
+        TPrinted big = Print(hugeId, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));                                      \
+        ASSERT_TRUE(big.Shown);                                                                                        \
+        EXPECT_TRUE(big.Text().contains(QStringLiteral("Девятьсот девяносто девять миллиардов"))) << big.Text().toStdString(); \
+        const QStringList m = TakeMessages();                                                                          \
+        EXPECT_TRUE(m.isEmpty()) << m.join('\n').toStdString();                                                        \
+    }                                                                                                                  \
     TEST_F(Suite, AdvanceReport70nTakesTheOrderOfTheOverspendingAndNoTotals)                                          \
     {                                                                                                                  \
         auto doc = NewDocument(QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ"), QDate(2024, 3, 9), QStringLiteral("5"), EntityId);  \
