@@ -34,6 +34,9 @@
 #ifdef DN_WITH_REPORTS
 #include "reports/uReportsRegistration.h"
 #endif
+#ifdef DN_WITH_PRINTFORMS
+#include "printforms/uPrintFormsRegistration.h"
+#endif
 
 namespace pDn {
 
@@ -75,6 +78,10 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_REPORTS
     RegisterReports();
+#endif
+#ifdef DN_WITH_PRINTFORMS
+    // Documents print through their templates into the spreadsheet editor.
+    InstallDocumentPrinting();
 #endif
 
     uProgramBlock::TProgramRun run;

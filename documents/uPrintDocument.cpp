@@ -1,29 +1,49 @@
 #include "documents/uPrintDocument.h"
 
+#include "core/data/uDnDataSet.h"
 #include "documents/uDocument.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 
 #include <memory>
 
+namespace {
+
+TPrintDocument::TPrintRoutine& Routine()
+{
+    static TPrintDocument::TPrintRoutine routine;
+    return routine;
+}
+
+}  // namespace
+
 TPrintDocument::TPrintDocument(QObject* owner) : QObject(owner) {}
+
+TPrintDocument::TPrintRoutine TPrintDocument::SetPrintRoutine(TPrintRoutine routine)
+{
+    TPrintRoutine previous = std::move(Routine());
+    Routine() = std::move(routine);
+    return previous;
+}
 
 bool TPrintDocument::Print(int documentId, int kindId, int operationId)
 {
-    PrintFormKey.clear();
-    DeclaredNames.clear();
-    std::unique_ptr<TDocument> document(TDocument::CreateByKindId(nullptr, kindId, documentId, false, true));
+    QString kindKey;
+    if (kindId != 0)
+        if (TAppConsole* console = AppConsole())
+            if (TDnDataSet* kinds = console->DataSetByName(QStringLiteral("DocDataSet")))
+                if (kinds->LocateRecord(QStringLiteral("_ID_"), cds::Value(kindId), true))
+                    kindKey = kinds->GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed();
+    return PrintByKind(documentId, kindKey, operationId);
+}
+
+bool TPrintDocument::PrintByKind(int documentId, const QString& kindKey, int operationId)
+{
+    if (Routine())
+        return Routine()(this, documentId, kindKey, operationId);
+    std::unique_ptr<TDocument> document(new TDocument(nullptr, kindKey, documentId, true, false));
     if (!document->Loaded)
         return false;
-    QString code;
-    if (TAppConsole* console = AppConsole())
-        console->ChoosePrintTemplate(kindId, operationId, QStringLiteral("DOC"), PrintFormKey, code);
-    if (PrintFormKey.isEmpty())
-        return false;
-    document->DefinePrintValues(PrintFormKey);
-    if (cds::ClientDataSet* values = document->PrintValues)
-        for (values->First(); !values->Eof(); values->Next())
-            DeclaredNames << values->FieldByName(QStringLiteral("KIND"))->AsString();
     ShowObjectNotAvailable(QStringLiteral("Печатная форма документа \"") + document->KindTitle + QLatin1Char('"'));
     return false;
 }

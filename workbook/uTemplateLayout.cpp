@@ -12,6 +12,7 @@ bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
     Key.clear();
     Title.clear();
     Sections.clear();
+    Documents.clear();
     Error.clear();
     book.InitializeControl();
     int sheet = 1;
@@ -46,6 +47,8 @@ bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
             Key = rest.trimmed();
         } else if (word == QStringLiteral("title")) {
             Title = rest.trimmed();
+        } else if (word == QStringLiteral("doc")) {
+            Documents << rest.trimmed();
         } else if (word == QStringLiteral("sheet")) {
             if (!closeSection())
                 return false;

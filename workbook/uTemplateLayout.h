@@ -5,6 +5,8 @@
 //   # a comment
 //   key <report key>            the report the template belongs to
 //   title <text>                its name in the print-form catalogue
+//   doc <document kind>         a document kind that prints with it (one line per kind; the
+//                               key is then the print-form key of the document templates)
 //   sheet <name>                the sheet that the following lines fill (the first names sheet 1)
 //   width <column> <twips>      a column's width
 //   section <name>              the rows that follow form a named section of whole rows
@@ -26,6 +28,7 @@ struct TTemplateLayout
     QString Key;                  // the report key
     QString Title;                // the catalogue's description
     QStringList Sections;         // in order of appearance
+    QStringList Documents;        // the document kinds of a document template
     QString Error;                // why the source was refused (with its line number)
 
     // Builds the template book from the source; false with Error set.

@@ -405,10 +405,13 @@ write_table('СПРАВОЧНИК.ПЛАН_СЧЕТОВ', chart)
 # ---- the print-form catalogue: one row per report template of data/templates ---------------
 TEMPLATES = os.path.join(HERE, '..', 'templates', 'src')
 forms = []
+doc_forms = []
+doc_id = {d['KIND_']: d['ID_'] for d in docs}
 for name in sorted(os.listdir(TEMPLATES)) if os.path.isdir(TEMPLATES) else []:
     if not name.endswith('.layout'):
         continue
     key = title = ''
+    kinds = []
     with open(os.path.join(TEMPLATES, name), encoding='utf-8') as f:
         for line in f:
             word, _, rest = line.rstrip('\r\n').partition(' ')
@@ -416,15 +419,29 @@ for name in sorted(os.listdir(TEMPLATES)) if os.path.isdir(TEMPLATES) else []:
                 key = rest.strip()
             elif word == 'title':
                 title = rest.strip()
+            elif word == 'doc':
+                kinds.append(rest.strip())
     if not key:
         sys.exit('%s: no "key" line' % name)
     forms.append({'ID_': len(forms) + 1, 'KIND_': key, 'CODE_': name[:-len('.layout')], 'DESCR_': title or key,
                   'ELEMENT_': '1', 'DEL_': '0', 'ISTURNOFF_': '0', 'LVL_': 1})
+    # A document template prints the document kinds it names, in ordinary and in budget accounting.
+    for kind in kinds:
+        if kind not in doc_id:
+            sys.exit('%s: unknown document kind %s' % (name, kind))
+        doc_forms.append({'ID_': len(doc_forms) + 1, 'OWNER_': forms[-1]['ID_'], 'IDDOC_': doc_id[kind], 'KIND_': key,
+                          'CODE_': '%04d' % (len(doc_forms) + 1), 'DESCR_': title or key, 'ISBUDJET_': '1',
+                          'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1})
 forms_file = os.path.join(HERE, CODE_OF['СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ'] + '.cds')
 if forms:
     write_table('СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ', forms)
 elif os.path.exists(forms_file):
     os.remove(forms_file)
+doc_forms_file = os.path.join(HERE, CODE_OF['СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ'] + '.cds')
+if doc_forms:
+    write_table('СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ', doc_forms)
+elif os.path.exists(doc_forms_file):
+    os.remove(doc_forms_file)
 
 print('catalogue %d, enumerations %d, document kinds %d, accounts %d, print forms %d' %
       (len(catalogue), len(enum_rows), len(docs), len(chart), len(forms)))

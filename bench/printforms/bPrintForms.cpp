@@ -1,0 +1,270 @@
+// Printing documents on an embedded Firebird configuration of the program's dictionary and
+// templates, side by side with its references:
+// - a cash book sheet of 3,000 entries of one day: the whole print (totals, lines, pages, the
+//   write-back) with the filled book rendered to PDF by the program's page renderer, against
+//   LibreOffice headless converting the same filled book, saved as .xls, to PDF;
+// - 1,000 payment-order prints in a row (document opened, template chosen, loaded and filled, no
+//   window) against loading the template alone 1,000 times (the raw limit).
+// DN_BENCH_CASH_ENTRIES and DN_BENCH_PRINTS set other counts.
+
+#include "tDocumentsHost.h"
+
+#include "BenchLibreOffice.h"
+#include "accounting/totals/uBookkeepingTotals.h"
+#include "core/data/uDataContext.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "documents/uDocument.h"
+#include "documents/uPrintDocument.h"
+#include "platform/cds/uClientDataSet.h"
+#include "platform/sheetview/uSheetPrint.h"
+#include "platform/xls/uXlsBinding.h"
+#include "printforms/uDocumentPrinting.h"
+#include "printforms/uPrintFormsRegistration.h"
+#include "uBenchRatios.h"
+#include "workbook/uDnF1Book.h"
+#include "workbook/uDnF1BookEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace bPrintForms {
+
+int Count(const char* name, int fallback)
+{
+    const int n = qEnvironmentVariableIntValue(name);
+    return n > 0 ? n : fallback;
+}
+
+const QDate kDay(2024, 3, 5);
+
+struct TBenchDb
+{
+    QTemporaryDir Dir;
+    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
+    std::unique_ptr<TDnF1BookEnvironmentScope> Environment;
+    int Entity = 0;
+    int CashBook = 0;
+    int PaymentOrder = 0;
+    QString Failure;
+
+    TBenchDb()
+    {
+        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"),
+                                                                Dir.path() + QStringLiteral("/print.fdb"));
+        if (!Host->Open(true)) {
+            Failure = Host->Error;
+            return;
+        }
+        TDnF1BookEnvironment e;
+        e.FormsDir = [] { return QStringLiteral(DN_SOURCE_DIR "/data/templates/"); };
+        Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
+        Host->ChooseValueHook = [](const QStringList&, const QString&, int) { return QStringLiteral("ПП_0401060_2"); };
+        Entity = Host->AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{QStringLiteral("DESCR_"), QStringLiteral("ООО \"Касса\"")},
+                                                                    {QStringLiteral("INN_"), QStringLiteral("6901234567")},
+                                                                    {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    }
+
+    int AccountId(const QString& code)
+    {
+        TDnDataSet* chart = Host->CachedDataSet(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
+        cds::ClientDataSet* c = chart->ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next())
+            if (chart->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == code)
+                return RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
+        return 0;
+    }
+
+    int NewDocument(const QString& kind, const QString& number)
+    {
+        TDocument doc(nullptr, kind, 0);
+        TDnDataSet* j = doc.JournalRecord;
+        j->Insert();
+        j->SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(doc.KindId));
+        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(kDay));
+        j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(number));
+        j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
+        j->SetFieldValue(QStringLiteral("_DOCSUM_"), cds::Value(12345.67));
+        j->Post();
+        const int id = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
+        doc.ConnectId = id;
+        doc.Header->Insert();
+        doc.Header->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
+        if (kind == QStringLiteral("КАССОВАЯ_КНИГА")) {
+            doc.Header->SetFieldValue(QStringLiteral("_FIRSTPAGE_"), cds::Value(1));
+            doc.Header->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(AccountId(QStringLiteral("50"))));
+        } else {
+            doc.Header->SetFieldValue(QStringLiteral("_NAZNPL01_"), cds::Value(QStringLiteral("Оплата по договору")));
+        }
+        doc.Header->Post();
+        if (doc.Rows && kind != QStringLiteral("КАССОВАЯ_КНИГА"))
+            for (int r = 1; r <= 3; ++r) {
+                doc.Rows->Insert();
+                doc.Rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
+                doc.Rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(r));
+                doc.Rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(100.0 * r));
+                doc.Rows->Post();
+            }
+        return doc.ApplyDocument(true) ? id : 0;
+    }
+
+    // The day's cash entries, written and posted to the totals in one bulk run.
+    bool CashEntries(int count)
+    {
+        const int cash = AccountId(QStringLiteral("50.01"));
+        const int party = AccountId(QStringLiteral("62.01"));
+        const int kind = Host->KindId(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));
+        const int expense = Host->KindId(QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));
+        TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+        entries.AddCondition(QStringLiteral("ID_ = 0"), true);
+        if (!entries.Open())
+            return false;
+        for (int n = 0; n < count; ++n) {
+            const bool in = n % 3 != 0;
+            entries.Insert();
+            entries.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(kDay));
+            entries.SetFieldValue(QStringLiteral("_DOCTIME_"), cds::Value(QStringLiteral("10:00:00")));
+            entries.SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QString::number(n + 1)));
+            entries.SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(100000 + n));
+            entries.SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(in ? kind : expense));
+            entries.SetFieldValue(QStringLiteral("_IDACCDT_"), cds::Value(in ? cash : party));
+            entries.SetFieldValue(QStringLiteral("_IDACCCT_"), cds::Value(in ? party : cash));
+            entries.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(10.0 + n % 50));
+            entries.SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
+            entries.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Операция %1").arg(n + 1)));
+            entries.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+            entries.Post();
+        }
+        if (!entries.ApplyUpdates(false))
+            return false;
+        TBookkeepingTotals totals;
+        totals.Quiet = true;
+        if (!totals.BeginBulkPosting(kDay, kDay))
+            return false;
+        cds::ClientDataSet* c = entries.ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next())
+            if (!totals.PostEntryRecord(&entries, true))
+                return false;
+        return totals.EndBulkPosting(true);
+    }
+};
+
+TBenchDb& Db()
+{
+    static TBenchDb db;
+    return db;
+}
+
+void BM_CashBookSheetToPdf(benchmark::State& state)
+{
+    TBenchDb& db = Db();
+    if (!db.Failure.isEmpty()) {
+        state.SkipWithError("database not made");
+        return;
+    }
+    static bool prepared = false;
+    if (!prepared) {
+        prepared = true;
+        if (!db.CashEntries(Count("DN_BENCH_CASH_ENTRIES", 3000)) || !(db.CashBook = db.NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), QStringLiteral("1")))) {
+            state.SkipWithError("cash entries not made");
+            return;
+        }
+    }
+    const QString out = db.Dir.path();
+    int pages = 0;
+    TDocumentPrinting::SetShowHook([&](DnF1Book& book, const QString&) {
+        uSheetPrint::TSheetPrinter printer(book, 1);
+        printer.PrintToPdf(QDir(out).filePath(QStringLiteral("kassa.pdf")));
+        pages = printer.PageCount();
+        // The same filled book for the reference run.
+        uXlsBinding::WriteBookFile(book, QDir(out).filePath(QStringLiteral("kassa.xls")), F1::FileExcel97);
+    });
+    for (auto _ : state) {
+        TPrintDocument entry;
+        if (!entry.Print(db.CashBook, db.Host->KindId(QStringLiteral("КАССОВАЯ_КНИГА")), 0))
+            state.SkipWithError("not printed");
+    }
+    TDocumentPrinting::SetShowHook(nullptr);
+    state.counters["pages"] = pages;
+}
+
+void BM_LibreOfficeXlsToPdf(benchmark::State& state)
+{
+    const QString soffice = BenchLibreOffice::Soffice();
+    const QString xls = QDir(Db().Dir.path()).filePath(QStringLiteral("kassa.xls"));
+    if (soffice.isEmpty() || !QFile::exists(xls)) {
+        state.SkipWithError("soffice or the filled book missing");
+        return;
+    }
+    QTemporaryDir out;
+    for (auto _ : state)
+        if (!BenchLibreOffice::Convert(soffice, xls, out.path(), QStringLiteral("pdf")))
+            state.SkipWithError("conversion failed");
+}
+
+void BM_PaymentOrderPrints(benchmark::State& state)
+{
+    TBenchDb& db = Db();
+    if (!db.Failure.isEmpty()) {
+        state.SkipWithError("database not made");
+        return;
+    }
+    if (!db.PaymentOrder)
+        db.PaymentOrder = db.NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("77"));
+    const int count = Count("DN_BENCH_PRINTS", 1000);
+    int filled = 0;
+    TDocumentPrinting::SetShowHook([&](DnF1Book&, const QString&) { ++filled; });
+    const int kind = db.Host->KindId(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"));
+    for (auto _ : state)
+        for (int n = 0; n < count; ++n) {
+            TPrintDocument entry;
+            entry.Print(db.PaymentOrder, kind, 0);
+        }
+    TDocumentPrinting::SetShowHook(nullptr);
+    if (filled != count * int(state.iterations()))
+        state.SkipWithError("not every print filled its book");
+    state.counters["us_per_print"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_TemplateLoadsOnly(benchmark::State& state)
+{
+    if (!Db().Failure.isEmpty()) {
+        state.SkipWithError("database not made");
+        return;
+    }
+    const int count = Count("DN_BENCH_PRINTS", 1000);
+    for (auto _ : state)
+        for (int n = 0; n < count; ++n) {
+            std::unique_ptr<DnF1Book> book(DnF1Book::Create1(nullptr, QStringLiteral("ПП_0401060_2"), nullptr, true, false));
+            benchmark::DoNotOptimize(book->Created);
+            DnF1Book::Cleanup(book.get());
+        }
+    state.counters["us_per_load"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_CashBookSheetToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibreOfficeXlsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PaymentOrderPrints)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TemplateLoadsOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace bPrintForms
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetMessagesSuppressed(true);
+    InstallDocumentPrinting();
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("BM_CashBookSheetToPdf", "BM_LibreOfficeXlsToPdf", "LibreOffice converting the filled book");
+    reporter.PrintRatio("BM_PaymentOrderPrints", "BM_TemplateLoadsOnly", "loading the template alone");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The printing of one document: opens the document, chooses its print template, fills the named
+// values every printed form shares, hands the workbook to the fill routine of the print form and
+// shows the filled book in a spreadsheet editor window. One object serves one print; the document
+// and the workbook live only during Run, and the editor keeps its own copy of the book.
+//
+// The print entry of the documents (TPrintDocument) reaches it through the routine that
+// InstallDocumentPrinting sets at the start of the program.
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+
+class DnF1Book;
+class TDocument;
+class TDnDataSet;
+class TAppConsole;
+namespace cds { class Value; }
+
+class TDocumentPrinting : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDocumentPrinting(QObject* owner = nullptr);
+    ~TDocumentPrinting() override;
+
+    TDocument* Document = nullptr;
+    DnF1Book* Book = nullptr;
+    int CurrencyId = 0;
+    QString CurrencyCode;
+    QString TemplateName;
+    QString PrintFormKey;
+    bool ShowResult = false;
+    // The pages the last cash book sheet took.
+    int PrintedPages = 0;
+
+    // Prints the document (kind key empty: the kind of its journal record); true when a filled
+    // book was shown.
+    bool Run(int documentId, const QString& kindKey, int operationId);
+    // Goods leaving in several lines of equal item, price and unit print as one line (in memory).
+    void MergeGoodsLines();
+
+    // Where a filled book goes instead of a new editor window (tests, batch runs): the book and
+    // the window caption. Returns the one set before.
+    using TShowHook = std::function<void(DnF1Book& book, const QString& caption)>;
+    static TShowHook SetShowHook(TShowHook hook);
+
+    // ---- shared helpers ----
+    void ReadDocumentCurrency();
+    double DocumentSum(const QString& prefix);
+    // The console's currency texts (name, classifier code and words, code); the default currency
+    // of a rouble document is measured by the units classifier ("по ОКЕИ", "383", no code).
+    void CurrencyTexts(int currencyId, QString& name, QString& classifierCode, QString& classifierWords, QString& code);
+    QString DocumentDateText(const QString& key, bool numeric);
+    QString AmountText(bool split, double amount) const;
+    QString KPPText(const QString& accountKey, const QString& secondKey, bool taxMode, bool own);
+    QString INNText(const QString& accountKey, const QString& secondKey, bool taxMode, bool own);
+    static QString FundsSourceText(const QString& code);
+    QString TaxPeriodText();
+    QString BankDetailsText(const QString& accountKey);
+    QString AccountText(int side, bool withAnalytics, bool fromRows);
+    QString ZeroLastThree(const QString& text) const;
+    QString ServiceLifeText(const QDate& start, const QDate& firstLimit, const QDate& secondLimit);
+    QString KBKCode(int id);
+    QString KOSGUCode(int id);
+    void SetSignatures(int legalEntityId);
+
+    // ---- fill routines ----
+    void FillCashOrder();
+    void FillCashBook();
+    void FillPaymentOrder();
+    void FillPaymentClarification();
+    void FillRefundApplication();
+    void FillTreasuryCashApplication();
+    void FillCashDepositAnnouncement();
+    void FillPowerOfAttorney();
+    void FillAdvanceReport();
+
+    // ---- reading the document ----
+    // A value of the journal record, the header or the current row by field key ("_DOCSUM_").
+    cds::Value JournalField(const QString& key) const;
+    cds::Value HeaderField(const QString& key) const;
+    cds::Value RowField(const QString& key) const;
+    QString HeaderText(const QString& key) const;
+    // A display value through a reference path ("ЛИЦЕВОЙСЧЕТ[БАНК][БИК]") of a data set; empty
+    // when the path does not lead through the dictionary's references or a reference is not set.
+    QString PathText(TDnDataSet* set, const QString& path);
+    bool BudgetMode() const;
+    QString Option(const QString& key) const;
+    bool HasRows() const;
+    // A column of the element with that _ID_ in a book; empty when there is none.
+    // The code of an account of the chart; empty when there is none.
+    QString AccountCode(int accountId);
+    static QString ElementField(const QString& tableKey, int id, const QString& fieldKey);
+
+    // ---- named values ----
+    void SetValue(const QString& name, const cds::Value& value);
+    void AddValue(const QString& name, const cds::Value& value);
+    bool Declared(const QString& name) const;
+    void Output(const QString& section, bool fit = true);
+
+private:
+    using TFillRoutine = void (TDocumentPrinting::*)();
+    static TFillRoutine RoutineOf(const QString& printFormKey);
+    void SetCommonValues();
+    void ShowBook();
+    QString CodeInBook(const QString& setName, int id);
+    bool PathResolves(TDnDataSet* set, const QString& path);
+    // The KPP or INN ("КПП", "ИНН") of the organisation or the counterparty, without substitutes.
+    QString TaxNumberText(const QString& word, const QString& accountKey, const QString& secondKey, bool taxPayment,
+                          bool own);
+    std::map<QString, bool> FResolvedPaths;
+};
+
+// Whether the key is one of the texts.
+bool IsOneOf(const QString& key, std::initializer_list<const char*> keys);
+// A value's text, trimmed; empty for Null.
+QString TrimmedText(const cds::Value& value);
+// The kind text of a supporting document ("1" государственный контракт ... "7" другое).
+QString SupportingDocumentKind(const QString& code);
+// The financing digit of a source of finance ("БТ" 1, "ПД"/"ВБ" 2, ...); empty for another.
+QString FinancingDigit(const QString& source);

@@ -1,0 +1,215 @@
+// The day's sheet of the cash book on posted cash entries: balances equal to the totals' and to
+// hledger's, a document counted once, the pages with their carry-over lines and sheet numbers,
+// and the write-back of the page count and the sheet number, refused without the right.
+#include "tPrintFixture.h"
+
+#include "accounting/totals/uBookkeepingTotals.h"
+#include "core/data/uDataContext.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "platform/cds/uClientDataSet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace tPrintFixture;
+using namespace tDocumentFixture;
+using cds::Value;
+
+template <bool Dbf>
+class CashBook : public TPrintSuite<Dbf>
+{
+protected:
+    int AccountId(const QString& code)
+    {
+        TDnDataSet* chart = this->Host().CachedDataSet(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
+        cds::ClientDataSet* c = chart->ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next())
+            if (chart->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == code)
+                return RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
+        return 0;
+    }
+    // A posted entry of a cash document, also in the totals; its id.
+    int Entry(const QDate& date, const QString& kind, int document, const QString& number, int debit, int credit,
+              double sum, const QString& text)
+    {
+        const int id = this->Host().AddRow(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"),
+                                           {{QStringLiteral("DOCDATE_"), date},
+                                            {QStringLiteral("DOCNUM_"), number},
+                                            {QStringLiteral("DOCTIME_"), QStringLiteral("10:00:00")},
+                                            {QStringLiteral("CONNECT_"), document},
+                                            {QStringLiteral("IDCODE_"), this->Host().KindId(kind)},
+                                            {QStringLiteral("IDACCDT_"), debit},
+                                            {QStringLiteral("IDACCCT_"), credit},
+                                            {QStringLiteral("SUM_"), sum},
+                                            {QStringLiteral("IDURL_"), this->EntityId},
+                                            {QStringLiteral("DESCR_"), text},
+                                            {QStringLiteral("ISPOST_"), QStringLiteral("1")}});
+        TDnDataSet entry(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+        entry.AddFieldCondition(QStringLiteral("_ID_"), Value(id), QStringLiteral("="), QStringLiteral("and"), true);
+        TBookkeepingTotals totals;
+        totals.Quiet = true;
+        EXPECT_TRUE(totals.PostEntryRecord(&entry, true)) << totals.LastError.toStdString();
+        Journal << QStringLiteral("%1 %2\n    cash  %3\n    other  %4\n\n")
+                       .arg(date.toString(Qt::ISODate), text)
+                       .arg(debit == Cash01 ? sum : -sum, 0, 'f', 2)
+                       .arg(debit == Cash01 ? -sum : sum, 0, 'f', 2);
+        return id;
+    }
+    // The cash book document of a day.
+    int Sheet(const QDate& date, const QString& number, int firstPage)
+    {
+        auto doc = NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), date, number, this->EntityId);
+        SetValue(doc->Header, "_FIRSTPAGE_", Value(firstPage));
+        SetValue(doc->Header, "_IDACCBS_", Value(AccountId(QStringLiteral("50"))));
+        return this->Write(*doc);
+    }
+    QString Stored(int sheet, const char* field)
+    {
+        std::unique_ptr<TDocument> doc(new TDocument(nullptr, QStringLiteral("КАССОВАЯ_КНИГА"), sheet, true, false));
+        return doc->Header->GetFieldValue(QString::fromUtf8(field)).toString().trimmed();
+    }
+    QStringList Stamps(const QDate& date)
+    {
+        TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+        entries.AddCondition(QStringLiteral("IDURL_ = ") + QString::number(this->EntityId), true);
+        entries.Open();
+        QStringList stamps;
+        cds::ClientDataSet* c = entries.ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next())
+            if (entries.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate() == date)
+                stamps << entries.GetFieldValue(QStringLiteral("_NUMKASSOT_")).toString().trimmed();
+        return stamps;
+    }
+    // hledger's balance of the cash account over the entries written so far, to the date.
+    QString HledgerBalance(const QDate& to)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+            return {};
+        const QString file = QDir(this->Forms->path()).filePath(QStringLiteral("out/cash.journal"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(Journal.join(QString()).toUtf8());
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral("hledger"), {QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("cash"),
+                                            QStringLiteral("-e"), to.addDays(1).toString(Qt::ISODate),
+                                            QStringLiteral("-N"), QStringLiteral("--flat")});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    }
+    void SetUp() override
+    {
+        TPrintSuite<Dbf>::SetUp();
+        Cash = AccountId(QStringLiteral("50"));
+        Cash01 = AccountId(QStringLiteral("50.01"));
+        Party = AccountId(QStringLiteral("62.01"));
+        Holder = AccountId(QStringLiteral("71.01"));
+        // Each test keeps to its own legal entity: the totals of other tests' entries stay apart.
+    }
+    QStringList Journal;
+    int Cash = 0, Cash01 = 0, Party = 0, Holder = 0;
+};
+
+using CashBookFb = CashBook<false>;
+using CashBookDbf = CashBook<true>;
+
+#define CASHBOOK_TESTS(Suite)                                                                                          \
+    TEST_F(Suite, OnePageSheetWithBalancesOfTheTotalsAndHledgerAndItsWriteBack)                                       \
+    {                                                                                                                  \
+        ASSERT_NE(Cash01, 0);                                                                                          \
+        const QDate day(2024, 3, 5);                                                                                   \
+        Entry(day.addDays(-1), QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9001, QStringLiteral("1"), Cash01, Party, 1000, QStringLiteral("Выручка")); \
+        Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9002, QStringLiteral("2"), Cash01, Party, 500, QStringLiteral("Оплата")); \
+        Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9002, QStringLiteral("2"), Cash01, Party, 200, QStringLiteral("Оплата 2")); \
+        Entry(day, QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9003, QStringLiteral("3"), Holder, Cash01, 300, QStringLiteral("Под отчет")); \
+        const int sheet = Sheet(day, QStringLiteral("15"), 7);                                                         \
+        TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                            \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        { const QStringList m = TakeMessages(); EXPECT_TRUE(m.isEmpty()) << m.join('\n').toStdString(); }             \
+        const QString text = printed.Text();                                                                           \
+        EXPECT_TRUE(text.contains(QStringLiteral("Остаток на начало дня||||1000.00"))) << text.toStdString();         \
+        EXPECT_TRUE(text.contains(QStringLiteral("Остаток на конец дня||||1400.00")));                                \
+        EXPECT_TRUE(text.contains(QStringLiteral("Итого за день||||700.00|300.00")));                                 \
+        EXPECT_TRUE(text.contains(QStringLiteral("приходных 1|расходных 1")));                                         \
+        EXPECT_TRUE(text.contains(QStringLiteral("Лист|7")));                                                          \
+        EXPECT_FALSE(text.contains(QStringLiteral("Перенос")));                                                        \
+        EXPECT_EQ(printed.FindRow(QStringLiteral("ПКО 2")) > 0, true) << text.toStdString();                          \
+        const QString hledger = HledgerBalance(day);                                                                   \
+        if (!hledger.isEmpty())                                                                                        \
+            EXPECT_TRUE(hledger.startsWith(QStringLiteral("1400"))) << hledger.toStdString();                         \
+        EXPECT_EQ(Stored(sheet, "_ALLPAGE_"), QStringLiteral("1"));                                                    \
+        EXPECT_EQ(Stamps(day), (QStringList{QStringLiteral("15"), QStringLiteral("15"), QStringLiteral("15")}));       \
+        EXPECT_EQ(Stamps(day.addDays(-1)), QStringList{QString()});                                                    \
+        /* Without the right to change the document the sheet prints and nothing is stored. */                       \
+        const int other = Sheet(day, QStringLiteral("16"), 8);                                                         \
+        Host().WriteRightHook = [](const QString&) { return false; };                                                  \
+        EXPECT_TRUE(Print(other, QStringLiteral("КАССОВАЯ_КНИГА")).Shown);                                             \
+        Host().WriteRightHook = nullptr;                                                                               \
+        const QStringList refused = TakeMessages();                                                                    \
+        ASSERT_EQ(refused.size(), 1);                                                                                  \
+        EXPECT_TRUE(refused[0].contains(QStringLiteral("не сохранены")));                                             \
+        EXPECT_EQ(Stored(other, "_ALLPAGE_"), QString());                                                              \
+        EXPECT_EQ(Stamps(day), (QStringList{QStringLiteral("15"), QStringLiteral("15"), QStringLiteral("15")}));       \
+    }                                                                                                                  \
+    TEST_F(Suite, OneLinePerDocumentSumsItsEntriesUnderTheOperationAccount)                                          \
+    {                                                                                                                  \
+        const QDate day(2024, 5, 6);                                                                                   \
+        for (double sum : {100.0, 200.0, 300.0}) {                                                                     \
+            const int entry = Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9201, QStringLiteral("7"), Cash01, Party, sum, \
+                                    QStringLiteral("Оплата"));                                                         \
+            TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));                                               \
+            set.AddFieldCondition(QStringLiteral("_ID_"), Value(entry), QStringLiteral("="), QStringLiteral("and"), true); \
+            set.Edit();                                                                                                \
+            set.SetFieldValue(QStringLiteral("_IDACCOPER_"), Value(Party));                                           \
+            set.Post();                                                                                                \
+            ASSERT_TRUE(set.ApplyUpdates(false));                                                                      \
+        }                                                                                                              \
+        auto doc = NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), day, QStringLiteral("30"), EntityId);                \
+        SetValue(doc->Header, "_FIRSTPAGE_", Value(1));                                                                \
+        SetValue(doc->Header, "_ISNOANLT_", Value(QStringLiteral("1")));                                                \
+        const int sheet = Write(*doc);                                                                                 \
+        TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                            \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        const int line = printed.FindRow(QStringLiteral("ПКО 7"));                                                     \
+        ASSERT_NE(line, 0) << printed.Text().toStdString();                                                            \
+        EXPECT_EQ(printed.Row(line).value(4), QStringLiteral("62.01"));                                                \
+        EXPECT_EQ(printed.Row(line).value(5), QStringLiteral("600.00"));                                               \
+        EXPECT_EQ(printed.FindRow(QStringLiteral("ПКО 7")), line);                                                     \
+        EXPECT_EQ(printed.Text().count(QStringLiteral("ПКО 7")), 1);                                                   \
+        EXPECT_TRUE(printed.Text().contains(QStringLiteral("приходных 1|расходных 0")));                               \
+    }                                                                                                                  \
+    TEST_F(Suite, ManyLinesRunOverPagesWithCarryOverAndSheetNumbers)                                                  \
+    {                                                                                                                  \
+        const QDate day(2024, 4, 2);                                                                                   \
+        for (int n = 1; n <= 90; ++n)                                                                                  \
+            Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9100 + n, QString::number(n), Cash01, Party, 10,   \
+                  QStringLiteral("Приход %1").arg(n));                                                                 \
+        const int sheet = Sheet(day, QStringLiteral("21"), 30);                                                        \
+        TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                            \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        const QString text = printed.Text();                                                                           \
+        const int carries = int(text.count(QStringLiteral("Перенос|")));                                              \
+        ASSERT_GE(carries, 1) << text.toStdString();                                                                   \
+        const QString pages = Stored(sheet, "_ALLPAGE_");                                                              \
+        EXPECT_EQ(pages, QString::number(carries + 1));                                                                \
+        EXPECT_TRUE(text.contains(QStringLiteral("Лист|30")));                                                         \
+        EXPECT_FALSE(text.contains(QStringLiteral("Лист|") + QString::number(30 + carries + 1)));                     \
+        EXPECT_EQ(int(text.count(QStringLiteral("№ п/п|"))), carries + 1);                                            \
+        EXPECT_TRUE(text.contains(QStringLiteral("Итого за день||||900.00|0.00"))) << text.toStdString();            \
+        /* The carry-over of the first page holds the lines above it. */                                             \
+        const int first = printed.FindRow(QStringLiteral("Перенос|"));                                                 \
+        const int lines = first - printed.FindRow(QStringLiteral("Приход 1|")) ;                                       \
+        EXPECT_EQ(printed.Row(first).value(5), QString::number(lines * 10) + QStringLiteral(".00"));                  \
+        /* The page breaks: one per carry-over, and the PDF has that many pages more. */                             \
+        const QString pdf = RenderPdf(*printed.Book, QDir(Forms->path()).filePath(QStringLiteral("out")), QStringLiteral("kassa")); \
+        if (!PdfText(pdf).isEmpty())                                                                                   \
+            EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("Pages: ") + QString::number(carries + 1)))              \
+                << PdfInfo(pdf).toStdString();                                                                         \
+        EXPECT_EQ(Stamps(day).count(QStringLiteral("21")), 90);                                                        \
+    }
+
+CASHBOOK_TESTS(CashBookFb)
+CASHBOOK_TESTS(CashBookDbf)
