@@ -1,6 +1,8 @@
 #include "reports/uReportsRegistration.h"
 
 #include "reports/uAccountAnalyses.h"
+#include "reports/uAccountCards.h"
+#include "reports/uOperationsJournals.h"
 #include "reports/uDNReport.h"
 #include "core/data/uDnDataSet.h"
 #include "shell/console/uAppConsole.h"
@@ -11,6 +13,8 @@ void RegisterReports()
 {
     RegisterTurnoverBalanceSheets();
     RegisterAccountAnalyses();
+    RegisterAccountCards();
+    RegisterOperationsJournals();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

@@ -15,6 +15,9 @@ class TDNReport;
 QString LedgerText(const cds::Value& value);
 // Page header (the period, with the report's text in front when asked) and footer (when and who).
 void SetLedgerPageFrame(TDNReport& report, bool withReportText);
+// The text appended to the template's page header; the footer of when and who.
+void SetLedgerPageHeader(TDNReport& report, const QString& text);
+void SetLedgerPageFooter(TDNReport& report);
 // Sorts the report table by the field-key list (none: as it stands), stands before its first row
 // and sets the progress total.
 void StartLedgerWalk(TDNReport& report, const QString& index);

@@ -7,6 +7,8 @@
 #include "core/data/uDnDataSet.h"
 #include "platform/workbook/uF1Book.h"
 #include "reports/uAccountAnalyses.h"
+#include "reports/uAccountCards.h"
+#include "reports/uOperationsJournals.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "service/maintenance/uTableEngine.h"
 #include "workbook/uDnF1Book.h"
@@ -121,6 +123,8 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     // The routines of the program with their sections and values.
     RegisterTurnoverBalanceSheets();
     RegisterAccountAnalyses();
+    RegisterAccountCards();
+    RegisterOperationsJournals();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
