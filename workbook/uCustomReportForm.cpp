@@ -655,7 +655,10 @@ void TCustomReportForm::GetAccountField(int accountId, const QString& fieldKey, 
     if (!chart || !chart->MainDataSet)
         return;
     const QString column = chart->MainDataSet->FieldNameByKey(fieldKey);
-    value = cds::Value(chart->MainDataSet->GetFieldProperty(QStringLiteral("DEFVALUE"), column));
+    // The dictionary writes an empty text default as the literal ''; it means an empty text, as
+    // the data layer reads it when it fills defaults.
+    const QString fallback = chart->MainDataSet->GetFieldProperty(QStringLiteral("DEFVALUE"), column);
+    value = cds::Value(fallback == QLatin1String("''") ? QString() : fallback);
     if (LocateAccount(accountId))
         value = chart->GetFieldValue(fieldKey);
 }

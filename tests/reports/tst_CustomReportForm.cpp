@@ -243,6 +243,68 @@ TYPED_TEST(ReportForm, AccountCodesOnceEachWithTheChosenParents)
     EXPECT_TRUE(list.isEmpty());
 }
 
+TYPED_TEST(ReportForm, AmountsAddUpUnderTheAccountAndTheChosenParents)
+{
+    ASSERT_NE(this->Open(), nullptr);
+    // A report table with one amount column per account, as the forms build it.
+    TDnDataSet table(nullptr, QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), -1);
+    table.ctClientDataSet1->SetFieldDefs({{QStringLiteral("D1"), cds::FieldType::Float},
+                                          {QStringLiteral("D2"), cds::FieldType::Float},
+                                          {QStringLiteral("D3"), cds::FieldType::Float}});
+    table.LoadStructureFromFieldDefs();
+    table.ctClientDataSet1->CreateDataSet();
+    table.Insert();
+    auto amounts = [&] {
+        return std::vector<double>{table.GetFieldValue(QStringLiteral("_D1")).toDouble(),
+                                   table.GetFieldValue(QStringLiteral("_D2")).toDouble(),
+                                   table.GetFieldValue(QStringLiteral("_D3")).toDouble()};
+    };
+    const struct
+    {
+        bool WithParents, TopLevelOnly;
+        int Account;
+        double Amount;
+        std::vector<double> Want;
+    } steps[] = {
+        {false, false, Acc200101, 10, {0, 0, 10}},
+        {false, false, Acc200101, 5.25, {0, 0, 15.25}},   // added to what is there
+        {true, false, Acc200101, 2, {2, 2, 17.25}},       // the account and every parent
+        {false, true, Acc200101, 1, {3, 2, 17.25}},       // only the top-level account
+        {false, true, Acc20, 1, {4, 2, 17.25}},           // a top-level account is its own top
+        {false, false, 999, 7, {4, 2, 17.25}},            // outside the chart: nothing
+    };
+    for (const auto& s : steps) {
+        this->Form->WithParents = s.WithParents;
+        this->Form->TopLevelOnly = s.TopLevelOnly;
+        this->Form->AddAmountByAccount(QStringLiteral("D"), s.Account, s.Amount, &table);
+        EXPECT_EQ(amounts(), s.Want) << s.Account << ' ' << s.Amount;
+    }
+}
+
+TYPED_TEST(ReportForm, AccountFieldsOrTheColumnDefault)
+{
+    ASSERT_NE(this->Open(), nullptr);
+    cds::Value value;
+    const struct
+    {
+        int Account;
+        QString Key, Want;
+    } cases[] = {
+        {Acc200101, QStringLiteral("_CODE_"), QStringLiteral("20.01.01")},
+        {Acc51, QStringLiteral("_DESCR_"), QStringLiteral("Расчетный счет")},
+        {Acc01, QStringLiteral("_NOBALANCE_"), QStringLiteral("1")},
+        {Acc2001, QStringLiteral("_PARENT_"), QString::number(Acc20)},
+        // an account outside the chart gives the column's default
+        {999, QStringLiteral("_PARENT_"), QStringLiteral("0")},
+        {0, QStringLiteral("_CODE_"), QString()},
+    };
+    for (const auto& c : cases) {
+        value = cds::Value(QStringLiteral("прежнее"));
+        this->Form->GetAccountField(c.Account, c.Key, value);
+        EXPECT_EQ(value.toString().trimmed(), c.Want) << c.Account << ' ' << c.Key.toStdString();
+    }
+}
+
 TYPED_TEST(ReportForm, EntryJournalOfTheHigherPriorityBalanceAccount)
 {
     const int j1 = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"),
