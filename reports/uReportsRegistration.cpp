@@ -3,6 +3,7 @@
 #include "reports/uAccountAnalyses.h"
 #include "reports/uAccountCards.h"
 #include "reports/uOperationsJournals.h"
+#include "reports/uCashJournals.h"
 #include "reports/uDNReport.h"
 #include "core/data/uDnDataSet.h"
 #include "shell/console/uAppConsole.h"
@@ -15,6 +16,7 @@ void RegisterReports()
     RegisterAccountAnalyses();
     RegisterAccountCards();
     RegisterOperationsJournals();
+    RegisterCashJournals();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

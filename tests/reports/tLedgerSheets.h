@@ -11,6 +11,7 @@
 #include "reports/uAccountAnalyses.h"
 #include "reports/uAccountCards.h"
 #include "reports/uOperationsJournals.h"
+#include "reports/uCashJournals.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "workbook/uDnF1Book.h"
 
@@ -33,6 +34,7 @@ protected:
         RegisterAccountAnalyses();
         RegisterAccountCards();
         RegisterOperationsJournals();
+        RegisterCashJournals();
         const QString forms = this->Forms.path() + QLatin1Char('/');
         QFile::remove(forms + code + QStringLiteral(".vts"));
         EXPECT_TRUE(QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + code + QStringLiteral(".vts"),

@@ -48,7 +48,8 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧ.ТАБЛИЦА.РЛ"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
             QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"), QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"),
             QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА"),
-            QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ"), QStringLiteral("ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ"),
+            QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ"),
+            QStringLiteral("ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ"),
             QStringLiteral("ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ_АРХИВ"),
             QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА"), QStringLiteral("ОТЧ.ТАБЛИЦА.КАРТОЧКА_СЧЕТА"),
             QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОРДЕР"),
@@ -150,7 +151,7 @@ void TReportSuite<Dbf>::SetUp()
     // installed by the tests that use them.
     for (const char* routine : {"FillTurnoverBalanceSheet", "FillAccountTurnoverBalanceSheet", "FillSummaryEntries",
                                 "FillAccountAnalysis", "FillAccountAnalysisByDates", "FillSettlementFunds", "FillAccountCard", "FillOtherOperationsJournal",
-                                "FillOperationsJournalForm"})
+                                "FillOperationsJournalForm", "FillCashOperationsJournal"})
         TDNReport::RegisterFillRoutine(QString::fromUtf8(routine), {});
     PreviousShell = SetShellServices(&Shell);
     PreviousPresenter = SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {
