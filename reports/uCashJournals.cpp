@@ -154,7 +154,8 @@ using namespace uCashJournals;
 
 void FillCashOperationsJournal(TDNReport& r)
 {
-    if (!r.Book || !r.MainDataSet || !r.DataSet2)
+    // The table is the parameter form's; none built, nothing to show.
+    if (!r.Book || !r.MainDataSet || !r.DataSet2 || !r.MainDataSet->ctClientDataSet1->Active())
         return;
     DnF1Book& book = *r.Book;
     TDnDataSet& params = *r.DataSet2;

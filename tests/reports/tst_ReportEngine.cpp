@@ -9,6 +9,7 @@
 #include "workbook/uDnF1Book.h"
 #include "workbook/uFormReportFactory.h"
 #include "workbook/uTableEditorForm.h"
+#include "reports/uAccountCards.h"
 #include "reports/uReportsRegistration.h"
 #include "shell/mainwindow/uObjectRunner.h"
 
@@ -709,6 +710,28 @@ TYPED_TEST(Reports, TheRunnerOpensReportsByCommandWithTheirConnectIds)
     EXPECT_EQ(report->DataSet2->GetFieldValue(QStringLiteral("_CONNECT_")).toInt(), 1);
     EXPECT_EQ(report->Title, QStringLiteral("Ведомость остатков"));
     delete forms.Last.data();
+    RegisterObjectKind(QStringLiteral("TDNReport"), {});
+}
+
+TYPED_TEST(Reports, AReportWithItsRoutineButNoFormOfItsOwnOpensInTheFormBase)
+{
+    RegisterReports();
+    RegisterAccountCards();
+    // The account card's command: its own parameter form is not installed, its routine is.
+    RunReportByNumber(nullptr, 205, 0, false);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    TCustomReportForm* form = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TCustomReportForm*>(w); f && f->Report && f->Report->ReportKey == QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА"))
+            form = f;
+    ASSERT_NE(form, nullptr);
+    delete form;
+    // Without the routine the report is not available, as before.
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillAccountCard"), {});
+    RunReportByNumber(nullptr, 205, 0, false);
+    EXPECT_EQ(this->TakeMessages(),
+              QStringList{QStringLiteral("Внимание!: Объект \"Карточка счета\" недоступен: эта часть программы не установлена.")});
+    FormReportFactory().FallbackCreator = nullptr;
     RegisterObjectKind(QStringLiteral("TDNReport"), {});
 }
 
