@@ -8,6 +8,7 @@
 #include "workbook/uDnF1Book.h"
 
 #include <map>
+#include <vector>
 
 void NetBalanceByActivity(const QString& kind, double& debit, double& credit)
 {
@@ -167,8 +168,132 @@ void FillAccountCard(TDNReport& r)
     }
 }
 
+namespace uAccountCards {
+
+// The filter entries "kind|name|code|%...": one "Фильтр" section each; the text is consumed.
+void OutputFilterEntries(TDNReport& r)
+{
+    while (!r.ReportText1.isEmpty()) {
+        const int end = int(r.ReportText1.indexOf(QLatin1Char('%')));
+        const QString entry = end < 0 ? r.ReportText1 : r.ReportText1.left(end);
+        r.ReportText1 = end < 0 ? QString() : r.ReportText1.mid(end + 1);
+        const QStringList parts = entry.split(QLatin1Char('|'));
+        r.Book->SetValue(QStringLiteral("Фильтр"), cds::Value(parts.value(0)));
+        r.Book->SetValue(QStringLiteral("Фильтр_Имя"), cds::Value(parts.value(1)));
+        r.Book->SetValue(QStringLiteral("Фильтр_Код"), cds::Value(parts.value(2)));
+        r.Book->OutputSection(QStringLiteral("Фильтр"));
+    }
+}
+
+const QStringList kCardRows = {QStringLiteral("Шапка_1"), QStringLiteral("Шапка_2"), QStringLiteral("Таблица"),
+                               QStringLiteral("Оборот"), QStringLiteral("Сальдо")};
+
+// The lines "caption=suffix" of a card's list: the caption trimmed and the suffix.
+std::vector<std::pair<QString, QString>> CaptionLines(const QStringList* list)
+{
+    std::vector<std::pair<QString, QString>> lines;
+    for (const QString& l : list ? *list : QStringList()) {
+        const int eq = int(l.lastIndexOf(QLatin1Char('=')));
+        if (eq >= 0)
+            lines.emplace_back(l.left(eq).trimmed(), l.mid(eq + 1).trimmed());
+    }
+    return lines;
+}
+
+// The columns of one side of the 0512026 card: captions, placeholders with their links, totals.
+void ShapeCardSide(TDNReport& r, const QString& section, const QStringList* list, const QString& prefix)
+{
+    DnF1Book& book = *r.Book;
+    const auto lines = CaptionLines(list);
+    r.WidenColumnSection(kCardRows, section, int(lines.size()));
+    int k = 0;
+    for (const auto& [caption, suffix] : lines) {
+        ++k;
+        if (k > 1)
+            book.SetTemplateCellText(1, k, QString(), QStringLiteral("Шапка_1"), section);
+        book.SetTemplateCellText(1, k, caption, QStringLiteral("Шапка_2"), section);
+        book.SetTemplateCellText(1, k, QStringLiteral("<_") + prefix + suffix + QLatin1Char('>'), QStringLiteral("Таблица"),
+                                 section);
+        book.SetCellLinkValues(1, k,
+                               QStringLiteral("IDACCKS_=") + suffix.section(QLatin1Char('_'), 0, 0)
+                                   + QStringLiteral("|IDANL2KS_=") + suffix.section(QLatin1Char('_'), 1).left(100),
+                               QStringLiteral("Таблица"), section);
+        book.SetTemplateCellText(1, k, QStringLiteral("&I") + prefix + suffix + QLatin1Char('&'), QStringLiteral("Оборот"),
+                                 section);
+        book.SetValue(QStringLiteral("I") + prefix + suffix, cds::Value(0.0));
+    }
+}
+
+}  // namespace uAccountCards
+
+void FillCard0512026(TDNReport& r)
+{
+    if (!r.Book || !r.DataSet3 || !r.DataSet2)
+        return;
+    DnF1Book& book = *r.Book;
+    SetLedgerPageHeader(r, QStringLiteral(" ") + r.PeriodText + QStringLiteral("     c\u0442\u0440. &P"));
+    SetLedgerPageFooter(r);
+    Put(book, QStringLiteral("КСБУСчет"), cds::Value(QString(r.ReportText2).replace(QLatin1Char('/'), QLatin1Char('.'))));
+    const int slash = int(r.ReportText2.indexOf(QLatin1Char('/')));
+    Put(book, QStringLiteral("Счет"), cds::Value(slash < 0 ? r.ReportText2 : r.ReportText2.mid(slash + 1)));
+    const QDate begin = r.DataSet2->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
+    const QDate end = r.DataSet2->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+    Put(book, QStringLiteral("Дата"), cds::Value(end.addDays(1)));
+    Put(book, QStringLiteral("ICITOG"), cds::Value(0.0));
+    Put(book, QStringLiteral("IDITOG"), cds::Value(0.0));
+    // The credit side first: widening the debit side then moves what was written right of it.
+    ShapeCardSide(r, QStringLiteral("Кредит"), r.ReportList2, QStringLiteral("C"));
+    ShapeCardSide(r, QStringLiteral("Дебет"), r.ReportList1, QStringLiteral("D"));
+    if (LedgerText(r.DataSet2->GetFieldValue(QStringLiteral("_DETAIL_"))) == QStringLiteral("Дата"))
+        for (const QString& row : kCardRows)
+            book.DeleteColumnSection(row, QStringLiteral("Проводка"));
+    book.OutputSection(QStringLiteral("Заголовок"));
+    if (!r.ReportText1.isEmpty())
+        OutputFilterEntries(r);
+    book.OutputSection(QStringLiteral("Шапка_1"));
+    book.OutputSection(QStringLiteral("Шапка_2"));
+    const auto debit = CaptionLines(r.ReportList1);
+    const auto credit = CaptionLines(r.ReportList2);
+    TDnDataSet& set = *r.DataSet3;
+    book.MainDataSet = &set;
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    set.First();
+    r.ProgressTotal = set.RecordCount();
+    while (NextLedgerRowOf(r, set)) {
+        const int type = LedgerText(set.GetFieldValue(QStringLiteral("_TYPE_"))).toInt();
+        if (type == 0) {
+            Put(book, QStringLiteral("Текст"), cds::Value(QStringLiteral("Остаток на ") + begin.toString(format) + QStringLiteral(" г.")));
+            book.OutputSection(QStringLiteral("Сальдо"));
+        } else if (type == 2) {
+            Put(book, QStringLiteral("Текст"),
+                cds::Value(QStringLiteral("Итого ") + book.GetValue(QStringLiteral("Период")).toString()));
+            book.OutputSection(QStringLiteral("Оборот"));
+            Put(book, QStringLiteral("Текст"), cds::Value(QStringLiteral("Остаток на ") + end.toString(format) + QStringLiteral(" г.")));
+            book.OutputSection(QStringLiteral("Сальдо"));
+        } else {
+            book.OutputSection(QStringLiteral("Таблица"));
+            book.SetValue(QStringLiteral("IDITOG"), set.GetFieldValue(QStringLiteral("_DITOG_")), QStringLiteral("+"));
+            book.SetValue(QStringLiteral("ICITOG"), set.GetFieldValue(QStringLiteral("_CITOG_")), QStringLiteral("+"));
+            for (const auto& [caption, suffix] : debit)
+                book.SetValue(QStringLiteral("ID") + suffix, set.GetFieldValue(QStringLiteral("_D") + suffix), QStringLiteral("+"));
+            for (const auto& [caption, suffix] : credit)
+                book.SetValue(QStringLiteral("IC") + suffix, set.GetFieldValue(QStringLiteral("_C") + suffix), QStringLiteral("+"));
+        }
+    }
+}
+
 void RegisterAccountCards()
 {
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillCard0512026"), FillCard0512026,
+                                   {QStringLiteral("Заголовок"), QStringLiteral("Фильтр"), QStringLiteral("Шапка_1"),
+                                    QStringLiteral("Шапка_2"), QStringLiteral("Сальдо"), QStringLiteral("Оборот"),
+                                    QStringLiteral("Таблица"), QStringLiteral("Дебет"), QStringLiteral("Кредит"),
+                                    QStringLiteral("Проводка")},
+                                   {QStringLiteral("IDITOG"), QStringLiteral("ICITOG")});
+    TDNReport::RegisterPrintValues({QStringLiteral("ОТЧЕТ.КАРТОЧКА_0512026")},
+                                   {QStringLiteral("Период"), QStringLiteral("Исполнитель"), QStringLiteral("Текст"),
+                                    QStringLiteral("Счет"), QStringLiteral("КСБУСчет"), QStringLiteral("Дата"),
+                                    QStringLiteral("Фильтр"), QStringLiteral("Фильтр_Имя"), QStringLiteral("Фильтр_Код")});
     TDNReport::RegisterFillRoutine(
         QStringLiteral("FillSettlementFunds"), FillSettlementFunds,
         {QStringLiteral("Заголовок"), QStringLiteral("Шапка"), QStringLiteral("Сальдо_Начало"), QStringLiteral("Сальдо_Валюта"),

@@ -14,6 +14,9 @@ void NetBalanceByActivity(const QString& kind, double& debit, double& credit);
 
 void FillSettlementFunds(TDNReport& report);
 void FillAccountCard(TDNReport& report);
+// The card of form 0512026: one column per correspondent account and analytic value on each side,
+// over the table its form hands over as the report's third data set.
+void FillCard0512026(TDNReport& report);
 
 // Registers the routines with the report engine, with their sections and values.
 void RegisterAccountCards();

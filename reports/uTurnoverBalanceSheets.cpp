@@ -87,7 +87,12 @@ void StartLedgerWalk(TDNReport& r, const QString& index)
 
 bool NextLedgerRow(TDNReport& r)
 {
-    if (r.Broken || !r.MainDataSet->Fetch())
+    return NextLedgerRowOf(r, *r.MainDataSet);
+}
+
+bool NextLedgerRowOf(TDNReport& r, TDnDataSet& set)
+{
+    if (r.Broken || !set.Fetch())
         return false;
     r.StepProgress();
     return true;

@@ -9,6 +9,7 @@
 #include <QString>
 
 class TDNReport;
+class TDnDataSet;
 
 // The walk every ledger report shares.
 // A field's value as trimmed text.
@@ -23,6 +24,8 @@ void SetLedgerPageFooter(TDNReport& report);
 void StartLedgerWalk(TDNReport& report, const QString& index);
 // The next row unless the run was broken; the progress moves on.
 bool NextLedgerRow(TDNReport& report);
+// The same over another data set of the report.
+bool NextLedgerRowOf(TDNReport& report, TDnDataSet& set);
 
 void FillTurnoverBalanceSheet(TDNReport& report);
 void FillAccountTurnoverBalanceSheet(TDNReport& report);

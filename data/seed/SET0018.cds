@@ -28,10 +28,11 @@
   <ROW ID_="7" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_ЛС" DESCR_="Журнал операций по лицевым счетам" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
   <ROW ID_="8" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_ПРОЧИЕ" DESCR_="Журнал операций по прочим операциям" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
   <ROW ID_="9" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_ПРОЧИЕ_ВАЛ" DESCR_="Журнал операций по прочим операциям в валюте" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ_ВАЛЮТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="10" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="КАРТОЧКА_СЧЕТА" DESCR_="Карточка счета" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.КАРТОЧКА_СЧЕТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="11" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОСВ" DESCR_="Оборотно-сальдовая ведомость" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="12" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОСВ_СЧЕТ" DESCR_="Оборотно-сальдовая ведомость по счету" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="13" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="СВОДНЫЕ_ПРОВОДКИ" DESCR_="Сводные проводки" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="14" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="УЧЕТ_СРЕДСТВ" DESCR_="Карточка учета средств и расчетов" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="10" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="КАРТОЧКА_0512026" DESCR_="Карточка учета средств и расчетов (ф. 0512026)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.КАРТОЧКА_0512026" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="11" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="КАРТОЧКА_СЧЕТА" DESCR_="Карточка счета" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.КАРТОЧКА_СЧЕТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="12" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОСВ" DESCR_="Оборотно-сальдовая ведомость" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="13" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОСВ_СЧЕТ" DESCR_="Оборотно-сальдовая ведомость по счету" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="14" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="СВОДНЫЕ_ПРОВОДКИ" DESCR_="Сводные проводки" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="15" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="УЧЕТ_СРЕДСТВ" DESCR_="Карточка учета средств и расчетов" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
 </ROWDATA>
 </DATAPACKET>

@@ -52,6 +52,7 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ"),
             QStringLiteral("ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ_АРХИВ"),
             QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА"), QStringLiteral("ОТЧ.ТАБЛИЦА.КАРТОЧКА_СЧЕТА"),
+            QStringLiteral("ОТЧЕТ.КАРТОЧКА_0512026"), QStringLiteral("ОТЧ.ТАБЛИЦА.КАРТОЧКА_0512026"),
             QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОРДЕР"),
             QStringLiteral("ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ"),
             QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("СПРАВОЧНИК.БАНКИ"),
@@ -151,7 +152,7 @@ void TReportSuite<Dbf>::SetUp()
     // installed by the tests that use them.
     for (const char* routine : {"FillTurnoverBalanceSheet", "FillAccountTurnoverBalanceSheet", "FillSummaryEntries",
                                 "FillAccountAnalysis", "FillAccountAnalysisByDates", "FillSettlementFunds", "FillAccountCard", "FillOtherOperationsJournal",
-                                "FillOperationsJournalForm", "FillCashOperationsJournal"})
+                                "FillOperationsJournalForm", "FillCashOperationsJournal", "FillCard0512026"})
         TDNReport::RegisterFillRoutine(QString::fromUtf8(routine), {});
     PreviousShell = SetShellServices(&Shell);
     PreviousPresenter = SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {

@@ -203,3 +203,80 @@ TYPED_TEST(AccountCards, TheAccountCardPrintsEntriesWithTheirBalanceSideAndAnaly
         EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 9), expected);
     }
 }
+
+TYPED_TEST(AccountCards, TheCard0512026HasAColumnPerCorrespondentAndItsTotals)
+{
+    const struct
+    {
+        QString Detail;
+        bool EntryColumn;
+    } cases[] = {{QString(), true}, {QStringLiteral("Дата"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Detail.toStdString());
+        this->Db->Clear();
+        auto report = this->Report(QStringLiteral("ОТЧЕТ.КАРТОЧКА_0512026"), QStringLiteral("КАРТОЧКА_0512026"));
+        report->DataSet2->Edit();
+        report->DataSet2->SetFieldValue(QStringLiteral("_DETAIL_"), cds::Value(c.Detail));
+        report->DataSet2->Post();
+        report->ReportText1 = QStringLiteral("ЮРЛИЦА|ООО Ромашка|7|%КАССЫ|Главная|1|%");
+        report->ReportText2 = QStringLiteral("1.20111/20111");
+        QStringList debit = {QStringLiteral("51 Банк=6_11"), QStringLiteral("60=9_0")};
+        QStringList credit = {QStringLiteral(" 20.01.01 У1 =3_5")};
+        report->ReportList1 = &debit;
+        report->ReportList2 = &credit;
+        // The table the card's form hands over.
+        auto* rows = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.КАРТОЧКА_0512026"), -1);
+        cds::FieldDefs defs = {{QStringLiteral("TYPE_"), cds::FieldType::Integer},
+                               {QStringLiteral("DOCDATE_"), cds::FieldType::Date},
+                               {QStringLiteral("DOCNUM_"), cds::FieldType::String, 20},
+                               {QStringLiteral("DESCR_"), cds::FieldType::String, 50}};
+        for (const char* column : {"DITOG_", "CITOG_", "ESALDOD_", "ESALDOC_", "D6_11", "D9_0", "C3_5"})
+            defs.push_back({QString::fromLatin1(column), cds::FieldType::Float});
+        rows->ctClientDataSet1->SetFieldDefs(defs);
+        rows->LoadStructureFromFieldDefs();
+        rows->ctClientDataSet1->CreateDataSet();
+        auto add = [&](int type, QDate date, const char* num, const char* descr, std::array<double, 5> a, double saldo) {
+            rows->Insert();
+            rows->SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(type));
+            rows->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
+            rows->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QString::fromUtf8(num)));
+            rows->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QString::fromUtf8(descr)));
+            const char* keys[5] = {"_DITOG_", "_CITOG_", "_D6_11", "_D9_0", "_C3_5"};
+            for (int i = 0; i < 5; ++i)
+                rows->SetFieldValue(QString::fromLatin1(keys[i]), cds::Value(a[size_t(i)]));
+            rows->SetFieldValue(QStringLiteral("_ESALDOD_"), cds::Value(saldo));
+            rows->Post();
+        };
+        add(0, QDate(), "", "", {0, 0, 0, 0, 0}, 100);
+        add(1, QDate(2024, 1, 10), "1", "Поступление", {50, 0, 50, 0, 0}, 0);
+        add(1, QDate(2024, 1, 11), "2", "Выдача", {0, 30, 0, 0, 30}, 0);
+        add(2, QDate(), "", "", {0, 0, 0, 0, 0}, 120);
+        report->DataSet3 = rows;
+        ASSERT_TRUE(report->BuildReport(false));
+        ASSERT_NE(report->Book, nullptr);
+        EXPECT_EQ(report->LastRoutine, QStringLiteral("FillCard0512026"));
+        // Two debit correspondents widen the debit columns; one credit correspondent keeps its heading.
+        const QString entry = c.EntryColumn ? QStringLiteral("|") : QString();
+        const QStringList expected = {
+            QStringLiteral("Карточка учета средств и расчетов|||||Форма по ОКУД 0512026"),
+            QStringLiteral("Счет 20111 (1.20111.20111)"), QStringLiteral("за I Квартал 2024 г."),
+            QStringLiteral("Остаток на 01.04.2024"), QStringLiteral("ЮРЛИЦА: ООО Ромашка (7)"),
+            QStringLiteral("КАССЫ: Главная (1)"),
+            QStringLiteral("Дата|Документ|") + (c.EntryColumn ? QStringLiteral("Содержание|") : QString())
+                + QStringLiteral("Дебет счета||Итого по дебету|Кредит счета|Итого по кредиту"),
+            QStringLiteral("||") + entry + QStringLiteral("51 Банк|60||20.01.01 У1"),
+            QStringLiteral("Остаток на 01.01.2024 г.||") + entry + QStringLiteral("||100.00||0.00"),
+            QStringLiteral("10.01.2024|1|") + (c.EntryColumn ? QStringLiteral("Поступление|") : QString())
+                + QStringLiteral("50.00|0.00|50.00|0.00|0.00"),
+            QStringLiteral("11.01.2024|2|") + (c.EntryColumn ? QStringLiteral("Выдача|") : QString())
+                + QStringLiteral("0.00|0.00|0.00|30.00|30.00"),
+            QStringLiteral("Итого за I Квартал 2024 г.||") + entry + QStringLiteral("50.00|0.00|50.00|30.00|30.00"),
+            QStringLiteral("Остаток на 31.03.2024 г.||") + entry + QStringLiteral("||120.00||0.00"),
+        };
+        EXPECT_EQ(BookRows(*report->Book, 8), expected);
+        EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 8), expected);
+        EXPECT_TRUE(report->ReportText1.isEmpty());
+        report->ReportList1 = nullptr;
+        report->ReportList2 = nullptr;
+    }
+}
