@@ -1,4 +1,4 @@
-// The grand totals of the turnover-balance sheet against hledger: a seeded book of entries is
+// The grand totals of the turnover-balance sheet and the journal of other operations against hledger: a seeded book of entries is
 // posted into the bookkeeping totals, the sheet's report table is written from those totals as its
 // form does (one row per top-level account), and the sheet's opening balances, turnovers and closing
 // balances equal hledger's sums over the same entries written as a journal, to the kopeck, for
@@ -226,5 +226,24 @@ TYPED_TEST(LedgerAgainstHledger, TheTurnoverSheetsGrandTotalsEqualHledgers)
         QString expected = total.join(QLatin1Char('|'));
         EXPECT_EQ(shown.last(), QString(expected).replace(QLatin1Char('.'), period.Separator));
         EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path()).last(), expected);
+
+        // The journal of other operations over the period's balance entries: its grand total is
+        // hledger's debit turnover of the balance accounts.
+        auto journalReport = this->Report(QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ"), QStringLiteral("ЖУРНАЛ_ПРОЧИЕ"));
+        for (const TBookEntry& e : book.Entries) {
+            if (e.Date < period.Begin || e.Date > period.End || e.Credit.isEmpty())
+                continue;
+            AddRows(*journalReport, {{{QStringLiteral("_DOCDATE_"), cds::Value(e.Date)},
+                                      {QStringLiteral("_CODEACCDT_"), cds::Value(e.Debit)},
+                                      {QStringLiteral("_CODEACCCT_"), cds::Value(e.Credit)},
+                                      {QStringLiteral("_SUM_"), cds::Value(MoneyToDouble(e.Amount))},
+                                      {QStringLiteral("_FORJE_"), cds::Value(QStringLiteral("1"))}}});
+        }
+        ASSERT_TRUE(journalReport->BuildReport(false));
+        const QStringList journalRows = BookRows(*journalReport->Book, 9);
+        const QString journalTotal = QStringLiteral("Итого по журналу||||||||") + Money(want[2]);
+        EXPECT_TRUE(journalRows.contains(QString(journalTotal).replace(QLatin1Char('.'), period.Separator)))
+            << journalTotal.toStdString();
+        EXPECT_TRUE(XlrdRows(*journalReport->Book, this->Forms.path(), 9).contains(journalTotal));
     }
 }
