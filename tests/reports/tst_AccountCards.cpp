@@ -280,3 +280,25 @@ TYPED_TEST(AccountCards, TheCard0512026HasAColumnPerCorrespondentAndItsTotals)
         report->ReportList2 = nullptr;
     }
 }
+
+TYPED_TEST(AccountCards, ATemplateWithoutASectionIsReportedAndTheRestIsOutput)
+{
+    // A template of the card without its filter section: the user is told, the card goes on.
+    this->WriteTemplate(QStringLiteral("КАРТОЧКА_БЕЗ_ФИЛЬТРА"),
+                        {{QStringLiteral("Заголовок1"), {{QStringLiteral("Карточка &Счет&")}}},
+                         {QStringLiteral("Заголовок2"), {{QStringLiteral("-")}}},
+                         {QStringLiteral("Шапка"), {{QStringLiteral("Дата"), QStringLiteral("Сумма")}}},
+                         {QStringLiteral("Таблица"), {{QStringLiteral("<_DOCNUM_>"), QStringLiteral("&Сальдо&")}}}});
+    RegisterAccountCards();
+    this->AddTemplateRow(QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА"), QStringLiteral("КАРТОЧКА_БЕЗ_ФИЛЬТРА"));
+    auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА"), QStringLiteral("Карточка"), 0, false);
+    report->ReportText1 = QStringLiteral("Участок: У1");
+    report->ReportText2 = QStringLiteral("51");
+    AddRows(*report, {Card(1, QDate(2024, 1, 10), "12", "Выпуск", "51", "10", 50, 0, 50),
+                      Card(9, QDate(), "", "вид не известен", "", "", 0, 0, 0)});
+    ASSERT_TRUE(report->BuildReport(false));
+    ASSERT_NE(report->Book, nullptr);
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Ошибка: Секция \"Фильтр\" отсутствует!")});
+    EXPECT_EQ(BookRows(*report->Book, 2), (QStringList{QStringLiteral("Карточка 51"), QStringLiteral("-"),
+                                                       QStringLiteral("Дата|Сумма"), QStringLiteral("12|50")}));
+}
