@@ -66,6 +66,11 @@ public:
     void ParentAccountCode(int accountId, QString& code);
     void SetSignatures(int legalEntityId);
 
+    // The balances and turnover of a journal's account that its parameter form computes (in the
+    // accounting currency and in the journal's currency).
+    double OpeningBalance = 0, OpeningBalanceCur = 0, ClosingBalance = 0, ClosingBalanceCur = 0, Turnover = 0,
+           TurnoverCur = 0;
+
     // The fill routine that ran in the last FillReport (empty for none).
     QString LastRoutine;
 

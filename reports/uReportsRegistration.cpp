@@ -1,7 +1,13 @@
 #include "reports/uReportsRegistration.h"
 
 #include "reports/uAccountAnalyses.h"
+#include "reports/uAccountCards.h"
+#include "reports/uOperationsJournals.h"
+#include "reports/uCashJournals.h"
 #include "reports/uDNReport.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+#include "workbook/uCustomReportForm.h"
+#include "workbook/uFormReportFactory.h"
 #include "core/data/uDnDataSet.h"
 #include "shell/console/uAppConsole.h"
 #include "reports/uTurnoverBalanceSheets.h"
@@ -11,6 +17,9 @@ void RegisterReports()
 {
     RegisterTurnoverBalanceSheets();
     RegisterAccountAnalyses();
+    RegisterAccountCards();
+    RegisterOperationsJournals();
+    RegisterCashJournals();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);
@@ -30,6 +39,17 @@ void RegisterReports()
         return report && report->Execute(QString(), false);
     };
     RegisterObjectKind(QStringLiteral("TDNReport"), kind);
+    // A report whose fill routine is installed but whose own parameter form is not opens in the
+    // parameter form base: period, legal entity and source, built over its report table.
+    FormReportFactory().FallbackCreator = [](TDNReportCustom* report) -> TMDIFormCreator {
+        if (!TDNReport::IsFillRoutineRegistered(TDNReport::FillRoutineOf(report->ReportKey)))
+            return {};
+        return [](const TMDIFormParams& p) -> QWidget* {
+            auto* form = new TCustomReportForm(p);
+            TCustomReportForm::ShowForm(form);
+            return form;
+        };
+    };
 }
 
 bool OpenReportByLink(const QString& reportKey, const QStringList& pairs)

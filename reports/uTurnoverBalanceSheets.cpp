@@ -41,11 +41,13 @@ void AddRowToTotals(TDNReport& r)
 
 }  // namespace uTurnoverBalanceSheets
 
-void SetLedgerPageFrame(TDNReport& r, bool withReportText)
+void SetLedgerPageHeader(TDNReport& r, const QString& text)
 {
-    const QString head = (withReportText ? QStringLiteral(" ") + r.ReportText2 : QString()) + QStringLiteral(" (")
-                         + r.PeriodText + QStringLiteral(") Страница &P");
-    r.Book->SetPageHeaderFooter(head, true, true);
+    r.Book->SetPageHeaderFooter(text, true, true);
+}
+
+void SetLedgerPageFooter(TDNReport& r)
+{
     QString user;
     if (auto* console = dynamic_cast<TAppConsoleCustom*>(DnDataContext()))
         user = console->CurrentUserName;
@@ -54,6 +56,13 @@ void SetLedgerPageFrame(TDNReport& r, bool withReportText)
                                     + QLatin1Char(' ') + now.toString(QStringLiteral("hh:mm:ss"))
                                     + QStringLiteral(" Пользователь: ") + user,
                                 false, true);
+}
+
+void SetLedgerPageFrame(TDNReport& r, bool withReportText)
+{
+    SetLedgerPageHeader(r, (withReportText ? QStringLiteral(" ") + r.ReportText2 : QString()) + QStringLiteral(" (")
+                               + r.PeriodText + QStringLiteral(") Страница &P"));
+    SetLedgerPageFooter(r);
 }
 
 namespace uTurnoverBalanceSheets {
@@ -78,7 +87,12 @@ void StartLedgerWalk(TDNReport& r, const QString& index)
 
 bool NextLedgerRow(TDNReport& r)
 {
-    if (r.Broken || !r.MainDataSet->Fetch())
+    return NextLedgerRowOf(r, *r.MainDataSet);
+}
+
+bool NextLedgerRowOf(TDNReport& r, TDnDataSet& set)
+{
+    if (r.Broken || !set.Fetch())
         return false;
     r.StepProgress();
     return true;

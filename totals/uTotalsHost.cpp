@@ -220,4 +220,6 @@ void TTotalsHost::SetStatusText(const QString& text)
     StatusTexts << text;
     if (StatusTexts.size() > 1000)
         StatusTexts.removeFirst();
+    if (OnStatusText)
+        OnStatusText(text);
 }

@@ -1,4 +1,6 @@
 #pragma once
+
+#include <functional>
 // The headless console of the totals tool: opens (or creates with the tables it needs) an
 // embedded Firebird database or a dBASE folder described by the program's data dictionary,
 // without config.ini and without a screen, and gives the data layer and the totals register
@@ -43,6 +45,8 @@ public:
     // The status line: kept (the last texts) for whoever reads them; nothing is shown.
     void SetStatusText(const QString& text) override;
     QStringList StatusTexts;
+    // Called with every status text (tests break a run from it).
+    std::function<void(const QString&)> OnStatusText;
 
     static QStringList TableKeys();
     // Further tables a creation makes beside those of the register (set before Open).

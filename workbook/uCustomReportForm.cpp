@@ -9,6 +9,8 @@
 #include "core/references/uReferenceServices.h"
 #include "core/util/uDates.h"
 #include "core/util/uMessageBox.h"
+#include "references/uAnalitFrame.h"
+#include "references/uRefChoiceFrame.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uShellServices.h"
@@ -18,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -74,15 +77,37 @@ TCustomReportForm::TCustomReportForm(const TMDIFormParams& params, QWidget* pare
     ctPanelUA->setVisible(ShellServices()->GeneralOption(QStringLiteral("_ISUA_")).trimmed() == QStringLiteral("1"));
     Totals = new TBookkeepingTotals(this);
     Totals->Quiet = true;
+    InitFrames();
     LoadControls();
+}
+
+void TCustomReportForm::InitFrames()
+{
+    for (TRefChoiceFrame* frame : findChildren<TRefChoiceFrame*>()) {
+        if (!frame->InAnalitFrame)
+            frame->Init();
+    }
+    for (TAnalitFrame* frame : findChildren<TAnalitFrame*>()) {
+        frame->Init();
+        frame->BindAccount(Account);
+    }
+}
+
+void TCustomReportForm::DoneFrames()
+{
+    for (TAnalitFrame* frame : findChildren<TAnalitFrame*>())
+        frame->Done();
+    for (TRefChoiceFrame* frame : findChildren<TRefChoiceFrame*>()) {
+        if (!frame->InAnalitFrame)
+            frame->Done();
+    }
+    for (TEnumChoiceFrame* frame : findChildren<TEnumChoiceFrame*>())
+        frame->CloseReference();
 }
 
 TCustomReportForm::~TCustomReportForm()
 {
-    if (ctRefChoiceFrameURL)
-        ctRefChoiceFrameURL->CloseReference();
-    if (ctEnumChoiceFrameUA)
-        ctEnumChoiceFrameUA->CloseReference();
+    DoneFrames();
     delete Account;
     Account = nullptr;
     delete OtherAccount;
@@ -130,7 +155,7 @@ void TCustomReportForm::BuildControls()
     ctPanelURL->setObjectName(QStringLiteral("ctPanelURL"));
     auto* url = new QHBoxLayout(ctPanelURL);
     url->setContentsMargins(0, 0, 0, 0);
-    ctRefChoiceFrameURL = new TEnumChoiceFrame(ctPanelURL);
+    ctRefChoiceFrameURL = new TRefChoiceFrame(ctPanelURL);
     ctRefChoiceFrameURL->setObjectName(QStringLiteral("ctRefChoiceFrameURL"));
     ctRefChoiceFrameURL->ctLabel->setText(QStringLiteral("Юр. лицо:"));
     url->addWidget(ctRefChoiceFrameURL);
@@ -234,11 +259,10 @@ void TCustomReportForm::BuildControls()
     ctPanelBottom->show();
 
     if (ParamRecord) {
-        ctRefChoiceFrameURL->Bind(ParamRecord, QStringLiteral("IDURL_"));
         ctEnumChoiceFrameUA->Bind(ParamRecord, QStringLiteral("IDUA_"));
         if (HasColumn(ParamRecord, QStringLiteral("IDURL_"))) {
-            ctRefChoiceFrameURL->TableKey = QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА");
-            ctRefChoiceFrameURL->OpenReference();
+            ctRefChoiceFrameURL->RefTableKey = QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА");
+            ctRefChoiceFrameURL->SetDataSource(ParamRecord, QStringLiteral("IDURL_"));
         }
         // The sector's list only where sectors are kept.
         if (HasColumn(ParamRecord, QStringLiteral("IDUA_"))
@@ -631,9 +655,28 @@ void TCustomReportForm::GetAccountField(int accountId, const QString& fieldKey, 
     if (!chart || !chart->MainDataSet)
         return;
     const QString column = chart->MainDataSet->FieldNameByKey(fieldKey);
-    value = cds::Value(chart->MainDataSet->GetFieldProperty(QStringLiteral("DEFVALUE"), column));
+    // The dictionary writes an empty text default as the literal ''; it means an empty text, as
+    // the data layer reads it when it fills defaults.
+    const QString fallback = chart->MainDataSet->GetFieldProperty(QStringLiteral("DEFVALUE"), column);
+    value = cds::Value(fallback == QLatin1String("''") ? QString() : fallback);
     if (LocateAccount(accountId))
         value = chart->GetFieldValue(fieldKey);
+}
+
+void TCustomReportForm::FilterRefFrameByIFin(TRefChoiceFrame* frame, const QString& ifin, const QStringList& codes)
+{
+    if (!frame || ctDBComboBoxIFin->view()->isVisible())
+        return;
+    if (ShellServices()->BudgetMode()) {
+        if (frame->IFin == ifin)
+            return;
+        frame->IFin = ifin;
+        if (ifin.isEmpty() && codes.isEmpty()) {
+            frame->BaseFilter.clear();
+            frame->ApplyBaseFilter();
+        }
+    }
+    frame->FilterAccountsByCodes(codes);
 }
 
 void TCustomReportForm::GetEntryJournal(int debitId, int creditId, int& journalId, QString& code)

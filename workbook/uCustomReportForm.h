@@ -29,6 +29,7 @@ class TBookkeepingTotals;
 class TDNReportCustom;
 class TDnDataSet;
 class TEnumChoiceFrame;
+class TRefChoiceFrame;
 class TReferenceCustom;
 struct TMDIFormParams;
 
@@ -52,7 +53,7 @@ public:
     QFrame* ctPanelIFin = nullptr;
     QComboBox* ctDBComboBoxIFin = nullptr;
     QFrame* ctPanelURL = nullptr;
-    TEnumChoiceFrame* ctRefChoiceFrameURL = nullptr;   // the legal entity (a choice list until the choice frame lands)
+    TRefChoiceFrame* ctRefChoiceFrameURL = nullptr;
     QFrame* ctPanelDate = nullptr;
     QLineEdit* ctDBEditBDate = nullptr;
     QLineEdit* ctDBEditEDate = nullptr;
@@ -114,6 +115,8 @@ public:
     void GetEntryJournal(int debitId, int creditId, int& journalId, QString& code);
     void MapAnalitValues(TAccount* account, int otherAccountId, int v1, int v2, int v3, int v4, int v5);
     void GetAccountField(int accountId, const QString& fieldKey, cds::Value& value);
+    // Restricts an account choice frame to a source of finance and to the given account codes.
+    void FilterRefFrameByIFin(TRefChoiceFrame* frame, const QString& ifin, const QStringList& codes);
 
     // The controls shown from and written to the parameter record.
     void LoadControls();
@@ -124,6 +127,9 @@ protected:
 
 private:
     void BuildControls();
+    // The choice frames of the form (its own and those a derived form adds) made ready or let go.
+    void InitFrames();
+    void DoneFrames();
     // The accounts an account operation covers (the account, then its parents as the flags say).
     QList<int> CoveredAccounts(int accountId);
     bool LocateAccount(int accountId);

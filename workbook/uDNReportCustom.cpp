@@ -472,9 +472,12 @@ void TDNReportCustom::WidenColumnSection(const QStringList& rowSections, const Q
     DnF1Book* b = book ? book : Book;
     if (!b)
         return;
-    for (const QString& row : rowSections)
+    // The inserted blocks look like the section they copy.
+    for (const QString& row : rowSections) {
         for (int i = 1; i < count; ++i)
             b->InsertColumnSection(row, columnSection, true, false);
+        b->FormatColumnCopies(row, columnSection, count - 1);
+    }
 }
 
 void TDNReportCustom::ReloadTemplate()

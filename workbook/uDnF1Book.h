@@ -111,6 +111,9 @@ public:
     void InsertColumnSection(const QString& rowSection, const QString& columnSection, bool afterSection,
                              bool copyAndFill);
     void DeleteColumnSection(const QString& rowSection, const QString& columnSection);
+    // Gives the blocks inserted right of a column section (copies of it) on the rows of a row
+    // section the number formats and boldness of the section's own cells.
+    void FormatColumnCopies(const QString& rowSection, const QString& columnSection, int copies);
     void RemoveSettingsColumns(const QStringList& rowSections);
     void SetTemplateCellText(int row, int col, const QString& text, const QString& rowSection,
                              const QString& columnSection);

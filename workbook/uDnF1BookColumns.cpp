@@ -196,6 +196,27 @@ void DnF1Book::RemoveSettingsColumns(const QStringList& rowSections)
         t.SetDefinedName(kept[i], kept[i + 1]);
 }
 
+void DnF1Book::FormatColumnCopies(const QString& rowSection, const QString& columnSection, int copies)
+{
+    TF1Range rows, cols;
+    if (!FTemplate || copies < 1 || !SectionRange(rowSection, rows) || !SectionRange(columnSection, cols))
+        return;
+    TF1Book61& t = *FTemplate;
+    const int width = cols.Col2 - cols.Col1 + 1;
+    const int lastRow = std::min(rows.Row2, std::max(rows.Row1, t.LastRow()));
+    for (int r = rows.Row1; r <= lastRow; ++r)
+        for (int c = cols.Col1; c <= cols.Col2; ++c) {
+            t.SetSelection(r, c, r, c);
+            const QString format = t.NumberFormat();
+            const bool bold = t.FontBold();
+            for (int k = 1; k <= copies && c + k * width <= F1::MaxCol; ++k) {
+                t.SetSelection(r, c + k * width, r, c + k * width);
+                t.SetNumberFormat(format);
+                t.SetFontBold(bold);
+            }
+        }
+}
+
 void DnF1Book::SetTemplateCellText(int row, int col, const QString& text, const QString& rowSection,
                                    const QString& columnSection)
 {

@@ -92,7 +92,9 @@ QWidget* TFormReportFactory::CreateReportForm(const QString& key, TDNReportCusto
                                 + QStringLiteral(" (uFormReportFactory, line 123)");
         return CreateFormGuarded([&]() -> QWidget* { throw EAssertionFailed(message); });
     }
-    const TMDIFormCreator creator = FTable.CreatorOf(className);
+    TMDIFormCreator creator = FTable.CreatorOf(className);
+    if (!creator && FallbackCreator && report)
+        creator = FallbackCreator(report);
     if (!creator) {
         ShowObjectNotAvailable(caption.isEmpty() ? (report ? report->ReportKey : key) : caption);
         return nullptr;

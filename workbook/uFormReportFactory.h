@@ -33,6 +33,10 @@ public:
     // name, the icon and the caption; none when the form is not installed.
     QWidget* CreateReportForm(const QString& key, TDNReportCustom* report, int imageIndex, const QString& caption);
 
+    // The form of a report whose own form class is not installed, when the report can be built
+    // without it (none: the report is not available).
+    std::function<TMDIFormCreator(TDNReportCustom* report)> FallbackCreator;
+
     TFormReportFactory();
 
 private:

@@ -102,6 +102,20 @@ bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
             }
             book.SetSelection(row, first, row, last);
             book.SetNumberFormat(numberFormat);
+        } else if (word == QStringLiteral("colsection")) {
+            const QStringList p = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QStringList cols = p.value(1).split(QLatin1Char('-'));
+            bool ok1 = false, ok2 = false;
+            const int first = cols.value(0).toInt(&ok1);
+            const int last = cols.size() > 1 ? cols.value(1).toInt(&ok2) : first;
+            if (p.size() != 2 || !ok1 || (cols.size() > 1 && !ok2) || first < 1 || last < first || last > F1::MaxCol
+                || Sections.contains(p.value(0))) {
+                Error = where + QStringLiteral("секция столбцов задается именем и столбцами");
+                return false;
+            }
+            Sections << p.value(0);
+            book.SetDefinedName(p.value(0), F1Ref::NameSheetPrefix(sheetName)
+                                                + F1Ref::RangeText(TF1Range(1, first, F1::MaxRow, last)));
         } else if (word == QStringLiteral("bold")) {
             if (row < 1) {
                 Error = where + QStringLiteral("нет строки");

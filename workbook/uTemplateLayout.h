@@ -13,6 +13,7 @@
 //   row<TAB><cell><TAB><cell>   one row; cells in columns 1, 2, ... (an empty text leaves a cell empty)
 //   bold                        the cells of the last row are bold
 //   format <col>[-<col>] <fmt>  the number format of cells of the last row ("@": kept as text)
+//   colsection <name> <col>[-<col>]  a named column section (whole columns of the sheet)
 //
 // Cells hold the template language as it stands (placeholders, named values, link lists). The
 // same builder serves the command that writes the stored templates and the check that they are
@@ -27,7 +28,7 @@ struct TTemplateLayout
 {
     QString Key;                  // the report key
     QString Title;                // the catalogue's description
-    QStringList Sections;         // in order of appearance
+    QStringList Sections;         // in order of appearance (column sections too)
     QStringList Documents;        // the document kinds of a document template
     QString Error;                // why the source was refused (with its line number)
 

@@ -9,6 +9,9 @@
 #include "core/data/uDnDataSet.h"
 #include "platform/xls/uXlsBinding.h"
 #include "reports/uAccountAnalyses.h"
+#include "reports/uAccountCards.h"
+#include "reports/uOperationsJournals.h"
+#include "reports/uCashJournals.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "workbook/uDnF1Book.h"
 
@@ -29,6 +32,9 @@ protected:
     {
         RegisterTurnoverBalanceSheets();
         RegisterAccountAnalyses();
+        RegisterAccountCards();
+        RegisterOperationsJournals();
+        RegisterCashJournals();
         const QString forms = this->Forms.path() + QLatin1Char('/');
         QFile::remove(forms + code + QStringLiteral(".vts"));
         EXPECT_TRUE(QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + code + QStringLiteral(".vts"),
@@ -89,6 +95,9 @@ inline QStringList XlrdRows(DnF1Book& book, const QString& folder, int cols = 7)
         "s = b.sheet_by_index(0)\n"
         "def shown(r, c, v):\n"
         "    f = b.format_map[b.xf_list[s.cell_xf_index(r, c)].format_key].format_str\n"
+        "    if s.cell_type(r, c) == xlrd.XL_CELL_DATE:\n"
+        "        y, m, d = xlrd.xldate_as_tuple(v, b.datemode)[:3]\n"
+        "        return '%02d.%02d.%04d' % (d, m, y)\n"
         "    return '%.2f' % v if '0.00' in f else '%g' % v\n"
         "for r in range(s.nrows):\n"
         "    cells = []\n"
@@ -96,7 +105,7 @@ inline QStringList XlrdRows(DnF1Book& book, const QString& folder, int cols = 7)
         "        v = s.cell_value(r, c)\n"
         "        cells.append(v if isinstance(v, str) else shown(r, c, v))\n"
         "    while cells and cells[-1] == '': cells.pop()\n"
-        "    print('|'.join(cells))\n");
+        "    print('|'.join(cells).replace('\\n', '\\x01'))\n");
     int rc = -1;
     const QString out = XlsTestUtil::RunPython(py, script, {path, QString::number(cols)}, &rc);
     if (rc != 0)
@@ -104,6 +113,9 @@ inline QStringList XlrdRows(DnF1Book& book, const QString& folder, int cols = 7)
     QStringList lines = out.split(QLatin1Char('\n'));
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
+    // line breaks inside a cell came through as \x01
+    for (QString& line : lines)
+        line.replace(QChar(1), QLatin1Char('\n'));
     return lines;
 }
 

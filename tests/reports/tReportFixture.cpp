@@ -48,6 +48,14 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧ.ТАБЛИЦА.РЛ"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
             QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"), QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"),
             QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА"),
+            QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ"),
+            QStringLiteral("ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ"),
+            QStringLiteral("ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ_АРХИВ"),
+            QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА"), QStringLiteral("ОТЧ.ТАБЛИЦА.КАРТОЧКА_СЧЕТА"),
+            QStringLiteral("ОТЧЕТ.КАРТОЧКА_0512026"), QStringLiteral("ОТЧ.ТАБЛИЦА.КАРТОЧКА_0512026"),
+            QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОРДЕР"),
+            QStringLiteral("ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ"),
+            QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("СПРАВОЧНИК.БАНКИ"),
             // what the legal entities' list looks up
             QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), QStringLiteral("СПРАВОЧНИК.ППП"),
             QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), QStringLiteral("СПРАВОЧНИК.КБК")};
@@ -143,7 +151,8 @@ void TReportSuite<Dbf>::SetUp()
     // Every test starts from the engine alone: the fill routines of the report families are
     // installed by the tests that use them.
     for (const char* routine : {"FillTurnoverBalanceSheet", "FillAccountTurnoverBalanceSheet", "FillSummaryEntries",
-                                "FillAccountAnalysis", "FillAccountAnalysisByDates"})
+                                "FillAccountAnalysis", "FillAccountAnalysisByDates", "FillSettlementFunds", "FillAccountCard", "FillOtherOperationsJournal",
+                                "FillOperationsJournalForm", "FillCashOperationsJournal", "FillCard0512026"})
         TDNReport::RegisterFillRoutine(QString::fromUtf8(routine), {});
     PreviousShell = SetShellServices(&Shell);
     PreviousPresenter = SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {

@@ -59,6 +59,8 @@ public:
     QString UserOption(const QString& key) override { return User.count(key) ? User[key] : QString(); }
     QString UserField(const QString& key) override { return key == QStringLiteral("_DLJ_") ? QStringLiteral("Бухгалтер") : QString(); }
     QString ApplicationKind() override { return Kind; }
+    TCustomJournalProtocol* Protocol = nullptr;   // the session's protocol of user actions
+    TCustomJournalProtocol* SessionProtocol() override { return Protocol; }
     QString ChooseValueFromList(const QStringList& lines, const QString&) override
     {
         ChoiceLines = lines;

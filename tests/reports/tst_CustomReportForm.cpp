@@ -7,7 +7,8 @@
 #include "core/references/uAccount.h"
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
-#include "shell/mdi/uEnumChoiceFrame.h"
+#include "references/uRefChoiceFrame.h"
+#include "shell/protocol/uJournalProtocol.h"
 #include "workbook/uCustomReportForm.h"
 #include "workbook/uDnF1Book.h"
 #include "workbook/uFormReportFactory.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -91,7 +93,21 @@ TYPED_TEST(ReportForm, ControlsShowTheParameterRecord)
     EXPECT_TRUE(this->template Control<QFrame>("ctPanelUA")->isHidden());
     for (const char* name : {"ctBitBtnReport", "ctBitBtnClose", "ctBitBtnConditions", "ctBitBtnReset"})
         EXPECT_NE(this->Form->template findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
-    ASSERT_NE(this->template Control<TEnumChoiceFrame>("ctRefChoiceFrameURL"), nullptr);
+    // The legal entity is the reference choice frame over the legal entities, bound to IDURL_.
+    auto* url = this->template Control<TRefChoiceFrame>("ctRefChoiceFrameURL");
+    ASSERT_NE(url, nullptr);
+    EXPECT_EQ(url->DataField(), QStringLiteral("IDURL_"));
+    ASSERT_NE(url->Reference.data(), nullptr);
+    EXPECT_EQ(url->ctLabel->text(), QStringLiteral("Юр. лицо:"));
+    const int entity = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                                        {{QStringLiteral("_CODE_"), cds::Value(QStringLiteral("7"))},
+                                         {QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("ООО Ромашка"))},
+                                         {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                         {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    url->Reference->Refresh();
+    url->TakeFoundElement(entity);
+    EXPECT_EQ(this->Form->ParamRecord->GetFieldValue(QStringLiteral("_IDURL_")).toInt(), entity);
+    EXPECT_TRUE(url->ctDBEdit->text().contains(QStringLiteral("Ромашка"))) << url->ctDBEdit->text().toStdString();
     delete this->Form.data();
     this->Shell.General[QStringLiteral("_ISUA_")] = QStringLiteral("1");
     ASSERT_NE(this->Open(), nullptr);
@@ -106,6 +122,35 @@ TYPED_TEST(ReportForm, ControlsShowTheParameterRecord)
         this->Form->resize(420, 200);
         this->Form->grab().save(qEnvironmentVariable("DN_REPORT_FORM_SHOT"));
     }
+}
+
+TYPED_TEST(ReportForm, ARunIsAProtocolRowWithItsBeginAndEnd)
+{
+    this->WriteTemplate(QStringLiteral("ОСВ"), {{QStringLiteral("Заголовок"), {{QStringLiteral("&Период&")}}}});
+    this->AddTemplateRow(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОСВ"));
+    TJournalProtocol protocol(nullptr, false, false, true);
+    ASSERT_TRUE(protocol.IsOpened());
+    this->Shell.Protocol = &protocol;
+    struct TReset { TTestShell& Shell; ~TReset() { Shell.Protocol = nullptr; } } reset{this->Shell};
+    ASSERT_NE(this->Open(), nullptr);
+    const QString kind = this->Form->Report->TableKey;
+    this->Form->cmdGetReport->trigger();
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->inherits("TTableEditorForm"))
+            w->deleteLater();
+    TDnDataSet rows(nullptr, ProtocolText::ProtocolKey, -1);
+    ASSERT_TRUE(rows.IsReady && rows.Open());
+    ASSERT_EQ(rows.RecordCount(), 1);
+    rows.First();
+    EXPECT_EQ(rows.GetFieldValue(QStringLiteral("_OBJTYPE_")).toString().trimmed(), ProtocolText::TypeReport);
+    EXPECT_EQ(rows.GetFieldValue(QStringLiteral("_EVENT_")).toString().trimmed(), ProtocolText::EventRun);
+    EXPECT_EQ(rows.GetFieldValue(QStringLiteral("_OBJKIND_")).toString().trimmed(), kind);
+    EXPECT_EQ(rows.GetFieldValue(QStringLiteral("_BDATE_")).toDate(), QDate::currentDate());
+    EXPECT_FALSE(rows.GetFieldValue(QStringLiteral("_BTIME_")).toString().trimmed().isEmpty());
+    // the build closed the row it was given
+    EXPECT_FALSE(rows.GetFieldValue(QStringLiteral("_ETIME_")).toString().trimmed().isEmpty());
+    EXPECT_TRUE(protocol.OpenRowIds().isEmpty());
 }
 
 TYPED_TEST(ReportForm, DatesAreCheckedBeforeARun)
@@ -196,6 +241,68 @@ TYPED_TEST(ReportForm, AccountCodesOnceEachWithTheChosenParents)
     list.clear();
     this->Form->AddAccountCodes(999, list);
     EXPECT_TRUE(list.isEmpty());
+}
+
+TYPED_TEST(ReportForm, AmountsAddUpUnderTheAccountAndTheChosenParents)
+{
+    ASSERT_NE(this->Open(), nullptr);
+    // A report table with one amount column per account, as the forms build it.
+    TDnDataSet table(nullptr, QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), -1);
+    table.ctClientDataSet1->SetFieldDefs({{QStringLiteral("D1"), cds::FieldType::Float},
+                                          {QStringLiteral("D2"), cds::FieldType::Float},
+                                          {QStringLiteral("D3"), cds::FieldType::Float}});
+    table.LoadStructureFromFieldDefs();
+    table.ctClientDataSet1->CreateDataSet();
+    table.Insert();
+    auto amounts = [&] {
+        return std::vector<double>{table.GetFieldValue(QStringLiteral("_D1")).toDouble(),
+                                   table.GetFieldValue(QStringLiteral("_D2")).toDouble(),
+                                   table.GetFieldValue(QStringLiteral("_D3")).toDouble()};
+    };
+    const struct
+    {
+        bool WithParents, TopLevelOnly;
+        int Account;
+        double Amount;
+        std::vector<double> Want;
+    } steps[] = {
+        {false, false, Acc200101, 10, {0, 0, 10}},
+        {false, false, Acc200101, 5.25, {0, 0, 15.25}},   // added to what is there
+        {true, false, Acc200101, 2, {2, 2, 17.25}},       // the account and every parent
+        {false, true, Acc200101, 1, {3, 2, 17.25}},       // only the top-level account
+        {false, true, Acc20, 1, {4, 2, 17.25}},           // a top-level account is its own top
+        {false, false, 999, 7, {4, 2, 17.25}},            // outside the chart: nothing
+    };
+    for (const auto& s : steps) {
+        this->Form->WithParents = s.WithParents;
+        this->Form->TopLevelOnly = s.TopLevelOnly;
+        this->Form->AddAmountByAccount(QStringLiteral("D"), s.Account, s.Amount, &table);
+        EXPECT_EQ(amounts(), s.Want) << s.Account << ' ' << s.Amount;
+    }
+}
+
+TYPED_TEST(ReportForm, AccountFieldsOrTheColumnDefault)
+{
+    ASSERT_NE(this->Open(), nullptr);
+    cds::Value value;
+    const struct
+    {
+        int Account;
+        QString Key, Want;
+    } cases[] = {
+        {Acc200101, QStringLiteral("_CODE_"), QStringLiteral("20.01.01")},
+        {Acc51, QStringLiteral("_DESCR_"), QStringLiteral("Расчетный счет")},
+        {Acc01, QStringLiteral("_NOBALANCE_"), QStringLiteral("1")},
+        {Acc2001, QStringLiteral("_PARENT_"), QString::number(Acc20)},
+        // an account outside the chart gives the column's default
+        {999, QStringLiteral("_PARENT_"), QStringLiteral("0")},
+        {0, QStringLiteral("_CODE_"), QString()},
+    };
+    for (const auto& c : cases) {
+        value = cds::Value(QStringLiteral("прежнее"));
+        this->Form->GetAccountField(c.Account, c.Key, value);
+        EXPECT_EQ(value.toString().trimmed(), c.Want) << c.Account << ' ' << c.Key.toStdString();
+    }
 }
 
 TYPED_TEST(ReportForm, EntryJournalOfTheHigherPriorityBalanceAccount)

@@ -9,6 +9,7 @@
 #include "workbook/uDnF1Book.h"
 #include "workbook/uFormReportFactory.h"
 #include "workbook/uTableEditorForm.h"
+#include "reports/uAccountCards.h"
 #include "reports/uReportsRegistration.h"
 #include "shell/mainwindow/uObjectRunner.h"
 
@@ -604,6 +605,94 @@ TYPED_TEST(Reports, SharedRoutinesWriteTheirValues)
     EXPECT_EQ(value("Источник"), QString());
 }
 
+TYPED_TEST(Reports, CurrencyAdministratorAndSettlementAccountValues)
+{
+    this->WriteTemplate(QStringLiteral("ОСВ"), {{QStringLiteral("Заголовок"), {{QStringLiteral("x")}}}});
+    const auto currency = [&](const char* code, const char* descr, const char* okei) {
+        return this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"),
+                                {{QStringLiteral("_CODE_"), cds::Value(QString::fromUtf8(code))},
+                                 {QStringLiteral("_DESCR_"), cds::Value(QString::fromUtf8(descr))},
+                                 {QStringLiteral("_CODEOKEI_"), cds::Value(QString::fromUtf8(okei))}});
+    };
+    const int rouble = currency("руб", "Российский рубль", "643");
+    const int dollar = currency("USD", "Доллар США", "840");
+    auto report = NewReport(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"));
+    report->TemplateName = QStringLiteral("ОСВ");
+    ASSERT_TRUE(report->BuildReport(false));
+    auto values = [&](const QStringList& names) {
+        QStringList out;
+        for (const QString& name : names)
+            out << report->Book->GetValue(name).toString();
+        return out;
+    };
+    const QStringList currencyNames = {"СимволВалюты", "Валюта", "КлассификаторВалют", "КодВалюты"};
+    const struct
+    {
+        int Option, Id;
+        QStringList Want;
+    } cases[] = {
+        // the accounting currency in roubles: no symbol, counted by the units classifier
+        {rouble, 0, {"", "руб", "по ОКЕИ", "383"}},
+        // the rouble chosen by id is a currency like any other
+        {rouble, rouble, {"руб", "Российский рубль", "по ОКВ", "643"}},
+        {rouble, dollar, {"USD", "Доллар США", "по ОКВ", "840"}},
+        {dollar, 0, {"USD", "Доллар США", "по ОКВ", "840"}},
+        // a currency missing from the book: empty texts, never a crash
+        {rouble, 999, {"", "", "по ОКВ", ""}},
+    };
+    for (const auto& c : cases) {
+        this->Shell.General[QStringLiteral("_IDCUR_")] = QString::number(c.Option);
+        report->SetCurrencyValues(c.Id);
+        EXPECT_EQ(values(currencyNames), c.Want) << c.Option << ' ' << c.Id;
+    }
+
+    const int ppp = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ППП"),
+                                     {{QStringLiteral("_CODE_"), cds::Value(QStringLiteral("075"))},
+                                      {QStringLiteral("_FULLDESCR_"), cds::Value(QStringLiteral("Министерство науки"))}});
+    const int entity = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{QStringLiteral("_IDPPP_"), cds::Value(ppp)}});
+    const QStringList adminNames = {"АдминистраторКод", "АдминистраторНаименование"};
+    report->SetAdministratorValues(entity);
+    EXPECT_EQ(values(adminNames), (QStringList{"075", "Министерство науки"}));
+    // none: the values stay as they were
+    report->Book->SetValue(QStringLiteral("АдминистраторКод"), cds::Value(QStringLiteral("прежний")));
+    report->SetAdministratorValues(0);
+    EXPECT_EQ(report->Book->GetValue(QStringLiteral("АдминистраторКод")).toString(), QStringLiteral("прежний"));
+    // an entity without an administrator
+    const int bare = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {});
+    report->SetAdministratorValues(bare);
+    EXPECT_EQ(values(adminNames), (QStringList{"", ""}));
+
+    // The settlement account line of a personal-account journal's parameters: the bank's name and
+    // place through the account's reference; an account without a bank still gives the line's frame.
+    const int bank = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.БАНКИ"),
+                                      {{QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("ПАО Сбербанк"))},
+                                       {QStringLiteral("_TOWN_"), cds::Value(QStringLiteral("г. Москва"))}});
+    const int account = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
+                                         {{QStringLiteral("_STHET_"), cds::Value(QStringLiteral("40702810900000000001"))},
+                                          {QStringLiteral("_IDBANK_"), cds::Value(bank)}});
+    const int noBank = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), {});
+    auto journal = NewReport(QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ"));
+    ASSERT_TRUE(journal->Ready);
+    const struct
+    {
+        int Id;
+        QString Head, Tail;
+    } lines[] = {
+        {account, QStringLiteral("р/с № "), QStringLiteral(" в ПАО Сбербанк г. Москва")},
+        {noBank, QStringLiteral("р/с №  в  "), QString()},
+    };
+    for (const auto& l : lines) {
+        journal->DataSet2->Edit();
+        journal->DataSet2->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(l.Id));
+        journal->DataSet2->Post();
+        QString line = QStringLiteral("прежняя");
+        journal->AccountLineText(QStringLiteral("_IDLS_"), line);
+        EXPECT_TRUE(line.startsWith(l.Head) && line.endsWith(l.Tail)) << l.Id << ' ' << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("прежняя")));
+    }
+    this->TakeMessages();
+}
+
 TYPED_TEST(Reports, TheRunnerOpensReportsByCommandWithTheirConnectIds)
 {
     RegisterReports();
@@ -621,6 +710,28 @@ TYPED_TEST(Reports, TheRunnerOpensReportsByCommandWithTheirConnectIds)
     EXPECT_EQ(report->DataSet2->GetFieldValue(QStringLiteral("_CONNECT_")).toInt(), 1);
     EXPECT_EQ(report->Title, QStringLiteral("Ведомость остатков"));
     delete forms.Last.data();
+    RegisterObjectKind(QStringLiteral("TDNReport"), {});
+}
+
+TYPED_TEST(Reports, AReportWithItsRoutineButNoFormOfItsOwnOpensInTheFormBase)
+{
+    RegisterReports();
+    RegisterAccountCards();
+    // The account card's command: its own parameter form is not installed, its routine is.
+    RunReportByNumber(nullptr, 205, 0, false);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    TCustomReportForm* form = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TCustomReportForm*>(w); f && f->Report && f->Report->ReportKey == QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА"))
+            form = f;
+    ASSERT_NE(form, nullptr);
+    delete form;
+    // Without the routine the report is not available, as before.
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillAccountCard"), {});
+    RunReportByNumber(nullptr, 205, 0, false);
+    EXPECT_EQ(this->TakeMessages(),
+              QStringList{QStringLiteral("Внимание!: Объект \"Карточка счета\" недоступен: эта часть программы не установлена.")});
+    FormReportFactory().FallbackCreator = nullptr;
     RegisterObjectKind(QStringLiteral("TDNReport"), {});
 }
 

@@ -7,6 +7,9 @@
 #include "core/data/uDnDataSet.h"
 #include "platform/workbook/uF1Book.h"
 #include "reports/uAccountAnalyses.h"
+#include "reports/uAccountCards.h"
+#include "reports/uOperationsJournals.h"
+#include "reports/uCashJournals.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "service/maintenance/uTableEngine.h"
 #include "workbook/uDnF1Book.h"
@@ -107,6 +110,10 @@ TEST(Templates, LayoutSourcesThatCannotBeBuiltAreRefused)
         {"row\tx\nformat 3-2 0.00\n", "строка 2: формат задается столбцами строки и видом числа"},
         {"row\tx\nformat 1\n", "строка 2: формат задается столбцами строки и видом числа"},
         {"ряд\tx\n", "строка 1: неизвестное слово: ряд"},
+        {"colsection С 0\n", "строка 1: секция столбцов задается именем и столбцами"},
+        {"colsection С 3-2\n", "строка 1: секция столбцов задается именем и столбцами"},
+        {"colsection С\n", "строка 1: секция столбцов задается именем и столбцами"},
+        {"section С\nrow\tx\ncolsection С 2\n", "строка 3: секция столбцов задается именем и столбцами"},
     };
     for (const auto& [source, error] : cases) {
         TF1Book61 book;
@@ -121,6 +128,9 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     // The routines of the program with their sections and values.
     RegisterTurnoverBalanceSheets();
     RegisterAccountAnalyses();
+    RegisterAccountCards();
+    RegisterOperationsJournals();
+    RegisterCashJournals();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {

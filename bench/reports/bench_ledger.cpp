@@ -1,0 +1,270 @@
+// Ledger report benchmarks, side by side in one run:
+//  * The account card over 60,000 entry rows (a sheet holds at most 65,536 rows): the fill routine
+//    through the program's template, against the raw workbook fill of the same cells and against
+//    LibreOffice headless building the same sheet from an equivalent CSV file (converted to .xls).
+//  * The .xls export of the filled card against LibreOffice converting that CSV to .xls (the same
+//    run as above, timed alone).
+//  * The cash journal with 100 correspondent accounts over 10,000 documents: the reshaping of the
+//    template (widening, codes, placeholders) against the plain fill of the same number of cells.
+#include "bench/BenchLibreOffice.h"
+#include "bench/uBenchRatios.h"
+#include "core/data/DataFixture.h"
+#include "platform/xls/uXlsBinding.h"
+#include "reports/uAccountCards.h"
+#include "reports/uCashJournals.h"
+#include "reports/uDNReport.h"
+#include "workbook/uDnF1Book.h"
+#include "workbook/uDnF1BookEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kRows = 60000;
+constexpr int kAccounts = 100;
+constexpr int kDocuments = 10000;
+
+struct TWorld
+{
+    DataFixture::TTestContext Ctx;
+    DataFixture::TContextScope Scope{&Ctx};
+    std::unique_ptr<TDnF1BookEnvironmentScope> Environment;
+    TDnDataSet* Card = nullptr;
+    QObject Holder;
+    QString Forms;
+
+    TWorld()
+    {
+        using DataFixture::Col;
+        Ctx.AddTable(QStringLiteral("ОТЧ.ТАБЛИЦА.БЕНЧ_КАРТОЧКА"), QStringLiteral("REPT0901"), 1);
+        std::vector<TDictColumnRow> cols = {Col("ID_", "N", 10, 0, "ИД"), Col("TYP_", "N", 9, 0, "ТИП"),
+                                            Col("DOCDATE_", "D", 8, 0, "ДАТА"), Col("DOCNUM_", "C", 20, 0, "НОМЕР"),
+                                            Col("DESCR_", "C", 150, 0, "СОДЕРЖАНИЕ"), Col("CODEACCDT_", "C", 50, 0, "ДТ"),
+                                            Col("CODEACCCT_", "C", 50, 0, "КТ"), Col("SUMDT_", "N", 15, 2, "СУММАДТ"),
+                                            Col("SUMCT_", "N", 15, 2, "СУММАКТ"), Col("SALDO_", "N", 15, 2, "САЛЬДО")};
+        for (const char* side : {"DT_", "CT_"})
+            for (int n = 1; n <= 5; ++n) {
+                cols.push_back(Col(QStringLiteral("IDANL%1%2").arg(n).arg(QString::fromLatin1(side)), "N", 9, 0, QString()));
+                cols.push_back(Col(QStringLiteral("CODANL%1%2").arg(n).arg(QString::fromLatin1(side)), "C", 50, 0, QString()));
+            }
+        Ctx.AddColumns(1, cols);
+        std::vector<std::vector<cds::Value>> rows;
+        rows.reserve(kRows);
+        double saldo = 0;
+        for (int i = 1; i <= kRows; ++i) {
+            const double amount = double(i % 997) + 0.25;
+            saldo += i % 2 ? amount : -amount;
+            std::vector<cds::Value> row = {i, 1, QDate(2024, 1, 1).addDays(i % 360), QString::number(i),
+                                           QStringLiteral("Операция %1").arg(i), QStringLiteral("51"),
+                                           QStringLiteral("60.%1").arg(i % 9), i % 2 ? amount : 0.0, i % 2 ? 0.0 : amount, saldo};
+            for (int k = 0; k < 10; ++k) {
+                row.push_back(k == 0 ? i % 50 : 0);
+                row.push_back(k == 0 ? QStringLiteral("К%1").arg(i % 50) : QString());
+            }
+            rows.push_back(row);
+        }
+        Ctx.CreateDbTable(QStringLiteral("REPT0901"), 1, rows);
+        Card = new TDnDataSet(&Holder, QStringLiteral("ОТЧ.ТАБЛИЦА.БЕНЧ_КАРТОЧКА"));
+        Card->Open();
+
+        Forms = Ctx.Folder.path();
+        TDnF1BookEnvironment e;
+        const QString forms = Forms;
+        e.FormsDir = [forms] { return forms + u'/'; };
+        e.DecimalSeparator = [] { return QChar(u','); };
+        e.HandOverDir = [forms] { return forms; };
+        Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
+        for (const char* code : {"КАРТОЧКА_СЧЕТА", "ЖУРНАЛ_КАССА"})
+            QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + QString::fromUtf8(code) + QStringLiteral(".vts"),
+                        QDir(forms).filePath(QString::fromUtf8(code) + QStringLiteral(".vts")));
+        RegisterAccountCards();
+        RegisterCashJournals();
+    }
+};
+
+TWorld& World()
+{
+    static TWorld world;
+    return world;
+}
+
+std::unique_ptr<TDNReport> CardReport()
+{
+    TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("КАРТОЧКА_СЧЕТА"); };
+    auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА"), QStringLiteral("Карточка"), 0, true);
+    report->MainDataSet = World().Card;
+    report->ReportText2 = QStringLiteral("51");
+    return report;
+}
+
+std::unique_ptr<TDNReport> Built;   // the card filled by the first benchmark, exported by the third
+
+void BM_AccountCardFill(benchmark::State& state)
+{
+    World();
+    for (auto _ : state) {
+        Built = CardReport();
+        Built->BuildReport(false);
+        benchmark::DoNotOptimize(Built->Book);
+    }
+    state.counters["rows"] = kRows;
+    state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AccountCardFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RawFillSameCells(benchmark::State& state)
+{
+    TWorld& w = World();
+    for (auto _ : state) {
+        TF1Book61 book;
+        TDnDataSet& set = *w.Card;
+        set.First();
+        int r = 5;
+        const QString format = QStringLiteral("dd.MM.yyyy");
+        while (set.Fetch()) {
+            ++r;
+            const double saldo = set.GetFieldValue(QStringLiteral("_SALDO_")).toDouble();
+            book.SetEntryRC(r, 1, set.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate().toString(format));
+            book.SetTextRC(r, 2, set.GetFieldValue(QStringLiteral("_DOCNUM_")).toString());
+            book.SetTextRC(r, 3, set.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char('\n')
+                                     + set.GetFieldValue(QStringLiteral("_CODANL1DT_")).toString());
+            book.SetTextRC(r, 4, set.GetFieldValue(QStringLiteral("_CODEACCDT_")).toString());
+            book.SetTextRC(r, 5, set.GetFieldValue(QStringLiteral("_CODEACCCT_")).toString());
+            book.SetNumberRC(r, 6, set.GetFieldValue(QStringLiteral("_SUMDT_")).toDouble());
+            book.SetNumberRC(r, 7, set.GetFieldValue(QStringLiteral("_SUMCT_")).toDouble());
+            book.SetTextRC(r, 8, saldo > 0 ? QStringLiteral("Д") : saldo < 0 ? QStringLiteral("К") : QString());
+            book.SetNumberRC(r, 9, saldo < 0 ? -saldo : saldo);
+        }
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+    state.counters["rows"] = kRows;
+    state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RawFillSameCells)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_AccountCardXlsExport(benchmark::State& state)
+{
+    QTemporaryDir out;
+    for (auto _ : state) {
+        if (!Built || !Built->Book) {
+            state.SkipWithError("the card was not filled");
+            break;
+        }
+        uXlsBinding::WriteBookFile(*Built->Book, QDir(out.path()).filePath(QStringLiteral("card.xls")), F1::FileExcel97);
+    }
+    state.counters["rows"] = kRows;
+}
+BENCHMARK(BM_AccountCardXlsExport)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+QString CardCsv()
+{
+    static QString path;
+    if (!path.isEmpty())
+        return path;
+    TWorld& w = World();
+    path = QDir(w.Forms).filePath(QStringLiteral("card.csv"));
+    TDnDataSet& set = *w.Card;
+    set.First();
+    BenchLibreOffice::WriteCsv(path, kRows, [&set](int, QByteArray& chunk) {
+        set.Fetch();
+        const double saldo = set.GetFieldValue(QStringLiteral("_SALDO_")).toDouble();
+        chunk += set.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate().toString(QStringLiteral("dd.MM.yyyy")).toUtf8() + ','
+                 + set.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().toUtf8() + ",\""
+                 + set.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed().toUtf8() + "\","
+                 + set.GetFieldValue(QStringLiteral("_CODEACCDT_")).toString().toUtf8() + ','
+                 + set.GetFieldValue(QStringLiteral("_CODEACCCT_")).toString().toUtf8() + ','
+                 + QByteArray::number(set.GetFieldValue(QStringLiteral("_SUMDT_")).toDouble(), 'f', 2) + ','
+                 + QByteArray::number(set.GetFieldValue(QStringLiteral("_SUMCT_")).toDouble(), 'f', 2) + ','
+                 + (saldo > 0 ? "Д" : saldo < 0 ? "К" : "") + ',' + QByteArray::number(std::abs(saldo), 'f', 2) + '\n';
+    });
+    return path;
+}
+
+void BM_LibreOfficeCsvToXls(benchmark::State& state)
+{
+    const QString soffice = BenchLibreOffice::Soffice();
+    if (soffice.isEmpty()) {
+        state.SkipWithError("soffice is not installed");
+        return;
+    }
+    const QString csv = CardCsv();
+    QTemporaryDir out;
+    for (auto _ : state)
+        if (!BenchLibreOffice::Convert(soffice, csv, out.path(), QStringLiteral("xls")))
+            state.SkipWithError("the conversion failed");
+    state.counters["rows"] = kRows;
+    state.counters["rows/s"] = benchmark::Counter(kRows, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LibreOfficeCsvToXls)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The cash journal's template reshaped for 100 accounts on each side, against writing the same
+// number of template cells plainly.
+void BM_CashJournalReshape(benchmark::State& state)
+{
+    World();
+    QStringList debit, credit;
+    for (int i = 1; i <= kAccounts; ++i) {
+        debit << QStringLiteral("%1=%2").arg(QStringLiteral("60.%1").arg(i), -20).arg(i);
+        credit << QStringLiteral("%1=%2").arg(QStringLiteral("62.%1").arg(i), -20).arg(1000 + i);
+    }
+    for (auto _ : state) {
+        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ЖУРНАЛ_КАССА"); };
+        TDNReport report(nullptr, QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА"), QStringLiteral("Касса"), 0, true);
+        report.ReportList1 = &debit;
+        report.ReportList2 = &credit;
+        DnF1Book book(nullptr, QStringLiteral("ЖУРНАЛ_КАССА"), &report, true, false);
+        report.Book = &book;
+        for (const auto& [rows, list] : {std::pair{QStringList{"Шапка_1", "Шапка_2", "Дебет", "ДИтог"}, &debit},
+                                         std::pair{QStringList{"Шапка_3", "Шапка_4", "Кредит", "КИтог"}, &credit}}) {
+            report.WidenColumnSection(rows, QStringLiteral("Секция_1"), kAccounts);
+            int k = 0;
+            for (const auto& [code, id] : CorrespondentLines(*list)) {
+                ++k;
+                book.SetTemplateCellText(1, k, code, rows[1], QStringLiteral("Секция_1"));
+                book.SetTemplateCellText(1, k, QStringLiteral("<_D") + id + u'>', rows[2], QStringLiteral("Секция_1"));
+                book.SetTemplateCellText(1, k, QStringLiteral("&I") + id + u'&', rows[3], QStringLiteral("Секция_1"));
+            }
+        }
+        report.Book = nullptr;
+        report.ReportList1 = report.ReportList2 = nullptr;
+    }
+    state.counters["accounts"] = kAccounts;
+}
+BENCHMARK(BM_CashJournalReshape)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlainCellsOfTheSameCount(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TF1Book61 book;
+        for (int side = 0; side < 2; ++side)
+            for (int k = 1; k <= kAccounts; ++k)
+                for (int row = 1; row <= 3; ++row)
+                    book.SetTextRC(side * 10 + row, 2 + k, QStringLiteral("<_D%1>").arg(k));
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+    state.counters["accounts"] = kAccounts;
+}
+BENCHMARK(BM_PlainCellsOfTheSameCount)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("BM_AccountCardFill", "BM_RawFillSameCells", "the raw workbook fill of the same cells");
+    reporter.PrintRatio("BM_AccountCardFill", "BM_LibreOfficeCsvToXls", "LibreOffice building the sheet from CSV (.xls)");
+    reporter.PrintRatio("BM_AccountCardXlsExport", "BM_LibreOfficeCsvToXls", "LibreOffice converting the CSV to .xls");
+    reporter.PrintRatio("BM_CashJournalReshape", "BM_PlainCellsOfTheSameCount", "the plain fill of the same cells");
+    Built.reset();
+    benchmark::Shutdown();
+    return 0;
+}
