@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -153,6 +154,8 @@ void TCustomElementRefForm::Bind(QWidget* control, const QString& column, TBindK
             if (memo->hasFocus())
                 FIsModified = true;
         });
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        connect(combo, &QComboBox::activated, this, [this] { FIsModified = true; });
     else if (kind == TBindKind::Radio)
         for (QRadioButton* button : control->findChildren<QRadioButton*>())
             connect(button, &QRadioButton::clicked, this, [this] { FIsModified = true; });
@@ -188,6 +191,9 @@ void TCustomElementRefForm::LoadControls()
             break;
         case TBindKind::Date:
             static_cast<QDateEdit*>(b.Control)->setDate(v.toDate());
+            break;
+        case TBindKind::Combo:
+            static_cast<QComboBox*>(b.Control)->setCurrentIndex(static_cast<QComboBox*>(b.Control)->findText(v.toString().trimmed()));
             break;
         case TBindKind::Radio:
             for (QRadioButton* button : b.Control->findChildren<QRadioButton*>()) {
@@ -242,6 +248,11 @@ bool TCustomElementRefForm::StoreControls()
         case TBindKind::Date:
             v = cds::Value(static_cast<QDateEdit*>(b.Control)->date());
             break;
+        case TBindKind::Combo:
+            if (static_cast<QComboBox*>(b.Control)->currentIndex() < 0)
+                continue;
+            v = cds::Value(static_cast<QComboBox*>(b.Control)->currentText());
+            break;
         case TBindKind::Radio: {
             QString value;
             bool any = false;
@@ -257,7 +268,7 @@ bool TCustomElementRefForm::StoreControls()
         }
         }
         const cds::Value old = set->GetFieldValue(Key(b.Column));
-        const bool same = (b.Kind == TBindKind::Text || b.Kind == TBindKind::Radio) ? old.toString().trimmed() == v.toString().trimmed()
+        const bool same = (b.Kind == TBindKind::Text || b.Kind == TBindKind::Radio || b.Kind == TBindKind::Combo) ? old.toString().trimmed() == v.toString().trimmed()
                                                                                     : old == v;
         if (!same)
             values.append({Key(b.Column), v});

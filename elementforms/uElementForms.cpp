@@ -1,15 +1,25 @@
 #include "elementforms/uElementForms.h"
 
+#include "elementforms/uAccountRuleRefForm.h"
+#include "elementforms/uNamedRowRefForm.h"
+
 #include "core/references/uReferenceCustom.h"
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
+#include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
+#include "shell/dialogs/uDnButton.h"
 #include "references/uRefElementFactory.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHash>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QLineEdit>
@@ -204,6 +214,80 @@ const QList<TClassFields> kFields{
       {"IDPPP_", K::Ref, "ctRefChoiceFramePPP", "Администратор:"},
       {"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "Получатель:"},
       {"IDACCNN_", K::Ref, "ctRefChoiceFrameAccNN", "Счет начисления налога:"}}},
+    // The setting books shown by accounting mode (their rules: TAccountRuleRefForm).
+    {"TR0014RefForm",
+     {{"IDDEBET_", K::Ref, "ctRefChoiceFrameDebetAccount", "Дебет:"},
+      {"IDCREDIT_", K::Ref, "ctRefChoiceFrameCreditAccount", "Кредит:"}}},
+    {"TR0017RefForm",
+     {{"IDDEBET_", K::Ref, "ctRefChoiceFrameDebetAccount", "Дебет:"},
+      {"IDCREDIT_", K::Ref, "ctRefChoiceFrameCreditAccount", "Кредит:"},
+      {"ISBUYER_", K::Check, "ctDBCheckBoxIsBuyer", "Расчеты с покупателями"}}},
+    {"TR0018RefForm", {{"IDDEBET_", K::Ref, "ctRefChoiceFrameDebetAccount", "Счет расчетов:"}}},
+    {"TR0007RefForm",
+     {{"PRIORITET_", K::Number, "ctDBEditPrioritet", "Приоритет:"},
+      {"IDACC_", K::Ref, "ctRefChoiceFrameAcc", "Счет шаблона:"}}},
+    {"TR0016RefForm",
+     {{"IDDOCSR_", K::Ref, "ctRefChoiceFrameDocSr", "Документ:", "", "", "", "", "", " Источник "},
+      {"IDOPERSR_", K::Ref, "ctRefChoiceFrameOperSr", "Операция:", "", "", "", "", "", " Источник "},
+      {"IDDOCDST_", K::Ref, "ctRefChoiceFrameDocDst", "Документ:", "", "", "", "", "", " Приемник "},
+      {"IDOPERDST_", K::Ref, "ctRefChoiceFrameOperDst", "Операция:", "", "", "", "", "", " Приемник "}}},
+    {"TR0019RefForm",
+     {{"IDDOC_", K::Ref, "ctRefChoiceFrameDoc", "Документ:", "", "", "", "", "", " Настройка  "},
+      {"IDHOPER_", K::Ref, "ctRefChoiceFrameHOper", "Операция:", "", "", "", "", "", " Настройка  "}}},
+    // Budget obligations and state contracts (their rules: TNamedRowRefForm).
+    {"TR1015RefForm",
+     {{"DATEDOC_", K::Date, "ctDBEditDateDoc", "от"},
+      {"COMMENT_", K::Text, "ctDBEditComment", "Коментарий:"},
+      {"OWNER_", K::Ref, "ctRefChoiceFrameURL", "Юр.лицо:"},
+      {"IDKBK_", K::Ref, "ctRefChoiceFrameKBK", "КБК:"},
+      {"IDKOSGU_", K::Ref, "ctRefChoiceFrameKOSGU", "КОСГУ:"},
+      {"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "Контрагент:"},
+      {"IDDOG_", K::Ref, "ctRefChoiceFrameDog", "По договору:"},
+      {"BOSUM_", K::Number, "ctDBEditBOSum", "Сумма БО:"}}},
+    {"TR1017RefForm",
+     {{"IFIN_", K::Combo, "ctDBComboBoxIfin", "КВД:", "БТ;ВБ;ВР"},
+      {"IDKBK_", K::Ref, "ctRefChoiceFrameKBK", "КБК:"},
+      {"IDKOSGU_", K::Ref, "ctRefChoiceFrameKOSGU", "КОСГУ:"},
+      {"SUM_", K::Number, "ctDBEditSum", "Сумма:"}}},
+    {"TR1018RefForm",
+     {{"VIDNOM_", K::Radio, "ctDBRadioGroupVidNom", " Вид ", "Материалы=0;Номенклатура=1;Основные средства=2"},
+      {"IDMAT_", K::Ref, "ctRefChoiceFrameMAT", "Номенклатура:"},
+      {"IDNOM_", K::Ref, "ctRefChoiceFrameNOM", "Номенклатура:"},
+      {"IDOS_", K::Ref, "ctRefChoiceFrameOS", "Номенклатура:"},
+      {"OKP_", K::Text, "ctDBEditOKP", "КодОКП"},
+      {"IDEIZM_", K::Ref, "ctEnumChoiceFrameEIZM", "Ед. Изм."},
+      {"CENA_", K::Number, "ctDBEditCena", "Цена"},
+      {"COL_", K::Number, "ctDBEditCol", "Количество"},
+      {"SUM_", K::Number, "ctDBEditSum", "Сумма"}}},
+    // Settings named after accounts, warehouses or persons (their rules: TNamedRowRefForm).
+    {"TR0023RefForm",
+     {{"IDACC_", K::Analit, "ctAnalitFrameAcc", "Счет:", "IDANL1_;IDANL2_;IDANL3_;IDANL4_;IDANL5_", "", "", "", "", " Счет "},
+      {"APOS1_", K::Number, "ctDBEditPos1", "Позиц. 1:", "", "", "", "", "", " Импорт "},
+      {"ALEN1_", K::Number, "ctDBEditLen1", "Длина 1:", "", "", "", "", "", " Импорт "},
+      {"APOS2_", K::Number, "ctDBEditPos2", "Позиц. 2:", "", "", "", "", "", " Импорт "},
+      {"ALEN2_", K::Number, "ctDBEditLen2", "Длина 2:", "", "", "", "", "", " Импорт "},
+      {"APOS3_", K::Number, "ctDBEditPos3", "Позиц. 3:", "", "", "", "", "", " Импорт "},
+      {"ALEN3_", K::Number, "ctDBEditLen3", "Длина 3:", "", "", "", "", "", " Импорт "},
+      {"APOS4_", K::Number, "ctDBEditPos4", "Позиц. 4:", "", "", "", "", "", " Импорт "},
+      {"ALEN4_", K::Number, "ctDBEditLen4", "Длина 4:", "", "", "", "", "", " Импорт "},
+      {"APOS5_", K::Number, "ctDBEditPos5", "Позиц. 5:", "", "", "", "", "", " Импорт "},
+      {"ALEN5_", K::Number, "ctDBEditLen5", "Длина 5:", "", "", "", "", "", " Импорт "}}},
+    {"TR0024RefForm",
+     {{"IDACC_", K::Analit, "ctAnalitFrameAcc", "Счет:", "IDANL1_;IDANL2_;IDANL3_;IDANL4_;IDANL5_", "", "", "", "", " Счет "}}},
+    {"TR0612RefForm", {{"IDSCLD_", K::Ref, "ctRefChoiceFrameSclad", "Склад продукции:"}}},
+    {"TR2001RefForm",
+     {{"IDURLNFA_", K::Ref, "ctRefChoiceFrameNFAURL", "ЮЛ:", "", "", "", "", "", " НФА "},
+      {"IDSCLDNFA_", K::Ref, "ctRefChoiceFrameNFASclad", "Склад:", "", "", "", "", "", " НФА "},
+      {"IDMOLNFA_", K::Ref, "ctRefChoiceFrameNFAMol", "МОЛ:", "", "", "", "", "", " НФА "},
+      {"IDSCLDMPZ_", K::Ref, "ctRefChoiceFrameMPZSclad", "Склад:", "", "", "", "", "", " МПЗ "},
+      {"IDMOLMPZ_", K::Ref, "ctRefChoiceFrameMPZMol", "МОЛ:", "", "", "", "", "", " МПЗ "}}},
+    {"TR2003RefForm",
+     {{"IDACCSR_", K::Analit, "ctAnalitFrameSource", "Счет:", "IDANL1SR_;IDANL2SR_;IDANL3SR_;IDANL4SR_;IDANL5SR_", "", "", "", "", " До обновления "},
+      {"IDACCDT_", K::Ref, "ctRefChoiceFrameAccDest", "Счет:", "", "", "", "", "", " После обновления "}}},
+    {"TR2004RefForm",
+     {{"IDACCOLD_", K::Analit, "ctAnalitFrameOld", "Счет:", "IDANL1OLD_;IDANL2OLD_;IDANL3OLD_;IDANL4OLD_;IDANL5OLD_", "", "", "", "", " Старый счет "},
+      {"IDACCNEW_", K::Analit, "ctAnalitFrameNew", "Счет:", "IDANL1NEW_;IDANL2NEW_;IDANL3NEW_;IDANL4NEW_;IDANL5NEW_", "", "", "", "", " Новый счет "},
+      {"IDACCTR_", K::Analit, "ctAnalitFrameTr", "Счет:", "IDANL1TR_;IDANL2TR_;IDANL3TR_;IDANL4TR_;IDANL5TR_", "", "", "", "", " Транзитный счет "}}},
     {"TR0101RefForm", {{"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNFA", "Вид НФА:"}}},
     {"TR0105RefForm", {{"IDPGROUP_", K::Ref, "ctRefChoiceFramePGroup", "Гр.переоценки:"}}},
     {"TDirNomRefForm",
@@ -232,40 +316,86 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
 {
     FormClass = formClass;
     const QList<TElementFieldDescr> fields = ElementFormFields(formClass);
-    auto* form = new QFormLayout;
     const QString bookKey = FReference ? FReference->TableKey : QString();
     auto listed = [&bookKey](const char* list) {
         return QString::fromUtf8(list).split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(bookKey);
     };
+    // Pages by object name ("ctTabSheetCommonInfo" is the base's first page), each with one column
+    // of rows; a group is a framed column of rows inside its page.
+    QHash<QString, QFormLayout*> pages;
+    auto pageLayout = [this, &pages](const QString& page) -> QFormLayout* {
+        const int eq = page.indexOf(QLatin1Char('='));
+        const QString name = page.isEmpty() ? QStringLiteral("ctTabSheetCommonInfo") : page.left(eq);
+        if (QFormLayout* form = pages.value(name))
+            return form;
+        QWidget* sheet = ctTabSheetCommonInfo;
+        if (name != ctTabSheetCommonInfo->objectName()) {
+            sheet = new QWidget;
+            sheet->setObjectName(name);
+            new QVBoxLayout(sheet);
+            ctPageControl->addTab(sheet, eq > 0 ? page.mid(eq + 1) : name);
+            ctPageControl->tabBar()->show();
+        } else if (eq > 0) {
+            ctPageControl->setTabText(0, page.mid(eq + 1));
+        }
+        auto* form = new QFormLayout;
+        static_cast<QBoxLayout*>(sheet->layout())->addLayout(form);
+        pages.insert(name, form);
+        return form;
+    };
+    pageLayout(QString());
+    QGroupBox* group = nullptr;
+    QString groupKey;
     for (const TElementFieldDescr& f : fields) {
         if ((*f.OnlyFor && !listed(f.OnlyFor)) || listed(f.HiddenFor))
             continue;
+        QFormLayout* form = pageLayout(QString::fromUtf8(f.Page));
+        QWidget* sheet = form->parentWidget();
+        const QString thisGroup = QString::fromUtf8(f.Page) + QLatin1Char('|') + QString::fromUtf8(f.Group);
+        if (*f.Group) {
+            if (!group || groupKey != thisGroup) {
+                group = new QGroupBox(QString::fromUtf8(f.Group), sheet);
+                new QFormLayout(group);
+                form->addRow(group);
+                groupKey = thisGroup;
+            }
+            form = static_cast<QFormLayout*>(group->layout());
+            sheet = group;
+        } else {
+            group = nullptr;
+        }
         QWidget* control = nullptr;
         switch (f.Kind) {
         case K::Text:
         case K::Number:
-            control = new QLineEdit(ctTabSheetCommonInfo);
+            control = new QLineEdit(sheet);
             break;
         case K::Check:
-            control = new QCheckBox(QString::fromUtf8(f.Caption), ctTabSheetCommonInfo);
+            control = new QCheckBox(QString::fromUtf8(f.Caption), sheet);
             break;
         case K::Memo:
-            control = new QPlainTextEdit(ctTabSheetCommonInfo);
+            control = new QPlainTextEdit(sheet);
             break;
+        case K::Combo: {
+            auto* combo = new QComboBox(sheet);
+            combo->addItems(QString::fromUtf8(f.Items).split(QLatin1Char(';'), Qt::SkipEmptyParts));
+            control = combo;
+            break;
+        }
         case K::Radio: {
-            auto* group = new QGroupBox(QString::fromUtf8(f.Caption), ctTabSheetCommonInfo);
-            auto* column = new QVBoxLayout(group);
+            auto* radio = new QGroupBox(QString::fromUtf8(f.Caption), sheet);
+            auto* column = new QVBoxLayout(radio);
             for (const QString& item : QString::fromUtf8(f.Items).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
                 const int eq = item.lastIndexOf(QLatin1Char('='));
-                auto* button = new QRadioButton(item.left(eq), group);
+                auto* button = new QRadioButton(item.left(eq), radio);
                 button->setProperty("Value", item.mid(eq + 1));
                 column->addWidget(button);
             }
-            control = group;
+            control = radio;
             break;
         }
         case K::Ref: {
-            auto* frame = new TRefChoiceFrame(ctTabSheetCommonInfo);
+            auto* frame = new TRefChoiceFrame(sheet);
             frame->ctLabel->setText(QString::fromUtf8(f.Caption));
             TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
             if (set && set->ctClientDataSet1->FindField(QString::fromLatin1(f.Column))) {
@@ -277,8 +407,21 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
             control = frame;
             break;
         }
+        case K::Analit: {
+            auto* frame = new TAnalitFrame(sheet);
+            TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+            if (set && set->ctClientDataSet1->FindField(QString::fromLatin1(f.Column))) {
+                frame->SetDataSource(set, QString::fromLatin1(f.Column), QString::fromLatin1(f.Items).split(QLatin1Char(';')));
+                frame->Init();
+                frame->setProperty("Initialised", true);
+            }
+            if (frame->ctAccountFrame)
+                frame->ctAccountFrame->OnChoose = [this](TRefChoiceFrame*) { MarkModified(); };
+            control = frame;
+            break;
+        }
         case K::Date: {
-            auto* date = new QDateEdit(ctTabSheetCommonInfo);
+            auto* date = new QDateEdit(sheet);
             date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
             date->setCalendarPopup(true);
             control = date;
@@ -286,11 +429,11 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
         }
         }
         control->setObjectName(QString::fromLatin1(f.ObjectName));
-        if (f.Kind == K::Check || f.Kind == K::Radio || f.Kind == K::Ref)
+        if (f.Kind == K::Check || f.Kind == K::Radio || f.Kind == K::Ref || f.Kind == K::Analit)
             form->addRow(control);
         else
             form->addRow(QString::fromUtf8(f.Caption), control);
-        if (f.Kind == K::Ref)
+        if (f.Kind == K::Ref || f.Kind == K::Analit)
             control->setEnabled(FReference && FReference->MainDataSet && !FReference->MainDataSet->ctClientDataSet1->ReadOnly());
         else
             Bind(control, QString::fromLatin1(f.Column), f.Kind);
@@ -300,16 +443,67 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
                 connect(check, &QCheckBox::toggled, control, &QWidget::setVisible);
             }
     }
-    static_cast<QBoxLayout*>(ctTabSheetCommonInfo->layout())->addLayout(form);
-    static_cast<QBoxLayout*>(ctTabSheetCommonInfo->layout())->addStretch(1);
+    for (int i = 0; i < ctPageControl->count(); ++i)
+        static_cast<QBoxLayout*>(ctPageControl->widget(i)->layout())->addStretch(1);
     LoadControls();
+}
+
+void TDataElementRefForm::WatchEntering(std::initializer_list<const char*> frames)
+{
+    for (const char* name : frames)
+        if (auto* frame = Control<TRefChoiceFrame>(name)) {
+            frame->setProperty("WatchEntering", true);
+            frame->installEventFilter(this);
+            if (frame->ctDBEdit)
+                frame->ctDBEdit->installEventFilter(this);
+            if (frame->ctSpeedButton)
+                frame->ctSpeedButton->installEventFilter(this);
+        }
+}
+
+bool TDataElementRefForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonPress) {
+        QObject* o = watched;
+        while (o && !(qobject_cast<TRefChoiceFrame*>(o) && o->property("WatchEntering").toBool()))
+            o = o->parent() && o->parent() != this ? o->parent() : nullptr;
+        if (auto* frame = qobject_cast<TRefChoiceFrame*>(o))
+            FrameEntered(frame);
+    }
+    return TCustomElementRefForm::eventFilter(watched, e);
+}
+
+bool TDataElementRefForm::CheckBeforeWrite()
+{
+    if (!FReference || !FReference->MainDataSet)
+        return false;
+    TDnDataSet* set = FReference->MainDataSet;
+    if (set->ctClientDataSet1->ReadOnly())
+        return true;  // the common write refuses it with its message
+    IsWriteProcess = true;
+    struct TEnd { bool& Flag; ~TEnd() { Flag = false; } } end{IsWriteProcess};
+    FillBeforeWrite(set);
+    return true;
 }
 
 TDataElementRefForm::~TDataElementRefForm()
 {
+    for (TAnalitFrame* frame : findChildren<TAnalitFrame*>())
+        if (frame->property("Initialised").toBool())
+            frame->Done();
     for (TRefChoiceFrame* frame : findChildren<TRefChoiceFrame*>())
         if (frame->property("Initialised").toBool())
             frame->Done();
+}
+
+TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption,
+                                       int imageIndex)
+{
+    if (TAccountRuleRefForm::Serves(formClass))
+        return new TAccountRuleRefForm(formClass, kind, book, caption, imageIndex);
+    if (TNamedRowRefForm::Serves(formClass))
+        return new TNamedRowRefForm(formClass, kind, book, caption, imageIndex);
+    return new TDataElementRefForm(formClass, kind, book, caption, imageIndex);
 }
 
 void RegisterElementForms()
@@ -318,7 +512,7 @@ void RegisterElementForms()
         const QString kind = QString::fromLatin1(k.Kind);
         const QString formClass = QString::fromLatin1(k.FormClass);
         TRefElementFactory::Register(kind, [kind, formClass](QObject* book, const QString& caption, int image, QObject* source) -> QWidget* {
-            auto* form = new TDataElementRefForm(formClass, kind, book, caption, image);
+            auto* form = CreateElementForm(formClass, kind, book, caption, image);
             form->SetCaller(source);
             return form;
         });

@@ -311,6 +311,9 @@ void TRefChoiceFrame::ChooseFromReference(bool clearField)
     choice->WindowSettingsName = Reference->WindowSettingsName;
     choice->ListModeOnChoice = Reference->ListModeOnChoice;
     choice->OwnerId = Reference->OwnerId;
+    // An owner filter of the frame (the operations of one document kind ...) narrows the choice.
+    if (choice->OwnerId != 0)
+        choice->MainDataSet->AddOwnerCondition(choice->OwnerId);
     choice->RefOwnerId = Reference->RefOwnerId;
     choice->ContractNumber = Reference->ContractNumber;
     choice->ContractDate = Reference->ContractDate;

@@ -21,9 +21,15 @@
 
 using namespace tReferencesFixture;
 
-class ElementForms : public TReferencesSuite
+template <bool Dbf>
+class ElementFormsOf : public TReferencesSuiteOf<false, Dbf>
 {
 protected:
+    using Suite = TReferencesSuiteOf<false, Dbf>;
+    using Suite::Config;
+    using Suite::Flush;
+    using Suite::OpenBook;
+
     void SetUp() override
     {
         if (!Config || !Config->Failure.isEmpty())
@@ -71,7 +77,83 @@ protected:
         Locate(list, row);
         return qobject_cast<TCustomElementRefForm*>(list->OpenElement(mode));
     }
+
+    // From the book's window: edit, new group, new element and copy; each write stands the list
+    // on the record, logs the old and new row around the save, and a second write of a new record
+    // changes the same row.
+    void WritesInEveryMode()
+    {
+        TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+        ASSERT_NE(list, nullptr);
+        struct TCase
+        {
+            int Mode;
+            int Row;
+            QString Code;   // typed; empty keeps the given one
+            QString Descr;  // typed
+            QString Element;
+        };
+        const QList<TCase> cases = {
+            {1, 105, QString(), QStringLiteral("Элемент Г правленый"), QStringLiteral("1")},
+            {3, 104, QStringLiteral("Г01"), QStringLiteral("Новая группа"), QStringLiteral("0")},
+            {4, 104, QStringLiteral("Н01"), QStringLiteral("Новый элемент"), QStringLiteral("1")},
+            {5, 104, QString(), QStringLiteral("Копия элемента В"), QStringLiteral("1")},
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Mode);
+            TCustomElementRefForm* form = Open(list, c.Row, c.Mode);
+            ASSERT_NE(form, nullptr);
+            ASSERT_EQ(form->ElementMode(), c.Mode);
+            EXPECT_TRUE(form->ctDBEditDescr->isEnabled());
+            if (!c.Code.isEmpty()) {
+                form->ctDBEditCode->setText(c.Code);
+                form->MarkModified();
+            }
+            form->ctDBEditDescr->setFocus();
+            form->ctDBEditDescr->selectAll();
+            Type(form->ctDBEditDescr, c.Descr);
+            EXPECT_TRUE(form->WriteNeeded());
+            const QString code = form->ctDBEditCode->text();
+            // The protocol is asked before and after the save: the stored row is old, then new.
+            QStringList logged;
+            const int rowId = form->FReference->GetCurrentItem(false);
+            Config->Console->LogReferenceEditHook = [&logged, rowId](TReferenceCustom*, int step) {
+                logged << QString::number(step) + QLatin1Char(':') + StoredRow(rowId);
+            };
+            const bool written = form->cmdWriteExecute();
+            Config->Console->LogReferenceEditHook = nullptr;
+            ASSERT_TRUE(written);
+            if (c.Mode == 1)
+                EXPECT_EQ(logged, (QStringList{QStringLiteral("0:Б15|Элемент Г|1"),
+                                               QStringLiteral("1:Б15|") + c.Descr + QStringLiteral("|1")}));
+            else
+                EXPECT_EQ(logged.size(), 2);
+            EXPECT_FALSE(form->WriteNeeded());
+            const int id = form->FReference->GetCurrentItem(false);
+            EXPECT_EQ(StoredRow(id), code + QLatin1Char('|') + c.Descr + QLatin1Char('|') + c.Element);
+            // The list shows the record and stands on it.
+            EXPECT_EQ(list->Book->GetCurrentItem(false), id);
+            EXPECT_EQ(list->Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed(), c.Descr);
+            // A second write of a new record changes it in place instead of adding another.
+            if (c.Mode > 2) {
+                form->ctDBEditDescr->setText(c.Descr + QStringLiteral("!"));
+                form->MarkModified();
+                ASSERT_TRUE(form->cmdWriteExecute());
+                EXPECT_EQ(form->FReference->GetCurrentItem(false), id);
+                EXPECT_EQ(StoredRow(id), code + QLatin1Char('|') + c.Descr + QStringLiteral("!|") + c.Element);
+            }
+            form->close();
+            Flush();
+        }
+        list->close();
+        Flush();
+
+    }
 };
+
+using ElementForms = ElementFormsOf<false>;
+// The same forms over the same configuration in a dBASE folder.
+using ElementFormsDbf = ElementFormsOf<true>;
 
 TEST_F(ElementForms, EveryKindMakesItsClassAndAnUnknownOrMiscasedKindIsRefused)
 {
@@ -125,70 +207,12 @@ TEST_F(ElementForms, EveryKindMakesItsClassAndAnUnknownOrMiscasedKindIsRefused)
 
 TEST_F(ElementForms, WritesInEveryModeStandOnTheRecordInTheList)
 {
-    TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
-    ASSERT_NE(list, nullptr);
-    struct TCase
-    {
-        int Mode;
-        int Row;
-        QString Code;   // typed; empty keeps the given one
-        QString Descr;  // typed
-        QString Element;
-    };
-    const QList<TCase> cases = {
-        {1, 105, QString(), QStringLiteral("Элемент Г правленый"), QStringLiteral("1")},
-        {3, 104, QStringLiteral("Г01"), QStringLiteral("Новая группа"), QStringLiteral("0")},
-        {4, 104, QStringLiteral("Н01"), QStringLiteral("Новый элемент"), QStringLiteral("1")},
-        {5, 104, QString(), QStringLiteral("Копия элемента В"), QStringLiteral("1")},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Mode);
-        TCustomElementRefForm* form = Open(list, c.Row, c.Mode);
-        ASSERT_NE(form, nullptr);
-        ASSERT_EQ(form->ElementMode(), c.Mode);
-        EXPECT_TRUE(form->ctDBEditDescr->isEnabled());
-        if (!c.Code.isEmpty()) {
-            form->ctDBEditCode->setText(c.Code);
-            form->MarkModified();
-        }
-        form->ctDBEditDescr->setFocus();
-        form->ctDBEditDescr->selectAll();
-        Type(form->ctDBEditDescr, c.Descr);
-        EXPECT_TRUE(form->WriteNeeded());
-        const QString code = form->ctDBEditCode->text();
-        // The protocol is asked before and after the save: the stored row is old, then new.
-        QStringList logged;
-        const int rowId = form->FReference->GetCurrentItem(false);
-        Config->Console->LogReferenceEditHook = [&logged, rowId](TReferenceCustom*, int step) {
-            logged << QString::number(step) + QLatin1Char(':') + StoredRow(rowId);
-        };
-        const bool written = form->cmdWriteExecute();
-        Config->Console->LogReferenceEditHook = nullptr;
-        ASSERT_TRUE(written);
-        if (c.Mode == 1)
-            EXPECT_EQ(logged, (QStringList{QStringLiteral("0:Б15|Элемент Г|1"),
-                                           QStringLiteral("1:Б15|") + c.Descr + QStringLiteral("|1")}));
-        else
-            EXPECT_EQ(logged.size(), 2);
-        EXPECT_FALSE(form->WriteNeeded());
-        const int id = form->FReference->GetCurrentItem(false);
-        EXPECT_EQ(StoredRow(id), code + QLatin1Char('|') + c.Descr + QLatin1Char('|') + c.Element);
-        // The list shows the record and stands on it.
-        EXPECT_EQ(list->Book->GetCurrentItem(false), id);
-        EXPECT_EQ(list->Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed(), c.Descr);
-        // A second write of a new record changes it in place instead of adding another.
-        if (c.Mode > 2) {
-            form->ctDBEditDescr->setText(c.Descr + QStringLiteral("!"));
-            form->MarkModified();
-            ASSERT_TRUE(form->cmdWriteExecute());
-            EXPECT_EQ(form->FReference->GetCurrentItem(false), id);
-            EXPECT_EQ(StoredRow(id), code + QLatin1Char('|') + c.Descr + QStringLiteral("!|") + c.Element);
-        }
-        form->close();
-        Flush();
-    }
-    list->close();
-    Flush();
+    WritesInEveryMode();
+}
+
+TEST_F(ElementFormsDbf, WritesInEveryModeStandOnTheRecordInTheList)
+{
+    WritesInEveryMode();
 }
 
 TEST_F(ElementForms, RefusedWritesSaveNothingAndKeepTheTyping)

@@ -1,0 +1,183 @@
+// Forms that name their row from what was chosen: the financing line of a state contract (the
+// description built before the one write), the subject of a contract (item frame by kind, amount,
+// items of other kinds dropped) and the correspondence of charts (codes of both accounts).
+
+#include "tests/references/tReferencesFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "elementforms/uNamedRowRefForm.h"
+#include "platform/cds/uClientDataSet.h"
+#include "references/uRefChoiceFrame.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+using namespace tReferencesFixture;
+
+class NamedRowForms : public TReferencesSuite
+{
+protected:
+    void SetUp() override
+    {
+        if (!Config || !Config->Failure.isEmpty())
+            GTEST_SKIP() << "no configuration";
+        RegisterElementForms();
+        static bool rows = false;
+        if (!rows) {
+            Config->Exec({QStringLiteral("INSERT INTO SET0201 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (7001, 0, 'М-1', 'Доска', '1')"),
+                          QStringLiteral("INSERT INTO SET0202 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (7003, 0, 'Н-1', 'Гвозди', '1')")});
+            rows = true;
+        }
+    }
+
+    // A new element of the book opened from its window.
+    TNamedRowRefForm* NewElement(const QString& key, TReferenceForm*& list)
+    {
+        list = OpenBook(key);
+        if (!list)
+            return nullptr;
+        return qobject_cast<TNamedRowRefForm*>(list->OpenElement(4));
+    }
+
+    // A choice frame bound to its book (the test dictionary names no book for the column), showing
+    // the id in the record.
+    static void Show(TNamedRowRefForm* form, const char* frameName, const QString& book, const QString& column, int id)
+    {
+        auto* frame = form->findChild<TRefChoiceFrame*>(QString::fromLatin1(frameName));
+        ASSERT_NE(frame, nullptr) << frameName;
+        frame->RefTableKey = book;
+        frame->Init();
+        TDnDataSet* set = form->FReference->MainDataSet;
+        set->Edit();
+        set->SetFieldValue(column, cds::Value(qint64(id)), true);
+        set->Post();
+        frame->SyncToID(id);
+        form->MarkModified();
+    }
+
+    static QString Stored(const QString& key, int id, const QString& columns)
+    {
+        TDnDataSet set(nullptr, key, 0);
+        set.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(id)));
+        if (!set.Open() || set.ctClientDataSet1->IsEmpty())
+            return QString();
+        QStringList values;
+        for (const QString& c : columns.split(QLatin1Char(',')))
+            values << set.GetFieldValue(QLatin1Char('_') + c).toString().trimmed();
+        return values.join(QLatin1Char('|'));
+    }
+};
+
+TEST_F(NamedRowForms, AFinancingLineGetsItsDescriptionBeforeItsOneWrite)
+{
+    TReferenceForm* list = nullptr;
+    TNamedRowRefForm* form = NewElement(QStringLiteral("СПРАВОЧНИК.ФИНАНСИРОВАНИЕ_ГОСКОНТРАКТА"), list);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->FormClass, QStringLiteral("TR1017RefForm"));
+    // A new line: the first source and the current year, and the write is wanted at once.
+    auto* ifin = form->findChild<QComboBox*>(QStringLiteral("ctDBComboBoxIfin"));
+    ASSERT_NE(ifin, nullptr);
+    EXPECT_EQ(ifin->currentText(), QStringLiteral("БТ"));
+    EXPECT_EQ(form->ctDBEditCode->text(), QString::number(QDate::currentDate().year()));
+    EXPECT_TRUE(form->WriteNeeded());
+    // A year of other than four characters is reported.
+    form->ctDBEditCode->setText(QStringLiteral("24"));
+    {
+        TScriptedMessageBoxes boxes{IDOK};
+        EXPECT_FALSE(form->CheckFinancingYear());
+        ASSERT_EQ(boxes.Asked().size(), 1);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Неверно указан год финансирования"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Ошибка"));
+    }
+    form->ctDBEditCode->setText(QStringLiteral("2024"));
+    ifin->setCurrentIndex(ifin->findText(QStringLiteral("ВБ")));
+    Show(form, "ctRefChoiceFrameKBK", QStringLiteral("СПРАВОЧНИК.КБК"), QStringLiteral("_IDKBK_"), 300);
+    Show(form, "ctRefChoiceFrameKOSGU", QStringLiteral("СПРАВОЧНИК.КОСГУ"), QStringLiteral("_IDKOSGU_"), 400);
+    form->findChild<QLineEdit*>(QStringLiteral("ctDBEditSum"))->setText(QStringLiteral("1500,50"));
+    // One write: one save between one pair of protocol entries, the description in it.
+    int logged = 0;
+    Config->Console->LogReferenceEditHook = [&logged](TReferenceCustom*, int) { ++logged; };
+    const bool written = form->cmdWriteExecute();
+    Config->Console->LogReferenceEditHook = nullptr;
+    ASSERT_TRUE(written);
+    EXPECT_EQ(logged, 2);
+    const int id = form->FReference->GetCurrentItem(false);
+    EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.ФИНАНСИРОВАНИЕ_ГОСКОНТРАКТА"), id, QStringLiteral("CODE_,IFIN_,IDKBK_,SUM_,DESCR_")),
+              QStringLiteral("2024|ВБ|300|1500.5|ВБ-000 0102 1234567 121-211-1500,50"));
+    form->close();
+    list->close();
+    Flush();
+}
+
+TEST_F(NamedRowForms, ASubjectShowsTheItemOfItsKindComputesItsAmountAndDropsOtherItems)
+{
+    TReferenceForm* list = nullptr;
+    TNamedRowRefForm* form = NewElement(QStringLiteral("СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА"), list);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->FormClass, QStringLiteral("TR1018RefForm"));
+    auto* kind = form->findChild<QGroupBox*>(QStringLiteral("ctDBRadioGroupVidNom"));
+    ASSERT_NE(kind, nullptr);
+    const QList<QRadioButton*> kinds = kind->findChildren<QRadioButton*>();
+    ASSERT_EQ(kinds.size(), 3);
+    form->show();
+    // Materials first: only its frame is shown.
+    kinds[0]->click();
+    EXPECT_TRUE(form->SubjectFrame(QStringLiteral("0"))->isVisible());
+    EXPECT_FALSE(form->SubjectFrame(QStringLiteral("1"))->isVisible());
+    EXPECT_FALSE(form->SubjectFrame(QStringLiteral("2"))->isVisible());
+    Show(form, "ctRefChoiceFrameMAT", QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("_IDMAT_"), 7001);
+    // Price 12.5 and quantity 4 give 50 when the quantity is left.
+    auto* price = form->findChild<QLineEdit*>(QStringLiteral("ctDBEditCena"));
+    auto* count = form->findChild<QLineEdit*>(QStringLiteral("ctDBEditCol"));
+    auto* sum = form->findChild<QLineEdit*>(QStringLiteral("ctDBEditSum"));
+    price->setText(QStringLiteral("12,5"));
+    count->setText(QStringLiteral("4"));
+    emit count->editingFinished();
+    EXPECT_EQ(sum->text(), QStringLiteral("50"));
+    // Switched to nomenclature: the material is dropped on the write, the name is the item's.
+    kinds[1]->click();
+    EXPECT_FALSE(form->SubjectFrame(QStringLiteral("0"))->isVisible());
+    EXPECT_TRUE(form->SubjectFrame(QStringLiteral("1"))->isVisible());
+    Show(form, "ctRefChoiceFrameNOM", QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("_IDNOM_"), 7003);
+    const QString shown = form->SubjectFrame(QStringLiteral("1"))->ctDBEdit->text().trimmed();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Гвозди"))) << shown.toStdString();
+    ASSERT_TRUE(form->cmdWriteExecute());
+    const int id = form->FReference->GetCurrentItem(false);
+    EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА"), id, QStringLiteral("VIDNOM_,IDMAT_,IDNOM_,SUM_,DESCR_")),
+              QStringLiteral("1|0|7003|50|") + shown);
+    form->close();
+    list->close();
+    Flush();
+}
+
+TEST_F(NamedRowForms, ACorrespondenceOfChartsIsNamedByBothAccountCodes)
+{
+    TReferenceForm* list = nullptr;
+    TNamedRowRefForm* form = NewElement(QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ"), list);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->FormClass, QStringLiteral("TR2003RefForm"));
+    EXPECT_FALSE(form->ctDBEditCode->isEnabled());
+    EXPECT_FALSE(form->ctDBEditDescr->isEnabled());
+    EXPECT_NE(form->GroupOf(QStringLiteral(" До обновления ")), nullptr);
+    EXPECT_NE(form->GroupOf(QStringLiteral(" После обновления ")), nullptr);
+    TDnDataSet* set = form->FReference->MainDataSet;
+    set->Edit();
+    set->SetFieldValue(QStringLiteral("_IDACCSR_"), cds::Value(qint64(21)), true);
+    set->SetFieldValue(QStringLiteral("_IDACCDT_"), cds::Value(qint64(41)), true);
+    set->Post();
+    form->MarkModified();
+    ASSERT_TRUE(form->cmdWriteExecute());
+    const int id = form->FReference->GetCurrentItem(false);
+    EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ"), id, QStringLiteral("CODE_,DESCR_,ACCSR_,ACCDT_")),
+              QStringLiteral("60.01|60.01 -> 205.11|60.01|205.11"));
+    // The list shows the row by its new name.
+    EXPECT_EQ(list->Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed(), QStringLiteral("60.01 -> 205.11"));
+    form->close();
+    list->close();
+    Flush();
+}
