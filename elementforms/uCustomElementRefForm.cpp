@@ -85,15 +85,17 @@ TCustomElementRefForm::TCustomElementRefForm(const QString& kind, QObject* book,
     layout->addWidget(ctPageControl, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    ctBitBtnOK = new QPushButton(QStringLiteral("Записать"), body);
+    QWidget* buttonsParent = ctPanelBottom ? static_cast<QWidget*>(ctPanelBottom) : body;
+    ctBitBtnOK = new QPushButton(QStringLiteral("Записать"), buttonsParent);
     ctBitBtnOK->setObjectName(QStringLiteral("ctBitBtnOK"));
-    ctBitBtnCancel = new QPushButton(QStringLiteral("Закрыть"), body);
+    ctBitBtnCancel = new QPushButton(QStringLiteral("Закрыть"), buttonsParent);
     ctBitBtnCancel->setObjectName(QStringLiteral("ctBitBtnCancel"));
     buttons->addWidget(ctBitBtnOK);
     buttons->addWidget(ctBitBtnCancel);
     if (ctPanelBottom) {
         if (!ctPanelBottom->layout())
             new QHBoxLayout(ctPanelBottom);
+        ctPanelBottom->layout()->setContentsMargins(6, 2, 6, 2);
         ctPanelBottom->layout()->addItem(buttons);
         ctPanelBottom->setFocusPolicy(Qt::StrongFocus);
     } else {
@@ -101,7 +103,12 @@ TCustomElementRefForm::TCustomElementRefForm(const QString& kind, QObject* book,
     }
     connect(ctBitBtnOK, &QPushButton::clicked, cmdWrite, &QAction::trigger);
     connect(ctBitBtnCancel, &QPushButton::clicked, cmdExit, &QAction::trigger);
-    if (auto* own = this->layout())
+    // The form's body sits above the bottom panel of the buttons; the empty tool bar takes no room.
+    if (ControlBar1)
+        ControlBar1->hide();
+    if (auto* own = qobject_cast<QBoxLayout*>(this->layout()); own && ctPanelBottom && own->indexOf(ctPanelBottom) >= 0)
+        own->insertWidget(own->indexOf(ctPanelBottom), body, 1);
+    else if (auto* own = this->layout())
         own->addWidget(body);
     else
         (new QVBoxLayout(this))->addWidget(body);
@@ -109,7 +116,11 @@ TCustomElementRefForm::TCustomElementRefForm(const QString& kind, QObject* book,
     Bind(ctDBEditCode, QStringLiteral("CODE_"), TBindKind::Text);
     Bind(ctDBEditDescr, QStringLiteral("DESCR_"), TBindKind::Text);
     LoadControls();
-    LoadFormSettings();
+    // The window layout of the kind, except for the books whose forms lay themselves out.
+    static const QStringList ownLayout = {QStringLiteral("СПРАВОЧНИК.ФИЗ_ЛИЦА"), QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА"),
+                                          QStringLiteral("СПРАВОЧНИК.ШТАТНОЕ_РАСПИСАНИЕ")};
+    if (!FReference || !ownLayout.contains(FReference->TableKey))
+        LoadFormSettings();
 }
 
 TCustomElementRefForm::~TCustomElementRefForm()

@@ -3,7 +3,9 @@
 #include "elementforms/uAccountRuleRefForm.h"
 #include "elementforms/uNamedRowRefForm.h"
 
+#include "core/data/uDataContext.h"
 #include "core/references/uReferenceCustom.h"
+#include "shell/console/uAppConsole.h"
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uAnalitFrame.h"
@@ -288,6 +290,29 @@ const QList<TClassFields> kFields{
      {{"IDACCOLD_", K::Analit, "ctAnalitFrameOld", "Счет:", "IDANL1OLD_;IDANL2OLD_;IDANL3OLD_;IDANL4OLD_;IDANL5OLD_", "", "", "", "", " Старый счет "},
       {"IDACCNEW_", K::Analit, "ctAnalitFrameNew", "Счет:", "IDANL1NEW_;IDANL2NEW_;IDANL3NEW_;IDANL4NEW_;IDANL5NEW_", "", "", "", "", " Новый счет "},
       {"IDACCTR_", K::Analit, "ctAnalitFrameTr", "Счет:", "IDANL1TR_;IDANL2TR_;IDANL3TR_;IDANL4TR_;IDANL5TR_", "", "", "", "", " Транзитный счет "}}},
+    // Additional data of a counterparty: three pages (its code and name are the counterparty's).
+    {"TR0599RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
+      {"OKVED_", K::Text, "ctDBEditOKVED", "ОКВЭД:", "", "", "", "", "", " Коды "},
+      {"OKVEDDESC_", K::Text, "ctDBEditOKVEDDescr", "Вид деятельности:", "", "", "", "", "", " Коды "},
+      {"OKOPF_", K::Text, "ctDBEditOKOPF", "ОКОПФ:", "", "", "", "", "", " Коды "},
+      {"OKOPFDESC_", K::Text, "ctDBEditOKOPFDescr", "Орг.-правовая форма:", "", "", "", "", "", " Коды "},
+      {"OKFS_", K::Text, "ctDBEditOKFS", "ОКФС:", "", "", "", "", "", " Коды "},
+      {"OKFSDESC_", K::Text, "ctDBEditOKFSDescr", "Форма собственности:", "", "", "", "", "", " Коды "},
+      {"OGRN_", K::Text, "ctDBEditOGRN", "ОГРН:", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Государственная регистрация "},
+      {"OGRNDATE_", K::Date, "ctDBDateEditOGRNDate", "Дата регистрации: ", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Государственная регистрация "},
+      {"OGRNMNSN_", K::Text, "ctDBEditOGRNMNSN", "Налоговый орган: ", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Государственная регистрация "},
+      {"OGRNMNSC_", K::Text, "ctDBEditOGRNMNSC", "Код нал.органа:", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Государственная регистрация "},
+      {"SVID01_", K::Text, "ctDBEditSvid01", "Серия, номер:", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Свидетельство "},
+      {"SVID02_", K::Date, "ctDBDateEditSvid02", "Дата регистрации: ", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Свидетельство "},
+      {"SVID03_", K::Text, "ctDBEditSvid03", "Налоговый орган: ", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Свидетельство "},
+      {"SVID04_", K::Text, "ctDBEditSvid04", "Код нал.органа:", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Свидетельство "},
+      {"PRIMPP_", K::Text, "ctDBEditPrimPP", "Примечание в ПП:", "", "", "", "", "ctTabSheetOthers=Дополнительно", " Дополнительно "}}},
+    // Other income and expenses, reserves: the tax panel only outside budget mode.
+    {"TR0801RefForm",
+     {{"IDVPDR_", K::Ref, "ctRefChoiceFrameVidRash", "Вид:"},
+      {"ENVDTYPE_", K::Radio, "ctDBRadioGroupENVD", "Отнесение расходов к ЕНВД", "Не относятся=0;Относятся=1;Распределяются=2", "", "", "", "", "", "commercial"},
+      {"ISPRINNU_", K::Check, "ctDBCheckBoxIsPrinNU", "Расходы принимаются к налоговому учету", "", "", "", "", "", "", "commercial"}}},
     {"TR0101RefForm", {{"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNFA", "Вид НФА:"}}},
     {"TR0105RefForm", {{"IDPGROUP_", K::Ref, "ctRefChoiceFramePGroup", "Гр.переоценки:"}}},
     {"TDirNomRefForm",
@@ -326,6 +351,8 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
     auto pageLayout = [this, &pages](const QString& page) -> QFormLayout* {
         const int eq = page.indexOf(QLatin1Char('='));
         const QString name = page.isEmpty() ? QStringLiteral("ctTabSheetCommonInfo") : page.left(eq);
+        if (eq > 0 && name == ctTabSheetCommonInfo->objectName())
+            ctPageControl->setTabText(0, page.mid(eq + 1));
         if (QFormLayout* form = pages.value(name))
             return form;
         QWidget* sheet = ctTabSheetCommonInfo;
@@ -335,8 +362,6 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
             new QVBoxLayout(sheet);
             ctPageControl->addTab(sheet, eq > 0 ? page.mid(eq + 1) : name);
             ctPageControl->tabBar()->show();
-        } else if (eq > 0) {
-            ctPageControl->setTabText(0, page.mid(eq + 1));
         }
         auto* form = new QFormLayout;
         static_cast<QBoxLayout*>(sheet->layout())->addLayout(form);
@@ -346,9 +371,22 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
     pageLayout(QString());
     QGroupBox* group = nullptr;
     QString groupKey;
+    TDnDataContext* ctx = DnDataContext();
+    const bool budget = ctx && ctx->BudgetMode();
+    TAppConsole* console = AppConsole();
+    const bool lort = console && console->ApplicationKind == QLatin1String("ЛОРТ");
+    auto shownNow = [budget, lort](const char* when) {
+        const QLatin1String w(when);
+        return w.isEmpty() || (w == QLatin1String("budget") && budget) || (w == QLatin1String("commercial") && !budget)
+               || (w == QLatin1String("lort") && lort) || (w == QLatin1String("notlort") && !lort);
+    };
     for (const TElementFieldDescr& f : fields) {
-        if ((*f.OnlyFor && !listed(f.OnlyFor)) || listed(f.HiddenFor))
+        if ((*f.OnlyFor && !listed(f.OnlyFor)) || listed(f.HiddenFor) || !shownNow(f.When))
             continue;
+        if (!*f.Column) {  // a page's caption alone
+            pageLayout(QString::fromUtf8(f.Page));
+            continue;
+        }
         QFormLayout* form = pageLayout(QString::fromUtf8(f.Page));
         QWidget* sheet = form->parentWidget();
         const QString thisGroup = QString::fromUtf8(f.Page) + QLatin1Char('|') + QString::fromUtf8(f.Group);

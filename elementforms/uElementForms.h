@@ -41,6 +41,9 @@ struct TElementFieldDescr
     // (empty: none). Controls of one group follow each other in the description.
     const char* Page = "";
     const char* Group = "";
+    // Shown only in budget mode ("budget"), only outside it ("commercial"), only in the payroll
+    // edition ("lort") or only outside it ("notlort"); empty: always.
+    const char* When = "";
 };
 
 // The controls of a class beyond the code and the name (none for a class not described).

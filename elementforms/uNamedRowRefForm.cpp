@@ -24,7 +24,8 @@ namespace {
 
 const QStringList kNamedRowClasses = {QStringLiteral("TR1015RefForm"), QStringLiteral("TR1017RefForm"), QStringLiteral("TR1018RefForm"),
                               QStringLiteral("TR0023RefForm"), QStringLiteral("TR0024RefForm"), QStringLiteral("TR0612RefForm"),
-                              QStringLiteral("TR2001RefForm"), QStringLiteral("TR2003RefForm"), QStringLiteral("TR2004RefForm")};
+                              QStringLiteral("TR2001RefForm"), QStringLiteral("TR2003RefForm"), QStringLiteral("TR2004RefForm"),
+                              QStringLiteral("TR0599RefForm")};
 
 // The subject's item frames by kind, with their columns.
 struct TSubjectKind
@@ -52,12 +53,26 @@ TNamedRowRefForm::TNamedRowRefForm(const QString& formClass, const QString& kind
     TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
     const bool readOnly = !set || set->ctClientDataSet1->ReadOnly();
     // Rows named by their choice: the code and the name are not typed.
-    if (QStringList{"TR0023RefForm", "TR0024RefForm", "TR0612RefForm", "TR2003RefForm", "TR2004RefForm"}.contains(FormClass)) {
+    if (QStringList{"TR0023RefForm", "TR0024RefForm", "TR0612RefForm", "TR2003RefForm", "TR2004RefForm", "TR0599RefForm"}.contains(FormClass)) {
         ctDBEditCode->setEnabled(false);
         ctDBEditDescr->setEnabled(false);
     }
     if (FormClass == QLatin1String("TR1017RefForm") || FormClass == QLatin1String("TR1018RefForm"))
         ctDBEditDescr->hide();
+    if (FormClass == QLatin1String("TR0599RefForm")) {
+        // Group titles in bold, their contents in the regular font; the first page shown.
+        for (QGroupBox* box : findChildren<QGroupBox*>()) {
+            QFont bold = box->font();
+            bold.setBold(true);
+            box->setFont(bold);
+            for (QWidget* child : box->findChildren<QWidget*>()) {
+                QFont regular = child->font();
+                regular.setBold(false);
+                child->setFont(regular);
+            }
+        }
+        ctPageControl->setCurrentIndex(0);
+    }
 
     if (FormClass == QLatin1String("TR1015RefForm")) {
         // The legal entity the obligation belongs to is not changed here.
@@ -169,6 +184,14 @@ TNamedRowRefForm::TNamedRowRefForm(const QString& formClass, const QString& kind
             }
         }
     }
+}
+
+void TNamedRowRefForm::showEvent(QShowEvent* e)
+{
+    TDataElementRefForm::showEvent(e);
+    if (FormClass == QLatin1String("TR0599RefForm"))
+        if (auto* okved = Control<QLineEdit>("ctDBEditOKVED"); okved && okved->isEnabled())
+            okved->setFocus();
 }
 
 bool TNamedRowRefForm::Serves(const QString& formClass)

@@ -2,7 +2,8 @@
 // The element forms whose code and name are made from what the user chose instead of typed:
 // budget obligations and the financing lines and subjects of state contracts (TR1015RefForm,
 // TR1017RefForm, TR1018RefForm), and the settings named after accounts, warehouses or persons
-// (TR0023RefForm, TR0024RefForm, TR0612RefForm, TR2001RefForm, TR2003RefForm, TR2004RefForm).
+// (TR0023RefForm, TR0024RefForm, TR0612RefForm, TR2001RefForm, TR2003RefForm, TR2004RefForm), and
+// the additional data of a counterparty (TR0599RefForm), whose code and name are the counterparty's.
 // Each builds its description before the one common write, so one write saves the whole record.
 
 #include "elementforms/uElementForms.h"
@@ -39,6 +40,7 @@ protected:
     void FillBeforeWrite(TDnDataSet* set) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void FrameEntered(TRefChoiceFrame* frame) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void SetRecordValue(const QString& key, const QVariant& value);
