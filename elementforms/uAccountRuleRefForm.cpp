@@ -50,7 +50,7 @@ bool TAccountRuleRefForm::Serves(const QString& formClass)
 bool TAccountRuleRefForm::IsLort() const
 {
     TAppConsole* console = AppConsole();
-    return console && console->ApplicationKind == QLatin1String("ЛОРТ");
+    return console && console->ApplicationKind == QStringLiteral("ЛОРТ");
 }
 
 QString TAccountRuleRefForm::AccountCode(int accountId)

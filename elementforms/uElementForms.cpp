@@ -374,7 +374,7 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
     TDnDataContext* ctx = DnDataContext();
     const bool budget = ctx && ctx->BudgetMode();
     TAppConsole* console = AppConsole();
-    const bool lort = console && console->ApplicationKind == QLatin1String("ЛОРТ");
+    const bool lort = console && console->ApplicationKind == QStringLiteral("ЛОРТ");
     auto shownNow = [budget, lort](const char* when) {
         const QLatin1String w(when);
         return w.isEmpty() || (w == QLatin1String("budget") && budget) || (w == QLatin1String("commercial") && !budget)

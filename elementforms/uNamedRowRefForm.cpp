@@ -180,7 +180,7 @@ TNamedRowRefForm::TNamedRowRefForm(const QString& formClass, const QString& kind
                 operation.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(FReference->OwnerId)));
                 if (operation.Open() && !operation.ctClientDataSet1->IsEmpty() && operation.ctClientDataSet1->FindField(QStringLiteral("TYPEOPER_")))
                     transit->setVisible(operation.GetFieldValue(QStringLiteral("_TYPEOPER_")).toString().trimmed()
-                                        == QLatin1String("САЛЬДО_ВД"));
+                                        == QStringLiteral("САЛЬДО_ВД"));
             }
         }
     }

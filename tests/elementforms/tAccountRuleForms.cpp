@@ -217,3 +217,32 @@ TEST_F(AccountRuleForms, TheOtherFiveFormsShowTheirControls)
     list->close();
     Flush();
 }
+
+TEST_F(AccountRuleForms, ThePayrollEditionHasNoOperationsOfBasisDocuments)
+{
+    TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    ASSERT_NE(list, nullptr);
+    const QString kind = Config->Console->ApplicationKind;
+    for (const QString& edition : {QStringLiteral("БУХГАЛТЕРИЯ"), QStringLiteral("ЛОРТ")}) {
+        SCOPED_TRACE(edition.toStdString());
+        Config->Console->ApplicationKind = edition;
+        auto* book = new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"), QStringLiteral("RuleEdition"));
+        ASSERT_TRUE(book->IsReady());
+        book->ElementFormMode = 1;
+        book->Fetch(true);
+        auto* form = qobject_cast<TCustomElementRefForm*>(
+            TRefElementFactory::CreateRefElement(QStringLiteral("etR0016RefForm"), book, QStringLiteral("Тест"), 0, nullptr));
+        ASSERT_NE(form, nullptr);
+        for (const char* name : {"ctRefChoiceFrameOperSr", "ctRefChoiceFrameOperDst"}) {
+            auto* frame = form->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(frame, nullptr) << name;
+            EXPECT_EQ(frame->isHidden(), edition == QStringLiteral("ЛОРТ")) << name;
+        }
+        EXPECT_FALSE(form->findChild<QWidget*>(QStringLiteral("ctRefChoiceFrameDocSr"))->isHidden());
+        delete form;
+        delete book;
+    }
+    Config->Console->ApplicationKind = kind;
+    list->close();
+    Flush();
+}
