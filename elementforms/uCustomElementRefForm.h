@@ -63,7 +63,7 @@ public:
     void cmdCustomElementExitExecute();
 
     // ---- controls bound to columns ----
-    enum class TBindKind { Text, Number, Check, Memo, Date, Radio, Ref, Combo, Analit };
+    enum class TBindKind { Text, Number, Check, Memo, Date, Radio, Ref, Combo, Analit, Enum };
     struct TBinding
     {
         QWidget* Control = nullptr;

@@ -9,6 +9,7 @@
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uAnalitFrame.h"
+#include "shell/mdi/uEnumChoiceFrame.h"
 #include "references/uRefChoiceFrame.h"
 #include "shell/dialogs/uDnButton.h"
 #include "references/uRefElementFactory.h"
@@ -257,7 +258,7 @@ const QList<TClassFields> kFields{
       {"IDNOM_", K::Ref, "ctRefChoiceFrameNOM", "Номенклатура:"},
       {"IDOS_", K::Ref, "ctRefChoiceFrameOS", "Номенклатура:"},
       {"OKP_", K::Text, "ctDBEditOKP", "КодОКП"},
-      {"IDEIZM_", K::Ref, "ctEnumChoiceFrameEIZM", "Ед. Изм."},
+      {"IDEIZM_", K::Enum, "ctEnumChoiceFrameEIZM", "Ед. Изм."},
       {"CENA_", K::Number, "ctDBEditCena", "Цена"},
       {"COL_", K::Number, "ctDBEditCol", "Количество"},
       {"SUM_", K::Number, "ctDBEditSum", "Сумма"}}},
@@ -445,6 +446,26 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
             control = frame;
             break;
         }
+        case K::Enum: {
+            auto* frame = new TEnumChoiceFrame(sheet);
+            frame->ctLabel->setText(QString::fromUtf8(f.Caption));
+            TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+            if (set && set->ctClientDataSet1->FindField(QString::fromLatin1(f.Column))) {
+                frame->TableKey = *f.Items ? QString::fromUtf8(f.Items)
+                                           : set->GetFieldProperty(QStringLiteral("TypeTXT"), QString::fromLatin1(f.Column)).trimmed();
+                frame->Bind(set, QString::fromLatin1(f.Column));
+                // A column whose book nobody names stays an empty list.
+                if (!frame->TableKey.isEmpty()) {
+                    frame->OpenReference();
+                    frame->FieldGetText();
+                }
+                frame->setProperty("Initialised", true);
+            }
+            // A choice (the frame writes it into the record) marks the form modified.
+            connect(frame->ctDBComboBox, &QComboBox::activated, this, [this] { MarkModified(); });
+            control = frame;
+            break;
+        }
         case K::Analit: {
             auto* frame = new TAnalitFrame(sheet);
             TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
@@ -467,11 +488,11 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
         }
         }
         control->setObjectName(QString::fromLatin1(f.ObjectName));
-        if (f.Kind == K::Check || f.Kind == K::Radio || f.Kind == K::Ref || f.Kind == K::Analit)
+        if (f.Kind == K::Check || f.Kind == K::Radio || f.Kind == K::Ref || f.Kind == K::Analit || f.Kind == K::Enum)
             form->addRow(control);
         else
             form->addRow(QString::fromUtf8(f.Caption), control);
-        if (f.Kind == K::Ref || f.Kind == K::Analit)
+        if (f.Kind == K::Ref || f.Kind == K::Analit || f.Kind == K::Enum)
             control->setEnabled(FReference && FReference->MainDataSet && !FReference->MainDataSet->ctClientDataSet1->ReadOnly());
         else
             Bind(control, QString::fromLatin1(f.Column), f.Kind);
@@ -529,6 +550,9 @@ TDataElementRefForm::~TDataElementRefForm()
     for (TAnalitFrame* frame : findChildren<TAnalitFrame*>())
         if (frame->property("Initialised").toBool())
             frame->Done();
+    for (TEnumChoiceFrame* frame : findChildren<TEnumChoiceFrame*>())
+        if (frame->property("Initialised").toBool())
+            frame->CloseReference();
     for (TRefChoiceFrame* frame : findChildren<TRefChoiceFrame*>())
         if (frame->property("Initialised").toBool())
             frame->Done();

@@ -29,7 +29,8 @@ struct TElementFieldDescr
     const char* ObjectName;  // "ctDBEditBIK"
     const char* Caption;     // "БИК:"
     // A radio group's buttons: "caption=value" separated by ";"; a combo box's items separated by
-    // ";"; an account-and-analytics frame's five analytic columns separated by ";".
+    // ";"; an account-and-analytics frame's five analytic columns separated by ";"; an enumeration
+    // frame's book (empty: the one the dictionary names for the column).
     const char* Items = "";
     // Shown only for these books (table keys separated by ";"; empty: every book), and hidden for
     // these.

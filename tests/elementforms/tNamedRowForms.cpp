@@ -8,6 +8,7 @@
 #include "elementforms/uNamedRowRefForm.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uRefChoiceFrame.h"
+#include "shell/mdi/uEnumChoiceFrame.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -144,12 +145,25 @@ TEST_F(NamedRowForms, ASubjectShowsTheItemOfItsKindComputesItsAmountAndDropsOthe
     EXPECT_FALSE(form->SubjectFrame(QStringLiteral("0"))->isVisible());
     EXPECT_TRUE(form->SubjectFrame(QStringLiteral("1"))->isVisible());
     Show(form, "ctRefChoiceFrameNOM", QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("_IDNOM_"), 7003);
+    // The unit from its enumeration frame: the choice goes into the record and marks the form.
+    auto* unit = form->findChild<TEnumChoiceFrame*>(QStringLiteral("ctEnumChoiceFrameEIZM"));
+    ASSERT_NE(unit, nullptr);
+    unit->CloseReference();
+    unit->TableKey = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ТИПЫ_ЦЕН");
+    unit->OpenReference();
+    form->FIsModified = false;
+    const int wholesale = unit->ctDBComboBox->findText(QStringLiteral("Оптовая"));
+    ASSERT_GE(wholesale, 0);
+    unit->ctDBComboBox->setCurrentIndex(wholesale);
+    emit unit->ctDBComboBox->activated(wholesale);
+    EXPECT_TRUE(form->FIsModified);
+    EXPECT_EQ(form->FReference->MainDataSet->GetFieldValue(QStringLiteral("_IDEIZM_")).toInt(), 1403);
     const QString shown = form->SubjectFrame(QStringLiteral("1"))->ctDBEdit->text().trimmed();
     EXPECT_TRUE(shown.contains(QStringLiteral("Гвозди"))) << shown.toStdString();
     ASSERT_TRUE(form->cmdWriteExecute());
     const int id = form->FReference->GetCurrentItem(false);
-    EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА"), id, QStringLiteral("VIDNOM_,IDMAT_,IDNOM_,SUM_,DESCR_")),
-              QStringLiteral("1|0|7003|50|") + shown);
+    EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА"), id, QStringLiteral("VIDNOM_,IDMAT_,IDNOM_,IDEIZM_,SUM_,DESCR_")),
+              QStringLiteral("1|0|7003|1403|50|") + shown);
     form->close();
     list->close();
     Flush();

@@ -83,22 +83,17 @@ TEST_F(AddIFinForm, CodesAndSourcesOfTheNewAccounts)
     // The sources offered follow the options.
     SetOption(QStringLiteral("_ISBT_"), QStringLiteral("1"));
     SetOption(QStringLiteral("_ISBU_"), QStringLiteral("0"));
-    {
+    auto offered = [] {
         TAddIFinForm form;
         QStringList items;
         for (int i = 0; i < form.ctComboBoxIFIN->count(); ++i)
             items << form.ctComboBoxIFIN->itemText(i);
-        EXPECT_EQ(items, (QStringList{QStringLiteral("БТ"), QStringLiteral("МС")}));
-    }
+        return items;
+    };
+    EXPECT_EQ(offered(), (QStringList{QStringLiteral("БТ"), QStringLiteral("МС")}));
     SetOption(QStringLiteral("_ISBT_"), QStringLiteral("0"));
     SetOption(QStringLiteral("_ISBU_"), QStringLiteral("1"));
-    {
-        TAddIFinForm form;
-        QStringList items;
-        for (int i = 0; i < form.ctComboBoxIFIN->count(); ++i)
-            items << form.ctComboBoxIFIN->itemText(i);
-        EXPECT_EQ(items, (QStringList{QStringLiteral("СГ"), QStringLiteral("СИ"), QStringLiteral("БИ"), QStringLiteral("МС")}));
-    }
+    EXPECT_EQ(offered(), (QStringList{QStringLiteral("СГ"), QStringLiteral("СИ"), QStringLiteral("БИ"), QStringLiteral("МС")}));
     SetOption(QStringLiteral("_ISBU_"), QStringLiteral("0"));
 }
 
