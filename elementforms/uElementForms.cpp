@@ -314,6 +314,42 @@ const QList<TClassFields> kFields{
      {{"IDVPDR_", K::Ref, "ctRefChoiceFrameVidRash", "Вид:"},
       {"ENVDTYPE_", K::Radio, "ctDBRadioGroupENVD", "Отнесение расходов к ЕНВД", "Не относятся=0;Относятся=1;Распределяются=2", "", "", "", "", "", "commercial"},
       {"ISPRINNU_", K::Check, "ctDBCheckBoxIsPrinNU", "Расходы принимаются к налоговому учету", "", "", "", "", "", "", "commercial"}}},
+    // Information files, blanks, money documents, tariffs (their rules: TNamedRowRefForm).
+    {"TR0028RefForm",
+     {{"FILETYPE_", K::Combo, "ctDBComboBoxFileType", "Тип файла:", ";VTS;XLS;RTF;TXT;TXTDOS"},
+      {"FILENAME_", K::Text, "ctDBEditileName", "Имя файла:"},
+      {"ISEXTPROG_", K::Check, "ctDBCheckBoxIsExtProg", "Редактировать внешней програмой"}}},
+    {"TR0805RefForm", {{"KIND_", K::Text, "ctDBEditKind", "Описатель:"}}},
+    {"TR0604RefForm", {{"ISADMPODR_", K::Check, "ctDBCheckBoxIsAdmPodr", "Административное подразделение"}}},
+    {"TR0701RefForm",
+     {{"OWNER_", K::Ref, "ctRefChoiceFrameVidBSO", "Вид бланков:"},
+      {"SERIE_", K::Text, "ctDBEditSerie", "Серия:"},
+      {"BNUM_", K::Text, "ctDBEditBNum", "Начальный номер:"},
+      {"ENUM_", K::Text, "ctDBEditENum", "Конечный номер:"},
+      {"SUMSEB_", K::Number, "ctDBEditSumSeb", "Цена:"}}},
+    {"TR0702RefForm",
+     {{"OWNER_", K::Ref, "ctRefChoiceFrameVidBSO", "Вид средств:"},
+      {"SUMSEB_", K::Number, "ctDBEditSumSeb", "Номинал:"},
+      {"IDEIZM_", K::Enum, "ctEnumChoiceFrameEdIzm", "Ед.измерения"}}},
+    {"TR0029RefForm",
+     {{"KIND_", K::Text, "ctDBEditKind", "Описатель:"},
+      {"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "Основной поставщик:"},
+      {"TAXLIMIT_", K::Number, "ctDBEditTaxLimit", "Тариф большой энергетики:"},
+      {"IDEDIZM_", K::Ref, "ctRefChoiceFrameEdIzm", "Ед. измерения:"}}},
+    {"TR0030RefForm",
+     {{"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "Поставщик:"},
+      {"TAXTYPE_", K::Radio, "ctDBRadioGroupTaxType", "Тип тирифа",
+       "Обычный тариф=0;Теплоэнергия от котельных=1;Теплоэнергия для общежитий=2;Рыночный тариф электроэнергии=3"},
+      {"PERCENT1_", K::Number, "ctDBEditPercent1", "1-ый квартал:", "", "", "", "", "", "Процент выставлений по рыночному тарифу элетроэнергии"},
+      {"PERCENT2_", K::Number, "ctDBEditPercent2", "2-ый квартал:", "", "", "", "", "", "Процент выставлений по рыночному тарифу элетроэнергии"},
+      {"PERCENT3_", K::Number, "ctDBEditPercent3", "3-ый квартал:", "", "", "", "", "", "Процент выставлений по рыночному тарифу элетроэнергии"},
+      {"PERCENT4_", K::Number, "ctDBEditPercent4", "4-ый квартал:", "", "", "", "", "", "Процент выставлений по рыночному тарифу элетроэнергии"},
+      {"IDLIMIT_", K::Ref, "ctRefChoiceFrameLimit", "Вид Лимита:"},
+      {"TAXYEAR_", K::Number, "ctDBEditTaxYear", "Год действия:"},
+      {"TAXEXIST_", K::Number, "ctDBEditTaxExist", "Действующий тариф:"},
+      {"PROGINDEX_", K::Number, "ctDBEditProgIndex", "Прогнозный идекс:"},
+      {"TAXNEW_", K::Number, "ctDBEditTaxNew", "Утвержденный тариф:"},
+      {"TAXPROG_", K::Number, "ctDBEditTaxProg", "Прогнозный тариф:"}}},
     {"TR0101RefForm", {{"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNFA", "Вид НФА:"}}},
     {"TR0105RefForm", {{"IDPGROUP_", K::Ref, "ctRefChoiceFramePGroup", "Гр.переоценки:"}}},
     {"TDirNomRefForm",
@@ -417,7 +453,8 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
             break;
         case K::Combo: {
             auto* combo = new QComboBox(sheet);
-            combo->addItems(QString::fromUtf8(f.Items).split(QLatin1Char(';'), Qt::SkipEmptyParts));
+            // (An empty item stands for no value: ";VTS;XLS" begins with one.)
+            combo->addItems(QString::fromUtf8(f.Items).split(QLatin1Char(';')));
             control = combo;
             break;
         }

@@ -9,9 +9,14 @@
 #include "platform/cds/uClientDataSet.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
+#include "shell/dialogs/uSelectPathDialog.h"
 #include "shell/dialogs/uDnButton.h"
 
 #include <QComboBox>
+#include <QPushButton>
+#include <QHBoxLayout>
+#include <QFormLayout>
+#include <QFileInfo>
 #include <QDate>
 #include <QEvent>
 #include <QLineEdit>
@@ -25,7 +30,8 @@ namespace {
 const QStringList kNamedRowClasses = {QStringLiteral("TR1015RefForm"), QStringLiteral("TR1017RefForm"), QStringLiteral("TR1018RefForm"),
                               QStringLiteral("TR0023RefForm"), QStringLiteral("TR0024RefForm"), QStringLiteral("TR0612RefForm"),
                               QStringLiteral("TR2001RefForm"), QStringLiteral("TR2003RefForm"), QStringLiteral("TR2004RefForm"),
-                              QStringLiteral("TR0599RefForm")};
+                              QStringLiteral("TR0599RefForm"), QStringLiteral("TR0028RefForm"), QStringLiteral("TR0701RefForm"),
+                              QStringLiteral("TR0030RefForm")};
 
 // The subject's item frames by kind, with their columns.
 struct TSubjectKind
@@ -59,6 +65,46 @@ TNamedRowRefForm::TNamedRowRefForm(const QString& formClass, const QString& kind
     }
     if (FormClass == QLatin1String("TR1017RefForm") || FormClass == QLatin1String("TR1018RefForm"))
         ctDBEditDescr->hide();
+    if (FormClass == QLatin1String("TR0028RefForm"))
+        if (auto* file = Control<QLineEdit>("ctDBEditileName")) {
+            // The file is chosen with the picker, beside its name.
+            auto* button = new QPushButton(QStringLiteral("..."), file->parentWidget());
+            button->setObjectName(QStringLiteral("ctSpeedButtonRefDist"));
+            button->setFixedWidth(28);
+            button->setEnabled(file->isEnabled());
+            QLayout* sheet = file->parentWidget()->layout();
+            for (int i = 0; sheet && i < sheet->count(); ++i) {
+                auto* form = qobject_cast<QFormLayout*>(sheet->itemAt(i)->layout());
+                if (!form)
+                    continue;
+                int row = -1;
+                QFormLayout::ItemRole role;
+                form->getWidgetPosition(file, &row, &role);
+                if (row >= 0) {
+                    auto* line = new QHBoxLayout;
+                    form->removeWidget(file);
+                    line->addWidget(file, 1);
+                    line->addWidget(button);
+                    form->setLayout(row, QFormLayout::FieldRole, line);
+                }
+            }
+            connect(button, &QPushButton::clicked, this, [this] { ChooseInformationFile(); });
+            if (auto* type = Control<QComboBox>("ctDBComboBoxFileType"))
+                connect(type, &QComboBox::activated, this, [this] { MarkModified(); });
+        }
+    if (FormClass == QLatin1String("TR0701RefForm"))
+        ctDBEditDescr->installEventFilter(this);
+    if (FormClass == QLatin1String("TR0030RefForm")) {
+        if (QWidget* percent = GroupOf(QStringLiteral("Процент выставлений по рыночному тарифу элетроэнергии")))
+            percent->setObjectName(QStringLiteral("ctGroupBoxPercent"));
+        ShowTariffPercents();
+        if (auto* type = Control<QGroupBox>("ctDBRadioGroupTaxType"))
+            for (QRadioButton* button : type->findChildren<QRadioButton*>())
+                connect(button, &QRadioButton::toggled, this, [this] { ShowTariffPercents(); });
+        for (const char* name : {"ctDBEditTaxExist", "ctDBEditProgIndex"})
+            if (auto* edit = Control<QLineEdit>(name))
+                connect(edit, &QLineEdit::editingFinished, this, [this] { ForecastTariff(); });
+    }
     if (FormClass == QLatin1String("TR0599RefForm")) {
         // Group titles in bold, their contents in the regular font; the first page shown.
         for (QGroupBox* box : findChildren<QGroupBox*>()) {
@@ -186,6 +232,74 @@ TNamedRowRefForm::TNamedRowRefForm(const QString& formClass, const QString& kind
     }
 }
 
+QString TNamedRowRefForm::BlankDescription() const
+{
+    auto text = [this](const char* name) {
+        auto* edit = Control<QLineEdit>(name);
+        return edit ? edit->text().trimmed() : QString();
+    };
+    QString t = text("ctDBEditSerie") + QStringLiteral(", ") + text("ctDBEditBNum");
+    if (!text("ctDBEditENum").isEmpty())
+        t += QStringLiteral(" - ") + text("ctDBEditENum");
+    return t;
+}
+
+QString TNamedRowRefForm::FileTypeOf(const QString& fileName, const QString& type)
+{
+    const QString ext = QFileInfo(fileName).suffix().toUpper();
+    if (ext == QLatin1String("VTS") || ext == QLatin1String("XLS") || ext == QLatin1String("RTF"))
+        return ext;
+    // A text file keeps "TXTDOS" when it has it.
+    if (ext == QLatin1String("TXT"))
+        return type.startsWith(QLatin1String("TXT")) ? type : QStringLiteral("TXT");
+    return type;
+}
+
+bool TNamedRowRefForm::ChooseInformationFile()
+{
+    auto* file = Control<QLineEdit>("ctDBEditileName");
+    auto* type = Control<QComboBox>("ctDBComboBoxFileType");
+    if (!file || !type)
+        return false;
+    QString path = file->text().trimmed();
+    if (SelectPathDialog(path, QStringLiteral("Каталог"), true, 1) != 1)
+        return false;
+    if (path != file->text().trimmed()) {
+        file->setText(path);
+        MarkModified();
+    }
+    const QString newType = FileTypeOf(path, type->currentText());
+    if (newType != type->currentText()) {
+        type->setCurrentIndex(type->findText(newType));
+        MarkModified();
+    }
+    return true;
+}
+
+void TNamedRowRefForm::ShowTariffPercents()
+{
+    QWidget* percent = Control<QWidget>("ctGroupBoxPercent");
+    if (!percent)
+        return;
+    bool market = false;
+    if (auto* type = Control<QGroupBox>("ctDBRadioGroupTaxType"))
+        for (QRadioButton* button : type->findChildren<QRadioButton*>())
+            if (button->isChecked() && button->property("Value").toString() == QLatin1String("3"))
+                market = true;
+    percent->setVisible(market);
+}
+
+void TNamedRowRefForm::ForecastTariff()
+{
+    auto* exist = Control<QLineEdit>("ctDBEditTaxExist");
+    auto* index = Control<QLineEdit>("ctDBEditProgIndex");
+    auto* forecast = Control<QLineEdit>("ctDBEditTaxProg");
+    if (!exist || !index || !forecast || !forecast->isEnabled() || Number(forecast->text()) != 0)
+        return;
+    forecast->setText(QString::number(Number(exist->text()) * Number(index->text()), 'g', 12));
+    MarkModified();
+}
+
 void TNamedRowRefForm::showEvent(QShowEvent* e)
 {
     TDataElementRefForm::showEvent(e);
@@ -240,6 +354,8 @@ bool TNamedRowRefForm::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == ctDBEditCode && e->type() == QEvent::FocusOut && FormClass == QLatin1String("TR1017RefForm"))
         CheckFinancingYear();
+    if (watched == ctDBEditDescr && e->type() == QEvent::FocusIn && FormClass == QLatin1String("TR0701RefForm"))
+        ctDBEditDescr->setText(BlankDescription());
     return TDataElementRefForm::eventFilter(watched, e);
 }
 
@@ -369,6 +485,16 @@ void TNamedRowRefForm::FillBeforeWrite(TDnDataSet* set)
             }
         }
         set->Post();
+    } else if (FormClass == QLatin1String("TR0701RefForm")) {
+        name(QString(), BlankDescription());
+    } else if (FormClass == QLatin1String("TR0030RefForm")) {
+        // The tariff type's caption is kept beside its value.
+        if (auto* type = Control<QGroupBox>("ctDBRadioGroupTaxType"))
+            for (QRadioButton* button : type->findChildren<QRadioButton*>())
+                if (button->isChecked())
+                    SetRecordValue(QStringLiteral("_TAXDESCR_"), button->text());
+        if (set->ctClientDataSet1->State() != cds::DataSetState::Browse)
+            set->Post();
     } else if (FormClass == QLatin1String("TR2003RefForm")) {
         const QString source = accountCode("_IDACCSR_");
         const QString dest = accountCode("_IDACCDT_");

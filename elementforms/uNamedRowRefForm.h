@@ -33,6 +33,18 @@ public:
     // The warehouse of non-financial assets and its person: "<warehouse> [<person>]".
     void TakePersonName();
 
+    // The batch of blanks named "<series>, <first number>[ - <last number>]".
+    QString BlankDescription() const;
+    // The type of an information file by its extension ("VTS", "XLS", "RTF"; "TXT" unless the type
+    // is a text type already); other extensions keep the type.
+    static QString FileTypeOf(const QString& fileName, const QString& type);
+    // The file chosen with the picker ("Каталог") and its type derived; false when cancelled.
+    bool ChooseInformationFile();
+    // The percents of the market tariff shown only for that tariff type.
+    void ShowTariffPercents();
+    // The forecast tariff := current tariff × forecast index, unless one was entered.
+    void ForecastTariff();
+
     // The account-and-analytics frame whose group carries that title (none when not shown).
     QWidget* GroupOf(const QString& title) const;
 

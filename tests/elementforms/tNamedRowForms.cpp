@@ -1,6 +1,7 @@
 // Forms that name their row from what was chosen: the financing line of a state contract (the
 // description built before the one write), the subject of a contract (item frame by kind, amount,
-// items of other kinds dropped) and the correspondence of charts (codes of both accounts).
+// items of other kinds dropped), the correspondence of charts (codes of both accounts), the
+// information file (type from the chosen file) and the batch of blanks (series and numbers).
 
 #include "tests/references/tReferencesFixture.h"
 
@@ -8,9 +9,15 @@
 #include "elementforms/uNamedRowRefForm.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uRefChoiceFrame.h"
+#include "shell/dialogs/uChoiceDialogs.h"
+#include "shell/dialogs/uSelectPathDialog.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QDate>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -194,4 +201,74 @@ TEST_F(NamedRowForms, ACorrespondenceOfChartsIsNamedByBothAccountCodes)
     form->close();
     list->close();
     Flush();
+}
+
+TEST_F(NamedRowForms, AnInformationFileTakesItsTypeFromTheChosenFile)
+{
+    const struct
+    {
+        QString File, Type, Expected;
+    } cases[] = {
+        {"spr.txt", "TXTDOS", "TXTDOS"}, {"spr.TXT", "", "TXT"}, {"form.xls", "TXT", "XLS"},
+        {"a.vts", "", "VTS"},             {"b.rtf", "XLS", "RTF"}, {"c.pdf", "XLS", "XLS"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TNamedRowRefForm::FileTypeOf(c.File, c.Type), c.Expected) << c.File.toStdString();
+
+    TReferenceForm* list = nullptr;
+    TNamedRowRefForm* form = NewElement(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНАЯ_ИНФОРМАЦИЯ"), list);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->FormClass, QStringLiteral("TR0028RefForm"));
+    auto* type = form->findChild<QComboBox*>(QStringLiteral("ctDBComboBoxFileType"));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->itemText(0), QString());
+    // The picker, answered with a spreadsheet file: name and type go into the form.
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("Отчет.xls"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const TModalRunner previous = SetModalRunner([&file](QDialog& dialog) {
+        auto& picker = static_cast<TSelectPathForm&>(dialog);
+        EXPECT_EQ(picker.ctLabelTitle->text(), QStringLiteral("Каталог"));
+        picker.SelectPath(file);
+        picker.ctBitBtnOK->click();
+        return dialog.result();
+    });
+    form->findChild<QPushButton*>(QStringLiteral("ctSpeedButtonRefDist"))->click();
+    SetModalRunner(previous);
+    EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("ctDBEditileName"))->text(), file);
+    EXPECT_EQ(type->currentText(), QStringLiteral("XLS"));
+    EXPECT_TRUE(form->WriteNeeded());
+    form->ctDBEditCode->setText(QStringLiteral("И1"));
+    form->ctDBEditDescr->setText(QStringLiteral("Отчет"));
+    ASSERT_TRUE(form->cmdWriteExecute());
+    EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНАЯ_ИНФОРМАЦИЯ"), form->FReference->GetCurrentItem(false), QStringLiteral("CODE_,FILETYPE_,FILENAME_")),
+              QStringLiteral("И1|XLS|") + file);
+    form->close();
+    list->close();
+    Flush();
+}
+
+TEST_F(NamedRowForms, ABatchOfBlanksIsNamedBySeriesAndNumbers)
+{
+    const struct
+    {
+        QString Serie, First, Last, Name;
+    } cases[] = {{"АБ", "000101", "000200", "АБ, 000101 - 000200"}, {"ВГ", "7", "", "ВГ, 7"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name.toStdString());
+        TReferenceForm* list = nullptr;
+        TNamedRowRefForm* form = NewElement(QStringLiteral("СПРАВОЧНИК.БСО"), list);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->FormClass, QStringLiteral("TR0701RefForm"));
+        form->findChild<QLineEdit*>(QStringLiteral("ctDBEditSerie"))->setText(c.Serie);
+        form->findChild<QLineEdit*>(QStringLiteral("ctDBEditBNum"))->setText(c.First);
+        form->findChild<QLineEdit*>(QStringLiteral("ctDBEditENum"))->setText(c.Last);
+        form->MarkModified();
+        ASSERT_TRUE(form->cmdWriteExecute());
+        EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.БСО"), form->FReference->GetCurrentItem(false), QStringLiteral("SERIE_,DESCR_")),
+                  c.Serie + QLatin1Char('|') + c.Name);
+        form->close();
+        list->close();
+        Flush();
+    }
 }
