@@ -541,3 +541,27 @@ TEST_F(ElementForms, AFormWithPagesAndTheFolderForm)
     list->close();
     Flush();
 }
+
+// A row deleted by another user while its form is open: the write says so, the typing stays.
+TEST_F(ElementForms, ARowDeletedMeanwhileIsNotReportedAsWritten)
+{
+    Config->Exec({QStringLiteral("INSERT INTO SPR0003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (150, 0, 'D1', 'Удаляемый', '1')")});
+    TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    ASSERT_NE(list, nullptr);
+    TCustomElementRefForm* form = Open(list, 150, 1);
+    ASSERT_NE(form, nullptr);
+    Config->Exec({QStringLiteral("DELETE FROM SPR0003 WHERE ID_ = 150")});
+    form->ctDBEditDescr->setText(QStringLiteral("Правка удаленного"));
+    form->MarkModified();
+    TScriptedMessageBoxes boxes{IDOK, IDOK};
+    EXPECT_FALSE(form->cmdWriteExecute());
+    ASSERT_FALSE(boxes.Asked().empty());
+    EXPECT_TRUE(boxes.Asked()[0].Text.contains(QStringLiteral("изменена другим пользователем"))) << boxes.Asked()[0].Text.toStdString();
+    EXPECT_EQ(form->ctDBEditDescr->text(), QStringLiteral("Правка удаленного"));
+    EXPECT_TRUE(StoredRow(150).isEmpty());
+    form->FIsModified = false;
+    form->FReference->MainDataSet->CancelUpdates();
+    form->close();
+    list->close();
+    Flush();
+}
