@@ -55,15 +55,20 @@ bool TAccountRuleRefForm::IsLort() const
 
 QString TAccountRuleRefForm::AccountCode(int accountId)
 {
+    return AccountValue(accountId, QStringLiteral("_CODE_"));
+}
+
+QString TAccountRuleRefForm::AccountValue(int accountId, const QString& key)
+{
     if (accountId <= 0)
         return QString();
     TReference* chart = ReferenceServices()->ChartOfAccounts();
-    const QString key = chart ? chart->TableKey : QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
-    TDnDataSet set(nullptr, key, 0);
+    const QString book = chart ? chart->TableKey : QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
+    TDnDataSet set(nullptr, book, 0);
     set.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(accountId)));
     if (!set.Open() || set.ctClientDataSet1->IsEmpty())
         return QString();
-    return set.GetFieldValue(QStringLiteral("_CODE_")).toString();
+    return set.GetFieldValue(key).toString();
 }
 
 void TAccountRuleRefForm::RestrictOperations(TRefChoiceFrame* operations, const QString& documentColumn)

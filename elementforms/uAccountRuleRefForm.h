@@ -22,6 +22,8 @@ public:
 
     // The code of the chart's account of that id (empty when there is none).
     static QString AccountCode(int accountId);
+    // A column ("_CODE_", "_DESCR_" ...) of the chart's account of that id (empty when none).
+    static QString AccountValue(int accountId, const QString& key);
 
 protected:
     void FillBeforeWrite(TDnDataSet* set) override;

@@ -183,8 +183,11 @@ TNamedRowRefForm::TNamedRowRefForm(const QString& formClass, const QString& kind
                     const QString code = TAccountRuleRefForm::AccountCode(account);
                     if (code.isEmpty())
                         return;
+                    const QString descr = TAccountRuleRefForm::AccountValue(account, QStringLiteral("_DESCR_"));
                     SetRecordValue(QStringLiteral("_CODE_"), code);
+                    SetRecordValue(QStringLiteral("_DESCR_"), descr);
                     ctDBEditCode->setText(code.trimmed());
+                    ctDBEditDescr->setText(descr.trimmed());
                 };
         }
         if (FormClass == QLatin1String("TR0023RefForm")) {
