@@ -272,3 +272,43 @@ TEST_F(NamedRowForms, ABatchOfBlanksIsNamedBySeriesAndNumbers)
         Flush();
     }
 }
+
+TEST_F(NamedRowForms, ATariffShowsTheMarketPercentsOnlyForItsTypeAndForecastsOnce)
+{
+    TReferenceForm* list = nullptr;
+    TNamedRowRefForm* form = NewElement(QStringLiteral("СПРАВОЧНИК.ТАРИФЫ_КХ"), list);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->FormClass, QStringLiteral("TR0030RefForm"));
+    form->show();
+    auto* percent = form->findChild<QWidget*>(QStringLiteral("ctGroupBoxPercent"));
+    ASSERT_NE(percent, nullptr);
+    const QList<QRadioButton*> types = form->findChild<QGroupBox*>(QStringLiteral("ctDBRadioGroupTaxType"))->findChildren<QRadioButton*>();
+    ASSERT_EQ(types.size(), 4);
+    EXPECT_FALSE(percent->isVisible());
+    types[3]->click();
+    EXPECT_TRUE(percent->isVisible());
+    types[0]->click();
+    EXPECT_FALSE(percent->isVisible());
+    types[3]->click();
+    // The forecast: current × index while none was entered; an entered one stays.
+    auto* exist = form->findChild<QLineEdit*>(QStringLiteral("ctDBEditTaxExist"));
+    auto* index = form->findChild<QLineEdit*>(QStringLiteral("ctDBEditProgIndex"));
+    auto* forecast = form->findChild<QLineEdit*>(QStringLiteral("ctDBEditTaxProg"));
+    exist->setText(QStringLiteral("100"));
+    index->setText(QStringLiteral("1,05"));
+    forecast->setText(QStringLiteral("0"));
+    emit index->editingFinished();
+    EXPECT_EQ(forecast->text(), QStringLiteral("105"));
+    forecast->setText(QStringLiteral("110"));
+    emit exist->editingFinished();
+    EXPECT_EQ(forecast->text(), QStringLiteral("110"));
+    form->ctDBEditCode->setText(QStringLiteral("Т1"));
+    form->ctDBEditDescr->setText(QStringLiteral("Электроэнергия"));
+    form->MarkModified();
+    ASSERT_TRUE(form->cmdWriteExecute());
+    EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.ТАРИФЫ_КХ"), form->FReference->GetCurrentItem(false), QStringLiteral("TAXTYPE_,TAXDESCR_,TAXPROG_")),
+              QStringLiteral("3|Рыночный тариф электроэнергии|110"));
+    form->close();
+    list->close();
+    Flush();
+}
