@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -84,15 +85,17 @@ TCustomElementRefForm::TCustomElementRefForm(const QString& kind, QObject* book,
     layout->addWidget(ctPageControl, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    ctBitBtnOK = new QPushButton(QStringLiteral("Записать"), body);
+    QWidget* buttonsParent = ctPanelBottom ? static_cast<QWidget*>(ctPanelBottom) : body;
+    ctBitBtnOK = new QPushButton(QStringLiteral("Записать"), buttonsParent);
     ctBitBtnOK->setObjectName(QStringLiteral("ctBitBtnOK"));
-    ctBitBtnCancel = new QPushButton(QStringLiteral("Закрыть"), body);
+    ctBitBtnCancel = new QPushButton(QStringLiteral("Закрыть"), buttonsParent);
     ctBitBtnCancel->setObjectName(QStringLiteral("ctBitBtnCancel"));
     buttons->addWidget(ctBitBtnOK);
     buttons->addWidget(ctBitBtnCancel);
     if (ctPanelBottom) {
         if (!ctPanelBottom->layout())
             new QHBoxLayout(ctPanelBottom);
+        ctPanelBottom->layout()->setContentsMargins(6, 2, 6, 2);
         ctPanelBottom->layout()->addItem(buttons);
         ctPanelBottom->setFocusPolicy(Qt::StrongFocus);
     } else {
@@ -100,7 +103,12 @@ TCustomElementRefForm::TCustomElementRefForm(const QString& kind, QObject* book,
     }
     connect(ctBitBtnOK, &QPushButton::clicked, cmdWrite, &QAction::trigger);
     connect(ctBitBtnCancel, &QPushButton::clicked, cmdExit, &QAction::trigger);
-    if (auto* own = this->layout())
+    // The form's body sits above the bottom panel of the buttons; the empty tool bar takes no room.
+    if (ControlBar1)
+        ControlBar1->hide();
+    if (auto* own = qobject_cast<QBoxLayout*>(this->layout()); own && ctPanelBottom && own->indexOf(ctPanelBottom) >= 0)
+        own->insertWidget(own->indexOf(ctPanelBottom), body, 1);
+    else if (auto* own = this->layout())
         own->addWidget(body);
     else
         (new QVBoxLayout(this))->addWidget(body);
@@ -108,7 +116,11 @@ TCustomElementRefForm::TCustomElementRefForm(const QString& kind, QObject* book,
     Bind(ctDBEditCode, QStringLiteral("CODE_"), TBindKind::Text);
     Bind(ctDBEditDescr, QStringLiteral("DESCR_"), TBindKind::Text);
     LoadControls();
-    LoadFormSettings();
+    // The window layout of the kind, except for the books whose forms lay themselves out.
+    static const QStringList ownLayout = {QStringLiteral("СПРАВОЧНИК.ФИЗ_ЛИЦА"), QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА"),
+                                          QStringLiteral("СПРАВОЧНИК.ШТАТНОЕ_РАСПИСАНИЕ")};
+    if (!FReference || !ownLayout.contains(FReference->TableKey))
+        LoadFormSettings();
 }
 
 TCustomElementRefForm::~TCustomElementRefForm()
@@ -153,6 +165,8 @@ void TCustomElementRefForm::Bind(QWidget* control, const QString& column, TBindK
             if (memo->hasFocus())
                 FIsModified = true;
         });
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        connect(combo, &QComboBox::activated, this, [this] { FIsModified = true; });
     else if (kind == TBindKind::Radio)
         for (QRadioButton* button : control->findChildren<QRadioButton*>())
             connect(button, &QRadioButton::clicked, this, [this] { FIsModified = true; });
@@ -188,6 +202,9 @@ void TCustomElementRefForm::LoadControls()
             break;
         case TBindKind::Date:
             static_cast<QDateEdit*>(b.Control)->setDate(v.toDate());
+            break;
+        case TBindKind::Combo:
+            static_cast<QComboBox*>(b.Control)->setCurrentIndex(static_cast<QComboBox*>(b.Control)->findText(v.toString().trimmed()));
             break;
         case TBindKind::Radio:
             for (QRadioButton* button : b.Control->findChildren<QRadioButton*>()) {
@@ -242,6 +259,11 @@ bool TCustomElementRefForm::StoreControls()
         case TBindKind::Date:
             v = cds::Value(static_cast<QDateEdit*>(b.Control)->date());
             break;
+        case TBindKind::Combo:
+            if (static_cast<QComboBox*>(b.Control)->currentIndex() < 0)
+                continue;
+            v = cds::Value(static_cast<QComboBox*>(b.Control)->currentText());
+            break;
         case TBindKind::Radio: {
             QString value;
             bool any = false;
@@ -257,7 +279,7 @@ bool TCustomElementRefForm::StoreControls()
         }
         }
         const cds::Value old = set->GetFieldValue(Key(b.Column));
-        const bool same = (b.Kind == TBindKind::Text || b.Kind == TBindKind::Radio) ? old.toString().trimmed() == v.toString().trimmed()
+        const bool same = (b.Kind == TBindKind::Text || b.Kind == TBindKind::Radio || b.Kind == TBindKind::Combo) ? old.toString().trimmed() == v.toString().trimmed()
                                                                                     : old == v;
         if (!same)
             values.append({Key(b.Column), v});

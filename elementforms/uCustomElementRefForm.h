@@ -63,7 +63,7 @@ public:
     void cmdCustomElementExitExecute();
 
     // ---- controls bound to columns ----
-    enum class TBindKind { Text, Number, Check, Memo, Date, Radio, Ref };
+    enum class TBindKind { Text, Number, Check, Memo, Date, Radio, Ref, Combo, Analit, Enum };
     struct TBinding
     {
         QWidget* Control = nullptr;
@@ -73,7 +73,7 @@ public:
         QString UncheckedValue = QStringLiteral("0");
     };
     // A radio group (a group box of radio buttons, each with the stored value in its property
-    // "Value") writes the value of the checked button.
+    // "Value") writes the value of the checked button; a combo box writes the text of its item.
     void Bind(QWidget* control, const QString& column, TBindKind kind);
     const QList<TBinding>& Bindings() const { return FBindings; }
     // Shows the record's values in the bound controls.

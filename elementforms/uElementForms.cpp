@@ -1,15 +1,28 @@
 #include "elementforms/uElementForms.h"
 
+#include "elementforms/uAccountRuleRefForm.h"
+#include "elementforms/uNamedRowRefForm.h"
+
+#include "core/data/uDataContext.h"
 #include "core/references/uReferenceCustom.h"
+#include "shell/console/uAppConsole.h"
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
+#include "references/uAnalitFrame.h"
+#include "shell/mdi/uEnumChoiceFrame.h"
 #include "references/uRefChoiceFrame.h"
+#include "shell/dialogs/uDnButton.h"
 #include "references/uRefElementFactory.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHash>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QLineEdit>
@@ -204,6 +217,139 @@ const QList<TClassFields> kFields{
       {"IDPPP_", K::Ref, "ctRefChoiceFramePPP", "Администратор:"},
       {"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "Получатель:"},
       {"IDACCNN_", K::Ref, "ctRefChoiceFrameAccNN", "Счет начисления налога:"}}},
+    // The setting books shown by accounting mode (their rules: TAccountRuleRefForm).
+    {"TR0014RefForm",
+     {{"IDDEBET_", K::Ref, "ctRefChoiceFrameDebetAccount", "Дебет:"},
+      {"IDCREDIT_", K::Ref, "ctRefChoiceFrameCreditAccount", "Кредит:"}}},
+    {"TR0017RefForm",
+     {{"IDDEBET_", K::Ref, "ctRefChoiceFrameDebetAccount", "Дебет:"},
+      {"IDCREDIT_", K::Ref, "ctRefChoiceFrameCreditAccount", "Кредит:"},
+      {"ISBUYER_", K::Check, "ctDBCheckBoxIsBuyer", "Расчеты с покупателями"}}},
+    {"TR0018RefForm", {{"IDDEBET_", K::Ref, "ctRefChoiceFrameDebetAccount", "Счет расчетов:"}}},
+    {"TR0007RefForm",
+     {{"PRIORITET_", K::Number, "ctDBEditPrioritet", "Приоритет:"},
+      {"IDACC_", K::Ref, "ctRefChoiceFrameAcc", "Счет шаблона:"}}},
+    {"TR0016RefForm",
+     {{"IDDOCSR_", K::Ref, "ctRefChoiceFrameDocSr", "Документ:", "", "", "", "", "", " Источник "},
+      {"IDOPERSR_", K::Ref, "ctRefChoiceFrameOperSr", "Операция:", "", "", "", "", "", " Источник "},
+      {"IDDOCDST_", K::Ref, "ctRefChoiceFrameDocDst", "Документ:", "", "", "", "", "", " Приемник "},
+      {"IDOPERDST_", K::Ref, "ctRefChoiceFrameOperDst", "Операция:", "", "", "", "", "", " Приемник "}}},
+    {"TR0019RefForm",
+     {{"IDDOC_", K::Ref, "ctRefChoiceFrameDoc", "Документ:", "", "", "", "", "", " Настройка  "},
+      {"IDHOPER_", K::Ref, "ctRefChoiceFrameHOper", "Операция:", "", "", "", "", "", " Настройка  "}}},
+    // Budget obligations and state contracts (their rules: TNamedRowRefForm).
+    {"TR1015RefForm",
+     {{"DATEDOC_", K::Date, "ctDBEditDateDoc", "от"},
+      {"COMMENT_", K::Text, "ctDBEditComment", "Коментарий:"},
+      {"OWNER_", K::Ref, "ctRefChoiceFrameURL", "Юр.лицо:"},
+      {"IDKBK_", K::Ref, "ctRefChoiceFrameKBK", "КБК:"},
+      {"IDKOSGU_", K::Ref, "ctRefChoiceFrameKOSGU", "КОСГУ:"},
+      {"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "Контрагент:"},
+      {"IDDOG_", K::Ref, "ctRefChoiceFrameDog", "По договору:"},
+      {"BOSUM_", K::Number, "ctDBEditBOSum", "Сумма БО:"}}},
+    {"TR1017RefForm",
+     {{"IFIN_", K::Combo, "ctDBComboBoxIfin", "КВД:", "БТ;ВБ;ВР"},
+      {"IDKBK_", K::Ref, "ctRefChoiceFrameKBK", "КБК:"},
+      {"IDKOSGU_", K::Ref, "ctRefChoiceFrameKOSGU", "КОСГУ:"},
+      {"SUM_", K::Number, "ctDBEditSum", "Сумма:"}}},
+    {"TR1018RefForm",
+     {{"VIDNOM_", K::Radio, "ctDBRadioGroupVidNom", " Вид ", "Материалы=0;Номенклатура=1;Основные средства=2"},
+      {"IDMAT_", K::Ref, "ctRefChoiceFrameMAT", "Номенклатура:"},
+      {"IDNOM_", K::Ref, "ctRefChoiceFrameNOM", "Номенклатура:"},
+      {"IDOS_", K::Ref, "ctRefChoiceFrameOS", "Номенклатура:"},
+      {"OKP_", K::Text, "ctDBEditOKP", "КодОКП"},
+      {"IDEIZM_", K::Enum, "ctEnumChoiceFrameEIZM", "Ед. Изм."},
+      {"CENA_", K::Number, "ctDBEditCena", "Цена"},
+      {"COL_", K::Number, "ctDBEditCol", "Количество"},
+      {"SUM_", K::Number, "ctDBEditSum", "Сумма"}}},
+    // Settings named after accounts, warehouses or persons (their rules: TNamedRowRefForm).
+    {"TR0023RefForm",
+     {{"IDACC_", K::Analit, "ctAnalitFrameAcc", "Счет:", "IDANL1_;IDANL2_;IDANL3_;IDANL4_;IDANL5_", "", "", "", "", " Счет "},
+      {"APOS1_", K::Number, "ctDBEditPos1", "Позиц. 1:", "", "", "", "", "", " Импорт "},
+      {"ALEN1_", K::Number, "ctDBEditLen1", "Длина 1:", "", "", "", "", "", " Импорт "},
+      {"APOS2_", K::Number, "ctDBEditPos2", "Позиц. 2:", "", "", "", "", "", " Импорт "},
+      {"ALEN2_", K::Number, "ctDBEditLen2", "Длина 2:", "", "", "", "", "", " Импорт "},
+      {"APOS3_", K::Number, "ctDBEditPos3", "Позиц. 3:", "", "", "", "", "", " Импорт "},
+      {"ALEN3_", K::Number, "ctDBEditLen3", "Длина 3:", "", "", "", "", "", " Импорт "},
+      {"APOS4_", K::Number, "ctDBEditPos4", "Позиц. 4:", "", "", "", "", "", " Импорт "},
+      {"ALEN4_", K::Number, "ctDBEditLen4", "Длина 4:", "", "", "", "", "", " Импорт "},
+      {"APOS5_", K::Number, "ctDBEditPos5", "Позиц. 5:", "", "", "", "", "", " Импорт "},
+      {"ALEN5_", K::Number, "ctDBEditLen5", "Длина 5:", "", "", "", "", "", " Импорт "}}},
+    {"TR0024RefForm",
+     {{"IDACC_", K::Analit, "ctAnalitFrameAcc", "Счет:", "IDANL1_;IDANL2_;IDANL3_;IDANL4_;IDANL5_", "", "", "", "", " Счет "}}},
+    {"TR0612RefForm", {{"IDSCLD_", K::Ref, "ctRefChoiceFrameSclad", "Склад продукции:"}}},
+    {"TR2001RefForm",
+     {{"IDURLNFA_", K::Ref, "ctRefChoiceFrameNFAURL", "ЮЛ:", "", "", "", "", "", " НФА "},
+      {"IDSCLDNFA_", K::Ref, "ctRefChoiceFrameNFASclad", "Склад:", "", "", "", "", "", " НФА "},
+      {"IDMOLNFA_", K::Ref, "ctRefChoiceFrameNFAMol", "МОЛ:", "", "", "", "", "", " НФА "},
+      {"IDSCLDMPZ_", K::Ref, "ctRefChoiceFrameMPZSclad", "Склад:", "", "", "", "", "", " МПЗ "},
+      {"IDMOLMPZ_", K::Ref, "ctRefChoiceFrameMPZMol", "МОЛ:", "", "", "", "", "", " МПЗ "}}},
+    {"TR2003RefForm",
+     {{"IDACCSR_", K::Analit, "ctAnalitFrameSource", "Счет:", "IDANL1SR_;IDANL2SR_;IDANL3SR_;IDANL4SR_;IDANL5SR_", "", "", "", "", " До обновления "},
+      {"IDACCDT_", K::Ref, "ctRefChoiceFrameAccDest", "Счет:", "", "", "", "", "", " После обновления "}}},
+    {"TR2004RefForm",
+     {{"IDACCOLD_", K::Analit, "ctAnalitFrameOld", "Счет:", "IDANL1OLD_;IDANL2OLD_;IDANL3OLD_;IDANL4OLD_;IDANL5OLD_", "", "", "", "", " Старый счет "},
+      {"IDACCNEW_", K::Analit, "ctAnalitFrameNew", "Счет:", "IDANL1NEW_;IDANL2NEW_;IDANL3NEW_;IDANL4NEW_;IDANL5NEW_", "", "", "", "", " Новый счет "},
+      {"IDACCTR_", K::Analit, "ctAnalitFrameTr", "Счет:", "IDANL1TR_;IDANL2TR_;IDANL3TR_;IDANL4TR_;IDANL5TR_", "", "", "", "", " Транзитный счет "}}},
+    // Additional data of a counterparty: three pages (its code and name are the counterparty's).
+    {"TR0599RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
+      {"OKVED_", K::Text, "ctDBEditOKVED", "ОКВЭД:", "", "", "", "", "", " Коды "},
+      {"OKVEDDESC_", K::Text, "ctDBEditOKVEDDescr", "Вид деятельности:", "", "", "", "", "", " Коды "},
+      {"OKOPF_", K::Text, "ctDBEditOKOPF", "ОКОПФ:", "", "", "", "", "", " Коды "},
+      {"OKOPFDESC_", K::Text, "ctDBEditOKOPFDescr", "Орг.-правовая форма:", "", "", "", "", "", " Коды "},
+      {"OKFS_", K::Text, "ctDBEditOKFS", "ОКФС:", "", "", "", "", "", " Коды "},
+      {"OKFSDESC_", K::Text, "ctDBEditOKFSDescr", "Форма собственности:", "", "", "", "", "", " Коды "},
+      {"OGRN_", K::Text, "ctDBEditOGRN", "ОГРН:", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Государственная регистрация "},
+      {"OGRNDATE_", K::Date, "ctDBDateEditOGRNDate", "Дата регистрации: ", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Государственная регистрация "},
+      {"OGRNMNSN_", K::Text, "ctDBEditOGRNMNSN", "Налоговый орган: ", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Государственная регистрация "},
+      {"OGRNMNSC_", K::Text, "ctDBEditOGRNMNSC", "Код нал.органа:", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Государственная регистрация "},
+      {"SVID01_", K::Text, "ctDBEditSvid01", "Серия, номер:", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Свидетельство "},
+      {"SVID02_", K::Date, "ctDBDateEditSvid02", "Дата регистрации: ", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Свидетельство "},
+      {"SVID03_", K::Text, "ctDBEditSvid03", "Налоговый орган: ", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Свидетельство "},
+      {"SVID04_", K::Text, "ctDBEditSvid04", "Код нал.органа:", "", "", "", "", "ctTabSheetRegistration=Регистрация", " Свидетельство "},
+      {"PRIMPP_", K::Text, "ctDBEditPrimPP", "Примечание в ПП:", "", "", "", "", "ctTabSheetOthers=Дополнительно", " Дополнительно "}}},
+    // Other income and expenses, reserves: the tax panel only outside budget mode.
+    {"TR0801RefForm",
+     {{"IDVPDR_", K::Ref, "ctRefChoiceFrameVidRash", "Вид:"},
+      {"ENVDTYPE_", K::Radio, "ctDBRadioGroupENVD", "Отнесение расходов к ЕНВД", "Не относятся=0;Относятся=1;Распределяются=2", "", "", "", "", "", "commercial"},
+      {"ISPRINNU_", K::Check, "ctDBCheckBoxIsPrinNU", "Расходы принимаются к налоговому учету", "", "", "", "", "", "", "commercial"}}},
+    // Information files, blanks, money documents, tariffs (their rules: TNamedRowRefForm).
+    {"TR0028RefForm",
+     {{"FILETYPE_", K::Combo, "ctDBComboBoxFileType", "Тип файла:", ";VTS;XLS;RTF;TXT;TXTDOS"},
+      {"FILENAME_", K::Text, "ctDBEditileName", "Имя файла:"},
+      {"ISEXTPROG_", K::Check, "ctDBCheckBoxIsExtProg", "Редактировать внешней програмой"}}},
+    {"TR0805RefForm", {{"KIND_", K::Text, "ctDBEditKind", "Описатель:"}}},
+    {"TR0604RefForm", {{"ISADMPODR_", K::Check, "ctDBCheckBoxIsAdmPodr", "Административное подразделение"}}},
+    {"TR0701RefForm",
+     {{"OWNER_", K::Ref, "ctRefChoiceFrameVidBSO", "Вид бланков:"},
+      {"SERIE_", K::Text, "ctDBEditSerie", "Серия:"},
+      {"BNUM_", K::Text, "ctDBEditBNum", "Начальный номер:"},
+      {"ENUM_", K::Text, "ctDBEditENum", "Конечный номер:"},
+      {"SUMSEB_", K::Number, "ctDBEditSumSeb", "Цена:"}}},
+    {"TR0702RefForm",
+     {{"OWNER_", K::Ref, "ctRefChoiceFrameVidBSO", "Вид средств:"},
+      {"SUMSEB_", K::Number, "ctDBEditSumSeb", "Номинал:"},
+      {"IDEIZM_", K::Enum, "ctEnumChoiceFrameEdIzm", "Ед.измерения"}}},
+    {"TR0029RefForm",
+     {{"KIND_", K::Text, "ctDBEditKind", "Описатель:"},
+      {"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "Основной поставщик:"},
+      {"TAXLIMIT_", K::Number, "ctDBEditTaxLimit", "Тариф большой энергетики:"},
+      {"IDEDIZM_", K::Ref, "ctRefChoiceFrameEdIzm", "Ед. измерения:"}}},
+    {"TR0030RefForm",
+     {{"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "Поставщик:"},
+      {"TAXTYPE_", K::Radio, "ctDBRadioGroupTaxType", "Тип тирифа",
+       "Обычный тариф=0;Теплоэнергия от котельных=1;Теплоэнергия для общежитий=2;Рыночный тариф электроэнергии=3"},
+      {"PERCENT1_", K::Number, "ctDBEditPercent1", "1-ый квартал:", "", "", "", "", "", "Процент выставлений по рыночному тарифу элетроэнергии"},
+      {"PERCENT2_", K::Number, "ctDBEditPercent2", "2-ый квартал:", "", "", "", "", "", "Процент выставлений по рыночному тарифу элетроэнергии"},
+      {"PERCENT3_", K::Number, "ctDBEditPercent3", "3-ый квартал:", "", "", "", "", "", "Процент выставлений по рыночному тарифу элетроэнергии"},
+      {"PERCENT4_", K::Number, "ctDBEditPercent4", "4-ый квартал:", "", "", "", "", "", "Процент выставлений по рыночному тарифу элетроэнергии"},
+      {"IDLIMIT_", K::Ref, "ctRefChoiceFrameLimit", "Вид Лимита:"},
+      {"TAXYEAR_", K::Number, "ctDBEditTaxYear", "Год действия:"},
+      {"TAXEXIST_", K::Number, "ctDBEditTaxExist", "Действующий тариф:"},
+      {"PROGINDEX_", K::Number, "ctDBEditProgIndex", "Прогнозный идекс:"},
+      {"TAXNEW_", K::Number, "ctDBEditTaxNew", "Утвержденный тариф:"},
+      {"TAXPROG_", K::Number, "ctDBEditTaxProg", "Прогнозный тариф:"}}},
     {"TR0101RefForm", {{"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNFA", "Вид НФА:"}}},
     {"TR0105RefForm", {{"IDPGROUP_", K::Ref, "ctRefChoiceFramePGroup", "Гр.переоценки:"}}},
     {"TDirNomRefForm",
@@ -232,40 +378,100 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
 {
     FormClass = formClass;
     const QList<TElementFieldDescr> fields = ElementFormFields(formClass);
-    auto* form = new QFormLayout;
     const QString bookKey = FReference ? FReference->TableKey : QString();
     auto listed = [&bookKey](const char* list) {
         return QString::fromUtf8(list).split(QLatin1Char(';'), Qt::SkipEmptyParts).contains(bookKey);
     };
+    // Pages by object name ("ctTabSheetCommonInfo" is the base's first page), each with one column
+    // of rows; a group is a framed column of rows inside its page.
+    QHash<QString, QFormLayout*> pages;
+    auto pageLayout = [this, &pages](const QString& page) -> QFormLayout* {
+        const int eq = page.indexOf(QLatin1Char('='));
+        const QString name = page.isEmpty() ? QStringLiteral("ctTabSheetCommonInfo") : page.left(eq);
+        if (eq > 0 && name == ctTabSheetCommonInfo->objectName())
+            ctPageControl->setTabText(0, page.mid(eq + 1));
+        if (QFormLayout* form = pages.value(name))
+            return form;
+        QWidget* sheet = ctTabSheetCommonInfo;
+        if (name != ctTabSheetCommonInfo->objectName()) {
+            sheet = new QWidget;
+            sheet->setObjectName(name);
+            new QVBoxLayout(sheet);
+            ctPageControl->addTab(sheet, eq > 0 ? page.mid(eq + 1) : name);
+            ctPageControl->tabBar()->show();
+        }
+        auto* form = new QFormLayout;
+        static_cast<QBoxLayout*>(sheet->layout())->addLayout(form);
+        pages.insert(name, form);
+        return form;
+    };
+    pageLayout(QString());
+    QGroupBox* group = nullptr;
+    QString groupKey;
+    TDnDataContext* ctx = DnDataContext();
+    const bool budget = ctx && ctx->BudgetMode();
+    TAppConsole* console = AppConsole();
+    const bool lort = console && console->ApplicationKind == QStringLiteral("ЛОРТ");
+    auto shownNow = [budget, lort](const char* when) {
+        const QLatin1String w(when);
+        return w.isEmpty() || (w == QLatin1String("budget") && budget) || (w == QLatin1String("commercial") && !budget)
+               || (w == QLatin1String("lort") && lort) || (w == QLatin1String("notlort") && !lort);
+    };
     for (const TElementFieldDescr& f : fields) {
-        if ((*f.OnlyFor && !listed(f.OnlyFor)) || listed(f.HiddenFor))
+        if ((*f.OnlyFor && !listed(f.OnlyFor)) || listed(f.HiddenFor) || !shownNow(f.When))
             continue;
+        if (!*f.Column) {  // a page's caption alone
+            pageLayout(QString::fromUtf8(f.Page));
+            continue;
+        }
+        QFormLayout* form = pageLayout(QString::fromUtf8(f.Page));
+        QWidget* sheet = form->parentWidget();
+        const QString thisGroup = QString::fromUtf8(f.Page) + QLatin1Char('|') + QString::fromUtf8(f.Group);
+        if (*f.Group) {
+            if (!group || groupKey != thisGroup) {
+                group = new QGroupBox(QString::fromUtf8(f.Group), sheet);
+                new QFormLayout(group);
+                form->addRow(group);
+                groupKey = thisGroup;
+            }
+            form = static_cast<QFormLayout*>(group->layout());
+            sheet = group;
+        } else {
+            group = nullptr;
+        }
         QWidget* control = nullptr;
         switch (f.Kind) {
         case K::Text:
         case K::Number:
-            control = new QLineEdit(ctTabSheetCommonInfo);
+            control = new QLineEdit(sheet);
             break;
         case K::Check:
-            control = new QCheckBox(QString::fromUtf8(f.Caption), ctTabSheetCommonInfo);
+            control = new QCheckBox(QString::fromUtf8(f.Caption), sheet);
             break;
         case K::Memo:
-            control = new QPlainTextEdit(ctTabSheetCommonInfo);
+            control = new QPlainTextEdit(sheet);
             break;
+        case K::Combo: {
+            auto* combo = new QComboBox(sheet);
+            // (An empty item stands for no value: ";VTS;XLS" begins with one.)
+            combo->addItems(QString::fromUtf8(f.Items).split(QLatin1Char(';')));
+            control = combo;
+            break;
+        }
         case K::Radio: {
-            auto* group = new QGroupBox(QString::fromUtf8(f.Caption), ctTabSheetCommonInfo);
-            auto* column = new QVBoxLayout(group);
+            auto* radio = new QGroupBox(QString::fromUtf8(f.Caption), sheet);
+            auto* column = new QVBoxLayout(radio);
             for (const QString& item : QString::fromUtf8(f.Items).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
                 const int eq = item.lastIndexOf(QLatin1Char('='));
-                auto* button = new QRadioButton(item.left(eq), group);
+                auto* button = new QRadioButton(item.left(eq), radio);
                 button->setProperty("Value", item.mid(eq + 1));
                 column->addWidget(button);
             }
-            control = group;
+            control = radio;
             break;
         }
         case K::Ref: {
-            auto* frame = new TRefChoiceFrame(ctTabSheetCommonInfo);
+            auto* frame = new TRefChoiceFrame(sheet);
             frame->ctLabel->setText(QString::fromUtf8(f.Caption));
             TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
             if (set && set->ctClientDataSet1->FindField(QString::fromLatin1(f.Column))) {
@@ -277,8 +483,41 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
             control = frame;
             break;
         }
+        case K::Enum: {
+            auto* frame = new TEnumChoiceFrame(sheet);
+            frame->ctLabel->setText(QString::fromUtf8(f.Caption));
+            TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+            if (set && set->ctClientDataSet1->FindField(QString::fromLatin1(f.Column))) {
+                frame->TableKey = *f.Items ? QString::fromUtf8(f.Items)
+                                           : set->GetFieldProperty(QStringLiteral("TypeTXT"), QString::fromLatin1(f.Column)).trimmed();
+                frame->Bind(set, QString::fromLatin1(f.Column));
+                // A column whose book nobody names stays an empty list.
+                if (!frame->TableKey.isEmpty()) {
+                    frame->OpenReference();
+                    frame->FieldGetText();
+                }
+                frame->setProperty("Initialised", true);
+            }
+            // A choice (the frame writes it into the record) marks the form modified.
+            connect(frame->ctDBComboBox, &QComboBox::activated, this, [this] { MarkModified(); });
+            control = frame;
+            break;
+        }
+        case K::Analit: {
+            auto* frame = new TAnalitFrame(sheet);
+            TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+            if (set && set->ctClientDataSet1->FindField(QString::fromLatin1(f.Column))) {
+                frame->SetDataSource(set, QString::fromLatin1(f.Column), QString::fromLatin1(f.Items).split(QLatin1Char(';')));
+                frame->Init();
+                frame->setProperty("Initialised", true);
+            }
+            if (frame->ctAccountFrame)
+                frame->ctAccountFrame->OnChoose = [this](TRefChoiceFrame*) { MarkModified(); };
+            control = frame;
+            break;
+        }
         case K::Date: {
-            auto* date = new QDateEdit(ctTabSheetCommonInfo);
+            auto* date = new QDateEdit(sheet);
             date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
             date->setCalendarPopup(true);
             control = date;
@@ -286,11 +525,11 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
         }
         }
         control->setObjectName(QString::fromLatin1(f.ObjectName));
-        if (f.Kind == K::Check || f.Kind == K::Radio || f.Kind == K::Ref)
+        if (f.Kind == K::Check || f.Kind == K::Radio || f.Kind == K::Ref || f.Kind == K::Analit || f.Kind == K::Enum)
             form->addRow(control);
         else
             form->addRow(QString::fromUtf8(f.Caption), control);
-        if (f.Kind == K::Ref)
+        if (f.Kind == K::Ref || f.Kind == K::Analit || f.Kind == K::Enum)
             control->setEnabled(FReference && FReference->MainDataSet && !FReference->MainDataSet->ctClientDataSet1->ReadOnly());
         else
             Bind(control, QString::fromLatin1(f.Column), f.Kind);
@@ -300,16 +539,70 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
                 connect(check, &QCheckBox::toggled, control, &QWidget::setVisible);
             }
     }
-    static_cast<QBoxLayout*>(ctTabSheetCommonInfo->layout())->addLayout(form);
-    static_cast<QBoxLayout*>(ctTabSheetCommonInfo->layout())->addStretch(1);
+    for (int i = 0; i < ctPageControl->count(); ++i)
+        static_cast<QBoxLayout*>(ctPageControl->widget(i)->layout())->addStretch(1);
     LoadControls();
+}
+
+void TDataElementRefForm::WatchEntering(std::initializer_list<const char*> frames)
+{
+    for (const char* name : frames)
+        if (auto* frame = Control<TRefChoiceFrame>(name)) {
+            frame->setProperty("WatchEntering", true);
+            frame->installEventFilter(this);
+            if (frame->ctDBEdit)
+                frame->ctDBEdit->installEventFilter(this);
+            if (frame->ctSpeedButton)
+                frame->ctSpeedButton->installEventFilter(this);
+        }
+}
+
+bool TDataElementRefForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonPress) {
+        QObject* o = watched;
+        while (o && !(qobject_cast<TRefChoiceFrame*>(o) && o->property("WatchEntering").toBool()))
+            o = o->parent() && o->parent() != this ? o->parent() : nullptr;
+        if (auto* frame = qobject_cast<TRefChoiceFrame*>(o))
+            FrameEntered(frame);
+    }
+    return TCustomElementRefForm::eventFilter(watched, e);
+}
+
+bool TDataElementRefForm::CheckBeforeWrite()
+{
+    if (!FReference || !FReference->MainDataSet)
+        return false;
+    TDnDataSet* set = FReference->MainDataSet;
+    if (set->ctClientDataSet1->ReadOnly())
+        return true;  // the common write refuses it with its message
+    IsWriteProcess = true;
+    struct TEnd { bool& Flag; ~TEnd() { Flag = false; } } end{IsWriteProcess};
+    FillBeforeWrite(set);
+    return true;
 }
 
 TDataElementRefForm::~TDataElementRefForm()
 {
+    for (TAnalitFrame* frame : findChildren<TAnalitFrame*>())
+        if (frame->property("Initialised").toBool())
+            frame->Done();
+    for (TEnumChoiceFrame* frame : findChildren<TEnumChoiceFrame*>())
+        if (frame->property("Initialised").toBool())
+            frame->CloseReference();
     for (TRefChoiceFrame* frame : findChildren<TRefChoiceFrame*>())
         if (frame->property("Initialised").toBool())
             frame->Done();
+}
+
+TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption,
+                                       int imageIndex)
+{
+    if (TAccountRuleRefForm::Serves(formClass))
+        return new TAccountRuleRefForm(formClass, kind, book, caption, imageIndex);
+    if (TNamedRowRefForm::Serves(formClass))
+        return new TNamedRowRefForm(formClass, kind, book, caption, imageIndex);
+    return new TDataElementRefForm(formClass, kind, book, caption, imageIndex);
 }
 
 void RegisterElementForms()
@@ -318,7 +611,7 @@ void RegisterElementForms()
         const QString kind = QString::fromLatin1(k.Kind);
         const QString formClass = QString::fromLatin1(k.FormClass);
         TRefElementFactory::Register(kind, [kind, formClass](QObject* book, const QString& caption, int image, QObject* source) -> QWidget* {
-            auto* form = new TDataElementRefForm(formClass, kind, book, caption, image);
+            auto* form = CreateElementForm(formClass, kind, book, caption, image);
             form->SetCaller(source);
             return form;
         });

@@ -6,7 +6,11 @@
 #include "elementforms/uCustomElementRefForm.h"
 
 #include <QList>
+#include <initializer_list>
 #include <QString>
+
+class TDnDataSet;
+class TRefChoiceFrame;
 
 struct TElementFormKey
 {
@@ -24,7 +28,9 @@ struct TElementFieldDescr
     TCustomElementRefForm::TBindKind Kind;
     const char* ObjectName;  // "ctDBEditBIK"
     const char* Caption;     // "БИК:"
-    // A radio group's buttons: "caption=value" separated by ";".
+    // A radio group's buttons: "caption=value" separated by ";"; a combo box's items separated by
+    // ";"; an account-and-analytics frame's five analytic columns separated by ";"; an enumeration
+    // frame's book (empty: the one the dictionary names for the column).
     const char* Items = "";
     // Shown only for these books (table keys separated by ";"; empty: every book), and hidden for
     // these.
@@ -32,6 +38,13 @@ struct TElementFieldDescr
     const char* HiddenFor = "";
     // Shown only while the check box of this object name is ticked (empty: always).
     const char* ShownWhenTicked = "";
+    // The page the control sits on (empty: the first page), and the framed group inside the page
+    // (empty: none). Controls of one group follow each other in the description.
+    const char* Page = "";
+    const char* Group = "";
+    // Shown only in budget mode ("budget"), only outside it ("commercial"), only in the payroll
+    // edition ("lort") or only outside it ("notlort"); empty: always.
+    const char* When = "";
 };
 
 // The controls of a class beyond the code and the name (none for a class not described).
@@ -44,7 +57,29 @@ class TDataElementRefForm : public TCustomElementRefForm
 public:
     TDataElementRefForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption, int imageIndex);
     ~TDataElementRefForm() override;
+
+    // The described control of that object name (none when the form does not show it).
+    template <class T = QWidget>
+    T* Control(const char* objectName) const
+    {
+        return findChild<T*>(QString::fromLatin1(objectName));
+    }
+
+protected:
+    // Entering these choice frames (their edit or their button) calls FrameEntered first, so that
+    // a form narrows or widens the choice before it opens.
+    void WatchEntering(std::initializer_list<const char*> frames);
+    virtual void FrameEntered(TRefChoiceFrame* frame) { Q_UNUSED(frame); }
+    // What a form puts into the record before the common write (codes and names made from the
+    // chosen elements, marks); called only for a record that may be written, while IsWriteProcess.
+    virtual void FillBeforeWrite(TDnDataSet* set) { Q_UNUSED(set); }
+    bool CheckBeforeWrite() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 };
+
+// Makes the form of a class: the class's own subclass where it has rules, else the described form.
+TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption,
+                                       int imageIndex);
 
 // Registers every kind of the table with the element-form factory.
 void RegisterElementForms();

@@ -1,5 +1,6 @@
 #include "references/uRefChoiceFrame.h"
 
+#include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/data/uSqlText.h"
 #include "core/references/uRefValues.h"
@@ -16,6 +17,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <memory>
 #include <QScopeGuard>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -311,6 +313,9 @@ void TRefChoiceFrame::ChooseFromReference(bool clearField)
     choice->WindowSettingsName = Reference->WindowSettingsName;
     choice->ListModeOnChoice = Reference->ListModeOnChoice;
     choice->OwnerId = Reference->OwnerId;
+    // An owner filter of the frame (the operations of one document kind ...) narrows the choice.
+    if (choice->OwnerId != 0)
+        choice->MainDataSet->AddOwnerCondition(choice->OwnerId);
     choice->RefOwnerId = Reference->RefOwnerId;
     choice->ContractNumber = Reference->ContractNumber;
     choice->ContractDate = Reference->ContractDate;
@@ -349,11 +354,42 @@ void TRefChoiceFrame::ChooseFromReference(bool clearField)
             PostFieldValue(id);
         SelectReference(FieldValue());
         FieldGetText();
+        MarkChosenItem();
     }
     if (ctComboBoxFind->hasFocus())
         HideFindBox();
     if (chosen && OnChoose)
         OnChoose(this);
+}
+
+void TRefChoiceFrame::MarkChosenItem()
+{
+    TDnDataContext* ctx = DnDataContext();
+    if (!ctx || !Reference || !HasElement(Reference) || Reference->RightsKey != QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"))
+        return;
+    if (ctx->GeneralOption(QStringLiteral("_ISNMINVIB_")).trimmed() != QLatin1String("1"))
+        return;
+    // The item's whole record, in a book object of its own (the frame's shows only what it needs).
+    std::unique_ptr<TReference> item(TReference::CreateForTable(nullptr, Reference->RightsKey, Reference->WindowName + QStringLiteral("_ISINVIB"),
+                                                                false, false));
+    if (!item->IsReady())
+        return;
+    item->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(CurrentId(Reference))), QStringLiteral("="), QStringLiteral("and"), true);
+    item->Fetch(true);
+    TDnDataSet* set = item->MainDataSet;
+    if (set->ctClientDataSet1->IsEmpty() || !set->ctClientDataSet1->FindField(QStringLiteral("ISINVIB_"))
+        || set->GetFieldValue(QStringLiteral("_ISINVIB_")).toString().trimmed() == QLatin1String("1"))
+        return;
+    set->ctClientDataSet1->SetReadOnly(false);
+    set->Edit();
+    set->SetFieldValue(QStringLiteral("_ISINVIB_"), cds::Value(QStringLiteral("1")), true);
+    set->Post();
+    if (!item->ApplyUpdatesLogged(false))
+        return;
+    if (TDnDataSet* cached = ctx->CachedDataSet(QStringLiteral("NomDataSet"))) {
+        cached->MergeRecordFrom(set, false, true);
+        cached->ctClientDataSet1->MergeChangeLog();
+    }
 }
 
 void TRefChoiceFrame::SetIDFilter(int id)

@@ -66,6 +66,9 @@ public:
     void Init(const QString& ownerName = QString(), bool gridLookups = false);
     void Done();
     void ChooseFromReference(bool clearField);
+    // With the option "chosen items only" (_ISNMINVIB_ "1"), an item of nomenclature chosen here is
+    // marked chosen (_ISINVIB_ "1") in its book and in the console's cached copy.
+    void MarkChosenItem();
     void SyncToID(int id);
     void SetIDFilter(int id);
     void FilterAccountsUnder(int accountId);

@@ -12,6 +12,9 @@
 #include "platform/cds/uCdsTableModel.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uAboutAccountForm.h"
+#include "references/uAddIFinForm.h"
+#include "shell/dialogs/uChoiceDialogs.h"
+#include "shell/mainwindow/uModalFormFactory.h"
 #include "references/uDataTableForm.h"
 #include "core/data/uDataContext.h"
 #include "references/uRefElementFactory.h"
@@ -136,6 +139,8 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     connect(cmdDataTable, &QAction::triggered, this, &TReferenceForm::cmdDataTableExecute);
     cmdAboutAction = makeAction("cmdAboutAction", QStringLiteral("Описание"));
     connect(cmdAboutAction, &QAction::triggered, this, &TReferenceForm::cmdAboutActionExecute);
+    cmdAddIFin = makeAction("cmdAddIFin", QStringLiteral("Добавить ИФ"));
+    connect(cmdAddIFin, &QAction::triggered, this, &TReferenceForm::cmdAddIFinExecute);
 
     connect(cmdAddElement, &QAction::triggered, this, [this] { OpenElement(4); });
     connect(cmdAddDirectory, &QAction::triggered, this, [this] { OpenElement(3); });
@@ -188,6 +193,7 @@ void TReferenceForm::Register()
 {
     TDataTableForm::Register();
     TAboutAccountForm::Register();
+    TAddIFinForm::Register();
     SetReferenceFormFactory([](TReferenceCustom* book, const QString& caption) -> QWidget* {
         auto* form = new TReferenceForm(book, caption);
         form->ShowInMainWindow();
@@ -330,7 +336,7 @@ void TReferenceForm::SetUpButtons()
     auto* bottom = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout());
     // The window's buttons before the base's write and close buttons, in this order.
     const QList<QAction*> shown = {cmdChoose, cmdAddElement, cmdAddDirectory, cmdEdit, cmdCopy, cmdDelete,
-                                   cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction};
+                                   cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction, cmdAddIFin};
     int at = 0;
     for (QAction* a : shown) {
         auto* b = new TDnButton(ctPanelBottom);
@@ -351,6 +357,16 @@ void TReferenceForm::SetUpButtons()
     if (!IsChart()) {
         cmdAboutAction->setEnabled(false);
         findChild<TDnButton*>(QStringLiteral("btn_cmdAboutAction"))->hide();
+    }
+    // The accounts of a further source of finance: the budget chart, for a privileged user, when an
+    // accounting kind of the institution is set.
+    TAppConsole* console = AppConsole();
+    const bool privileged = console && (console->CurrentUserName == QLatin1String("ADMIN")
+                                        || (console->UserDataSet && console->UserDataSet->ctClientDataSet1->FindField(QStringLiteral("ISADMIN_"))
+                                            && console->UserDataSet->GetFieldValue(QStringLiteral("_ISADMIN_")).toString().trimmed() == QLatin1String("1")));
+    if (Key(Book) != QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ") || InChoiceMode() || !privileged || !TAddIFinForm::CommandAvailable()) {
+        cmdAddIFin->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdAddIFin"))->hide();
     }
     if (Key(Book) != QStringLiteral("СТРУКТУРА.БД")) {
         cmdDataTable->setEnabled(false);
@@ -841,6 +857,21 @@ void TReferenceForm::cmdRefreshExecute()
     if (id > 0)
         Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)), true);
     ctDBGrid->SyncFromDataSet();
+}
+
+int TReferenceForm::cmdAddIFinExecute()
+{
+    // Only with nothing unsaved in the window: the book is read again afterwards.
+    if (!cmdAddIFin->isEnabled() || !Book || Book->MainDataSet->HasChanges(false))
+        return 0;
+    std::unique_ptr<QDialog> form(ModalFormFactory().CreateForm(QStringLiteral("TAddIFinForm"), this));
+    if (!form)
+        return 0;
+    const int result = RunModal(*form);
+    form.reset();
+    if (Book)
+        Book->RefreshAll();
+    return result;
 }
 
 QWidget* TReferenceForm::cmdDataTableExecute()

@@ -41,7 +41,7 @@ public:
             *cmdClearFilter = nullptr, *cmdSorting = nullptr, *cmdColumnsSetup = nullptr, *cmdListMode = nullptr,
             *cmdFindInTree = nullptr, *cmdFind = nullptr, *cmdFindNext = nullptr, *cmdFindCustom = nullptr,
             *cmdRefresh = nullptr, *cmdChoose = nullptr, *cmdExit = nullptr, *cmdOpenSubordinated = nullptr,
-            *cmdDataTable = nullptr, *cmdAboutAction = nullptr;
+            *cmdDataTable = nullptr, *cmdAboutAction = nullptr, *cmdAddIFin = nullptr;
 
     // ---- state ----
     QPointer<TReferenceCustom> Book;
@@ -82,6 +82,8 @@ public:
     void cmdClearFilterExecute();
     // The raw rows of the current row's table (the data dictionary's book).
     QWidget* cmdDataTableExecute();
+    // "Добавить ИФ": the accounts of a further source of finance, then the book read again.
+    int cmdAddIFinExecute();
     // The description of the current account (the chart of accounts).
     QWidget* cmdAboutActionExecute();
     // The repeatable find of the window: the selected column (or the description or code).

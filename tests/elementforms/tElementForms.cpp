@@ -6,6 +6,7 @@
 #include "core/data/uDnDataSet.h"
 #include "elementforms/uElementForms.h"
 #include "core/util/uImages.h"
+#include "core/util/uWindowNames.h"
 #include "platform/cds/uClientDataSet.h"
 
 #include <QApplication>
@@ -14,6 +15,9 @@
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QSet>
 #include <QTest>
 
@@ -21,9 +25,15 @@
 
 using namespace tReferencesFixture;
 
-class ElementForms : public TReferencesSuite
+template <bool Dbf>
+class ElementFormsOf : public TReferencesSuiteOf<false, Dbf>
 {
 protected:
+    using Suite = TReferencesSuiteOf<false, Dbf>;
+    using Suite::Config;
+    using Suite::Flush;
+    using Suite::OpenBook;
+
     void SetUp() override
     {
         if (!Config || !Config->Failure.isEmpty())
@@ -71,7 +81,83 @@ protected:
         Locate(list, row);
         return qobject_cast<TCustomElementRefForm*>(list->OpenElement(mode));
     }
+
+    // From the book's window: edit, new group, new element and copy; each write stands the list
+    // on the record, logs the old and new row around the save, and a second write of a new record
+    // changes the same row.
+    void WritesInEveryMode()
+    {
+        TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+        ASSERT_NE(list, nullptr);
+        struct TCase
+        {
+            int Mode;
+            int Row;
+            QString Code;   // typed; empty keeps the given one
+            QString Descr;  // typed
+            QString Element;
+        };
+        const QList<TCase> cases = {
+            {1, 105, QString(), QStringLiteral("Элемент Г правленый"), QStringLiteral("1")},
+            {3, 104, QStringLiteral("Г01"), QStringLiteral("Новая группа"), QStringLiteral("0")},
+            {4, 104, QStringLiteral("Н01"), QStringLiteral("Новый элемент"), QStringLiteral("1")},
+            {5, 104, QString(), QStringLiteral("Копия элемента В"), QStringLiteral("1")},
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Mode);
+            TCustomElementRefForm* form = Open(list, c.Row, c.Mode);
+            ASSERT_NE(form, nullptr);
+            ASSERT_EQ(form->ElementMode(), c.Mode);
+            EXPECT_TRUE(form->ctDBEditDescr->isEnabled());
+            if (!c.Code.isEmpty()) {
+                form->ctDBEditCode->setText(c.Code);
+                form->MarkModified();
+            }
+            form->ctDBEditDescr->setFocus();
+            form->ctDBEditDescr->selectAll();
+            Type(form->ctDBEditDescr, c.Descr);
+            EXPECT_TRUE(form->WriteNeeded());
+            const QString code = form->ctDBEditCode->text();
+            // The protocol is asked before and after the save: the stored row is old, then new.
+            QStringList logged;
+            const int rowId = form->FReference->GetCurrentItem(false);
+            Config->Console->LogReferenceEditHook = [&logged, rowId](TReferenceCustom*, int step) {
+                logged << QString::number(step) + QLatin1Char(':') + StoredRow(rowId);
+            };
+            const bool written = form->cmdWriteExecute();
+            Config->Console->LogReferenceEditHook = nullptr;
+            ASSERT_TRUE(written);
+            if (c.Mode == 1)
+                EXPECT_EQ(logged, (QStringList{QStringLiteral("0:Б15|Элемент Г|1"),
+                                               QStringLiteral("1:Б15|") + c.Descr + QStringLiteral("|1")}));
+            else
+                EXPECT_EQ(logged.size(), 2);
+            EXPECT_FALSE(form->WriteNeeded());
+            const int id = form->FReference->GetCurrentItem(false);
+            EXPECT_EQ(StoredRow(id), code + QLatin1Char('|') + c.Descr + QLatin1Char('|') + c.Element);
+            // The list shows the record and stands on it.
+            EXPECT_EQ(list->Book->GetCurrentItem(false), id);
+            EXPECT_EQ(list->Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed(), c.Descr);
+            // A second write of a new record changes it in place instead of adding another.
+            if (c.Mode > 2) {
+                form->ctDBEditDescr->setText(c.Descr + QStringLiteral("!"));
+                form->MarkModified();
+                ASSERT_TRUE(form->cmdWriteExecute());
+                EXPECT_EQ(form->FReference->GetCurrentItem(false), id);
+                EXPECT_EQ(StoredRow(id), code + QLatin1Char('|') + c.Descr + QStringLiteral("!|") + c.Element);
+            }
+            form->close();
+            Flush();
+        }
+        list->close();
+        Flush();
+
+    }
 };
+
+using ElementForms = ElementFormsOf<false>;
+// The same forms over the same configuration in a dBASE folder.
+using ElementFormsDbf = ElementFormsOf<true>;
 
 TEST_F(ElementForms, EveryKindMakesItsClassAndAnUnknownOrMiscasedKindIsRefused)
 {
@@ -125,70 +211,12 @@ TEST_F(ElementForms, EveryKindMakesItsClassAndAnUnknownOrMiscasedKindIsRefused)
 
 TEST_F(ElementForms, WritesInEveryModeStandOnTheRecordInTheList)
 {
-    TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
-    ASSERT_NE(list, nullptr);
-    struct TCase
-    {
-        int Mode;
-        int Row;
-        QString Code;   // typed; empty keeps the given one
-        QString Descr;  // typed
-        QString Element;
-    };
-    const QList<TCase> cases = {
-        {1, 105, QString(), QStringLiteral("Элемент Г правленый"), QStringLiteral("1")},
-        {3, 104, QStringLiteral("Г01"), QStringLiteral("Новая группа"), QStringLiteral("0")},
-        {4, 104, QStringLiteral("Н01"), QStringLiteral("Новый элемент"), QStringLiteral("1")},
-        {5, 104, QString(), QStringLiteral("Копия элемента В"), QStringLiteral("1")},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Mode);
-        TCustomElementRefForm* form = Open(list, c.Row, c.Mode);
-        ASSERT_NE(form, nullptr);
-        ASSERT_EQ(form->ElementMode(), c.Mode);
-        EXPECT_TRUE(form->ctDBEditDescr->isEnabled());
-        if (!c.Code.isEmpty()) {
-            form->ctDBEditCode->setText(c.Code);
-            form->MarkModified();
-        }
-        form->ctDBEditDescr->setFocus();
-        form->ctDBEditDescr->selectAll();
-        Type(form->ctDBEditDescr, c.Descr);
-        EXPECT_TRUE(form->WriteNeeded());
-        const QString code = form->ctDBEditCode->text();
-        // The protocol is asked before and after the save: the stored row is old, then new.
-        QStringList logged;
-        const int rowId = form->FReference->GetCurrentItem(false);
-        Config->Console->LogReferenceEditHook = [&logged, rowId](TReferenceCustom*, int step) {
-            logged << QString::number(step) + QLatin1Char(':') + StoredRow(rowId);
-        };
-        const bool written = form->cmdWriteExecute();
-        Config->Console->LogReferenceEditHook = nullptr;
-        ASSERT_TRUE(written);
-        if (c.Mode == 1)
-            EXPECT_EQ(logged, (QStringList{QStringLiteral("0:Б15|Элемент Г|1"),
-                                           QStringLiteral("1:Б15|") + c.Descr + QStringLiteral("|1")}));
-        else
-            EXPECT_EQ(logged.size(), 2);
-        EXPECT_FALSE(form->WriteNeeded());
-        const int id = form->FReference->GetCurrentItem(false);
-        EXPECT_EQ(StoredRow(id), code + QLatin1Char('|') + c.Descr + QLatin1Char('|') + c.Element);
-        // The list shows the record and stands on it.
-        EXPECT_EQ(list->Book->GetCurrentItem(false), id);
-        EXPECT_EQ(list->Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed(), c.Descr);
-        // A second write of a new record changes it in place instead of adding another.
-        if (c.Mode > 2) {
-            form->ctDBEditDescr->setText(c.Descr + QStringLiteral("!"));
-            form->MarkModified();
-            ASSERT_TRUE(form->cmdWriteExecute());
-            EXPECT_EQ(form->FReference->GetCurrentItem(false), id);
-            EXPECT_EQ(StoredRow(id), code + QLatin1Char('|') + c.Descr + QStringLiteral("!|") + c.Element);
-        }
-        form->close();
-        Flush();
-    }
-    list->close();
-    Flush();
+    WritesInEveryMode();
+}
+
+TEST_F(ElementFormsDbf, WritesInEveryModeStandOnTheRecordInTheList)
+{
+    WritesInEveryMode();
 }
 
 TEST_F(ElementForms, RefusedWritesSaveNothingAndKeepTheTyping)
@@ -396,6 +424,144 @@ TEST_F(ElementForms, AWarehouseShowsItsCounterpartyOnlyWhileTheFlagIsTicked)
     form->FIsModified = false;
     delete form;
     delete book;
+    list->close();
+    Flush();
+}
+
+TEST_F(ElementForms, TheLayoutIsKeptPerFormKind)
+{
+    // The user's table of window layouts.
+    cds::ClientDataSet settings;
+    settings.SetFieldDefs({{QStringLiteral("FORMNAME_"), cds::FieldType::String, 128},
+                           {QStringLiteral("FORMPOSITION_"), cds::FieldType::String, 128},
+                           {QStringLiteral("FORMCOLUMNS_"), cds::FieldType::String, 1024},
+                           {QStringLiteral("FORMCOLOTHER_"), cds::FieldType::String, 512},
+                           {QStringLiteral("FORMCOLOTHERDOP_"), cds::FieldType::String, 512},
+                           {QStringLiteral("FORMCOLOTHERDP_"), cds::FieldType::String, 512}});
+    settings.CreateDataSet();
+    settings.SetIndexFieldNames(QStringLiteral("FORMNAME_"));
+    SetFormSettingsTable(&settings);
+    struct TUninstall { ~TUninstall() { SetFormSettingsTable(nullptr); } } uninstall;
+    TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    ASSERT_NE(list, nullptr);
+    auto frameOf = [](QWidget* form) -> QWidget* {
+        return qobject_cast<QMdiSubWindow*>(form->parentWidget()) ? form->parentWidget() : form;
+    };
+    // The kind of the book's elements, made larger and closed.
+    QPointer<TCustomElementRefForm> form = Open(list, 104, 1);
+    ASSERT_NE(form, nullptr);
+    frameOf(form)->setGeometry(30, 20, 655, 433);
+    const QRect moved = frameOf(form)->geometry();
+    form->close();
+    Flush();
+    ASSERT_TRUE(form.isNull());
+    // Opened again, on another row: as it was left.
+    form = Open(list, 105, 1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(frameOf(form)->geometry(), moved);
+    form->close();
+    Flush();
+    // Another kind keeps its own layout.
+    auto* book = new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"), QStringLiteral("LayoutOfAnotherKind"));
+    ASSERT_TRUE(book->IsReady());
+    book->ElementFormMode = 2;
+    book->AddConditionByItemOf(QStringLiteral("_ID_"), list->Book, QStringLiteral("="), QStringLiteral("and"), true);
+    book->Fetch(true);
+    auto* other = qobject_cast<TCustomElementRefForm*>(
+        TRefElementFactory::CreateRefElement(QStringLiteral("etR0106RefForm"), book, QStringLiteral("Тест"), 0, nullptr));
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other->SaveFormName, QStringLiteral("FORM_ELEMENT_etRefForm"));
+    EXPECT_NE(frameOf(other)->geometry().size(), moved.size());
+    delete other;
+    delete book;
+    list->close();
+    Flush();
+}
+
+// The folder form (a group of the book) and a simple form with several pages; the pictures are
+// written when DN_SCREENSHOT_DIR names a folder.
+TEST_F(ElementForms, AFormWithPagesAndTheFolderForm)
+{
+    TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    ASSERT_NE(list, nullptr);
+    Locate(list, 104);
+    auto* book = new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"), QStringLiteral("PagesForm"));
+    ASSERT_TRUE(book->IsReady());
+    book->ElementFormMode = 1;
+    book->AddConditionByItemOf(QStringLiteral("_ID_"), list->Book, QStringLiteral("="), QStringLiteral("and"), true);
+    book->Fetch(true);
+    auto* form = qobject_cast<TCustomElementRefForm*>(
+        TRefElementFactory::CreateRefElement(QStringLiteral("etR0599RefForm"), book, QStringLiteral("Контрагенты (доп.)"), 0, nullptr));
+    ASSERT_NE(form, nullptr);
+    form->resize(520, 420);
+    form->show();
+    // Three pages with their captions, the first shown; its code and name are not typed here.
+    ASSERT_EQ(form->ctPageControl->count(), 3);
+    EXPECT_TRUE(form->ctPageControl->tabBar()->isVisible());
+    QStringList captions;
+    for (int i = 0; i < form->ctPageControl->count(); ++i)
+        captions << form->ctPageControl->tabText(i);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Общие сведения"), QStringLiteral("Регистрация"), QStringLiteral("Дополнительно")}));
+    EXPECT_EQ(form->ctPageControl->currentIndex(), 0);
+    EXPECT_FALSE(form->ctDBEditCode->isEnabled());
+    EXPECT_FALSE(form->ctDBEditDescr->isEnabled());
+    auto* ogrn = form->findChild<QLineEdit*>(QStringLiteral("ctDBEditOGRN"));
+    ASSERT_NE(ogrn, nullptr);
+    EXPECT_EQ(ogrn->parentWidget()->parentWidget()->objectName(), QStringLiteral("ctTabSheetRegistration"));
+    QGroupBox* codes = nullptr;
+    for (QGroupBox* g : form->findChildren<QGroupBox*>())
+        if (g->title() == QStringLiteral(" Коды "))
+            codes = g;
+    ASSERT_NE(codes, nullptr);
+    EXPECT_TRUE(codes->font().bold());
+    QCoreApplication::processEvents();
+    const QPixmap pages = form->grab();
+    form->ctPageControl->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    const QPixmap registration = form->grab();
+    delete form;
+    delete book;
+
+    // The folder form: a group of the book in its element window, code and name only.
+    QPointer<TCustomElementRefForm> folder = Open(list, 100, 1);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->FormClass, QStringLiteral("TDirRefForm"));
+    EXPECT_EQ(folder->Kind, QStringLiteral("etDirElement"));
+    EXPECT_EQ(QStringLiteral("01|") + folder->ctDBEditDescr->text() + QStringLiteral("|0"), StoredRow(100));
+    EXPECT_FALSE(folder->ctPageControl->tabBar()->isVisible());
+    QCoreApplication::processEvents();
+    const QPixmap folderPicture = (folder->parentWidget() ? folder->parentWidget() : folder.data())->grab();
+    const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(pages.save(dir + QStringLiteral("/element_form_pages.png")));
+        EXPECT_TRUE(registration.save(dir + QStringLiteral("/element_form_pages_registration.png")));
+        EXPECT_TRUE(folderPicture.save(dir + QStringLiteral("/element_form_folder.png")));
+    }
+    folder->close();
+    list->close();
+    Flush();
+}
+
+// A row deleted by another user while its form is open: the write says so, the typing stays.
+TEST_F(ElementForms, ARowDeletedMeanwhileIsNotReportedAsWritten)
+{
+    Config->Exec({QStringLiteral("INSERT INTO SPR0003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (150, 0, 'D1', 'Удаляемый', '1')")});
+    TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    ASSERT_NE(list, nullptr);
+    TCustomElementRefForm* form = Open(list, 150, 1);
+    ASSERT_NE(form, nullptr);
+    Config->Exec({QStringLiteral("DELETE FROM SPR0003 WHERE ID_ = 150")});
+    form->ctDBEditDescr->setText(QStringLiteral("Правка удаленного"));
+    form->MarkModified();
+    TScriptedMessageBoxes boxes{IDOK, IDOK};
+    EXPECT_FALSE(form->cmdWriteExecute());
+    ASSERT_FALSE(boxes.Asked().empty());
+    EXPECT_TRUE(boxes.Asked()[0].Text.contains(QStringLiteral("изменена другим пользователем"))) << boxes.Asked()[0].Text.toStdString();
+    EXPECT_EQ(form->ctDBEditDescr->text(), QStringLiteral("Правка удаленного"));
+    EXPECT_TRUE(StoredRow(150).isEmpty());
+    form->FIsModified = false;
+    form->FReference->MainDataSet->CancelUpdates();
+    form->close();
     list->close();
     Flush();
 }

@@ -252,3 +252,52 @@ TEST_F(RefChoiceFrame, PicturesOfAFormWithBothFramesAndOfTheChart)
     chart->close();
     Flush();
 }
+
+// With the option "chosen items only" an item of nomenclature chosen in a frame is marked chosen in
+// its book and in the cached copy; without it nothing is marked.
+TEST_F(RefChoiceFrame, ChoosingAnItemMarksItChosenOnlyWithTheOption)
+{
+    Config->Exec({QStringLiteral("INSERT INTO SET0202 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, ISINVIB_) VALUES (7100, 0, 'В1', 'Выбор 1', '1', '0')"),
+                  QStringLiteral("INSERT INTO SET0202 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, ISINVIB_) VALUES (7101, 0, 'В2', 'Выбор 2', '1', '0')")});
+    TDnDataSet* options = DnDataContext()->CachedDataSet(QStringLiteral("OptionsDataSet"));
+    ASSERT_NE(options, nullptr);
+    auto setOption = [options](const QString& value) {
+        options->Edit();
+        options->SetFieldValue(QStringLiteral("_ISNMINVIB_"), cds::Value(value), true);
+        options->Post();
+    };
+    auto stored = [](int id) {
+        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), 0);
+        set.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(id)));
+        return set.Open() && !set.ctClientDataSet1->IsEmpty() ? set.GetFieldValue(QStringLiteral("_ISINVIB_")).toString().trimmed() : QString();
+    };
+    struct TCase
+    {
+        QString Option;
+        int Item;
+        QString Marked;
+    };
+    const QList<TCase> cases = {{QStringLiteral("0"), 7101, QStringLiteral("0")}, {QStringLiteral("1"), 7100, QStringLiteral("1")}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Item);
+        setOption(c.Option);
+        auto owner = MakeOwner(1, QStringLiteral("IDANL3DT_"), QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"));
+        const QString name = owner->Frame->Reference->WindowName;
+        WhenChoiceOpen(name, [&] {
+            auto* form = FindForm(name);
+            ASSERT_NE(form, nullptr);
+            ASSERT_TRUE(form->Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(c.Item)), true));
+            form->ctListDataSourceDataChange();
+            form->cmdChooseExecute();
+        });
+        owner->Frame->ChooseFromReference(false);
+        EXPECT_EQ(Value(*owner, "IDANL3DT_"), c.Item);
+        EXPECT_EQ(stored(c.Item), c.Marked);
+        if (TDnDataSet* cached = DnDataContext()->CachedDataSet(QStringLiteral("NomDataSet"))) {
+            ASSERT_TRUE(cached->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(c.Item)), true) || c.Marked == QLatin1String("0"));
+            if (c.Marked == QLatin1String("1"))
+                EXPECT_EQ(cached->GetFieldValue(QStringLiteral("_ISINVIB_")).toString().trimmed(), QStringLiteral("1"));
+        }
+    }
+    setOption(QStringLiteral("0"));
+}

@@ -14,7 +14,7 @@
 
 namespace tReferencesFixture {
 
-template <bool B> QMainWindow* TReferencesSuiteOf<B>::Main = nullptr;
+template <bool B, bool D> QMainWindow* TReferencesSuiteOf<B, D>::Main = nullptr;
 
 TTestElementForm::TTestElementForm(const QString& kind, QObject* book, const QString& caption, int imageIndex, QObject* source)
     : TCustomMDIForm(book, caption, imageIndex, qobject_cast<TReferenceCustom*>(book) ? qobject_cast<TReferenceCustom*>(book)->WindowName : QString(),
@@ -27,17 +27,23 @@ TTestElementForm::TTestElementForm(const QString& kind, QObject* book, const QSt
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-template <bool B>
-void TReferencesSuiteOf<B>::SetUpTestSuite()
+template <bool B, bool D>
+void TReferencesSuiteOf<B, D>::SetUpTestSuite()
 {
     Base::SetUpTestSuite();
     auto& Config = Base::Config;
     if (!Config || !Config->Failure.isEmpty())
         return;
     // Levels of the test book's groups: 100 at the top, 101 inside it.
-    Config->Exec({QStringLiteral("UPDATE SPR0003 SET LVL_ = 1 WHERE ID_ = 100"),
-                  QStringLiteral("UPDATE SPR0003 SET LVL_ = 2 WHERE ID_ = 101"),
-                  QStringLiteral("CREATE GENERATOR DN_TABLEID_3"), QStringLiteral("SET GENERATOR DN_TABLEID_3 TO 5000")});
+    // (The folder's statements have no UPDATE: there the groups keep level 0.)
+    if (!D) {
+        Config->Exec({QStringLiteral("UPDATE SPR0003 SET LVL_ = 1 WHERE ID_ = 100"),
+                      QStringLiteral("UPDATE SPR0003 SET LVL_ = 2 WHERE ID_ = 101")});
+        // Identifiers of the new rows of the books the element forms write.
+        for (const int table : {3, 14, 28, 30, 701, 1017, 1018, 2003})
+            Config->Exec({QStringLiteral("CREATE GENERATOR DN_TABLEID_%1").arg(table),
+                          QStringLiteral("SET GENERATOR DN_TABLEID_%1 TO 5000").arg(table)});
+    }
     // A flat book with many rows of one kind (the find list offers nothing for 20 and more).
     QStringList many;
     for (int i = 1; i <= 25; ++i)
@@ -70,8 +76,8 @@ void TReferencesSuiteOf<B>::SetUpTestSuite()
         });
 }
 
-template <bool B>
-void TReferencesSuiteOf<B>::TearDownTestSuite()
+template <bool B, bool D>
+void TReferencesSuiteOf<B, D>::TearDownTestSuite()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != Main)
@@ -83,8 +89,8 @@ void TReferencesSuiteOf<B>::TearDownTestSuite()
     Base::TearDownTestSuite();
 }
 
-template <bool B>
-void TReferencesSuiteOf<B>::TearDown()
+template <bool B, bool D>
+void TReferencesSuiteOf<B, D>::TearDown()
 {
     // Nothing left open from one test to the next.
     if (Main)
@@ -93,8 +99,8 @@ void TReferencesSuiteOf<B>::TearDown()
     Flush();
 }
 
-template <bool B>
-QStringList TReferencesSuiteOf<B>::CatalogueKeys()
+template <bool B, bool D>
+QStringList TReferencesSuiteOf<B, D>::CatalogueKeys()
 {
     QStringList keys;
     TDnDataSet* catalogue = DataLayer::Catalogue();
@@ -107,8 +113,8 @@ QStringList TReferencesSuiteOf<B>::CatalogueKeys()
     return keys;
 }
 
-template <bool B>
-TReferenceForm* TReferencesSuiteOf<B>::OpenBook(const QString& key)
+template <bool B, bool D>
+TReferenceForm* TReferencesSuiteOf<B, D>::OpenBook(const QString& key)
 {
     auto* book = new TReference(nullptr, key);
     if (!book->IsReady()) {
@@ -123,14 +129,14 @@ TReferenceForm* TReferencesSuiteOf<B>::OpenBook(const QString& key)
     return FindForm(name);
 }
 
-template <bool B>
-TReferenceForm* TReferencesSuiteOf<B>::FindForm(const QString& name)
+template <bool B, bool D>
+TReferenceForm* TReferencesSuiteOf<B, D>::FindForm(const QString& name)
 {
     return qobject_cast<TReferenceForm*>(FindMDIChildHandle(name, false));
 }
 
-template <bool B>
-QList<int> TReferencesSuiteOf<B>::DeletedIds(const QString& table)
+template <bool B, bool D>
+QList<int> TReferencesSuiteOf<B, D>::DeletedIds(const QString& table)
 {
     QList<int> ids;
     TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"), 0);
@@ -144,8 +150,8 @@ QList<int> TReferencesSuiteOf<B>::DeletedIds(const QString& table)
     return ids;
 }
 
-template <bool B>
-void TReferencesSuiteOf<B>::WhenChoiceOpen(const QString& name, std::function<void()> action)
+template <bool B, bool D>
+void TReferencesSuiteOf<B, D>::WhenChoiceOpen(const QString& name, std::function<void()> action)
 {
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
@@ -171,13 +177,14 @@ void RunCloseQueue()
     }
 }
 
-template <bool B>
-void TReferencesSuiteOf<B>::Flush()
+template <bool B, bool D>
+void TReferencesSuiteOf<B, D>::Flush()
 {
     RunCloseQueue();
 }
 
 template class TReferencesSuiteOf<false>;
 template class TReferencesSuiteOf<true>;
+template class TReferencesSuiteOf<false, true>;
 
 }  // namespace tReferencesFixture

@@ -34,11 +34,11 @@ public:
 // step closes a window of the same name opened by the next.
 void RunCloseQueue();
 
-template <bool Budget>
-class TReferencesSuiteOf : public tServicesFixture::TStartedSuite<Budget>
+template <bool Budget, bool Dbf = false>
+class TReferencesSuiteOf : public tServicesFixture::TStartedSuite<Budget, Dbf>
 {
 protected:
-    using Base = tServicesFixture::TStartedSuite<Budget>;
+    using Base = tServicesFixture::TStartedSuite<Budget, Dbf>;
     static QMainWindow* Main;
     static void SetUpTestSuite();
     static void TearDownTestSuite();
@@ -58,5 +58,7 @@ protected:
 
 using TReferencesSuite = TReferencesSuiteOf<false>;
 using TBudgetReferencesSuite = TReferencesSuiteOf<true>;
+// The same on a dBASE folder.
+using TDbfReferencesSuite = TReferencesSuiteOf<false, true>;
 
 }  // namespace tReferencesFixture

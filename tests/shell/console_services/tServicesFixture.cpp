@@ -65,7 +65,17 @@ const TTableSpec kTables[] = {
      "ISCSKD_:L:1 ISCSKIVF_:L:1 ISCSKIVNF_:L:1"},
     {"СПРАВОЧНИК.КОСГУ", "SET1009", 1009, true, ""},
     {"СПРАВОЧНИК.КБК", "SET0061", 61, true, "VIDKLASS_:C:1"},
-    {"СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ", "SET0014", 14, true, "IDDEBET_:N:9 IDCREDIT_:N:9 ISBUDJET_:L:1"},
+    {"СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ", "SET0014", 14, true, "IDDEBET_:N:9 IDCREDIT_:N:9 ISBUDJET_:L:1 DEBST_:C:20 CREDST_:C:20"},
+    {"СПРАВОЧНИК.ФИНАНСИРОВАНИЕ_ГОСКОНТРАКТА", "SET1017", 1017, true, "IFIN_:C:2 IDKBK_:N:9 IDKOSGU_:N:9 SUM_:N:15:2"},
+    {"СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА", "SET1018", 1018, true,
+     "VIDNOM_:C:1 IDMAT_:N:9 IDNOM_:N:9 IDOS_:N:9 OKP_:C:20 IDEIZM_:N:9 CENA_:N:15:2 COL_:N:15:3 SUM_:N:15:2"},
+    {"СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ", "SET2003", 2003, true,
+     "IDACCSR_:N:9 IDANL1SR_:N:9 IDANL2SR_:N:9 IDANL3SR_:N:9 IDANL4SR_:N:9 IDANL5SR_:N:9 IDACCDT_:N:9 ACCSR_:C:20 ACCDT_:C:20"},
+    {"СПРАВОЧНИК.СПРАВОЧНАЯ_ИНФОРМАЦИЯ", "SET0028", 28, true, "FILETYPE_:C:10 FILENAME_:C:200 ISEXTPROG_:L:1"},
+    {"СПРАВОЧНИК.БСО", "SET0701", 701, true, "SERIE_:C:10 BNUM_:C:20 ENUM_:C:20 SUMSEB_:N:15:2"},
+    {"СПРАВОЧНИК.ТАРИФЫ_КХ", "SET0030", 30, true,
+     "IDKAG_:N:9 TAXTYPE_:C:1 TAXDESCR_:C:60 PERCENT1_:N:15:2 PERCENT2_:N:15:2 PERCENT3_:N:15:2 PERCENT4_:N:15:2 "
+     "IDLIMIT_:N:9 TAXYEAR_:N:9 TAXEXIST_:N:15:4 PROGINDEX_:N:15:4 TAXNEW_:N:15:4 TAXPROG_:N:15:4"},
     {"П_РЕКВИЗИТЫ.ВАЛЮТА", "PREK0001", 63, false, "ID_:N:9 CONNECT_:N:9 IDCUR_:N:9 CURSDATE_:D:8 CURS_:N:15:4 KRATN_:N:9"},
     {"СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА", "SET0013", 13, true, ""},
     {"СПРАВОЧНИК.СКЛАДЫ", "SET0203", 203, true, ""},
@@ -379,6 +389,13 @@ void TConfiguration::FillRows(bool budget)
         book(BookBanks, "СПРАВОЧНИК.БАНКИ", "Банки", 0, "1", "0", "0"),
         book(18, "СПРАВОЧНИК.ППП", "ППП", 0, "0", "0", "0"),
         book(19, "СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ", "Подразделения", 0, "1", "0", "0"),
+        book(20, "СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ", "Корректные проводки", 0, "0", "0", "0"),
+        book(21, "СПРАВОЧНИК.ФИНАНСИРОВАНИЕ_ГОСКОНТРАКТА", "Финансирование госконтракта", 0, "0", "0", "0"),
+        book(22, "СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА", "Предмет госконтракта", 0, "0", "0", "0"),
+        book(23, "СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ", "Соответствие планов счетов", 0, "0", "0", "0"),
+        book(24, "СПРАВОЧНИК.СПРАВОЧНАЯ_ИНФОРМАЦИЯ", "Справочная информация", 0, "0", "0", "0"),
+        book(25, "СПРАВОЧНИК.БСО", "Бланки строгой отчетности", 0, "0", "0", "0"),
+        book(26, "СПРАВОЧНИК.ТАРИФЫ_КХ", "Тарифы КХ", 0, "0", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
