@@ -10,6 +10,9 @@
 #include "docforms/uFormDocumentFactory.h"
 #include "shell/mdi/uCustomMDIForm.h"
 
+#include "platform/cds/uCdsTypes.h"
+
+#include <QHash>
 #include <QPointer>
 
 class QAction;
@@ -21,6 +24,7 @@ class TAnalitFrame;
 class TDnDataSet;
 class TDnDBGrid;
 class TDocument;
+class TEnumChoiceFrame;
 class TJournalDoc;
 class TRefChoiceFrame;
 
@@ -74,6 +78,8 @@ public:
     QAction* cmdCustomDefNpp = nullptr;
     QAction* cmdCustomMakeActions = nullptr;
     QAction* cmdCustomCheckSumInDocument = nullptr;
+    QAction* cmdCustomEdit = nullptr;
+    QAction* cmdCustomCopy = nullptr;
 
     // ---- virtual operations ----
     // The form's own checks, then the write. True when the document was written.
@@ -92,6 +98,35 @@ public:
     void cmdCustomDefNppExecute();
     void ApplicationEvents1Idle() override;
     bool FormCloseQuery() override;
+
+    // ---- business operation, accounts and the table part ----
+    TEnumChoiceFrame* ctEnumChoiceFrameHOper = nullptr;
+    TAnalitFrame* ctAnalitFrameDS = nullptr;
+    TAnalitFrame* ctAnalitFrameNS = nullptr;
+    TAnalitFrame* ctAnalitFrameEltDS = nullptr;
+    TAnalitFrame* ctAnalitFrameEltNS = nullptr;
+    // The operation computes the VAT (it is not typed); always on a read-only document.
+    bool VATByOperation = false;
+    // The journal record's business operation changed (force: apply it even when it is the same).
+    virtual void HOperChanged(bool force);
+    // Shows the account frames the operation asks for and sets the document's side checks.
+    virtual void SetupAnalitFrames(bool isRow);
+    // Limits the account choice of the side frames and proposes the operation's accounts and
+    // analytics for the header or the current row.
+    void ApplyHOperAccounts(bool setupOnly, bool replace, bool isRow, bool fromSubOperation, bool filterOnly,
+                            bool skipSidesWithAccount);
+    // The frame of a side ("BS", "KS", "DS", "NS", "XS") of the header or of the row page; none.
+    TAnalitFrame* SideFrame(const QString& side, bool isRow) const;
+    // A value of the document's business operation (an empty value without one).
+    cds::Value OperationValue(const QString& key);
+    void RecalcVAT(bool isRow, bool force);
+    void RecalcCurrencySums();
+    void TakeCurrencyRate();
+    // Asks "Очистить табличную часть?"; Yes empties the rows (and extra tables) in memory: they
+    // leave the database when the document is written. False for Cancel.
+    bool AskClearTableParts(bool keepExtraTables);
+    void cmdCustomEditExecute();
+    void cmdCustomCopyExecute();
 
     // The list that opened the form (the journal of documents), or none.
     void SetListLink(TJournalDoc* list);
@@ -119,6 +154,8 @@ private:
     QList<TBinding> FBindings;
     bool CommitEdit(const TBinding& b);
     bool FPosting = false;
+    int FOperationId = -1;
+    QHash<QString, cds::Value> FOperation;
     void BuildLayout();
     void SetListWindowBusy(bool enable);
     void UpdateListRow();

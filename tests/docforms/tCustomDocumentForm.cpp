@@ -6,17 +6,22 @@
 #include "docforms/uFormDocumentFactory.h"
 
 #include "tDocumentFixture.h"
+#include "tPostingFixture.h"
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uDates.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocNumbering.h"
 #include "documents/uDocument.h"
+#include "references/uAnalitFrame.h"
+#include "shell/mdi/uEnumChoiceFrame.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -24,6 +29,7 @@
 #include <QTabWidget>
 
 using namespace tDocumentFixture;
+using tPostingFixture::EntriesText;
 
 namespace {
 
@@ -133,10 +139,30 @@ public:
         form->ApplicationEvents1Idle();
         ASSERT_TRUE(form->cmdCustomAddElement->isEnabled());
         form->cmdCustomAddElement->trigger();
+        form->Document->Rows->Edit();
         form->Document->Rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(sum));
         form->Document->Rows->Post();
         form->ctPageControl->setCurrentIndex(0);
     }
+    // An operation of the kind's book: its accounts by side and flags; its id.
+    int Operation(const QString& name, const QVariantMap& values)
+    {
+        QVariantMap row = values;
+        row.insert(QStringLiteral("DESCR_"), name);
+        row.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
+        row.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), row);
+    }
+    // Chooses an operation in the form's list, as the user does.
+    static void ChooseOperation(TTestDocForm* form, const QString& name)
+    {
+        QComboBox* combo = form->ctEnumChoiceFrameHOper->ctDBComboBox;
+        const int index = combo->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static int Acc(const char* code) { return AccountIdByCode(QString::fromUtf8(code)); }
     static bool Press(TTestDocForm* form, const char* button)
     {
         form->ApplicationEvents1Idle();
@@ -416,13 +442,33 @@ void PostUnpostPostAgain(T& t)
         std::unique_ptr<TDocument> d(t.Stored(id));
         return DataLayer::ValueText(d->JournalValue(QStringLiteral("_ISPOST_"))).trimmed();
     };
-    const int operation = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
-                                          {{QStringLiteral("DESCR"), QStringLiteral("Поступление")},
-                                           {QStringLiteral("ELEMENT"), QStringLiteral("1")}});
+    // A receipt of services: the operation proposes the rows' accounts; its template makes the
+    // entries (rows of the same accounts merge into one).
+    const int debit = t.Acc(" 84.02"), credit = t.Acc(" 84.01");
+    ASSERT_GT(debit, 0);
+    ASSERT_GT(credit, 0);
+    static int serial = 0;
+    const QString name = QStringLiteral("Поступление %1").arg(++serial);
+    const int operation = t.Operation(name, {{QStringLiteral("IDACCBS_"), debit},
+                                             {QStringLiteral("IDACCKS_"), credit},
+                                             {QStringLiteral("ISBALGVIS_"), QStringLiteral("1")},
+                                             {QStringLiteral("ISCORGVIS_"), QStringLiteral("1")},
+                                             {QStringLiteral("ISUSLUGA_"), QStringLiteral("1")}});
+    ASSERT_GT(t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), operation},
+                                                                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                      {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                                      {QStringLiteral("DESCR_"), QStringLiteral("Проводка")},
+                                                                      {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                                                                      {QStringLiteral("ALGORITM_"), QStringLiteral("ДОК.СУМ.")},
+                                                                      {QStringLiteral("SHACCDT_"), QStringLiteral("СчТЧ")},
+                                                                      {QStringLiteral("SHACCCT_"), QStringLiteral("КСчТЧ")}}),
+              0);
     QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-50"), QStringLiteral("10.06.2024"));
     ASSERT_TRUE(form);
-    SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
+    t.ChooseOperation(form, name);
     t.AddFormRow(form, 300);
+    EXPECT_EQ(RefIdOf(form->Document->Rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), debit);
+    EXPECT_EQ(RefIdOf(form->Document->Rows->GetFieldValue(QStringLiteral("_IDACCKS_"))), credit);
     ASSERT_TRUE(t.Press(form, "ctBitBtnOK"));
     const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
     ASSERT_GT(id, 0);
@@ -442,6 +488,7 @@ void PostUnpostPostAgain(T& t)
         EXPECT_EQ(d->Rows->RecordCount(), 2) << "the row added before posting was written";
         EXPECT_DOUBLE_EQ(d->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 350.0);
     }
+    EXPECT_EQ(EntriesText(id), QStringLiteral("%1>%2:350.00:P").arg(debit).arg(credit));
 
     // Unposted elsewhere (the journal's command), then opened for editing and posted again.
     {
@@ -450,6 +497,7 @@ void PostUnpostPostAgain(T& t)
     }
     report();
     EXPECT_EQ(state(id), QStringLiteral("0"));
+    EXPECT_FALSE(EntriesText(id).contains(QLatin1Char('P'))) << EntriesText(id).toStdString();
     TDocument* doc = t.Stored(id);
     ASSERT_TRUE(OpenDocumentForm(doc, domEdit));
     form = LastForm();
@@ -458,6 +506,7 @@ void PostUnpostPostAgain(T& t)
     ASSERT_TRUE(t.Press(form, "ctBitBtnPost"));
     report();
     EXPECT_EQ(state(id), QStringLiteral("1"));
+    EXPECT_EQ(EntriesText(id), QStringLiteral("%1>%2:350.00:P").arg(debit).arg(credit));
     if (form)
         delete form.data();
 
@@ -469,8 +518,5 @@ void PostUnpostPostAgain(T& t)
     EXPECT_FALSE(t.Press(form, "ctBitBtnOK"));
 }
 
-// Not yet passing: the documents configuration has no business operation to post with (the
-// operation book's columns differ from those written here); to be moved onto a configuration with
-// operations and entry templates.
-TEST_F(DocFormFb, DISABLED_TypedWrittenPostedUnpostedAndPostedAgain) { PostUnpostPostAgain(*this); }
-TEST_F(DocFormDbf, DISABLED_TypedWrittenPostedUnpostedAndPostedAgain) { PostUnpostPostAgain(*this); }
+TEST_F(DocFormFb, TypedWrittenPostedUnpostedAndPostedAgain) { PostUnpostPostAgain(*this); }
+TEST_F(DocFormDbf, TypedWrittenPostedUnpostedAndPostedAgain) { PostUnpostPostAgain(*this); }
