@@ -537,7 +537,8 @@ bool TCustomDocumentForm::cmdCustomElementWriteExecute()
                 set->SetFieldValue(QStringLiteral("_CONNECT_"), journalId);
                 set->Post();
             }
-        c->GotoBookmark(mark);
+        if (c->BookmarkValid(mark))
+            c->GotoBookmark(mark);
     }
     // Under the numbering lock: the number checked, the numerator advanced and every part written
     // in one transaction. A refused number writes nothing and leaves a new proposal in the field.

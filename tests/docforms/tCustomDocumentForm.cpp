@@ -520,3 +520,234 @@ void PostUnpostPostAgain(T& t)
 
 TEST_F(DocFormFb, TypedWrittenPostedUnpostedAndPostedAgain) { PostUnpostPostAgain(*this); }
 TEST_F(DocFormDbf, TypedWrittenPostedUnpostedAndPostedAgain) { PostUnpostPostAgain(*this); }
+
+// The business operation decides the frames shown, the side checks and the accounts proposed; the
+// same operation chosen again changes nothing, a forced change asks about the rows first.
+template <typename T>
+void OperationOnTheForm(T& t)
+{
+    const int a8401 = t.Acc(" 84.01"), a8402 = t.Acc(" 84.02"), a8403 = t.Acc(" 84.03");
+    ASSERT_TRUE(a8401 && a8402 && a8403);
+    static int serial = 0;
+    const QString full = QStringLiteral("Полная %1").arg(++serial), empty = QStringLiteral("Пустая %1").arg(serial);
+    t.Operation(full, {{QStringLiteral("IDACCBS_"), a8402},
+                       {QStringLiteral("IDACCKS_"), a8401},
+                       {QStringLiteral("IDACCFKS_"), a8403},
+                       {QStringLiteral("ISBALGVIS_"), QStringLiteral("1")},
+                       {QStringLiteral("ISCORGVIS_"), QStringLiteral("1")},
+                       {QStringLiteral("ISCNTNDS_"), QStringLiteral("1")}});
+    t.Operation(empty, {});
+    TScriptedMessageBoxes boxes;
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-70"), QStringLiteral("11.06.2024"));
+    ASSERT_TRUE(form);
+    TDocument* d = form->Document;
+    auto head = [d](const char* key) { return RefIdOf(d->HeaderValue(QString::fromLatin1(key))); };
+    auto row = [d](const char* key) { return RefIdOf(d->Rows->GetFieldValue(QString::fromLatin1(key))); };
+    // Without an operation no side is shown or checked.
+    EXPECT_TRUE(form->ctAnalitFrameBS->isHidden());
+    EXPECT_TRUE(form->ctAnalitFrameEltKS->isHidden());
+    EXPECT_FALSE(d->CheckHeaderBS || d->CheckHeaderKS || d->CheckRowsBS || d->CheckRowsKS);
+    EXPECT_FALSE(form->VATByOperation);
+
+    t.ChooseOperation(form, full);
+    EXPECT_TRUE(boxes.Asked().empty()) << "no rows: nothing to ask";
+    EXPECT_FALSE(form->ctAnalitFrameBS->isHidden());
+    EXPECT_FALSE(form->ctAnalitFrameKS->isHidden());
+    EXPECT_TRUE(form->ctAnalitFrameDS->isHidden()) << "the operation does not show the additional side";
+    EXPECT_FALSE(form->ctAnalitFrameEltBS->isHidden());
+    EXPECT_TRUE(d->CheckHeaderBS && d->CheckHeaderKS && d->CheckRowsBS && d->CheckRowsKS);
+    EXPECT_FALSE(d->CheckHeaderDS || d->CheckRowsDS);
+    EXPECT_EQ(head("_IDACCBS_"), a8402);
+    EXPECT_EQ(head("_IDACCKS_"), a8401);
+    EXPECT_EQ(RefIdOf(d->JournalValue(QStringLiteral("_IDACCOPER_"))), a8403);
+    EXPECT_TRUE(form->VATByOperation);
+
+    // The user's own debit account and no credit one: a new row takes the header's accounts and the
+    // operation fills only the side still empty.
+    SetValue(d->Header, "_IDACCBS_", cds::Value(a8403));
+    SetValue(d->Header, "_IDACCKS_", cds::Value(0));
+    t.AddFormRow(form, 10);
+    EXPECT_EQ(row("_IDACCBS_"), a8403);
+    EXPECT_EQ(row("_IDACCKS_"), a8401);
+
+    // The same operation again: no question, nothing replaced.
+    t.ChooseOperation(form, full);
+    EXPECT_TRUE(boxes.Asked().empty());
+    EXPECT_EQ(head("_IDACCBS_"), a8403);
+
+    // Forced: Cancel keeps rows and accounts; No keeps the rows and replaces the accounts.
+    boxes.Queue(IDCANCEL);
+    form->HOperChanged(true);
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Очистить табличную часть?"));
+    EXPECT_EQ(d->Rows->RecordCount(), 1);
+    EXPECT_EQ(head("_IDACCBS_"), a8403);
+    boxes.Queue(IDNO);
+    form->HOperChanged(true);
+    EXPECT_EQ(d->Rows->RecordCount(), 1);
+    EXPECT_EQ(head("_IDACCBS_"), a8402);
+    EXPECT_EQ(head("_IDACCKS_"), a8401);
+
+    // Another operation without accounts, rows cleared: the replaced sides are emptied.
+    boxes.Queue(IDYES);
+    t.ChooseOperation(form, empty);
+    EXPECT_EQ(boxes.Asked().size(), 3u);
+    EXPECT_EQ(d->Rows->RecordCount(), 0);
+    EXPECT_EQ(head("_IDACCBS_"), 0);
+    EXPECT_TRUE(form->ctAnalitFrameEltBS->isHidden());
+    EXPECT_FALSE(form->VATByOperation);
+}
+
+TEST_F(DocFormFb, TheOperationShowsSidesAndProposesAccounts) { OperationOnTheForm(*this); }
+TEST_F(DocFormDbf, TheOperationShowsSidesAndProposesAccounts) { OperationOnTheForm(*this); }
+
+// Clearing the table part of a stored document touches the database only when it is written.
+template <typename T>
+void ClearingTheRows(T& t)
+{
+    const int id = t.StoredDocument(QStringLiteral("ПТ-80"), QDate(2024, 6, 4));
+    const auto storedRows = [&t, id] {
+        std::unique_ptr<TDocument> d(t.Stored(id));
+        return d->Rows->RecordCount();
+    };
+    TScriptedMessageBoxes boxes({IDYES, IDNO});
+    ASSERT_TRUE(OpenDocumentForm(t.Stored(id), domEdit));
+    QPointer<TTestDocForm> form = LastForm();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->AskClearTableParts(false));
+    EXPECT_EQ(form->Document->Rows->RecordCount(), 0);
+    EXPECT_EQ(storedRows(), 2) << "nothing deleted before the write";
+    form->close();  // "Сохранить изменения?" answered No
+    EXPECT_EQ(storedRows(), 2);
+    ASSERT_EQ(boxes.Asked().size(), 2u);
+    EXPECT_EQ(boxes.Asked()[1].Text, QStringLiteral("Сохранить изменения?"));
+    if (form)
+        delete form.data();
+
+    boxes.Queue(IDYES);
+    ASSERT_TRUE(OpenDocumentForm(t.Stored(id), domEdit));
+    form = LastForm();
+    ASSERT_TRUE(form->AskClearTableParts(false));
+    ASSERT_TRUE(t.Press(form, "ctBitBtnOK"));
+    EXPECT_EQ(storedRows(), 0) << "the write deletes them";
+}
+
+TEST_F(DocFormFb, ClearedRowsLeaveTheDatabaseWithTheWrite) { ClearingTheRows(*this); }
+TEST_F(DocFormDbf, ClearedRowsLeaveTheDatabaseWithTheWrite) { ClearingTheRows(*this); }
+
+// VAT of the header by the rate, included or not, charged or not; forced only into an empty VAT.
+template <typename T>
+void VatOfTheHeader(T& t)
+{
+    const struct
+    {
+        const char* Name;
+        bool Included, Charged, ByOperation;
+        double Sum, Stored, Vat;
+    } cases[] = {
+        {"included 118.00", true, true, true, 118.00, 0, 18.00},
+        {"on top of 100.00", false, true, true, 100.00, 0, 18.00},
+        {"not charged", false, false, true, 100.00, 7, 0},
+        {"included, odd cents", true, true, true, 100.00, 0, 15.25},
+        {"forced keeps a typed VAT", false, true, false, 100.00, 5, 5},
+        {"forced fills an empty VAT", false, true, false, 100.00, 0, 18.00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-90"), QStringLiteral("12.06.2024"));
+        ASSERT_TRUE(form);
+        TDnDataSet* j = form->Document->JournalRecord;
+        SetValue(j, "_STNDS_", cds::Value(18.0));
+        SetValue(j, "_ISVTCNDS_", cds::Value(QString::fromLatin1(c.Included ? "1" : "0")));
+        SetValue(j, "_ISNDS_", cds::Value(QString::fromLatin1(c.Charged ? "1" : "0")));
+        SetValue(j, "_DOCSUM_", cds::Value(c.Sum));
+        SetValue(j, "_DOCNDS_", cds::Value(c.Stored));
+        form->VATByOperation = c.ByOperation;
+        form->RecalcVAT(false, true);
+        if (j->ctClientDataSet1->State() != cds::DataSetState::Browse)
+            j->Post();
+        EXPECT_DOUBLE_EQ(j->GetFieldValue(QStringLiteral("_DOCNDS_")).toDouble(), c.Vat);
+        delete form.data();
+    }
+}
+
+TEST_F(DocFormFb, VatByRateIncludedOrNot) { VatOfTheHeader(*this); }
+
+// The rows give the journal record its sums; in a foreign currency each row is converted and
+// rounded on its own, in the default currency the rouble sums equal the document sums.
+template <typename T>
+void SumsFromTheRows(T& t)
+{
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-91"), QStringLiteral("12.06.2024"));
+    ASSERT_TRUE(form);
+    TDnDataSet* j = form->Document->JournalRecord;
+    t.AddFormRow(form, 0.25);
+    t.AddFormRow(form, 0.75);
+    auto value = [j](const char* key) { return j->GetFieldValue(QString::fromLatin1(key)).toDouble(); };
+    SetValue(j, "_CURS_", cds::Value(3.0));
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    form->ApplicationEvents1Idle();
+    form->cmdCustomCheckSumInDocument->trigger();
+    EXPECT_DOUBLE_EQ(value("_DOCSUM_"), 1.0);
+    EXPECT_DOUBLE_EQ(value("_DOCSUMRUR_"), 1.0) << "the default currency ignores the stored rate";
+    // A foreign currency at 0.5: 0.125 -> 0.13 and 0.375 -> 0.38, not 0.50 for the whole.
+    SetValue(j, "_IDCUR_", cds::Value(987654));
+    SetValue(j, "_CURS_", cds::Value(0.5));
+    form->cmdCustomCheckSumInDocument->trigger();
+    EXPECT_DOUBLE_EQ(value("_DOCSUMRUR_"), 0.51);
+    EXPECT_DOUBLE_EQ(value("_DOCSUM_"), 1.0);
+}
+
+TEST_F(DocFormFb, SumsFromTheRowsInEitherCurrency) { SumsFromTheRows(*this); }
+TEST_F(DocFormDbf, SumsFromTheRowsInEitherCurrency) { SumsFromTheRows(*this); }
+
+// Row commands: copy, delete with its question, renumbering back to the row or to the first one.
+template <typename T>
+void RowCommands(T& t)
+{
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-92"), QStringLiteral("13.06.2024"));
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    t.AddFormRow(form, 10);
+    t.AddFormRow(form, 20);
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    form->ApplicationEvents1Idle();
+    form->cmdCustomCopy->trigger();
+    ASSERT_EQ(rows->RecordCount(), 3);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 20.0);
+    EXPECT_EQ(rows->GetFieldValue(QStringLiteral("_NPP_")).toInt(), 3);
+    EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 50.0);
+
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    form->ApplicationEvents1Idle();
+    {
+        TScriptedMessageBoxes boxes({IDNO, IDYES});
+        rows->ctClientDataSet1->First();
+        form->cmdCustomDelete->trigger();
+        EXPECT_EQ(rows->RecordCount(), 3);
+        form->cmdCustomDelete->trigger();
+        ASSERT_EQ(boxes.Asked().size(), 2u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Удалить информацию?"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Режим удаления"));
+    }
+    ASSERT_EQ(rows->RecordCount(), 2);
+    EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 40.0);
+
+    // Numbers 2, 3 become 1, 2. Ordered by sum the cursor stays on its row; by number it goes first.
+    cds::ClientDataSet* c = rows->ctClientDataSet1;
+    c->SetIndexFieldNames(QStringLiteral("SUM_"));
+    c->Last();
+    form->cmdCustomDefNpp->trigger();
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 20.0);
+    QList<int> numbers;
+    for (c->First(); !c->Eof(); c->Next())
+        numbers << rows->GetFieldValue(QStringLiteral("_NPP_")).toInt();
+    EXPECT_EQ(numbers, (QList<int>{1, 2}));
+    c->SetIndexFieldNames(QStringLiteral("NPP_"));
+    c->Last();
+    form->cmdCustomDefNpp->trigger();
+    EXPECT_EQ(rows->GetFieldValue(QStringLiteral("_NPP_")).toInt(), 1);
+}
+
+TEST_F(DocFormFb, RowCommandsCopyDeleteAndRenumber) { RowCommands(*this); }
+TEST_F(DocFormDbf, RowCommandsCopyDeleteAndRenumber) { RowCommands(*this); }
