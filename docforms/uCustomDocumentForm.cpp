@@ -1,5 +1,7 @@
 #include "docforms/uCustomDocumentForm.h"
 
+#include "docforms/uDocBasis.h"
+
 #include "documents/uDocNumbering.h"
 #include "documents/uDocument.h"
 #include "documents/uJournalDoc.h"
@@ -228,6 +230,8 @@ void TCustomDocumentForm::BuildLayout()
     cmdCustomCopy = AddWindowAction(ActionList1, "cmdCustomCopy", QStringLiteral("Копировать строку"), QString(), nullptr);
     connect(cmdCustomEdit, &QAction::triggered, this, [this] { cmdCustomEditExecute(); });
     connect(cmdCustomCopy, &QAction::triggered, this, [this] { cmdCustomCopyExecute(); });
+    cmdCustomDocOsn = AddWindowAction(ActionList1, "cmdCustomDocOsn", QStringLiteral("Ввести на основании"), QString(), nullptr);
+    connect(cmdCustomDocOsn, &QAction::triggered, this, [this] { cmdCustomDocOsnExecute(); });
     connect(ctDBGrid, &QAbstractItemView::doubleClicked, cmdCustomEdit, &QAction::trigger);
     connect(cmdCustomElementExit, &QAction::triggered, this, [this] { cmdCustomElementExitExecute(); });
     connect(cmdCustomElementWrite, &QAction::triggered, this, [this] { cmdWriteExecute(); });
@@ -432,6 +436,8 @@ void TCustomDocumentForm::ApplicationEvents1Idle()
     const bool hasRows = Document && Document->Rows && Document->Rows->RecordCount() > 0;
     cmdCustomEdit->setEnabled(tablePage && hasRows);
     cmdCustomCopy->setEnabled(tablePage && rowsWritable && hasRows);
+    cmdCustomDocOsn->setEnabled(!IsEntriesForm && !rowPage && Document && Document->JournalRecord &&
+                                RefIdOf(Document->JournalValue(QStringLiteral("_ID_"))) != 0 && !HasUnwrittenChanges());
     const bool deleted = Document && Document->JournalRecord &&
                          DataLayer::ValueText(Document->JournalValue(QStringLiteral("_DEL_"))).trimmed() == QStringLiteral("1");
     cmdCustomMakeActions->setEnabled(!readOnly && !rowPage && !deleted && !FPosting);
@@ -1267,4 +1273,23 @@ void TCustomDocumentForm::TakeCurrencyRate()
         journal->SetFieldValue(QStringLiteral("_CURS_"), cds::Value(rate));
         journal->Post();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entering on the basis
+
+void TCustomDocumentForm::cmdCustomDocOsnExecute()
+{
+    ApplicationEvents1Idle();
+    if (!cmdCustomDocOsn->isEnabled())
+        return;
+    EnterDocOsn(Document, Document->Kind == QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"));
+}
+
+void TCustomDocumentForm::FillFromBasisMessage()
+{
+    // The sides the source left empty take the operation's accounts.
+    SetupAnalitFrames(false);
+    ApplyHOperAccounts(false, false, false, false, false, true);
+    ShowValues();
 }

@@ -127,6 +127,10 @@ public:
     bool AskClearTableParts(bool keepExtraTables);
     void cmdCustomEditExecute();
     void cmdCustomCopyExecute();
+    // "Ввести на основании" and the filling of a form just entered on the basis of another.
+    QAction* cmdCustomDocOsn = nullptr;
+    void cmdCustomDocOsnExecute();
+    Q_INVOKABLE void FillFromBasisMessage();
 
     // The list that opened the form (the journal of documents), or none.
     void SetListLink(TJournalDoc* list);
