@@ -255,6 +255,9 @@ void TCustomDocumentForm::BuildLayout()
         if (HasColumn(journal, QStringLiteral("IDHOPER_"))) {
             ctEnumChoiceFrameHOper->Bind(journal, QStringLiteral("IDHOPER_"));
             ctEnumChoiceFrameHOper->OpenReference();
+            // The operations of the document's kind.
+            if (Document->Kind != QStringLiteral("ПРОВОДКА"))
+                ctEnumChoiceFrameHOper->SetOwnerId(RefIdOf(journal->GetFieldValue(QStringLiteral("_IDCODE_"))));
             ctEnumChoiceFrameHOper->FieldGetText();
             ctEnumChoiceFrameHOper->setEnabled(!journal->ctClientDataSet1->ReadOnly());
             // After the frame has written the choice.
@@ -377,6 +380,51 @@ bool TCustomDocumentForm::CommitEdits()
         if (!CommitEdit(b))
             return false;
     return true;
+}
+
+void TCustomDocumentForm::keyPressEvent(QKeyEvent* e)
+{
+    if (!HandleKey(e->key(), e->modifiers()))
+        TCustomMDIForm::keyPressEvent(e);
+}
+
+bool TCustomDocumentForm::HandleKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool hasRows = Document && Document->Rows;
+    const int pages = ctPageControl->count();
+    auto page = [this](int index) {
+        if (index < 0 || index >= ctPageControl->count() || !ctPageControl->isTabVisible(index))
+            return false;
+        ctPageControl->setCurrentIndex(index);
+        return true;
+    };
+    // The grid's editor mode by the keypad's plus.
+    if (key == Qt::Key_Plus && (modifiers & Qt::KeypadModifier) && ctDBGrid->hasFocus()) {
+        ctDBGrid->edit(ctDBGrid->currentIndex());
+        return true;
+    }
+    if ((modifiers & ~Qt::KeypadModifier) != Qt::AltModifier)
+        return false;
+    switch (key) {
+    case Qt::Key_F1:
+        return page(0);
+    case Qt::Key_F2:
+        if (hasRows) {
+            page(GridPageIndex);
+            ctDBGrid->setFocus();
+            return true;
+        }
+        return page(pages == 4 ? 3 : 1);
+    case Qt::Key_F3:
+        return hasRows ? page(RowPageIndex) : (pages > 4 && page(4));
+    case Qt::Key_F4:
+        // Handled with rows: the window stays open.
+        return hasRows && (page(ctPageControl->indexOf(ctTabSheetInfo)) || true);
+    case Qt::Key_F5:
+        return hasRows && pages > 4 && page(4);
+    default:
+        return false;
+    }
 }
 
 bool TCustomDocumentForm::eventFilter(QObject* watched, QEvent* e)

@@ -16,6 +16,7 @@
 #include <QPointer>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -131,6 +132,8 @@ public:
     QAction* cmdCustomDocOsn = nullptr;
     void cmdCustomDocOsnExecute();
     Q_INVOKABLE void FillFromBasisMessage();
+    // The form's keys (Alt+F1..Alt+F5 to the pages, keypad "+" into the grid's editor); true when handled.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
 
     // The list that opened the form (the journal of documents), or none.
     void SetListLink(TJournalDoc* list);
@@ -145,6 +148,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     // Binds an edit to a column of a data set (text shown, typed text checked and written).
     void BindEdit(QLineEdit* edit, TDnDataSet* set, const QString& key);
 

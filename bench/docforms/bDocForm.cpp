@@ -54,7 +54,8 @@ struct TDb
         Operation = Host->AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Услуги")},
                                                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                                                                        {QStringLiteral("DEL_"), QStringLiteral("0")},
-                                                                       {QStringLiteral("ISUSLUGA_"), QStringLiteral("1")}});
+                                                                       {QStringLiteral("ISUSLUGA_"), QStringLiteral("1")},
+                                                                       {QStringLiteral("OWNER_"), Host->KindId(kKind)}});
         Host->AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), Operation},
                                                             {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                                                             {QStringLiteral("DEL_"), QStringLiteral("0")},

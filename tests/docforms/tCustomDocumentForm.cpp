@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -144,13 +145,15 @@ public:
         form->Document->Rows->Post();
         form->ctPageControl->setCurrentIndex(0);
     }
-    // An operation of the kind's book: its accounts by side and flags; its id.
+    // An operation of the test kind: its accounts by side and flags; its id.
     int Operation(const QString& name, const QVariantMap& values)
     {
         QVariantMap row = values;
         row.insert(QStringLiteral("DESCR_"), name);
         row.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
         row.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
+        if (!row.contains(QStringLiteral("OWNER_")))
+            row.insert(QStringLiteral("OWNER_"), this->Host().KindId(kKind));
         return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), row);
     }
     // Chooses an operation in the form's list, as the user does.
@@ -537,12 +540,15 @@ void OperationOnTheForm(T& t)
                        {QStringLiteral("ISCORGVIS_"), QStringLiteral("1")},
                        {QStringLiteral("ISCNTNDS_"), QStringLiteral("1")}});
     t.Operation(empty, {});
+    const QString foreign = QStringLiteral("Чужая %1").arg(serial);
+    t.Operation(foreign, {{QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"))}});
     TScriptedMessageBoxes boxes;
     QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-70"), QStringLiteral("11.06.2024"));
     ASSERT_TRUE(form);
     TDocument* d = form->Document;
     auto head = [d](const char* key) { return RefIdOf(d->HeaderValue(QString::fromLatin1(key))); };
     auto row = [d](const char* key) { return RefIdOf(d->Rows->GetFieldValue(QString::fromLatin1(key))); };
+    EXPECT_EQ(form->ctEnumChoiceFrameHOper->ctDBComboBox->findText(foreign), -1) << "only the kind's operations";
     // Without an operation no side is shown or checked.
     EXPECT_TRUE(form->ctAnalitFrameBS->isHidden());
     EXPECT_TRUE(form->ctAnalitFrameEltKS->isHidden());
@@ -751,3 +757,34 @@ void RowCommands(T& t)
 
 TEST_F(DocFormFb, RowCommandsCopyDeleteAndRenumber) { RowCommands(*this); }
 TEST_F(DocFormDbf, RowCommandsCopyDeleteAndRenumber) { RowCommands(*this); }
+
+// Alt+F1..Alt+F5 switch the pages (Alt+F4 is taken so that the window stays); keypad "+" puts the
+// focused grid into its editor.
+template <typename T>
+void PageKeys(T& t)
+{
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-93"), QStringLiteral("13.06.2024"));
+    ASSERT_TRUE(form);
+    const struct
+    {
+        int Key;
+        bool Handled;
+        QWidget* Page;
+    } cases[] = {
+        {Qt::Key_F2, true, form->ctTabSheetGrid},      {Qt::Key_F1, true, form->ctTabSheetHeader},
+        {Qt::Key_F3, true, form->ctTabSheetGridElement}, {Qt::Key_F4, true, form->ctTabSheetInfo},
+        {Qt::Key_F5, false, form->ctTabSheetInfo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        QKeyEvent press(QEvent::KeyPress, c.Key, Qt::AltModifier);
+        EXPECT_EQ(form->HandleKey(press.key(), press.modifiers()), c.Handled);
+        EXPECT_EQ(form->ctPageControl->currentWidget(), c.Page);
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+    QApplication::sendEvent(form, &press);
+    EXPECT_TRUE(form) << "Alt+F4 on a form with rows keeps the window";
+    EXPECT_FALSE(form->HandleKey(Qt::Key_F2, Qt::NoModifier));
+}
+
+TEST_F(DocFormFb, AltFunctionKeysSwitchThePages) { PageKeys(*this); }
