@@ -11,6 +11,7 @@
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
 #include "core/util/uDates.h"
@@ -538,6 +539,8 @@ bool TCustomDocumentForm::cmdCustomElementWriteExecute()
             }
         }
     }
+    if (!AgreesWithAccountPanels())
+        return false;
     if (console)
         console->SyncChoiceFrames = false;
     RecalcDocumentTotals(false);
@@ -991,6 +994,109 @@ void TCustomDocumentForm::ApplyHOperAccounts(bool setupOnly, bool replace, bool 
         target->Post();
 }
 
+namespace {
+
+// The book whose elements a reference field of the document holds; empty for other fields.
+QString BookOfField(const QString& key, const QString& nomKind)
+{
+    static const QHash<QString, QString> books = {
+        {QStringLiteral("_IDLS_"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ")},
+        {QStringLiteral("_IDKAG_"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")},
+        {QStringLiteral("_IDDOG_"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ")},
+        {QStringLiteral("_IDSCLAD_"), QStringLiteral("СПРАВОЧНИК.СКЛАДЫ")},
+        {QStringLiteral("_IDMOL_"), QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ")},
+        {QStringLiteral("_IDLK_"), QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ")},
+        {QStringLiteral("_IDKBK_"), QStringLiteral("СПРАВОЧНИК.КБК")},
+        {QStringLiteral("_IDKOSGU_"), QStringLiteral("СПРАВОЧНИК.КОСГУ")},
+        {QStringLiteral("_IDBO_"), QStringLiteral("СПРАВОЧНИК.БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА")},
+        {QStringLiteral("_IDVIDBSO_"), QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_БЛАНКОВ_СТР_ОТЧ")},
+        {QStringLiteral("_IDBSO_"), QStringLiteral("СПРАВОЧНИК.БСО")},
+        {QStringLiteral("_IDVNA_"), QStringLiteral("СПРАВОЧНИК.ВНА")},
+        {QStringLiteral("_IDMAT_"), QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ")},
+        {QStringLiteral("_IDOS_"), QStringLiteral("СПРАВОЧНИК.ОС")},
+        {QStringLiteral("_IDDOPCODE_"), QStringLiteral("СПРАВОЧНИК.ДЕТАЛИЗАЦИЯ_КОСГУ")}};
+    if (key == QStringLiteral("_IDNOM_")) {
+        static const QHash<QString, QString> byKind = {{QStringLiteral("Материалы"), QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ")},
+                                                       {QStringLiteral("ОС"), QStringLiteral("СПРАВОЧНИК.ОС")},
+                                                       {QStringLiteral("ВНА"), QStringLiteral("СПРАВОЧНИК.ВНА")}};
+        return byKind.value(nomKind, QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"));
+    }
+    if (key == QStringLiteral("_IDVNOM_")) {
+        static const QHash<QString, QString> byKind = {{QStringLiteral("Материалы"), QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ")},
+                                                       {QStringLiteral("ОС"), QStringLiteral("СПРАВОЧНИК.ВИДЫ_НФА")}};
+        return byKind.value(nomKind, QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ"));
+    }
+    return books.value(key);
+}
+
+// The first analytics level of the frame's account whose book is the given one; 0 when none.
+int LevelOfBook(TAnalitFrame* frame, const QString& side, const QString& book)
+{
+    const int catalogueId = CatalogueIdOfKey(book);
+    const int account = RefIdOf(frame->DataSet()->GetFieldValue(AccountKey(side)));
+    if (catalogueId == 0 || account == 0)
+        return 0;
+    for (int level = 1; level <= 5; ++level)
+        if (AccountSubcontoKind(account, level) == catalogueId)
+            return level;
+    return 0;
+}
+
+}  // namespace
+
+bool TCustomDocumentForm::SyncAnalyticsWithField(const QString& fieldKey, bool isRow, const QString& nomKind,
+                                                 bool onlyEmptyBS, bool checkOnly, bool stopAtFirst, int value, bool bsOnly)
+{
+    const QString book = BookOfField(fieldKey, nomKind);
+    if (!Document || book.isEmpty())
+        return true;
+    TDnDataSet* set = nullptr;
+    const QString column = fieldKey.mid(1);
+    if (isRow) {
+        static const QStringList headerKeys = {QStringLiteral("_IDSCLAD_"), QStringLiteral("_IDMOL_"), QStringLiteral("_IDBO_"),
+                                               QStringLiteral("_IDLS_")};
+        const bool contractOfHeader = fieldKey == QStringLiteral("_IDDOG_") &&
+                                      (Document->Kind == QStringLiteral("БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО") ||
+                                       Document->Kind == QStringLiteral("РАСШИФРОВКА_К_ДОГОВОРУ"));
+        set = headerKeys.contains(fieldKey) || contractOfHeader ? Document->Header : Document->Rows;
+    } else {
+        set = HasColumn(Document->Header, column) ? Document->Header : Document->JournalRecord;
+    }
+    if (!set || set->ctClientDataSet1->ReadOnly() || set->RecordCount() == 0)
+        return true;
+    if (value == -1)
+        value = HasColumn(set, column) ? RefIdOf(set->GetFieldValue(fieldKey)) : 0;
+    bool result = true;
+    for (const QString& side : bsOnly ? QStringList{QStringLiteral("BS")} : kSides) {
+        TAnalitFrame* frame = SideFrame(side, isRow);
+        if (!frame || frame->isHidden() || !frame->DataSet() || frame->DataSet()->RecordCount() == 0)
+            continue;
+        const int level = LevelOfBook(frame, side, book);
+        if (level == 0)
+            continue;
+        const int current = frame->AnalitValue(level);
+        const bool keep = side == QStringLiteral("BS") && onlyEmptyBS && current != 0;
+        if (!keep && current != value) {
+            if (checkOnly)
+                result = result && value == 0;
+            else
+                frame->SetAnalitValue(level, value);
+        }
+        if (stopAtFirst)
+            break;
+    }
+    return result;
+}
+
+bool TCustomDocumentForm::SideHasAnalyticFor(const QString& fieldKey, const QString& side, bool isRow)
+{
+    if (fieldKey != QStringLiteral("_IDLS_") && fieldKey != QStringLiteral("_IDKAG_"))
+        return false;
+    TAnalitFrame* frame = SideFrame(side, isRow);
+    return frame && !frame->isHidden() && frame->DataSet() && frame->DataSet()->RecordCount() > 0 &&
+           LevelOfBook(frame, side, BookOfField(fieldKey, QString())) != 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The table part
 
@@ -1340,4 +1446,37 @@ void TCustomDocumentForm::FillFromBasisMessage()
     SetupAnalitFrames(false);
     ApplyHOperAccounts(false, false, false, false, false, true);
     ShowValues();
+}
+
+bool TCustomDocumentForm::AgreesWithAccountPanels()
+{
+    if (IsEntriesForm || !Document)
+        return true;
+    TDnDataSet* header = Document->Header;
+    TDnDataSet* rows = Document->Rows;
+    auto check = [&](const QString& key) {
+        if (HasColumn(header, key.mid(1)))
+            return SyncAnalyticsWithField(key, false, QString(), false, true);
+        if (HasColumn(rows, key.mid(1)) && rows->RecordCount() > 0 && RefIdOf(rows->GetFieldValue(key)) != 0)
+            return SyncAnalyticsWithField(key, true, QString(), false, true);
+        return true;
+    };
+    QString failed;
+    if (!check(QStringLiteral("_IDKAG_")))
+        failed = QStringLiteral("КОНТРАГЕНТ");
+    else if (!check(QStringLiteral("_IDDOG_")))
+        failed = QStringLiteral("ДОГОВОР");
+    else if (HasColumn(header, QStringLiteral("IDLS_"))) {
+        const int value = RefIdOf(header->GetFieldValue(QStringLiteral("_IDLS_")));
+        bool agrees = SyncAnalyticsWithField(QStringLiteral("_IDLS_"), false, QString(), false, true, false, value, true);
+        if (rows && rows->RecordCount() > 0)
+            agrees = SyncAnalyticsWithField(QStringLiteral("_IDLS_"), true, QString(), false, true, false, value, true) && agrees;
+        if (!agrees)
+            failed = QStringLiteral("РАСЧЕТНЫЙ СЧЕТ");
+    }
+    if (failed.isEmpty())
+        return true;
+    ShowMessageBox(QStringLiteral("Не совпадают реквизиты в документе и панели счетов (") + failed + QStringLiteral(")!"),
+                   QStringLiteral("Контроль документа"), MB_ICONERROR);
+    return false;
 }

@@ -116,6 +116,17 @@ public:
     // analytics for the header or the current row.
     void ApplyHOperAccounts(bool setupOnly, bool replace, bool isRow, bool fromSubOperation, bool filterOnly,
                             bool skipSidesWithAccount);
+    // Keeps a reference field of the document ("_IDKAG_", "_IDDOG_", "_IDLS_" ...) in agreement with
+    // the analytics of the shown account frames; in check mode only says whether they agree.
+    bool SyncAnalyticsWithField(const QString& fieldKey, bool isRow, const QString& nomKind = QString(),
+                                bool onlyEmptyBS = false, bool checkOnly = false, bool stopAtFirst = false,
+                                int value = -1, bool bsOnly = false);
+    // The shown frame of the side has an analytic of the settlement accounts ("_IDLS_") or of the
+    // counterparties ("_IDKAG_").
+    bool SideHasAnalyticFor(const QString& fieldKey, const QString& side, bool isRow);
+    // The counterparty, contract and settlement account of the document agree with the account
+    // frames; otherwise says which does not, and false.
+    bool AgreesWithAccountPanels();
     // The frame of a side ("BS", "KS", "DS", "NS", "XS") of the header or of the row page; none.
     TAnalitFrame* SideFrame(const QString& side, bool isRow) const;
     // A value of the document's business operation (an empty value without one).

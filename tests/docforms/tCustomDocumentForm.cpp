@@ -788,3 +788,44 @@ void PageKeys(T& t)
 }
 
 TEST_F(DocFormFb, AltFunctionKeysSwitchThePages) { PageKeys(*this); }
+
+// The document's counterparty must agree with the counterparty analytic of the shown account
+// frames before a write; a field of 0 agrees with anything; the sync brings the frame in line.
+template <typename T>
+void PanelsAgreement(T& t)
+{
+    const int a6001 = t.Acc(" 60.01");
+    ASSERT_GT(a6001, 0);
+    static int serial = 0;
+    const QString name = QStringLiteral("Расчеты %1").arg(++serial);
+    t.Operation(name, {{QStringLiteral("IDACCBS_"), a6001}});
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-94"), QStringLiteral("14.06.2024"));
+    ASSERT_TRUE(form);
+    t.ChooseOperation(form, name);
+    TDnDataSet* h = form->Document->Header;
+    ASSERT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDACCBS_"))), a6001);
+    EXPECT_TRUE(form->SideHasAnalyticFor(QStringLiteral("_IDKAG_"), QStringLiteral("BS"), false));
+    EXPECT_FALSE(form->SideHasAnalyticFor(QStringLiteral("_IDLS_"), QStringLiteral("BS"), false));
+    SetValue(h, "_IDANL1BS_", cds::Value(12));
+    EXPECT_TRUE(form->SyncAnalyticsWithField(QStringLiteral("_IDKAG_"), false, QString(), false, true)) << "a field of 0";
+    SetValue(h, "_IDKAG_", cds::Value(11));
+    EXPECT_FALSE(form->SyncAnalyticsWithField(QStringLiteral("_IDKAG_"), false, QString(), false, true));
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_TRUE(t.Press(form, "ctBitBtnOK"));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Не совпадают реквизиты в документе и панели счетов (КОНТРАГЕНТ)!"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль документа"));
+    }
+    EXPECT_TRUE(form->HasUnwrittenChanges()) << "nothing written";
+    // With onlyEmptyBS a debit side that holds a counterparty is left alone.
+    EXPECT_TRUE(form->SyncAnalyticsWithField(QStringLiteral("_IDKAG_"), false, QString(), true));
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDANL1BS_"))), 12);
+    EXPECT_TRUE(form->SyncAnalyticsWithField(QStringLiteral("_IDKAG_"), false));
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDANL1BS_"))), 11);
+    EXPECT_TRUE(t.Press(form, "ctBitBtnOK"));
+    EXPECT_FALSE(form->HasUnwrittenChanges());
+}
+
+TEST_F(DocFormFb, TheCounterpartyAgreesWithTheAccountFrames) { PanelsAgreement(*this); }
+TEST_F(DocFormDbf, TheCounterpartyAgreesWithTheAccountFrames) { PanelsAgreement(*this); }
