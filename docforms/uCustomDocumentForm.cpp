@@ -1480,3 +1480,65 @@ bool TCustomDocumentForm::AgreesWithAccountPanels()
                    QStringLiteral("Контроль документа"), MB_ICONERROR);
     return false;
 }
+
+bool TCustomDocumentForm::UpdateJournalCounterparty(const QString& name, int defaultKag, int defaultDog, int defaultAcc)
+{
+    if (!Document || !Document->JournalRecord || Document->JournalRecord->ctClientDataSet1->ReadOnly())
+        return false;
+    TDnDataSet* journal = Document->JournalRecord;
+    bool changed = false;
+    auto bound = [](TAnalitFrame* f) { return f && f->DataSet() && f->DataSet()->RecordCount() > 0; };
+    QString text = name;
+    if (text.isEmpty() && bound(ctAnalitFrameKS))
+        ctAnalitFrameKS->CounterpartyName(RefIdOf(ctAnalitFrameKS->DataSet()->GetFieldValue(AccountKey(QStringLiteral("KS")))), text);
+    if (HasColumn(journal, QStringLiteral("KAGNAME_")) && text != Text(journal->GetFieldValue(QStringLiteral("_KAGNAME_")))) {
+        journal->Edit();
+        journal->SetFieldValue(QStringLiteral("_KAGNAME_"), cds::Value(journal->PadValue(QStringLiteral("_KAGNAME_"), text)));
+        journal->Post();
+        changed = true;
+    }
+    int kag = 0, dog = 0, acc = 0;
+    if (bound(ctAnalitFrameKS))
+        ctAnalitFrameKS->GetCounterpartyAndContract(kag, dog, acc);
+    if ((kag == 0 || dog == 0) && bound(ctAnalitFrameBS)) {
+        int k = 0, d = 0, a = 0;
+        ctAnalitFrameBS->GetCounterpartyAndContract(k, d, a);
+        if (kag == 0) {
+            kag = k;
+            acc = acc == 0 ? a : acc;
+        }
+        dog = dog == 0 ? d : dog;
+    }
+    kag = kag == 0 ? defaultKag : kag;
+    dog = dog == 0 ? defaultDog : dog;
+    acc = acc == 0 ? defaultAcc : acc;
+    const std::pair<const char*, int> parties[] = {{"_IDKAG_", kag}, {"_IDDOG_", dog}, {"_IDACCKAG_", acc}};
+    bool differs = false;
+    for (const auto& [key, id] : parties)
+        differs = differs || RefIdOf(journal->GetFieldValue(QString::fromLatin1(key))) != id;
+    if (differs) {
+        journal->Edit();
+        for (const auto& [key, id] : parties)
+            journal->SetFieldValue(QString::fromLatin1(key), cds::Value(id));
+        journal->Post();
+        changed = true;
+    }
+    TDnDataSet* header = Document->Header;
+    if (HasColumn(header, QStringLiteral("IDSCLAD_")) && header->RecordCount() > 0) {
+        static const QStringList stock = {QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"),
+                                          QStringLiteral("ВЫБЫТИЕ_МПЗ"), QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ")};
+        const bool goods = stock.contains(Document->Kind);
+        const QString warehouseKey = goods ? QStringLiteral("_IDSCLAD_") : QStringLiteral("_IDOSSCLAD_");
+        const QString personKey = goods ? QStringLiteral("_IDMOL_") : QStringLiteral("_IDOSMOL_");
+        const int warehouse = RefIdOf(header->GetFieldValue(QStringLiteral("_IDSCLAD_")));
+        const int person = HasColumn(header, QStringLiteral("IDMOL_")) ? RefIdOf(header->GetFieldValue(QStringLiteral("_IDMOL_"))) : 0;
+        if (RefIdOf(journal->GetFieldValue(warehouseKey)) != warehouse || RefIdOf(journal->GetFieldValue(personKey)) != person) {
+            journal->Edit();
+            journal->SetFieldValue(warehouseKey, cds::Value(warehouse));
+            journal->SetFieldValue(personKey, cds::Value(person));
+            journal->Post();
+            changed = true;
+        }
+    }
+    return changed;
+}

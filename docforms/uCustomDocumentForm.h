@@ -127,6 +127,11 @@ public:
     // The counterparty, contract and settlement account of the document agree with the account
     // frames; otherwise says which does not, and false.
     bool AgreesWithAccountPanels();
+    // The journal record's counterparty name, counterparty, contract and counterparty's account from
+    // the credit frame (else the debit frame, else the defaults), and the warehouse of the header;
+    // true when something changed.
+    bool UpdateJournalCounterparty(const QString& name = QString(), int defaultKag = 0, int defaultDog = 0,
+                                   int defaultAcc = 0);
     // The frame of a side ("BS", "KS", "DS", "NS", "XS") of the header or of the row page; none.
     TAnalitFrame* SideFrame(const QString& side, bool isRow) const;
     // A value of the document's business operation (an empty value without one).

@@ -829,3 +829,36 @@ void PanelsAgreement(T& t)
 
 TEST_F(DocFormFb, TheCounterpartyAgreesWithTheAccountFrames) { PanelsAgreement(*this); }
 TEST_F(DocFormDbf, TheCounterpartyAgreesWithTheAccountFrames) { PanelsAgreement(*this); }
+
+// The journal record takes the counterparty, contract and counterparty's account from the credit
+// frame, the given name and the header's warehouse; a second call changes nothing.
+template <typename T>
+void JournalCounterparty(T& t)
+{
+    const int a6001 = t.Acc(" 60.01");
+    static int serial = 0;
+    const QString name = QStringLiteral("Поставщик %1").arg(++serial);
+    const QString party = QStringLiteral("ООО Ромашка %1").arg(serial);
+    const int kag = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                    {{QStringLiteral("DESCR_"), party}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    ASSERT_GT(kag, 0);
+    t.Operation(name, {{QStringLiteral("IDACCKS_"), a6001}});
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-95"), QStringLiteral("14.06.2024"));
+    ASSERT_TRUE(form);
+    t.ChooseOperation(form, name);
+    TDnDataSet* h = form->Document->Header;
+    SetValue(h, "_IDANL1KS_", cds::Value(kag));
+    SetValue(h, "_IDANL2KS_", cds::Value(13));
+    SetValue(h, "_IDSCLAD_", cds::Value(7));
+    EXPECT_TRUE(form->UpdateJournalCounterparty(party));
+    auto j = [&form](const char* key) { return form->Document->JournalValue(QString::fromLatin1(key)); };
+    EXPECT_EQ(DataLayer::ValueText(j("_KAGNAME_")).trimmed(), party);
+    EXPECT_EQ(RefIdOf(j("_IDKAG_")), kag);
+    EXPECT_EQ(RefIdOf(j("_IDDOG_")), 13);
+    EXPECT_EQ(RefIdOf(j("_IDACCKAG_")), a6001);
+    EXPECT_EQ(RefIdOf(j("_IDSCLAD_")), 7) << "a receipt of goods keeps its warehouse in the journal's own column";
+    EXPECT_FALSE(form->UpdateJournalCounterparty(party));
+}
+
+TEST_F(DocFormFb, TheJournalTakesTheCounterpartyOfTheFrames) { JournalCounterparty(*this); }
+TEST_F(DocFormDbf, TheJournalTakesTheCounterpartyOfTheFrames) { JournalCounterparty(*this); }
