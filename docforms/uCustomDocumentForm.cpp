@@ -147,6 +147,7 @@ void TCustomDocumentForm::BuildLayout()
     ctEnumChoiceFrameHOper->setObjectName(QStringLiteral("ctEnumChoiceFrameHOper"));
     ctEnumChoiceFrameHOper->ctLabel->setText(QStringLiteral("Хоз.операция"));
     ctEnumChoiceFrameHOper->TableKey = QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ");
+    ctEnumChoiceFrameHOper->setMinimumHeight(ctEnumChoiceFrameHOper->ctDBComboBox->sizeHint().height() + 12);
     form->addRow(ctEnumChoiceFrameHOper);
     headerLayout->addWidget(ctPanelHeader, 1);
     ctPanelAccount = new QWidget(ctTabSheetHeader);
@@ -171,6 +172,10 @@ void TCustomDocumentForm::BuildLayout()
     ctAnalitFrameKS = analit(ctPanelAccount, accounts, "ctAnalitFrameKS", header, QStringLiteral("KS"));
     ctAnalitFrameDS = analit(ctPanelAccount, accounts, "ctAnalitFrameDS", header, QStringLiteral("DS"));
     ctAnalitFrameNS = analit(ctPanelAccount, accounts, "ctAnalitFrameNS", header, QStringLiteral("NS"));
+    ctAnalitFrameKS->ctAccountFrame->ctLabel->setText(QStringLiteral("К.сч."));
+    ctAnalitFrameDS->ctAccountFrame->ctLabel->setText(QStringLiteral("Дп.сч."));
+    ctAnalitFrameNS->ctAccountFrame->ctLabel->setText(QStringLiteral("НУ.сч."));
+    ctPanelAccount->setMinimumWidth(360);
     accounts->addStretch(1);
     headerLayout->addWidget(ctPanelAccount);
 
