@@ -839,8 +839,8 @@ void TCustomDocumentForm::HOperChanged(bool force)
     if (!force && id == before)
         return;
     Modified = true;
-    if (!AskClearTableParts(false))
-        return;
+    // The rows stay with No and Cancel alike; the operation's sides apply either way.
+    AskClearTableParts(false);
     SetupAnalitFrames(false);
     ApplyHOperAccounts(false, true, false, false, false, false);
     ApplyHOperAccounts(false, true, true, false, false, false);

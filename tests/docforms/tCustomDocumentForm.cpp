@@ -581,13 +581,14 @@ void OperationOnTheForm(T& t)
     EXPECT_TRUE(boxes.Asked().empty());
     EXPECT_EQ(head("_IDACCBS_"), a8403);
 
-    // Forced: Cancel keeps rows and accounts; No keeps the rows and replaces the accounts.
+    // Forced: Cancel and No keep the rows; the operation's accounts replace the header's.
     boxes.Queue(IDCANCEL);
     form->HOperChanged(true);
     ASSERT_EQ(boxes.Asked().size(), 1u);
     EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Очистить табличную часть?"));
     EXPECT_EQ(d->Rows->RecordCount(), 1);
-    EXPECT_EQ(head("_IDACCBS_"), a8403);
+    EXPECT_EQ(head("_IDACCBS_"), a8402);
+    SetValue(d->Header, "_IDACCBS_", cds::Value(a8403));
     boxes.Queue(IDNO);
     form->HOperChanged(true);
     EXPECT_EQ(d->Rows->RecordCount(), 1);
