@@ -10,9 +10,13 @@
 #include "docforms/uFormDocumentFactory.h"
 #include "shell/mdi/uCustomMDIForm.h"
 
+#include "platform/cds/uCdsTypes.h"
+
+#include <QHash>
 #include <QPointer>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +26,7 @@ class TDnDataSet;
 class TDnDBGrid;
 class TDocument;
 class TDocumentHeaderCommands;
+class TEnumChoiceFrame;
 class TJournalDoc;
 class TRefChoiceFrame;
 
@@ -77,6 +82,8 @@ public:
     QAction* cmdCustomCheckSumInDocument = nullptr;
     // Printing, the document's entries, caption, description and legal entity commands.
     TDocumentHeaderCommands* HeaderCommands = nullptr;
+    QAction* cmdCustomEdit = nullptr;
+    QAction* cmdCustomCopy = nullptr;
 
     // ---- virtual operations ----
     // The form's own checks, then the write. True when the document was written.
@@ -96,6 +103,57 @@ public:
     void ApplicationEvents1Idle() override;
     bool FormCloseQuery() override;
 
+    // ---- business operation, accounts and the table part ----
+    TEnumChoiceFrame* ctEnumChoiceFrameHOper = nullptr;
+    TAnalitFrame* ctAnalitFrameDS = nullptr;
+    TAnalitFrame* ctAnalitFrameNS = nullptr;
+    TAnalitFrame* ctAnalitFrameEltDS = nullptr;
+    TAnalitFrame* ctAnalitFrameEltNS = nullptr;
+    // The operation computes the VAT (it is not typed); always on a read-only document.
+    bool VATByOperation = false;
+    // The journal record's business operation changed (force: apply it even when it is the same).
+    virtual void HOperChanged(bool force);
+    // Shows the account frames the operation asks for and sets the document's side checks.
+    virtual void SetupAnalitFrames(bool isRow);
+    // Limits the account choice of the side frames and proposes the operation's accounts and
+    // analytics for the header or the current row.
+    void ApplyHOperAccounts(bool setupOnly, bool replace, bool isRow, bool fromSubOperation, bool filterOnly,
+                            bool skipSidesWithAccount);
+    // Keeps a reference field of the document ("_IDKAG_", "_IDDOG_", "_IDLS_" ...) in agreement with
+    // the analytics of the shown account frames; in check mode only says whether they agree.
+    bool SyncAnalyticsWithField(const QString& fieldKey, bool isRow, const QString& nomKind = QString(),
+                                bool onlyEmptyBS = false, bool checkOnly = false, bool stopAtFirst = false,
+                                int value = -1, bool bsOnly = false);
+    // The shown frame of the side has an analytic of the settlement accounts ("_IDLS_") or of the
+    // counterparties ("_IDKAG_").
+    bool SideHasAnalyticFor(const QString& fieldKey, const QString& side, bool isRow);
+    // The counterparty, contract and settlement account of the document agree with the account
+    // frames; otherwise says which does not, and false.
+    bool AgreesWithAccountPanels();
+    // The journal record's counterparty name, counterparty, contract and counterparty's account from
+    // the credit frame (else the debit frame, else the defaults), and the warehouse of the header;
+    // true when something changed.
+    bool UpdateJournalCounterparty(const QString& name = QString(), int defaultKag = 0, int defaultDog = 0,
+                                   int defaultAcc = 0);
+    // The frame of a side ("BS", "KS", "DS", "NS", "XS") of the header or of the row page; none.
+    TAnalitFrame* SideFrame(const QString& side, bool isRow) const;
+    // A value of the document's business operation (an empty value without one).
+    cds::Value OperationValue(const QString& key);
+    void RecalcVAT(bool isRow, bool force);
+    void RecalcCurrencySums();
+    void TakeCurrencyRate();
+    // Asks "Очистить табличную часть?"; Yes empties the rows (and extra tables) in memory: they
+    // leave the database when the document is written. False for Cancel.
+    bool AskClearTableParts(bool keepExtraTables);
+    void cmdCustomEditExecute();
+    void cmdCustomCopyExecute();
+    // "Ввести на основании" and the filling of a form just entered on the basis of another.
+    QAction* cmdCustomDocOsn = nullptr;
+    void cmdCustomDocOsnExecute();
+    Q_INVOKABLE void FillFromBasisMessage();
+    // The form's keys (Alt+F1..Alt+F5 to the pages, keypad "+" into the grid's editor); true when handled.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+
     // The list that opened the form (the journal of documents), or none.
     void SetListLink(TJournalDoc* list);
     // True when a data set of the document or the form itself holds what is not written.
@@ -109,6 +167,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     // Binds an edit to a column of a data set (text shown, typed text checked and written).
     void BindEdit(QLineEdit* edit, TDnDataSet* set, const QString& key);
 
@@ -122,6 +181,8 @@ private:
     QList<TBinding> FBindings;
     bool CommitEdit(const TBinding& b);
     bool FPosting = false;
+    int FOperationId = -1;
+    QHash<QString, cds::Value> FOperation;
     void BuildLayout();
     void SetListWindowBusy(bool enable);
     void UpdateListRow();

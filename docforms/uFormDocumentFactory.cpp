@@ -1,5 +1,7 @@
 #include "docforms/uFormDocumentFactory.h"
 
+#include "docforms/uDocBasis.h"
+
 #include "documents/uDocument.h"
 #include "documents/uJournalDoc.h"
 
@@ -30,7 +32,7 @@ QStringList Keys(std::initializer_list<const char*> codes)
 
 TBasisFiller& BasisFiller()
 {
-    static TBasisFiller filler;
+    static TBasisFiller filler = FillFromBasis;
     return filler;
 }
 

@@ -6,17 +6,23 @@
 #include "docforms/uFormDocumentFactory.h"
 
 #include "tDocumentFixture.h"
+#include "tPostingFixture.h"
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uDates.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocNumbering.h"
 #include "documents/uDocument.h"
+#include "references/uAnalitFrame.h"
+#include "shell/mdi/uEnumChoiceFrame.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -24,6 +30,7 @@
 #include <QTabWidget>
 
 using namespace tDocumentFixture;
+using tPostingFixture::EntriesText;
 
 namespace {
 
@@ -133,10 +140,32 @@ public:
         form->ApplicationEvents1Idle();
         ASSERT_TRUE(form->cmdCustomAddElement->isEnabled());
         form->cmdCustomAddElement->trigger();
+        form->Document->Rows->Edit();
         form->Document->Rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(sum));
         form->Document->Rows->Post();
         form->ctPageControl->setCurrentIndex(0);
     }
+    // An operation of the test kind: its accounts by side and flags; its id.
+    int Operation(const QString& name, const QVariantMap& values)
+    {
+        QVariantMap row = values;
+        row.insert(QStringLiteral("DESCR_"), name);
+        row.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
+        row.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
+        if (!row.contains(QStringLiteral("OWNER_")))
+            row.insert(QStringLiteral("OWNER_"), this->Host().KindId(kKind));
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), row);
+    }
+    // Chooses an operation in the form's list, as the user does.
+    static void ChooseOperation(TTestDocForm* form, const QString& name)
+    {
+        QComboBox* combo = form->ctEnumChoiceFrameHOper->ctDBComboBox;
+        const int index = combo->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static int Acc(const char* code) { return AccountIdByCode(QString::fromUtf8(code)); }
     static bool Press(TTestDocForm* form, const char* button)
     {
         form->ApplicationEvents1Idle();
@@ -416,13 +445,33 @@ void PostUnpostPostAgain(T& t)
         std::unique_ptr<TDocument> d(t.Stored(id));
         return DataLayer::ValueText(d->JournalValue(QStringLiteral("_ISPOST_"))).trimmed();
     };
-    const int operation = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
-                                          {{QStringLiteral("DESCR"), QStringLiteral("Поступление")},
-                                           {QStringLiteral("ELEMENT"), QStringLiteral("1")}});
+    // A receipt of services: the operation proposes the rows' accounts; its template makes the
+    // entries (rows of the same accounts merge into one).
+    const int debit = t.Acc(" 84.02"), credit = t.Acc(" 84.01");
+    ASSERT_GT(debit, 0);
+    ASSERT_GT(credit, 0);
+    static int serial = 0;
+    const QString name = QStringLiteral("Поступление %1").arg(++serial);
+    const int operation = t.Operation(name, {{QStringLiteral("IDACCBS_"), debit},
+                                             {QStringLiteral("IDACCKS_"), credit},
+                                             {QStringLiteral("ISBALGVIS_"), QStringLiteral("1")},
+                                             {QStringLiteral("ISCORGVIS_"), QStringLiteral("1")},
+                                             {QStringLiteral("ISUSLUGA_"), QStringLiteral("1")}});
+    ASSERT_GT(t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), operation},
+                                                                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                      {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                                      {QStringLiteral("DESCR_"), QStringLiteral("Проводка")},
+                                                                      {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                                                                      {QStringLiteral("ALGORITM_"), QStringLiteral("ДОК.СУМ.")},
+                                                                      {QStringLiteral("SHACCDT_"), QStringLiteral("СчТЧ")},
+                                                                      {QStringLiteral("SHACCCT_"), QStringLiteral("КСчТЧ")}}),
+              0);
     QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-50"), QStringLiteral("10.06.2024"));
     ASSERT_TRUE(form);
-    SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
+    t.ChooseOperation(form, name);
     t.AddFormRow(form, 300);
+    EXPECT_EQ(RefIdOf(form->Document->Rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), debit);
+    EXPECT_EQ(RefIdOf(form->Document->Rows->GetFieldValue(QStringLiteral("_IDACCKS_"))), credit);
     ASSERT_TRUE(t.Press(form, "ctBitBtnOK"));
     const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
     ASSERT_GT(id, 0);
@@ -442,6 +491,7 @@ void PostUnpostPostAgain(T& t)
         EXPECT_EQ(d->Rows->RecordCount(), 2) << "the row added before posting was written";
         EXPECT_DOUBLE_EQ(d->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 350.0);
     }
+    EXPECT_EQ(EntriesText(id), QStringLiteral("%1>%2:350.00:P").arg(debit).arg(credit));
 
     // Unposted elsewhere (the journal's command), then opened for editing and posted again.
     {
@@ -450,6 +500,7 @@ void PostUnpostPostAgain(T& t)
     }
     report();
     EXPECT_EQ(state(id), QStringLiteral("0"));
+    EXPECT_FALSE(EntriesText(id).contains(QLatin1Char('P'))) << EntriesText(id).toStdString();
     TDocument* doc = t.Stored(id);
     ASSERT_TRUE(OpenDocumentForm(doc, domEdit));
     form = LastForm();
@@ -458,6 +509,7 @@ void PostUnpostPostAgain(T& t)
     ASSERT_TRUE(t.Press(form, "ctBitBtnPost"));
     report();
     EXPECT_EQ(state(id), QStringLiteral("1"));
+    EXPECT_EQ(EntriesText(id), QStringLiteral("%1>%2:350.00:P").arg(debit).arg(credit));
     if (form)
         delete form.data();
 
@@ -469,8 +521,345 @@ void PostUnpostPostAgain(T& t)
     EXPECT_FALSE(t.Press(form, "ctBitBtnOK"));
 }
 
-// Not yet passing: the documents configuration has no business operation to post with (the
-// operation book's columns differ from those written here); to be moved onto a configuration with
-// operations and entry templates.
-TEST_F(DocFormFb, DISABLED_TypedWrittenPostedUnpostedAndPostedAgain) { PostUnpostPostAgain(*this); }
-TEST_F(DocFormDbf, DISABLED_TypedWrittenPostedUnpostedAndPostedAgain) { PostUnpostPostAgain(*this); }
+TEST_F(DocFormFb, TypedWrittenPostedUnpostedAndPostedAgain) { PostUnpostPostAgain(*this); }
+TEST_F(DocFormDbf, TypedWrittenPostedUnpostedAndPostedAgain) { PostUnpostPostAgain(*this); }
+
+// The business operation decides the frames shown, the side checks and the accounts proposed; the
+// same operation chosen again changes nothing, a forced change asks about the rows first.
+template <typename T>
+void OperationOnTheForm(T& t)
+{
+    const int a8401 = t.Acc(" 84.01"), a8402 = t.Acc(" 84.02"), a8403 = t.Acc(" 84.03");
+    ASSERT_TRUE(a8401 && a8402 && a8403);
+    static int serial = 0;
+    const QString full = QStringLiteral("Полная %1").arg(++serial), empty = QStringLiteral("Пустая %1").arg(serial);
+    t.Operation(full, {{QStringLiteral("IDACCBS_"), a8402},
+                       {QStringLiteral("IDACCKS_"), a8401},
+                       {QStringLiteral("IDACCFKS_"), a8403},
+                       {QStringLiteral("ISBALGVIS_"), QStringLiteral("1")},
+                       {QStringLiteral("ISCORGVIS_"), QStringLiteral("1")},
+                       {QStringLiteral("ISCNTNDS_"), QStringLiteral("1")}});
+    t.Operation(empty, {});
+    const QString foreign = QStringLiteral("Чужая %1").arg(serial);
+    t.Operation(foreign, {{QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"))}});
+    TScriptedMessageBoxes boxes;
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-70"), QStringLiteral("11.06.2024"));
+    ASSERT_TRUE(form);
+    TDocument* d = form->Document;
+    auto head = [d](const char* key) { return RefIdOf(d->HeaderValue(QString::fromLatin1(key))); };
+    auto row = [d](const char* key) { return RefIdOf(d->Rows->GetFieldValue(QString::fromLatin1(key))); };
+    EXPECT_EQ(form->ctEnumChoiceFrameHOper->ctDBComboBox->findText(foreign), -1) << "only the kind's operations";
+    // Without an operation no side is shown or checked.
+    EXPECT_TRUE(form->ctAnalitFrameBS->isHidden());
+    EXPECT_TRUE(form->ctAnalitFrameEltKS->isHidden());
+    EXPECT_FALSE(d->CheckHeaderBS || d->CheckHeaderKS || d->CheckRowsBS || d->CheckRowsKS);
+    EXPECT_FALSE(form->VATByOperation);
+
+    t.ChooseOperation(form, full);
+    EXPECT_TRUE(boxes.Asked().empty()) << "no rows: nothing to ask";
+    EXPECT_FALSE(form->ctAnalitFrameBS->isHidden());
+    EXPECT_FALSE(form->ctAnalitFrameKS->isHidden());
+    EXPECT_TRUE(form->ctAnalitFrameDS->isHidden()) << "the operation does not show the additional side";
+    EXPECT_FALSE(form->ctAnalitFrameEltBS->isHidden());
+    EXPECT_TRUE(d->CheckHeaderBS && d->CheckHeaderKS && d->CheckRowsBS && d->CheckRowsKS);
+    EXPECT_FALSE(d->CheckHeaderDS || d->CheckRowsDS);
+    EXPECT_EQ(head("_IDACCBS_"), a8402);
+    EXPECT_EQ(head("_IDACCKS_"), a8401);
+    EXPECT_EQ(RefIdOf(d->JournalValue(QStringLiteral("_IDACCOPER_"))), a8403);
+    EXPECT_TRUE(form->VATByOperation);
+
+    // The user's own debit account and no credit one: a new row takes the header's accounts and the
+    // operation fills only the side still empty.
+    SetValue(d->Header, "_IDACCBS_", cds::Value(a8403));
+    SetValue(d->Header, "_IDACCKS_", cds::Value(0));
+    t.AddFormRow(form, 10);
+    EXPECT_EQ(row("_IDACCBS_"), a8403);
+    EXPECT_EQ(row("_IDACCKS_"), a8401);
+
+    // The same operation again: no question, nothing replaced.
+    t.ChooseOperation(form, full);
+    EXPECT_TRUE(boxes.Asked().empty());
+    EXPECT_EQ(head("_IDACCBS_"), a8403);
+
+    // Forced: Cancel and No keep the rows; the operation's accounts replace the header's.
+    boxes.Queue(IDCANCEL);
+    form->HOperChanged(true);
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Очистить табличную часть?"));
+    EXPECT_EQ(d->Rows->RecordCount(), 1);
+    EXPECT_EQ(head("_IDACCBS_"), a8402);
+    SetValue(d->Header, "_IDACCBS_", cds::Value(a8403));
+    boxes.Queue(IDNO);
+    form->HOperChanged(true);
+    EXPECT_EQ(d->Rows->RecordCount(), 1);
+    EXPECT_EQ(head("_IDACCBS_"), a8402);
+    EXPECT_EQ(head("_IDACCKS_"), a8401);
+
+    // Another operation without accounts, rows cleared: the replaced sides are emptied.
+    boxes.Queue(IDYES);
+    t.ChooseOperation(form, empty);
+    EXPECT_EQ(boxes.Asked().size(), 3u);
+    EXPECT_EQ(d->Rows->RecordCount(), 0);
+    EXPECT_EQ(head("_IDACCBS_"), 0);
+    EXPECT_TRUE(form->ctAnalitFrameEltBS->isHidden());
+    EXPECT_FALSE(form->VATByOperation);
+}
+
+TEST_F(DocFormFb, TheOperationShowsSidesAndProposesAccounts) { OperationOnTheForm(*this); }
+TEST_F(DocFormDbf, TheOperationShowsSidesAndProposesAccounts) { OperationOnTheForm(*this); }
+
+// Clearing the table part of a stored document touches the database only when it is written.
+template <typename T>
+void ClearingTheRows(T& t)
+{
+    const int id = t.StoredDocument(QStringLiteral("ПТ-80"), QDate(2024, 6, 4));
+    const auto storedRows = [&t, id] {
+        std::unique_ptr<TDocument> d(t.Stored(id));
+        return d->Rows->RecordCount();
+    };
+    TScriptedMessageBoxes boxes({IDYES, IDNO});
+    ASSERT_TRUE(OpenDocumentForm(t.Stored(id), domEdit));
+    QPointer<TTestDocForm> form = LastForm();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->AskClearTableParts(false));
+    EXPECT_EQ(form->Document->Rows->RecordCount(), 0);
+    EXPECT_EQ(storedRows(), 2) << "nothing deleted before the write";
+    form->close();  // "Сохранить изменения?" answered No
+    EXPECT_EQ(storedRows(), 2);
+    ASSERT_EQ(boxes.Asked().size(), 2u);
+    EXPECT_EQ(boxes.Asked()[1].Text, QStringLiteral("Сохранить изменения?"));
+    if (form)
+        delete form.data();
+
+    boxes.Queue(IDYES);
+    ASSERT_TRUE(OpenDocumentForm(t.Stored(id), domEdit));
+    form = LastForm();
+    ASSERT_TRUE(form->AskClearTableParts(false));
+    ASSERT_TRUE(t.Press(form, "ctBitBtnOK"));
+    EXPECT_EQ(storedRows(), 0) << "the write deletes them";
+}
+
+TEST_F(DocFormFb, ClearedRowsLeaveTheDatabaseWithTheWrite) { ClearingTheRows(*this); }
+TEST_F(DocFormDbf, ClearedRowsLeaveTheDatabaseWithTheWrite) { ClearingTheRows(*this); }
+
+// VAT of the header by the rate, included or not, charged or not; forced only into an empty VAT.
+template <typename T>
+void VatOfTheHeader(T& t)
+{
+    const struct
+    {
+        const char* Name;
+        bool Included, Charged, ByOperation;
+        double Sum, Stored, Vat;
+    } cases[] = {
+        {"included 118.00", true, true, true, 118.00, 0, 18.00},
+        {"on top of 100.00", false, true, true, 100.00, 0, 18.00},
+        {"not charged", false, false, true, 100.00, 7, 0},
+        {"included, odd cents", true, true, true, 100.00, 0, 15.25},
+        {"forced keeps a typed VAT", false, true, false, 100.00, 5, 5},
+        {"forced fills an empty VAT", false, true, false, 100.00, 0, 18.00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-90"), QStringLiteral("12.06.2024"));
+        ASSERT_TRUE(form);
+        TDnDataSet* j = form->Document->JournalRecord;
+        SetValue(j, "_STNDS_", cds::Value(18.0));
+        SetValue(j, "_ISVTCNDS_", cds::Value(QString::fromLatin1(c.Included ? "1" : "0")));
+        SetValue(j, "_ISNDS_", cds::Value(QString::fromLatin1(c.Charged ? "1" : "0")));
+        SetValue(j, "_DOCSUM_", cds::Value(c.Sum));
+        SetValue(j, "_DOCNDS_", cds::Value(c.Stored));
+        form->VATByOperation = c.ByOperation;
+        form->RecalcVAT(false, true);
+        if (j->ctClientDataSet1->State() != cds::DataSetState::Browse)
+            j->Post();
+        EXPECT_DOUBLE_EQ(j->GetFieldValue(QStringLiteral("_DOCNDS_")).toDouble(), c.Vat);
+        delete form.data();
+    }
+}
+
+TEST_F(DocFormFb, VatByRateIncludedOrNot) { VatOfTheHeader(*this); }
+
+// The rows give the journal record its sums; in a foreign currency each row is converted and
+// rounded on its own, in the default currency the rouble sums equal the document sums.
+template <typename T>
+void SumsFromTheRows(T& t)
+{
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-91"), QStringLiteral("12.06.2024"));
+    ASSERT_TRUE(form);
+    TDnDataSet* j = form->Document->JournalRecord;
+    t.AddFormRow(form, 0.25);
+    t.AddFormRow(form, 0.75);
+    auto value = [j](const char* key) { return j->GetFieldValue(QString::fromLatin1(key)).toDouble(); };
+    SetValue(j, "_CURS_", cds::Value(3.0));
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    form->ApplicationEvents1Idle();
+    form->cmdCustomCheckSumInDocument->trigger();
+    EXPECT_DOUBLE_EQ(value("_DOCSUM_"), 1.0);
+    EXPECT_DOUBLE_EQ(value("_DOCSUMRUR_"), 1.0) << "the default currency ignores the stored rate";
+    // A foreign currency at 0.5: 0.125 -> 0.13 and 0.375 -> 0.38, not 0.50 for the whole.
+    SetValue(j, "_IDCUR_", cds::Value(987654));
+    SetValue(j, "_CURS_", cds::Value(0.5));
+    form->cmdCustomCheckSumInDocument->trigger();
+    EXPECT_DOUBLE_EQ(value("_DOCSUMRUR_"), 0.51);
+    EXPECT_DOUBLE_EQ(value("_DOCSUM_"), 1.0);
+}
+
+TEST_F(DocFormFb, SumsFromTheRowsInEitherCurrency) { SumsFromTheRows(*this); }
+TEST_F(DocFormDbf, SumsFromTheRowsInEitherCurrency) { SumsFromTheRows(*this); }
+
+// Row commands: copy, delete with its question, renumbering back to the row or to the first one.
+template <typename T>
+void RowCommands(T& t)
+{
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-92"), QStringLiteral("13.06.2024"));
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    t.AddFormRow(form, 10);
+    t.AddFormRow(form, 20);
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    form->ApplicationEvents1Idle();
+    form->cmdCustomCopy->trigger();
+    ASSERT_EQ(rows->RecordCount(), 3);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 20.0);
+    EXPECT_EQ(rows->GetFieldValue(QStringLiteral("_NPP_")).toInt(), 3);
+    EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 50.0);
+
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    form->ApplicationEvents1Idle();
+    {
+        TScriptedMessageBoxes boxes({IDNO, IDYES});
+        rows->ctClientDataSet1->First();
+        form->cmdCustomDelete->trigger();
+        EXPECT_EQ(rows->RecordCount(), 3);
+        form->cmdCustomDelete->trigger();
+        ASSERT_EQ(boxes.Asked().size(), 2u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Удалить информацию?"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Режим удаления"));
+    }
+    ASSERT_EQ(rows->RecordCount(), 2);
+    EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 40.0);
+
+    // Numbers 2, 3 become 1, 2. Ordered by sum the cursor stays on its row; by number it goes first.
+    cds::ClientDataSet* c = rows->ctClientDataSet1;
+    c->SetIndexFieldNames(QStringLiteral("SUM_"));
+    c->Last();
+    form->cmdCustomDefNpp->trigger();
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 20.0);
+    QList<int> numbers;
+    for (c->First(); !c->Eof(); c->Next())
+        numbers << rows->GetFieldValue(QStringLiteral("_NPP_")).toInt();
+    EXPECT_EQ(numbers, (QList<int>{1, 2}));
+    c->SetIndexFieldNames(QStringLiteral("NPP_"));
+    c->Last();
+    form->cmdCustomDefNpp->trigger();
+    EXPECT_EQ(rows->GetFieldValue(QStringLiteral("_NPP_")).toInt(), 1);
+}
+
+TEST_F(DocFormFb, RowCommandsCopyDeleteAndRenumber) { RowCommands(*this); }
+TEST_F(DocFormDbf, RowCommandsCopyDeleteAndRenumber) { RowCommands(*this); }
+
+// Alt+F1..Alt+F5 switch the pages (Alt+F4 is taken so that the window stays); keypad "+" puts the
+// focused grid into its editor.
+template <typename T>
+void PageKeys(T& t)
+{
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-93"), QStringLiteral("13.06.2024"));
+    ASSERT_TRUE(form);
+    const struct
+    {
+        int Key;
+        bool Handled;
+        QWidget* Page;
+    } cases[] = {
+        {Qt::Key_F2, true, form->ctTabSheetGrid},      {Qt::Key_F1, true, form->ctTabSheetHeader},
+        {Qt::Key_F3, true, form->ctTabSheetGridElement}, {Qt::Key_F4, true, form->ctTabSheetInfo},
+        {Qt::Key_F5, false, form->ctTabSheetInfo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        QKeyEvent press(QEvent::KeyPress, c.Key, Qt::AltModifier);
+        EXPECT_EQ(form->HandleKey(press.key(), press.modifiers()), c.Handled);
+        EXPECT_EQ(form->ctPageControl->currentWidget(), c.Page);
+    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F4, Qt::AltModifier);
+    QApplication::sendEvent(form, &press);
+    EXPECT_TRUE(form) << "Alt+F4 on a form with rows keeps the window";
+    EXPECT_FALSE(form->HandleKey(Qt::Key_F2, Qt::NoModifier));
+}
+
+TEST_F(DocFormFb, AltFunctionKeysSwitchThePages) { PageKeys(*this); }
+
+// The document's counterparty must agree with the counterparty analytic of the shown account
+// frames before a write; a field of 0 agrees with anything; the sync brings the frame in line.
+template <typename T>
+void PanelsAgreement(T& t)
+{
+    const int a6001 = t.Acc(" 60.01");
+    ASSERT_GT(a6001, 0);
+    static int serial = 0;
+    const QString name = QStringLiteral("Расчеты %1").arg(++serial);
+    t.Operation(name, {{QStringLiteral("IDACCBS_"), a6001}});
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-94"), QStringLiteral("14.06.2024"));
+    ASSERT_TRUE(form);
+    t.ChooseOperation(form, name);
+    TDnDataSet* h = form->Document->Header;
+    ASSERT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDACCBS_"))), a6001);
+    EXPECT_TRUE(form->SideHasAnalyticFor(QStringLiteral("_IDKAG_"), QStringLiteral("BS"), false));
+    EXPECT_FALSE(form->SideHasAnalyticFor(QStringLiteral("_IDLS_"), QStringLiteral("BS"), false));
+    SetValue(h, "_IDANL1BS_", cds::Value(12));
+    EXPECT_TRUE(form->SyncAnalyticsWithField(QStringLiteral("_IDKAG_"), false, QString(), false, true)) << "a field of 0";
+    SetValue(h, "_IDKAG_", cds::Value(11));
+    EXPECT_FALSE(form->SyncAnalyticsWithField(QStringLiteral("_IDKAG_"), false, QString(), false, true));
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_TRUE(t.Press(form, "ctBitBtnOK"));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Не совпадают реквизиты в документе и панели счетов (КОНТРАГЕНТ)!"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль документа"));
+    }
+    EXPECT_TRUE(form->HasUnwrittenChanges()) << "nothing written";
+    // With onlyEmptyBS a debit side that holds a counterparty is left alone.
+    EXPECT_TRUE(form->SyncAnalyticsWithField(QStringLiteral("_IDKAG_"), false, QString(), true));
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDANL1BS_"))), 12);
+    EXPECT_TRUE(form->SyncAnalyticsWithField(QStringLiteral("_IDKAG_"), false));
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDANL1BS_"))), 11);
+    EXPECT_TRUE(t.Press(form, "ctBitBtnOK"));
+    EXPECT_FALSE(form->HasUnwrittenChanges());
+}
+
+TEST_F(DocFormFb, TheCounterpartyAgreesWithTheAccountFrames) { PanelsAgreement(*this); }
+TEST_F(DocFormDbf, TheCounterpartyAgreesWithTheAccountFrames) { PanelsAgreement(*this); }
+
+// The journal record takes the counterparty, contract and counterparty's account from the credit
+// frame, the given name and the header's warehouse; a second call changes nothing.
+template <typename T>
+void JournalCounterparty(T& t)
+{
+    const int a6001 = t.Acc(" 60.01");
+    static int serial = 0;
+    const QString name = QStringLiteral("Поставщик %1").arg(++serial);
+    const QString party = QStringLiteral("ООО Ромашка %1").arg(serial);
+    const int kag = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                    {{QStringLiteral("DESCR_"), party}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    ASSERT_GT(kag, 0);
+    t.Operation(name, {{QStringLiteral("IDACCKS_"), a6001}});
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-95"), QStringLiteral("14.06.2024"));
+    ASSERT_TRUE(form);
+    t.ChooseOperation(form, name);
+    TDnDataSet* h = form->Document->Header;
+    SetValue(h, "_IDANL1KS_", cds::Value(kag));
+    SetValue(h, "_IDANL2KS_", cds::Value(13));
+    SetValue(h, "_IDSCLAD_", cds::Value(7));
+    EXPECT_TRUE(form->UpdateJournalCounterparty(party));
+    auto j = [&form](const char* key) { return form->Document->JournalValue(QString::fromLatin1(key)); };
+    EXPECT_EQ(DataLayer::ValueText(j("_KAGNAME_")).trimmed(), party);
+    EXPECT_EQ(RefIdOf(j("_IDKAG_")), kag);
+    EXPECT_EQ(RefIdOf(j("_IDDOG_")), 13);
+    EXPECT_EQ(RefIdOf(j("_IDACCKAG_")), a6001);
+    EXPECT_EQ(RefIdOf(j("_IDSCLAD_")), 7) << "a receipt of goods keeps its warehouse in the journal's own column";
+    EXPECT_FALSE(form->UpdateJournalCounterparty(party));
+}
+
+TEST_F(DocFormFb, TheJournalTakesTheCounterpartyOfTheFrames) { JournalCounterparty(*this); }
+TEST_F(DocFormDbf, TheJournalTakesTheCounterpartyOfTheFrames) { JournalCounterparty(*this); }

@@ -241,6 +241,11 @@ std::map<int, qint64> TPostingDb::NetTurnovers()
 
 QString TPostingDb::Entries(int documentId)
 {
+    return EntriesText(documentId);
+}
+
+QString EntriesText(int documentId)
+{
     QStringList rows;
     TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), documentId);
     if (!set.Open())

@@ -55,6 +55,9 @@ public:
     QString Entries(int documentId);
 };
 
+// Entries of a document: (debit, credit, sum, posted, hand), sorted.
+QString EntriesText(int documentId);
+
 template <bool Dbf>
 class TPostingSuite : public ::testing::Test
 {
