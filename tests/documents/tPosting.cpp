@@ -117,19 +117,22 @@ TYPED_TEST(Posting, AFailureAtAnyStepLeavesEveryTableAsItWas)
     }
 }
 
-TYPED_TEST(Posting, ARegisterThatCannotMoveRefusesTheWholePosting)
+TYPED_TEST(Posting, ARegisterRowWithoutItsKeyRefusesTheWholePosting)
 {
     const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}}, QStringLiteral("Товары"));
     const int id = this->Db->AddDocument(op, {{10, Acc41, Acc6001}});
-    const QStringList before = this->DumpAll();
+    const QStringList before = this->DumpAll() + this->Db->Dump(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА")) +
+                               this->Db->Dump(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ"));
     auto doc = this->Load(id);
     TScriptedMessageBoxes boxes({IDOK, IDOK});
     EXPECT_FALSE(doc->Post(true));
     ASSERT_EQ(boxes.Asked().size(), 2u);
-    EXPECT_EQ(boxes.Asked()[0].Text.toStdString(),
-              "Движение документа по регистру \"РЕГИСТР.НОМЕНКЛАТУРА\" пока не ведется: документ не проведен.");
+    EXPECT_EQ(boxes.Asked()[0].Text.toStdString(), "Строка 1: не заполнено: номенклатура, склад, МОЛ");
+    EXPECT_EQ(boxes.Asked()[0].Caption.toStdString(), "Режим проведения");
     EXPECT_EQ(boxes.Asked()[1].Text.toStdString(), "Ошибка проведения документа!");
-    EXPECT_EQ(this->DumpAll(), before);
+    EXPECT_EQ(this->DumpAll() + this->Db->Dump(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА")) +
+                  this->Db->Dump(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ")),
+              before);
 }
 
 TYPED_TEST(Posting, AManualEntryUnpostedByHandIsNotTakenBackTwice)

@@ -80,7 +80,8 @@ TPostingDb::TPostingDb(const QString& kind, const QString& location) : Kind(kind
     Host->ExtraTableKeys = {QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"),
                             QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"),
                             QStringLiteral("ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ"),
-                            QStringLiteral("ТАБЛИЦА.БЛОКИРОВКА_ПРОВЕДЕНИЯ")};
+                            QStringLiteral("ТАБЛИЦА.БЛОКИРОВКА_ПРОВЕДЕНИЯ"),
+                            QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ")};
     // The books the journal record's columns refer to (the document opens their lookups).
     for (const char* book : {"ВАЛЮТА", "ВИДЫ_ЛИМИТОВ", "ДЕТАЛИЗАЦИЯ_КОСГУ", "ДОГОВОРЫ", "ЖУРНАЛЫ", "КОНТРАГЕНТЫ", "КОСГУ",
                              "МОЛ_НА_СКЛАДАХ", "РАСЧЕТНЫЕ_СЧЕТА", "СКЛАДЫ", "ЮРЛИЦА", "ПОЛЬЗОВАТЕЛИ"})
