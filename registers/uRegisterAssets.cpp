@@ -45,6 +45,11 @@ namespace {
 
 const QStringList kIdentifying{QStringLiteral("IDNOM_"), QStringLiteral("IDURL_"), QStringLiteral("IDSCLAD_"),
                                QStringLiteral("IDMOL_"), QStringLiteral("IDKBK_"), QStringLiteral("IFIN_")};
+// Columns a card takes when it is made and that no state changes: an empty (null) state keeps them
+// too, else a new card would lose its name and a partial card the mark it is found by.
+const QStringList kMadeWith{QStringLiteral("IDGROUP_"),  QStringLiteral("SHOTDESCR_"), QStringLiteral("SHOTCODE_"),
+                            QStringLiteral("ISPARTIAL_"), QStringLiteral("TYPENFA_"),  QStringLiteral("AMSPOSOB_"),
+                            QStringLiteral("NAMSPOSOB_")};
 
 bool NeverCopied(const QString& column)
 {
@@ -336,9 +341,11 @@ void TRegister::RestoreCardState(const QDate& date, const QString& time, bool fr
     for (const TStructureTableCollectionItem& col : c->Columns) {
         if (NeverCopied(col.Field_Name) || !HasColumn(source, col.Field_Name))
             continue;
-        const cds::Value v = found ? Field(source, col.Field_Name) : cds::Value();
-        if (v.isNull() && kIdentifying.contains(col.Field_Name))
+        cds::Value v = found ? Field(source, col.Field_Name) : cds::Value();
+        if (v.isNull() && (kIdentifying.contains(col.Field_Name) || kMadeWith.contains(col.Field_Name)))
             continue;
+        if (v.isNull() && col.Field_Type == QLatin1String("C"))
+            v = cds::Value(QString());
         const cds::Value old = Field(c, col.Field_Name);
         if (old != v || (old.isNull() != v.isNull()))
             c->SetFieldValue(Key(col.Field_Name), v, true);

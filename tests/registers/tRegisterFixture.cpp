@@ -14,6 +14,20 @@ const QStringList kDocumentKinds{QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ")
                                  QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"),    QStringLiteral("СПИСАНИЕ_ОС"),
                                  QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС"), QStringLiteral("ПЕРЕОЦЕНКА_ОС")};
 
+const TValues kPlace{{QStringLiteral("IDSCLAD"), cds::Value(1)}, {QStringLiteral("IDMOL"), cds::Value(1)}};
+
+double Num(const std::map<QString, cds::Value>& row, const char* column)
+{
+    const auto it = row.find(QString::fromLatin1(column));
+    return it == row.end() ? -999999 : it->second.toDouble();
+}
+
+QString Text(const std::map<QString, cds::Value>& row, const char* column)
+{
+    const auto it = row.find(QString::fromLatin1(column));
+    return it == row.end() || it->second.isNull() ? QString() : it->second.toString().trimmed();
+}
+
 namespace {
 
 const QStringList kRegisterKeys{QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"),        QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"),

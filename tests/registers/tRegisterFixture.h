@@ -96,5 +96,11 @@ protected:
 template <bool Dbf> TRegisterDb* TRegisterSuite<Dbf>::Db = nullptr;
 
 extern const QStringList kDocumentKinds;
+// Warehouse 1 and person 1 of a header.
+extern const TValues kPlace;
+
+// A column of a row read by Rows(): a number (-999999 when the column is missing) or a trimmed text.
+double Num(const std::map<QString, cds::Value>& row, const char* column);
+QString Text(const std::map<QString, cds::Value>& row, const char* column);
 
 }  // namespace tRegisterFixture

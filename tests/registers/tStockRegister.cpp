@@ -42,7 +42,6 @@ TValues Row(int item, double qty, double cost, const TValues& extra = {})
     return r + extra;
 }
 
-const TValues kPlace{{QStringLiteral("IDSCLAD"), cds::Value(1)}, {QStringLiteral("IDMOL"), cds::Value(1)}};
 
 template <typename T>
 class StockRegister : public T
@@ -63,16 +62,6 @@ protected:
 using Suites = ::testing::Types<TRegisterSuite<false>, TRegisterSuite<true>>;
 TYPED_TEST_SUITE(StockRegister, Suites);
 
-double Num(const std::map<QString, cds::Value>& row, const char* column)
-{
-    const auto it = row.find(QString::fromLatin1(column));
-    return it == row.end() ? -999999 : it->second.toDouble();
-}
-QString Text(const std::map<QString, cds::Value>& row, const char* column)
-{
-    const auto it = row.find(QString::fromLatin1(column));
-    return it == row.end() || it->second.isNull() ? QString() : it->second.toString().trimmed();
-}
 
 struct TBatch
 {
