@@ -56,9 +56,11 @@ QStringList DocumentTables()
 
 }  // namespace
 
-TRegisterDb::TRegisterDb(const QString& kind) : Kind(kind)
+TRegisterDb::TRegisterDb(const QString& kind, const QString& location) : Kind(kind)
 {
-    const QString where = Dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/r.fdb"));
+    const bool create = location.isEmpty();
+    const QString where = create ? Dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/r.fdb"))
+                                 : location;
     Host = std::make_unique<TTotalsHost>(kind, where, QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
     Host->CurrentUserName = QStringLiteral("ТЕСТ");
     Host->ExtraTableKeys = kRegisterKeys + DocumentTables();
@@ -66,11 +68,11 @@ TRegisterDb::TRegisterDb(const QString& kind) : Kind(kind)
                          << QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА") << QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ")
                          << QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА") << QStringLiteral("СПРАВОЧНИК.ОС")
                          << QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ");
-    if (!Host->Open(true)) {
+    if (!Host->Open(create)) {
         Failure = Host->Error;
         return;
     }
-    if (!Host->WriteOptions(1, QDate(2024, 12, 31)))
+    if (create && !Host->WriteOptions(1, QDate(2024, 12, 31)))
         Failure = QStringLiteral("options not written");
 }
 

@@ -47,7 +47,8 @@ struct TPostFlags
 class TRegisterDb
 {
 public:
-    explicit TRegisterDb(const QString& kind);
+    // With a location an existing database or folder is opened (nothing is made).
+    explicit TRegisterDb(const QString& kind, const QString& location = QString());
     QTemporaryDir Dir;
     QString Kind;
     std::unique_ptr<TTotalsHost> Host;
