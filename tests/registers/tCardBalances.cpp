@@ -177,3 +177,23 @@ TYPED_TEST(CardBalances, MergingRepointsTheMovementsAndAddsTheBeginOnlyToTheCard
 }
 
 }  // namespace
+
+namespace {
+
+// The configuration's own answers: the legal entity's method, "0" deferring to the item kind's.
+TYPED_TEST(CardBalances, TheValuationMethodComesFromTheLegalEntityOrTheItemKind)
+{
+    const int fifo = this->Db->Insert(QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ"), {{QStringLiteral("METODSPIS"), cds::Value(QStringLiteral("1"))}});
+    const int item = this->Db->Insert(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{QStringLiteral("IDVIDNOM"), cds::Value(fifo)}});
+    const int deferring = this->Db->Insert(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{QStringLiteral("METODTMC"), cds::Value(QStringLiteral("0"))},
+                                                                             {QStringLiteral("METODTOV"), cds::Value(QStringLiteral("6"))}});
+    const int average = this->Db->Insert(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{QStringLiteral("METODTMC"), cds::Value(QStringLiteral("5"))}});
+    TRegister reg(nullptr, false, false, kMaterials);   // opens the books afresh
+    TRegisterServices services;
+    EXPECT_EQ(services.WriteOffMethod(deferring, item, false), QStringLiteral("1"));
+    EXPECT_EQ(services.WriteOffMethod(average, item, false), QStringLiteral("5"));
+    EXPECT_EQ(services.WriteOffMethod(deferring, item, true), QStringLiteral("6"));
+    EXPECT_EQ(services.WriteOffMethod(deferring, 987654, false), QStringLiteral("0"));
+}
+
+}  // namespace

@@ -97,8 +97,9 @@ int TRegisterDb::Insert(const QString& tableKey, const TValues& values)
 {
     TDnDataSet set(nullptr, tableKey);
     set.AddCondition(SqlText::Nothing(), true);
-    if (!set.Open() || !set.Insert()) {
-        ADD_FAILURE() << "cannot insert into " << tableKey.toStdString();
+    const bool opened = set.Open();
+    if (!opened || !set.Insert()) {
+        ADD_FAILURE() << "cannot insert into " << tableKey.toStdString() << (opened ? " (no new row)" : " (not opened)");
         return 0;
     }
     for (const auto& [key, value] : values)
