@@ -81,9 +81,13 @@ TPostingDb::TPostingDb(const QString& kind, const QString& location) : Kind(kind
                             QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"),
                             QStringLiteral("ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ"),
                             QStringLiteral("ТАБЛИЦА.БЛОКИРОВКА_ПРОВЕДЕНИЯ"),
-                            QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ")};
+                            QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ"),
+                            QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"),
+                            QStringLiteral("ДОКУМЕНТ.ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_МПЗ"),
+                            QStringLiteral("РЕГИСТР.ОС"), QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ")};
     // The books the journal record's columns refer to (the document opens their lookups).
-    for (const char* book : {"ВАЛЮТА", "ВИДЫ_ЛИМИТОВ", "ДЕТАЛИЗАЦИЯ_КОСГУ", "ДОГОВОРЫ", "ЖУРНАЛЫ", "КОНТРАГЕНТЫ", "КОСГУ",
+    for (const char* book : {"РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА", "МАТЕРИАЛЫ", "ВИДЫ_НОМЕНКЛАТУРЫ", "КБК",
+                             "ВАЛЮТА", "ВИДЫ_ЛИМИТОВ", "ДЕТАЛИЗАЦИЯ_КОСГУ", "ДОГОВОРЫ", "ЖУРНАЛЫ", "КОНТРАГЕНТЫ", "КОСГУ",
                              "МОЛ_НА_СКЛАДАХ", "РАСЧЕТНЫЕ_СЧЕТА", "СКЛАДЫ", "ЮРЛИЦА", "ПОЛЬЗОВАТЕЛИ"})
         Host->ExtraTableKeys << QStringLiteral("СПРАВОЧНИК.") + QString::fromUtf8(book);
     if (!Host->Open(create)) {
@@ -111,6 +115,15 @@ TPostingDb::TPostingDb(const QString& kind, const QString& location) : Kind(kind
                {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Типовая операция"))},
                {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))},
                {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))}});
+    InsertRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("KIND"), cds::Value(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ_ИЗМЕРЕНИЯ"))},
+                                                      {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Единицы измерения"))},
+                                                      {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))}});
+    InsertRow(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"),
+              {{QStringLiteral("KIND"), cds::Value(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"))},
+               {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Поступление материалов"))},
+               {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))},
+               {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))}});
+    Host->Reload();   // the catalogue now knows the enumeration of units
     Host->Cached.clear();
 }
 
@@ -122,7 +135,8 @@ TPostingDb::~TPostingDb()
 void TPostingDb::Clear()
 {
     TDnStorage* storage = DnDataContext()->Storage();
-    for (const char* table : {"REG0001", "JURN0002", "JURN0001", "DOCH1901", "DOCT1901", "SET0009", "SET0010"})
+    for (const char* table : {"REG0001", "JURN0002", "JURN0001", "DOCH1901", "DOCT1901", "SET0009", "SET0010", "REG0004", "REGO0004",
+                              "DOCH0401", "DOCT0401"})
         storage->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID_ > 0 OR ID_ <= 0").arg(QLatin1String(table)));
     Commit();
     Host->StatusTexts.clear();
@@ -177,6 +191,38 @@ int TPostingDb::AddDocument(int operationId, const QList<std::tuple<double, int,
                    {QStringLiteral("IDACCBS"), cds::Value(debit)},
                    {QStringLiteral("IDACCKS"), cds::Value(credit)},
                    {QStringLiteral("DESCR"), cds::Value(RowDescriptions ? QStringLiteral("Строка %1").arg(npp) : QString())}});
+    return id;
+}
+
+int TPostingDb::AddStockReceipt(int operationId, const QList<std::tuple<int, double, double>>& rows)
+{
+    TDnDataSet* kinds = Host->CachedDataSet(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
+    kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ")));
+    double total = 0;
+    for (const auto& r : rows)
+        total += std::get<2>(r);
+    const int id = InsertRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
+                             {{QStringLiteral("IDCODE"), kinds->GetFieldValue(QStringLiteral("_ID_"))},
+                              {QStringLiteral("DOCDATE"), cds::Value(QDate(2024, 3, 5))},
+                              {QStringLiteral("DOCNUM"), cds::Value(QStringLiteral("П-1"))},
+                              {QStringLiteral("IDHOPER"), cds::Value(operationId)},
+                              {QStringLiteral("ISPOST"), cds::Value(QStringLiteral("0"))},
+                              {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
+                              {QStringLiteral("IDURL"), cds::Value(1)},
+                              {QStringLiteral("DOCSUMRUR"), cds::Value(total)},
+                              {QStringLiteral("DOCSUM"), cds::Value(total)}});
+    InsertRow(QStringLiteral("ДОКУМЕНТ.ПОСТУПЛЕНИЕ_МПЗ"), {{QStringLiteral("CONNECT"), cds::Value(id)},
+                                                          {QStringLiteral("IDSCLAD"), cds::Value(1)},
+                                                          {QStringLiteral("IDMOL"), cds::Value(1)}});
+    int npp = 0;
+    for (const auto& [item, qty, cost] : rows)
+        InsertRow(QStringLiteral("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_МПЗ"),
+                  {{QStringLiteral("CONNECT"), cds::Value(id)}, {QStringLiteral("NPP"), cds::Value(++npp)},
+                   {QStringLiteral("IDNOM"), cds::Value(item)}, {QStringLiteral("COL"), cds::Value(qty)},
+                   {QStringLiteral("SUM"), cds::Value(cost)}, {QStringLiteral("SUMSEB"), cds::Value(cost)},
+                   {QStringLiteral("SUMEDSEB"), cds::Value(cost / qty)}, {QStringLiteral("SUMFREE"), cds::Value(cost)},
+                   {QStringLiteral("IDACCBS"), cds::Value(int(Acc10))}, {QStringLiteral("IDACCKS"), cds::Value(int(Acc6001))},
+                   {QStringLiteral("IDSCLAD"), cds::Value(1)}, {QStringLiteral("IDMOL"), cds::Value(1)}});
     return id;
 }
 
