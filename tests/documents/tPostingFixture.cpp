@@ -165,22 +165,10 @@ int TPostingDb::AddOperation(const QList<QStringList>& templates, const QString&
 
 int TPostingDb::AddDocument(int operationId, const QList<std::tuple<double, int, int>>& rows, const QDate& date)
 {
-    TDnDataSet* kinds = Host->CachedDataSet(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
-    kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(kKind)));
-    const int kindId = RefIdOf(kinds->GetFieldValue(QStringLiteral("_ID_")));
     double total = 0;
     for (const auto& r : rows)
         total += std::get<0>(r);
-    const int id = InsertRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
-                             {{QStringLiteral("IDCODE"), cds::Value(kindId)},
-                              {QStringLiteral("DOCDATE"), cds::Value(date)},
-                              {QStringLiteral("DOCNUM"), cds::Value(QStringLiteral("ТО-1"))},
-                              {QStringLiteral("IDHOPER"), cds::Value(operationId)},
-                              {QStringLiteral("ISPOST"), cds::Value(QStringLiteral("0"))},
-                              {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
-                              {QStringLiteral("IDURL"), cds::Value(1)},
-                              {QStringLiteral("DOCSUMRUR"), cds::Value(total)},
-                              {QStringLiteral("DOCSUM"), cds::Value(total)}});
+    const int id = InsertJournalRecord(QString::fromUtf8(kKind), operationId, QStringLiteral("ТО-1"), date, total);
     InsertRow(QStringLiteral("ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ"), {{QStringLiteral("CONNECT"), cds::Value(id)}});
     int npp = 0;
     for (const auto& [sum, debit, credit] : rows)
@@ -194,23 +182,29 @@ int TPostingDb::AddDocument(int operationId, const QList<std::tuple<double, int,
     return id;
 }
 
-int TPostingDb::AddStockReceipt(int operationId, const QList<std::tuple<int, double, double>>& rows)
+int TPostingDb::InsertJournalRecord(const QString& kind, int operationId, const QString& number, const QDate& date,
+                                    double total)
 {
     TDnDataSet* kinds = Host->CachedDataSet(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
-    kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ")));
+    kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(kind));
+    return InsertRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
+                     {{QStringLiteral("IDCODE"), cds::Value(RefIdOf(kinds->GetFieldValue(QStringLiteral("_ID_"))))},
+                      {QStringLiteral("DOCDATE"), cds::Value(date)},
+                      {QStringLiteral("DOCNUM"), cds::Value(number)},
+                      {QStringLiteral("IDHOPER"), cds::Value(operationId)},
+                      {QStringLiteral("ISPOST"), cds::Value(QStringLiteral("0"))},
+                      {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
+                      {QStringLiteral("IDURL"), cds::Value(1)},
+                      {QStringLiteral("DOCSUMRUR"), cds::Value(total)},
+                      {QStringLiteral("DOCSUM"), cds::Value(total)}});
+}
+
+int TPostingDb::AddStockReceipt(int operationId, const QList<std::tuple<int, double, double>>& rows)
+{
     double total = 0;
     for (const auto& r : rows)
         total += std::get<2>(r);
-    const int id = InsertRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
-                             {{QStringLiteral("IDCODE"), kinds->GetFieldValue(QStringLiteral("_ID_"))},
-                              {QStringLiteral("DOCDATE"), cds::Value(QDate(2024, 3, 5))},
-                              {QStringLiteral("DOCNUM"), cds::Value(QStringLiteral("П-1"))},
-                              {QStringLiteral("IDHOPER"), cds::Value(operationId)},
-                              {QStringLiteral("ISPOST"), cds::Value(QStringLiteral("0"))},
-                              {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
-                              {QStringLiteral("IDURL"), cds::Value(1)},
-                              {QStringLiteral("DOCSUMRUR"), cds::Value(total)},
-                              {QStringLiteral("DOCSUM"), cds::Value(total)}});
+    const int id = InsertJournalRecord(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), operationId, QStringLiteral("П-1"), QDate(2024, 3, 5), total);
     InsertRow(QStringLiteral("ДОКУМЕНТ.ПОСТУПЛЕНИЕ_МПЗ"), {{QStringLiteral("CONNECT"), cds::Value(id)},
                                                           {QStringLiteral("IDSCLAD"), cds::Value(1)},
                                                           {QStringLiteral("IDMOL"), cds::Value(1)}});
