@@ -433,37 +433,42 @@ bool UpdateDocumentRegisters(TDocument* document, const TEntryRecord& operation,
         throw EDnError(QStringLiteral("Неизвестный регистр операции: ") + name);
     const int id = RefIdOf(document->JournalValue(QStringLiteral("_ID_")));
     TRegister reg(document, false, false, key);
+    // The turnover sets read every movement; the register selects the document's own.
     std::unique_ptr<TRegisterOb> first, second;
     if (name == QStringLiteral("ОС")) {
-        first = std::make_unique<TRegisterOSOb>(nullptr, false, false, id, key);
-        second = std::make_unique<TRegisterOSOb>(nullptr, false, false, id, key);
-        reg.Turnovers2 = second->MainDataSet;
+        first = std::make_unique<TRegisterOSOb>(nullptr, false, false, -1, key);
+        second = std::make_unique<TRegisterOSOb>(nullptr, false, false, -1, key);
+        reg.History = second->MainDataSet;
     } else {
-        first = std::make_unique<TRegisterOb>(nullptr, false, false, id, key);
+        first = std::make_unique<TRegisterOb>(nullptr, false, false, -1, key);
     }
-    reg.Turnovers1 = first->MainDataSet;
-    try {
-        if (post) {
-            const QString counterparty = document->JournalValue(QStringLiteral("_KAGNAME_")).toString().trimmed();
-            QString warehouse;
-            if (operation.Flag(QStringLiteral("ISVNPER_"))) {
-                const bool assets = name == QStringLiteral("ОС");
-                const TEntryRecord store = CachedRow(assets ? QStringLiteral("СПРАВОЧНИК.ПОДР_НФА") : QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"),
-                                                     RefIdOf(document->HeaderValue(QStringLiteral("_IDSCLAD_"))));
-                const TEntryRecord person = CachedRow(assets ? QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА")
-                                                             : QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"),
-                                                      RefIdOf(document->HeaderValue(QStringLiteral("_IDMOL_"))));
-                warehouse = QStringLiteral("СКЛАД: ") + store.Text(QStringLiteral("DESCR_")) + QStringLiteral(" (") +
-                            person.Text(QStringLiteral("DESCR_")) + QLatin1Char(')');
-            }
-            return reg.PostDocument(document, operation.Flag(QStringLiteral("REGSCCT_")), operation.Flag(QStringLiteral("ISVNPER_")),
-                                    operation.Flag(QStringLiteral("ISINEXP_")), operation.Flag(QStringLiteral("ISOUTEXP_")),
-                                    counterparty, warehouse);
+    reg.Movements = first->MainDataSet;
+    bool ok = false;
+    if (post) {
+        const QString counterparty = document->JournalValue(QStringLiteral("_KAGNAME_")).toString().trimmed();
+        QString warehouse;
+        if (operation.Flag(QStringLiteral("ISVNPER_"))) {
+            const bool assets = name == QStringLiteral("ОС");
+            const TEntryRecord store = CachedRow(assets ? QStringLiteral("СПРАВОЧНИК.ПОДР_НФА") : QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"),
+                                                 RefIdOf(document->HeaderValue(QStringLiteral("_IDSCLAD_"))));
+            const TEntryRecord person = CachedRow(assets ? QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА")
+                                                         : QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"),
+                                                  RefIdOf(document->HeaderValue(QStringLiteral("_IDMOL_"))));
+            warehouse = QStringLiteral("СКЛАД: ") + store.Text(QStringLiteral("DESCR_")) + QStringLiteral(" (") +
+                        person.Text(QStringLiteral("DESCR_")) + QLatin1Char(')');
         }
-        return reg.UnpostDocument(id) && (!reg.Turnovers1 || reg.Turnovers1->ApplyUpdates(false));
-    } catch (const std::exception&) {
-        return false;
+        const TRegisterDocument source{document->Kind, document->JournalRecord, document->Header, document->Rows};
+        ok = reg.PostDocument(source, operation.Flag(QStringLiteral("REGSCCT_")), operation.Flag(QStringLiteral("ISVNPER_")),
+                              operation.Flag(QStringLiteral("ISINEXP_")), operation.Flag(QStringLiteral("ISOUTEXP_")),
+                              counterparty, warehouse);
+    } else {
+        ok = reg.UnpostDocument(id) && reg.Movements->ApplyUpdates(false);
     }
+    // The register names the row and what is missing; the general message follows.
+    if (!ok && !reg.LastError.isEmpty())
+        ShowMessageBox(reg.LastError, post ? QStringLiteral("Режим проведения") : QStringLiteral("Режим отмены проведения"),
+                       MB_ICONERROR);
+    return ok;
 }
 
 }  // namespace uDocumentPosting

@@ -256,20 +256,10 @@ void StandIns(T& t)
     EXPECT_TRUE(kind.isEmpty());
     tax.MapToTaxAccount({1, 0, 0, 0, 0, 0}, general, {0, 0, 0, 0, 0, 0});
     EXPECT_EQ(tax.Account->AccountId, 0);
-    // Registers refuse to move a document, with their message.
-    auto doc = NewDocument(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), QDate(2024, 12, 1), QStringLiteral("Р-1"), general);
-    TRegister reg(nullptr, false, false, QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"));
-    TScriptedMessageBoxes boxes({IDOK, IDOK});
-    EXPECT_FALSE(reg.PostDocument(doc.get(), false, false, false, false, QString(), QString()));
-    EXPECT_FALSE(reg.UnpostDocument(doc->ConnectId));
-    ASSERT_EQ(boxes.Asked().size(), 2u);
-    EXPECT_TRUE(boxes.Asked()[0].Text.contains(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА")));
-    EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Режим проведения"));
-    EXPECT_EQ(boxes.Asked()[1].Caption, QStringLiteral("Режим отмены проведения"));
 }
 
-TEST_F(FbServices, TaxAccountingAndRegisterStandIns) { StandIns(*this); }
-TEST_F(DbfServices, TaxAccountingAndRegisterStandIns) { StandIns(*this); }
+TEST_F(FbServices, TaxAccountingStandIn) { StandIns(*this); }
+TEST_F(DbfServices, TaxAccountingStandIn) { StandIns(*this); }
 
 // A stand-in of the journal's window: chooses the row of `choose` (or nothing when 0) soon after
 // it opens, then closes.

@@ -117,19 +117,75 @@ TYPED_TEST(Posting, AFailureAtAnyStepLeavesEveryTableAsItWas)
     }
 }
 
-TYPED_TEST(Posting, ARegisterThatCannotMoveRefusesTheWholePosting)
+TYPED_TEST(Posting, ARegisterRowWithoutItsKeyRefusesTheWholePosting)
 {
     const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}}, QStringLiteral("Товары"));
     const int id = this->Db->AddDocument(op, {{10, Acc41, Acc6001}});
-    const QStringList before = this->DumpAll();
+    const QStringList before = this->DumpAll() + this->Db->Dump(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА")) +
+                               this->Db->Dump(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ"));
     auto doc = this->Load(id);
     TScriptedMessageBoxes boxes({IDOK, IDOK});
     EXPECT_FALSE(doc->Post(true));
     ASSERT_EQ(boxes.Asked().size(), 2u);
-    EXPECT_EQ(boxes.Asked()[0].Text.toStdString(),
-              "Движение документа по регистру \"РЕГИСТР.НОМЕНКЛАТУРА\" пока не ведется: документ не проведен.");
+    EXPECT_EQ(boxes.Asked()[0].Text.toStdString(), "Строка 1: не заполнено: номенклатура, склад, МОЛ");
+    EXPECT_EQ(boxes.Asked()[0].Caption.toStdString(), "Режим проведения");
     EXPECT_EQ(boxes.Asked()[1].Text.toStdString(), "Ошибка проведения документа!");
-    EXPECT_EQ(this->DumpAll(), before);
+    EXPECT_EQ(this->DumpAll() + this->Db->Dump(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА")) +
+                  this->Db->Dump(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ")),
+              before);
+}
+
+TYPED_TEST(Posting, AMaterialsReceiptMovesEntriesAndTheRegisterInOneUnit)
+{
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}}, QStringLiteral("Материалы"));
+    const int id = this->Db->AddStockReceipt(op, {{7, 4, 40}, {8, 2, 30}});
+    // The receipt's lookups of units of measure need an enumeration this configuration does not
+    // hold; their messages are not what this test is about.
+    struct TQuiet
+    {
+        bool Was = MessagesSuppressed();
+        TQuiet() { SetMessagesSuppressed(true); }
+        ~TQuiet() { SetMessagesSuppressed(Was); }
+    } quiet;
+    auto dump = [this] {
+        return this->DumpAll() + this->Db->Dump(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ")) +
+               this->Db->Dump(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"));
+    };
+    auto load = [id] {
+        TScriptedMessageBoxes boxes;
+        return std::make_unique<TDocument>(nullptr, QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), id);
+    };
+    const QStringList before = dump();
+    // A failure after the register step takes back the register with everything else.
+    for (const QString& step : {QStringLiteral("registers"), QStringLiteral("marked")}) {
+        auto doc = load();
+        TPostingFaultHook previous = SetPostingFaultHook([step](const QString& at) {
+            if (at == step)
+                throw std::runtime_error("injected");
+        });
+        EXPECT_FALSE(doc->Post(true));
+        SetPostingFaultHook(previous);
+        EXPECT_EQ(dump(), before) << step.toStdString();
+    }
+    auto doc = load();
+    {
+        TScriptedMessageBoxes boxes;
+        ASSERT_TRUE(doc->Post(true));
+    }
+    EXPECT_EQ(this->Db->NetTurnovers(), (std::map<int, qint64>{{Acc10, MoneyOf(70.0)}, {Acc6001, -MoneyOf(70.0)}}));
+    const QStringList cards = this->Db->Dump(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"));
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_TRUE(cards[0].contains(QStringLiteral("ECOL_=4.0000")) || cards[1].contains(QStringLiteral("ECOL_=4.0000")));
+    EXPECT_EQ(this->Db->Dump(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ")).size(), 2);
+    {
+        TScriptedMessageBoxes boxes;
+        auto again = load();
+        ASSERT_TRUE(again->Post(false));
+    }
+    EXPECT_TRUE(this->Db->NetTurnovers().empty());
+    EXPECT_TRUE(this->Db->Dump(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ")).isEmpty());
+    for (const QString& card : this->Db->Dump(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ")))
+        EXPECT_TRUE(card.contains(QStringLiteral("ECOL_=0.0000"))) << card.toStdString();
 }
 
 TYPED_TEST(Posting, AManualEntryUnpostedByHandIsNotTakenBackTwice)

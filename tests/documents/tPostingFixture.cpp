@@ -80,9 +80,14 @@ TPostingDb::TPostingDb(const QString& kind, const QString& location) : Kind(kind
     Host->ExtraTableKeys = {QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"),
                             QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"),
                             QStringLiteral("ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ"),
-                            QStringLiteral("ТАБЛИЦА.БЛОКИРОВКА_ПРОВЕДЕНИЯ")};
+                            QStringLiteral("ТАБЛИЦА.БЛОКИРОВКА_ПРОВЕДЕНИЯ"),
+                            QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ"),
+                            QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"),
+                            QStringLiteral("ДОКУМЕНТ.ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_МПЗ"),
+                            QStringLiteral("РЕГИСТР.ОС"), QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ")};
     // The books the journal record's columns refer to (the document opens their lookups).
-    for (const char* book : {"ВАЛЮТА", "ВИДЫ_ЛИМИТОВ", "ДЕТАЛИЗАЦИЯ_КОСГУ", "ДОГОВОРЫ", "ЖУРНАЛЫ", "КОНТРАГЕНТЫ", "КОСГУ",
+    for (const char* book : {"РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА", "МАТЕРИАЛЫ", "ВИДЫ_НОМЕНКЛАТУРЫ", "КБК",
+                             "ВАЛЮТА", "ВИДЫ_ЛИМИТОВ", "ДЕТАЛИЗАЦИЯ_КОСГУ", "ДОГОВОРЫ", "ЖУРНАЛЫ", "КОНТРАГЕНТЫ", "КОСГУ",
                              "МОЛ_НА_СКЛАДАХ", "РАСЧЕТНЫЕ_СЧЕТА", "СКЛАДЫ", "ЮРЛИЦА", "ПОЛЬЗОВАТЕЛИ"})
         Host->ExtraTableKeys << QStringLiteral("СПРАВОЧНИК.") + QString::fromUtf8(book);
     if (!Host->Open(create)) {
@@ -110,6 +115,15 @@ TPostingDb::TPostingDb(const QString& kind, const QString& location) : Kind(kind
                {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Типовая операция"))},
                {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))},
                {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))}});
+    InsertRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("KIND"), cds::Value(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ_ИЗМЕРЕНИЯ"))},
+                                                      {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Единицы измерения"))},
+                                                      {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))}});
+    InsertRow(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"),
+              {{QStringLiteral("KIND"), cds::Value(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"))},
+               {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Поступление материалов"))},
+               {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))},
+               {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))}});
+    Host->Reload();   // the catalogue now knows the enumeration of units
     Host->Cached.clear();
 }
 
@@ -121,7 +135,8 @@ TPostingDb::~TPostingDb()
 void TPostingDb::Clear()
 {
     TDnStorage* storage = DnDataContext()->Storage();
-    for (const char* table : {"REG0001", "JURN0002", "JURN0001", "DOCH1901", "DOCT1901", "SET0009", "SET0010"})
+    for (const char* table : {"REG0001", "JURN0002", "JURN0001", "DOCH1901", "DOCT1901", "SET0009", "SET0010", "REG0004", "REGO0004",
+                              "DOCH0401", "DOCT0401"})
         storage->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID_ > 0 OR ID_ <= 0").arg(QLatin1String(table)));
     Commit();
     Host->StatusTexts.clear();
@@ -150,22 +165,10 @@ int TPostingDb::AddOperation(const QList<QStringList>& templates, const QString&
 
 int TPostingDb::AddDocument(int operationId, const QList<std::tuple<double, int, int>>& rows, const QDate& date)
 {
-    TDnDataSet* kinds = Host->CachedDataSet(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
-    kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(kKind)));
-    const int kindId = RefIdOf(kinds->GetFieldValue(QStringLiteral("_ID_")));
     double total = 0;
     for (const auto& r : rows)
         total += std::get<0>(r);
-    const int id = InsertRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
-                             {{QStringLiteral("IDCODE"), cds::Value(kindId)},
-                              {QStringLiteral("DOCDATE"), cds::Value(date)},
-                              {QStringLiteral("DOCNUM"), cds::Value(QStringLiteral("ТО-1"))},
-                              {QStringLiteral("IDHOPER"), cds::Value(operationId)},
-                              {QStringLiteral("ISPOST"), cds::Value(QStringLiteral("0"))},
-                              {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
-                              {QStringLiteral("IDURL"), cds::Value(1)},
-                              {QStringLiteral("DOCSUMRUR"), cds::Value(total)},
-                              {QStringLiteral("DOCSUM"), cds::Value(total)}});
+    const int id = InsertJournalRecord(QString::fromUtf8(kKind), operationId, QStringLiteral("ТО-1"), date, total);
     InsertRow(QStringLiteral("ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ"), {{QStringLiteral("CONNECT"), cds::Value(id)}});
     int npp = 0;
     for (const auto& [sum, debit, credit] : rows)
@@ -176,6 +179,44 @@ int TPostingDb::AddDocument(int operationId, const QList<std::tuple<double, int,
                    {QStringLiteral("IDACCBS"), cds::Value(debit)},
                    {QStringLiteral("IDACCKS"), cds::Value(credit)},
                    {QStringLiteral("DESCR"), cds::Value(RowDescriptions ? QStringLiteral("Строка %1").arg(npp) : QString())}});
+    return id;
+}
+
+int TPostingDb::InsertJournalRecord(const QString& kind, int operationId, const QString& number, const QDate& date,
+                                    double total)
+{
+    TDnDataSet* kinds = Host->CachedDataSet(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
+    kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(kind));
+    return InsertRow(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
+                     {{QStringLiteral("IDCODE"), cds::Value(RefIdOf(kinds->GetFieldValue(QStringLiteral("_ID_"))))},
+                      {QStringLiteral("DOCDATE"), cds::Value(date)},
+                      {QStringLiteral("DOCNUM"), cds::Value(number)},
+                      {QStringLiteral("IDHOPER"), cds::Value(operationId)},
+                      {QStringLiteral("ISPOST"), cds::Value(QStringLiteral("0"))},
+                      {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
+                      {QStringLiteral("IDURL"), cds::Value(1)},
+                      {QStringLiteral("DOCSUMRUR"), cds::Value(total)},
+                      {QStringLiteral("DOCSUM"), cds::Value(total)}});
+}
+
+int TPostingDb::AddStockReceipt(int operationId, const QList<std::tuple<int, double, double>>& rows)
+{
+    double total = 0;
+    for (const auto& r : rows)
+        total += std::get<2>(r);
+    const int id = InsertJournalRecord(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), operationId, QStringLiteral("П-1"), QDate(2024, 3, 5), total);
+    InsertRow(QStringLiteral("ДОКУМЕНТ.ПОСТУПЛЕНИЕ_МПЗ"), {{QStringLiteral("CONNECT"), cds::Value(id)},
+                                                          {QStringLiteral("IDSCLAD"), cds::Value(1)},
+                                                          {QStringLiteral("IDMOL"), cds::Value(1)}});
+    int npp = 0;
+    for (const auto& [item, qty, cost] : rows)
+        InsertRow(QStringLiteral("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_МПЗ"),
+                  {{QStringLiteral("CONNECT"), cds::Value(id)}, {QStringLiteral("NPP"), cds::Value(++npp)},
+                   {QStringLiteral("IDNOM"), cds::Value(item)}, {QStringLiteral("COL"), cds::Value(qty)},
+                   {QStringLiteral("SUM"), cds::Value(cost)}, {QStringLiteral("SUMSEB"), cds::Value(cost)},
+                   {QStringLiteral("SUMEDSEB"), cds::Value(cost / qty)}, {QStringLiteral("SUMFREE"), cds::Value(cost)},
+                   {QStringLiteral("IDACCBS"), cds::Value(int(Acc10))}, {QStringLiteral("IDACCKS"), cds::Value(int(Acc6001))},
+                   {QStringLiteral("IDSCLAD"), cds::Value(1)}, {QStringLiteral("IDMOL"), cds::Value(1)}});
     return id;
 }
 

@@ -45,6 +45,11 @@ public:
     int AddOperation(const QList<QStringList>& templates, const QString& registerName = QString(), bool storno = false);
     // A document of the kind: its rows (sum, debit account, credit account); the journal record id.
     int AddDocument(int operationId, const QList<std::tuple<double, int, int>>& rows, const QDate& date = QDate(2024, 3, 5));
+    // A materials receipt ("ПОСТУПЛЕНИЕ_МПЗ") of the operation at warehouse 1 / person 1: rows of
+    // (item, quantity, cost) on accounts 10 / 60.01; the journal record id.
+    int AddStockReceipt(int operationId, const QList<std::tuple<int, double, double>>& rows);
+    // The journal record of a document of the kind; its id.
+    int InsertJournalRecord(const QString& kind, int operationId, const QString& number, const QDate& date, double total);
     // A manual entry of the document.
     int AddManualEntry(int documentId, int debit, int credit, double sum, bool posted);
     // "<column>=<value>|..." lines of every row of a table, sorted.
