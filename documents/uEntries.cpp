@@ -96,6 +96,18 @@ void TEntries::LoadEntry(int entryId)
 
 bool TEntries::OpenForm(int mode)
 {
+    if (!PrepareForm(mode))
+        return false;
+    if (!MDIFormFactory().IsRegistered(QStringLiteral("etEntriesDocForm"))) {
+        ShowObjectNotAvailable(QStringLiteral("Проводка"));
+        return false;
+    }
+    return MDIFormFactory().CreateForm(QStringLiteral("etEntriesDocForm"), this, QStringLiteral("Проводка"), 0, WindowName,
+                                       QString(), QString()) != nullptr;
+}
+
+bool TEntries::PrepareForm(int mode)
+{
     OpenMode = mode;
     TReferenceServices* services = ReferenceServices();
     if (services && !services->CheckReadRight(Kind))
@@ -113,13 +125,53 @@ bool TEntries::OpenForm(int mode)
         ShowMessageBox(QStringLiteral("Ошибка доступа к проводке!\rОбновите выборку!"), QStringLiteral("Проводка"), MB_ICONERROR);
         return false;
     }
-    if (!MDIFormFactory().IsRegistered(QStringLiteral("etEntriesDocForm"))) {
-        ShowObjectNotAvailable(QStringLiteral("Проводка"));
-        return false;
+    const bool adding = OpenMode == 4 || OpenMode == 5;
+    if (adding)
+        ++EntryCount;
+    const bool manualOperation = RefIdOf(JournalRecord->GetFieldValue(QStringLiteral("_IDCODE_"))) == OperationKindId;
+    JournalReadOnly = EntryCount > 1 || (Text(JournalRecord->GetFieldValue(QStringLiteral("_ISPOST_"))) == QLatin1String("1")
+                                         && !manualOperation);
+    EntryReadOnly = false;
+    if (OpenMode == 2 || (OpenMode == 1 && (Text(EntrySet->GetFieldValue(QStringLiteral("_ISHAND_"))) == QLatin1String("0")
+                                            || Text(EntrySet->GetFieldValue(QStringLiteral("_ISPOST_"))) == QLatin1String("1")))) {
+        JournalReadOnly = true;
+        EntryReadOnly = true;
     }
-    WindowName = MakeWindowName(QStringLiteral("ENTRIES"));
-    return MDIFormFactory().CreateForm(QStringLiteral("etEntriesDocForm"), this, QStringLiteral("Проводка"), 0, WindowName,
-                                       QString(), QString()) != nullptr;
+    // From the journal of all entries only manual operations are edited.
+    if (EntriesJournal && EntriesJournal->DocumentId == -1 && !manualOperation) {
+        JournalReadOnly = true;
+        EntryReadOnly = true;
+    }
+    const bool journalOpen = EntriesJournal && EntriesJournal->MainDataSet && EntriesJournal->MainDataSet->ctClientDataSet1->Active()
+                             && !EntriesJournal->MainDataSet->ctClientDataSet1->IsEmpty();
+    const int currentId = journalOpen ? RefIdOf(EntriesJournal->MainDataSet->GetFieldValue(QStringLiteral("_ID_"))) : 0;
+    if (OpenMode == 5 && journalOpen) {
+        // The copy: every column of the journal's current entry, by position, as a new record.
+        const int connect = RefIdOf(EntriesJournal->MainDataSet->GetFieldValue(QStringLiteral("_CONNECT_")));
+        TEntries source(nullptr, currentId, connect, GridLookups, AllLookups);
+        if (source.Loaded) {
+            cds::ClientDataSet* from = source.EntrySet->ctClientDataSet1;
+            cds::ClientDataSet* to = EntrySet->ctClientDataSet1;
+            std::vector<cds::Value> values;
+            for (int i = 0; i < from->FieldCount(); ++i)
+                values.push_back(from->Fields(i)->AsValue());
+            EntrySet->Insert();
+            for (int i = 0; i < to->FieldCount() && i < int(values.size()); ++i)
+                if (to->Fields(i)->Kind() == cds::FieldKind::Data)
+                    to->Fields(i)->SetValue(values[size_t(i)]);
+            EntrySet->SetFieldValue(QStringLiteral("_ID_"), cds::Value(0));
+        }
+    }
+    if (adding) {
+        if (OpenMode == 4)
+            EntrySet->Insert();
+        EntrySet->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(NextNpp));
+        EntrySet->SetFieldValue(QStringLiteral("_ISHAND_"), cds::Value(QStringLiteral("1")));
+        EntrySet->Post();
+    }
+    WindowName = EntriesJournal ? MakeWindowName(EntriesJournal->WindowName, QStringLiteral("ENTRIES"), QString::number(currentId))
+                                : MakeWindowName(QStringLiteral("ENTRIES"));
+    return true;
 }
 
 bool TEntries::CheckBeforePost()

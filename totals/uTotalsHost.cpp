@@ -33,7 +33,7 @@ TTotalsHost::TTotalsHost(const QString& kind, const QString& location, const QSt
     cfg->DBType = kind;
     cfg->IsInterBase = kind == QLatin1String("INTERBASE");
     if (cfg->IsInterBase) {
-        cfg->DBName = QFileInfo(location).absoluteFilePath();
+        cfg->DBName = FbIsRemoteDatabaseName(location) ? location : QFileInfo(location).absoluteFilePath();
         cfg->DBPath = TAppConfig::DatabaseFolderOf(cfg->DBName);
     } else {
         cfg->DBPath = TAppConfig::WithTrailingSeparator(QFileInfo(location).absoluteFilePath());
@@ -66,8 +66,12 @@ bool TTotalsHost::Open(bool create)
     SetDnDataContext(this);
     SetReferenceServices(this);
     const bool interbase = FKind == QLatin1String("INTERBASE");
+    const bool remote = interbase && FbIsRemoteDatabaseName(Config()->DBName);
     if (create) {
-        if (interbase) {
+        if (interbase && remote) {
+            // A database on a server: the server makes the file, its answer tells.
+            CreateDatabase();
+        } else if (interbase) {
             if (QFile::exists(Config()->DBName)) {
                 Error = QStringLiteral("База данных уже существует: ") + Config()->DBName;
                 return false;
@@ -81,7 +85,7 @@ bool TTotalsHost::Open(bool create)
         } else {
             QDir().mkpath(Config()->DBPath);
         }
-    } else if (interbase ? !QFile::exists(Config()->DBName) : !QFileInfo(Config()->DBPath).isDir()) {
+    } else if (!remote && (interbase ? !QFile::exists(Config()->DBName) : !QFileInfo(Config()->DBPath).isDir())) {
         Error = QStringLiteral("База данных не найдена: ") + FLocation;
         return false;
     }

@@ -76,6 +76,10 @@ public:
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
 
+    // Frees the statements kept prepared for reuse: called before the structure of the
+    // database changes. Nothing for kinds that keep none.
+    virtual void ForgetPreparedStatements() {}
+
     // dBASE: the database is disconnected and connected again after each commit, so that
     // other workstations see the written files at once. Nothing for other kinds.
     virtual void Reconnect() {}

@@ -1,6 +1,9 @@
 #include "platform/firebird/uFbProvider.h"
 
-TFbProvider::TFbProvider(TFbTransaction& tr, TFbTransaction* readTr) : FTr(tr), FReadTr(readTr) {}
+TFbProvider::TFbProvider(TFbTransaction& tr, TFbTransaction* readTr, std::shared_ptr<TFbStatementCache> cache)
+    : FTr(tr), FReadTr(readTr), FCache(cache ? std::move(cache) : TFbStatementCache::Create())
+{
+}
 
 TFbProvider::~TFbProvider() = default;
 
@@ -10,7 +13,6 @@ void TFbProvider::SetUpdateTable(const QString& table)
         throw cds::Error(QStringLiteral("Недопустимое имя таблицы: %1").arg(table));
     FUpdateTable = table.toUpper();
     FTableColumns.clear();
-    FWrites.clear();
 }
 
 void TFbProvider::EnsureStarted()
@@ -97,11 +99,10 @@ cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
         } else {
             EnsureStarted();
         }
-        FRead = std::make_unique<TFbStatement>(tr->Database(), *tr);
-        FRead->Prepare(statement);
+        FRead = FCache->Acquire(*tr, statement);
         FRead->Execute();
     } catch (const EFirebirdError& e) {
-        FRead.reset();
+        FRead.Reset();
         throw cds::Error(e.Text());
     }
     cds::FieldDefs defs;
@@ -142,19 +143,8 @@ void TFbProvider::CloseStatement()
             FRead->CloseCursor();
         } catch (...) {
         }
-        FRead.reset();
+        FRead.Reset();
     }
-}
-
-TFbStatement& TFbProvider::WriteStatement(const QString& sql)
-{
-    auto it = FWrites.find(sql);
-    if (it == FWrites.end()) {
-        auto st = std::make_shared<TFbStatement>(FTr.Database(), FTr);
-        st->Prepare(sql);
-        it = FWrites.insert(sql, st);
-    }
-    return **it;
 }
 
 void TFbProvider::BeginApply(const cds::Delta& delta)
@@ -165,10 +155,7 @@ void TFbProvider::BeginApply(const cds::Delta& delta)
     try {
         EnsureStarted();
         if (FTableColumns.isEmpty()) {
-            const auto rows = FbQueryRows(FTr, QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ?"),
-                                          {FUpdateTable});
-            for (const auto& r : rows)
-                FTableColumns.insert(r.at(0).toString().trimmed().toUpper());
+            FTableColumns = FCache->TableColumns(FTr, FUpdateTable);
             if (FTableColumns.isEmpty())
                 throw cds::Error(QStringLiteral("Таблица %1 не найдена в базе данных").arg(FUpdateTable));
         }
@@ -242,10 +229,10 @@ void TFbProvider::ApplyRecord(const cds::Delta& delta, const cds::DeltaRecord& r
         break;
     }
     try {
-        TFbStatement& st = WriteStatement(sql);
-        st.SetParams(params);
-        st.Execute();
-        if (record.kind != cds::UpdateKind::Inserted && st.RowsAffected() == 0)
+        TFbStatementCache::TLease st = FCache->Acquire(FTr, sql);
+        st->SetParams(params);
+        st->Execute();
+        if (record.kind != cds::UpdateKind::Inserted && st->RowsAffected() == 0)
             throw cds::UpdateError(-1, QStringLiteral("Запись не найдена или изменена другим пользователем"));
     } catch (const EFirebirdError& e) {
         throw cds::UpdateError(static_cast<int>(e.GdsCode()), e.Text());

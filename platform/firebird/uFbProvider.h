@@ -4,6 +4,7 @@
 
 #include "platform/cds/uCdsProvider.h"
 #include "platform/firebird/uFbClient.h"
+#include "platform/firebird/uFbStatementCache.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,7 +16,10 @@ public:
     // SetCommitOnEndApply(true) was asked for. Reads run in `tr` while it runs (so that they see
     // its own writes), otherwise in `readTr` when one is given (a read-only transaction that
     // may stay open), otherwise in `tr`.
-    explicit TFbProvider(TFbTransaction& tr, TFbTransaction* readTr = nullptr);
+    // Statements are taken from `cache` (the attachment's, shared by every provider of it, so
+    // that a statement text is prepared once); without one the provider keeps its own.
+    explicit TFbProvider(TFbTransaction& tr, TFbTransaction* readTr = nullptr,
+                         std::shared_ptr<TFbStatementCache> cache = nullptr);
     ~TFbProvider() override;
 
     // The table ApplyRecord writes into; only the columns of the change log that the table
@@ -48,11 +52,10 @@ private:
     QString FUpdateTable;
     QStringList FKeyFields{QStringLiteral("ID_")};
     bool FCommitOnEndApply = false;
-    std::unique_ptr<TFbStatement> FRead;
+    std::shared_ptr<TFbStatementCache> FCache;
+    TFbStatementCache::TLease FRead;
     std::vector<cds::Value> FRow;
     QSet<QString> FTableColumns;   // upper-cased columns of the update table
-    QHash<QString, std::shared_ptr<TFbStatement>> FWrites;   // prepared writes by text
 
     void EnsureStarted();
-    TFbStatement& WriteStatement(const QString& sql);
 };

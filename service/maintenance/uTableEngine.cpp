@@ -1,5 +1,6 @@
 #include "service/maintenance/uTableEngine.h"
 
+#include "core/data/uDataStorage.h"
 #include "core/data/uSqlText.h"
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
@@ -716,6 +717,9 @@ int TTableEngine::InstallTemplates(const QString& fromDir, const QString& formsD
 
 void TTableEngine::PrepareFirebird()
 {
+    // Statements the program keeps prepared would hold on to the tables about to change.
+    if (TDnStorage* storage = FConsole.Storage())
+        storage->ForgetPreparedStatements();
     FDb = std::make_unique<TFbDatabase>();
     FDb->Attach(FConsole.FIBDatabase.Params());
     FSchema.clear();

@@ -1,6 +1,7 @@
 // The console's identifiers (generators DN_TABLEID_<n> or "COMMON.ID") and the posting and
 // numbering locks.
 #include "shell/console/uAppConsoleCustom.h"
+#include "shell/console/uFbStorage.h"
 
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
@@ -127,7 +128,11 @@ int TAppConsoleCustom::NextTableId(int tableNumber, bool advance)
         const QString gen = uAppConsoleIds::GeneratorName(tableNumber);
         qint64 v;
         try {
-            v = InDefaultTransaction([&](TFbTransaction& tr) { return FbGeneratorValue(tr, gen, advance ? 1 : 0); });
+            // Through the storage's prepared statement, without a transaction of its own.
+            if (auto* fb = dynamic_cast<TFbDnStorage*>(FStorage.get()))
+                v = fb->GeneratorValue(gen, advance ? 1 : 0);
+            else
+                v = InDefaultTransaction([&](TFbTransaction& tr) { return FbGeneratorValue(tr, gen, advance ? 1 : 0); });
         } catch (const EFirebirdError& e) {
             throw EDnError(e.Text());
         }

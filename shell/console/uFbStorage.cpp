@@ -2,6 +2,8 @@
 
 #include "platform/firebird/uFbProvider.h"
 
+#include <QRegularExpression>
+
 namespace uFbStorage {
 
 TFbTransactionParams ReadOnlyParams()
@@ -14,17 +16,25 @@ TFbTransactionParams ReadOnlyParams()
 
 }  // namespace uFbStorage
 
-TFbDnStorage::TFbDnStorage(TFbTransaction& tr) : FTr(tr), FReadTr(tr.Database(), uFbStorage::ReadOnlyParams()) {}
+TFbDnStorage::TFbDnStorage(TFbTransaction& tr)
+    : FTr(tr), FReadTr(tr.Database(), uFbStorage::ReadOnlyParams()), FStatements(TFbStatementCache::Create())
+{
+}
 
 std::unique_ptr<cds::Provider> TFbDnStorage::CreateProvider(const QString& tableName)
 {
-    auto p = std::make_unique<TFbProvider>(FTr, &FReadTr);
+    auto p = std::make_unique<TFbProvider>(FTr, &FReadTr, FStatements);
     p->SetUpdateTable(tableName);
     return p;
 }
 
 int TFbDnStorage::ExecSQL(const QString& statement)
 {
+    // A change of structure: no kept statement may hold on to the old one.
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|ALTER|DROP|RECREATE)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(statement).hasMatch())
+        FStatements->Clear();
     try {
         if (!FTr.Active())
             FTr.Start();
@@ -34,26 +44,15 @@ int TFbDnStorage::ExecSQL(const QString& statement)
     }
 }
 
-TFbStatement& TFbDnStorage::Prepared(const QString& statement)
-{
-    auto it = FPrepared.find(statement);
-    if (it == FPrepared.end()) {
-        auto st = std::make_unique<TFbStatement>(FTr.Database(), FTr);
-        st->Prepare(statement);
-        it = FPrepared.emplace(statement, std::move(st)).first;
-    }
-    return *it->second;
-}
-
 int TFbDnStorage::ExecSQLParams(const QString& statement, const QVariantList& params)
 {
     try {
         if (!FTr.Active())
             FTr.Start();
-        TFbStatement& st = Prepared(statement);
-        st.SetParams(params);
-        st.Execute();
-        return static_cast<int>(st.RowsAffected());
+        TFbStatementCache::TLease st = FStatements->Acquire(FTr, statement);
+        st->SetParams(params);
+        st->Execute();
+        return static_cast<int>(st->RowsAffected());
     } catch (const EFirebirdError& e) {
         throw cds::Error(e.Text());
     }
@@ -62,14 +61,17 @@ int TFbDnStorage::ExecSQLParams(const QString& statement, const QVariantList& pa
 std::vector<QVariantList> TFbDnStorage::SelectParams(const QString& statement, const QVariantList& params)
 {
     try {
-        if (!FTr.Active())
-            FTr.Start();
-        TFbStatement& st = Prepared(statement);
-        st.SetParams(params);
-        st.Execute();
+        // Outside a transaction a read opens none: it runs in the read-only transaction, so
+        // that the next writer still starts (and commits) a transaction of its own.
+        TFbTransaction& tr = FTr.Active() ? FTr : FReadTr;
+        if (!tr.Active())
+            tr.Start();
+        TFbStatementCache::TLease st = FStatements->Acquire(tr, statement);
+        st->SetParams(params);
+        st->Execute();
         std::vector<QVariantList> rows;
-        while (st.Fetch()) {
-            const TFbRow row = st.Row();
+        while (st->Fetch()) {
+            const TFbRow row = st->Row();
             rows.emplace_back(row.begin(), row.end());
         }
         return rows;
@@ -110,5 +112,27 @@ TFbDnStorage::~TFbDnStorage()
 {
     // The data sets' providers use this storage's transactions: they go first.
     DetachProviders();
-    FPrepared.clear();
+    FStatements->Clear();
+}
+
+void TFbDnStorage::ForgetPreparedStatements()
+{
+    FStatements->Clear();
+}
+
+qint64 TFbDnStorage::GeneratorValue(const QString& generator, qint64 step)
+{
+    if (!FbIsPlainIdentifier(generator))
+        throw EFirebirdError(QStringLiteral("Недопустимое имя генератора: %1").arg(generator));
+    TFbTransaction& tr = FTr.Active() ? FTr : FReadTr;
+    if (!tr.Active())
+        tr.Start();
+    // Dialect 3 reads all 64 bits of the value; the step is part of the text, so each step
+    // has its statement.
+    TFbStatementCache::TLease st =
+        FStatements->Acquire(tr, QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE").arg(generator).arg(step), 3);
+    st->Execute();
+    const qint64 v = st->Fetch() ? st->Value(0).toLongLong() : 0;
+    st->CloseCursor();
+    return v;
 }

@@ -4,9 +4,8 @@
 
 #include "core/data/uDataStorage.h"
 #include "platform/firebird/uFbClient.h"
+#include "platform/firebird/uFbStatementCache.h"
 
-#include <QHash>
-#include <unordered_map>
 
 class TFbDnStorage : public TDnStorage
 {
@@ -24,11 +23,17 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
+    void ForgetPreparedStatements() override;
+
+    // gen_id(<generator>, step): in the writing transaction while it runs, otherwise in the
+    // read-only one (a generator moves outside transactions), so that taking an identifier
+    // neither starts nor commits a transaction.
+    qint64 GeneratorValue(const QString& generator, qint64 step);
+    // The statements of this attachment, prepared once per text and transaction.
+    TFbStatementCache& Statements() { return *FStatements; }
 
 private:
     TFbTransaction& FTr;
     TFbTransaction FReadTr;
-    // Statements with bound values, prepared once per text.
-    std::unordered_map<QString, std::unique_ptr<TFbStatement>> FPrepared;
-    TFbStatement& Prepared(const QString& statement);
+    std::shared_ptr<TFbStatementCache> FStatements;
 };

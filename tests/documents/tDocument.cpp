@@ -6,6 +6,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+#include "documents/uDocNumbering.h"
 #include "documents/uJournalDoc.h"
 
 #include <QDir>
@@ -159,21 +160,29 @@ int StoredCount(const QString& key, const QString& condition)
     return set.RecordCount();
 }
 
+// A new payment order whose last row holds the key of a row already stored (written first as
+// `storedNumber`): its rows cannot be written.
+std::unique_ptr<TDocument> DocumentWithATakenRowKey(const QDate& date, const QString& storedNumber, const QString& number,
+                                                    int rows)
+{
+    auto first = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), date, storedNumber, 0);
+    AddRow(*first, 1, 10, 1, 0);
+    EXPECT_TRUE(first->ApplyDocument(false));
+    const int taken = RefIdOf(first->Rows->GetFieldValue(QStringLiteral("_ID_")));
+    auto doc = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), date, number, 0);
+    for (int r = 1; r <= rows; ++r)
+        AddRow(*doc, r, 10.0 * r, 1, 0);
+    doc->Rows->Edit();
+    doc->Rows->SetFieldValue(QStringLiteral("_ID_"), cds::Value(taken));
+    doc->Rows->Post();
+    return doc;
+}
+
 template <typename T>
 void AFailingPartLeavesNothingWritten(T& t)
 {
     Q_UNUSED(t);
-    auto first = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QDate(2024, 7, 1), QStringLiteral("Т-0"), 0);
-    AddRow(*first, 1, 10, 1, 0);
-    ASSERT_TRUE(first->ApplyDocument(false));
-    const int taken = RefIdOf(first->Rows->GetFieldValue(QStringLiteral("_ID_")));
-    auto doc = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QDate(2024, 7, 1), QStringLiteral("Т-1"), 0);
-    AddRow(*doc, 1, 10, 1, 0);
-    // A row whose key another row holds already: the rows cannot be written.
-    AddRow(*doc, 2, 20, 1, 0);
-    doc->Rows->Edit();
-    doc->Rows->SetFieldValue(QStringLiteral("_ID_"), cds::Value(taken));
-    doc->Rows->Post();
+    auto doc = DocumentWithATakenRowKey(QDate(2024, 7, 1), QStringLiteral("Т-0"), QStringLiteral("Т-1"), 2);
     const int id = doc->ConnectId;
     // The data layer tells the user why (its own messages); nothing of the document stays.
     TScriptedMessageBoxes boxes({IDOK, IDOK, IDOK});
@@ -197,6 +206,30 @@ void AFailingPartLeavesNothingWritten(T& t)
 
 TEST_F(FbDocuments, AFailingPartLeavesNoEarlierPartWritten) { AFailingPartLeavesNothingWritten(*this); }
 TEST_F(DbfDocuments, AFailingPartLeavesNoEarlierPartWritten) { AFailingPartLeavesNothingWritten(*this); }
+
+// The form's numbered write reads (number proposal, uniqueness check) before it writes: the
+// write is still one transaction of its own, so a failing part leaves no earlier part stored.
+template <typename T>
+void ANumberedWriteIsOneTransaction(T& t)
+{
+    Q_UNUSED(t);
+    auto doc = DocumentWithATakenRowKey(QDate(2024, 7, 2), QStringLiteral("НТ-0"), QStringLiteral("НТ-1"), 1);
+    const int id = doc->ConnectId;
+    TScriptedMessageBoxes boxes({IDOK, IDOK, IDOK});
+    EXPECT_FALSE(WriteNumberedDocument(doc.get()));
+    boxes.DiscardPending();
+    EXPECT_EQ(StoredCount(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("ID_=%1").arg(id)), 0);
+    EXPECT_EQ(StoredCount(QStringLiteral("ДОКУМЕНТ.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("CONNECT_=%1").arg(id)), 0);
+    doc->Rows->Edit();
+    doc->Rows->SetFieldValue(QStringLiteral("_ID_"), cds::Value(0));
+    doc->Rows->Post();
+    ASSERT_TRUE(WriteNumberedDocument(doc.get()));
+    EXPECT_EQ(StoredCount(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), QStringLiteral("ID_=%1").arg(id)), 1);
+    EXPECT_EQ(StoredCount(QStringLiteral("ДОК.ТАБЛИЦА.ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("CONNECT_=%1").arg(id)), 1);
+}
+
+TEST_F(FbDocuments, ANumberedWriteIsOneTransaction) { ANumberedWriteIsOneTransaction(*this); }
+TEST_F(DbfDocuments, ANumberedWriteIsOneTransaction) { ANumberedWriteIsOneTransaction(*this); }
 
 template <typename T>
 void SumsFromRows(T& t)

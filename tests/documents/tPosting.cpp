@@ -8,9 +8,15 @@
 #include "documents/uDocument.h"
 #include "documents/uDocumentPosting.h"
 #include "documents/uEntries.h"
+#include "documents/uJournalEntries.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uWindowNames.h"
 
 #include "tPostingFixture.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace tPostingFixture;
@@ -28,6 +34,14 @@ protected:
         auto doc = std::make_unique<TDocument>(nullptr, QString::fromUtf8(kKind), id);
         EXPECT_TRUE(doc->Loaded);
         return doc;
+    }
+    // A document of one row (10 on 10 / 60.01) with an unposted manual entry (4 on 90 / 50).
+    int DocumentWithAManualEntry(int* manual)
+    {
+        const int op = Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
+        const int id = Db->AddDocument(op, {{10, Acc10, Acc6001}});
+        *manual = Db->AddManualEntry(id, Acc90, Acc50, 4, false);
+        return id;
     }
     QStringList DumpAll()
     {
@@ -190,9 +204,8 @@ TYPED_TEST(Posting, AMaterialsReceiptMovesEntriesAndTheRegisterInOneUnit)
 
 TYPED_TEST(Posting, AManualEntryUnpostedByHandIsNotTakenBackTwice)
 {
-    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
-    const int id = this->Db->AddDocument(op, {{10, Acc10, Acc6001}});
-    const int manual = this->Db->AddManualEntry(id, Acc90, Acc50, 4, false);
+    int manual = 0;
+    const int id = this->DocumentWithAManualEntry(&manual);
     auto doc = this->Load(id);
     TScriptedMessageBoxes boxes;
     ASSERT_TRUE(doc->Post(true));
@@ -301,9 +314,8 @@ TYPED_TEST(Posting, AfterAnySequenceTheRegisterEqualsTheTurnoversOfThePostedEntr
 
 TYPED_TEST(Posting, ManualEntriesArePostedAloneOnlyInPostedDocumentsAndOnlyWhenFilledIn)
 {
-    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
-    const int id = this->Db->AddDocument(op, {{10, Acc10, Acc6001}});
-    const int manual = this->Db->AddManualEntry(id, Acc90, Acc50, 4, false);
+    int manual = 0;
+    const int id = this->DocumentWithAManualEntry(&manual);
     const int oneSided = this->Db->AddManualEntry(id, Acc90, 0, 1, false);
     {
         // The document is not posted yet.
@@ -365,4 +377,180 @@ TYPED_TEST(Posting, ChangedJournalValuesAreCarriedIntoTheEntries)
         EXPECT_EQ(entries.GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed().toStdString(), "ТО-77");
         EXPECT_EQ(entries.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate(), QDate(2024, 3, 9));
     }
+}
+
+namespace {
+
+// The posted entries as an hledger journal (accounts "A<id>", debit positive), and hledger's net
+// balance of each account in each month, in ten-thousandths; empty with `error` set when hledger
+// cannot be run.
+std::map<std::pair<int, int>, qint64> HledgerByMonth(const QString& folder, QString* error)
+{
+    QString journal;
+    TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    set.Open();
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
+        if (v("ISPOST_").toString().trimmed() != QLatin1String("1"))
+            continue;
+        const QString sum = MoneyText(MoneyOf(v("SUM_")), 2);
+        journal += QStringLiteral("%1 entry %2\n    A%3    %4\n    A%5    -%4\n\n")
+                       .arg(v("DOCDATE_").toDate().toString(Qt::ISODate))
+                       .arg(v("ID_").toInt())
+                       .arg(v("IDACCDT_").toInt())
+                       .arg(sum)
+                       .arg(v("IDACCCT_").toInt());
+    }
+    QFile f(folder + QStringLiteral("/posted.journal"));
+    f.open(QIODevice::WriteOnly);
+    f.write(journal.toUtf8());
+    f.close();
+    QProcess hledger;
+    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), f.fileName(), QStringLiteral("balance"),
+                                             QStringLiteral("-M"), QStringLiteral("-O"), QStringLiteral("csv"),
+                                             QStringLiteral("--layout"), QStringLiteral("tidy")});
+    if (!hledger.waitForFinished(60000) || hledger.exitStatus() != QProcess::NormalExit || hledger.exitCode() != 0) {
+        *error = QStringLiteral("hledger: ") + QString::fromUtf8(hledger.readAllStandardError()) + hledger.errorString();
+        return {};
+    }
+    std::map<std::pair<int, int>, qint64> result;
+    // "account","period","start_date","end_date","commodity","value"
+    for (const QByteArray& line : hledger.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> cells = line.split(',');
+        if (cells.size() != 6 || !cells[0].startsWith("\"A"))
+            continue;
+        auto text = [&cells](int i) { return QString::fromUtf8(cells[i]).remove(QLatin1Char('"')); };
+        const int account = text(0).mid(1).toInt();
+        const int month = QDate::fromString(text(2), Qt::ISODate).month();
+        const qint64 value = MoneyOf(text(5).toDouble());
+        if (value != 0)
+            result[{account, month}] += value;
+    }
+    return result;
+}
+
+}  // namespace
+
+// A seeded sequence of postings and unpostings of documents and of their manual entries posted
+// and unposted alone: the register's month turnovers of every account equal hledger's balances
+// of the posted entries.
+TYPED_TEST(Posting, AfterASeededSequenceTheRegisterAgreesWithHledger)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+        GTEST_SKIP() << "hledger is not installed";
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}, {"ДОК.СУМ./4", "КСчТЧ", "СчТЧ"}});
+    std::vector<int> docs, manuals;
+    for (int d = 0; d < 5; ++d) {
+        docs.push_back(this->Db->AddDocument(op, {{12.34 + d, Acc10, Acc6001}, {0.05 * (d + 1), Acc41, Acc50}},
+                                             QDate(2024, 1 + d * 2, 3 + d)));
+        manuals.push_back(this->Db->AddManualEntry(docs.back(), Acc90, d % 2 ? Acc50 : Acc6001, 2.25 + d, false));
+    }
+    std::vector<bool> posted(docs.size(), false);
+    quint32 seed = 20261214;
+    TScriptedMessageBoxes boxes;
+    int manualSteps = 0;
+    for (int step = 0; step < 24; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const std::size_t k = (seed >> 16) % docs.size();
+        if ((seed >> 8) % 3 == 0 && posted[k]) {
+            // The manual entry alone, when the document still has it (its one entry marked "H").
+            const QString entries = this->Db->Entries(docs[k]);
+            if (!entries.contains(QLatin1Char('H')))
+                continue;
+            TEntries entry(nullptr, manuals[k], -1);
+            ASSERT_TRUE(entry.Loaded) << step;
+            ASSERT_TRUE(entry.Post(!entries.contains(QStringLiteral(":PH")), true, false)) << step;
+            ++manualSteps;
+        } else {
+            auto doc = this->Load(docs[k]);
+            if (posted[k] && this->Db->Kind == QLatin1String("DBF") && this->Db->Entries(docs[k]).contains(QLatin1Char('H')))
+                boxes.Queue((seed >> 4) % 2 ? IDYES : IDNO);
+            ASSERT_TRUE(doc->Post(!posted[k])) << step;
+            posted[k] = !posted[k];
+        }
+    }
+    EXPECT_GT(manualSteps, 0);
+    QString error;
+    const auto hledger = HledgerByMonth(this->Db->Dir.path(), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_FALSE(hledger.empty());
+    EXPECT_EQ(RegisterByMonth(), hledger);
+}
+
+// What the entry form finds ready: the read-only rules of each mode, a new entry numbered and
+// marked as entered by hand, a copy of the journal's current entry.
+TYPED_TEST(Posting, TheEntryFormIsPreparedByModeWithItsReadOnlyRulesAndCopies)
+{
+    int manual = 0;
+    const int id = this->DocumentWithAManualEntry(&manual);
+    {
+        auto doc = this->Load(id);
+        TScriptedMessageBoxes boxes;
+        ASSERT_TRUE(doc->Post(true));
+    }
+    TJournalEntries journal(nullptr, id);
+    ASSERT_TRUE(journal.Loaded && journal.MainDataSet->Open());
+    int automatic = 0;
+    for (journal.MainDataSet->ctClientDataSet1->First(); !journal.MainDataSet->ctClientDataSet1->Eof();
+         journal.MainDataSet->ctClientDataSet1->Next())
+        if (RefIdOf(journal.MainDataSet->GetFieldValue(QStringLiteral("_ID_"))) != manual)
+            automatic = RefIdOf(journal.MainDataSet->GetFieldValue(QStringLiteral("_ID_")));
+    ASSERT_NE(automatic, 0);
+    struct TCase { const char* What; int Entry; int Mode; bool JournalReadOnly; bool EntryReadOnly; };
+    const TCase cases[] = {
+        // The posted document's journal record is read-only; its built entry too.
+        {"built entry, edit", automatic, 1, true, true},
+        {"posted manual entry, edit", manual, 1, true, true},
+        {"manual entry, view", manual, 2, true, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        TEntries entry(&journal, c.Entry, id);
+        ASSERT_TRUE(entry.Loaded);
+        ASSERT_TRUE(entry.PrepareForm(c.Mode));
+        EXPECT_EQ(entry.JournalReadOnly, c.JournalReadOnly);
+        EXPECT_EQ(entry.EntryReadOnly, c.EntryReadOnly);
+        EXPECT_EQ(entry.EntryCount, 2);
+    }
+    {
+        // An unposted manual entry of the posted document: the entry is editable.
+        TEntries entry(&journal, manual, id);
+        TScriptedMessageBoxes boxes;
+        ASSERT_TRUE(entry.Post(false, true, false));
+        TEntries again(&journal, manual, id);
+        ASSERT_TRUE(again.PrepareForm(1));
+        EXPECT_TRUE(again.JournalReadOnly);
+        EXPECT_FALSE(again.EntryReadOnly);
+    }
+    // A copy of the journal's current (manual) entry: every column but the key, the next number,
+    // entered by hand.
+    ASSERT_TRUE(journal.MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(manual), false, cds::LocateDefault));
+    TEntries copy(&journal, 0, id);
+    ASSERT_TRUE(copy.Loaded);
+    const int next = copy.NextNpp;
+    ASSERT_TRUE(copy.PrepareForm(5));
+    EXPECT_EQ(copy.EntryCount, 3);
+    // A key of its own (the source's is never taken over).
+    EXPECT_NE(RefIdOf(copy.EntrySet->GetFieldValue(QStringLiteral("_ID_"))), manual);
+    EXPECT_EQ(RefIdOf(copy.EntrySet->GetFieldValue(QStringLiteral("_NPP_"))), next);
+    EXPECT_EQ(copy.EntrySet->GetFieldValue(QStringLiteral("_ISHAND_")).toString().trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(RefIdOf(copy.EntrySet->GetFieldValue(QStringLiteral("_CONNECT_"))), id);
+    EXPECT_EQ(RefIdOf(copy.EntrySet->GetFieldValue(QStringLiteral("_IDACCDT_"))), Acc90);
+    EXPECT_EQ(RefIdOf(copy.EntrySet->GetFieldValue(QStringLiteral("_IDACCCT_"))), Acc50);
+    EXPECT_EQ(MoneyOf(copy.EntrySet->GetFieldValue(QStringLiteral("_SUM_"))), MoneyOf(4.0));
+    EXPECT_EQ(copy.WindowName, MakeWindowName(journal.WindowName, QStringLiteral("ENTRIES"), QString::number(manual)));
+    // A new entry without a journal: numbered next, by hand, its own window name.
+    TEntries fresh(nullptr, 0, id);
+    ASSERT_TRUE(fresh.PrepareForm(4));
+    EXPECT_EQ(RefIdOf(fresh.EntrySet->GetFieldValue(QStringLiteral("_NPP_"))), fresh.NextNpp);
+    EXPECT_EQ(fresh.EntrySet->GetFieldValue(QStringLiteral("_ISHAND_")).toString().trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(fresh.WindowName, QStringLiteral("ENTRIES_"));
+    // From the journal of all entries a document's entry is read-only even in edit mode.
+    TJournalEntries all(nullptr, -1);
+    ASSERT_TRUE(all.Loaded);
+    TEntries fromAll(&all, manual, -1);
+    ASSERT_TRUE(fromAll.PrepareForm(1));
+    EXPECT_TRUE(fromAll.JournalReadOnly);
+    EXPECT_TRUE(fromAll.EntryReadOnly);
 }

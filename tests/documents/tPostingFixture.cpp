@@ -70,10 +70,10 @@ TDnDataSet* TPostingHost::CachedDataSet(const QString& name)
     return TTotalsHost::CachedDataSet(name);
 }
 
-TPostingDb::TPostingDb(const QString& kind, const QString& location) : Kind(kind)
+TPostingDb::TPostingDb(const QString& kind, const QString& location, bool createAt) : Kind(kind)
 {
-    const bool create = location.isEmpty();
-    const QString where = create ? Dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/p.fdb"))
+    const bool create = location.isEmpty() || createAt;
+    const QString where = location.isEmpty() ? Dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/p.fdb"))
                                  : location;
     Host = std::make_unique<TPostingHost>(kind, where, QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
     Host->CurrentUserName = QStringLiteral("ТЕСТ");

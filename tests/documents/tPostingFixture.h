@@ -30,7 +30,9 @@ public:
 class TPostingDb
 {
 public:
-    explicit TPostingDb(const QString& kind, const QString& location = QString());
+    // Made in a temporary folder when no location is given; an existing one is opened, unless
+    // `create` asks for a new database there (a database of a test server).
+    explicit TPostingDb(const QString& kind, const QString& location = QString(), bool create = false);
     ~TPostingDb();
     QTemporaryDir Dir;
     QString Kind;

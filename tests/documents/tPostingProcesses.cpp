@@ -1,5 +1,6 @@
-// Posting from other processes on one dBASE folder: a posting process killed at any step leaves the
-// tables as they were and the posting lock free; two processes never post at the same time.
+// Posting from other processes on one database (a dBASE folder, a Firebird database of a server
+// of the test's own): a posting process killed at any step leaves the tables as they were and the
+// posting lock free; two processes never post at the same time.
 
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
@@ -7,11 +8,13 @@
 #include "shell/console/uAppConsoleCustom.h"
 
 #include "tPostingFixture.h"
+#include "shell/console/tFbTestServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -26,14 +29,17 @@ QString Order(const char* name)
     return qEnvironmentVariable(name);
 }
 
-// Runs this test program as a posting child: its exit status and code.
-std::pair<QProcess::ExitStatus, int> RunChild(const QString& folder, int documentId, const QString& killAt,
+// Runs this test program as a posting child on the database `kind`/`folder`: its exit status and
+// code.
+std::pair<QProcess::ExitStatus, int> RunChild(const QString& kind, const QString& folder, int documentId,
+                                              const QString& killAt,
                                               const QString& holdFile = QString(), bool wait = true,
                                               QProcess* process = nullptr)
 {
     QProcess local;
     QProcess& child = process ? *process : local;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DN_POSTING_CHILD_KIND"), kind);
     env.insert(QStringLiteral("DN_POSTING_CHILD_FOLDER"), folder);
     env.insert(QStringLiteral("DN_POSTING_CHILD_DOCUMENT"), QString::number(documentId));
     env.insert(QStringLiteral("DN_POSTING_CHILD_KILL_AT"), killAt);
@@ -47,8 +53,29 @@ std::pair<QProcess::ExitStatus, int> RunChild(const QString& folder, int documen
     return {child.exitStatus(), child.exitCode()};
 }
 
-class PostingProcesses : public TPostingSuite<true>
+// One database per test: a dBASE folder, or a database on a Firebird server started for it.
+class PostingProcesses : public ::testing::TestWithParam<const char*>
 {
+protected:
+    tFbTestServer::TFbTestServer Server;
+    std::unique_ptr<TPostingDb> Db;
+    QString Location;
+
+    QString Kind() const { return QString::fromLatin1(GetParam()); }
+    void SetUp() override
+    {
+        if (Kind() == QLatin1String("INTERBASE")) {
+            QString error;
+            ASSERT_TRUE(Server.Start(&error)) << error.toStdString();
+            Location = Server.DatabaseName(QStringLiteral("POST.GDB"));
+            Db = std::make_unique<TPostingDb>(Kind(), Location, true);
+        } else {
+            Db = std::make_unique<TPostingDb>(Kind());
+            Location = Db->Host->Config()->DBPath;
+        }
+        ASSERT_TRUE(Db->Failure.isEmpty()) << Db->Failure.toStdString();
+    }
+    void TearDown() override { Db.reset(); }
 };
 
 }  // namespace
@@ -60,7 +87,7 @@ TEST(PostingChild, Run)
     const QString folder = Order("DN_POSTING_CHILD_FOLDER");
     if (folder.isEmpty())
         GTEST_SKIP() << "run by the process tests only";
-    TPostingDb db(QStringLiteral("DBF"), folder);
+    TPostingDb db(Order("DN_POSTING_CHILD_KIND"), folder);
     ASSERT_TRUE(db.Failure.isEmpty()) << db.Failure.toStdString();
     db.Host->CurrentUserName = QStringLiteral("ВТОРОЙ");
     const QString killAt = Order("DN_POSTING_CHILD_KILL_AT");
@@ -84,11 +111,10 @@ TEST(PostingChild, Run)
     ASSERT_TRUE(doc.Post(true));
 }
 
-TEST_F(PostingProcesses, AKilledPosterLeavesNothingAndFreesTheLock)
+TEST_P(PostingProcesses, AKilledPosterLeavesNothingAndFreesTheLock)
 {
     const int op = Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
     const int id = Db->AddDocument(op, {{10, Acc10, Acc6001}, {5, Acc41, Acc50}});
-    const QString folder = Db->Host->Config()->DBPath;
     auto dump = [this] {
         return Db->Dump(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")) + Db->Dump(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ")) +
                Db->Dump(QStringLiteral("РЕГИСТР.БУХИТОГИ"));
@@ -97,7 +123,7 @@ TEST_F(PostingProcesses, AKilledPosterLeavesNothingAndFreesTheLock)
                                 QStringLiteral("registers"), QStringLiteral("marked")}) {
         SCOPED_TRACE(step.toStdString());
         const QStringList before = dump();
-        const auto [status, code] = RunChild(folder, id, step);
+        const auto [status, code] = RunChild(Kind(), Location, id, step);
         EXPECT_EQ(status, QProcess::CrashExit);
         EXPECT_EQ(dump(), before);
     }
@@ -108,7 +134,7 @@ TEST_F(PostingProcesses, AKilledPosterLeavesNothingAndFreesTheLock)
     EXPECT_EQ(Db->Entries(id).toStdString(), "1>4:10.00:P 7>2:5.00:P");
 }
 
-TEST_F(PostingProcesses, TwoPostersNeverInterleave)
+TEST_P(PostingProcesses, TwoPostersNeverInterleave)
 {
     const int op = Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
     const int first = Db->AddDocument(op, {{10, Acc10, Acc6001}});
@@ -119,13 +145,18 @@ TEST_F(PostingProcesses, TwoPostersNeverInterleave)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     QProcess child;
-    RunChild(Db->Host->Config()->DBPath, first, QString(), hold, false, &child);
+    RunChild(Kind(), Location, first, QString(), hold, false, &child);
     QElapsedTimer t;
     t.start();
     while (!QFile::exists(hold + QStringLiteral(".held")) && t.elapsed() < 30000)
         QThread::msleep(20);
     ASSERT_TRUE(QFile::exists(hold + QStringLiteral(".held")));
-    const QStringList before = Db->Dump(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    // The refused document's journal record (its posting mark included), exactly as it is now.
+    auto secondRecord = [this, second] {
+        return Db->Dump(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")).filter(QRegularExpression(QStringLiteral("(^|\\|)ID_=%1\\.0000(\\||$)").arg(second)));
+    };
+    const QStringList before = secondRecord();
+    ASSERT_EQ(before.size(), 1);
     {
         const int wait = TAppConsoleCustom::LockWaitMs();
         TAppConsoleCustom::SetLockWaitMs(100);
@@ -139,6 +170,7 @@ TEST_F(PostingProcesses, TwoPostersNeverInterleave)
             << boxes.Asked()[0].Text.toStdString();
         EXPECT_EQ(boxes.Asked()[1].Text.toStdString(), "Ошибка проведения документа!");
         EXPECT_EQ(Db->Entries(second).toStdString(), "");
+        EXPECT_EQ(secondRecord(), before);
     }
     QFile::remove(hold);
     ASSERT_TRUE(child.waitForFinished(60000));
@@ -149,5 +181,10 @@ TEST_F(PostingProcesses, TwoPostersNeverInterleave)
     TDocument doc(nullptr, QString::fromUtf8(kKind), second);
     ASSERT_TRUE(doc.Post(true));
     EXPECT_EQ(Db->Entries(second).toStdString(), "7>2:7.00:P");
-    Q_UNUSED(before);
+    EXPECT_NE(secondRecord(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Storages, PostingProcesses, ::testing::Values("DBF", "INTERBASE"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "DBF" ? std::string("Dbf") : std::string("Firebird");
+                         });
