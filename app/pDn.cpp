@@ -21,6 +21,9 @@
 #ifdef DN_WITH_DOCFORMS
 #include "docforms/uFormDocumentFactory.h"
 #endif
+#ifdef DN_WITH_JOURNALDOCS
+#include "journals/uJournalDocForm.h"
+#endif
 #ifdef DN_WITH_REFERENCES
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
@@ -52,6 +55,10 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_DOCUMENTS
     TJournalDoc::Register();
+#endif
+#ifdef DN_WITH_JOURNALDOCS
+    // The journal commands of the menu open the journal of documents window.
+    TJournalDocForm::Register();
 #endif
 #ifdef DN_WITH_DOCFORMS
     // Documents open in their forms through the document form factory.
