@@ -14,6 +14,8 @@ namespace tJournalDocFixture {
 
 using tDocumentFixture::TDocumentsSuite;
 
+inline const QString kGoods = QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ");
+
 struct TDocSpec
 {
     QString Kind = QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ");

@@ -26,7 +26,6 @@ namespace {
 using JournalFb = TJournalSuite<false>;
 using JournalDbf = TJournalSuite<true>;
 
-const QString kGoods = QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ");
 const QString kPayment = QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ");
 
 void SelectKind(TJournalDocForm* form, const QString& title)
