@@ -2,6 +2,7 @@
 
 #include "accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDataContext.h"
+#include "core/data/uDataDictionary.h"
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
@@ -109,6 +110,21 @@ void FillDebtRows(TDnDataSet* journal, TDnDataSet* work)
         }
         return *t;
     };
+    // The counterparty's manager where the counterparties book has one (asked once, silently).
+    bool noManager = true;
+    {
+        TDnDataSet parties(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
+        if (parties.IsReady)
+            DataDictionary::ResolveFieldKey(parties.Columns, QStringLiteral("МЕНЕДЖЕР"), &noManager);
+    }
+    // The sector's name from the console's book of sectors.
+    TAppConsole* console = AppConsole();
+    TDnDataSet* sectors = console ? console->DataSetByName(QStringLiteral("UADataSet")) : nullptr;
+    auto sectorName = [sectors](int id) {
+        if (!sectors || id == 0 || !sectors->LocateRecord(QStringLiteral("_ID_"), cds::Value(id), true))
+            return QString();
+        return DrText(sectors->GetFieldValue(QStringLiteral("_DESCR_")));
+    };
     cds::ClientDataSet* rows = journal->ctClientDataSet1;
     while (!rows->Eof()) {
         const bool deleted = DrText(journal->GetFieldValue(QStringLiteral("_DEL_"))) == QLatin1String("1");
@@ -117,12 +133,14 @@ void FillDebtRows(TDnDataSet* journal, TDnDataSet* work)
         if (!deleted && !(paid && act)) {
             work->Insert();
             work->SetFieldValue(QStringLiteral("_SOTR_"),
-                                cds::Value(DrText(journal->GetDisplayValue(QStringLiteral("КОНТРАГЕНТ[МЕНЕДЖЕР][Ф.И.О.]")))));
+                                cds::Value(noManager ? QString()
+                                                     : DrText(journal->GetDisplayValue(
+                                                           QStringLiteral("КОНТРАГЕНТ[МЕНЕДЖЕР][Ф.И.О.]")))));
             work->SetFieldValue(QStringLiteral("_KAG_"),
                                 cds::Value(DrText(journal->GetDisplayValue(QStringLiteral("КОНТРАГЕНТ[КОД]"))) + QLatin1Char(' ') +
                                            DrText(journal->GetDisplayValue(QStringLiteral("КОНТРАГЕНТ[НАИМЕНОВАНИЕ]")))));
             work->SetFieldValue(QStringLiteral("_UA_"),
-                                cds::Value(DrText(journal->GetDisplayValue(QStringLiteral("СЕКТОР[НАИМЕНОВАНИЕ]")))));
+                                cds::Value(sectorName(RefIdOf(journal->GetFieldValue(QStringLiteral("_IDUA_"))))));
             work->SetFieldValue(QStringLiteral("_DOCNUM_"), journal->GetFieldValue(QStringLiteral("_DOCNUM_")));
             work->SetFieldValue(QStringLiteral("_DOCDATE_"), journal->GetFieldValue(QStringLiteral("_DOCDATE_")));
             work->SetFieldValue(QStringLiteral("_ISAKT_"), cds::Value(act ? QStringLiteral("1") : QStringLiteral("0")));
@@ -143,6 +161,8 @@ void FillDebtRows(TDnDataSet* journal, TDnDataSet* work)
                     }
                 }
                 work->SetFieldValue(QStringLiteral("_DOLG_"), cds::Value(debt));
+            } else {
+                work->SetFieldValue(QStringLiteral("_DOLG_"), cds::Value(0.0));
             }
             work->Post();
         }

@@ -1,5 +1,6 @@
 #include "tJournalDocFixture.h"
 
+#include "accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDataLayerCommon.h"
 #include "core/references/uRefValues.h"
 #include "core/references/uReferenceServices.h"
@@ -21,6 +22,36 @@ void CloseJournalWindows()
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
     ReferenceServices()->SelectionWindows.clear();
+}
+
+int AccountId(const QString& code)
+{
+    TBookkeepingTotals totals;
+    const int id = totals.Chart().IdByCode(code);
+    return id ? id : totals.Chart().IdByCode(QLatin1Char(' ') + code);
+}
+
+void PostEntry(int entity, int account, int party, int contract, bool debit, double sum, int sector)
+{
+    TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    entries.AddCondition(QStringLiteral("ID_ = -1"), true);
+    ASSERT_TRUE(entries.Open());
+    entries.Insert();
+    const QString side = debit ? QStringLiteral("DT_") : QStringLiteral("CT_");
+    const QString other = debit ? QStringLiteral("CT_") : QStringLiteral("DT_");
+    entries.SetFieldValue(QStringLiteral("_IDACC") + side, cds::Value(account));
+    entries.SetFieldValue(QStringLiteral("_IDANL1") + side, cds::Value(party));
+    entries.SetFieldValue(QStringLiteral("_IDANL2") + side, cds::Value(contract));
+    entries.SetFieldValue(QStringLiteral("_IDACC") + other, cds::Value(AccountId(QStringLiteral("51"))));
+    entries.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(sum));
+    entries.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(QDate::currentDate()));
+    entries.SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(entity));
+    entries.SetFieldValue(QStringLiteral("_IDUA_"), cds::Value(sector));
+    entries.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+    entries.Post();
+    ASSERT_TRUE(entries.ApplyUpdates());
+    TBookkeepingTotals totals;
+    ASSERT_TRUE(totals.PostEntryRecord(&entries, true)) << totals.LastError.toStdString();
 }
 
 template <bool Dbf>

@@ -62,4 +62,10 @@ private:
 
 void CloseJournalWindows();
 
+// An account of the chart by its code.
+int AccountId(const QString& code);
+// One entry posted into the totals register (and stored among the entries): debit or credit side
+// of the account with the counterparty and contract, the other side on account 51.
+void PostEntry(int entity, int account, int party, int contract, bool debit, double sum, int sector = 0);
+
 }  // namespace tJournalDocFixture

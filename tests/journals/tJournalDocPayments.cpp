@@ -25,37 +25,6 @@ namespace {
 using PaymentsFb = TJournalSuite<false>;
 
 
-int AccountId(const QString& code)
-{
-    TBookkeepingTotals totals;
-    const int id = totals.Chart().IdByCode(code);
-    return id ? id : totals.Chart().IdByCode(QLatin1Char(' ') + code);
-}
-
-// One entry posted into the totals register: debit or credit side of the account with the
-// counterparty and contract, the other side on account 51.
-void PostEntry(int entity, int account, int party, int contract, bool debit, double sum)
-{
-    TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
-    entries.AddCondition(QStringLiteral("ID_ = -1"), true);
-    ASSERT_TRUE(entries.Open());
-    entries.Insert();
-    const QString side = debit ? QStringLiteral("DT_") : QStringLiteral("CT_");
-    const QString other = debit ? QStringLiteral("CT_") : QStringLiteral("DT_");
-    entries.SetFieldValue(QStringLiteral("_IDACC") + side, cds::Value(account));
-    entries.SetFieldValue(QStringLiteral("_IDANL1") + side, cds::Value(party));
-    entries.SetFieldValue(QStringLiteral("_IDANL2") + side, cds::Value(contract));
-    entries.SetFieldValue(QStringLiteral("_IDACC") + other, cds::Value(AccountId(QStringLiteral("51"))));
-    entries.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(sum));
-    entries.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(QDate::currentDate()));
-    entries.SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(entity));
-    entries.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
-    entries.Post();
-    ASSERT_TRUE(entries.ApplyUpdates());
-    TBookkeepingTotals totals;
-    ASSERT_TRUE(totals.PostEntryRecord(&entries, true)) << totals.LastError.toStdString();
-}
-
 }  // namespace
 
 TEST(PaymentControlRules, MarksOfSettlementBalances)

@@ -129,6 +129,9 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
             TF1Book61 scratch;
             TTemplateLayout layout;
             ASSERT_TRUE(layout.Build(QString::fromUtf8(f.readAll()), scratch));
+            // The journals' own print forms are checked with the journals (tests/journals).
+            if (layout.Key.startsWith(QStringLiteral("ЖУРНАЛ.")))
+                continue;
             const QStringList faults = TemplateFaults(folder, source.left(source.size() - 7), layout);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
         }
