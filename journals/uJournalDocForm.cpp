@@ -1134,7 +1134,7 @@ std::function<bool(TDNReport&)>& TJournalDocForm::RunReportRoute()
 {
     // The report runs with its parameter form (not in batch); a test may take the report over.
     static std::function<bool(TDNReport&)> route = [](TDNReport& report) {
-        return report.Execute(report.WindowName, false);
+        return report.Execute(MakeWindowName(QStringLiteral("REPORT"), report.ReportKey), false);
     };
     return route;
 }
@@ -1255,7 +1255,10 @@ void TJournalDocForm::RunInterchangeReport(const QString& reportKey, const QStri
         return;
     }
     TDnDataSet* params = report->DataSet2;
-    params->Edit();
+    if (params->RecordCount() == 0)
+        params->Insert();
+    else
+        params->Edit();
     switch (kind) {
     case TDiParams::NoParty:
         params->SetFieldValue(QStringLiteral("_IDPODVUCH_"), cds::Value(0));
