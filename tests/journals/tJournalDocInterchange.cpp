@@ -219,3 +219,43 @@ TEST_F(InterchangeFb, WithoutTheirSubsystemsTheReaderWriterAndFormsSayNotAvailab
         EXPECT_EQ(boxes.Asked().size(), 3u);
     }
 }
+
+TEST_F(InterchangeFb, TheReportKindMenuShowsTheReportsOfTheRowsKind)
+{
+    const int entity = NewEntity(QStringLiteral("ЖДМ-"));
+    Console().DefaultLegalEntityId = entity;
+    TRoutes routes;
+    const int smetaKind = Host().KindId(QStringLiteral("ДИ_ФР_СМЕТА"));
+    const int printForm = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"),
+                                        {{QStringLiteral("CODE_"), QStringLiteral("DISMETA")},
+                                         {QStringLiteral("DESCR_"), QStringLiteral("Смета учреждения")},
+                                         {QStringLiteral("KIND_"), QStringLiteral("ОТЧЕТ.ДИ_ФР_СМЕТА")},
+                                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    Host().AddRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ"),
+                  {{QStringLiteral("OWNER_"), printForm}, {QStringLiteral("IDDOC_"), smetaKind}});
+    TDocSpec smeta{QStringLiteral("ДИ_ФР_СМЕТА"), QStringLiteral("М-1"), {2024, 7, 3}, entity};
+    smeta.Party = 5151;
+    const int doc = Store(smeta);
+    const int debt = Store({QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ"), QStringLiteral("М-2"), {2024, 7, 4}, entity});
+    QPointer<TJournalDocForm> form = Open(kImport);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->ctPopupMenuReportKind);
+    auto visible = [&] {
+        QList<QAction*> shown;
+        for (QAction* a : form->ctPopupMenuReportKind->actions())
+            if (a->isVisible())
+                shown << a;
+        return shown;
+    };
+    ASSERT_TRUE(form->Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(debt)));
+    form->cmdReportKind->trigger();
+    EXPECT_TRUE(visible().isEmpty()) << "a kind without interchange reports: an empty menu";
+    ASSERT_TRUE(form->Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(doc)));
+    form->cmdReportKind->trigger();
+    const QList<QAction*> shown = visible();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0]->text(), QStringLiteral("Смета учреждения"));
+    shown[0]->trigger();
+    EXPECT_EQ(routes.Reports, QStringList{QStringLiteral("ОТЧЕТ.ДИ_ФР_СМЕТА")});
+    EXPECT_EQ(routes.Params, QStringList{QStringLiteral("01.01.2024|03.07.2024|5151|0")});
+}
