@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -103,6 +104,12 @@ TEST_F(ChoiceFrameFb, TextsChoiceMessageClearingAndOpening)
     EXPECT_EQ(frame->ChosenKindIndex, 0);
     EXPECT_EQ(form.Messages, QList<int>{0}) << "lParam 0 for IDDOCOSN_";
     EXPECT_EQ(frame->ctDBEdit->text(), QStringLiteral("№ Б-2 от 06.03.2024 [") + title + QLatin1Char(']'));
+    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty()) {
+        frame->ctLabel->setText(QStringLiteral("Основание:"));
+        form.resize(460, 40);
+        frame->setGeometry(8, 8, 440, 24);
+        EXPECT_TRUE(form.grab().save(folder + QStringLiteral("/jdocs-basis-frame.png")));
+    }
 
     // The same document again: nothing written, no message.
     QTimer::singleShot(0, [&] {

@@ -262,6 +262,14 @@ void DeletionMarksAndRights(TJournalSuite<Dbf>& t)
     EXPECT_EQ(t.Stored(doc, QStringLiteral("DEL_")), QStringLiteral("1"));
     EXPECT_FALSE(form->Journal->MainDataSet->HasChanges());
     EXPECT_TRUE(t.ListedIds(form).contains(doc)) << "a marked document stays listed";
+    // A picture of the three states for the notes, when asked for.
+    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty() && !Dbf) {
+        const int open = t.Store({kGoods, QStringLiteral("У-3"), {2024, 3, 3}, entity});
+        form->cmdRefreshExecute();
+        EXPECT_EQ(t.ListedIds(form).size(), 3) << open;
+        form->resize(900, 320);
+        EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/jdocs-journal.png")));
+    }
     // A marked, unposted document cannot be posted.
     form->ApplicationEvents1Idle();
     EXPECT_FALSE(form->cmdMakeActions->isEnabled());
