@@ -13,6 +13,7 @@
 #include "platform/cds/uClientDataSet.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QHeaderView>
 #include <QSet>
 #include <QTreeWidget>
@@ -79,6 +80,7 @@ void RunPaymentControl(TJournalDoc& journal)
     const int defaultCurrency = ctx ? ctx->GeneralOption(QStringLiteral("_IDCUR_")).trimmed().toInt() : 0;
     TBookkeepingTotals totals(nullptr, false, false);
     totals.Quiet = true;
+    QHash<QString, QString> marks;
     cds::ClientDataSet* rows = set->ctClientDataSet1;
     const int position = set->GetCurrentId(false);
     set->SetControlsEnabled(false);
@@ -107,26 +109,39 @@ void RunPaymentControl(TJournalDoc& journal)
                 const int party = RefIdOf(set->GetFieldValue(QStringLiteral("_IDKAG_")));
                 const int contract = RefIdOf(set->GetFieldValue(QStringLiteral("_IDDOG_")));
                 if (account != 0 && party != 0 && contract != 0) {
-                    totals.ClearParams();
-                    totals.SetAccountById(account);
-                    if (budget)
-                        totals.SetAnalytics(0, 0, party, contract, 0);
-                    else
-                        totals.SetAnalytics(party, contract, 0, 0, 0);
-                    totals.SetIFinFilter(PcText(set->GetFieldValue(QStringLiteral("_IFIN_"))));
-                    totals.LegalEntityId = RefIdOf(set->GetFieldValue(QStringLiteral("_IDURL_")));
-                    totals.SectorId = RefIdOf(set->GetFieldValue(QStringLiteral("_IDUA_")));
+                    const QString source = PcText(set->GetFieldValue(QStringLiteral("_IFIN_")));
+                    const int url = RefIdOf(set->GetFieldValue(QStringLiteral("_IDURL_")));
+                    const int ua = RefIdOf(set->GetFieldValue(QStringLiteral("_IDUA_")));
                     const int currency = RefIdOf(set->GetFieldValue(QStringLiteral("_IDCUR_")));
-                    totals.CurrencyId = currency != 0 ? currency : defaultCurrency;
-                    totals.TotalsType = QStringLiteral("С");
-                    totals.PeriodStart = DnZeroDate;
-                    totals.PeriodEnd = QDate::currentDate();
-                    QString newMark = QStringLiteral("0");
-                    const TTotalsChartAccount* acc = totals.Chart().Find(account);
-                    if (acc && totals.Account->AccountId == account) {
-                        totals.CalculateTotals(true, false);
-                        const double balance = totals.SumSaldoEDt - totals.SumSaldoECt;
-                        newMark = PaymentMark(true, QString::number(acc->Activity), balance);
+                    // Documents of the same settlement (account, counterparty, contract, source,
+                    // legal entity, sector, currency) share one totals query within the walk.
+                    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                                            .arg(account).arg(party).arg(contract).arg(source).arg(url).arg(ua).arg(currency);
+                    QString newMark;
+                    if (auto known = marks.constFind(key); known != marks.constEnd()) {
+                        newMark = known.value();
+                    } else {
+                        totals.ClearParams();
+                        totals.SetAccountById(account);
+                        if (budget)
+                            totals.SetAnalytics(0, 0, party, contract, 0);
+                        else
+                            totals.SetAnalytics(party, contract, 0, 0, 0);
+                        totals.SetIFinFilter(source);
+                        totals.LegalEntityId = url;
+                        totals.SectorId = ua;
+                        totals.CurrencyId = currency != 0 ? currency : defaultCurrency;
+                        totals.TotalsType = QStringLiteral("С");
+                        totals.PeriodStart = DnZeroDate;
+                        totals.PeriodEnd = QDate::currentDate();
+                        newMark = QStringLiteral("0");
+                        const TTotalsChartAccount* acc = totals.Chart().Find(account);
+                        if (acc && totals.Account->AccountId == account) {
+                            totals.CalculateTotals(true, false);
+                            const double balance = totals.SumSaldoEDt - totals.SumSaldoECt;
+                            newMark = PaymentMark(true, QString::number(acc->Activity), balance);
+                        }
+                        marks.insert(key, newMark);
                     }
                     if (mark != newMark)
                         PcSetMark(set, newMark);

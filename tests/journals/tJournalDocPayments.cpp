@@ -83,6 +83,7 @@ TEST_F(PaymentsFb, PaymentControlMarksFromTheSettlementBalancesAndTheFilterCycle
     const int notPosted = doc("О-4", passive, 9001, 8001, "0", "1");
     const int noContract = doc("О-5", passive, 9001, 0, "1", "1");
     const int noAccount = doc("О-6", 987654, 9001, 8001, "1", "1");
+    const int owingToo = doc("О-7", passive, 9002, 8002, "1", "1");   // the same settlement as О-2
     Console().DefaultLegalEntityId = entity;
     QPointer<TJournalDocForm> form = Open();
     ASSERT_TRUE(form);
@@ -106,21 +107,22 @@ TEST_F(PaymentsFb, PaymentControlMarksFromTheSettlementBalancesAndTheFilterCycle
     EXPECT_EQ(Stored(notPosted, QStringLiteral("ISOPL_")), QStringLiteral("0"));
     EXPECT_EQ(Stored(noContract, QStringLiteral("ISOPL_")), QStringLiteral("1")) << "left as it was";
     EXPECT_EQ(Stored(noAccount, QStringLiteral("ISOPL_")), QStringLiteral("0"));
+    EXPECT_EQ(Stored(owingToo, QStringLiteral("ISOPL_")), QStringLiteral("0"));
     EXPECT_FALSE(form->Journal->MainDataSet->HasChanges());
     EXPECT_EQ(form->CurrentId(), overpaid) << "the walk returns to the row it started on";
 
     // All → unpaid → paid → all; another kind in the combo drops the payment clause.
     form->cmdSetOplata->trigger();
-    EXPECT_EQ(ListedIds(form), (QList<int>{owing, notPosted, noAccount}));
+    EXPECT_EQ(ListedIds(form), (QList<int>{owing, notPosted, noAccount, owingToo}));
     form->cmdSetOplata->trigger();
     EXPECT_EQ(ListedIds(form), (QList<int>{settled, overpaid, noContract}));
     form->cmdSetOplata->trigger();
-    EXPECT_EQ(ListedIds(form).size(), 6);
+    EXPECT_EQ(ListedIds(form).size(), 7);
     form->cmdSetOplata->trigger();
-    EXPECT_EQ(ListedIds(form).size(), 3);
+    EXPECT_EQ(ListedIds(form).size(), 4);
     form->ctComboBoxDoc->setCurrentIndex(0);
     form->ctComboBoxDocChange();
-    EXPECT_EQ(ListedIds(form).size(), 6);
+    EXPECT_EQ(ListedIds(form).size(), 7);
     EXPECT_FALSE(form->Journal->MainDataSet->ctClientDataSet1->Filter().contains(QStringLiteral("ISOPL_")));
 }
 
