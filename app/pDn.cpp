@@ -22,6 +22,7 @@
 #include "docforms/uFormDocumentFactory.h"
 #endif
 #ifdef DN_WITH_JOURNALS
+#include "journals/uJournalDocForm.h"
 #include "journals/uJournalsRegistration.h"
 #endif
 #ifdef DN_WITH_REFERENCES
@@ -58,6 +59,10 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_DOCUMENTS
     TJournalDoc::Register();
+#endif
+#ifdef DN_WITH_JOURNALS
+    // The journal commands of the menu open the journal of documents window.
+    TJournalDocForm::Register();
 #endif
 #ifdef DN_WITH_DOCFORMS
     // Documents open in their forms through the document form factory.

@@ -135,6 +135,10 @@ bool TJournalDoc::ShowForm(bool choiceMode, int positionId, const QString& extra
         return false;
     if (!choiceMode)
         return true;
+    // Only the newest of nested choice windows may choose.
+    const QString choiceName = window->objectName();
+    if (services)
+        services->SelectionWindows.append(choiceName);
     // The choice waits here until the window is gone; other windows keep working meanwhile.
     while (window) {
         if (!Chosen)
@@ -142,11 +146,27 @@ bool TJournalDoc::ShowForm(bool choiceMode, int positionId, const QString& extra
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    if (services)
+        services->SelectionWindows.removeAll(choiceName);
     Chosen = false;
     return HasCurrentItem();
 }
 
+QStringList TJournalDoc::PrintValueNames(const QString& printFormKey)
+{
+    if (printFormKey == QStringLiteral("JURDOC10"))
+        return {QStringLiteral("СуммаИтого"), QStringLiteral("Номер_пп"), QStringLiteral("Примечание"),
+                QStringLiteral("Сумма"), QStringLiteral("Информация"), QStringLiteral("Период")};
+    if (printFormKey == QStringLiteral("JURDOC11"))
+        return {QStringLiteral("Сотрудник"), QStringLiteral("Контрагент"), QStringLiteral("Дата"),
+                QStringLiteral("Номер"), QStringLiteral("Оплата"), QStringLiteral("Акт"), QStringLiteral("Сектор")};
+    return {};
+}
+
 void TJournalDoc::DefinePrintValues(const QString& printFormKey)
 {
-    Q_UNUSED(printFormKey);
+    // The table keeps the list of the first declaration; it always holds "ДокИсполнитель" too.
+    if (PrintValues)
+        return;
+    CreatePrintValues(PrintValueNames(printFormKey));
 }

@@ -35,6 +35,8 @@ public:
     // Opens the list window (choice mode waits for the user's choice); see the window's unit.
     bool ShowForm(bool choiceMode, int positionId, const QString& extraCaption);
     void DefinePrintValues(const QString& printFormKey) override;
+    // The named values of the register of documents' print forms ("JURDOC10", "JURDOC11").
+    static QStringList PrintValueNames(const QString& printFormKey);
     // The user's journal period as the caption shows it: "<с 01.01.2009 по 31.12.2009>" or empty.
     static QString PeriodSuffix(const QDate& start, const QDate& end);
     // The rights key: the journal key, "ЖУРНАЛ.ОБЩИЙ" for the general journal.

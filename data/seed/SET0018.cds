@@ -19,20 +19,13 @@
 <PARAMS/>
 </METADATA>
 <ROWDATA>
-  <ROW ID_="1" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АНАЛИЗ_ПО_ДАТАМ" DESCR_="Анализ счета по датам" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_ДАТАМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="2" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АНАЛИЗ_СЧЕТА" DESCR_="Анализ счета" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="3" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АНАЛИЗ_СЧЕТА_АН" DESCR_="Анализ счета по аналитике" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="4" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_0504072" DESCR_="Журнал операций (ф. 0504072)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_0504072" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="5" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_0511802" DESCR_="Журнал операций (ф. 0511802)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_0511802" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="6" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_КАССА" DESCR_="Журнал операций по счету «Касса»" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="7" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_ЛС" DESCR_="Журнал операций по лицевым счетам" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="8" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_ПРОЧИЕ" DESCR_="Журнал операций по прочим операциям" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="9" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_ПРОЧИЕ_ВАЛ" DESCR_="Журнал операций по прочим операциям в валюте" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ_ВАЛЮТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="10" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="КАРТОЧКА_0512026" DESCR_="Карточка учета средств и расчетов (ф. 0512026)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.КАРТОЧКА_0512026" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="11" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="КАРТОЧКА_СЧЕТА" DESCR_="Карточка счета" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.КАРТОЧКА_СЧЕТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="12" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОСВ" DESCR_="Оборотно-сальдовая ведомость" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="13" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОСВ_СЧЕТ" DESCR_="Оборотно-сальдовая ведомость по счету" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="14" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="СВОДНЫЕ_ПРОВОДКИ" DESCR_="Сводные проводки" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="15" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="УЧЕТ_СРЕДСТВ" DESCR_="Карточка учета средств и расчетов" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="1" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="JURDOC10" DESCR_="Реестр документов" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ЖУРНАЛ.РЕЕСТР_ДОКУМЕНТОВ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="2" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="JURDOC11" DESCR_="Реестр задолженности по менеджерам" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ЖУРНАЛ.РЕЕСТР_ДОКУМЕНТОВ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="3" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АНАЛИЗ_ПО_ДАТАМ" DESCR_="Анализ счета по датам" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_ДАТАМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="4" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АНАЛИЗ_СЧЕТА" DESCR_="Анализ счета" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="5" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АНАЛИЗ_СЧЕТА_АН" DESCR_="Анализ счета по аналитике" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="6" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОСВ" DESCR_="Оборотно-сальдовая ведомость" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="7" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОСВ_СЧЕТ" DESCR_="Оборотно-сальдовая ведомость по счету" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="8" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="СВОДНЫЕ_ПРОВОДКИ" DESCR_="Сводные проводки" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
 </ROWDATA>
 </DATAPACKET>

@@ -139,9 +139,10 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
             TF1Book61 scratch;
             TTemplateLayout layout;
             ASSERT_TRUE(layout.Build(QString::fromUtf8(f.readAll()), scratch));
-            // The journal of entries' print-outs are checked by the journal tests, document templates
-            // against their print forms by the print form tests.
-            if (layout.Key.startsWith(QStringLiteral("ПРОВОДКИ.")) || !layout.Documents.isEmpty())
+            // The journals' print-outs are checked by the journal tests, document templates against their
+            // print forms by the print form tests.
+            if (layout.Key.startsWith(QStringLiteral("ПРОВОДКИ.")) || layout.Key.startsWith(QStringLiteral("ЖУРНАЛ."))
+                || !layout.Documents.isEmpty())
                 continue;
             const QStringList faults = TemplateFaults(folder, source.left(source.size() - 7), layout);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

@@ -1,0 +1,70 @@
+#pragma once
+// What the journal of documents uses of the data interchange and of external reporting: the reader
+// and writer of interchange files, the external-report aggregate and the control-ratio window.
+// Their subsystems install the real work through the routes below when they land; until then each
+// tells the user that it is not available and reports nothing done.
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class TDocument;
+
+// Loads an interchange file into a new document of a kind.
+class TLoadDocument : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TLoadDocument(QObject* owner = nullptr);
+    QString ErrorText;
+    bool Cancelled = false;   // nothing was tried (the route is not installed)
+    bool LoadFromFile(const QString& fileName, const QString& kind);
+    using TRoute = std::function<bool(TLoadDocument&, const QString& fileName, const QString& kind)>;
+    static TRoute& Route();
+};
+
+// Writes an interchange document to a text file in a folder the user chooses.
+class TUpLoadDocument : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TUpLoadDocument(QObject* owner = nullptr);
+    QString ErrorText;
+    QString Folder;
+    QString FileName;
+    bool Cancelled = false;   // the user cancelled the choice of the folder
+    bool Upload(TDocument* document);
+    using TRoute = std::function<bool(TUpLoadDocument&, TDocument* document)>;
+    static TRoute& Route();
+};
+
+// The external-report aggregate of an interchange document's form.
+class TVNOReport : public QObject
+{
+    Q_OBJECT
+public:
+    TVNOReport(QObject* owner, int journalRowId, int formId, const QString& reportName, const QString& tableKey);
+    int JournalRowId = 0;
+    int FormId = 0;
+    QString ReportName;
+    QString TableKey;
+    bool Loaded = true;
+    // The report record (BDATE_, EDATE_, IDKAG_, IDFORM_).
+    QVariantMap Record;
+    QString PrintTitle;
+    // Opens the report's form (mode 1 edit); false when it cannot.
+    bool ShowForm(int mode);
+    using TRoute = std::function<bool(TVNOReport&, int mode)>;
+    static TRoute& Route();
+};
+
+// The control-ratio window of the external reporting forms: opened with its caption and given the
+// counterparty; false when it is not available.
+struct TVNOCheckForm
+{
+    using TRoute = std::function<bool(const QString& caption, int counterpartyId)>;
+    static TRoute& Route();
+    static bool Open(const QString& caption, int counterpartyId);
+};

@@ -1,0 +1,418 @@
+// The journal of documents window offscreen over the documents configuration: listing and the
+// kind, legal-entity and sector narrowing, deletion marks and physical deletion, posting from the
+// list, choice mode with nested choice windows.
+
+#include "tJournalDocFixture.h"
+
+#include "core/data/uDataLayerCommon.h"
+#include "core/references/uRefValues.h"
+#include "core/references/uReferenceServices.h"
+#include "core/util/uMessageBox.h"
+#include "platform/cds/uClientDataSet.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/dialogs/uDnButton.h"
+#include "shell/mdi/uDnDBGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QTimer>
+
+using namespace tJournalDocFixture;
+using namespace tDocumentFixture;
+
+namespace {
+
+using JournalFb = TJournalSuite<false>;
+using JournalDbf = TJournalSuite<true>;
+
+const QString kPayment = QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ");
+
+void SelectKind(TJournalDocForm* form, const QString& title)
+{
+    const int index = form->ctComboBoxDoc->findText(title);
+    ASSERT_GE(index, 0) << title.toStdString();
+    form->ctComboBoxDoc->setCurrentIndex(index);
+    form->ctComboBoxDocChange();
+}
+
+QString KindTitleOf(TAppConsole& console, const QString& kind)
+{
+    TDnDataSet* kinds = console.DataSetByName(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
+    kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(kind), true, cds::LocateDefault);
+    return DataLayer::ValueText(kinds->GetFieldValue(QStringLiteral("_DESCR_"))).trimmed();
+}
+
+bool Locate(TJournalDocForm* form, int id)
+{
+    return form->Journal->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, cds::LocateDefault);
+}
+
+}  // namespace
+
+TEST(JournalDocFormRules, StateIconsAndSortKeys)
+{
+    const struct
+    {
+        const char* Posted;
+        const char* Deleted;
+        const char* Icon;
+    } icons[] = {{"1", "0", "DOCPOST"}, {"1", "1", "DOCPOST"}, {"0", "1", "DOCDEL"}, {"0", "0", "DOCNPOST"}, {"", "", "DOCNPOST"}};
+    for (const auto& c : icons)
+        EXPECT_EQ(TJournalDocForm::StateIconName(QString::fromLatin1(c.Posted), QString::fromLatin1(c.Deleted)),
+                  QString::fromLatin1(c.Icon))
+            << c.Posted << c.Deleted;
+    const struct
+    {
+        const char* Column;
+        const char* Order;
+    } orders[] = {{"", ""},
+                  {"IDCODE_KAG_", "_KAG_;DOCDATE_;DOCTIME_;DOCNUM_"},
+                  {"IDDESCR_URL_", "_URL_;DOCDATE_;DOCTIME_;DOCNUM_"},
+                  {"DOCDATE_", "_DOCDATE_;DOCTIME_;DOCNUM_"},
+                  {"DOCNUM_", "_DOCNUM_;DOCDATE_;DOCTIME_"},
+                  {"INPDATE_", "_INPDATE_;INPTIME_"},
+                  {"SFTYPE_", "_SFTYPE_;SFDATE_;SFNUM_"},
+                  {"SFDATE_", "_SFTYPE_;SFDATE_;SFNUM_"},
+                  {"DOCSUM_", "_DOCSUM_;DOCDATE_;DOCTIME_;DOCNUM_"}};
+    for (const auto& c : orders)
+        EXPECT_EQ(TJournalDocForm::SortOrderFor(QString::fromLatin1(c.Column)), QString::fromLatin1(c.Order)) << c.Column;
+}
+
+TEST_F(JournalFb, ListsTheUsersLegalEntityAndNarrowsByKindEntityAndSector)
+{
+    const int entity = NewEntity(QStringLiteral("ЖД1-"));
+    const int other = NewEntity(QStringLiteral("ЖД2-"));
+    const int sector = NewSector(QStringLiteral("Сектор ЖД"));
+    const int g1 = Store({kGoods, QStringLiteral("Г-1"), {2024, 3, 1}, entity, sector});
+    const int g2 = Store({kGoods, QStringLiteral("Г-2"), {2024, 3, 2}, entity, 0});
+    const int p1 = Store({kPayment, QStringLiteral("П-1"), {2024, 3, 3}, entity, sector});
+    const int o1 = Store({kGoods, QStringLiteral("Ч-1"), {2024, 3, 4}, other, 0});
+    Console().DefaultLegalEntityId = entity;
+
+    QPointer<TJournalDocForm> form = Open();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->objectName(), QStringLiteral("JURDOC_0"));
+    EXPECT_EQ(ListedIds(form), (QList<int>{g1, g2, p1})) << "the user's legal entity, in date order";
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Общий журнал документов")));
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" [Юр.лицо: Организация ЖД1-]")))
+        << form->windowTitle().toStdString();
+    EXPECT_EQ(form->CurrentId(), p1) << "the window opens on the last row";
+    EXPECT_EQ(form->ctComboBoxDoc->itemText(0), QStringLiteral("Все документы"));
+    EXPECT_FALSE(form->ctBitBtnChoose->isVisibleTo(form)) << "no choice outside choice mode";
+
+    SelectKind(form, KindTitleOf(Console(), kPayment));
+    EXPECT_EQ(ListedIds(form), QList<int>{p1});
+    EXPECT_EQ(form->Journal->MainDataSet->ctClientDataSet1->Filter(),
+              QStringLiteral("(IDCODE_=%1) and (IDURL_=%2)").arg(form->Journal->KindFilter).arg(entity));
+    SelectKind(form, QStringLiteral("Все документы"));
+    EXPECT_EQ(form->Journal->KindFilter, -1);
+
+    // Sector: the chosen one, then "СЕКТОР НЕ ОПРЕДЕЛЕН".
+    QStringList offered;
+    Console().ChooseValueHook = [&](const QStringList& lines, const QString&, int) {
+        offered = lines;
+        return QString::number(sector);
+    };
+    form->cmdGetUA->trigger();
+    EXPECT_EQ(offered.first(), QStringLiteral("ВСЕ СЕКТОРЫ=-1"));
+    EXPECT_EQ(offered.last(), QStringLiteral("СЕКТОР НЕ ОПРЕДЕЛЕН=-2"));
+    EXPECT_EQ(ListedIds(form), (QList<int>{g1, p1}));
+    Console().ChooseValueHook = [](const QStringList&, const QString&, int) { return QStringLiteral("-2"); };
+    form->cmdGetUA->trigger();
+    EXPECT_EQ(ListedIds(form), QList<int>{g2});
+    EXPECT_TRUE(form->Journal->MainDataSet->ctClientDataSet1->Filter().endsWith(QStringLiteral("(IDUA_=0)")));
+
+    // Every legal entity, chosen or by a cancelled choice: the caption loses its suffix.
+    Console().ChooseValueHook = [](const QStringList&, const QString&, int) { return QString(); };
+    form->cmdGetUA->trigger();
+    form->cmdGetURL->trigger();
+    const QList<int> all = ListedIds(form);
+    for (int id : {g1, g2, p1, o1})
+        EXPECT_TRUE(all.contains(id)) << id;
+    EXPECT_FALSE(form->windowTitle().contains(QStringLiteral("[Юр.лицо:")));
+    Console().ChooseValueHook = [&](const QStringList&, const QString&, int) { return QString::number(other); };
+    form->cmdGetURL->trigger();
+    EXPECT_EQ(ListedIds(form), QList<int>{o1});
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" [Юр.лицо: Организация ЖД2-]")));
+
+    // The quick filter by the selected cell keeps the fixed part.
+    ASSERT_TRUE(Locate(form, o1));
+    form->ctDBGrid->SyncFromDataSet();
+    for (int i = 1; i <= form->ctDBGrid->ColumnCount(); ++i)
+        if (form->ctDBGrid->FieldOfIndex(i) && form->ctDBGrid->FieldOfIndex(i)->FieldName() == QLatin1String("DOCNUM_"))
+            form->ctDBGrid->SetSelectedIndex(i);
+    if (form->ctDBGrid->SelectedField() && form->ctDBGrid->SelectedField()->FieldName() == QLatin1String("DOCNUM_")) {
+        form->cmdFilterQuick->trigger();
+        EXPECT_TRUE(form->Journal->MainDataSet->ctClientDataSet1->Filter().startsWith(QStringLiteral("(DOCNUM_='")))
+            << form->Journal->MainDataSet->ctClientDataSet1->Filter().toStdString();
+        EXPECT_EQ(ListedIds(form), QList<int>{o1});
+    }
+    form->cmdClearFilter->trigger();
+    EXPECT_EQ(form->Journal->MainDataSet->ctClientDataSet1->Filter(), QStringLiteral("(IDURL_=%1)").arg(other));
+}
+
+TEST_F(JournalFb, AKeyedJournalListsItsKindsOnlyAndEmptyListsDoNothing)
+{
+    const int entity = NewEntity(QStringLiteral("ЖД3-"));
+    Console().DefaultLegalEntityId = entity;
+    // A journal of the payment orders of its own.
+    const int journalId = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ЖУРНАЛЫ"),
+                                        {{QStringLiteral("CODE_"), QStringLiteral("T301")},
+                                         {QStringLiteral("DESCR_"), QStringLiteral("Платежки теста")},
+                                         {QStringLiteral("KIND_"), QStringLiteral("ЖУРНАЛ.ТЕСТ_ПЛАТЕЖИ")},
+                                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    const QString kinds = Console().DataSetByName(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"))->TableName;
+    Host().Exec(QStringLiteral("UPDATE %1 SET IDJURDOC_ = %2 WHERE ID_ = %3").arg(kinds).arg(journalId).arg(Host().KindId(kPayment)));
+    Console().RefreshCachedDataSets();
+
+    QPointer<TJournalDocForm> form = Open(QStringLiteral("ЖУРНАЛ.ТЕСТ_ПЛАТЕЖИ"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->objectName(), QStringLiteral("JURDOC_%1_").arg(journalId));
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("Платежки теста")));
+    EXPECT_EQ(form->ctComboBoxDoc->count(), 2);
+    EXPECT_EQ(form->ctComboBoxDoc->itemText(1), KindTitleOf(Console(), kPayment));
+    EXPECT_TRUE(ListedIds(form).isEmpty());
+    // Nothing happens on an empty list: no question, no window.
+    {
+        TScriptedMessageBoxes boxes;
+        form->cmdEdit->trigger();
+        form->cmdDelete->trigger();
+        form->cmdMakeActions->trigger();
+        form->cmdLoad->trigger();
+        form->cmdPrintBuhSpravka->trigger();
+        EXPECT_TRUE(boxes.Asked().empty());
+    }
+    form->close();
+
+    // A stored payment order is listed there; a document of another kind is not.
+    const int payment = Store({kPayment, QStringLiteral("ПП-1"), {2024, 3, 1}, entity});
+    const int goods = Store({kGoods, QStringLiteral("Т-1"), {2024, 3, 1}, entity});
+    form = Open(QStringLiteral("ЖУРНАЛ.ТЕСТ_ПЛАТЕЖИ"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(ListedIds(form), QList<int>{payment});
+    form->close();
+    Host().Exec(QStringLiteral("UPDATE %1 SET IDJURDOC_ = 0 WHERE ID_ = %2").arg(kinds).arg(Host().KindId(kPayment)));
+    Console().RefreshCachedDataSets();
+
+    // A key without a journal row: the records of no journal (CONNECT_ 0) only.
+    form = Open(QStringLiteral("ЖУРНАЛ.НЕТ_ТАКОГО"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(ListedIds(form), QList<int>{goods});
+    // "Новый документ" with every kind offered and the choice cancelled opens nothing.
+    QStringList offered;
+    Console().ChooseValueHook = [&](const QStringList& lines, const QString&, int) {
+        offered = lines;
+        return QString();
+    };
+    const int before = QApplication::topLevelWidgets().size();
+    form->cmdAddElement->trigger();
+    EXPECT_GT(offered.size(), 1);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+}
+
+template <bool Dbf>
+void DeletionMarksAndRights(TJournalSuite<Dbf>& t)
+{
+    const int entity = t.NewEntity(QStringLiteral("ЖДУ-"));
+    const int doc = t.Store({kGoods, QStringLiteral("У-1"), {2024, 3, 1}, entity});
+    const int posted = t.Store({kGoods, QStringLiteral("У-2"), {2024, 3, 2}, entity, 0, 50, 0, QStringLiteral("1")});
+    t.Console().DefaultLegalEntityId = entity;
+    QPointer<TJournalDocForm> form = t.Open();
+    ASSERT_TRUE(form);
+
+    // A posted document that is not marked: the command is unavailable and the handler does nothing.
+    ASSERT_TRUE(Locate(form, posted));
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(form->cmdDelete->isEnabled());
+    {
+        TScriptedMessageBoxes boxes;
+        form->cmdDeleteExecute();
+        EXPECT_TRUE(boxes.Asked().empty());
+    }
+    EXPECT_EQ(t.Stored(posted, QStringLiteral("DEL_")), QStringLiteral("0"));
+
+    // No write right on the document's kind: refused with the rights message, nothing changes.
+    ASSERT_TRUE(Locate(form, doc));
+    t.Console().WriteRightHook = [](const QString& key) { return key != kGoods; };
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->cmdDelete->isEnabled()) << form->CurrentId() << " " << doc;
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        form->cmdDelete->trigger();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Вы не имеете прав изменения информации!"));
+    }
+    EXPECT_EQ(t.Stored(doc, QStringLiteral("DEL_")), QStringLiteral("0"));
+    t.Console().WriteRightHook = nullptr;
+
+    // No: nothing; Yes: marked and written; then restored.
+    {
+        TScriptedMessageBoxes boxes({IDNO});
+        form->cmdDelete->trigger();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Удалить информацию?"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Режим удаления"));
+    }
+    EXPECT_EQ(t.Stored(doc, QStringLiteral("DEL_")), QStringLiteral("0"));
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->cmdDelete->trigger();
+    }
+    EXPECT_EQ(t.Stored(doc, QStringLiteral("DEL_")), QStringLiteral("1"));
+    EXPECT_FALSE(form->Journal->MainDataSet->HasChanges());
+    EXPECT_TRUE(t.ListedIds(form).contains(doc)) << "a marked document stays listed";
+    // A picture of the three states for the notes, when asked for.
+    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty() && !Dbf) {
+        const int open = t.Store({kGoods, QStringLiteral("У-3"), {2024, 3, 3}, entity});
+        form->cmdRefreshExecute();
+        EXPECT_EQ(t.ListedIds(form).size(), 3) << open;
+        form->resize(900, 320);
+        EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/jdocs-journal.png")));
+    }
+    // A marked, unposted document cannot be posted.
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(form->cmdMakeActions->isEnabled());
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->cmdDelete->trigger();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Восстановить информацию?"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Режим восстановления"));
+    }
+    EXPECT_EQ(t.Stored(doc, QStringLiteral("DEL_")), QStringLiteral("0"));
+}
+
+TEST_F(JournalFb, DeletionMarksCheckTheKindsWriteRight) { DeletionMarksAndRights(*this); }
+TEST_F(JournalDbf, DeletionMarksCheckTheKindsWriteRight) { DeletionMarksAndRights(*this); }
+
+TEST_F(JournalFb, PhysicalDeletionRemovesRecordHeaderAndRowsTogether)
+{
+    const int entity = NewEntity(QStringLiteral("ЖДФ-"));
+    const int doc = Store({kGoods, QStringLiteral("Ф-1"), {2024, 3, 1}, entity});
+    const int kept = Store({kGoods, QStringLiteral("Ф-2"), {2024, 3, 2}, entity});
+    SetUserOptions({{QStringLiteral("ISDELDOC_"), QStringLiteral("1")}});
+    Console().DefaultLegalEntityId = entity;
+    QPointer<TJournalDocForm> form = Open();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(Locate(form, doc));
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->cmdDelete->trigger();
+    }
+    EXPECT_EQ(ListedIds(form), QList<int>{kept});
+    EXPECT_FALSE(form->Journal->MainDataSet->HasChanges());
+    TDocument probe(nullptr, kGoods, 0);
+    const QString header = probe.Header->TableName, rows = probe.Rows->TableName;
+    form->close();
+    EXPECT_EQ(IsqlRows(Host(), QStringLiteral("select 'R|' || count(*) from JURN0001 where ID_ = %1").arg(doc)),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(IsqlRows(Host(), QStringLiteral("select 'R|' || count(*) from %1 where CONNECT_ = %2").arg(header).arg(doc)),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(IsqlRows(Host(), QStringLiteral("select 'R|' || count(*) from %1 where CONNECT_ = %2").arg(rows).arg(doc)),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(IsqlRows(Host(), QStringLiteral("select 'R|' || count(*) from %1 where CONNECT_ = %2").arg(rows).arg(kept)),
+              QStringList{QStringLiteral("1")});
+}
+
+TEST_F(JournalFb, PostingFromTheListShowsTheStoredStateAndADocumentGoneMeanwhileIsReRead)
+{
+    const int entity = NewEntity(QStringLiteral("ЖДП-"));
+    const int doc = Store({kGoods, QStringLiteral("П-1"), {2024, 3, 1}, entity});
+    const int gone = Store({kGoods, QStringLiteral("П-2"), {2024, 3, 2}, entity});
+    Console().DefaultLegalEntityId = entity;
+    QPointer<TJournalDocForm> form = Open();
+    ASSERT_TRUE(form);
+
+    // Answered No: nothing posted.
+    ASSERT_TRUE(Locate(form, doc));
+    {
+        TScriptedMessageBoxes boxes({IDNO});
+        form->cmdMakeActions->trigger();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Провести документ?"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Режим проведения"));
+    }
+    EXPECT_EQ(Stored(doc, QStringLiteral("ISPOST_")), QStringLiteral("0"));
+
+    // Posted with every question answered Yes: the list row shows what was stored, nothing pending.
+    Console().SetSuppressMessages(true);
+    form->cmdMakeActions->trigger();
+    Console().SetSuppressMessages(false);
+    ASSERT_TRUE(Locate(form, doc));
+    EXPECT_EQ(DataLayer::ValueText(form->Journal->GetFieldValue(QStringLiteral("_ISPOST_"))).trimmed(),
+              Stored(doc, QStringLiteral("ISPOST_")));
+    EXPECT_FALSE(form->Journal->MainDataSet->HasChanges());
+
+    // Deleted by another user meanwhile: the list is read again and the row is gone.
+    Host().Exec(QStringLiteral("DELETE FROM JURN0001 WHERE ID_ = %1").arg(gone));
+    ASSERT_TRUE(Locate(form, gone));
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->cmdMakeActions->trigger();
+    }
+    EXPECT_FALSE(ListedIds(form).contains(gone));
+    EXPECT_TRUE(ListedIds(form).contains(doc));
+}
+
+TEST_F(JournalFb, NestedChoiceWindowsOnlyTheNewestChooses)
+{
+    const int entity = NewEntity(QStringLiteral("ЖДВ-"));
+    const int a = Store({kGoods, QStringLiteral("В-1"), {2024, 3, 1}, entity});
+    const int b = Store({kGoods, QStringLiteral("В-2"), {2024, 3, 2}, entity});
+    const int kind = Host().KindId(kGoods);
+    Console().DefaultLegalEntityId = entity;
+
+    TJournalDoc outer(nullptr, QString(), false, true);
+    outer.KindFilter = kind;
+    outer.WindowName = QStringLiteral("OUTERCHOICE_");
+    TJournalDoc inner(nullptr, QString(), false, true);
+    inner.KindFilter = kind;
+    inner.WindowName = QStringLiteral("INNERCHOICE_");
+    auto windowOf = [](TJournalDoc& j) -> TJournalDocForm* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TJournalDocForm*>(w); f && f->Journal == &j)
+                return f;
+        return nullptr;
+    };
+    bool innerResult = false, outerEnabledWhileInner = true, innerEnabled = false;
+    QString comboText;
+    bool comboEnabled = true;
+    QTimer::singleShot(0, [&] {
+        TJournalDocForm* first = windowOf(outer);
+        ASSERT_TRUE(first);
+        comboText = first->ctComboBoxDoc->currentText();
+        comboEnabled = first->ctComboBoxDoc->isEnabled();
+        QTimer::singleShot(0, [&] {
+            TJournalDocForm* second = windowOf(inner);
+            ASSERT_TRUE(second);
+            windowOf(outer)->ApplicationEvents1Idle();
+            second->ApplicationEvents1Idle();
+            outerEnabledWhileInner = windowOf(outer)->cmdChoose->isEnabled();
+            innerEnabled = second->cmdChoose->isEnabled();
+            ASSERT_TRUE(Locate(second, b));
+            second->EditCurrentRow();   // Enter chooses in choice mode
+        });
+        innerResult = inner.ShowForm(true, a, QString());
+        TJournalDocForm* again = windowOf(outer);
+        ASSERT_TRUE(again);
+        again->ApplicationEvents1Idle();
+        EXPECT_TRUE(again->cmdChoose->isEnabled());
+        ASSERT_TRUE(Locate(again, a));
+        again->cmdChoose->trigger();
+    });
+    const bool outerResult = outer.ShowForm(true, -1, QString());
+    EXPECT_TRUE(outerResult);
+    EXPECT_TRUE(innerResult);
+    EXPECT_FALSE(outerEnabledWhileInner);
+    EXPECT_TRUE(innerEnabled);
+    EXPECT_EQ(inner.GetCurrentItem(true), b);
+    EXPECT_EQ(outer.GetCurrentItem(true), a);
+    EXPECT_EQ(comboText, KindTitleOf(Console(), kGoods));
+    EXPECT_FALSE(comboEnabled);
+    EXPECT_TRUE(ReferenceServices()->SelectionWindows.isEmpty());
+
+    // Closed without choosing: nothing chosen.
+    QTimer::singleShot(0, [&] { windowOf(outer)->cmdExit->trigger(); });
+    EXPECT_FALSE(outer.ShowForm(true, a, QString()));
+}
