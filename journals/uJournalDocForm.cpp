@@ -15,6 +15,7 @@
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
+#include "docforms/uDocBasis.h"
 #include "docforms/uFormDocumentFactory.h"
 #include "reports/uDNReport.h"
 #include "documents/uDocument.h"
@@ -211,6 +212,8 @@ void TJournalDocForm::Register()
         form->ShowInMainWindow();
         return form;
     });
+    // "Ввести на основании" of the list opens the new document in its form, filled from the chosen one.
+    EnterOnBasisRoute() = [](TDocument* document) { EnterDocOsn(document, false); };
 }
 
 void TJournalDocForm::SetUpActions()
