@@ -20,16 +20,11 @@
 
 namespace uAccountingListForm {
 
-TAppConsole* Console()
-{
-    return AppConsole();
-}
-
 // "DESCR_=ID_" lines of the element rows of a cached book.
 QStringList ChoiceLines(const QString& setName)
 {
     QStringList lines;
-    TAppConsole* console = Console();
+    TAppConsole* console = AppConsole();
     TDnDataSet* set = console ? console->DataSetByName(setName) : nullptr;
     if (!set || !set->ctClientDataSet1 || !set->ctClientDataSet1->Active())
         return lines;
@@ -53,7 +48,7 @@ QStringList ChoiceLines(const QString& setName)
 
 QString LegalEntityName(int id)
 {
-    TAppConsole* console = Console();
+    TAppConsole* console = AppConsole();
     TDnDataSet* set = console ? console->DataSetByName(QStringLiteral("URLDataSet")) : nullptr;
     if (!set || id <= 0)
         return QString();
@@ -63,14 +58,14 @@ QString LegalEntityName(int id)
 
 bool LegalEntityKnown(int id)
 {
-    TAppConsole* console = Console();
+    TAppConsole* console = AppConsole();
     TDnDataSet* set = console ? console->DataSetByName(QStringLiteral("URLDataSet")) : nullptr;
     return set && id > 0 && !set->LookupFieldValue(QStringLiteral("_ID_"), QStringLiteral("_ID_"), cds::Value(id)).isNull();
 }
 
 int ChooseId(const QStringList& lines, const QString& caption)
 {
-    TAppConsole* console = Console();
+    TAppConsole* console = AppConsole();
     const QString value = console ? console->ChooseValueFromList(lines, caption) : QString();
     bool ok = false;
     const int id = value.trimmed().toInt(&ok);
@@ -169,7 +164,7 @@ void TAccountingListForm::SetClientFilter(const QString& before)
 void TAccountingListForm::cmdGetURLExecute()
 {
     LegalEntity() = ChooseId(LegalEntityChoices(), QStringLiteral("Выбрать юридическое лицо"));
-    if (TAppConsole* console = Console())
+    if (TAppConsole* console = AppConsole())
         console->JournalLegalEntityId = LegalEntity();
     SetClientFilter();
 }
@@ -479,7 +474,7 @@ bool TAccountingListForm::SubcontoSideAdmits(const QString& accountColumn, const
 
 int TAccountingListForm::MaxAnalyticsLevel()
 {
-    TAppConsole* console = Console();
+    TAppConsole* console = AppConsole();
     bool ok = false;
     const int level = console ? console->GeneralOption(QStringLiteral("_MAXLEVEL_")).trimmed().toInt(&ok) : 5;
     return ok && level >= 1 && level <= 5 ? level : 5;

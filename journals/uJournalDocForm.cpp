@@ -61,14 +61,9 @@ int JfInt(const cds::Value& v)
     return RefIdOf(v);
 }
 
-TAppConsole* Console()
-{
-    return AppConsole();
-}
-
 QString UserOption(const QString& key)
 {
-    TAppConsole* c = Console();
+    TAppConsole* c = AppConsole();
     return c ? DataLayer::ValueText(c->UserOptionByKey(key)).trimmed() : QString();
 }
 
@@ -80,7 +75,7 @@ QString GeneralOption(const QString& key)
 
 bool InPeriod(const QDate& date)
 {
-    TAppConsole* c = Console();
+    TAppConsole* c = AppConsole();
     return !c || c->CheckDateInPeriod(true, false, date, false);
 }
 
@@ -154,7 +149,7 @@ TJournalDocForm::TJournalDocForm(TJournalDoc* journal, const QString& caption, Q
             const int column = model->ColumnOfField(rows->FindField(name));
             return column < 0 ? QString() : model->data(model->index(row, column), Qt::EditRole).toString().trimmed();
         };
-        if (TAppConsole* console = Console()) {
+        if (TAppConsole* console = AppConsole()) {
             painter->fillRect(rect, console->FormColor().isValid() ? console->FormColor() : QColor(Qt::white));
             const QString name = StateIconName(value(QStringLiteral("ISPOST_")), value(QStringLiteral("DEL_")));
             console->AppIcons.Icon(ImageIndexByName(name))
@@ -163,7 +158,7 @@ TJournalDocForm::TJournalDocForm(TJournalDoc* journal, const QString& caption, Q
     };
 
     // The user's default legal entity and sector replace "all" when the window opens.
-    if (TAppConsole* console = Console()) {
+    if (TAppConsole* console = AppConsole()) {
         if (Journal->LegalEntityFilter == -1)
             Journal->LegalEntityFilter = console->DefaultLegalEntityId;
         if (Journal->SectorFilter == -1)
@@ -230,7 +225,7 @@ void TJournalDocForm::SetUpActions()
         }
         if (icon) {
             a->setProperty("IconName", QString::fromLatin1(icon));
-            if (TAppConsole* console = Console())
+            if (TAppConsole* console = AppConsole())
                 a->setIcon(console->AppIcons.Icon(ImageIndexByName(QString::fromLatin1(icon))));
         }
         addAction(a);
@@ -495,7 +490,7 @@ QString TJournalDocForm::BuildFilter()
     const int at = caption.indexOf(QStringLiteral(" [Юр.лицо: "));
     if (at >= 0)
         caption = caption.left(at);
-    if (TAppConsole* console = Console())
+    if (TAppConsole* console = AppConsole())
         if (TDnDataSet* entities = console->DataSetByName(QStringLiteral("URLDataSet")))
             if (Journal->LegalEntityFilter > 0
                 && entities->LocateRecord(QStringLiteral("_ID_"), cds::Value(Journal->LegalEntityFilter), true))
@@ -1029,7 +1024,7 @@ namespace uJournalDocForm {
 int ChooseFilterValue(const QString& all, const QString& cachedSet, const QString& none, const QString& caption)
 {
     QStringList lines{all};
-    if (TAppConsole* console = Console())
+    if (TAppConsole* console = AppConsole())
         if (TDnDataSet* book = console->DataSetByName(cachedSet))
             lines << book->GetValueList(QStringLiteral("_DESCR_"), QStringLiteral("(element_ <> 0)"), QStringLiteral("_ID_"));
     lines << none;
@@ -1153,7 +1148,7 @@ void TJournalDocForm::SetUpInterchange()
     (subordinate ? ctDnButtonUpload : ctDnButtonLoad)->show();
     ctBitBtngetReportDI->show();
     ctDnButtonReportKind->show();
-    if (TAppConsole* console = Console()) {
+    if (TAppConsole* console = AppConsole()) {
         ctBitBtngetReportDI->setIcon(console->AppIcons.Icon(21));
         ctDnButtonUpload->setIcon(console->AppIcons.Icon(37));
         ctDnButtonLoad->setIcon(console->AppIcons.Icon(38));
