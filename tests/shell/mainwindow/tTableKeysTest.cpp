@@ -64,6 +64,8 @@ TEST(TableKeys, EveryTableKeyTheCodeNamesIsInTheDictionary)
     notTables << QStringLiteral("ОТЧЕТ.РСВ_1_2013") << QStringLiteral("ОТЧЕТ.РСВ_1_2014");
     // Rights keys of the journals, which are no tables of their own.
     notTables << QStringLiteral("ЖУРНАЛ.ОБЩИЙ") << QStringLiteral("ЖУРНАЛ.ПРОВОДКИ_ДОКУМЕНТА");
+    // The print-form key of the register of documents names its templates, not a table.
+    notTables << QStringLiteral("ЖУРНАЛ.РЕЕСТР_ДОКУМЕНТОВ");
     // The report engine's tables of report keys (reports and register reports) name every report of
     // the program; the tables of the reports whose families have not come yet are added with them,
     // and until then such a report answers "Неверный идентификатор БД!" (the report tests check that answer).
