@@ -2,6 +2,7 @@
 
 #include "accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDataContext.h"
+#include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uReference.h"
@@ -655,10 +656,9 @@ void TCustomReportForm::GetAccountField(int accountId, const QString& fieldKey, 
     if (!chart || !chart->MainDataSet)
         return;
     const QString column = chart->MainDataSet->FieldNameByKey(fieldKey);
-    // The dictionary writes an empty text default as the literal ''; it means an empty text, as
-    // the data layer reads it when it fills defaults.
-    const QString fallback = chart->MainDataSet->GetFieldProperty(QStringLiteral("DEFVALUE"), column);
-    value = cds::Value(fallback == QLatin1String("''") ? QString() : fallback);
+    // The dictionary's default as the data layer reads it when it fills defaults.
+    value = cds::Value(DataLayer::DefaultValueText(
+        chart->MainDataSet->GetFieldProperty(QStringLiteral("DEFVALUE"), column)));
     if (LocateAccount(accountId))
         value = chart->GetFieldValue(fieldKey);
 }

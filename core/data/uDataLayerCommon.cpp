@@ -33,6 +33,16 @@ bool IsBlank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
+QString DefaultValueText(const QString& defValue)
+{
+    const QString text = defValue.trimmed();
+    if (text.size() < 2 || !text.startsWith(QLatin1Char('\'')) || !text.endsWith(QLatin1Char('\'')))
+        return text;
+    if (text.size() == 2)
+        return QString();
+    return text.mid(1, text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+}
+
 TDnDataContext* Context()
 {
     return gDnDataContext;

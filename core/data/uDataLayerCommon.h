@@ -16,6 +16,11 @@ class TDnDataSet;
 namespace DataLayer {
 
 bool IsBlank(const QString& text);
+// The value a column's dictionary default stands for, as text that the field converts: "''" is
+// the empty text, a text in single quotes is the text inside them (a doubled quote inside is one
+// quote), anything else (a number, a date, an unquoted text) is taken as written. A blank default
+// means the column has none.
+QString DefaultValueText(const QString& defValue);
 TDnDataContext* Context();
 bool InterbaseConfiguration();
 

@@ -139,7 +139,7 @@ void TDnDataSet::ctClientDataSet1AfterInsert()
             continue;
         const auto* col = Columns.FindByName(f->FieldName().toUpper());
         if (f->IsNull() && col && !IsBlank(col->DefValue))
-            f->SetValue(col->DefValue == QLatin1String("''") ? cds::Value(QString()) : cds::Value(col->DefValue));
+            f->SetValue(cds::Value(DefaultValueText(col->DefValue)));
         const QString name = f->FieldName().toUpper();
         if (name == QLatin1String("IDURL_") && ctx
             && TableKey != QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"))
@@ -162,7 +162,7 @@ void TDnDataSet::ApplyDefaultValues(bool clearDates)
             continue;
         const auto* col = Columns.FindByName(name);
         if (col && !IsBlank(col->DefValue))
-            f->SetValue(col->DefValue == QLatin1String("''") ? cds::Value(QString()) : cds::Value(col->DefValue));
+            f->SetValue(cds::Value(DefaultValueText(col->DefValue)));
     }
     if (clearDates)
         for (int i = 0; i < ctClientDataSet1->FieldCount(); ++i) {

@@ -1,6 +1,7 @@
 #include "service/maintenance/uTableEngine.h"
 
 #include "core/data/uDataStorage.h"
+#include "core/data/uDataLayerCommon.h"
 #include "core/data/uSqlText.h"
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
@@ -75,7 +76,7 @@ QString FileInFolderNoCase(const QString& folder, const QString& name)
 // The value of a dictionary default for a column: the empty text for "''", the text otherwise.
 QString DefaultText(const QString& def)
 {
-    return def.trimmed() == QLatin1String("''") ? QString() : def.trimmed();
+    return DataLayer::DefaultValueText(def);
 }
 
 bool IsPlainColumnList(const QString& text)

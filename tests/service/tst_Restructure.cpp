@@ -46,8 +46,10 @@ std::vector<TTab> SmallDictionary(bool withNewColumn = false)
               {{"ID_", "N", 9, 0, nullptr}, {"CODE_", "C", 10, 0, "''"}, {"DESCR_", "C", 60, 0, "''"}, {"OWNER_", "N", 9, 0, "0"},
                {"ELEMENT_", "L", 1, 0, "1"}, {"CALC_SUM", "N", 15, 2, nullptr}},
               {{"ID", "ID_"}, {"CODE", "CODE_"}, {"OWNCODE", "OWNER_;CODE_"}}};
-    if (withNewColumn)
+    if (withNewColumn) {
         book.Cols.push_back({"PRICE_", "N", 15, 2, "12.5"});
+        book.Cols.push_back({"FLAG_", "C", 1, 0, "'0'"});   // a quoted text default
+    }
     TTab reg{21, "REG0001", "РЕГИСТР.ТЕСТ",
              {{"ID_", "N", 9, 0, nullptr}, {"DOCDATE_", "D", 8, 0, nullptr}, {"SUM_", "N", 15, 2, "0"}, {"NOTE_", "C", 40, 0, "''"}},
              {{"ID", "ID_"}, {"DOCDATE", "DOCDATE_"}}};
@@ -178,6 +180,7 @@ TEST(RestructureFirebird, ANewColumnKeepsEveryRowAndTakesItsDefault)
     EXPECT_EQ(FbColumns(folder.DbName(), QStringLiteral("REG0001")), (QStringList{"ID_", "DOCDATE_", "SUM_"}));
     const auto rows = FbRows(folder.DbName(), QStringLiteral("select count(*), min(PRICE_), max(PRICE_), max(DESCR_) from SPR0001"));
     EXPECT_EQ(rows[0][0].toInt(), 300);
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SPR0001 where FLAG_ = '0'"))[0][0].toInt(), 300);
     EXPECT_DOUBLE_EQ(rows[0][1].toDouble(), 12.5);
     EXPECT_DOUBLE_EQ(rows[0][2].toDouble(), 12.5);
     EXPECT_EQ(rows[0][3].toString(), QStringLiteral("Строка '99'"));
@@ -739,8 +742,8 @@ TEST(RestructureDbf, ANewColumnKeepsEveryRowAndTakesItsDefault)
     auto console = folder.Connect(QStringLiteral("DBF"));
     ASSERT_EQ(RestructureQuietly(*console), 1);
     const QString read = DbfReadFields(folder.DbfFolder(), {QStringLiteral("SPR0001")});
-    EXPECT_TRUE(read.contains(QStringLiteral("SPR0001 ID_,CODE_,DESCR_,OWNER_,ELEMENT_,PRICE_ 200"))) << read.toStdString();
-    auto q = console->DtbsCommon->Select(QStringLiteral("SELECT * FROM SPR0001 WHERE PRICE_ = 12.5"));
+    EXPECT_TRUE(read.contains(QStringLiteral("SPR0001 ID_,CODE_,DESCR_,OWNER_,ELEMENT_,PRICE_,FLAG_ 200"))) << read.toStdString();
+    auto q = console->DtbsCommon->Select(QStringLiteral("SELECT * FROM SPR0001 WHERE PRICE_ = 12.5 AND FLAG_ = '0'"));
     EXPECT_EQ(q->RowCount(), 200);
     EXPECT_FALSE(QFile::exists(folder.DbfFolder() + QStringLiteral("tempbase.DBF")));
 }
@@ -763,7 +766,7 @@ TEST_P(RestructureDbfKilled, TheContinuedRunEndsWithEveryRow)
     auto q = console->DtbsCommon->Select(QStringLiteral("SELECT * FROM SPR0001 WHERE PRICE_ = 12.5"));
     EXPECT_EQ(q->RowCount(), 400);
     const QString read = DbfReadFields(folder.DbfFolder(), {QStringLiteral("SPR0001")});
-    EXPECT_TRUE(read.contains(QStringLiteral("SPR0001 ID_,CODE_,DESCR_,OWNER_,ELEMENT_,PRICE_ 400"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("SPR0001 ID_,CODE_,DESCR_,OWNER_,ELEMENT_,PRICE_,FLAG_ 400"))) << read.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, RestructureDbfKilled,

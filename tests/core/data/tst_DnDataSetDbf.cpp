@@ -1,6 +1,6 @@
 // TDnDataSet over a dBASE folder: the statements it prepares run on the folder's SQL subset,
 // savings run under the table's lock file inside the folder's transaction.
-#include "DataFixture.h"
+#include "StorageFixture.h"
 
 #include "core/data/uDataLayerCommon.h"
 
@@ -15,44 +15,6 @@ using namespace DataFixture;
 using cds::Value;
 
 namespace tDnDataSetDbf {
-
-// The configuration's folder as the console gives it, reduced to what the tests need.
-class TDbfTestStorage : public TDnStorage
-{
-public:
-    explicit TDbfTestStorage(dbase::TDbfDatabase& db) : FDb(db) {}
-    std::unique_ptr<cds::Provider> CreateProvider(const QString& tableName) override
-    {
-        auto p = std::make_unique<dbase::TDbfProvider>(FDb);
-        p->SetTableName(tableName);
-        return p;
-    }
-    int ExecSQL(const QString& statement) override
-    {
-        try {
-            return FDb.ExecSQL(statement);
-        } catch (const dbase::EDbfError& e) {
-            throw cds::Error(e.Message());
-        }
-    }
-    bool InTransaction() const override { return FDb.InTransaction(); }
-    void StartTransaction() override { FDb.StartTransaction(); }
-    void Commit() override { FDb.Commit(); ++Commits; }
-    void Rollback() override { FDb.Rollback(); }
-    void Reconnect() override { FDb.CloseTables(); ++Reconnects; }
-    void OpenWithoutMissingIndexes() override { FDb.SetIgnoreMissingIndexes(true); }
-    int Commits = 0, Reconnects = 0;
-
-private:
-    dbase::TDbfDatabase& FDb;
-};
-
-class TDbfContext : public TTestContext
-{
-public:
-    std::unique_ptr<TDbfTestStorage> DbfStorage;
-    TDnStorage* Storage() override { return DbfStorage.get(); }
-};
 
 class DnDataSetDbf : public ::testing::Test
 {

@@ -1,6 +1,6 @@
 // TDnDataSet over an embedded Firebird database: the statements it prepares run on the server
 // in dialect 1, identifiers come from the generator, and savings commit or roll back whole.
-#include "DataFixture.h"
+#include "StorageFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/firebird/uFbProvider.h"
@@ -12,66 +12,13 @@ using cds::Value;
 
 namespace tDnDataSetFirebird {
 
-// The configuration's database as the console gives it, reduced to what the tests need.
-class TFbTestStorage : public TDnStorage
-{
-public:
-    explicit TFbTestStorage(TFbTransaction& tr) : FTr(tr) {}
-    std::unique_ptr<cds::Provider> CreateProvider(const QString& tableName) override
-    {
-        auto p = std::make_unique<TFbProvider>(FTr);
-        p->SetUpdateTable(tableName);
-        return p;
-    }
-    int ExecSQL(const QString& statement) override { return int(Guard([&] { return FbExecute(FTr, statement); })); }
-    bool InTransaction() const override { return FTr.Active(); }
-    void StartTransaction() override { Guard([&] { FTr.Start(); return 0; }); }
-    void Commit() override { Guard([&] { FTr.Commit(); return 0; }); }
-    void Rollback() override { Guard([&] { FTr.Rollback(); return 0; }); }
-
-private:
-    template <typename F> qint64 Guard(F f)
-    {
-        try {
-            return qint64(f());
-        } catch (const EFirebirdError& e) {
-            throw cds::Error(e.Text());
-        }
-    }
-    TFbTransaction& FTr;
-};
-
-class TFbContext : public TTestContext
-{
-public:
-    TFbTransaction* Tr = nullptr;
-    std::unique_ptr<TFbTestStorage> FbStorage;
-    TDnStorage* Storage() override { return FbStorage.get(); }
-    int NextTableId(int, bool* ok) override
-    {
-        try {
-            if (!Tr->Active())
-                Tr->Start();
-            *ok = true;
-            return int(FbGeneratorValue(*Tr, QStringLiteral("DN_TABLEID_"), 1));
-        } catch (const EFirebirdError&) {
-            *ok = false;
-            return 0;
-        }
-    }
-};
-
 class DnDataSetFirebird : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         boxes = NewMessageBoxes();
-        TFbCreateParams cp;
-        cp.DatabaseName = ctx.Folder.filePath(QStringLiteral("CDebeton.gdb"));
-        cp.User = QStringLiteral("DNUSER01");
-        TFbDatabase::Create(cp);
-        db.Attach({cp.DatabaseName, cp.User, {}, {}, QStringLiteral("UTF8"), 1});
+        CreateTestDatabase(db, ctx);
         tr = std::make_unique<TFbTransaction>(db);
         tr->Start();
         FbExecute(*tr, QStringLiteral("CREATE TABLE SET0007 (ID_ INTEGER NOT NULL PRIMARY KEY, CODE_ CHAR(5) CHARACTER SET WIN1251, "

@@ -1,6 +1,7 @@
 // The dictionary shipped with the program, read through the data layer.
 #include "DataFixture.h"
 #include "core/data/uDataDictionary.h"
+#include "core/data/uDataLayerCommon.h"
 #include "platform/cds/uCdsFile.h"
 #include "platform/cds/uClientDataSet.h"
 
@@ -28,6 +29,15 @@ protected:
     static TDataDictionary* dict;
     static bool loaded;
     static std::string loadError;
+};
+
+// A context over the shipped dictionary for the data sets made of it.
+struct TShippedContext
+{
+    explicit TShippedContext(const TDataDictionary& dict) { Ctx.Dict = dict; }
+    DataFixture::TTestContext Ctx;
+    DataFixture::TContextScope Scope{&Ctx};
+    std::unique_ptr<TScriptedMessageBoxes> Boxes = DataFixture::NewMessageBoxes();
 };
 
 TDataDictionary* ShippedDictionary::dict = nullptr;
@@ -72,10 +82,7 @@ TEST_F(ShippedDictionary, EveryKeyResolvesToAStorageAndEveryReferenceToATable)
 TEST_F(ShippedDictionary, EveryTableMakesADataSetWithItsFieldObjects)
 {
     ASSERT_TRUE(loaded) << loadError;
-    DataFixture::TTestContext ctx;
-    ctx.Dict = *dict;
-    DataFixture::TContextScope scope(&ctx);
-    auto boxes = DataFixture::NewMessageBoxes();
+    TShippedContext shipped(*dict);
     QStringList failures;
     for (const auto& t : dict->Tables()) {
         TDnDataSet set(nullptr, t.KIND_, -1, false, false);
@@ -96,6 +103,39 @@ TEST_F(ShippedDictionary, EveryTableMakesADataSetWithItsFieldObjects)
         if (dataFields == 0 && !set.Columns.isEmpty())
             failures << t.KIND_ + QStringLiteral(": no field objects");
     }
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+// A new record of every database table takes the defaults its columns are given, whatever form
+// the default is written in.
+TEST_F(ShippedDictionary, EveryDatabaseTableTakesANewRecordWithItsDefaults)
+{
+    ASSERT_TRUE(loaded) << loadError;
+    TShippedContext shipped(*dict);
+    DataFixture::TTestContext& ctx = shipped.Ctx;
+    QStringList failures;
+    int checked = 0;
+    for (const auto& t : dict->Tables()) {
+        if (t.TABLETYPE_ == 1 || t.CODE_.trimmed().isEmpty() || t.KIND_ != DataDictionary::SubstituteTableKey(t.KIND_, false))
+            continue;
+        ctx.CreateDbTable(t.CODE_.toUpper(), t.ID_);
+        TDnDataSet set(nullptr, t.KIND_, -1, false, false);
+        if (!set.IsReady || !set.Open() || !set.Insert()) {
+            failures << t.KIND_ + QStringLiteral(": no new record");
+            continue;
+        }
+        ++checked;
+        for (const auto& col : set.Columns) {
+            const cds::Field* f = set.ctClientDataSet1->FindField(col.Field_Name);
+            const QString def = DataLayer::DefaultValueText(col.DefValue);
+            if (!f || DataLayer::IsBlank(col.DefValue) || col.Field_Name == QLatin1String("ID_"))
+                continue;
+            if (col.Field_Type == QLatin1String("N") ? f->AsFloat() != def.toDouble() : f->AsString() != def)
+                failures << t.KIND_ + QLatin1Char('.') + col.Field_Name + QStringLiteral(" from ") + col.DefValue;
+        }
+        set.ctClientDataSet1->Cancel();
+    }
+    EXPECT_GT(checked, 100);
     EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
 }
 
