@@ -117,7 +117,15 @@ bool TEntries::OpenForm(int mode)
         ShowObjectNotAvailable(QStringLiteral("Проводка"));
         return false;
     }
-    WindowName = MakeWindowName(QStringLiteral("ENTRIES"));
+    // Opened from a journal of entries the window is named after the journal's window and its current
+    // entry, which is how the journal finds it again; on its own after "ENTRIES" alone.
+    if (EntriesJournal && EntriesJournal->MainDataSet) {
+        TDnDataSet* rows = EntriesJournal->MainDataSet;
+        const int current = rows->ctClientDataSet1->IsEmpty() ? 0 : RefIdOf(rows->GetFieldValue(QStringLiteral("_ID_")));
+        WindowName = MakeWindowName(EntriesJournal->WindowName, QStringLiteral("ENTRIES"), QString::number(current));
+    } else {
+        WindowName = MakeWindowName(QStringLiteral("ENTRIES"));
+    }
     return MDIFormFactory().CreateForm(QStringLiteral("etEntriesDocForm"), this, QStringLiteral("Проводка"), 0, WindowName,
                                        QString(), QString()) != nullptr;
 }
