@@ -19,20 +19,39 @@
 <PARAMS/>
 </METADATA>
 <ROWDATA>
-  <ROW ID_="1" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АНАЛИЗ_ПО_ДАТАМ" DESCR_="Анализ счета по датам" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_ДАТАМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="2" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АНАЛИЗ_СЧЕТА" DESCR_="Анализ счета" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="3" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АНАЛИЗ_СЧЕТА_АН" DESCR_="Анализ счета по аналитике" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="4" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_0504072" DESCR_="Журнал операций (ф. 0504072)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_0504072" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="5" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_0511802" DESCR_="Журнал операций (ф. 0511802)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_0511802" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="6" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_КАССА" DESCR_="Журнал операций по счету «Касса»" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="7" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_ЛС" DESCR_="Журнал операций по лицевым счетам" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="8" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_ПРОЧИЕ" DESCR_="Журнал операций по прочим операциям" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="9" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_ПРОЧИЕ_ВАЛ" DESCR_="Журнал операций по прочим операциям в валюте" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ_ВАЛЮТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="10" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="КАРТОЧКА_0512026" DESCR_="Карточка учета средств и расчетов (ф. 0512026)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.КАРТОЧКА_0512026" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="11" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="КАРТОЧКА_СЧЕТА" DESCR_="Карточка счета" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.КАРТОЧКА_СЧЕТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="12" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОСВ" DESCR_="Оборотно-сальдовая ведомость" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="13" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОСВ_СЧЕТ" DESCR_="Оборотно-сальдовая ведомость по счету" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="14" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="СВОДНЫЕ_ПРОВОДКИ" DESCR_="Сводные проводки" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="15" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="УЧЕТ_СРЕДСТВ" DESCR_="Карточка учета средств и расчетов" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="1" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="JURENT10" DESCR_="Бухгалтерская справка" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПРОВОДКИ.БУХСПРАВКА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="2" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="JURENT11" DESCR_="Бухгалтерская справка (валютная)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПРОВОДКИ.БУХСПРАВКА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="3" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="JURENT20" DESCR_="Журнал проводок" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПРОВОДКИ.ЖУРНАЛ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="4" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="JURENT30" DESCR_="Журнал проводок переноса сальдо" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПРОВОДКИ.ПЕРЕНОС_САЛЬДО" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="5" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АВАНСОВЫЙ_ОТЧЕТ_123Н" DESCR_="Авансовый отчет (123н)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="АВАНСОВЫЙ_ОТЧЕТ_123Н" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="6" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АВАНСОВЫЙ_ОТЧЕТ_70Н" DESCR_="Авансовый отчет (70н)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="АВАНСОВЫЙ_ОТЧЕТ_70Н" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="7" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АКЦЕПТ" DESCR_="Акцепт платежного требования" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="АКЦЕПТ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="8" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АНАЛИЗ_ПО_ДАТАМ" DESCR_="Анализ счета по датам" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_ДАТАМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="9" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АНАЛИЗ_СЧЕТА" DESCR_="Анализ счета" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="10" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="АНАЛИЗ_СЧЕТА_АН" DESCR_="Анализ счета по аналитике" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="11" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ВЕДОМОСТЬ_ПОДОТЧ" DESCR_="Ведомость по подотчетным лицам" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ВЕДОМОСТЬ_ПО_ПОДОТЧЕТНЫМ_ЛИЦАМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="12" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ДОВЕРЕННОСТЬ_М2" DESCR_="Доверенность (М-2)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ДОВЕРЕННОСТЬ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="13" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_0504072" DESCR_="Журнал операций (ф. 0504072)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_0504072" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="14" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_0511802" DESCR_="Журнал операций (ф. 0511802)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_0511802" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="15" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_КАССА" DESCR_="Журнал операций по счету «Касса»" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="16" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_ЛС" DESCR_="Журнал операций по лицевым счетам" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="17" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_ПРОЧИЕ" DESCR_="Журнал операций по прочим операциям" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="18" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЖУРНАЛ_ПРОЧИЕ_ВАЛ" DESCR_="Журнал операций по прочим операциям в валюте" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ_ВАЛЮТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="19" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ЗАЯВКА_ОФК" DESCR_="Заявка на кассовый расход в ОФК" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ЗАЯВКА_В_ОФК" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="20" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="КАРТОЧКА_0512026" DESCR_="Карточка учета средств и расчетов (ф. 0512026)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.КАРТОЧКА_0512026" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="21" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="КАРТОЧКА_СЧЕТА" DESCR_="Карточка счета" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.КАРТОЧКА_СЧЕТА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="22" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="КО-4" DESCR_="Лист кассовой книги (КО-4)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="КАССОВАЯ_КНИГА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="23" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОБЪЯВЛЕНИЕ_В_БАНК" DESCR_="Объявление на взнос наличными" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОБЪЯВЛЕНИЕ_В_БАНК" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="24" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОСВ" DESCR_="Оборотно-сальдовая ведомость" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="25" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ОСВ_СЧЕТ" DESCR_="Оборотно-сальдовая ведомость по счету" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="26" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ПКО" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="27" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ПП_0401060" DESCR_="Платежное поручение (0401060)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="28" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ПП_0401060_2" DESCR_="Платежное поручение (0401060) с расшифровкой" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="29" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ПТ_0401061" DESCR_="Платежное требование (0401061)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="30" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="РКО" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="31" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="СВОДНЫЕ_ПРОВОДКИ" DESCR_="Сводные проводки" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="32" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="УЧЕТ_СРЕДСТВ" DESCR_="Карточка учета средств и расчетов" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="33" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ФК_ВОЗВРАТ" DESCR_="Заявка на возврат" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ФК_ЗАЯВКА_НА_ВОЗВРАТ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="34" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ФК_УТОЧНЕНИЕ" DESCR_="Уведомление об уточнении вида и принадлежности платежа" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ФК_УТОЧНЕНИЕ_ВИДА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
 </ROWDATA>
 </DATAPACKET>
