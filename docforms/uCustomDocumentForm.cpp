@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -143,8 +144,17 @@ void TCustomDocumentForm::BuildLayout()
     form->addRow(QStringLiteral("дата"), ctDBEditDocDate);
     ctDBEditDocSum = MakeEdit(ctPanelHeader, "ctDBEditDocSum");
     form->addRow(QStringLiteral("Сумма:"), ctDBEditDocSum);
-    ctDBEditDocDescrInJournal = MakeEdit(ctPanelHeader, "ctDBEditDocDescrInJournal");
-    form->addRow(QStringLiteral("Комментарий:"), ctDBEditDocDescrInJournal);
+    // The two description edits, each in a line of its own that the choice button joins.
+    for (auto [edit, name, caption] : {std::tuple{&ctDBEditDocDescr, "ctDBEditDocDescr", "Описание:"},
+                                       std::tuple{&ctDBEditDocDescrInJournal, "ctDBEditDocDescrInJournal", "Комментарий:"}}) {
+        auto* line = new QWidget(ctPanelHeader);
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 0, 0, 0);
+        lineLayout->setSpacing(2);
+        *edit = MakeEdit(line, name);
+        lineLayout->addWidget(*edit, 1);
+        form->addRow(QString::fromUtf8(caption), line);
+    }
     ctEnumChoiceFrameHOper = new TEnumChoiceFrame(ctPanelHeader);
     ctEnumChoiceFrameHOper->setObjectName(QStringLiteral("ctEnumChoiceFrameHOper"));
     ctEnumChoiceFrameHOper->ctLabel->setText(QStringLiteral("Хоз.операция"));
@@ -253,12 +263,19 @@ void TCustomDocumentForm::BuildLayout()
     connect(ctBitBtnPost, &QPushButton::clicked, cmdCustomMakeActions, &QAction::trigger);
     connect(ctBitBtnCancel, &QPushButton::clicked, cmdCustomElementExit, &QAction::trigger);
 
+    if (const QString key = DocumentDescriptionKey(Document, false); header && !key.isEmpty())
+        BindEdit(ctDBEditDocDescr, header, key);
+    else {
+        if (QWidget* label = form->labelForField(ctDBEditDocDescr->parentWidget()))
+            label->hide();
+        ctDBEditDocDescr->parentWidget()->hide();
+    }
     if (journal) {
         ctRefChoiceFrameURL->SetDataSource(journal, QStringLiteral("IDURL_"));
         BindEdit(ctDBEditDocNum, journal, QStringLiteral("_DOCNUM_"));
         BindEdit(ctDBEditDocDate, journal, QStringLiteral("_DOCDATE_"));
         BindEdit(ctDBEditDocSum, journal, QStringLiteral("_DOCSUM_"));
-        BindEdit(ctDBEditDocDescrInJournal, journal, QStringLiteral("_DOCDESCR_"));
+        BindEdit(ctDBEditDocDescrInJournal, journal, DocumentDescriptionKey(Document, true));
         BindEdit(ctDBEditJInfo, journal, QStringLiteral("_JINFO_"));
         if (HasColumn(journal, QStringLiteral("IDHOPER_"))) {
             ctEnumChoiceFrameHOper->Bind(journal, QStringLiteral("IDHOPER_"));

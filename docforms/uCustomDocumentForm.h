@@ -58,6 +58,7 @@ public:
     QLineEdit* ctDBEditDocNum = nullptr;
     QLineEdit* ctDBEditDocDate = nullptr;
     QLineEdit* ctDBEditDocSum = nullptr;
+    QLineEdit* ctDBEditDocDescr = nullptr;  // the header's description
     QLineEdit* ctDBEditDocDescrInJournal = nullptr;
     QLineEdit* ctDBEditJInfo = nullptr;
     TAnalitFrame* ctAnalitFrameBS = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/references/uReference.h"
 #include "core/util/uDates.h"
@@ -15,9 +16,11 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
+#include <tuple>
 
 namespace uDocumentHeaderCommands {
 
@@ -37,6 +40,18 @@ QString DocumentHeaderCaption(TDocument* document)
     const bool dated = date.isValid() && !IsZeroDate(date);
     return QStringLiteral("Документ: ") + document->KindTitle + QStringLiteral(" [ N ") + number + QStringLiteral(" от ") +
            (dated ? FormatShortDate(date) : QStringLiteral("  .  .  ")) + QStringLiteral(" ]");
+}
+
+QString DocumentDescriptionKey(TDocument* document, bool inJournal)
+{
+    TDnDataSet* target = !document ? nullptr : inJournal ? document->JournalRecord : document->Header;
+    if (!target)
+        return QString();
+    const bool manualHeader = !inJournal && document->Kind == QStringLiteral("ПРОВОДКА");
+    for (const char* column : {manualHeader ? "DESCR_" : "DOCDESCR_", "DESCR_"})
+        if (target->ctClientDataSet1->FindField(QString::fromLatin1(column)))
+            return QLatin1Char('_') + QString::fromLatin1(column);
+    return QString();
 }
 
 std::function<void(TDocument*)>& TDocumentHeaderCommands::PrintHook()
@@ -69,12 +84,20 @@ TDocumentHeaderCommands::TDocumentHeaderCommands(TCustomDocumentForm* form) : QO
     connect(cmdCustomPrintDocument, &QAction::triggered, this, &TDocumentHeaderCommands::cmdCustomPrintDocumentExecute);
     connect(cmdCustomPrintBuhSpravka, &QAction::triggered, this, &TDocumentHeaderCommands::cmdCustomPrintBuhSpravkaExecute);
     connect(cmdCustomEntries, &QAction::triggered, this, &TDocumentHeaderCommands::cmdCustomEntriesExecute);
-    if (form->ctDBEditDocDescrInJournal) {
-        ctSpeedButtonDocDescrInJournal = new QToolButton(form->ctDBEditDocDescrInJournal->parentWidget());
-        ctSpeedButtonDocDescrInJournal->setObjectName(QStringLiteral("ctSpeedButtonDocDescrInJournal"));
-        ctSpeedButtonDocDescrInJournal->setText(QStringLiteral("..."));
-        connect(ctSpeedButtonDocDescrInJournal, &QToolButton::clicked, this, [this] { ctSpeedButtonDocDescrClick(true); });
-        form->ctDBEditDocDescrInJournal->installEventFilter(this);
+    for (auto [edit, button, name, inJournal] :
+         {std::tuple{form->ctDBEditDocDescr, &ctSpeedButtonDocDescr, "ctSpeedButtonDocDescr", false},
+          std::tuple{form->ctDBEditDocDescrInJournal, &ctSpeedButtonDocDescrInJournal, "ctSpeedButtonDocDescrInJournal", true}}) {
+        if (!edit)
+            continue;
+        *button = new QToolButton(edit->parentWidget());
+        (*button)->setObjectName(QString::fromLatin1(name));
+        (*button)->setText(QStringLiteral("..."));
+        // Beside its edit when the edit stands in a line of its own.
+        if (auto* line = qobject_cast<QHBoxLayout*>(edit->parentWidget()->layout()))
+            line->addWidget(*button);
+        const bool target = inJournal;
+        connect(*button, &QToolButton::clicked, this, [this, target] { ctSpeedButtonDocDescrClick(target); });
+        edit->installEventFilter(this);
     }
     for (QWidget* w : {static_cast<QWidget*>(form->ctDBEditDocNum), static_cast<QWidget*>(form->ctDBEditDocDate)})
         if (w)
@@ -92,10 +115,11 @@ bool TDocumentHeaderCommands::eventFilter(QObject* watched, QEvent* event)
             ctDBEditDocNumExit();
         else if (Form->ctRefChoiceFrameURL && watched == Form->ctRefChoiceFrameURL->ctDBEdit)
             ctRefChoiceFrameURLExit();
-    } else if (event->type() == QEvent::KeyPress && watched == Form->ctDBEditDocDescrInJournal) {
+    } else if (event->type() == QEvent::KeyPress && watched &&
+               (watched == Form->ctDBEditDocDescrInJournal || watched == Form->ctDBEditDocDescr)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::ControlModifier) {
-            ctSpeedButtonDocDescrClick(true);
+            ctSpeedButtonDocDescrClick(watched == Form->ctDBEditDocDescrInJournal);
             return true;
         }
     }
@@ -166,26 +190,24 @@ void TDocumentHeaderCommands::ctSpeedButtonDocDescrClick(bool inJournal)
     TDnDataSet* target = inJournal ? document->JournalRecord : document->Header;
     if (!target)
         return;
-    const QString window = MakeWindowName(QStringLiteral("REFCHOICE"), QStringLiteral("ПЕРЕЧИСЛЕНИЕ.КОММЕНТАРИИ"));
+    const QString key = DocumentDescriptionKey(document, inJournal);
+    if (key.isEmpty())
+        return;
+    const QString window = MakeWindowName(QStringLiteral("REFCHOICE"),
+                                          QString::number(CatalogueIdOfKey(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.КОММЕНТАРИИ"))));
     if (IsMDIChildOpen(window))
         return;
     const QString text = ChooseHook() ? ChooseHook()(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.КОММЕНТАРИИ"), window) : QString();
     if (text.isEmpty())
         return;
-    // The header of a manual operation keeps its text in DESCR_; others in DOCDESCR_, or in DESCR_
-    // where the table has no DOCDESCR_ (the journal record).
-    QString key = !inJournal && document->Kind == QStringLiteral("ПРОВОДКА") ? QStringLiteral("_DESCR_")
-                                                                            : QStringLiteral("_DOCDESCR_");
-    if (!target->ctClientDataSet1->FindField(key.mid(1)))
-        key = QStringLiteral("_DESCR_");
     Form->CommitEdits();
     target->Edit();
     const QString old = target->GetFieldValue(key).toString().trimmed();
     target->SetFieldValue(key, cds::Value(old.isEmpty() ? text : old + QLatin1Char(' ') + text));
     target->Post();
     Form->ShowValues();
-    if (inJournal && Form->ctDBEditDocDescrInJournal)
-        Form->ctDBEditDocDescrInJournal->setCursorPosition(int(Form->ctDBEditDocDescrInJournal->text().size()));
+    if (QLineEdit* edit = inJournal ? Form->ctDBEditDocDescrInJournal : Form->ctDBEditDocDescr)
+        edit->setCursorPosition(int(edit->text().size()));
 }
 
 void TDocumentHeaderCommands::ctRefChoiceFrameURLExit()
@@ -211,7 +233,11 @@ void TDocumentHeaderCommands::ctRefChoiceFrameURLExit()
             document->Header->SetFieldValue(QStringLiteral("_IDLS_"), cds::Value(account));
             document->Header->Post();
             frame->SyncToID(account);
+            Form->SyncAnalyticsWithField(QStringLiteral("_IDLS_"), false);
         }
     }
+    // Rows typed for the former legal entity may not fit the new one; Cancel keeps them and the entity.
+    if (changed)
+        Form->AskClearTableParts(false);
     LastLegalEntityId = entity;
 }

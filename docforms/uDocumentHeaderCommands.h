@@ -24,6 +24,7 @@ public:
     QAction* cmdCustomPrintDocument = nullptr;
     QAction* cmdCustomPrintBuhSpravka = nullptr;
     QAction* cmdCustomEntries = nullptr;
+    QToolButton* ctSpeedButtonDocDescr = nullptr;
     QToolButton* ctSpeedButtonDocDescrInJournal = nullptr;
 
     void cmdCustomPrintDocumentExecute();
@@ -45,6 +46,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// The column a description is kept in: the header of a manual operation keeps it in _DESCR_, other
+// parts in _DOCDESCR_, or in _DESCR_ where the table has no DOCDESCR_; empty when it has neither.
+QString DocumentDescriptionKey(TDocument* document, bool inJournal);
 
 // "Документ: <kind title> [ N <number> от <date> ]", "  .  .  " for a document without a date.
 QString DocumentHeaderCaption(TDocument* document);

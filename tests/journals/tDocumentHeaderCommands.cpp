@@ -5,6 +5,7 @@
 #include "tJournalsFixture.h"
 
 #include "core/data/uDataLayerCommon.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "docforms/uCustomDocumentForm.h"
 #include "docforms/uDocumentHeaderCommands.h"
@@ -13,11 +14,13 @@
 #include "documents/uJournalEntries.h"
 #include "core/util/uWindowNames.h"
 #include "journals/uJournalEntriesForm.h"
+#include "references/uRefChoiceFrame.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QToolButton>
 
 using namespace tJournals;
 using namespace tDocumentFixture;
@@ -182,14 +185,38 @@ TEST_F(HeaderCommands, CaptionDescriptionAndTheNumberOfALegalEntity)
     form->Document->JournalRecord->Post();
     form->HeaderCommands->ctDBEditDocNumExit();
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("[ N ПЧ-5 от   .  .   ]"))) << form->windowTitle().toStdString();
-    // A description chosen twice is appended twice, a blank between.
-    TDocumentHeaderCommands::ChooseHook() = [](const QString& key, const QString&) {
+    // A description chosen twice is appended twice, a blank between, by the button of each part into
+    // its own column, shown in its own edit; the choice window is named after the book's catalogue id.
+    QStringList windows;
+    TDocumentHeaderCommands::ChooseHook() = [&windows](const QString& key, const QString& window) {
+        windows << window;
         return key == QStringLiteral("ПЕРЕЧИСЛЕНИЕ.КОММЕНТАРИИ") ? QStringLiteral("Оплата") : QString();
     };
-    form->HeaderCommands->ctSpeedButtonDocDescrClick(true);
-    form->HeaderCommands->ctSpeedButtonDocDescrClick(true);
-    EXPECT_EQ(form->Document->JournalRecord->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed(),
-              QStringLiteral("Оплата Оплата"));
+    struct TDescr
+    {
+        const char* Button;
+        const char* Edit;
+        TDnDataSet* Target;
+        const char* Key;
+    };
+    const TDescr parts[] = {
+        {"ctSpeedButtonDocDescrInJournal", "ctDBEditDocDescrInJournal", form->Document->JournalRecord, "_DOCDESCR_"},
+        {"ctSpeedButtonDocDescr", "ctDBEditDocDescr", form->Document->Header, "_DOCDESCR_"},
+    };
+    for (const TDescr& p : parts) {
+        SCOPED_TRACE(p.Button);
+        auto* button = form->findChild<QToolButton*>(QString::fromLatin1(p.Button));
+        ASSERT_TRUE(button);
+        button->click();
+        button->click();
+        EXPECT_EQ(p.Target->GetFieldValue(QString::fromLatin1(p.Key)).toString().trimmed(), QStringLiteral("Оплата Оплата"));
+        EXPECT_EQ(form->findChild<QLineEdit*>(QString::fromLatin1(p.Edit))->text().trimmed(), QStringLiteral("Оплата Оплата"));
+    }
+    EXPECT_EQ(form->Document->JournalRecord->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed(), QString())
+        << "the journal's comment is its DOCDESCR_";
+    ASSERT_EQ(windows.size(), 4);
+    EXPECT_EQ(windows[0], MakeWindowName(QStringLiteral("REFCHOICE"),
+                                         QString::number(CatalogueIdOfKey(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.КОММЕНТАРИИ")))));
     TDocumentHeaderCommands::ChooseHook() = nullptr;
     // Leaving the legal entity of a document without a number proposes one, the entity unchanged.
     form->Document->JournalRecord->Edit();
@@ -198,4 +225,58 @@ TEST_F(HeaderCommands, CaptionDescriptionAndTheNumberOfALegalEntity)
     form->HeaderCommands->ctRefChoiceFrameURLExit();
     EXPECT_FALSE(DataLayer::ValueText(form->Document->JournalValue(QStringLiteral("_DOCNUM_"))).trimmed().isEmpty());
     EXPECT_EQ(form->HeaderCommands->LastLegalEntityId, D.L1);
+}
+
+// A changed legal entity brings its settlement account into the header and asks whether the rows
+// typed for the former one are cleared; Cancel keeps the rows and the new entity; leaving the
+// frame again without a change asks nothing.
+TEST_F(HeaderCommands, ANewLegalEntityTakesItsSettlementAccountAndAsksAboutTheRows)
+{
+    const int account = Host().AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
+                                       {{QStringLiteral("DESCR_"), QStringLiteral("Счет ЖВ")}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    const int entity = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{QStringLiteral("CODE_"), QStringLiteral("UR")},
+                                                                        {QStringLiteral("DESCR_"), QStringLiteral("Организация ЖВ-")},
+                                                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                        {QStringLiteral("DOCPREFIX_"), QStringLiteral("ЖВ-")},
+                                                                        {QStringLiteral("IDDEFLS_"), account}});
+    ASSERT_GT(account, 0);
+    ASSERT_GT(entity, 0);
+    THeaderTestForm* form = Open(Stored(QStringLiteral("ПЧ-6"), false));
+    ASSERT_TRUE(form);
+    TDocument* d = form->Document;
+    auto* ls = new TRefChoiceFrame(form);
+    ls->setObjectName(QStringLiteral("ctRefChoiceFrameLS"));
+    ls->SetDataSource(d->Header, QStringLiteral("IDLS_"));
+    ls->Init();
+    ASSERT_EQ(d->Rows->RecordCount(), 1);
+    struct TCase
+    {
+        const char* Name;
+        int Entity;
+        int Answer;  // 0: no question
+        int Rows, Account;
+    };
+    const TCase cases[] = {
+        {"another entity, Cancel", entity, IDCANCEL, 1, account},
+        {"left again unchanged", entity, 0, 1, account},
+        {"back, rows cleared", D.L1, IDYES, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetValue(d->JournalRecord, "_IDURL_", cds::Value(c.Entity));
+        TScriptedMessageBoxes boxes;
+        if (c.Answer)
+            boxes.Queue(c.Answer);
+        form->HeaderCommands->ctRefChoiceFrameURLExit();
+        if (c.Answer) {
+            ASSERT_EQ(boxes.Asked().size(), 1u);
+            EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Очистить табличную часть?"));
+        } else {
+            EXPECT_TRUE(boxes.Asked().empty());
+        }
+        EXPECT_EQ(d->Rows->RecordCount(), c.Rows);
+        EXPECT_EQ(RefIdOf(d->JournalValue(QStringLiteral("_IDURL_"))), c.Entity);
+        EXPECT_EQ(RefIdOf(d->Header->GetFieldValue(QStringLiteral("_IDLS_"))), c.Account);
+        EXPECT_EQ(form->HeaderCommands->LastLegalEntityId, c.Entity);
+    }
 }

@@ -8,12 +8,17 @@
 #include "documents/uJournalEntries.h"
 #include "journals/uItogSumForm.h"
 #include "journals/uJournalEntriesForm.h"
+#include "core/util/uWindowNames.h"
 #include "shell/dialogs/uChoiceDialogs.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mdi/uDnDBGrid.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 
 using namespace tJournals;
@@ -372,4 +377,41 @@ TEST_F(JournalWindow, WhileTheSearchDialogIsOpenNoCommandRunsAndTheWindowStays)
     Form->cmdFindCustom->trigger();
     EXPECT_FALSE(Form->ctFindDialog->HideUpDown());
     Form->ctFindDialog->reject();
+}
+
+// An entry opened from the journal is named after the journal's window and the entry, so that the
+// journal finds it again (no second window) and posting sees an entry being edited.
+TEST_F(JournalWindow, AnOpenEntryWindowIsFoundAgainByTheJournal)
+{
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("AppConsoleForm"));
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    QStringList made;
+    struct TRestore
+    {
+        TMDIFormCreator Previous;
+        ~TRestore() { MDIFormFactory().Register(QStringLiteral("etEntriesDocForm"), Previous); }
+    } restore;
+    restore.Previous =
+        MDIFormFactory().Register(QStringLiteral("etEntriesDocForm"), [&made, area](const TMDIFormParams& p) -> QWidget* {
+            made << p.WindowName;
+            auto* w = new QWidget;
+            w->setObjectName(p.WindowName);
+            area->addSubWindow(w)->show();
+            return w;
+        });
+    Open();
+    for (const int id : {D.HandOpen, D.AutoPosted}) {
+        SCOPED_TRACE(id);
+        made.clear();
+        Go(id);
+        Form->OpenEntry(2, id);
+        const QString name = MakeWindowName(QStringLiteral("JURENTRIES_0"), QStringLiteral("ENTRIES"), QString::number(id));
+        ASSERT_EQ(made, QStringList{name});
+        EXPECT_TRUE(IsMDIChildOpen(name));
+        EXPECT_FALSE(Form->OpenEntry(2, id)) << "the open window comes to the front";
+        EXPECT_EQ(made.size(), 1);
+    }
+    EXPECT_TRUE(FindMDIChildHandle(QStringLiteral("_ENTRIES_"), true)) << "posting sees the entry being edited";
 }
