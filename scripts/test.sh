@@ -14,6 +14,8 @@ if [ -z "${DN_TEST_KEEP_TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
     free_kb=$(df -Pk /dev/shm | awk 'NR==2 {print $4}')
     if [ "${free_kb:-0}" -ge $((4 * 1024 * 1024)) ]; then
         TMPDIR=$(mktemp -d /dev/shm/dn-tests.XXXXXX)
+        # Open to every user, as /tmp is: some tests run a child process as another user.
+        chmod 1777 "$TMPDIR"
         export TMPDIR
         trap 'rm -rf "$TMPDIR"' EXIT
     fi
