@@ -5,7 +5,7 @@
 
 #include "tDocumentsHost.h"
 
-#include "../uBenchRatios.h"
+#include "bench/uBenchMain.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
@@ -191,12 +191,7 @@ BENCHMARK(BM_PreparedInsert_Firebird)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_DocumentForm_Firebird", "BM_PreparedInsert_Firebird", "prepared INSERT of the same rows");
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        reporter.PrintRatio("BM_DocumentForm_Firebird", "BM_PreparedInsert_Firebird", "prepared INSERT of the same rows");
+    });
 }

@@ -5,7 +5,7 @@
 
 #include "tDocumentsHost.h"
 
-#include "../uBenchRatios.h"
+#include "bench/uBenchMain.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
@@ -147,13 +147,8 @@ BENCHMARK(BM_IsqlScript_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_WriteNumbered_Firebird", "BM_IsqlScript_Firebird", "isql-fb script of the same rows");
-    reporter.PrintRatio("BM_WriteNumbered_Dbf", "BM_IsqlScript_Firebird", "isql-fb script of the same rows");
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        reporter.PrintRatio("BM_WriteNumbered_Firebird", "BM_IsqlScript_Firebird", "isql-fb script of the same rows");
+        reporter.PrintRatio("BM_WriteNumbered_Dbf", "BM_IsqlScript_Firebird", "isql-fb script of the same rows");
+    });
 }

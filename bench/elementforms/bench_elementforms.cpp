@@ -44,12 +44,8 @@ TContext& Context()
     ctx.Config = std::make_unique<tServicesFixture::TConfiguration>();
     if (!ctx.Config->Failure.isEmpty())
         return ctx;
-    ctx.Config->Exec({QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                     "INSERT INTO SPR0015 (ID_, CONNECT_, OWNER_, PARENT_, CODE_, DESCR_, ELEMENT_, DEL_, LVL_) "
-                                     "VALUES (:I + 10000, 0, 0, 0, LPAD(:I, 6, '0'), 'Элемент номер ' || :I, '1', '0', 0); "
-                                     "I = I + 1; END END")
-                          .arg(kRows),
-                      // The key index that the restructuring gives every table.
+    ctx.Config->FillFlatBook(kRows);
+    ctx.Config->Exec({// The key index that the restructuring gives every table.
                       QStringLiteral("CREATE UNIQUE INDEX DN_SPR0015_ID ON SPR0015 (ID_)")});
     ctx.Ready = ctx.Config->Start();
     if (!ctx.Ready)

@@ -8,7 +8,7 @@
 
 #include "tDocumentsHost.h"
 
-#include "../uBenchRatios.h"
+#include "bench/uBenchMain.h"
 #include "accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
@@ -277,14 +277,9 @@ BENCHMARK(BM_IsqlGroupedBalances)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_JournalWindowFirstPaint", "BM_IsqlSelectJournal", "isql-fb selecting the same rows");
-    reporter.PrintRatio("BM_JournalWindowKindSwitch", "BM_IsqlSelectJournal", "isql-fb selecting the same rows");
-    reporter.PrintRatio("BM_PaymentControl", "BM_IsqlGroupedBalances", "isql-fb grouped balances on REG0001");
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        reporter.PrintRatio("BM_JournalWindowFirstPaint", "BM_IsqlSelectJournal", "isql-fb selecting the same rows");
+        reporter.PrintRatio("BM_JournalWindowKindSwitch", "BM_IsqlSelectJournal", "isql-fb selecting the same rows");
+        reporter.PrintRatio("BM_PaymentControl", "BM_IsqlGroupedBalances", "isql-fb grouped balances on REG0001");
+    });
 }

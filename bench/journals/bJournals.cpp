@@ -5,7 +5,7 @@
 // DN_BENCH_PRINT_ROWS.
 
 #include "bench/BenchLibreOffice.h"
-#include "bench/uBenchRatios.h"
+#include "bench/uBenchMain.h"
 #include "bench/uBenchWindow.h"
 #include "core/data/uDataContext.h"
 #include "core/data/uDataStorage.h"
@@ -232,14 +232,9 @@ BENCHMARK(BM_LibreOfficeCsvToXls)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_JournalWindow_FirstPaintAndAnalyticsFilter", "BM_IsqlSelectSameRows",
-                        "isql-fb selecting the same rows");
-    reporter.PrintRatio("BM_PrintJournalListToXls", "BM_LibreOfficeCsvToXls", "LibreOffice converting the rows from CSV to .xls");
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        reporter.PrintRatio("BM_JournalWindow_FirstPaintAndAnalyticsFilter", "BM_IsqlSelectSameRows",
+                            "isql-fb selecting the same rows");
+        reporter.PrintRatio("BM_PrintJournalListToXls", "BM_LibreOfficeCsvToXls", "LibreOffice converting the rows from CSV to .xls");
+    });
 }

@@ -22,7 +22,7 @@
 #include "platform/xls/uXlsBinding.h"
 #include "printforms/uDocumentPrinting.h"
 #include "printforms/uPrintFormsRegistration.h"
-#include "uBenchRatios.h"
+#include "bench/uBenchMain.h"
 #include "workbook/uDnF1Book.h"
 #include "workbook/uDnF1BookEnvironment.h"
 
@@ -256,15 +256,11 @@ BENCHMARK(BM_TemplateLoadsOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetMessagesSuppressed(true);
-    InstallDocumentPrinting();
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_CashBookSheetToPdf", "BM_LibreOfficeXlsToPdf", "LibreOffice converting the filled book");
-    reporter.PrintRatio("BM_PaymentOrderPrints", "BM_TemplateLoadsOnly", "loading the template alone");
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        reporter.PrintRatio("BM_CashBookSheetToPdf", "BM_LibreOfficeXlsToPdf", "LibreOffice converting the filled book");
+        reporter.PrintRatio("BM_PaymentOrderPrints", "BM_TemplateLoadsOnly", "loading the template alone");
+    }, [] {
+        SetMessagesSuppressed(true);
+        InstallDocumentPrinting();
+    });
 }

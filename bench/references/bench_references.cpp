@@ -49,11 +49,7 @@ TContext& Context()
     if (!ctx.Config->Failure.isEmpty())
         return ctx;
     // The flat book: 100,000 elements at the top.
-    ctx.Config->Exec({QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                     "INSERT INTO SPR0015 (ID_, CONNECT_, OWNER_, PARENT_, CODE_, DESCR_, ELEMENT_, DEL_, LVL_) "
-                                     "VALUES (:I + 10000, 0, 0, 0, LPAD(:I, 6, '0'), 'Элемент номер ' || :I, '1', '0', 0); "
-                                     "I = I + 1; END END")
-                          .arg(kRows)});
+    ctx.Config->FillFlatBook(kRows);
     ctx.DbName = ctx.Config->Console->FIBDatabase.Params().DatabaseName;
     ctx.Ready = ctx.Config->Start();
     return ctx;

@@ -7,7 +7,7 @@
 //  * The cash journal with 100 correspondent accounts over 10,000 documents: the reshaping of the
 //    template (widening, codes, placeholders) against the plain fill of the same number of cells.
 #include "bench/BenchLibreOffice.h"
-#include "bench/uBenchRatios.h"
+#include "bench/uBenchMain.h"
 #include "core/data/DataFixture.h"
 #include "platform/xls/uXlsBinding.h"
 #include "reports/uAccountCards.h"
@@ -255,16 +255,11 @@ BENCHMARK(BM_PlainCellsOfTheSameCount)->Iterations(1)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_AccountCardFill", "BM_RawFillSameCells", "the raw workbook fill of the same cells");
-    reporter.PrintRatio("BM_AccountCardFill", "BM_LibreOfficeCsvToXls", "LibreOffice building the sheet from CSV (.xls)");
-    reporter.PrintRatio("BM_AccountCardXlsExport", "BM_LibreOfficeCsvToXls", "LibreOffice converting the CSV to .xls");
-    reporter.PrintRatio("BM_CashJournalReshape", "BM_PlainCellsOfTheSameCount", "the plain fill of the same cells");
-    Built.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        reporter.PrintRatio("BM_AccountCardFill", "BM_RawFillSameCells", "the raw workbook fill of the same cells");
+        reporter.PrintRatio("BM_AccountCardFill", "BM_LibreOfficeCsvToXls", "LibreOffice building the sheet from CSV (.xls)");
+        reporter.PrintRatio("BM_AccountCardXlsExport", "BM_LibreOfficeCsvToXls", "LibreOffice converting the CSV to .xls");
+        reporter.PrintRatio("BM_CashJournalReshape", "BM_PlainCellsOfTheSameCount", "the plain fill of the same cells");
+        Built.reset();
+    });
 }

@@ -5,7 +5,7 @@
 //    rows plus a .vts save and load of the same book. The ratio is the report frame's overhead.
 //  * The same fill with the status line updated per row and without it (only counted).
 // A sheet holds at most 65,536 rows, so the rows go onto two sheets of 50,000.
-#include "bench/uBenchRatios.h"
+#include "bench/uBenchMain.h"
 #include "core/data/DataFixture.h"
 #include "reports/uDNReport.h"
 #include "workbook/uDnF1Book.h"
@@ -181,13 +181,8 @@ BENCHMARK(BM_FillWithoutProgress)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_BuildReportEndToEnd", "BM_RawFillSaveLoad", "the raw fill with a .vts save and load");
-    reporter.PrintRatio("BM_FillWithProgress", "BM_FillWithoutProgress", "the same fill without the status line");
-    benchmark::Shutdown();
-    return 0;
+    return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        reporter.PrintRatio("BM_BuildReportEndToEnd", "BM_RawFillSaveLoad", "the raw fill with a .vts save and load");
+        reporter.PrintRatio("BM_FillWithProgress", "BM_FillWithoutProgress", "the same fill without the status line");
+    });
 }

@@ -99,7 +99,7 @@ int TJournalSuite<Dbf>::NewSector(const QString& name)
 }
 
 template <bool Dbf>
-int TJournalSuite<Dbf>::Store(const TDocSpec& s)
+int TJournalSuite<Dbf>::Store(const TStoredDoc& s)
 {
     auto doc = NewDocument(s.Kind, s.Date, s.Number, s.Entity);
     EXPECT_TRUE(doc->Loaded) << s.Kind.toStdString();

@@ -16,7 +16,7 @@ using tDocumentFixture::TDocumentsSuite;
 
 inline const QString kGoods = QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ");
 
-struct TDocSpec
+struct TStoredDoc
 {
     QString Kind = QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ");
     QString Number;
@@ -46,7 +46,7 @@ public:
     int NewEntity(const QString& prefix);
     int NewSector(const QString& name);
     // A stored document with one row; its journal record id.
-    int Store(const TDocSpec& spec);
+    int Store(const TStoredDoc& doc);
     // Opens the journal of the key in its window; the window, or none.
     QPointer<TJournalDocForm> Open(const QString& key = QString());
     // The ids of the window's listed rows, in list order.

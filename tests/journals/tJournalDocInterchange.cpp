@@ -121,14 +121,14 @@ TEST_F(InterchangeFb, ButtonsByOrganisationTypeAndTheReportsParameters)
 
     // A subordinate organisation uploads and is not offered the superior's kinds.
     SetOrgType(*this, "1");
-    TDocSpec smeta{QStringLiteral("ДИ_ФР_СМЕТА"), QStringLiteral("С-1"), {2024, 5, 20}, entity};
+    TStoredDoc smeta{QStringLiteral("ДИ_ФР_СМЕТА"), QStringLiteral("С-1"), {2024, 5, 20}, entity};
     smeta.Party = 4242;
     const int doc = Store(smeta);
-    TDocSpec debt{QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ"), QStringLiteral("З-1"), {2024, 5, 20}, entity};
+    TStoredDoc debt{QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ"), QStringLiteral("З-1"), {2024, 5, 20}, entity};
     debt.Party = 4343;
     debt.Posted = QStringLiteral("1");
     const int debtDoc = Store(debt);
-    TDocSpec vno{QStringLiteral("ДИ_ВНО"), QStringLiteral("В-1"), {2024, 6, 30}, entity};
+    TStoredDoc vno{QStringLiteral("ДИ_ВНО"), QStringLiteral("В-1"), {2024, 6, 30}, entity};
     vno.Party = 4444;
     const int vnoDoc = Store(vno);
     Host().Exec(QStringLiteral("UPDATE JURN0001 SET IDDOCOSN_ = 77 WHERE ID_ = %1").arg(doc));
@@ -233,7 +233,7 @@ TEST_F(InterchangeFb, TheReportKindMenuShowsTheReportsOfTheRowsKind)
                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
     Host().AddRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ"),
                   {{QStringLiteral("OWNER_"), printForm}, {QStringLiteral("IDDOC_"), smetaKind}});
-    TDocSpec smeta{QStringLiteral("ДИ_ФР_СМЕТА"), QStringLiteral("М-1"), {2024, 7, 3}, entity};
+    TStoredDoc smeta{QStringLiteral("ДИ_ФР_СМЕТА"), QStringLiteral("М-1"), {2024, 7, 3}, entity};
     smeta.Party = 5151;
     const int doc = Store(smeta);
     const int debt = Store({QStringLiteral("ДИ_КХ_ЗАДОЛЖЕННОСТЬ"), QStringLiteral("М-2"), {2024, 7, 4}, entity});

@@ -69,7 +69,7 @@ TEST_F(PaymentsFb, PaymentControlMarksFromTheSettlementBalancesAndTheFilterCycle
     PostEntry(entity, active, 9003, 8003, true, 100);
     PostEntry(entity, active, 9003, 8003, false, 150);
     auto doc = [&](const char* number, int account, int party, int contract, const char* posted, const char* paid) {
-        TDocSpec s{kGoods, QString::fromUtf8(number), QDate::currentDate(), entity};
+        TStoredDoc s{kGoods, QString::fromUtf8(number), QDate::currentDate(), entity};
         s.Account = account;
         s.Party = party;
         s.Contract = contract;

@@ -140,18 +140,18 @@ TEST_F(RegisterFb, TheOrdinaryRegisterListsTheDocumentsAndTheirSum)
                                                                               {QStringLiteral("DESCR_"), QStringLiteral("ООО Ромашка")},
                                                                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
     Console().RefreshCachedDataSets();
-    TDocSpec a{kGoods, QStringLiteral("Р-1"), {2024, 3, 1}, entity};
+    TStoredDoc a{kGoods, QStringLiteral("Р-1"), {2024, 3, 1}, entity};
     a.Sum = 100;
     a.Vat = 18;
     a.IncludesVat = QStringLiteral("0");
     a.Info = QStringLiteral("Поставка");
     a.Party = party;
-    TDocSpec b{kGoods, QStringLiteral("Р-2"), {2024, 3, 2}, entity};
+    TStoredDoc b{kGoods, QStringLiteral("Р-2"), {2024, 3, 2}, entity};
     b.Sum = 200.55;
     b.Vat = 30;
     b.Posted = QStringLiteral("1");
     b.Info = QStringLiteral("Оплата");
-    TDocSpec c{kGoods, QStringLiteral("Р-3"), {2024, 3, 3}, entity};
+    TStoredDoc c{kGoods, QStringLiteral("Р-3"), {2024, 3, 3}, entity};
     c.Sum = 50.1;
     c.Deleted = QStringLiteral("1");
     Store(a);
@@ -203,7 +203,7 @@ TEST_F(RegisterFb, TheDebtsRegisterTakesEachDocumentsOwnLegalEntityAndSubtotalsB
     PostEntry(second, active, party, 8801, true, 70, s2);
     auto doc = [&](const char* number, int url, int sector, double sum, const char* posted, const char* paid,
                    const char* act, const char* deleted) {
-        TDocSpec s{kGoods, QString::fromUtf8(number), QDate::currentDate(), url, sector, sum};
+        TStoredDoc s{kGoods, QString::fromUtf8(number), QDate::currentDate(), url, sector, sum};
         s.Party = party;
         s.Posted = QString::fromLatin1(posted);
         s.Paid = QString::fromLatin1(paid);

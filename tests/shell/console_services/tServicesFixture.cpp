@@ -279,6 +279,15 @@ void TConfiguration::WriteDictionary()
              {});
 }
 
+void TConfiguration::FillFlatBook(int rows)
+{
+    Exec({QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                         "INSERT INTO SPR0015 (ID_, CONNECT_, OWNER_, PARENT_, CODE_, DESCR_, ELEMENT_, DEL_, LVL_) "
+                         "VALUES (:I + 10000, 0, 0, 0, LPAD(:I, 6, '0'), 'Элемент номер ' || :I, '1', '0', 0); "
+                         "I = I + 1; END END")
+              .arg(rows)});
+}
+
 void TConfiguration::Exec(const QStringList& statements)
 {
     if (Kind == QLatin1String("DBF")) {
