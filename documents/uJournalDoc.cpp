@@ -5,6 +5,7 @@
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/references/uReferenceServices.h"
+#include "core/util/uDates.h"
 #include "core/util/uWindowNames.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -49,9 +50,11 @@ TJournalDoc::~TJournalDoc()
 QString TJournalDoc::PeriodSuffix(const QDate& start, const QDate& end)
 {
     QString suffix;
-    if (start.isValid())
+    // A user who never set the period has the zero date in both options: no bound, as the selection
+    // reads them.
+    if (!IsZeroDate(start))
         suffix = QStringLiteral("с ") + start.toString(QStringLiteral("dd.MM.yyyy"));
-    if (end.isValid())
+    if (!IsZeroDate(end))
         suffix += QStringLiteral(" по ") + end.toString(QStringLiteral("dd.MM.yyyy"));
     suffix = suffix.trimmed();
     return suffix.isEmpty() ? QString() : QLatin1Char('<') + suffix + QLatin1Char('>');

@@ -7,6 +7,7 @@
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "documents/uJournalDoc.h"
+#include "core/util/uDates.h"
 #include "documents/uPrintDocument.h"
 #include "registers/uNUchet.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -293,6 +294,8 @@ void JournalOfDocuments(T& t)
     EXPECT_EQ(TJournalDoc::PeriodSuffix(QDate(2009, 1, 1), QDate(2009, 12, 31)), QStringLiteral("<с 01.01.2009 по 31.12.2009>"));
     EXPECT_EQ(TJournalDoc::PeriodSuffix(QDate(), QDate(2009, 12, 31)), QStringLiteral("<по 31.12.2009>"));
     EXPECT_EQ(TJournalDoc::PeriodSuffix(QDate(), QDate()), QString());
+    EXPECT_EQ(TJournalDoc::PeriodSuffix(DnZeroDate, DnZeroDate), QString());
+    EXPECT_EQ(TJournalDoc::PeriodSuffix(QDate(2009, 1, 1), DnZeroDate), QStringLiteral("<с 01.01.2009>"));
     TJournalDoc general(nullptr, QString());
     ASSERT_TRUE(general.Loaded);
     EXPECT_EQ(general.Caption, QStringLiteral("Общий журнал документов"));
