@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <QTimer>
@@ -331,10 +333,19 @@ void TAccountingListForm::SetUpSidePanel(int width)
     ctSplitter->setObjectName(QStringLiteral("ctSplitter"));
     ctSplitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: grey; }"));
     ctSplitter->addWidget(ctDBGrid);
-    ctPanelEntries = new QFrame(ctSplitter);
+    // The panel scrolls rather than squeezing its lines into each other when the window is lower
+    // than the panel (a window inside the main window gets no minimum size from its layout).
+    auto* scroll = new QScrollArea(ctSplitter);
+    scroll->setObjectName(QStringLiteral("ctScrollBoxEntries"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ctPanelEntries = new QFrame(scroll);
     ctPanelEntries->setObjectName(QStringLiteral("ctPanelEntries"));
     ctPanelEntries->setMinimumWidth(width);
-    ctSplitter->addWidget(ctPanelEntries);
+    scroll->setWidget(ctPanelEntries);
+    scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width());
+    ctSplitter->addWidget(scroll);
     ctSplitter->setStretchFactor(0, 1);
     layout->addWidget(ctSplitter);
 }
