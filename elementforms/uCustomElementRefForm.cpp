@@ -1,5 +1,7 @@
 #include "elementforms/uCustomElementRefForm.h"
 
+#include <algorithm>
+
 #include "core/data/uDnDataSet.h"
 #include "core/references/uReferenceCustom.h"
 #include "core/util/uMessageBox.h"
@@ -177,6 +179,22 @@ void TCustomElementRefForm::Bind(QWidget* control, const QString& column, TBindK
         });
     const bool readOnly = !FReference || !FReference->MainDataSet || FReference->MainDataSet->ctClientDataSet1->ReadOnly();
     control->setEnabled(!readOnly);
+}
+
+void TCustomElementRefForm::Unbind(QWidget* control)
+{
+    FBindings.erase(std::remove_if(FBindings.begin(), FBindings.end(), [control](const TBinding& b) { return b.Control == control; }),
+                    FBindings.end());
+}
+
+void TCustomElementRefForm::SetCheckValues(QWidget* control, const QString& checked, const QString& unchecked)
+{
+    for (TBinding& b : FBindings)
+        if (b.Control == control) {
+            b.CheckedValue = checked;
+            b.UncheckedValue = unchecked;
+        }
+    LoadControls();
 }
 
 void TCustomElementRefForm::LoadControls()

@@ -75,6 +75,10 @@ public:
     // A radio group (a group box of radio buttons, each with the stored value in its property
     // "Value") writes the value of the checked button; a combo box writes the text of its item.
     void Bind(QWidget* control, const QString& column, TBindKind kind);
+    // The control no longer shows or writes a column (a form that binds its controls by a choice).
+    void Unbind(QWidget* control);
+    // The values a bound check box writes when ticked and when not ("1" and "0" unless set).
+    void SetCheckValues(QWidget* control, const QString& checked, const QString& unchecked);
     const QList<TBinding>& Bindings() const { return FBindings; }
     // Shows the record's values in the bound controls.
     void LoadControls();

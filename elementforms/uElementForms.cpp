@@ -2,6 +2,7 @@
 
 #include "elementforms/uAccountRuleRefForm.h"
 #include "elementforms/uNamedRowRefForm.h"
+#include "elementforms/uR0013RefForm.h"
 
 #include "core/data/uDataContext.h"
 #include "core/references/uReferenceCustom.h"
@@ -16,6 +17,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QEvent>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -350,6 +353,62 @@ const QList<TClassFields> kFields{
       {"PROGINDEX_", K::Number, "ctDBEditProgIndex", "Прогнозный идекс:"},
       {"TAXNEW_", K::Number, "ctDBEditTaxNew", "Утвержденный тариф:"},
       {"TAXPROG_", K::Number, "ctDBEditTaxProg", "Прогнозный тариф:"}}},
+    // The cost items of the ten kinds of cost accounts: one form, the extra column of each book.
+    {"TR0301RefForm",
+     {{"IDVIDRASH_", K::Enum, "ctEnumChoiceFrameVidRash", "Вид расходов:"},
+      {"ENVDTYPE_", K::Radio, "ctDBRadioGroupENVD", "Отнесение расходов к ЕНВД", "Не относятся=0;Относятся=1;Распределяются=2",
+       "СПРАВОЧНИК.СЗ_ОБЩИЙ", "", "", "", "", "commercial"},
+      {"IDDKOSGU_", K::Ref, "ctRefChoiceFrameDKOSGU", "Детализация КОСГУ:", "", "СПРАВОЧНИК.СЗ_ОБЩИЙ", "", "", "", "", "budget"},
+      {"ISBRKZ_", K::Check, "ctDBCheckBoxIsSame", "База распределения косвенных расходов", "", "СПРАВОЧНИК.СЗ_ПРОИЗВОДСТВО"},
+      {"ISESN_", K::Check, "ctDBCheckBoxIsSame", "Расходы по ЕСН", "", "СПРАВОЧНИК.СЗ_ОБЩЕХОЗЯЙСТВ"},
+      {"ISSPOT_", K::Check, "ctDBCheckBoxIsSame", "Списывать пропорц.остатку товаров", "", "СПРАВОЧНИК.СЗ_ИЗДЕРЖЕК_ОБРАЩЕНИЯ"}}},
+    // The operations of table rows (their rules: TR0013RefForm).
+    {"TR0013RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общее"},
+      {"ISCREDIT_", K::Check, "ctDBCheckBoxDopVisible", "Признак расхода"},
+      {"TYPEOPER_", K::Text, "ctDBEditTypeOper", "Тип операции (внутренний):"},
+      {"TYPEOPERD_", K::Text, "ctDBEditTypeOperDop", "Тип операции (дополнительный):"},
+      {"ISDOPGVIS_", K::Check, "ctDBCheckBoxDop2Visible", "Видимость д/с в таблице"},
+      {"ISBALGVIS_", K::Check, "ctDBCheckBoxBal2Visible", "Видимость счета в таблице"},
+      {"ISCORGVIS_", K::Check, "ctDBCheckBoxCor2Visible", "Видимость к/с в таблице"},
+      {"ISNUGVIS_", K::Check, "ctDBCheckBoxNU2Visible", "Видимость НУ счета в табл."},
+      {"IDACCBS_", K::Analit, "ctAnalitFrameBS", "Счет", "IDANL1BS_;IDANL2BS_;IDANL3BS_;IDANL4BS_;IDANL5BS_", "", "", "",
+       "ctTabSheetTurnAccount=Настройка счетов", " По умолчанию "},
+      {"IDACCKS_", K::Analit, "ctAnalitFrameKS", "К.Сч.", "IDANL1KS_;IDANL2KS_;IDANL3KS_;IDANL4KS_;IDANL5KS_", "", "", "",
+       "ctTabSheetTurnAccount=Настройка счетов", " По умолчанию "},
+      {"IDACCDS_", K::Analit, "ctAnalitFrameDS", "Дп.Сч.", "IDANL1DS_;IDANL2DS_;IDANL3DS_;IDANL4DS_;IDANL5DS_", "", "", "",
+       "ctTabSheetTurnAccount=Настройка счетов", " По умолчанию "},
+      {"IDACCNS_", K::Analit, "ctAnalitFrameNS", "НУ.Сч.", "IDANL1NS_;IDANL2NS_;IDANL3NS_;IDANL4NS_;IDANL5NS_", "", "", "",
+       "ctTabSheetTurnAccount=Настройка счетов", " По умолчанию "},
+      {"IDACCFBS_", K::Ref, "ctRefChoiceFrameFltrAccount", "Счет:", "", "", "", "", "ctTabSheetTurnAccount=Настройка счетов", " Ограничения "},
+      {"IDACCFKS_", K::Ref, "ctRefChoiceFrameCorFltrAccount", "Корр.счет:", "", "", "", "", "ctTabSheetTurnAccount=Настройка счетов",
+       " Ограничения "},
+      {"IDACCFDS_", K::Ref, "ctRefChoiceFrameDopFltrAccount", "Доп.счет:", "", "", "", "", "ctTabSheetTurnAccount=Настройка счетов",
+       " Ограничения "},
+      {"IDACCFNS_", K::Ref, "ctRefChoiceFrameNUFltrAccount", "НУ.счет:", "", "", "", "", "ctTabSheetTurnAccount=Настройка счетов",
+       " Ограничения "},
+      {"ACCDOBS_", K::Text, "ctDBEditDOAccount", "Счет: ", "", "", "", "", "ctTabSheetDopFilters=Доп.ограничения",
+       " Дополнительные ограничения "},
+      {"ACCDOKS_", K::Text, "ctDBEditDOCorAccount", "Корр.счет:", "", "", "", "", "ctTabSheetDopFilters=Доп.ограничения",
+       " Дополнительные ограничения "},
+      {"ACCDODS_", K::Text, "ctDBEditDODopAccount", "Доп.счет:", "", "", "", "", "ctTabSheetDopFilters=Доп.ограничения",
+       " Дополнительные ограничения "},
+      {"ACCDONS_", K::Text, "ctDBEditDONUAccount", "Счет НУ: ", "", "", "", "", "ctTabSheetDopFilters=Доп.ограничения",
+       " Дополнительные ограничения "}}},
+    // Revaluation coefficients: the coefficient edits are bound by the chosen year (TNamedRowRefForm).
+    {"TR0109RefForm", {{"PRIZNAK_", K::Check, "ctDBCheckoxDown", "Понижающий"}}},
+    // A child attending the institution, its payer and fee terms (rules: TNamedRowRefForm).
+    {"TR0613RefForm",
+     {{"IDFIZL_", K::Ref, "ctRefChoiceFrameFIZL", "Ф.И.О.", "", "", "", "", "", " Личные данные ребенка "},
+      {"IDPLAT_", K::Ref, "RefChoiceFrame1", "Плательщик:"},
+      {"VAROPL_", K::Radio, "ctDBRadioGroupVarOpl", " Вариант оплаты ",
+       "Процент от основной ставки=0;Фиксированная ставка за месяц=1;Ставка за день=2"},
+      {"PROPL_", K::Number, "ctDBEditPrOpl", "Процент от основной ставки:"},
+      {"FIXSTAVKA_", K::Number, "ctDBEditFixStavka", "Фиксированная ставка за месяц:"},
+      {"DAYSTAVKA_", K::Number, "ctDBEditDayStavka_", "Ставка за день:"},
+      {"DATEP_", K::Date, "ctDBDateEditDateP", "Поступления:", "", "", "", "", "", " Даты "},
+      {"DATEV_", K::Date, "ctDBDateEditDateV", "Выбытия:", "", "", "", "", "", " Даты "},
+      {"PRKOMP_", K::Number, "ctDBEditPrKomp", "Процент компенсации:"}}},
     {"TR0101RefForm", {{"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNFA", "Вид НФА:"}}},
     {"TR0105RefForm", {{"IDPGROUP_", K::Ref, "ctRefChoiceFramePGroup", "Гр.переоценки:"}}},
     {"TDirNomRefForm",
@@ -544,6 +603,36 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
     LoadControls();
 }
 
+QPushButton* TDataElementRefForm::AddButtonBeside(QWidget* edit, const QString& objectName)
+{
+    auto* button = new QPushButton(QStringLiteral("..."), edit->parentWidget());
+    button->setObjectName(objectName);
+    button->setFixedWidth(28);
+    button->setEnabled(edit->isEnabled());
+    // The edit's row is in the form layout of its page or group (a page nests it in a column).
+    QList<QFormLayout*> forms;
+    if (auto* own = qobject_cast<QFormLayout*>(edit->parentWidget()->layout()))
+        forms << own;
+    else if (QLayout* sheet = edit->parentWidget()->layout())
+        for (int i = 0; i < sheet->count(); ++i)
+            if (auto* form = qobject_cast<QFormLayout*>(sheet->itemAt(i)->layout()))
+                forms << form;
+    for (QFormLayout* form : forms) {
+        int row = -1;
+        QFormLayout::ItemRole role;
+        form->getWidgetPosition(edit, &row, &role);
+        if (row < 0)
+            continue;
+        auto* line = new QHBoxLayout;
+        form->removeWidget(edit);
+        line->addWidget(edit, 1);
+        line->addWidget(button);
+        form->setLayout(row, QFormLayout::FieldRole, line);
+        break;
+    }
+    return button;
+}
+
 void TDataElementRefForm::WatchEntering(std::initializer_list<const char*> frames)
 {
     for (const char* name : frames)
@@ -602,6 +691,8 @@ TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& 
         return new TAccountRuleRefForm(formClass, kind, book, caption, imageIndex);
     if (TNamedRowRefForm::Serves(formClass))
         return new TNamedRowRefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0013RefForm::Serves(formClass))
+        return new TR0013RefForm(formClass, kind, book, caption, imageIndex);
     return new TDataElementRefForm(formClass, kind, book, caption, imageIndex);
 }
 

@@ -11,6 +11,7 @@
 
 class TDnDataSet;
 class TRefChoiceFrame;
+class QPushButton;
 
 struct TElementFormKey
 {
@@ -66,6 +67,8 @@ public:
     }
 
 protected:
+    // A "..." button put beside a described edit, in the edit's row; enabled as the edit is.
+    QPushButton* AddButtonBeside(QWidget* edit, const QString& objectName);
     // Entering these choice frames (their edit or their button) calls FrameEntered first, so that
     // a form narrows or widens the choice before it opens.
     void WatchEntering(std::initializer_list<const char*> frames);

@@ -11,8 +11,12 @@
 #include "references/uRefChoiceFrame.h"
 #include "shell/dialogs/uSelectPathDialog.h"
 #include "shell/dialogs/uDnButton.h"
+#include "shell/console/uAppConsole.h"
 
 #include <QComboBox>
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QHBoxLayout>
 #include <QFormLayout>
@@ -31,7 +35,7 @@ const QStringList kNamedRowClasses = {QStringLiteral("TR1015RefForm"), QStringLi
                               QStringLiteral("TR0023RefForm"), QStringLiteral("TR0024RefForm"), QStringLiteral("TR0612RefForm"),
                               QStringLiteral("TR2001RefForm"), QStringLiteral("TR2003RefForm"), QStringLiteral("TR2004RefForm"),
                               QStringLiteral("TR0599RefForm"), QStringLiteral("TR0028RefForm"), QStringLiteral("TR0701RefForm"),
-                              QStringLiteral("TR0030RefForm")};
+                              QStringLiteral("TR0030RefForm"), QStringLiteral("TR0109RefForm"), QStringLiteral("TR0613RefForm")};
 
 // The subject's item frames by kind, with their columns.
 struct TSubjectKind
@@ -68,26 +72,7 @@ TNamedRowRefForm::TNamedRowRefForm(const QString& formClass, const QString& kind
     if (FormClass == QLatin1String("TR0028RefForm"))
         if (auto* file = Control<QLineEdit>("ctDBEditileName")) {
             // The file is chosen with the picker, beside its name.
-            auto* button = new QPushButton(QStringLiteral("..."), file->parentWidget());
-            button->setObjectName(QStringLiteral("ctSpeedButtonRefDist"));
-            button->setFixedWidth(28);
-            button->setEnabled(file->isEnabled());
-            QLayout* sheet = file->parentWidget()->layout();
-            for (int i = 0; sheet && i < sheet->count(); ++i) {
-                auto* form = qobject_cast<QFormLayout*>(sheet->itemAt(i)->layout());
-                if (!form)
-                    continue;
-                int row = -1;
-                QFormLayout::ItemRole role;
-                form->getWidgetPosition(file, &row, &role);
-                if (row >= 0) {
-                    auto* line = new QHBoxLayout;
-                    form->removeWidget(file);
-                    line->addWidget(file, 1);
-                    line->addWidget(button);
-                    form->setLayout(row, QFormLayout::FieldRole, line);
-                }
-            }
+            QPushButton* button = AddButtonBeside(file, QStringLiteral("ctSpeedButtonRefDist"));
             connect(button, &QPushButton::clicked, this, [this] { ChooseInformationFile(); });
             if (auto* type = Control<QComboBox>("ctDBComboBoxFileType"))
                 connect(type, &QComboBox::activated, this, [this] { MarkModified(); });
@@ -217,6 +202,74 @@ TNamedRowRefForm::TNamedRowRefForm(const QString& formClass, const QString& kind
                 dest->Reference->IncludeGroups(true);
         }
     }
+    if (FormClass == QLatin1String("TR0109RefForm")) {
+        // Lowering coefficients are marked "-", raising ones "+".
+        if (auto* down = Control<QCheckBox>("ctDBCheckoxDown"))
+            SetCheckValues(down, QStringLiteral("-"), QStringLiteral("+"));
+        auto* year = new QComboBox(ctTabSheetCommonInfo);
+        year->setObjectName(QStringLiteral("ctComboBoxYear"));
+        year->addItems({QStringLiteral("2003"), QStringLiteral("2007")});
+        auto* rows = new QFormLayout;
+        rows->addRow(QStringLiteral("Год:"), year);
+        for (int i = 1; i <= 7; ++i) {
+            auto* label = new QLabel(ctTabSheetCommonInfo);
+            label->setObjectName(QStringLiteral("ctLabel%1").arg(i));
+            auto* edit = new QLineEdit(ctTabSheetCommonInfo);
+            edit->setObjectName(QStringLiteral("ctDBEdit%1").arg(i));
+            edit->setEnabled(!readOnly);
+            connect(edit, &QLineEdit::textEdited, this, [this] { MarkModified(); });
+            rows->addRow(label, edit);
+        }
+        if (auto* sheet = qobject_cast<QBoxLayout*>(ctTabSheetCommonInfo->layout()))
+            sheet->insertLayout(sheet->count() - 1, rows);
+        year->setCurrentIndex(year->count() - 1);
+        BindCoefficientColumns(year->currentText());
+        connect(year, &QComboBox::currentTextChanged, this, [this, year](const QString& text) {
+            if (!year->view()->isVisible() && text != FBoundYear)
+                BindCoefficientColumns(text);
+        });
+    }
+    if (FormClass == QLatin1String("TR0613RefForm")) {
+        // The personal account number is the code; the name is the chosen person's.
+        ctDBEditCode->setObjectName(QStringLiteral("ctDBEditLS"));
+        if (auto* form = qobject_cast<QFormLayout*>(ctDBEditCode->parentWidget()->layout()))
+            if (auto* label = qobject_cast<QLabel*>(form->labelForField(ctDBEditCode)))
+                label->setText(QStringLiteral("N лицевого счета:"));
+        ctDBEditDescr->hide();
+        if (auto* form = qobject_cast<QFormLayout*>(ctDBEditDescr->parentWidget()->layout()))
+            if (QWidget* label = form->labelForField(ctDBEditDescr))
+                label->hide();
+        if (QWidget* personal = GroupOf(QStringLiteral(" Личные данные ребенка ")))
+            if (auto* rows = qobject_cast<QFormLayout*>(personal->layout())) {
+                for (const auto& [name, caption] : {std::pair{"ctDBTextDateRojd", "Дата рождения:"}, std::pair{"ctDBTextINN", "ИНН:"}}) {
+                    auto* text = new QLabel(personal);
+                    text->setObjectName(QLatin1String(name));
+                    rows->addRow(QString::fromUtf8(caption), text);
+                }
+                auto* address = new QGroupBox(QStringLiteral(" Адрес "), personal);
+                auto* text = new QLabel(address);
+                text->setObjectName(QStringLiteral("ctDBTextAdres"));
+                text->setWordWrap(true);
+                (new QVBoxLayout(address))->addWidget(text);
+                rows->addRow(address);
+            }
+        auto* descr = new QLabel(this);
+        descr->setObjectName(QStringLiteral("ctDBTextDescr"));
+        descr->hide();
+        for (const char* name : {"ctRefChoiceFrameFIZL", "RefChoiceFrame1"})
+            if (auto* frame = Control<TRefChoiceFrame>(name))
+                frame->OnChoose = [this](TRefChoiceFrame*) {
+                    MarkModified();
+                    ShowPersonInfo();
+                };
+        if (auto* variant = Control<QGroupBox>("ctDBRadioGroupVarOpl"))
+            for (QRadioButton* button : variant->findChildren<QRadioButton*>())
+                connect(button, &QRadioButton::toggled, this, [this] { ShowFeeTerms(); });
+        ShowFeeTerms();
+        ShowPersonInfo();
+        if (TAppConsole* console = AppConsole(); console && set)
+            console->CurrentEmployeeId = set->GetFieldValue(QStringLiteral("_ID_")).toInt();
+    }
     if (FormClass == QLatin1String("TR2004RefForm")) {
         for (const char* name : {"ctAnalitFrameOld", "ctAnalitFrameNew", "ctAnalitFrameTr"})
             if (auto* frame = Control<TAnalitFrame>(name))
@@ -233,6 +286,92 @@ TNamedRowRefForm::TNamedRowRefForm(const QString& formClass, const QString& kind
             }
         }
     }
+}
+
+TNamedRowRefForm::~TNamedRowRefForm()
+{
+    if (FormClass == QLatin1String("TR0613RefForm"))
+        if (TAppConsole* console = AppConsole())
+            console->CurrentEmployeeId = 0;
+}
+
+void TNamedRowRefForm::BindCoefficientColumns(const QString& year)
+{
+    StoreControls();  // what was typed for the year shown stays in the record
+    const bool older = year == QLatin1String("2003");
+    const int shown = older ? 7 : 5;
+    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+    for (int i = 1; i <= 7; ++i) {
+        auto* edit = findChild<QLineEdit*>(QStringLiteral("ctDBEdit%1").arg(i));
+        auto* label = findChild<QLabel*>(QStringLiteral("ctLabel%1").arg(i));
+        if (!edit || !label)
+            continue;
+        Unbind(edit);
+        const bool visible = i <= shown;
+        edit->setVisible(visible);
+        label->setVisible(visible);
+        if (!visible) {
+            edit->clear();
+            continue;
+        }
+        const QString column = (older ? QStringLiteral("F2002_%1_") : QStringLiteral("F2006_%1_")).arg(i);
+        Bind(edit, column, TBindKind::Text);
+        // The dictionary's caption of the column, else its name.
+        const QString caption = set ? set->GetFieldProperty(QStringLiteral("COLUMN"), column).trimmed() : QString();
+        label->setText(caption.isEmpty() ? column.chopped(1) : caption);
+    }
+    FBoundYear = year;
+    LoadControls();
+}
+
+void TNamedRowRefForm::ShowFeeTerms()
+{
+    QString variant;
+    if (auto* group = Control<QGroupBox>("ctDBRadioGroupVarOpl"))
+        for (QRadioButton* button : group->findChildren<QRadioButton*>())
+            if (button->isChecked())
+                variant = button->property("Value").toString();
+    const bool readOnly = !FReference || !FReference->MainDataSet || FReference->MainDataSet->ctClientDataSet1->ReadOnly();
+    const std::pair<const char*, const char*> rates[] = {{"ctDBEditPrOpl", "0"}, {"ctDBEditFixStavka", "1"}, {"ctDBEditDayStavka_", "2"}};
+    for (const auto& [name, value] : rates)
+        if (auto* edit = Control<QLineEdit>(name))
+            edit->setEnabled(!readOnly && variant == QLatin1String(value));
+}
+
+void TNamedRowRefForm::ShowPersonInfo()
+{
+    auto* frame = Control<TRefChoiceFrame>("ctRefChoiceFrameFIZL");
+    if (!frame)
+        return;
+    const int person = frame->FieldValue();
+    if (person == FShownPerson)
+        return;
+    FShownPerson = person;
+    // The person's record read whole (the frame reads only the columns it shows).
+    QString born, inn, address;
+    if (person) {
+        TDnDataSet card(nullptr, frame->RefTableKey.isEmpty() ? QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА") : frame->RefTableKey, 0);
+        card.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(person)));
+        if (card.Open() && !card.ctClientDataSet1->IsEmpty()) {
+            auto text = [&card](const char* column) {
+                return card.ctClientDataSet1->FindField(QString::fromLatin1(column).mid(1))
+                           ? card.GetFieldValue(QString::fromLatin1(column)).toString().trimmed()
+                           : QString();
+            };
+            if (card.ctClientDataSet1->FindField(QStringLiteral("DATEROJD_"))) {
+                const QDate date = card.GetFieldValue(QStringLiteral("_DATEROJD_")).toDate();
+                born = date.isValid() && date.year() > 1900 ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+            }
+            inn = text("_INN_");
+            address = text("_ADRES_");
+        }
+    }
+    const std::pair<const char*, QString> texts[] = {{"ctDBTextDateRojd", born}, {"ctDBTextINN", inn}, {"ctDBTextAdres", address}};
+    for (const auto& [name, text] : texts)
+        if (auto* label = Control<QLabel>(name))
+            label->setText(text);
+    if (auto* descr = Control<QLabel>("ctDBTextDescr"))
+        descr->setText(person ? frame->ctDBEdit->text().trimmed() : QString());
 }
 
 QString TNamedRowRefForm::BlankDescription() const
@@ -490,6 +629,10 @@ void TNamedRowRefForm::FillBeforeWrite(TDnDataSet* set)
         set->Post();
     } else if (FormClass == QLatin1String("TR0701RefForm")) {
         name(QString(), BlankDescription());
+    } else if (FormClass == QLatin1String("TR0613RefForm")) {
+        // The child is named as the chosen person.
+        if (auto* person = Control<TRefChoiceFrame>("ctRefChoiceFrameFIZL"); person && person->FieldValue() != 0)
+            name(QString(), person->ctDBEdit->text().trimmed());
     } else if (FormClass == QLatin1String("TR0030RefForm")) {
         // The tariff type's caption is kept beside its value.
         if (auto* type = Control<QGroupBox>("ctDBRadioGroupTaxType"))

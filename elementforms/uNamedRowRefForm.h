@@ -15,6 +15,7 @@ class TNamedRowRefForm : public TDataElementRefForm
     Q_OBJECT
 public:
     TNamedRowRefForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption, int imageIndex);
+    ~TNamedRowRefForm() override;
 
     static bool Serves(const QString& formClass);
 
@@ -45,6 +46,15 @@ public:
     // The forecast tariff := current tariff × forecast index, unless one was entered.
     void ForecastTariff();
 
+    // Revaluation coefficients: the edits bound to the columns of the year ("2003": seven columns
+    // F2002_1_ … F2002_7_, "2007": five columns F2006_1_ … F2006_5_), labelled by the dictionary.
+    void BindCoefficientColumns(const QString& year);
+    QString BoundYear() const { return FBoundYear; }
+    // A child's fee terms: only the rate of the chosen payment variant is typed.
+    void ShowFeeTerms();
+    // A child's personal data shown from the chosen person (birth date, INN, address).
+    void ShowPersonInfo();
+
     // The account-and-analytics frame whose group carries that title (none when not shown).
     QWidget* GroupOf(const QString& title) const;
 
@@ -55,6 +65,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    QString FBoundYear;
+    int FShownPerson = -1;
     void SetRecordValue(const QString& key, const QVariant& value);
     QString ChosenField(TRefChoiceFrame* frame, const QString& key) const;
     void RestrictToOwner(TRefChoiceFrame* frame, const QString& ownerColumn);

@@ -1,5 +1,7 @@
 #include "shell/startup/uStartup.h"
 
+#include "core/util/uWindowNames.h"
+
 #include "core/data/uDataContext.h"
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
@@ -392,6 +394,8 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
         ShowMessageBox(QStringLiteral("Ошибка инициализации настроек пользователя"), FConsole.Title, MB_ICONERROR);
         Abort();
     }
+    // Every window keeps its layout there: position, split panels, grid columns.
+    SetFormSettingsTable(FFormSettings);
     SetMessageBoxUserLook(ProgramColor, ConsoleFont);
 
     if (!FConsole.CheckVersions())
@@ -458,6 +462,8 @@ void TStartup::Shutdown()
         }
     }
     if (FFormSettings) {
+        if (FormSettingsTable() == FFormSettings)
+            SetFormSettingsTable(nullptr);
         try {
             FFormSettings->Close();   // writes the layouts back to their file
         } catch (const std::exception&) {

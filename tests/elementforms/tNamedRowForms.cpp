@@ -67,18 +67,6 @@ protected:
         frame->SyncToID(id);
         form->MarkModified();
     }
-
-    static QString Stored(const QString& key, int id, const QString& columns)
-    {
-        TDnDataSet set(nullptr, key, 0);
-        set.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(id)));
-        if (!set.Open() || set.ctClientDataSet1->IsEmpty())
-            return QString();
-        QStringList values;
-        for (const QString& c : columns.split(QLatin1Char(',')))
-            values << set.GetFieldValue(QLatin1Char('_') + c).toString().trimmed();
-        return values.join(QLatin1Char('|'));
-    }
 };
 
 TEST_F(NamedRowForms, AFinancingLineGetsItsDescriptionBeforeItsOneWrite)

@@ -40,7 +40,7 @@ void TReferencesSuiteOf<B, D>::SetUpTestSuite()
         Config->Exec({QStringLiteral("UPDATE SPR0003 SET LVL_ = 1 WHERE ID_ = 100"),
                       QStringLiteral("UPDATE SPR0003 SET LVL_ = 2 WHERE ID_ = 101")});
         // Identifiers of the new rows of the books the element forms write.
-        for (const int table : {3, 14, 28, 30, 701, 1017, 1018, 2003})
+        for (const int table : {3, 13, 14, 28, 30, 46, 69, 123, 127, 128, 129, 131, 701, 1017, 1018, 2003})
             Config->Exec({QStringLiteral("CREATE GENERATOR DN_TABLEID_%1").arg(table),
                           QStringLiteral("SET GENERATOR DN_TABLEID_%1 TO 5000").arg(table)});
     }
@@ -181,6 +181,19 @@ template <bool B, bool D>
 void TReferencesSuiteOf<B, D>::Flush()
 {
     RunCloseQueue();
+}
+
+template <bool B, bool D>
+QString TReferencesSuiteOf<B, D>::Stored(const QString& key, int id, const QString& columns)
+{
+    TDnDataSet set(nullptr, key, 0);
+    set.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(id)));
+    if (!set.Open() || set.ctClientDataSet1->IsEmpty())
+        return QString();
+    QStringList values;
+    for (const QString& c : columns.split(QLatin1Char(',')))
+        values << set.GetFieldValue(QLatin1Char('_') + c).toString().trimmed();
+    return values.join(QLatin1Char('|'));
 }
 
 template class TReferencesSuiteOf<false>;

@@ -52,6 +52,9 @@ protected:
     // Ids of the rows of a table marked deleted, in id order.
     static QList<int> DeletedIds(const QString& table);
     static void Flush();
+    // The named columns of a stored row, read by a fresh data set, joined by "|"; empty when the
+    // row is not there.
+    static QString Stored(const QString& key, int id, const QString& columns);
     // Runs the action once the choice window of that name waits for its choice.
     static void WhenChoiceOpen(const QString& name, std::function<void()> action);
 };

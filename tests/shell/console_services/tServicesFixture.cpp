@@ -77,7 +77,13 @@ const TTableSpec kTables[] = {
      "IDKAG_:N:9 TAXTYPE_:C:1 TAXDESCR_:C:60 PERCENT1_:N:15:2 PERCENT2_:N:15:2 PERCENT3_:N:15:2 PERCENT4_:N:15:2 "
      "IDLIMIT_:N:9 TAXYEAR_:N:9 TAXEXIST_:N:15:4 PROGINDEX_:N:15:4 TAXNEW_:N:15:4 TAXPROG_:N:15:4"},
     {"П_РЕКВИЗИТЫ.ВАЛЮТА", "PREK0001", 63, false, "ID_:N:9 CONNECT_:N:9 IDCUR_:N:9 CURSDATE_:D:8 CURS_:N:15:4 KRATN_:N:9"},
-    {"СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА", "SET0013", 13, true, ""},
+    {"СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА", "SET0013", 13, true,
+     "ISCREDIT_:L:1 TYPEOPER_:C:2 TYPEOPERD_:C:50 ISDOPGVIS_:L:1 ISBALGVIS_:L:1 ISCORGVIS_:L:1 ISNUGVIS_:L:1 "
+     "IDACCBS_:N:9 IDANL1BS_:N:9 IDANL2BS_:N:9 IDANL3BS_:N:9 IDANL4BS_:N:9 IDANL5BS_:N:9 "
+     "IDACCKS_:N:9 IDANL1KS_:N:9 IDANL2KS_:N:9 IDANL3KS_:N:9 IDANL4KS_:N:9 IDANL5KS_:N:9 "
+     "IDACCDS_:N:9 IDANL1DS_:N:9 IDANL2DS_:N:9 IDANL3DS_:N:9 IDANL4DS_:N:9 IDANL5DS_:N:9 "
+     "IDACCNS_:N:9 IDANL1NS_:N:9 IDANL2NS_:N:9 IDANL3NS_:N:9 IDANL4NS_:N:9 IDANL5NS_:N:9 "
+     "IDACCFBS_:N:9 IDACCFKS_:N:9 IDACCFDS_:N:9 IDACCFNS_:N:9 ACCDOBS_:C:50 ACCDOKS_:C:50 ACCDODS_:C:50 ACCDONS_:C:50"},
     {"СПРАВОЧНИК.СКЛАДЫ", "SET0203", 203, true, ""},
     {"СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ", "SET0204", 204, true, ""},
     {"СПРАВОЧНИК.ПОДР_НФА", "SET0103", 103, true, ""},
@@ -93,11 +99,22 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ", "SET0019", 19, true, "IDDOC_:N:9 IDHOPER_:N:9 ISBUDJET_:L:1"},
     {"СПРАВОЧНИК.ППП", "SET0101", 101, true, "FULLDESCR_:C:150"},
     {"СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "SET0147", 147, true,
-     "IDTUL_:N:9 ULSER_:C:50 ULNOM_:C:50 ULDATE_:D:8 ULUVD_:C:50"},
+     "IDTUL_:N:9 ULSER_:C:50 ULNOM_:C:50 ULDATE_:D:8 ULUVD_:C:50 INN_:C:12 DATEROJD_:D:8 ADRES_:C:250"},
     {"СПРАВОЧНИК.УД_ЛИЧНОСТИ", "SET1101", 1101, true, ""},
     {"СПРАВОЧНИК.СОТРУДНИКИ", "SET0606", 606, true, "IDFIZL_:N:9"},
     {"ПЕРЕЧИСЛЕНИЕ.ТИПЫ_ЦЕН", "ENUM0001", 700, true, "VALUE_:C:10"},
     {"СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ", "SET0604", 604, true, ""},
+    // Cost items of three kinds, revaluation coefficients, children.
+    {"СПРАВОЧНИК.СЗ_ОБЩИЙ", "SET0128", 128, true, "IDVIDRASH_:N:9 ENVDTYPE_:C:50 IDDKOSGU_:N:9"},
+    {"СПРАВОЧНИК.СЗ_ПРОИЗВОДСТВО", "SET0129", 129, true, "IDVIDRASH_:N:9 ISBRKZ_:L:1"},
+    {"СПРАВОЧНИК.СЗ_ОБЩЕХОЗЯЙСТВ", "SET0127", 127, true, "IDVIDRASH_:N:9 ISESN_:L:1"},
+    {"СПРАВОЧНИК.СЗ_ИЗДЕРЖЕК_ОБРАЩЕНИЯ", "SET0123", 123, true, "IDVIDRASH_:N:9 ISSPOT_:L:1"},
+    {"СПРАВОЧНИК.СЗ_СТРОИТЕЛЬСТВО", "SET0131", 131, true, "IDVIDRASH_:N:9"},
+    {"СПРАВОЧНИК.КОЭФФИЦИЕНТЫ_ПЕРЕОЦЕНКИ", "SET0069", 69, true,
+     "F2002_1_:C:50 F2002_2_:C:50 F2002_3_:C:50 F2002_4_:C:50 F2002_5_:C:50 F2002_6_:C:50 F2002_7_:C:50 "
+     "F2006_1_:C:50 F2006_2_:C:50 F2006_3_:C:50 F2006_4_:C:50 F2006_5_:C:50 PRIZNAK_:C:1"},
+    {"СПРАВОЧНИК.ДЕТИ", "SET0046", 46, true,
+     "IDFIZL_:N:9 IDPLAT_:N:9 VAROPL_:C:1 PROPL_:N:15:2 FIXSTAVKA_:N:15:2 DAYSTAVKA_:N:15:2 DATEP_:D:8 DATEV_:D:8 PRKOMP_:N:15:2"},
     {"ТАБЛИЦА.ПРОВОДКИ_ТЕСТ", "ENT0001", 900, false,
      "ID_:N:9 CONNECT_:N:9 IDACCDT_:N:9 IDANL1DT_:N:9 IDANL2DT_:N:9 IDANL3DT_:N:9 IDANL4DT_:N:9 IDANL5DT_:N:9"},
 };
@@ -405,6 +422,14 @@ void TConfiguration::FillRows(bool budget)
         book(24, "СПРАВОЧНИК.СПРАВОЧНАЯ_ИНФОРМАЦИЯ", "Справочная информация", 0, "0", "0", "0"),
         book(25, "СПРАВОЧНИК.БСО", "Бланки строгой отчетности", 0, "0", "0", "0"),
         book(26, "СПРАВОЧНИК.ТАРИФЫ_КХ", "Тарифы КХ", 0, "0", "0", "0"),
+        book(27, "СПРАВОЧНИК.СЗ_ОБЩИЙ", "Статьи затрат", 0, "0", "0", "0"),
+        book(28, "СПРАВОЧНИК.СЗ_ПРОИЗВОДСТВО", "СЗ производство", 0, "0", "0", "0"),
+        book(29, "СПРАВОЧНИК.СЗ_ОБЩЕХОЗЯЙСТВ", "СЗ общехозяйственные", 0, "0", "0", "0"),
+        book(30, "СПРАВОЧНИК.СЗ_ИЗДЕРЖЕК_ОБРАЩЕНИЯ", "СЗ издержек обращения", 0, "0", "0", "0"),
+        book(31, "СПРАВОЧНИК.СЗ_СТРОИТЕЛЬСТВО", "СЗ строительство", 0, "0", "0", "0"),
+        book(32, "СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА", "Операции таблица", 0, "0", "0", "0"),
+        book(33, "СПРАВОЧНИК.КОЭФФИЦИЕНТЫ_ПЕРЕОЦЕНКИ", "Коэффициенты переоценки", 0, "0", "0", "0"),
+        book(34, "СПРАВОЧНИК.ДЕТИ", "Дети", 0, "0", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {

@@ -4,6 +4,8 @@
 
 #include "core/data/uDataContext.h"
 #include "core/util/uMessageBox.h"
+#include "core/util/uWindowNames.h"
+#include "platform/cds/uClientDataSet.h"
 #include "shell/console/uDataBaseOperations.h"
 #include "shell/startup/uActiveUsers.h"
 #include "shell/startup/uDemoConfiguration.h"
@@ -86,9 +88,19 @@ TEST(StartupSequence, FreshInstallationStartsLogsInAndEndsItsSession)
     // No colour chosen yet: the program wears the desktop's colours, not black.
     EXPECT_EQ(startup->ProgramColor, QApplication::palette().color(QPalette::Button));
 
+    // The windows keep their layouts in the user's table: one saved now is there at the next start.
+    ASSERT_NE(startup->FormSettings(), nullptr);
+    EXPECT_EQ(FormSettingsTable(), startup->FormSettings());
+    QWidget window;
+    window.setGeometry(10, 20, 300, 200);
+    SaveFormPosition(QStringLiteral("REF_12_"), &window);
     startup->Shutdown();
+    EXPECT_EQ(FormSettingsTable(), nullptr);
     EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from TECH0001")).toInt(), 0);
     EXPECT_TRUE(QFileInfo::exists(userDir + QStringLiteral("/SetFrm.cds")));
+    cds::ClientDataSet saved;
+    ASSERT_TRUE(TUserSettings(userDir).OpenFormSettings(saved, console->Config()->SettingsDir));
+    EXPECT_TRUE(saved.Locate(QStringLiteral("FORMNAME_"), {cds::Value(QStringLiteral("REF_12_"))}));
 }
 
 TEST(StartupSequence, SecondExclusiveStartIsRefusedAndEndsWithoutLogIn)
