@@ -8,6 +8,7 @@
 #include "core/data/uDnDataSet.h"
 #include "elementforms/uNamedRowRefForm.h"
 #include "platform/cds/uClientDataSet.h"
+#include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uSelectPathDialog.h"
@@ -299,4 +300,75 @@ TEST_F(NamedRowForms, ATariffShowsTheMarketPercentsOnlyForItsTypeAndForecastsOnc
     form->close();
     list->close();
     Flush();
+}
+
+TEST_F(NamedRowForms, SettingsAreNamedByTheAccountOrWarehouseTheyName)
+{
+    Config->Exec({QStringLiteral("DELETE FROM SET0203 WHERE ID_ = 7203"),
+                  QStringLiteral("INSERT INTO SET0203 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (7203, 0, 'С-1', 'Основной склад', '1')")});
+    // Default analytics: code and name of the chosen account; neither is typed.
+    {
+        TReferenceForm* list = nullptr;
+        TNamedRowRefForm* form = NewElement(QStringLiteral("СПРАВОЧНИК.АНАЛИТИКА_УМОЛЧАНИЯ"), list);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->FormClass, QStringLiteral("TR0024RefForm"));
+        EXPECT_FALSE(form->ctDBEditCode->isEnabled());
+        EXPECT_FALSE(form->ctDBEditDescr->isEnabled());
+        auto* account = form->findChild<TAnalitFrame*>(QStringLiteral("ctAnalitFrameAcc"));
+        ASSERT_NE(account, nullptr);
+        ASSERT_NE(account->ctAccountFrame, nullptr);
+        TDnDataSet* set = form->FReference->MainDataSet;
+        set->Edit();
+        set->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(qint64(21)), true);
+        set->Post();
+        ASSERT_TRUE(account->ctAccountFrame->OnChoose);
+        account->ctAccountFrame->OnChoose(account->ctAccountFrame);
+        EXPECT_EQ(form->ctDBEditCode->text(), QStringLiteral("60.01"));
+        ASSERT_TRUE(form->cmdWriteExecute());
+        EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.АНАЛИТИКА_УМОЛЧАНИЯ"), form->FReference->GetCurrentItem(false), QStringLiteral("CODE_,DESCR_,IDACC_")),
+                  QStringLiteral("60.01|Поставщики|21"));
+        form->close();
+        list->close();
+        Flush();
+    }
+    // The warehouse of a department: code and name of the chosen warehouse.
+    {
+        TReferenceForm* list = nullptr;
+        TNamedRowRefForm* form = NewElement(QStringLiteral("СПРАВОЧНИК.СООТВ_СКЛАДОВ_ПОДРАЗДЕЛЕНИЯМ"), list);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->FormClass, QStringLiteral("TR0612RefForm"));
+        Show(form, "ctRefChoiceFrameSclad", QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("_IDSCLD_"), 7203);
+        auto* sclad = form->findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameSclad"));
+        ASSERT_TRUE(sclad->OnChoose);
+        sclad->OnChoose(sclad);
+        ASSERT_TRUE(form->cmdWriteExecute());
+        EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.СООТВ_СКЛАДОВ_ПОДРАЗДЕЛЕНИЯМ"), form->FReference->GetCurrentItem(false),
+                         QStringLiteral("CODE_,DESCR_,IDSCLD_")),
+                  QStringLiteral("С-1|Основной склад|7203"));
+        form->close();
+        list->close();
+        Flush();
+    }
+    // An operation's accounts: "old->new", no transit account outside a balance transfer.
+    {
+        TReferenceForm* list = nullptr;
+        TNamedRowRefForm* form = NewElement(QStringLiteral("СПРАВОЧНИК.НАСТРОЙКА_ОПЕРАЦИЙ"), list);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->FormClass, QStringLiteral("TR2004RefForm"));
+        ASSERT_NE(form->GroupOf(QStringLiteral(" Транзитный счет ")), nullptr);
+        EXPECT_TRUE(form->GroupOf(QStringLiteral(" Транзитный счет "))->isHidden());
+        TDnDataSet* set = form->FReference->MainDataSet;
+        set->Edit();
+        set->SetFieldValue(QStringLiteral("_IDACCOLD_"), cds::Value(qint64(21)), true);
+        set->SetFieldValue(QStringLiteral("_IDACCTR_"), cds::Value(qint64(22)), true);
+        set->SetFieldValue(QStringLiteral("_IDACCNEW_"), cds::Value(qint64(41)), true);
+        set->Post();
+        form->MarkModified();
+        ASSERT_TRUE(form->cmdWriteExecute());
+        EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.НАСТРОЙКА_ОПЕРАЦИЙ"), form->FReference->GetCurrentItem(false), QStringLiteral("CODE_,DESCR_")),
+                  QStringLiteral("60.01|60.01->205.11"));
+        form->close();
+        list->close();
+        Flush();
+    }
 }

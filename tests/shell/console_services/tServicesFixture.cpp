@@ -115,6 +115,13 @@ const TTableSpec kTables[] = {
      "F2006_1_:C:50 F2006_2_:C:50 F2006_3_:C:50 F2006_4_:C:50 F2006_5_:C:50 PRIZNAK_:C:1"},
     {"СПРАВОЧНИК.ДЕТИ", "SET0046", 46, true,
      "IDFIZL_:N:9 IDPLAT_:N:9 VAROPL_:C:1 PROPL_:N:15:2 FIXSTAVKA_:N:15:2 DAYSTAVKA_:N:15:2 DATEP_:D:8 DATEV_:D:8 PRKOMP_:N:15:2"},
+    // Settings named after what they name: default analytics, warehouses of departments, operations.
+    {"СПРАВОЧНИК.АНАЛИТИКА_УМОЛЧАНИЯ", "SET0026", 26, true, "IDACC_:N:9 IDANL1_:N:9 IDANL2_:N:9 IDANL3_:N:9 IDANL4_:N:9 IDANL5_:N:9"},
+    {"СПРАВОЧНИК.СООТВ_СКЛАДОВ_ПОДРАЗДЕЛЕНИЯМ", "SET0134", 134, true, "IDSCLD_:N:9"},
+    {"СПРАВОЧНИК.НАСТРОЙКА_ОПЕРАЦИЙ", "SET0076", 76, true,
+     "IDACCOLD_:N:9 IDANL1OLD_:N:9 IDANL2OLD_:N:9 IDANL3OLD_:N:9 IDANL4OLD_:N:9 IDANL5OLD_:N:9 "
+     "IDACCNEW_:N:9 IDANL1NEW_:N:9 IDANL2NEW_:N:9 IDANL3NEW_:N:9 IDANL4NEW_:N:9 IDANL5NEW_:N:9 "
+     "IDACCTR_:N:9 IDANL1TR_:N:9 IDANL2TR_:N:9 IDANL3TR_:N:9 IDANL4TR_:N:9 IDANL5TR_:N:9"},
     {"ТАБЛИЦА.ПРОВОДКИ_ТЕСТ", "ENT0001", 900, false,
      "ID_:N:9 CONNECT_:N:9 IDACCDT_:N:9 IDANL1DT_:N:9 IDANL2DT_:N:9 IDANL3DT_:N:9 IDANL4DT_:N:9 IDANL5DT_:N:9"},
 };
@@ -430,6 +437,10 @@ void TConfiguration::FillRows(bool budget)
         book(32, "СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА", "Операции таблица", 0, "0", "0", "0"),
         book(33, "СПРАВОЧНИК.КОЭФФИЦИЕНТЫ_ПЕРЕОЦЕНКИ", "Коэффициенты переоценки", 0, "0", "0", "0"),
         book(34, "СПРАВОЧНИК.ДЕТИ", "Дети", 0, "0", "0", "0"),
+        book(35, "СПРАВОЧНИК.АНАЛИТИКА_УМОЛЧАНИЯ", "Аналитика по умолчанию", 0, "0", "0", "0"),
+        book(36, "СПРАВОЧНИК.СООТВ_СКЛАДОВ_ПОДРАЗДЕЛЕНИЯМ", "Склады подразделений", 0, "0", "0", "0"),
+        book(37, "СПРАВОЧНИК.НАСТРОЙКА_ОПЕРАЦИЙ", "Настройка операций", 0, "0", "0", "0"),
+        book(38, "СПРАВОЧНИК.СКЛАДЫ", "Склады", 0, "0", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
