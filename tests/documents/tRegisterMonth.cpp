@@ -198,18 +198,15 @@ std::map<int, qint64> WithoutZeros(std::map<int, qint64> m)
     return m;
 }
 
-// The register rows after the month on the storage run first, for the storage run second.
-std::map<QString, QStringList>& RowsByStage()
+// The month on one storage.
+class TMonth
 {
-    static std::map<QString, QStringList> rows;
-    return rows;
-}
-
-template <typename T>
-class RegisterMonth : public T
-{
-protected:
-    using T::Db;
+public:
+    explicit TMonth(TPostingDb& db) : Db(&db) {}
+    TPostingDb* Db;
+    // Runs the month: posting, unposting part of it, posting it again, unposting everything, with
+    // the checks after each stage; the register rows after posting again.
+    void Run(QStringList* reposted);
 
     struct TQuiet
     {
@@ -270,12 +267,9 @@ protected:
     }
 };
 
-using Suites = ::testing::Types<TPostingSuite<false>, TPostingSuite<true>>;
-TYPED_TEST_SUITE(RegisterMonth, Suites);
-
-TYPED_TEST(RegisterMonth, AMonthOfTheThreeRegistersAgreesWithTheEntriesAndWithIndependentReaders)
+void TMonth::Run(QStringList* reposted)
 {
-    TPostingDb& db = *this->Db;
+    TPostingDb& db = *Db;
     // Materials under three valuation methods (by the item's kind), goods, fixed assets.
     auto kind = [&db](const char* method) {
         return db.Insert(QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ"), {{QStringLiteral("DESCR"), cds::Value(QString::fromLatin1(method))},
@@ -362,53 +356,60 @@ TYPED_TEST(RegisterMonth, AMonthOfTheThreeRegistersAgreesWithTheEntriesAndWithIn
     month.push_back(doc("ПОСТУПЛЕНИЕ_МПЗ", receiptOp, "П-4", QDate(2024, 3, 3), kPlace,
                         {StockRow(m2, 2, 8, Acc10, Acc6001, batch(QDate(2024, 3, 3), "П-4"))}));
 
-    const QStringList empty = this->CardsAndMoves();
     for (const TMonthDocument& d : month)
-        ASSERT_TRUE(this->PostDocument(d, true)) << d.Kind.toStdString() << " " << d.Id;
-    const QStringList posted = this->CardsAndMoves();
-    this->CheckAgainstIndependentReaders("posted");
+        ASSERT_TRUE(PostDocument(d, true)) << d.Kind.toStdString() << " " << d.Id;
+    CheckAgainstIndependentReaders("posted");
 
     // Part of the month unposted (newest first, as a user takes back) and posted again.
     const std::vector<std::size_t> again{11, 9, 6, 5};
     for (std::size_t i : again)
-        ASSERT_TRUE(this->PostDocument(month[i], false)) << "unpost " << month[i].Kind.toStdString();
-    this->CheckAgainstIndependentReaders("partly unposted");
+        ASSERT_TRUE(PostDocument(month[i], false)) << "unpost " << month[i].Kind.toStdString();
+    CheckAgainstIndependentReaders("partly unposted");
     for (auto it = again.rbegin(); it != again.rend(); ++it)
-        ASSERT_TRUE(this->PostDocument(month[*it], true)) << "post again " << month[*it].Kind.toStdString();
-    const QStringList reposted = this->CardsAndMoves();
-    this->CheckAgainstIndependentReaders("posted again");
-
-    // (a) Both storages hold the same register rows.
-    auto& byStage = RowsByStage();
-    const QString other = db.Kind == QLatin1String("DBF") ? QStringLiteral("INTERBASE") : QStringLiteral("DBF");
-    if (byStage.count(other)) {
-        // Rows of one storage that the other lacks, both ways (readable in a failure).
-        QStringList onlyHere, onlyThere;
-        for (const QString& row : reposted)
-            if (!byStage[other].contains(row))
-                onlyHere << row;
-        for (const QString& row : byStage[other])
-            if (!reposted.contains(row))
-                onlyThere << row;
-        EXPECT_TRUE(onlyHere.isEmpty() && onlyThere.isEmpty() && reposted.size() == byStage[other].size())
-            << db.Kind.toStdString() << " only:\n" << onlyHere.join(QLatin1Char('\n')).toStdString() << "\n"
-            << other.toStdString() << " only:\n" << onlyThere.join(QLatin1Char('\n')).toStdString();
-    }
-    byStage[db.Kind] = reposted;
+        ASSERT_TRUE(PostDocument(month[*it], true)) << "post again " << month[*it].Kind.toStdString();
+    *reposted = CardsAndMoves();
+    CheckAgainstIndependentReaders("posted again");
 
     // (d) Everything unposted: cards stay with nothing on them, no movement remains.
     for (auto it = month.rbegin(); it != month.rend(); ++it)
-        ASSERT_TRUE(this->PostDocument(*it, false)) << "unpost " << it->Kind.toStdString();
-    this->CheckAgainstIndependentReaders("all unposted");
+        ASSERT_TRUE(PostDocument(*it, false)) << "unpost " << it->Kind.toStdString();
+    CheckAgainstIndependentReaders("all unposted");
     EXPECT_TRUE(db.NetTurnovers().empty());
-    for (const QString& row : this->CardsAndMoves()) {
+    for (const QString& row : CardsAndMoves()) {
         EXPECT_FALSE(row.contains(QStringLiteral("_ОБОРОТЫ:"))) << row.toStdString();
         for (const char* column : {"ECOL_=", "ESUMSEB_=", "ESNUSEB_=", "ESUMAM_=", "ESUMPR_=", "ESUMVR_=", "SUMBS_="})
             EXPECT_FALSE(row.contains(QLatin1Char('|') + QString::fromLatin1(column)) || row.contains(QLatin1Char(':') + QString::fromLatin1(column)))
                 << row.toStdString();
     }
-    Q_UNUSED(empty);
-    Q_UNUSED(posted);
 }
 
 }  // namespace
+
+// The month on embedded Firebird and on a dBASE folder, one after the other in one process: each is
+// checked on its own, and (a) both hold the same register rows after posting again.
+TEST(RegisterMonth, AMonthOfTheThreeRegistersAgreesWithTheEntriesAndWithIndependentReaders)
+{
+    std::map<QString, QStringList> rows;
+    for (const QString kind : {QStringLiteral("INTERBASE"), QStringLiteral("DBF")}) {
+        SCOPED_TRACE(kind.toStdString());
+        TPostingDb db(kind);
+        ASSERT_TRUE(db.Failure.isEmpty()) << db.Failure.toStdString();
+        TMonth(db).Run(&rows[kind]);
+        if (::testing::Test::HasFatalFailure())
+            return;
+    }
+    const QStringList& firebird = rows[QStringLiteral("INTERBASE")];
+    const QStringList& dbf = rows[QStringLiteral("DBF")];
+    ASSERT_FALSE(firebird.isEmpty());
+    // Rows of one storage that the other lacks, both ways (readable in a failure).
+    QStringList onlyFirebird, onlyDbf;
+    for (const QString& row : firebird)
+        if (!dbf.contains(row))
+            onlyFirebird << row;
+    for (const QString& row : dbf)
+        if (!firebird.contains(row))
+            onlyDbf << row;
+    EXPECT_TRUE(onlyFirebird.isEmpty() && onlyDbf.isEmpty() && firebird.size() == dbf.size())
+        << "Firebird only:\n" << onlyFirebird.join(QLatin1Char('\n')).toStdString() << "\ndBASE only:\n"
+        << onlyDbf.join(QLatin1Char('\n')).toStdString();
+}
