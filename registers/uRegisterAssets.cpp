@@ -308,31 +308,45 @@ void TRegister::RestoreCardState(const QDate& date, const QString& time, bool fr
         History->AddCondition(QStringLiteral("(CONNECT_=%1)").arg(card), true);
         History->Open();
     }
-    // The last record of the card at or before the moment, by date, time and id.
+    // The last record of the card at or before the moment, by date, time and id. An open history
+    // over all cards is indexed by card, date, time and id once, and each restore looks up its
+    // card's records by key instead of walking every record of every card.
     bool found = false;
-    if (source) {
+    if (source && source->ctClientDataSet1->Active()) {
         cds::ClientDataSet* h = source->ctClientDataSet1;
-        int bestId = 0;
+        static const QString kHistoryOrder = QStringLiteral("CONNECT_;DOCDATE_;DOCTIME_;ID_");
+        bool any = true;
+        if (fromOpenHistory) {
+            if (h->IndexFieldNames().compare(kHistoryOrder, Qt::CaseInsensitive) != 0)
+                h->SetIndexFieldNames(kHistoryOrder);
+            any = h->FindKey({cds::Value(card)});
+        } else {
+            h->First();
+        }
+        int bestId = 0, bestRow = 0;
         QDate bestDate;
         QString bestTime;
-        int bestRow = -1, row = 0;
-        for (h->First(); !h->Eof(); h->Next(), ++row) {
-            if (IntOf(source, "_CONNECT_") != card)
+        for (; any && !h->Eof(); h->Next()) {
+            if (IntOf(source, "_CONNECT_") != card) {
+                if (fromOpenHistory)
+                    break;   // past the card's records
                 continue;
+            }
             const QDate d = DateOf(source, "_DOCDATE_");
             const QString t = TextOf(source, "_DOCTIME_");
             if (!AtOrBefore(d, t, date, time))
                 continue;
             const int id = IntOf(source, "_ID_");
-            if (bestRow < 0 || d > bestDate || (d == bestDate && (t > bestTime || (t == bestTime && id > bestId)))) {
-                bestRow = row;
+            if (bestRow == 0 || d > bestDate || (d == bestDate && (t > bestTime || (t == bestTime && id > bestId)))) {
+                bestRow = h->RecNo();
                 bestDate = d;
                 bestTime = t;
                 bestId = id;
             }
         }
-        if (bestRow >= 0) {
-            found = source->LocateRecord(QStringLiteral("_ID_"), cds::Value(bestId), true, cds::LocateDefault);
+        if (bestRow > 0) {
+            h->SetRecNo(bestRow);
+            found = true;
         }
     }
     if (!found)

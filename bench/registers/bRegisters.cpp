@@ -4,7 +4,10 @@
 //   updates of cards and movements as one script;
 // - CalcCardBalances in locate mode over the movements of many cards held in memory, against SQLite's
 //   GROUP BY over the same rows and `hledger balance` over the same movements written as a journal.
-// Sizes of the balance run: BENCH_MOVES (1,000,000) movements of BENCH_CARDS (50,000) cards.
+// - RestoreCardState in open-history mode over every card of a fixed-asset register held in memory,
+//   against SQLite selecting each card's last record up to the date over the same rows.
+// Sizes of the balance run: BENCH_MOVES (1,000,000) movements of BENCH_CARDS (50,000) cards; of the
+// history run: BENCH_HISTORY_CARDS (5,000) cards with BENCH_HISTORY_RECORDS (10) records each.
 
 #include "bench/uBenchRatios.h"
 #include "core/data/uDataContext.h"
@@ -22,6 +25,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <functional>
 
 using namespace tRegisterFixture;
 
@@ -229,33 +233,48 @@ void BM_CalcCardBalances_Locate(benchmark::State& state)
     }
 }
 
+// Loads rows into the SQLite table made by `create` (not timed; `afterLoad` statements run after the
+// import) and runs the query (timed); the query's output, empty after a failure.
+QString SqliteQuery(benchmark::State& state, const std::function<void(QTextStream&)>& writeRows, const QString& create,
+                    const QString& table, const QStringList& afterLoad, const QString& query)
+{
+    state.PauseTiming();
+    QTemporaryDir dir;
+    const QString csv = dir.path() + QStringLiteral("/rows.csv");
+    {
+        QFile f(csv);
+        f.open(QIODevice::WriteOnly);
+        QTextStream out(&f);
+        writeRows(out);
+    }
+    const QString db = dir.path() + QStringLiteral("/rows.db");
+    QProcess load;
+    load.start(QStringLiteral("sqlite3"),
+               QStringList{db, create, QStringLiteral(".mode csv"), QStringLiteral(".import ") + csv + QLatin1Char(' ') + table} + afterLoad);
+    load.waitForFinished(600000);
+    state.ResumeTiming();
+    QProcess run;
+    run.start(QStringLiteral("sqlite3"), {db, query});
+    run.waitForFinished(600000);
+    if (run.exitCode() != 0) {
+        state.SkipWithError("sqlite3 failed");
+        return {};
+    }
+    return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+}
+
 void BM_SqliteGroupBy(benchmark::State& state)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        const QString csv = dir.path() + QStringLiteral("/m.csv");
-        {
-            QFile f(csv);
-            f.open(QIODevice::WriteOnly);
-            QTextStream out(&f);
-            for (const TMove& mv : Movements())
-                out << mv.Card << ',' << mv.Date.toString(Qt::ISODate) << ',' << (mv.Credit ? -mv.Qty : mv.Qty) << ','
-                    << (mv.Credit ? -mv.Cost : mv.Cost) << '\n';
-        }
-        const QString db = dir.path() + QStringLiteral("/m.db");
-        QProcess load;
-        load.start(QStringLiteral("sqlite3"), {db, QStringLiteral("CREATE TABLE m(card INTEGER, d TEXT, q REAL, s REAL);"),
-                                               QStringLiteral(".mode csv"), QStringLiteral(".import ") + csv + QStringLiteral(" m")});
-        load.waitForFinished(600000);
-        state.ResumeTiming();
-        QProcess run;
-        run.start(QStringLiteral("sqlite3"),
-                  {db, QStringLiteral("SELECT count(*) FROM (SELECT card, round(sum(q),4), round(sum(s),2) FROM m GROUP BY card);")});
-        run.waitForFinished(600000);
-        if (run.exitCode() != 0)
-            state.SkipWithError("sqlite3 failed");
-    }
+    for (auto _ : state)
+        SqliteQuery(
+            state,
+            [](QTextStream& out) {
+                for (const TMove& mv : Movements())
+                    out << mv.Card << ',' << mv.Date.toString(Qt::ISODate) << ',' << (mv.Credit ? -mv.Qty : mv.Qty) << ','
+                        << (mv.Credit ? -mv.Cost : mv.Cost) << '\n';
+            },
+            QStringLiteral("CREATE TABLE m(card INTEGER, d TEXT, q REAL, s REAL);"), QStringLiteral("m"), {},
+            QStringLiteral("SELECT count(*) FROM (SELECT card, round(sum(q),4), round(sum(s),2) FROM m GROUP BY card);"));
 }
 
 void BM_HledgerBalance(benchmark::State& state)
@@ -286,6 +305,101 @@ void BM_HledgerBalance(benchmark::State& state)
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Fixed-asset card states from an open history
+
+struct THistoryRecord
+{
+    int Card;
+    QDate Date;
+    double BookValue;
+};
+
+std::vector<THistoryRecord> HistoryRecords()
+{
+    const int cards = Env("BENCH_HISTORY_CARDS", 5000), perCard = Env("BENCH_HISTORY_RECORDS", 10);
+    std::vector<THistoryRecord> all;
+    all.reserve(std::size_t(cards) * std::size_t(perCard));
+    quint32 seed = 777;
+    // In the order records are written: by date, cards interleaved.
+    for (int r = 0; r < perCard; ++r)
+        for (int c = 1; c <= cards; ++c) {
+            seed = seed * 1103515245u + 12345u;
+            all.push_back({c, QDate(2024, 1, 1).addDays(r * 36 + int((seed >> 16) % 30)), double(1000 + (seed >> 12) % 9000)});
+        }
+    return all;
+}
+
+const QDate kHistoryMoment(2024, 6, 30);
+
+void BM_RestoreCardState_OpenHistory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TRegisterDb db(QStringLiteral("DBF"));
+        const std::vector<THistoryRecord> records = HistoryRecords();
+        const int cards = Env("BENCH_HISTORY_CARDS", 5000);
+        TRegister reg(nullptr, false, false, QStringLiteral("РЕГИСТР.ОС"));
+        reg.Services = &db.Services;
+        TRegisterOSOb history(nullptr, false, false, -1, QStringLiteral("РЕГИСТР.ОС"));
+        TDnDataSet* h = history.MainDataSet;
+        reg.History = h;
+        for (TDnDataSet* set : {h, reg.MainDataSet}) {
+            set->UseTableIds = false;
+            set->AddCondition(SqlText::Nothing(), true);
+            set->Open();
+            set->ctClientDataSet1->SetLogChanges(false);
+        }
+        int id = 0;
+        for (const THistoryRecord& r : records) {
+            h->Insert();
+            h->SetFieldValue(QStringLiteral("_ID_"), cds::Value(++id));
+            h->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(r.Card));
+            h->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(r.Date));
+            h->SetFieldValue(QStringLiteral("_DOCTIME_"), cds::Value(QStringLiteral("10:00:00")));
+            h->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(r.Card));
+            h->SetFieldValue(QStringLiteral("_SUMBS_"), cds::Value(r.BookValue));
+            h->Post();
+        }
+        for (int c = 1; c <= cards; ++c) {
+            reg.MainDataSet->Insert();
+            reg.MainDataSet->SetFieldValue(QStringLiteral("_ID_"), cds::Value(c));
+            reg.MainDataSet->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(c));
+            reg.MainDataSet->Post();
+        }
+        cds::ClientDataSet* cc = reg.MainDataSet->ctClientDataSet1;
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        double total = 0;
+        for (cc->First(); !cc->Eof(); cc->Next()) {
+            reg.RestoreCardState(kHistoryMoment, QString(), true);
+            total += reg.MainDataSet->GetFieldValue(QStringLiteral("_SUMBS_")).toDouble();
+        }
+        state.counters["book_value_total"] = total;
+        state.counters["ms"] = double(clock.elapsed());
+    }
+}
+
+void BM_SqliteLastState(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const QString total = SqliteQuery(
+            state,
+            [](QTextStream& out) {
+                int id = 0;
+                for (const THistoryRecord& r : HistoryRecords())
+                    out << ++id << ',' << r.Card << ',' << r.Date.toString(Qt::ISODate) << ',' << r.BookValue << '\n';
+            },
+            QStringLiteral("CREATE TABLE h(id INTEGER, card INTEGER, d TEXT, v REAL);"), QStringLiteral("h"),
+            {QStringLiteral("CREATE INDEX hk ON h(card, d, id);")},
+            QStringLiteral("SELECT sum(v) FROM h JOIN (SELECT card AS c, max(d) AS md FROM h WHERE d <= '%1' GROUP BY card) "
+                           "ON card = c AND d = md;")
+                .arg(kHistoryMoment.toString(Qt::ISODate)));
+        state.counters["book_value_total"] = total.toDouble();
+    }
+}
+
 BENCHMARK(BM_Materials1000_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Materials1000_Dbf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IsqlScript_Materials1000)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -295,6 +409,8 @@ BENCHMARK(BM_IsqlScript_Assets300)->Unit(benchmark::kMillisecond)->Iterations(1)
 BENCHMARK(BM_CalcCardBalances_Locate)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SqliteGroupBy)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HledgerBalance)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RestoreCardState_OpenHistory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SqliteLastState)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
@@ -310,6 +426,7 @@ int main(int argc, char** argv)
     reporter.PrintRatio("BM_Assets300_Dbf", "BM_IsqlScript_Assets300", "isql-fb script (300-row fixed assets)");
     reporter.PrintRatio("BM_CalcCardBalances_Locate", "BM_SqliteGroupBy", "SQLite GROUP BY");
     reporter.PrintRatio("BM_CalcCardBalances_Locate", "BM_HledgerBalance", "hledger balance");
+    reporter.PrintRatio("BM_RestoreCardState_OpenHistory", "BM_SqliteLastState", "SQLite last state per card");
     benchmark::Shutdown();
     return 0;
 }

@@ -386,28 +386,9 @@ namespace {
 // cannot be run.
 std::map<std::pair<int, int>, qint64> HledgerByMonth(const QString& folder, QString* error)
 {
-    QString journal;
-    TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
-    set.Open();
-    cds::ClientDataSet* c = set.ctClientDataSet1;
-    for (c->First(); !c->Eof(); c->Next()) {
-        auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
-        if (v("ISPOST_").toString().trimmed() != QLatin1String("1"))
-            continue;
-        const QString sum = MoneyText(MoneyOf(v("SUM_")), 2);
-        journal += QStringLiteral("%1 entry %2\n    A%3    %4\n    A%5    -%4\n\n")
-                       .arg(v("DOCDATE_").toDate().toString(Qt::ISODate))
-                       .arg(v("ID_").toInt())
-                       .arg(v("IDACCDT_").toInt())
-                       .arg(sum)
-                       .arg(v("IDACCCT_").toInt());
-    }
-    QFile f(folder + QStringLiteral("/posted.journal"));
-    f.open(QIODevice::WriteOnly);
-    f.write(journal.toUtf8());
-    f.close();
+    const QString journal = WritePostedJournal(folder);
     QProcess hledger;
-    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), f.fileName(), QStringLiteral("balance"),
+    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), journal, QStringLiteral("balance"),
                                              QStringLiteral("-M"), QStringLiteral("-O"), QStringLiteral("csv"),
                                              QStringLiteral("--layout"), QStringLiteral("tidy")});
     if (!hledger.waitForFinished(60000) || hledger.exitStatus() != QProcess::NormalExit || hledger.exitCode() != 0) {

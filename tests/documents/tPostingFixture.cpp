@@ -15,6 +15,10 @@ namespace tPostingFixture {
 
 namespace {
 
+// Kinds of the documents that move the registers in a month (besides ПОСТУПЛЕНИЕ_МПЗ).
+const char* const kRegisterKinds[] = {"ВЫБЫТИЕ_МПЗ", "ПОСТУПЛЕНИЕ_ТОВАРОВ", "ВЫБЫТИЕ_ТОВАРОВ", "ПРИНЯТИЕ_К_УЧЕТУ_ОС",
+                                      "СПИСАНИЕ_ОС", "ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС", "ПЕРЕОЦЕНКА_ОС"};
+
 const char* const kChart =
     "code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
     "10,Материалы,,0,1,1,0,0,0,0,0,0,0,\n"
@@ -23,7 +27,8 @@ const char* const kChart =
     "60.01,Поставщики расчеты,60,0,2,0,0,0,0,0,0,0,0,\n"
     "90,Продажи,,0,3,0,0,0,0,0,0,0,0,\n"
     "001,Арендованные,,0,1,0,0,1,0,0,0,0,0,\n"
-    "41,Товары,,0,1,0,0,0,0,0,0,0,0,\n";
+    "41,Товары,,0,1,0,0,0,0,0,0,0,0,\n"
+    "01,Основные средства,,0,1,0,0,0,0,0,0,0,0,\n";
 
 const bool kReporter = [] {
     TScriptedMessageBoxes::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
@@ -36,6 +41,8 @@ void Commit()
     if (storage->InTransaction())
         storage->Commit();
 }
+
+using TValues = TPostingDb::TValues;
 
 // Inserts one row; its ID_.
 int InsertRow(const QString& tableKey, const QList<std::pair<QString, cds::Value>>& values)
@@ -85,6 +92,12 @@ TPostingDb::TPostingDb(const QString& kind, const QString& location, bool create
                             QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"),
                             QStringLiteral("ДОКУМЕНТ.ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("ДОК.ТАБЛИЦА.ПОСТУПЛЕНИЕ_МПЗ"),
                             QStringLiteral("РЕГИСТР.ОС"), QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ")};
+    // The documents of a month of the three registers.
+    for (const char* kind : kRegisterKinds)
+        Host->ExtraTableKeys << QStringLiteral("ДОКУМЕНТ.") + QString::fromUtf8(kind) << QStringLiteral("ДОК.ТАБЛИЦА.") + QString::fromUtf8(kind);
+    Host->ExtraTableKeys << QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ") << QStringLiteral("СПРАВОЧНИК.ОС") << QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА")
+                         << QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ") << QStringLiteral("СПРАВОЧНИК.ПОДР_НФА")
+                         << QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА");
     // The books the journal record's columns refer to (the document opens their lookups).
     for (const char* book : {"РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА", "МАТЕРИАЛЫ", "ВИДЫ_НОМЕНКЛАТУРЫ", "КБК",
                              "ВАЛЮТА", "ВИДЫ_ЛИМИТОВ", "ДЕТАЛИЗАЦИЯ_КОСГУ", "ДОГОВОРЫ", "ЖУРНАЛЫ", "КОНТРАГЕНТЫ", "КОСГУ",
@@ -123,6 +136,11 @@ TPostingDb::TPostingDb(const QString& kind, const QString& location, bool create
                {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Поступление материалов"))},
                {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))},
                {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))}});
+    for (const char* kind : kRegisterKinds)
+        InsertRow(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"), {{QStringLiteral("KIND"), cds::Value(QString::fromUtf8(kind))},
+                                                        {QStringLiteral("DESCR"), cds::Value(QString::fromUtf8(kind))},
+                                                        {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))},
+                                                        {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))}});
     Host->Reload();   // the catalogue now knows the enumeration of units
     Host->Cached.clear();
 }
@@ -138,18 +156,30 @@ void TPostingDb::Clear()
     for (const char* table : {"REG0001", "JURN0002", "JURN0001", "DOCH1901", "DOCT1901", "SET0009", "SET0010", "REG0004", "REGO0004",
                               "DOCH0401", "DOCT0401"})
         storage->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID_ > 0 OR ID_ <= 0").arg(QLatin1String(table)));
+    QStringList keys{QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ"), QStringLiteral("РЕГИСТР.ОС"),
+                     QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), QStringLiteral("СПРАВОЧНИК.ОС"), QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"),
+                     QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ")};
+    for (const char* kind : kRegisterKinds)
+        keys << QStringLiteral("ДОКУМЕНТ.") + QString::fromUtf8(kind) << QStringLiteral("ДОК.ТАБЛИЦА.") + QString::fromUtf8(kind);
+    for (const QString& key : keys) {
+        TDnDataSet set(nullptr, key);
+        storage->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID_ > 0 OR ID_ <= 0").arg(set.TableName));
+    }
     Commit();
     Host->StatusTexts.clear();
 }
 
-int TPostingDb::AddOperation(const QList<QStringList>& templates, const QString& registerName, bool storno)
+int TPostingDb::AddOperation(const QList<QStringList>& templates, const QString& registerName, bool storno,
+                             const QStringList& flags)
 {
-    const int id = InsertRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
-                             {{QStringLiteral("DESCR"), cds::Value(QStringLiteral("Операция"))},
-                              {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))},
-                              {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
-                              {QStringLiteral("REGSCLAD"), cds::Value(registerName)},
-                              {QStringLiteral("ISSTORNO"), cds::Value(storno ? QStringLiteral("1") : QStringLiteral("0"))}});
+    TValues operation{{QStringLiteral("DESCR"), cds::Value(QStringLiteral("Операция"))},
+                      {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))},
+                      {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
+                      {QStringLiteral("REGSCLAD"), cds::Value(registerName)},
+                      {QStringLiteral("ISSTORNO"), cds::Value(storno ? QStringLiteral("1") : QStringLiteral("0"))}};
+    for (const QString& flag : flags)
+        operation.append({flag, cds::Value(QStringLiteral("1"))});
+    const int id = InsertRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), operation);
     for (const QStringList& t : templates)
         InsertRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"),
                   {{QStringLiteral("OWNER"), cds::Value(id)},
@@ -197,6 +227,40 @@ int TPostingDb::InsertJournalRecord(const QString& kind, int operationId, const 
                       {QStringLiteral("IDURL"), cds::Value(1)},
                       {QStringLiteral("DOCSUMRUR"), cds::Value(total)},
                       {QStringLiteral("DOCSUM"), cds::Value(total)}});
+}
+
+int TPostingDb::Insert(const QString& tableKey, const TValues& values)
+{
+    return InsertRow(tableKey, values);
+}
+
+int TPostingDb::AddKindDocument(const QString& kind, int operationId, const QString& number, const QDate& date,
+                                const QString& time, const TValues& header, const QList<TValues>& rows)
+{
+    double total = 0;
+    for (const TValues& row : rows)
+        for (const auto& [key, value] : row)
+            if (key == QLatin1String("SUM"))
+                total += value.toDouble();
+    const int id = InsertJournalRecord(kind, operationId, number, date, total);
+    {
+        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+        journal.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="), QStringLiteral("and"), true);
+        journal.Open();
+        journal.Edit();
+        journal.SetFieldValue(QStringLiteral("_DOCTIME_"), cds::Value(time));
+        journal.Post();
+        EXPECT_TRUE(journal.ApplyUpdates(false));
+        Commit();
+    }
+    TValues h{{QStringLiteral("CONNECT"), cds::Value(id)}};
+    InsertRow(QStringLiteral("ДОКУМЕНТ.") + kind, h + header);
+    int npp = 0;
+    for (const TValues& row : rows) {
+        TValues r{{QStringLiteral("CONNECT"), cds::Value(id)}, {QStringLiteral("NPP"), cds::Value(++npp)}};
+        InsertRow(QStringLiteral("ДОК.ТАБЛИЦА.") + kind, r + row);
+    }
+    return id;
 }
 
 int TPostingDb::AddStockReceipt(int operationId, const QList<std::tuple<int, double, double>>& rows)
@@ -258,7 +322,7 @@ QStringList TPostingDb::Dump(const QString& tableKey)
     return rows;
 }
 
-std::map<int, qint64> TPostingDb::NetTurnovers()
+std::map<int, qint64> TPostingDb::NetTurnovers(const QString& type)
 {
     std::map<int, qint64> result;
     TDnDataSet set(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
@@ -266,7 +330,7 @@ std::map<int, qint64> TPostingDb::NetTurnovers()
         return result;
     cds::ClientDataSet* c = set.ctClientDataSet1;
     for (c->First(); !c->Eof(); c->Next()) {
-        if (c->FieldByName(QStringLiteral("TYPE_"))->AsValue().toString().trimmed() != QStringLiteral("С"))
+        if (c->FieldByName(QStringLiteral("TYPE_"))->AsValue().toString().trimmed() != type)
             continue;
         const int account = RefIdOf(c->FieldByName(QStringLiteral("IDACC_"))->AsValue());
         qint64 net = 0;
@@ -303,6 +367,31 @@ QString EntriesText(int documentId)
     }
     rows.sort();
     return rows.join(QLatin1Char(' '));
+}
+
+QString WritePostedJournal(const QString& folder)
+{
+    QString journal;
+    TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    set.Open();
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
+        if (v("ISPOST_").toString().trimmed() != QLatin1String("1"))
+            continue;
+        const QString sum = MoneyText(MoneyOf(v("SUM_")), 2);
+        journal += QStringLiteral("%1 entry %2\n    A%3    %4\n    A%5    -%4\n\n")
+                       .arg(v("DOCDATE_").toDate().toString(Qt::ISODate))
+                       .arg(v("ID_").toInt())
+                       .arg(v("IDACCDT_").toInt())
+                       .arg(sum)
+                       .arg(v("IDACCCT_").toInt());
+    }
+    QFile f(folder + QStringLiteral("/posted.journal"));
+    f.open(QIODevice::WriteOnly);
+    f.write(journal.toUtf8());
+    f.close();
+    return f.fileName();
 }
 
 }  // namespace tPostingFixture

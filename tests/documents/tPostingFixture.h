@@ -16,7 +16,7 @@ class TDnDataSet;
 namespace tPostingFixture {
 
 // Account ids of the chart (in file order).
-enum : int { Acc10 = 1, Acc50 = 2, Acc60 = 3, Acc6001 = 4, Acc90 = 5, Acc001 = 6, Acc41 = 7 };
+enum : int { Acc10 = 1, Acc50 = 2, Acc60 = 3, Acc6001 = 4, Acc90 = 5, Acc001 = 6, Acc41 = 7, Acc01 = 8 };
 constexpr const char* kKind = "ТИПОВАЯ_ОПЕРАЦИЯ";
 
 class TPostingHost : public TTotalsHost
@@ -44,12 +44,20 @@ public:
     // Empties documents, entries and register.
     void Clear();
     // An operation with templates (formula, debit side code, credit side code[, level]); its id.
-    int AddOperation(const QList<QStringList>& templates, const QString& registerName = QString(), bool storno = false);
+    int AddOperation(const QList<QStringList>& templates, const QString& registerName = QString(), bool storno = false,
+                     const QStringList& flags = {});
     // A document of the kind: its rows (sum, debit account, credit account); the journal record id.
     int AddDocument(int operationId, const QList<std::tuple<double, int, int>>& rows, const QDate& date = QDate(2024, 3, 5));
     // A materials receipt ("ПОСТУПЛЕНИЕ_МПЗ") of the operation at warehouse 1 / person 1: rows of
     // (item, quantity, cost) on accounts 10 / 60.01; the journal record id.
     int AddStockReceipt(int operationId, const QList<std::tuple<int, double, double>>& rows);
+    // A document of any kind with its header and rows (columns without the leading "_"); the
+    // journal record id.
+    using TValues = QList<std::pair<QString, cds::Value>>;
+    int AddKindDocument(const QString& kind, int operationId, const QString& number, const QDate& date,
+                        const QString& time, const TValues& header, const QList<TValues>& rows);
+    // Inserts one row of a table; its ID_.
+    int Insert(const QString& tableKey, const TValues& values);
     // The journal record of a document of the kind; its id.
     int InsertJournalRecord(const QString& kind, int operationId, const QString& number, const QDate& date, double total);
     // A manual entry of the document.
@@ -57,13 +65,17 @@ public:
     // "<column>=<value>|..." lines of every row of a table, sorted.
     QStringList Dump(const QString& tableKey);
     // The register's turnovers by account: debit minus credit of every month, ten-thousandths.
-    std::map<int, qint64> NetTurnovers();
+    std::map<int, qint64> NetTurnovers(const QString& type = QStringLiteral("С"));
     // Entries of a document: (debit, credit, sum, posted, hand).
     QString Entries(int documentId);
 };
 
 // Entries of a document: (debit, credit, sum, posted, hand), sorted.
 QString EntriesText(int documentId);
+
+// The posted entries written as an hledger journal into the folder (accounts "A<id>", debit
+// positive); the file's path.
+QString WritePostedJournal(const QString& folder);
 
 template <bool Dbf>
 class TPostingSuite : public ::testing::Test

@@ -312,4 +312,105 @@ TYPED_TEST(AssetRegister, CardStateIsRestoredFromTheLastRecordUpToTheMoment)
     }
 }
 
+// The open-history mode over the records of many cards finds each card's own last state: records of
+// the neighbouring cards before and after it, a card without any record up to the moment, and a
+// record saved into the open history after the first restore.
+TYPED_TEST(AssetRegister, OpenHistoryOfManyCardsGivesEachCardItsOwnState)
+{
+    QList<int> assets;
+    for (int i = 0; i < 3; ++i)
+        assets << this->Db->Insert(QStringLiteral("СПРАВОЧНИК.ОС"),
+                                   {{QStringLiteral("CODE"), cds::Value(QStringLiteral("ОС-%1").arg(i))},
+                                    {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Шкаф %1").arg(i))},
+                                    {QStringLiteral("ISCOLUT"), cds::Value(QStringLiteral("0"))},
+                                    {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))}});
+    const int a = this->Doc(kAccept, QDate(2024, 5, 1),
+                            {AssetRow(assets[0], 1, 1, 100), AssetRow(assets[1], 1, 1, 110), AssetRow(assets[2], 1, 1, 120)});
+    ASSERT_TRUE(this->Db->Post(kOs, kAccept, a, {})) << this->Db->LastError.toStdString();
+    TRegister reg(nullptr, false, false, kOs);
+    reg.Services = &this->Db->Services;
+    TRegisterOSOb history(nullptr, false, false, -1, kOs);
+    reg.History = history.MainDataSet;
+    ASSERT_TRUE(reg.MainDataSet->Open());
+    cds::ClientDataSet* cards = reg.MainDataSet->ctClientDataSet1;
+    ASSERT_EQ(cards->RecordCount(), 3);
+    // Later states of the first two cards; the third keeps its acceptance only.
+    std::map<int, int> byAsset;   // asset → card
+    for (cards->First(); !cards->Eof(); cards->Next()) {
+        const int card = RefIdOf(reg.MainDataSet->GetFieldValue(QStringLiteral("_ID_")));
+        const int asset = RefIdOf(reg.MainDataSet->GetFieldValue(QStringLiteral("_IDNOM_")));
+        byAsset[asset] = card;
+        const int index = int(assets.indexOf(asset));
+        if (index == 2)
+            continue;
+        reg.History->AddCondition(QStringLiteral("(CONNECT_=%1)").arg(card), true);
+        ASSERT_TRUE(reg.History->Open());
+        for (const auto& [date, value] : {std::pair{QDate(2024, 5, 10), 200.0}, std::pair{QDate(2024, 5, 20), 300.0}}) {
+            if (index == 1 && date == QDate(2024, 5, 10))
+                continue;
+            reg.MainDataSet->Edit();
+            reg.MainDataSet->SetFieldValue(QStringLiteral("_SUMBS_"), cds::Value(value + index));
+            reg.MainDataSet->Post();
+            reg.SaveCardState(date, QString(), false);
+        }
+        ASSERT_TRUE(reg.History->ApplyUpdates(false));
+    }
+    if (DnDataContext()->Storage()->InTransaction())
+        DnDataContext()->Storage()->Commit();
+    struct TCase
+    {
+        QDate Date;
+        double Values[3];   // per asset; -1: no state up to the date
+    };
+    const TCase cases[] = {
+        {QDate(2024, 4, 30), {-1, -1, -1}},
+        {QDate(2024, 5, 1), {100, 110, 120}},
+        {QDate(2024, 5, 15), {200, 110, 120}},
+        {QDate(2024, 6, 1), {300, 301, 120}},
+    };
+    reg.History->AddCondition(QString(), true);
+    ASSERT_TRUE(reg.History->Open());
+    int records = reg.History->ctClientDataSet1->RecordCount();
+    ASSERT_EQ(records, 6);
+    auto restoreAll = [&](const TCase& c, bool open) {
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(c.Date.toString(Qt::ISODate).toStdString() + " asset " + std::to_string(i) + (open ? " open" : " read"));
+            ASSERT_TRUE(reg.MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(byAsset[assets[i]]), true));
+            if (!open) {
+                reg.RestoreCardState(c.Date, QString(), false);
+            } else {
+                reg.RestoreCardState(c.Date, QString(), true);
+                // The open history keeps every record of every card.
+                EXPECT_EQ(reg.History->ctClientDataSet1->RecordCount(), records);
+            }
+            EXPECT_DOUBLE_EQ(reg.MainDataSet->GetFieldValue(QStringLiteral("_SUMBS_")).toDouble(), c.Values[i] < 0 ? 0 : c.Values[i]);
+            EXPECT_EQ(RefIdOf(reg.MainDataSet->GetFieldValue(QStringLiteral("_IDNOM_"))), assets[i]);
+        }
+    };
+    for (const TCase& c : cases)
+        restoreAll(c, true);
+    // A state saved into the open history is found by the next restore.
+    ASSERT_TRUE(reg.MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(byAsset[assets[2]]), true));
+    reg.RestoreCardState(QDate(2024, 5, 1), QString(), true);
+    reg.MainDataSet->Edit();
+    reg.MainDataSet->SetFieldValue(QStringLiteral("_SUMBS_"), cds::Value(555.0));
+    reg.MainDataSet->Post();
+    reg.SaveCardState(QDate(2024, 5, 12), QStringLiteral("08:00:00"), true);
+    records = 7;
+    const TCase afterSaving[] = {
+        {QDate(2024, 4, 30), {-1, -1, -1}},
+        {QDate(2024, 5, 11), {200, 110, 120}},
+        {QDate(2024, 5, 15), {200, 110, 555}},
+        {QDate(2024, 6, 1), {300, 301, 555}},
+    };
+    for (const TCase& c : afterSaving)
+        restoreAll(c, true);
+    // Both modes agree once the record is written.
+    ASSERT_TRUE(reg.History->ApplyUpdates(false));
+    if (DnDataContext()->Storage()->InTransaction())
+        DnDataContext()->Storage()->Commit();
+    for (const TCase& c : afterSaving)
+        restoreAll(c, false);
+}
+
 }  // namespace
