@@ -1,0 +1,28 @@
+#pragma once
+// Data commands of particular books that write files or many rows: the export of the supported
+// counterparties to a text file for the support service.
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class TDnDataSet;
+
+namespace RefDataCommands {
+
+// One line of the export: "dd.mm.yyyy;<INN>;<name>;" (INN and name trimmed).
+QString CounterpartyExportLine(const QDate& supportedUntil, const QString& inn, const QString& name);
+
+// The default file name: "КАГ_" and today's date with "_" for the points ("КАГ_15_12_2026").
+QString CounterpartyExportFileName(const QDate& today);
+
+// Writes every element of the counterparty set that has a support date, in the set's order, to
+// the file in windows-1251 with CR LF line ends. The file appears whole or not at all: it is
+// written aside and put in place at the end. The number of lines (-1 on a failure, *error says why).
+int WriteCounterpartyExport(TDnDataSet* counterparties, const QString& fileName, QString* error = nullptr);
+
+// The save dialog of the export (replaced by tests): the chosen file, empty when cancelled.
+std::function<QString(const QString& startFile)>& ExportFileChooser();
+
+}  // namespace RefDataCommands
