@@ -61,6 +61,10 @@ TContext& Context()
     // The flat book: 100,000 elements at the top.
     ctx.Config->FillFlatBook(kRows);
     ctx.Config->Exec({
+        // The identifiers indexed as the restructured database has them (a primary key), so that a
+        // row's UPDATE finds it by its id, for the program and for isql-fb alike.
+        QStringLiteral("CREATE UNIQUE INDEX SPR0003_ID ON SPR0003 (ID_)"),
+        QStringLiteral("CREATE UNIQUE INDEX SET0066_ID ON SET0066 (ID_)"),
         // The test book takes four levels: the moved subtree goes one level down and back.
         QStringLiteral("UPDATE SET0001 SET LEVEL_ = 4 WHERE KIND_ = 'СПРАВОЧНИК.ТЕСТ'"),
         QStringLiteral("INSERT INTO SPR0003 (ID_, CONNECT_, PARENT_, CODE_, DESCR_, ELEMENT_, LVL_) VALUES (%1, 0, 0, 'Ц', 'Цель', '0', 1)").arg(kTarget),

@@ -575,3 +575,30 @@ TEST_F(ReferenceCommands, SpaceSwitchesAOneCharacterIsFlagAndWritesIt)
     form->close();
     Flush();
 }
+
+TEST_F(ReferenceCommands, GoingToACodeRefreshesTheListAndStandsOnItsRow)
+{
+    TReferenceForm* form = OpenListMode();
+    ASSERT_NE(form, nullptr);
+    // A row written by another window since the list was read.
+    Config->Exec({QStringLiteral("INSERT INTO SPR0003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, LVL_) VALUES (115, 0, '777', 'Новый', '1', 0)")});
+    struct TCase
+    {
+        QString Code;
+        int Row;   // the current row afterwards
+    };
+    Locate(form, 104);
+    const QList<TCase> cases = {
+        {QString(), 104},          // an empty code only refreshes
+        {QStringLiteral("777"), 115},
+        {QStringLiteral("008"), 103},
+        {QStringLiteral("Б1"), 103},   // exact codes only: nothing found, the row stays
+    };
+    for (const TCase& c : cases) {
+        form->WMLocateByCode(c.Code);
+        EXPECT_EQ(form->Book->GetCurrentItem(false), c.Row) << c.Code.toStdString();
+    }
+    EXPECT_TRUE(Shown(form).contains(115));
+    form->close();
+    Flush();
+}
