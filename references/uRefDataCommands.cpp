@@ -1,6 +1,9 @@
 #include "references/uRefDataCommands.h"
 
+#include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uReference.h"
+#include "core/references/uReferenceServices.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uTextUtils.h"
 #include "platform/cds/uClientDataSet.h"
@@ -62,6 +65,86 @@ int WriteCounterpartyExport(TDnDataSet* counterparties, const QString& fileName,
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return fail(file.errorString());
     return lines;
+}
+
+bool WriteInOneTransaction(TReferenceCustom* book)
+{
+    TDnDataContext* ctx = DnDataContext();
+    bool own = false;
+    try {
+        own = ctx && ctx->StartTransaction();
+        const bool ok = book->ApplyUpdatesLogged();
+        if (!ok && ctx)
+            ctx->MarkTransactionFailed();
+        return own ? ctx->FinishTransaction() && ok : ok;
+    } catch (const std::exception&) {
+        if (ctx)
+            ctx->MarkTransactionFailed();
+        if (own)
+            ctx->FinishTransaction();
+        return false;
+    }
+}
+
+int FillChartMapping(TReferenceCustom* mapping, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return -1;
+    };
+    if (!mapping)
+        return fail(QStringLiteral("Справочник не найден"));
+    // The budget chart as stored, never the console's snapshot of it.
+    TDnDataContext* ctx = DnDataContext();
+    TReferenceServices* services = ReferenceServices();
+    const bool snapshot = ctx && ctx->ChartSnapshotOn();
+    services->SetChartSnapshotOn(false);
+    TDnDataSet accounts(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"));
+    accounts.SetIndexFields(QStringLiteral("_CODE_"));
+    const bool accountsRead = accounts.Open();
+    services->SetChartSnapshotOn(snapshot);
+    if (!accountsRead)
+        return fail(QStringLiteral("План счетов не прочитан"));
+    std::unique_ptr<TReference> rows(new TReference(nullptr, mapping->RightsKey, QString(), false, false));
+    if (!rows->IsReady())
+        return fail(QStringLiteral("Справочник не найден"));
+    rows->LogEdits = mapping->LogEdits;
+    rows->SetIndexFields(QStringLiteral("_CODE_"));
+    if (!rows->Open())
+        return fail(QStringLiteral("Справочник не прочитан"));
+    TDnDataSet* set = rows->MainDataSet;
+    cds::ClientDataSet* cds = set->ctClientDataSet1;
+    int written = 0;
+    cds->DisableControls();
+    try {
+        cds->First();
+        while (!cds->IsEmpty())
+            set->MarkDeleted(QStringLiteral("1"), true);
+        cds::ClientDataSet* chart = accounts.ctClientDataSet1;
+        for (chart->First(); !chart->Eof(); chart->Next()) {
+            const QString code = accounts.GetFieldValue(QStringLiteral("_CODE_")).toString();
+            if (!set->Insert())
+                throw std::runtime_error("insert refused");
+            set->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code), true);
+            set->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(code + QStringLiteral(" ->")), true);
+            set->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")), true);
+            set->SetFieldValue(QStringLiteral("_IDACCSR_"), accounts.GetFieldValue(QStringLiteral("_ID_")), true);
+            set->SetFieldValue(QStringLiteral("_ACCSR_"), cds::Value(code), true);
+            if (!set->Post())
+                throw std::runtime_error("post refused");
+            ++written;
+        }
+    } catch (const std::exception& e) {
+        cds->EnableControls();
+        return fail(QString::fromUtf8(e.what()));
+    }
+    cds->EnableControls();
+    // The deletions and the new rows in one transaction.
+    const bool ok = WriteInOneTransaction(rows.get());
+    if (!ok)
+        return fail(QStringLiteral("Ошибка записи информации!"));
+    return written;
 }
 
 std::function<QString(const QString& startFile)>& ExportFileChooser()

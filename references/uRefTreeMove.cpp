@@ -5,6 +5,7 @@
 #include "core/references/uRefValues.h"
 #include "core/references/uReference.h"
 #include "platform/cds/uClientDataSet.h"
+#include "references/uRefDataCommands.h"
 
 #include <QHash>
 #include <QSet>
@@ -47,21 +48,7 @@ std::unique_ptr<TReference> SiblingOf(TReferenceCustom* book)
 // Writes the sibling's changes in one transaction; false (and nothing written) on a failure.
 bool WriteTogether(TReference* sibling)
 {
-    TDnDataContext* ctx = DnDataContext();
-    bool own = false;
-    try {
-        own = ctx && ctx->StartTransaction();
-        const bool ok = sibling->ApplyUpdatesLogged();
-        if (!ok && ctx)
-            ctx->MarkTransactionFailed();
-        return own ? ctx->FinishTransaction() && ok : ok;
-    } catch (const std::exception&) {
-        if (ctx)
-            ctx->MarkTransactionFailed();
-        if (own)
-            ctx->FinishTransaction();
-        return false;
-    }
+    return RefDataCommands::WriteInOneTransaction(sibling);
 }
 
 // The one row of the book with that id, read afresh; none when it is gone.

@@ -168,6 +168,8 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     // The grid's printing of the list windows (its key Shift+F5 is the base's).
     cmdPrintGrid = makeAction("cmdPrintGrid", QStringLiteral("Печать таблицы"));
     connect(cmdPrintGrid, &QAction::triggered, cmdCustomPrint, &QAction::trigger);
+    cmdFillReference = makeAction("cmdFillReference", QStringLiteral("Заполнить"));
+    connect(cmdFillReference, &QAction::triggered, this, &TReferenceForm::cmdFillReferenceExecute);
     cmdConvertElement = makeAction("cmdConvertElement", QStringLiteral("Папка <-> элемент"));
     connect(cmdConvertElement, &QAction::triggered, this, &TReferenceForm::cmdConvertElementExecute);
 
@@ -387,7 +389,7 @@ void TReferenceForm::SetUpButtons()
     auto* bottom = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout());
     // The window's buttons before the base's write and close buttons, in this order.
     const QList<QAction*> shown = {cmdChoose, cmdAddElement, cmdAddDirectory, cmdEdit, cmdCopy, cmdDelete,
-                                   cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction, cmdAddIFin, cmdSaveKAG};
+                                   cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction, cmdAddIFin, cmdSaveKAG, cmdFillReference};
     int at = 0;
     for (QAction* a : shown) {
         auto* b = new TDnButton(ctPanelBottom);
@@ -418,6 +420,10 @@ void TReferenceForm::SetUpButtons()
     if (Key(Book) != QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ") || InChoiceMode() || !privileged || !TAddIFinForm::CommandAvailable()) {
         cmdAddIFin->setEnabled(false);
         findChild<TDnButton*>(QStringLiteral("btn_cmdAddIFin"))->hide();
+    }
+    if (Key(Book) != QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ") || InChoiceMode()) {
+        cmdFillReference->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdFillReference"))->hide();
     }
     // The export of the supported counterparties, where the support service is used.
     TDnDataContext* context = DnDataContext();
@@ -1075,6 +1081,8 @@ void TReferenceForm::ApplicationEvents1Idle()
     cmdConvertElement->setEnabled(!readOnly && !hasChanges && !ProtectedBook && !InChoiceMode() && !RowIsUp
                                   && (RowIsGroup || Book->GroupLevels > 0));
     cmdRefresh->setEnabled(!hasChanges);
+    if (findChild<TDnButton*>(QStringLiteral("btn_cmdFillReference"))->isVisibleTo(this))
+        cmdFillReference->setEnabled(!hasChanges && !readOnly);
     if (!IsChart() && cmdOpenSubordinated->text() != QStringLiteral("Открыть подчиненный"))
         cmdOpenSubordinated->setEnabled(!RowIsGroup);
     const bool canFind = ctDBGrid->SelectedField() || ctDBGrid->SelectedIndex() <= 0;
@@ -1578,4 +1586,30 @@ bool TReferenceForm::ToggleFlagField()
     Book->ApplyUpdatesLogged();
     Book->Changed = true;
     return true;
+}
+
+int TReferenceForm::cmdFillReferenceExecute()
+{
+    if (!Book)
+        return -1;
+    ApplicationEvents1Idle();
+    if (!cmdFillReference->isEnabled())
+        return -1;
+    if (TShellServices* shell = ShellServices(); shell && !shell->CheckWriteAccess(Key(Book)))
+        return -1;
+    if (ShowMessageBox(QStringLiteral("Заполнить справочник текущими счетами?"), QStringLiteral("Контроль"),
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return -1;
+    QString error;
+    const int written = RefDataCommands::FillChartMapping(Book, &error);
+    if (written < 0)
+        ShowMessageBox(QStringLiteral("Справочник не заполнен: ") + error, QStringLiteral("Ошибка"), MB_ICONERROR);
+    if (!Book)
+        return written;
+    Book->RefreshAll();
+    if (!ListMode())
+        Book->IncludeParentGroups(CurrentGroupID);
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+    return written;
 }

@@ -602,3 +602,62 @@ TEST_F(ReferenceCommands, GoingToACodeRefreshesTheListAndStandsOnItsRow)
     form->close();
     Flush();
 }
+
+TEST_F(ReferenceCommands, TheChartMappingIsFilledAfreshFromTheBudgetChartInOneTransaction)
+{
+    auto mapping = [] {
+        QStringList rows;
+        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ"), 0);
+        set.SetIndexFields(QStringLiteral("_CODE_"));
+        if (!set.Open())
+            return rows;
+        for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
+            rows << set.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() + QLatin1Char('|')
+                        + set.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char('|')
+                        + set.GetFieldValue(QStringLiteral("_IDACCSR_")).toString() + QLatin1Char('|')
+                        + set.GetFieldValue(QStringLiteral("_ACCSR_")).toString().trimmed();
+        return rows;
+    };
+    Config->Exec({QStringLiteral("DELETE FROM SET2003"),
+                  QStringLiteral("INSERT INTO SET2003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDACCSR_, ACCSR_) VALUES (10, 0, 'Старое', 'Старое', '1', 1, 'X')")});
+    TReferenceForm* form = OpenBook(QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->findChild<QWidget*>(QStringLiteral("btn_cmdFillReference"))->isVisibleTo(form));
+    {
+        TMessages messages({IDNO});   // No changes nothing
+        EXPECT_EQ(form->cmdFillReferenceExecute(), -1);
+        EXPECT_EQ(messages.Shown, QStringList{QStringLiteral("Контроль|Заполнить справочник текущими счетами?")});
+    }
+    EXPECT_EQ(mapping(), QStringList{QStringLiteral("Старое|Старое|1|X")});
+    // The budget chart's accounts in code order, the old rows gone.
+    QStringList expected;
+    {
+        TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"), 0);
+        chart.SetIndexFields(QStringLiteral("_CODE_"));
+        ASSERT_TRUE(chart.Open());
+        for (chart.ctClientDataSet1->First(); !chart.ctClientDataSet1->Eof(); chart.ctClientDataSet1->Next()) {
+            const QString code = chart.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+            expected << code + QLatin1Char('|') + code + QStringLiteral(" ->|") + chart.GetFieldValue(QStringLiteral("_ID_")).toString()
+                            + QLatin1Char('|') + code;
+        }
+    }
+    ASSERT_GE(expected.size(), 5);
+    {
+        TMessages messages({IDYES});
+        EXPECT_EQ(form->cmdFillReferenceExecute(), expected.size());
+    }
+    QStringList filled = mapping();
+    EXPECT_EQ(filled, expected);
+    // A failure on the last row keeps the mapping as it was: nothing deleted, nothing added.
+    Config->Exec({QStringLiteral("CREATE EXCEPTION E_NO_ROW 'row refused'"),
+                  QStringLiteral("CREATE TRIGGER T_NO_ROW FOR SET2003 BEFORE INSERT AS BEGIN "
+                                 "IF (NEW.ACCSR_ = 'А01') THEN EXCEPTION E_NO_ROW; END")});
+    {
+        TMessages messages({IDYES});
+        EXPECT_EQ(form->cmdFillReferenceExecute(), -1);
+    }
+    Config->Exec({QStringLiteral("DROP TRIGGER T_NO_ROW"), QStringLiteral("DROP EXCEPTION E_NO_ROW")});
+    EXPECT_EQ(mapping(), filled);
+    form->close();
+    Flush();
+}
