@@ -19,6 +19,7 @@
 #include "core/data/uDataContext.h"
 #include "references/uRefElementFactory.h"
 #include "references/uRefDataCommands.h"
+#include "references/uRefInformationFile.h"
 #include "references/uRefListFilters.h"
 #include "references/uRefTreeMove.h"
 #include "shell/mainwindow/uShellServices.h"
@@ -34,6 +35,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QDrag>
+#include <QFileInfo>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -168,6 +170,8 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     // The grid's printing of the list windows (its key Shift+F5 is the base's).
     cmdPrintGrid = makeAction("cmdPrintGrid", QStringLiteral("Печать таблицы"));
     connect(cmdPrintGrid, &QAction::triggered, cmdCustomPrint, &QAction::trigger);
+    cmdOpenInformationFile = makeAction("cmdOpenInformationFile", QStringLiteral("Открыть файл"));
+    connect(cmdOpenInformationFile, &QAction::triggered, this, &TReferenceForm::cmdOpenInformationFileExecute);
     cmdFillReference = makeAction("cmdFillReference", QStringLiteral("Заполнить"));
     connect(cmdFillReference, &QAction::triggered, this, &TReferenceForm::cmdFillReferenceExecute);
     cmdConvertElement = makeAction("cmdConvertElement", QStringLiteral("Папка <-> элемент"));
@@ -389,7 +393,7 @@ void TReferenceForm::SetUpButtons()
     auto* bottom = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout());
     // The window's buttons before the base's write and close buttons, in this order.
     const QList<QAction*> shown = {cmdChoose, cmdAddElement, cmdAddDirectory, cmdEdit, cmdCopy, cmdDelete,
-                                   cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction, cmdAddIFin, cmdSaveKAG, cmdFillReference};
+                                   cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction, cmdAddIFin, cmdSaveKAG, cmdFillReference, cmdOpenInformationFile};
     int at = 0;
     for (QAction* a : shown) {
         auto* b = new TDnButton(ctPanelBottom);
@@ -420,6 +424,10 @@ void TReferenceForm::SetUpButtons()
     if (Key(Book) != QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ") || InChoiceMode() || !privileged || !TAddIFinForm::CommandAvailable()) {
         cmdAddIFin->setEnabled(false);
         findChild<TDnButton*>(QStringLiteral("btn_cmdAddIFin"))->hide();
+    }
+    if (Key(Book) != QStringLiteral("СПРАВОЧНИК.СПРАВОЧНАЯ_ИНФОРМАЦИЯ") || InChoiceMode()) {
+        cmdOpenInformationFile->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdOpenInformationFile"))->hide();
     }
     if (Key(Book) != QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ") || InChoiceMode()) {
         cmdFillReference->setEnabled(false);
@@ -672,6 +680,8 @@ void TReferenceForm::OpenCurrentRow(bool withChoice)
     }
     if (InChoiceMode() && cmdChoose->isEnabled())
         cmdChooseExecute();
+    else if (cmdOpenInformationFile->isEnabled())
+        cmdOpenInformationFileExecute();   // an information file opens instead of its element form
     else
         cmdEditExecute();
 }
@@ -1612,4 +1622,34 @@ int TReferenceForm::cmdFillReferenceExecute()
     ctDBGrid->SyncFromDataSet();
     ctListDataSourceDataChange();
     return written;
+}
+
+QWidget* TReferenceForm::cmdOpenInformationFileExecute()
+{
+    if (!Book || !cmdOpenInformationFile->isEnabled() || !Book->MainDataSet->ctClientDataSet1->Active()
+        || Book->MainDataSet->ctClientDataSet1->IsEmpty())
+        return nullptr;
+    const QString caption = QStringLiteral("Справочная информация");
+    TShellServices* shell = ShellServices();
+    const QString folder = shell ? shell->ProgramFolder() : QCoreApplication::applicationDirPath();
+    const QString file = RefInformationFile::Resolve(Book->GetFieldValue(QStringLiteral("_FILENAME_")).toString(), folder);
+    if (file.isEmpty()) {
+        ShowMessageBox(QStringLiteral("Информация не найдена!"), caption, MB_ICONWARNING);
+        return nullptr;
+    }
+    if (RefInformationFile::IsProgram(file)) {
+        ShowMessageBox(QStringLiteral("Файл \"") + QFileInfo(file).fileName()
+                           + QStringLiteral("\" является программой и не открывается из справочника."),
+                       caption, MB_ICONERROR);
+        return nullptr;
+    }
+    if (Book->GetFieldValue(QStringLiteral("_ISEXTPROG_")).toString().trimmed() == QLatin1String("1")) {
+        RefInformationFile::DesktopOpener()(QUrl::fromLocalFile(file));
+        return nullptr;
+    }
+    bool dos = false;
+    const QString type = RefInformationFile::ViewerType(Book->GetFieldValue(QStringLiteral("_FILETYPE_")).toString(), file, &dos);
+    if (!RefInformationFile::Viewer())
+        return nullptr;
+    return RefInformationFile::Viewer()(this, file, type, dos, QFileInfo(file).completeBaseName());
 }

@@ -49,7 +49,7 @@ public:
             *cmdFindInTree = nullptr, *cmdFind = nullptr, *cmdFindNext = nullptr, *cmdFindCustom = nullptr,
             *cmdRefresh = nullptr, *cmdChoose = nullptr, *cmdExit = nullptr, *cmdOpenSubordinated = nullptr,
             *cmdDataTable = nullptr, *cmdAboutAction = nullptr, *cmdAddIFin = nullptr;
-    QAction *cmdFilterQuick = nullptr, *cmdCheckWidthColumn = nullptr, *cmdSaveKAG = nullptr, *cmdConvertElement = nullptr, *cmdFillReference = nullptr,
+    QAction *cmdFilterQuick = nullptr, *cmdCheckWidthColumn = nullptr, *cmdSaveKAG = nullptr, *cmdConvertElement = nullptr, *cmdFillReference = nullptr, *cmdOpenInformationFile = nullptr,
             *cmdPrint = nullptr, *cmdPrintGrid = nullptr;
     // The type-ahead search over one grid column; its tag (property "Tag") is the column's index.
     QLineEdit* ctEditQFind = nullptr;
@@ -115,6 +115,9 @@ public:
     // "Заполнить" of the mapping of the charts: the book filled afresh from the budget chart; the rows
     // written, -1 when nothing was written.
     int cmdFillReferenceExecute();
+    // "Открыть файл": the information file of the current row, shown by the program's viewers or
+    // the desktop's; a program is refused. The viewer window, or none.
+    QWidget* cmdOpenInformationFileExecute();
     // "Папка <-> элемент": the current folder becomes an element or the element a folder.
     void cmdConvertElementExecute();
     // Space on a one-character "IS" column: switches it between "1" and "0" and writes it at once

@@ -5,14 +5,17 @@
 #include "core/references/uReferenceServices.h"
 #include "core/util/uImages.h"
 #include "platform/cds/uClientDataSet.h"
+#include "references/uRefInformationFile.h"
 #include "references/uRefListFilters.h"
 #include "references/uReferenceForm.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uWindowServices.h"
+#include "shell/mainwindow/uShellServices.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mdi/uDnDBGrid.h"
 #include "workbook/uDnF1Book.h"
 #include "workbook/uTableEditorForm.h"
+#include "workbook/uTextEditorForm.h"
 
 #include <memory>
 
@@ -20,18 +23,24 @@ namespace ReferencePrint {
 
 namespace {
 
+// A new spreadsheet editor window ("B" + the next window serial).
+TTableEditorForm* NewTableEditor(QObject* owner, const QString& caption, int imageIndex)
+{
+    TMDIFormParams params;
+    params.Owner = owner;
+    params.Caption = caption;
+    params.ImageIndex = imageIndex;
+    params.WindowName = QStringLiteral("B") + QString::number(WindowServices()->NextWindowSerial());
+    params.SaveFormName = QStringLiteral("TableEditorForm");
+    return qobject_cast<TTableEditorForm*>(MDIFormFactory().CreateWindow(QStringLiteral("TTableEditorForm"), params));
+}
+
 QWidget* ShowInEditor(DnF1Book& book, QObject* owner, const QString& caption)
 {
     book.SetShowTabs(false);
     book.SetSheet(1);
     book.SetSheetName(1, caption.left(31));
-    TMDIFormParams params;
-    params.Owner = owner;
-    params.Caption = caption;
-    params.ImageIndex = 51;
-    params.WindowName = QStringLiteral("B") + QString::number(WindowServices()->NextWindowSerial());
-    params.SaveFormName = QStringLiteral("TableEditorForm");
-    auto* editor = qobject_cast<TTableEditorForm*>(MDIFormFactory().CreateWindow(QStringLiteral("TTableEditorForm"), params));
+    TTableEditorForm* editor = NewTableEditor(owner, caption, 51);
     if (editor)
         editor->ShowBook(book);
     return editor;
@@ -39,8 +48,32 @@ QWidget* ShowInEditor(DnF1Book& book, QObject* owner, const QString& caption)
 
 }  // namespace
 
+QWidget* ShowInformationFile(QWidget* owner, const QString& path, const QString& type, bool dos, const QString& caption)
+{
+    if (type == QLatin1String(".VTS") || type == QLatin1String(".XLS")) {
+        if (TShellServices* shell = ShellServices(); shell && !shell->CheckSheetFile(path))
+            return nullptr;
+        TTableEditorForm* editor = NewTableEditor(owner, caption, ImageIndexByName(QStringLiteral("TABLEXLS")));
+        if (editor)
+            editor->LoadFromFile(path);
+        return editor;
+    }
+    if (type == QLatin1String(".RTF") || type == QLatin1String(".TXT")) {
+        TMDIFormParams params;
+        params.Owner = owner;
+        params.Caption = caption;
+        params.WindowName = QStringLiteral("T") + QString::number(WindowServices()->NextWindowSerial());
+        params.SaveFormName = QStringLiteral("TextEditorForm");
+        params.FileName = path;
+        params.Tag = type == QLatin1String(".RTF") ? 3 : (dos ? 5 : 4);
+        return MDIFormFactory().CreateWindow(QStringLiteral("TTextEditorForm"), params);
+    }
+    return nullptr;
+}
+
 void Register()
 {
+    RefInformationFile::Viewer() = &ShowInformationFile;
     TReferenceForm::BookPrintHook() = [](TReferenceForm* form) { PrintBook(form); };
     if (!TCustomMDIGridForm::GridPrintHook())
         TCustomMDIGridForm::GridPrintHook() = [](TCustomMDIGridForm* form) { PrintGrid(form); };

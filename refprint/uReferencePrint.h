@@ -5,6 +5,7 @@
 // the spreadsheet editor under the window's caption.
 
 class DnF1Book;
+class QString;
 class QWidget;
 class TCustomMDIGridForm;
 class TReferenceForm;
@@ -16,6 +17,10 @@ void Register();
 
 // The book of the window through its template; the editor window, or none (no template chosen).
 QWidget* PrintBook(TReferenceForm* form);
+
+// An information file in the program's viewer of its type (".VTS"/".XLS" the spreadsheet editor,
+// ".RTF"/".TXT" the text editor, dos for MS-DOS text); other types open nothing.
+QWidget* ShowInformationFile(QWidget* owner, const QString& path, const QString& type, bool dos, const QString& caption);
 
 // The grid of a list window: the caption, the column titles, then the rows' shown texts.
 DnF1Book* BuildGridBook(TCustomMDIGridForm* form);

@@ -8,6 +8,9 @@
 #include "core/data/uDnDataSet.h"
 #include "core/util/uTextUtils.h"
 #include "references/uRefDataCommands.h"
+#include "references/uRefInformationFile.h"
+#include "core/data/uSqlText.h"
+#include "shell/mainwindow/uShellServices.h"
 #include "platform/cds/uClientDataSet.h"
 #include "platform/cds/uCdsCondition.h"
 #include "references/uRefListFilters.h"
@@ -658,6 +661,83 @@ TEST_F(ReferenceCommands, TheChartMappingIsFilledAfreshFromTheBudgetChartInOneTr
     }
     Config->Exec({QStringLiteral("DROP TRIGGER T_NO_ROW"), QStringLiteral("DROP EXCEPTION E_NO_ROW")});
     EXPECT_EQ(mapping(), filled);
+    form->close();
+    Flush();
+}
+
+TEST_F(ReferenceCommands, InformationFilesAreShownByTheViewersAndProgramsAreNeverStarted)
+{
+    QTemporaryDir dir;
+    auto write = [&dir](const QString& name, const QByteArray& bytes, bool executable = false) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        if (executable)
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return dir.filePath(name);
+    };
+    const QString text = write(QStringLiteral("Памятка.txt"), "text");
+    write(QStringLiteral("run.sh"), "echo");
+    write(QStringLiteral("noext"), "#!/bin/sh\necho");
+    write(QStringLiteral("tool"), "binary", true);
+    write(QStringLiteral("start.desktop"), "[Desktop Entry]");
+    const QString pdf = write(QStringLiteral("Закон.pdf"), "%PDF");
+    struct TCase
+    {
+        QString FileName, FileType, External;
+        QString Message;    // "caption|text" shown, empty for none
+        QString Viewer;     // "type|dos|caption" asked of the program's viewer
+        QString Desktop;    // the file handed to the desktop
+    };
+    const QString info = QStringLiteral("Справочная информация|");
+    const QList<TCase> cases = {
+        {text, QString(), QStringLiteral("0"), QString(), QStringLiteral(".TXT|0|Памятка"), QString()},
+        {text, QStringLiteral("TXTDOS"), QStringLiteral("0"), QString(), QStringLiteral(".TXT|1|Памятка"), QString()},
+        {dir.filePath(QStringLiteral("нет.txt")), QString(), QStringLiteral("0"), info + QStringLiteral("Информация не найдена!"), QString(), QString()},
+        {dir.filePath(QStringLiteral("run.sh")), QString(), QStringLiteral("1"), info + QStringLiteral("Файл \"run.sh\" является программой и не открывается из справочника."), QString(), QString()},
+        {dir.filePath(QStringLiteral("noext")), QString(), QStringLiteral("1"), info + QStringLiteral("Файл \"noext\" является программой и не открывается из справочника."), QString(), QString()},
+        {dir.filePath(QStringLiteral("tool")), QString(), QStringLiteral("1"), info + QStringLiteral("Файл \"tool\" является программой и не открывается из справочника."), QString(), QString()},
+        {dir.filePath(QStringLiteral("start.desktop")), QString(), QStringLiteral("1"), info + QStringLiteral("Файл \"start.desktop\" является программой и не открывается из справочника."), QString(), QString()},
+        {pdf, QString(), QStringLiteral("1"), QString(), QString(), pdf},
+    };
+    QString viewer, desktop;
+    const auto previousViewer = RefInformationFile::Viewer();
+    const auto previousDesktop = RefInformationFile::DesktopOpener();
+    RefInformationFile::Viewer() = [&viewer](QWidget*, const QString&, const QString& type, bool dos, const QString& caption) -> QWidget* {
+        viewer = type + QLatin1Char('|') + QString::number(dos) + QLatin1Char('|') + caption;
+        return nullptr;
+    };
+    RefInformationFile::DesktopOpener() = [&desktop](const QUrl& url) {
+        desktop = url.toLocalFile();
+        return true;
+    };
+    // A name without a folder is looked for in the program folder.
+    EXPECT_EQ(RefInformationFile::Resolve(QStringLiteral("run.sh"), dir.path()), dir.filePath(QStringLiteral("run.sh")));
+    EXPECT_EQ(RefInformationFile::Resolve(QStringLiteral("..\\Памятка.txt"), dir.path()), text);
+    TReferenceForm* form = OpenBook(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНАЯ_ИНФОРМАЦИЯ"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->findChild<QWidget*>(QStringLiteral("btn_cmdOpenInformationFile"))->isVisibleTo(form));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.FileName.toStdString());
+        Config->Exec({QStringLiteral("DELETE FROM SET0028"),
+                      QStringLiteral("INSERT INTO SET0028 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, FILENAME_, FILETYPE_, ISEXTPROG_) "
+                                     "VALUES (1, 0, '1', 'Файл', '1', %1, %2, %3)")
+                          .arg(SqlText::Quote(c.FileName), SqlText::Quote(c.FileType), SqlText::Quote(c.External))});
+        form->cmdRefreshExecute();
+        viewer.clear();
+        desktop.clear();
+        TMessages messages;
+        // Enter on the element opens its file, not its element form.
+        Locate(form, 1);
+        form->SetMarkerSelected(true);
+        form->HandleReferenceKey(Qt::Key_Return, Qt::NoModifier);
+        EXPECT_EQ(messages.Shown, c.Message.isEmpty() ? QStringList() : QStringList{c.Message});
+        EXPECT_EQ(viewer, c.Viewer);
+        EXPECT_EQ(desktop, c.Desktop);
+    }
+    RefInformationFile::Viewer() = previousViewer;
+    RefInformationFile::DesktopOpener() = previousDesktop;
     form->close();
     Flush();
 }

@@ -4,18 +4,21 @@
 // .xls and read back with python3-xlrd.
 #include "tReferencesFixture.h"
 
+#include "core/util/uTextUtils.h"
 #include "platform/cds/uClientDataSet.h"
 #include "platform/xls/uXlsBinding.h"
 #include "refprint/uReferencePrint.h"
 #include "shell/mdi/uDnDBGrid.h"
 #include "workbook/uDnF1Book.h"
 #include "workbook/uTableEditorForm.h"
+#include "workbook/uTextEditorForm.h"
 #include "workbook/uTemplateLayout.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTextEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -59,6 +62,7 @@ protected:
     {
         TReferencesSuite::SetUpTestSuite();
         TTableEditorForm::Register();
+        TTextEditorForm::Register();
     }
 };
 
@@ -192,5 +196,32 @@ TEST_F(ReferencePrinting, TheGridPrintsItsShownColumnsAndRows)
     EXPECT_EQ(XlsRows(editor->Book()), expected);
     editor->close();
     form->close();
+    Flush();
+}
+
+TEST_F(ReferencePrinting, InformationFilesOpenInTheProgramsViewersByTheirType)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("Памятка.txt"));
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(StrToWin1251(QStringLiteral("Порядок работы")));   // a Windows text
+    }
+    const QString book = dir.filePath(QStringLiteral("Форма.vts"));
+    TTemplateLayout layout;
+    ASSERT_TRUE(layout.WriteTemplate(QStringLiteral(DN_SOURCE_DIR "/data/templates/src/Set0000.layout"), book));
+    QWidget owner;
+    auto* textWindow = qobject_cast<TTextEditorForm*>(ReferencePrint::ShowInformationFile(&owner, text, QStringLiteral(".TXT"), false, QStringLiteral("Памятка")));
+    ASSERT_NE(textWindow, nullptr);
+    EXPECT_TRUE(textWindow->windowTitle().startsWith(QStringLiteral("Памятка"))) << textWindow->windowTitle().toStdString();
+    EXPECT_EQ(textWindow->ctRichEdit->toPlainText(), QStringLiteral("Порядок работы"));
+    textWindow->close();
+    auto* sheet = qobject_cast<TTableEditorForm*>(ReferencePrint::ShowInformationFile(&owner, book, QStringLiteral(".VTS"), false, QStringLiteral("Форма")));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->Book().EntryRC(1, 1), QStringLiteral("&Заголовок&"));
+    sheet->close();
+    // Another type opens nothing.
+    EXPECT_EQ(ReferencePrint::ShowInformationFile(&owner, text, QStringLiteral(".PDF"), false, QStringLiteral("Памятка")), nullptr);
     Flush();
 }
