@@ -99,6 +99,13 @@ TEST_F(ReferencePrinting, ABookPrintsThroughItsTemplateWithTheUsersFilterAndWith
     const int folder = int(rows.indexOf(QStringLiteral("80|Бюджетные")));
     ASSERT_GT(folder, 1) << rows.join(u'\n').toStdString();
     EXPECT_EQ(rows.mid(folder + 1, 2), (QStringList{QStringLiteral("81|Школа № 1|7701000081"), QStringLiteral("82|Школа № 2|7701000082")}));
+    // The printed book in the spreadsheet window, as a picture when DN_SCREENSHOT_DIR names a folder.
+    if (const QString pictures = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !pictures.isEmpty()) {
+        QWidget* frame = editor->parentWidget() ? editor->parentWidget() : editor;
+        frame->resize(760, 420);
+        QApplication::processEvents();
+        EXPECT_TRUE(frame->grab().save(pictures + QStringLiteral("/printed_book.png")));
+    }
     editor->close();
     Flush();
 
