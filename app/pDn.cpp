@@ -29,6 +29,9 @@
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
 #endif
+#ifdef DN_WITH_REFPRINT
+#include "refprint/uReferencePrint.h"
+#endif
 #ifdef DN_WITH_ELEMENTFORMS
 #include "elementforms/uElementForms.h"
 #endif
@@ -76,6 +79,10 @@ int Run(int argc, char** argv)
     // Every book of the menu opens in the reference-book window; element forms by their kind.
     TReferenceForm::Register();
     TRefElementFactory::Install();
+#endif
+#ifdef DN_WITH_REFPRINT
+    // A book prints through its template, a list window's grid to a workbook.
+    ReferencePrint::Register();
 #endif
 #ifdef DN_WITH_ELEMENTFORMS
     // The element forms of the books, by the kinds of the factory.

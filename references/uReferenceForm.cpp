@@ -18,6 +18,11 @@
 #include "references/uDataTableForm.h"
 #include "core/data/uDataContext.h"
 #include "references/uRefElementFactory.h"
+#include "references/uRefDataCommands.h"
+#include "references/uRefInformationFile.h"
+#include "references/uRefListFilters.h"
+#include "references/uRefTreeMove.h"
+#include "shell/mainwindow/uShellServices.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uDnButton.h"
@@ -29,8 +34,18 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QDrag>
+#include <QFileInfo>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -141,6 +156,42 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     connect(cmdAboutAction, &QAction::triggered, this, &TReferenceForm::cmdAboutActionExecute);
     cmdAddIFin = makeAction("cmdAddIFin", QStringLiteral("Добавить ИФ"));
     connect(cmdAddIFin, &QAction::triggered, this, &TReferenceForm::cmdAddIFinExecute);
+    cmdFilterQuick = makeAction("cmdFilterQuick", QStringLiteral("Быстрый фильтр"));
+    connect(cmdFilterQuick, &QAction::triggered, this, &TReferenceForm::cmdFilterQuickExecute);
+    cmdCheckWidthColumn = makeAction("cmdCheckWidthColumn", QStringLiteral("Авторазмер колонок"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    connect(cmdCheckWidthColumn, &QAction::triggered, this, &TReferenceForm::cmdCheckWidthColumnExecute);
+    cmdSaveKAG = makeAction("cmdSaveKAG", QStringLiteral("Выгрузить в файл"));
+    connect(cmdSaveKAG, &QAction::triggered, this, &TReferenceForm::cmdSaveKAGExecute);
+    cmdPrint = makeAction("cmdPrint", QStringLiteral("Печать"), QKeySequence(Qt::Key_F5));
+    connect(cmdPrint, &QAction::triggered, this, [this] {
+        if (BookPrintHook())
+            BookPrintHook()(this);
+    });
+    // The grid's printing of the list windows (its key Shift+F5 is the base's).
+    cmdPrintGrid = makeAction("cmdPrintGrid", QStringLiteral("Печать таблицы"));
+    connect(cmdPrintGrid, &QAction::triggered, cmdCustomPrint, &QAction::trigger);
+    cmdOpenInformationFile = makeAction("cmdOpenInformationFile", QStringLiteral("Открыть файл"));
+    connect(cmdOpenInformationFile, &QAction::triggered, this, &TReferenceForm::cmdOpenInformationFileExecute);
+    cmdFillReference = makeAction("cmdFillReference", QStringLiteral("Заполнить"));
+    connect(cmdFillReference, &QAction::triggered, this, &TReferenceForm::cmdFillReferenceExecute);
+    cmdConvertElement = makeAction("cmdConvertElement", QStringLiteral("Папка <-> элемент"));
+    connect(cmdConvertElement, &QAction::triggered, this, &TReferenceForm::cmdConvertElementExecute);
+
+    // The quick find: an edit over the grid's searched column, hidden until typed into.
+    ctEditQFind = new QLineEdit(ctPanelMain);
+    ctEditQFind->setObjectName(QStringLiteral("ctEditQFind"));
+    ctEditQFind->hide();
+    ctEditQFind->installEventFilter(this);
+    // Rows are dragged from the grid onto the tree's folders.
+    ctDBGrid->viewport()->installEventFilter(this);
+    ctDBGrid->viewport()->setMouseTracking(true);
+    ctTreeView->setAcceptDrops(true);
+    ctTreeView->viewport()->setAcceptDrops(true);
+    ctTreeView->viewport()->installEventFilter(this);
+    // The list commands on the grid's pop-up menu.
+    ctDBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ctDBGrid->addActions({cmdFilterQuick, cmdClearFilter, cmdFilter, cmdRefresh, cmdFind, cmdFindNext, cmdFindInTree,
+                          cmdListMode, cmdColumnsSetup, cmdCheckWidthColumn, cmdConvertElement, cmdPrint, cmdPrintGrid});
 
     connect(cmdAddElement, &QAction::triggered, this, [this] { OpenElement(4); });
     connect(cmdAddDirectory, &QAction::triggered, this, [this] { OpenElement(3); });
@@ -199,6 +250,12 @@ void TReferenceForm::Register()
         form->ShowInMainWindow();
         return form;
     });
+}
+
+std::function<void(TReferenceForm*)>& TReferenceForm::BookPrintHook()
+{
+    static std::function<void(TReferenceForm*)> hook;
+    return hook;
 }
 
 bool TReferenceForm::IsChart() const
@@ -336,7 +393,7 @@ void TReferenceForm::SetUpButtons()
     auto* bottom = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout());
     // The window's buttons before the base's write and close buttons, in this order.
     const QList<QAction*> shown = {cmdChoose, cmdAddElement, cmdAddDirectory, cmdEdit, cmdCopy, cmdDelete,
-                                   cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction, cmdAddIFin};
+                                   cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction, cmdAddIFin, cmdSaveKAG, cmdFillReference, cmdOpenInformationFile};
     int at = 0;
     for (QAction* a : shown) {
         auto* b = new TDnButton(ctPanelBottom);
@@ -367,6 +424,20 @@ void TReferenceForm::SetUpButtons()
     if (Key(Book) != QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ") || InChoiceMode() || !privileged || !TAddIFinForm::CommandAvailable()) {
         cmdAddIFin->setEnabled(false);
         findChild<TDnButton*>(QStringLiteral("btn_cmdAddIFin"))->hide();
+    }
+    if (Key(Book) != QStringLiteral("СПРАВОЧНИК.СПРАВОЧНАЯ_ИНФОРМАЦИЯ") || InChoiceMode()) {
+        cmdOpenInformationFile->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdOpenInformationFile"))->hide();
+    }
+    if (Key(Book) != QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ") || InChoiceMode()) {
+        cmdFillReference->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdFillReference"))->hide();
+    }
+    // The export of the supported counterparties, where the support service is used.
+    TDnDataContext* context = DnDataContext();
+    if (Key(Book) != QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ") || !context || context->GeneralOption(QStringLiteral("_ISSOPR_")) != QLatin1String("1")) {
+        cmdSaveKAG->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdSaveKAG"))->hide();
     }
     if (Key(Book) != QStringLiteral("СТРУКТУРА.БД")) {
         cmdDataTable->setEnabled(false);
@@ -609,6 +680,8 @@ void TReferenceForm::OpenCurrentRow(bool withChoice)
     }
     if (InChoiceMode() && cmdChoose->isEnabled())
         cmdChooseExecute();
+    else if (cmdOpenInformationFile->isEnabled())
+        cmdOpenInformationFileExecute();   // an information file opens instead of its element form
     else
         cmdEditExecute();
 }
@@ -848,7 +921,7 @@ void TReferenceForm::cmdChooseExecute()
 
 void TReferenceForm::cmdRefreshExecute()
 {
-    if (!Book)
+    if (!Book || Book->MainDataSet->HasChanges())
         return;
     const int id = Book->GetCurrentItem(false);
     Book->RefreshAll();
@@ -907,9 +980,16 @@ void TReferenceForm::cmdClearFilterExecute()
 {
     if (!Book)
         return;
+    // The row that was current stays current when the whole list shows again.
+    const int id = Book->MainDataSet->ctClientDataSet1->Active() && !Book->MainDataSet->ctClientDataSet1->IsEmpty()
+                       ? Book->GetCurrentItem(false)
+                       : 0;
     QuickFilter.clear();
     Book->MainDataSet->SetFilter(QString());
+    if (id > 0)
+        Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)), true);
     ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
 }
 
 bool TReferenceForm::FindInList(const QString& text, bool down, bool matchCase, bool wholeWord, bool fromTop)
@@ -1008,6 +1088,11 @@ void TReferenceForm::ApplicationEvents1Idle()
     cmdAddDirectory->setEnabled(!addLocked && Book->GroupLevels > 0);
     cmdEdit->setEnabled(!hasChanges);
     cmdDelete->setEnabled(!readOnly && !IsFindShown && !ProtectedBook && key != QStringLiteral("СПРАВОЧНИК.КОДЫ"));
+    cmdConvertElement->setEnabled(!readOnly && !hasChanges && !ProtectedBook && !InChoiceMode() && !RowIsUp
+                                  && (RowIsGroup || Book->GroupLevels > 0));
+    cmdRefresh->setEnabled(!hasChanges);
+    if (findChild<TDnButton*>(QStringLiteral("btn_cmdFillReference"))->isVisibleTo(this))
+        cmdFillReference->setEnabled(!hasChanges && !readOnly);
     if (!IsChart() && cmdOpenSubordinated->text() != QStringLiteral("Открыть подчиненный"))
         cmdOpenSubordinated->setEnabled(!RowIsGroup);
     const bool canFind = ctDBGrid->SelectedField() || ctDBGrid->SelectedIndex() <= 0;
@@ -1063,8 +1148,68 @@ bool TReferenceForm::HandleReferenceKey(int key, Qt::KeyboardModifiers modifiers
 
 bool TReferenceForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ctEditQFind && event->type() == QEvent::KeyPress)
+        return QuickFindKey(static_cast<QKeyEvent*>(event));
+    if (watched == ctDBGrid->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            FDragStart = static_cast<QMouseEvent*>(event)->pos();
+        if (event->type() == QEvent::MouseMove) {
+            auto* m = static_cast<QMouseEvent*>(event);
+            const QModelIndex cell = ctDBGrid->indexAt(m->pos());
+            // The tool tip only over the current cell.
+            if (cell.isValid() && cell == ctDBGrid->currentIndex())
+                QToolTip::showText(m->globalPosition().toPoint(), cell.data(Qt::DisplayRole).toString(), ctDBGrid->viewport());
+            else
+                QToolTip::hideText();
+            if ((m->buttons() & Qt::LeftButton) && cell.isValid() && ctTreeView->width() > 2 && ctTreeView->isVisible()
+                && (m->pos() - FDragStart).manhattanLength() >= QApplication::startDragDistance()) {
+                auto* drag = new QDrag(ctDBGrid);
+                auto* mime = new QMimeData;
+                mime->setData(QStringLiteral("application/x-dn-reference-row"), QByteArray::number(Book ? Book->GetCurrentItem(false) : 0));
+                drag->setMimeData(mime);
+                drag->exec(Qt::MoveAction);
+                return true;
+            }
+        }
+        return TCustomMDIGridForm::eventFilter(watched, event);
+    }
+    if (watched == ctTreeView->viewport()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* d = static_cast<QDropEvent*>(event);
+            if (d->source() == ctDBGrid && ctTreeViewDragOver())
+                d->acceptProposedAction();
+            else
+                d->ignore();
+            return true;
+        }
+        if (event->type() == QEvent::Drop) {
+            auto* d = static_cast<QDropEvent*>(event);
+            if (d->source() != ctDBGrid)
+                return false;
+            d->acceptProposedAction();
+            // The move asks and tells through message boxes: after the drop has ended.
+            QTreeWidgetItem* node = ctTreeView->itemAt(d->position().toPoint());
+            const bool hasNode = node != nullptr;
+            const int target = node && node->parent() ? TreeNodeId(node) : 0;
+            QMetaObject::invokeMethod(this, [this, hasNode, target] { MoveCurrentRowTo(hasNode, target); }, Qt::QueuedConnection);
+            return true;
+        }
+    }
     if (watched == ctDBGrid && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
+        // A character typed where no cell can take it starts the quick find with it; Alt alone
+        // opens it empty.
+        const QString typed = k->text();
+        if (Book && !ctDBGrid->IsEditing() && typed.size() == 1 && typed.at(0) >= QLatin1Char('0')
+            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            && (!ctDBGrid->SelectedField() || Book->MainDataSet->ctClientDataSet1->ReadOnly() || ctDBGrid->ReadOnly())) {
+            ShowQuickFind(typed);
+            return true;
+        }
+        if (k->key() == Qt::Key_Alt && !ctEditQFind->isVisible()) {
+            ShowQuickFind();
+            return true;
+        }
         if (HandleReferenceKey(k->key(), k->modifiers()))
             return true;
         return TCustomMDIForm::eventFilter(watched, event);
@@ -1149,4 +1294,362 @@ void TReferenceForm::ApplyFilter()
     if (!Book->MainDataSet->ctClientDataSet1->Filtered() && !QuickFilter.isEmpty())
         Book->MainDataSet->SetFilter(QuickFilter, QStringLiteral("and"));
     ctDBGrid->SyncFromDataSet();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Quick filter, quick find, fitting the columns
+
+void TReferenceForm::cmdFilterQuickExecute()
+{
+    if (!Book)
+        return;
+    cds::Field* field = ctDBGrid->SelectedField();
+    cds::ClientDataSet* set = Book->MainDataSet->ctClientDataSet1;
+    if (!field || !set->Active() || set->IsEmpty())
+        return;
+    const QString column = RefListFilters::QuickFilterColumn(field->FieldName());
+    cds::Field* filtered = set->FindField(column);
+    if (!filtered)
+        return;
+    const QString text = RefListFilters::QuickFilterText(filtered->FieldName(), filtered->AsValue());
+    const int id = Book->GetCurrentItem(false);
+    Book->MainDataSet->SetFilter(text, QStringLiteral("and"));
+    QuickFilter = set->Filtered() ? Book->MainDataSet->Filter : QString();
+    if (id > 0)
+        Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)), true);
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+}
+
+void TReferenceForm::cmdCheckWidthColumnExecute()
+{
+    AutoFitGridColumns();
+    if (IsMaximized())
+        return;
+    const int n = ctDBGrid->ColumnCount();
+    if (n == 0)
+        return;
+    QList<int> widths;
+    int sum = 0;
+    for (int i = 1; i <= n; ++i) {
+        widths << ctDBGrid->ColumnWidth(i);
+        sum += widths.last();
+    }
+    const int gridWidth = qMin(qMax(sum, 300) + 44, ctDBGrid->width());
+    widths = RefListFilters::FittedColumnWidths(widths, 300, gridWidth - 44);
+    for (int i = 1; i <= n; ++i)
+        ctDBGrid->SetColumnWidth(i, widths[i - 1]);
+    const int treeWidth = ctTreeView->isVisible() ? ctTreeView->width() + ctSplitter->handleWidth() : 0;
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const int chrome = frame->width() - width();
+    frame->resize(10 + treeWidth + gridWidth + chrome, frame->height());
+}
+
+void TReferenceForm::ShowQuickFind(const QString& first)
+{
+    if (!Book || !Book->MainDataSet->ctClientDataSet1->Active())
+        return;
+    ctEditQFind->clear();
+    int index = ctDBGrid->SelectedIndex();
+    if (index < 1 || !ctDBGrid->FieldOfIndex(index))
+        index = qMax(1, index + 1);
+    if (!ctDBGrid->FieldOfIndex(index))
+        return;
+    ctEditQFind->setProperty("Tag", index);
+    // Over the searched column, at the bottom of the grid.
+    int left = ctDBGrid->MarkerWidth();
+    for (int i = 1; i < index; ++i)
+        left += ctDBGrid->ColumnWidth(i);
+    const QPoint origin = ctDBGrid->mapTo(ctPanelMain, QPoint(0, 0));
+    ctEditQFind->setGeometry(origin.x() + left - ctDBGrid->horizontalScrollBar()->value(),
+                             origin.y() + ctDBGrid->height() - ctEditQFind->sizeHint().height() - 5,
+                             ctDBGrid->ColumnWidth(index), ctEditQFind->sizeHint().height());
+    ctEditQFind->show();
+    ctEditQFind->raise();
+    ctEditQFind->setFocus();
+    if (!first.isEmpty() && QuickFindStep(first)) {
+        ctEditQFind->setText(first);
+        ctEditQFind->setCursorPosition(first.size());
+    }
+}
+
+bool TReferenceForm::QuickFindStep(const QString& candidate)
+{
+    if (!Book)
+        return false;
+    cds::ClientDataSet* set = Book->MainDataSet->ctClientDataSet1;
+    cds::Field* field = ctDBGrid->FieldOfIndex(ctEditQFind->property("Tag").toInt());
+    if (!field || !set->Active() || set->IsEmpty())
+        return false;
+    const QString typed = RefListFilters::QuickFindText(ctEditQFind->text() + candidate);
+    const cds::Bookmark mark = set->GetBookmark();
+    set->DisableControls();
+    bool found = false;
+    for (set->First(); !set->Eof(); set->Next())
+        if (RefListFilters::QuickFindMatches(typed, field->DisplayText())) {
+            found = true;
+            break;
+        }
+    if (!found && set->BookmarkValid(mark))
+        set->GotoBookmark(mark);
+    set->EnableControls();
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+    return found;
+}
+
+void TReferenceForm::HideQuickFind()
+{
+    ctEditQFind->hide();
+    ctDBGrid->setFocus();
+}
+
+bool TReferenceForm::QuickFindKey(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        HideQuickFind();
+        return true;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        // The edit removes the character, then the list follows the remaining text.
+        QMetaObject::invokeMethod(this, [this] {
+            if (ctEditQFind->isVisible())
+                QuickFindStep(QString());
+        }, Qt::QueuedConnection);
+        return false;
+    default:
+        break;
+    }
+    QString typed = event->text();
+    if (typed.size() != 1 || !typed.at(0).isPrint() || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    if (typed == QLatin1String(","))
+        typed = QStringLiteral(".");
+    // A character no row matches is refused: the edit keeps its text.
+    if (QuickFindStep(typed))
+        ctEditQFind->insert(typed);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Moving rows in the tree, going to a code
+
+bool TReferenceForm::ctTreeViewDragOver() const
+{
+    return Book && !Book->ListMode && ctTreeView->currentItem() != nullptr;
+}
+
+void TReferenceForm::ctTreeViewDragDrop(QTreeWidgetItem* node)
+{
+    MoveCurrentRowTo(node != nullptr, node && node->parent() ? TreeNodeId(node) : 0);
+}
+
+void TReferenceForm::MoveCurrentRowTo(bool hasNode, int targetId)
+{
+    if (!Book || !Book->MainDataSet->ctClientDataSet1->Active() || Book->MainDataSet->ctClientDataSet1->IsEmpty())
+        return;
+    if (!hasNode) {
+        ShowMessageBox(QStringLiteral("Не задана папка-приемник!"), QStringLiteral("Контроль"), MB_ICONERROR);
+        return;
+    }
+    if (Book->MainDataSet->ctClientDataSet1->ReadOnly() || ProtectedBook)
+        return;
+    const int id = Book->GetCurrentItem(false);
+    const bool folder = !RefFlagOf(Book->GetFieldValue(QStringLiteral("_ELEMENT_")));
+    if (!folder) {
+        if (ShowMessageBox(QStringLiteral("Поместить элемент в новую папку?"), QStringLiteral("Контроль"),
+                           MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        if (RefIdOf(Book->GetFieldValue(QStringLiteral("_PARENT_"))) == targetId)
+            return;
+    }
+    if (TShellServices* shell = ShellServices(); shell && !shell->CheckWriteAccess(Key(Book)))
+        return;
+    const TRefMoveResult result = folder ? RefTreeMove::MoveFolder(Book, id, targetId) : RefTreeMove::MoveElement(Book, id, targetId);
+    if (result.Kind == TRefMoveResult::Refused || result.Kind == TRefMoveResult::Failed) {
+        ShowMessageBox(result.Text, result.Caption, MB_ICONERROR);
+        return;
+    }
+    if (result.Kind != TRefMoveResult::Moved || !Book)
+        return;
+    Book->RefreshAll();
+    if (folder) {
+        CurrentGroupID = targetId;
+        GroupLevel = result.TargetLevel;
+        RebuildList();
+        // The tree shows the folder under its new parent.
+        SetUpTreeNodes();
+    } else if (!ListMode()) {
+        Book->IncludeParentGroups(CurrentGroupID);
+    }
+    Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)), true);
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+}
+
+void TReferenceForm::SetUpTreeNodes()
+{
+    if (!Book->OpenGroupTree())
+        return;
+    Book->GroupTree->Refresh();
+    ctTreeView->clear();
+    CurrentNode = ctTreeView->AddRootNode(Book->Title);
+    if (CurrentNode)
+        CurrentNode->setData(0, Qt::UserRole + 10, IconGroupOpen);
+}
+
+void TReferenceForm::WMLocateByCode(const QString& code)
+{
+    cmdRefreshExecute();
+    if (!Book || code.isEmpty())
+        return;
+    if (Book->MainDataSet->LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), true, 0))
+        ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data commands
+
+int TReferenceForm::cmdSaveKAGExecute()
+{
+    if (!Book || !cmdSaveKAG->isEnabled())
+        return -1;
+    const QString key = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
+    if (TShellServices* shell = ShellServices(); shell && !shell->CheckReadAccess(key))
+        return -1;
+    const QString start = QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                          + RefDataCommands::CounterpartyExportFileName(QDate::currentDate()) + QStringLiteral(".txt");
+    const QString fileName = RefDataCommands::ExportFileChooser()(start);
+    if (fileName.isEmpty())
+        return -1;
+    // The console's copy of the whole book, not the window's filtered list; a fresh read without one.
+    TDnDataContext* context = DnDataContext();
+    TDnDataSet* cached = context ? context->CachedDataSet(QStringLiteral("KAGDataSet")) : nullptr;
+    std::unique_ptr<TDnDataSet> own;
+    if (!cached) {
+        own = std::make_unique<TDnDataSet>(nullptr, key);
+        own->SetIndexFields(QStringLiteral("_CODE_"));
+        if (!own->Open())
+            own.reset();
+    }
+    QString error;
+    const int lines = RefDataCommands::WriteCounterpartyExport(cached ? cached : own.get(), fileName, &error);
+    if (lines < 0) {
+        ShowMessageBox(QStringLiteral("Ошибка при сохранении файла!"), QStringLiteral("Контроль"), MB_ICONERROR);
+        return -1;
+    }
+    ShowMessageBox(QStringLiteral("Файл сформирован успешно!"), QStringLiteral("Контроль"), MB_ICONINFORMATION);
+    return lines;
+}
+
+void TReferenceForm::cmdConvertElementExecute()
+{
+    if (!Book || !Book->MainDataSet->ctClientDataSet1->Active() || Book->MainDataSet->ctClientDataSet1->IsEmpty())
+        return;
+    ApplicationEvents1Idle();
+    if (!cmdConvertElement->isEnabled())
+        return;
+    const int id = Book->GetCurrentItem(false);
+    const bool folder = !RefFlagOf(Book->GetFieldValue(QStringLiteral("_ELEMENT_")));
+    if (ShowMessageBox(folder ? QStringLiteral("Преобразовать папку справочника в элемент?")
+                              : QStringLiteral("Преобразовать элемент справочника в папку?"),
+                       QStringLiteral("Контроль"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (TShellServices* shell = ShellServices(); shell && !shell->CheckWriteAccess(Key(Book)))
+        return;
+    const TRefMoveResult result = folder ? RefTreeMove::FolderToElement(Book, id) : RefTreeMove::ElementToFolder(Book, id, GroupLevel + 1);
+    if (result.Kind != TRefMoveResult::Moved) {
+        if (!result.Text.isEmpty())
+            ShowMessageBox(result.Text, result.Caption, MB_ICONERROR);
+        return;
+    }
+    Book->RefreshAll();
+    if (!ListMode())
+        Book->IncludeParentGroups(CurrentGroupID);
+    SetUpTreeNodes();
+    Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)), true);
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+}
+
+bool TReferenceForm::ToggleFlagField()
+{
+    if (!Book || Book->MainDataSet->ctClientDataSet1->ReadOnly() || ctDBGrid->ReadOnly() || IsGridReadOnly)
+        return false;
+    cds::Field* f = ctDBGrid->SelectedField();
+    if (!f || !f->FieldName().startsWith(QLatin1String("IS"), Qt::CaseInsensitive) || f->DataType() != cds::FieldType::String
+        || f->Size() != 1 || f->Kind() != cds::FieldKind::Data)
+        return false;
+    if (TShellServices* shell = ShellServices(); shell && !shell->CheckWriteAccess(Key(Book)))
+        return false;
+    TDnDataSet* set = Book->MainDataSet;
+    const bool hadChanges = set->HasChanges();
+    set->Edit();
+    f->SetValue(f->AsString() == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0"));
+    set->Post();
+    if (hadChanges)
+        return true;
+    Book->ApplyUpdatesLogged();
+    Book->Changed = true;
+    return true;
+}
+
+int TReferenceForm::cmdFillReferenceExecute()
+{
+    if (!Book)
+        return -1;
+    ApplicationEvents1Idle();
+    if (!cmdFillReference->isEnabled())
+        return -1;
+    if (TShellServices* shell = ShellServices(); shell && !shell->CheckWriteAccess(Key(Book)))
+        return -1;
+    if (ShowMessageBox(QStringLiteral("Заполнить справочник текущими счетами?"), QStringLiteral("Контроль"),
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return -1;
+    QString error;
+    const int written = RefDataCommands::FillChartMapping(Book, &error);
+    if (written < 0)
+        ShowMessageBox(QStringLiteral("Справочник не заполнен: ") + error, QStringLiteral("Ошибка"), MB_ICONERROR);
+    if (!Book)
+        return written;
+    Book->RefreshAll();
+    if (!ListMode())
+        Book->IncludeParentGroups(CurrentGroupID);
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+    return written;
+}
+
+QWidget* TReferenceForm::cmdOpenInformationFileExecute()
+{
+    if (!Book || !cmdOpenInformationFile->isEnabled() || !Book->MainDataSet->ctClientDataSet1->Active()
+        || Book->MainDataSet->ctClientDataSet1->IsEmpty())
+        return nullptr;
+    const QString caption = QStringLiteral("Справочная информация");
+    TShellServices* shell = ShellServices();
+    const QString folder = shell ? shell->ProgramFolder() : QCoreApplication::applicationDirPath();
+    const QString file = RefInformationFile::Resolve(Book->GetFieldValue(QStringLiteral("_FILENAME_")).toString(), folder);
+    if (file.isEmpty()) {
+        ShowMessageBox(QStringLiteral("Информация не найдена!"), caption, MB_ICONWARNING);
+        return nullptr;
+    }
+    if (RefInformationFile::IsProgram(file)) {
+        ShowMessageBox(QStringLiteral("Файл \"") + QFileInfo(file).fileName()
+                           + QStringLiteral("\" является программой и не открывается из справочника."),
+                       caption, MB_ICONERROR);
+        return nullptr;
+    }
+    if (Book->GetFieldValue(QStringLiteral("_ISEXTPROG_")).toString().trimmed() == QLatin1String("1")) {
+        RefInformationFile::DesktopOpener()(QUrl::fromLocalFile(file));
+        return nullptr;
+    }
+    bool dos = false;
+    const QString type = RefInformationFile::ViewerType(Book->GetFieldValue(QStringLiteral("_FILETYPE_")).toString(), file, &dos);
+    if (!RefInformationFile::Viewer())
+        return nullptr;
+    return RefInformationFile::Viewer()(this, file, type, dos, QFileInfo(file).completeBaseName());
 }

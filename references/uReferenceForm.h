@@ -13,9 +13,14 @@
 #include "shell/mdi/uCustomMDIGridForm.h"
 #include "shell/mdi/uSetFilterForm.h"
 
+#include <QPoint>
 #include <QPointer>
 
+#include <functional>
+
 class QLabel;
+class QLineEdit;
+class QKeyEvent;
 class QSplitter;
 class QTreeWidgetItem;
 class TDBSTreeView;
@@ -30,6 +35,8 @@ public:
 
     // Registers the window with the books' form factory (once at the start of the program).
     static void Register();
+    // Printing the book through its template is plugged in by the printing subsystem.
+    static std::function<void(TReferenceForm*)>& BookPrintHook();
 
     // ---- components ----
     TDBSTreeView* ctTreeView = nullptr;
@@ -42,6 +49,10 @@ public:
             *cmdFindInTree = nullptr, *cmdFind = nullptr, *cmdFindNext = nullptr, *cmdFindCustom = nullptr,
             *cmdRefresh = nullptr, *cmdChoose = nullptr, *cmdExit = nullptr, *cmdOpenSubordinated = nullptr,
             *cmdDataTable = nullptr, *cmdAboutAction = nullptr, *cmdAddIFin = nullptr;
+    QAction *cmdFilterQuick = nullptr, *cmdCheckWidthColumn = nullptr, *cmdSaveKAG = nullptr, *cmdConvertElement = nullptr, *cmdFillReference = nullptr, *cmdOpenInformationFile = nullptr,
+            *cmdPrint = nullptr, *cmdPrintGrid = nullptr;
+    // The type-ahead search over one grid column; its tag (property "Tag") is the column's index.
+    QLineEdit* ctEditQFind = nullptr;
 
     // ---- state ----
     QPointer<TReferenceCustom> Book;
@@ -80,6 +91,40 @@ public:
     void cmdChooseExecute();
     void cmdRefreshExecute();
     void cmdClearFilterExecute();
+    // Filters the list by the value of the selected cell (a lookup column by its id column).
+    void cmdFilterQuickExecute();
+    // Fits the columns to their contents and the window to the columns.
+    void cmdCheckWidthColumnExecute();
+    // The quick find over the selected column (the next one when it has no field), optionally
+    // with its first character, which stays only when a row matches it.
+    void ShowQuickFind(const QString& first = QString());
+    // One step of the quick find with a candidate character (or none): the first row whose value
+    // begins with the typed text becomes current; without one the list stays and false returns.
+    bool QuickFindStep(const QString& candidate);
+    void HideQuickFind();
+    // The drop of the current list row onto a node of the tree (none: no node under the drop).
+    void ctTreeViewDragDrop(QTreeWidgetItem* node);
+    // Moves the current list row into the folder of that id (0: the top); without a node under the
+    // drop the user is told so.
+    void MoveCurrentRowTo(bool hasNode, int targetId);
+    // Whether the tree accepts a drop now.
+    bool ctTreeViewDragOver() const;
+    // "Выгрузить в файл": the supported counterparties to a text file; the lines written, -1 when
+    // nothing was written.
+    int cmdSaveKAGExecute();
+    // "Заполнить" of the mapping of the charts: the book filled afresh from the budget chart; the rows
+    // written, -1 when nothing was written.
+    int cmdFillReferenceExecute();
+    // "Открыть файл": the information file of the current row, shown by the program's viewers or
+    // the desktop's; a program is refused. The viewer window, or none.
+    QWidget* cmdOpenInformationFileExecute();
+    // "Папка <-> элемент": the current folder becomes an element or the element a folder.
+    void cmdConvertElementExecute();
+    // Space on a one-character "IS" column: switches it between "1" and "0" and writes it at once
+    // (left unwritten with the earlier changes of the list).
+    bool ToggleFlagField() override;
+    // Refreshes the window and makes the row of that code current (an empty code only refreshes).
+    void WMLocateByCode(const QString& code);
     // The raw rows of the current row's table (the data dictionary's book).
     QWidget* cmdDataTableExecute();
     // "Добавить ИФ": the accounts of a further source of finance, then the book read again.
@@ -119,5 +164,8 @@ private:
     void SetUpTree();
     void SetUpButtons();
     int RowLevel();
+    bool QuickFindKey(QKeyEvent* event);
+    void SetUpTreeNodes();
     bool FRebuilding = false;
+    QPoint FDragStart;
 };

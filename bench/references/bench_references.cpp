@@ -1,13 +1,19 @@
 // The reference-book window over the chart of accounts and over a book of 100,000 elements, in
 // group mode and in list mode: the time from creating the window to its first painted rows and
 // the resident memory the window adds; the incremental find of the choice frame over that book.
+// The window's list commands at size: moving a folder with 10,000 descendant folders into another
+// folder (every level of the subtree rewritten, one transaction), the export of 100,000 supported
+// counterparties and the quick find over the book of 100,000 elements.
 // Side by side in the same run: isql-fb selecting the same rows in the same order (output thrown
-// away) and sqlite3 running the Part's LIKE over the same codes and names.
+// away), running the move's UPDATE statements in one transaction and writing the exported rows to
+// a file, and sqlite3 running the Part's LIKE over the same codes and names.
 #include "core/data/uDnDataSet.h"
 #include "core/references/uReference.h"
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uRefChoiceFrame.h"
+#include "references/uRefDataCommands.h"
+#include "references/uRefTreeMove.h"
 #include "references/uReferenceForm.h"
 #include "shell/mdi/uDnDBGrid.h"
 #include "tests/shell/console_services/tServicesFixture.h"
@@ -18,6 +24,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QProcess>
@@ -28,6 +35,9 @@
 namespace bench_references {
 
 constexpr int kRows = 100000;
+constexpr int kTop = 900000;        // the moved folder
+constexpr int kTarget = 899999;     // the folder it moves into and out of
+constexpr int kSubtree = 10000;     // its descendant folders: 100 of level 2, 9,900 of level 3
 
 using uBenchWindow::ResidentKb;
 using uBenchWindow::TPaintWatch;
@@ -50,6 +60,29 @@ TContext& Context()
         return ctx;
     // The flat book: 100,000 elements at the top.
     ctx.Config->FillFlatBook(kRows);
+    ctx.Config->Exec({
+        // The identifiers indexed as the restructured database has them (a primary key), so that a
+        // row's UPDATE finds it by its id, for the program and for isql-fb alike.
+        QStringLiteral("CREATE UNIQUE INDEX SPR0003_ID ON SPR0003 (ID_)"),
+        QStringLiteral("CREATE UNIQUE INDEX SET0066_ID ON SET0066 (ID_)"),
+        // The test book takes four levels: the moved subtree goes one level down and back.
+        QStringLiteral("UPDATE SET0001 SET LEVEL_ = 4 WHERE KIND_ = 'СПРАВОЧНИК.ТЕСТ'"),
+        QStringLiteral("INSERT INTO SPR0003 (ID_, CONNECT_, PARENT_, CODE_, DESCR_, ELEMENT_, LVL_) VALUES (%1, 0, 0, 'Ц', 'Цель', '0', 1)").arg(kTarget),
+        QStringLiteral("INSERT INTO SPR0003 (ID_, CONNECT_, PARENT_, CODE_, DESCR_, ELEMENT_, LVL_) VALUES (%1, 0, 0, 'П', 'Перемещаемая', '0', 1)").arg(kTop),
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE J INTEGER; BEGIN WHILE (I <= 100) DO BEGIN "
+                       "INSERT INTO SPR0003 (ID_, CONNECT_, PARENT_, CODE_, DESCR_, ELEMENT_, LVL_) "
+                       "VALUES (%1 + :I * 100, 0, %1, 'П' || :I, 'Папка ' || :I, '0', 2); J = 1; "
+                       "WHILE (J <= 99) DO BEGIN "
+                       "INSERT INTO SPR0003 (ID_, CONNECT_, PARENT_, CODE_, DESCR_, ELEMENT_, LVL_) "
+                       "VALUES (%1 + :I * 100 + :J, 0, %1 + :I * 100, 'П' || :I || '.' || :J, 'Папка ' || :I || '.' || :J, '0', 3); "
+                       "J = J + 1; END I = I + 1; END END")
+            .arg(kTop),
+        // 100,000 counterparties, every one supported.
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                       "INSERT INTO SET0066 (ID_, CONNECT_, PARENT_, CODE_, DESCR_, ELEMENT_, INN_, DATEESOPR_) "
+                       "VALUES (:I + 100000, 0, 0, LPAD(:I, 6, '0'), 'Контрагент номер ' || :I, '1', LPAD(:I, 10, '7'), '31.12.2027'); "
+                       "I = I + 1; END END")
+            .arg(kRows)});
     ctx.DbName = ctx.Config->Console->FIBDatabase.Params().DatabaseName;
     ctx.Ready = ctx.Config->Start();
     return ctx;
@@ -130,6 +163,75 @@ void BM_IncrementalFind_Book100k(benchmark::State& state)
 }
 BENCHMARK(BM_IncrementalFind_Book100k)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+bool Ready(benchmark::State& state)
+{
+    if (Context().Ready && Context().Config->Console)
+        return true;
+    state.SkipWithError("the configuration did not start");
+    return false;
+}
+
+void BM_MoveFolder_10000Descendants(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    auto* book = new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    book->LogEdits = false;
+    bool inside = false;
+    int failures = 0;
+    for (auto _ : state) {
+        // Into the target (levels 2..4) and back to the top (levels 1..3): every row rewritten.
+        const TRefMoveResult r = RefTreeMove::MoveFolder(book, kTop, inside ? 0 : kTarget);
+        if (r.Kind != TRefMoveResult::Moved)
+            ++failures;
+        inside = !inside;
+    }
+    state.counters["rows_rewritten"] = kSubtree + 1;
+    state.counters["failures"] = failures;
+    delete book;
+}
+BENCHMARK(BM_MoveFolder_10000Descendants)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+void BM_CounterpartyExport_100k(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
+    set.Open();
+    QTemporaryDir dir;
+    int lines = 0;
+    for (auto _ : state)
+        lines = RefDataCommands::WriteCounterpartyExport(&set, dir.filePath(QStringLiteral("kag.txt")));
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_CounterpartyExport_100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_QuickFind_Book100k(benchmark::State& state)
+{
+    if (!Ready(state))
+        return;
+    auto* book = new TReference(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛОСКИЙ"));
+    book->ListMode = true;
+    auto* form = new TReferenceForm(book, book->Title);
+    form->resize(900, 600);
+    form->show();
+    int found = 0;
+    for (auto _ : state) {
+        // The code of a row near the end, typed one character at a time.
+        form->ShowQuickFind();
+        for (const QChar c : QStringLiteral("099997"))
+            if (form->QuickFindStep(QString(c)))
+                form->ctEditQFind->insert(QString(c));
+        found = book->GetCurrentItem(false);
+        form->HideQuickFind();
+    }
+    state.counters["found_id"] = found;
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete form;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+BENCHMARK(BM_QuickFind_Book100k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // ---- side by side: isql-fb and sqlite3 ----
 
 void RunTool(benchmark::State& state, const QString& program, const QStringList& args)
@@ -181,9 +283,31 @@ BENCHMARK(BM_Isql_Chart_SameOrder)->Unit(benchmark::kMillisecond)->Iterations(5)
 BENCHMARK(BM_Isql_Book100k_GroupOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Isql_Book100k_ListOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Sqlite_Like_Book100k(benchmark::State& state)
+void BM_Isql_MoveFolder_10000Descendants(benchmark::State& s)
+{
+    // The same two moves as one transaction each: the parent, then the levels of the subtree.
+    Isql(s, QStringLiteral("UPDATE SPR0003 SET PARENT_ = %1, LVL_ = 2 WHERE ID_ = %2;\n"
+                           "UPDATE SPR0003 SET LVL_ = LVL_ + 1 WHERE ID_ > %2 AND ID_ < %2 + 10100;\nCOMMIT;\n"
+                           "UPDATE SPR0003 SET PARENT_ = 0, LVL_ = 1 WHERE ID_ = %2;\n"
+                           "UPDATE SPR0003 SET LVL_ = LVL_ - 1 WHERE ID_ > %2 AND ID_ < %2 + 10100;\nCOMMIT")
+                .arg(kTarget)
+                .arg(kTop));
+}
+BENCHMARK(BM_Isql_MoveFolder_10000Descendants)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Isql_CounterpartyExport_100k(benchmark::State& s)
 {
     QTemporaryDir dir;
+    Isql(s, QStringLiteral("OUTPUT %1;\nSELECT DATEESOPR_, TRIM(INN_), TRIM(DESCR_) FROM SET0066 WHERE ELEMENT_ = '1' "
+                           "AND DATEESOPR_ IS NOT NULL")
+                .arg(dir.filePath(QStringLiteral("kag.txt"))));
+}
+BENCHMARK(BM_Isql_CounterpartyExport_100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+// The same 100,000 codes and names in an SQLite file of the folder.
+QString MakeSqliteBook(const QTemporaryDir& dir)
+{
     const QString db = dir.filePath(QStringLiteral("book.sqlite"));
     QProcess make;
     make.start(QStringLiteral("sqlite3"), {db});
@@ -195,11 +319,28 @@ void BM_Sqlite_Like_Book100k(benchmark::State& state)
                    .toUtf8());
     make.closeWriteChannel();
     make.waitForFinished(600000);
+    return db;
+}
+
+void BM_Sqlite_Like_Book100k(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString db = MakeSqliteBook(dir);
     RunTool(state, QStringLiteral("sqlite3"),
             {db, QStringLiteral("SELECT ID_, CODE_, DESCR_ FROM book WHERE (trim(CODE_) LIKE 'номер 7777%') OR "
                                 "(DESCR_ LIKE '%номер 7777%') OR (DESCR_ = 'номер 7777') ORDER BY CODE_, DESCR_;")});
 }
 BENCHMARK(BM_Sqlite_Like_Book100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The quick find's question in SQL: the first row of the list whose code begins with the typed text.
+void BM_Sqlite_QuickFindLike_Book100k(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString db = MakeSqliteBook(dir);
+    RunTool(state, QStringLiteral("sqlite3"),
+            {db, QStringLiteral("SELECT ID_ FROM book WHERE upper(trim(CODE_)) LIKE '099997%' ORDER BY CODE_ LIMIT 1;")});
+}
+BENCHMARK(BM_Sqlite_QuickFindLike_Book100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace bench_references
 

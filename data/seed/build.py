@@ -425,6 +425,9 @@ for name in sorted(os.listdir(TEMPLATES)) if os.path.isdir(TEMPLATES) else []:
         sys.exit('%s: no "key" line' % name)
     forms.append({'ID_': len(forms) + 1, 'KIND_': key, 'CODE_': name[:-len('.layout')], 'DESCR_': title or key,
                   'ELEMENT_': '1', 'DEL_': '0', 'ISTURNOFF_': '0', 'LVL_': 1})
+    # A template whose key is a reference book prints that book (kind "REF": found by the book's id).
+    if key in cat_id:
+        forms[-1]['IDREF_'] = cat_id[key]
     # A document template prints the document kinds it names, in ordinary and in budget accounting.
     for kind in kinds:
         if kind not in doc_id:

@@ -140,9 +140,9 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
             TTemplateLayout layout;
             ASSERT_TRUE(layout.Build(QString::fromUtf8(f.readAll()), scratch));
             // The journals' print-outs are checked by the journal tests, document templates against their
-            // print forms by the print form tests.
+            // print forms by the print form tests, a reference book's template by the reference print tests.
             if (layout.Key.startsWith(QStringLiteral("ПРОВОДКИ.")) || layout.Key.startsWith(QStringLiteral("ЖУРНАЛ."))
-                || !layout.Documents.isEmpty())
+                || layout.Key.startsWith(QStringLiteral("СПРАВОЧНИК.")) || !layout.Documents.isEmpty())
                 continue;
             const QStringList faults = TemplateFaults(folder, source.left(source.size() - 7), layout);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

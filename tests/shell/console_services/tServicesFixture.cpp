@@ -29,7 +29,7 @@ struct TTableSpec
 const TTableSpec kTables[] = {
     {"ПАРАМЕТРЫ.ОБЩИЕ", "PARM0001", 52, false,
      "ID_:N:9 CONNECT_:N:9 EXEVER_:C:20 SYSVER_:D:8 IDCUR_:N:9 ISBUDJET_:L:1 ISBT_:L:1 ISBU_:L:1 ISAU_:L:1 "
-     "ISIFIN05_:L:1 ISNU_:L:1 ISNMINVIB_:L:1 BDATEITOG_:D:8 EDATEITOG_:D:8"},
+     "ISIFIN05_:L:1 ISNU_:L:1 ISNMINVIB_:L:1 BDATEITOG_:D:8 EDATEITOG_:D:8 ISSOPR_:L:1 ORGTYPE_:C:1"},
     {"СПРАВОЧНИК.СПРАВОЧНИКИ", "SET0001", 1, true,
      "KIND_:C:60 SKIND_:C:60 LEVEL_:N:2 LISTMODE_:L:1 PRESENT_:C:1 AUTONUM_:C:20 UNICODE_:C:1 TYPECODE_:C:1 "
      "LENCODE_:N:4 ROCHOOSE_:L:1 ACCTMASK_:C:40"},
@@ -58,7 +58,7 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ", "SET0035", 35, true, "METODSPIS_:C:1"},
     {"СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ", "SET0036", 36, true, "METODSPIS_:C:1"},
     {"СПРАВОЧНИК.ОС", "SET0102", 102, true, "IDACCNOM_:N:9"},
-    {"СПРАВОЧНИК.КОНТРАГЕНТЫ", "SET0066", 66, true, "IDDEFLS_:N:9 DESCRPRNT_:C:150 IDFIZL_:N:9"},
+    {"СПРАВОЧНИК.КОНТРАГЕНТЫ", "SET0066", 66, true, "IDDEFLS_:N:9 DESCRPRNT_:C:150 IDFIZL_:N:9 INN_:C:12 DATEESOPR_:D:8"},
     {"СПРАВОЧНИК.НАСТРОЙКА_КОСГУ", "SET1014", 1014, true,
      "IDACC_:N:9 IDDTKOSGU_:N:9 IDCTKOSGU_:N:9 KOSGULIST_:C:50 KOSGULST2_:C:50 ISBTFKR_:L:1 ISBTKD_:L:1 "
      "ISBTKIVF_:L:1 ISBTKIVNF_:L:1 ISPDFKR_:L:1 ISPDKD_:L:1 ISPDKIVF_:L:1 ISPDKIVNF_:L:1 ISCSFKR_:L:1 "

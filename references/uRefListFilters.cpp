@@ -1,0 +1,103 @@
+#include "references/uRefListFilters.h"
+
+#include "core/data/uSqlText.h"
+
+namespace RefListFilters {
+
+QString QuickFilterColumn(const QString& gridFieldName)
+{
+    static const QString code = QStringLiteral("IDCODE_");
+    static const QString descr = QStringLiteral("IDDESCR_");
+    if (gridFieldName.startsWith(code, Qt::CaseInsensitive))
+        return gridFieldName.mid(code.size());
+    if (gridFieldName.startsWith(descr, Qt::CaseInsensitive))
+        return gridFieldName.mid(descr.size());
+    return gridFieldName;
+}
+
+QString QuickFilterText(const QString& column, const cds::Value& value)
+{
+    bool isNull = false;
+    const QString text = SqlText::Value(value, &isNull);
+    if (isNull)
+        return QLatin1Char('(') + column + QStringLiteral(" is null)");
+    return QLatin1Char('(') + column + QLatin1Char('=') + text + QLatin1Char(')');
+}
+
+QString StaffFilterText(int sectionId, int brigadeId, bool dismissedOnly)
+{
+    QStringList parts;
+    if (sectionId != 0)
+        parts << QStringLiteral("(IDOTD_=") + QString::number(sectionId) + QLatin1Char(')');
+    if (brigadeId != 0)
+        parts << QStringLiteral("(IDBRIG_=") + QString::number(brigadeId) + QLatin1Char(')');
+    QString text = parts.join(QStringLiteral("and "));
+    if (!text.isEmpty())
+        text += QStringLiteral("and ");
+    text += dismissedOnly ? QStringLiteral("(ISNOTWORK_=") : QStringLiteral("(ISNOTWORK_<>");
+    return text + SqlText::Quote(QStringLiteral("1")) + QLatin1Char(')');
+}
+
+QDate ReportFormFilterDate(int monthIndex, int year)
+{
+    int month = monthIndex;
+    if (month == 0 && year != 0)
+        month = 12;
+    const QDate first(year, month, 1);
+    if (year <= 0 || !first.isValid())
+        return {};
+    return first.addMonths(1).addDays(-1);
+}
+
+QString ReportFormFilterText(const QDate& date)
+{
+    if (!date.isValid())
+        return {};
+    const QString d = SqlText::Value(cds::Value(date));
+    return QStringLiteral("((BDATE_<=") + d + QStringLiteral(") and ((EDATE_ is null) or (EDATE_>=") + d
+           + QStringLiteral(")) or (ELEMENT_=") + SqlText::Quote(QStringLiteral("0")) + QStringLiteral("))");
+}
+
+QString PrintFilterText(const QString& listFilter)
+{
+    QString text = listFilter;
+    text.remove(QStringLiteral("(element_ = '0') or "), Qt::CaseInsensitive);
+    return text.trimmed();
+}
+
+QString QuickFindText(const QString& typed)
+{
+    return typed.trimmed().toUpper();
+}
+
+bool QuickFindMatches(const QString& typedText, const QString& value)
+{
+    const QString typed = QuickFindText(typedText);
+    const QString v = value.trimmed().toUpper();
+    if (v.startsWith(typed))
+        return true;
+    QString packed = v;
+    packed.remove(QLatin1Char(' '));
+    return packed.startsWith(typed);
+}
+
+QList<int> FittedColumnWidths(QList<int> widths, int minimumSum, int room)
+{
+    if (widths.isEmpty())
+        return widths;
+    int sum = 0;
+    for (int w : widths)
+        sum += w;
+    if (sum < minimumSum) {
+        widths.last() += minimumSum - sum;
+        sum = minimumSum;
+    }
+    if (sum > room) {
+        const int left = room - (sum - widths.last());
+        if (left > 0)
+            widths.last() = left;
+    }
+    return widths;
+}
+
+}  // namespace RefListFilters
