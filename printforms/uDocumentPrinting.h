@@ -79,6 +79,11 @@ public:
     void FillCashDepositAnnouncement();
     void FillPowerOfAttorney();
     void FillAdvanceReport();
+    void FillWaybill();
+    void FillTorg12();
+    // The page change of TORG-12 (the closing one keeps no room for the closing sections).
+    void Torg12NewPage(bool closing);
+    void FillTransportWaybill();
 
     // ---- reading the document ----
     // A value of the journal record, the header or the current row by field key ("_DOCSUM_").
@@ -96,6 +101,11 @@ public:
     // The code of an account of the chart; empty when there is none.
     QString AccountCode(int accountId);
     static QString ElementField(const QString& tableKey, int id, const QString& fieldKey);
+    // A column of the element with that _ID_ in one of the console's cached books
+    // ("NomDataSet", "KAGDataSet", ...); empty when there is none.
+    QString CachedElementField(const QString& setName, int id, const QString& fieldKey);
+    // Whether the document's rows have the column.
+    bool RowsHaveColumn(const QString& key) const;
 
     // ---- named values ----
     void SetValue(const QString& name, const cds::Value& value);
@@ -113,7 +123,22 @@ private:
     // The KPP or INN ("КПП", "ИНН") of the organisation or the counterparty, without substitutes.
     QString TaxNumberText(const QString& word, const QString& accountKey, const QString& secondKey, bool taxPayment,
                           bool own);
+    // Name, address, " тел: " and phone of a shipping party through its reference; its OKPO.
+    QString ShippingPartyText(TDnDataSet* set, const QString& reference, const QString& addressKey, QString& okpo);
+    // Name, address and (when there is one) " тел: " and phone, trimmed.
+    static QString PartyLineText(const QString& name, const QString& address, const QString& phone);
     std::map<QString, bool> FResolvedPaths;
+    // The page state of TORG-12 while it fills: heights in twips, the free height of the page
+    // and the reserve state (6 keeps the page totals, "Всего" and "Подвал" free, 5 gives back
+    // "Подвал", 4 also "Всего").
+    struct TTorg12Page
+    {
+        int PageHeight = 0, PageTitle = 0, Head = 0, PageTotal = 0, Total = 0, Footer = 0;
+        int Free = 0;
+        int State = 6;
+        bool FreshPage = true;   // nothing printed on the page since it began
+    };
+    TTorg12Page FTorg12;
 };
 
 // Whether the key is one of the texts.

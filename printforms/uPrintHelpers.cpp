@@ -365,13 +365,18 @@ QString TDocumentPrinting::ServiceLifeText(const QDate& start, const QDate& firs
     return FormatTermYearsMonths(0, start, end);
 }
 
-QString TDocumentPrinting::CodeInBook(const QString& setName, int id)
+QString TDocumentPrinting::CachedElementField(const QString& setName, int id, const QString& fieldKey)
 {
     TAppConsole* console = AppConsole();
     TDnDataSet* set = console ? console->DataSetByName(setName) : nullptr;
     if (!set || id == 0 || !set->LocateRecord(QStringLiteral("_ID_"), cds::Value(id), true, cds::LocateDefault))
         return {};
-    return TrimmedText(set->GetFieldValue(QStringLiteral("_CODE_")));
+    return TrimmedText(set->GetFieldValue(fieldKey));
+}
+
+QString TDocumentPrinting::CodeInBook(const QString& setName, int id)
+{
+    return CachedElementField(setName, id, QStringLiteral("_CODE_"));
 }
 
 QString TDocumentPrinting::ElementField(const QString& tableKey, int id, const QString& fieldKey)
