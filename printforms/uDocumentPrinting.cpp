@@ -279,6 +279,8 @@ TDocumentPrinting::TFillRoutine TDocumentPrinting::RoutineOf(const QString& key)
         {{"НАКЛАДНАЯ"}, &TDocumentPrinting::FillWaybill},
         {{"ТОРГ_12"}, &TDocumentPrinting::FillTorg12},
         {{"ТТН"}, &TDocumentPrinting::FillTransportWaybill},
+        {{"ПРИХОДНЫЙ_ОРДЕР_МПЗ"}, &TDocumentPrinting::FillStockReceiptOrder},
+        {{"ТРЕБОВАНИЕ_НАКЛАДНАЯ"}, &TDocumentPrinting::FillRequisition},
     };
     for (const TRow& row : rows)
         if (IsOneOf(key, row.Keys))

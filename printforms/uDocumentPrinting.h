@@ -68,6 +68,12 @@ public:
     QString KBKCode(int id);
     QString KOSGUCode(int id);
     void SetSignatures(int legalEntityId);
+    // The text (or the code) of an element as the slot-th analytics of an account; empty when
+    // the account, the slot or the element is not there.
+    QString SubcontoText(int accountId, int slot, int elementId, bool codeOnly);
+    // The account's number in the short form of the budget chart, with the КБК and the second
+    // analytics' element.
+    QString BudgetAccountNumber(int accountId, int kbkElementId, int secondElementId);
 
     // ---- fill routines ----
     void FillCashOrder();
@@ -84,6 +90,11 @@ public:
     // The page change of TORG-12 (the closing one keeps no room for the closing sections).
     void Torg12NewPage(bool closing);
     void FillTransportWaybill();
+    void FillStockReceiptOrder();
+    void FillRequisition();
+    // Whether a row of the document puts a fixed asset into service (_ISINEXPL_ "1"); without
+    // one the message is shown and ShowResult cleared.
+    bool HasAssetsPutIntoService();
 
     // ---- reading the document ----
     // A value of the journal record, the header or the current row by field key ("_DOCSUM_").

@@ -420,3 +420,19 @@ void TDocumentPrinting::SetSignatures(int legalEntity)
         SetValue(QStringLiteral("Бухгалтер"), cds::Value(TrimmedText(field("_FIOBUH_"))));
     }
 }
+
+QString TDocumentPrinting::SubcontoText(int accountId, int slot, int elementId, bool codeOnly)
+{
+    QString text;
+    if (accountId != 0 && Document && Document->DocAccount && Document->DocAccount->CreateSubcontoReferences(accountId))
+        Document->DocAccount->GetSubcontoText(accountId, slot, elementId, false, codeOnly, false, false, 0, text);
+    return text;
+}
+
+QString TDocumentPrinting::BudgetAccountNumber(int accountId, int kbkElementId, int secondElementId)
+{
+    QString text;
+    if (accountId != 0 && Document && Document->DocAccount)
+        Document->DocAccount->GetBudgetAccountNumber(accountId, kbkElementId, secondElementId, false, text);
+    return text.trimmed();
+}

@@ -52,14 +52,16 @@
   <ROW ID_="31" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ПКО_ШКОЛЫ" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПКО_ШКОЛЫ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
   <ROW ID_="32" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ПП_0401060" DESCR_="Платежное поручение (0401060)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
   <ROW ID_="33" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ПП_0401060_2" DESCR_="Платежное поручение (0401060) с расшифровкой" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="34" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ПТ_0401061" DESCR_="Платежное требование (0401061)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="35" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="РКО" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="36" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="РКО_ШКОЛЫ" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="РКО_ШКОЛЫ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="37" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="СВОДНЫЕ_ПРОВОДКИ" DESCR_="Сводные проводки" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="38" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ТОРГ_12" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ТОРГ_12" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="39" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ТТН" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ТТН" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="40" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="УЧЕТ_СРЕДСТВ" DESCR_="Карточка учета средств и расчетов" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="41" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ФК_ВОЗВРАТ" DESCR_="Заявка на возврат" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ФК_ЗАЯВКА_НА_ВОЗВРАТ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
-  <ROW ID_="42" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ФК_УТОЧНЕНИЕ" DESCR_="Уведомление об уточнении вида и принадлежности платежа" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ФК_УТОЧНЕНИЕ_ВИДА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="34" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="35" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ПТ_0401061" DESCR_="Платежное требование (0401061)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="36" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="РКО" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="37" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="РКО_ШКОЛЫ" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="РКО_ШКОЛЫ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="38" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="СВОДНЫЕ_ПРОВОДКИ" DESCR_="Сводные проводки" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="39" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ТОРГ_12" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ТОРГ_12" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="40" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="41" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ТТН" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ТТН" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="42" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="УЧЕТ_СРЕДСТВ" DESCR_="Карточка учета средств и расчетов" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="43" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ФК_ВОЗВРАТ" DESCR_="Заявка на возврат" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ФК_ЗАЯВКА_НА_ВОЗВРАТ" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
+  <ROW ID_="44" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="ФК_УТОЧНЕНИЕ" DESCR_="Уведомление об уточнении вида и принадлежности платежа" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ФК_УТОЧНЕНИЕ_ВИДА" ISTURNOFF_="0" IDDOC_="0" IDREF_="0"/>
 </ROWDATA>
 </DATAPACKET>

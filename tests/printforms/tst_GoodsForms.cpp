@@ -1,6 +1,7 @@
-// The shipping documents of goods printed with the program's templates: TORG-12 on one page and
+// The goods and stock documents printed with the program's templates: TORG-12 on one page and
 // over many pages (page headings, page totals that add up to the document's, the pages of the
-// PDF), the item a sale prints under, the simple waybill and the transport waybill's two sheets.
+// PDF), the item a sale prints under, the simple waybill and the transport waybill's two sheets,
+// the receipt order and the requisition-waybill by document kind.
 #include "tPrintFixture.h"
 
 #include "core/data/uDnDataSet.h"
@@ -138,6 +139,12 @@ using GoodsFormsDbf = GoodsForms<true>;
         ASSERT_NE(total, 0);                                                                                           \
         EXPECT_DOUBLE_EQ(printed.Row(total).value(6).toDouble(), quantities);                                          \
         EXPECT_EQ(printed.Row(total).value(4), QString::number(lines));                                                \
+        /* the last row never stays behind: it shares the last page with the totals and the footer */                 \
+        int lastHeading = 0;                                                                                           \
+        for (int r = 1; r <= printed.Book->LastRow(); ++r)                                                             \
+            if (printed.Row(r).join('|').contains(QStringLiteral("товарной накладной № 102")))                          \
+                lastHeading = r;                                                                                       \
+        EXPECT_GT(printed.FindRow(QStringLiteral("%1|Изделие").arg(lines)), lastHeading);                                \
         /* every row printed once, numbered in order */                                                               \
         for (int n : {1, lines / 2, lines})                                                                            \
             EXPECT_EQ(int(text.count(QRegularExpression(QStringLiteral("(^|\\n)%1\\|Изделие").arg(n)))), 1) << n;     \
@@ -152,6 +159,30 @@ using GoodsFormsDbf = GoodsForms<true>;
             EXPECT_EQ(pageText.contains(QStringLiteral("Страница %1 товарной накладной").arg(page)), page > 1) << page; \
         }                                                                                                              \
         EXPECT_TRUE(PageText(pdf, headings + 1).contains(QStringLiteral("Всего отпущено на сумму")));                  \
+    }                                                                                                                  \
+    TEST_F(Suite, Torg12WithARowAsHighAsARowMayBePrintsEveryRowAndEnds)                                       \
+    {                                                                                                                  \
+        /* a name column so narrow that a long name wraps a letter a line: the row as high as a row may be */          \
+        WriteTemplate(QStringLiteral("Т_ТОРГ_УЗКАЯ"),                                                                  \
+                      QStringLiteral("key ТОРГ_12\nsheet Лист1\nwidth 1 400\nwidth 2 120\nwidth 3 120\nwidth 4 900\n"   \
+                                     "section Заголовок\nrow\tНакладная\nsection ЗаголовокСтраницы\nrow\tСтраница &Страница&\n" \
+                                     "section Шапка\nrow\t№\tТовар\nsection Таблица\nrow\t&Номер_пп&\t&Товар&\nmerge 2-3\nwrap 2-3\n" \
+                                     "section ИтогоПоСтранице\nrow\tИтого\t\t\t&Количество&\n"                           \
+                                     "section Всего\nrow\tВсего\t\t\t&КоличествоВсего&\nsection Подвал\nrow\tПодвал\n"));    \
+        AddDocumentTemplate(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("ТОРГ_12"), QStringLiteral("Т_ТОРГ_УЗКАЯ")); \
+        auto doc = NewDocument(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QDate(2024, 7, 3), QStringLiteral("104"), EntityId); \
+        Line(*doc, 1, Item(QStringLiteral("B1"), QStringLiteral("К")), 1);                                             \
+        Line(*doc, 2, Item(QStringLiteral("B2"), QStringLiteral("Ж ").repeated(70)), 2);                              \
+        Line(*doc, 3, Item(QStringLiteral("B3"), QStringLiteral("П")), 3);                                             \
+        const int id = Write(*doc);                                                                                    \
+        Choice = QStringLiteral("Т_ТОРГ_УЗКАЯ");                                                                       \
+        TPrinted printed = Print(id, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"));                                               \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        const QString text = printed.Text();                                                                           \
+        EXPECT_NE(printed.FindRow(QStringLiteral("2|Ж Ж Ж")), 0) << text.toStdString();                                  \
+        EXPECT_NE(printed.FindRow(QStringLiteral("3|П")), 0);                                                          \
+        EXPECT_TRUE(text.contains(QStringLiteral("Всего|||6"))) << text.toStdString();                                 \
+        EXPECT_EQ(text.count(QStringLiteral("Подвал")), 1);                                                            \
     }                                                                                                                  \
     TEST_F(Suite, WaybillAndTransportWaybillPrintTheirRowsAndSheets)                                                   \
     {                                                                                                                  \
@@ -186,5 +217,54 @@ using GoodsFormsDbf = GoodsForms<true>;
         EXPECT_EQ(transport.Book->TextRC(5, 1), QStringLiteral("Грузоотправитель"));                                   \
     }
 
+#define STOCK_FORM_TESTS(Suite)                                                                                        \
+    TEST_F(Suite, ReceiptOrderAndRequisitionBranchByDocumentKind)                                                      \
+    {                                                                                                                  \
+        auto receipt = NewDocument(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QDate(2024, 7, 4), QStringLiteral("201"), EntityId); \
+        Row(*receipt, 1, {{"_NOMNAME_", Value(QStringLiteral("Бумага"))}, {"_COL_", Value(2.0)}, {"_SUMED_", Value(5.0)}, \
+                          {"_SUMFREE_", Value(10.0)}, {"_SUM_", Value(12.0)}});                                          \
+        SetValue(receipt->JournalRecord, "_DOCSUM_", Value(12.0));                                                     \
+        const int receiptId = Write(*receipt);                                                                         \
+        TPrinted order = Print(receiptId, QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"));                                          \
+        ASSERT_TRUE(order.Shown) << TakeMessages().join('\n').toStdString();                                           \
+        EXPECT_TRUE(order.Text().contains(QStringLiteral("ПРИХОДНЫЙ ОРДЕР № 201"))) << order.Text().toStdString();     \
+        EXPECT_NE(order.FindRow(QStringLiteral("1|Бумага|2|5.00||10.00|12.00")), 0) << order.Text().toStdString();    \
+        EXPECT_TRUE(order.Text().contains(QStringLiteral("|Итого|||||12.00")));                                         \
+        /* materials issued: the total is the cost of the rows, not the document's sum */                            \
+        auto issue = NewDocument(QStringLiteral("ВЫБЫТИЕ_МПЗ"), QDate(2024, 7, 4), QStringLiteral("202"), EntityId);   \
+        Row(*issue, 1, {{"_NOMNAME_", Value(QStringLiteral("Клей"))}, {"_COL_", Value(1.0)}, {"_SUM_", Value(9.0)}, {"_SUMSEB_", Value(7.0)}}); \
+        Row(*issue, 2, {{"_NOMNAME_", Value(QStringLiteral("Скрепки"))}, {"_COL_", Value(3.0)}, {"_SUM_", Value(11.0)}, {"_SUMSEB_", Value(8.0)}}); \
+        SetValue(issue->JournalRecord, "_DOCSUM_", Value(20.0));                                                       \
+        const int issueId = Write(*issue);                                                                             \
+        Choice = QStringLiteral("ТРЕБОВАНИЕ_НАКЛАДНАЯ");                                                               \
+        TPrinted requisition = Print(issueId, QStringLiteral("ВЫБЫТИЕ_МПЗ"));                                          \
+        ASSERT_TRUE(requisition.Shown) << TakeMessages().join('\n').toStdString();                                     \
+        EXPECT_NE(requisition.FindRow(QStringLiteral("|Скрепки|3|")), 0) << requisition.Text().toStdString();          \
+        EXPECT_TRUE(requisition.Text().contains(QStringLiteral("|Итого||||15.00"))) << requisition.Text().toStdString(); \
+        /* assets put into service: without one a message and nothing shown; rows marked "0" left out */             \
+        AddDocumentTemplate(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), QStringLiteral("ТРЕБОВАНИЕ_НАКЛАДНАЯ"),             \
+                            QStringLiteral("ТРЕБОВАНИЕ_НАКЛАДНАЯ"));                                                   \
+        auto none = NewDocument(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), QDate(2024, 7, 5), QStringLiteral("203"), EntityId); \
+        Row(*none, 1, {{"_NOMNAME_", Value(QStringLiteral("Стол"))}, {"_ISINEXPL_", Value(QStringLiteral("0"))}, {"_SUM_", Value(100.0)}}); \
+        const int noneId = Write(*none);                                                                               \
+        TakeMessages();                                                                                                \
+        TPrinted refused = Print(noneId, QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"));                                       \
+        EXPECT_FALSE(refused.Shown);                                                                                   \
+        EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Ошибка: Документ не имеет ОС вводимых в эксплуатацию")}); \
+        auto service = NewDocument(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), QDate(2024, 7, 5), QStringLiteral("204"), EntityId); \
+        Row(*service, 1, {{"_NOMNAME_", Value(QStringLiteral("Стол"))}, {"_ISINEXPL_", Value(QStringLiteral("1"))}, {"_SUM_", Value(100.0)}}); \
+        Row(*service, 2, {{"_NOMNAME_", Value(QStringLiteral("Шкаф"))}, {"_ISINEXPL_", Value(QStringLiteral("0"))}, {"_SUM_", Value(200.0)}}); \
+        Row(*service, 3, {{"_NOMNAME_", Value(QStringLiteral("Стул"))}, {"_ISINEXPL_", Value(QStringLiteral("2"))}, {"_SUM_", Value(40.0)}}); \
+        const int serviceId = Write(*service);                                                                         \
+        TPrinted put = Print(serviceId, QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"));                                        \
+        ASSERT_TRUE(put.Shown) << TakeMessages().join('\n').toStdString();                                             \
+        EXPECT_NE(put.FindRow(QStringLiteral("|Стол|")), 0);                                                            \
+        EXPECT_EQ(put.FindRow(QStringLiteral("|Шкаф|")), 0);                                                            \
+        EXPECT_NE(put.FindRow(QStringLiteral("|Стул|")), 0);                                                            \
+        EXPECT_TRUE(put.Text().contains(QStringLiteral("|Итого||||140.00"))) << put.Text().toStdString();              \
+    }
+
 GOODS_FORM_TESTS(GoodsFormsFb)
 GOODS_FORM_TESTS(GoodsFormsDbf)
+STOCK_FORM_TESTS(GoodsFormsFb)
+STOCK_FORM_TESTS(GoodsFormsDbf)

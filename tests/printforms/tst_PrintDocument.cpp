@@ -62,9 +62,9 @@ using PrintEntryDbf = PrintEntry<true>;
 #define PRINT_TESTS(Suite)                                                                                             \
     TEST_F(Suite, AKindWithoutTemplateSaysSoAndShowsNothing)                                                           \
     {                                                                                                                  \
-        auto doc = NewDocument(QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ"), QDate(2024, 3, 5), QStringLiteral("1"), EntityId); \
+        auto doc = NewDocument(QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ОС"), QDate(2024, 3, 5), QStringLiteral("1"), EntityId);  \
         const int id = Write(*doc);                                                                                    \
-        const TPrinted printed = Print(id, QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ"));                                   \
+        const TPrinted printed = Print(id, QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ОС"));                                       \
         EXPECT_FALSE(printed.Shown);                                                                                   \
         EXPECT_FALSE(printed.Book);                                                                                    \
         EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Ошибка: Отсутствует шаблон документа")});              \
@@ -145,6 +145,7 @@ using PrintEntryDbf = PrintEntry<true>;
         auto doc = NewDocument(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QDate(2024, 3, 5), QStringLiteral("88"), EntityId); \
         const int id = Write(*doc);                                                                                    \
         TDocumentPrinting::SetShowHook(nullptr);                                                                       \
+        Choice = QStringLiteral("Т_ОКНО");                                                                             \
         TPrintDocument entry;                                                                                          \
         EXPECT_TRUE(entry.Print(id, Host().KindId(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ")), 0));                          \
         QList<QPointer<TTableEditorForm>> editors;                                                                     \
