@@ -281,6 +281,7 @@ TDocumentPrinting::TFillRoutine TDocumentPrinting::RoutineOf(const QString& key)
         {{"ТТН"}, &TDocumentPrinting::FillTransportWaybill},
         {{"ПРИХОДНЫЙ_ОРДЕР_МПЗ"}, &TDocumentPrinting::FillStockReceiptOrder},
         {{"ТРЕБОВАНИЕ_НАКЛАДНАЯ"}, &TDocumentPrinting::FillRequisition},
+        {{"АКТ_СПИСАНИЯ", "АКТ_СПИСАНИЯ_ПО_СЕБЕСТОИМОСТИ"}, &TDocumentPrinting::FillWriteOffAct},
     };
     for (const TRow& row : rows)
         if (IsOneOf(key, row.Keys))

@@ -74,6 +74,9 @@ public:
     // The account's number in the short form of the budget chart, with the КБК and the second
     // analytics' element.
     QString BudgetAccountNumber(int accountId, int kbkElementId, int secondElementId);
+    // A field of the current row's analytics element (side "KS", "BS": _IDANL1<side>_ …) whose
+    // book is tableKey, as the account's analytics hold it; empty when there is none.
+    QString RowAnalyticsField(int accountId, const QString& side, const QString& tableKey, const QString& fieldKey);
 
     // ---- fill routines ----
     void FillCashOrder();
@@ -92,6 +95,7 @@ public:
     void FillTransportWaybill();
     void FillStockReceiptOrder();
     void FillRequisition();
+    void FillWriteOffAct();
     // Whether a row of the document puts a fixed asset into service (_ISINEXPL_ "1"); without
     // one the message is shown and ShowResult cleared.
     bool HasAssetsPutIntoService();

@@ -436,3 +436,18 @@ QString TDocumentPrinting::BudgetAccountNumber(int accountId, int kbkElementId, 
         Document->DocAccount->GetBudgetAccountNumber(accountId, kbkElementId, secondElementId, false, text);
     return text.trimmed();
 }
+
+QString TDocumentPrinting::RowAnalyticsField(int accountId, const QString& side, const QString& tableKey,
+                                             const QString& fieldKey)
+{
+    TAccount* account = Document ? Document->DocAccount : nullptr;
+    if (!account || accountId == 0 || !account->CreateSubcontoReferences(accountId))
+        return {};
+    int a[5];
+    for (int i = 0; i < 5; ++i)
+        a[i] = RefIdOf(RowField(QStringLiteral("_IDANL%1%2_").arg(i + 1).arg(side)));
+    account->SetSubcontoValues(a[0], a[1], a[2], a[3], a[4]);
+    cds::Value v;
+    account->GetSubcontoFieldByKind(tableKey, fieldKey, v);
+    return v.isNull() ? QString() : v.toString().trimmed();
+}

@@ -262,6 +262,28 @@ using GoodsFormsDbf = GoodsForms<true>;
         EXPECT_EQ(put.FindRow(QStringLiteral("|Шкаф|")), 0);                                                            \
         EXPECT_NE(put.FindRow(QStringLiteral("|Стул|")), 0);                                                            \
         EXPECT_TRUE(put.Text().contains(QStringLiteral("|Итого||||140.00"))) << put.Text().toStdString();              \
+    }                                                                                                                  \
+    TEST_F(Suite, WriteOffActAtCostTotalsTheCostAndTheOrdinaryOneKeepsTheDocumentsSum)                                 \
+    {                                                                                                                  \
+        auto issue = NewDocument(QStringLiteral("ВЫБЫТИЕ_МПЗ"), QDate(2024, 7, 8), QStringLiteral("205"), EntityId);   \
+        Row(*issue, 1, {{"_NOMNAME_", Value(QStringLiteral("Клей"))}, {"_COL_", Value(1.0)}, {"_SUM_", Value(9.0)}, {"_SUMSEB_", Value(7.0)}}); \
+        Row(*issue, 2, {{"_NOMNAME_", Value(QStringLiteral("Скрепки"))}, {"_COL_", Value(3.0)}, {"_SUM_", Value(11.0)}, {"_SUMSEB_", Value(8.0)}}); \
+        SetValue(issue->JournalRecord, "_DOCSUM_", Value(20.0));                                                       \
+        const int id = Write(*issue);                                                                                  \
+        Choice = QStringLiteral("АКТ_СПИСАНИЯ_СЕБ");                                                                   \
+        TPrinted atCost = Print(id, QStringLiteral("ВЫБЫТИЕ_МПЗ"));                                                    \
+        ASSERT_TRUE(atCost.Shown) << TakeMessages().join('\n').toStdString();                                          \
+        const QString costText = atCost.Text();                                                                        \
+        EXPECT_TRUE(costText.contains(QStringLiteral("от 08 июля 2024"))) << costText.toStdString();                   \
+        EXPECT_NE(atCost.FindRow(QStringLiteral("1|||Клей|1|7.00")), 0) << costText.toStdString();                     \
+        EXPECT_NE(atCost.FindRow(QStringLiteral("2|||Скрепки|3|8.00")), 0);                                            \
+        EXPECT_TRUE(costText.contains(QStringLiteral("|||Итого||15.00"))) << costText.toStdString();                   \
+        EXPECT_TRUE(costText.contains(QStringLiteral("Пятнадцать рублей 00 копеек")));                                 \
+        Choice = QStringLiteral("АКТ_СПИСАНИЯ");                                                                       \
+        TPrinted plain = Print(id, QStringLiteral("ВЫБЫТИЕ_МПЗ"));                                                     \
+        ASSERT_TRUE(plain.Shown) << TakeMessages().join('\n').toStdString();                                           \
+        EXPECT_NE(plain.FindRow(QStringLiteral("1|||Клей|1|9.00")), 0) << plain.Text().toStdString();                  \
+        EXPECT_TRUE(plain.Text().contains(QStringLiteral("|||Итого||20.00"))) << plain.Text().toStdString();           \
     }
 
 GOODS_FORM_TESTS(GoodsFormsFb)
