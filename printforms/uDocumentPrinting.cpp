@@ -276,6 +276,12 @@ TDocumentPrinting::TFillRoutine TDocumentPrinting::RoutineOf(const QString& key)
         {{"АВАНСОВЫЙ_ОТЧЕТ_70Н", "АВАНСОВЫЙ_ОТЧЕТ_123Н"}, &TDocumentPrinting::FillAdvanceReport},
         {{"ФК_УТОЧНЕНИЕ_ВИДА"}, &TDocumentPrinting::FillPaymentClarification},
         {{"ФК_ЗАЯВКА_НА_ВОЗВРАТ"}, &TDocumentPrinting::FillRefundApplication},
+        {{"НАКЛАДНАЯ"}, &TDocumentPrinting::FillWaybill},
+        {{"ТОРГ_12"}, &TDocumentPrinting::FillTorg12},
+        {{"ТТН"}, &TDocumentPrinting::FillTransportWaybill},
+        {{"ПРИХОДНЫЙ_ОРДЕР_МПЗ"}, &TDocumentPrinting::FillStockReceiptOrder},
+        {{"ТРЕБОВАНИЕ_НАКЛАДНАЯ"}, &TDocumentPrinting::FillRequisition},
+        {{"АКТ_СПИСАНИЯ", "АКТ_СПИСАНИЯ_ПО_СЕБЕСТОИМОСТИ"}, &TDocumentPrinting::FillWriteOffAct},
     };
     for (const TRow& row : rows)
         if (IsOneOf(key, row.Keys))

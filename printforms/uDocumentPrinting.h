@@ -68,6 +68,15 @@ public:
     QString KBKCode(int id);
     QString KOSGUCode(int id);
     void SetSignatures(int legalEntityId);
+    // The text (or the code) of an element as the slot-th analytics of an account; empty when
+    // the account, the slot or the element is not there.
+    QString SubcontoText(int accountId, int slot, int elementId, bool codeOnly);
+    // The account's number in the short form of the budget chart, with the КБК and the second
+    // analytics' element.
+    QString BudgetAccountNumber(int accountId, int kbkElementId, int secondElementId);
+    // A field of the current row's analytics element (side "KS", "BS": _IDANL1<side>_ …) whose
+    // book is tableKey, as the account's analytics hold it; empty when there is none.
+    QString RowAnalyticsField(int accountId, const QString& side, const QString& tableKey, const QString& fieldKey);
 
     // ---- fill routines ----
     void FillCashOrder();
@@ -79,6 +88,17 @@ public:
     void FillCashDepositAnnouncement();
     void FillPowerOfAttorney();
     void FillAdvanceReport();
+    void FillWaybill();
+    void FillTorg12();
+    // The page change of TORG-12 (the closing one keeps no room for the closing sections).
+    void Torg12NewPage(bool closing);
+    void FillTransportWaybill();
+    void FillStockReceiptOrder();
+    void FillRequisition();
+    void FillWriteOffAct();
+    // Whether a row of the document puts a fixed asset into service (_ISINEXPL_ "1"); without
+    // one the message is shown and ShowResult cleared.
+    bool HasAssetsPutIntoService();
 
     // ---- reading the document ----
     // A value of the journal record, the header or the current row by field key ("_DOCSUM_").
@@ -96,6 +116,11 @@ public:
     // The code of an account of the chart; empty when there is none.
     QString AccountCode(int accountId);
     static QString ElementField(const QString& tableKey, int id, const QString& fieldKey);
+    // A column of the element with that _ID_ in one of the console's cached books
+    // ("NomDataSet", "KAGDataSet", ...); empty when there is none.
+    QString CachedElementField(const QString& setName, int id, const QString& fieldKey);
+    // Whether the document's rows have the column.
+    bool RowsHaveColumn(const QString& key) const;
 
     // ---- named values ----
     void SetValue(const QString& name, const cds::Value& value);
@@ -113,7 +138,22 @@ private:
     // The KPP or INN ("КПП", "ИНН") of the organisation or the counterparty, without substitutes.
     QString TaxNumberText(const QString& word, const QString& accountKey, const QString& secondKey, bool taxPayment,
                           bool own);
+    // Name, address, " тел: " and phone of a shipping party through its reference; its OKPO.
+    QString ShippingPartyText(TDnDataSet* set, const QString& reference, const QString& addressKey, QString& okpo);
+    // Name, address and (when there is one) " тел: " and phone, trimmed.
+    static QString PartyLineText(const QString& name, const QString& address, const QString& phone);
     std::map<QString, bool> FResolvedPaths;
+    // The page state of TORG-12 while it fills: heights in twips, the free height of the page
+    // and the reserve state (6 keeps the page totals, "Всего" and "Подвал" free, 5 gives back
+    // "Подвал", 4 also "Всего").
+    struct TTorg12Page
+    {
+        int PageHeight = 0, PageTitle = 0, Head = 0, PageTotal = 0, Total = 0, Footer = 0;
+        int Free = 0;
+        int State = 6;
+        bool FreshPage = true;   // nothing printed on the page since it began
+    };
+    TTorg12Page FTorg12;
 };
 
 // Whether the key is one of the texts.

@@ -292,10 +292,7 @@ void TDocumentPrinting::FillTreasuryCashApplication()
         return TrimmedText(details->GetFieldValue(QStringLiteral("_CODE_")));
     };
     auto analytic = [&](int account, int slot, int element, bool codeOnly) {
-        QString text;
-        if (account != 0 && Document->DocAccount && Document->DocAccount->CreateSubcontoReferences(account))
-            Document->DocAccount->GetSubcontoText(account, slot, element, false, codeOnly, false, false, 0, text);
-        return text;
+        return SubcontoText(account, slot, element, codeOnly);
     };
     auto rowId = [&](const char* k) { return RefIdOf(RowField(QString::fromUtf8(k))); };
     auto kbkText = [&]() {

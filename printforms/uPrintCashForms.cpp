@@ -84,19 +84,8 @@ void TDocumentPrinting::FillCashOrder()
             const double sum = DocumentSum(QString());
             SetValue(QStringLiteral("СуммаЗаписи"), cds::Value(sum));
             SetValue(QStringLiteral("СуммаЗаписиР"), cds::Value(sum));
-            QString holder;
-            if (TAccount* account = Document->DocAccount) {
-                const int accountId = RefIdOf(RowField(QStringLiteral("_IDACCKS_")));
-                if (accountId != 0 && account->CreateSubcontoReferences(accountId)) {
-                    int a[5];
-                    for (int i = 0; i < 5; ++i)
-                        a[i] = RefIdOf(RowField(QStringLiteral("_IDANL%1KS_").arg(i + 1)));
-                    account->SetSubcontoValues(a[0], a[1], a[2], a[3], a[4]);
-                    cds::Value v;
-                    account->GetSubcontoFieldByKind(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("_DESCR_"), v);
-                    holder = v.isNull() ? QString() : v.toString().trimmed();
-                }
-            }
+            const QString holder = RowAnalyticsField(RefIdOf(RowField(QStringLiteral("_IDACCKS_"))), QStringLiteral("KS"),
+                                                     QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("_DESCR_"));
             SetValue(QStringLiteral("Получатель"), cds::Value(holder));
             Output(CurrencyCode.isEmpty() ? QStringLiteral("Таблица") : QStringLiteral("ТаблицаВ"));
         }

@@ -365,13 +365,18 @@ QString TDocumentPrinting::ServiceLifeText(const QDate& start, const QDate& firs
     return FormatTermYearsMonths(0, start, end);
 }
 
-QString TDocumentPrinting::CodeInBook(const QString& setName, int id)
+QString TDocumentPrinting::CachedElementField(const QString& setName, int id, const QString& fieldKey)
 {
     TAppConsole* console = AppConsole();
     TDnDataSet* set = console ? console->DataSetByName(setName) : nullptr;
     if (!set || id == 0 || !set->LocateRecord(QStringLiteral("_ID_"), cds::Value(id), true, cds::LocateDefault))
         return {};
-    return TrimmedText(set->GetFieldValue(QStringLiteral("_CODE_")));
+    return TrimmedText(set->GetFieldValue(fieldKey));
+}
+
+QString TDocumentPrinting::CodeInBook(const QString& setName, int id)
+{
+    return CachedElementField(setName, id, QStringLiteral("_CODE_"));
 }
 
 QString TDocumentPrinting::ElementField(const QString& tableKey, int id, const QString& fieldKey)
@@ -414,4 +419,35 @@ void TDocumentPrinting::SetSignatures(int legalEntity)
         SetValue(QStringLiteral("Директор"), cds::Value(TrimmedText(field("_FIODIR_"))));
         SetValue(QStringLiteral("Бухгалтер"), cds::Value(TrimmedText(field("_FIOBUH_"))));
     }
+}
+
+QString TDocumentPrinting::SubcontoText(int accountId, int slot, int elementId, bool codeOnly)
+{
+    QString text;
+    if (accountId != 0 && Document && Document->DocAccount && Document->DocAccount->CreateSubcontoReferences(accountId))
+        Document->DocAccount->GetSubcontoText(accountId, slot, elementId, false, codeOnly, false, false, 0, text);
+    return text;
+}
+
+QString TDocumentPrinting::BudgetAccountNumber(int accountId, int kbkElementId, int secondElementId)
+{
+    QString text;
+    if (accountId != 0 && Document && Document->DocAccount)
+        Document->DocAccount->GetBudgetAccountNumber(accountId, kbkElementId, secondElementId, false, text);
+    return text.trimmed();
+}
+
+QString TDocumentPrinting::RowAnalyticsField(int accountId, const QString& side, const QString& tableKey,
+                                             const QString& fieldKey)
+{
+    TAccount* account = Document ? Document->DocAccount : nullptr;
+    if (!account || accountId == 0 || !account->CreateSubcontoReferences(accountId))
+        return {};
+    int a[5];
+    for (int i = 0; i < 5; ++i)
+        a[i] = RefIdOf(RowField(QStringLiteral("_IDANL%1%2_").arg(i + 1).arg(side)));
+    account->SetSubcontoValues(a[0], a[1], a[2], a[3], a[4]);
+    cds::Value v;
+    account->GetSubcontoFieldByKind(tableKey, fieldKey, v);
+    return v.isNull() ? QString() : v.toString().trimmed();
 }

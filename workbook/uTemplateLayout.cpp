@@ -1,11 +1,73 @@
 #include "workbook/uTemplateLayout.h"
 
 #include "platform/workbook/uF1Book.h"
+#include "platform/workbook/uF1Format.h"
 #include "platform/workbook/uF1Reference.h"
 #include "platform/workbook/uF1Types.h"
 
 #include <QFile>
 #include <QRegularExpression>
+
+namespace {
+
+// "<column>" or "<first>-<last>" of a layout line; false when it is not a range of columns.
+bool ReadColumns(const QString& text, int& first, int& last)
+{
+    const QStringList cols = text.split(QLatin1Char('-'));
+    bool ok1 = false, ok2 = false;
+    first = cols.value(0).toInt(&ok1);
+    last = cols.size() > 1 ? cols.value(1).toInt(&ok2) : first;
+    return cols.size() <= 2 && ok1 && (cols.size() == 1 || ok2) && first >= 1 && last >= first && last <= F1::MaxCol;
+}
+
+// The frame words of "border": which lines a block of cells gets.
+bool ApplyFrame(const QString& word, TF1CellFormat& f)
+{
+    static const std::pair<const char*, int> sides[] = {
+        {"left", F1::BorderLeft}, {"right", F1::BorderRight}, {"top", F1::BorderTop}, {"bottom", F1::BorderBottom}};
+    if (word == QStringLiteral("grid")) {
+        f.SetBorderAll(F1::BorderThin);
+        return true;
+    }
+    if (word == QStringLiteral("box")) {
+        for (const auto& [name, side] : sides)
+            f.SetBorder(side, F1::BorderThin);
+        return true;
+    }
+    if (word == QStringLiteral("thick")) {
+        for (const auto& [name, side] : sides)
+            f.SetBorder(side, F1::BorderMedium);
+        return true;
+    }
+    for (const auto& [name, side] : sides)
+        if (word == QLatin1String(name)) {
+            f.SetBorder(side, F1::BorderThin);
+            return true;
+        }
+    return false;
+}
+
+// The alignment words of "align".
+bool ApplyAlignment(const QString& word, TF1CellFormat& f)
+{
+    static const std::pair<const char*, int> horizontal[] = {
+        {"left", F1::HAlignLeft}, {"center", F1::HAlignCenter}, {"right", F1::HAlignRight}};
+    static const std::pair<const char*, int> vertical[] = {
+        {"top", F1::VAlignTop}, {"middle", F1::VAlignCenter}, {"bottom", F1::VAlignBottom}};
+    for (const auto& [name, value] : horizontal)
+        if (word == QLatin1String(name)) {
+            f.SetAlignHorizontal(value);
+            return true;
+        }
+    for (const auto& [name, value] : vertical)
+        if (word == QLatin1String(name)) {
+            f.SetAlignVertical(value);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
 
 bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
 {
@@ -90,26 +152,67 @@ bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
             // format <column>[-<last column>] <number format>: cells of the last row ("@" keeps
             // what is filled in as text, so that account codes stay codes)
             const int space = int(rest.indexOf(QLatin1Char(' ')));
-            const QStringList cols = rest.left(space).split(QLatin1Char('-'));
-            bool ok1 = false, ok2 = false;
-            const int first = cols.value(0).toInt(&ok1);
-            const int last = cols.size() > 1 ? cols.value(1).toInt(&ok2) : first;
+            int first = 0, last = 0;
             const QString numberFormat = space < 0 ? QString() : rest.mid(space + 1).trimmed();
-            if (row < 1 || space < 0 || !ok1 || (cols.size() > 1 && !ok2) || first < 1 || last < first
-                || numberFormat.isEmpty()) {
+            if (row < 1 || space < 0 || !ReadColumns(rest.left(space), first, last) || numberFormat.isEmpty()) {
                 Error = where + QStringLiteral("формат задается столбцами строки и видом числа");
                 return false;
             }
             book.SetSelection(row, first, row, last);
             book.SetNumberFormat(numberFormat);
+        } else if (word == QStringLiteral("merge") || word == QStringLiteral("border") || word == QStringLiteral("align")
+                   || word == QStringLiteral("wrap") || word == QStringLiteral("size")) {
+            // <word> <column>[-<last column>] [<what>] [<rows>]: cells of the last row, or of the
+            // last <rows> rows of the current section
+            QStringList p = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            int first = 0, last = 0, rows = 1;
+            bool ok = row >= 1 && !p.isEmpty() && ReadColumns(p.takeFirst(), first, last);
+            if (ok && p.size() > (word == QStringLiteral("merge") || word == QStringLiteral("wrap") ? 0 : 1)) {
+                rows = p.takeLast().toInt(&ok);
+                ok = ok && rows >= 1;
+            }
+            const bool needsWhat = word == QStringLiteral("border") || word == QStringLiteral("align")
+                                   || word == QStringLiteral("size");
+            if (ok && needsWhat != (p.size() == 1))
+                ok = false;
+            if (!ok) {
+                Error = where + QStringLiteral("оформление задается столбцами строки: ") + word;
+                return false;
+            }
+            if (row - rows + 1 < (section.isEmpty() ? 1 : sectionStart)) {
+                Error = where + QStringLiteral("оформление выходит за начало секции: ") + word;
+                return false;
+            }
+            TF1CellFormat f;
+            if (word == QStringLiteral("merge")) {
+                // a merged cell shows only its first cell's text: any other would be lost
+                for (int r = row - rows + 1; r <= row; ++r)
+                    for (int c = first; c <= last; ++c)
+                        if ((r != row - rows + 1 || c != first) && !book.EntryRC(r, c).isEmpty()) {
+                            Error = where + QStringLiteral("объединение скрыло бы текст: ") + book.EntryRC(r, c);
+                            return false;
+                        }
+                f.SetMergeCells(true);
+            } else if (word == QStringLiteral("wrap")) {
+                f.SetWordWrap(true);
+            } else if (word == QStringLiteral("size")) {
+                const double points = p.first().toDouble(&ok);
+                ok = ok && points >= 4 && points <= 72;
+                f.SetFontSize(-int(points * 20 + 0.5));
+            } else {
+                for (const QString& what : p.first().split(QLatin1Char(',')))
+                    ok = ok && (word == QStringLiteral("border") ? ApplyFrame(what, f) : ApplyAlignment(what, f));
+            }
+            if (!ok) {
+                Error = where + QStringLiteral("неизвестное оформление: ") + p.join(QLatin1Char(' '));
+                return false;
+            }
+            book.SetSelection(row - rows + 1, first, row, last);
+            book.SetCellFormat(f);
         } else if (word == QStringLiteral("colsection")) {
             const QStringList p = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            const QStringList cols = p.value(1).split(QLatin1Char('-'));
-            bool ok1 = false, ok2 = false;
-            const int first = cols.value(0).toInt(&ok1);
-            const int last = cols.size() > 1 ? cols.value(1).toInt(&ok2) : first;
-            if (p.size() != 2 || !ok1 || (cols.size() > 1 && !ok2) || first < 1 || last < first || last > F1::MaxCol
-                || Sections.contains(p.value(0))) {
+            int first = 0, last = 0;
+            if (p.size() != 2 || !ReadColumns(p.value(1), first, last) || Sections.contains(p.value(0))) {
                 Error = where + QStringLiteral("секция столбцов задается именем и столбцами");
                 return false;
             }

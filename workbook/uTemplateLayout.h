@@ -15,6 +15,16 @@
 //   format <col>[-<col>] <fmt>  the number format of cells of the last row ("@": kept as text)
 //   colsection <name> <col>[-<col>]  a named column section (whole columns of the sheet)
 //
+// The form's look, on the cells of the last row, or of the last <rows> rows when the count is
+// given (never reaching above the start of the current section):
+//   merge <col>-<col> [<rows>]          one merged cell
+//   border <col>[-<col>] <lines> [<rows>]  frame lines, a comma list of: grid (every cell, thin),
+//                                       box (around the block, thin), thick (around, medium),
+//                                       left, right, top, bottom (that side of the block)
+//   align <col>[-<col>] <how> [<rows>]  a comma list of left, center, right, top, middle, bottom
+//   wrap <col>[-<col>] [<rows>]         texts wrap within the cell
+//   size <col>[-<col>] <points> [<rows>]  the font size
+//
 // Cells hold the template language as it stands (placeholders, named values, link lists). The
 // same builder serves the command that writes the stored templates and the check that they are
 // what it writes.

@@ -5,7 +5,9 @@
 //   LibreOffice headless converting the same filled book, saved as .xls, to PDF;
 // - 1,000 payment-order prints in a row (document opened, template chosen, loaded and filled, no
 //   window) against loading the template alone 1,000 times (the raw limit).
-// DN_BENCH_CASH_ENTRIES and DN_BENCH_PRINTS set other counts.
+// - TORG-12 of 5,000 rows with names that wrap: the print with its page logic and the filled book
+//   rendered to PDF, against LibreOffice converting the same book, saved as .xls, to PDF.
+// DN_BENCH_CASH_ENTRIES, DN_BENCH_PRINTS and DN_BENCH_TORG_ROWS set other counts.
 
 #include "tDocumentsHost.h"
 
@@ -32,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace bPrintForms {
 
@@ -51,6 +54,7 @@ struct TBenchDb
     int Entity = 0;
     int CashBook = 0;
     int PaymentOrder = 0;
+    int GoodsSale = 0;
     QString Failure;
 
     TBenchDb()
@@ -64,7 +68,12 @@ struct TBenchDb
         TDnF1BookEnvironment e;
         e.FormsDir = [] { return QStringLiteral(DN_SOURCE_DIR "/data/templates/"); };
         Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        Host->ChooseValueHook = [](const QStringList&, const QString&, int) { return QStringLiteral("ПП_0401060_2"); };
+        Host->ChooseValueHook = [](const QStringList& lines, const QString&, int) {
+            for (const QString& line : lines)
+                if (line.endsWith(QStringLiteral("=ТОРГ_12")))
+                    return QStringLiteral("ТОРГ_12");
+            return QStringLiteral("ПП_0401060_2");
+        };
         Entity = Host->AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{QStringLiteral("DESCR_"), QStringLiteral("ООО \"Касса\"")},
                                                                     {QStringLiteral("INN_"), QStringLiteral("6901234567")},
                                                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
@@ -110,6 +119,43 @@ struct TBenchDb
                 doc.Rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(100.0 * r));
                 doc.Rows->Post();
             }
+        return doc.ApplyDocument(true) ? id : 0;
+    }
+
+    // A sale of goods of many rows; fifty items whose long names wrap in TORG-12's column.
+    int NewGoodsSale(int rows)
+    {
+        std::vector<int> items;
+        for (int n = 1; n <= 50; ++n)
+            items.push_back(Host->AddRow(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"),
+                                         {{QStringLiteral("CODE_"), QStringLiteral("Т%1").arg(n)},
+                                          {QStringLiteral("DESCR_"), QStringLiteral("Изделие номер %1 с длинным наименованием, "
+                                                                                    "которое переносится на вторую строку графы").arg(n)},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}));
+        TDocument doc(nullptr, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), 0);
+        TDnDataSet* j = doc.JournalRecord;
+        j->Insert();
+        j->SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(doc.KindId));
+        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(kDay));
+        j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QStringLiteral("12")));
+        j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
+        j->Post();
+        const int id = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
+        doc.ConnectId = id;
+        doc.Header->Insert();
+        doc.Header->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
+        doc.Header->Post();
+        for (int r = 1; r <= rows; ++r) {
+            doc.Rows->Insert();
+            doc.Rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
+            doc.Rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(r));
+            doc.Rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(items[size_t(r % 50)]));
+            doc.Rows->SetFieldValue(QStringLiteral("_COL_"), cds::Value(double(r % 7 + 1)));
+            doc.Rows->SetFieldValue(QStringLiteral("_SUMFREE_"), cds::Value(10.0 * (r % 7 + 1)));
+            doc.Rows->SetFieldValue(QStringLiteral("_NDS_"), cds::Value(2.0 * (r % 7 + 1)));
+            doc.Rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(12.0 * (r % 7 + 1)));
+            doc.Rows->Post();
+        }
         return doc.ApplyDocument(true) ? id : 0;
     }
 
@@ -160,6 +206,43 @@ TBenchDb& Db()
     return db;
 }
 
+// Prints the document through the print entry; the filled book is rendered to <name>.pdf by the
+// page renderer and saved as <name>.xls for the reference run.
+void PrintToPdf(benchmark::State& state, int document, const QString& kind, const QString& name)
+{
+    TBenchDb& db = Db();
+    const QString out = db.Dir.path();
+    int pages = 0;
+    TDocumentPrinting::SetShowHook([&](DnF1Book& book, const QString&) {
+        uSheetPrint::TSheetPrinter printer(book, 1);
+        printer.PrintToPdf(QDir(out).filePath(name + QStringLiteral(".pdf")));
+        pages = printer.PageCount();
+        uXlsBinding::WriteBookFile(book, QDir(out).filePath(name + QStringLiteral(".xls")), F1::FileExcel97);
+    });
+    for (auto _ : state) {
+        TPrintDocument entry;
+        if (!entry.Print(document, db.Host->KindId(kind), 0))
+            state.SkipWithError("not printed");
+    }
+    TDocumentPrinting::SetShowHook(nullptr);
+    state.counters["pages"] = pages;
+}
+
+// LibreOffice headless converting <name>.xls that PrintToPdf saved.
+void LibreOfficeToPdf(benchmark::State& state, const QString& name)
+{
+    const QString soffice = BenchLibreOffice::Soffice();
+    const QString xls = QDir(Db().Dir.path()).filePath(name + QStringLiteral(".xls"));
+    if (soffice.isEmpty() || !QFile::exists(xls)) {
+        state.SkipWithError("soffice or the filled book missing");
+        return;
+    }
+    QTemporaryDir out;
+    for (auto _ : state)
+        if (!BenchLibreOffice::Convert(soffice, xls, out.path(), QStringLiteral("pdf")))
+            state.SkipWithError("conversion failed");
+}
+
 void BM_CashBookSheetToPdf(benchmark::State& state)
 {
     TBenchDb& db = Db();
@@ -175,36 +258,31 @@ void BM_CashBookSheetToPdf(benchmark::State& state)
             return;
         }
     }
-    const QString out = db.Dir.path();
-    int pages = 0;
-    TDocumentPrinting::SetShowHook([&](DnF1Book& book, const QString&) {
-        uSheetPrint::TSheetPrinter printer(book, 1);
-        printer.PrintToPdf(QDir(out).filePath(QStringLiteral("kassa.pdf")));
-        pages = printer.PageCount();
-        // The same filled book for the reference run.
-        uXlsBinding::WriteBookFile(book, QDir(out).filePath(QStringLiteral("kassa.xls")), F1::FileExcel97);
-    });
-    for (auto _ : state) {
-        TPrintDocument entry;
-        if (!entry.Print(db.CashBook, db.Host->KindId(QStringLiteral("КАССОВАЯ_КНИГА")), 0))
-            state.SkipWithError("not printed");
-    }
-    TDocumentPrinting::SetShowHook(nullptr);
-    state.counters["pages"] = pages;
+    PrintToPdf(state, db.CashBook, QStringLiteral("КАССОВАЯ_КНИГА"), QStringLiteral("kassa"));
 }
 
 void BM_LibreOfficeXlsToPdf(benchmark::State& state)
 {
-    const QString soffice = BenchLibreOffice::Soffice();
-    const QString xls = QDir(Db().Dir.path()).filePath(QStringLiteral("kassa.xls"));
-    if (soffice.isEmpty() || !QFile::exists(xls)) {
-        state.SkipWithError("soffice or the filled book missing");
+    LibreOfficeToPdf(state, QStringLiteral("kassa"));
+}
+
+void BM_Torg12ToPdf(benchmark::State& state)
+{
+    TBenchDb& db = Db();
+    if (!db.Failure.isEmpty()) {
+        state.SkipWithError("database not made");
         return;
     }
-    QTemporaryDir out;
-    for (auto _ : state)
-        if (!BenchLibreOffice::Convert(soffice, xls, out.path(), QStringLiteral("pdf")))
-            state.SkipWithError("conversion failed");
+    if (!db.GoodsSale && !(db.GoodsSale = db.NewGoodsSale(Count("DN_BENCH_TORG_ROWS", 5000)))) {
+        state.SkipWithError("sale not made");
+        return;
+    }
+    PrintToPdf(state, db.GoodsSale, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("torg12"));
+}
+
+void BM_LibreOfficeTorg12XlsToPdf(benchmark::State& state)
+{
+    LibreOfficeToPdf(state, QStringLiteral("torg12"));
 }
 
 void BM_PaymentOrderPrints(benchmark::State& state)
@@ -251,6 +329,8 @@ BENCHMARK(BM_CashBookSheetToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LibreOfficeXlsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PaymentOrderPrints)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TemplateLoadsOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Torg12ToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibreOfficeTorg12XlsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bPrintForms
 
@@ -259,6 +339,7 @@ int main(int argc, char** argv)
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
         reporter.PrintRatio("BM_CashBookSheetToPdf", "BM_LibreOfficeXlsToPdf", "LibreOffice converting the filled book");
         reporter.PrintRatio("BM_PaymentOrderPrints", "BM_TemplateLoadsOnly", "loading the template alone");
+        reporter.PrintRatio("BM_Torg12ToPdf", "BM_LibreOfficeTorg12XlsToPdf", "LibreOffice converting the filled book");
     }, [] {
         SetMessagesSuppressed(true);
         InstallDocumentPrinting();

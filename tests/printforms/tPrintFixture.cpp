@@ -234,6 +234,24 @@ int TPrintSuite<Dbf>::Write(TDocument& doc)
     return doc.ConnectId;
 }
 
+template <bool Dbf>
+void TPrintSuite<Dbf>::Row(TDocument& doc, int npp, const std::vector<std::pair<const char*, cds::Value>>& values)
+{
+    TDnDataSet* r = doc.Rows;
+    r->Insert();
+    r->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(doc.ConnectId));
+    r->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(npp));
+    for (const auto& [key, value] : values)
+        r->SetFieldValue(QString::fromUtf8(key), value);
+    r->Post();
+}
+
+template <bool Dbf>
+QString TPrintSuite<Dbf>::Out() const
+{
+    return QDir(Forms->path()).filePath(QStringLiteral("out"));
+}
+
 template class TPrintSuite<false>;
 template class TPrintSuite<true>;
 

@@ -66,6 +66,10 @@ protected:
     int Party(const QString& name, const QString& inn, const QString& kpp);
     // Writes the document (journal, header, rows).
     int Write(TDocument& doc);
+    // Appends a row with the given values (field key -> value).
+    void Row(TDocument& doc, int npp, const std::vector<std::pair<const char*, cds::Value>>& values);
+    // The folder of the files a test writes (.xls, .pdf).
+    QString Out() const;
 
     QStringList Messages;
     QString Choice;

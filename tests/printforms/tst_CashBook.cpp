@@ -33,20 +33,24 @@ protected:
     }
     // A posted entry of a cash document, also in the totals; its id.
     int Entry(const QDate& date, const QString& kind, int document, const QString& number, int debit, int credit,
-              double sum, const QString& text)
+              double sum, const QString& text, int currency = 0, double sumCurrency = 0)
     {
-        const int id = this->Host().AddRow(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"),
-                                           {{QStringLiteral("DOCDATE_"), date},
-                                            {QStringLiteral("DOCNUM_"), number},
-                                            {QStringLiteral("DOCTIME_"), QStringLiteral("10:00:00")},
-                                            {QStringLiteral("CONNECT_"), document},
-                                            {QStringLiteral("IDCODE_"), this->Host().KindId(kind)},
-                                            {QStringLiteral("IDACCDT_"), debit},
-                                            {QStringLiteral("IDACCCT_"), credit},
-                                            {QStringLiteral("SUM_"), sum},
-                                            {QStringLiteral("IDURL_"), this->EntityId},
-                                            {QStringLiteral("DESCR_"), text},
-                                            {QStringLiteral("ISPOST_"), QStringLiteral("1")}});
+        QVariantMap values{{QStringLiteral("DOCDATE_"), date},
+                           {QStringLiteral("DOCNUM_"), number},
+                           {QStringLiteral("DOCTIME_"), QStringLiteral("10:00:00")},
+                           {QStringLiteral("CONNECT_"), document},
+                           {QStringLiteral("IDCODE_"), this->Host().KindId(kind)},
+                           {QStringLiteral("IDACCDT_"), debit},
+                           {QStringLiteral("IDACCCT_"), credit},
+                           {QStringLiteral("SUM_"), sum},
+                           {QStringLiteral("IDURL_"), this->EntityId},
+                           {QStringLiteral("DESCR_"), text},
+                           {QStringLiteral("ISPOST_"), QStringLiteral("1")}};
+        if (currency != 0) {
+            values.insert(QStringLiteral("IDCUR_"), currency);
+            values.insert(QStringLiteral("SUMCUR_"), sumCurrency);
+        }
+        const int id = this->Host().AddRow(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), values);
         TDnDataSet entry(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
         entry.AddFieldCondition(QStringLiteral("_ID_"), Value(id), QStringLiteral("="), QStringLiteral("and"), true);
         TBookkeepingTotals totals;
@@ -209,6 +213,54 @@ using CashBookDbf = CashBook<true>;
             EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("Pages: ") + QString::number(carries + 1)))              \
                 << PdfInfo(pdf).toStdString();                                                                         \
         EXPECT_EQ(Stamps(day).count(QStringLiteral("21")), 90);                                                        \
+    }                                                                                                                  \
+    TEST_F(Suite, FundSheetHasItsOwnTitleAndCountsTheFundsOrders)                                                      \
+    {                                                                                                                  \
+        const QDate day(2024, 6, 3);                                                                                   \
+        Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД"), 9301, QStringLiteral("4"), Cash01, Party, 250, QStringLiteral("Взнос")); \
+        Entry(day, QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД"), 9302, QStringLiteral("5"), Holder, Cash01, 50, QStringLiteral("Выдача")); \
+        auto doc = NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), day, QStringLiteral("40"), EntityId);                \
+        SetValue(doc->Header, "_FIRSTPAGE_", Value(3));                                                                \
+        SetValue(doc->Header, "_ISFOND_", Value(QStringLiteral("1")));                                                 \
+        SetValue(doc->Header, "_IDACCBS_", Value(AccountId(QStringLiteral("50"))));                                    \
+        const int sheet = Write(*doc);                                                                                 \
+        TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                            \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        const QString text = printed.Text();                                                                           \
+        EXPECT_TRUE(text.contains(QStringLiteral("КАССА (фондовая) за 03 июня 2024"))) << text.toStdString();        \
+        EXPECT_FALSE(text.contains(QStringLiteral("|КАССА за")));                                                      \
+        EXPECT_TRUE(text.contains(QStringLiteral("Лист|3")));                                                          \
+        EXPECT_TRUE(text.contains(QStringLiteral("Итого за день||||250.00|50.00"))) << text.toStdString();           \
+        EXPECT_TRUE(text.contains(QStringLiteral("Остаток на конец дня||||200.00")));                                 \
+        EXPECT_TRUE(text.contains(QStringLiteral("приходных 1|расходных 1")));                                         \
+    }                                                                                                                  \
+    TEST_F(Suite, ForeignCurrencySheetPrintsItsCurrencySections)                                                       \
+    {                                                                                                                  \
+        const QDate day(2024, 6, 4);                                                                                   \
+        const int usd = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"),                                            \
+                                      {{QStringLiteral("CODE_"), QStringLiteral("USD")},                               \
+                                       {QStringLiteral("DESCR_"), QStringLiteral("Доллар США")},                       \
+                                       {QStringLiteral("CODEOKEI_"), QStringLiteral("840")},                           \
+                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                            \
+        Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9401, QStringLiteral("6"), Cash01, Party, 500, QStringLiteral("Валюта"), \
+              usd, 5);                                                                                                 \
+        auto doc = NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), day, QStringLiteral("41"), EntityId);                \
+        SetValue(doc->Header, "_FIRSTPAGE_", Value(1));                                                                \
+        SetValue(doc->Header, "_IDACCBS_", Value(AccountId(QStringLiteral("50"))));                                    \
+        SetValue(doc->JournalRecord, "_IDCUR_", Value(usd));                                                           \
+        const int sheet = Write(*doc);                                                                                 \
+        TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                            \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        const QString text = printed.Text();                                                                           \
+        EXPECT_TRUE(text.contains(QStringLiteral("Валюта: Доллар США|по ОКВ|840|Курс"))) << text.toStdString();      \
+        EXPECT_TRUE(text.contains(QStringLiteral("Остаток на начало дня (в валюте)")));                               \
+        /* the line and the day's turnover in dollars, with the currency's code */                                   \
+        EXPECT_TRUE(text.contains(QStringLiteral("1|ПКО 6| Валюта||62.01|5.00 USD|0.00 USD"))) << text.toStdString();  \
+        EXPECT_TRUE(text.contains(QStringLiteral("Итого за день (в валюте)||||5.00 USD|0.00 USD"))) << text.toStdString(); \
+        EXPECT_TRUE(text.contains(QStringLiteral("Остаток на конец дня (в валюте)")));                                \
+        EXPECT_FALSE(text.contains(QStringLiteral("Остаток на начало дня||")));                                       \
+        EXPECT_FALSE(text.contains(QStringLiteral("Итого за день||")));                                               \
+        EXPECT_NE(printed.FindRow(QStringLiteral("ПКО 6")), 0) << text.toStdString();                                  \
     }
 
 CASHBOOK_TESTS(CashBookFb)

@@ -62,9 +62,9 @@ using PrintEntryDbf = PrintEntry<true>;
 #define PRINT_TESTS(Suite)                                                                                             \
     TEST_F(Suite, AKindWithoutTemplateSaysSoAndShowsNothing)                                                           \
     {                                                                                                                  \
-        auto doc = NewDocument(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QDate(2024, 3, 5), QStringLiteral("1"), EntityId);  \
+        auto doc = NewDocument(QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ОС"), QDate(2024, 3, 5), QStringLiteral("1"), EntityId);  \
         const int id = Write(*doc);                                                                                    \
-        const TPrinted printed = Print(id, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"));                                          \
+        const TPrinted printed = Print(id, QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ОС"));                                       \
         EXPECT_FALSE(printed.Shown);                                                                                   \
         EXPECT_FALSE(printed.Book);                                                                                    \
         EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Ошибка: Отсутствует шаблон документа")});              \
@@ -76,6 +76,7 @@ using PrintEntryDbf = PrintEntry<true>;
                             QStringLiteral("Т_НАКЛАДНАЯ"));                                                            \
         const int id = GoodsDisposal(*this, {{5, 10.0, 1, 2, 20}, {5, 10.0, 1, 3, 30}, {5, 12.0, 1, 1, 12}});          \
         SetOption("_ISSOPR_", Value(QStringLiteral("1")));                                                            \
+        Choice = QStringLiteral("Т_НАКЛАДНАЯ");                                                                        \
         TPrinted printed = Print(id, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"));                                              \
         ASSERT_TRUE(printed.Shown) << TakeMessages().join(QLatin1Char('\n')).toStdString();                           \
         EXPECT_EQ(printed.Caption, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"));                                                 \
@@ -144,6 +145,7 @@ using PrintEntryDbf = PrintEntry<true>;
         auto doc = NewDocument(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QDate(2024, 3, 5), QStringLiteral("88"), EntityId); \
         const int id = Write(*doc);                                                                                    \
         TDocumentPrinting::SetShowHook(nullptr);                                                                       \
+        Choice = QStringLiteral("Т_ОКНО");                                                                             \
         TPrintDocument entry;                                                                                          \
         EXPECT_TRUE(entry.Print(id, Host().KindId(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ")), 0));                          \
         QList<QPointer<TTableEditorForm>> editors;                                                                     \

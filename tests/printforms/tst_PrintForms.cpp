@@ -15,19 +15,6 @@ using cds::Value;
 template <bool Dbf>
 class PrintForms : public TPrintSuite<Dbf>
 {
-protected:
-    // Appends a row with the given values (field key -> value).
-    void Row(TDocument& doc, int npp, const std::vector<std::pair<const char*, Value>>& values)
-    {
-        TDnDataSet* r = doc.Rows;
-        r->Insert();
-        r->SetFieldValue(QStringLiteral("_CONNECT_"), Value(doc.ConnectId));
-        r->SetFieldValue(QStringLiteral("_NPP_"), Value(npp));
-        for (const auto& [key, value] : values)
-            r->SetFieldValue(QString::fromUtf8(key), value);
-        r->Post();
-    }
-    QString Out() const { return QDir(this->Forms->path()).filePath(QStringLiteral("out")); }
 };
 
 using FormsFb = PrintForms<false>;
@@ -44,8 +31,10 @@ using FormsDbf = PrintForms<true>;
         SetValue(doc->JournalRecord, "_STNDS_", Value(18.0));                                                          \
         SetValue(doc->JournalRecord, "_ISVTCNDS_", Value(QStringLiteral("1")));                                        \
         const int id = Write(*doc);                                                                                    \
+        Choice = QStringLiteral("ПКО");                                                                                \
         TPrinted printed = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));                                      \
         ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        EXPECT_EQ(ChoiceLines.size(), 2) << ChoiceLines.join('\n').toStdString();                                      \
         { const QStringList m = TakeMessages(); EXPECT_TRUE(m.isEmpty()) << m.join('\n').toStdString(); }             \
         const QString text = printed.Text();                                                                           \
         EXPECT_TRUE(text.contains(QStringLiteral("ПРИХОДНЫЙ КАССОВЫЙ ОРДЕР|||42|05.03.2024"))) << text.toStdString();  \
@@ -80,7 +69,7 @@ using FormsDbf = PrintForms<true>;
         Choice = QStringLiteral("ВЕДОМОСТЬ_ПОДОТЧ");                                                                   \
         TPrinted printed = Print(id, QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));                                      \
         ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
-        EXPECT_EQ(ChoiceLines.size(), 2);                                                                              \
+        EXPECT_EQ(ChoiceLines.size(), 3);                                                                              \
         const QString text = printed.Text();                                                                           \
         EXPECT_TRUE(text.contains(QStringLiteral("по ОКЕИ|383"))) << text.toStdString();                             \
         const int first = printed.FindRow(QStringLiteral("|100.00"));                                                  \
@@ -156,6 +145,7 @@ using FormsDbf = PrintForms<true>;
         Row(*doc, 2, {{"_CHECKKAS_", Value(QStringLiteral("50"))}, {"_SUM_", Value(20.0)}});                            \
         Row(*doc, 3, {{"_CHECKKAS_", Value(QStringLiteral("40"))}, {"_SUM_", Value(5.5)}, {"_KODIST_", Value(QStringLiteral("1"))}}); \
         const int id = Write(*doc);                                                                                    \
+        Choice = QStringLiteral("ЗАЯВКА_ОФК");                                                                         \
         TPrinted printed = Print(id, QStringLiteral("ЗАЯВКА_В_ОФК"));                                                  \
         ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
         const int symbols = printed.FindRow(QStringLiteral("1|40|105.50"));                                                  \
@@ -221,6 +211,7 @@ using FormsDbf = PrintForms<true>;
         SetValue(doc->JournalRecord, "_DOCSUM_", Value(-5.0));                                                         \
         SetValue(doc->JournalRecord, "_ISVTCNDS_", Value(QStringLiteral("1")));                                        \
         const int id = Write(*doc);                                                                                    \
+        Choice = QStringLiteral("ПКО");                                                                                \
         TPrinted negative = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));                                     \
         ASSERT_TRUE(negative.Shown);                                                                                   \
         const int sum = negative.FindRow(QStringLiteral("Сумма|"));                                                    \
