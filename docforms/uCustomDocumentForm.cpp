@@ -2301,12 +2301,14 @@ void TCustomDocumentForm::MakeAdvanceInvoice(bool received)
     if (invoices.IsReady) {
         invoices.AddCondition(QStringLiteral("ID_ = %1").arg(element), true);
         if (element != 0 && invoices.Open() && invoices.RecordCount() > 0) {
-            if (Text(invoices.GetFieldValue(QStringLiteral("_ISNOSF_"))) == QStringLiteral("1"))
+            if (HasColumn(&invoices, QStringLiteral("ISNOSF_")) &&
+                Text(invoices.GetFieldValue(QStringLiteral("_ISNOSF_"))) == QStringLiteral("1"))
                 return;
             number = Text(invoices.GetFieldValue(QStringLiteral("_CODE_")));
             if (!number.isEmpty())
                 number = Document->JournalRecord->PadValue(QStringLiteral("_DOCNUM_"), number);
-            date = invoices.GetFieldValue(QStringLiteral("_DATESF_")).toDate();
+            if (HasColumn(&invoices, QStringLiteral("DATESF_")))
+                date = invoices.GetFieldValue(QStringLiteral("_DATESF_")).toDate();
         }
     }
     if (number.trimmed().isEmpty() || !date.isValid() || date == DnZeroDate) {
@@ -2315,7 +2317,7 @@ void TCustomDocumentForm::MakeAdvanceInvoice(bool received)
     }
     // The invoice knows the document it was made for.
     const int documentId = RefIdOf(Document->JournalValue(QStringLiteral("_ID_")));
-    if (RefIdOf(invoices.GetFieldValue(QStringLiteral("_IDDOCOSN_"))) != documentId) {
+    if (HasColumn(&invoices, QStringLiteral("IDDOCOSN_")) && RefIdOf(invoices.GetFieldValue(QStringLiteral("_IDDOCOSN_"))) != documentId) {
         invoices.Edit();
         invoices.SetFieldValue(QStringLiteral("_IDDOCOSN_"), cds::Value(documentId));
         invoices.Post();
@@ -2347,7 +2349,7 @@ bool TCustomDocumentForm::FindAdvanceInvoice(const QString& number, const QStrin
     if (!journal.IsReady)
         return false;
     journal.AddCondition(QStringLiteral("(IDDOCOSN_=%1)").arg(documentId), true);
-    journal.AddCondition(QStringLiteral("(IDCODE_=%1)").arg(kindId), true);
+    journal.AddCondition(QStringLiteral("(IDCODE_=%1)").arg(kindId));
     if (!journal.Open() || journal.RecordCount() == 0)
         return false;
     const int invoiceId = RefIdOf(journal.GetFieldValue(QStringLiteral("_ID_")));

@@ -12,6 +12,7 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uDates.h"
 #include "core/util/uMessageBox.h"
@@ -1372,11 +1373,80 @@ void AdvanceInvoices(T& t)
     QPointer<TTestDocForm> order = LastForm(before);
     ASSERT_TRUE(order);
     t.ChooseOperation(order, name);
-    TScriptedMessageBoxes boxes({IDOK});
-    order->MakeAdvanceInvoice(false);
-    ASSERT_EQ(boxes.Asked().size(), 1u);
-    EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Нет данных для формирования авансовой СФ!"));
-    EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль документа"));
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        order->MakeAdvanceInvoice(false);
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Нет данных для формирования авансовой СФ!"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль документа"));
+    }
+    const QString invoices = QStringLiteral("СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ");
+    auto invoiceOf = [&](const char* code, const QVariant& date, const char* none) {
+        return t.Host().AddRow(invoices, {{QStringLiteral("CODE_"), QString::fromUtf8(code)},
+                                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                      {QStringLiteral("DATESF_"), date},
+                                      {QStringLiteral("ISNOSF_"), QString::fromLatin1(none)}});
+    };
+    const int good = invoiceOf("АВ-1", QDate(2024, 6, 18), "0");
+    const int undated = invoiceOf("АВ-2", QVariant(), "0");
+    const int without = invoiceOf("АВ-3", QDate(2024, 6, 18), "1");
+    ASSERT_GT(good, 0);
+    // An account whose first analytic is the received advance invoices, for the time of the test.
+    const QString book = QStringLiteral("СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ");
+    const int advances = t.Acc(" 84.02");
+    TDnDataSet* chart = t.Console().ChartOfAccounts()->MainDataSet;
+    ASSERT_TRUE(chart->LocateRecord(QStringLiteral("_ID_"), cds::Value(advances), false, cds::LocateDefault));
+    chart->Edit();
+    chart->SetFieldValue(QStringLiteral("_IDSC1_"), cds::Value(CatalogueIdOfKey(book)));
+    chart->Post();
+    struct TChartBack
+    {
+        TDnDataSet* Chart;
+        ~TChartBack() { Chart->ctClientDataSet1->CancelUpdates(); }
+    } chartBack{chart};
+    ASSERT_EQ(AccountSubcontoKind(advances, 1), CatalogueIdOfKey(book));
+    t.Type(order, "ctDBEditDocNum", QStringLiteral("РКО-1"));
+    t.Type(order, "ctDBEditDocDate", QStringLiteral("18.06.2024"));
+    TDnDataSet* h = order->Document->Header;
+    SetValue(h, "_IDACCKS_", cds::Value(advances));
+    ASSERT_TRUE(order->cmdWriteExecute());
+    const int orderId = RefIdOf(order->Document->JournalValue(QStringLiteral("_ID_")));
+    ASSERT_GT(orderId, 0);
+    const struct
+    {
+        const char* Name;
+        int Invoice;
+        const char* Message;  // none: nothing said
+        bool HandedOver;
+    } cases[] = {
+        {"no invoice chosen", 0, "Не определена авансовая СФ!", false},
+        {"an invoice without a date", undated, "Не определена авансовая СФ!", false},
+        {"an advance without an invoice", without, nullptr, false},
+        {"an invoice", good, "Сформировать авансовую СФ?", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetValue(h, "_IDANL1KS_", cds::Value(c.Invoice));
+        t.Console().HandOverValues.clear();
+        TScriptedMessageBoxes boxes;
+        if (c.Message)
+            boxes.Queue(c.HandedOver ? IDNO : IDOK);
+        order->MakeAdvanceInvoice(true);
+        ASSERT_EQ(boxes.Asked().size(), c.Message ? 1u : 0u);
+        if (c.Message)
+            EXPECT_EQ(boxes.Asked()[0].Text, QString::fromUtf8(c.Message));
+        if (c.HandedOver) {
+            EXPECT_EQ(t.Console().HandOverValues,
+                      (QStringList{order->Document->JournalRecord->PadValue(QStringLiteral("_DOCNUM_"), QStringLiteral("АВ-1")),
+                                   QStringLiteral("18.06.2024"), QStringLiteral("0")}));
+            TDnDataSet stored(nullptr, book);
+            stored.AddCondition(QStringLiteral("ID_ = %1").arg(good), true);
+            ASSERT_TRUE(stored.Open());
+            EXPECT_EQ(RefIdOf(stored.GetFieldValue(QStringLiteral("_IDDOCOSN_"))), orderId) << "the invoice knows its document";
+        } else {
+            EXPECT_TRUE(t.Console().HandOverValues.isEmpty());
+        }
+    }
 }
 
 TEST_F(DocFormFb, AdvanceInvoicesAreHandedOverOrFound) { AdvanceInvoices(*this); }
