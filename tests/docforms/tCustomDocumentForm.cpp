@@ -1135,6 +1135,11 @@ void GridKeys(T& t)
     form->ctDBGridTitleClick(reference);
     EXPECT_EQ(grid->ColumnTitle(sum), title);
     EXPECT_EQ(rows->ctClientDataSet1->IndexFieldNames(), idColumn + QStringLiteral(";NPP_"));
+    // Enter on the grid outside grid-edit mode edits the row on its page.
+    form->Document->GridEditMode = false;
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    press(Qt::Key_Return);
+    EXPECT_EQ(form->ctPageControl->currentIndex(), form->RowPageIndex);
     // Ctrl+Space in the journal's comment.
     auto& hook = TDocumentHeaderCommands::ChooseHook();
     const auto saved = hook;
