@@ -13,6 +13,7 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
 #include "core/util/uDates.h"
@@ -21,11 +22,14 @@
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uWindowServices.h"
 #include "shell/mainwindow/uShellServices.h"
+#include "shell/mdi/uCustomMDIGridForm.h"
 #include "shell/mdi/uDnDBGrid.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
 #include "shell/protocol/uJournalProtocol.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QApplication>
 #include <QDate>
@@ -64,6 +68,19 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name)
     return edit;
 }
 
+// What the account frames read of the form: its analytics context and the document's parts.
+class TFormAnalitContext : public TAnalitDocumentContext
+{
+public:
+    explicit TFormAnalitContext(TCustomDocumentForm* form) : Form(form) {}
+    TCustomDocumentForm* Form;
+    TAccount* AnalitAccount() override { return Form->AnalitAccount; }
+    TDnDataSet* Journal() override { return Form->Document ? Form->Document->JournalRecord : nullptr; }
+    TDnDataSet* Header() override { return Form->Document ? Form->Document->Header : nullptr; }
+    TDnDataSet* Rows() override { return Form->Document ? Form->Document->Rows : nullptr; }
+    QString DocumentKind() override { return Form->Document ? Form->Document->Kind : QString(); }
+};
+
 }  // namespace
 
 TCustomDocumentForm::TCustomDocumentForm(const TDocFormParams& params, QWidget* parent)
@@ -84,6 +101,21 @@ TCustomDocumentForm::TCustomDocumentForm(const TDocFormParams& params, QWidget* 
         ApplyHOperAccounts(true, false, false, false, false, false);
         VATByOperation = HeaderReadOnly() || (FOperationId != 0 && OperationValue(QStringLiteral("_ISCNTNDS_")).toString().trimmed() == QStringLiteral("1"));
     }
+    // The shared analytics context starts from the debit frame, else the credit frame.
+    AnalitAccount = new TAccount(this);
+    for (TAnalitFrame* f : {ctAnalitFrameBS, ctAnalitFrameKS})
+        if (f->DataSet()) {
+            AnalitAccount->SetAccountId(f->ctAccountFrame->FieldValue());
+            f->StoreAnalits(AnalitAccount, false, false);
+            break;
+        }
+    FAnalitContext = std::make_unique<TFormAnalitContext>(this);
+    for (TAnalitFrame* f : findChildren<TAnalitFrame*>())
+        f->Document = FAnalitContext.get();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) { FocusMoved(old, now); });
+    if (Document && Document->Rows)
+        ctGridDataSourceDataChange();
+    FCreated = true;
     ApplicationEvents1Idle();
     // The first commands stay off until the first idle step.
     for (QAction* a : {cmdCustomElementWrite, cmdCustomAddElement, cmdCustomDelete, cmdCustomMakeActions})
@@ -92,11 +124,16 @@ TCustomDocumentForm::TCustomDocumentForm(const TDocFormParams& params, QWidget* 
 
 TCustomDocumentForm::~TCustomDocumentForm()
 {
+    FDestroying = true;
+    disconnect(qApp, nullptr, this, nullptr);
+    if (Document && Document->Rows)
+        disconnect(Document->Rows->ctClientDataSet1, nullptr, this, nullptr);
     for (TRefChoiceFrame* f : findChildren<TRefChoiceFrame*>())
         f->Done();
     for (TAnalitFrame* f : findChildren<TAnalitFrame*>())
         f->Done();
-    ctEnumChoiceFrameHOper->CloseReference();
+    for (TEnumChoiceFrame* f : findChildren<TEnumChoiceFrame*>())
+        f->CloseReference();
     if (TAppConsole* console = AppConsole())
         console->SyncChoiceFrames = false;
     // A document still being posted goes once the posting has returned.
@@ -135,15 +172,7 @@ void TCustomDocumentForm::BuildLayout()
     ctPanelHeader = new QWidget(ctTabSheetHeader);
     ctPanelHeader->setObjectName(QStringLiteral("ctPanelHeader"));
     auto* form = new QFormLayout(ctPanelHeader);
-    ctRefChoiceFrameURL = new TRefChoiceFrame(ctPanelHeader);
-    ctRefChoiceFrameURL->setObjectName(QStringLiteral("ctRefChoiceFrameURL"));
-    form->addRow(QStringLiteral("Юр.лицо:"), ctRefChoiceFrameURL);
-    ctDBEditDocNum = MakeEdit(ctPanelHeader, "ctDBEditDocNum");
-    form->addRow(QStringLiteral("№ документа: "), ctDBEditDocNum);
-    ctDBEditDocDate = MakeEdit(ctPanelHeader, "ctDBEditDocDate");
-    form->addRow(QStringLiteral("дата"), ctDBEditDocDate);
-    ctDBEditDocSum = MakeEdit(ctPanelHeader, "ctDBEditDocSum");
-    form->addRow(QStringLiteral("Сумма:"), ctDBEditDocSum);
+    BuildHeaderPanels(ctPanelHeader, form);
     // The two description edits, each in a line of its own that the choice button joins.
     for (auto [edit, name, caption] : {std::tuple{&ctDBEditDocDescr, "ctDBEditDocDescr", "Описание:"},
                                        std::tuple{&ctDBEditDocDescrInJournal, "ctDBEditDocDescrInJournal", "Комментарий:"}}) {
@@ -155,12 +184,6 @@ void TCustomDocumentForm::BuildLayout()
         lineLayout->addWidget(*edit, 1);
         form->addRow(QString::fromUtf8(caption), line);
     }
-    ctEnumChoiceFrameHOper = new TEnumChoiceFrame(ctPanelHeader);
-    ctEnumChoiceFrameHOper->setObjectName(QStringLiteral("ctEnumChoiceFrameHOper"));
-    ctEnumChoiceFrameHOper->ctLabel->setText(QStringLiteral("Хоз.операция"));
-    ctEnumChoiceFrameHOper->TableKey = QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ");
-    ctEnumChoiceFrameHOper->setMinimumHeight(ctEnumChoiceFrameHOper->ctDBComboBox->sizeHint().height() + 12);
-    form->addRow(ctEnumChoiceFrameHOper);
     headerLayout->addWidget(ctPanelHeader, 1);
     ctPanelAccount = new QWidget(ctTabSheetHeader);
     ctPanelAccount->setObjectName(QStringLiteral("ctPanelAccount"));
@@ -213,6 +236,15 @@ void TCustomDocumentForm::BuildLayout()
     ctDBEditJInfo->setReadOnly(true);
     ctDBEditJInfo->setEnabled(false);
     info->addRow(QStringLiteral("Информация:"), ctDBEditJInfo);
+    ctDBEditDocSumRur = MakeEdit(ctTabSheetInfo, "ctDBEditDocSumRur");
+    ctDBEditDocNDSRur = MakeEdit(ctTabSheetInfo, "ctDBEditDocNDSRur");
+    info->addRow(QStringLiteral(" В рублях "), new QWidget(ctTabSheetInfo));
+    info->addRow(QStringLiteral("Сумма:"), ctDBEditDocSumRur);
+    info->addRow(QStringLiteral("НДС:"), ctDBEditDocNDSRur);
+    for (QLineEdit* e : {ctDBEditDocSumRur, ctDBEditDocNDSRur}) {
+        e->setReadOnly(true);
+        e->setEnabled(false);
+    }
 
     // Bottom panel.
     auto* bottom = new QHBoxLayout(ctPanelBottom);
@@ -277,6 +309,41 @@ void TCustomDocumentForm::BuildLayout()
         BindEdit(ctDBEditDocSum, journal, QStringLiteral("_DOCSUM_"));
         BindEdit(ctDBEditDocDescrInJournal, journal, DocumentDescriptionKey(Document, true));
         BindEdit(ctDBEditJInfo, journal, QStringLiteral("_JINFO_"));
+        BindEdit(ctDBEditDocTime, journal, QStringLiteral("_DOCTIME_"));
+        BindEdit(ctDBEditDocCol, journal, QStringLiteral("_DOCCOL_"));
+        BindEdit(ctDBEditCurCurs, journal, QStringLiteral("_CURS_"));
+        BindEdit(ctDBEditDocNDS, journal, QStringLiteral("_DOCNDS_"));
+        BindEdit(ctDBEditDocNDSSt, journal, QStringLiteral("_STNDS_"));
+        BindEdit(ctDBEditDocSumRur, journal, QStringLiteral("_DOCSUMRUR_"));
+        BindEdit(ctDBEditDocNDSRur, journal, QStringLiteral("_DOCNDSRUR_"));
+        ctDBEditDocSumRur->setEnabled(false);
+        ctDBEditDocNDSRur->setEnabled(false);
+        BindCheck(ctDBCheckBoxDocNDS, journal, QStringLiteral("_ISNDS_"));
+        BindCheck(ctDBCheckBoxDocNDSVtc, journal, QStringLiteral("_ISVTCNDS_"));
+        const bool journalReadOnly = journal->ctClientDataSet1->ReadOnly();
+        for (auto [frame, column] : {std::pair{ctEnumChoiceFrameUA, "IDUA_"}, std::pair{ctEnumChoiceFrameCur, "IDCUR_"}}) {
+            if (!HasColumn(journal, QString::fromLatin1(column))) {
+                frame->setEnabled(false);
+                continue;
+            }
+            frame->Bind(journal, QString::fromLatin1(column));
+            frame->OpenReference();
+            frame->FieldGetText();
+            frame->setEnabled(!journalReadOnly);
+        }
+        // A new sector is a change that no data set shows until it is written.
+        connect(ctEnumChoiceFrameUA->ctDBComboBox, QOverload<int>::of(&QComboBox::activated), this, [this] { Modified = true; });
+        connect(ctEnumChoiceFrameCur->ctDBComboBox, QOverload<int>::of(&QComboBox::activated), this,
+                [this] { ctEnumChoiceFrameCurctDBComboBoxExit(); });
+        if (HasColumn(journal, QStringLiteral("VIDUCH_"))) {
+            ctDBComboBoxVidUch->setEnabled(!journalReadOnly);
+            connect(ctDBComboBoxVidUch, QOverload<int>::of(&QComboBox::activated), this, [this] {
+                TDnDataSet* j = Document->JournalRecord;
+                j->Edit();
+                j->SetFieldValue(QStringLiteral("_VIDUCH_"), cds::Value(j->PadValue(QStringLiteral("_VIDUCH_"), ctDBComboBoxVidUch->currentText())));
+                j->Post();
+            });
+        }
         if (HasColumn(journal, QStringLiteral("IDHOPER_"))) {
             ctEnumChoiceFrameHOper->Bind(journal, QStringLiteral("IDHOPER_"));
             ctEnumChoiceFrameHOper->OpenReference();
@@ -312,6 +379,22 @@ void TCustomDocumentForm::BuildLayout()
     if (HeaderReadOnly())
         for (const TBinding& b : FBindings)
             b.Edit->setEnabled(false);
+    SetupHeaderPanelsByOptions();
+    connect(ctPageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 0)
+            RefreshHeaderTotalsEditable();
+    });
+    RefreshHeaderTotalsEditable();
+    // The grid's own handlers.
+    connect(ctDBGrid, &TDnDBGrid::TitleClicked, this, [this](int column) { ctDBGridTitleClick(column); });
+    if (rows)
+        connect(rows->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, [this] { ctGridDataSourceDataChange(); });
+    ctDBGrid->installEventFilter(this);
+    ctDBGrid->viewport()->installEventFilter(this);
+    connect(ctDBGrid, &TDnDBGrid::EditButtonClicked, this, [this] {
+        if (!HeaderReadOnly() && Document && Document->GridEditMode && Document->Rows)
+            ChooseGridCellReference(ctDBGrid, Document->Rows, false);
+    });
 }
 
 void TCustomDocumentForm::BindEdit(QLineEdit* edit, TDnDataSet* set, const QString& key)
@@ -327,8 +410,8 @@ void TCustomDocumentForm::BindEdit(QLineEdit* edit, TDnDataSet* set, const QStri
         edit->setEnabled(false);
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
         for (const TBinding& b : FBindings)
-            if (b.Edit == edit)
-                CommitEdit(b);
+            if (b.Edit == edit && CommitEdit(b))
+                EditExited(edit);
     });
 }
 
@@ -351,6 +434,19 @@ void TCustomDocumentForm::ShowValues()
         b.Edit->setText(text);
         b.Edit->setModified(false);
     }
+    TDnDataSet* journal = Document ? Document->JournalRecord : nullptr;
+    if (!journal || journal->RecordCount() == 0)
+        return;
+    for (auto it = FChecks.cbegin(); it != FChecks.cend(); ++it) {
+        const bool on = DataLayer::ValueText(journal->GetFieldValue(it.value())).trimmed() == QStringLiteral("1");
+        if (it.key()->isChecked() != on)
+            it.key()->setChecked(on);
+    }
+    if (HasColumn(journal, QStringLiteral("VIDUCH_")))
+        ctDBComboBoxVidUch->setCurrentText(DataLayer::ValueText(journal->GetFieldValue(QStringLiteral("_VIDUCH_"))).trimmed());
+    for (TEnumChoiceFrame* f : {ctEnumChoiceFrameUA, ctEnumChoiceFrameCur})
+        if (f->DataSet())
+            f->FieldGetText();
 }
 
 bool TCustomDocumentForm::CommitEdit(const TBinding& b)
@@ -454,6 +550,40 @@ bool TCustomDocumentForm::HandleKey(int key, Qt::KeyboardModifiers modifiers)
 
 bool TCustomDocumentForm::eventFilter(QObject* watched, QEvent* e)
 {
+    if (!ctDBGrid || FDestroying)
+        return TCustomMDIForm::eventFilter(watched, e);
+    // The grid's cell editor is watched as well.
+    if (watched == ctDBGrid->viewport() && e->type() == QEvent::ChildAdded) {
+        QObject* child = static_cast<QChildEvent*>(e)->child();
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+        return false;
+    }
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool cellEditor = watched->parent() == ctDBGrid->viewport();
+        if (watched == ctDBGrid || cellEditor) {
+            if (HandleGridCellKey(key->key(), key->modifiers()))
+                return true;
+            if (watched == ctDBGrid) {
+                if (ctDBGridKeyDown(key->key()))
+                    return true;
+                // Enter on the grid outside grid-edit mode edits the row on its page.
+                if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !ctDBGrid->IsEditing() && Document &&
+                    !Document->GridEditMode) {
+                    cmdCustomEditExecute();
+                    return true;
+                }
+            }
+            return TCustomMDIForm::eventFilter(watched, e);
+        }
+        // Ctrl+Space chooses a description for the description edits of a document with rows.
+        if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier) && HeaderCommands && Document && Document->Rows &&
+            (watched == ctDBEditDocDescr || watched == ctDBEditDocDescrInJournal)) {
+            HeaderCommands->ctSpeedButtonDocDescrClick(watched == ctDBEditDocDescrInJournal);
+            return true;
+        }
+    }
     // Enter in an edit moves the focus on, as Tab does.
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
@@ -519,6 +649,27 @@ void TCustomDocumentForm::ApplicationEvents1Idle()
     ctBitBtnPost->setEnabled(cmdCustomMakeActions->isEnabled());
     if (TAppConsole* console = AppConsole())
         console->SyncChoiceFrames = rowPage;
+    // The grid's editing follows the selected column; the bottom panel hands the focus to the grid.
+    if (!ctDBGrid->IsEditing())
+        ctDBGrid->SetReadOnly(!GridEditingAllowed());
+    if (tablePage && ctPanelBottom->hasFocus())
+        ctDBGrid->setFocus();
+    // The VAT controls follow the VAT box.
+    const bool vatTicked = ctDBCheckBoxDocNDS->isChecked();
+    auto bound = [this](QWidget* w) {
+        for (const TBinding& b : FBindings)
+            if (b.Edit == w)
+                return true;
+        return FChecks.contains(qobject_cast<QCheckBox*>(w));
+    };
+    if (bound(ctDBCheckBoxDocNDS))
+        ctDBCheckBoxDocNDS->setEnabled(!readOnly);
+    if (bound(ctDBEditDocNDS))
+        ctDBEditDocNDS->setEnabled(!VATByOperation && ctDBEditDocSum->isEnabled() && vatTicked && !readOnly);
+    if (bound(ctDBCheckBoxDocNDSVtc))
+        ctDBCheckBoxDocNDSVtc->setEnabled(vatTicked && !readOnly);
+    if (bound(ctDBEditDocNDSSt))
+        ctDBEditDocNDSSt->setEnabled(vatTicked && !readOnly);
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         ctLabelActiveControlNotVisible->setText(focused->objectName());
 }
@@ -811,6 +962,24 @@ QString AnalitKey(int level, const QString& side)
     return QStringLiteral("_IDANL%1%2_").arg(level).arg(side);
 }
 
+// The values of one element of a book by its id, keyed "_COLUMN_"; empty when there is none.
+QHash<QString, cds::Value> ElementValues(const QString& tableKey, int id)
+{
+    QHash<QString, cds::Value> values;
+    if (id == 0)
+        return values;
+    TDnDataSet book(nullptr, tableKey);
+    if (!book.IsReady)
+        return values;
+    book.AddCondition(QStringLiteral("ID_ = %1").arg(id), true);
+    if (book.Open() && book.RecordCount() > 0) {
+        cds::ClientDataSet* c = book.ctClientDataSet1;
+        for (int i = 0; i < c->FieldCount(); ++i)
+            values.insert(QLatin1Char('_') + c->Fields(i)->FieldName().toUpper(), c->Fields(i)->AsValue());
+    }
+    return values;
+}
+
 }  // namespace
 
 cds::Value TCustomDocumentForm::OperationValue(const QString& key)
@@ -819,15 +988,7 @@ cds::Value TCustomDocumentForm::OperationValue(const QString& key)
     if (id != FOperationId || (id != 0 && FOperation.isEmpty())) {
         FOperation.clear();
         FOperationId = id;
-        if (id != 0) {
-            TDnDataSet operations(nullptr, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
-            operations.AddCondition(QStringLiteral("ID_ = %1").arg(id), true);
-            if (operations.IsReady && operations.Open() && operations.RecordCount() > 0) {
-                cds::ClientDataSet* c = operations.ctClientDataSet1;
-                for (int i = 0; i < c->FieldCount(); ++i)
-                    FOperation.insert(QLatin1Char('_') + c->Fields(i)->FieldName().toUpper(), c->Fields(i)->AsValue());
-            }
-        }
+        FOperation = ElementValues(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), id);
     }
     return FOperation.value(key);
 }
@@ -855,6 +1016,8 @@ void TCustomDocumentForm::HOperChanged(bool force)
         journal->Post();
     }
     VATByOperation = !writable || (id != 0 && IsOne(OperationValue(QStringLiteral("_ISCNTNDS_"))));
+    if (auto* sub = findChild<TEnumChoiceFrame*>(QStringLiteral("ctEnumChoiceFramePOper")))
+        sub->SetOwnerId(id);
     if (!force && id == before)
         return;
     Modified = true;
@@ -926,16 +1089,8 @@ void TCustomDocumentForm::ApplyHOperAccounts(bool setupOnly, bool replace, bool 
                           IsOne(OperationValue(QStringLiteral("_NOIFINBS_")));
     // The sub-operation of the current row, when asked for.
     QHash<QString, cds::Value> sub;
-    if (fromSubOperation && isRow && target->RecordCount() > 0 && HasColumn(target, QStringLiteral("IDPOPER_"))) {
-        const int subId = RefIdOf(target->GetFieldValue(QStringLiteral("_IDPOPER_")));
-        TDnDataSet operations(nullptr, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
-        operations.AddCondition(QStringLiteral("ID_ = %1").arg(subId), true);
-        if (subId != 0 && operations.IsReady && operations.Open() && operations.RecordCount() > 0)
-            for (int i = 0; i < operations.ctClientDataSet1->FieldCount(); ++i) {
-                const cds::Field* f = operations.ctClientDataSet1->Fields(i);
-                sub.insert(QLatin1Char('_') + f->FieldName().toUpper(), f->AsValue());
-            }
-    }
+    if (fromSubOperation && isRow && target->RecordCount() > 0 && HasColumn(target, QStringLiteral("IDPOPER_")))
+        sub = ElementValues(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), RefIdOf(target->GetFieldValue(QStringLiteral("_IDPOPER_"))));
     bool touched = false;
     for (const QString& side : sides) {
         if (side == QStringLiteral("BS") && dropIfin)
@@ -1469,7 +1624,67 @@ void TCustomDocumentForm::FillFromBasisMessage()
     // The sides the source left empty take the operation's accounts.
     SetupAnalitFrames(false);
     ApplyHOperAccounts(false, false, false, false, false, true);
+    TDnDataSet* header = Document ? Document->Header : nullptr;
+    if (!header || header->RecordCount() == 0 || header->ctClientDataSet1->ReadOnly()) {
+        ShowValues();
+        return;
+    }
+    // In budget mode the first analytic of the credit side is the budget classification the debit
+    // side, and an additional side that asks for one, take.
+    TAppConsole* console = AppConsole();
+    if (console && console->GeneralOption(QStringLiteral("_ISBUDJET_")) == QStringLiteral("1") &&
+        Document->Kind != QStringLiteral("БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО") && HasColumn(header, QStringLiteral("IDANL1KS_"))) {
+        const cds::Value code = header->GetFieldValue(QStringLiteral("_IDANL1KS_"));
+        auto empty = [header](const char* column) {
+            return HasColumn(header, QString::fromLatin1(column)) &&
+                   RefIdOf(header->GetFieldValue(QLatin1Char('_') + QString::fromLatin1(column))) == 0;
+        };
+        const bool toBS = empty("IDANL1BS_");
+        const bool toDS = empty("IDANL1DS_") && ctAnalitFrameDS->DataSet() && !ctAnalitFrameDS->isHidden() &&
+                          ctAnalitFrameDS->AnalitRefID(1) != 0 &&
+                          ctAnalitFrameDS->AnalitRefID(1) == CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК")) &&
+                          ctAnalitFrameDS->AnalitValue(1) == 0;
+        if (toBS || toDS) {
+            header->Edit();
+            if (toBS)
+                header->SetFieldValue(QStringLiteral("_IDANL1BS_"), code);
+            if (toDS)
+                header->SetFieldValue(QStringLiteral("_IDANL1DS_"), code);
+            header->Post();
+        }
+    }
+    // The counterparty's default settlement account.
+    auto* party = findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameKAG"));
+    if (party && HasColumn(header, QStringLiteral("IDKAGLS_")) && RefIdOf(header->GetFieldValue(QStringLiteral("_IDKAGLS_"))) == 0) {
+        const int account = RefIdOf(ElementValues(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), party->FieldValue())
+                                        .value(QStringLiteral("_IDDEFLS_")));
+        header->Edit();
+        header->SetFieldValue(QStringLiteral("_IDKAGLS_"), cds::Value(account));
+        header->Post();
+        if (auto* accounts = findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameKAGLS")))
+            accounts->SyncToID(account);
+    }
     ShowValues();
+}
+
+void TCustomDocumentForm::FocusMoved(QWidget* old, QWidget* now)
+{
+    if (FDestroying)
+        return;
+    auto inside = [](QWidget* frame, QWidget* w) { return w && frame && (w == frame || frame->isAncestorOf(w)); };
+    for (TAnalitFrame* f : {ctAnalitFrameBS, ctAnalitFrameKS, ctAnalitFrameEltBS, ctAnalitFrameEltKS}) {
+        if (!f->DataSet())
+            continue;
+        if (inside(f, now) && !inside(f, old))
+            ctAnalitFrameBSEnter(f);
+        else if (inside(f, old) && !inside(f, now))
+            ctAnalitFrameBSExit(f);
+    }
+    // The tax side fills when its account edit takes the focus.
+    if (now && now == ctAnalitFrameNS->ctAccountFrame->ctDBEdit && ctAnalitFrameNS->DataSet())
+        ctAnalitFrameNSEnter(false);
+    else if (now && now == ctAnalitFrameEltNS->ctAccountFrame->ctDBEdit && ctAnalitFrameEltNS->DataSet())
+        ctAnalitFrameNSEnter(true);
 }
 
 bool TCustomDocumentForm::AgreesWithAccountPanels()
@@ -1565,4 +1780,610 @@ bool TCustomDocumentForm::UpdateJournalCounterparty(const QString& name, int def
         }
     }
     return changed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Header panels: legal entity, sector and accounting kind; sums, currency and VAT
+
+void TCustomDocumentForm::BuildHeaderPanels(QWidget* parent, QFormLayout* form)
+{
+    auto panel = [parent](const char* name) {
+        auto* w = new QWidget(parent);
+        w->setObjectName(QString::fromLatin1(name));
+        auto* layout = new QHBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+        return w;
+    };
+    auto put = [](QWidget* p, const QString& caption, QWidget* field, int stretch = 1) {
+        auto* layout = static_cast<QHBoxLayout*>(p->layout());
+        if (!caption.isEmpty())
+            layout->addWidget(new QLabel(caption, p));
+        layout->addWidget(field, stretch);
+    };
+    auto line = [parent, form](std::initializer_list<QWidget*> panels) {
+        auto* w = new QWidget(parent);
+        auto* layout = new QHBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        for (QWidget* p : panels)
+            layout->addWidget(p, p->maximumWidth() < QWIDGETSIZE_MAX ? 0 : 1);
+        form->addRow(w);
+    };
+    // (1) legal entity, sector, accounting kind
+    ctPanelUrl = panel("ctPanelUrl");
+    ctRefChoiceFrameURL = new TRefChoiceFrame(ctPanelUrl);
+    ctRefChoiceFrameURL->setObjectName(QStringLiteral("ctRefChoiceFrameURL"));
+    put(ctPanelUrl, QStringLiteral("Юр.лицо:"), ctRefChoiceFrameURL);
+    ctPanelUA = panel("ctPanelUA");
+    ctEnumChoiceFrameUA = new TEnumChoiceFrame(ctPanelUA);
+    ctEnumChoiceFrameUA->setObjectName(QStringLiteral("ctEnumChoiceFrameUA"));
+    ctEnumChoiceFrameUA->ctLabel->setText(QStringLiteral("Сектор:"));
+    ctEnumChoiceFrameUA->TableKey = QStringLiteral("СПРАВОЧНИК.УПР_АНАЛИТИКА");
+    put(ctPanelUA, QString(), ctEnumChoiceFrameUA);
+    ctPanelVidUch = panel("ctPanelVidUch");
+    ctDBComboBoxVidUch = new QComboBox(ctPanelVidUch);
+    ctDBComboBoxVidUch->setObjectName(QStringLiteral("ctDBComboBoxVidUch"));
+    ctDBComboBoxVidUch->setEnabled(false);
+    put(ctPanelVidUch, QString(), ctDBComboBoxVidUch);
+    ctPanelVidUch->setFixedWidth(58);
+    ctPanelVidUch->hide();
+    line({ctPanelUrl, ctPanelUA, ctPanelVidUch});
+    // (2) number, date, time
+    ctPanelNumDoc = panel("ctPanelNumDoc");
+    ctDBEditDocNum = MakeEdit(ctPanelNumDoc, "ctDBEditDocNum");
+    ctDBEditDocDate = MakeEdit(ctPanelNumDoc, "ctDBEditDocDate");
+    ctDBEditDocTime = MakeEdit(ctPanelNumDoc, "ctDBEditDocTime");
+    put(ctPanelNumDoc, QStringLiteral("№ документа: "), ctDBEditDocNum);
+    put(ctPanelNumDoc, QStringLiteral("дата"), ctDBEditDocDate);
+    put(ctPanelNumDoc, QStringLiteral("время"), ctDBEditDocTime);
+    line({ctPanelNumDoc});
+    // (3) business operation
+    ctEnumChoiceFrameHOper = new TEnumChoiceFrame(parent);
+    ctEnumChoiceFrameHOper->setObjectName(QStringLiteral("ctEnumChoiceFrameHOper"));
+    ctEnumChoiceFrameHOper->ctLabel->setText(QStringLiteral("Хоз.операция"));
+    ctEnumChoiceFrameHOper->TableKey = QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ");
+    ctEnumChoiceFrameHOper->setMinimumHeight(ctEnumChoiceFrameHOper->ctDBComboBox->sizeHint().height() + 12);
+    form->addRow(ctEnumChoiceFrameHOper);
+    // (4) sum and quantity, currency and rate
+    ctPanelDocSum = panel("ctPanelDocSum");
+    ctDBEditDocSum = MakeEdit(ctPanelDocSum, "ctDBEditDocSum");
+    ctDBEditDocCol = MakeEdit(ctPanelDocSum, "ctDBEditDocCol");
+    put(ctPanelDocSum, QStringLiteral("Сумма:"), ctDBEditDocSum);
+    put(ctPanelDocSum, QStringLiteral("Кол-во:"), ctDBEditDocCol);
+    ctPanelCur = panel("ctPanelCur");
+    ctEnumChoiceFrameCur = new TEnumChoiceFrame(ctPanelCur);
+    ctEnumChoiceFrameCur->setObjectName(QStringLiteral("ctEnumChoiceFrameCur"));
+    ctEnumChoiceFrameCur->ctLabel->setText(QStringLiteral("Валюта:"));
+    ctEnumChoiceFrameCur->TableKey = QStringLiteral("СПРАВОЧНИК.ВАЛЮТА");
+    ctDBEditCurCurs = MakeEdit(ctPanelCur, "ctDBEditCurCurs");
+    put(ctPanelCur, QString(), ctEnumChoiceFrameCur);
+    put(ctPanelCur, QStringLiteral("Курс:"), ctDBEditCurCurs);
+    line({ctPanelDocSum, ctPanelCur});
+    // (5) VAT: amount, charged, included, rate
+    ctPanelDocNalog = panel("ctPanelDocNalog");
+    ctDBEditDocNDS = MakeEdit(ctPanelDocNalog, "ctDBEditDocNDS");
+    ctDBEditDocNDS->setEnabled(false);
+    ctDBCheckBoxDocNDS = new QCheckBox(ctPanelDocNalog);
+    ctDBCheckBoxDocNDS->setObjectName(QStringLiteral("ctDBCheckBoxDocNDS"));
+    ctDBCheckBoxDocNDSVtc = new QCheckBox(QStringLiteral("(В т.ч."), ctPanelDocNalog);
+    ctDBCheckBoxDocNDSVtc->setObjectName(QStringLiteral("ctDBCheckBoxDocNDSVtc"));
+    ctDBEditDocNDSSt = MakeEdit(ctPanelDocNalog, "ctDBEditDocNDSSt");
+    put(ctPanelDocNalog, QStringLiteral("НДС:"), ctDBEditDocNDS);
+    put(ctPanelDocNalog, QString(), ctDBCheckBoxDocNDS, 0);
+    put(ctPanelDocNalog, QString(), ctDBCheckBoxDocNDSVtc, 0);
+    put(ctPanelDocNalog, QString(), ctDBEditDocNDSSt);
+    static_cast<QHBoxLayout*>(ctPanelDocNalog->layout())->addWidget(new QLabel(QStringLiteral("%)"), ctPanelDocNalog));
+    line({ctPanelDocNalog});
+}
+
+void TCustomDocumentForm::BindCheck(QCheckBox* box, TDnDataSet* set, const QString& key)
+{
+    if (!HasColumn(set, key.mid(1))) {
+        box->setEnabled(false);
+        return;
+    }
+    FChecks.insert(box, key);
+    box->setEnabled(!set->ctClientDataSet1->ReadOnly());
+    connect(box, &QCheckBox::clicked, this, [this, set, key](bool on) {
+        set->Edit();
+        set->SetFieldValue(key, cds::Value(on ? QStringLiteral("1") : QStringLiteral("0")));
+        set->Post();
+        ctDBCheckBoxDocNDSExit();
+    });
+}
+
+void TCustomDocumentForm::SetupHeaderPanelsByOptions()
+{
+    TAppConsole* console = AppConsole();
+    auto option = [console](const char* name) {
+        return console ? console->GeneralOption(QString::fromLatin1(name)) : QString();
+    };
+    const QString kind = Document ? Document->Kind : QString();
+    // The accounting kind of a document whose rows do not keep one follows its legal entity.
+    FVidUchFollowsEntity = false;
+    if (Document && Document->JournalRecord && option("_ISBUDJET_") != QStringLiteral("1") &&
+        kind != QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ") && !kind.endsWith(QStringLiteral("_ОС"))) {
+        TDnDataSet* rows = Document->Rows;
+        const bool rowsKeepKind = HasColumn(rows, QStringLiteral("VIDUCH_")) || HasColumn(rows, QStringLiteral("VIDUCHBS_")) ||
+                                  HasColumn(rows, QStringLiteral("VIDUCHKS_"));
+        FVidUchFollowsEntity = kind == QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР") ||
+                               kind == QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ") || !rows || !rowsKeepKind;
+    }
+    if (FVidUchFollowsEntity) {
+        ctDBComboBoxVidUch->clear();
+        ctDBComboBoxVidUch->addItems({QString(), QStringLiteral("ПН"), QStringLiteral("НП"), QStringLiteral("РП"),
+                                      QStringLiteral("ЕН")});
+        connect(ctRefChoiceFrameURL->ctDBEdit, &QLineEdit::textChanged, this, [this] { ctRefChoiceFrameURLctDBEditChange(); });
+        ctRefChoiceFrameURLctDBEditChange();
+    }
+    static const QStringList ownCurrency = {QStringLiteral("СФ_ПОЛУЧЕННЫЙ"), QStringLiteral("СФ_ВЫДАННЫЙ"),
+                                            QStringLiteral("ПРОВОДКА"), QStringLiteral("ФК_ЗАЯВКА_НА_ВОЗВРАТ")};
+    if (option("_ISCUR_") == QStringLiteral("0") && !ownCurrency.contains(kind) && !kind.startsWith(QStringLiteral("КНИГА_ПОКУПОК")) &&
+        !kind.startsWith(QStringLiteral("КНИГА_ПРОДАЖ"))) {
+        ctDBEditCurCurs->setEnabled(false);
+        ctEnumChoiceFrameCur->setEnabled(false);
+        ctPanelCur->hide();
+    }
+    if (option("_ISUA_") == QStringLiteral("0")) {
+        ctEnumChoiceFrameUA->setEnabled(false);
+        ctPanelUA->hide();
+    }
+}
+
+void TCustomDocumentForm::ctRefChoiceFrameURLctDBEditChange()
+{
+    if (!FVidUchFollowsEntity || FDestroying || !Document || !Document->JournalRecord)
+        return;
+    const bool show = TNUchet::IsSimplifiedRegime(RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_"))));
+    if (show == !ctPanelVidUch->isHidden())
+        return;
+    ctPanelVidUch->setHidden(!show);
+    if (FCreated)
+        SetupAnalitFrames(false);
+}
+
+void TCustomDocumentForm::RefreshHeaderTotalsEditable()
+{
+    if (!Document || !Document->Rows || Document->Rows->ctClientDataSet1->ReadOnly() || HeaderReadOnly())
+        return;
+    const bool empty = Document->Rows->RecordCount() == 0;
+    for (const TBinding& b : FBindings)
+        if (b.Edit == ctDBEditDocSum || b.Edit == ctDBEditDocNDS || b.Edit == ctDBEditDocCol)
+            b.Edit->setEnabled(empty);
+}
+
+void TCustomDocumentForm::EditExited(QLineEdit* edit)
+{
+    if (edit == ctDBEditDocSum)
+        ctDBEditDocSumExit();
+    else if (edit == ctDBEditDocNDS)
+        ctDBEditDocNDSExit();
+    else if (edit == ctDBEditCurCurs)
+        ctDBEditCurCursExit();
+    else if (edit == ctDBEditDocNDSSt)
+        ctDBEditDocNDSStExit();
+}
+
+namespace {
+
+// The journal record a computation left in edit state is posted and the edits shown again.
+void Settle(TCustomDocumentForm* form)
+{
+    TDnDataSet* journal = form->Document ? form->Document->JournalRecord : nullptr;
+    if (journal && journal->ctClientDataSet1->State() != cds::DataSetState::Browse)
+        journal->Post();
+    form->ShowValues();
+}
+
+}  // namespace
+
+void TCustomDocumentForm::ctDBEditDocSumExit()
+{
+    RecalcVAT(false, true);
+    RecalcCurrencySums();
+    Settle(this);
+}
+
+void TCustomDocumentForm::ctDBEditDocNDSExit()
+{
+    RecalcCurrencySums();
+    Settle(this);
+}
+
+void TCustomDocumentForm::ctEnumChoiceFrameCurctDBComboBoxExit()
+{
+    Settle(this);
+    TakeCurrencyRate();
+    RecalcCurrencySums();
+    ctDBEditCurCurs->setModified(false);
+    Settle(this);
+}
+
+void TCustomDocumentForm::ctDBEditCurCursExit()
+{
+    RecalcCurrencySums();
+    Settle(this);
+}
+
+void TCustomDocumentForm::ctDBCheckBoxDocNDSExit()
+{
+    RecalcDocumentTotals(true);
+    Settle(this);
+}
+
+void TCustomDocumentForm::ctDBEditDocNDSStExit()
+{
+    RecalcVAT(false, true);
+    RecalcDocumentTotals(true);
+    Settle(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid's own handlers
+
+bool TCustomDocumentForm::GridEditingAllowed() const
+{
+    if (!Document || !Document->Rows || !Document->GridEditMode || HeaderReadOnly() ||
+        Document->Rows->ctClientDataSet1->ReadOnly())
+        return false;
+    if (ctDBGrid->SelectedIndex() <= 0)
+        return false;
+    cds::Field* f = ctDBGrid->SelectedField();
+    return f && !f->FieldName().startsWith(QLatin1String("IDANL"), Qt::CaseInsensitive);
+}
+
+void TCustomDocumentForm::ctDBGridTitleClick(int column)
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    cds::Field* f = ctDBGrid->FieldOfIndex(column);
+    if (!rows || !f)
+        return;
+    const QString name = f->FieldName().toUpper();
+    QString order;
+    for (const QString prefix : {QStringLiteral("IDCODE_"), QStringLiteral("IDDESCR_")})
+        if (name.startsWith(prefix))
+            order = name.mid(prefix.size());
+    if (!order.isEmpty()) {
+        if (!HasColumn(rows, order))
+            return;
+        if (HasColumn(rows, QStringLiteral("NPP_")))
+            order += QStringLiteral(";NPP_");
+    } else {
+        order = name;
+    }
+    rows->ctClientDataSet1->SetIndexFieldNames(order);
+    for (int i = 1; i <= ctDBGrid->ColumnCount(); ++i) {
+        const QString t = ctDBGrid->ColumnTitle(i);
+        if (t.startsWith(QLatin1Char('[')))
+            ctDBGrid->SetColumnTitle(i, t.mid(1, t.size() - 2));
+    }
+    ctDBGrid->SetColumnTitle(column, QLatin1Char('[') + ctDBGrid->ColumnTitle(column) + QLatin1Char(']'));
+    FSortedColumn = column;
+}
+
+bool TCustomDocumentForm::ctDBGridKeyDown(int key)
+{
+    if (key == Qt::Key_Tab && ctDBGrid->SelectedIndex() == ctDBGrid->ColumnCount()) {
+        for (QPushButton* b : {ctBitBtnOK, ctBitBtnPost, ctBitBtnCancel})
+            if (b->isVisible() && b->isEnabled()) {
+                ctDBGrid->SetSelectedIndex(1);
+                b->setFocus();
+                return true;
+            }
+        return false;
+    }
+    if (key == Qt::Key_Down)
+        ctDBGrid->SetReadOnly(true);
+    return false;
+}
+
+void TCustomDocumentForm::ctGridDataSourceDataChange()
+{
+    if (FDestroying || !Document || !Document->Rows)
+        return;
+    if (!Document->GridEditMode)
+        ctDBGrid->SetReadOnly(true);
+    FRowPOperId = HasColumn(Document->Rows, QStringLiteral("IDPOPER_")) && Document->Rows->RecordCount() > 0
+                      ? RefIdOf(Document->Rows->GetFieldValue(QStringLiteral("_IDPOPER_")))
+                      : 0;
+}
+
+bool TCustomDocumentForm::HandleGridCellKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    // Space chooses and Delete clears the reference of a cell in grid-edit mode.
+    if ((key != Qt::Key_Space && key != Qt::Key_Delete) || (modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!rows || rows->RecordCount() == 0 || rows->ctClientDataSet1->ReadOnly() || HeaderReadOnly() || !Document->GridEditMode)
+        return false;
+    cds::Field* f = ctDBGrid->SelectedField();
+    if (!f || !f->FieldName().startsWith(QLatin1String("ID"), Qt::CaseInsensitive) ||
+        f->FieldName().startsWith(QLatin1String("IDANL"), Qt::CaseInsensitive))
+        return false;
+    ChooseGridCellReference(ctDBGrid, rows, key == Qt::Key_Delete);
+    RecalcDocumentTotals(false);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sub-operation, the accounts a basis may bring, the analytics context and the tax side
+
+void TCustomDocumentForm::POperChanged(bool force)
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!rows || !HasColumn(rows, QStringLiteral("IDPOPER_")) || rows->RecordCount() == 0)
+        return;
+    const int before = FRowPOperId;
+    if (rows->ctClientDataSet1->State() != cds::DataSetState::Browse)
+        rows->Post();
+    const int now = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDPOPER_")));
+    FRowPOperId = now;
+    const bool changed = now != before;
+    if (changed)
+        Modified = true;
+    if (force || changed)
+        ApplyHOperAccounts(false, true, true, true, force, false);
+}
+
+namespace {
+
+// The account passes a choice filter of "PARENT_=<id>" and "ID_=<id>" terms: its parent or the
+// account itself stands in it. An empty filter, or an account the chart does not know, passes.
+bool AccountPassesFilter(int account, QString filter)
+{
+    filter.remove(QLatin1Char(' '));
+    if (filter.isEmpty())
+        return true;
+    TReference* chart = AppConsole() ? AppConsole()->ChartOfAccounts() : nullptr;
+    if (!chart || !chart->MainDataSet || account == 0 ||
+        !chart->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(account)), true))
+        return true;
+    const int parent = RefIdOf(chart->MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
+    auto stands = [&filter](const QString& term) {
+        for (int at = filter.indexOf(term); at >= 0; at = filter.indexOf(term, at + 1)) {
+            const bool startOk = at == 0 || !(filter.at(at - 1).isLetterOrNumber() || filter.at(at - 1) == QLatin1Char('_'));
+            const int end = at + int(term.size());
+            const bool endOk = end >= filter.size() || !filter.at(end).isDigit();
+            if (startOk && endOk)
+                return true;
+        }
+        return false;
+    };
+    return stands(QStringLiteral("PARENT_=") + QString::number(parent)) || stands(QStringLiteral("ID_=") + QString::number(account));
+}
+
+}  // namespace
+
+bool TCustomDocumentForm::CheckAccountsAllowed(bool isRow, const QString& columnSide, const QString& frameSide,
+                                               TDnDataSet* dataSet, bool silent)
+{
+    if (!dataSet || dataSet->RecordCount() == 0)
+        return true;
+    QList<std::pair<QString, QString>> pairs;  // column side, frame side
+    if (!columnSide.isEmpty()) {
+        pairs.append({columnSide, frameSide.isEmpty() ? columnSide : frameSide});
+    } else {
+        for (const char* s : {"BS", "KS", "DS"})
+            pairs.append({QString::fromLatin1(s), QString::fromLatin1(s)});
+        if (HasColumn(dataSet, QStringLiteral("IDACCNS_")))
+            pairs.append({QStringLiteral("NS"), QStringLiteral("NS")});
+    }
+    bool allowed = true;
+    cds::ClientDataSet* c = dataSet->ctClientDataSet1;
+    const cds::Bookmark mark = c->GetBookmark();
+    dataSet->SetControlsEnabled(false);
+    for (c->First(); !c->Eof() && allowed; c->Next())
+        for (const auto& [column, side] : pairs) {
+            TAnalitFrame* frame = SideFrame(side, isRow);
+            if (!frame || !HasColumn(dataSet, AccountKey(column).mid(1)))
+                continue;
+            if (!AccountPassesFilter(RefIdOf(dataSet->GetFieldValue(AccountKey(column))), frame->ctAccountFrame->BaseFilter)) {
+                allowed = false;
+                break;
+            }
+        }
+    if (c->BookmarkValid(mark))
+        c->GotoBookmark(mark);
+    dataSet->SetControlsEnabled(true);
+    if (!allowed && !silent) {
+        const QString head = QStringLiteral("Импорт из документа невозможен!");
+        const int left = (40 - int(head.size())) / 2;
+        const QString centred = (QString(left, QLatin1Char(' ')) + head).leftJustified(40, QLatin1Char(' '));
+        ShowMessageBox(centred + QLatin1Char('\r') + QStringLiteral("Недопустимое значение реквизита 'Корр.счет!'"),
+                       QStringLiteral("Режим ввода на основании"), MB_ICONERROR);
+    }
+    return allowed;
+}
+
+TAnalitFrame* TCustomDocumentForm::FirstContextFrame() const
+{
+    for (TAnalitFrame* f : {ctAnalitFrameBS, ctAnalitFrameKS, ctAnalitFrameEltBS, ctAnalitFrameEltKS})
+        if (f->DataSet())
+            return f;
+    return nullptr;
+}
+
+void TCustomDocumentForm::ctAnalitFrameBSEnter(TAnalitFrame* frame)
+{
+    if (!frame || !AnalitAccount || frame != FirstContextFrame())
+        return;
+    AnalitAccount->SetAccountId(0);
+    frame->StoreAnalits(AnalitAccount, true, false);
+}
+
+void TCustomDocumentForm::ctAnalitFrameBSExit(TAnalitFrame* frame)
+{
+    if (!frame || !AnalitAccount || !frame->DataSet())
+        return;
+    AnalitAccount->SetAccountId(frame->ctAccountFrame->FieldValue());
+    frame->StoreAnalits(AnalitAccount, false, false);
+}
+
+std::function<void(const QString&, const QString&, const QDate&, int, TDnDataSet*, const QString&)>&
+TCustomDocumentForm::TaxAccountHook()
+{
+    static std::function<void(const QString&, const QString&, const QDate&, int, TDnDataSet*, const QString&)> hook =
+        [](const QString& ruleKind, const QString& sourceSide, const QDate& date, int legalEntityId, TDnDataSet* target,
+           const QString& targetSide) {
+            TNUchet module;
+            module.SetTaxAccount(ruleKind, sourceSide, date, legalEntityId, target, targetSide);
+        };
+    return hook;
+}
+
+void TCustomDocumentForm::ctAnalitFrameNSEnter(bool isRow)
+{
+    TAppConsole* console = AppConsole();
+    if (!console || console->GeneralOption(QStringLiteral("_ISNU_")) != QStringLiteral("1") || !Document ||
+        !Document->JournalRecord)
+        return;
+    if (Document->Rows && Document->Rows->ctClientDataSet1->ReadOnly())
+        return;
+    TDnDataSet* target = isRow ? Document->Rows : Document->Header;
+    if (!target || target->RecordCount() == 0 || target->ctClientDataSet1->ReadOnly())
+        return;
+    const QString source = Text(OperationValue(QStringLiteral("_NU01_")));
+    if (source.isEmpty())
+        return;
+    // The operation's kind of tax-accounting rule.
+    QString ruleKind = QStringLiteral("НЕ_ОПРЕДЕЛЕНО");
+    const QString kindText = Text(ElementValues(QStringLiteral("СПРАВОЧНИК.НУ_УСЛОВИЯ_ПОСТ_И_ВЫБЫТИЯ"),
+                                                RefIdOf(OperationValue(QStringLiteral("_IDUPIV_"))))
+                                      .value(QStringLiteral("_KIND_")));
+    if (!kindText.isEmpty())
+        ruleKind = kindText;
+    const QDate date = Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
+    const int entity = RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")));
+    if (!isRow)
+        console->SyncChoiceFrames = true;
+    TaxAccountHook()(ruleKind, source, date, entity, target, QStringLiteral("NS"));
+    if (!isRow)
+        console->SyncChoiceFrames = false;
+    if (TAnalitFrame* frame = SideFrame(QStringLiteral("NS"), isRow))
+        frame->ctAccountFrame->SyncToID(RefIdOf(target->GetFieldValue(AccountKey(QStringLiteral("NS")))));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Advance invoices
+
+void TCustomDocumentForm::MakeAdvanceInvoice(bool received)
+{
+    if (!Document || !Document->JournalRecord)
+        return;
+    const QString book = received ? QStringLiteral("СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ")
+                                  : QStringLiteral("СПРАВОЧНИК.АВАНСОВЫЕ_СЧЕТА_ФАКТУРЫ");
+    const QString targetKind = received ? QStringLiteral("СФ_ПОЛУЧЕННЫЙ") : QStringLiteral("СФ_ВЫДАННЫЙ");
+    const QString kind = Document->Kind;
+    const bool cashOrder = kind.startsWith(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР")) ||
+                           kind.startsWith(QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));
+    const bool statement = kind == QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА");
+    const QString title = QStringLiteral("Контроль документа");
+    TAnalitFrame* frame = nullptr;
+    if ((cashOrder || statement) && ctPageControl->currentIndex() == RowPageIndex && ctPageControl->isTabVisible(RowPageIndex)) {
+        frame = ctAnalitFrameEltKS;
+        Document->RowBasis = true;
+    } else if (cashOrder) {
+        frame = ctAnalitFrameKS;
+        Document->RowBasis = false;
+    }
+    if (!frame || !frame->DataSet())
+        return;
+    const int level = frame->AnalitLevelOf(book, frame->ctAccountFrame->FieldValue());
+    if (level == 0) {
+        ShowMessageBox(QStringLiteral("Нет данных для формирования авансовой СФ!"), title, MB_ICONERROR);
+        return;
+    }
+    TDnDataSet invoices(nullptr, book);
+    const int element = frame->AnalitValue(level);
+    QString number;
+    QDate date;
+    if (invoices.IsReady) {
+        invoices.AddCondition(QStringLiteral("ID_ = %1").arg(element), true);
+        if (element != 0 && invoices.Open() && invoices.RecordCount() > 0) {
+            if (HasColumn(&invoices, QStringLiteral("ISNOSF_")) &&
+                Text(invoices.GetFieldValue(QStringLiteral("_ISNOSF_"))) == QStringLiteral("1"))
+                return;
+            number = Text(invoices.GetFieldValue(QStringLiteral("_CODE_")));
+            if (!number.isEmpty())
+                number = Document->JournalRecord->PadValue(QStringLiteral("_DOCNUM_"), number);
+            if (HasColumn(&invoices, QStringLiteral("DATESF_")))
+                date = invoices.GetFieldValue(QStringLiteral("_DATESF_")).toDate();
+        }
+    }
+    if (number.trimmed().isEmpty() || !date.isValid() || date == DnZeroDate) {
+        ShowMessageBox(QStringLiteral("Не определена авансовая СФ!"), title, MB_ICONERROR);
+        return;
+    }
+    // The invoice knows the document it was made for.
+    const int documentId = RefIdOf(Document->JournalValue(QStringLiteral("_ID_")));
+    if (HasColumn(&invoices, QStringLiteral("IDDOCOSN_")) && RefIdOf(invoices.GetFieldValue(QStringLiteral("_IDDOCOSN_"))) != documentId) {
+        invoices.Edit();
+        invoices.SetFieldValue(QStringLiteral("_IDDOCOSN_"), cds::Value(documentId));
+        invoices.Post();
+        invoices.ApplyUpdates();
+    }
+    const int contract = frame->AnalitValueOf(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"));
+    if (TAppConsole* console = AppConsole())
+        console->HandOverValues = {number, date.toString(DnShortDateFormat), QString::number(contract)};
+    if (FindAdvanceInvoice(number, targetKind, date))
+        return;
+    if (ShowMessageBox(QStringLiteral("Сформировать авансовую СФ?"), title, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (QWidget* form = EnterDocOsn(Document, true, targetKind))
+        QMetaObject::invokeMethod(form, "AdvanceInvoiceDataMessage", Qt::QueuedConnection);
+}
+
+bool TCustomDocumentForm::FindAdvanceInvoice(const QString& number, const QString& targetKind, const QDate& date)
+{
+    Q_UNUSED(number);
+    Q_UNUSED(date);
+    if (!Document || !Document->JournalRecord)
+        return false;
+    const int documentId = RefIdOf(Document->JournalValue(QStringLiteral("_ID_")));
+    int kindId = -1;
+    if (TDnDataSet* kinds = DocumentKinds();
+        kinds && kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(targetKind), false, cds::LocateDefault))
+        kindId = RefIdOf(kinds->GetFieldValue(QStringLiteral("_ID_")));
+    TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+    if (!journal.IsReady)
+        return false;
+    journal.AddCondition(QStringLiteral("(IDDOCOSN_=%1)").arg(documentId), true);
+    journal.AddCondition(QStringLiteral("(IDCODE_=%1)").arg(kindId));
+    if (!journal.Open() || journal.RecordCount() == 0)
+        return false;
+    const int invoiceId = RefIdOf(journal.GetFieldValue(QStringLiteral("_ID_")));
+    if (ShowMessageBox(QStringLiteral("Открыть документ авансовая СФ?"), QStringLiteral("Контроль документа"),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES)
+        OpenDocumentById(invoiceId, domEdit);
+    return true;
+}
+
+void TCustomDocumentForm::AdvanceInvoiceDataMessage()
+{
+    TAppConsole* console = AppConsole();
+    if (!console || !Document || !Document->JournalRecord)
+        return;
+    const QStringList values = console->HandOverValues;
+    console->HandOverValues.clear();
+    const QString number = values.value(0);
+    const QDate date = QDate::fromString(values.value(1).trimmed(), DnShortDateFormat);
+    bool ok = false;
+    int contract = values.value(2).trimmed().toInt(&ok);
+    if (!ok)
+        contract = 0;
+    TDnDataSet* journal = Document->JournalRecord;
+    journal->Edit();
+    journal->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(journal->PadValue(QStringLiteral("_DOCNUM_"), number)));
+    journal->SetFieldValue(QStringLiteral("_DOCDATE_"), date.isValid() ? cds::Value(date) : cds::Value());
+    journal->Post();
+    if (TDnDataSet* header = Document->Header; header && HasColumn(header, QStringLiteral("IDDOG_")) && header->RecordCount() > 0) {
+        header->Edit();
+        header->SetFieldValue(QStringLiteral("_IDDOG_"), cds::Value(contract));
+        header->Post();
+    }
+    if (auto* frame = findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameDog")))
+        frame->SyncToID(contract);
+    ShowValues();
+    setWindowTitle(DocumentCaption(Document));
 }

@@ -13,15 +13,21 @@
 #include "platform/cds/uCdsTypes.h"
 
 #include <QHash>
+#include <functional>
+#include <memory>
 #include <QPointer>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class TAnalitFrame;
+class TAnalitDocumentContext;
 class TDnDataSet;
 class TDnDBGrid;
 class TDocument;
@@ -29,6 +35,7 @@ class TDocumentHeaderCommands;
 class TEnumChoiceFrame;
 class TJournalDoc;
 class TRefChoiceFrame;
+class TAccount;
 
 class TCustomDocumentForm : public TCustomMDIForm
 {
@@ -155,6 +162,73 @@ public:
     // The form's keys (Alt+F1..Alt+F5 to the pages, keypad "+" into the grid's editor); true when handled.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
 
+    // ---- header panels: legal entity, sector and accounting kind; sums, currency and VAT ----
+    QWidget* ctPanelUrl = nullptr;
+    QWidget* ctPanelUA = nullptr;
+    QWidget* ctPanelVidUch = nullptr;
+    QWidget* ctPanelNumDoc = nullptr;
+    QWidget* ctPanelDocSum = nullptr;
+    QWidget* ctPanelCur = nullptr;
+    QWidget* ctPanelDocNalog = nullptr;
+    TEnumChoiceFrame* ctEnumChoiceFrameUA = nullptr;
+    QComboBox* ctDBComboBoxVidUch = nullptr;
+    QLineEdit* ctDBEditDocTime = nullptr;
+    QLineEdit* ctDBEditDocCol = nullptr;
+    TEnumChoiceFrame* ctEnumChoiceFrameCur = nullptr;
+    QLineEdit* ctDBEditCurCurs = nullptr;
+    QLineEdit* ctDBEditDocNDS = nullptr;
+    QCheckBox* ctDBCheckBoxDocNDS = nullptr;
+    QCheckBox* ctDBCheckBoxDocNDSVtc = nullptr;
+    QLineEdit* ctDBEditDocNDSSt = nullptr;
+    QLineEdit* ctDBEditDocSumRur = nullptr;
+    QLineEdit* ctDBEditDocNDSRur = nullptr;
+    // The accounting-kind panel follows the legal entity: shown for one under the simplified tax
+    // system; a change of its visibility sets up the account frames again.
+    void ctRefChoiceFrameURLctDBEditChange();
+    // The header's sum, VAT and quantity are typed only while the rows are empty.
+    void RefreshHeaderTotalsEditable();
+    void ctDBEditDocSumExit();
+    void ctDBEditDocNDSExit();
+    void ctEnumChoiceFrameCurctDBComboBoxExit();
+    void ctDBEditCurCursExit();
+    void ctDBCheckBoxDocNDSExit();
+    void ctDBEditDocNDSStExit();
+
+    // ---- the grid's own handlers ----
+    // Orders the rows by the clicked column and marks its title with brackets.
+    void ctDBGridTitleClick(int column);
+    // Tab in the last column leaves the grid for the first button; Down ends the cell's editing.
+    bool ctDBGridKeyDown(int key);
+    // Outside grid-edit mode the grid takes no typing while the rows are at their end.
+    void ctGridDataSourceDataChange();
+
+    // ---- sub-operation, the tax side and the analytics context ----
+    // Shared analytics context of the account frames: the last debit or credit frame left.
+    TAccount* AnalitAccount = nullptr;
+    // The sub-operation of the current row changed (force: apply its filters even when the same).
+    virtual void POperChanged(bool force);
+    // The accounts of a data set (the rows of a document imported) pass the account filters of
+    // the form's frames; unless silent a failure says so.
+    bool CheckAccountsAllowed(bool isRow, const QString& columnSide, const QString& frameSide, TDnDataSet* dataSet,
+                              bool silent);
+    void ctAnalitFrameBSEnter(TAnalitFrame* frame);
+    void ctAnalitFrameBSExit(TAnalitFrame* frame);
+    // The tax-accounting side of the header (isRow false) or of the current row filled from the
+    // accounting sides the operation names.
+    void ctAnalitFrameNSEnter(bool isRow);
+    // How the tax-accounting module fills a side (TNUchet::SetTaxAccount by default); tests replace it.
+    static std::function<void(const QString& ruleKind, const QString& sourceSide, const QDate& date, int legalEntityId,
+                              TDnDataSet* target, const QString& targetSide)>&
+    TaxAccountHook();
+
+    // ---- advance invoices of cash orders and bank statements ----
+    // Makes (or opens) the advance invoice received or issued for the analytics of the credit frame.
+    void MakeAdvanceInvoice(bool received);
+    // An advance invoice of the kind entered on the basis of this document: offered to open; true when found.
+    bool FindAdvanceInvoice(const QString& number, const QString& targetKind, const QDate& date);
+    // The new invoice's form takes the number, date and contract handed over by the source's form.
+    Q_INVOKABLE void AdvanceInvoiceDataMessage();
+
     // The list that opened the form (the journal of documents), or none.
     void SetListLink(TJournalDoc* list);
     // True when a data set of the document or the form itself holds what is not written.
@@ -182,6 +256,21 @@ private:
     QList<TBinding> FBindings;
     bool CommitEdit(const TBinding& b);
     bool FPosting = false;
+    bool FCreated = false;
+    bool FDestroying = false;
+    bool FVidUchFollowsEntity = false;
+    int FRowPOperId = 0;
+    std::unique_ptr<TAnalitDocumentContext> FAnalitContext;
+    void SetupHeaderPanelsByOptions();
+    bool GridEditingAllowed() const;
+    bool HandleGridCellKey(int key, Qt::KeyboardModifiers modifiers);
+    TAnalitFrame* FirstContextFrame() const;
+    void FocusMoved(QWidget* old, QWidget* now);
+    int FSortedColumn = -1;
+    QHash<QCheckBox*, QString> FChecks;
+    void BuildHeaderPanels(QWidget* parent, QFormLayout* form);
+    void BindCheck(QCheckBox* box, TDnDataSet* set, const QString& key);
+    void EditExited(QLineEdit* edit);
     int FOperationId = -1;
     QHash<QString, cds::Value> FOperation;
     void BuildLayout();

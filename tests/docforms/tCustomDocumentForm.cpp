@@ -3,6 +3,7 @@
 // the rights, writing under the numbering lock, refused input, posting from the form.
 
 #include "docforms/uCustomDocumentForm.h"
+#include "docforms/uDocumentHeaderCommands.h"
 #include "docforms/uFormDocumentFactory.h"
 
 #include "tDocumentFixture.h"
@@ -11,16 +12,20 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uDates.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocNumbering.h"
 #include "documents/uDocument.h"
 #include "references/uAnalitFrame.h"
+#include "shell/mdi/uDnDBGrid.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
+#include "references/uRefChoiceFrame.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -863,3 +868,629 @@ void JournalCounterparty(T& t)
 
 TEST_F(DocFormFb, TheJournalTakesTheCounterpartyOfTheFrames) { JournalCounterparty(*this); }
 TEST_F(DocFormDbf, TheJournalTakesTheCounterpartyOfTheFrames) { JournalCounterparty(*this); }
+
+namespace {
+
+// General options changed for one test and put back after it.
+class TOptionsGuard
+{
+public:
+    TOptionsGuard(TAppConsole& console, std::initializer_list<std::pair<const char*, const char*>> values)
+        : FOptions(console.DataSetByName(QStringLiteral("OptionsDataSet")))
+    {
+        if (!FOptions || FOptions->RecordCount() == 0)
+            return;
+        FOptions->Edit();
+        for (const auto& [key, value] : values) {
+            const QString k = QString::fromLatin1(key);
+            FOld.append({k, FOptions->GetFieldValue(k)});
+            FOptions->SetFieldValue(k, cds::Value(QString::fromLatin1(value)));
+        }
+        FOptions->Post();
+        // Stored, so that a refresh of the console's cached sets keeps them.
+        FOptions->ApplyUpdates();
+    }
+    ~TOptionsGuard()
+    {
+        if (FOld.isEmpty())
+            return;
+        FOptions->Edit();
+        for (const auto& [key, value] : FOld)
+            FOptions->SetFieldValue(key, value);
+        FOptions->Post();
+        FOptions->ApplyUpdates();
+    }
+    bool Ready() const { return !FOld.isEmpty(); }
+
+private:
+    TDnDataSet* FOptions;
+    QList<std::pair<QString, cds::Value>> FOld;
+};
+
+// The test form registered for another kind's key for the time of a test.
+class TKindForm
+{
+public:
+    explicit TKindForm(const QString& kind)
+        : FClass(TFormDocumentFactory::ClassOfKey(QStringLiteral("et") + DocumentFormCode(kind) + QStringLiteral("DocForm")))
+    {
+        FOwn = !FormDocumentFactory().IsInstalled(FClass);
+        if (FOwn)
+            RegisterDocumentFormClass<TTestDocForm>(FClass);
+    }
+    ~TKindForm()
+    {
+        if (FOwn)
+            FormDocumentFactory().Unregister(FClass);
+    }
+
+private:
+    QString FClass;
+    bool FOwn = false;
+};
+
+// The legal entity of the journal record changed and shown in its frame, as a choice does.
+void ChangeLegalEntity(TCustomDocumentForm* form, int id)
+{
+    SetValue(form->Document->JournalRecord, "_IDURL_", cds::Value(id));
+    form->ctRefChoiceFrameURL->FieldGetText();
+}
+
+void Exit(QLineEdit* edit, const QString& text)
+{
+    edit->setText(text);
+    edit->setModified(true);
+    emit edit->editingFinished();
+}
+
+}  // namespace
+
+// The accounting-kind panel follows the legal entity of a cash order (shown under the simplified
+// tax system, the account frames set up again) and never shows where the rows keep their own kind;
+// the sector and currency panels go with their general options.
+template <typename T>
+void HeaderPanels(T& t)
+{
+    const int general = t.Entity();
+    static int serial = 0;
+    const int simplified = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                                           {{QStringLiteral("CODE_"), QStringLiteral("УС%1").arg(++serial)},
+                                            {QStringLiteral("DESCR_"), QStringLiteral("Упрощенная %1").arg(serial)},
+                                            {QStringLiteral("ISRNOUSN_"), QStringLiteral("1")}});
+    ASSERT_GT(simplified, 0);
+    {
+        TOptionsGuard on(t.Console(), {{"_ISUA_", "1"}, {"_ISCUR_", "1"}});
+        QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-96"), QStringLiteral("14.06.2024"));
+        ASSERT_TRUE(form);
+        ChangeLegalEntity(form, simplified);
+        EXPECT_TRUE(form->ctPanelVidUch->isHidden()) << "the rows of a receipt keep their own accounting kind";
+        EXPECT_FALSE(form->ctPanelUA->isHidden());
+        EXPECT_FALSE(form->ctPanelCur->isHidden());
+        delete form.data();
+    }
+    const QString cash = QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР");
+    TKindForm registered(cash);
+    TOptionsGuard options(t.Console(), {{"_ISNU_", "1"}});
+    ASSERT_TRUE(options.Ready());
+    const QString name = QStringLiteral("Выдача %1").arg(serial);
+    t.Operation(name, {{QStringLiteral("OWNER_"), t.Host().KindId(cash)}, {QStringLiteral("ISNUGVIS_"), QStringLiteral("1")}});
+    t.Console().DefaultLegalEntityId = general;
+    const QWidgetList before = QApplication::topLevelWidgets();
+    ASSERT_TRUE(OpenDocumentForm(new TDocument(nullptr, cash, 0, true, false), domNew));
+    QPointer<TTestDocForm> form = LastForm(before);
+    ASSERT_TRUE(form);
+    t.ChooseOperation(form, name);
+    EXPECT_TRUE(form->ctPanelVidUch->isHidden());
+    EXPECT_TRUE(form->Document->CheckRowsNS) << "tax accounting of the rows for a legal entity on the general system";
+    ChangeLegalEntity(form, simplified);
+    EXPECT_FALSE(form->ctPanelVidUch->isHidden());
+    EXPECT_FALSE(form->Document->CheckRowsNS) << "the frames were set up again for the simplified system";
+    QStringList items;
+    for (int i = 0; i < form->ctDBComboBoxVidUch->count(); ++i)
+        items << form->ctDBComboBoxVidUch->itemText(i);
+    EXPECT_EQ(items, (QStringList{QString(), QStringLiteral("ПН"), QStringLiteral("НП"), QStringLiteral("РП"), QStringLiteral("ЕН")}));
+    form->ctDBComboBoxVidUch->setCurrentIndex(4);
+    emit form->ctDBComboBoxVidUch->activated(4);
+    EXPECT_EQ(DataLayer::ValueText(form->Document->JournalValue(QStringLiteral("_VIDUCH_"))).trimmed(), QStringLiteral("ЕН"));
+    ChangeLegalEntity(form, general);
+    EXPECT_TRUE(form->ctPanelVidUch->isHidden());
+    EXPECT_TRUE(form->Document->CheckRowsNS);
+    delete form.data();
+    // Without sectors and currencies their panels are gone.
+    TOptionsGuard off(t.Console(), {{"_ISUA_", "0"}, {"_ISCUR_", "0"}});
+    QPointer<TTestDocForm> plain = t.NewForm(QStringLiteral("ПТ-97"), QStringLiteral("14.06.2024"));
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->ctPanelUA->isHidden());
+    EXPECT_FALSE(plain->ctEnumChoiceFrameUA->isEnabled());
+    EXPECT_TRUE(plain->ctPanelCur->isHidden());
+    EXPECT_FALSE(plain->ctDBEditCurCurs->isEnabled());
+}
+
+TEST_F(DocFormFb, TheHeaderPanelsFollowTheOptionsAndTheLegalEntity) { HeaderPanels(*this); }
+
+// Leaving the sum, VAT, rate and currency controls recomputes the VAT and the rouble sums; the VAT
+// controls follow the VAT box, and the header's totals are typed only while there are no rows.
+template <typename T>
+void SumControls(T& t)
+{
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-98"), QStringLiteral("15.06.2024"));
+    ASSERT_TRUE(form);
+    TDnDataSet* j = form->Document->JournalRecord;
+    auto value = [j](const char* key) { return j->GetFieldValue(QString::fromLatin1(key)).toDouble(); };
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->ctDBCheckBoxDocNDS->isEnabled());
+    EXPECT_FALSE(form->ctDBEditDocNDSSt->isEnabled()) << "no VAT charged: no rate";
+    EXPECT_FALSE(form->ctDBCheckBoxDocNDSVtc->isEnabled());
+    form->ctDBCheckBoxDocNDS->click();
+    EXPECT_EQ(DataLayer::ValueText(j->GetFieldValue(QStringLiteral("_ISNDS_"))).trimmed(), QStringLiteral("1"));
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->ctDBEditDocNDSSt->isEnabled());
+    EXPECT_TRUE(form->ctDBCheckBoxDocNDSVtc->isEnabled());
+    EXPECT_TRUE(form->ctDBEditDocNDS->isEnabled()) << "typed: the operation does not compute it";
+    form->ctDBCheckBoxDocNDSVtc->click();
+    Exit(form->ctDBEditDocNDSSt, QStringLiteral("18"));
+    Exit(form->ctDBEditDocSum, QStringLiteral("118"));
+    EXPECT_DOUBLE_EQ(value("_DOCSUM_"), 118.0);
+    EXPECT_DOUBLE_EQ(value("_DOCNDS_"), 18.0) << "an empty VAT is filled when the sum is left";
+    EXPECT_DOUBLE_EQ(value("_DOCSUMRUR_"), 118.0);
+    EXPECT_DOUBLE_EQ(value("_DOCNDSRUR_"), 18.0);
+    EXPECT_EQ(form->ctDBEditDocNDS->text(), QStringLiteral("18.00"));
+    // A typed VAT stays, and the rouble sums follow it.
+    Exit(form->ctDBEditDocNDS, QStringLiteral("17"));
+    Exit(form->ctDBEditDocSum, QStringLiteral("120"));
+    EXPECT_DOUBLE_EQ(value("_DOCNDS_"), 17.0);
+    EXPECT_DOUBLE_EQ(value("_DOCSUMRUR_"), 120.0);
+    EXPECT_DOUBLE_EQ(value("_DOCNDSRUR_"), 17.0);
+    // A foreign currency at the typed rate.
+    SetValue(j, "_IDCUR_", cds::Value(987654));
+    Exit(form->ctDBEditCurCurs, QStringLiteral("2.5"));
+    EXPECT_DOUBLE_EQ(value("_DOCSUMRUR_"), 300.0);
+    EXPECT_DOUBLE_EQ(value("_DOCNDSRUR_"), 42.5);
+    // The rate of the day for a currency without one stored: 1.
+    form->ctEnumChoiceFrameCurctDBComboBoxExit();
+    EXPECT_DOUBLE_EQ(value("_CURS_"), form->Document->DocCurrencyRate(false));
+    EXPECT_EQ(j->ctClientDataSet1->State(), cds::DataSetState::Browse);
+    // With rows the header's totals come from them.
+    EXPECT_TRUE(form->ctDBEditDocSum->isEnabled());
+    t.AddFormRow(form, 10);
+    form->ctPageControl->setCurrentIndex(0);
+    EXPECT_FALSE(form->ctDBEditDocSum->isEnabled());
+    EXPECT_FALSE(form->ctDBEditDocCol->isEnabled());
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(form->ctDBEditDocNDS->isEnabled());
+}
+
+TEST_F(DocFormFb, LeavingTheSumVatAndCurrencyControlsRecomputes) { SumControls(*this); }
+TEST_F(DocFormDbf, LeavingTheSumVatAndCurrencyControlsRecomputes) { SumControls(*this); }
+
+// In grid-edit mode Delete clears the reference of a cell (not of an analytics column, not outside
+// the mode); a title click orders the rows by its column and marks it; Ctrl+Space in a description
+// edit chooses a description.
+template <typename T>
+void GridKeys(T& t)
+{
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-99"), QStringLiteral("16.06.2024"));
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    t.AddFormRow(form, 30);
+    t.AddFormRow(form, 10);
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    TDnDBGrid* grid = form->ctDBGrid;
+    int reference = -1, sum = -1;
+    QString idColumn;
+    for (int i = 1; i <= grid->ColumnCount(); ++i) {
+        const QString n = grid->FieldOfIndex(i) ? grid->FieldOfIndex(i)->FieldName().toUpper() : QString();
+        if (reference < 0 && (n.startsWith(QStringLiteral("IDCODE_")) || n.startsWith(QStringLiteral("IDDESCR_"))) &&
+            !n.contains(QStringLiteral("IDANL"))) {
+            reference = i;
+            idColumn = n.mid(n.indexOf(QLatin1Char('_')) + 1);
+        }
+        if (n == QStringLiteral("SUM_"))
+            sum = i;
+    }
+    ASSERT_GT(reference, 0) << "the rows show a reference column";
+    ASSERT_GT(sum, 0);
+    const QString key = QLatin1Char('_') + idColumn;
+    SetValue(rows, key.toLatin1().constData(), cds::Value(5));
+    grid->setFocus();
+    grid->SetSelectedIndex(reference);
+    auto press = [grid](int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(grid, &e);
+    };
+    const struct
+    {
+        const char* Name;
+        bool GridEdit;
+        int Column;
+        int Left;
+    } cases[] = {
+        {"outside grid-edit mode", false, reference, 5},
+        {"a plain column", true, sum, 5},
+        {"a reference column", true, reference, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        form->Document->GridEditMode = c.GridEdit;
+        grid->SetSelectedIndex(c.Column);
+        press(Qt::Key_Delete);
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(key)), c.Left);
+    }
+    // Editing follows the column in grid-edit mode; Down ends it until the next idle step.
+    grid->SetSelectedIndex(sum);
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(grid->ReadOnly());
+    press(Qt::Key_Down);
+    EXPECT_TRUE(grid->ReadOnly());
+    form->Document->GridEditMode = false;
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(grid->ReadOnly());
+    // Ordered by the sum: the smaller first, its title in brackets; another column takes the mark.
+    const QString title = grid->ColumnTitle(sum);
+    form->ctDBGridTitleClick(sum);
+    EXPECT_EQ(rows->ctClientDataSet1->IndexFieldNames(), QStringLiteral("SUM_"));
+    rows->ctClientDataSet1->First();
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 10.0);
+    EXPECT_EQ(grid->ColumnTitle(sum), QLatin1Char('[') + title + QLatin1Char(']'));
+    form->ctDBGridTitleClick(reference);
+    EXPECT_EQ(grid->ColumnTitle(sum), title);
+    EXPECT_EQ(rows->ctClientDataSet1->IndexFieldNames(), idColumn + QStringLiteral(";NPP_"));
+    // Enter on the grid outside grid-edit mode edits the row on its page.
+    form->Document->GridEditMode = false;
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    press(Qt::Key_Return);
+    EXPECT_EQ(form->ctPageControl->currentIndex(), form->RowPageIndex);
+    // Ctrl+Space in the journal's comment.
+    auto& hook = TDocumentHeaderCommands::ChooseHook();
+    const auto saved = hook;
+    hook = [](const QString&, const QString&) { return QStringLiteral("Из справочника"); };
+    QKeyEvent ctrlSpace(QEvent::KeyPress, Qt::Key_Space, Qt::ControlModifier);
+    QApplication::sendEvent(form->ctDBEditDocDescrInJournal, &ctrlSpace);
+    hook = saved;
+    EXPECT_EQ(DataLayer::ValueText(form->Document->JournalValue(QStringLiteral("_DOCDESCR_"))).trimmed(),
+              QStringLiteral("Из справочника"));
+}
+
+TEST_F(DocFormFb, GridKeysClearReferencesAndTitlesOrderTheRows) { GridKeys(*this); }
+TEST_F(DocFormDbf, GridKeysClearReferencesAndTitlesOrderTheRows) { GridKeys(*this); }
+
+// The tax side: entering the tax frame hands the operation's rule kind and source side, the date
+// and the legal entity to the tax-accounting module, which fills the side; nothing without tax
+// accounting or without a source side.
+template <typename T>
+void TaxSide(T& t)
+{
+    static int serial = 0;
+    ++serial;
+    const int purchase = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.НУ_УСЛОВИЯ_ПОСТ_И_ВЫБЫТИЯ"),
+                                         {{QStringLiteral("KIND_"), QStringLiteral("ПОКУПКА")},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    ASSERT_GT(purchase, 0);
+    const int a8401 = t.Acc(" 84.01");
+    struct TCall
+    {
+        QString Kind, Source, Side;
+        QDate Date;
+        int Entity = 0;
+        TDnDataSet* Target = nullptr;
+    };
+    QList<TCall> calls;
+    auto& hook = TCustomDocumentForm::TaxAccountHook();
+    const auto saved = hook;
+    hook = [&calls, a8401](const QString& kind, const QString& source, const QDate& date, int entity, TDnDataSet* target,
+                           const QString& side) {
+        calls.append({kind, source, side, date, entity, target});
+        target->Edit();
+        target->SetFieldValue(QStringLiteral("_IDACC") + side + QLatin1Char('_'), cds::Value(a8401));
+        target->Post();
+    };
+    const struct
+    {
+        const char* Name;
+        const char* TaxAccounting;
+        const char* Source;
+        int RuleKind;
+        const char* Expected;  // the rule kind handed over; none: no call
+    } cases[] = {
+        {"no tax accounting", "0", "BS", 0, nullptr},
+        {"no source side", "1", "", 0, nullptr},
+        {"no rule kind", "1", "BS", 0, "НЕ_ОПРЕДЕЛЕНО"},
+        {"the operation's rule kind", "1", "KS", purchase, "ПОКУПКА"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        calls.clear();
+        TOptionsGuard options(t.Console(), {{"_ISNU_", c.TaxAccounting}});
+        const QString name = QStringLiteral("Налог %1 %2").arg(serial).arg(QString::fromUtf8(c.Name));
+        t.Operation(name, {{QStringLiteral("NU01_"), QString::fromLatin1(c.Source)},
+                           {QStringLiteral("NU02_"), QStringLiteral("KS")},
+                           {QStringLiteral("IDUPIV_"), c.RuleKind},
+                           {QStringLiteral("ISNUVIS_"), QStringLiteral("1")}});
+        QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-100"), QStringLiteral("17.06.2024"));
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(form->CommitEdits());
+        t.ChooseOperation(form, name);
+        form->ctAnalitFrameNSEnter(false);
+        if (!c.Expected) {
+            EXPECT_TRUE(calls.isEmpty());
+        } else {
+            ASSERT_EQ(calls.size(), 1);
+            EXPECT_EQ(calls[0].Kind, QString::fromUtf8(c.Expected));
+            EXPECT_EQ(calls[0].Source, QString::fromLatin1(c.Source));
+            EXPECT_EQ(calls[0].Side, QStringLiteral("NS"));
+            EXPECT_EQ(calls[0].Date, QDate(2024, 6, 17));
+            EXPECT_EQ(calls[0].Entity, t.Entity());
+            EXPECT_EQ(calls[0].Target, form->Document->Header);
+            EXPECT_EQ(RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDACCNS_"))), a8401);
+            EXPECT_FALSE(t.Console().SyncChoiceFrames) << "cleared after the header's fill";
+        }
+        delete form.data();
+    }
+    hook = saved;
+}
+
+TEST_F(DocFormFb, TheTaxSideIsFilledByTheTaxModule) { TaxSide(*this); }
+
+// A row's sub-operation replaces the row's accounts when it changes (or when forced), and only then.
+template <typename T>
+void SubOperation(T& t)
+{
+    static int serial = 0;
+    ++serial;
+    const int a8401 = t.Acc(" 84.01"), a8402 = t.Acc(" 84.02"), a6001 = t.Acc(" 60.01");
+    const QString name = QStringLiteral("С подоперациями %1").arg(serial);
+    const int operation = t.Operation(name, {{QStringLiteral("ISBALGVIS_"), QStringLiteral("1")}, {QStringLiteral("IDACCBS_"), a8401}});
+    const int sub = t.Operation(QStringLiteral("Подоперация %1").arg(serial),
+                                {{QStringLiteral("OWNER_"), operation}, {QStringLiteral("IDACCBS_"), a8402}});
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-101"), QStringLiteral("17.06.2024"));
+    ASSERT_TRUE(form);
+    t.ChooseOperation(form, name);
+    t.AddFormRow(form, 5);
+    TDnDataSet* rows = form->Document->Rows;
+    ASSERT_FALSE(form->ctAnalitFrameEltBS->isHidden());
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), a8401);
+    form->Modified = false;
+    form->POperChanged(false);
+    EXPECT_FALSE(form->Modified) << "the same sub-operation";
+    SetValue(rows, "_IDPOPER_", cds::Value(sub));
+    form->POperChanged(false);
+    EXPECT_TRUE(form->Modified);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), a8402);
+    SetValue(rows, "_IDACCBS_", cds::Value(a6001));
+    form->POperChanged(false);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), a6001) << "unchanged: the typed account stays";
+    form->POperChanged(true);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), a6001) << "forced: the filters only";
+    // Back to no sub-operation: the operation's own account again.
+    SetValue(rows, "_IDPOPER_", cds::Value(0));
+    form->POperChanged(false);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), a8401);
+}
+
+TEST_F(DocFormFb, TheSubOperationReplacesTheRowAccountsWhenItChanges) { SubOperation(*this); }
+TEST_F(DocFormDbf, TheSubOperationReplacesTheRowAccountsWhenItChanges) { SubOperation(*this); }
+
+// The accounts of a data set against the account filters of the frames: an account under the
+// allowed group passes, another is refused with the message unless silent; the analytics context
+// takes the debit frame's account and analytics when it is left and is cleared when it is entered.
+template <typename T>
+void AllowedAccountsAndContext(T& t)
+{
+    static int serial = 0;
+    const int a60 = t.Acc(" 60"), a6001 = t.Acc(" 60.01"), a8401 = t.Acc(" 84.01");
+    ASSERT_GT(a60, 0);
+    const QString name = QStringLiteral("Только 60 %1").arg(++serial);
+    t.Operation(name, {{QStringLiteral("IDACCFKS_"), a60}, {QStringLiteral("IDACCBS_"), a6001}});
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-102"), QStringLiteral("18.06.2024"));
+    ASSERT_TRUE(form);
+    t.ChooseOperation(form, name);
+    TDnDataSet* h = form->Document->Header;
+    const struct
+    {
+        const char* Name;
+        int Account;
+        bool Silent, Allowed;
+    } cases[] = {
+        {"under the group", a6001, false, true},
+        {"no account", 0, false, true},
+        {"another group", a8401, false, false},
+        {"another group, silent", a8401, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetValue(h, "_IDACCKS_", cds::Value(c.Account));
+        TScriptedMessageBoxes boxes;
+        if (!c.Allowed && !c.Silent)
+            boxes.Queue(IDOK);
+        EXPECT_EQ(form->CheckAccountsAllowed(false, QStringLiteral("KS"), QStringLiteral("KS"), h, c.Silent), c.Allowed);
+        EXPECT_EQ(form->CheckAccountsAllowed(false, QString(), QString(), h, true), c.Allowed) << "every side";
+        if (!c.Allowed && !c.Silent) {
+            ASSERT_EQ(boxes.Asked().size(), 1u);
+            EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("    Импорт из документа невозможен!     \rНедопустимое значение реквизита 'Корр.счет!'"));
+            EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Режим ввода на основании"));
+        }
+    }
+    // The analytics context.
+    ASSERT_TRUE(form->AnalitAccount);
+    SetValue(h, "_IDANL1BS_", cds::Value(21));
+    form->ctAnalitFrameBSExit(form->ctAnalitFrameBS);
+    EXPECT_EQ(form->AnalitAccount->AccountId, a6001);
+    EXPECT_EQ(form->AnalitAccount->GetSubcontoValue(1), 21);
+    form->ctAnalitFrameBSEnter(form->ctAnalitFrameKS);
+    EXPECT_EQ(form->AnalitAccount->GetSubcontoValue(1), 21) << "the credit frame is not the first";
+    form->ctAnalitFrameBSEnter(form->ctAnalitFrameBS);
+    EXPECT_EQ(form->AnalitAccount->GetSubcontoValue(1), 0);
+}
+
+TEST_F(DocFormFb, AccountsAgainstTheFramesFiltersAndTheAnalyticsContext) { AllowedAccountsAndContext(*this); }
+
+// The new invoice's form takes the handed-over number, date and contract; an invoice already made
+// on the basis of the document is offered to open instead of a new one; a frame without the
+// invoices' analytics says there is nothing to make the invoice of.
+template <typename T>
+void AdvanceInvoices(T& t)
+{
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-103"), QStringLiteral("18.06.2024"));
+    ASSERT_TRUE(form);
+    t.Console().HandOverValues = {QStringLiteral("СФ-7"), QStringLiteral("15.06.2024"), QStringLiteral("0")};
+    form->AdvanceInvoiceDataMessage();
+    EXPECT_TRUE(t.Console().HandOverValues.isEmpty());
+    EXPECT_EQ(DataLayer::ValueText(form->Document->JournalValue(QStringLiteral("_DOCNUM_"))).trimmed(), QStringLiteral("СФ-7"));
+    EXPECT_EQ(form->Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate(), QDate(2024, 6, 15));
+    EXPECT_TRUE(form->windowTitle().contains(QStringLiteral("СФ-7")));
+    delete form.data();
+
+    const int source = t.StoredDocument(QStringLiteral("ПТ-104"), QDate(2024, 6, 18));
+    std::unique_ptr<TDocument> document(t.Stored(source));
+    ASSERT_TRUE(OpenDocumentForm(document.release(), domEdit));
+    QPointer<TTestDocForm> stored = LastForm();
+    ASSERT_TRUE(stored);
+    {
+        TScriptedMessageBoxes boxes;
+        EXPECT_FALSE(stored->FindAdvanceInvoice(QStringLiteral("СФ-8"), QStringLiteral("СФ_ПОЛУЧЕННЫЙ"), QDate(2024, 6, 18)));
+        EXPECT_TRUE(boxes.Asked().empty());
+    }
+    auto invoice = NewDocument(QStringLiteral("СФ_ПОЛУЧЕННЫЙ"), QDate(2024, 6, 18), QStringLiteral("СФ-8"), t.Entity());
+    ASSERT_TRUE(invoice);
+    SetValue(invoice->JournalRecord, "_IDDOCOSN_", cds::Value(source));
+    ASSERT_TRUE(invoice->ApplyDocument());
+    {
+        TScriptedMessageBoxes boxes({IDNO});
+        EXPECT_TRUE(stored->FindAdvanceInvoice(QStringLiteral("СФ-8"), QStringLiteral("СФ_ПОЛУЧЕННЫЙ"), QDate(2024, 6, 18)));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Открыть документ авансовая СФ?"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль документа"));
+    }
+    // Not a cash order: nothing happens; a cash order's credit frame without invoices: the message.
+    {
+        TScriptedMessageBoxes boxes;
+        stored->MakeAdvanceInvoice(true);
+        EXPECT_TRUE(boxes.Asked().empty());
+    }
+    const QString cash = QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР");
+    TKindForm registered(cash);
+    static int serial = 0;
+    const QString name = QStringLiteral("Приход %1").arg(++serial);
+    t.Operation(name, {{QStringLiteral("OWNER_"), t.Host().KindId(cash)}, {QStringLiteral("IDACCKS_"), t.Acc(" 60.01")}});
+    t.Console().DefaultLegalEntityId = t.Entity();
+    const QWidgetList before = QApplication::topLevelWidgets();
+    ASSERT_TRUE(OpenDocumentForm(new TDocument(nullptr, cash, 0, true, false), domNew));
+    QPointer<TTestDocForm> order = LastForm(before);
+    ASSERT_TRUE(order);
+    t.ChooseOperation(order, name);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        order->MakeAdvanceInvoice(false);
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Нет данных для формирования авансовой СФ!"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль документа"));
+    }
+    const QString invoices = QStringLiteral("СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ");
+    auto invoiceOf = [&](const char* code, const QVariant& date, const char* none) {
+        return t.Host().AddRow(invoices, {{QStringLiteral("CODE_"), QString::fromUtf8(code)},
+                                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                      {QStringLiteral("DATESF_"), date},
+                                      {QStringLiteral("ISNOSF_"), QString::fromLatin1(none)}});
+    };
+    const int good = invoiceOf("АВ-1", QDate(2024, 6, 18), "0");
+    const int undated = invoiceOf("АВ-2", QVariant(), "0");
+    const int without = invoiceOf("АВ-3", QDate(2024, 6, 18), "1");
+    ASSERT_GT(good, 0);
+    // An account whose first analytic is the received advance invoices, for the time of the test.
+    const QString book = QStringLiteral("СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ");
+    const int advances = t.Acc(" 84.02");
+    TDnDataSet* chart = t.Console().ChartOfAccounts()->MainDataSet;
+    ASSERT_TRUE(chart->LocateRecord(QStringLiteral("_ID_"), cds::Value(advances), false, cds::LocateDefault));
+    chart->Edit();
+    chart->SetFieldValue(QStringLiteral("_IDSC1_"), cds::Value(CatalogueIdOfKey(book)));
+    chart->Post();
+    struct TChartBack
+    {
+        TDnDataSet* Chart;
+        ~TChartBack() { Chart->ctClientDataSet1->CancelUpdates(); }
+    } chartBack{chart};
+    ASSERT_EQ(AccountSubcontoKind(advances, 1), CatalogueIdOfKey(book));
+    t.Type(order, "ctDBEditDocNum", QStringLiteral("РКО-1"));
+    t.Type(order, "ctDBEditDocDate", QStringLiteral("18.06.2024"));
+    TDnDataSet* h = order->Document->Header;
+    SetValue(h, "_IDACCKS_", cds::Value(advances));
+    ASSERT_TRUE(order->cmdWriteExecute());
+    const int orderId = RefIdOf(order->Document->JournalValue(QStringLiteral("_ID_")));
+    ASSERT_GT(orderId, 0);
+    const struct
+    {
+        const char* Name;
+        int Invoice;
+        const char* Message;  // none: nothing said
+        bool HandedOver;
+    } cases[] = {
+        {"no invoice chosen", 0, "Не определена авансовая СФ!", false},
+        {"an invoice without a date", undated, "Не определена авансовая СФ!", false},
+        {"an advance without an invoice", without, nullptr, false},
+        {"an invoice", good, "Сформировать авансовую СФ?", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetValue(h, "_IDANL1KS_", cds::Value(c.Invoice));
+        t.Console().HandOverValues.clear();
+        TScriptedMessageBoxes boxes;
+        if (c.Message)
+            boxes.Queue(c.HandedOver ? IDNO : IDOK);
+        order->MakeAdvanceInvoice(true);
+        ASSERT_EQ(boxes.Asked().size(), c.Message ? 1u : 0u);
+        if (c.Message)
+            EXPECT_EQ(boxes.Asked()[0].Text, QString::fromUtf8(c.Message));
+        if (c.HandedOver) {
+            EXPECT_EQ(t.Console().HandOverValues,
+                      (QStringList{order->Document->JournalRecord->PadValue(QStringLiteral("_DOCNUM_"), QStringLiteral("АВ-1")),
+                                   QStringLiteral("18.06.2024"), QStringLiteral("0")}));
+            TDnDataSet stored(nullptr, book);
+            stored.AddCondition(QStringLiteral("ID_ = %1").arg(good), true);
+            ASSERT_TRUE(stored.Open());
+            EXPECT_EQ(RefIdOf(stored.GetFieldValue(QStringLiteral("_IDDOCOSN_"))), orderId) << "the invoice knows its document";
+        } else {
+            EXPECT_TRUE(t.Console().HandOverValues.isEmpty());
+        }
+    }
+}
+
+TEST_F(DocFormFb, AdvanceInvoicesAreHandedOverOrFound) { AdvanceInvoices(*this); }
+TEST_F(DocFormDbf, AdvanceInvoicesAreHandedOverOrFound) { AdvanceInvoices(*this); }
+
+// A form entered on the basis of another: in budget mode the debit side takes the budget
+// classification of the credit side; the counterparty's default settlement account fills an
+// empty one.
+template <typename T>
+void BasisSteps(T& t)
+{
+    static int serial = 0;
+    const int account = 4321;
+    const int party = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                      {{QStringLiteral("DESCR_"), QStringLiteral("Основание %1").arg(++serial)},
+                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                       {QStringLiteral("IDDEFLS_"), account}});
+    ASSERT_GT(party, 0);
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-105"), QStringLiteral("19.06.2024"));
+    ASSERT_TRUE(form);
+    TDnDataSet* h = form->Document->Header;
+    auto* kag = new TRefChoiceFrame(form->ctPanelHeader);
+    kag->setObjectName(QStringLiteral("ctRefChoiceFrameKAG"));
+    kag->SetDataSource(h, QStringLiteral("IDKAG_"));
+    SetValue(h, "_IDKAG_", cds::Value(party));
+    SetValue(h, "_IDANL1KS_", cds::Value(77));
+    {
+        TOptionsGuard budget(t.Console(), {{"_ISBUDJET_", "1"}});
+        form->FillFromBasisMessage();
+    }
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDANL1BS_"))), 77);
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDKAGLS_"))), account);
+    // Outside budget mode the debit side is left alone; a settlement account already there stays.
+    SetValue(h, "_IDANL1BS_", cds::Value(0));
+    SetValue(h, "_IDKAGLS_", cds::Value(99));
+    form->FillFromBasisMessage();
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDANL1BS_"))), 0);
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDKAGLS_"))), 99);
+}
+
+TEST_F(DocFormFb, TheBasisFormTakesTheBudgetCodeAndTheSettlementAccount) { BasisSteps(*this); }
+TEST_F(DocFormDbf, TheBasisFormTakesTheBudgetCodeAndTheSettlementAccount) { BasisSteps(*this); }
