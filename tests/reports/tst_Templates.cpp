@@ -62,7 +62,7 @@ QStringList TemplateFaults(const QString& folder, const QString& code, const TTe
     for (const QString& v : values)
         if (!allowed.contains(v))
             faults << code + QStringLiteral(": значение ") + v;
-    TDnDataSet table(nullptr, TDNReportCustom::ReportTableKey(TDNReport::ParamSetOf(layout.Key)), -1);
+    TDnDataSet table(nullptr, TDNReportCustom::ReportTableKey(TDNReport::ParamSetOf(TDNReport::HostReportKey(layout.Key))), -1);
     table.AddCondition(QStringLiteral("ID_ = -1"), true);
     if (!table.IsReady || !table.Open())
         return faults << code + QStringLiteral(": нет таблицы отчета");
