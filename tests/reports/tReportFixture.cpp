@@ -56,6 +56,8 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧЕТ.КАРТОЧКА_0504054"), QStringLiteral("ОТЧ.ТАБЛИЦА.КАРТОЧКА_0504054"),
             QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ"),
             QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ"),
+            QStringLiteral("ОТЧЕТ.ШАХМАТКА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ШАХМАТКА"), QStringLiteral("ОТЧЕТ.ОБОРОТЫ_СЧЕТА"),
+            QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТЫ_СЧЕТА"),
             QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОРДЕР"),
             QStringLiteral("ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ"),
             QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("СПРАВОЧНИК.БАНКИ"),

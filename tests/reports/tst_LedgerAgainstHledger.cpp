@@ -10,6 +10,7 @@
 #include "core/data/uDataContext.h"
 #include "core/data/uDataStorage.h"
 #include "core/references/uRefValues.h"
+#include "reports/uChessboardSheets.h"
 #include "totals/uTotalsBook.h"
 
 #include <QProcess>
@@ -73,6 +74,7 @@ std::map<QString, qint64> HledgerSums(const QString& journal, const QDate& begin
 
 // hledger's turnovers of one account by the top-level correspondent account, from the postings
 // of the other side of its transactions dated begin <= d < end: {debit, credit} of the account.
+// The account is a pattern of hledger's account names.
 std::map<QString, std::pair<qint64, qint64>> HledgerCorrespondents(const QString& journal, const QString& account,
                                                                    const QDate& begin, const QDate& end)
 {
@@ -80,7 +82,7 @@ std::map<QString, std::pair<qint64, qint64>> HledgerCorrespondents(const QString
     p.start(QStringLiteral("hledger"), {QStringLiteral("-f"), journal, QStringLiteral("register"), QStringLiteral("--related"),
                                         QStringLiteral("-O"), QStringLiteral("csv"), QStringLiteral("-b"),
                                         begin.toString(Qt::ISODate), QStringLiteral("-e"), end.toString(Qt::ISODate),
-                                        QStringLiteral("acct:^") + account + QLatin1Char('$')});
+                                        QStringLiteral("acct:^") + account + QStringLiteral("(:|$)")});
     p.waitForFinished(60000);
     std::map<QString, std::pair<qint64, qint64>> sums;
     const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -403,5 +405,75 @@ TYPED_TEST(LedgerAgainstHledger, TheTurnoverSheetsGrandTotalsEqualHledgers)
             EXPECT_TRUE(shown.contains(local({QStringLiteral("Остаток на начало периода"), QString(), QString(), Money(opening51)})));
             EXPECT_TRUE(shown.contains(local({QStringLiteral("Остаток на конец периода"), QString(), QString(), Money(closing51)})));
         }
+
+        // The chessboard of the period's balance entries: every cell of a debit and a credit account,
+        // the debit turnover of every row and the credit turnover of every column equal hledger's.
+        RegisterChessboardSheets();
+        auto chess = this->Report(QStringLiteral("ОТЧЕТ.ШАХМАТКА"), QStringLiteral("ШАХМАТКА"));
+        QStringList accounts = {QStringLiteral("10111"), QStringLiteral("20"), QStringLiteral("51")};
+        std::map<std::pair<QString, QString>, qint64> cells;
+        for (const TBookEntry& e : book.Entries)
+            if (e.Date >= period.Begin && e.Date <= period.End && !e.Credit.isEmpty())
+                cells[{top[e.Debit], top[e.Credit]}] += Cents(MoneyToDouble(e.Amount));
+        auto* matrix = new TDnDataSet(chess.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), -1);
+        cds::FieldDefs chessDefs = {{QStringLiteral("TYPE_"), cds::FieldType::Integer},
+                                    {QStringLiteral("IDACC_"), cds::FieldType::Integer},
+                                    {QStringLiteral("CODEACC_"), cds::FieldType::String, 20},
+                                    {QStringLiteral("BCODEACC_"), cds::FieldType::String, 20},
+                                    {QStringLiteral("ITOG_"), cds::FieldType::Float}};
+        for (const QString& code : accounts)
+            chessDefs.push_back({ChessboardFieldName(code), cds::FieldType::Float});
+        matrix->ctClientDataSet1->SetFieldDefs(chessDefs);
+        matrix->LoadStructureFromFieldDefs();
+        matrix->ctClientDataSet1->CreateDataSet();
+        const QStringList matrixRows = QStringList(accounts) << QString();   // the credit-turnover row last
+        for (const QString& dt : matrixRows) {
+            matrix->Insert();
+            matrix->SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(dt.isEmpty() ? 1 : 0));
+            matrix->SetFieldValue(QStringLiteral("_CODEACC_"), cds::Value(dt));
+            qint64 total = 0;
+            for (const QString& ct : accounts) {
+                qint64 v = 0;
+                for (const QString& d : accounts)
+                    if (dt.isEmpty() || d == dt)
+                        v += cells.count({d, ct}) ? cells.at({d, ct}) : 0;
+                matrix->SetFieldValue(QLatin1Char('_') + ChessboardFieldName(ct), cds::Value(double(v) / 100));
+                total += v;
+            }
+            matrix->SetFieldValue(QStringLiteral("_ITOG_"), cds::Value(double(total) / 100));
+            matrix->Post();
+        }
+        chess->DataSet3 = matrix;
+        chess->ReportList1 = &accounts;
+        ASSERT_TRUE(chess->BuildReport(false));
+        chess->ReportList1 = nullptr;
+        QStringList wantChess = {QStringLiteral("|Дебет \\ Кредит|10111|20|51|Деб.Обороты")};
+        std::map<QString, qint64> columnTotals;
+        qint64 grand = 0;
+        for (const QString& dt : accounts) {
+            const auto byCredit = HledgerCorrespondents(journalFile, QStringLiteral("A") + dt, period.Begin, stop);
+            QStringList row = {QString(), dt};
+            qint64 total = 0;
+            for (const QString& ct : accounts) {
+                const qint64 v = byCredit.count(ct) ? byCredit.at(ct).first : 0;
+                row << Money(v);
+                total += v;
+                columnTotals[ct] += v;
+            }
+            grand += total;
+            wantChess << row.join(QLatin1Char('|')) + QLatin1Char('|') + Money(total);
+        }
+        QStringList creditRow = {QString(), QString()};
+        for (const QString& ct : accounts)
+            creditRow << Money(columnTotals[ct]);
+        wantChess << creditRow.join(QLatin1Char('|')) + QLatin1Char('|') + Money(grand);
+        EXPECT_EQ(grand, want[2]);
+        const QStringList chessShown = BookRows(*chess->Book, 11);
+        ASSERT_GE(chessShown.size(), 6);
+        EXPECT_EQ(chessShown.mid(2, 5), QStringList(wantChess)
+                                             .replaceInStrings(QStringLiteral("."), QString(period.Separator))
+                                             .replaceInStrings(QStringLiteral("Деб") + period.Separator + QStringLiteral("Обороты"),
+                                                               QStringLiteral("Деб.Обороты")));
+        EXPECT_EQ(XlrdRows(*chess->Book, this->Forms.path(), 11).mid(2, 5), wantChess);
     }
 }

@@ -243,7 +243,6 @@ TYPED_TEST(Reports, ARecordWithoutAPeriodTakesTheCurrentMonth)
     const QDate last = first.addMonths(1).addDays(-1);
     const QString month = FormatPeriodText(first, last);
     this->WriteTemplate(QStringLiteral("ОСВ"), {{QStringLiteral("Заголовок"), {{QStringLiteral("&Период&")}}}});
-    this->AddTemplateRow(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОСВ"));
     TRoutineScope routine(QStringLiteral("FillTurnoverBalanceSheet"),
                           [](TDNReport& r) { r.Book->OutputSection(QStringLiteral("Заголовок")); });
     const QString set = QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ");
@@ -255,6 +254,7 @@ TYPED_TEST(Reports, ARecordWithoutAPeriodTakesTheCurrentMonth)
         EXPECT_EQ(report->DataSet2->GetFieldValue(QStringLiteral("_BDATE_")).toDate(), first);
         EXPECT_EQ(report->DataSet2->GetFieldValue(QStringLiteral("_EDATE_")).toDate(), last);
         EXPECT_EQ(this->Db->RowCount(set), 0);
+        report->TemplateName = QStringLiteral("ОСВ");
         ASSERT_TRUE(report->BuildReport(false));
         EXPECT_EQ(report->PeriodText, QStringLiteral("за ") + month);
         EXPECT_EQ(Row(*report->Book, 1).section(QLatin1Char('|'), 0, 0), QStringLiteral("за ") + month);

@@ -10,6 +10,7 @@
 #include "reports/uAccountCards.h"
 #include "reports/uOperationsJournals.h"
 #include "reports/uCashJournals.h"
+#include "reports/uChessboardSheets.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "service/maintenance/uTableEngine.h"
 #include "workbook/uDnF1Book.h"
@@ -131,6 +132,7 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterAccountCards();
     RegisterOperationsJournals();
     RegisterCashJournals();
+    RegisterChessboardSheets();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
