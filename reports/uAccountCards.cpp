@@ -170,9 +170,11 @@ void FillAccountCard(TDNReport& r)
 
 namespace uAccountCards {
 
-// The filter entries "kind|name|code|%...": one "Фильтр" section each; the text is consumed.
-void OutputFilterEntries(TDNReport& r)
+// The filter entries "kind|name|code|%...": one "Фильтр" section each; the text is consumed. The
+// summed height of the sections output.
+int OutputFilterEntries(TDNReport& r)
 {
+    int height = 0;
     while (!r.ReportText1.isEmpty()) {
         const int end = int(r.ReportText1.indexOf(QLatin1Char('%')));
         const QString entry = end < 0 ? r.ReportText1 : r.ReportText1.left(end);
@@ -181,8 +183,9 @@ void OutputFilterEntries(TDNReport& r)
         r.Book->SetValue(QStringLiteral("Фильтр"), cds::Value(parts.value(0)));
         r.Book->SetValue(QStringLiteral("Фильтр_Имя"), cds::Value(parts.value(1)));
         r.Book->SetValue(QStringLiteral("Фильтр_Код"), cds::Value(parts.value(2)));
-        r.Book->OutputSection(QStringLiteral("Фильтр"));
+        height += r.Book->OutputSection(QStringLiteral("Фильтр"));
     }
+    return height;
 }
 
 const QStringList kCardRows = {QStringLiteral("Шапка_1"), QStringLiteral("Шапка_2"), QStringLiteral("Таблица"),
@@ -282,8 +285,159 @@ void FillCard0512026(TDNReport& r)
     }
 }
 
+namespace uAccountCards {
+
+// Writes one text into row 1 of a column of the row, turnover and balance sections of a page.
+void SetCardColumnCells(DnF1Book& book, const QString& page, int col, const QString& text)
+{
+    for (const char* row : {"Таблица_", "Оборот_", "Сальдо_"})
+        book.SetTemplateCellText(1, col, text, QString::fromUtf8(row) + page, QString());
+}
+
+}  // namespace uAccountCards
+
+void FillCard0504054(TDNReport& r)
+{
+    if (!r.Book || !r.DataSet3 || !r.DataSet2)
+        return;
+    DnF1Book& book = *r.Book;
+    TDnDataSet& set = *r.DataSet3;
+    book.MainDataSet = &set;
+    QString level;
+    for (int n = 2; n <= 5 && level.isEmpty(); ++n)
+        if (LedgerText(r.DataSet2->GetFieldValue(QStringLiteral("_ISDETAIL") + QString::number(n) + QLatin1Char('_')))
+            == QStringLiteral("1"))
+            level = QString::number(n);
+    // The heights of the first page's rows, one per row position, given to the same rows of the
+    // further pages.
+    std::vector<int> heights;
+    SetLedgerPageHeader(r, QStringLiteral(" ") + r.PeriodText + QStringLiteral("     c\u0442\u0440. &P"));
+    SetLedgerPageFooter(r);
+    Put(book, QStringLiteral("КСБУСчет"), cds::Value(QString(r.ReportText2).replace(QLatin1Char('/'), QLatin1Char('.'))));
+    Put(book, QStringLiteral("Дата"), cds::Value(r.DataSet2->GetFieldValue(QStringLiteral("_EDATE_")).toDate().addDays(1)));
+    const int slash = int(r.ReportText2.indexOf(QLatin1Char('/')));
+    const QString account = slash < 0 ? r.ReportText2 : r.ReportText2.mid(slash + 1);
+    const QStringList list = r.ReportList1 ? *r.ReportList1 : QStringList();
+    const auto columns = CaptionLines(&list);
+    const int count = int(columns.size());
+    const QString link = QStringLiteral("IDANL") + level + QStringLiteral("_=");
+    int p = 0;
+    int number = 12;
+    for (bool first = true;; first = false) {
+        const QString page = first ? QStringLiteral("1") : QStringLiteral("2");
+        const QString head = QStringLiteral("Шапка_") + page;
+        const QString rows = QStringLiteral("Таблица_") + page;
+        int w = first ? 8 : 12;
+        const int firstCol = first ? 6 : 2;
+        if (first) {
+            const int captions = book.MeasureListHeight(QStringLiteral("Шапка_1"), 2, 6, list);
+            if (captions > 0) {
+                book.SetTemplateRowHeight(QStringLiteral("Шапка_1"), 2, captions);
+                book.SetTemplateRowHeight(QStringLiteral("Шапка_2"), 2, captions);
+            }
+            int title = book.OutputSection(QStringLiteral("Заголовок_1_1"));
+            if (!r.ReportText1.isEmpty())
+                title += OutputFilterEntries(r);
+            title += book.OutputSection(QStringLiteral("Заголовок_1_2"));
+            // The title block of every further page is as tall as the first page's.
+            if (title > 0)
+                book.SetTemplateRowHeight(QStringLiteral("Заголовок_2"), 1, title);
+        } else {
+            book.OutputSection(QStringLiteral("Заголовок_2"));
+            for (int c = 1; c <= 13; ++c) {
+                book.SetTemplateCellText(3, c, QString::number(++number), head, QString());
+                if (c >= 2) {
+                    book.SetTemplateCellText(2, c, QString(), head, QString());
+                    SetCardColumnCells(book, page, c, QString());
+                }
+            }
+        }
+        const int remaining = count - p;
+        const bool last = remaining < w;
+        if (last) {
+            w = remaining;
+            book.SetTemplateCellText(2, 13, QStringLiteral("Итого"), head, QString());
+            SetCardColumnCells(book, page, 13, QStringLiteral("<_ITOG_>"));
+            book.SetCellLinkValues(1, 13, link + QStringLiteral(" <_IDANL") + level + QStringLiteral("_>"), rows, QString());
+        }
+        for (int i = 0; i < w; ++i) {
+            const auto& [caption, id] = columns[size_t(p + i)];
+            const int c = firstCol + i;
+            book.SetTemplateCellText(2, c, caption, head, QString());
+            SetCardColumnCells(book, page, c, QStringLiteral("<_F") + id + QLatin1Char('>'));
+            book.SetCellLinkValues(1, c, link + id, rows, QString());
+        }
+        Put(book, QStringLiteral("Текст"), cds::Value(QStringLiteral("Дебет счета ") + account));
+        book.OutputSection(head);
+        Put(book, QStringLiteral("Статус"), cds::Value(QStringLiteral("DT")));
+        set.First();
+        r.ProgressCount = 0;
+        if (first)
+            r.ProgressTotal = set.RecordCount();
+        size_t position = 0;
+        while (NextLedgerRowOf(r, set)) {
+            Put(book, QStringLiteral("Номер_п_п"), cds::Value(r.ProgressCount));
+            const int type = set.GetFieldValue(QStringLiteral("_TYPE_")).toInt();
+            int height = 0;
+            switch (type) {
+            case 11:
+            case 12:
+            case 61:
+            case 62:
+                book.OutputSection(QStringLiteral("Сальдо_") + page);
+                break;
+            case 30:
+                book.OutputSection(QStringLiteral("Оборот_") + page);
+                book.AddPageBreak();
+                Put(book, QStringLiteral("Текст"), cds::Value(QStringLiteral("Кредит счета ") + account));
+                book.OutputSection(head);
+                Put(book, QStringLiteral("Статус"), cds::Value(QStringLiteral("CT")));
+                break;
+            case 50:
+                book.OutputSection(QStringLiteral("Оборот_") + page);
+                break;
+            case 20:
+            case 40:
+                if (first) {
+                    height = book.OutputSection(rows);
+                } else {
+                    if (position < heights.size() && heights[position] > 0)
+                        book.SetTemplateRowHeight(rows, 1, heights[position]);
+                    book.OutputSection(rows);
+                }
+                break;
+            default:
+                continue;
+            }
+            if (first)
+                heights.push_back(height);
+            ++position;
+        }
+        if (r.Broken)
+            return;
+        if (first)
+            book.OutputSection(QStringLiteral("Подвал"));
+        book.AddPageBreak();
+        p += w;
+        if (last)
+            break;
+    }
+}
+
 void RegisterAccountCards()
 {
+    TDNReport::RegisterFillRoutine(
+        QStringLiteral("FillCard0504054"), FillCard0504054,
+        {QStringLiteral("Заголовок_1_1"), QStringLiteral("Фильтр"), QStringLiteral("Заголовок_1_2"), QStringLiteral("Шапка_1"),
+         QStringLiteral("Таблица_1"), QStringLiteral("Оборот_1"), QStringLiteral("Сальдо_1"), QStringLiteral("Подвал"),
+         QStringLiteral("Заголовок_2"), QStringLiteral("Шапка_2"), QStringLiteral("Таблица_2"), QStringLiteral("Оборот_2"),
+         QStringLiteral("Сальдо_2")});
+    TDNReport::RegisterPrintValues(
+        {QStringLiteral("ОТЧЕТ.КАРТОЧКА_0504054")},
+        {QStringLiteral("Период"), QStringLiteral("Исполнитель"), QStringLiteral("Текст"), QStringLiteral("Статус"),
+         QStringLiteral("КСБУСчет"), QStringLiteral("Дата"), QStringLiteral("Фильтр"), QStringLiteral("Фильтр_Имя"),
+         QStringLiteral("Фильтр_Код"), QStringLiteral("Номер_п_п"), QStringLiteral("ИсполнительДолжность")});
+
     TDNReport::RegisterFillRoutine(QStringLiteral("FillCard0512026"), FillCard0512026,
                                    {QStringLiteral("Заголовок"), QStringLiteral("Фильтр"), QStringLiteral("Шапка_1"),
                                     QStringLiteral("Шапка_2"), QStringLiteral("Сальдо"), QStringLiteral("Оборот"),

@@ -17,6 +17,9 @@ void FillAccountCard(TDNReport& report);
 // The card of form 0512026: one column per correspondent account and analytic value on each side,
 // over the table its form hands over as the report's third data set.
 void FillCard0512026(TDNReport& report);
+// The card of form 0504054: one column per analytic value, eight on the first page and twelve on
+// each further page, the total column on the last; the rows of further pages as tall as the first's.
+void FillCard0504054(TDNReport& report);
 
 // Registers the routines with the report engine, with their sections and values.
 void RegisterAccountCards();

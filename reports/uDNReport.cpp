@@ -281,9 +281,17 @@ void TDNReport::RegisterFillRoutine(const QString& routineName, TFillRoutine rou
         Routines().remove(routineName);
 }
 
+QString TDNReport::HostReportKey(const QString& templateKey)
+{
+    // The summary book of the counterparty journal.
+    if (templateKey == QStringLiteral("ОТЧЕТ.СВОД_ОПЕРАЦИЙ_ПО_РАСЧЕТУ_С_КОНТРАГЕНТАМИ"))
+        return QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ");
+    return templateKey;
+}
+
 QStringList TDNReport::TemplateSectionsOf(const QString& reportKey)
 {
-    QStringList sections = Routines().value(FillRoutineOf(reportKey)).Sections;
+    QStringList sections = Routines().value(FillRoutineOf(HostReportKey(reportKey))).Sections;
     sections << QStringLiteral("ДокИсполнитель");
     return sections;
 }
@@ -292,7 +300,7 @@ QStringList TDNReport::TemplateValuesOf(const QString& reportKey)
 {
     QStringList values = {QStringLiteral("ДокИсполнитель"), QStringLiteral("Исполнитель"),
                           QStringLiteral("ИсполнительДолжность"), QStringLiteral("Источник"), QStringLiteral("Период")};
-    values << PrintValueNames(reportKey) << Routines().value(FillRoutineOf(reportKey)).Values;
+    values << PrintValueNames(reportKey) << Routines().value(FillRoutineOf(HostReportKey(reportKey))).Values;
     return values;
 }
 
@@ -339,11 +347,32 @@ void TDNReport::OpenParameterRecord()
         DataSet2->Post();
     }
     DataSet2->First();
+    ProposeCurrentMonth();
     if (ReportKey != QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_СЧЕТУ_КАССА")
         && ReportKey != QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_ПО_ЛИЦЕВЫМ_СЧЕТАМ") && MainDataSet) {
         if (MainDataSet->Open() && MainDataSet->ctClientDataSet1)
             MainDataSet->ctClientDataSet1->SetLogChanges(false);
     }
+}
+
+void TDNReport::ProposeCurrentMonth()
+{
+    // Options whose period was never set hold the zero date, and so does a record made from them:
+    // the report proposes the current month, as the parameter forms do for a record without a period.
+    if (!DataSet2 || !DataSet2->ctClientDataSet1 || !DataSet2->ctClientDataSet1->FindField(QStringLiteral("BDATE_"))
+        || !DataSet2->ctClientDataSet1->FindField(QStringLiteral("EDATE_")) || DataSet2->RecordCount() == 0)
+        return;
+    const bool begin = IsZeroDate(DataSet2->GetFieldValue(QStringLiteral("_BDATE_")).toDate());
+    const bool end = IsZeroDate(DataSet2->GetFieldValue(QStringLiteral("_EDATE_")).toDate());
+    if (!begin && !end)
+        return;
+    const QDate today = QDate::currentDate();
+    DataSet2->Edit();
+    if (begin)
+        DataSet2->SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(FirstDayOfMonth(today)));
+    if (end)
+        DataSet2->SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(LastDayOfMonth(today)));
+    DataSet2->Post();
 }
 
 void TDNReport::DefinePrintValues(const QString& printFormKey)

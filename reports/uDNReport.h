@@ -50,6 +50,9 @@ public:
     static bool IsFillRoutineRegistered(const QString& routineName);
     // The sections and the named values a template of the key may use.
     static QStringList TemplateSectionsOf(const QString& reportKey);
+    // The report key whose routine opens a template by its fixed name (a second book of the
+    // report); any other key is its own.
+    static QString HostReportKey(const QString& templateKey);
     static QStringList TemplateValuesOf(const QString& reportKey);
     // The named values of report keys (the first list that reaches a report's table wins).
     static void RegisterPrintValues(const QStringList& reportKeys, const QStringList& names);
@@ -76,6 +79,8 @@ public:
 
 protected:
     void OpenParameterRecord();
+    // A record without a period (the zero date) gets the current month.
+    void ProposeCurrentMonth();
     // A field of a reference record by id; the type default when the record is missing.
     cds::Value ReferenceField(const QString& tableKey, int id, const QString& fieldKey);
     // Writes a named value into the book.

@@ -3,11 +3,13 @@
 #include "core/data/uDnDataSet.h"
 #include "core/data/uSqlText.h"
 #include "platform/cds/uClientDataSet.h"
+#include "reports/uCashJournals.h"
 #include "reports/uDNReport.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "workbook/uDnF1Book.h"
 
 #include <array>
+#include <functional>
 
 namespace uOperationsJournals {
 
@@ -81,6 +83,35 @@ void Zero(DnF1Book& book, std::initializer_list<const char*> names)
 void Add(DnF1Book& book, const char* name, double amount)
 {
     book.SetValue(QString::fromUtf8(name), cds::Value(amount), QStringLiteral("+"));
+}
+
+// The lines of a summary of entries over the filtered report table: one per combination of the
+// six codes, its sum in "СуммаПроводки", every sum added to "Итог"; outputLine prints the line whose
+// values are set, the last one too. False when the run was broken.
+bool WalkEntryLines(TDNReport& r, const std::function<void()>& outputLine)
+{
+    DnF1Book& book = *r.Book;
+    TDnDataSet& set = *r.MainDataSet;
+    StartLedgerWalk(r, QStringLiteral("_CODEACCCT_;CODANLCT1_;CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_"));
+    Zero(book, {"СуммаПроводки"});
+    TEntryCodes line = TEntryCodes::Of(set);
+    line.Put(book, {0, 1, 2, 3, 4, 5});
+    while (NextLedgerRow(r)) {
+        const TEntryCodes row = TEntryCodes::Of(set);
+        if (row.Codes != line.Codes) {
+            outputLine();
+            line = row;
+            line.Put(book, {0, 1, 2, 3, 4, 5});
+            Zero(book, {"СуммаПроводки"});
+        }
+        const double sum = set.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+        Add(book, "Итог", sum);
+        Add(book, "СуммаПроводки", sum);
+    }
+    if (r.Broken)
+        return false;
+    outputLine();
+    return true;
 }
 
 // The page header: the report's text, the period and the page.
@@ -314,36 +345,236 @@ void FillOperationsJournalForm(TDNReport& r)
         book.OutputSection(QStringLiteral("Подвал"));
         return;
     }
-    StartLedgerWalk(r, QStringLiteral("_CODEACCCT_;CODANLCT1_;CODANLCT2_;CODEACCDT_;CODANLDT1_;CODANLDT2_"));
-    Zero(book, {"СуммаПроводки"});
-    TEntryCodes line = TEntryCodes::Of(set);
-    line.Put(book, {0, 1, 2, 3, 4, 5});
     bool printed = false;
-    auto outputLine = [&] {
+    const bool done = WalkEntryLines(r, [&] {
         book.OutputSection(printed ? QStringLiteral("Проводка_1") : QStringLiteral("Проводка"));
         printed = true;
-    };
-    while (NextLedgerRow(r)) {
-        const TEntryCodes row = TEntryCodes::Of(set);
-        if (row.Codes != line.Codes) {
-            outputLine();
-            line = row;
-            line.Put(book, {0, 1, 2, 3, 4, 5});
-            Zero(book, {"СуммаПроводки"});
+    });
+    if (!done)
+        return;
+    filter.Remove();
+    book.OutputSection(QStringLiteral("Подвал"));
+}
+
+namespace uOperationsJournals {
+
+const QString kSummaryRows[] = {QStringLiteral("Шапка"), QStringLiteral("Объект"), QStringLiteral("Объект1"),
+                                QStringLiteral("Таблица"), QStringLiteral("Итог")};
+
+// The placeholders of a summary row section: opening balance, turnover totals, closing balance.
+void SetSummaryRowCells(DnF1Book& book, const QString& row, bool withAccount)
+{
+    if (withAccount)
+        book.SetTemplateCellText(1, 1, QStringLiteral("<_CODEACC_>"), row, QStringLiteral("Начало"));
+    book.SetTemplateCellText(1, 2, QStringLiteral("<_BSALDOD_>"), row, QStringLiteral("Начало"));
+    book.SetTemplateCellText(1, 3, QStringLiteral("<_BSALDOC_>"), row, QStringLiteral("Начало"));
+    book.SetTemplateCellText(1, 1, QStringLiteral("<_DITOG_>"), row, QStringLiteral("ДебетИтог"));
+    book.SetTemplateCellText(1, 1, QStringLiteral("<_CITOG_>"), row, QStringLiteral("КредитИтог"));
+    book.SetTemplateCellText(1, 2, QStringLiteral("<_ESALDOD_>"), row, QStringLiteral("КредитИтог"));
+    book.SetTemplateCellText(1, 3, QStringLiteral("<_ESALDOC_>"), row, QStringLiteral("КредитИтог"));
+}
+
+// One side of the summary: a column per correspondent account, or none at all.
+void ShapeSummarySide(TDNReport& r, DnF1Book& book, const QString& section, const QStringList* list,
+                      const QString& prefix)
+{
+    const auto lines = CorrespondentLines(list ? *list : QStringList());
+    const QStringList rows(std::begin(kSummaryRows), std::end(kSummaryRows));
+    if (lines.empty()) {
+        for (const QString& row : rows)
+            book.DeleteColumnSection(row, section);
+        return;
+    }
+    r.WidenColumnSection(rows, section, int(lines.size()), &book);
+    int k = 0;
+    for (const auto& [code, id] : lines) {
+        ++k;
+        book.SetTemplateCellText(2, k, code, QStringLiteral("Шапка"), section);
+        book.SetTemplateCellText(1, k, QStringLiteral("<_") + prefix + id + QLatin1Char('>'), QStringLiteral("Таблица"), section);
+        book.SetTemplateCellText(1, k, QStringLiteral("&I") + prefix + id + QLatin1Char('&'), QStringLiteral("Итог"), section);
+        book.SetValue(QStringLiteral("I") + prefix + id, cds::Value(0.0));
+    }
+}
+
+// The summary of operations by budget classification code, section, contract and account, in a book
+// of its own shown in its own window. False when the run was broken.
+bool FillCounterpartySummary(TDNReport& r)
+{
+    // The summary's template is the catalogue's for the summary key; without one the book reports
+    // the missing template and each section it is asked for.
+    QString code;
+    if (TDNReportCustom::ChooseTemplateHook)
+        TDNReportCustom::ChooseTemplateHook(kCounterpartySummaryKey, code);
+    // The report owns the book until it is shown, so a break leaves nothing behind.
+    DnF1Book* book = DnF1Book::Create1(&r, code.isEmpty() ? kCounterpartySummaryKey : code, &r, true, false);
+    book->MainDataSet = r.DataSet3;
+    for (const QString& row : {QStringLiteral("Объект"), QStringLiteral("Объект1"), QStringLiteral("Таблица")})
+        SetSummaryRowCells(*book, row, row == QStringLiteral("Таблица"));
+    book->SetTemplateCellText(1, 1, QStringLiteral("&IDITOG&"), QStringLiteral("Итог"), QStringLiteral("ДебетИтог"));
+    book->SetTemplateCellText(1, 1, QStringLiteral("&ICITOG&"), QStringLiteral("Итог"), QStringLiteral("КредитИтог"));
+    Zero(*book, {"IDITOG", "ICITOG"});
+    ShapeSummarySide(r, *book, QStringLiteral("Кредит"), r.ReportList2, QStringLiteral("C"));
+    ShapeSummarySide(r, *book, QStringLiteral("Дебет"), r.ReportList1, QStringLiteral("D"));
+    const auto debit = CorrespondentLines(r.ReportList1 ? *r.ReportList1 : QStringList());
+    const auto credit = CorrespondentLines(r.ReportList2 ? *r.ReportList2 : QStringList());
+    book->OutputSection(QStringLiteral("Заголовок"));
+    book->OutputSection(QStringLiteral("Шапка"));
+    for (const char* name : {"КБК", "Объект", "Объект1"})
+        book->SetValue(QString::fromUtf8(name), cds::Value(QString()));
+    QString kbk, section, contract;
+    bool open = false;
+    if (TDnDataSet* set = r.DataSet3) {
+        set->SetIndexFields(QStringLiteral("_CODEKBK_;CODERAZDEL_;CODEDOG_;CODEACC_"));
+        set->First();
+        r.ProgressTotal = set->RecordCount();
+        while (NextLedgerRowOf(r, *set)) {
+            const QString rowKbk = LedgerText(set->GetFieldValue(QStringLiteral("_CODEKBK_")));
+            const QString rowSection = LedgerText(set->GetFieldValue(QStringLiteral("_CODERAZDEL_")));
+            const QString rowContract = LedgerText(set->GetFieldValue(QStringLiteral("_CODEDOG_")));
+            if (rowKbk != kbk) {
+                if (open)
+                    book->OutputSection(QStringLiteral("Итог"));
+                kbk = rowKbk;
+                book->SetValue(QStringLiteral("КБК"), cds::Value(kbk));
+                book->OutputSection(QStringLiteral("КБК"));
+                section.clear();
+                contract.clear();
+                book->SetValue(QStringLiteral("Объект"), cds::Value(QString()));
+                book->SetValue(QStringLiteral("Объект1"), cds::Value(QString()));
+                open = false;
+            }
+            if (rowSection != section) {
+                if (open)
+                    book->OutputSection(QStringLiteral("Итог"));
+                section = rowSection;
+                book->SetValue(QStringLiteral("Объект"), cds::Value(section));
+                book->OutputSection(QStringLiteral("Объект"));
+                contract.clear();
+                book->SetValue(QStringLiteral("Объект1"), cds::Value(QString()));
+                Zero(*book, {"IDITOG", "ICITOG"});
+                for (const auto& [code, id] : debit)
+                    book->SetValue(QStringLiteral("ID") + id, cds::Value(0.0));
+                for (const auto& [code, id] : credit)
+                    book->SetValue(QStringLiteral("IC") + id, cds::Value(0.0));
+                open = true;
+            }
+            if (rowContract != contract) {
+                contract = rowContract;
+                book->SetValue(QStringLiteral("Объект1"), cds::Value(contract));
+                book->OutputSection(QStringLiteral("Объект1"));
+            }
+            // Heading rows open their groups and add nothing.
+            if (set->GetFieldValue(QStringLiteral("_IDACC_")).toInt() == 0)
+                continue;
+            Add(*book, "IDITOG", set->GetFieldValue(QStringLiteral("_DITOG_")).toDouble());
+            Add(*book, "ICITOG", set->GetFieldValue(QStringLiteral("_CITOG_")).toDouble());
+            for (const auto& [code, id] : debit)
+                book->SetValue(QStringLiteral("ID") + id, set->GetFieldValue(QStringLiteral("_D") + id), QStringLiteral("+"));
+            for (const auto& [code, id] : credit)
+                book->SetValue(QStringLiteral("IC") + id, set->GetFieldValue(QStringLiteral("_C") + id), QStringLiteral("+"));
+            book->OutputSection(QStringLiteral("Таблица"));
         }
-        const double sum = set.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
-        Add(book, "Итог", sum);
-        Add(book, "СуммаПроводки", sum);
+    }
+    if (r.Broken)
+        return false;
+    book->OutputSection(QStringLiteral("Итог"));
+    book->OutputSection(QStringLiteral("Подвал"));
+    r.ShowBook(QString(r.Title).replace(QStringLiteral("Журнал операций расчетов"), QStringLiteral("Свод операций по расчетам")),
+               book);
+    DnF1Book::Cleanup(book);
+    delete book;
+    return true;
+}
+
+}  // namespace uOperationsJournals
+
+void FillCounterpartyOperationsJournal(TDNReport& r)
+{
+    if (!r.Book || !r.MainDataSet)
+        return;
+    DnF1Book& book = *r.Book;
+    TDnDataSet& set = *r.MainDataSet;
+    Zero(book, {"Итог", "ИтогЖурнала"});
+    if (!r.ReportText1.isEmpty())
+        book.SetValue(QStringLiteral("Разделитель"), cds::Value(QStringLiteral("(Отбор по КБК ") + r.ReportText1 + QLatin1Char(')')));
+    book.SetValue(QStringLiteral("СубСчета"), cds::Value(r.ReportText2));
+    static const char* const titles[][2] = {
+        {"Журнал операций расчетов с поставщиками и подрядчиками", "Свод операций по расчетам с поставщиками и подрядчиками"},
+        {"Журнал операций расчетов с дебиторами по доходам", "Свод операций по расчетам с дебиторами по доходам"},
+        {"Журнал взаиморасчетов", "Журнал взаиморасчетов"},
+    };
+    const int variant = r.DataSet2 ? r.DataSet2->GetFieldValue(QStringLiteral("_VARIANT_")).toInt() : -1;
+    if (variant >= 0 && variant <= 2) {
+        book.SetValue(QStringLiteral("ЗаголовокОтчета"), cds::Value(QString::fromUtf8(titles[variant][0])));
+        book.SetValue(QStringLiteral("ЗаголовокОтчета1"), cds::Value(QString::fromUtf8(titles[variant][1])));
+    }
+    if (!FillCounterpartySummary(r))
+        return;
+
+    // The journal: operations grouped by counterparty.
+    book.OutputSection(QStringLiteral("Заголовок"));
+    book.OutputSection(QStringLiteral("Шапка"));
+    QString counterparty;
+    book.SetValue(QStringLiteral("Объект"), cds::Value(counterparty));
+    StartLedgerWalk(r, QStringLiteral("_CODEKAG_;DOCDATE_;DOCNUM_;IDDOC_;CODEACCCT_;CODANLCT1_;CODANLCT2_;CODEACCDT_;"
+                                      "CODANLDT1_;CODANLDT2_"));
+    while (NextLedgerRow(r)) {
+        const QString code = LedgerText(set.GetFieldValue(QStringLiteral("_CODEKAG_")));
+        if (code != counterparty) {
+            if (!counterparty.isEmpty()) {
+                book.OutputSection(QStringLiteral("ИтогОбъекта"));
+                Zero(book, {"Итог"});
+            }
+            counterparty = code;
+            book.SetValue(QStringLiteral("Объект"), cds::Value(counterparty));
+            book.OutputSection(QStringLiteral("Объект"));
+        }
+        if (LedgerText(set.GetFieldValue(QStringLiteral("_FORJE_"))) == QStringLiteral("1")) {
+            const double sum = set.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+            Add(book, "Итог", sum);
+            Add(book, "ИтогЖурнала", sum);
+        }
+        book.OutputSection(QStringLiteral("Таблица"));
     }
     if (r.Broken)
         return;
-    outputLine();
+    book.OutputSection(QStringLiteral("ИтогОбъекта"));
+    book.OutputSection(QStringLiteral("ИтогЖурнала"));
+    Zero(book, {"Итог"});
+
+    // The summary of entries: one line per combination of accounts and codes, no subtotals.
+    TSummaryFilter filter(set, Equals(set, QStringLiteral("FORJE_"), QStringLiteral("1")));
+    set.First();
+    if (set.RecordCount() == 0) {
+        book.OutputSection(QStringLiteral("Подвал"));
+        return;
+    }
+    if (!WalkEntryLines(r, [&] { book.OutputSection(QStringLiteral("ТаблицаПроводок")); }))
+        return;
     filter.Remove();
+    book.OutputSection(QStringLiteral("ИтогПроводок"));
     book.OutputSection(QStringLiteral("Подвал"));
 }
 
 void RegisterOperationsJournals()
 {
+    TDNReport::RegisterFillRoutine(
+        QStringLiteral("FillCounterpartyOperationsJournal"), FillCounterpartyOperationsJournal,
+        {QStringLiteral("Заголовок"), QStringLiteral("Шапка"), QStringLiteral("Объект"), QStringLiteral("Таблица"),
+         QStringLiteral("ИтогОбъекта"), QStringLiteral("ИтогЖурнала"), QStringLiteral("ТаблицаПроводок"),
+         QStringLiteral("ИтогПроводок"), QStringLiteral("Подвал"),
+         // the summary book's own
+         QStringLiteral("КБК"), QStringLiteral("Объект1"), QStringLiteral("Итог"), QStringLiteral("Начало"),
+         QStringLiteral("Дебет"), QStringLiteral("Кредит"), QStringLiteral("ДебетИтог"), QStringLiteral("КредитИтог")},
+        {QStringLiteral("IDITOG"), QStringLiteral("ICITOG")});
+    TDNReport::RegisterPrintValues(
+        {QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ"), kCounterpartySummaryKey},
+        {QStringLiteral("Период"), QStringLiteral("Источник"), QStringLiteral("Итог"), QStringLiteral("СуммаПроводки"),
+         QStringLiteral("СчетДебета"), QStringLiteral("КБКДебета"), QStringLiteral("КОСГУДебета"), QStringLiteral("СчетКредита"),
+         QStringLiteral("КБККредита"), QStringLiteral("КОСГУКредита"), QStringLiteral("Объект"), QStringLiteral("Объект1"),
+         QStringLiteral("ЗаголовокОтчета"), QStringLiteral("ЗаголовокОтчета1"), QStringLiteral("СубСчета"),
+         QStringLiteral("ИтогЖурнала"), QStringLiteral("Разделитель"), QStringLiteral("КБК")});
+
     TDNReport::RegisterFillRoutine(
         QStringLiteral("FillOtherOperationsJournal"), FillOtherOperationsJournal,
         {QStringLiteral("Заголовок"), QStringLiteral("Шапка"), QStringLiteral("Объект1"), QStringLiteral("Объект2"),

@@ -4,6 +4,7 @@
 #include "reports/uAccountCards.h"
 #include "reports/uOperationsJournals.h"
 #include "reports/uCashJournals.h"
+#include "reports/uChessboardSheets.h"
 #include "reports/uDNReport.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "workbook/uCustomReportForm.h"
@@ -20,6 +21,7 @@ void RegisterReports()
     RegisterAccountCards();
     RegisterOperationsJournals();
     RegisterCashJournals();
+    RegisterChessboardSheets();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

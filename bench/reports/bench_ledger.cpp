@@ -6,12 +6,15 @@
 //    run as above, timed alone).
 //  * The cash journal with 100 correspondent accounts over 10,000 documents: the reshaping of the
 //    template (widening, codes, placeholders) against the plain fill of the same number of cells.
+//  * The chessboard of 150 debit by 150 credit accounts: the template shaped page by page and filled
+//    through the fill routine, against the raw fill of the same matrix.
 #include "bench/BenchLibreOffice.h"
 #include "bench/uBenchMain.h"
 #include "core/data/DataFixture.h"
 #include "platform/xls/uXlsBinding.h"
 #include "reports/uAccountCards.h"
 #include "reports/uCashJournals.h"
+#include "reports/uChessboardSheets.h"
 #include "reports/uDNReport.h"
 #include "workbook/uDnF1Book.h"
 #include "workbook/uDnF1BookEnvironment.h"
@@ -79,11 +82,12 @@ struct TWorld
         e.DecimalSeparator = [] { return QChar(u','); };
         e.HandOverDir = [forms] { return forms; };
         Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        for (const char* code : {"КАРТОЧКА_СЧЕТА", "ЖУРНАЛ_КАССА"})
+        for (const char* code : {"КАРТОЧКА_СЧЕТА", "ЖУРНАЛ_КАССА", "ШАХМАТКА"})
             QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + QString::fromUtf8(code) + QStringLiteral(".vts"),
                         QDir(forms).filePath(QString::fromUtf8(code) + QStringLiteral(".vts")));
         RegisterAccountCards();
         RegisterCashJournals();
+        RegisterChessboardSheets();
     }
 };
 
@@ -251,6 +255,72 @@ void BM_PlainCellsOfTheSameCount(benchmark::State& state)
 }
 BENCHMARK(BM_PlainCellsOfTheSameCount)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+constexpr int kChessAccounts = 150;
+
+// The chessboard's matrix: 150 debit rows, the credit-turnover row, 150 credit columns.
+void BM_ChessboardFill(benchmark::State& state)
+{
+    World();
+    QStringList credit;
+    for (int i = 1; i <= kChessAccounts; ++i)
+        credit << QStringLiteral("%1").arg(1000 + i);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ШАХМАТКА"); };
+        auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ШАХМАТКА"), QStringLiteral("Шахматка"), 0, true);
+        auto* matrix = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.БЕНЧ_КАРТОЧКА"), -1);
+        cds::FieldDefs defs = {{QStringLiteral("TYPE_"), cds::FieldType::Integer},
+                               {QStringLiteral("CODEACC_"), cds::FieldType::String, 20},
+                               {QStringLiteral("BCODEACC_"), cds::FieldType::String, 20},
+                               {QStringLiteral("ITOG_"), cds::FieldType::Float}};
+        for (const QString& code : credit)
+            defs.push_back({ChessboardFieldName(code), cds::FieldType::Float});
+        matrix->ctClientDataSet1->SetFieldDefs(defs);
+        matrix->LoadStructureFromFieldDefs();
+        matrix->ctClientDataSet1->CreateDataSet();
+        for (int d = 0; d <= kChessAccounts; ++d) {
+            matrix->Insert();
+            matrix->SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(d == kChessAccounts ? 1 : 0));
+            matrix->SetFieldValue(QStringLiteral("_CODEACC_"), cds::Value(d == kChessAccounts ? QString() : QString::number(d + 1)));
+            for (int c = 0; c < kChessAccounts; ++c)
+                matrix->SetFieldValue(QLatin1Char('_') + ChessboardFieldName(credit[c]), cds::Value(double(d * c % 997) + 0.5));
+            matrix->Post();
+        }
+        report->DataSet3 = matrix;
+        report->ReportList1 = &credit;
+        state.ResumeTiming();
+        report->BuildReport(false);
+        state.PauseTiming();
+        state.counters["sheet rows"] = report->Book ? report->Book->LastRow() : 0;
+        report->ReportList1 = nullptr;
+        report.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = double(kChessAccounts + 1) * kChessAccounts;
+}
+BENCHMARK(BM_ChessboardFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ChessboardRawFill(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TF1Book61 book;
+        // the same pages: ten columns each, the debit code in front, every row of the matrix per page
+        int row = 0;
+        for (int first = 0; first <= kChessAccounts; first += 10) {
+            row += 3;
+            for (int d = 0; d <= kChessAccounts; ++d) {
+                ++row;
+                book.SetTextRC(row, 1, QString::number(d + 1));
+                for (int c = first; c < std::min(first + 10, kChessAccounts); ++c)
+                    book.SetNumberRC(row, 2 + c - first, double(d * c % 997) + 0.5);
+            }
+        }
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+    state.counters["cells"] = double(kChessAccounts + 1) * kChessAccounts;
+}
+BENCHMARK(BM_ChessboardRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -260,6 +330,7 @@ int main(int argc, char** argv)
         reporter.PrintRatio("BM_AccountCardFill", "BM_LibreOfficeCsvToXls", "LibreOffice building the sheet from CSV (.xls)");
         reporter.PrintRatio("BM_AccountCardXlsExport", "BM_LibreOfficeCsvToXls", "LibreOffice converting the CSV to .xls");
         reporter.PrintRatio("BM_CashJournalReshape", "BM_PlainCellsOfTheSameCount", "the plain fill of the same cells");
+        reporter.PrintRatio("BM_ChessboardFill", "BM_ChessboardRawFill", "the raw fill of the same matrix");
         Built.reset();
     });
 }

@@ -120,6 +120,9 @@ void ChoosePrintTemplateFromCatalogue(int id, int operationId, const QString& ki
             return;
         if (k == QLatin1String("REF"))
             code.clear();
+        // The choice lists the templates in the order they were entered, whatever order the
+        // storage returns them in.
+        templates->SetIndexFields(QStringLiteral("_ID_"));
         templates->First();
         if (templates->RecordCount() > 1) {
             QStringList lines;

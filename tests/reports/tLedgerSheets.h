@@ -35,10 +35,7 @@ protected:
         RegisterAccountCards();
         RegisterOperationsJournals();
         RegisterCashJournals();
-        const QString forms = this->Forms.path() + QLatin1Char('/');
-        QFile::remove(forms + code + QStringLiteral(".vts"));
-        EXPECT_TRUE(QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + code + QStringLiteral(".vts"),
-                                forms + code + QStringLiteral(".vts")));
+        CopyProgramTemplate(code);
         this->AddTemplateRow(key, code);
         auto report = std::make_unique<TDNReport>(nullptr, key, QStringLiteral("Отчет"), 0, false);
         report->DataSet2->Edit();
@@ -46,6 +43,14 @@ protected:
         report->DataSet2->SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(QDate(2024, 3, 31)));
         report->DataSet2->Post();
         return report;
+    }
+    // The program's stored template in the forms folder.
+    void CopyProgramTemplate(const QString& code)
+    {
+        const QString forms = this->Forms.path() + QLatin1Char('/');
+        QFile::remove(forms + code + QStringLiteral(".vts"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + code + QStringLiteral(".vts"),
+                                forms + code + QStringLiteral(".vts")));
     }
 };
 
@@ -66,7 +71,7 @@ inline TFields With(TFields row, const TFields& more)
 }
 
 // The filled rows of the book as shown (cells joined by "|", trailing empty cells cut).
-inline QStringList BookRows(DnF1Book& book, int cols = 7)
+inline QStringList BookRows(const TF1Book61& book, int cols = 7)
 {
     QStringList rows;
     for (int r = 1; r <= book.LastRow(); ++r) {
@@ -82,7 +87,7 @@ inline QStringList BookRows(DnF1Book& book, int cols = 7)
 
 // The book written as Excel 97 and read by xlrd: text cells as they are, numbers as their format shows
 // them (two decimals or none).
-inline QStringList XlrdRows(DnF1Book& book, const QString& folder, int cols = 7)
+inline QStringList XlrdRows(const TF1Book61& book, const QString& folder, int cols = 7)
 {
     const QString py = XlsTestUtil::PythonWithXlrd();
     if (py.isEmpty())

@@ -302,3 +302,190 @@ TYPED_TEST(AccountCards, ATemplateWithoutASectionIsReportedAndTheRestIsOutput)
     EXPECT_EQ(BookRows(*report->Book, 2), (QStringList{QStringLiteral("Карточка 51"), QStringLiteral("-"),
                                                        QStringLiteral("Дата|Сумма"), QStringLiteral("12|50")}));
 }
+
+// ---------------------------------------------------------------------------------------------
+// The card of form 0504054: analytic columns spread over pages
+
+namespace {
+
+struct TCard54Row
+{
+    int Type;
+    const char* Descr;
+    double Sum;
+};
+
+// The table the card's form hands over: one F<id> column per analytic value; the row's value of
+// analytic id n is n + the row's number / 100, its total the row's sum.
+TDnDataSet* Card54Table(TDNReport& report, int columns, const std::vector<TCard54Row>& rows)
+{
+    auto* set = new TDnDataSet(&report, QStringLiteral("ОТЧ.ТАБЛИЦА.КАРТОЧКА_0504054"), -1);
+    cds::FieldDefs defs = {{QStringLiteral("TYPE_"), cds::FieldType::Integer},
+                           {QStringLiteral("DATE_"), cds::FieldType::Date},
+                           {QStringLiteral("CODEJE_"), cds::FieldType::String, 20},
+                           {QStringLiteral("DESCR_"), cds::FieldType::String, 200},
+                           {QStringLiteral("SUM_"), cds::FieldType::Float},
+                           {QStringLiteral("ITOG_"), cds::FieldType::Float},
+                           {QStringLiteral("IDANL3_"), cds::FieldType::Integer}};
+    for (int id = 1; id <= columns; ++id)
+        defs.push_back({QStringLiteral("F") + QString::number(id), cds::FieldType::Float});
+    set->ctClientDataSet1->SetFieldDefs(defs);
+    set->LoadStructureFromFieldDefs();
+    set->ctClientDataSet1->CreateDataSet();
+    int n = 0;
+    for (const TCard54Row& row : rows) {
+        ++n;
+        set->Insert();
+        set->SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(row.Type));
+        set->SetFieldValue(QStringLiteral("_DATE_"), cds::Value(QDate(2024, 1, n)));
+        set->SetFieldValue(QStringLiteral("_CODEJE_"), cds::Value(QString::number(n)));
+        set->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QString::fromUtf8(row.Descr)));
+        set->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(row.Sum));
+        set->SetFieldValue(QStringLiteral("_ITOG_"), cds::Value(row.Sum));
+        for (int id = 1; id <= columns; ++id)
+            set->SetFieldValue(QStringLiteral("_F") + QString::number(id), cds::Value(id + n / 100.0));
+        set->Post();
+    }
+    return set;
+}
+
+}  // namespace
+
+TYPED_TEST(AccountCards, TheCard0504054SpreadsItsAnalyticColumnsOverPages)
+{
+    const struct
+    {
+        int Columns;
+        std::vector<int> PerPage;   // analytic columns on each page; the last page also has the total
+    } cases[] = {{7, {7}}, {8, {8, 0}}, {20, {8, 12, 0}}, {0, {0}}};
+    const std::vector<TCard54Row> rows = {
+        {11, "Остаток на начало", 10},
+        {20, "Поступление по договору поставки\nот 09.01.2024 № 15\nсчет-фактура № 7", 30},
+        {20, "Возврат", 5},
+        {99, "вид не известен", 0},
+        {30, "Оборот по дебету", 35},
+        {40, "Списание", 12},
+        {50, "Оборот по кредиту", 12},
+        {61, "Остаток на конец", 33},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Columns);
+        this->Db->Clear();
+        auto report = this->Report(QStringLiteral("ОТЧЕТ.КАРТОЧКА_0504054"), QStringLiteral("КАРТОЧКА_0504054"));
+        report->DataSet2->Edit();
+        report->DataSet2->SetFieldValue(QStringLiteral("_ISDETAIL3_"), cds::Value(QStringLiteral("1")));
+        report->DataSet2->Post();
+        report->ReportText1 = QStringLiteral("ЮРЛИЦА|ООО Ромашка|7|%");
+        report->ReportText2 = QStringLiteral("1.20111/20111");
+        QStringList analytics;
+        for (int id = 1; id <= c.Columns; ++id)
+            analytics << QStringLiteral("Объект ") + QString::number(id) + QLatin1Char('=') + QString::number(id);
+        report->ReportList1 = &analytics;
+        report->DataSet3 = Card54Table(*report, c.Columns, rows);
+        ASSERT_TRUE(report->BuildReport(false));
+        ASSERT_NE(report->Book, nullptr);
+        EXPECT_EQ(report->LastRoutine, QStringLiteral("FillCard0504054"));
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        DnF1Book& book = *report->Book;
+        const QStringList sheet = BookRows(book, 13);
+        const QStringList xls = XlrdRows(book, this->Forms.path(), 13);
+        EXPECT_EQ(xls, sheet);
+        // The first page's title, the filter and the first heading.
+        ASSERT_GE(sheet.size(), 8);
+        EXPECT_EQ(sheet.mid(0, 8),
+                  (QStringList{QStringLiteral("МНОГОГРАФНАЯ КАРТОЧКА||||||||||||Форма по ОКУД 0504054"),
+                               QStringLiteral("Счет 1.20111.20111"), QStringLiteral("за I Квартал 2024 г."),
+                               QStringLiteral("ЮРЛИЦА: ООО Ромашка (7)"), QStringLiteral("Дата составления 01.04.2024"),
+                               QStringLiteral("Дебет счета 20111"), sheet[6], QStringLiteral("1|2|3|4|5|6|7|8|9|10|11|12")}));
+        EXPECT_TRUE(sheet[6].startsWith(QStringLiteral("№ п/п|Дата|Номер|Содержание операции|Сумма")));
+        // Pages: the rows of each page between the headings; every page shows its own analytic columns
+        // (in both its debit and its credit heading), the last one the total column.
+        std::vector<QStringList> headings;
+        std::vector<int> headingRows;
+        for (int i = 0; i < sheet.size(); ++i)
+            if (sheet[i].startsWith(QStringLiteral("№ п/п"))) {
+                headings.push_back(sheet[i].split(QLatin1Char('|')));
+                headingRows.push_back(i + 1);
+            }
+        ASSERT_EQ(headings.size(), c.PerPage.size() * 2);
+        int id = 0;
+        int numberFrom = 13;
+        for (size_t page = 0; page < c.PerPage.size(); ++page) {
+            SCOPED_TRACE(page);
+            const int firstCol = page == 0 ? 6 : 2;
+            const bool last = page + 1 == c.PerPage.size();
+            QStringList expected = page == 0 ? QStringList{QStringLiteral("№ п/п"), QStringLiteral("Дата"), QStringLiteral("Номер"),
+                                                           QStringLiteral("Содержание операции"), QStringLiteral("Сумма")}
+                                             : QStringList{QStringLiteral("№ п/п")};
+            for (int k = 0; k < c.PerPage[page]; ++k)
+                expected << QStringLiteral("Объект ") + QString::number(id + k + 1);
+            if (last) {
+                while (expected.size() < 12)
+                    expected << QString();
+                expected << QStringLiteral("Итого");
+            }
+            EXPECT_EQ(headings[page * 2], expected);
+            EXPECT_EQ(headings[page * 2 + 1], expected);
+            // The first entry row of the page: each analytic value under its own caption, the total last.
+            const int entry = headingRows[page * 2] + 3;   // after the column numbers and the opening balance
+            for (int k = 0; k < c.PerPage[page]; ++k)
+                EXPECT_EQ(book.TextRC(entry, firstCol + k), QString::number(id + k + 1 + 0.02, 'f', 2));
+            if (last)
+                EXPECT_EQ(book.TextRC(entry, 13), QStringLiteral("30.00"));
+            if (page > 0) {
+                // The column numbers go on from the previous page.
+                QStringList numbers;
+                for (int n = numberFrom; n < numberFrom + 13; ++n)
+                    numbers << QString::number(n);
+                EXPECT_EQ(sheet[headingRows[page * 2]], numbers.join(QLatin1Char('|')));
+                numberFrom += 13;
+                // The continuation's title and rows are as tall as the first page's.
+                const int first = headingRows[0] + 3, here = headingRows[page * 2] + 3;
+                EXPECT_EQ(book.RowHeight(here), book.RowHeight(first));
+                EXPECT_EQ(book.RowHeight(here + 1), book.RowHeight(first + 1));
+                EXPECT_EQ(book.TextRC(here, 1), QStringLiteral("2"));
+            }
+            id += c.PerPage[page];
+        }
+        // The rows of the first page: the balance, two debit entries, the debit turnover, the credit side
+        // after a page break, the closing balance, the footer.
+        const int top = headingRows[0];
+        EXPECT_EQ(sheet[top + 1].section(QLatin1Char('|'), 0, 4), QStringLiteral("|||Остаток на начало|10.00"));
+        EXPECT_EQ(sheet[top + 3].section(QLatin1Char('|'), 0, 4), QStringLiteral("3|03.01.2024|3|Возврат|5.00"));
+        EXPECT_EQ(sheet[top + 4].section(QLatin1Char('|'), 0, 4), QStringLiteral("|||Оборот по дебету|35.00"));
+        EXPECT_EQ(sheet[top + 5], QStringLiteral("Кредит счета 20111"));
+        EXPECT_TRUE(sheet.contains(QStringLiteral("Исполнитель||Бухгалтер||____________|Иванов")));
+        EXPECT_TRUE(report->ReportText1.isEmpty());
+        report->ReportList1 = nullptr;
+    }
+}
+
+TYPED_TEST(AccountCards, ABreakStopsEveryPageOfTheCard0504054)
+{
+    auto report = this->Report(QStringLiteral("ОТЧЕТ.КАРТОЧКА_0504054"), QStringLiteral("КАРТОЧКА_0504054"));
+    QStringList analytics;
+    for (int id = 1; id <= 10; ++id)
+        analytics << QStringLiteral("Объект ") + QString::number(id) + QLatin1Char('=') + QString::number(id);
+    report->ReportList1 = &analytics;
+    report->DataSet3 = Card54Table(*report, 10, {{11, "Остаток", 1}, {20, "Приход", 2}, {30, "Оборот", 2}});
+    report->ProgressCaption = QStringLiteral("Карточка");
+    TDNReport* r = report.get();
+    this->Db->Host->OnStatusText = [r](const QString&) {
+        if (r->ProgressCount >= 2)
+            r->Broken = true;
+    };
+    QStringList seen;
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillCard0504054"), [&](TDNReport& rep) {
+        FillCard0504054(rep);
+        seen = BookRows(*rep.Book, 13);
+    });
+    report->BuildReport(false);
+    this->Db->Host->OnStatusText = nullptr;
+    RegisterAccountCards();
+    ASSERT_FALSE(seen.isEmpty());
+    // The first page stopped after its second row: no footer, no further page.
+    EXPECT_FALSE(seen.join(QLatin1Char('\n')).contains(QStringLiteral("Исполнитель")));
+    EXPECT_FALSE(seen.join(QLatin1Char('\n')).contains(QStringLiteral("продолжение")));
+    EXPECT_TRUE(seen.last().startsWith(QStringLiteral("2|02.01.2024|2|Приход"))) << seen.last().toStdString();
+    report->ReportList1 = nullptr;
+}

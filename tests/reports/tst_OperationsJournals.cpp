@@ -5,6 +5,8 @@
 
 #include "tLedgerSheets.h"
 
+#include "workbook/uTableEditorForm.h"
+
 using namespace tReports;
 
 namespace {
@@ -243,4 +245,276 @@ TYPED_TEST(OperationsJournals, ABreakInTheSummaryRemovesItsFilter)
         EXPECT_NE(seen.last(), kFooter);
         EXPECT_FALSE(seen.join(QLatin1Char('\n')).contains(QStringLiteral("||20|||51|||30.00")));
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The journal of settlements with counterparties and its summary book
+
+namespace {
+
+struct TKagOp
+{
+    const char* Kag;
+    QDate Date;
+    const char *Num, *Dt, *Ct;
+    double Sum;
+    const char* ForJe;
+};
+
+TFields KagRow(const TKagOp& o)
+{
+    return {{QStringLiteral("_CODEKAG_"), cds::Value(QString::fromUtf8(o.Kag))},
+            {QStringLiteral("_DOCDATE_"), cds::Value(o.Date)},
+            {QStringLiteral("_DOCNUM_"), cds::Value(QString::fromUtf8(o.Num))},
+            {QStringLiteral("_CODEACCDT_"), cds::Value(QString::fromUtf8(o.Dt))},
+            {QStringLiteral("_CODEACCCT_"), cds::Value(QString::fromUtf8(o.Ct))},
+            {QStringLiteral("_SUM_"), cds::Value(o.Sum)},
+            {QStringLiteral("_FORJE_"), cds::Value(QString::fromUtf8(o.ForJe))}};
+}
+
+// A row of the summary table: code, section, contract, account (id 0 for a heading row), opening
+// balance, turnovers with their correspondent columns, closing balance.
+struct TSumRow
+{
+    const char *Kbk, *Razdel, *Dog, *Acc;
+    int IdAcc;
+    double BD, BC, DItog, CItog, ED, EC;
+    std::vector<std::pair<const char*, double>> Columns;
+};
+
+// The summary table the journal's form hands over as the report's third data set.
+TDnDataSet* SummaryTable(TDNReport& report, const QStringList& columns, const std::vector<TSumRow>& rows)
+{
+    // An in-memory table of its own layout (the report table's key is the journal's own set).
+    auto* set = new TDnDataSet(&report, QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), -1);
+    cds::FieldDefs defs = {{QStringLiteral("CODEKBK_"), cds::FieldType::String, 30},
+                           {QStringLiteral("CODERAZDEL_"), cds::FieldType::String, 20},
+                           {QStringLiteral("CODEDOG_"), cds::FieldType::String, 50},
+                           {QStringLiteral("CODEACC_"), cds::FieldType::String, 20},
+                           {QStringLiteral("IDACC_"), cds::FieldType::Integer}};
+    for (const char* column : {"BSALDOD_", "BSALDOC_", "DITOG_", "CITOG_", "ESALDOD_", "ESALDOC_"})
+        defs.push_back({QString::fromLatin1(column), cds::FieldType::Float});
+    for (const QString& column : columns)
+        defs.push_back({column, cds::FieldType::Float});
+    set->ctClientDataSet1->SetFieldDefs(defs);
+    set->LoadStructureFromFieldDefs();
+    set->ctClientDataSet1->CreateDataSet();
+    for (const TSumRow& row : rows) {
+        set->Insert();
+        set->SetFieldValue(QStringLiteral("_CODEKBK_"), cds::Value(QString::fromUtf8(row.Kbk)));
+        set->SetFieldValue(QStringLiteral("_CODERAZDEL_"), cds::Value(QString::fromUtf8(row.Razdel)));
+        set->SetFieldValue(QStringLiteral("_CODEDOG_"), cds::Value(QString::fromUtf8(row.Dog)));
+        set->SetFieldValue(QStringLiteral("_CODEACC_"), cds::Value(QString::fromUtf8(row.Acc)));
+        set->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(row.IdAcc));
+        const double amounts[] = {row.BD, row.BC, row.DItog, row.CItog, row.ED, row.EC};
+        const char* keys[] = {"_BSALDOD_", "_BSALDOC_", "_DITOG_", "_CITOG_", "_ESALDOD_", "_ESALDOC_"};
+        for (int i = 0; i < 6; ++i)
+            set->SetFieldValue(QString::fromLatin1(keys[i]), cds::Value(amounts[i]));
+        for (const QString& column : columns)
+            set->SetFieldValue(QLatin1Char('_') + column, cds::Value(0.0));
+        for (const auto& [column, amount] : row.Columns)
+            set->SetFieldValue(QLatin1Char('_') + QString::fromLatin1(column), cds::Value(amount));
+        set->Post();
+    }
+    return set;
+}
+
+}  // namespace
+
+TYPED_TEST(OperationsJournals, TheCounterpartyJournalShowsItsSummaryBookThenTheJournal)
+{
+    // The journal's report table has the column CODERAZDEL_, one character longer than a dBASE field
+    // name holds: the dBASE file keeps CODERAZDEL and the table does not open there.
+    if (TypeParam::value)
+        GTEST_SKIP() << "CODERAZDEL_ does not fit a dBASE field name";
+    this->CopyProgramTemplate(QStringLiteral("СВОД_КОНТРАГЕНТЫ"));
+    this->AddTemplateRow(kCounterpartySummaryKey, QStringLiteral("СВОД_КОНТРАГЕНТЫ"));
+    auto report = this->Report(QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ"), QStringLiteral("ЖУРНАЛ_КОНТРАГЕНТЫ"));
+    report->Title = QStringLiteral("Журнал операций расчетов с поставщиками и подрядчиками");
+    report->DataSet2->Edit();
+    report->DataSet2->SetFieldValue(QStringLiteral("_VARIANT_"), cds::Value(0));
+    report->DataSet2->Post();
+    report->ReportText1 = QStringLiteral("0702");
+    report->ReportText2 = QStringLiteral("302.11, 302.21");
+    QStringList debit = {QStringLiteral("201.11   =7"), QStringLiteral("201.34=8")};
+    QStringList credit = {QStringLiteral("401.20 =9")};
+    report->ReportList1 = &debit;
+    report->ReportList2 = &credit;
+    report->DataSet3 = SummaryTable(*report, {"D7", "D8", "C9"}, {
+        {"K2", "R1", "D1", "302.11", 5, 0, 0, 0, 4, 0, 4, {{"C9", 4}}},
+        {"K1", "R2", "D1", "302.11", 5, 0, 0, 1, 0, 1, 0, {{"D8", 1}}},
+        {"K1", "R1", "D2", "302.21", 6, 0, 0, 7, 0, 7, 0, {{"D7", 7}}},
+        {"K1", "R1", "D1", "302.11", 5, 10, 0, 30, 5, 35, 0, {{"D7", 20}, {"D8", 10}, {"C9", 5}}},
+        // a heading row: opens its groups, prints no line and adds nothing
+        {"K1", "R1", "D1", "", 0, 100, 0, 37, 5, 132, 0, {{"D7", 999}, {"C9", 999}}},
+    });
+    AddRows(*report, {KagRow({"К2", QDate(2024, 1, 15), "4", "302.11", "201.11", 20, "1"}),
+                      KagRow({"К1", QDate(2024, 1, 12), "2", "302.11", "201.11", 50, "1"}),
+                      KagRow({"К1", QDate(2024, 1, 11), "3", "302.21", "201.34", 30, "0"}),
+                      KagRow({"К1", QDate(2024, 1, 10), "1", "302.11", "201.11", 100, "1"})});
+    ASSERT_TRUE(report->BuildReport(false));
+    ASSERT_NE(report->Book, nullptr);
+    EXPECT_EQ(report->LastRoutine, QStringLiteral("FillCounterpartyOperationsJournal"));
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+
+    // The summary went to its own window under its own caption; two debit columns, one credit column.
+    auto* editor = qobject_cast<TTableEditorForm*>(report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Свод операций по расчетам с поставщиками и подрядчиками"));
+    const QStringList summary = {
+        QStringLiteral("Свод операций по расчетам с поставщиками и подрядчиками"),
+        QStringLiteral("за I Квартал 2024 г."),
+        QStringLiteral("(Отбор по КБК 0702)"),
+        QStringLiteral("Субсчета: 302.11, 302.21"),
+        QStringLiteral("Счет|Остаток на начало||Дебет с кредита счетов||Итого по дебету|"
+                       "Кредит в дебет счетов|Итого по кредиту|Остаток на конец"),
+        QStringLiteral("|Дебет|Кредит|201.11|201.34||401.20||Дебет|Кредит"),
+        QStringLiteral("КБК K1"),
+        QStringLiteral("Раздел R1|100.00|0.00|||37.00||5.00|132.00|0.00"),
+        QStringLiteral("Договор D1|100.00|0.00|||37.00||5.00|132.00|0.00"),
+        QStringLiteral("302.11|10.00|0.00|20.00|10.00|30.00|5.00|5.00|35.00|0.00"),
+        QStringLiteral("Договор D2|0.00|0.00|||7.00||0.00|7.00|0.00"),
+        QStringLiteral("302.21|0.00|0.00|7.00|0.00|7.00|0.00|0.00|7.00|0.00"),
+        QStringLiteral("Итого|||27.00|10.00|37.00|5.00|5.00"),
+        QStringLiteral("Раздел R2|0.00|0.00|||1.00||0.00|1.00|0.00"),
+        QStringLiteral("Договор D1|0.00|0.00|||1.00||0.00|1.00|0.00"),
+        QStringLiteral("302.11|0.00|0.00|0.00|1.00|1.00|0.00|0.00|1.00|0.00"),
+        QStringLiteral("Итого|||0.00|1.00|1.00|0.00|0.00"),
+        QStringLiteral("КБК K2"),
+        QStringLiteral("Раздел R1|0.00|0.00|||0.00||4.00|0.00|4.00"),
+        QStringLiteral("Договор D1|0.00|0.00|||0.00||4.00|0.00|4.00"),
+        QStringLiteral("302.11|0.00|0.00|0.00|0.00|0.00|4.00|4.00|0.00|4.00"),
+        QStringLiteral("Итого|||0.00|0.00|0.00|4.00|4.00"),
+        kFooter,
+    };
+    EXPECT_EQ(BookRows(editor->Book(), 10), summary);
+    EXPECT_EQ(XlrdRows(editor->Book(), this->Forms.path(), 10), summary);
+
+    // The journal: counterparties with their totals, then the summary of the operations that count.
+    const QStringList journal = {
+        QStringLiteral("Журнал операций расчетов с поставщиками и подрядчиками за I Квартал 2024 г."),
+        QStringLiteral("(Отбор по КБК 0702)"),
+        QStringLiteral("Субсчета: 302.11, 302.21"),
+        QString(),
+        QStringLiteral("Документ||Дебет|||Кредит|||Сумма"),
+        QStringLiteral("Дата|Номер|Счет|КБК|КОСГУ|Счет|КБК|КОСГУ"),
+        QStringLiteral("Контрагент: К1"),
+        QStringLiteral("10.01.2024|1|302.11|||201.11|||100.00"),
+        QStringLiteral("11.01.2024|3|302.21|||201.34|||30.00"),
+        QStringLiteral("12.01.2024|2|302.11|||201.11|||50.00"),
+        QStringLiteral("Итого по К1||||||||150.00"),
+        QStringLiteral("Контрагент: К2"),
+        QStringLiteral("15.01.2024|4|302.11|||201.11|||20.00"),
+        QStringLiteral("Итого по К2||||||||20.00"),
+        QStringLiteral("Итого по журналу||||||||170.00"),
+        QStringLiteral("||302.11|||201.11|||170.00"),
+        QStringLiteral("||Итого по своду проводок||||||170.00"),
+        kFooter,
+    };
+    EXPECT_EQ(BookRows(*report->Book, 9), journal);
+    EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 9), journal);
+    // No filter outlives the routine.
+    EXPECT_EQ(report->MainDataSet->RecordCount(), 4);
+    delete editor;
+    report->ReportList1 = nullptr;
+    report->ReportList2 = nullptr;
+}
+
+TYPED_TEST(OperationsJournals, TheCounterpartyJournalsTitlesColumnsAndEmptySummary)
+{
+    // The journal's report table has the column CODERAZDEL_, one character longer than a dBASE field
+    // name holds: the dBASE file keeps CODERAZDEL and the table does not open there.
+    if (TypeParam::value)
+        GTEST_SKIP() << "CODERAZDEL_ does not fit a dBASE field name";
+    const struct
+    {
+        int Variant;
+        QString Title, SummaryTitle;
+        bool Credit;
+    } cases[] = {
+        {2, QStringLiteral("Журнал взаиморасчетов"), QStringLiteral("Журнал взаиморасчетов"), true},
+        {1, QStringLiteral("Журнал операций расчетов с дебиторами по доходам"),
+         QStringLiteral("Свод операций по расчетам с дебиторами по доходам"), false},
+        {3, QString(), QString(), false},
+    };
+    this->CopyProgramTemplate(QStringLiteral("СВОД_КОНТРАГЕНТЫ"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Variant);
+        this->Db->Clear();
+        this->AddTemplateRow(kCounterpartySummaryKey, QStringLiteral("СВОД_КОНТРАГЕНТЫ"));
+        auto report = this->Report(QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ"), QStringLiteral("ЖУРНАЛ_КОНТРАГЕНТЫ"));
+        report->DataSet2->Edit();
+        report->DataSet2->SetFieldValue(QStringLiteral("_VARIANT_"), cds::Value(c.Variant));
+        report->DataSet2->Post();
+        QStringList debit = {QStringLiteral("201.11=7")};
+        QStringList credit = c.Credit ? QStringList{QStringLiteral("401.20=9"), QStringLiteral("401.10=10")} : QStringList();
+        report->ReportList1 = &debit;
+        report->ReportList2 = &credit;
+        report->DataSet3 = SummaryTable(*report, {"D7", "C9", "C10"},
+                                        {{"K1", "R1", "D1", "302.11", 5, 0, 0, 3, 2, 1, 0, {{"D7", 3}, {"C9", 1}, {"C10", 1}}}});
+        // Operations of which none enters the totals: zero totals and no summary of entries.
+        AddRows(*report, {KagRow({"К1", QDate(2024, 1, 10), "1", "302.11", "201.11", 100, "0"})});
+        ASSERT_TRUE(report->BuildReport(false));
+        auto* editor = qobject_cast<TTableEditorForm*>(report->LastEditor.data());
+        ASSERT_NE(editor, nullptr);
+        const QStringList summary = BookRows(editor->Book(), 10);
+        ASSERT_GE(summary.size(), 8);
+        EXPECT_EQ(summary[0], c.SummaryTitle);
+        if (c.Credit) {
+            // Two credit accounts: exactly two credit columns.
+            EXPECT_EQ(summary[5], QStringLiteral("|Дебет|Кредит|201.11||401.20|401.10||Дебет|Кредит"));
+            EXPECT_EQ(summary[9], QStringLiteral("302.11|0.00|0.00|3.00|3.00|1.00|1.00|2.00|1.00|0.00"));
+        } else {
+            // No credit account: the credit columns are gone.
+            EXPECT_EQ(summary[4], QStringLiteral("Счет|Остаток на начало||Дебет с кредита счетов|Итого по дебету|"
+                                                 "Итого по кредиту|Остаток на конец"));
+            EXPECT_EQ(summary[5], QStringLiteral("|Дебет|Кредит|201.11|||Дебет|Кредит"));
+            EXPECT_EQ(summary[9], QStringLiteral("302.11|0.00|0.00|3.00|3.00|2.00|1.00|0.00"));
+        }
+        const QStringList journal = BookRows(*report->Book, 9);
+        EXPECT_EQ(journal.first().trimmed(), (c.Title + QStringLiteral(" за I Квартал 2024 г.")).trimmed());
+        EXPECT_EQ(journal.mid(journal.size() - 4),
+                  (QStringList{QStringLiteral("10.01.2024|1|302.11|||201.11|||100.00"),
+                               QStringLiteral("Итого по К1||||||||0.00"), QStringLiteral("Итого по журналу||||||||0.00"),
+                               kFooter}));
+        delete editor;
+        report->ReportList1 = nullptr;
+        report->ReportList2 = nullptr;
+    }
+}
+
+TYPED_TEST(OperationsJournals, ABreakInTheCounterpartySummaryEndsTheWholeJournal)
+{
+    // The journal's report table has the column CODERAZDEL_, one character longer than a dBASE field
+    // name holds: the dBASE file keeps CODERAZDEL and the table does not open there.
+    if (TypeParam::value)
+        GTEST_SKIP() << "CODERAZDEL_ does not fit a dBASE field name";
+    this->CopyProgramTemplate(QStringLiteral("СВОД_КОНТРАГЕНТЫ"));
+    this->AddTemplateRow(kCounterpartySummaryKey, QStringLiteral("СВОД_КОНТРАГЕНТЫ"));
+    auto report = this->Report(QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ"), QStringLiteral("ЖУРНАЛ_КОНТРАГЕНТЫ"));
+    QStringList debit = {QStringLiteral("201.11=7")};
+    report->ReportList1 = &debit;
+    report->DataSet3 = SummaryTable(*report, {"D7"},
+                                    {{"K1", "R1", "", "302.11", 5, 0, 0, 3, 0, 3, 0, {{"D7", 3}}},
+                                     {"K1", "R1", "", "302.21", 6, 0, 0, 4, 0, 4, 0, {{"D7", 4}}},
+                                     {"K1", "R1", "", "302.31", 7, 0, 0, 5, 0, 5, 0, {{"D7", 5}}}});
+    AddRows(*report, {KagRow({"К1", QDate(2024, 1, 10), "1", "302.11", "201.11", 100, "1"})});
+    report->ProgressCaption = QStringLiteral("Журнал");
+    TDNReport* r = report.get();
+    this->Db->Host->OnStatusText = [r](const QString&) {
+        if (r->ProgressCount >= 2)
+            r->Broken = true;
+    };
+    QStringList journal;
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillCounterpartyOperationsJournal"), [&](TDNReport& rep) {
+        FillCounterpartyOperationsJournal(rep);
+        journal = BookRows(*rep.Book, 9);
+    });
+    report->BuildReport(false);
+    this->Db->Host->OnStatusText = nullptr;
+    RegisterOperationsJournals();
+    // The summary was not shown and the journal got nothing.
+    EXPECT_EQ(report->LastEditor.data(), nullptr);
+    EXPECT_TRUE(journal.join(QString()).isEmpty()) << journal.join(QLatin1Char('\n')).toStdString();
+    report->ReportList1 = nullptr;
 }

@@ -4,6 +4,7 @@
 #include "tReportFixture.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/util/uDates.h"
 #include "core/util/uExceptions.h"
 #include "workbook/uCustomReportForm.h"
 #include "workbook/uDnF1Book.h"
@@ -213,6 +214,67 @@ TYPED_TEST(Reports, SharedParameterSetKeepsOneRecordPerConnectId)
     EXPECT_EQ(balance->DataSet2->GetFieldValue(QStringLiteral("_EDATE_")).toDate(), QDate(2024, 3, 31));
     EXPECT_EQ(turnover->DataSet2->GetFieldValue(QStringLiteral("_EDATE_")).toDate(), QDate(2024, 12, 31));
     EXPECT_EQ(this->Db->RowCount(set), 2);
+}
+
+// The options' accounting period, written for one test and put back.
+class TOptionsPeriodScope
+{
+public:
+    TOptionsPeriodScope(const QDate& begin, const QDate& end) { Write(begin, end); }
+    ~TOptionsPeriodScope() { Write(QDate(2024, 1, 1), QDate(2024, 12, 31)); }
+
+private:
+    static void Write(const QDate& begin, const QDate& end)
+    {
+        TDnDataSet options(nullptr, QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ"));
+        ASSERT_TRUE(options.IsReady && options.Open() && options.RecordCount() > 0);
+        options.First();
+        options.Edit();
+        options.SetFieldValue(QStringLiteral("_BDATEITOG_"), cds::Value(begin));
+        options.SetFieldValue(QStringLiteral("_EDATEITOG_"), cds::Value(end));
+        ASSERT_TRUE(options.Post() && options.ApplyUpdates(false));
+    }
+};
+
+TYPED_TEST(Reports, ARecordWithoutAPeriodTakesTheCurrentMonth)
+{
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    const QString month = FormatPeriodText(first, last);
+    this->WriteTemplate(QStringLiteral("ОСВ"), {{QStringLiteral("Заголовок"), {{QStringLiteral("&Период&")}}}});
+    TRoutineScope routine(QStringLiteral("FillTurnoverBalanceSheet"),
+                          [](TDNReport& r) { r.Book->OutputSection(QStringLiteral("Заголовок")); });
+    const QString set = QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ");
+    {
+        // Options whose period was never set: the zero date in both.
+        TOptionsPeriodScope options(DnZeroDate, DnZeroDate);
+        auto report = NewReport(set);
+        ASSERT_TRUE(report->Ready);
+        EXPECT_EQ(report->DataSet2->GetFieldValue(QStringLiteral("_BDATE_")).toDate(), first);
+        EXPECT_EQ(report->DataSet2->GetFieldValue(QStringLiteral("_EDATE_")).toDate(), last);
+        EXPECT_EQ(this->Db->RowCount(set), 0);
+        report->TemplateName = QStringLiteral("ОСВ");
+        ASSERT_TRUE(report->BuildReport(false));
+        EXPECT_EQ(report->PeriodText, QStringLiteral("за ") + month);
+        EXPECT_EQ(Row(*report->Book, 1).section(QLatin1Char('|'), 0, 0), QStringLiteral("за ") + month);
+        EXPECT_FALSE(report->PeriodText.contains(QStringLiteral("1899")));
+        // A stored record with only its end missing keeps its start.
+        report->DataSet2->Edit();
+        report->DataSet2->SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(QDate(2023, 4, 1)));
+        report->DataSet2->SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(DnZeroDate));
+        report->DataSet2->Post();
+        ASSERT_TRUE(report->DataSet2->ApplyUpdates(false));
+    }
+    EXPECT_EQ(this->Db->RowCount(set), 1);
+    auto again = NewReport(set);
+    EXPECT_EQ(again->DataSet2->GetFieldValue(QStringLiteral("_BDATE_")).toDate(), QDate(2023, 4, 1));
+    EXPECT_EQ(again->DataSet2->GetFieldValue(QStringLiteral("_EDATE_")).toDate(), last);
+    // With the options' period set, a new record takes it as before.
+    auto other = NewReport(QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА"));
+    ASSERT_TRUE(other->Ready);
+    EXPECT_EQ(other->DataSet2->GetFieldValue(QStringLiteral("_BDATE_")).toDate(), QDate(2024, 1, 1));
+    EXPECT_EQ(other->DataSet2->GetFieldValue(QStringLiteral("_EDATE_")).toDate(), QDate(2024, 12, 31));
 }
 
 TYPED_TEST(Reports, TaxRegistersKeepOneRecordPerReportKind)

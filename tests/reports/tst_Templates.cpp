@@ -10,6 +10,7 @@
 #include "reports/uAccountCards.h"
 #include "reports/uOperationsJournals.h"
 #include "reports/uCashJournals.h"
+#include "reports/uChessboardSheets.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "service/maintenance/uTableEngine.h"
 #include "workbook/uDnF1Book.h"
@@ -62,7 +63,7 @@ QStringList TemplateFaults(const QString& folder, const QString& code, const TTe
     for (const QString& v : values)
         if (!allowed.contains(v))
             faults << code + QStringLiteral(": значение ") + v;
-    TDnDataSet table(nullptr, TDNReportCustom::ReportTableKey(TDNReport::ParamSetOf(layout.Key)), -1);
+    TDnDataSet table(nullptr, TDNReportCustom::ReportTableKey(TDNReport::ParamSetOf(TDNReport::HostReportKey(layout.Key))), -1);
     table.AddCondition(QStringLiteral("ID_ = -1"), true);
     if (!table.IsReady || !table.Open())
         return faults << code + QStringLiteral(": нет таблицы отчета");
@@ -131,6 +132,7 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterAccountCards();
     RegisterOperationsJournals();
     RegisterCashJournals();
+    RegisterChessboardSheets();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
