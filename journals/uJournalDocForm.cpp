@@ -2,6 +2,7 @@
 
 #include "journals/uDocRegister.h"
 #include "journals/uInterchange.h"
+#include "journals/uItogSumForm.h"
 #include "journals/uPaymentControl.h"
 
 #include "core/data/uDataContext.h"
@@ -700,8 +701,8 @@ void TJournalDocForm::ReportDamagedDocument(TDnDataSet* journalRecords)
     }
     ShowMessageBox(kDamaged, QStringLiteral("Контроль"), MB_ICONWARNING);
     if (!lines.isEmpty())
-        ShowItogList(lines, QStringLiteral("Документы для удаления"), QStringLiteral("Номер и дата документа"),
-                     QStringLiteral("Тип документа"), 0);
+        ShowItogSum(lines, QStringLiteral("Документы для удаления"), QStringLiteral("Номер и дата документа"),
+                    QStringLiteral("Тип документа"), 0, 0);
 }
 
 void TJournalDocForm::cmdAddElementExecute()
@@ -1246,7 +1247,7 @@ void TJournalDocForm::RunInterchangeReport(const QString& reportKey, const QStri
         return;
     }
     auto* report = new TDNReport(nullptr, reportKey, title, 0, false);
-    report->setProperty("SourceDocumentId", JfInt(Journal->GetFieldValue(QStringLiteral("_IDDOCOSN_"))));
+    report->SourceDocumentId = JfInt(Journal->GetFieldValue(QStringLiteral("_IDDOCOSN_")));
     if (!report->Loaded || !report->DataSet2) {
         delete report;
         ShowObjectNotAvailable(title.isEmpty() ? reportKey : title);
