@@ -33,6 +33,8 @@
 #include "shell/mdi/uDnDBGrid.h"
 #include "shell/protocol/uJournalProtocol.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -40,6 +42,10 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -626,6 +632,27 @@ void TJournalDocForm::ApplicationEvents1Idle()
     cmdDelete->setShortcut(ctDBGrid->IsEditing() ? QKeySequence() : QKeySequence(Qt::Key_Delete));
     if (ctDnButtonCheckVNO && IsInterchangeJournal())
         ctDnButtonCheckVNO->setVisible(Journal->KindFilter == ctDnButtonCheckVNO->property("Tag").toInt());
+    ReturnFocusToGrid();
+}
+
+void TJournalDocForm::ReturnFocusToGrid()
+{
+    if (KindComboInUse || !ctDBGrid)
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    // The focus in another window is that window's.
+    if (focused && focused != this && !isAncestorOf(focused))
+        return;
+    if (focused && (focused == ctDBGrid || ctDBGrid->isAncestorOf(focused)))
+        return;
+    if (focused && (qobject_cast<QLineEdit*>(focused) || qobject_cast<QAbstractSpinBox*>(focused)
+                    || qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused)
+                    || qobject_cast<QComboBox*>(focused) || qobject_cast<QAbstractButton*>(focused)
+                    || qobject_cast<QAbstractItemView*>(focused) || focused->inherits("QComboBoxPrivateContainer")))
+        return;
+    if (focused && ctPanelBottom && (focused == ctPanelBottom || ctPanelBottom->isAncestorOf(focused)))
+        return;
+    ctDBGrid->setFocus();
 }
 
 bool TJournalDocForm::eventFilter(QObject* watched, QEvent* event)

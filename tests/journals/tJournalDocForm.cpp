@@ -17,7 +17,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -541,4 +543,55 @@ TEST_F(JournalFb, EveryJournalCommandOpensItsJournalUnderItsName)
         delete form.data();
     }
     EXPECT_EQ(opened.size(), int(names.size()) + 1) << "a command for every journal and the list of journals";
+}
+
+// The idle step gives the focus back to the grid from a control that takes no input, and leaves
+// it where the user types or picks: an edit, the kind combo in use, a button, the bottom panel.
+TEST_F(JournalFb, TheIdleStepReturnsTheFocusToTheGridFromControlsThatTakeNoInput)
+{
+    const int entity = NewEntity(QStringLiteral("ЖДФ-"));
+    Console().DefaultLegalEntityId = entity;
+    Store({kGoods, QStringLiteral("Ф-1"), {2024, 4, 2}, entity});
+    QPointer<TJournalDocForm> form = Open();
+    ASSERT_TRUE(form);
+    form->show();
+    QApplication::setActiveWindow(form->window());
+    form->window()->activateWindow();
+    QCoreApplication::processEvents();
+    auto* plain = new QWidget(form);   // a control that takes no input
+    plain->setFocusPolicy(Qt::StrongFocus);
+    auto* edit = new QLineEdit(form);
+    plain->show();
+    edit->show();
+    auto focusOn = [&](QWidget* w) {
+        w->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        const bool focused = QApplication::focusWidget() == w;
+        form->ApplicationEvents1Idle();
+        return focused;
+    };
+    if (!focusOn(edit))
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    const struct
+    {
+        QWidget* Holder;
+        bool GridTakesIt;
+    } cases[] = {
+        {plain, true},
+        {edit, false},
+        {form->ctComboBoxDoc, false},
+        {form->findChild<QAbstractButton*>(QStringLiteral("ctBitBtnCancel")), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.Holder);
+        ASSERT_TRUE(focusOn(c.Holder)) << c.Holder->metaObject()->className();
+        if (c.GridTakesIt)
+            EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form->ctDBGrid)) << c.Holder->metaObject()->className();
+        else
+            EXPECT_EQ(QApplication::focusWidget(), c.Holder) << c.Holder->metaObject()->className();
+    }
+    // The kind combo left: the grid takes the focus back from a passive control again.
+    ASSERT_TRUE(focusOn(plain));
+    EXPECT_FALSE(form->KindComboInUse);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form->ctDBGrid));
 }
