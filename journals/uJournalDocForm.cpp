@@ -2,6 +2,7 @@
 
 #include "journals/uDocRegister.h"
 #include "journals/uInterchange.h"
+#include "journals/uItogSumForm.h"
 #include "journals/uPaymentControl.h"
 
 #include "core/data/uDataContext.h"
@@ -32,6 +33,8 @@
 #include "shell/mdi/uDnDBGrid.h"
 #include "shell/protocol/uJournalProtocol.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -39,6 +42,10 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -625,6 +632,27 @@ void TJournalDocForm::ApplicationEvents1Idle()
     cmdDelete->setShortcut(ctDBGrid->IsEditing() ? QKeySequence() : QKeySequence(Qt::Key_Delete));
     if (ctDnButtonCheckVNO && IsInterchangeJournal())
         ctDnButtonCheckVNO->setVisible(Journal->KindFilter == ctDnButtonCheckVNO->property("Tag").toInt());
+    ReturnFocusToGrid();
+}
+
+void TJournalDocForm::ReturnFocusToGrid()
+{
+    if (KindComboInUse || !ctDBGrid)
+        return;
+    QWidget* focused = QApplication::focusWidget();
+    // The focus in another window is that window's.
+    if (focused && focused != this && !isAncestorOf(focused))
+        return;
+    if (focused && (focused == ctDBGrid || ctDBGrid->isAncestorOf(focused)))
+        return;
+    if (focused && (qobject_cast<QLineEdit*>(focused) || qobject_cast<QAbstractSpinBox*>(focused)
+                    || qobject_cast<QTextEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused)
+                    || qobject_cast<QComboBox*>(focused) || qobject_cast<QAbstractButton*>(focused)
+                    || qobject_cast<QAbstractItemView*>(focused) || focused->inherits("QComboBoxPrivateContainer")))
+        return;
+    if (focused && ctPanelBottom && (focused == ctPanelBottom || ctPanelBottom->isAncestorOf(focused)))
+        return;
+    ctDBGrid->setFocus();
 }
 
 bool TJournalDocForm::eventFilter(QObject* watched, QEvent* event)
@@ -700,8 +728,8 @@ void TJournalDocForm::ReportDamagedDocument(TDnDataSet* journalRecords)
     }
     ShowMessageBox(kDamaged, QStringLiteral("Контроль"), MB_ICONWARNING);
     if (!lines.isEmpty())
-        ShowItogList(lines, QStringLiteral("Документы для удаления"), QStringLiteral("Номер и дата документа"),
-                     QStringLiteral("Тип документа"), 0);
+        ShowItogSum(lines, QStringLiteral("Документы для удаления"), QStringLiteral("Номер и дата документа"),
+                    QStringLiteral("Тип документа"), 0, 0);
 }
 
 void TJournalDocForm::cmdAddElementExecute()
@@ -1246,7 +1274,7 @@ void TJournalDocForm::RunInterchangeReport(const QString& reportKey, const QStri
         return;
     }
     auto* report = new TDNReport(nullptr, reportKey, title, 0, false);
-    report->setProperty("SourceDocumentId", JfInt(Journal->GetFieldValue(QStringLiteral("_IDDOCOSN_"))));
+    report->SourceDocumentId = JfInt(Journal->GetFieldValue(QStringLiteral("_IDDOCOSN_")));
     if (!report->Loaded || !report->DataSet2) {
         delete report;
         ShowObjectNotAvailable(title.isEmpty() ? reportKey : title);

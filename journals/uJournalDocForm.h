@@ -127,6 +127,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The idle step's focus rule: the grid takes the focus back unless an input control (edit,
+    // combo box, check box, radio button, button, list) or the bottom panel holds it, or the kind
+    // combo is in use.
+    void ReturnFocusToGrid();
 
 private:
     void SetUpActions();

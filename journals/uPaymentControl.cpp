@@ -10,14 +10,10 @@
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
 #include "documents/uJournalDoc.h"
+#include "journals/uItogSumForm.h"
 #include "platform/cds/uClientDataSet.h"
 
-#include <QDialog>
-#include <QHash>
-#include <QHeaderView>
 #include <QSet>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -72,15 +68,116 @@ QString PaymentMark(bool accountFound, const QString& activity, double balance)
     return QStringLiteral("0");
 }
 
+namespace uPaymentControl {
+
+bool PcBudget()
+{
+    TDnDataContext* ctx = DnDataContext();
+    return ctx && ctx->BudgetMode();
+}
+
+int PcDefaultCurrency()
+{
+    TDnDataContext* ctx = DnDataContext();
+    return ctx ? ctx->GeneralOption(QStringLiteral("_IDCUR_")).trimmed().toInt() : 0;
+}
+
+// The totals query of a settlement: its account, source, legal entity, sector and currency, the
+// balance at today of amount rows; with the counterparty and contract as analytics (1 and 2, or 3
+// and 4 in budget mode) when asked for.
+void PcSetQuery(TBookkeepingTotals& totals, const TSettlement& s, bool withAnalytics, bool budget, int defaultCurrency)
+{
+    totals.ClearParams();
+    totals.SetAccountById(s.Account);
+    const int party = withAnalytics ? s.Party : 0, contract = withAnalytics ? s.Contract : 0;
+    if (budget)
+        totals.SetAnalytics(0, 0, party, contract, 0);
+    else
+        totals.SetAnalytics(party, contract, 0, 0, 0);
+    totals.SetIFinFilter(s.Source);
+    totals.LegalEntityId = s.LegalEntity;
+    totals.SectorId = s.Sector;
+    totals.CurrencyId = s.Currency != 0 ? s.Currency : defaultCurrency;
+    totals.TotalsType = QStringLiteral("С");
+    totals.PeriodStart = DnZeroDate;
+    totals.PeriodEnd = QDate::currentDate();
+}
+
+TSettlement PcSettlementOf(TDnDataSet* set)
+{
+    TSettlement s;
+    s.Account = RefIdOf(set->GetFieldValue(QStringLiteral("_IDACCKAG_")));
+    s.Party = RefIdOf(set->GetFieldValue(QStringLiteral("_IDKAG_")));
+    s.Contract = RefIdOf(set->GetFieldValue(QStringLiteral("_IDDOG_")));
+    s.Source = PcText(set->GetFieldValue(QStringLiteral("_IFIN_")));
+    s.LegalEntity = RefIdOf(set->GetFieldValue(QStringLiteral("_IDURL_")));
+    s.Sector = RefIdOf(set->GetFieldValue(QStringLiteral("_IDUA_")));
+    s.Currency = RefIdOf(set->GetFieldValue(QStringLiteral("_IDCUR_")));
+    return s;
+}
+
+}  // namespace uPaymentControl
+
+QString SettlementPaymentMark(TBookkeepingTotals& totals, const TSettlement& settlement)
+{
+    const TTotalsChartAccount* acc = totals.Chart().Find(settlement.Account);
+    if (!acc)
+        return PaymentMark(false, QString(), 0);
+    PcSetQuery(totals, settlement, true, PcBudget(), PcDefaultCurrency());
+    totals.CalculateTotals(true, false);
+    return PaymentMark(true, QString::number(acc->Activity), totals.SumSaldoEDt - totals.SumSaldoECt);
+}
+
+TSettlementMarks::TSettlementMarks()
+    : FTotals(std::make_unique<TBookkeepingTotals>(nullptr, false, false)), FBudget(PcBudget()),
+      FDefaultCurrency(PcDefaultCurrency())
+{
+    FTotals->Quiet = true;
+}
+
+TSettlementMarks::~TSettlementMarks() = default;
+
+QString TSettlementMarks::MarkOf(const TSettlement& settlement)
+{
+    const TTotalsChartAccount* acc = FTotals->Chart().Find(settlement.Account);
+    if (!acc)
+        return PaymentMark(false, QString(), 0);
+    const int currency = settlement.Currency != 0 ? settlement.Currency : FDefaultCurrency;
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                            .arg(settlement.Account)
+                            .arg(settlement.Source)
+                            .arg(settlement.LegalEntity)
+                            .arg(settlement.Sector)
+                            .arg(currency);
+    auto group = FGroups.constFind(key);
+    if (group == FGroups.constEnd()) {
+        // One calculation over every counterparty and contract of the account.
+        PcSetQuery(*FTotals, settlement, false, FBudget, FDefaultCurrency);
+        FTotals->CalculateTotals(false, false);
+        ++FCalculations;
+        TBalances balances;
+        cds::ClientDataSet* rows = FTotals->MainDataSet->ctClientDataSet1;
+        TRegisterFields f;
+        if (rows->Active() && f.Bind(rows)) {
+            const int p1 = FBudget ? 2 : 0, p2 = FBudget ? 3 : 1;
+            for (rows->First(); !rows->Eof(); rows->Next()) {
+                if (f.Type->AsValue().toString().trimmed() != QStringLiteral("С"))
+                    continue;
+                auto& b = balances[{RefIdOf(f.IdAnl[p1]->AsValue()), RefIdOf(f.IdAnl[p2]->AsValue())}];
+                b.first += MoneyOf(f.RSaldoEDt->AsValue());
+                b.second += MoneyOf(f.RSaldoECt->AsValue());
+            }
+        }
+        group = FGroups.insert(key, balances);
+    }
+    const auto b = group->value({settlement.Party, settlement.Contract});
+    return PaymentMark(true, QString::number(acc->Activity), MoneyToDouble(b.first) - MoneyToDouble(b.second));
+}
+
 void RunPaymentControl(TJournalDoc& journal)
 {
     TDnDataSet* set = journal.MainDataSet;
-    TDnDataContext* ctx = DnDataContext();
-    const bool budget = ctx && ctx->BudgetMode();
-    const int defaultCurrency = ctx ? ctx->GeneralOption(QStringLiteral("_IDCUR_")).trimmed().toInt() : 0;
-    TBookkeepingTotals totals(nullptr, false, false);
-    totals.Quiet = true;
-    QHash<QString, QString> marks;
+    TSettlementMarks marks;
     cds::ClientDataSet* rows = set->ctClientDataSet1;
     const int position = set->GetCurrentId(false);
     set->SetControlsEnabled(false);
@@ -105,44 +202,9 @@ void RunPaymentControl(TJournalDoc& journal)
                 if (mark != QLatin1String("0"))
                     PcSetMark(set, QStringLiteral("0"));
             } else {
-                const int account = RefIdOf(set->GetFieldValue(QStringLiteral("_IDACCKAG_")));
-                const int party = RefIdOf(set->GetFieldValue(QStringLiteral("_IDKAG_")));
-                const int contract = RefIdOf(set->GetFieldValue(QStringLiteral("_IDDOG_")));
-                if (account != 0 && party != 0 && contract != 0) {
-                    const QString source = PcText(set->GetFieldValue(QStringLiteral("_IFIN_")));
-                    const int url = RefIdOf(set->GetFieldValue(QStringLiteral("_IDURL_")));
-                    const int ua = RefIdOf(set->GetFieldValue(QStringLiteral("_IDUA_")));
-                    const int currency = RefIdOf(set->GetFieldValue(QStringLiteral("_IDCUR_")));
-                    // Documents of the same settlement (account, counterparty, contract, source,
-                    // legal entity, sector, currency) share one totals query within the walk.
-                    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
-                                            .arg(account).arg(party).arg(contract).arg(source).arg(url).arg(ua).arg(currency);
-                    QString newMark;
-                    if (auto known = marks.constFind(key); known != marks.constEnd()) {
-                        newMark = known.value();
-                    } else {
-                        totals.ClearParams();
-                        totals.SetAccountById(account);
-                        if (budget)
-                            totals.SetAnalytics(0, 0, party, contract, 0);
-                        else
-                            totals.SetAnalytics(party, contract, 0, 0, 0);
-                        totals.SetIFinFilter(source);
-                        totals.LegalEntityId = url;
-                        totals.SectorId = ua;
-                        totals.CurrencyId = currency != 0 ? currency : defaultCurrency;
-                        totals.TotalsType = QStringLiteral("С");
-                        totals.PeriodStart = DnZeroDate;
-                        totals.PeriodEnd = QDate::currentDate();
-                        newMark = QStringLiteral("0");
-                        const TTotalsChartAccount* acc = totals.Chart().Find(account);
-                        if (acc && totals.Account->AccountId == account) {
-                            totals.CalculateTotals(true, false);
-                            const double balance = totals.SumSaldoEDt - totals.SumSaldoECt;
-                            newMark = PaymentMark(true, QString::number(acc->Activity), balance);
-                        }
-                        marks.insert(key, newMark);
-                    }
+                const TSettlement settlement = PcSettlementOf(set);
+                if (settlement.Account != 0 && settlement.Party != 0 && settlement.Contract != 0) {
+                    const QString newMark = marks.MarkOf(settlement);
                     if (mark != newMark)
                         PcSetMark(set, newMark);
                 }
@@ -295,32 +357,10 @@ bool AnalyseAssetUsageOf(TJournalDoc& journal, bool warnMode)
     }
     PcStatus(QString());
     if (!lines.isEmpty())
-        ShowItogList(lines, QStringLiteral("Документы использования ОС"), QStringLiteral("Номер документа"),
-                     QStringLiteral("Дата документа"), 300);
+        ShowItogSum(lines, QStringLiteral("Документы использования ОС"), QStringLiteral("Номер документа"),
+                    QStringLiteral("Дата документа"), 0, 300);
     else
         ShowMessageBox(QStringLiteral("ОС документа не числяться в других документах!"), QStringLiteral("Контроль"),
                        MB_ICONWARNING);
     return true;
-}
-
-void ShowItogList(const QStringList& lines, const QString& caption, const QString& title1, const QString& title2,
-                  int extraWidth)
-{
-    auto* dialog = new QDialog(qobject_cast<QWidget*>(ReferenceServices()->MainWindow()));
-    dialog->setObjectName(QStringLiteral("ItogListDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* list = new QTreeWidget(dialog);
-    list->setObjectName(QStringLiteral("ctItogList"));
-    list->setRootIsDecorated(false);
-    list->setHeaderLabels({title1, title2});
-    for (const QString& line : lines) {
-        const int eq = line.lastIndexOf(QLatin1Char('='));
-        list->addTopLevelItem(new QTreeWidgetItem({eq < 0 ? line : line.left(eq), eq < 0 ? QString() : line.mid(eq + 1)}));
-    }
-    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    layout->addWidget(list);
-    dialog->resize(400 + extraWidth, 300);
-    dialog->show();
 }

@@ -76,6 +76,8 @@ public:
     bool IsRegisterReport = false;
     bool Broken = false;
     bool UseBudgetAccountCodes = false;
+    // The document a report was run from (the journal of documents sets it before the run).
+    int SourceDocumentId = 0;
     // The message of the last failure while building (empty after a good build).
     QString LastFailure;
 

@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -208,6 +209,20 @@ private:
     void ClearStatus();
     TDnDataSet* NewRegisterSet();
     void EmptyResultSet(TDnDataSet* set, const QString& indexColumns);
+    // Walks the rows of `rows` that its client filter lets through, `fields` bound to them, and
+    // runs `step` on each; with a progress prefix it shows the progress and stops when cancelled.
+    // False when the rows are not open or miss a register column, or the walk was cancelled.
+    bool WalkVisibleRows(cds::ClientDataSet* rows, TRegisterFields& fields, const QString& progress,
+                         const std::function<void()>& step);
+    // Folds the visible rows of the main data set into RollUpResult, emptied and indexed by
+    // indexColumns: `group` names the group of a row, `start` fills the result row of a new group
+    // and `add` adds each row of the group into it (s: the row, d: its group's result row).
+    using TFoldStep = std::function<void(const TRegisterFields& s, const TRegisterFields& d)>;
+    void FoldRows(const QString& indexColumns, const std::function<QString(const TRegisterFields&)>& group,
+                  const TFoldStep& start, const TFoldStep& add);
+    // Makes RollUpResult a set of its own when it is none or the main data set; false when it
+    // cannot be made.
+    bool OwnRollUpResult();
 };
 
 // "_<account>_<a1>_..._<a5>_<legal entity>_<sector>_<kind>_"; without keepAll the analytics the

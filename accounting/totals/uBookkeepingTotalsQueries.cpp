@@ -53,9 +53,97 @@ QList<qint64> VisibleRows(cds::ClientDataSet* set)
     return ids;
 }
 
+// A client filter on a row set for the life of the object; the filter it had before comes back
+// when the object goes, an exception included.
+class TFilterScope
+{
+public:
+    TFilterScope(cds::ClientDataSet* rows, const QString& filter)
+        : FRows(rows), FOldFilter(rows->Filter()), FOldFiltered(rows->Filtered())
+    {
+        rows->SetFilter(filter);
+        rows->SetFiltered(true);
+    }
+    ~TFilterScope()
+    {
+        FRows->SetFilter(FOldFilter);
+        FRows->SetFiltered(FOldFiltered);
+    }
+    TFilterScope(const TFilterScope&) = delete;
+    TFilterScope& operator=(const TFilterScope&) = delete;
+
+private:
+    cds::ClientDataSet* FRows;
+    QString FOldFilter;
+    bool FOldFiltered;
+};
+
 }  // namespace uBookkeepingTotalsQueries
 
 using namespace uBookkeepingTotalsQueries;
+
+// ---------------------------------------------------------------------------------------------
+// Walks over the calculated rows
+
+bool TBookkeepingTotals::WalkVisibleRows(cds::ClientDataSet* rows, TRegisterFields& fields, const QString& progress,
+                                         const std::function<void()>& step)
+{
+    if (!rows->Active() || !fields.Bind(rows))
+        return false;
+    const QList<qint64> ids = VisibleRows(rows);
+    int number = 0, shown = -1;
+    for (qint64 rid : ids) {
+        if (!progress.isEmpty()) {
+            if (Cancelled)
+                return false;
+            ShowProgress(progress, number++, int(ids.size()), shown);
+        }
+        rows->GotoBookmark(cds::Bookmark{rid});
+        step();
+    }
+    return true;
+}
+
+void TBookkeepingTotals::FoldRows(const QString& indexColumns, const std::function<QString(const TRegisterFields&)>& group,
+                                  const TFoldStep& start, const TFoldStep& add)
+{
+    EmptyResultSet(RollUpResult, indexColumns);
+    cds::ClientDataSet* src = MainDataSet->ctClientDataSet1;
+    cds::ClientDataSet* dst = RollUpResult->ctClientDataSet1;
+    TRegisterFields s, d;
+    if (!d.Bind(dst))
+        return;
+    QHash<QString, qint64> groups;
+    const bool walked = WalkVisibleRows(src, s, QStringLiteral("Свертка итогов - "), [&] {
+        const QString key = group(s);
+        const auto it = groups.constFind(key);
+        if (it != groups.constEnd()) {
+            dst->GotoBookmark(cds::Bookmark{it.value()});
+            dst->Edit();
+        } else {
+            dst->Append();
+            start(s, d);
+        }
+        add(s, d);
+        dst->Post();
+        groups.insert(key, dst->CurrentRecordId());
+    });
+    if (!walked)
+        return;
+    ClearStatus();
+    dst->First();
+}
+
+bool TBookkeepingTotals::OwnRollUpResult()
+{
+    if (RollUpShared || !RollUpResult) {
+        if (RollUpShared && CurrentResult == RollUpResult)
+            CurrentResult = nullptr;
+        RollUpShared = false;
+        RollUpResult = NewRegisterSet();
+    }
+    return RollUpResult != nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Roll-ups
@@ -83,57 +171,44 @@ void TBookkeepingTotals::RollUp(bool byAccount, bool byAnl1, bool byAnl2, bool b
         RollUpResult = NewRegisterSet();
     if (!RollUpResult)
         return;
-    EmptyResultSet(RollUpResult, QStringLiteral("IDURL_;IDUA_;VIDUCH_;IDCUR_;TYPE_;IDACC_;IDANL1_;IDANL2_;IDANL3_;IDANL4_;IDANL5_;ID_"));
-    cds::ClientDataSet* src = MainDataSet->ctClientDataSet1;
-    cds::ClientDataSet* dst = RollUpResult->ctClientDataSet1;
-    TRegisterFields s, d;
-    if (!src->Active() || !s.Bind(src) || !d.Bind(dst))
-        return;
     const std::array<bool, 5> keep{byAnl1, byAnl2, byAnl3, byAnl4, byAnl5};
-    QHash<QString, qint64> groups;
-    const QList<qint64> ids = VisibleRows(src);
-    int number = 0, shown = -1;
-    for (qint64 rid : ids) {
-        if (Cancelled)
-            return;
-        ShowProgress(QStringLiteral("Свертка итогов - "), number++, int(ids.size()), shown);
-        src->GotoBookmark(cds::Bookmark{rid});
-        const int account = byAccount ? Int(s.IdAcc) : 0;
-        std::array<int, 5> a{};
+    // The group of the current row, read by the key and used by the steps after it.
+    int account = 0, sector = 0;
+    std::array<int, 5> a{};
+    QString kind;
+    const auto group = [&](const TRegisterFields& s) {
+        account = byAccount ? Int(s.IdAcc) : 0;
         for (int i = 0; i < 5; ++i)
             a[i] = keep[i] ? Int(s.IdAnl[i]) : 0;
-        const int sector = collapse ? 0 : Int(s.IdUa);
-        const QString kind = collapse ? QStringLiteral("  ") : Text(s.VidUch);
-        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7_%8_%9_")
-                                .arg(Int(s.IdUrl))
-                                .arg(sector)
-                                .arg(kind)
-                                .arg(Int(s.IdCur))
-                                .arg(Text(s.Type))
-                                .arg(account)
-                                .arg(a[0])
-                                .arg(a[1])
-                                .arg(a[2])
-                            + QStringLiteral("%1_%2").arg(a[3]).arg(a[4]);
-        const auto it = groups.constFind(key);
-        if (it != groups.constEnd()) {
-            dst->GotoBookmark(cds::Bookmark{it.value()});
-            dst->Edit();
-        } else {
-            dst->Append();
-            Copy(d.Id, s.Id->AsValue());
-            Copy(d.IdUrl, s.IdUrl->AsValue());
-            Copy(d.IdUa, cds::Value(sector));
-            Copy(d.VidUch, cds::Value(kind));
-            Copy(d.IdCur, s.IdCur->AsValue());
-            Copy(d.Type, s.Type->AsValue());
-            Copy(d.Period, s.Period->AsValue());
-            Copy(d.IdAcc, cds::Value(account));
-            for (int i = 0; i < 5; ++i)
-                Copy(d.IdAnl[i], cds::Value(a[i]));
-            for (cds::Field* z : {d.SaldoB, d.RSaldoBDt, d.RSaldoBCt, d.RSaldoEDt, d.RSaldoECt, d.ROborotDt, d.ROborotCt})
-                Copy(z, cds::Value(0.0));
-        }
+        sector = collapse ? 0 : Int(s.IdUa);
+        kind = collapse ? QStringLiteral("  ") : Text(s.VidUch);
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7_%8_%9_")
+                   .arg(Int(s.IdUrl))
+                   .arg(sector)
+                   .arg(kind)
+                   .arg(Int(s.IdCur))
+                   .arg(Text(s.Type))
+                   .arg(account)
+                   .arg(a[0])
+                   .arg(a[1])
+                   .arg(a[2])
+               + QStringLiteral("%1_%2").arg(a[3]).arg(a[4]);
+    };
+    const auto start = [&](const TRegisterFields& s, const TRegisterFields& d) {
+        Copy(d.Id, s.Id->AsValue());
+        Copy(d.IdUrl, s.IdUrl->AsValue());
+        Copy(d.IdUa, cds::Value(sector));
+        Copy(d.VidUch, cds::Value(kind));
+        Copy(d.IdCur, s.IdCur->AsValue());
+        Copy(d.Type, s.Type->AsValue());
+        Copy(d.Period, s.Period->AsValue());
+        Copy(d.IdAcc, cds::Value(account));
+        for (int i = 0; i < 5; ++i)
+            Copy(d.IdAnl[i], cds::Value(a[i]));
+        for (cds::Field* z : {d.SaldoB, d.RSaldoBDt, d.RSaldoBCt, d.RSaldoEDt, d.RSaldoECt, d.ROborotDt, d.ROborotCt})
+            Copy(z, cds::Value(0.0));
+    };
+    const auto add = [&](const TRegisterFields& s, const TRegisterFields& d) {
         AddMoney(d.SaldoB, Money(s.SaldoB));
         const std::pair<cds::Field*, cds::Field*> pairs[2][2] = {{{s.RSaldoBDt, s.RSaldoBCt}, {d.RSaldoBDt, d.RSaldoBCt}},
                                                                   {{s.RSaldoEDt, s.RSaldoECt}, {d.RSaldoEDt, d.RSaldoECt}}};
@@ -161,76 +236,39 @@ void TBookkeepingTotals::RollUp(bool byAccount, bool byAnl1, bool byAnl2, bool b
         }
         AddMoney(d.ROborotDt, Money(s.ROborotDt));
         AddMoney(d.ROborotCt, Money(s.ROborotCt));
-        dst->Post();
-        groups.insert(key, dst->CurrentRecordId());
-    }
-    ClearStatus();
-    dst->First();
+    };
+    FoldRows(QStringLiteral("IDURL_;IDUA_;VIDUCH_;IDCUR_;TYPE_;IDACC_;IDANL1_;IDANL2_;IDANL3_;IDANL4_;IDANL5_;ID_"), group,
+             start, add);
 }
 
 void TBookkeepingTotals::RollUpTotalsNoAnalytics()
 {
-    if (Cancelled)
+    if (Cancelled || !OwnRollUpResult())
         return;
-    if (RollUpShared || !RollUpResult) {
-        if (RollUpShared && CurrentResult == RollUpResult)
-            CurrentResult = nullptr;
-        RollUpShared = false;
-        RollUpResult = NewRegisterSet();
-        if (!RollUpResult)
-            return;
-    }
-    EmptyResultSet(RollUpResult, QStringLiteral("IDCUR_;TYPE_;KEYNOOBAN_;ID_"));
-    cds::ClientDataSet* src = MainDataSet->ctClientDataSet1;
-    cds::ClientDataSet* dst = RollUpResult->ctClientDataSet1;
-    TRegisterFields s, d;
-    if (!src->Active() || !s.Bind(src) || !d.Bind(dst))
-        return;
-    QHash<QString, qint64> groups;
-    const QList<qint64> ids = VisibleRows(src);
-    int number = 0, shown = -1;
-    for (qint64 rid : ids) {
-        if (Cancelled)
-            return;
-        ShowProgress(QStringLiteral("Свертка итогов - "), number++, int(ids.size()), shown);
-        src->GotoBookmark(cds::Bookmark{rid});
-        const QString key = MakeTotalsKey(Int(s.IdAcc), Int(s.IdAnl[0]), Int(s.IdAnl[1]), Int(s.IdAnl[2]),
-                                          Int(s.IdAnl[3]), Int(s.IdAnl[4]), Int(s.IdUrl), Int(s.IdUa), Text(s.VidUch),
-                                          false, &Chart());
-        const QString group = QStringLiteral("%1|%2|").arg(Int(s.IdCur)).arg(Text(s.Type)) + key;
-        const auto it = groups.constFind(group);
-        if (it != groups.constEnd()) {
-            dst->GotoBookmark(cds::Bookmark{it.value()});
-            dst->Edit();
-        } else {
-            dst->Append();
+    QString key;
+    FoldRows(
+        QStringLiteral("IDCUR_;TYPE_;KEYNOOBAN_;ID_"),
+        [&](const TRegisterFields& s) {
+            key = MakeTotalsKey(Int(s.IdAcc), Int(s.IdAnl[0]), Int(s.IdAnl[1]), Int(s.IdAnl[2]), Int(s.IdAnl[3]),
+                                Int(s.IdAnl[4]), Int(s.IdUrl), Int(s.IdUa), Text(s.VidUch), false, &Chart());
+            return QStringLiteral("%1|%2|").arg(Int(s.IdCur)).arg(Text(s.Type)) + key;
+        },
+        [&](const TRegisterFields& s, const TRegisterFields& d) {
             Copy(d.Id, s.Id->AsValue());
             Copy(d.IdCur, s.IdCur->AsValue());
             Copy(d.Type, s.Type->AsValue());
             Copy(d.KeyNoOban, cds::Value(key));
             Copy(d.SaldoB, cds::Value(0.0));
-        }
-        AddMoney(d.SaldoB, Money(s.SaldoB));
-        dst->Post();
-        groups.insert(group, dst->CurrentRecordId());
-    }
-    ClearStatus();
-    dst->First();
+        },
+        [](const TRegisterFields& s, const TRegisterFields& d) { AddMoney(d.SaldoB, Money(s.SaldoB)); });
 }
 
 void TBookkeepingTotals::RollUpShownAnalytics(TReference* settings, bool useSettings)
 {
     if (Cancelled)
         return;
-    if (RollUpShared || !RollUpResult) {
-        if (RollUpShared && CurrentResult == RollUpResult)
-            CurrentResult = nullptr;
-        RollUpShared = false;
-        RollUpResult = NewRegisterSet();
-        if (!RollUpResult)
-            return;
-    }
-    EmptyResultSet(RollUpResult, QStringLiteral("IDCUR_;TYPE_;MDXKEY_;ID_"));
+    if (!OwnRollUpResult())
+        return;
     // The display settings by account.
     QHash<int, std::array<bool, 5>> shown;
     if (useSettings && settings && settings->MainDataSet && settings->MainDataSet->ctClientDataSet1->Active()) {
@@ -251,45 +289,31 @@ void TBookkeepingTotals::RollUpShownAnalytics(TReference* settings, bool useSett
         if (st->BookmarkValid(mark))
             st->GotoBookmark(mark);
     }
-    cds::ClientDataSet* src = MainDataSet->ctClientDataSet1;
-    cds::ClientDataSet* dst = RollUpResult->ctClientDataSet1;
-    TRegisterFields s, d;
-    if (!src->Active() || !s.Bind(src) || !d.Bind(dst))
-        return;
-    QHash<QString, qint64> groups;
-    const QList<qint64> ids = VisibleRows(src);
-    int number = 0, progress = -1;
-    for (qint64 rid : ids) {
-        if (Cancelled)
-            return;
-        ShowProgress(QStringLiteral("Свертка итогов - "), number++, int(ids.size()), progress);
-        src->GotoBookmark(cds::Bookmark{rid});
-        std::array<bool, 5> on{};
-        if (!shown.isEmpty()) {
-            int account = Int(s.IdAcc);
-            for (int guard = 0; guard < 64 && account != 0; ++guard) {
-                const TTotalsChartAccount* a = Chart().Find(account);
-                if (!a)
-                    break;
-                const auto it = shown.constFind(account);
-                if (it != shown.constEnd())
-                    for (int i = 0; i < 5; ++i)
-                        on[i] = on[i] || it.value()[i];
-                account = a->ParentId;
+    std::array<int, 5> v{};
+    QString key;
+    FoldRows(
+        QStringLiteral("IDCUR_;TYPE_;MDXKEY_;ID_"),
+        [&](const TRegisterFields& s) {
+            std::array<bool, 5> on{};
+            if (!shown.isEmpty()) {
+                int account = Int(s.IdAcc);
+                for (int guard = 0; guard < 64 && account != 0; ++guard) {
+                    const TTotalsChartAccount* a = Chart().Find(account);
+                    if (!a)
+                        break;
+                    const auto it = shown.constFind(account);
+                    if (it != shown.constEnd())
+                        for (int i = 0; i < 5; ++i)
+                            on[i] = on[i] || it.value()[i];
+                    account = a->ParentId;
+                }
             }
-        }
-        std::array<int, 5> v{};
-        for (int i = 0; i < 5; ++i)
-            v[i] = on[i] ? Int(s.IdAnl[i]) : 0;
-        const QString key = MakeTotalsKey(Int(s.IdAcc), v[0], v[1], v[2], v[3], v[4], Int(s.IdUrl), Int(s.IdUa),
-                                          Text(s.VidUch), true);
-        const QString group = QStringLiteral("%1|%2|").arg(Int(s.IdCur)).arg(Text(s.Type)) + key;
-        const auto it = groups.constFind(group);
-        if (it != groups.constEnd()) {
-            dst->GotoBookmark(cds::Bookmark{it.value()});
-            dst->Edit();
-        } else {
-            dst->Append();
+            for (int i = 0; i < 5; ++i)
+                v[i] = on[i] ? Int(s.IdAnl[i]) : 0;
+            key = MakeTotalsKey(Int(s.IdAcc), v[0], v[1], v[2], v[3], v[4], Int(s.IdUrl), Int(s.IdUa), Text(s.VidUch), true);
+            return QStringLiteral("%1|%2|").arg(Int(s.IdCur)).arg(Text(s.Type)) + key;
+        },
+        [&](const TRegisterFields& s, const TRegisterFields& d) {
             Copy(d.Id, s.Id->AsValue());
             Copy(d.IdUrl, s.IdUrl->AsValue());
             Copy(d.IdUa, s.IdUa->AsValue());
@@ -303,17 +327,14 @@ void TBookkeepingTotals::RollUpShownAnalytics(TReference* settings, bool useSett
                 Copy(d.IdAnl[i], cds::Value(v[i]));
             for (cds::Field* z : {d.SaldoB, d.RSaldoBDt, d.RSaldoBCt, d.RSaldoEDt, d.RSaldoECt, d.ROborotDt, d.ROborotCt})
                 Copy(z, cds::Value(0.0));
-        }
-        for (auto [from, to] : {std::pair{s.SaldoB, d.SaldoB}, std::pair{s.RSaldoBDt, d.RSaldoBDt},
-                                std::pair{s.RSaldoBCt, d.RSaldoBCt}, std::pair{s.RSaldoEDt, d.RSaldoEDt},
-                                std::pair{s.RSaldoECt, d.RSaldoECt}, std::pair{s.ROborotDt, d.ROborotDt},
-                                std::pair{s.ROborotCt, d.ROborotCt}})
-            AddMoney(to, Money(from));
-        dst->Post();
-        groups.insert(group, dst->CurrentRecordId());
-    }
-    ClearStatus();
-    dst->First();
+        },
+        [](const TRegisterFields& s, const TRegisterFields& d) {
+            for (auto [from, to] : {std::pair{s.SaldoB, d.SaldoB}, std::pair{s.RSaldoBDt, d.RSaldoBDt},
+                                    std::pair{s.RSaldoBCt, d.RSaldoBCt}, std::pair{s.RSaldoEDt, d.RSaldoEDt},
+                                    std::pair{s.RSaldoECt, d.RSaldoECt}, std::pair{s.ROborotDt, d.ROborotDt},
+                                    std::pair{s.ROborotCt, d.ROborotCt}})
+                AddMoney(to, Money(from));
+        });
 }
 
 void TBookkeepingTotals::ExpandedBalance(int accountId, int currencyId, const QString& type, bool byAccount,
@@ -328,21 +349,17 @@ void TBookkeepingTotals::ExpandedBalance(int accountId, int currencyId, const QS
         EmptyResultSet(BalanceWorkSet, QStringLiteral("IDACC_;IDANL1_;IDANL2_;IDANL3_;IDANL4_;IDANL5_"));
     const QString t = type.isEmpty() ? QStringLiteral("С") : type;
     const int currency = currencyId == 0 ? DefaultCurrencyId : currencyId;
-    cds::ClientDataSet* src = MainDataSet->ctClientDataSet1;
-    TRegisterFields s;
-    if (!src->Active() || !s.Bind(src))
-        return;
     const std::array<bool, 5> keep{byAnl1, byAnl2, byAnl3, byAnl4, byAnl5};
     // The groups, summed in fixed point: opening and closing nets.
     QHash<QString, std::pair<TMoney, TMoney>> groups;
     QStringList order;
-    for (qint64 rid : VisibleRows(src)) {
-        src->GotoBookmark(cds::Bookmark{rid});
+    TRegisterFields s;
+    const bool walked = WalkVisibleRows(MainDataSet->ctClientDataSet1, s, QString(), [&] {
         if (Text(s.Type) != t || Int(s.IdCur) != currency)
-            continue;
+            return;
         const int account = Int(s.IdAcc);
         if (!Chart().Find(account) || !Chart().IsUnder(account, accountId))
-            continue;
+            return;
         QString key = QString::number(byAccount ? account : 0);
         for (int i = 0; i < 5; ++i)
             key += QLatin1Char('_') + QString::number(keep[i] ? Int(s.IdAnl[i]) : 0);
@@ -351,7 +368,9 @@ void TBookkeepingTotals::ExpandedBalance(int accountId, int currencyId, const QS
         auto& g = groups[key];
         g.first += Money(s.RSaldoBDt) - Money(s.RSaldoBCt);
         g.second += Money(s.RSaldoEDt) - Money(s.RSaldoECt);
-    }
+    });
+    if (!walked)
+        return;
     TMoney od = 0, oc = 0, cd = 0, cc = 0;
     for (const QString& key : order) {
         const auto& g = groups[key];
@@ -398,21 +417,12 @@ int TBookkeepingTotals::GroupTotals(const QStringList& codes, const QStringList&
     }
     QString list;
     AccountCodesToIds(codes, list);
-    cds::ClientDataSet* rows = MainDataSet->ctClientDataSet1;
-    const QString oldFilter = rows->Filter();
-    const bool oldFiltered = rows->Filtered();
-    // No known code leaves no row (not every account).
-    rows->SetFilter(list.isEmpty() ? QStringLiteral("(ID_ = -1)") : QStringLiteral("(IDACC_ in (") + list + QStringLiteral("))"));
-    rows->SetFiltered(true);
-    try {
+    {
+        // No known code leaves no row (not every account).
+        const TFilterScope only(MainDataSet->ctClientDataSet1, list.isEmpty() ? QStringLiteral("(ID_ = -1)")
+                                                                              : QStringLiteral("(IDACC_ in (") + list + QStringLiteral("))"));
         RollUp(keepAccount, keep[0], keep[1], keep[2], keep[3], keep[4], false);
-    } catch (...) {
-        rows->SetFilter(oldFilter);
-        rows->SetFiltered(oldFiltered);
-        throw;
     }
-    rows->SetFilter(oldFilter);
-    rows->SetFiltered(oldFiltered);
     if (CurrentResult && CurrentResult != RollUpResult && CurrentResult != MainDataSet)
         delete CurrentResult;
     CurrentResult = RollUpResult;
@@ -487,23 +497,14 @@ double TBookkeepingTotals::ValueByIndicator(const QString& indicator, const QStr
     cds::ClientDataSet* rows = MainDataSet->ctClientDataSet1;
     if (!rows->Active())
         return 0;
-    const QString oldFilter = rows->Filter();
-    const bool oldFiltered = rows->Filtered();
     TMoney sum = 0;
-    try {
-        rows->SetFilter(condition);
-        rows->SetFiltered(true);
+    {
+        const TFilterScope only(rows, condition);
         cds::Field* a = rows->FindField(column);
         cds::Field* b = minus.isEmpty() ? nullptr : rows->FindField(minus);
         for (rows->First(); !rows->Eof(); rows->Next())
             sum += Money(a) - (b ? Money(b) : 0);
-    } catch (...) {
-        rows->SetFilter(oldFilter);
-        rows->SetFiltered(oldFiltered);
-        throw;
     }
-    rows->SetFilter(oldFilter);
-    rows->SetFiltered(oldFiltered);
     return RoundByFactor(100, MoneyToDouble(sum));
 }
 

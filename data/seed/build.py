@@ -137,14 +137,50 @@ for k, (name, values) in ENUMS.items():
                           'KIND_': k, 'SKIND_': k, 'ELEMENT_': '1', 'LVL_': '1'})
 write_table('СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ', enum_rows)
 
+# ---- journals of documents -----------------------------------------------------------------
+# (menu number, journal key, name): the journals the main menu opens, named as its commands; the
+# kinds of documents whose code begins with the group (the first two digits) belong to the journal.
+JOURNALS = [
+    (101, 'ЖУРНАЛ.ОС', 'Документы по НФА (ОС, НМА, НПА)', '01'),
+    (201, 'ЖУРНАЛ.МАТЕРИАЛЫ', 'Документы по материалам', '04'),
+    (202, 'ЖУРНАЛ.НОМЕНКЛАТУРА', 'Документы по номенклатуре', '05'),
+    (301, 'ЖУРНАЛ.ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ', 'Платежные документы', '06'),
+    (302, 'ЖУРНАЛ.БАНКОВСКИЕ_ВЫПИСКИ', 'Банковские выписки', '07'),
+    (303, 'ЖУРНАЛ.КАССА', 'Кассовые документы', '08'),
+    (304, 'ЖУРНАЛ.АВАНСОВЫЕ_ОТЧЕТЫ', 'Авансовые отчеты', '09'),
+    (305, 'ЖУРНАЛ.ДОВЕРЕННОСТИ', 'Доверенности', '10'),
+    (306, 'ЖУРНАЛ.САНКЦИОНИРОВАНИЕ_РАСХОДОВ', 'Санкционирование расходов', '11'),
+    (307, 'ЖУРНАЛ.ГОСКОНТРАКТЫ', 'Госконтракты', '23'),
+    (401, 'ЖУРНАЛ.СЧЕТА_ПОЛУЧЕННЫЕ', 'Счета на оплату полученные', '12'),
+    (402, 'ЖУРНАЛ.СЧЕТА_ВЫДАННЫЕ', 'Счета на оплату выданные', '13'),
+    (403, 'ЖУРНАЛ.СФ_ПОЛУЧЕННЫЕ', 'Счета-фактуры полученные', '14'),
+    (404, 'ЖУРНАЛ.СФ_ВЫДАННЫЕ', 'Счета-фактуры выданные', '15'),
+    (405, 'ЖУРНАЛ.КНИГА_ПОКУПОК', 'Книга покупок', '20'),
+    (406, 'ЖУРНАЛ.КНИГА_ПРОДАЖ', 'Книга продаж', '21'),
+    (501, 'ЖУРНАЛ.РЕГЛАМЕНТ', 'Регламентные документы', '17'),
+    (601, 'ЖУРНАЛ.ОПЕРАЦИИ', 'Операции', '18'),
+    (602, 'ЖУРНАЛ.ТИПОВЫЕ_ОПЕРАЦИИ', 'Типовые операции', '19'),
+    (701, 'ЖУРНАЛ.ЗАЧЕТ_АВАНСОВ', 'Зачет авансов', '16'),
+    (801, 'ЖУРНАЛ.ДОКУМЕНТЫ_ИМПОРТА', 'Документы импорта', '22'),
+    (2400, 'ЖУРНАЛ.РОДИТЕЛЬСКАЯ_ПЛАТА', 'Родительская плата', '24'),
+    (2500, 'ЖУРНАЛ.БСО', 'Бланки строгой отчетности', '25'),
+    (2600, 'ЖУРНАЛ.ФК', 'Документы для казначейства', '26'),
+]
+journals = [{'ID_': i + 1, 'CODE_': '%04d' % number, 'DESCR_': name, 'KIND_': key, 'ELEMENT_': '1', 'LVL_': '1'}
+            for i, (number, key, name, group) in enumerate(JOURNALS)]
+journal_of_group = {group: i + 1 for i, (number, key, name, group) in enumerate(JOURNALS)}
+write_table('СПРАВОЧНИК.ЖУРНАЛЫ', journals)
+
 # ---- document kinds ------------------------------------------------------------------------
 docs = []
 for t in TABLES:
     k = t['KIND_']
     if k.startswith('ДОКУМЕНТ.') and t['CODE_'].startswith('DOCH'):
         # KIND_ holds the kind text itself ("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"): it is also the rights key of the kind.
-        docs.append({'ID_': len(docs) + 1, 'CODE_': t['CODE_'][4:], 'DESCR_': t['DESCR_'].split(': ', 1)[-1],
-                     'KIND_': k[len('ДОКУМЕНТ.'):], 'ELEMENT_': '1', 'LVL_': '1'})
+        code = t['CODE_'][4:]
+        docs.append({'ID_': len(docs) + 1, 'CODE_': code, 'DESCR_': t['DESCR_'].split(': ', 1)[-1],
+                     'KIND_': k[len('ДОКУМЕНТ.'):], 'IDJURDOC_': journal_of_group.get(code[:2], 0),
+                     'ELEMENT_': '1', 'LVL_': '1'})
 write_table('СПРАВОЧНИК.ДОКУМЕНТЫ', docs)
 
 # ---- currencies (the identifier is the currency's numeric code) ----------------------------
@@ -446,5 +482,5 @@ if doc_forms:
 elif os.path.exists(doc_forms_file):
     os.remove(doc_forms_file)
 
-print('catalogue %d, enumerations %d, document kinds %d, accounts %d, print forms %d' %
-      (len(catalogue), len(enum_rows), len(docs), len(chart), len(forms)))
+print('catalogue %d, enumerations %d, journals %d, document kinds %d, accounts %d, print forms %d' %
+      (len(catalogue), len(enum_rows), len(journals), len(docs), len(chart), len(forms)))

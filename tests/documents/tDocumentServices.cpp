@@ -302,10 +302,15 @@ void JournalOfDocuments(T& t)
     EXPECT_EQ(general.WindowName, QStringLiteral("JURDOC_0"));
     EXPECT_EQ(general.RightsKey(), QStringLiteral("ЖУРНАЛ.ОБЩИЙ"));
     // A journal key without a row in the book of journals selects the records of journal 0.
-    TJournalDoc keyed(nullptr, QStringLiteral("ЖУРНАЛ.КАССА"));
+    TJournalDoc keyed(nullptr, QStringLiteral("ЖУРНАЛ.НЕТ_ТАКОГО"));
     EXPECT_EQ(keyed.ConnectId, 0);
     EXPECT_EQ(keyed.WindowName, QStringLiteral("JURDOC_0_"));
-    EXPECT_EQ(keyed.RightsKey(), QStringLiteral("ЖУРНАЛ.КАССА"));
+    EXPECT_EQ(keyed.RightsKey(), QStringLiteral("ЖУРНАЛ.НЕТ_ТАКОГО"));
+    // A journal of the book: its id, its window name and its name as the caption.
+    TJournalDoc cash(nullptr, QStringLiteral("ЖУРНАЛ.КАССА"));
+    EXPECT_GT(cash.ConnectId, 0);
+    EXPECT_EQ(cash.WindowName, QStringLiteral("JURDOC_%1_").arg(cash.ConnectId));
+    EXPECT_TRUE(cash.Caption.startsWith(QStringLiteral("Кассовые документы")));
 
     // The list of all documents that other code walks.
     auto doc = NewDocument(QStringLiteral("АКЦЕПТ"), QDate(2024, 12, 2), QStringLiteral("Ж-1"), 0);

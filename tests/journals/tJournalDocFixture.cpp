@@ -4,10 +4,13 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/references/uRefValues.h"
 #include "core/references/uReferenceServices.h"
+#include "journals/uItogSumForm.h"
 #include "platform/cds/uClientDataSet.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/dialogs/uChoiceDialogs.h"
 
 #include <QApplication>
+#include <QTableWidget>
 
 namespace tJournalDocFixture {
 
@@ -17,11 +20,32 @@ void CloseJournalWindows()
 {
     QList<QPointer<QWidget>> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TJournalDocForm*>(w) || w->objectName() == QLatin1String("ItogListDialog"))
+        if (qobject_cast<TJournalDocForm*>(w))
             windows << w;
     for (const QPointer<QWidget>& w : windows)
         delete w.data();
     ReferenceServices()->SelectionWindows.clear();
+}
+
+TShownList ShownItogLines(const std::function<void()>& action)
+{
+    TShownList shown;
+    const TModalRunner previous = SetModalRunner([&shown](QDialog& dialog) {
+        auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("ctValueListEditorItog"));
+        if (!list)
+            return int(QDialog::Rejected);
+        shown.Shown = true;
+        shown.Caption = dialog.windowTitle();
+        shown.Titles = QStringList{list->horizontalHeaderItem(0)->text(), list->horizontalHeaderItem(1)->text()};
+        for (int r = 0; r < list->rowCount(); ++r)
+            shown.Lines << list->item(r, 0)->text() + QLatin1Char('=') + list->item(r, 1)->text();
+        TItogSumForm plain;
+        shown.ExtraFirstColumn = list->columnWidth(0) - plain.ctValueListEditorItog->columnWidth(0);
+        return int(QDialog::Rejected);
+    });
+    action();
+    SetModalRunner(previous);
+    return shown;
 }
 
 int AccountId(const QString& code)
@@ -33,6 +57,11 @@ int AccountId(const QString& code)
 
 void PostEntry(int entity, int account, int party, int contract, bool debit, double sum, int sector)
 {
+    PostEntryWith(entity, account, {party, contract, 0, 0, 0}, debit, sum, sector);
+}
+
+void PostEntryWith(int entity, int account, const std::array<int, 5>& analytics, bool debit, double sum, int sector)
+{
     TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
     entries.AddCondition(QStringLiteral("ID_ = -1"), true);
     ASSERT_TRUE(entries.Open());
@@ -40,8 +69,8 @@ void PostEntry(int entity, int account, int party, int contract, bool debit, dou
     const QString side = debit ? QStringLiteral("DT_") : QStringLiteral("CT_");
     const QString other = debit ? QStringLiteral("CT_") : QStringLiteral("DT_");
     entries.SetFieldValue(QStringLiteral("_IDACC") + side, cds::Value(account));
-    entries.SetFieldValue(QStringLiteral("_IDANL1") + side, cds::Value(party));
-    entries.SetFieldValue(QStringLiteral("_IDANL2") + side, cds::Value(contract));
+    for (int i = 0; i < 5; ++i)
+        entries.SetFieldValue(QStringLiteral("_IDANL%1").arg(i + 1) + side, cds::Value(analytics[i]));
     entries.SetFieldValue(QStringLiteral("_IDACC") + other, cds::Value(AccountId(QStringLiteral("51"))));
     entries.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(sum));
     entries.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(QDate::currentDate()));

@@ -9,6 +9,10 @@
 #include "journals/uJournalDocForm.h"
 
 #include <QPointer>
+#include <QStringList>
+
+#include <array>
+#include <functional>
 
 namespace tJournalDocFixture {
 
@@ -62,10 +66,23 @@ private:
 
 void CloseJournalWindows();
 
+// What the totals dialog showed while an action ran (no dialog: Shown false).
+struct TShownList
+{
+    bool Shown = false;
+    QString Caption;
+    QStringList Titles;
+    QStringList Lines;          // "first column=second column"
+    int ExtraFirstColumn = 0;   // the first column's width beyond its default
+};
+TShownList ShownItogLines(const std::function<void()>& action);
+
 // An account of the chart by its code.
 int AccountId(const QString& code);
 // One entry posted into the totals register (and stored among the entries): debit or credit side
 // of the account with the counterparty and contract, the other side on account 51.
 void PostEntry(int entity, int account, int party, int contract, bool debit, double sum, int sector = 0);
+// The same with the five analytics of the side given.
+void PostEntryWith(int entity, int account, const std::array<int, 5>& analytics, bool debit, double sum, int sector = 0);
 
 }  // namespace tJournalDocFixture

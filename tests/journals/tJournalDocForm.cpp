@@ -11,12 +11,19 @@
 #include "platform/cds/uClientDataSet.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uDnButton.h"
+#include "shell/mainwindow/uCommandCatalogue.h"
+#include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mdi/uDnDBGrid.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
+
+#include <map>
 
 using namespace tJournalDocFixture;
 using namespace tDocumentFixture;
@@ -195,7 +202,13 @@ TEST_F(JournalFb, AKeyedJournalListsItsKindsOnlyAndEmptyListsDoNothing)
     Host().Exec(QStringLiteral("UPDATE %1 SET IDJURDOC_ = 0 WHERE ID_ = %2").arg(kinds).arg(Host().KindId(kPayment)));
     Console().RefreshCachedDataSets();
 
-    // A key without a journal row: the records of no journal (CONNECT_ 0) only.
+    // A key without a journal row: the records of no journal (CONNECT_ 0) only; the goods receipt
+    // belongs to the journal of its kind.
+    form = Open(QStringLiteral("ЖУРНАЛ.НЕТ_ТАКОГО"));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(ListedIds(form).isEmpty());
+    form->close();
+    Host().Exec(QStringLiteral("UPDATE JURN0001 SET CONNECT_ = 0 WHERE ID_ = %1").arg(goods));
     form = Open(QStringLiteral("ЖУРНАЛ.НЕТ_ТАКОГО"));
     ASSERT_TRUE(form);
     EXPECT_EQ(ListedIds(form), QList<int>{goods});
@@ -415,4 +428,170 @@ TEST_F(JournalFb, NestedChoiceWindowsOnlyTheNewestChooses)
     // Closed without choosing: nothing chosen.
     QTimer::singleShot(0, [&] { windowOf(outer)->cmdExit->trigger(); });
     EXPECT_FALSE(outer.ShowForm(true, a, QString()));
+}
+
+TEST_F(JournalFb, ADamagedDocumentListsItsRecordsInTheTotalsDialog)
+{
+    const int entity = NewEntity(QStringLiteral("ЖДП-"));
+    Console().DefaultLegalEntityId = entity;
+    const int first = Store({kGoods, QStringLiteral("П-1"), {2024, 4, 2}, entity});
+    const int second = Store({kPayment, QStringLiteral("П-2"), {2024, 4, 3}, entity});
+    Host().Exec(QStringLiteral("UPDATE JURN0001 SET IDCODE_ = 987654 WHERE ID_ = %1").arg(second));
+    QPointer<TJournalDocForm> form = Open();
+    ASSERT_TRUE(form);
+    TDnDataSet records(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+    records.AddCondition(QStringLiteral("ID_ in (%1, %2)").arg(first).arg(second), true);
+    ASSERT_TRUE(records.Open());
+    TScriptedMessageBoxes boxes({IDOK});
+    const TShownList shown = ShownItogLines([&] { form->ReportDamagedDocument(&records); });
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("ВНИМАНИЕ! Документ поврежден и должен быть помечен для удаления!"));
+    ASSERT_TRUE(shown.Shown);
+    EXPECT_EQ(shown.Caption, QStringLiteral("Документы для удаления"));
+    EXPECT_EQ(shown.Titles, (QStringList{QStringLiteral("Номер и дата документа"), QStringLiteral("Тип документа")}));
+    EXPECT_EQ(shown.ExtraFirstColumn, 0);
+    QStringList lines = shown.Lines;
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("П-1 от 02.04.2024=") + KindTitleOf(Console(), kGoods),
+                                  QStringLiteral("П-2 от 03.04.2024=тип документа не определен")}));
+}
+
+// Every journal command of the main menu opens its journal named as the command (the general
+// journal by its own name), and "Журналы документов" offers every journal of the book.
+TEST_F(JournalFb, EveryJournalCommandOpensItsJournalUnderItsName)
+{
+    const std::map<int, QString> names = {
+        {0, QStringLiteral("Общий журнал документов")},
+        {101, QStringLiteral("Документы по НФА (ОС, НМА, НПА)")},
+        {201, QStringLiteral("Документы по материалам")},
+        {202, QStringLiteral("Документы по номенклатуре")},
+        {301, QStringLiteral("Платежные документы")},
+        {302, QStringLiteral("Банковские выписки")},
+        {303, QStringLiteral("Кассовые документы")},
+        {304, QStringLiteral("Авансовые отчеты")},
+        {305, QStringLiteral("Доверенности")},
+        {306, QStringLiteral("Санкционирование расходов")},
+        {307, QStringLiteral("Госконтракты")},
+        {401, QStringLiteral("Счета на оплату полученные")},
+        {402, QStringLiteral("Счета на оплату выданные")},
+        {403, QStringLiteral("Счета-фактуры полученные")},
+        {404, QStringLiteral("Счета-фактуры выданные")},
+        {405, QStringLiteral("Книга покупок")},
+        {406, QStringLiteral("Книга продаж")},
+        {501, QStringLiteral("Регламентные документы")},
+        {601, QStringLiteral("Операции")},
+        {602, QStringLiteral("Типовые операции")},
+        {701, QStringLiteral("Зачет авансов")},
+        {801, QStringLiteral("Документы импорта")},
+        {2400, QStringLiteral("Родительская плата")},
+        {2500, QStringLiteral("Бланки строгой отчетности")},
+        {2600, QStringLiteral("Документы для казначейства")},
+    };
+    TJournalDoc::Register();
+    auto newest = [] {
+        TJournalDocForm* form = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TJournalDocForm*>(w))
+                form = f;
+        return form;
+    };
+    QStringList opened;
+    for (const TCommandDef& command : CommandCatalogue()) {
+        if (command.Family != TCommandFamily::JurDoc)
+            continue;
+        bool ok = false;
+        const int number = CommandNumber(command, &ok);
+        ASSERT_TRUE(ok) << command.Name.toStdString();
+        QString expected;
+        if (number == 999) {
+            // The list of journals: every journal of the book is offered; the cash journal is chosen.
+            QStringList offered;
+            Console().ChooseValueHook = [&](const QStringList& lines, const QString&, int) {
+                offered = lines;
+                for (const QString& line : lines)
+                    if (line.startsWith(QStringLiteral("Кассовые документы=")))
+                        return line.section(QLatin1Char('='), 1);
+                return QString();
+            };
+            TScriptedMessageBoxes none;
+            RunJournalByNumber(nullptr, number, 0);
+            EXPECT_TRUE(none.Asked().empty()) << command.Name.toStdString();
+            Console().ChooseValueHook = nullptr;
+            for (const auto& [n, name] : names)
+                if (n != 0)
+                    EXPECT_EQ(offered.filter(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(name) + QStringLiteral("=\\d+$"))).size(), 1)
+                        << name.toStdString();
+            expected = QStringLiteral("Кассовые документы");
+        } else {
+            ASSERT_TRUE(names.count(number)) << command.Name.toStdString();
+            expected = names.at(number);
+            if (number != 0)
+                EXPECT_EQ(command.Caption, expected);
+            TScriptedMessageBoxes none;
+            RunJournalByNumber(nullptr, number, 0);
+            EXPECT_TRUE(none.Asked().empty()) << command.Name.toStdString();
+        }
+        QPointer<TJournalDocForm> form = newest();
+        ASSERT_TRUE(form) << command.Name.toStdString();
+        // The name, then the journal period when the user has one.
+        const QString caption = form->Journal->Caption;
+        EXPECT_TRUE(caption.startsWith(expected)) << caption.toStdString();
+        EXPECT_TRUE(caption.size() == expected.size() || caption.at(expected.size()) == QLatin1Char('<'))
+            << caption.toStdString();
+        EXPECT_TRUE(form->windowTitle().startsWith(expected)) << form->windowTitle().toStdString();
+        opened << command.Name;
+        delete form.data();
+    }
+    EXPECT_EQ(opened.size(), int(names.size()) + 1) << "a command for every journal and the list of journals";
+}
+
+// The idle step gives the focus back to the grid from a control that takes no input, and leaves
+// it where the user types or picks: an edit, the kind combo in use, a button, the bottom panel.
+TEST_F(JournalFb, TheIdleStepReturnsTheFocusToTheGridFromControlsThatTakeNoInput)
+{
+    const int entity = NewEntity(QStringLiteral("ЖДФ-"));
+    Console().DefaultLegalEntityId = entity;
+    Store({kGoods, QStringLiteral("Ф-1"), {2024, 4, 2}, entity});
+    QPointer<TJournalDocForm> form = Open();
+    ASSERT_TRUE(form);
+    form->show();
+    QApplication::setActiveWindow(form->window());
+    form->window()->activateWindow();
+    QCoreApplication::processEvents();
+    auto* plain = new QWidget(form);   // a control that takes no input
+    plain->setFocusPolicy(Qt::StrongFocus);
+    auto* edit = new QLineEdit(form);
+    plain->show();
+    edit->show();
+    auto focusOn = [&](QWidget* w) {
+        w->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        const bool focused = QApplication::focusWidget() == w;
+        form->ApplicationEvents1Idle();
+        return focused;
+    };
+    if (!focusOn(edit))
+        GTEST_SKIP() << "the platform gives no keyboard focus";
+    const struct
+    {
+        QWidget* Holder;
+        bool GridTakesIt;
+    } cases[] = {
+        {plain, true},
+        {edit, false},
+        {form->ctComboBoxDoc, false},
+        {form->findChild<QAbstractButton*>(QStringLiteral("ctBitBtnCancel")), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.Holder);
+        ASSERT_TRUE(focusOn(c.Holder)) << c.Holder->metaObject()->className();
+        if (c.GridTakesIt)
+            EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form->ctDBGrid)) << c.Holder->metaObject()->className();
+        else
+            EXPECT_EQ(QApplication::focusWidget(), c.Holder) << c.Holder->metaObject()->className();
+    }
+    // The kind combo left: the grid takes the focus back from a passive control again.
+    ASSERT_TRUE(focusOn(plain));
+    EXPECT_FALSE(form->KindComboInUse);
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(form->ctDBGrid));
 }

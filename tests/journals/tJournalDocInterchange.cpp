@@ -36,7 +36,7 @@ struct TRoutes
             };
             Params << date("_BDATE_") + QLatin1Char('|') + date("_EDATE_") + QLatin1Char('|') +
                           QString::number(RefIdOf(p->GetFieldValue(QStringLiteral("_IDKAG_")))) + QLatin1Char('|') +
-                          QString::number(report.property("SourceDocumentId").toInt());
+                          QString::number(report.SourceDocumentId);
             return false;
         };
         TVNOReport::Route() = [this](TVNOReport& r, int mode) {

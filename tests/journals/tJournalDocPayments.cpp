@@ -126,6 +126,108 @@ TEST_F(PaymentsFb, PaymentControlMarksFromTheSettlementBalancesAndTheFilterCycle
     EXPECT_FALSE(form->Journal->MainDataSet->ctClientDataSet1->Filter().contains(QStringLiteral("ISOPL_")));
 }
 
+// The marks of many settlements from one calculation per account and group are the marks that a
+// totals query of each settlement's own gives: accounts of every activity and a group account,
+// two legal entities, a sector, another currency and accounting kind, budget mode.
+TEST_F(PaymentsFb, GroupedSettlementMarksEqualTheQueryOfEachSettlement)
+{
+    const int e1 = NewEntity(QStringLiteral("ЖДГ-"));
+    const int e2 = NewEntity(QStringLiteral("ЖДЕ-"));
+    const int sector = NewSector(QStringLiteral("Участок расчетов"));
+    const int passive = AccountId(QStringLiteral("60.01"));
+    const int advances = AccountId(QStringLiteral("60.02"));
+    const int group = AccountId(QStringLiteral("60"));
+    const int active = AccountId(QStringLiteral("62.01"));
+    const int both = AccountId(QStringLiteral("76.05"));
+    for (int id : {passive, advances, group, active, both})
+        ASSERT_NE(id, 0);
+    enum { P1 = 9101, P2, P3, P4 };
+    enum { C1 = 8101, C2, C3, C4 };
+    const struct
+    {
+        int Entity, Account, Party, Contract;
+        bool Debit;
+        double Sum;
+        int Sector;
+    } entries[] = {
+        {e1, passive, P1, C1, false, 100, 0},   {e1, passive, P1, C1, true, 100, 0},      // settled
+        {e1, passive, P2, C2, false, 100, 0},   {e1, passive, P2, C2, true, 99.99, 0},    // owing 0.01
+        {e1, active, P3, C3, true, 100, 0},     {e1, active, P3, C3, false, 150, 0},      // overpaid
+        {e1, active, P1, C1, true, 40, 0},                                                 // owed to us
+        {e2, passive, P1, C1, false, 70, 0},                                               // the other entity owes
+        {e1, both, P4, C4, true, 10, 0},        {e1, both, P2, C2, true, 5, 0}, {e1, both, P2, C2, false, 5, 0},
+        {e1, advances, P1, C1, true, 25, 0},                                               // the group is not settled
+        {e1, passive, P2, C2, true, 30, sector}, {e1, passive, P4, C4, false, 30, sector}, // a sector of its own
+    };
+    for (const auto& e : entries)
+        PostEntry(e.Entity, e.Account, e.Party, e.Contract, e.Debit, e.Sum, e.Sector);
+    // Budget mode reads the counterparty and contract from analytics 3 and 4.
+    PostEntryWith(e1, passive, {0, 0, P3, C3, 0}, false, 12, 0);
+    PostEntryWith(e1, active, {0, 0, P4, C4, 0}, true, 12, 0);
+    PostEntryWith(e1, active, {0, 0, P4, C4, 0}, false, 12, 0);
+
+    QList<TSettlement> settlements;
+    const QList<QPair<int, int>> pairs = {{P1, C1}, {P2, C2}, {P3, C3}, {P4, C4}, {P1, C2}};
+    for (int entity : {e1, e2})
+        for (int account : {passive, group, active, both, 987654})
+            for (const auto& [party, contract] : pairs) {
+                TSettlement s;
+                s.Account = account;
+                s.Party = party;
+                s.Contract = contract;
+                s.LegalEntity = entity;
+                settlements << s;
+                if (entity != e1 || account == 987654)
+                    continue;
+                TSettlement inSector = s;
+                inSector.Sector = sector;
+                TSettlement inDollars = s;
+                inDollars.Currency = 840;
+                TSettlement taxKind = s;
+                taxKind.Source = QStringLiteral("НУ");
+                settlements << inSector << inDollars << taxKind;
+            }
+    auto compare = [&](const char* mode) {
+        TBookkeepingTotals totals(nullptr, false, false);
+        totals.Quiet = true;
+        TSettlementMarks grouped;
+        QStringList one, many;
+        for (const TSettlement& s : settlements) {
+            one << SettlementPaymentMark(totals, s);
+            many << grouped.MarkOf(s);
+        }
+        EXPECT_EQ(many, one) << mode;
+        EXPECT_TRUE(one.contains(QStringLiteral("1")) && one.contains(QStringLiteral("0"))) << mode;
+        // Four accounts of the first entity, each plain, in the sector, in dollars and of the tax
+        // kind; four of the second: one calculation each, whatever the number of settlements.
+        EXPECT_EQ(grouped.Calculations(), 20) << mode;
+        return one;
+    };
+    const QStringList ordinary = compare("ordinary");
+    // Known answers of the ordinary mode (entity 1, no sector, no currency, no kind).
+    auto markOf = [&](int account, int party, int contract) {
+        for (int i = 0; i < settlements.size(); ++i) {
+            const TSettlement& s = settlements[i];
+            if (s.LegalEntity == e1 && s.Account == account && s.Party == party && s.Contract == contract && s.Sector == 0
+                && s.Currency == 0 && s.Source.isEmpty())
+                return ordinary[i];
+        }
+        return QStringLiteral("?");
+    };
+    EXPECT_EQ(markOf(passive, P1, C1), QStringLiteral("1"));
+    EXPECT_EQ(markOf(passive, P2, C2), QStringLiteral("1")) << "the sector's debit of 30 covers the 0.01 owed";
+    EXPECT_EQ(markOf(passive, P4, C4), QStringLiteral("0"));
+    EXPECT_EQ(markOf(active, P3, C3), QStringLiteral("1"));
+    EXPECT_EQ(markOf(active, P1, C1), QStringLiteral("0"));
+    EXPECT_EQ(markOf(group, P1, C1), QStringLiteral("0"));
+    EXPECT_EQ(markOf(both, P2, C2), QStringLiteral("1"));
+    EXPECT_EQ(markOf(both, P4, C4), QStringLiteral("0"));
+    EXPECT_EQ(markOf(987654, P1, C1), QStringLiteral("0"));
+    Console().BudgetModeOn = true;
+    compare("budget");
+    Console().BudgetModeOn = false;
+}
+
 TEST_F(PaymentsFb, PaymentControlIsOfferedInItsJournalsOnly)
 {
     const int entity = NewEntity(QStringLiteral("ЖДК-"));
@@ -191,18 +293,16 @@ TEST_F(PaymentsFb, AssetUsageListsLaterDocumentsAndGuardsUnposting)
         EXPECT_TRUE(form->AnalyseAssetUsage(true)) << "nothing later: no question";
     }
     ASSERT_TRUE(form->Journal->LocateRecord(QStringLiteral("_ID_"), cds::Value(doc)));
-    EXPECT_TRUE(form->AnalyseAssetUsage(false));
-    QTreeWidget* list = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("ItogListDialog"))
-            list = w->findChild<QTreeWidget*>(QStringLiteral("ctItogList"));
-    ASSERT_TRUE(list);
-    ASSERT_EQ(list->topLevelItemCount(), 2);
-    QStringList lines;
-    for (int i = 0; i < 2; ++i)
-        lines << list->topLevelItem(i)->text(0) + QLatin1Char('=') + list->topLevelItem(i)->text(1);
+    const TShownList shown = ShownItogLines([&] { EXPECT_TRUE(form->AnalyseAssetUsage(false)); });
+    EXPECT_EQ(shown.Caption, QStringLiteral("Документы использования ОС"));
+    EXPECT_EQ(shown.Titles, (QStringList{QStringLiteral("Номер документа"), QStringLiteral("Дата документа")}));
+    EXPECT_EQ(shown.ExtraFirstColumn, 300) << "300 pixels wider than the plain totals dialog";
+    const QStringList& lines = shown.Lines;
+    ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines.contains(QStringLiteral("ОС-2") + KindCaptionText(Host().KindId(kGoods)) +
                                QStringLiteral("- проведен позднее!=10.05.2024")))
+        << lines.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("ОС-3") + KindCaptionText(Host().KindId(kGoods)) + QStringLiteral("=09.05.2024")))
         << lines.join(QStringLiteral(" | ")).toStdString();
     // Unposting guard: refused for a user without full rights, asked of one with them.
     Console().FullRightsHook = [] { return false; };

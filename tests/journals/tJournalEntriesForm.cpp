@@ -19,6 +19,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 using namespace tJournals;
@@ -322,7 +323,11 @@ TEST_F(JournalWindow, TheSumOfTheJournalTotalsTheShownEntriesAndStandsOnTheLast)
     SetModalRunner({});
     EXPECT_EQ(shown, lines);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("Сумма=") + QLocale(QLocale::C).toString(sum, 'f', 2).replace(QLatin1Char(','), QLatin1Char(' ')));
+    // The sum in thousands parted by blanks (the journal holds more than 1 000 when the other
+    // suites of the program ran before).
+    EXPECT_EQ(QString(lines[0]).remove(QLatin1Char(' ')), QStringLiteral("Сумма=") + QString::number(sum, 'f', 2));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Сумма=\\d{1,3}( \\d{3})*\\.\\d{2}$")).match(lines[0]).hasMatch())
+        << lines[0].toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("Количество=") + QString::number(quantity, 'f', 4));
     EXPECT_EQ(RefIdOf(Set()->GetFieldValue(QStringLiteral("_ID_"))), last);
 }
