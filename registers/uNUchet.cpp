@@ -874,7 +874,7 @@ int TNUchet::GetNprAccount(const QString& code, int analytic1, int analytic3)
     if (c.startsWith(QLatin1String("99.1"))) {
         if (analytic1 > 0) {
             const QString kind = kindOf(QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"), analytic1).toUpper();
-            if (kind == kNonDeductible || kind == QLatin1String("НАЛОГОВЫЕ_САНКЦИИ"))
+            if (kind == kNonDeductible || kind == QStringLiteral("НАЛОГОВЫЕ_САНКЦИИ"))
                 return 0;
         }
         return account99();

@@ -9,6 +9,7 @@
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uExceptions.h"
+#include "core/references/uReference.h"
 
 #include <functional>
 
@@ -328,5 +329,321 @@ void RuleWalk(F& t)
 
 TEST_F(TaxAccountingFb, TheRuleWalkGivesTheTaxAccountOfTheFirstMatchingRule) { RuleWalk(*this); }
 TEST_F(TaxAccountingDbf, TheRuleWalkGivesTheTaxAccountOfTheFirstMatchingRule) { RuleWalk(*this); }
+
+// ---------------------------------------------------------------------------------------------
+// The module's life
+
+template <typename F>
+void ModuleLife(F& t)
+{
+    // Tax accounting off: nothing opens, nothing is mapped, the record stays as it was.
+    t.Db->Clear(false);
+    t.S = MakeScene(*t.Db);
+    AddRule(*t.Db, "01", t.S.G60, t.S.Nu40);
+    t.Db->Reload();
+    EXPECT_TRUE(t.M().IsDisabled());
+    t.M().Refresh();
+    t.M().Deactivate();
+    t.M().Activate();
+    TRecord off;
+    off.Source(t.S.A6001);
+    off.Put(QStringLiteral("IDACCBS"), t.S.Nu30);
+    off.Put(QStringLiteral("IDANL1BS"), t.S.CondSale);
+    t.M().SetTaxAccount(QString(), QStringLiteral("DT"), &off.Set, QString(), nullptr, QStringLiteral("BS"), &off.Set, 0, QDate(2024, 1, 1));
+    t.M().SetTaxAccountByExpenseKind(1, QString(), QStringLiteral("DT"), &off.Set, QStringLiteral("BS"), &off.Set);
+    EXPECT_EQ(Text(off.Target()), Text({t.S.Nu30, t.S.CondSale}));
+    EXPECT_EQ(t.M().MapToTaxAccount({t.S.A6001}, {})->AccountId, 0);
+
+    // On: the books open; the descriptor is found whatever the case of its Cyrillic letters.
+    t.Db->Clear(true);
+    t.S = MakeScene(*t.Db);
+    AddRule(*t.Db, "01", t.S.G60, t.S.Nu40);
+    t.Db->Reload();
+    ASSERT_FALSE(t.M().IsDisabled());
+    EXPECT_EQ(t.M().NonDeductibleGroupId, t.S.GrpNonDed);
+    EXPECT_EQ(t.M().GroupIdByKind(QStringLiteral("не_принимаемые")), t.S.GrpNonDed);
+    EXPECT_EQ(t.M().GroupIdByKind(QStringLiteral("Расходы_На_Рекламу_Нормируемые")), t.S.GrpAdv);
+    EXPECT_EQ(t.M().GroupIdByKind(QStringLiteral("ЕСН")), 0);
+    EXPECT_EQ(t.M().GroupKindById(t.S.GrpAdv), QStringLiteral("РАСХОДЫ_НА_РЕКЛАМУ_НОРМИРУЕМЫЕ"));
+    EXPECT_TRUE(TNUchet::IsGeneralRegime(t.S.LegalEnvd));
+    EXPECT_FALSE(TNUchet::IsGeneralRegime(t.S.LegalPlain));
+    EXPECT_FALSE(TNUchet::IsGeneralRegime(987654));
+    EXPECT_TRUE(TNUchet::IsSimplifiedRegime(t.S.LegalPlain));
+
+    // Closed and opened again around maintenance: the rules still map.
+    t.M().Deactivate();
+    t.M().Activate();
+    EXPECT_EQ(t.M().MapToTaxAccount({t.S.A6001}, {})->AccountId, t.S.Nu40);
+
+    // A rule saved through its book refreshes the module: the next mapping follows it.
+    TReference rules(nullptr, QStringLiteral("СПРАВОЧНИК.НУ_АНАЛИЗ_СЧЕТОВ_БУ"));
+    ASSERT_TRUE(rules.IsReady() && rules.Open());
+    rules.MainDataSet->Insert();
+    rules.MainDataSet->SetFieldValue(QStringLiteral("_CODE_"), T("00"));
+    rules.MainDataSet->SetFieldValue(QStringLiteral("_DEL_"), T("0"));
+    rules.MainDataSet->SetFieldValue(QStringLiteral("_ELEMENT_"), T("1"));
+    rules.MainDataSet->SetFieldValue(QStringLiteral("_IDACCBU_"), V(t.S.A6001));
+    rules.MainDataSet->SetFieldValue(QStringLiteral("_IDACCNU_"), V(t.S.Nu50));
+    rules.MainDataSet->Post();
+    const int reloads = t.Db->Host->Reloads;
+    ASSERT_TRUE(rules.Save());
+    EXPECT_GT(t.Db->Host->Reloads, reloads);
+    EXPECT_EQ(t.M().MapToTaxAccount({t.S.A6001}, {})->AccountId, t.S.Nu50);
+}
+
+TEST_F(TaxAccountingFb, TheModuleOpensOnlyWithTaxAccountingAndFollowsSavedRules) { ModuleLife(*this); }
+TEST_F(TaxAccountingDbf, TheModuleOpensOnlyWithTaxAccountingAndFollowsSavedRules) { ModuleLife(*this); }
+
+template <typename F>
+void TargetWrite(F& t)
+{
+    AddRule(*t.Db, "01", t.S.G20, t.S.Nu20);
+    AddRule(*t.Db, "02", t.S.G60, t.S.Nu30);
+    t.Db->Reload();
+    TRecord r;
+    r.Source(t.S.A2001, {t.S.ItemAdv, t.S.Goods});
+    auto map = [&](const QString& condition = QString()) {
+        t.M().SetTaxAccount(condition, QStringLiteral("DT"), &r.Set, QString(), nullptr, QStringLiteral("BS"), &r.Set, 0, QDate(2024, 1, 1));
+    };
+    map();
+    EXPECT_EQ(Text(r.Target()), Text({t.S.Nu20, 0, t.S.ItemAdv}));
+    // The same tax account again keeps an analytic the rules leave empty.
+    r.Put(QStringLiteral("IDANL1BS"), t.S.GrpAdv);
+    map();
+    EXPECT_EQ(Text(r.Target()), Text({t.S.Nu20, t.S.GrpAdv, t.S.ItemAdv}));
+    // Another tax account clears the old analytics; the condition given is taken.
+    r.Source(t.S.A6001);
+    map(QStringLiteral("РЕАЛИЗАЦИЯ"));
+    EXPECT_EQ(Text(r.Target()), Text({t.S.Nu30, t.S.CondSale}));
+    // No rule: no account and no analytics.
+    r.Source(t.S.A1001);
+    map();
+    EXPECT_EQ(Text(r.Target()), Text({}));
+}
+
+TEST_F(TaxAccountingFb, TheTargetKeepsItsAnalyticsOnlyWhileTheTaxAccountStays) { TargetWrite(*this); }
+TEST_F(TaxAccountingDbf, TheTargetKeepsItsAnalyticsOnlyWhileTheTaxAccountStays) { TargetWrite(*this); }
+
+template <typename F>
+void ByExpenseKind(F& t)
+{
+    const int kind = t.Db->Insert(QStringLiteral("СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ"), {{QStringLiteral("CODE"), T("1")}, {QStringLiteral("IDACCNU"), V(t.S.Nu20)}});
+    t.Db->Reload();
+    TRecord r;
+    r.Source(t.S.A2001, {t.S.ItemAdv, t.S.Goods});
+    t.M().SetTaxAccountByExpenseKind(kind, QString(), QStringLiteral("DT"), &r.Set, QStringLiteral("BS"), &r.Set);
+    // The cost item by kind, and its group of expense kinds into the group analytic.
+    EXPECT_EQ(Text(r.Target()), Text({t.S.Nu20, t.S.GrpAdv, t.S.ItemAdv}));
+    t.M().SetTaxAccountByExpenseKind(424242, QString(), QStringLiteral("DT"), &r.Set, QStringLiteral("BS"), &r.Set);
+    EXPECT_EQ(Text(r.Target()), Text({}));
+}
+
+TEST_F(TaxAccountingFb, AnExpenseKindGivesItsTaxAccountWithTheSourcesAnalytics) { ByExpenseKind(*this); }
+
+// ---------------------------------------------------------------------------------------------
+// Entry sides and tax entries
+
+template <typename F>
+void MapSides(F& t)
+{
+    AddRule(*t.Db, "01", t.S.G20, t.S.Nu20, {{QStringLiteral("ISANL1"), T("1")}, {QStringLiteral("ISGVR"), T("1")},
+                                              {QStringLiteral("IDGVR"), V(t.S.GrpNonDed)}});
+    AddRule(*t.Db, "02", t.S.G20, t.S.Nu50, {{QStringLiteral("ISANL1"), T("1")}, {QStringLiteral("ISANL"), T("1")},
+                                              {QStringLiteral("IDANL1BU"), V(t.S.ItemAdv)}});
+    AddRule(*t.Db, "03", t.S.A1001, t.S.Nu30, {{QStringLiteral("IDACCBUKS"), V(t.S.G60)}});
+    AddRule(*t.Db, "04", t.S.A1001, t.S.Nu40, {{QStringLiteral("IDACCBUKS"), V(t.S.A2002)}});
+    AddRule(*t.Db, "05", t.S.A9101, t.S.Nu40, {{QStringLiteral("ISANL1"), T("1")}, {QStringLiteral("ISVPDR"), T("1")},
+                                                {QStringLiteral("IDVPDR"), V(t.S.OtherKind1)}});
+    t.Db->Reload();
+    struct TCase
+    {
+        const char* Name;
+        QList<int> Acc, Corr;
+        std::array<int, 4> Expected;
+    };
+    const TScene& s = t.S;
+    const std::vector<TCase> cases = {
+        {"the group of expense kinds", {s.A2001, s.ItemNonDed, s.Goods}, {}, {s.Nu20, 0, s.ItemNonDed}},
+        {"the analytic value", {s.A2001, s.ItemAdv}, {}, {s.Nu50, s.ItemAdv}},
+        {"no matching rule", {s.A2001, s.ItemPlain}, {}, {}},
+        {"the analysed level beyond the analytics given", {s.A2001}, {}, {}},
+        {"the correspondent within the group", {s.A1001}, {s.A6002}, {s.Nu30}},
+        {"the correspondent account itself", {s.A1001}, {s.A2002}, {s.Nu40}},
+        {"a correspondent that is not in the chart", {s.A1001}, {777777}, {}},
+        {"the kind of other income", {s.A9101, s.OtherItem1}, {}, {s.Nu40}},
+        {"an account that is not in the chart", {777777, 1}, {}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TAccount* a = t.M().MapToTaxAccount(c.Acc, c.Corr);
+        EXPECT_EQ(QStringLiteral("%1 %2 %3 %4").arg(a->AccountId).arg(a->SubcontoValues[0]).arg(a->SubcontoValues[1]).arg(a->SubcontoValues[2]),
+                  QStringLiteral("%1 %2 %3 %4").arg(c.Expected[0]).arg(c.Expected[1]).arg(c.Expected[2]).arg(c.Expected[3]));
+    }
+}
+
+TEST_F(TaxAccountingFb, EntrySidesMapByAnalyticsAndCorrespondent) { MapSides(*this); }
+TEST_F(TaxAccountingDbf, EntrySidesMapByAnalyticsAndCorrespondent) { MapSides(*this); }
+
+int AddEntry(TTaxDb& db, int document, int debit, std::array<int, 3> da, int credit, std::array<int, 3> ca, double sum)
+{
+    TValues v{{QStringLiteral("CONNECT"), V(document)}, {QStringLiteral("IDACCDT"), V(debit)}, {QStringLiteral("IDACCCT"), V(credit)},
+              {QStringLiteral("SUM"), cds::Value(sum)}, {QStringLiteral("COL"), cds::Value(2.5)}, {QStringLiteral("NDS"), cds::Value(sum / 6)},
+              {QStringLiteral("DESCR"), T("Проводка")}, {QStringLiteral("DOCDATE"), cds::Value(QDate(2024, 3, 5))}};
+    for (int n = 1; n <= 3; ++n) {
+        v.append({QStringLiteral("IDANL%1DT").arg(n), V(da[n - 1])});
+        v.append({QStringLiteral("IDANL%1CT").arg(n), V(ca[n - 1])});
+    }
+    return db.Insert(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), v);
+}
+
+// "debit|analytics|kind -> credit|analytics|kind sum" of the document's tax entries, sorted.
+QStringList TaxEntries(int document, const QList<int>& accounting)
+{
+    TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    set.AddFieldCondition(QStringLiteral("_CONNECT_"), cds::Value(document));
+    set.Open();
+    QStringList rows;
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (accounting.contains(RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")))))
+            continue;
+        auto id = [&](const char* k) { return QString::number(RefIdOf(set.GetFieldValue(QString::fromLatin1(k)))); };
+        auto text = [&](const char* k) { return set.GetFieldValue(QString::fromLatin1(k)).toString().trimmed(); };
+        rows << id("_IDACCDT_") + QLatin1Char('/') + id("_IDANL1DT_") + QLatin1Char('/') + id("_IDANL2DT_") + QLatin1Char('|') + text("_VIDUCHDT_")
+                    + QStringLiteral(" -> ") + id("_IDACCCT_") + QLatin1Char('/') + id("_IDANL1CT_") + QLatin1Char('/') + id("_IDANL2CT_")
+                    + QLatin1Char('|') + text("_VIDUCHCT_") + QLatin1Char(' ') + QString::number(set.GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 'f', 2)
+                    + QLatin1Char(' ') + text("_DESCR_");
+    }
+    rows.sort();
+    return rows;
+}
+
+template <typename F>
+void TaxEntriesOfDocument(F& t)
+{
+    const TScene& s = t.S;
+    AddRule(*t.Db, "01", s.G20, s.Nu50);
+    AddRule(*t.Db, "02", s.A6001, s.Nu40);
+    AddRule(*t.Db, "03", s.A9101, s.Nu50);
+    t.Db->Insert(QStringLiteral("СПРАВОЧНИК.АНАЛИТИКА_УМОЛЧАНИЯ"), {{QStringLiteral("IDACC"), V(s.Nu50)}, {QStringLiteral("IDANL2"), V(s.OtherItem1)}});
+    t.Db->Reload();
+    const int doc = 501;
+    QList<int> accounting;
+    accounting << AddEntry(*t.Db, doc, s.A2001, {s.ItemNonDed, s.Goods}, s.A6001, {}, 100);   // both sides
+    accounting << AddEntry(*t.Db, doc, s.A2002, {s.ItemPlain}, s.A6002, {}, 40);             // debit only
+    accounting << AddEntry(*t.Db, doc, s.A1001, {}, s.A6001, {}, 7);                          // credit only
+    accounting << AddEntry(*t.Db, doc, s.A1001, {}, s.A6002, {}, 3);                          // none
+    accounting << AddEntry(*t.Db, doc, s.Nu40, {}, s.A6001, {}, 9);                           // a tax account: not mapped
+    accounting << AddEntry(*t.Db, doc, s.A9101, {s.OtherItem2}, s.A6002, {}, 11);            // other expense not accepted
+    AddEntry(*t.Db, doc + 1, s.A2001, {s.ItemPlain}, s.A6001, {}, 1000);                     // another document
+    TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    ASSERT_TRUE(entries.Open());
+    ASSERT_TRUE(t.M().MakeTaxEntries(&entries, 0, doc));
+    const QString nu50 = QString::number(s.Nu50), nu40 = QString::number(s.Nu40);
+    QStringList expected{
+        nu50 + QStringLiteral("/%1/%2|ПР -> ").arg(s.ItemNonDed).arg(s.OtherItem1) + nu40 + QStringLiteral("/0/0|НУ 100.00 Проводка"),
+        nu50 + QStringLiteral("/%1/%2|НУ -> 0/0/0| 40.00 Проводка").arg(s.ItemPlain).arg(s.OtherItem1),
+        QStringLiteral("0/0/0| -> ") + nu40 + QStringLiteral("/0/0|НУ 7.00 Проводка"),
+        // The tax account's cost-item analytic decides its kind, not the other income.
+        nu50 + QStringLiteral("/0/%1|НУ -> 0/0/0| 11.00 Проводка").arg(s.OtherItem2),
+    };
+    expected.sort();
+    EXPECT_EQ(TaxEntries(doc, accounting).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(entries.RecordCount(), 7 + 4);   // re-read with the new entries
+    // A document without entries gives false and writes nothing.
+    EXPECT_FALSE(t.M().MakeTaxEntries(&entries, 0, 999));
+    EXPECT_EQ(TaxEntries(999, {}).size(), 0);
+}
+
+TEST_F(TaxAccountingFb, ADocumentsTaxEntriesHaveBothSidesOneSideOrNone) { TaxEntriesOfDocument(*this); }
+TEST_F(TaxAccountingDbf, ADocumentsTaxEntriesHaveBothSidesOneSideOrNone) { TaxEntriesOfDocument(*this); }
+
+template <typename F>
+void VidUch(F& t)
+{
+    const TScene& s = t.S;
+    struct TCase
+    {
+        const char* Name;
+        QList<int> Values;
+        const char* Kind;
+    };
+    const std::vector<TCase> cases = {
+        {"a tax account", {s.Nu40, 0}, "НУ"},
+        {"a tax account with a cost item not accepted", {s.Nu50, s.ItemNonDed}, "ПР"},
+        {"a tax account with an accepted cost item", {s.Nu50, s.ItemAdv}, "НУ"},
+        {"an accounting account with a cost item not accepted", {s.A2002, s.ItemNonDed}, "ПР"},
+        {"other income not accepted", {s.A9101, s.OtherItem2}, "ПР"},
+        {"other income accepted", {s.A9101, s.OtherItem1}, ""},
+        {"other income of a missing item", {s.A9101, 0}, "ПР"},
+        {"an account without analytics given", {s.Nu40}, ""},
+        {"an account that is not in the chart", {777777, 1}, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(t.M().GetVidUch(c.Values).toStdString(), std::string(c.Kind));
+        EXPECT_EQ(t.M().TaxAccount->AccountId, 0);
+    }
+}
+
+TEST_F(TaxAccountingFb, TheAccountingKindCodeOfAnAccountWithAnalytics) { VidUch(*this); }
+
+TEST(TaxAccountCodes, NormalizeAccountCode)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {" 10.01", "10.1"}, {"  8.01", "08.1"}, {" 90.02.1", "90.2.1"}, {"10.11.1", "10.11.1"},
+        {" 58.01.2", "58.1.2"}, {" 91", "91"}, {"", ""}, {" 99.01", "99.1"}, {" 20.10", "20.10"}};
+    for (const auto& [code, expected] : cases)
+        EXPECT_EQ(NormalizeAccountCode(QString::fromUtf8(code)).toStdString(), std::string(expected)) << code;
+}
+
+template <typename F>
+void Npr(F& t)
+{
+    TTaxDb& db = *t.Db;
+    const TScene& s = t.S;
+    const int g90 = db.AddAccount(QStringLiteral(" 90"), 0, false);
+    const int g9002 = db.AddAccount(QStringLiteral(" 90.02"), g90, false);
+    db.AddAccount(QStringLiteral(" 90.02.1"), g9002, true);
+    const int g58 = db.AddAccount(QStringLiteral(" 58"), 0, false);
+    const int g5801 = db.AddAccount(QStringLiteral(" 58.01"), g58, false);
+    db.AddAccount(QStringLiteral(" 58.01.2"), g5801, true);
+    const int g99 = db.AddAccount(QStringLiteral(" 99"), 0, false);
+    db.AddAccount(QStringLiteral(" 99.01"), g99, true);
+    db.AddAccount(QStringLiteral(" 10.11.1"), s.G10, true);
+    const int g26 = db.AddAccount(QStringLiteral(" 26"), 0, false);
+    const int a2601 = db.AddAccount(QStringLiteral(" 26.01"), g26, false);
+    db.AddAccount(QStringLiteral(" 26.01.5"), a2601, true);
+    const int npr101 = db.AddAccount(QStringLiteral("НПР.10.1"), 0, true);
+    const int npr102 = db.AddAccount(QStringLiteral("НПР.10.2"), 0, true);
+    const int npr582 = db.AddAccount(QStringLiteral("НПР.58.2"), 0, true);
+    const int npr99 = db.AddAccount(QStringLiteral("НПР.99"), 0, true);
+    const int npr20 = db.AddAccount(QStringLiteral("НПР.20"), 0, true);
+    const int npr2001 = db.AddAccount(QStringLiteral("НПР.20.1"), 0, true);
+    const int npr26 = db.AddAccount(QStringLiteral("НПР.26"), 0, true);
+    const QString pl = QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ");
+    const int sanctions = db.Insert(pl, {{QStringLiteral("CODE"), T("1")}, {QStringLiteral("KIND"), T("НАЛОГОВЫЕ_САНКЦИИ")}});
+    const int ordinary = db.Insert(pl, {{QStringLiteral("CODE"), T("2")}, {QStringLiteral("KIND"), T("ПРОЧИЕ")}});
+    db.Reload();
+    struct TCase
+    {
+        const char* Code;
+        int A1, A3, Expected;
+    };
+    const std::vector<TCase> cases = {
+        {" 10.01", 0, 0, npr101},       {" 10.11.1", 0, 0, npr102},      {" 20.01", 0, 0, npr2001},
+        {" 20.02", 0, 0, npr20},        {" 20.01", 0, s.Service, 0},     {" 20.01", 0, s.Goods, npr2001},
+        {" 20.01", 0, 999999, npr2001}, {" 58.01.2", 0, 0, npr582},      {" 90.02.1", s.Goods, 0, npr99},
+        {" 90.02.1", s.Service, 0, 0},  {" 91.01", 0, 0, npr99},         {" 91.01", s.OtherItem1, 0, npr99},
+        {" 91.01", s.OtherItem2, 0, 0}, {" 91.01", 999999, 0, npr99},    {" 99.01", sanctions, 0, 0},
+        {" 99.01", ordinary, 0, npr99}, {" 60.01", 0, 0, 0},             {" 26.01.5", 0, 0, npr26},
+        {" 77.77", 0, 0, 0},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(t.M().GetNprAccount(QString::fromUtf8(c.Code), c.A1, c.A3), c.Expected) << c.Code << " " << c.A1 << " " << c.A3;
+}
+
+TEST_F(TaxAccountingFb, NprAccountsByCodeGroupAndAnalytics) { Npr(*this); }
+TEST_F(TaxAccountingDbf, NprAccountsByCodeGroupAndAnalytics) { Npr(*this); }
 
 }  // namespace
