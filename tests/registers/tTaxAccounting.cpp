@@ -10,6 +10,9 @@
 #include "core/references/uRefValues.h"
 #include "core/util/uExceptions.h"
 #include "core/references/uReference.h"
+#include "core/references/uReferenceServices.h"
+#include "core/data/uDataContext.h"
+#include "shell/console/uAppConsole.h"
 
 #include <functional>
 
@@ -645,5 +648,38 @@ void Npr(F& t)
 
 TEST_F(TaxAccountingFb, NprAccountsByCodeGroupAndAnalytics) { Npr(*this); }
 TEST_F(TaxAccountingDbf, NprAccountsByCodeGroupAndAnalytics) { Npr(*this); }
+
+// The console's module: opened by the console's hook at the start, closed and opened with the
+// console's cached data sets, refreshed when the console is told a book of the module was saved.
+template <typename F>
+void ConsoleHooks(F& t)
+{
+    AddRule(*t.Db, "01", t.S.G60, t.S.Nu40);
+    t.Db->Module.reset();
+    TTaxHost* host = t.Db->Host.get();
+    {
+        TAppConsole console;
+        SetDnDataContext(host);
+        SetReferenceServices(host);
+        InstallTaxAccounting(console);
+        ASSERT_TRUE(console.OpenTaxModuleHook && console.OpenTaxModuleHook(console));
+        TNUchet* module = TNUchet::Current();
+        ASSERT_TRUE(module && module->parent() == &console && !module->IsDisabled());
+        console.CloseCachedDataSets();
+        EXPECT_FALSE(module->AccountRules->ctClientDataSet1->Active());
+        console.OpenCachedDataSets();
+        ASSERT_TRUE(module->AccountRules->ctClientDataSet1->Active());
+        EXPECT_EQ(module->MapToTaxAccount({t.S.A6001}, {})->AccountId, t.S.Nu40);
+        AddRule(*t.Db, "00", t.S.A6001, t.S.Nu50);
+        console.ReloadTaxAccountingReferences();
+        EXPECT_EQ(module->MapToTaxAccount({t.S.A6001}, {})->AccountId, t.S.Nu50);
+    }
+    EXPECT_EQ(TNUchet::Current(), nullptr);
+    SetDnDataContext(host);
+    SetReferenceServices(host);
+    t.Db->Reload();
+}
+
+TEST_F(TaxAccountingFb, TheConsoleOpensClosesAndRefreshesItsModule) { ConsoleHooks(*this); }
 
 }  // namespace
