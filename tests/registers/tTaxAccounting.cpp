@@ -682,4 +682,34 @@ void ConsoleHooks(F& t)
 
 TEST_F(TaxAccountingFb, TheConsoleOpensClosesAndRefreshesItsModule) { ConsoleHooks(*this); }
 
+// A sending that the database refuses part-way (a new entry's identifier already taken) leaves
+// the entries table as it was: none of the document's tax entries stays written.
+TEST_F(TaxAccountingFb, ARefusedSendingWritesNoneOfTheTaxEntries)
+{
+    AddRule(*Db, "01", S.G20, S.Nu50);
+    AddRule(*Db, "02", S.G60, S.Nu40);
+    Db->Reload();
+    const int doc = 601;
+    QList<int> accounting;
+    for (int i = 0; i < 4; ++i)
+        accounting << AddEntry(*Db, doc, S.A2002, {S.ItemPlain}, S.A6001, {}, 10 + i);
+    TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    ASSERT_TRUE(entries.Open());
+    // The third new entry will draw an identifier that a row already holds.
+    const int next = Db->Host->NextTableId(entries.TableNumber, true);
+    AddEntry(*Db, 999, S.A1001, {}, S.A6002, {}, 1);
+    TDnDataSet taken(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    taken.AddFieldCondition(QStringLiteral("_CONNECT_"), cds::Value(999));
+    ASSERT_TRUE(taken.Open());
+    const int free = RefIdOf(taken.GetFieldValue(QStringLiteral("_ID_")));
+    ASSERT_GT(free, next);
+    Db->Host->SetTableIdCounter(entries.TableNumber, free - 3);
+    Db->Boxes.DiscardPending();
+    TScriptedMessageBoxes boxes({IDOK, IDOK, IDOK});
+    EXPECT_FALSE(M().MakeTaxEntries(&entries, 0, doc));
+    EXPECT_FALSE(boxes.Asked().empty());   // the data layer told the user of the refusal
+    boxes.DiscardPending();
+    EXPECT_EQ(TaxEntries(doc, accounting).size(), 0);
+}
+
 }  // namespace
