@@ -715,7 +715,14 @@ bool TNUchet::MakeTaxEntries(TDnDataSet* entries, int unused, int documentId)
     {
         int Debit[4]{}, Credit[4]{};
         cds::Value Sum, Quantity, Vat, Text;
+        // Where the entry stands: its date, document and legal entity, so that the journal and the
+        // totals find the tax entry in the same period and books as the accounting one.
+        std::vector<std::pair<QString, cds::Value>> Place;
     };
+    static const QStringList placeColumns = {QStringLiteral("_DOCDATE_"), QStringLiteral("_DOCTIME_"),
+                                             QStringLiteral("_DOCNUM_"), QStringLiteral("_IDURL_"),
+                                             QStringLiteral("_IDUA_"), QStringLiteral("_IDCODE_"),
+                                             QStringLiteral("_ISPOST_")};
     std::vector<TSource> sources;
     cds::ClientDataSet* c = entries->ctClientDataSet1;
     for (c->First(); !c->Eof(); c->Next()) {
@@ -732,6 +739,9 @@ bool TNUchet::MakeTaxEntries(TDnDataSet* entries, int unused, int documentId)
         s.Quantity = entries->GetFieldValue(QStringLiteral("_COL_"));
         s.Vat = entries->GetFieldValue(QStringLiteral("_NDS_"));
         s.Text = entries->GetFieldValue(QStringLiteral("_DESCR_"));
+        for (const QString& column : placeColumns)
+            if (!entries->FieldNameByKey(column).isEmpty())
+                s.Place.emplace_back(column, entries->GetFieldValue(column));
         sources.push_back(s);
     }
     c->First();
@@ -789,6 +799,8 @@ bool TNUchet::MakeTaxEntries(TDnDataSet* entries, int unused, int documentId)
                     work.SetFieldValue(QStringLiteral("_COL_"), s.Quantity);
                     work.SetFieldValue(QStringLiteral("_NDS_"), s.Vat);
                     work.SetFieldValue(QStringLiteral("_DESCR_"), s.Text);
+                    for (const auto& [column, value] : s.Place)
+                        work.SetFieldValue(column, value);
                     inserted = true;
                     ++made;
                 } else {

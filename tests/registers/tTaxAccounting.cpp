@@ -553,6 +553,12 @@ void TaxEntriesOfDocument(F& t)
     expected.sort();
     EXPECT_EQ(TaxEntries(doc, accounting).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
     EXPECT_EQ(entries.RecordCount(), 7 + 4);   // re-read with the new entries
+    // The tax entries stand in the period and the books of the accounting ones.
+    TDnDataSet made(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    made.AddFieldCondition(QStringLiteral("_CONNECT_"), cds::Value(doc));
+    ASSERT_TRUE(made.Open());
+    for (made.ctClientDataSet1->First(); !made.ctClientDataSet1->Eof(); made.ctClientDataSet1->Next())
+        EXPECT_EQ(made.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate(), QDate(2024, 3, 5));
     // A document without entries gives false and writes nothing.
     EXPECT_FALSE(t.M().MakeTaxEntries(&entries, 0, 999));
     EXPECT_EQ(TaxEntries(999, {}).size(), 0);
