@@ -10,6 +10,10 @@
 #include "core/references/uRefValues.h"
 #include "core/util/uExceptions.h"
 #include "core/references/uReference.h"
+#include "accounting/totals/uBookkeepingTotals.h"
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include "core/references/uReferenceServices.h"
 #include "core/data/uDataContext.h"
 #include "shell/console/uAppConsole.h"
@@ -716,6 +720,97 @@ TEST_F(TaxAccountingFb, ARefusedSendingWritesNoneOfTheTaxEntries)
     EXPECT_FALSE(boxes.Asked().empty());   // the data layer told the user of the refusal
     boxes.DiscardPending();
     EXPECT_EQ(TaxEntries(doc, accounting).size(), 0);
+}
+
+// The tax entries of a document, posted to the bookkeeping totals, give the tax accounts the
+// month turnovers that hledger computes from the same entries read as the journal reads them.
+TEST_F(TaxAccountingFb, TheTotalsOfTaxAccountsAgreeWithHledger)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+        GTEST_SKIP() << "hledger is not installed";
+    AddRule(*Db, "01", S.G20, S.Nu50);
+    AddRule(*Db, "02", S.A6001, S.Nu40);
+    AddRule(*Db, "03", S.A1001, S.Nu30);
+    Db->Reload();
+    const int doc = 701;
+    QList<int> accounting;
+    const int accounts[][2] = {{S.A2001, S.A6001}, {S.A2002, S.A6002}, {S.A1001, S.A6001}, {S.A1001, S.A2002}, {S.A6002, S.A1001}};
+    for (int i = 0; i < 10; ++i) {
+        const int id = AddEntry(*Db, doc, accounts[i % 5][0], {S.ItemPlain}, accounts[i % 5][1], {}, 12.34 * (i + 1));
+        TDnDataSet one(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+        one.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id));
+        one.Open();
+        one.Edit();
+        one.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(QDate(2024, 1 + i % 3, 10)));
+        one.SetFieldValue(QStringLiteral("_ISPOST_"), T("1"));
+        one.SetFieldValue(QStringLiteral("_IDURL_"), V(S.LegalPlain));
+        one.Post();
+        ASSERT_TRUE(one.ApplyUpdates(false));
+        accounting << id;
+    }
+    TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    ASSERT_TRUE(entries.Open());
+    ASSERT_TRUE(M().MakeTaxEntries(&entries, 0, doc));
+    // The tax entries posted one by one, as a posting does.
+    QString journal;
+    TDnDataSet made(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    made.AddFieldCondition(QStringLiteral("_CONNECT_"), cds::Value(doc));
+    ASSERT_TRUE(made.Open());
+    std::vector<int> taxIds;
+    for (made.ctClientDataSet1->First(); !made.ctClientDataSet1->Eof(); made.ctClientDataSet1->Next()) {
+        const int id = RefIdOf(made.GetFieldValue(QStringLiteral("_ID_")));
+        if (accounting.contains(id))
+            continue;
+        taxIds.push_back(id);
+        const int dt = RefIdOf(made.GetFieldValue(QStringLiteral("_IDACCDT_")));
+        const int ct = RefIdOf(made.GetFieldValue(QStringLiteral("_IDACCCT_")));
+        const QString sum = MoneyText(MoneyOf(made.GetFieldValue(QStringLiteral("_SUM_"))), 2);
+        journal += QStringLiteral("%1 e%2\n").arg(made.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate().toString(Qt::ISODate)).arg(id);
+        journal += QStringLiteral("    %1    %2\n    %3    -%2\n\n").arg(dt ? QStringLiteral("A%1").arg(dt) : QStringLiteral("none"), sum,
+                                                                       ct ? QStringLiteral("A%1").arg(ct) : QStringLiteral("none"));
+    }
+    ASSERT_FALSE(taxIds.empty());
+    for (const int id : taxIds) {
+        TDnDataSet one(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+        one.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id));
+        ASSERT_TRUE(one.Open());
+        TBookkeepingTotals totals;
+        ASSERT_TRUE(totals.PostEntryRecord(&one, true)) << totals.LastError.toStdString();
+    }
+    std::map<std::pair<int, int>, qint64> ours;
+    TDnDataSet reg(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
+    ASSERT_TRUE(reg.Open());
+    cds::ClientDataSet* c = reg.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (c->FieldByName(QStringLiteral("TYPE_"))->AsValue().toString().trimmed() != QStringLiteral("С"))
+            continue;
+        const int account = int(c->FieldByName(QStringLiteral("IDACC_"))->AsValue().toInt());
+        for (int m = 1; m <= 12; ++m)
+            ours[{account, m}] += MoneyOf(c->FieldByName(QStringLiteral("OBDT%1_").arg(m))->AsValue())
+                                  - MoneyOf(c->FieldByName(QStringLiteral("OBCT%1_").arg(m))->AsValue());
+    }
+    for (auto it = ours.begin(); it != ours.end();)
+        it = it->second == 0 ? ours.erase(it) : std::next(it);
+    QFile f(Db->Dir.path() + QStringLiteral("/tax.journal"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(journal.toUtf8());
+    f.close();
+    QProcess hledger;
+    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), f.fileName(), QStringLiteral("balance"), QStringLiteral("-M"),
+                                             QStringLiteral("-O"), QStringLiteral("csv"), QStringLiteral("--layout"), QStringLiteral("tidy")});
+    ASSERT_TRUE(hledger.waitForFinished(60000) && hledger.exitCode() == 0) << hledger.readAllStandardError().toStdString();
+    std::map<std::pair<int, int>, qint64> theirs;
+    for (const QByteArray& line : hledger.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> cells = line.split(',');
+        if (cells.size() != 6 || !cells[0].startsWith("\"A"))
+            continue;
+        auto text = [&cells](int i) { return QString::fromUtf8(cells[i]).remove(QLatin1Char('"')); };
+        const qint64 value = MoneyOf(text(5).toDouble());
+        if (value != 0)
+            theirs[{text(0).mid(1).toInt(), QDate::fromString(text(2), Qt::ISODate).month()}] += value;
+    }
+    EXPECT_FALSE(theirs.empty());
+    EXPECT_EQ(ours, theirs);
 }
 
 }  // namespace
