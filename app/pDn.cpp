@@ -41,6 +41,9 @@
 #ifdef DN_WITH_PRINTFORMS
 #include "printforms/uPrintFormsRegistration.h"
 #endif
+#ifdef DN_WITH_REGISTERS
+#include "registers/uNUchet.h"
+#endif
 
 namespace pDn {
 
@@ -105,6 +108,10 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_REPORTS
         InstallReportLinks(console);
+#endif
+#ifdef DN_WITH_REGISTERS
+        // The tax-accounting module: opened at the start, refreshed after its books are saved.
+        InstallTaxAccounting(console);
 #endif
         (void)console;
     };

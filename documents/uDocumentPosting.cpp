@@ -249,29 +249,35 @@ std::array<int, 6> SideArray(const TEntrySideValue& side)
 
 int TDocumentEntryServices::NprAccount(const QString& code, int a1, int a2, int a3)
 {
-    TNUchet nuchet;
-    return nuchet.GetNprAccount(code, a1, a2, a3);
+    if (TNUchet* nuchet = TNUchet::Current())
+        return nuchet->GetNprAccount(code, a1, a2, a3);
+    TNUchet chartOnly;
+    return chartOnly.GetNprAccount(code, a1, a2, a3);
 }
 
 bool TDocumentEntryServices::MapToTaxAccount(TEntrySideValue& side, int legalEntityId, const TEntrySideValue& correspondent)
 {
-    TNUchet nuchet;
-    if (!nuchet.Account)
+    TNUchet* nuchet = TNUchet::Current();
+    if (!nuchet || !nuchet->Account)
         return false;
-    nuchet.MapToTaxAccount(SideArray(side), legalEntityId, SideArray(correspondent));
-    if (nuchet.Account->AccountId == 0)
+    nuchet->MapToTaxAccount(SideArray(side), legalEntityId, SideArray(correspondent));
+    if (nuchet->Account->AccountId == 0)
         return false;
-    side.Account = nuchet.Account->AccountId;
+    side.Account = nuchet->Account->AccountId;
     for (int i = 0; i < 5; ++i)
-        side.Analytics[i] = nuchet.Account->SubcontoValues[i];
+        side.Analytics[i] = nuchet->Account->SubcontoValues[i];
     return true;
 }
 
 QString TDocumentEntryServices::TaxAccountingKind(const TEntrySideValue& side)
 {
-    TNUchet nuchet;
     QString kind;
-    nuchet.GetVidUch(SideArray(side), kind);
+    if (TNUchet* nuchet = TNUchet::Current()) {
+        nuchet->GetVidUch(SideArray(side), kind);
+    } else {
+        TNUchet chartOnly;
+        chartOnly.GetVidUch(SideArray(side), kind);
+    }
     return kind;
 }
 

@@ -117,6 +117,8 @@ public:
     std::function<bool(TAppConsole&)> LoadCurrentUserHook;
     std::function<bool(TAppConsole&)> OpenProtocolHook;
     std::function<bool(TAppConsole&)> OpenTaxModuleHook;
+    // The tax-accounting module reads its books again (after one of them was saved).
+    std::function<void()> ReloadTaxModuleHook;
     // The table converter, run before anything is opened when "IMPORTDB" is among the first three
     // parameters of the command line.
     std::function<void(TAppConsole&)> RunConverterHook;
@@ -204,6 +206,11 @@ public:
     TDnDataSet* CachedDataSet(const QString& name) override;
     void RefreshChartOfAccounts() override;
     void RefreshDocumentKinds() override;
+    void ReloadTaxAccountingReferences() override
+    {
+        if (ReloadTaxModuleHook)
+            ReloadTaxModuleHook();
+    }
     void RebuildPriceTypes() override { LoadPriceTypes(); }
     void AddMessage(const QString& line) override { AddMonitorMessage(line); }
     void SetStatusText(const QString& text) override { ShowStatusText(text); }
