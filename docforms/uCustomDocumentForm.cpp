@@ -2226,8 +2226,11 @@ TCustomDocumentForm::TaxAccountHook()
     static std::function<void(const QString&, const QString&, const QDate&, int, TDnDataSet*, const QString&)> hook =
         [](const QString& ruleKind, const QString& sourceSide, const QDate& date, int legalEntityId, TDnDataSet* target,
            const QString& targetSide) {
-            TNUchet module;
-            module.SetTaxAccount(ruleKind, sourceSide, date, legalEntityId, target, targetSide);
+            // The console's module; none (or disabled) while tax accounting is off.
+            TNUchet* module = TNUchet::Current();
+            if (!module || module->IsDisabled())
+                return;
+            module->SetTaxAccount(ruleKind, sourceSide, target, QString(), nullptr, targetSide, target, legalEntityId, date);
         };
     return hook;
 }
