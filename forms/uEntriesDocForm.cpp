@@ -367,6 +367,9 @@ bool TEntriesDocForm::cmdWriteExecute()
     Modified = false;
     Entries->ConnectId = RefIdOf(journal->GetFieldValue(QStringLiteral("_ID_")));
     Entries->EntryId = RefIdOf(entry->GetFieldValue(QStringLiteral("_ID_")));
+    // The entry is read by its id from now on (a new one was selected by id 0), so that posting
+    // re-reads the entry written.
+    Entries->LoadEntry(Entries->EntryId);
     for (QLineEdit* e : findChildren<QLineEdit*>())
         e->setModified(false);
     ShowValues();
