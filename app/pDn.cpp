@@ -25,6 +25,9 @@
 #include "journals/uJournalDocForm.h"
 #include "journals/uJournalsRegistration.h"
 #endif
+#ifdef DN_WITH_FORMS
+#include "forms/uFormsRegistration.h"
+#endif
 #ifdef DN_WITH_REFERENCES
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
@@ -77,6 +80,10 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_JOURNALS
     // The journal of entries and the bookkeeping totals open in their windows.
     RegisterJournalWindows();
+#endif
+#ifdef DN_WITH_FORMS
+    // Manual entries, operations and typical operations in their forms.
+    RegisterEntryForms();
 #endif
 #ifdef DN_WITH_REFERENCES
     // Every book of the menu opens in the reference-book window; element forms by their kind.

@@ -490,7 +490,8 @@ bool TCustomDocumentForm::CommitEdit(const TBinding& b)
     b.Set->SetFieldValue(b.Key, value);
     b.Set->Post();
     b.Edit->setModified(false);
-    if (b.Key == QStringLiteral("_DOCNUM_") || b.Key == QStringLiteral("_DOCDATE_"))
+    // A form over a manual entry has no document of its own to name the window.
+    if (Document && (b.Key == QStringLiteral("_DOCNUM_") || b.Key == QStringLiteral("_DOCDATE_")))
         setWindowTitle(DocumentCaption(Document));
     return true;
 }
