@@ -37,32 +37,6 @@ QString TypicalText(const cds::Value& v)
     return DataLayer::ValueText(v).trimmed();
 }
 
-// The tax-accounting module's regime and tax rows, as far as this build has them.
-template <typename NU>
-bool GeneralRegime(int legalEntityId)
-{
-    if constexpr (requires { NU::IsGeneralRegime(legalEntityId); })
-        return NU::IsGeneralRegime(legalEntityId);
-    else {
-        TAppConsole* console = AppConsole();
-        return console && TypicalText(console->LegalEntityOptionByKey(legalEntityId, QStringLiteral("_ISRNOOB_"))) == QStringLiteral("1");
-    }
-}
-
-template <typename NU>
-bool MakeTaxRows(NU& nu, TDnDataSet* rows, int legalEntityId, int documentId)
-{
-    if constexpr (requires { nu.MakeTaxEntries(rows, legalEntityId, documentId); })
-        return nu.MakeTaxEntries(rows, legalEntityId, documentId);
-    else {
-        Q_UNUSED(nu);
-        Q_UNUSED(rows);
-        Q_UNUSED(legalEntityId);
-        Q_UNUSED(documentId);
-        return false;
-    }
-}
-
 const QStringList kVidUchItems = {QString(), QStringLiteral("НУ"), QStringLiteral("ПР"), QStringLiteral("ВР"),
                                   QStringLiteral("ПН"), QStringLiteral("НП"), QStringLiteral("РП"), QStringLiteral("ЕН")};
 
@@ -308,7 +282,7 @@ void TD1901DocForm::ctPageControlChange()
     if (!console || console->BudgetMode() || !console->TaxAccounting() || !Document || !Document->JournalRecord)
         return;
     const int entity = RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")));
-    const bool general = GeneralRegime<TNUchet>(entity);
+    const bool general = TNUchet::IsGeneralRegime(entity);
     ctDnButtonEntriesNU->setVisible(general);
     ctDnButtonDeleteEntriesNU->setVisible(general);
     ctPanelEltVidUch->setVisible(TNUchet::IsSimplifiedRegime(entity) || general);
@@ -339,9 +313,10 @@ void TD1901DocForm::cmdGetEntriesNUExecute()
     if (ShowMessageBox(QStringLiteral("Сформировать налоговые проводки на основе бухгалтерских?"), QStringLiteral("Проводки НУ"),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    TNUchet nu;
-    MakeTaxRows(nu, rows, RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_"))),
-                RefIdOf(Document->JournalValue(QStringLiteral("_ID_"))));
+    // The console's module (none, or disabled, while tax accounting is off: nothing is made).
+    if (TNUchet* nu = TNUchet::Current(); nu && !nu->IsDisabled())
+        nu->MakeTaxEntries(rows, RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_"))),
+                           RefIdOf(Document->JournalValue(QStringLiteral("_ID_"))));
     Modified = true;
     cmdCustomDefNppExecute();
 }
