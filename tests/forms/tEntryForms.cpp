@@ -319,9 +319,8 @@ void ManualEntry(T& t)
     EXPECT_EQ(RefIdOf(posted.EntrySet->GetFieldValue(QStringLiteral("_IDACCCT_"))), credit);
 }
 
-// Waits on a question after the refused post in the offscreen run: to be finished.
-TEST_F(EntryFormsFb, DISABLED_AManualEntryIsWrittenRefusedIncompleteAndPosted) { ManualEntry(*this); }
-TEST_F(EntryFormsDbf, DISABLED_AManualEntryIsWrittenRefusedIncompleteAndPosted) { ManualEntry(*this); }
+TEST_F(EntryFormsFb, AManualEntryIsWrittenRefusedIncompleteAndPosted) { ManualEntry(*this); }
+TEST_F(EntryFormsDbf, AManualEntryIsWrittenRefusedIncompleteAndPosted) { ManualEntry(*this); }
 
 template <typename T>
 void ReadOnlySector(T& t)
