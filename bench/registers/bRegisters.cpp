@@ -9,7 +9,7 @@
 // Sizes of the balance run: BENCH_MOVES (1,000,000) movements of BENCH_CARDS (50,000) cards; of the
 // history run: BENCH_HISTORY_CARDS (5,000) cards with BENCH_HISTORY_RECORDS (10) records each.
 
-#include "bench/uBenchRatios.h"
+#include "bench/uBenchMain.h"
 #include "core/data/uDataContext.h"
 #include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
@@ -416,17 +416,13 @@ BENCHMARK(BM_SqliteLastState)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_Materials1000_Firebird", "BM_IsqlScript_Materials1000", "isql-fb script (1,000-row materials)");
-    reporter.PrintRatio("BM_Materials1000_Dbf", "BM_IsqlScript_Materials1000", "isql-fb script (1,000-row materials)");
-    reporter.PrintRatio("BM_Assets300_Firebird", "BM_IsqlScript_Assets300", "isql-fb script (300-row fixed assets)");
-    reporter.PrintRatio("BM_Assets300_Dbf", "BM_IsqlScript_Assets300", "isql-fb script (300-row fixed assets)");
-    reporter.PrintRatio("BM_CalcCardBalances_Locate", "BM_SqliteGroupBy", "SQLite GROUP BY");
-    reporter.PrintRatio("BM_CalcCardBalances_Locate", "BM_HledgerBalance", "hledger balance");
-    reporter.PrintRatio("BM_RestoreCardState_OpenHistory", "BM_SqliteLastState", "SQLite last state per card");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        reporter.PrintRatio("BM_Materials1000_Firebird", "BM_IsqlScript_Materials1000", "isql-fb script (1,000-row materials)");
+        reporter.PrintRatio("BM_Materials1000_Dbf", "BM_IsqlScript_Materials1000", "isql-fb script (1,000-row materials)");
+        reporter.PrintRatio("BM_Assets300_Firebird", "BM_IsqlScript_Assets300", "isql-fb script (300-row fixed assets)");
+        reporter.PrintRatio("BM_Assets300_Dbf", "BM_IsqlScript_Assets300", "isql-fb script (300-row fixed assets)");
+        reporter.PrintRatio("BM_CalcCardBalances_Locate", "BM_SqliteGroupBy", "SQLite GROUP BY");
+        reporter.PrintRatio("BM_CalcCardBalances_Locate", "BM_HledgerBalance", "hledger balance");
+        reporter.PrintRatio("BM_RestoreCardState_OpenHistory", "BM_SqliteLastState", "SQLite last state per card");
+    });
 }

@@ -4,7 +4,7 @@
 // - SetTaxAccount over 100,000 record rows with 1,000 rules (time per row), against a bare key
 //   search (FindKey) of the same 100,000 rows in the rule set.
 
-#include "bench/uBenchRatios.h"
+#include "bench/uBenchMain.h"
 #include "core/data/uDataContext.h"
 #include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
@@ -158,12 +158,8 @@ BENCHMARK(BM_FindKey100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("BM_MakeTaxEntries10000_Firebird", "BM_PreparedInsert10000_Firebird", "prepared INSERT of 10,000 rows");
-    reporter.PrintRatio("BM_SetTaxAccount100000", "BM_FindKey100000", "FindKey of 100,000 rows in the rule set");
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        reporter.PrintRatio("BM_MakeTaxEntries10000_Firebird", "BM_PreparedInsert10000_Firebird", "prepared INSERT of 10,000 rows");
+        reporter.PrintRatio("BM_SetTaxAccount100000", "BM_FindKey100000", "FindKey of 100,000 rows in the rule set");
+    });
 }
