@@ -3,6 +3,7 @@
 // title) and the grid of a list window with its shown columns and rows; each workbook is written as
 // .xls and read back with python3-xlrd.
 #include "tReferencesFixture.h"
+#include "../platform/xls/XlsTestUtil.h"
 
 #include "core/util/uTextUtils.h"
 #include "platform/cds/uClientDataSet.h"
@@ -34,10 +35,6 @@ QStringList XlsRows(const TF1Book61& book)
     const QString file = QDir(dir.path()).filePath(QStringLiteral("book.xls"));
     uXlsBinding::RegisterFileFormats();
     book.WriteEx(file, F1::FileExcel97);
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
-    p.setProcessEnvironment(env);
     const QString script = QStringLiteral(
         "import sys, xlrd\n"
         "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
@@ -47,12 +44,12 @@ QStringList XlsRows(const TF1Book61& book)
         "        cells.pop()\n"
         "    if cells:\n"
         "        print('|'.join(cells))\n");
-    // The system's python, where python3-xlrd is installed.
-    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
-    p.start(python, {QStringLiteral("-c"), script, file});
-    p.waitForFinished(60000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString python = XlsTestUtil::PythonWithXlrd();
+    EXPECT_FALSE(python.isEmpty()) << "python3-xlrd is missing";
+    int rc = -1;
+    const QString out = XlsTestUtil::RunPython(python, script, {file}, &rc);
+    EXPECT_EQ(rc, 0) << out.toStdString();
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 class ReferencePrinting : public TReferencesSuite
