@@ -372,6 +372,11 @@ void TFbDatabase::Attach(const TFbConnectParams& params)
     dpb.append(static_cast<char>(4));
     const qint32 dialect = params.Dialect;
     dpb.append(reinterpret_cast<const char*>(&dialect), 4);
+    if (params.ForcedWrites == 0 || params.ForcedWrites == 1) {
+        dpb.append(static_cast<char>(isc_dpb_force_write));
+        dpb.append(static_cast<char>(1));
+        dpb.append(static_cast<char>(params.ForcedWrites));
+    }
     // A plain path goes to the embedded engine only: when it cannot open the file (another
     // process has it), its own error is the one reported, not a failed network connection.
     if (!remote)
@@ -417,6 +422,21 @@ void TFbDatabase::Create(const TFbCreateParams& params)
         isc_detach_database(st, &db);
         Check(st);
     }
+}
+
+bool TFbDatabase::ForcedWrites()
+{
+    if (!FHandle)
+        throw EFirebirdError(QStringLiteral("База данных не подключена"));
+    const char item = isc_info_forced_writes;
+    char buf[32] = {};
+    ISC_STATUS_ARRAY st;
+    isc_database_info(st, &FHandle, 1, &item, sizeof buf, buf);
+    Check(st);
+    if (buf[0] != isc_info_forced_writes)
+        throw EFirebirdError(QStringLiteral("Сервер не сообщил режим записи базы данных"));
+    const short length = static_cast<short>(isc_vax_integer(buf + 1, 2));
+    return isc_vax_integer(buf + 3, length) != 0;
 }
 
 void TFbDatabase::Drop()

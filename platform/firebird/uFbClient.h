@@ -71,6 +71,10 @@ struct TFbConnectParams
     QString Role;
     QString Charset = QStringLiteral("UTF8");
     int Dialect = 1;
+    // -1 leaves the database's forced writes as they are; 0 or 1 switches them off or on for
+    // good (the setting is kept in the database's header). Switch them only from an attachment
+    // that is the database's only one in this process.
+    int ForcedWrites = -1;
 };
 
 struct TFbCreateParams
@@ -100,6 +104,8 @@ public:
     void Drop();       // drops the attached database; the attachment ends
     void Detach();     // no-op when not attached
     bool Connected() const { return FHandle != 0; }
+    // Whether the attached database writes its pages synchronously (the header's setting).
+    bool ForcedWrites();
     int Dialect() const { return FParams.Dialect; }
     const TFbConnectParams& Params() const { return FParams; }
     unsigned int* Handle() { return &FHandle; }

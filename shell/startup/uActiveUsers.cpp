@@ -248,6 +248,19 @@ bool TActiveUsers::RegisterSession()
     return true;
 }
 
+void TActiveUsers::WithoutOwnConnection(const std::function<void()>& work)
+{
+    std::lock_guard<std::mutex> lock(FDbMutex);
+    if (FDb) {
+        try {
+            FDb->Detach();
+        } catch (const EFirebirdError&) {
+        }
+        FDb.reset();
+    }
+    work();
+}
+
 bool TActiveUsers::UpdateSessionRow()
 {
     if (!FInterBase || FSessionId == 0)

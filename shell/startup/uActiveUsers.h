@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -55,6 +56,9 @@ public:
     // Registers the session (Firebird: the heart-beat of the row the check wrote); false when
     // the start must end.
     bool RegisterSession();
+    // Runs `work` while this registry holds no attachment of its own (its next use attaches
+    // again); the heart-beat waits meanwhile.
+    void WithoutOwnConnection(const std::function<void()>& work);
     // Records the logged-in user in the session's record.
     void SetSessionUser(quint32 userId);
     // Changes the exclusive flag of this session's row (Firebird; the active-users window). To

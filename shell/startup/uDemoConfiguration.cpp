@@ -77,16 +77,17 @@ bool CreateDatabase(TAppConsoleCustom& console)
     console.CreateDatabase();
     if (!QFileInfo::exists(console.Config()->DBName))
         return false;
-    return CreateStartTables(console);
+    // Nothing else has the new file open: its first build writes without waiting for the disk.
+    return CreateStartTables(console, 0);
 }
 
-bool CreateStartTables(TAppConsoleCustom& console)
+bool CreateStartTables(TAppConsoleCustom& console, int forcedWrites)
 {
     const QStringList statements = StartTablesStatements();
     try {
         TFbDatabase db;
         db.Attach({console.Config()->DBName, console.Config()->DBUser(), console.Config()->DBPassword(), {},
-                   QStringLiteral("UTF8"), 1});
+                   QStringLiteral("UTF8"), 1, forcedWrites});
         for (const QString& sql : statements) {
             TFbTransaction tr(db);
             tr.Start();
@@ -97,6 +98,21 @@ bool CreateStartTables(TAppConsoleCustom& console)
         uDbFailureMessages::Show(e, console.Config()->DBName, uDbFailureMessages::TOperation::Create);
         return false;
     }
+    return true;
+}
+
+bool SwitchOnForcedWrites(TAppConsoleCustom& console)
+{
+    if (!console.FIBDatabase.Connected() || console.FIBDatabase.ForcedWrites())
+        return false;
+    TFbConnectParams params = console.FIBDatabase.Params();
+    console.CloseDatabase();
+    {
+        TFbDatabase lone;
+        params.ForcedWrites = 1;
+        lone.Attach(params);
+    }
+    console.OpenDatabase();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/firebird/uFbClient.h"
 #include "shell/console/uAppConsoleCustom.h"
 #include "shell/console/uDataBaseOperations.h"
+#include "shell/console/uDbFailureMessages.h"
 #include "shell/startup/uActiveUsers.h"
 #include "shell/startup/uDemoConfiguration.h"
 #include "shell/startup/uErrorLog.h"
@@ -305,8 +306,21 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
         Abort();
     if (Connected)
         Connected();
-    if (newDemo && createdByWord && !uDemoConfiguration::CreateStartTables(FConsole))
-        Abort();
+    if (newDemo && createdByWord) {
+        // Made just now by the command line's word: built as a new demo database is, without
+        // waiting for the disk (switched by an attachment of its own while the console has none).
+        bool made = false;
+        try {
+            FConsole.CloseDatabase();
+            made = uDemoConfiguration::CreateStartTables(FConsole, 0);
+            FConsole.OpenDatabase();
+        } catch (const EFirebirdError& e) {
+            uDbFailureMessages::Show(e, cfg.DBName, uDbFailureMessages::TOperation::Connect);
+            Abort();
+        }
+        if (!made)
+            Abort();
+    }
     // A restructuring cut short: the demo database's creation goes on by itself (or starts
     // again while the database holds nothing of the user's); another configuration is told
     // what to do.
@@ -353,6 +367,8 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
         if (result != DataBaseOperations::ResultDone)
             Abort();
     }
+    if (demo)
+        SwitchOnForcedWrites();
     if (cfg.ExclusiveMode && cfg.ParamHas(QStringLiteral("REST"), 3)) {
         Restructure(uStartup::RestructureTrigger(QStringList(cfg.ParamText.begin(), cfg.ParamText.end())));
         FConsole.StampDictionaryVersion();
@@ -415,6 +431,24 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
     if (ContinueCreation && !ContinueCreation())
         Abort();
     CheckStop();
+}
+
+void TStartup::SwitchOnForcedWrites()
+{
+    // The demo database is built without waiting for the disk; once built (or at the next start,
+    // when the program ended in between) it writes synchronously again. Only the console's and
+    // the session registry's attachments are open here: both end while the setting changes.
+    try {
+        if (!FConsole.FIBDatabase.Connected() || FConsole.FIBDatabase.ForcedWrites())
+            return;
+        FActiveUsers->WithoutOwnConnection([this] {
+            if (uDemoConfiguration::SwitchOnForcedWrites(FConsole))
+                Note(QStringLiteral("Демонстрационная база данных построена: включена синхронная запись на диск"));
+        });
+    } catch (const EFirebirdError& e) {
+        uDbFailureMessages::Show(e, FConsole.Config()->DBName, uDbFailureMessages::TOperation::Connect);
+        Abort();
+    }
 }
 
 void TStartup::CheckStop()

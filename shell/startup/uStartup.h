@@ -126,5 +126,6 @@ private:
     void Note(const QString& line);
     void CheckStop();
     void RestoreSessionRow();
+    void SwitchOnForcedWrites();
     void CheckLocalUpdate(const TAppConfig& cfg);
 };

@@ -60,6 +60,13 @@ QVariant TProgramFolder::Value(const QString& sql) const
     return v;
 }
 
+bool TProgramFolder::ForcedWrites(int setTo) const
+{
+    TFbDatabase db;
+    db.Attach({DbName(), QStringLiteral("DNUSER01"), QStringLiteral("h58vt2ry"), {}, QStringLiteral("UTF8"), 1, setTo});
+    return db.ForcedWrites();
+}
+
 void TProgramFolder::Exec(const QString& sql) const
 {
     TFbDatabase db;

@@ -26,6 +26,9 @@ public:
     QVariant Value(const QString& sql) const;
     // Runs a statement in a transaction of its own (committed).
     void Exec(const QString& sql) const;
+    // Whether the demo database writes synchronously; with `setTo` 0 or 1 it is switched first
+    // (by an attachment of its own, while the program has none).
+    bool ForcedWrites(int setTo = -1) const;
 };
 
 // The pDn of the folder started offscreen with the arguments; its output and errors (and those of

@@ -172,6 +172,8 @@ TEST(ProgramStart, AnInterruptedFirstStartRecoversByItself)
     ASSERT_GE(created, 150);
     ASSERT_TRUE(QFile::exists(folder.DbName()));
     EXPECT_GT(folder.Value(QStringLiteral("select count(*) from DNRESTRUCT")).toInt(), 0);
+    // The new database is built without waiting for the disk.
+    EXPECT_FALSE(folder.ForcedWrites());
 
     asked.clear();
     QStringList log;
@@ -189,6 +191,22 @@ TEST(ProgramStart, AnInterruptedFirstStartRecoversByItself)
     for (const TMessageBoxRequest& r : asked)
         EXPECT_NE(r.CallerFlags & MB_ICONMASK, int(MB_ICONERROR)) << r.Caption.toStdString() << ": " << r.Text.toStdString();
     EXPECT_EQ(QDir(folder.FilePath(QStringLiteral("demo/Data"))).entryList(QDir::Files), QStringList{QStringLiteral("CDebeton.gdb")});
+    // Built, it writes synchronously again, and the later attachments work with it.
+    const QString switched = QStringLiteral("Демонстрационная база данных построена: включена синхронная запись на диск");
+    EXPECT_TRUE(log.contains(switched)) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(folder.ForcedWrites());
+    // A program ended between the build and the switch: the next start switches; a start that
+    // finds it on leaves it alone.
+    for (const bool off : {true, false}) {
+        if (off)
+            EXPECT_FALSE(folder.ForcedWrites(0));
+        asked.clear();
+        EXPECT_TRUE(StartOnce(folder, {QStringLiteral("RUNCURRENT")}, asked, &log)) << shown();
+        EXPECT_EQ(log.contains(switched), off) << log.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(folder.ForcedWrites());
+        EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from SET0002")).toInt(), 196);
+        EXPECT_EQ(folder.Value(QStringLiteral("select count(*) from TECH0001")).toInt(), 0);
+    }
 
     // An ordinary configuration whose restructuring was cut short: the start stops and says what
     // to do.

@@ -146,4 +146,56 @@ TEST(FbClientCreate, QuoteInDatabaseNameStaysInTheName)
     EXPECT_FALSE(QFile::exists(cp.DatabaseName));
 }
 
+// Forced writes switched off by the only attachment of a new database stay off for the attachments
+// after it, and switched back on by a lone attachment stay on; the attachments that work in the
+// meantime, and after it, read and write every row.
+TEST_F(FbClientTest, ForcedWritesSwitchedByALoneAttachmentHoldForTheLaterOnes)
+{
+    EXPECT_TRUE(db.ForcedWrites());
+    {
+        TFbTransaction tr(db);
+        tr.Start();
+        FbExecute(tr, QStringLiteral("CREATE TABLE T (ID_ INTEGER NOT NULL)"));
+        tr.Commit();
+    }
+    TFbConnectParams p = db.Params();
+    db.Detach();
+    const auto attach = [&p](TFbDatabase& d, int forcedWrites) {
+        TFbConnectParams q = p;
+        q.ForcedWrites = forcedWrites;
+        d.Attach(q);
+    };
+    const auto insert = [](TFbDatabase& d, int id) {
+        TFbTransaction tr(d);
+        tr.Start();
+        FbExecute(tr, QStringLiteral("INSERT INTO T VALUES (?)"), {id});
+        tr.Commit();
+    };
+    int next = 1;
+    for (const int mode : {0, 1, 0, 1}) {
+        {
+            TFbDatabase lone;
+            attach(lone, mode);
+            EXPECT_EQ(lone.ForcedWrites(), mode == 1);
+        }
+        // Two later attachments of the same process, working side by side.
+        TFbDatabase first, second;
+        attach(first, -1);
+        attach(second, -1);
+        EXPECT_EQ(first.ForcedWrites(), mode == 1);
+        EXPECT_EQ(second.ForcedWrites(), mode == 1);
+        insert(first, next++);
+        insert(second, next++);
+        first.Detach();
+        second.Detach();
+        TFbDatabase reader;
+        attach(reader, -1);
+        TFbTransaction tr(reader);
+        tr.Start();
+        EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT COUNT(*) FROM T")).toInt(), next - 1);
+        EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT SUM(ID_) FROM T")).toInt(), (next - 1) * next / 2);
+        tr.Commit();
+    }
+}
+
 }  // namespace tFbClient
