@@ -83,11 +83,24 @@ std::unique_ptr<TTestConsole> TProgramFolder::Connect(const QString& section, co
 {
     auto console = std::make_unique<TTestConsole>();
     QStringList p = params;
-    if (section == QLatin1String("IB") && !QFile::exists(DbName()))
+    const bool created = section == QLatin1String("IB") && !QFile::exists(DbName());
+    if (created)
         p.prepend(QStringLiteral("CREATEDB"));
     console->SetConfig(std::make_unique<TAppConfig>(Dir.path(), p));
     EXPECT_TRUE(console->Config()->OpenConfiguration(section));
     EXPECT_TRUE(console->Connect());
+    if (created && console->FIBDatabase.Connected()) {
+        // A test's database need not survive the machine: it writes without waiting for the
+        // disk (switched while the console's attachment is the only one, and closed).
+        TFbConnectParams lone = console->FIBDatabase.Params();
+        lone.ForcedWrites = 0;
+        console->CloseDatabase();
+        {
+            TFbDatabase db;
+            db.Attach(lone);
+        }
+        console->OpenDatabase();
+    }
     return console;
 }
 
