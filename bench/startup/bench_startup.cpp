@@ -97,12 +97,17 @@ int RunProgram(int argc, char** argv)
     return uProgramBlock::RunProgram(terminationSignals, run);
 }
 
-// A program folder with the dictionary and seed rows, whose demo database the first start made.
+// A program folder with the dictionary, the seed rows and a copy of this program (the program's
+// own folder holds its configuration and the demo database), whose demo database the first
+// start made.
 class TProgramFolder
 {
 public:
     TProgramFolder()
     {
+        const QString self = QCoreApplication::applicationFilePath();
+        QFile::copy(self, Program());
+        QFile::setPermissions(Program(), QFile::permissions(self));
         const QDir bin(QStringLiteral(DN_BINARY_DIR "/bin"));
         for (const QString& f : bin.entryList({QStringLiteral("*.cds")}, QDir::Files))
             QFile::copy(bin.filePath(f), FDir.filePath(f));
@@ -113,6 +118,7 @@ public:
         uDemoConfiguration::CreateIfMissing(FDir.path());
     }
     QString Path() const { return FDir.path(); }
+    QString Program() const { return FDir.filePath(QStringLiteral("bench_startup")); }
 
 private:
     QTemporaryDir FDir;
@@ -126,6 +132,7 @@ struct TLaunch
     QString Output;
 };
 
+// The program is launched from the folder given (its copy there), or as this program.
 TLaunch Launch(const QString& mode, const QString& folder)
 {
     TLaunch result;
@@ -140,7 +147,7 @@ TLaunch Launch(const QString& mode, const QString& folder)
     QStringList args{mode};
     if (!folder.isEmpty())
         args << QStringLiteral("RUNCURRENT");
-    process.start(QCoreApplication::applicationFilePath(), args);
+    process.start(folder.isEmpty() ? QCoreApplication::applicationFilePath() : QDir(folder).filePath(QStringLiteral("bench_startup")), args);
     QByteArray out;
     while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
         process.waitForReadyRead(20);
