@@ -125,6 +125,7 @@ TR0320RefForm::TR0320RefForm(const QString& formClass, const QString& kind, QObj
             connect(button, &QPushButton::clicked, cmdBazaRaspred, &QAction::trigger);
             panel->insertWidget(0, button);
         }
+    ctPageControl->setCurrentIndex(0);
     FitToContents();
 }
 

@@ -5,18 +5,21 @@
 
 #include "tests/references/tReferencesFixture.h"
 
+#include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/util/uWindowNames.h"
 #include "elementforms/uR0320RefForm.h"
 #include "elementforms/uR0804RefForm.h"
 #include "elementforms/uTaxSettingRefForm.h"
+#include "registers/uNUchet.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <functional>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +65,9 @@ protected:
                           QStringLiteral("INSERT INTO SET0085 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, KIND_) VALUES (502, 0, '2', 'Реклама', '1', 'РЕКЛАМА')"),
                           QStringLiteral("INSERT INTO SET0128 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDVIDRASH_) VALUES (601, 0, 'С1', 'Сырье', '1', 501)"),
                           QStringLiteral("INSERT INTO SET0128 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDVIDRASH_) VALUES (602, 0, 'С2', 'Плакаты', '1', 502)"),
-                          QStringLiteral("INSERT INTO SET0117 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, NSR_, SUMRASH_) VALUES (801, 0, '1', 'Отпускные', '1', '1', 10000)")});
+                          QStringLiteral("INSERT INTO SET0117 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, NSR_, SUMRASH_) VALUES (801, 0, '1', 'Отпускные', '1', '1', 10000)"),
+                          QStringLiteral("INSERT INTO SET0082 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDACCNU_) VALUES (701, 0, '1', 'Расчеты', '1', 21)"),
+                          QStringLiteral("INSERT INTO SET0115 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, FLTRGVR_) VALUES (901, 0, 'П0', 'Цех', '1', '502,501')")});
             rows = true;
         }
     }
@@ -371,4 +376,86 @@ TEST_F(TaxSettingForms, TheGroupNamesOfARuleAreTheListedGroupsQuoted)
                  {QString(), QString()}};
     for (const auto& c : cases)
         EXPECT_EQ(TR0320RefForm::GroupNames(&groups, c.Ids), c.Names) << c.Ids.toStdString();
+}
+
+// With tax accounting on: the tax account of a deferred expense from its expense kind (not when the
+// field is left for the bottom panel), the names of a rule's groups; off: the names stay empty and
+// the ids stay stored.
+TEST_F(TaxSettingForms, WithTaxAccountingTheExpenseKindGivesTheTaxAccountAndARuleShowsItsGroups)
+{
+    const QString rules = QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ");
+    auto openRule = [this, &rules](TReferenceForm*& list) -> TR0320RefForm* {
+        list = OpenBook(rules);
+        if (!list || !list->Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(901)), true))
+            return nullptr;
+        list->ctListDataSourceDataChange();
+        return qobject_cast<TR0320RefForm*>(list->OpenElement(1));
+    };
+    {
+        TReferenceForm* list = nullptr;
+        TR0320RefForm* rule = openRule(list);
+        ASSERT_NE(rule, nullptr);
+        EXPECT_TRUE(rule->ctEditGVR->text().isEmpty());
+        rule->close();
+        list->close();
+        Flush();
+        EXPECT_EQ(Stored(rules, 901, QStringLiteral("FLTRGVR_")), QStringLiteral("502,501"));
+    }
+    // Tax accounting switched on for this test: the option and the console's module.
+    TDnDataSet* options = DnDataContext()->CachedDataSet(QStringLiteral("OptionsDataSet"));
+    ASSERT_NE(options, nullptr);
+    auto setOption = [options](const char* value) {
+        options->Edit();
+        options->SetFieldValue(QStringLiteral("_ISNU_"), cds::Value(QString::fromLatin1(value)));
+        options->Post();
+    };
+    setOption("1");
+    TNUchet module;
+    module.Open();
+    TNUchet::SetCurrent(&module);
+    struct TOff
+    {
+        std::function<void()> Do;
+        ~TOff() { Do(); }
+    } off{[&] {
+        TNUchet::SetCurrent(nullptr);
+        setOption("0");
+    }};
+    ASSERT_FALSE(module.IsDisabled());
+    {
+        TReferenceForm* list = nullptr;
+        TR0320RefForm* rule = openRule(list);
+        ASSERT_NE(rule, nullptr);
+        EXPECT_EQ(rule->ctEditGVR->text(), QStringLiteral("\"Материальные\", \"Реклама\""));
+        EXPECT_TRUE(rule->Control<QPushButton>("ctDnButtonGVR")->isEnabled());
+        rule->close();
+        list->close();
+        Flush();
+    }
+    TReferenceForm* list = nullptr;
+    auto* form = NewElement<TR0804RefForm>(QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"), list);
+    ASSERT_NE(form, nullptr);
+    SetValue(form, QStringLiteral("_IDACCBU_"), cds::Value(qint64(21)));
+    SetValue(form, QStringLiteral("_IDANL1BU_"), cds::Value(qint64(1001)));
+    SetValue(form, QStringLiteral("_IDANL2BU_"), cds::Value(qint64(102)));
+    SetValue(form, QStringLiteral("_IDVR_"), cds::Value(qint64(701)));
+    // Leaving the kind for "Закрыть" fills nothing; leaving it for another field fills the account.
+    form->activateWindow();
+    form->ctPageControl->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    auto* kind = form->Control<TRefChoiceFrame>("ctRefChoiceFrameVR");
+    ASSERT_NE(kind, nullptr);
+    kind->ctDBEdit->setFocus();
+    QCoreApplication::processEvents();
+    form->ctBitBtnCancel->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(int(Value(form, QStringLiteral("_IDACCNU_"))), 0);
+    form->ctRefChoiceFrameVRExit();
+    EXPECT_EQ(int(Value(form, QStringLiteral("_IDACCNU_"))), 21);
+    EXPECT_EQ(int(Value(form, QStringLiteral("_IDANL1NU_"))), 1001);
+    EXPECT_EQ(int(Value(form, QStringLiteral("_IDANL2NU_"))), 102);
+    TScriptedMessageBoxes notSaved{IDNO};   // "Сохранить изменения?" of the new row
+    form->close();
+    list->close();
+    Flush();
 }

@@ -149,16 +149,21 @@ TEST_P(RestructureTaxBooks, RowsOfTheEarlierLayoutKeepTheirValues)
     EXPECT_EQ(count(QStringLiteral("SET0117"),
                     QStringLiteral("ID_ = 2 AND NSR_ = '1' AND SUMRASH_ = 700 AND SUMESNFB_ = 0 AND PRCESNFB_ = 0 AND IDACCESN_ = 0")),
               1);
-    EXPECT_EQ(count(QStringLiteral("SET0115"), QStringLiteral("ID_ = 3 AND CODE_ = 'П1' AND EXCLGVR_ = '1'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SET0115"), QStringLiteral("ID_ = 3 AND CODE_ = 'П1'")), 1);
+    // A column of the rule, as text.
+    auto value = [&](const QString& column) {
+        QString text;
+        const QString select = QStringLiteral("SELECT %1 FROM SET0115 WHERE ID_ = 3").arg(column);
+        if (!dbf)
+            return FbRows(folder.DbName(), select)[0][0].toString().trimmed();
+        console->DtbsCommon->Select(select)->Fetch(-1, [&text](std::vector<cds::Value>& row) { text = row.at(0).toString().trimmed(); });
+        return text;
+    };
+    // The mark kept (a character "1" in the database, a logical field in the folder).
+    EXPECT_TRUE((QStringList{QStringLiteral("1"), QStringLiteral("t"), QStringLiteral("true")}).contains(value(QStringLiteral("EXCLGVR_")).toLower()))
+        << value(QStringLiteral("EXCLGVR_")).toStdString();
     // The filter of the existing rule names no group: no id above 0 in it.
-    QString filter;
-    if (!dbf) {
-        filter = FbRows(folder.DbName(), QStringLiteral("select FLTRGVR_ from SET0115 where ID_ = 3"))[0][0].toString();
-    } else {
-        auto q = console->DtbsCommon->Select(QStringLiteral("SELECT FLTRGVR_ FROM SET0115 WHERE ID_ = 3"));
-        ASSERT_EQ(q->RowCount(), 1);
-        q->Fetch(-1, [&filter](std::vector<cds::Value>& row) { filter = row.at(0).toString(); });
-    }
+    const QString filter = value(QStringLiteral("FLTRGVR_"));
     for (const QString& id : filter.split(QLatin1Char(','), Qt::SkipEmptyParts))
         EXPECT_LE(id.trimmed().toInt(), 0) << filter.toStdString();
 }

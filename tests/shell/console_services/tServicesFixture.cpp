@@ -131,6 +131,7 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ", "SET0085", 3085, true, "KIND_:C:60"},
     {"СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ", "SET0082", 3082, true, "IDACCNU_:N:9 KIND_:C:60"},
     {"СПРАВОЧНИК.НУ_ВИДЫ_НАЧИСЛЕНИЙ_ОТ", "SET0080", 3080, true, ""},
+    {"СПРАВОЧНИК.НУ_УСЛОВИЯ_ПОСТ_И_ВЫБЫТИЯ", "SET0087", 3087, true, "IDACCNU_:N:9 KIND_:C:60"},
     {"СПРАВОЧНИК.НУ_ВИДЫ_ПРОЧИХ_ДОХ_И_РАСХ", "SET0081", 3081, true, "IDACCNU_:N:9 KIND_:C:60"},
     {"СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ", "SET0115", 3115, true,
      "IDACCKZ_:N:9 IDANL1KZ_:N:9 IDANL2KZ_:N:9 IDANL3KZ_:N:9 IDANL4KZ_:N:9 IDANL5KZ_:N:9 IDACCDT_:N:9 IDANL1DT_:N:9 IDANL2DT_:N:9 IDANL3DT_:N:9 IDANL4DT_:N:9 IDANL5DT_:N:9 IDACCDTE_:N:9 IDANL1DTE_:N:9 IDANL2DTE_:N:9 IDANL3DTE_:N:9 IDANL4DTE_:N:9 IDANL5DTE_:N:9 FLTRGVR_:C:250 EXCLGVR_:L:1 ISBUDJET_:L:1 CHKSALDO_:N:15:2 ISBRLIMIT_:L:1 ISBRSZLNK_:L:1 ISKZGVR_:L:1"},
