@@ -27,6 +27,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QMdiSubWindow>
 #include <QHash>
 #include <QTabBar>
 #include <QTabWidget>
@@ -738,6 +739,25 @@ void TDataElementRefForm::ChangeRecord(const std::function<void(TDnDataSet*)>& c
         return;
     change(set);
     LoadControls();
+}
+
+void TDataElementRefForm::FitToContents()
+{
+    resize(size().expandedTo(sizeHint()));
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->resize(frame->size().expandedTo(frame->sizeHint()));
+}
+
+void TDataElementRefForm::BoldTitle(QGroupBox* box)
+{
+    QFont bold = box->font();
+    bold.setBold(true);
+    box->setFont(bold);
+    for (QWidget* child : box->findChildren<QWidget*>()) {
+        QFont regular = child->font();
+        regular.setBold(false);
+        child->setFont(regular);
+    }
 }
 
 bool TDataElementRefForm::HasColumn(TDnDataSet* set, const QString& column)

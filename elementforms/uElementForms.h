@@ -13,6 +13,7 @@
 class TDnDataSet;
 class TRefChoiceFrame;
 class QPushButton;
+class QGroupBox;
 
 struct TElementFormKey
 {
@@ -74,8 +75,11 @@ protected:
     void ChangeRecord(const std::function<void(TDnDataSet*)>& change);
     // True when the record has the column (without underscores: "IDACCBU_").
     static bool HasColumn(TDnDataSet* set, const QString& column);
+    // A group's title in bold, its contents in the regular font.
+    static void BoldTitle(QGroupBox* box);
     // The window at least as large as its controls need (forms with many account frames).
-    void FitToContents() { resize(size().expandedTo(sizeHint())); }
+    // Its frame in the main window grows with it.
+    void FitToContents();
     // A "..." button put beside a described edit, in the edit's row; enabled as the edit is.
     QPushButton* AddButtonBeside(QWidget* edit, const QString& objectName);
     // Entering these choice frames (their edit or their button) calls FrameEntered first, so that

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QList>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
@@ -78,8 +79,9 @@ TR0320RefForm::TR0320RefForm(const QString& formClass, const QString& kind, QObj
             int row = -1;
             QFormLayout::ItemRole role;
             form->getWidgetPosition(dte, &row, &role);
-            ctLabelAccDTE = new QLabel(dte->parentWidget());
+            ctLabelAccDTE = new QLabel(QStringLiteral("Счет распределения ЕНВД:"), dte->parentWidget());
             ctLabelAccDTE->setObjectName(QStringLiteral("ctLabelAccDTE"));
+            ctLabelAccDTE->setMinimumHeight(ctLabelAccDTE->sizeHint().height());
             if (row >= 0)
                 form->insertRow(row, ctLabelAccDTE);
         }
@@ -140,6 +142,8 @@ void TR0320RefForm::showEvent(QShowEvent* e)
     if (FormClass == QLatin1String("TR0320RefForm") && !property("GroupsShown").toBool()) {
         setProperty("GroupsShown", true);
         cmdRefreshGVRExecute();
+        // The account frames take their full height once shown: the window follows.
+        QTimer::singleShot(0, this, [this] { FitToContents(); });
     }
 }
 

@@ -43,11 +43,8 @@ TR0804RefForm::TR0804RefForm(const QString& formClass, const QString& kind, QObj
         nu->FilterAccountsUnder(0, QString());
     // The titles of the two sides are bold.
     for (QGroupBox* g : findChildren<QGroupBox*>())
-        if (g->title() == QStringLiteral("Бухгалтерский учет") || g->title() == QStringLiteral("Налоговый учет")) {
-            QFont f = g->font();
-            f.setBold(true);
-            g->setFont(f);
-        }
+        if (g->title() == QStringLiteral("Бухгалтерский учет") || g->title() == QStringLiteral("Налоговый учет"))
+            BoldTitle(g);
     // Entering an amount edit, a payroll-tax frame, leaving the expense kind.
     for (const char* name : kAmountEdits)
         if (auto* edit = Control<QLineEdit>(name))
