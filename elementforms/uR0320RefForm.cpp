@@ -187,16 +187,17 @@ void TR0320RefForm::cmdShowGVRExecute()
     if (!StoreControls())
         return;
     const QString stored = set->GetFieldValue(QStringLiteral("_FLTRGVR_")).toString().trimmed();
-    QString names = QStringLiteral("_DESCR_");
-    const QString chosen = ChooseReferenceRecords(TNUchet::Current()->ExpenseKindGroups, stored,
-                                                  QStringLiteral("СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ"), QStringLiteral("Вид расхода"),
-                                                  QStringLiteral("Выбрать"), names);
+    TDnDataSet* groups = TNUchet::Current()->ExpenseKindGroups;
+    // The names are made here from the chosen ids, as the edit shows them when the form opens.
+    QString names;
+    const QString chosen = ChooseReferenceRecords(groups, stored, QStringLiteral("СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ"),
+                                                  QStringLiteral("Вид расхода"), QStringLiteral("Выбрать"), names);
     if (chosen == stored)
         return;
     set->Edit();
     set->SetFieldValue(QStringLiteral("_FLTRGVR_"), cds::Value(chosen), true);
     set->Post();
-    ctEditGVR->setText(names);
+    ctEditGVR->setText(GroupNames(groups, chosen));
     MarkModified();
 }
 

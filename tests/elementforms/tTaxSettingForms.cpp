@@ -13,6 +13,7 @@
 #include "elementforms/uR0804RefForm.h"
 #include "elementforms/uTaxSettingRefForm.h"
 #include "registers/uNUchet.h"
+#include "shell/dialogs/uChoiceDialogs.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
@@ -23,6 +24,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -428,6 +430,25 @@ TEST_F(TaxSettingForms, WithTaxAccountingTheExpenseKindGivesTheTaxAccountAndARul
         ASSERT_NE(rule, nullptr);
         EXPECT_EQ(rule->ctEditGVR->text(), QStringLiteral("\"Материальные\", \"Реклама\""));
         EXPECT_TRUE(rule->Control<QPushButton>("ctDnButtonGVR")->isEnabled());
+        // "...": the groups offered checked as stored; "Реклама" alone chosen.
+        QStringList offered;
+        TModalRunner previous = SetModalRunner([&offered](QDialog& dialog) {
+            auto& checks = static_cast<TChoiceCheckListBoxForm&>(dialog);
+            EXPECT_EQ(checks.windowTitle(), QStringLiteral("Вид расхода"));
+            EXPECT_EQ(checks.ctBitBtnChoose->text(), QStringLiteral("Выбрать"));
+            for (int i = 0; i < checks.ctCheckListBox->count(); ++i) {
+                QListWidgetItem* item = checks.ctCheckListBox->item(i);
+                offered << item->text() + (item->checkState() == Qt::Checked ? QStringLiteral(" +") : QString());
+                item->setCheckState(item->text().endsWith(QStringLiteral("Реклама")) ? Qt::Checked : Qt::Unchecked);
+            }
+            return 1;
+        });
+        rule->Control<QPushButton>("ctDnButtonGVR")->click();
+        SetModalRunner(previous);
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("1 Материальные +"), QStringLiteral("2 Реклама +")}));
+        EXPECT_EQ(rule->ctEditGVR->text(), QStringLiteral("\"Реклама\""));
+        ASSERT_TRUE(rule->cmdWriteExecute());
+        EXPECT_EQ(Stored(rules, 901, QStringLiteral("FLTRGVR_")), QStringLiteral("502"));
         rule->close();
         list->close();
         Flush();
