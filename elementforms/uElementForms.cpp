@@ -3,8 +3,12 @@
 #include "elementforms/uAccountRuleRefForm.h"
 #include "elementforms/uNamedRowRefForm.h"
 #include "elementforms/uR0013RefForm.h"
+#include "elementforms/uR0320RefForm.h"
+#include "elementforms/uR0804RefForm.h"
+#include "elementforms/uTaxSettingRefForm.h"
 
 #include "core/data/uDataContext.h"
+#include "core/references/uAccount.h"
 #include "core/references/uReferenceCustom.h"
 #include "shell/console/uAppConsole.h"
 #include "core/data/uDnDataSet.h"
@@ -23,6 +27,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QMdiSubWindow>
 #include <QHash>
 #include <QTabBar>
 #include <QTabWidget>
@@ -409,6 +414,117 @@ const QList<TClassFields> kFields{
       {"DATEP_", K::Date, "ctDBDateEditDateP", "Поступления:", "", "", "", "", "", " Даты "},
       {"DATEV_", K::Date, "ctDBDateEditDateV", "Выбытия:", "", "", "", "", "", " Даты "},
       {"PRKOMP_", K::Number, "ctDBEditPrKomp", "Процент компенсации:"}}},
+    // Deferred income and expenses (the expense's rules: TR0804RefForm).
+    {"TR0803RefForm",
+     {{"SPISBDATE_", K::Date, "ctInitDateFrameBDateSpis", "Дата начала: ", "", "", "", "", "", " Списание: "},
+      {"SPISEDATE_", K::Date, "ctInitDateFrameEDateSpis", "Дата окончания: ", "", "", "", "", "", " Списание: "}}},
+    {"TR0804RefForm",
+     {{"SPISBDATE_", K::Date, "ctInitDateFrameBDateSpis", "Дата начала: ", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Списание "},
+      {"SPISEDATE_", K::Date, "ctInitDateFrameEDateSpis", "Дата окончания: ", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Списание "},
+      {"PRIZNDATE_", K::Date, "ctInitDateFrameDatePriznan", "Дата признания:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Расходы "},
+      {"SUMRASH_", K::Number, "ctDBEditAllSum", "Общая сумма: ", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Расходы "},
+      {"NSR_", K::Radio, "ctDBRadioGroupNSR", " Назначение статьи расходов ",
+       "Прочие расходы=0;На оплату труда=1;Долгосрочное страхование жизни=2;Страхование на оплату медицинских расходов=3;"
+       "Страхование на случай смерти и утраты работоспособности=4", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
+      {"SPR_", K::Radio, "ctDBRadioGroupSPR", " Способ признания расходов ", "По месяцам=0;По календарным дням=1;В особом порядке=2",
+       "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
+      {"IDACCBU_", K::Analit, "ctAnalitFrameAccBU", "Счет ЗТ:", "IDANL1BU_;IDANL2BU_;IDANL3BU_;IDANL4BU_;IDANL5BU_", "", "", "", "ctTabSheetRashod=Отнесение расходов", "Бухгалтерский учет"},
+      {"IDACCNU_", K::Analit, "ctAnalitFrameAccNU", "Счет НУ.:", "IDANL1NU_;IDANL2NU_;IDANL3NU_;IDANL4NU_;IDANL5NU_", "", "", "", "ctTabSheetRashod=Отнесение расходов", "Налоговый учет"},
+      {"IDVR_", K::Ref, "ctRefChoiceFrameVR", "Вид расх.", "СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ", "", "", "", "ctTabSheetRashod=Отнесение расходов", "Налоговый учет"},
+      {"IDACCESN_", K::Analit, "ctAnalitFrameAccESN", "Сч.ЕСН:", "IDANL1ESN_;IDANL2ESN_;IDANL3ESN_;IDANL4ESN_;IDANL5ESN_", "", "", "", "ctTabSheetFOT=Налоги с ФОТ"},
+      {"IDACCNAL_", K::Analit, "ctAnalitFrameAccNal", "Сч.Нал.:", "IDANL1NAL_;IDANL2NAL_;IDANL3NAL_;IDANL4NAL_;IDANL5NAL_", "", "", "", "ctTabSheetFOT=Налоги с ФОТ"},
+      {"IDNUVNACH_", K::Ref, "ctRefChoiceFrameNUVNach", "Вид нач.(НУ):", "СПРАВОЧНИК.НУ_ВИДЫ_НАЧИСЛЕНИЙ_ОТ", "", "", "", "ctTabSheetFOT=Налоги с ФОТ"},
+      {"PRCESNFB_", K::Number, "ctDBEditPrcESNFB", "ЕСН ФБ: % ставка", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"SUMESNFB_", K::Number, "ctDBEditSumESNFB", "Сумма налога", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"PRCESNFSS_", K::Number, "ctDBEditPrcESNFSS", "ЕСН ФСС: % ставка", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"SUMESNFSS_", K::Number, "ctDBEditSumESNFSS", "Сумма налога", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"PRCESNTFM_", K::Number, "ctDBEditPrcESNTFM", "ЕСН ТФОМС: % ставка", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"SUMESNTFM_", K::Number, "ctDBEditSumESNTFM", "Сумма налога", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"PRCESNFFM_", K::Number, "ctDBEditPrcESNFFM", "ЕСН ФФОМС: % ставка", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"SUMESNFFM_", K::Number, "ctDBEditSumESNFFM", "Сумма налога", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"PRCPFNC_", K::Number, "ctDBEditPrcPFNC", "ПФ нак.часть: % ставка", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"SUMPFNC_", K::Number, "ctDBEditSumPFNC", "Сумма налога", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"PRCPFSC_", K::Number, "ctDBEditPrcPFSC", "ПФ страх.часть: % ставка", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"SUMPFSC_", K::Number, "ctDBEditSumPFSC", "Сумма налога", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"PRCNSPZ_", K::Number, "ctDBEditPrcNSPZ", "ФСС НС и ПЗ: % ставка", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+      {"SUMNSPZ_", K::Number, "ctDBEditSumNSPZ", "Сумма налога", "", "", "", "", "ctTabSheetFOT=Налоги с ФОТ", " Налоги с ФОТ к распределению "},
+     }},
+    // Tax-accounting settings (their rules: TTaxSettingRefForm).
+    {"TR1201RefForm",
+     {{"IDACCNU_", K::Ref, "ctRefChoiceFrameDebetAccount", "Счет расчетов:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ"},
+      {"KIND_", K::Text, "ctDBEditKind", "Описатель:"}}},
+    {"TR1206RefForm",
+     {{"IDACC_", K::Ref, "ctRefChoiceFrameAccount", "Счет :", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ"},
+      {"IDGVR_", K::Ref, "ctRefChoiceFrameGVR", "Вид расходов:", "СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ"},
+      {"IDSZ_", K::Ref, "ctRefChoiceFrameSZ", "Статья затрат:", "СПРАВОЧНИК.СЗ_ОБЩИЙ"},
+      {"BDATE_", K::Date, "ctDBEditBDate", "С даты: ", "", "", "", "", "", " Диапазон действия "},
+      {"EDATE_", K::Date, "ctDBEditEDate", "по дату: ", "", "", "", "", "", " Диапазон действия "}}},
+    {"TR1207RefForm",
+     {{"IDACCBU_", K::Analit, "ctAnalitFrameBUAccount", "Счет БУ:", "IDANL1BU_;IDANL2BU_;IDANL3BU_;IDANL4BU_;IDANL5BU_"},
+      {"ISANL1_", K::Check, "ctDBCheckBoxAnl1", ""},
+      {"ISANL2_", K::Check, "ctDBCheckBoxAnl2", ""},
+      {"ISANL3_", K::Check, "ctDBCheckBoxAnl3", ""},
+      {"ISANL4_", K::Check, "ctDBCheckBoxAnl4", ""},
+      {"ISANL5_", K::Check, "ctDBCheckBoxAnl5", ""},
+      {"IDACCNU_", K::Analit, "ctAnalitFrameNUAccount", "Счет НУ:", "IDANL1NU_;IDANL2NU_;IDANL3NU_;IDANL4NU_;IDANL5NU_"},
+      {"IDACCBUKS_", K::Ref, "ctRefChoiceFrameBUKSAccount", "Корр. Счет БУ:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ"},
+      {"ISANL_", K::Check, "ctDBCheckBoxIsAnl", "Значение аналитики БУ", "", "", "", "", "", " Анализировать "},
+      {"ISNUACC_", K::Check, "ctDBCheckBoxIsNuAcc", "Счет НУ из аналитики счета БУ", "", "", "", "", "", " Анализировать "},
+      {"ISTYPENOM_", K::Check, "ctDBCheckBoxIsTypeNom", "Тип номенклатуры", "", "", "", "", "", " Анализировать "},
+      {"TYPENOM_", K::Radio, "ctDBRadioGroupTypeNom", " Тип ном-ры ",
+       "Товар=0;Продукция=1;Полуфабрикат=2;Работа=3;Услуга=4;Услуга ЕНВД=5;Поср.услуга в торговле=6", "", "", "", "", " Анализировать "},
+      {"ISGVR_", K::Check, "ctDBCheckBoxIsGVR", "Группа видов расходов", "", "", "", "", "", " Анализировать "},
+      {"IDGVR_", K::Ref, "ctRefChoiceFrameGVR", "Группа видов расх.:", "СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ", "", "", "", "", " Анализировать "},
+      {"ISVPDR_", K::Check, "ctDBCheckBoxIsVPDR", "Вид прочих доходов и расходов", "", "", "", "", "", " Анализировать "},
+      {"IDVPDR_", K::Ref, "ctRefChoiceFrameVPDR", "Вид прочих дох./расх.:", "СПРАВОЧНИК.НУ_ВИДЫ_ПРОЧИХ_ДОХ_И_РАСХ", "", "", "", "", " Анализировать "},
+      {"ISPLENVD_", K::Check, "ctDBCheckBoxIsPlEnvd", "Плательщик ЕНВД", "", "", "", "", "", " Анализировать "},
+      {"ISRUOR_", K::Check, "ctDBCheckBoxIsRazdOR", "Раздельный учет опт/розница", "", "", "", "", "", " Анализировать "},
+      {"ISPRRASH_", K::Check, "ctDBCheckBoxIsPrRash", "Анализировать прямые расходы", "", "", "", "", "", " Анализировать "}}},
+    // Allocation of indirect costs (their rules: TR0320RefForm).
+    {"TR0320RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Счета"},
+      {"IDACCKZ_", K::Analit, "ctAnalitFrameAccKZ", "Счет КЗ:", "IDANL1KZ_;IDANL2KZ_;IDANL3KZ_;IDANL4KZ_;IDANL5KZ_", "", "", "", "", "Счет косвенных затрат"},
+      {"IDACCDT_", K::Analit, "ctAnalitFrameAccDT", "Счет Дт.:", "IDANL1DT_;IDANL2DT_;IDANL3DT_;IDANL4DT_;IDANL5DT_", "", "", "", "", "Счет распределения"},
+      {"IDACCDTE_", K::Analit, "ctAnalitFrameAccDTE", "Счет Дт.:", "IDANL1DTE_;IDANL2DTE_;IDANL3DTE_;IDANL4DTE_;IDANL5DTE_", "", "", "", "", "Счет распределения"},
+      {"ISESN_", K::Check, "ctDBCheckBoxIsESN", "Учесть только расходы по ЕСН", "", "", "", "", "", " Метод директ-костинг "},
+      {"ISNOESN_", K::Check, "ctDBCheckBoxIsNoESN", "Не учитывать расходы по ЕСН", "", "", "", "", "", " Метод директ-костинг "},
+      {"EXCLGVR_", K::Check, "ctDBCheckBoxGVR", "Исключить", "", "", "", "", "", "Группа видов расходов (НУ)"},
+      {"ISKFNUVD_", K::Check, "ctDBCheckBoxKfNuVd", "Налогового учета", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "Применять коэффициент распределения "},
+      {"ISKFTR_", K::Check, "ctDBCheckBoxKfTr", "Транспортных расходов", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "Применять коэффициент распределения "},
+      {"ISKOEFF_", K::Check, "ctDBCheckBoxKoeff", "Общий", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "Применять коэффициент распределения "},
+      {"ISBRPODR_", K::Check, "ctDBCheckBoxBrPodr", "Подразделение", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении базы распределения учитывать"},
+      {"ISBRVN_", K::Check, "ctDBCheckBoxBrVn", "Вид номенклатуры", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении базы распределения учитывать"},
+      {"ISSRPODR_", K::Check, "ctDBCheckBoxSrPodr", "Коэфф-ты счета распределения по участкам", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении базы распределения учитывать"},
+      {"ISBRNOM_", K::Check, "ctDBCheckBoxBrNom", "Номенклатуру", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении базы распределения учитывать"},
+      {"ISBRSZ_", K::Check, "ctDBCheckBoxBrSZ", "Статью затрат", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении базы распределения учитывать"},
+      {"ISBRCOL_", K::Check, "ctDBCheckBoxBrCol", "База распределения по количеству", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении базы распределения учитывать"},
+      {"ISNOTLINK_", K::Check, "ctDBCheckBoxNotLink", "База и КЗ не связаны", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении базы распределения учитывать"},
+      {"ISBRNATUR_", K::Check, "ctDBCheckBoxBrNatur", "Распределение по натуральным показателям", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении базы распределения учитывать"},
+      {"ISBRLIMIT_", K::Check, "ctDBCheckBoxBrLimit", "Распределять в пределах базы", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении базы распределения учитывать"},
+      {"ISBRSZLNK_", K::Check, "ctDBCheckBoxBrSzLnk", "Свзять БР и КЗ по статье затрат", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении базы распределения учитывать"},
+      {"ISKZPODR_", K::Check, "ctDBCheckBoxKzPodr", "Подразделение", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении косвенных затрат учитывать"},
+      {"ISKZGVR_", K::Check, "ctDBCheckBoxKzGVR", "Группу видов расходов (НУ)", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении косвенных затрат учитывать"},
+      {"ISKZSZ_", K::Check, "ctDBCheckBoxKzSZ", "Статью затрат производства", "", "", "", "", "ctTabSheetSettings=Настройки распределения", "При определении косвенных затрат учитывать"},
+      {"CHKSALDO_", K::Radio, "ctDBRadioGroupChkSaldo", "Учитывать сальдо", "Нет=0;Дт=1;Кт=2;Дт-Кт=3;Кт-Дт=4", "", "", "", "ctTabSheetSettings=Настройки распределения"}}},
+    {"TR0321RefForm",
+     {{"IDACCBS_", K::Analit, "ctAnalitFrameBS", "Счет:", "IDANL1BS_;IDANL2BS_;IDANL3BS_;IDANL4BS_;IDANL5BS_"},
+      {"IDACCKS_", K::Analit, "ctAnalitFrameKS", "К. Счет", "IDANL1KS_;IDANL2KS_;IDANL3KS_;IDANL4KS_;IDANL5KS_"},
+      {"TYPEOB_", K::Radio, "ctDBRadioGroupTypeOb", " Оборот ", "Дебет=0;Кредит=1;Дебет - Кредит=2"},
+      {"ISVNOM0_", K::Check, "ctDBCheckBoxVNom0", "Товар", "", "", "", "", "", " Учет вида номенклатуры "},
+      {"ISVNOM1_", K::Check, "ctDBCheckBoxVNom1", "Продукция", "", "", "", "", "", " Учет вида номенклатуры "},
+      {"ISVNOM2_", K::Check, "ctDBCheckBoxVNom2", "Полуфабрикат", "", "", "", "", "", " Учет вида номенклатуры "},
+      {"ISVNOM3_", K::Check, "ctDBCheckBoxVNom3", "Работа", "", "", "", "", "", " Учет вида номенклатуры "},
+      {"ISVNOM4_", K::Check, "ctDBCheckBoxVNom4", "Услуга", "", "", "", "", "", " Учет вида номенклатуры "},
+      {"ISVNOM5_", K::Check, "ctDBCheckBoxVNom5", "Услуга ЕНВД", "", "", "", "", "", " Учет вида номенклатуры "},
+      {"ISVNOM6_", K::Check, "ctDBCheckBoxVNom6", "Поср.услуга в торговле", "", "", "", "", "", " Учет вида номенклатуры "},
+      {"ISVNOM7_", K::Check, "ctDBCheckBoxVNom7", "Затрата", "", "", "", "", "", " Учет вида номенклатуры "},
+      {"ISMINUS_", K::Check, "ctDBCheckBoxIsMinus", "Отрицательный знак", "", "", "", "", "", " Настройки "},
+      {"ISOSPZ_", K::Check, "ctDBCheckBoxIsOsPZ", "Отдельные статьи прямых затрат", "", "", "", "", "", " Настройки "},
+      {"ISUVNZT_", K::Check, "ctDBCheckBoxIsUvnZt", "Не учитывать ном-ру 'затрата'", "", "", "", "", "", " Настройки "},
+      {"ISADMPODR_", K::Check, "ctDBCheckBoxIsAdmPodr", "Не учитывать адм.подразделения", "", "", "", "", "", " Настройки "},
+      {"ISENVD_", K::Check, "ctDBCheckBoxIsEnvd", "База в части ЕНВД", "", "", "", "", "", " Настройки "},
+      {"ISSEB_", K::Check, "ctDBCheckBoxIsSeb", "Себестоимость", "", "", "", "", "", " Настройки "},
+      {"SUM_", K::Number, "ctDBEditSum", "Сумма в нат. ед.:"}}},
     {"TR0101RefForm", {{"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNFA", "Вид НФА:"}}},
     {"TR0105RefForm", {{"IDPGROUP_", K::Ref, "ctRefChoiceFramePGroup", "Гр.переоценки:"}}},
     {"TDirNomRefForm",
@@ -534,6 +650,9 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
             frame->ctLabel->setText(QString::fromUtf8(f.Caption));
             TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
             if (set && set->ctClientDataSet1->FindField(QString::fromLatin1(f.Column))) {
+                // The book named by the description where the dictionary names none.
+                if (*f.Items && set->GetFieldProperty(QStringLiteral("TypeTXT"), QString::fromLatin1(f.Column)).trimmed().isEmpty())
+                    frame->RefTableKey = QString::fromUtf8(f.Items);
                 frame->SetDataSource(set, QString::fromLatin1(f.Column));
                 frame->Init();
                 frame->setProperty("Initialised", true);
@@ -566,10 +685,18 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
             auto* frame = new TAnalitFrame(sheet);
             TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
             if (set && set->ctClientDataSet1->FindField(QString::fromLatin1(f.Column))) {
+                // The account is one of the chart's, whether or not the dictionary names the book.
+                if (frame->ctAccountFrame && frame->ctAccountFrame->RefTableKey.isEmpty()
+                    && set->GetFieldProperty(QStringLiteral("TypeTXT"), QString::fromLatin1(f.Column)).trimmed().isEmpty())
+                    frame->ctAccountFrame->RefTableKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
                 frame->SetDataSource(set, QString::fromLatin1(f.Column), QString::fromLatin1(f.Items).split(QLatin1Char(';')));
                 frame->Init();
                 frame->setProperty("Initialised", true);
+                // The frame's account object: the analytic levels of the chosen account.
+                frame->BindAccount(new TAccount(frame));
             }
+            if (*f.Caption && frame->ctAccountFrame && frame->ctAccountFrame->ctLabel)
+                frame->ctAccountFrame->ctLabel->setText(QString::fromUtf8(f.Caption));
             if (frame->ctAccountFrame)
                 frame->ctAccountFrame->OnChoose = [this](TRefChoiceFrame*) { MarkModified(); };
             control = frame;
@@ -601,6 +728,41 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
     for (int i = 0; i < ctPageControl->count(); ++i)
         static_cast<QBoxLayout*>(ctPageControl->widget(i)->layout())->addStretch(1);
     LoadControls();
+}
+
+void TDataElementRefForm::ChangeRecord(const std::function<void(TDnDataSet*)>& change)
+{
+    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+    if (!set || set->ctClientDataSet1->ReadOnly())
+        return;
+    if (!StoreControls())
+        return;
+    change(set);
+    LoadControls();
+}
+
+void TDataElementRefForm::FitToContents()
+{
+    resize(size().expandedTo(sizeHint()));
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->resize(frame->size().expandedTo(frame->sizeHint()));
+}
+
+void TDataElementRefForm::BoldTitle(QGroupBox* box)
+{
+    QFont bold = box->font();
+    bold.setBold(true);
+    box->setFont(bold);
+    for (QWidget* child : box->findChildren<QWidget*>()) {
+        QFont regular = child->font();
+        regular.setBold(false);
+        child->setFont(regular);
+    }
+}
+
+bool TDataElementRefForm::HasColumn(TDnDataSet* set, const QString& column)
+{
+    return set && set->ctClientDataSet1->FindField(column) != nullptr;
 }
 
 QPushButton* TDataElementRefForm::AddButtonBeside(QWidget* edit, const QString& objectName)
@@ -693,6 +855,12 @@ TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& 
         return new TNamedRowRefForm(formClass, kind, book, caption, imageIndex);
     if (TR0013RefForm::Serves(formClass))
         return new TR0013RefForm(formClass, kind, book, caption, imageIndex);
+    if (TTaxSettingRefForm::Serves(formClass))
+        return new TTaxSettingRefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0804RefForm::Serves(formClass))
+        return new TR0804RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0320RefForm::Serves(formClass))
+        return new TR0320RefForm(formClass, kind, book, caption, imageIndex);
     return new TDataElementRefForm(formClass, kind, book, caption, imageIndex);
 }
 

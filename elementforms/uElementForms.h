@@ -6,12 +6,14 @@
 #include "elementforms/uCustomElementRefForm.h"
 
 #include <QList>
+#include <functional>
 #include <initializer_list>
 #include <QString>
 
 class TDnDataSet;
 class TRefChoiceFrame;
 class QPushButton;
+class QGroupBox;
 
 struct TElementFormKey
 {
@@ -67,6 +69,17 @@ public:
     }
 
 protected:
+    // A change a form makes in the record while the user works: what was typed is taken first (a
+    // value that does not read is reported and nothing changes, the typing stays), then the
+    // change, then the controls show the record. Nothing on a read-only record.
+    void ChangeRecord(const std::function<void(TDnDataSet*)>& change);
+    // True when the record has the column (without underscores: "IDACCBU_").
+    static bool HasColumn(TDnDataSet* set, const QString& column);
+    // A group's title in bold, its contents in the regular font.
+    static void BoldTitle(QGroupBox* box);
+    // The window at least as large as its controls need (forms with many account frames).
+    // Its frame in the main window grows with it.
+    void FitToContents();
     // A "..." button put beside a described edit, in the edit's row; enabled as the edit is.
     QPushButton* AddButtonBeside(QWidget* edit, const QString& objectName);
     // Entering these choice frames (their edit or their button) calls FrameEntered first, so that

@@ -92,16 +92,8 @@ TNamedRowRefForm::TNamedRowRefForm(const QString& formClass, const QString& kind
     }
     if (FormClass == QLatin1String("TR0599RefForm")) {
         // Group titles in bold, their contents in the regular font; the first page shown.
-        for (QGroupBox* box : findChildren<QGroupBox*>()) {
-            QFont bold = box->font();
-            bold.setBold(true);
-            box->setFont(bold);
-            for (QWidget* child : box->findChildren<QWidget*>()) {
-                QFont regular = child->font();
-                regular.setBold(false);
-                child->setFont(regular);
-            }
-        }
+        for (QGroupBox* box : findChildren<QGroupBox*>())
+            BoldTitle(box);
         ctPageControl->setCurrentIndex(0);
     }
 

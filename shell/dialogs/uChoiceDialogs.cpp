@@ -334,8 +334,11 @@ QString ChooseReferenceRecords(TDnDataSet* dataSet, const QString& ids, const QS
     } else {
         result.clear();
     }
-    if (dataSet)
-        set->SetIndexFields(previousOrder);
+    // The caller's order back: it is held as field names, not as keys to resolve.
+    if (dataSet) {
+        set->IndexFields = previousOrder;
+        set->ctClientDataSet1->SetIndexFieldNames(previousOrder);
+    }
     return result;
 }
 

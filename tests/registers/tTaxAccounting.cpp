@@ -447,6 +447,38 @@ void ByExpenseKind(F& t)
 
 TEST_F(TaxAccountingFb, AnExpenseKindGivesItsTaxAccountWithTheSourcesAnalytics) { ByExpenseKind(*this); }
 
+// A mapping started while another one is writing its result (here from the target's post, as a
+// handler of the record could) is refused: the outer call's result and the other record stand.
+TEST_F(TaxAccountingFb, ANestedMappingIsRefusedAndTheOuterResultStands)
+{
+    const int kind = Db->Insert(QStringLiteral("СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ"), {{QStringLiteral("CODE"), T("1")}, {QStringLiteral("IDACCNU"), V(S.Nu20)}});
+    Db->Reload();
+    TRecord r, other;
+    r.Source(S.A2001, {S.ItemAdv, S.Goods});
+    other.Source(S.A2002, {S.ItemPlain});
+    QStringList refused;
+    cds::ClientDataSet* c = r.Set.ctClientDataSet1;
+    auto previous = c->AfterPost;
+    c->AfterPost = [&](cds::ClientDataSet& set) {
+        if (previous)
+            previous(set);
+        try {
+            M().SetTaxAccountByExpenseKind(kind, QString(), QStringLiteral("DT"), &other.Set, QStringLiteral("BS"), &other.Set);
+        } catch (const EDnError& e) {
+            refused << e.Message();
+        }
+    };
+    M().SetTaxAccountByExpenseKind(kind, QString(), QStringLiteral("DT"), &r.Set, QStringLiteral("BS"), &r.Set);
+    c->AfterPost = previous;
+    ASSERT_FALSE(refused.isEmpty());
+    EXPECT_EQ(refused.first(), QStringLiteral("Налоговый учет: счет НУ уже определяется, повторный вызов отклонен!"));
+    EXPECT_EQ(Text(r.Target()), Text({S.Nu20, S.GrpAdv, S.ItemAdv}));
+    EXPECT_EQ(Text(other.Target()), Text({}));
+    // Once the outer call has ended the module maps again.
+    M().SetTaxAccountByExpenseKind(kind, QString(), QStringLiteral("DT"), &other.Set, QStringLiteral("BS"), &other.Set);
+    EXPECT_EQ(Text(other.Target()), Text({S.Nu20, 0, S.ItemPlain}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Entry sides and tax entries
 

@@ -51,7 +51,7 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.УПР_АНАЛИТИКА", "SET0154", 154, true, ""},
     {"СПРАВОЧНИК.ПРАВА_ДОСТУПА_ШАБЛОН", "SET0105", 105, true, "KIND_:C:60 HELPCONT_:N:9"},
     {"СПРАВОЧНИК.НОМЕНКЛАТУРА", "SET0202", 202, true,
-     "ISINVIB_:L:1 IDVIDNOM_:N:9 IDACCNOM_:N:9 STNDS_:N:6:2 P_SUM1_:N:15:2 P_SUM2_:N:15:2 P_SUM3_:N:15:2 "
+     "ISINVIB_:L:1 IDVIDNOM_:N:9 IDACCNOM_:N:9 KIND_:C:60 STNDS_:N:6:2 P_SUM1_:N:15:2 P_SUM2_:N:15:2 P_SUM3_:N:15:2 "
      "P_MARG2_:N:15:2 P_MARG3_:N:15:2 P_ONSC2_:C:1 P_ONSC3_:C:1 P_NDSVTC1_:C:1 P_NDSVTC2_:C:1 P_NDSVTC3_:C:1 "
      "IDP_CUR1_:N:9 IDP_CUR2_:N:9 IDP_CUR3_:N:9"},
     {"СПРАВОЧНИК.МАТЕРИАЛЫ", "SET0201", 201, true, "IDVIDNOM_:N:9 IDACCNOM_:N:9"},
@@ -122,6 +122,21 @@ const TTableSpec kTables[] = {
      "IDACCOLD_:N:9 IDANL1OLD_:N:9 IDANL2OLD_:N:9 IDANL3OLD_:N:9 IDANL4OLD_:N:9 IDANL5OLD_:N:9 "
      "IDACCNEW_:N:9 IDANL1NEW_:N:9 IDANL2NEW_:N:9 IDANL3NEW_:N:9 IDANL4NEW_:N:9 IDANL5NEW_:N:9 "
      "IDACCTR_:N:9 IDANL1TR_:N:9 IDANL2TR_:N:9 IDANL3TR_:N:9 IDANL4TR_:N:9 IDANL5TR_:N:9"},
+    // Tax-accounting settings, deferred expenses and the allocation of indirect costs.
+    {"СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ", "SET0117", 3117, true,
+     "NSR_:C:50 SPR_:C:50 SPISBDATE_:D:8 SPISEDATE_:D:8 PRIZNDATE_:D:8 SUMRASH_:N:15:2 IDACCBU_:N:9 IDANL1BU_:N:9 IDANL2BU_:N:9 IDANL3BU_:N:9 IDANL4BU_:N:9 IDANL5BU_:N:9 IDACCNU_:N:9 IDANL1NU_:N:9 IDANL2NU_:N:9 IDANL3NU_:N:9 IDANL4NU_:N:9 IDANL5NU_:N:9 IDVR_:N:9 IDACCESN_:N:9 IDANL1ESN_:N:9 IDANL2ESN_:N:9 IDANL3ESN_:N:9 IDANL4ESN_:N:9 IDANL5ESN_:N:9 IDACCNAL_:N:9 IDANL1NAL_:N:9 IDANL2NAL_:N:9 IDANL3NAL_:N:9 IDANL4NAL_:N:9 IDANL5NAL_:N:9 IDNUVNACH_:N:9 PRCESNFB_:N:15:2 SUMESNFB_:N:15:2 PRCESNFSS_:N:15:2 SUMESNFSS_:N:15:2 PRCESNTFM_:N:15:2 SUMESNTFM_:N:15:2 PRCESNFFM_:N:15:2 SUMESNFFM_:N:15:2 PRCPFNC_:N:15:2 SUMPFNC_:N:15:2 PRCPFSC_:N:15:2 SUMPFSC_:N:15:2 PRCNSPZ_:N:15:2 SUMNSPZ_:N:15:2"},
+    {"СПРАВОЧНИК.НУ_АНАЛИЗ_СЧЕТОВ_БУ", "SET0079", 3079, true,
+     "IDACCBU_:N:9 IDANL1BU_:N:9 IDANL2BU_:N:9 IDANL3BU_:N:9 IDANL4BU_:N:9 IDANL5BU_:N:9 IDACCNU_:N:9 IDANL1NU_:N:9 IDANL2NU_:N:9 IDANL3NU_:N:9 IDANL4NU_:N:9 IDANL5NU_:N:9 IDACCBUKS_:N:9 ISANL1_:L:1 ISANL2_:L:1 ISANL3_:L:1 ISANL4_:L:1 ISANL5_:L:1 ISANL_:L:1 ISNUACC_:L:1 ISTYPENOM_:L:1 TYPENOM_:C:50 ISGVR_:L:1 IDGVR_:N:9 ISVPDR_:L:1 IDVPDR_:N:9 ISPLENVD_:L:1 ISRUOR_:L:1 ISPRRASH_:L:1"},
+    {"СПРАВОЧНИК.НУ_ОП_ПРЯМЫЕ_РАСХОДЫ", "SET0086", 3086, true, "IDACC_:N:9 IDGVR_:N:9 IDSZ_:N:9 BDATE_:D:8 EDATE_:D:8"},
+    {"СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ", "SET0085", 3085, true, "KIND_:C:60"},
+    {"СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ", "SET0082", 3082, true, "IDACCNU_:N:9 KIND_:C:60"},
+    {"СПРАВОЧНИК.НУ_ВИДЫ_НАЧИСЛЕНИЙ_ОТ", "SET0080", 3080, true, ""},
+    {"СПРАВОЧНИК.НУ_УСЛОВИЯ_ПОСТ_И_ВЫБЫТИЯ", "SET0087", 3087, true, "IDACCNU_:N:9 KIND_:C:60"},
+    {"СПРАВОЧНИК.НУ_ВИДЫ_ПРОЧИХ_ДОХ_И_РАСХ", "SET0081", 3081, true, "IDACCNU_:N:9 KIND_:C:60"},
+    {"СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ", "SET0115", 3115, true,
+     "IDACCKZ_:N:9 IDANL1KZ_:N:9 IDANL2KZ_:N:9 IDANL3KZ_:N:9 IDANL4KZ_:N:9 IDANL5KZ_:N:9 IDACCDT_:N:9 IDANL1DT_:N:9 IDANL2DT_:N:9 IDANL3DT_:N:9 IDANL4DT_:N:9 IDANL5DT_:N:9 IDACCDTE_:N:9 IDANL1DTE_:N:9 IDANL2DTE_:N:9 IDANL3DTE_:N:9 IDANL4DTE_:N:9 IDANL5DTE_:N:9 FLTRGVR_:C:250 EXCLGVR_:L:1 ISBUDJET_:L:1 CHKSALDO_:N:15:2 ISBRLIMIT_:L:1 ISBRSZLNK_:L:1 ISKZGVR_:L:1"},
+    {"СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ_БАЗА", "SET0116", 3116, true,
+     "IDACCBS_:N:9 IDANL1BS_:N:9 IDANL2BS_:N:9 IDANL3BS_:N:9 IDANL4BS_:N:9 IDANL5BS_:N:9 IDACCKS_:N:9 IDANL1KS_:N:9 IDANL2KS_:N:9 IDANL3KS_:N:9 IDANL4KS_:N:9 IDANL5KS_:N:9 TYPEOB_:C:50 ISBUDJET_:L:1 ISVNOM0_:L:1 ISVNOM7_:L:1 SUM_:N:15:2"},
     {"ТАБЛИЦА.ПРОВОДКИ_ТЕСТ", "ENT0001", 900, false,
      "ID_:N:9 CONNECT_:N:9 IDACCDT_:N:9 IDANL1DT_:N:9 IDANL2DT_:N:9 IDANL3DT_:N:9 IDANL4DT_:N:9 IDANL5DT_:N:9"},
 };
@@ -441,6 +456,15 @@ void TConfiguration::FillRows(bool budget)
         book(36, "СПРАВОЧНИК.СООТВ_СКЛАДОВ_ПОДРАЗДЕЛЕНИЯМ", "Склады подразделений", 0, "0", "0", "0"),
         book(37, "СПРАВОЧНИК.НАСТРОЙКА_ОПЕРАЦИЙ", "Настройка операций", 0, "0", "0", "0"),
         book(38, "СПРАВОЧНИК.СКЛАДЫ", "Склады", 0, "0", "0", "0"),
+        book(39, "СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ", "Расходы будущих периодов", 0, "0", "0", "0"),
+        book(40, "СПРАВОЧНИК.НУ_АНАЛИЗ_СЧЕТОВ_БУ", "Анализ счетов бух.учета", 0, "0", "0", "0"),
+        book(41, "СПРАВОЧНИК.НУ_ОП_ПРЯМЫЕ_РАСХОДЫ", "Прямые расходы осн.производства", 0, "0", "0", "0"),
+        book(42, "СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ", "Группы видов расходов", 0, "0", "0", "0"),
+        book(43, "СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ", "Правила распределения косвенных затрат", 0, "0", "0", "0"),
+        book(44, "СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ_БАЗА", "База распределения", 0, "0", "0", "0"),
+        book(45, "СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ", "Виды расходов", 0, "0", "0", "0"),
+        book(46, "СПРАВОЧНИК.НУ_ВИДЫ_НАЧИСЛЕНИЙ_ОТ", "Виды начислений", 0, "0", "0", "0"),
+        book(47, "СПРАВОЧНИК.НУ_ВИДЫ_ПРОЧИХ_ДОХ_И_РАСХ", "Виды прочих доходов и расходов", 0, "0", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
