@@ -2,10 +2,14 @@
 //
 // A record is a row number in every column; rows are never moved or reused while the set
 // is open, so a row number is the record's stable id. Texts of a column live in one
-// character pool with an offset and a length per row.
+// character pool with an offset and a length per row: one byte a character (windows-1251)
+// while every text of the column fits that code page, UTF-16 from the first that does not.
+// Integer columns keep 32-bit numbers until the first number beyond them.
 #pragma once
 
 #include "platform/cds/uCdsTypes.h"
+
+#include <QtCore/QVarLengthArray>
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +46,15 @@ template <typename T> struct ColumnAllocator {
 };
 template <typename T> using ColumnVector = std::vector<T, ColumnAllocator<T>>;
 using TextPool = ColumnVector<char16_t>;
+using BytePool = ColumnVector<std::uint8_t>;
+
+// Room for a text of a one-byte pool decoded to UTF-16 (see Column::Text).
+using TextBuffer = QVarLengthArray<char16_t, 128>;
+
+// The one-byte code of the text pools: the character of a byte, and the byte of a
+// character (-1 when the code has none).
+char16_t CharOfByte(std::uint8_t b);
+int ByteOfChar(char16_t c);
 
 constexpr qint64 kMsPerDay = 86400000;
 
@@ -73,12 +86,15 @@ struct PrefixKey {
 struct Column {
     FieldType type = FieldType::String;
     int size = 0;
-    ColumnVector<qint64> i64;            // Integer, DateTime (DateTimeToMs)
-    ColumnVector<qint32> i32;            // Date (Julian day)
+    ColumnVector<qint64> i64;            // Integer once wideInt, DateTime (DateTimeToMs)
+    ColumnVector<qint32> i32;            // Date (Julian day), Integer until wideInt
     ColumnVector<double> f64;            // Float
     ColumnVector<std::uint8_t> u8;       // Boolean
     ColumnVector<std::uint64_t> nulls;   // non-text types: bit set = null
-    TextPool pool;                       // texts
+    TextPool pool;                       // texts, once wideText
+    BytePool pool8;                      // texts until wideText (one byte a character)
+    bool wideText = false;
+    bool wideInt = false;
     ColumnVector<std::uint32_t> off;
     // Lengths of texts: kLen16Null for null, kLen16Long for a text of 0xFFFE characters or
     // more (its length then kept in longLen).
@@ -103,9 +119,22 @@ struct Column {
     // Ends a text appended to the pool from `start` on as the next row.
     void EndPooledText(std::size_t start) {
         off.push_back(std::uint32_t(start));
-        PushLength(std::uint32_t(pool.size() - start));
+        PushLength(std::uint32_t(PoolSize() - start));
         ++rows;
     }
+    // Characters in the pool (either layout: offsets count characters in both).
+    std::size_t PoolSize() const { return wideText ? pool.size() : pool8.size(); }
+    void ReservePool(std::size_t chars) {
+        if (wideText) pool.reserve(chars);
+        else pool8.reserve(chars);
+    }
+    // Appends characters to the pool, moving it to UTF-16 first when one of them has no byte.
+    void PutChars(const char16_t *s, std::size_t n);
+    // The same for characters given as bytes of Latin-1.
+    void PutLatin1(const std::uint8_t *s, std::size_t n);
+    // Moves the pool to UTF-16; moves an Integer column to 64-bit numbers.
+    void WidenText();
+    void WidenInt();
     // One-character texts (flags "0"/"1"): the character itself, kFlagNull or kFlagEmpty.
     // A longer text arriving later moves the column to the pool.
     bool flag = false;
@@ -128,7 +157,9 @@ struct Column {
         if (IsText()) return len16[r] == kLen16Null;
         return (nulls[r >> 6] >> (r & 63)) & 1u;
     }
-    QStringView Text(std::size_t r) const {
+    // The text of a cell; a text of a one-byte pool is decoded into `buf`, so the view is
+    // valid while `buf` is unchanged and the column too.
+    QStringView Text(std::size_t r, TextBuffer &buf) const {
         if (flag) {
             const char16_t c = c1[r];
             if (c >= kFlagEmpty) return {};
@@ -136,12 +167,17 @@ struct Column {
         }
         const std::uint32_t n = LengthAt(r);
         if (n == kNullLength) return {};
-        return QStringView(pool.data() + off[r], qsizetype(n));
+        if (wideText) return QStringView(pool.data() + off[r], qsizetype(n));
+        buf.resize(qsizetype(n));
+        const std::uint8_t *b = pool8.data() + off[r];
+        for (std::uint32_t i = 0; i < n; ++i) buf[i] = CharOfByte(b[i]);
+        return QStringView(buf.data(), qsizetype(n));
     }
     // Integer: the number; Boolean: 1/0; Date: Julian day; DateTime: ms.
     qint64 Int(std::size_t r) const {
         switch (type) {
         case FieldType::Date: return i32[r];
+        case FieldType::Integer: return wideInt ? i64[r] : i32[r];
         case FieldType::Boolean: return u8[r];
         case FieldType::Float: return qint64(f64[r]);
         default: return i64[r];
@@ -159,7 +195,7 @@ struct Column {
     // `v` must already have the column's kind (see ConvertToType) or be null.
     void Append(const Value &v);
     // Non-null values of the column's own type, without a Value on the way (readers).
-    void AppendInt64(qint64 v) { i64.push_back(v), EndNotNull(); }      // Integer, DateTime (ms)
+    void AppendInt64(qint64 v) { PushInt(v), EndNotNull(); }            // Integer, DateTime (ms)
     void AppendDouble(double v) { f64.push_back(v), EndNotNull(); }     // Float
     void AppendBool(bool v) { u8.push_back(v ? 1 : 0), EndNotNull(); }  // Boolean
     void AppendJulianDay(qint32 jd) { i32.push_back(jd), EndNotNull(); } // Date
@@ -169,6 +205,8 @@ struct Column {
     void DropLast();
     void Set(std::size_t r, const Value &v);
     void SetText(std::size_t r, QStringView s);
+    // Overwrites pool characters from `at` on (moving the pool to UTF-16 when needed).
+    void WriteChars(std::size_t at, QStringView s);
     // The cell `r` of `src` (a column of the same type; its layout may differ) as the next
     // row, or into the existing row `to`.
     void AppendCellOf(const Column &src, std::size_t r);
@@ -201,6 +239,28 @@ struct Column {
     void JoinPart(const Column &part, std::size_t rowBase, std::size_t poolBase);
 
 private:
+    // A number of an Integer or DateTime column as the next row's / into row `r`.
+    void PushInt(qint64 v) {
+        if (type == FieldType::Integer && !wideInt) {
+            if (v == qint64(qint32(v))) {
+                i32.push_back(qint32(v));
+                return;
+            }
+            WidenInt();
+        }
+        i64.push_back(v);
+    }
+    void StoreInt(std::size_t r, qint64 v) {
+        if (type == FieldType::Integer && !wideInt) {
+            if (v == qint64(qint32(v))) {
+                i32[r] = qint32(v);
+                return;
+            }
+            WidenInt();
+        }
+        i64[r] = v;
+    }
+    bool NarrowInt() const { return type == FieldType::Integer && !wideInt; }
     // Counts the row just stored in a value vector as not null.
     void EndNotNull() {
         const std::size_t w = rows >> 6;

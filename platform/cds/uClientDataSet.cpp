@@ -607,7 +607,7 @@ struct ClientDataSet::Impl {
         }
         QStringView TextValue(int c) const override {
             const int col = StorageOf(c);
-            if (col >= 0 && d->cols[col].IsText()) return d->cols[col].Text(row);
+            if (col >= 0 && d->cols[col].IsText()) return d->cols[col].Text(row, m_text);
             return RowAccessor::TextValue(c);
         }
 
@@ -618,6 +618,7 @@ struct ClientDataSet::Impl {
             return f.m_kind == FieldKind::Data ? f.m_column : -1;
         }
         Impl *d;
+        mutable detail::TextBuffer m_text;
     };
 
     bool HasFilter() const { return filtered && (!filterCond.IsEmpty() || q->OnFilterRecord); }
@@ -1475,7 +1476,8 @@ struct ClientDataSet::Impl {
                 }
                 if (c.IsNull(r)) return false;
                 if (c.IsText()) {
-                    const QStringView cell = c.Text(r);
+                    detail::TextBuffer buf;
+                    const QStringView cell = c.Text(r, buf);
                     const QStringView want = k.values[i].rawText();
                     if (fl == 0) {
                         if (cell != want) return false;
