@@ -43,49 +43,6 @@ bool ValidCivil(int y, int m, int d) {
     return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
-namespace storagecode {
-
-// windows-1251; its one unassigned byte (0x98) stands for U+0098, so that every byte has
-// a character and no two bytes the same one.
-constexpr char16_t kHighHalf[128] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
-    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
-    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
-    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
-    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
-};
-
-// The byte of each character of the code's upper half, by character (0: none).
-struct ByteTable {
-    std::uint8_t byte[0x2200] = {};
-    ByteTable() {
-        for (int b = 0; b < 128; ++b) byte[kHighHalf[b]] = std::uint8_t(0x80 + b);
-    }
-};
-const ByteTable kBytes;
-
-}  // namespace storagecode
-
-char16_t CharOfByte(std::uint8_t b) { return b < 0x80 ? char16_t(b) : storagecode::kHighHalf[b - 0x80]; }
-
-int ByteOfChar(char16_t c) {
-    if (c < 0x80) return c;
-    if (c >= 0x2200) return -1;
-    const std::uint8_t b = storagecode::kBytes.byte[c];
-    return b ? int(b) : -1;
-}
-
 void Column::PutChars(const char16_t *s, std::size_t n) {
     if (!wideText) {
         const std::size_t start = pool8.size();
@@ -552,6 +509,14 @@ void Column::AppendCellOf(const Column &src, std::size_t r) {
     switch (type) {
     case FieldType::String:
     case FieldType::Memo: {
+        if (!flag && !src.flag && !wideText && !src.wideText) {
+            // one-byte texts on both sides: the bytes themselves
+            const std::size_t start = pool8.size();
+            const std::uint8_t *from = src.pool8.data() + src.off[r];
+            pool8.insert(pool8.end(), from, from + src.LengthAt(r));
+            EndPooledText(start);
+            break;
+        }
         TextBuffer buf;
         AppendText(src.Text(r, buf));
         break;

@@ -137,14 +137,18 @@ TEST(CdsStorage, TextsReplacedInPlaceOrAtTheEndWidenWhenNeeded) {
     Col copy(FieldType::String, 40);
     copy.WidenText();
     for (std::size_t r = 0; r < small.rows; ++r) copy.AppendCellOf(small, r);
-    Col back(FieldType::String, 40);
-    for (std::size_t r = 0; r < copy.rows; ++r) back.AppendCellOf(copy, r);
+    Col back(FieldType::String, 40), same(FieldType::String, 40);
+    for (std::size_t r = 0; r < copy.rows; ++r) back.AppendCellOf(copy, r), same.AppendCellOf(small, r);
+    same.AppendNull();
     EXPECT_FALSE(back.wideText);
+    EXPECT_FALSE(same.wideText);
     TextBuffer b1, b2;
     for (std::size_t r = 0; r < small.rows; ++r) {
         ASSERT_EQ(small.Text(r, b1).toString(), QStringLiteral("новая строка номер %1").arg(r));
         ASSERT_EQ(copy.Text(r, b1).toString(), back.Text(r, b2).toString());
+        ASSERT_EQ(same.Text(r, b1).toString(), back.Text(r, b2).toString());
     }
+    EXPECT_TRUE(same.IsNull(small.rows));
 }
 
 TEST(CdsStorage, IntegersOf32BitsWidenOnTheFirstLargerNumber) {
