@@ -43,14 +43,16 @@ bool ValidCivil(int y, int m, int d) {
     return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
-void Column::PutChars(const char16_t *s, std::size_t n) {
+// Appends the characters at(0) .. at(n - 1) to the pool, moving it to UTF-16 first when one
+// of them has no byte.
+template <typename CharAt> void Column::PutMapped(std::size_t n, CharAt at) {
     if (!wideText) {
         const std::size_t start = pool8.size();
         pool8.resize(start + n);
         std::uint8_t *out = pool8.data() + start;
         std::size_t i = 0;
         for (; i < n; ++i) {
-            const int b = ByteOfChar(s[i]);
+            const int b = ByteOfChar(at(i));
             if (b < 0) break;
             out[i] = std::uint8_t(b);
         }
@@ -58,22 +60,34 @@ void Column::PutChars(const char16_t *s, std::size_t n) {
         pool8.resize(start);
         WidenText();
     }
-    pool.insert(pool.end(), s, s + n);
+    const std::size_t start = pool.size();
+    pool.resize(start + n);
+    for (std::size_t i = 0; i < n; ++i) pool[start + i] = at(i);
+}
+
+void Column::PutChars(const char16_t *s, std::size_t n) {
+    PutMapped(n, [s](std::size_t i) { return s[i]; });
 }
 
 void Column::PutLatin1(const std::uint8_t *s, std::size_t n) {
-    if (!wideText) {
-        std::size_t i = 0;
-        while (i < n && s[i] < 0x80) ++i;
-        if (i == n) {
-            pool8.insert(pool8.end(), s, s + n);
-            return;
-        }
+    PutMapped(n, [s](std::size_t i) { return char16_t(s[i]); });
+}
+
+void Column::PutCoded(const std::uint8_t *s, std::size_t n, const char16_t *table) {
+    PutMapped(n, [s, table](std::size_t i) { return table[s[i]]; });
+}
+
+void Column::AppendCodedText(const std::uint8_t *s, std::size_t n, const char16_t *table) {
+    if (flag) {
+        TextBuffer buf;
+        buf.resize(qsizetype(n));
+        for (std::size_t i = 0; i < n; ++i) buf[qsizetype(i)] = table[s[i]];
+        AppendText(QStringView(buf.data(), qsizetype(n)));
+        return;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        const char16_t c = s[i];
-        PutChars(&c, 1);
-    }
+    const std::size_t start = PoolSize();
+    PutCoded(s, n, table);
+    EndPooledText(start);
 }
 
 void Column::WidenText() {

@@ -174,6 +174,8 @@ struct Column {
     void PutChars(const char16_t *s, std::size_t n);
     // The same for characters given as bytes of Latin-1.
     void PutLatin1(const std::uint8_t *s, std::size_t n);
+    // The same for bytes of another one-byte code, `table` giving their characters.
+    void PutCoded(const std::uint8_t *s, std::size_t n, const char16_t *table);
     // Moves the pool to UTF-16; moves an Integer column to 64-bit numbers.
     void WidenText();
     void WidenInt();
@@ -243,6 +245,8 @@ struct Column {
     void AppendJulianDay(qint32 jd) { i32.push_back(jd), EndNotNull(); } // Date
     void AppendNull();
     void AppendText(QStringView s);
+    // A text of bytes of a one-byte code (see PutCoded) as the next row.
+    void AppendCodedText(const std::uint8_t *s, std::size_t n, const char16_t *table);
     // Takes back the last row appended.
     void DropLast();
     void Set(std::size_t r, const Value &v);
@@ -281,6 +285,7 @@ struct Column {
     void JoinPart(const Column &part, std::size_t rowBase, std::size_t poolBase);
 
 private:
+    template <typename CharAt> void PutMapped(std::size_t n, CharAt at);
     // A number of an Integer or DateTime column as the next row's / into row `r`.
     void PushInt(qint64 v) {
         if (type == FieldType::Integer && !wideInt) {

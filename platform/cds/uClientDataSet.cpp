@@ -393,10 +393,90 @@ struct ClientDataSet::Impl {
         if (!naturalIdentity) natural.push_back(id);
     }
 
+    // Rows cell by cell straight into the columns; a cell of another kind goes through the
+    // conversion of AddRowFromValues.
+    struct CellSink : ColumnSink {
+        Impl *d;
+        std::size_t c = 0;  // the column of the next cell
+        explicit CellSink(Impl *impl) : d(impl) {}
+        Column *Next(FieldType want) {
+            if (c >= d->cols.size()) return nullptr;  // cells beyond the columns are dropped
+            Column &col = d->cols[c];
+            if (col.type != want) return nullptr;
+            ++c;
+            return &col;
+        }
+        void Convert(const Value &v) {
+            if (c >= d->cols.size()) return;
+            try {
+                Column &col = d->cols[c];
+                col.Append(SameKind(col, v) ? v : detail::ConvertToType(v, col.type, d->defs[c].name));
+            } catch (...) {
+                Discard();
+                throw;
+            }
+            ++c;
+        }
+        void PutNull() override {
+            if (c < d->cols.size()) d->cols[c++].AppendNull();
+        }
+        void PutInt(qint64 v) override {
+            if (Column *col = Next(FieldType::Integer)) col->AppendInt64(v);
+            else Convert(Value(v));
+        }
+        void PutFloat(double v) override {
+            if (Column *col = Next(FieldType::Float)) col->AppendDouble(v);
+            else Convert(Value(v));
+        }
+        void PutJulianDay(qint64 jd) override {
+            if (c < d->cols.size() && d->cols[c].type == FieldType::Date && jd == qint64(qint32(jd)))
+                d->cols[c++].AppendJulianDay(qint32(jd));
+            else
+                Convert(Value::fromJulianDay(jd));
+        }
+        void PutCodedText(const char *bytes, qsizetype n, const char16_t *table) override {
+            const auto *u = reinterpret_cast<const std::uint8_t *>(bytes);
+            if (c < d->cols.size() && d->cols[c].IsText()) {
+                d->cols[c++].AppendCodedText(u, std::size_t(n), table);
+                return;
+            }
+            QString s(n, Qt::Uninitialized);
+            for (qsizetype i = 0; i < n; ++i) s[i] = QChar(table[u[i]]);
+            Convert(Value(s));
+        }
+        void PutValue(const Value &v) override {
+            if (v.isNull()) PutNull();
+            else Convert(v);
+        }
+        void ExpectRows(std::size_t rows) override {
+            // only for batches at least as large as what the set holds: small packets leave
+            // the growth to the columns (an exact room per packet would copy them each time)
+            for (Column &col : d->cols)
+                if (rows >= col.rows) col.Reserve(col.rows + rows);
+        }
+        // Takes back the cells of a row left unfinished (its reader failed).
+        void Discard() {
+            for (std::size_t i = 0; i < c; ++i) d->cols[i].DropLast();
+            c = 0;
+        }
+        void EndRow() override {
+            for (; c < d->cols.size(); ++c) d->cols[c].AppendNull();
+            c = 0;
+            const std::uint32_t id = std::uint32_t(d->status.size());
+            d->status.push_back(RecStatus::Unchanged);
+            if (!d->naturalIdentity) d->natural.push_back(id);
+        }
+    };
+
     struct Sink : RowSink {
         Impl *d;
-        explicit Sink(Impl *impl) : d(impl) {}
+        CellSink cells;
+        explicit Sink(Impl *impl) : d(impl), cells(impl) {}
+        ~Sink() override { cells.Discard(); }
+        Sink(const Sink &) = delete;
+        Sink &operator=(const Sink &) = delete;
         void AddRow(std::span<const Value> values) override { d->AddRowFromValues(values); }
+        ColumnSink *Columns() override { return &cells; }
     };
 
     void FinishOpen() {

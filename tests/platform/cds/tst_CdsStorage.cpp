@@ -7,6 +7,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <array>
 #include <limits>
 #include <optional>
 
@@ -254,4 +255,77 @@ TEST(CdsStorage, SetsWriteTheSameFileWhicheverLayoutTheirColumnsTook) {
     loaded.SetIndexFieldNames(QStringLiteral("NAME_"));
     EXPECT_TRUE(loaded.FindKey({Value(QStringLiteral("Запись «10» & <ещё> ё"))}));
     EXPECT_EQ(loaded.FieldByName(u"ID_")->AsString(), QStringLiteral("10000"));
+}
+
+namespace {
+
+// Rows given cell by cell: the first packet whole, the second fails in the middle of a row,
+// by a cell that does not convert or by the reader's own error.
+class CellProvider : public Provider {
+public:
+    explicit CellProvider(bool readerFails) : m_readerFails(readerFails) {}
+    FieldDefs OpenStatement(const QString &) override {
+        m_packet = 0;
+        return {{"ID_", FieldType::Integer}, {"NAME_", FieldType::String, 20}, {"D_", FieldType::Date},
+                {"S_", FieldType::Float}};
+    }
+    bool Fetch(int, RowSink &sink) override {
+        ColumnSink *cells = sink.Columns();
+        if (!cells) throw Error(QStringLiteral("no cells"));
+        static const auto table = [] {
+            std::array<char16_t, 256> t{};
+            for (int i = 0; i < 256; ++i) t[std::size_t(i)] = char16_t(i);
+            return t;
+        }();
+        if (m_packet++ == 0) {
+            cells->PutInt(1), cells->PutCodedText("caf\xE9", 4, table.data()), cells->PutJulianDay(2460000),
+                cells->PutInt(7);  // an integer into the float column: converted
+            cells->EndRow();
+            cells->PutValue(Value(qint64(1) << 40)), cells->PutNull();  // the rest of the row null
+            cells->EndRow();
+            return true;
+        }
+        cells->PutInt(3), cells->PutCodedText("abc", 3, table.data());
+        if (m_readerFails) throw Error(QStringLiteral("чтение прервано"));
+        cells->PutCodedText("x", 1, table.data());  // a text for the date column: refused
+        cells->EndRow();
+        return false;
+    }
+    void ApplyRecord(const Delta &, const DeltaRecord &) override {}
+
+private:
+    bool m_readerFails;
+    int m_packet = 0;
+};
+
+}  // namespace
+
+TEST(CdsStorage, RowsGivenCellByCellLeaveNoHalfRowWhenTheyFail) {
+    for (const bool readerFails : {false, true}) {
+        SCOPED_TRACE(readerFails);
+        CellProvider provider(readerFails);
+        ClientDataSet set;
+        set.SetProvider(&provider);
+        set.SetPacketRecords(2);
+        set.Open();
+        EXPECT_THROW(set.Last(), Error);
+        ASSERT_EQ(set.RecordCount(), 2);
+        set.First();
+        EXPECT_EQ(set.GetValue(0), Value(1));
+        EXPECT_EQ(set.GetValue(1), Value(QStringLiteral("café")));
+        EXPECT_EQ(set.GetValue(2), Value::fromJulianDay(2460000));
+        EXPECT_EQ(set.GetValue(3), Value(7.0));
+        set.Next();
+        EXPECT_EQ(set.GetValue(0), Value(qint64(1) << 40));
+        for (int c = 1; c < 4; ++c) EXPECT_TRUE(set.GetValue(c).isNull()) << c;
+        // the columns stay of one length: a new record gets its own cells
+        set.Append();
+        set.SetValue(0, 5), set.SetValue(1, QStringLiteral("новая")), set.SetValue(3, 2.5);
+        set.Post();
+        set.Last();
+        EXPECT_EQ(set.GetValue(0), Value(5));
+        EXPECT_EQ(set.GetValue(1), Value(QStringLiteral("новая")));
+        EXPECT_TRUE(set.GetValue(2).isNull());
+        EXPECT_EQ(set.GetValue(3), Value(2.5));
+    }
 }

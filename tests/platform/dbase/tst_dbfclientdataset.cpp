@@ -94,3 +94,49 @@ TEST_F(DbfClientDataSetTest, RefusedSaveInTheFolderTransactionLeavesTheTableAsIt
     EXPECT_EQ(dbftest::ReadAll(Db->TablePath(QStringLiteral("SET0003"))), before);
     EXPECT_EQ(Descr(), (QStringList{QStringLiteral("Администратор"), QStringLiteral("Бухгалтер")}));
 }
+
+TEST_F(DbfClientDataSetTest, RowsReadCellByCellEqualTheValuesOfTheQuery)
+{
+    // every field type, with blanks, nulls, Cyrillic of the table's code page and a
+    // one-character field; read by the data set (cells straight into its columns) and by
+    // the query's values, in packets and at once
+    const QString path = Dir.filePath(QStringLiteral("KINDS.DBF"));
+    TDbfTable::Create(path,
+                      {TDbfFieldDef::Numeric("ID_", 10, 0), TDbfFieldDef::Char("NAME_", 20), TDbfFieldDef::Numeric("SUM_", 12, 2),
+                       TDbfFieldDef::Date("D_"), TDbfFieldDef::Logical("ON_"), TDbfFieldDef::Char("F_", 1),
+                       TDbfFieldDef::Memo("NOTE_"), TDbfFieldDef::Numeric("BIG_", 18, 0)},
+                      TDbfLevel::dBase4);
+    {
+        TDbfTable t(path);
+        t.Open();
+        TDbfTransaction tr(t);
+        tr.Append({{0, 1}, {1, QStringLiteral("Ёлка «№1»")}, {2, 12.5}, {3, QDate(2024, 2, 29)}, {4, true}, {5, QStringLiteral("1")},
+                   {6, QStringLiteral("примечание")}, {7, qint64(9000000000000)}});
+        tr.Append({{0, 2}, {1, QStringLiteral("  с пробелами  ")}, {5, QStringLiteral("")}});
+        tr.Append({{0, -3}, {1, QStringLiteral("")}, {2, -0.01}, {3, QDate(1900, 1, 1)}, {4, false}, {5, QStringLiteral("ё")},
+                   {7, qint64(-5)}});
+        tr.Commit();
+    }
+    const QString statement = QStringLiteral("SELECT * FROM KINDS WHERE ID_ <> 0");
+    std::vector<std::vector<cds::Value>> expected;
+    Db->Select(statement)->Fetch(-1, [&](std::vector<cds::Value>& r) { expected.push_back(r); });
+    ASSERT_EQ(expected.size(), 3u);
+    for (const int packet : {-1, 2}) {
+        SCOPED_TRACE(packet);
+        TDbfProvider provider(*Db);
+        cds::ClientDataSet set;
+        set.SetPacketRecords(packet);
+        OpenSet(set, provider, statement);
+        ASSERT_EQ(set.RecordCount(), 3);
+        set.First();
+        for (const auto& row : expected) {
+            ASSERT_FALSE(set.Eof());
+            for (int c = 0; c < int(row.size()); ++c) {
+                const cds::Value got = set.GetValue(c);
+                EXPECT_EQ(got.isNull(), row[size_t(c)].isNull()) << c;
+                EXPECT_EQ(got, row[size_t(c)]) << c << " " << got.toString().toStdString();
+            }
+            set.Next();
+        }
+    }
+}
