@@ -451,8 +451,28 @@ struct ClientDataSet::Impl {
         void ExpectRows(std::size_t rows) override {
             // only for batches at least as large as what the set holds: small packets leave
             // the growth to the columns (an exact room per packet would copy them each time)
-            for (Column &col : d->cols)
-                if (rows >= col.rows) col.Reserve(col.rows + rows);
+            const std::size_t held = d->status.size();
+            if (rows < held) return;
+            for (Column &col : d->cols) col.Reserve(col.rows + rows);
+            // the texts get their room once a sample of the batch shows what they take
+            sampleAt = held + kTextSample;
+            sampleFrom = held;
+            batchEnd = held + rows;
+            poolsBefore.clear();
+            for (const Column &col : d->cols) poolsBefore.push_back(col.PoolSize());
+        }
+        static constexpr std::size_t kTextSample = 1024;
+        std::size_t sampleAt = 0, sampleFrom = 0, batchEnd = 0;
+        std::vector<std::size_t> poolsBefore;
+        void ReserveTexts() {
+            const double scale = double(batchEnd - sampleFrom) / double(kTextSample) * 1.125;
+            for (std::size_t i = 0; i < d->cols.size() && i < poolsBefore.size(); ++i) {
+                Column &col = d->cols[i];
+                if (!col.IsText() || col.flag) continue;
+                const double taken = double(col.PoolSize() - poolsBefore[i]);
+                col.ReservePool(poolsBefore[i] + std::size_t(taken * scale) + 64);
+            }
+            sampleAt = 0;
         }
         // Takes back the cells of a row left unfinished (its reader failed).
         void Discard() {
@@ -465,6 +485,7 @@ struct ClientDataSet::Impl {
             const std::uint32_t id = std::uint32_t(d->status.size());
             d->status.push_back(RecStatus::Unchanged);
             if (!d->naturalIdentity) d->natural.push_back(id);
+            if (id + 1 == sampleAt && batchEnd > sampleAt + kTextSample) ReserveTexts();
         }
     };
 

@@ -140,3 +140,31 @@ TEST_F(DbfClientDataSetTest, RowsReadCellByCellEqualTheValuesOfTheQuery)
         }
     }
 }
+
+TEST_F(DbfClientDataSetTest, ALargeTableReadCellByCellKeepsEveryTextOfItsCodePage)
+{
+    // beyond the sample the set sizes its texts by; late rows bring characters of the table's
+    // code page that windows-1251 lacks (box drawing), so the column turns to UTF-16 midway
+    const QString path = Dir.filePath(QStringLiteral("LARGE.DBF"));
+    TDbfTable::Create(path, {TDbfFieldDef::Numeric("ID_", 10, 0), TDbfFieldDef::Char("NAME_", 30)}, TDbfLevel::dBase4);
+    const int rows = 5000;
+    {
+        TDbfTable t(path);
+        t.Open();
+        TDbfTransaction tr(t);
+        for (int i = 0; i < rows; ++i)
+            tr.Append({{0, i}, {1, i == 4000 ? QStringLiteral("╔═╗ рамка %1").arg(i) : QStringLiteral("Запись %1%2").arg(i).arg(QString(i % 20, u'ё'))}});
+        tr.Commit();
+    }
+    TDbfProvider provider(*Db);
+    cds::ClientDataSet set;
+    OpenSet(set, provider, QStringLiteral("SELECT * FROM LARGE"));
+    ASSERT_EQ(set.RecordCount(), rows);
+    int i = 0;
+    for (set.First(); !set.Eof(); set.Next(), ++i) {
+        ASSERT_EQ(set.GetValue(0), cds::Value(i));
+        const QString want = i == 4000 ? QStringLiteral("╔═╗ рамка %1").arg(i) : QStringLiteral("Запись %1%2").arg(i).arg(QString(i % 20, u'ё'));
+        ASSERT_EQ(set.GetValue(1), cds::Value(want.left(30))) << i;
+    }
+    EXPECT_EQ(i, rows);
+}
