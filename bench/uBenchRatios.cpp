@@ -4,8 +4,11 @@
 
 void TRatioReporter::ReportRuns(const std::vector<Run>& runs)
 {
-    for (const auto& r : runs)
+    for (const auto& r : runs) {
         FTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const auto& [name, c] : r.counters)
+            FCounters[r.benchmark_name()][name] = c.value;
+    }
     ConsoleReporter::ReportRuns(runs);
 }
 
@@ -22,4 +25,20 @@ void TRatioReporter::PrintRatio(const std::string& ours, const std::string& refe
     const double a = Find(ours), b = Find(reference);
     if (a > 0 && b > 0)
         std::cout << ours << ": " << a / b << " x " << what << "\n";
+}
+
+void TRatioReporter::PrintCounterRatio(const std::string& ours, const std::string& reference, const std::string& counter,
+                                       const std::string& what) const
+{
+    auto find = [&](const std::string& prefix) {
+        for (const auto& [name, counters] : FCounters)
+            if (name.rfind(prefix, 0) == 0) {
+                const auto it = counters.find(counter);
+                return it == counters.end() ? 0.0 : it->second;
+            }
+        return 0.0;
+    };
+    const double a = find(ours), b = find(reference);
+    if (a > 0 && b > 0)
+        std::cout << ours << " " << counter << ": " << a << " / " << b << " = " << a / b << " x " << what << "\n";
 }

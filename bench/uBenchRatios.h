@@ -16,7 +16,11 @@ public:
     double Find(const std::string& prefix) const;
     // Prints "<ours>: <ratio> x <what>" when both ran.
     void PrintRatio(const std::string& ours, const std::string& reference, const std::string& what) const;
+    // The same for a counter of both (e.g. bytes per row).
+    void PrintCounterRatio(const std::string& ours, const std::string& reference, const std::string& counter,
+                           const std::string& what) const;
 
 private:
     std::map<std::string, double> FTimes;
+    std::map<std::string, std::map<std::string, double>> FCounters;
 };

@@ -135,40 +135,44 @@ ClientDataSet &SetOf(std::size_t rows) {
 
 ClientDataSet &Set() { return SetOf(kRows); }
 
+// An in-memory database of the first `rows` rows.
+sqlite3 *MakeDb(std::size_t rows) {
+    sqlite3 *d = nullptr;
+    sqlite3_open(":memory:", &d);
+    // at its best: sorting in memory, with as many helper threads as it takes
+    sqlite3_exec(d, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -2000000", nullptr, nullptr, nullptr);
+    sqlite3_exec(d,
+                 "CREATE TABLE t(id INTEGER, code TEXT, descr TEXT, docdate INTEGER, sum REAL, qty INTEGER, "
+                 "del TEXT, idacc INTEGER, note TEXT, isbudjet INTEGER)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(d, "INSERT INTO t VALUES(?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const Row &r = Rows()[i];
+        const QByteArray code = r.code.toUtf8(), descr = r.descr.toUtf8(), del = r.del.toUtf8(),
+                         note = r.note.toUtf8();
+        sqlite3_bind_int64(st, 1, r.id);
+        sqlite3_bind_text(st, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, descr.constData(), int(descr.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 4, r.docdate.toJulianDay());
+        sqlite3_bind_double(st, 5, r.sum);
+        sqlite3_bind_int64(st, 6, r.qty);
+        sqlite3_bind_text(st, 7, del.constData(), int(del.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 8, r.idacc);
+        if (r.note.isNull()) sqlite3_bind_null(st, 9);
+        else sqlite3_bind_text(st, 9, note.constData(), int(note.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 10, r.budget ? 1 : 0);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
+    return d;
+}
+
 sqlite3 *Db() {
-    static sqlite3 *db = [] {
-        sqlite3 *d = nullptr;
-        sqlite3_open(":memory:", &d);
-        // at its best: sorting in memory, with as many helper threads as it takes
-        sqlite3_exec(d, "PRAGMA temp_store = MEMORY; PRAGMA cache_size = -2000000", nullptr, nullptr, nullptr);
-        sqlite3_exec(d,
-                     "CREATE TABLE t(id INTEGER, code TEXT, descr TEXT, docdate INTEGER, sum REAL, qty INTEGER, "
-                     "del TEXT, idacc INTEGER, note TEXT, isbudjet INTEGER)",
-                     nullptr, nullptr, nullptr);
-        sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(d, "INSERT INTO t VALUES(?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
-        for (const Row &r : Rows()) {
-            const QByteArray code = r.code.toUtf8(), descr = r.descr.toUtf8(), del = r.del.toUtf8(),
-                             note = r.note.toUtf8();
-            sqlite3_bind_int64(st, 1, r.id);
-            sqlite3_bind_text(st, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(st, 3, descr.constData(), int(descr.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(st, 4, r.docdate.toJulianDay());
-            sqlite3_bind_double(st, 5, r.sum);
-            sqlite3_bind_int64(st, 6, r.qty);
-            sqlite3_bind_text(st, 7, del.constData(), int(del.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(st, 8, r.idacc);
-            if (r.note.isNull()) sqlite3_bind_null(st, 9);
-            else sqlite3_bind_text(st, 9, note.constData(), int(note.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int(st, 10, r.budget ? 1 : 0);
-            sqlite3_step(st);
-            sqlite3_reset(st);
-        }
-        sqlite3_finalize(st);
-        sqlite3_exec(d, "COMMIT", nullptr, nullptr, nullptr);
-        return d;
-    }();
+    static sqlite3 *db = MakeDb(kRows);
     return db;
 }
 
@@ -426,18 +430,50 @@ void BM_Cds_FillFromProvider(benchmark::State &state) {
 }
 
 // The pages of SQLite's table (page count times page size), without its caches.
-void BM_Sqlite_Memory(benchmark::State &state) {
-    Db();
-    auto pragma = [](const char *sql) {
+qint64 SqlitePageBytes(sqlite3 *db) {
+    auto pragma = [db](const char *sql) {
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(Db(), sql, -1, &st, nullptr);
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
         qint64 v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
         sqlite3_finalize(st);
         return v;
     };
+    return pragma("PRAGMA page_count") * pragma("PRAGMA page_size");
+}
+
+void BM_Sqlite_Memory(benchmark::State &state) {
+    Db();
     qint64 bytes = 0;
-    for (auto _ : state) bytes = pragma("PRAGMA page_count") * pragma("PRAGMA page_size");
+    for (auto _ : state) bytes = SqlitePageBytes(Db());
     state.counters["bytesPerRow"] = double(bytes) / kRows;
+}
+
+// Memory per row at 10,000 / 100,000 / 1,000,000 rows (the first rows of the same data);
+// the time is that of filling (ours through a provider, SQLite by prepared inserts).
+void BM_Cds_MemoryScaling(benchmark::State &state) {
+    const std::size_t n = std::size_t(state.range(0));
+    Rows();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        BenchProvider p(n);
+        ClientDataSet set;
+        set.SetProvider(&p);
+        set.Open();
+        bytes = set.MemoryBytes();
+    }
+    state.counters["bytesPerRow"] = double(bytes) / double(n);
+}
+
+void BM_Sqlite_MemoryScaling(benchmark::State &state) {
+    const std::size_t n = std::size_t(state.range(0));
+    Rows();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        sqlite3 *db = MakeDb(n);
+        bytes = SqlitePageBytes(db);
+        sqlite3_close(db);
+    }
+    state.counters["bytesPerRow"] = double(bytes) / double(n);
 }
 
 }  // namespace
@@ -525,6 +561,8 @@ BENCHMARK(BM_Cds_LoadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_LoadFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cds_FillFromProvider)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Memory)->Iterations(1);
+BENCHMARK(BM_Cds_MemoryScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_MemoryScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
@@ -546,6 +584,8 @@ int main(int argc, char **argv) {
                   threads[1] == '0' ? "SQLite's ORDER BY (NOCASE)" : "SQLite's ORDER BY (NOCASE) with 8 sorter threads");
         }
         ratio("BM_Cds_FindKeyScaling" + arg, "BM_Sqlite_FindKeyScaling" + arg, "SQLite's indexed search");
+        reporter.PrintCounterRatio("BM_Cds_MemoryScaling" + arg + "/", "BM_Sqlite_MemoryScaling" + arg + "/",
+                                   "bytesPerRow", "SQLite's pages");
     }
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,9 @@
 // Scanning and filtering a table of 1,000,000 records, against a minimal C decoder of the same
 // file in the same process (the reference), python3-dbfread reading it, and the raw read speed
 // of the file (cat to /dev/null), in one run. The ratios are printed at the end.
+#include "platform/cds/uClientDataSet.h"
 #include "platform/dbase/uDbfDatabase.h"
+#include "platform/dbase/uDbfProvider.h"
 #include "platform/dbase/uDbfTable.h"
 #include <QDir>
 #include <QFileInfo>
@@ -214,6 +216,28 @@ void BM_ScanDecodeAll(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * Rows);
 }
 
+// Every record read into a client data set through the provider: each field decoded
+// straight into the set's columns.
+void BM_ScanIntoDataSet(benchmark::State& state)
+{
+    EnsureTable();
+    TDbfDatabase db(Folder());
+    int rows = 0;
+    for (auto _ : state) {
+        TDbfProvider provider(db);
+        cds::ClientDataSet set;
+        set.SetProvider(&provider);
+        set.SetCommandText(QStringLiteral("SELECT * FROM BENCH"));
+        set.Open();
+        rows = set.RecordCount();
+        state.PauseTiming();
+        set.Close();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+    state.SetItemsProcessed(int64_t(state.iterations()) * Rows);
+}
+
 // A selection the program makes: a date period and a connect id, the rows read in full.
 void BM_SelectWhere(benchmark::State& state)
 {
@@ -280,6 +304,7 @@ BENCHMARK(BM_RawReadCat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMilli
 BENCHMARK(BM_PythonDbfread)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CDecoderScan)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanDecodeAll)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanIntoDataSet)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectWhere)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterOnly)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOneRecordIndexed)->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -293,7 +318,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto find = [&](const char* prefix) { return reporter.Find(prefix); };
     const double cat = find("BM_RawReadCat"), py = find("BM_PythonDbfread"), c = find("BM_CDecoderScan");
-    for (const char* ours : {"BM_ScanDecodeAll", "BM_SelectWhere", "BM_FilterOnly"}) {
+    for (const char* ours : {"BM_ScanDecodeAll", "BM_ScanIntoDataSet", "BM_SelectWhere", "BM_FilterOnly"}) {
         const double t = find(ours);
         if (t > 0 && c > 0)
             std::cout << ours << ": " << t / c << " x the C decoder";

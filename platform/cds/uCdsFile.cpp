@@ -278,6 +278,7 @@ void cdsfile::RunSideBySide(std::size_t count, const std::function<void(std::siz
 void cdsfile::FormatRows(OutBuf &out, const RowLayout &layout, const std::vector<Column> &cols,
                          const std::vector<std::uint32_t> &rows, std::size_t from, std::size_t to) {
     const std::size_t ncols = cols.size();
+    detail::TextBuffer textBuffer;
     for (std::size_t i = from; i < to; ++i) {
         const std::uint32_t r = rows[i];
         out.Reserve(layout.bound);
@@ -300,7 +301,7 @@ void cdsfile::FormatRows(OutBuf &out, const RowLayout &layout, const std::vector
             case FieldType::Float: p = PutFloat(p, col.f64[r]); break;
             case FieldType::String:
             case FieldType::Memo: {
-                const QStringView s = col.Text(r);
+                const QStringView s = col.Text(r, textBuffer);
                 if (s.size() > RowLayout::kShortText) {
                     out.Cursor() = p;
                     out.Reserve(s.size() * kEscapedPerChar + layout.bound);
@@ -309,7 +310,7 @@ void cdsfile::FormatRows(OutBuf &out, const RowLayout &layout, const std::vector
                 p = PutEscaped(p, s);
                 break;
             }
-            default: p = std::to_chars(p, p + 24, col.i64[r]).ptr; break;
+            default: p = std::to_chars(p, p + 24, col.Int(r)).ptr; break;
             }
             *p++ = '"';
         }
@@ -851,6 +852,12 @@ void PacketParser::ReadValue(Column &col, const char *p, qsizetype n, const Fiel
             col.AppendText(QStringView(m_scratch.data(), qsizetype(m_scratch.size())));
             return;
         }
+        if (!col.wideText) {
+            m_scratch.clear();
+            if (!DecodeText(p, n, m_scratch)) Fail(QStringLiteral("неверный текст в поле %1").arg(name));
+            col.AppendText(QStringView(m_scratch.data(), qsizetype(m_scratch.size())));
+            return;
+        }
         const std::size_t start = col.pool.size();
         if (!DecodeText(p, n, col.pool)) {
             col.pool.resize(start);
@@ -1061,8 +1068,8 @@ void PacketParser::ReadPlainValue(Column &col, const char *p, qsizetype n, const
             const char16_t c = n ? char16_t(u[0]) : u'\0';
             col.AppendText(QStringView(&c, n));
         } else {
-            const std::size_t start = col.pool.size();
-            col.pool.insert(col.pool.end(), u, u + n);
+            const std::size_t start = col.PoolSize();
+            col.PutLatin1(u, std::size_t(n));
             col.EndPooledText(start);
         }
         return;
@@ -1121,7 +1128,7 @@ bool PacketParser::ReadRows(const FieldDefs &defs, const std::vector<QByteArray>
                 const std::size_t expected = std::size_t(double(cols.empty() ? 0 : cols.front().rows) * scale) + 64;
                 for (auto &c : cols) {
                     c.Reserve(expected);
-                    if (c.IsText() && !c.flag) c.pool.reserve(std::size_t(double(c.pool.size()) * scale) + 64);
+                    if (c.IsText() && !c.flag) c.ReservePool(std::size_t(double(c.PoolSize()) * scale) + 64);
                 }
             }
         }
@@ -1200,7 +1207,7 @@ void PacketParser::ReadRowsInParallel(const char *rowsEnd, std::size_t threads, 
         std::vector<Column *> pieces;
         for (auto &pc : partCols) pieces.push_back(&pc[c]);
         cols[c].PrepareJoin(pieces);
-        for (std::size_t i = 0; i < parts; ++i) poolBase[c][i + 1] = poolBase[c][i] + partCols[i][c].pool.size();
+        for (std::size_t i = 0; i < parts; ++i) poolBase[c][i + 1] = poolBase[c][i] + partCols[i][c].PoolSize();
     }
     std::atomic<std::size_t> next{0};
     RunSideBySide(std::min(threads, parts), [&](std::size_t) {

@@ -29,12 +29,34 @@
 
 namespace cds {
 
+// Rows handed over cell by cell, for readers that decode their records field by field: the
+// cells go straight into the set's storage, without a value per field. Every row gives one
+// cell per column, in column order, then EndRow. A cell of another kind than its column's is
+// converted as AddRow converts it; a cell that does not convert throws cds::Error and takes
+// back the cells of its row given so far.
+class ColumnSink {
+public:
+    virtual ~ColumnSink() = default;
+    virtual void PutNull() = 0;
+    virtual void PutInt(qint64 v) = 0;
+    virtual void PutFloat(double v) = 0;
+    virtual void PutJulianDay(qint64 jd) = 0;
+    // A text of one-byte characters and the table of their characters (256 entries).
+    virtual void PutCodedText(const char *bytes, qsizetype n, const char16_t *table) = 0;
+    virtual void PutValue(const Value &v) = 0;
+    virtual void EndRow() = 0;
+    // About `rows` more rows follow (room is made for them at once).
+    virtual void ExpectRows(std::size_t rows) { (void)rows; }
+};
+
 // Where a provider puts the rows it reads: one call per row, values in column order
 // (as many as the definitions returned by OpenStatement). The values are copied.
 class RowSink {
 public:
     virtual ~RowSink() = default;
     virtual void AddRow(std::span<const Value> values) = 0;
+    // The same rows cell by cell, where the sink offers it (nullptr: AddRow only).
+    virtual ColumnSink *Columns() { return nullptr; }
 };
 
 // A refusal by the storage of one record.

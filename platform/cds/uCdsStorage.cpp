@@ -43,6 +43,74 @@ bool ValidCivil(int y, int m, int d) {
     return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
+// Appends the characters at(0) .. at(n - 1) to the pool, moving it to UTF-16 first when one
+// of them has no byte.
+template <typename CharAt> void Column::PutMapped(std::size_t n, CharAt at) {
+    if (!wideText) {
+        const std::size_t start = pool8.size();
+        pool8.resize(start + n);
+        std::uint8_t *out = pool8.data() + start;
+        std::size_t i = 0;
+        for (; i < n; ++i) {
+            const int b = ByteOfChar(at(i));
+            if (b < 0) break;
+            out[i] = std::uint8_t(b);
+        }
+        if (i == n) return;
+        pool8.resize(start);
+        WidenText();
+    }
+    const std::size_t start = pool.size();
+    pool.resize(start + n);
+    for (std::size_t i = 0; i < n; ++i) pool[start + i] = at(i);
+}
+
+void Column::PutChars(const char16_t *s, std::size_t n) {
+    PutMapped(n, [s](std::size_t i) { return s[i]; });
+}
+
+void Column::PutLatin1(const std::uint8_t *s, std::size_t n) {
+    PutMapped(n, [s](std::size_t i) { return char16_t(s[i]); });
+}
+
+void Column::PutCoded(const std::uint8_t *s, std::size_t n, const char16_t *table) {
+    PutMapped(n, [s, table](std::size_t i) { return table[s[i]]; });
+}
+
+void Column::AppendCodedText(const std::uint8_t *s, std::size_t n, const char16_t *table) {
+    if (flag) {
+        TextBuffer buf;
+        buf.resize(qsizetype(n));
+        for (std::size_t i = 0; i < n; ++i) buf[qsizetype(i)] = table[s[i]];
+        AppendText(QStringView(buf.data(), qsizetype(n)));
+        return;
+    }
+    const std::size_t start = PoolSize();
+    PutCoded(s, n, table);
+    EndPooledText(start);
+}
+
+void Column::WidenText() {
+    if (wideText) return;
+    TextPool wide;
+    wide.resize(pool8.size());
+    for (std::size_t i = 0; i < pool8.size(); ++i) wide[i] = CharOfByte(pool8[i]);
+    pool = std::move(wide);
+    pool8 = {};
+    wideText = true;
+}
+
+void Column::WidenInt() {
+    if (type != FieldType::Integer || wideInt) return;
+    ColumnVector<qint64> wide;
+    wide.reserve(std::max(i32.capacity(), i32.size()));
+    wide.resize(i32.size());
+    for (std::size_t i = 0; i < i32.size(); ++i) wide[i] = i32[i];
+    i64 = std::move(wide);
+    i32 = {};
+    wideInt = true;
+}
+
 void *AllocateColumnMemory(std::size_t bytes) {
     constexpr std::size_t kLargePage = std::size_t(2) << 20;
     if (bytes < 2 * kLargePage) return std::malloc(bytes);
@@ -57,6 +125,9 @@ void *AllocateColumnMemory(std::size_t bytes) {
 void Column::Reserve(std::size_t n) {
     switch (type) {
     case FieldType::Integer:
+        if (wideInt) i64.reserve(n);
+        else i32.reserve(n);
+        break;
     case FieldType::DateTime: i64.reserve(n); break;
     case FieldType::Date: i32.reserve(n); break;
     case FieldType::Float: f64.reserve(n); break;
@@ -82,6 +153,9 @@ void Column::Clear() {
     u8 = {};
     nulls = {};
     pool = {};
+    pool8 = {};
+    wideText = false;
+    wideInt = false;
     off = {};
     len16 = {};
     longLen = {};
@@ -93,7 +167,7 @@ void Column::Clear() {
 
 std::size_t Column::Bytes() const {
     return i64.size() * 8 + i32.size() * 4 + f64.size() * 8 + u8.size() + nulls.size() * 8 +
-           pool.size() * 2 + off.size() * 4 + len16.size() * 2 + longLen.size() * 16 + c1.size() * 2;
+           pool.size() * 2 + pool8.size() + off.size() * 4 + len16.size() * 2 + longLen.size() * 16 + c1.size() * 2;
 }
 
 void Column::GrowNulls() {
@@ -114,8 +188,11 @@ Value Column::Get(std::size_t r) const {
     case FieldType::DateTime: return Value::fromDateTimeMs(i64[r]);
     case FieldType::Float: return Value(f64[r]);
     case FieldType::String:
-    case FieldType::Memo: return Value(Text(r).toString());
-    default: return Value(i64[r]);
+    case FieldType::Memo: {
+        TextBuffer buf;
+        return Value(Text(r, buf).toString());
+    }
+    default: return Value(Int(r));
     }
 }
 
@@ -127,14 +204,14 @@ void Column::LeaveFlagLayout() {
     off.reserve(chars.size());
     len16.reserve(chars.size());
     for (char16_t c : chars) {
-        off.push_back(std::uint32_t(pool.size()));
+        off.push_back(std::uint32_t(PoolSize()));
         if (c == kFlagNull) {
             PushLength(kNullLength);
         } else if (c == kFlagEmpty) {
             PushLength(0);
         } else {
             PushLength(1);
-            pool.push_back(c);
+            PutChars(&c, 1);
         }
     }
 }
@@ -144,11 +221,20 @@ void Column::AppendColumn(Column &&other) {
         LeaveFlagLayout();
         other.LeaveFlagLayout();
     }
+    if (wideText != other.wideText) {
+        WidenText();
+        other.WidenText();
+    }
+    if (wideInt != other.wideInt) {
+        WidenInt();
+        other.WidenInt();
+    }
     if (flag) {
         c1.insert(c1.end(), other.c1.begin(), other.c1.end());
     } else if (IsText()) {
-        const std::uint32_t base = std::uint32_t(pool.size());
+        const std::uint32_t base = std::uint32_t(PoolSize());
         pool.insert(pool.end(), other.pool.begin(), other.pool.end());
+        pool8.insert(pool8.end(), other.pool8.begin(), other.pool8.end());
         off.reserve(off.size() + other.off.size());
         for (std::uint32_t o : other.off) off.push_back(o + base);
         for (const auto &[r, n] : other.longLen) longLen[std::uint32_t(rows + r)] = n;
@@ -172,16 +258,30 @@ void Column::PrepareJoin(const std::vector<Column *> &parts) {
         LeaveFlagLayout();
         for (Column *p : parts) p->LeaveFlagLayout();
     }
+    bool wideTexts = wideText, wideInts = wideInt;
+    for (const Column *p : parts) {
+        wideTexts = wideTexts || p->wideText;
+        wideInts = wideInts || p->wideInt;
+    }
+    if (wideTexts) {
+        WidenText();
+        for (Column *p : parts) p->WidenText();
+    }
+    if (wideInts) {
+        WidenInt();
+        for (Column *p : parts) p->WidenInt();
+    }
     std::size_t total = 0, chars = 0;
     for (const Column *p : parts) {
         total += p->rows;
-        chars += p->pool.size();
+        chars += p->PoolSize();
         garbage += p->garbage;
     }
     if (flag) {
         c1.resize(total);
     } else if (IsText()) {
-        pool.resize(chars);
+        if (wideText) pool.resize(chars);
+        else pool8.resize(chars);
         off.resize(total);
         len16.resize(total);
         std::size_t base = 0;
@@ -194,7 +294,10 @@ void Column::PrepareJoin(const std::vector<Column *> &parts) {
         case FieldType::Date: i32.resize(total); break;
         case FieldType::Float: f64.resize(total); break;
         case FieldType::Boolean: u8.resize(total); break;
-        default: i64.resize(total); break;
+        default:
+            if (NarrowInt()) i32.resize(total);
+            else i64.resize(total);
+            break;
         }
         for (const Column *p : parts) {
             AppendNullBits(*p);
@@ -208,7 +311,8 @@ void Column::JoinPart(const Column &p, std::size_t rowBase, std::size_t poolBase
     if (flag) {
         std::copy(p.c1.begin(), p.c1.end(), c1.begin() + std::ptrdiff_t(rowBase));
     } else if (IsText()) {
-        std::copy(p.pool.begin(), p.pool.end(), pool.begin() + std::ptrdiff_t(poolBase));
+        if (wideText) std::copy(p.pool.begin(), p.pool.end(), pool.begin() + std::ptrdiff_t(poolBase));
+        else std::copy(p.pool8.begin(), p.pool8.end(), pool8.begin() + std::ptrdiff_t(poolBase));
         std::copy(p.len16.begin(), p.len16.end(), len16.begin() + std::ptrdiff_t(rowBase));
         std::uint32_t *o = off.data() + rowBase;
         for (std::size_t i = 0; i < p.off.size(); ++i) o[i] = p.off[i] + std::uint32_t(poolBase);
@@ -217,7 +321,10 @@ void Column::JoinPart(const Column &p, std::size_t rowBase, std::size_t poolBase
         case FieldType::Date: std::copy(p.i32.begin(), p.i32.end(), i32.begin() + std::ptrdiff_t(rowBase)); break;
         case FieldType::Float: std::copy(p.f64.begin(), p.f64.end(), f64.begin() + std::ptrdiff_t(rowBase)); break;
         case FieldType::Boolean: std::copy(p.u8.begin(), p.u8.end(), u8.begin() + std::ptrdiff_t(rowBase)); break;
-        default: std::copy(p.i64.begin(), p.i64.end(), i64.begin() + std::ptrdiff_t(rowBase)); break;
+        default:
+            if (NarrowInt()) std::copy(p.i32.begin(), p.i32.end(), i32.begin() + std::ptrdiff_t(rowBase));
+            else std::copy(p.i64.begin(), p.i64.end(), i64.begin() + std::ptrdiff_t(rowBase));
+            break;
         }
     }
 }
@@ -254,8 +361,8 @@ void Column::AppendText(QStringView s) {
         }
         LeaveFlagLayout();
     }
-    const std::size_t start = pool.size();
-    pool.insert(pool.end(), s.utf16(), s.utf16() + s.size());
+    const std::size_t start = PoolSize();
+    PutChars(s.utf16(), std::size_t(s.size()));
     EndPooledText(start);
 }
 
@@ -265,7 +372,8 @@ void Column::DropLast() {
     if (flag) {
         c1.pop_back();
     } else if (IsText()) {
-        pool.resize(off.back());  // an appended text ends the pool
+        if (wideText) pool.resize(off.back());  // an appended text ends the pool
+        else pool8.resize(off.back());
         if (len16.back() == kLen16Long) longLen.erase(std::uint32_t(rows));
         off.pop_back();
         len16.pop_back();
@@ -274,7 +382,10 @@ void Column::DropLast() {
         case FieldType::Date: i32.pop_back(); break;
         case FieldType::Float: f64.pop_back(); break;
         case FieldType::Boolean: u8.pop_back(); break;
-        default: i64.pop_back(); break;
+        default:
+            if (NarrowInt()) i32.pop_back();
+            else i64.pop_back();
+            break;
         }
     }
 }
@@ -286,7 +397,7 @@ void Column::AppendNull() {
         return;
     }
     if (IsText()) {
-        off.push_back(std::uint32_t(pool.size()));
+        off.push_back(std::uint32_t(PoolSize()));
         PushLength(kNullLength);
         ++rows;
         return;
@@ -296,7 +407,7 @@ void Column::AppendNull() {
     case FieldType::Boolean: u8.push_back(0); break;
     case FieldType::Date: i32.push_back(0); break;
     case FieldType::Float: f64.push_back(0); break;
-    default: i64.push_back(0); break;
+    default: PushInt(0); break;
     }
     SetNullBit(rows, true);
     ++rows;
@@ -317,7 +428,7 @@ void Column::Append(const Value &v) {
     case FieldType::Date: i32.push_back(qint32(v.rawDate())); break;
     case FieldType::DateTime: i64.push_back(v.rawDateTime()); break;
     case FieldType::Float: f64.push_back(v.rawFloat()); break;
-    default: i64.push_back(v.rawInt()); break;
+    default: PushInt(v.rawInt()); break;
     }
     SetNullBit(rows, false);
     ++rows;
@@ -334,28 +445,47 @@ void Column::SetText(std::size_t r, QStringView s) {
     const std::uint32_t old = LengthAt(r);
     if (old != kNullLength && std::size_t(s.size()) <= old) {
         // fits in place
-        std::copy(s.utf16(), s.utf16() + s.size(), pool.begin() + off[r]);
+        WriteChars(off[r], s);
         garbage += old - std::size_t(s.size());
         SetLength(r, std::uint32_t(s.size()));
         return;
     }
     if (old != kNullLength) garbage += old;
-    off[r] = std::uint32_t(pool.size());
+    off[r] = std::uint32_t(PoolSize());
     SetLength(r, std::uint32_t(s.size()));
-    pool.insert(pool.end(), s.utf16(), s.utf16() + s.size());
-    if (garbage > 4096 && garbage > pool.size() / 2) CompactPool();
+    PutChars(s.utf16(), std::size_t(s.size()));
+    if (garbage > 4096 && garbage > PoolSize() / 2) CompactPool();
+}
+
+void Column::WriteChars(std::size_t at, QStringView s) {
+    if (!wideText) {
+        std::uint8_t *out = pool8.data() + at;
+        qsizetype i = 0;
+        for (; i < s.size(); ++i) {
+            const int b = ByteOfChar(s.utf16()[i]);
+            if (b < 0) break;
+            out[i] = std::uint8_t(b);
+        }
+        if (i == s.size()) return;
+        WidenText();
+    }
+    std::copy(s.utf16(), s.utf16() + s.size(), pool.begin() + std::ptrdiff_t(at));
 }
 
 void Column::CompactPool() {
-    TextPool fresh;
-    fresh.reserve(pool.size() - garbage);
-    for (std::size_t r = 0; r < rows; ++r) {
-        const std::uint32_t n = LengthAt(r);
-        const std::uint32_t o = off[r];
-        off[r] = std::uint32_t(fresh.size());
-        if (n != kNullLength) fresh.insert(fresh.end(), pool.begin() + o, pool.begin() + o + n);
-    }
-    pool = std::move(fresh);
+    auto compact = [this](auto &from) {
+        std::remove_reference_t<decltype(from)> fresh;
+        fresh.reserve(from.size() - garbage);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::uint32_t n = LengthAt(r);
+            const std::uint32_t o = off[r];
+            off[r] = std::uint32_t(fresh.size());
+            if (n != kNullLength) fresh.insert(fresh.end(), from.begin() + o, from.begin() + o + n);
+        }
+        from = std::move(fresh);
+    };
+    if (wideText) compact(pool);
+    else compact(pool8);
     garbage = 0;
 }
 
@@ -381,7 +511,7 @@ void Column::Set(std::size_t r, const Value &v) {
     case FieldType::Date: i32[r] = qint32(v.rawDate()); break;
     case FieldType::DateTime: i64[r] = v.rawDateTime(); break;
     case FieldType::Float: f64[r] = v.rawFloat(); break;
-    default: i64[r] = v.rawInt(); break;
+    default: StoreInt(r, v.rawInt()); break;
     }
 }
 
@@ -392,19 +522,32 @@ void Column::AppendCellOf(const Column &src, std::size_t r) {
     }
     switch (type) {
     case FieldType::String:
-    case FieldType::Memo: AppendText(src.Text(r)); break;
+    case FieldType::Memo: {
+        if (!flag && !src.flag && !wideText && !src.wideText) {
+            // one-byte texts on both sides: the bytes themselves
+            const std::size_t start = pool8.size();
+            const std::uint8_t *from = src.pool8.data() + src.off[r];
+            pool8.insert(pool8.end(), from, from + src.LengthAt(r));
+            EndPooledText(start);
+            break;
+        }
+        TextBuffer buf;
+        AppendText(src.Text(r, buf));
+        break;
+    }
     case FieldType::Boolean: AppendBool(src.u8[r] != 0); break;
     case FieldType::Date: AppendJulianDay(src.i32[r]); break;
     case FieldType::Float: AppendDouble(src.f64[r]); break;
-    default: AppendInt64(src.i64[r]); break;
+    default: AppendInt64(src.Int(r)); break;
     }
 }
 
 void Column::SetCellOf(std::size_t to, const Column &src, std::size_t r) {
     const bool isNull = src.IsNull(r);
     if (IsText()) {
+        TextBuffer buf;
         if (isNull) SetTextNull(to);
-        else SetText(to, src.Text(r));  // `src` is another column: its text stays where it is
+        else SetText(to, src.Text(r, buf));  // `src` is another column: its text stays where it is
         return;
     }
     SetNullBit(to, isNull);
@@ -413,7 +556,7 @@ void Column::SetCellOf(std::size_t to, const Column &src, std::size_t r) {
     case FieldType::Boolean: u8[to] = src.u8[r]; break;
     case FieldType::Date: i32[to] = src.i32[r]; break;
     case FieldType::Float: f64[to] = src.f64[r]; break;
-    default: i64[to] = src.i64[r]; break;
+    default: StoreInt(to, src.Int(r)); break;
     }
 }
 
@@ -427,8 +570,11 @@ int Column::CompareCells(std::size_t a, std::size_t b, unsigned flags) const {
     case FieldType::Date: return CdsSign(i32[a], i32[b]);
     case FieldType::Float: return CdsSign(f64[a], f64[b]);
     case FieldType::String:
-    case FieldType::Memo: return CompareText(Text(a), Text(b), flags);
-    default: return CdsSign(i64[a], i64[b]);
+    case FieldType::Memo: {
+        TextBuffer ba, bb;
+        return CompareText(Text(a, ba), Text(b, bb), flags);
+    }
+    default: return CdsSign(Int(a), Int(b));
     }
 }
 
@@ -441,15 +587,21 @@ int Column::CompareCellValue(std::size_t r, const Value &v, unsigned flags) cons
     case FieldType::DateTime: return CdsSign(i64[r], v.rawDateTime());
     case FieldType::Float: return CdsSign(f64[r], v.rawFloat());
     case FieldType::String:
-    case FieldType::Memo: return CompareText(Text(r), v.rawText(), flags);
-    default: return CdsSign(i64[r], v.rawInt());
+    case FieldType::Memo: {
+        TextBuffer buf;
+        return CompareText(Text(r, buf), v.rawText(), flags);
+    }
+    default: return CdsSign(Int(r), v.rawInt());
     }
 }
 
 bool Column::SameCell(std::size_t r, const Value &v) const {
     const bool na = IsNull(r);
     if (na || v.isNull()) return na == v.isNull();
-    if (IsText()) return Text(r) == QStringView(v.rawText());
+    if (IsText()) {
+        TextBuffer buf;
+        return Text(r, buf) == QStringView(v.rawText());
+    }
     return CompareCellValue(r, v, 0) == 0;
 }
 
@@ -517,7 +669,10 @@ PrefixKey Column::KeyOf(std::size_t r) const {
     if (IsNull(r)) return {};
     switch (type) {
     case FieldType::String:
-    case FieldType::Memo: return storagekeys::TextKey(Text(r));
+    case FieldType::Memo: {
+        TextBuffer buf;
+        return storagekeys::TextKey(Text(r, buf));
+    }
     case FieldType::Float: return {1, storagekeys::OrderedDouble(f64[r])};
     default: return {1, storagekeys::OrderedInt(Int(r))};
     }
@@ -538,7 +693,8 @@ void Column::AppendSortKey(std::size_t r, unsigned flags, bool descending, Colum
             // the letters (two bytes each, larger weights escaped by 0xFFFF) ended by 0x0000, so
             // that a text comes before the texts it begins; then the marks and, unless case does
             // not count, the cases: a 0 when there is none, else a byte per character
-            const QStringView s = Text(r);
+            TextBuffer buf;
+            const QStringView s = Text(r, buf);
             bool anyMark = false, anyUpper = false;
             for (const char16_t c : std::span<const char16_t>(s.utf16(), std::size_t(s.size()))) {
                 std::uint32_t p;
@@ -582,7 +738,7 @@ void Column::AppendSortKey(std::size_t r, unsigned flags, bool descending, Colum
         }
         case FieldType::Boolean: out.push_back(u8[r]); break;
         case FieldType::Date: put(std::uint32_t(i32[r]) ^ 0x80000000u, 4); break;
-        default: put(storagekeys::OrderedInt(i64[r]), 8); break;
+        default: put(storagekeys::OrderedInt(Int(r)), 8); break;
         }
     }
     if (descending)

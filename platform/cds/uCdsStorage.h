@@ -2,10 +2,14 @@
 //
 // A record is a row number in every column; rows are never moved or reused while the set
 // is open, so a row number is the record's stable id. Texts of a column live in one
-// character pool with an offset and a length per row.
+// character pool with an offset and a length per row: one byte a character (windows-1251)
+// while every text of the column fits that code page, UTF-16 from the first that does not.
+// Integer columns keep 32-bit numbers until the first number beyond them.
 #pragma once
 
 #include "platform/cds/uCdsTypes.h"
+
+#include <QtCore/QVarLengthArray>
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,6 +46,57 @@ template <typename T> struct ColumnAllocator {
 };
 template <typename T> using ColumnVector = std::vector<T, ColumnAllocator<T>>;
 using TextPool = ColumnVector<char16_t>;
+using BytePool = ColumnVector<std::uint8_t>;
+
+// Room for a text of a one-byte pool decoded to UTF-16 (see Column::Text).
+using TextBuffer = QVarLengthArray<char16_t, 128>;
+
+// The one-byte code of the text pools: the character of a byte, and the byte of a
+// character (-1 when the code has none).
+namespace onebyte {
+// windows-1251; its one unassigned byte (0x98) stands for U+0098, so that every byte has
+// a character and no two bytes the same one.
+constexpr char16_t kHighHalf[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+template <typename T, std::size_t N> struct Table {
+    T at[N];
+};
+constexpr Table<char16_t, 256> MakeChars() {
+    Table<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t.at[b] = b < 0x80 ? char16_t(b) : kHighHalf[b - 0x80];
+    return t;
+}
+constexpr Table<std::uint8_t, 0x2200> MakeBytes() {  // 0: none
+    Table<std::uint8_t, 0x2200> t{};
+    for (int b = 0x80; b < 256; ++b) t.at[kHighHalf[b - 0x80]] = std::uint8_t(b);
+    return t;
+}
+inline constexpr auto kChars = MakeChars();
+inline constexpr auto kBytes = MakeBytes();
+}  // namespace onebyte
+inline char16_t CharOfByte(std::uint8_t b) { return onebyte::kChars.at[b]; }
+inline int ByteOfChar(char16_t c) {
+    if (c < 0x80) return c;
+    if (c >= 0x2200 || !onebyte::kBytes.at[c]) return -1;
+    return onebyte::kBytes.at[c];
+}
 
 constexpr qint64 kMsPerDay = 86400000;
 
@@ -73,12 +128,15 @@ struct PrefixKey {
 struct Column {
     FieldType type = FieldType::String;
     int size = 0;
-    ColumnVector<qint64> i64;            // Integer, DateTime (DateTimeToMs)
-    ColumnVector<qint32> i32;            // Date (Julian day)
+    ColumnVector<qint64> i64;            // Integer once wideInt, DateTime (DateTimeToMs)
+    ColumnVector<qint32> i32;            // Date (Julian day), Integer until wideInt
     ColumnVector<double> f64;            // Float
     ColumnVector<std::uint8_t> u8;       // Boolean
     ColumnVector<std::uint64_t> nulls;   // non-text types: bit set = null
-    TextPool pool;                       // texts
+    TextPool pool;                       // texts, once wideText
+    BytePool pool8;                      // texts until wideText (one byte a character)
+    bool wideText = false;
+    bool wideInt = false;
     ColumnVector<std::uint32_t> off;
     // Lengths of texts: kLen16Null for null, kLen16Long for a text of 0xFFFE characters or
     // more (its length then kept in longLen).
@@ -103,9 +161,24 @@ struct Column {
     // Ends a text appended to the pool from `start` on as the next row.
     void EndPooledText(std::size_t start) {
         off.push_back(std::uint32_t(start));
-        PushLength(std::uint32_t(pool.size() - start));
+        PushLength(std::uint32_t(PoolSize() - start));
         ++rows;
     }
+    // Characters in the pool (either layout: offsets count characters in both).
+    std::size_t PoolSize() const { return wideText ? pool.size() : pool8.size(); }
+    void ReservePool(std::size_t chars) {
+        if (wideText) pool.reserve(chars);
+        else pool8.reserve(chars);
+    }
+    // Appends characters to the pool, moving it to UTF-16 first when one of them has no byte.
+    void PutChars(const char16_t *s, std::size_t n);
+    // The same for characters given as bytes of Latin-1.
+    void PutLatin1(const std::uint8_t *s, std::size_t n);
+    // The same for bytes of another one-byte code, `table` giving their characters.
+    void PutCoded(const std::uint8_t *s, std::size_t n, const char16_t *table);
+    // Moves the pool to UTF-16; moves an Integer column to 64-bit numbers.
+    void WidenText();
+    void WidenInt();
     // One-character texts (flags "0"/"1"): the character itself, kFlagNull or kFlagEmpty.
     // A longer text arriving later moves the column to the pool.
     bool flag = false;
@@ -128,7 +201,9 @@ struct Column {
         if (IsText()) return len16[r] == kLen16Null;
         return (nulls[r >> 6] >> (r & 63)) & 1u;
     }
-    QStringView Text(std::size_t r) const {
+    // The text of a cell; a text of a one-byte pool is decoded into `buf`, so the view is
+    // valid while `buf` is unchanged and the column too.
+    QStringView Text(std::size_t r, TextBuffer &buf) const {
         if (flag) {
             const char16_t c = c1[r];
             if (c >= kFlagEmpty) return {};
@@ -136,12 +211,17 @@ struct Column {
         }
         const std::uint32_t n = LengthAt(r);
         if (n == kNullLength) return {};
-        return QStringView(pool.data() + off[r], qsizetype(n));
+        if (wideText) return QStringView(pool.data() + off[r], qsizetype(n));
+        buf.resize(qsizetype(n));
+        const std::uint8_t *b = pool8.data() + off[r];
+        for (std::uint32_t i = 0; i < n; ++i) buf[i] = CharOfByte(b[i]);
+        return QStringView(buf.data(), qsizetype(n));
     }
     // Integer: the number; Boolean: 1/0; Date: Julian day; DateTime: ms.
     qint64 Int(std::size_t r) const {
         switch (type) {
         case FieldType::Date: return i32[r];
+        case FieldType::Integer: return wideInt ? i64[r] : i32[r];
         case FieldType::Boolean: return u8[r];
         case FieldType::Float: return qint64(f64[r]);
         default: return i64[r];
@@ -159,16 +239,20 @@ struct Column {
     // `v` must already have the column's kind (see ConvertToType) or be null.
     void Append(const Value &v);
     // Non-null values of the column's own type, without a Value on the way (readers).
-    void AppendInt64(qint64 v) { i64.push_back(v), EndNotNull(); }      // Integer, DateTime (ms)
+    void AppendInt64(qint64 v) { PushInt(v), EndNotNull(); }            // Integer, DateTime (ms)
     void AppendDouble(double v) { f64.push_back(v), EndNotNull(); }     // Float
     void AppendBool(bool v) { u8.push_back(v ? 1 : 0), EndNotNull(); }  // Boolean
     void AppendJulianDay(qint32 jd) { i32.push_back(jd), EndNotNull(); } // Date
     void AppendNull();
     void AppendText(QStringView s);
+    // A text of bytes of a one-byte code (see PutCoded) as the next row.
+    void AppendCodedText(const std::uint8_t *s, std::size_t n, const char16_t *table);
     // Takes back the last row appended.
     void DropLast();
     void Set(std::size_t r, const Value &v);
     void SetText(std::size_t r, QStringView s);
+    // Overwrites pool characters from `at` on (moving the pool to UTF-16 when needed).
+    void WriteChars(std::size_t at, QStringView s);
     // The cell `r` of `src` (a column of the same type; its layout may differ) as the next
     // row, or into the existing row `to`.
     void AppendCellOf(const Column &src, std::size_t r);
@@ -201,6 +285,29 @@ struct Column {
     void JoinPart(const Column &part, std::size_t rowBase, std::size_t poolBase);
 
 private:
+    template <typename CharAt> void PutMapped(std::size_t n, CharAt at);
+    // A number of an Integer or DateTime column as the next row's / into row `r`.
+    void PushInt(qint64 v) {
+        if (type == FieldType::Integer && !wideInt) {
+            if (v == qint64(qint32(v))) {
+                i32.push_back(qint32(v));
+                return;
+            }
+            WidenInt();
+        }
+        i64.push_back(v);
+    }
+    void StoreInt(std::size_t r, qint64 v) {
+        if (type == FieldType::Integer && !wideInt) {
+            if (v == qint64(qint32(v))) {
+                i32[r] = qint32(v);
+                return;
+            }
+            WidenInt();
+        }
+        i64[r] = v;
+    }
+    bool NarrowInt() const { return type == FieldType::Integer && !wideInt; }
     // Counts the row just stored in a value vector as not null.
     void EndNotNull() {
         const std::size_t w = rows >> 6;

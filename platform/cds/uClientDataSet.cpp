@@ -393,10 +393,111 @@ struct ClientDataSet::Impl {
         if (!naturalIdentity) natural.push_back(id);
     }
 
+    // Rows cell by cell straight into the columns; a cell of another kind goes through the
+    // conversion of AddRowFromValues.
+    struct CellSink : ColumnSink {
+        Impl *d;
+        std::size_t c = 0;  // the column of the next cell
+        explicit CellSink(Impl *impl) : d(impl) {}
+        Column *Next(FieldType want) {
+            if (c >= d->cols.size()) return nullptr;  // cells beyond the columns are dropped
+            Column &col = d->cols[c];
+            if (col.type != want) return nullptr;
+            ++c;
+            return &col;
+        }
+        void Convert(const Value &v) {
+            if (c >= d->cols.size()) return;
+            try {
+                Column &col = d->cols[c];
+                col.Append(SameKind(col, v) ? v : detail::ConvertToType(v, col.type, d->defs[c].name));
+            } catch (...) {
+                Discard();
+                throw;
+            }
+            ++c;
+        }
+        void PutNull() override {
+            if (c < d->cols.size()) d->cols[c++].AppendNull();
+        }
+        void PutInt(qint64 v) override {
+            if (Column *col = Next(FieldType::Integer)) col->AppendInt64(v);
+            else Convert(Value(v));
+        }
+        void PutFloat(double v) override {
+            if (Column *col = Next(FieldType::Float)) col->AppendDouble(v);
+            else Convert(Value(v));
+        }
+        void PutJulianDay(qint64 jd) override {
+            if (c < d->cols.size() && d->cols[c].type == FieldType::Date && jd == qint64(qint32(jd)))
+                d->cols[c++].AppendJulianDay(qint32(jd));
+            else
+                Convert(Value::fromJulianDay(jd));
+        }
+        void PutCodedText(const char *bytes, qsizetype n, const char16_t *table) override {
+            const auto *u = reinterpret_cast<const std::uint8_t *>(bytes);
+            if (c < d->cols.size() && d->cols[c].IsText()) {
+                d->cols[c++].AppendCodedText(u, std::size_t(n), table);
+                return;
+            }
+            QString s(n, Qt::Uninitialized);
+            for (qsizetype i = 0; i < n; ++i) s[i] = QChar(table[u[i]]);
+            Convert(Value(s));
+        }
+        void PutValue(const Value &v) override {
+            if (v.isNull()) PutNull();
+            else Convert(v);
+        }
+        void ExpectRows(std::size_t rows) override {
+            // only for batches at least as large as what the set holds: small packets leave
+            // the growth to the columns (an exact room per packet would copy them each time)
+            const std::size_t held = d->status.size();
+            if (rows < held) return;
+            for (Column &col : d->cols) col.Reserve(col.rows + rows);
+            // the texts get their room once a sample of the batch shows what they take
+            sampleAt = held + kTextSample;
+            sampleFrom = held;
+            batchEnd = held + rows;
+            poolsBefore.clear();
+            for (const Column &col : d->cols) poolsBefore.push_back(col.PoolSize());
+        }
+        static constexpr std::size_t kTextSample = 1024;
+        std::size_t sampleAt = 0, sampleFrom = 0, batchEnd = 0;
+        std::vector<std::size_t> poolsBefore;
+        void ReserveTexts() {
+            const double scale = double(batchEnd - sampleFrom) / double(kTextSample) * 1.125;
+            for (std::size_t i = 0; i < d->cols.size() && i < poolsBefore.size(); ++i) {
+                Column &col = d->cols[i];
+                if (!col.IsText() || col.flag) continue;
+                const double taken = double(col.PoolSize() - poolsBefore[i]);
+                col.ReservePool(poolsBefore[i] + std::size_t(taken * scale) + 64);
+            }
+            sampleAt = 0;
+        }
+        // Takes back the cells of a row left unfinished (its reader failed).
+        void Discard() {
+            for (std::size_t i = 0; i < c; ++i) d->cols[i].DropLast();
+            c = 0;
+        }
+        void EndRow() override {
+            for (; c < d->cols.size(); ++c) d->cols[c].AppendNull();
+            c = 0;
+            const std::uint32_t id = std::uint32_t(d->status.size());
+            d->status.push_back(RecStatus::Unchanged);
+            if (!d->naturalIdentity) d->natural.push_back(id);
+            if (id + 1 == sampleAt && batchEnd > sampleAt + kTextSample) ReserveTexts();
+        }
+    };
+
     struct Sink : RowSink {
         Impl *d;
-        explicit Sink(Impl *impl) : d(impl) {}
+        CellSink cells;
+        explicit Sink(Impl *impl) : d(impl), cells(impl) {}
+        ~Sink() override { cells.Discard(); }
+        Sink(const Sink &) = delete;
+        Sink &operator=(const Sink &) = delete;
         void AddRow(std::span<const Value> values) override { d->AddRowFromValues(values); }
+        ColumnSink *Columns() override { return &cells; }
     };
 
     void FinishOpen() {
@@ -607,7 +708,7 @@ struct ClientDataSet::Impl {
         }
         QStringView TextValue(int c) const override {
             const int col = StorageOf(c);
-            if (col >= 0 && d->cols[col].IsText()) return d->cols[col].Text(row);
+            if (col >= 0 && d->cols[col].IsText()) return d->cols[col].Text(row, m_text);
             return RowAccessor::TextValue(c);
         }
 
@@ -618,6 +719,7 @@ struct ClientDataSet::Impl {
             return f.m_kind == FieldKind::Data ? f.m_column : -1;
         }
         Impl *d;
+        mutable detail::TextBuffer m_text;
     };
 
     bool HasFilter() const { return filtered && (!filterCond.IsEmpty() || q->OnFilterRecord); }
@@ -1475,7 +1577,8 @@ struct ClientDataSet::Impl {
                 }
                 if (c.IsNull(r)) return false;
                 if (c.IsText()) {
-                    const QStringView cell = c.Text(r);
+                    detail::TextBuffer buf;
+                    const QStringView cell = c.Text(r, buf);
                     const QStringView want = k.values[i].rawText();
                     if (fl == 0) {
                         if (cell != want) return false;

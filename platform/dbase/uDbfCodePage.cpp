@@ -50,14 +50,20 @@ void DbfDecodeInto(const char* data, int len, QString& out, TDbfCodePage cp, boo
     if (trimRight)
         while (len > 0 && (data[len - 1] == ' ' || data[len - 1] == '\0'))
             --len;
+    DbfDecodeWithTable(data, len, out, DbfCodeTable(cp));
+}
+
+const char16_t* DbfCodeTable(TDbfCodePage cp) { return dbfcp::TableFor(cp).ToUnicode.data(); }
+
+void DbfDecodeWithTable(const char* data, int len, QString& out, const char16_t* table)
+{
     if (!out.isDetached())
         out = QString();
     out.resize(len);
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     // one pass through the table (its lower half is ASCII itself)
-    const auto& t = dbfcp::TableFor(cp).ToUnicode;
     for (int i = 0; i < len; ++i)
-        dst[i] = t[static_cast<unsigned char>(data[i])];
+        dst[i] = table[static_cast<unsigned char>(data[i])];
 }
 
 QByteArray DbfEncode(const QString& text, TDbfCodePage cp)

@@ -14,6 +14,10 @@ QString DbfDecode(const char* data, int len, TDbfCodePage cp = TDbfCodePage::cp8
 // The same into `out`, whose buffer is reused when no one else shares it (readers decoding
 // texts record after record).
 void DbfDecodeInto(const char* data, int len, QString& out, TDbfCodePage cp = TDbfCodePage::cp866, bool trimRight = true);
+// The characters of the code page's 256 bytes.
+const char16_t* DbfCodeTable(TDbfCodePage cp = TDbfCodePage::cp866);
+// Decodes len bytes through such a table into `out` (reused as DbfDecodeInto does).
+void DbfDecodeWithTable(const char* data, int len, QString& out, const char16_t* table);
 // Encodes; a character that the code page lacks becomes "?".
 QByteArray DbfEncode(const QString& text, TDbfCodePage cp = TDbfCodePage::cp866);
 // True when every character of the text has a byte in the code page.

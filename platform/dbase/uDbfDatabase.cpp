@@ -1,4 +1,5 @@
 #include "platform/dbase/uDbfDatabase.h"
+#include "platform/cds/uCdsProvider.h"
 
 #include "platform/dbase/uDbfCodePage.h"
 #include "platform/dbase/uDbfError.h"
@@ -188,54 +189,86 @@ cds::Value DbfCdsValue(const TDbfRecord& rec, int field)
     return v;
 }
 
-void DbfReadValue(const TDbfRecord& rec, int field, cds::Value& out)
+namespace dbfdb {
+
+// One field of a record decoded into `out`, which takes PutNull, PutInt, PutFloat,
+// PutJulianDay, PutCodedText and PutValue (a data-set value, or a data set's columns).
+template <typename Out> void DecodeField(const TDbfRecord& rec, int field, Out& out)
 {
     const TDbfFieldDef& f = rec.Table()->Fields()[size_t(field)];
     switch (f.Type) {
-    case 'C':
-        if (!out.isText())
-            out = cds::Value(QString());
-        DbfDecodeInto(rec.Raw() + f.Offset, f.Length, out.rawTextForRefill());
+    case 'C': {
+        const char* p = rec.Raw() + f.Offset;
+        int n = f.Length;
+        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
+            --n;
+        out.PutCodedText(p, n, DbfCodeTable());
         return;
+    }
     case 'N': case 'F': case 'I': case '+': case 'O': {
         const bool integer = f.Type != 'O' && f.Decimals == 0 && f.Length <= 18;
         if (qint64 i = 0; integer && rec.PlainInteger(field, i)) {
-            out.assignInt(i);
+            out.PutInt(i);
             return;
         }
         bool null = false;
         const double v = rec.Number(field, &null);
         if (null)
-            out.assignNull();
+            out.PutNull();
         else if (integer)
-            out.assignInt(std::llround(v));
+            out.PutInt(std::llround(v));
         else
-            out.assignFloat(v);
+            out.PutFloat(v);
         return;
     }
     case 'D': {
         qint64 jd = 0;
         if (rec.JulianDay(field, jd))
-            out.assignJulianDay(jd);
+            out.PutJulianDay(jd);
         else
-            out.assignNull();
+            out.PutNull();
         return;
     }
     default:
         break;
     }
     if (rec.IsNull(field)) {
-        out = cds::Value();
+        out.PutNull();
         return;
     }
     const QVariant v = rec.Value(field);
     switch (v.typeId()) {
-    case QMetaType::QString: out = cds::Value(v.toString()); return;
-    case QMetaType::QDateTime: out = cds::Value(v.toDateTime()); return;
-    case QMetaType::Bool: out = cds::Value(v.toBool()); return;
-    case QMetaType::QByteArray: out = cds::Value(QString::fromLatin1(v.toByteArray())); return;
-    default: out = cds::Value::fromVariant(v); return;
+    case QMetaType::QString: out.PutValue(cds::Value(v.toString())); return;
+    case QMetaType::QDateTime: out.PutValue(cds::Value(v.toDateTime())); return;
+    case QMetaType::Bool: out.PutValue(cds::Value(v.toBool())); return;
+    case QMetaType::QByteArray: out.PutValue(cds::Value(QString::fromLatin1(v.toByteArray()))); return;
+    default: out.PutValue(cds::Value::fromVariant(v)); return;
     }
+}
+
+// DecodeField into a value, refilled in place.
+struct TValueOut
+{
+    cds::Value& V;
+    void PutNull() { V.assignNull(); }
+    void PutInt(qint64 i) { V.assignInt(i); }
+    void PutFloat(double d) { V.assignFloat(d); }
+    void PutJulianDay(qint64 jd) { V.assignJulianDay(jd); }
+    void PutCodedText(const char* p, qsizetype n, const char16_t* table)
+    {
+        if (!V.isText())
+            V = cds::Value(QString());
+        DbfDecodeWithTable(p, int(n), V.rawTextForRefill(), table);
+    }
+    void PutValue(const cds::Value& v) { V = v; }
+};
+
+} // namespace dbfdb
+
+void DbfReadValue(const TDbfRecord& rec, int field, cds::Value& out)
+{
+    dbfdb::TValueOut o{out};
+    dbfdb::DecodeField(rec, field, o);
 }
 
 TDbfRowAccessor::TDbfRowAccessor(const TDbfTable& table) : FTable(table)
@@ -308,6 +341,31 @@ bool TDbfQuery::Fetch(int maxRows, const std::function<void(std::vector<cds::Val
         for (size_t i = 0; i < FColumns.size(); ++i)
             DbfReadValue(r, FColumns[i], values[i]);
         row(values);
+        return true;
+    });
+    FPos = end;
+    return FPos < FRecNos.size();
+}
+
+bool TDbfQuery::FetchCells(int maxRows, cds::ColumnSink& sink)
+{
+    if (FAggregate || FMaterialized)
+        return Fetch(maxRows, [&](std::vector<cds::Value>& row) {
+            for (const cds::Value& v : row)
+                sink.PutValue(v);
+            sink.EndRow();
+        });
+    const size_t end = maxRows < 0 ? FRecNos.size() : std::min(FRecNos.size(), FPos + size_t(maxRows));
+    if (FPos >= end)
+        return false;
+    std::vector<uint32_t> slice(FRecNos.begin() + qsizetype(FPos), FRecNos.begin() + qsizetype(end));
+    sink.ExpectRows(slice.size());
+    FTable->ReadRecords(slice, [&](const TDbfRecord& r) {
+        if (r.Deleted())
+            return true;  // deleted by another program since the statement was opened
+        for (const int field : FColumns)
+            dbfdb::DecodeField(r, field, sink);
+        sink.EndRow();
         return true;
     });
     FPos = end;

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace cds { class ColumnSink; }
+
 namespace dbase {
 
 // The row accessor of a dBASE record, for conditions.
@@ -55,6 +57,8 @@ public:
     // Reads up to maxRows rows (all when negative) from the current position; false when
     // nothing remains after them.
     bool Fetch(int maxRows, const std::function<void(std::vector<cds::Value>&)>& row);
+    // The same rows cell by cell into a data set's columns (no value per field).
+    bool FetchCells(int maxRows, cds::ColumnSink& sink);
 
 private:
     friend class TDbfDatabase;

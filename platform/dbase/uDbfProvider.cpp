@@ -39,6 +39,8 @@ bool TDbfProvider::Fetch(int maxRows, cds::RowSink& sink)
     if (!FQuery)
         return false;
     try {
+        if (cds::ColumnSink* cells = sink.Columns())
+            return FQuery->FetchCells(maxRows, *cells);
         return FQuery->Fetch(maxRows, [&](std::vector<cds::Value>& row) { sink.AddRow(row); });
     } catch (const EDbfError& e) {
         dbfprov::Rethrow(e);

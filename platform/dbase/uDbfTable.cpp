@@ -1067,14 +1067,25 @@ void TDbfTable::ReadRecords(const std::vector<uint32_t>& recNos, const std::func
     LockShared();
     try {
         RefreshCount();
-        QByteArray buf(FRecordLength, Qt::Uninitialized);
-        for (const uint32_t r : recNos) {
-            if (r < 1 || r > FCount)
+        // runs of consecutive records are read at once, in blocks of the full scan's size
+        const size_t perChunk = size_t(std::max<int64_t>(1, ScanBlock / FRecordLength));
+        QByteArray buf;
+        bool go = true;
+        for (size_t i = 0; i < recNos.size() && go;) {
+            const uint32_t r = recNos[i];
+            if (r < 1 || r > FCount) {
+                ++i;
                 continue;
-            if (!FFile.ReadAt(int64_t(FHeaderLength) + int64_t(r - 1) * FRecordLength, buf.data(), FRecordLength))
+            }
+            size_t n = 1;
+            while (i + n < recNos.size() && n < perChunk && recNos[i + n] == r + n && recNos[i + n] <= FCount)
+                ++n;
+            buf.resize(int(int64_t(n) * FRecordLength));
+            if (!FFile.ReadAt(int64_t(FHeaderLength) + int64_t(r - 1) * FRecordLength, buf.data(), buf.size()))
                 ThrowCorrupt(QStringLiteral("записи не читаются"));
-            if (!visit(TDbfRecord(this, buf.constData(), r)))
-                break;
+            for (size_t k = 0; k < n && go; ++k)
+                go = visit(TDbfRecord(this, buf.constData() + int64_t(k) * FRecordLength, r + uint32_t(k)));
+            i += n;
         }
     } catch (...) {
         Unlock();

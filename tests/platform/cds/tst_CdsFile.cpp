@@ -316,6 +316,12 @@ TEST(CdsFile, LargeFilesReadInPiecesGiveTheSameSet) {
     const qsizetype flagAt = bytes.indexOf(" F_=\"1\"", at);
     ASSERT_GT(flagAt, at);
     bytes.replace(flagAt, 7, " F_=\"да\"");
+    // and a name beyond the one-byte code and a number beyond 32 bits there: those pieces
+    // take the wider layouts, the others are joined to them
+    const QByteArray wideRow = "<ROW ID_=\"149995\" NAME_=\"";
+    const qsizetype nameAt = bytes.indexOf(wideRow);
+    ASSERT_GT(nameAt, flagAt);
+    bytes.replace(nameAt, wideRow.size(), "<ROW ID_=\"5000000000\" NAME_=\"日本 ");
     WriteBytes(first, bytes);
 
     ClientDataSet loaded;
@@ -327,6 +333,9 @@ TEST(CdsFile, LargeFilesReadInPiecesGiveTheSameSet) {
         for (int c = 0; c < 5; ++c) {
             Value expected = set.GetValue(c);
             if (c == 2 && loaded.GetValue(0).toInt() == 149991) expected = Value("да");
+            if (c == 0 && set.GetValue(0).toInt() == 149995) expected = Value(qint64(5000000000));
+            if (c == 1 && set.GetValue(0).toInt() == 149995)
+                expected = Value(QStringLiteral("日本 ") + set.GetValue(1).toString());
             ASSERT_EQ(loaded.GetValue(c).isNull(), expected.isNull()) << loaded.RecNo() << " " << c;
             ASSERT_EQ(loaded.GetValue(c), expected) << loaded.RecNo() << " " << c;
         }
