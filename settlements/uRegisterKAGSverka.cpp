@@ -392,7 +392,7 @@ bool TRegisterKAGSverka::BuildAct()
                     const TSettlementBookItem* kind = Books.Item(kActKinds, kindId);
                     const QString entryText = Text(fDescr);
                     QString descr = QStringLiteral("Док.№ ") + Text(fNum) + QStringLiteral(" от ") + DateText(date);
-                    if (kind && kind->Kind == QLatin1String("БАНКОВСКАЯ_ВЫПИСКА") && entryText.startsWith(QLatin1Char('['))) {
+                    if (kind && kind->Kind == QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА") && entryText.startsWith(QLatin1Char('['))) {
                         descr.replace(0, 6, QStringLiteral("Б.выписка "));
                         descr += QLatin1Char(' ');
                         if (!entryText.contains(QStringLiteral("ПП")))
