@@ -258,11 +258,16 @@ bool TRegisterKAGSverka::BuildAct()
         totals.ClearParams();
         if (!ids.isEmpty())
             totals.ExtraCondition = QStringLiteral(" and(IDACC_ in (") + ids.join(QLatin1Char(',')) + QStringLiteral("))");
+        // The subject at its analytic (3 in budget mode, else 1) and the contracts after it: only the
+        // subject's rows are calculated and only their entries gathered.
+        const QString subjectList = subjectId != 0 ? BracketList({subjectId}) : QString();
         if (budget) {
             if (Filter.IdKbk != 0)
                 totals.AnalyticsIdLists[0] = BracketList({Filter.IdKbk});
+            totals.AnalyticsIdLists[2] = subjectList;
             totals.AnalyticsIdLists[3] = dogList;
         } else {
+            totals.AnalyticsIdLists[0] = subjectList;
             totals.AnalyticsIdLists[1] = dogList;
         }
         totals.SetIFinFilter(Filter.IFin);
