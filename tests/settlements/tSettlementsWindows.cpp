@@ -12,7 +12,9 @@
 #include "settlements/uRegisterKAGForm.h"
 #include "settlements/uRegisterKAGSverka.h"
 #include "settlements/uRegisterKAGSverkaForm.h"
+#include "settlements/uSettlementsRegistration.h"
 #include "shell/dialogs/uDnButton.h"
+#include "shell/mainwindow/uObjectRunner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -221,4 +223,28 @@ TEST_F(SettlementsWindows, ActSendsADocumentLineAfterTheQuestion)
     EXPECT_EQ(Db->CountRows(QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ_СВЕРКА")), 0);
     delete form;
     delete document;
+}
+
+TEST_F(SettlementsWindows, MenuCommandsOpenBothWindows)
+{
+    RegisterSettlementWindows();
+    auto openWindows = [] {
+        int kag = 0, act = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            kag += qobject_cast<TRegisterKAGForm*>(w) ? 1 : 0;
+            act += qobject_cast<TRegisterKAGSverkaForm*>(w) ? 1 : 0;
+        }
+        return std::make_pair(kag, act);
+    };
+    ExpectMissingBooks(5 + 6);
+    OpenCounterpartyRegister(nullptr, 101, 0);
+    OpenReconciliationRegister(nullptr, 102, 0);
+    EXPECT_EQ(openWindows(), std::make_pair(1, 1));
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<TSettlementsWindow*>(w))
+            windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        if (w)
+            delete w.data();
 }
