@@ -47,6 +47,9 @@
 #ifdef DN_WITH_REGISTERS
 #include "registers/uNUchet.h"
 #endif
+#ifdef DN_WITH_SETTLEMENTS
+#include "settlements/uSettlementsRegistration.h"
+#endif
 
 namespace pDn {
 
@@ -104,6 +107,10 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_PRINTFORMS
     // Documents print through their templates into the spreadsheet editor.
     InstallDocumentPrinting();
+#endif
+#ifdef DN_WITH_SETTLEMENTS
+    // The register of settlements and the reconciliation act from the main menu and the documents.
+    RegisterSettlementWindows();
 #endif
 
     uProgramBlock::TProgramRun run;

@@ -1,0 +1,312 @@
+#include "settlements/uSettlementsWindow.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/data/uSqlText.h"
+#include "core/util/uImages.h"
+#include "core/util/uMessageBox.h"
+#include "references/uInitDateFrame.h"
+#include "references/uRefChoiceFrame.h"
+#include "settlements/uRegisterKAG.h"
+#include "shell/dialogs/uDnButton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+QString GridAmount(qint64 tenThousandths, bool blankZero)
+{
+    return blankZero && tenThousandths == 0 ? QString() : GroupedAmountText(tenThousandths);
+}
+
+TSettlementsWindow::TSettlementsWindow(QObject* ownerAggregate, const QString& caption, int imageIndex,
+                                       const QString& windowName, const QString& saveFormName, const QString& fileName,
+                                       int dnMDITag, QWidget* parent)
+    : TCustomMDIForm(ownerAggregate, caption, imageIndex, windowName, saveFormName, fileName, dnMDITag, parent)
+{
+    ctActionManager = new QObject(this);
+    ctActionManager->setObjectName(QStringLiteral("ctActionManager"));
+    cmdWrite = MakeAction("cmdWrite", QStringLiteral("Записать"), QKeySequence(Qt::Key_F2), "");
+    cmdPrint = MakeAction("cmdPrint", QStringLiteral("Печать"), QKeySequence(Qt::Key_F5), "PRINTER");
+    cmdComission = MakeAction("cmdComission", QStringLiteral("Комиссия"), {}, "USERMONITOR");
+    cmdAbout = MakeAction("cmdAbout", QStringLiteral("Описание"), {}, "");
+    cmdExit = MakeAction("cmdExit", QStringLiteral("Закрыть"), {}, "");
+    cmdSetFormFilter = MakeAction("cmdSetFormFilter", QStringLiteral("Фильтр"), {}, "");
+    cmdClearFormFilter = MakeAction("cmdClearFormFilter", QStringLiteral("Сброс"), {}, "");
+    cmdAddElement = MakeAction("cmdAddElement", QStringLiteral("Добавить"), QKeySequence(Qt::Key_Insert), "");
+    cmdFillDocument = MakeAction("cmdFillDocument", QStringLiteral("В документ"), {}, "");
+    cmdWrite->setEnabled(false);
+    connect(cmdExit, &QAction::triggered, this, [this] { close(); });
+    connect(cmdComission, &QAction::triggered, this, [this] { ctPanelComission->setVisible(!ctPanelComission->isVisible()); });
+
+    auto* main = new QHBoxLayout(ctPanelMain);
+    main->setContentsMargins(2, 2, 2, 2);
+    auto* left = new QVBoxLayout;
+    ctDBGrid = new QTableWidget(this);
+    ctDBGrid->setObjectName(QStringLiteral("ctDBGrid"));
+    ctDBGrid->verticalHeader()->hide();
+    ctDBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ctDBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    left->addWidget(ctDBGrid, 1);
+    ctPanelGridBottom = new QFrame(this);
+    ctPanelGridBottom->setObjectName(QStringLiteral("ctPanelGridBottom"));
+    new QVBoxLayout(ctPanelGridBottom);
+    ctPanelGridBottom->layout()->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(ctPanelGridBottom);
+    ctPanelComission = new QFrame(this);
+    ctPanelComission->setObjectName(QStringLiteral("ctPanelComission"));
+    new QVBoxLayout(ctPanelComission);
+    ctPanelComission->hide();
+    left->addWidget(ctPanelComission);
+    main->addLayout(left, 1);
+
+    ctPanelFilter = new QFrame(this);
+    ctPanelFilter->setObjectName(QStringLiteral("ctPanelFilter"));
+    ctPanelFilter->setFrameShape(QFrame::StyledPanel);
+    ctPanelFilter->setFixedWidth(300);
+    FilterLayout = new QVBoxLayout(ctPanelFilter);
+    FilterLayout->setContentsMargins(4, 4, 4, 4);
+    main->addWidget(ctPanelFilter);
+
+    auto* period = new QHBoxLayout;
+    ctInitDateFrameBDate = new TInitDateFrame(ctPanelFilter);
+    ctInitDateFrameBDate->setObjectName(QStringLiteral("ctInitDateFrameBDate"));
+    ctInitDateFrameBDate->ctLabel->setText(QStringLiteral("с"));
+    ctInitDateFrameEDate = new TInitDateFrame(ctPanelFilter);
+    ctInitDateFrameEDate->setObjectName(QStringLiteral("ctInitDateFrameEDate"));
+    ctInitDateFrameEDate->ctLabel->setText(QStringLiteral("по"));
+    period->addWidget(ctInitDateFrameBDate);
+    period->addWidget(ctInitDateFrameEDate);
+    FilterLayout->addLayout(period);
+    ctRefChoiceFrameURL = AddRefFrame("ctRefChoiceFrameURL", QStringLiteral("Юр.лицо:"), QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), "IDURL_");
+    ctRefChoiceFrameKBK = AddRefFrame("ctRefChoiceFrameKBK", QStringLiteral("КБК:"), QStringLiteral("СПРАВОЧНИК.КБК"), "IDKBK_");
+    ctRefChoiceFrameKAG = AddRefFrame("ctRefChoiceFrameKAG", QStringLiteral("КАГ:"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), "IDKAG_");
+    ctRefChoiceFrameDOG = AddRefFrame("ctRefChoiceFrameDOG", QStringLiteral("Договор:"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), "IDDOG_");
+    ctRefChoiceFrameCur = AddRefFrame("ctEnumChoiceFrameCur", QStringLiteral("Валюта:"), QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), "IDCUR_");
+
+    auto* accounts = new QLabel(QStringLiteral(" Счета для обработки "), ctPanelFilter);
+    FilterLayout->addWidget(accounts);
+    auto* single = new QHBoxLayout;
+    ctDBCheckBoxAcc = AddFlag(ctPanelFilter, "ctDBCheckBoxAcc", QStringLiteral(" "), "ISFLTRACC_");
+    single->addWidget(ctDBCheckBoxAcc);
+    ctRefChoiceFrameAcc = new TRefChoiceFrame(ctPanelFilter);
+    ctRefChoiceFrameAcc->setObjectName(QStringLiteral("ctRefChoiceFrameAcc"));
+    ctRefChoiceFrameAcc->ctLabel->setText(QStringLiteral("Счет:"));
+    ctRefChoiceFrameAcc->RefTableKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
+    single->addWidget(ctRefChoiceFrameAcc, 1);
+    FilterLayout->addLayout(single);
+    ctCheckListBoxAccount = new QListWidget(ctPanelFilter);
+    ctCheckListBoxAccount->setObjectName(QStringLiteral("ctCheckListBoxAccount"));
+    ctCheckListBoxAccount->setMinimumHeight(90);
+    connect(ctCheckListBoxAccount, &QListWidget::itemChanged, this, [this] {
+        if (!Filling)
+            WriteCheckedAccounts();
+    });
+    FilterLayout->addWidget(ctCheckListBoxAccount, 1);
+}
+
+TSettlementsWindow::~TSettlementsWindow()
+{
+    for (TRefChoiceFrame* frame : findChildren<TRefChoiceFrame*>())
+        frame->Done();
+    delete FilterSet;
+}
+
+QAction* TSettlementsWindow::MakeAction(const char* name, const QString& caption, const QKeySequence& key, const char* icon)
+{
+    auto* a = new QAction(caption, ctActionManager);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    if (icon[0])
+        a->setIcon(QIcon(LoadGraphicsImage(QString::fromLatin1(icon), true)));
+    addAction(a);
+    return a;
+}
+
+TDnButton* TSettlementsWindow::AddBottomButton(QAction* action)
+{
+    auto* button = new TDnButton(ctPanelBottom);
+    button->setObjectName(QStringLiteral("ctBitBtn") + action->objectName().mid(3));
+    button->setText(action->text());
+    button->setEnabled(action->isEnabled());
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::changed, button, [button, action] {
+        button->setEnabled(action->isEnabled());
+        button->setVisible(action->isVisible());
+    });
+    if (!ctPanelBottom->layout())
+        new QHBoxLayout(ctPanelBottom);
+    ctPanelBottom->layout()->addWidget(button);
+    BottomButtons << button;
+    return button;
+}
+
+TRefChoiceFrame* TSettlementsWindow::AddRefFrame(const char* name, const QString& caption, const QString& tableKey,
+                                                 const char* field)
+{
+    auto* frame = new TRefChoiceFrame(ctPanelFilter);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->ctLabel->setText(caption);
+    frame->RefTableKey = tableKey;
+    frame->setProperty("FilterField", QString::fromLatin1(field));
+    FilterLayout->addWidget(frame);
+    return frame;
+}
+
+QCheckBox* TSettlementsWindow::AddFlag(QWidget* parent, const char* name, const QString& caption, const char* field)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    const QString column = QStringLiteral("_") + QString::fromLatin1(field);
+    connect(box, &QCheckBox::toggled, this, [this, column](bool on) {
+        if (Filling || !FilterSet)
+            return;
+        FilterSet->Edit();
+        FilterSet->SetFieldValue(column, cds::Value(on ? QStringLiteral("1") : QStringLiteral("0")));
+        FilterSet->Post();
+        FormChanged = true;
+    });
+    box->setProperty("FilterField", column);
+    return box;
+}
+
+bool TSettlementsWindow::OpenFilter(const QString& tableKey, const QString& fltrType, int userId)
+{
+    delete FilterSet;
+    FilterSet = new TDnDataSet(nullptr, tableKey);
+    if (!FilterSet->IsReady)
+        return false;
+    FilterSet->AddCondition(QStringLiteral("(IDUSER_ = %1) and (FLTRTYPE_ = %2)").arg(userId).arg(SqlText::Quote(fltrType)), true);
+    if (!FilterSet->Open() || FilterSet->RecordCount() == 0)
+        return false;
+    FilterSet->First();
+    ctInitDateFrameBDate->SetDataSource(FilterSet, QStringLiteral("BDATE_"));
+    ctInitDateFrameEDate->SetDataSource(FilterSet, QStringLiteral("EDATE_"));
+    for (TRefChoiceFrame* frame : findChildren<TRefChoiceFrame*>()) {
+        const QString field = frame == ctRefChoiceFrameAcc ? QStringLiteral("IDACC_") : frame->property("FilterField").toString();
+        if (field.isEmpty())
+            continue;
+        frame->SetDataSource(FilterSet, field);
+        frame->Init();
+    }
+    ctRefChoiceFrameKAG->IncludeGroup = true;
+    ctRefChoiceFrameDOG->IncludeGroup = true;
+    ctRefChoiceFrameAcc->IncludeGroup = true;
+    SyncFrames();
+    return true;
+}
+
+void TSettlementsWindow::SyncFrames()
+{
+    if (!FilterSet)
+        return;
+    Filling = true;
+    ctInitDateFrameBDate->FieldGetText();
+    ctInitDateFrameEDate->FieldGetText();
+    for (TRefChoiceFrame* frame : findChildren<TRefChoiceFrame*>())
+        if (frame->DataSet())
+            frame->FieldGetText();
+    for (QCheckBox* box : findChildren<QCheckBox*>()) {
+        const QString column = box->property("FilterField").toString();
+        if (!column.isEmpty())
+            box->setChecked(FilterSet->GetFieldValue(column).toString().trimmed() == QLatin1String("1"));
+    }
+    Filling = false;
+}
+
+bool TSettlementsWindow::CommitFilter()
+{
+    if (!FilterSet)
+        return false;
+    if (FilterSet->HasChanges())
+        return FilterSet->Post(), FilterSet->ApplyUpdates(false);
+    return true;
+}
+
+void TSettlementsWindow::FillAccountList(TSettlementBooks& books, const TSettlementFilter& filter)
+{
+    Filling = true;
+    ctCheckListBoxAccount->clear();
+    AccountIds.clear();
+    for (const auto& [account, text] : SettlementAccountItems(books)) {
+        auto* item = new QListWidgetItem(text, ctCheckListBoxAccount);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(filter.AccountChecked(account) ? Qt::Checked : Qt::Unchecked);
+        AccountIds << account;
+    }
+    Filling = false;
+}
+
+void TSettlementsWindow::WriteCheckedAccounts()
+{
+    QList<int> checked;
+    for (int i = 0; i < ctCheckListBoxAccount->count(); ++i)
+        if (ctCheckListBoxAccount->item(i)->checkState() == Qt::Checked)
+            checked << AccountIds.value(i);
+    const QString text = TSettlementFilter::CheckedText(checked);
+    if (!FilterSet || FilterSet->GetFieldValue(QStringLiteral("_STRACC_")).toString().trimmed() == text)
+        return;
+    FilterSet->Edit();
+    FilterSet->SetFieldValue(QStringLiteral("_STRACC_"), cds::Value(text));
+    FilterSet->Post();
+    FormChanged = true;
+}
+
+void TSettlementsWindow::RunLocked(const std::function<bool(QString&)>& fill)
+{
+    const bool documentEnabled = cmdFillDocument->isEnabled();
+    const QList<QAction*> locked{cmdSetFormFilter, cmdClearFormFilter, cmdExit, cmdFillDocument, cmdPrint};
+    QHash<QAction*, bool> before;
+    for (QAction* a : locked) {
+        before.insert(a, a->isEnabled());
+        a->setEnabled(false);
+    }
+    CanClose = false;
+    FormChanged = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString message;
+    bool ok = false;
+    try {
+        ok = fill(message);
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QApplication::restoreOverrideCursor();
+    for (QAction* a : locked)
+        a->setEnabled(a == cmdFillDocument ? documentEnabled : true);
+    CanClose = true;
+    ShowRows();
+    if (!ok && !message.isEmpty())
+        ShowMessageBox(message, QStringLiteral("Ошибка"), MB_ICONERROR);
+}
+
+bool TSettlementsWindow::FormCloseQuery()
+{
+    return CanClose && TCustomMDIForm::FormCloseQuery();
+}
+
+void TSettlementsWindow::ApplicationEvents1Idle()
+{
+    TCustomMDIForm::ApplicationEvents1Idle();
+    cmdWrite->setEnabled(false);
+    if (!Filling && CanClose)
+        cmdSetFormFilter->setEnabled(FormChanged || (FilterSet && FilterSet->HasChanges()));
+}
+
+bool TSettlementsWindow::event(QEvent* e)
+{
+    if (e->type() == TSettlementMessage::TypeOf(kMsgSettlementsFill)) {
+        FillFromDocument();
+        return true;
+    }
+    return TCustomMDIForm::event(e);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// TSettlementsWindow: what the window of the register of settlements and the window of the
+// reconciliation act share: the user's filter record edited through its frames on the right
+// (period, legal entity, КБК, counterparty, contract, currency, account or the checked settlement
+// accounts), the grid, the commands that fill and reset, the locking of the commands while a fill
+// runs, and the messages of the documents.
+
+#include "settlements/uSettlementFilter.h"
+#include "shell/mdi/uCustomMDIForm.h"
+
+#include <QPointer>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QListWidget;
+class QTableWidget;
+class QVBoxLayout;
+class TDnButton;
+class TDnDataSet;
+class TInitDateFrame;
+class TRefChoiceFrame;
+
+class TSettlementsWindow : public TCustomMDIForm
+{
+    Q_OBJECT
+public:
+    TSettlementsWindow(QObject* ownerAggregate, const QString& caption, int imageIndex, const QString& windowName,
+                       const QString& saveFormName, const QString& fileName, int dnMDITag, QWidget* parent = nullptr);
+    ~TSettlementsWindow() override;
+
+    // ---- the filter record and its controls ----
+    TDnDataSet* FilterSet = nullptr;
+    QFrame* ctPanelFilter = nullptr;
+    QVBoxLayout* FilterLayout = nullptr;
+    TInitDateFrame* ctInitDateFrameBDate = nullptr;
+    TInitDateFrame* ctInitDateFrameEDate = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameURL = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameKBK = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameKAG = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameDOG = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameCur = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameAcc = nullptr;
+    QCheckBox* ctDBCheckBoxAcc = nullptr;
+    QListWidget* ctCheckListBoxAccount = nullptr;
+    QList<int> AccountIds;   // the account id of each item of the check list
+    QTableWidget* ctDBGrid = nullptr;
+    QFrame* ctPanelGridBottom = nullptr;
+    QFrame* ctPanelComission = nullptr;
+    TDnButton* ctButtonFilter = nullptr;
+    TDnButton* ctButtonClear = nullptr;
+
+    QObject* ctActionManager = nullptr;
+    QAction *cmdWrite = nullptr, *cmdPrint = nullptr, *cmdComission = nullptr, *cmdAbout = nullptr, *cmdExit = nullptr,
+            *cmdSetFormFilter = nullptr, *cmdClearFormFilter = nullptr, *cmdAddElement = nullptr,
+            *cmdFillDocument = nullptr;
+    QList<TDnButton*> BottomButtons;
+
+    bool FormChanged = true;
+    bool Filling = false;
+
+    // The filter record of the user and type (made by the aggregate's load) as the data set of the
+    // frames; false when it does not open.
+    bool OpenFilter(const QString& tableKey, const QString& fltrType, int userId);
+    // Writes the record so that the aggregate reads what the frames show.
+    bool CommitFilter();
+    // The check list from the settlement accounts; an item is checked when STRACC_ names its id.
+    void FillAccountList(TSettlementBooks& books, const TSettlementFilter& filter);
+    // The checked items into STRACC_ ("_" and each id followed by "_").
+    void WriteCheckedAccounts();
+    // Runs a fill with the commands disabled and the window kept open, however it ends; a refusal
+    // is shown as an error titled "Ошибка".
+    void RunLocked(const std::function<bool(QString&)>& fill);
+    // The frames shown again from the record.
+    void SyncFrames();
+    bool FormCloseQuery() override;
+    void ApplicationEvents1Idle() override;
+
+protected:
+    bool event(QEvent* e) override;
+    // Message 1127 from a document.
+    virtual void FillFromDocument() = 0;
+    virtual void ShowRows() = 0;
+    QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& key, const char* icon);
+    TDnButton* AddBottomButton(QAction* action);
+    TRefChoiceFrame* AddRefFrame(const char* name, const QString& caption, const QString& tableKey, const char* field);
+    QCheckBox* AddFlag(QWidget* parent, const char* name, const QString& caption, const char* field);
+};
+
+// "1 234,56" of an amount; the empty text for 0 when blankZero.
+QString GridAmount(qint64 tenThousandths, bool blankZero = true);

@@ -1,0 +1,154 @@
+#include "tHledger.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace tHledger {
+
+namespace {
+
+QString CodeOf(int account)
+{
+    using namespace tSettlements;
+    switch (account) {
+    case Acc51: return QStringLiteral("51");
+    case Acc6001: return QStringLiteral("60.01");
+    case Acc62: return QStringLiteral("62");
+    case Acc68: return QStringLiteral("68");
+    case Acc90: return QStringLiteral("90");
+    case Acc76: return QStringLiteral("76");
+    case Acc69: return QStringLiteral("69");
+    default: return QString::number(account);
+    }
+}
+
+QString SideName(int url, int account, const std::array<int, 5>& anl)
+{
+    using namespace tSettlements;
+    const QString code = CodeOf(account);
+    if (account == Acc62 || account == Acc6001)
+        return SettlementAccount(url, code, anl[0], anl[1]);
+    if (account == Acc68)
+        return TaxAccount(url, code, anl[0]);
+    return QStringLiteral("u%1-%2").arg(url).arg(code);
+}
+
+// CSV fields of one line (quoted, comma separated).
+QStringList CsvFields(const QString& line)
+{
+    QStringList fields;
+    QString current;
+    bool quoted = false;
+    for (QChar c : line) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(',') && !quoted) {
+            fields << current;
+            current.clear();
+        } else
+            current += c;
+    }
+    fields << current;
+    return fields;
+}
+
+TMoney Amount(QString text)
+{
+    text.remove(QLatin1Char(','));
+    text = text.trimmed();
+    if (text.isEmpty())
+        return 0;
+    return MoneyOf(text.toDouble());
+}
+
+}  // namespace
+
+QString SettlementAccount(int url, const QString& code, int kag, int dog)
+{
+    return QStringLiteral("u%1-%2-k%3-d%4").arg(url).arg(code).arg(kag).arg(dog);
+}
+
+QString TaxAccount(int url, const QString& code, int tax)
+{
+    return QStringLiteral("u%1-%2-t%3").arg(url).arg(code).arg(tax);
+}
+
+TJournal::TJournal(const std::vector<tSettlements::TEntry>& entries)
+{
+    FileName = FDir.path() + QStringLiteral("/book.journal");
+    QFile f(FileName);
+    f.open(QIODevice::WriteOnly);
+    QString text;
+    for (const tSettlements::TEntry& e : entries) {
+        const QString amount = QString::number(e.Sum, 'f', 2);
+        text += e.Date.toString(Qt::ISODate) + QStringLiteral(" (%1) doc\n").arg(e.Doc);
+        text += QStringLiteral("    ") + SideName(e.Url, e.Debit, e.DtAnl) + QStringLiteral("    ") + amount + QLatin1Char('\n');
+        text += QStringLiteral("    ") + SideName(e.Url, e.Credit, e.CtAnl) + QStringLiteral("    -") + amount + QLatin1Char('\n');
+        text += QLatin1Char('\n');
+    }
+    f.write(text.toUtf8());
+}
+
+bool TJournal::Available() const
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty();
+}
+
+QStringList TJournal::Run(const QStringList& arguments) const
+{
+    QProcess p;
+    p.start(QStringLiteral("hledger"), QStringList{QStringLiteral("-f"), FileName} + arguments);
+    p.waitForFinished(120000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+std::map<QString, TMoney> TJournal::Balances(const QDate& endExclusive) const
+{
+    std::map<QString, TMoney> result;
+    const QStringList lines = Run({QStringLiteral("balance"), QStringLiteral("--flat"), QStringLiteral("--no-total"),
+                                   QStringLiteral("-e"), endExclusive.toString(Qt::ISODate), QStringLiteral("-O"),
+                                   QStringLiteral("csv")});
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList f = CsvFields(lines[i]);
+        if (f.size() >= 2)
+            result[f[0]] = Amount(f[1]);
+    }
+    return result;
+}
+
+TMoney TJournal::Balance(const QString& accountRegex, const QDate& endExclusive) const
+{
+    TMoney sum = 0;
+    for (const auto& [name, value] : Balances(endExclusive))
+        if (QRegularExpression(accountRegex).match(name).hasMatch())
+            sum += value;
+    return sum;
+}
+
+TJournal::TTurnover TJournal::Register(const QString& accountRegex, const QDate& begin, const QDate& endExclusive) const
+{
+    TTurnover t;
+    const QStringList lines = Run({QStringLiteral("register"), QStringLiteral("acct:") + accountRegex, QStringLiteral("-b"),
+                                   begin.toString(Qt::ISODate), QStringLiteral("-e"), endExclusive.toString(Qt::ISODate),
+                                   QStringLiteral("-O"), QStringLiteral("csv")});
+    // "txnidx","date","code","description","account","amount","total"
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList f = CsvFields(lines[i]);
+        if (f.size() < 7)
+            continue;
+        const TMoney v = Amount(f[5]);
+        auto& doc = t.ByDocument[f[2].toInt()];
+        if (v > 0) {
+            t.Debit += v;
+            doc.first += v;
+        } else {
+            t.Credit -= v;
+            doc.second -= v;
+        }
+    }
+    return t;
+}
+
+}  // namespace tHledger

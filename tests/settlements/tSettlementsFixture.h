@@ -1,0 +1,101 @@
+#pragma once
+// A configuration per suite for the settlements: an embedded Firebird database or a dBASE folder
+// with the totals tables, the books the register reads (counterparties with a group, contracts,
+// taxes, settlement accounts, document kinds), a small chart whose settlement accounts keep the
+// counterparty and contract (or the tax) in their analytics, and helpers that write entries of
+// documents, post them into the totals and unpost them again.
+
+#include "accounting/totals/uBookkeepingTotals.h"
+#include "totals/uTotalsHost.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+namespace tSettlements {
+
+// Catalogue ids of the books the analytics hold.
+enum : int { KindKag = 501, KindDog = 502, KindTax = 610 };
+// Account ids (file order of the chart).
+enum : int { Acc51 = 1, Acc60 = 2, Acc6001 = 3, Acc62 = 4, Acc68 = 5, Acc90 = 6, Acc76 = 7, Acc69 = 8 };
+// Counterparties 1..6 (group 100 holds 1..3), contracts 11..16 (contract 10+k belongs to k),
+// taxes 21 (its own account 68, kept in the analytic) and 22 (account 69 without analytics).
+enum : int { KagGroup = 100, DogGroup = 200, Tax21 = 21, Tax22 = 22 };
+// Document kinds: 1 receipt of goods, 2 bank statement, 3 sale.
+enum : int { KindReceipt = 1, KindBank = 2, KindSale = 3 };
+
+struct TEntry
+{
+    QDate Date;
+    QString Time = QStringLiteral("10:00:00");
+    int Debit = 0, Credit = 0;
+    std::array<int, 5> DtAnl{}, CtAnl{};
+    double Sum = 0;
+    int Doc = 0, Kind = KindSale;
+    QString Number, Descr;
+    int Url = 1;
+};
+
+class TSettlementsDb
+{
+public:
+    explicit TSettlementsDb(const QString& kind);
+    QTemporaryDir Dir;
+    QString Kind;
+    std::unique_ptr<TTotalsHost> Host;
+    QString Failure;
+
+    // Removes every entry, register row and filter record.
+    void Clear();
+    // Writes the entries and posts each into the totals.
+    bool Post(const std::vector<TEntry>& entries);
+    // Unposts (post = false) or posts again every entry of a document.
+    bool Repost(int document, bool post);
+    // Inserts a row of a table (columns by name without the underscores' leading one: "_ID_").
+    bool InsertRow(const QString& tableKey, const std::map<QString, cds::Value>& values);
+    int CountRows(const QString& tableKey);
+};
+
+template <bool Dbf>
+class TSettlementsSuite : public ::testing::Test
+{
+protected:
+    static TSettlementsDb* Db;
+    static void SetUpTestSuite() { Db = new TSettlementsDb(Dbf ? QStringLiteral("DBF") : QStringLiteral("INTERBASE")); }
+    static void TearDownTestSuite()
+    {
+        delete Db;
+        Db = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Db->Failure.isEmpty()) << Db->Failure.toStdString();
+        Db->Clear();
+    }
+};
+
+template <bool Dbf> TSettlementsDb* TSettlementsSuite<Dbf>::Db = nullptr;
+
+// The two storages of the typed suites.
+using Storages = ::testing::Types<std::false_type, std::true_type>;
+class StorageNames
+{
+public:
+    template <class T>
+    static std::string GetName(int) { return T::value ? "dBASE" : "Firebird"; }
+};
+
+// Side analytics of a settlement account: counterparty and contract.
+inline std::array<int, 5> KD(int kag, int dog)
+{
+    return {kag, dog, 0, 0, 0};
+}
+
+// Ten-thousandths of a whole amount in kopecks.
+inline TMoney Kop(qint64 kopecks)
+{
+    return kopecks * 100;
+}
+
+}  // namespace tSettlements
