@@ -11,6 +11,7 @@
 #include "reports/uOperationsJournals.h"
 #include "reports/uCashJournals.h"
 #include "reports/uChessboardSheets.h"
+#include "reports/uGeneralLedgers.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "service/maintenance/uTableEngine.h"
 #include "workbook/uDnF1Book.h"
@@ -133,6 +134,7 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterOperationsJournals();
     RegisterCashJournals();
     RegisterChessboardSheets();
+    RegisterGeneralLedgers();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
