@@ -415,3 +415,87 @@ TYPED_TEST(GeneralLedgers, TurnoversAndBalancesEqualHledgers)
         EXPECT_EQ(checked, codes.size());
     }
 }
+
+// The ledger forms: rows without amounts are neither numbered nor output, line type 4 is numbered
+// but not output, the account lines add up into the totals that the total line shows (once more at
+// the end for form 0504072 only); the title sheet is printed on the flag or deleted.
+TYPED_TEST(GeneralLedgers, TheLedgerFormsNumberTheirLinesAndAddUpTheAccountLines)
+{
+    auto amounts = [](double base) {
+        TFields f;
+        const char* keys[] = {"_SALDODTY_", "_SALDOCTY_", "_BSALDODT_", "_BSALDOCT_", "_OBOROTDT_",
+                              "_OBOROTCT_", "_OBOROTDTY_", "_OBOROTCTY_", "_ESALDODT_", "_ESALDOCT_"};
+        for (int i = 0; i < 10; ++i)
+            f.push_back({QString::fromLatin1(keys[i]), cds::Value(base + i)});
+        return f;
+    };
+    TFields zero = amounts(0);
+    for (auto& [key, value] : zero)
+        value = cds::Value(0.0);
+    auto line = [](const char* account, int type, const char* journal) {
+        return TFields{{QStringLiteral("_CODEACC1_"), cds::Value(QString::fromUtf8(account))},
+                       {QStringLiteral("_TYPE_"), cds::Value(type)},
+                       {QStringLiteral("_CODEJE_"), cds::Value(QString::fromUtf8(journal))}};
+    };
+    auto cells = [](const QString& head, double base) {
+        QStringList c = {head};
+        for (int i = 0; i < 10; ++i)
+            c << QString::number(base + i, 'f', 2);
+        return c.join(QLatin1Char('|'));
+    };
+    const struct
+    {
+        QString Key, Code;
+        bool Title;
+        bool FinalTotal;
+    } cases[] = {
+        {QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_0504072"), QStringLiteral("ГК_0504072"), false, true},
+        {QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_0504072"), QStringLiteral("ГК_0504072"), true, true},
+        {QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_0511811"), QStringLiteral("ГК_0511811"), true, false},
+        {QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_ПО_АНАЛИТИЧЕСКИМ_СЧЕТАМ"), QStringLiteral("ГЛАВНАЯ_КНИГА_АН"), false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.Key + QLatin1Char(' ') + QString::number(c.Title)).toStdString());
+        this->Db->Clear();
+        auto report = this->Ledger(c.Key, c.Code);
+        report->DataSet2->Edit();
+        report->DataSet2->SetFieldValue(QStringLiteral("_PRINTTIT_"), cds::Value(c.Title ? QStringLiteral("1") : QStringLiteral("0")));
+        report->DataSet2->Post();
+        // written out of order: the routine sorts by account, budget codes, line type and journal
+        AddRows(*report, {With(line("99", 5, ""), amounts(0.5)), With(line("41", 0, ""), amounts(100)),
+                          With(line("26", 4, ""), amounts(7)), With(line("26", 0, ""), zero),
+                          With(line("20", 1, "07"), amounts(20)), With(line("20", 0, ""), amounts(10))});
+        ASSERT_TRUE(report->BuildReport(false));
+        EXPECT_EQ(report->LastRoutine, QStringLiteral("FillGeneralLedgerForm"));
+        DnF1Book& book = *report->Book;
+        const bool hasTitleSheet = c.Code != QStringLiteral("ГЛАВНАЯ_КНИГА_АН");
+        if (hasTitleSheet && c.Title) {
+            ASSERT_EQ(book.NumSheets(), 2);
+            EXPECT_EQ(book.SheetName(1), QStringLiteral("ТИТУЛ"));
+            book.SetSheet(1);
+            const QStringList title = BookRows(book, 2);
+            EXPECT_TRUE(title.contains(QStringLiteral("на 01.04.2024"))) << title.join(QLatin1Char('\n')).toStdString();
+            book.SetSheet(2);
+        } else {
+            EXPECT_EQ(book.NumSheets(), 1);
+            EXPECT_NE(book.SheetName(1), QStringLiteral("ТИТУЛ"));
+        }
+        QStringList rows = BookRows(book, 15);
+        // the heading rows: the title (with the form's code) and two heading rows
+        const int head = c.Code == QStringLiteral("ГЛАВНАЯ_КНИГА_АН") ? 3 : 4;
+        ASSERT_GE(rows.size(), head);
+        EXPECT_TRUE(rows[0].startsWith(QStringLiteral("ГЛАВНАЯ КНИГА"))) << rows[0].toStdString();
+        QStringList expected = {cells(QStringLiteral("1|20|||"), 10), cells(QStringLiteral("2||||07"), 20),
+                                cells(QStringLiteral("4|41|||"), 100)};
+        // the total line: the two account lines added up
+        QStringList total = {QStringLiteral("|Итого|||")};
+        for (int i = 0; i < 10; ++i)
+            total << QString::number(10 + i + 100 + i, 'f', 2);
+        expected << total.join(QLatin1Char('|'));
+        if (c.FinalTotal)
+            expected << total.join(QLatin1Char('|'));
+        EXPECT_EQ(rows.mid(head), expected);
+        if (!c.Title)
+            EXPECT_EQ(XlrdRows(book, this->Forms.path(), 15).mid(head), expected);
+    }
+}
