@@ -7,6 +7,12 @@
 #include "tLedgerSheets.h"
 
 #include "reports/uGeneralLedgers.h"
+#include "reports/uReportsRegistration.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "workbook/uCustomReportForm.h"
+#include "workbook/uFormReportFactory.h"
+
+#include <QApplication>
 #include "totals/uTotalsBook.h"
 
 #include <QProcess>
@@ -498,4 +504,24 @@ TYPED_TEST(GeneralLedgers, TheLedgerFormsNumberTheirLinesAndAddUpTheAccountLines
         if (!c.Title)
             EXPECT_EQ(XlrdRows(book, this->Forms.path(), 15).mid(head), expected);
     }
+}
+
+// The menu's general ledger commands open their reports in the parameter form base.
+TYPED_TEST(GeneralLedgers, TheMenuCommandsOpenTheLedgers)
+{
+    RegisterReports();
+    for (const auto& [command, key] : {std::pair{905, kSynthetic},
+                                       std::pair{906, QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_ПО_АНАЛИТИЧЕСКИМ_СЧЕТАМ")}}) {
+        SCOPED_TRACE(command);
+        RunReportByNumber(nullptr, command, 0, false);
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        TCustomReportForm* form = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* f = qobject_cast<TCustomReportForm*>(w); f && f->Report && f->Report->ReportKey == key)
+                form = f;
+        ASSERT_NE(form, nullptr);
+        delete form;
+    }
+    FormReportFactory().FallbackCreator = nullptr;
+    RegisterObjectKind(QStringLiteral("TDNReport"), {});
 }
