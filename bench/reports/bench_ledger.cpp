@@ -8,6 +8,9 @@
 //    template (widening, codes, placeholders) against the plain fill of the same number of cells.
 //  * The chessboard of 150 debit by 150 credit accounts: the template shaped page by page and filled
 //    through the fill routine, against the raw fill of the same matrix.
+//  * The synthetic general ledger over a book of 100,000 entries on 200 accounts (a line per day and
+//    journal, 41 pages of the accounts' columns): the fill routine through the program's template,
+//    against the raw workbook fill of the same cells and LibreOffice building the same sheet from CSV.
 #include "bench/BenchLibreOffice.h"
 #include "bench/uBenchMain.h"
 #include "core/data/DataFixture.h"
@@ -16,6 +19,7 @@
 #include "reports/uCashJournals.h"
 #include "reports/uChessboardSheets.h"
 #include "reports/uDNReport.h"
+#include "reports/uGeneralLedgers.h"
 #include "workbook/uDnF1Book.h"
 #include "workbook/uDnF1BookEnvironment.h"
 
@@ -23,6 +27,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <map>
 
 #include <benchmark/benchmark.h>
 
@@ -82,12 +89,13 @@ struct TWorld
         e.DecimalSeparator = [] { return QChar(u','); };
         e.HandOverDir = [forms] { return forms; };
         Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        for (const char* code : {"КАРТОЧКА_СЧЕТА", "ЖУРНАЛ_КАССА", "ШАХМАТКА"})
+        for (const char* code : {"КАРТОЧКА_СЧЕТА", "ЖУРНАЛ_КАССА", "ШАХМАТКА", "ГЛАВНАЯ_КНИГА"})
             QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + QString::fromUtf8(code) + QStringLiteral(".vts"),
                         QDir(forms).filePath(QString::fromUtf8(code) + QStringLiteral(".vts")));
         RegisterAccountCards();
         RegisterCashJournals();
         RegisterChessboardSheets();
+        RegisterGeneralLedgers();
     }
 };
 
@@ -321,6 +329,213 @@ void BM_ChessboardRawFill(benchmark::State& state)
 }
 BENCHMARK(BM_ChessboardRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- the synthetic general ledger over 100,000 entries on 200 accounts -------------------------
+
+constexpr int kLedgerEntries = 100000;
+constexpr int kLedgerAccounts = 200;
+constexpr int kLedgerJournals = 3;
+
+// The ledger's lines: opening balances, a line per day and journal with the day's total line, the
+// period's turnovers and the closing balances; amounts per account (debit, credit) in cents.
+struct TLedgerLines
+{
+    struct TLine
+    {
+        int Type = 0, Typer = 0;
+        QDate Date;
+        QString Journal;
+        std::vector<qint64> Debit = std::vector<qint64>(kLedgerAccounts), Credit = std::vector<qint64>(kLedgerAccounts);
+        qint64 Total = 0;
+    };
+    std::vector<TLine> Lines;
+    QStringList Suffixes;
+
+    TLedgerLines()
+    {
+        for (int a = 0; a < kLedgerAccounts; ++a)
+            Suffixes << QStringLiteral("%1").arg(a + 1, 3, 10, QLatin1Char('0'));
+        const QDate first(2024, 1, 1);
+        const int days = first.daysTo(QDate(2024, 12, 31)) + 1;
+        TLine opening, turnover, closing;
+        turnover.Type = 2;
+        closing.Type = 3;
+        for (int a = 0; a < kLedgerAccounts; ++a)
+            (a % 2 ? opening.Credit : opening.Debit)[size_t(a)] = 100000 + a;
+        std::vector<TLine> byDay(size_t(days * (kLedgerJournals + 1)));
+        for (int d = 0; d < days; ++d)
+            for (int j = 0; j <= kLedgerJournals; ++j) {
+                TLine& l = byDay[size_t(d * (kLedgerJournals + 1) + j)];
+                l.Type = 1;
+                l.Date = first.addDays(d);
+                l.Typer = j == kLedgerJournals ? 1 : 0;
+                l.Journal = j == kLedgerJournals ? QString() : QString::number(j + 1);
+            }
+        quint32 seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (int e = 0; e < kLedgerEntries; ++e) {
+            const int d = int(next() % quint32(days)), j = int(next() % kLedgerJournals);
+            const int dt = int(next() % kLedgerAccounts), ct = (dt + 1 + int(next() % (kLedgerAccounts - 1))) % kLedgerAccounts;
+            const qint64 cents = 1 + qint64(next() % 1000000);
+            for (TLine* l : {&byDay[size_t(d * (kLedgerJournals + 1) + j)], &byDay[size_t(d * (kLedgerJournals + 1) + kLedgerJournals)],
+                             &turnover}) {
+                l->Debit[size_t(dt)] += cents;
+                l->Credit[size_t(ct)] += cents;
+                l->Total += cents;
+            }
+        }
+        for (int a = 0; a < kLedgerAccounts; ++a) {
+            const qint64 net = opening.Debit[size_t(a)] - opening.Credit[size_t(a)] + turnover.Debit[size_t(a)] - turnover.Credit[size_t(a)];
+            (net > 0 ? closing.Debit : closing.Credit)[size_t(a)] = net > 0 ? net : -net;
+        }
+        Lines.push_back(opening);
+        Lines.insert(Lines.end(), byDay.begin(), byDay.end());
+        Lines.push_back(turnover);
+        Lines.push_back(closing);
+    }
+
+    // The pages' accounts: four on the first, five on each further one.
+    static std::vector<std::pair<int, int>> Pages()
+    {
+        std::vector<std::pair<int, int>> pages = {{0, 4}};
+        for (int from = 4; from < kLedgerAccounts; from += 5)
+            pages.push_back({from, std::min(from + 5, kLedgerAccounts)});
+        return pages;
+    }
+};
+
+const TLedgerLines& LedgerLines()
+{
+    static const TLedgerLines lines;
+    return lines;
+}
+
+void BM_GeneralLedgerFill(benchmark::State& state)
+{
+    World();
+    const TLedgerLines& data = LedgerLines();
+    QStringList list;
+    for (const QString& s : data.Suffixes)
+        list << QStringLiteral("A") + s.leftJustified(19) + u'=' + s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ГЛАВНАЯ_КНИГА"); };
+        auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_ПО_СИНТЕТИЧЕСКИМ_СЧЕТАМ"),
+                                                  QStringLiteral("Главная книга"), 0, true);
+        auto* table = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.БЕНЧ_КАРТОЧКА"), -1);
+        cds::FieldDefs defs = {{QStringLiteral("TYPE_"), cds::FieldType::Integer},
+                               {QStringLiteral("DATE_"), cds::FieldType::Date},
+                               {QStringLiteral("TYPER_"), cds::FieldType::Integer},
+                               {QStringLiteral("CODEJE_"), cds::FieldType::String, 10},
+                               {QStringLiteral("ITOG_"), cds::FieldType::Float}};
+        for (const QString& s : data.Suffixes) {
+            defs.push_back({QStringLiteral("D") + s, cds::FieldType::Float});
+            defs.push_back({QStringLiteral("C") + s, cds::FieldType::Float});
+        }
+        table->ctClientDataSet1->SetFieldDefs(defs);
+        table->LoadStructureFromFieldDefs();
+        table->ctClientDataSet1->CreateDataSet();
+        for (const auto& l : data.Lines) {
+            table->Insert();
+            table->SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(l.Type));
+            if (l.Date.isValid())
+                table->SetFieldValue(QStringLiteral("_DATE_"), cds::Value(l.Date));
+            table->SetFieldValue(QStringLiteral("_TYPER_"), cds::Value(l.Typer));
+            table->SetFieldValue(QStringLiteral("_CODEJE_"), cds::Value(l.Journal));
+            table->SetFieldValue(QStringLiteral("_ITOG_"), cds::Value(double(l.Total) / 100));
+            for (int a = 0; a < kLedgerAccounts; ++a) {
+                table->SetFieldValue(QStringLiteral("_D") + data.Suffixes[a], cds::Value(double(l.Debit[size_t(a)]) / 100));
+                table->SetFieldValue(QStringLiteral("_C") + data.Suffixes[a], cds::Value(double(l.Credit[size_t(a)]) / 100));
+            }
+            table->Post();
+        }
+        report->DataSet3 = table;
+        report->ReportList1 = &list;
+        state.ResumeTiming();
+        report->BuildReport(false);
+        state.PauseTiming();
+        state.counters["sheet rows"] = report->Book ? report->Book->LastRow() : 0;
+        report->ReportList1 = nullptr;
+        report.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = kLedgerEntries;
+    state.counters["pages"] = double(TLedgerLines::Pages().size());
+}
+BENCHMARK(BM_GeneralLedgerFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same sheet row by row: per page the heading and every line with its date, journal, total and
+// the page's accounts; each cell through the callback.
+void WalkLedgerSheet(const std::function<void(int row, int col, const QString* text, double number)>& cell)
+{
+    const TLedgerLines& data = LedgerLines();
+    int row = 0;
+    for (const auto& [from, to] : TLedgerLines::Pages()) {
+        row += 2;
+        ++row;
+        for (int a = from; a < to; ++a)
+            cell(row, 4 + 2 * (a - from), &data.Suffixes[a], 0);
+        row += 2;
+        for (const auto& l : data.Lines) {
+            ++row;
+            const QString date = l.Date.isValid() ? l.Date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+            cell(row, 1, &date, 0);
+            cell(row, 2, &l.Journal, 0);
+            cell(row, 3, nullptr, double(l.Total) / 100);
+            for (int a = from; a < to; ++a) {
+                cell(row, 4 + 2 * (a - from), nullptr, double(l.Debit[size_t(a)]) / 100);
+                cell(row, 5 + 2 * (a - from), nullptr, double(l.Credit[size_t(a)]) / 100);
+            }
+        }
+    }
+}
+
+void BM_GeneralLedgerRawFill(benchmark::State& state)
+{
+    LedgerLines();
+    for (auto _ : state) {
+        TF1Book61 book;
+        WalkLedgerSheet([&book](int row, int col, const QString* text, double number) {
+            if (text)
+                book.SetTextRC(row, col, *text);
+            else
+                book.SetNumberRC(row, col, number);
+        });
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+    state.counters["entries"] = kLedgerEntries;
+}
+BENCHMARK(BM_GeneralLedgerRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_GeneralLedgerLibreOffice(benchmark::State& state)
+{
+    const QString soffice = BenchLibreOffice::Soffice();
+    if (soffice.isEmpty()) {
+        state.SkipWithError("soffice is not installed");
+        return;
+    }
+    // The same cells as CSV lines (one line per sheet row).
+    std::map<int, QStringList> rows;
+    WalkLedgerSheet([&rows](int row, int col, const QString* text, double number) {
+        QStringList& cells = rows[row];
+        while (cells.size() < col)
+            cells << QString();
+        cells[col - 1] = text ? *text : QString::number(number, 'f', 2);
+    });
+    const QString csv = QDir(World().Forms).filePath(QStringLiteral("ledger.csv"));
+    std::vector<QByteArray> lines;
+    int last = rows.empty() ? 0 : rows.rbegin()->first;
+    for (int r = 1; r <= last; ++r)
+        lines.push_back(rows.count(r) ? rows[r].join(QLatin1Char(',')).toUtf8() : QByteArray());
+    rows.clear();
+    BenchLibreOffice::WriteCsv(csv, int(lines.size()), [&lines](int r, QByteArray& chunk) { chunk += lines[size_t(r)] + '\n'; });
+    QTemporaryDir out;
+    for (auto _ : state)
+        if (!BenchLibreOffice::Convert(soffice, csv, out.path(), QStringLiteral("xls")))
+            state.SkipWithError("the conversion failed");
+    state.counters["entries"] = kLedgerEntries;
+}
+BENCHMARK(BM_GeneralLedgerLibreOffice)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -331,6 +546,8 @@ int main(int argc, char** argv)
         reporter.PrintRatio("BM_AccountCardXlsExport", "BM_LibreOfficeCsvToXls", "LibreOffice converting the CSV to .xls");
         reporter.PrintRatio("BM_CashJournalReshape", "BM_PlainCellsOfTheSameCount", "the plain fill of the same cells");
         reporter.PrintRatio("BM_ChessboardFill", "BM_ChessboardRawFill", "the raw fill of the same matrix");
+        reporter.PrintRatio("BM_GeneralLedgerFill", "BM_GeneralLedgerRawFill", "the raw workbook fill of the same cells");
+        reporter.PrintRatio("BM_GeneralLedgerFill", "BM_GeneralLedgerLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
         Built.reset();
     });
 }
