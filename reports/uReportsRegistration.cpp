@@ -7,6 +7,7 @@
 #include "reports/uChessboardSheets.h"
 #include "reports/uDNReport.h"
 #include "reports/uGeneralLedgers.h"
+#include "reports/uJournalOrders.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "workbook/uCustomReportForm.h"
 #include "workbook/uFormReportFactory.h"
@@ -24,6 +25,7 @@ void RegisterReports()
     RegisterCashJournals();
     RegisterChessboardSheets();
     RegisterGeneralLedgers();
+    RegisterJournalOrders();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

@@ -12,6 +12,7 @@
 #include "reports/uCashJournals.h"
 #include "reports/uChessboardSheets.h"
 #include "reports/uGeneralLedgers.h"
+#include "reports/uJournalOrders.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "service/maintenance/uTableEngine.h"
 #include "workbook/uDnF1Book.h"
@@ -135,6 +136,7 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterCashJournals();
     RegisterChessboardSheets();
     RegisterGeneralLedgers();
+    RegisterJournalOrders();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
