@@ -11,6 +11,9 @@
 //  * The synthetic general ledger over a book of 100,000 entries on 200 accounts (a line per day and
 //    journal, 41 pages of the accounts' columns): the fill routine through the program's template,
 //    against the raw workbook fill of the same cells and LibreOffice building the same sheet from CSV.
+//  * The journal-order by analytics over a book of 100,000 entries of one account with 60
+//    correspondent accounts (30 on each side) and 10,000 analytic values: the column groups shaped and
+//    the rows filled through the routine, against the raw fill of the same cells and LibreOffice.
 #include "bench/BenchLibreOffice.h"
 #include "bench/uBenchMain.h"
 #include "core/data/DataFixture.h"
@@ -20,6 +23,9 @@
 #include "reports/uChessboardSheets.h"
 #include "reports/uDNReport.h"
 #include "reports/uGeneralLedgers.h"
+#include "reports/uJournalOrders.h"
+#include "core/util/uMessageBox.h"
+#include <cstdio>
 #include "workbook/uDnF1Book.h"
 #include "workbook/uDnF1BookEnvironment.h"
 
@@ -89,13 +95,14 @@ struct TWorld
         e.DecimalSeparator = [] { return QChar(u','); };
         e.HandOverDir = [forms] { return forms; };
         Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        for (const char* code : {"КАРТОЧКА_СЧЕТА", "ЖУРНАЛ_КАССА", "ШАХМАТКА", "ГЛАВНАЯ_КНИГА"})
+        for (const char* code : {"КАРТОЧКА_СЧЕТА", "ЖУРНАЛ_КАССА", "ШАХМАТКА", "ГЛАВНАЯ_КНИГА", "ЖУРНАЛ_ОРДЕР"})
             QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + QString::fromUtf8(code) + QStringLiteral(".vts"),
                         QDir(forms).filePath(QString::fromUtf8(code) + QStringLiteral(".vts")));
         RegisterAccountCards();
         RegisterCashJournals();
         RegisterChessboardSheets();
         RegisterGeneralLedgers();
+        RegisterJournalOrders();
     }
 };
 
@@ -536,6 +543,212 @@ void BM_GeneralLedgerLibreOffice(benchmark::State& state)
 }
 BENCHMARK(BM_GeneralLedgerLibreOffice)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+
+// ---- the journal-order by analytics over 100,000 entries -----------------------------------------
+
+constexpr int kOrderEntries = 100000;
+constexpr int kOrderAnalytics = 10000;
+constexpr int kOrderCorrespondents = 30;   // on each side
+
+// A row per analytic value (and the table's total row): turnovers with each correspondent on both
+// sides, their totals, opening and closing balances; in cents.
+struct TOrderRows
+{
+    struct TRow
+    {
+        QString Code;
+        std::vector<qint64> Debit = std::vector<qint64>(kOrderCorrespondents), Credit = std::vector<qint64>(kOrderCorrespondents);
+        qint64 DTotal = 0, CTotal = 0, Opening = 0;
+    };
+    std::vector<TRow> Rows = std::vector<TRow>(kOrderAnalytics + 1);
+
+    TOrderRows()
+    {
+        quint32 seed = 777;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (int a = 0; a < kOrderAnalytics; ++a) {
+            Rows[size_t(a)].Code = QStringLiteral("К%1").arg(a, 5, 10, QLatin1Char('0'));
+            Rows[size_t(a)].Opening = qint64(next() % 100000);
+        }
+        TRow& total = Rows.back();
+        total.Code = QStringLiteral("Итого");
+        for (int e = 0; e < kOrderEntries; ++e) {
+            TRow& r = Rows[size_t(next() % kOrderAnalytics)];
+            const int k = int(next() % kOrderCorrespondents);
+            const qint64 cents = 1 + qint64(next() % 1000000);
+            if (next() % 2) {
+                r.Debit[size_t(k)] += cents, r.DTotal += cents;
+                total.Debit[size_t(k)] += cents, total.DTotal += cents;
+            } else {
+                r.Credit[size_t(k)] += cents, r.CTotal += cents;
+                total.Credit[size_t(k)] += cents, total.CTotal += cents;
+            }
+        }
+        for (int a = 0; a < kOrderAnalytics; ++a)
+            total.Opening += Rows[size_t(a)].Opening;
+    }
+    static qint64 Closing(const TRow& r) { return r.Opening + r.DTotal - r.CTotal; }
+};
+
+const TOrderRows& OrderRows()
+{
+    static const TOrderRows rows;
+    return rows;
+}
+
+QString OrderSuffix(bool debit, int k)
+{
+    return QStringLiteral("%1%2").arg(debit ? 1 : 2).arg(k + 1, 2, 10, QLatin1Char('0'));
+}
+
+void BM_JournalOrderFill(benchmark::State& state)
+{
+    World();
+    const TOrderRows& data = OrderRows();
+    QStringList debit, credit;
+    for (int k = 0; k < kOrderCorrespondents; ++k) {
+        debit << QStringLiteral("60.%1").arg(k + 1, 2, 10, QLatin1Char('0')).leftJustified(20) + u'=' + OrderSuffix(true, k);
+        credit << QStringLiteral("62.%1").arg(k + 1, 2, 10, QLatin1Char('0')).leftJustified(20) + u'=' + OrderSuffix(false, k);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ЖУРНАЛ_ОРДЕР"); };
+        auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_АНАЛИТИКЕ"), QStringLiteral("Журнал-ордер"), 0, true);
+        auto* params = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.БЕНЧ_КАРТОЧКА"), -1);
+        cds::FieldDefs paramDefs = {{QStringLiteral("DETAIL_"), cds::FieldType::String, 50},
+                                    {QStringLiteral("IDACC_"), cds::FieldType::Integer},
+                                    {QStringLiteral("INCUR_"), cds::FieldType::String, 50}};
+        const QStringList flags = {QStringLiteral("ISBSALDOD_"), QStringLiteral("ISACOBORD_"), QStringLiteral("ISACOBORC_"),
+                                   QStringLiteral("ISOBOROTD_"), QStringLiteral("ISOBOROTC_"), QStringLiteral("ISESALDOD_")};
+        for (const QString& f : flags + QStringList{QStringLiteral("ISBSALDOC_"), QStringLiteral("ISESALDOC_")})
+            paramDefs.push_back({f, cds::FieldType::String, 1});
+        params->ctClientDataSet1->SetFieldDefs(paramDefs);
+        params->LoadStructureFromFieldDefs();
+        params->ctClientDataSet1->CreateDataSet();
+        params->Insert();
+        params->SetFieldValue(QStringLiteral("_DETAIL_"), cds::Value(QStringLiteral("Аналитика")));
+        for (const QString& f : flags)
+            params->SetFieldValue(QLatin1Char('_') + f, cds::Value(QStringLiteral("1")));
+        params->Post();
+        auto* table = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.БЕНЧ_КАРТОЧКА"), -1);
+        cds::FieldDefs defs = {{QStringLiteral("CODEANL_"), cds::FieldType::String, 20}, {QStringLiteral("ISITOG_"), cds::FieldType::String, 1},
+                               {QStringLiteral("ISCUR_"), cds::FieldType::String, 1},    {QStringLiteral("ISNOSUM_"), cds::FieldType::String, 1},
+                               {QStringLiteral("BSALDOD_"), cds::FieldType::Float},      {QStringLiteral("DITOG_"), cds::FieldType::Float},
+                               {QStringLiteral("CITOG_"), cds::FieldType::Float},        {QStringLiteral("ESALDOD_"), cds::FieldType::Float}};
+        for (int n = 1; n <= 5; ++n)
+            defs.push_back({QStringLiteral("CODEANL%1_").arg(n), cds::FieldType::String, 20});
+        for (int k = 0; k < kOrderCorrespondents; ++k) {
+            defs.push_back({QStringLiteral("D") + OrderSuffix(true, k), cds::FieldType::Float});
+            defs.push_back({QStringLiteral("C") + OrderSuffix(false, k), cds::FieldType::Float});
+        }
+        table->ctClientDataSet1->SetFieldDefs(defs);
+        table->LoadStructureFromFieldDefs();
+        table->ctClientDataSet1->CreateDataSet();
+        for (size_t i = 0; i < data.Rows.size(); ++i) {
+            const auto& r = data.Rows[i];
+            table->Insert();
+            table->SetFieldValue(QStringLiteral("_CODEANL_"), cds::Value(r.Code));
+            table->SetFieldValue(QStringLiteral("_ISITOG_"), cds::Value(i + 1 == data.Rows.size() ? QStringLiteral("1") : QStringLiteral("0")));
+            table->SetFieldValue(QStringLiteral("_ISCUR_"), cds::Value(QStringLiteral("0")));
+            table->SetFieldValue(QStringLiteral("_ISNOSUM_"), cds::Value(QStringLiteral("0")));
+            table->SetFieldValue(QStringLiteral("_BSALDOD_"), cds::Value(double(r.Opening) / 100));
+            table->SetFieldValue(QStringLiteral("_DITOG_"), cds::Value(double(r.DTotal) / 100));
+            table->SetFieldValue(QStringLiteral("_CITOG_"), cds::Value(double(r.CTotal) / 100));
+            table->SetFieldValue(QStringLiteral("_ESALDOD_"), cds::Value(double(TOrderRows::Closing(r)) / 100));
+            for (int k = 0; k < kOrderCorrespondents; ++k) {
+                table->SetFieldValue(QStringLiteral("_D") + OrderSuffix(true, k), cds::Value(double(r.Debit[size_t(k)]) / 100));
+                table->SetFieldValue(QStringLiteral("_C") + OrderSuffix(false, k), cds::Value(double(r.Credit[size_t(k)]) / 100));
+            }
+            table->Post();
+        }
+        report->DataSet2 = params;
+        report->DataSet3 = table;
+        // A message would wait for an answer nobody gives: it is printed and the run goes on.
+        SetMessageBoxPresenter([](const TMessageBoxRequest& m) {
+            std::fprintf(stderr, "%s\n", qPrintable(m.Text));
+            return int(IDOK);
+        });
+        report->ReportList1 = &debit;
+        report->ReportList2 = &credit;
+        state.ResumeTiming();
+        report->BuildReport(false);
+        state.PauseTiming();
+        state.counters["sheet rows"] = report->Book ? report->Book->LastRow() : 0;
+        report->ReportList1 = report->ReportList2 = nullptr;
+        report.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = kOrderEntries;
+    state.counters["rows"] = kOrderAnalytics;
+}
+BENCHMARK(BM_JournalOrderFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same cells: per analytic row its code, opening balance, 30 debit turnovers, their total,
+// 30 credit turnovers, their total and the closing balance; the total row.
+void WalkOrderSheet(const std::function<void(int row, int col, const QString* text, double number)>& cell)
+{
+    const TOrderRows& data = OrderRows();
+    int row = 6;
+    for (const auto& r : data.Rows) {
+        ++row;
+        int col = 1;
+        cell(row, col, &r.Code, 0);
+        col = 4;
+        cell(row, col++, nullptr, double(r.Opening) / 100);
+        for (qint64 v : r.Debit)
+            cell(row, col++, nullptr, double(v) / 100);
+        cell(row, col++, nullptr, double(r.DTotal) / 100);
+        for (qint64 v : r.Credit)
+            cell(row, col++, nullptr, double(v) / 100);
+        cell(row, col++, nullptr, double(r.CTotal) / 100);
+        cell(row, col, nullptr, double(TOrderRows::Closing(r)) / 100);
+    }
+}
+
+void BM_JournalOrderRawFill(benchmark::State& state)
+{
+    OrderRows();
+    for (auto _ : state) {
+        TF1Book61 book;
+        WalkOrderSheet([&book](int row, int col, const QString* text, double number) {
+            if (text)
+                book.SetTextRC(row, col, *text);
+            else
+                book.SetNumberRC(row, col, number);
+        });
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+    state.counters["entries"] = kOrderEntries;
+}
+BENCHMARK(BM_JournalOrderRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_JournalOrderLibreOffice(benchmark::State& state)
+{
+    const QString soffice = BenchLibreOffice::Soffice();
+    if (soffice.isEmpty()) {
+        state.SkipWithError("soffice is not installed");
+        return;
+    }
+    std::map<int, QStringList> rows;
+    WalkOrderSheet([&rows](int row, int col, const QString* text, double number) {
+        QStringList& cells = rows[row];
+        while (cells.size() < col)
+            cells << QString();
+        cells[col - 1] = text ? *text : QString::number(number, 'f', 2);
+    });
+    const QString csv = QDir(World().Forms).filePath(QStringLiteral("order.csv"));
+    std::vector<QByteArray> lines;
+    for (const auto& [row, cells] : rows)
+        lines.push_back(cells.join(QLatin1Char(',')).toUtf8());
+    BenchLibreOffice::WriteCsv(csv, int(lines.size()), [&lines](int r, QByteArray& chunk) { chunk += lines[size_t(r)] + '\n'; });
+    QTemporaryDir out;
+    for (auto _ : state)
+        if (!BenchLibreOffice::Convert(soffice, csv, out.path(), QStringLiteral("xls")))
+            state.SkipWithError("the conversion failed");
+    state.counters["entries"] = kOrderEntries;
+}
+BENCHMARK(BM_JournalOrderLibreOffice)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -548,6 +761,8 @@ int main(int argc, char** argv)
         reporter.PrintRatio("BM_ChessboardFill", "BM_ChessboardRawFill", "the raw fill of the same matrix");
         reporter.PrintRatio("BM_GeneralLedgerFill", "BM_GeneralLedgerRawFill", "the raw workbook fill of the same cells");
         reporter.PrintRatio("BM_GeneralLedgerFill", "BM_GeneralLedgerLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
+        reporter.PrintRatio("BM_JournalOrderFill", "BM_JournalOrderRawFill", "the raw workbook fill of the same cells");
+        reporter.PrintRatio("BM_JournalOrderFill", "BM_JournalOrderLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
         Built.reset();
     });
 }
