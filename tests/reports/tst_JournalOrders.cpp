@@ -41,6 +41,7 @@ struct TRow
     const char* NoSum;
     double Base;
     QDate Date = {};
+    const char* Total = "0";
 };
 
 TDnDataSet* ResultTable(TDNReport& report, const std::vector<TRow>& rows)
@@ -50,7 +51,8 @@ TDnDataSet* ResultTable(TDNReport& report, const std::vector<TRow>& rows)
                            {QStringLiteral("CODEANL3_"), cds::FieldType::String, 20}, {QStringLiteral("CODEANL4_"), cds::FieldType::String, 20},
                            {QStringLiteral("CODEANL5_"), cds::FieldType::String, 20}, {QStringLiteral("CODEACC_"), cds::FieldType::String, 20},
                            {QStringLiteral("IDACC_"), cds::FieldType::Integer},      {QStringLiteral("DATE_"), cds::FieldType::Date},
-                           {QStringLiteral("ISCUR_"), cds::FieldType::String, 1},    {QStringLiteral("ISNOSUM_"), cds::FieldType::String, 1}};
+                           {QStringLiteral("ISCUR_"), cds::FieldType::String, 1},    {QStringLiteral("ISNOSUM_"), cds::FieldType::String, 1},
+                           {QStringLiteral("CODEANL_"), cds::FieldType::String, 20}, {QStringLiteral("ISITOG_"), cds::FieldType::String, 1}};
     for (const char* a : kAmounts)
         defs.push_back({QString::fromLatin1(a), cds::FieldType::Float});
     set->ctClientDataSet1->SetFieldDefs(defs);
@@ -66,6 +68,8 @@ TDnDataSet* ResultTable(TDNReport& report, const std::vector<TRow>& rows)
             set->SetFieldValue(QStringLiteral("_DATE_"), cds::Value(r.Date));
         set->SetFieldValue(QStringLiteral("_ISCUR_"), cds::Value(QStringLiteral("0")));
         set->SetFieldValue(QStringLiteral("_ISNOSUM_"), cds::Value(QString::fromLatin1(r.NoSum)));
+        set->SetFieldValue(QStringLiteral("_CODEANL_"), cds::Value(QString::fromUtf8(r.Account)));
+        set->SetFieldValue(QStringLiteral("_ISITOG_"), cds::Value(QString::fromLatin1(r.Total)));
         for (int k = 0; k < 9; ++k)
             set->SetFieldValue(QLatin1Char('_') + QString::fromLatin1(kAmounts[k]), cds::Value(r.Base + k + 1));
         set->Post();
@@ -185,4 +189,22 @@ TYPED_TEST(JournalOrders, AnEmptyTableGivesTheHeadingAndZeroTotals)
     EXPECT_EQ(shown[3], QStringLiteral("Счет, дата, документ|||Итого по дебету"));
     EXPECT_EQ(shown[5], QStringLiteral("Итого|||0.00"));
     EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Исполнитель")));
+}
+
+TYPED_TEST(JournalOrders, ByAnalyticsTheTablesTotalRowDecidesTheTotals)
+{
+    // Detail rows are output by their analytic code; the total row is not output and its amounts
+    // replace what the detail rows added (here it differs from their sum on purpose).
+    auto report = this->Order({{QStringLiteral("_DETAIL_"), cds::Value(QStringLiteral("Аналитика"))},
+                               {QStringLiteral("_ISOBOROTD_"), cds::Value(QStringLiteral("1"))},
+                               {QStringLiteral("_ISESALDOD_"), cds::Value(QStringLiteral("1"))}});
+    report->DataSet3 = ResultTable(*report, {{"", "", "Итого", 0, "0", 500, {}, "1"},
+                                             {"", "", "К2", 0, "0", 20},
+                                             {"", "", "К1", 0, "0", 10}});
+    ASSERT_TRUE(report->BuildReport(false));
+    const std::vector<int> cols = {4, 7};   // debit turnover, closing debit
+    const QStringList expected = {QStringLiteral("Счет, дата, документ|||Итого по дебету|Сальдо на конец"), QStringLiteral("||||дебет"),
+                                  Line(QStringLiteral("К1"), 10, cols), Line(QStringLiteral("К2"), 20, cols),
+                                  Line(QStringLiteral("Итого"), 500, cols)};
+    EXPECT_EQ(BookRows(*report->Book, 12).mid(3, expected.size()), expected);
 }
