@@ -24,15 +24,22 @@ QString Section(int n)
 // chart does not have.
 void SetAccountLink(DnF1Book& book, const QString& code, int col, const QString& rowSection, const QString& colSection)
 {
-    TReference* chart = ReferenceServices() ? ReferenceServices()->ChartOfAccounts() : nullptr;
-    if (!chart || !chart->LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), true, 0)
-        || LedgerText(chart->GetFieldValue(QStringLiteral("_CODE_"))) != code)
+    const int id = ChartAccountId(code);
+    if (id == 0)
         return;
-    book.SetCellLinkValues(1, col, QStringLiteral("IDACCKS_=") + LedgerText(chart->GetFieldValue(QStringLiteral("_ID_"))),
-                           rowSection, colSection);
+    book.SetCellLinkValues(1, col, QStringLiteral("IDACCKS_=") + QString::number(id), rowSection, colSection);
 }
 
 }  // namespace uChessboardSheets
+
+int ChartAccountId(const QString& code)
+{
+    TReference* chart = ReferenceServices() ? ReferenceServices()->ChartOfAccounts() : nullptr;
+    if (!chart || code.isEmpty() || !chart->LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), true, 0)
+        || LedgerText(chart->GetFieldValue(QStringLiteral("_CODE_"))) != code)
+        return 0;
+    return chart->GetFieldValue(QStringLiteral("_ID_")).toInt();
+}
 
 using namespace uChessboardSheets;
 

@@ -12,6 +12,9 @@ class TDNReport;
 // The column of a credit account in the chessboard's table: "C" + the code without points + "_".
 QString ChessboardFieldName(const QString& code);
 
+// The id of an account of the chart by its code; 0 when the chart has no such account.
+int ChartAccountId(const QString& code);
+
 void FillChessboardSheet(TDNReport& report);
 void FillAccountTurnovers(TDNReport& report);
 

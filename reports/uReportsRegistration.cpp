@@ -6,6 +6,8 @@
 #include "reports/uCashJournals.h"
 #include "reports/uChessboardSheets.h"
 #include "reports/uDNReport.h"
+#include "reports/uGeneralLedgers.h"
+#include "reports/uJournalOrders.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "workbook/uCustomReportForm.h"
 #include "workbook/uFormReportFactory.h"
@@ -22,6 +24,8 @@ void RegisterReports()
     RegisterOperationsJournals();
     RegisterCashJournals();
     RegisterChessboardSheets();
+    RegisterGeneralLedgers();
+    RegisterJournalOrders();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

@@ -8,6 +8,12 @@
 //    template (widening, codes, placeholders) against the plain fill of the same number of cells.
 //  * The chessboard of 150 debit by 150 credit accounts: the template shaped page by page and filled
 //    through the fill routine, against the raw fill of the same matrix.
+//  * The synthetic general ledger over a book of 100,000 entries on 200 accounts (a line per day and
+//    journal, 41 pages of the accounts' columns): the fill routine through the program's template,
+//    against the raw workbook fill of the same cells and LibreOffice building the same sheet from CSV.
+//  * The journal-order by analytics over a book of 100,000 entries of one account with 60
+//    correspondent accounts (30 on each side) and 10,000 analytic values: the column groups shaped and
+//    the rows filled through the routine, against the raw fill of the same cells and LibreOffice.
 #include "bench/BenchLibreOffice.h"
 #include "bench/uBenchMain.h"
 #include "core/data/DataFixture.h"
@@ -16,6 +22,10 @@
 #include "reports/uCashJournals.h"
 #include "reports/uChessboardSheets.h"
 #include "reports/uDNReport.h"
+#include "reports/uGeneralLedgers.h"
+#include "reports/uJournalOrders.h"
+#include "core/util/uMessageBox.h"
+#include <cstdio>
 #include "workbook/uDnF1Book.h"
 #include "workbook/uDnF1BookEnvironment.h"
 
@@ -23,6 +33,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <map>
 
 #include <benchmark/benchmark.h>
 
@@ -82,12 +95,14 @@ struct TWorld
         e.DecimalSeparator = [] { return QChar(u','); };
         e.HandOverDir = [forms] { return forms; };
         Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        for (const char* code : {"КАРТОЧКА_СЧЕТА", "ЖУРНАЛ_КАССА", "ШАХМАТКА"})
+        for (const char* code : {"КАРТОЧКА_СЧЕТА", "ЖУРНАЛ_КАССА", "ШАХМАТКА", "ГЛАВНАЯ_КНИГА", "ЖУРНАЛ_ОРДЕР"})
             QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + QString::fromUtf8(code) + QStringLiteral(".vts"),
                         QDir(forms).filePath(QString::fromUtf8(code) + QStringLiteral(".vts")));
         RegisterAccountCards();
         RegisterCashJournals();
         RegisterChessboardSheets();
+        RegisterGeneralLedgers();
+        RegisterJournalOrders();
     }
 };
 
@@ -321,6 +336,419 @@ void BM_ChessboardRawFill(benchmark::State& state)
 }
 BENCHMARK(BM_ChessboardRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- the synthetic general ledger over 100,000 entries on 200 accounts -------------------------
+
+constexpr int kLedgerEntries = 100000;
+constexpr int kLedgerAccounts = 200;
+constexpr int kLedgerJournals = 3;
+
+// The ledger's lines: opening balances, a line per day and journal with the day's total line, the
+// period's turnovers and the closing balances; amounts per account (debit, credit) in cents.
+struct TLedgerLines
+{
+    struct TLine
+    {
+        int Type = 0, Typer = 0;
+        QDate Date;
+        QString Journal;
+        std::vector<qint64> Debit = std::vector<qint64>(kLedgerAccounts), Credit = std::vector<qint64>(kLedgerAccounts);
+        qint64 Total = 0;
+    };
+    std::vector<TLine> Lines;
+    QStringList Suffixes;
+
+    TLedgerLines()
+    {
+        for (int a = 0; a < kLedgerAccounts; ++a)
+            Suffixes << QStringLiteral("%1").arg(a + 1, 3, 10, QLatin1Char('0'));
+        const QDate first(2024, 1, 1);
+        const int days = first.daysTo(QDate(2024, 12, 31)) + 1;
+        TLine opening, turnover, closing;
+        turnover.Type = 2;
+        closing.Type = 3;
+        for (int a = 0; a < kLedgerAccounts; ++a)
+            (a % 2 ? opening.Credit : opening.Debit)[size_t(a)] = 100000 + a;
+        std::vector<TLine> byDay(size_t(days * (kLedgerJournals + 1)));
+        for (int d = 0; d < days; ++d)
+            for (int j = 0; j <= kLedgerJournals; ++j) {
+                TLine& l = byDay[size_t(d * (kLedgerJournals + 1) + j)];
+                l.Type = 1;
+                l.Date = first.addDays(d);
+                l.Typer = j == kLedgerJournals ? 1 : 0;
+                l.Journal = j == kLedgerJournals ? QString() : QString::number(j + 1);
+            }
+        quint32 seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (int e = 0; e < kLedgerEntries; ++e) {
+            const int d = int(next() % quint32(days)), j = int(next() % kLedgerJournals);
+            const int dt = int(next() % kLedgerAccounts), ct = (dt + 1 + int(next() % (kLedgerAccounts - 1))) % kLedgerAccounts;
+            const qint64 cents = 1 + qint64(next() % 1000000);
+            for (TLine* l : {&byDay[size_t(d * (kLedgerJournals + 1) + j)], &byDay[size_t(d * (kLedgerJournals + 1) + kLedgerJournals)],
+                             &turnover}) {
+                l->Debit[size_t(dt)] += cents;
+                l->Credit[size_t(ct)] += cents;
+                l->Total += cents;
+            }
+        }
+        for (int a = 0; a < kLedgerAccounts; ++a) {
+            const qint64 net = opening.Debit[size_t(a)] - opening.Credit[size_t(a)] + turnover.Debit[size_t(a)] - turnover.Credit[size_t(a)];
+            (net > 0 ? closing.Debit : closing.Credit)[size_t(a)] = net > 0 ? net : -net;
+        }
+        Lines.push_back(opening);
+        Lines.insert(Lines.end(), byDay.begin(), byDay.end());
+        Lines.push_back(turnover);
+        Lines.push_back(closing);
+    }
+
+    // The pages' accounts: four on the first, five on each further one.
+    static std::vector<std::pair<int, int>> Pages()
+    {
+        std::vector<std::pair<int, int>> pages = {{0, 4}};
+        for (int from = 4; from < kLedgerAccounts; from += 5)
+            pages.push_back({from, std::min(from + 5, kLedgerAccounts)});
+        return pages;
+    }
+};
+
+const TLedgerLines& LedgerLines()
+{
+    static const TLedgerLines lines;
+    return lines;
+}
+
+void BM_GeneralLedgerFill(benchmark::State& state)
+{
+    World();
+    const TLedgerLines& data = LedgerLines();
+    QStringList list;
+    for (const QString& s : data.Suffixes)
+        list << QStringLiteral("A") + s.leftJustified(19) + u'=' + s;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ГЛАВНАЯ_КНИГА"); };
+        auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА_ПО_СИНТЕТИЧЕСКИМ_СЧЕТАМ"),
+                                                  QStringLiteral("Главная книга"), 0, true);
+        auto* table = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.БЕНЧ_КАРТОЧКА"), -1);
+        cds::FieldDefs defs = {{QStringLiteral("TYPE_"), cds::FieldType::Integer},
+                               {QStringLiteral("DATE_"), cds::FieldType::Date},
+                               {QStringLiteral("TYPER_"), cds::FieldType::Integer},
+                               {QStringLiteral("CODEJE_"), cds::FieldType::String, 10},
+                               {QStringLiteral("ITOG_"), cds::FieldType::Float}};
+        for (const QString& s : data.Suffixes) {
+            defs.push_back({QStringLiteral("D") + s, cds::FieldType::Float});
+            defs.push_back({QStringLiteral("C") + s, cds::FieldType::Float});
+        }
+        table->ctClientDataSet1->SetFieldDefs(defs);
+        table->LoadStructureFromFieldDefs();
+        table->ctClientDataSet1->CreateDataSet();
+        for (const auto& l : data.Lines) {
+            table->Insert();
+            table->SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(l.Type));
+            if (l.Date.isValid())
+                table->SetFieldValue(QStringLiteral("_DATE_"), cds::Value(l.Date));
+            table->SetFieldValue(QStringLiteral("_TYPER_"), cds::Value(l.Typer));
+            table->SetFieldValue(QStringLiteral("_CODEJE_"), cds::Value(l.Journal));
+            table->SetFieldValue(QStringLiteral("_ITOG_"), cds::Value(double(l.Total) / 100));
+            for (int a = 0; a < kLedgerAccounts; ++a) {
+                table->SetFieldValue(QStringLiteral("_D") + data.Suffixes[a], cds::Value(double(l.Debit[size_t(a)]) / 100));
+                table->SetFieldValue(QStringLiteral("_C") + data.Suffixes[a], cds::Value(double(l.Credit[size_t(a)]) / 100));
+            }
+            table->Post();
+        }
+        report->DataSet3 = table;
+        report->ReportList1 = &list;
+        state.ResumeTiming();
+        report->BuildReport(false);
+        state.PauseTiming();
+        state.counters["sheet rows"] = report->Book ? report->Book->LastRow() : 0;
+        report->ReportList1 = nullptr;
+        report.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = kLedgerEntries;
+    state.counters["pages"] = double(TLedgerLines::Pages().size());
+}
+BENCHMARK(BM_GeneralLedgerFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same sheet row by row: per page the heading and every line with its date, journal, total and
+// the page's accounts; each cell through the callback.
+void WalkLedgerSheet(const std::function<void(int row, int col, const QString* text, double number)>& cell)
+{
+    const TLedgerLines& data = LedgerLines();
+    int row = 0;
+    for (const auto& [from, to] : TLedgerLines::Pages()) {
+        row += 2;
+        ++row;
+        for (int a = from; a < to; ++a)
+            cell(row, 4 + 2 * (a - from), &data.Suffixes[a], 0);
+        row += 2;
+        for (const auto& l : data.Lines) {
+            ++row;
+            const QString date = l.Date.isValid() ? l.Date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+            cell(row, 1, &date, 0);
+            cell(row, 2, &l.Journal, 0);
+            cell(row, 3, nullptr, double(l.Total) / 100);
+            for (int a = from; a < to; ++a) {
+                cell(row, 4 + 2 * (a - from), nullptr, double(l.Debit[size_t(a)]) / 100);
+                cell(row, 5 + 2 * (a - from), nullptr, double(l.Credit[size_t(a)]) / 100);
+            }
+        }
+    }
+}
+
+void BM_GeneralLedgerRawFill(benchmark::State& state)
+{
+    LedgerLines();
+    for (auto _ : state) {
+        TF1Book61 book;
+        WalkLedgerSheet([&book](int row, int col, const QString* text, double number) {
+            if (text)
+                book.SetTextRC(row, col, *text);
+            else
+                book.SetNumberRC(row, col, number);
+        });
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+    state.counters["entries"] = kLedgerEntries;
+}
+BENCHMARK(BM_GeneralLedgerRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_GeneralLedgerLibreOffice(benchmark::State& state)
+{
+    const QString soffice = BenchLibreOffice::Soffice();
+    if (soffice.isEmpty()) {
+        state.SkipWithError("soffice is not installed");
+        return;
+    }
+    // The same cells as CSV lines (one line per sheet row).
+    std::map<int, QStringList> rows;
+    WalkLedgerSheet([&rows](int row, int col, const QString* text, double number) {
+        QStringList& cells = rows[row];
+        while (cells.size() < col)
+            cells << QString();
+        cells[col - 1] = text ? *text : QString::number(number, 'f', 2);
+    });
+    const QString csv = QDir(World().Forms).filePath(QStringLiteral("ledger.csv"));
+    std::vector<QByteArray> lines;
+    int last = rows.empty() ? 0 : rows.rbegin()->first;
+    for (int r = 1; r <= last; ++r)
+        lines.push_back(rows.count(r) ? rows[r].join(QLatin1Char(',')).toUtf8() : QByteArray());
+    rows.clear();
+    BenchLibreOffice::WriteCsv(csv, int(lines.size()), [&lines](int r, QByteArray& chunk) { chunk += lines[size_t(r)] + '\n'; });
+    QTemporaryDir out;
+    for (auto _ : state)
+        if (!BenchLibreOffice::Convert(soffice, csv, out.path(), QStringLiteral("xls")))
+            state.SkipWithError("the conversion failed");
+    state.counters["entries"] = kLedgerEntries;
+}
+BENCHMARK(BM_GeneralLedgerLibreOffice)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+
+// ---- the journal-order by analytics over 100,000 entries -----------------------------------------
+
+constexpr int kOrderEntries = 100000;
+constexpr int kOrderAnalytics = 10000;
+constexpr int kOrderCorrespondents = 30;   // on each side
+
+// A row per analytic value (and the table's total row): turnovers with each correspondent on both
+// sides, their totals, opening and closing balances; in cents.
+struct TOrderRows
+{
+    struct TRow
+    {
+        QString Code;
+        std::vector<qint64> Debit = std::vector<qint64>(kOrderCorrespondents), Credit = std::vector<qint64>(kOrderCorrespondents);
+        qint64 DTotal = 0, CTotal = 0, Opening = 0;
+    };
+    std::vector<TRow> Rows = std::vector<TRow>(kOrderAnalytics + 1);
+
+    TOrderRows()
+    {
+        quint32 seed = 777;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (int a = 0; a < kOrderAnalytics; ++a) {
+            Rows[size_t(a)].Code = QStringLiteral("К%1").arg(a, 5, 10, QLatin1Char('0'));
+            Rows[size_t(a)].Opening = qint64(next() % 100000);
+        }
+        TRow& total = Rows.back();
+        total.Code = QStringLiteral("Итого");
+        for (int e = 0; e < kOrderEntries; ++e) {
+            TRow& r = Rows[size_t(next() % kOrderAnalytics)];
+            const int k = int(next() % kOrderCorrespondents);
+            const qint64 cents = 1 + qint64(next() % 1000000);
+            if (next() % 2) {
+                r.Debit[size_t(k)] += cents, r.DTotal += cents;
+                total.Debit[size_t(k)] += cents, total.DTotal += cents;
+            } else {
+                r.Credit[size_t(k)] += cents, r.CTotal += cents;
+                total.Credit[size_t(k)] += cents, total.CTotal += cents;
+            }
+        }
+        for (int a = 0; a < kOrderAnalytics; ++a)
+            total.Opening += Rows[size_t(a)].Opening;
+    }
+    static qint64 Closing(const TRow& r) { return r.Opening + r.DTotal - r.CTotal; }
+};
+
+const TOrderRows& OrderRows()
+{
+    static const TOrderRows rows;
+    return rows;
+}
+
+QString OrderSuffix(bool debit, int k)
+{
+    return QStringLiteral("%1%2").arg(debit ? 1 : 2).arg(k + 1, 2, 10, QLatin1Char('0'));
+}
+
+void BM_JournalOrderFill(benchmark::State& state)
+{
+    World();
+    const TOrderRows& data = OrderRows();
+    QStringList debit, credit;
+    for (int k = 0; k < kOrderCorrespondents; ++k) {
+        debit << QStringLiteral("60.%1").arg(k + 1, 2, 10, QLatin1Char('0')).leftJustified(20) + u'=' + OrderSuffix(true, k);
+        credit << QStringLiteral("62.%1").arg(k + 1, 2, 10, QLatin1Char('0')).leftJustified(20) + u'=' + OrderSuffix(false, k);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ЖУРНАЛ_ОРДЕР"); };
+        auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_АНАЛИТИКЕ"), QStringLiteral("Журнал-ордер"), 0, true);
+        auto* params = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.БЕНЧ_КАРТОЧКА"), -1);
+        cds::FieldDefs paramDefs = {{QStringLiteral("DETAIL_"), cds::FieldType::String, 50},
+                                    {QStringLiteral("IDACC_"), cds::FieldType::Integer},
+                                    {QStringLiteral("INCUR_"), cds::FieldType::String, 50}};
+        const QStringList flags = {QStringLiteral("ISBSALDOD_"), QStringLiteral("ISACOBORD_"), QStringLiteral("ISACOBORC_"),
+                                   QStringLiteral("ISOBOROTD_"), QStringLiteral("ISOBOROTC_"), QStringLiteral("ISESALDOD_")};
+        for (const QString& f : flags + QStringList{QStringLiteral("ISBSALDOC_"), QStringLiteral("ISESALDOC_")})
+            paramDefs.push_back({f, cds::FieldType::String, 1});
+        params->ctClientDataSet1->SetFieldDefs(paramDefs);
+        params->LoadStructureFromFieldDefs();
+        params->ctClientDataSet1->CreateDataSet();
+        params->Insert();
+        params->SetFieldValue(QStringLiteral("_DETAIL_"), cds::Value(QStringLiteral("Аналитика")));
+        for (const QString& f : flags)
+            params->SetFieldValue(QLatin1Char('_') + f, cds::Value(QStringLiteral("1")));
+        params->Post();
+        auto* table = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.БЕНЧ_КАРТОЧКА"), -1);
+        cds::FieldDefs defs = {{QStringLiteral("CODEANL_"), cds::FieldType::String, 20}, {QStringLiteral("ISITOG_"), cds::FieldType::String, 1},
+                               {QStringLiteral("ISCUR_"), cds::FieldType::String, 1},    {QStringLiteral("ISNOSUM_"), cds::FieldType::String, 1},
+                               {QStringLiteral("BSALDOD_"), cds::FieldType::Float},      {QStringLiteral("DITOG_"), cds::FieldType::Float},
+                               {QStringLiteral("CITOG_"), cds::FieldType::Float},        {QStringLiteral("ESALDOD_"), cds::FieldType::Float}};
+        for (int n = 1; n <= 5; ++n)
+            defs.push_back({QStringLiteral("CODEANL%1_").arg(n), cds::FieldType::String, 20});
+        for (int k = 0; k < kOrderCorrespondents; ++k) {
+            defs.push_back({QStringLiteral("D") + OrderSuffix(true, k), cds::FieldType::Float});
+            defs.push_back({QStringLiteral("C") + OrderSuffix(false, k), cds::FieldType::Float});
+        }
+        table->ctClientDataSet1->SetFieldDefs(defs);
+        table->LoadStructureFromFieldDefs();
+        table->ctClientDataSet1->CreateDataSet();
+        for (size_t i = 0; i < data.Rows.size(); ++i) {
+            const auto& r = data.Rows[i];
+            table->Insert();
+            table->SetFieldValue(QStringLiteral("_CODEANL_"), cds::Value(r.Code));
+            table->SetFieldValue(QStringLiteral("_ISITOG_"), cds::Value(i + 1 == data.Rows.size() ? QStringLiteral("1") : QStringLiteral("0")));
+            table->SetFieldValue(QStringLiteral("_ISCUR_"), cds::Value(QStringLiteral("0")));
+            table->SetFieldValue(QStringLiteral("_ISNOSUM_"), cds::Value(QStringLiteral("0")));
+            table->SetFieldValue(QStringLiteral("_BSALDOD_"), cds::Value(double(r.Opening) / 100));
+            table->SetFieldValue(QStringLiteral("_DITOG_"), cds::Value(double(r.DTotal) / 100));
+            table->SetFieldValue(QStringLiteral("_CITOG_"), cds::Value(double(r.CTotal) / 100));
+            table->SetFieldValue(QStringLiteral("_ESALDOD_"), cds::Value(double(TOrderRows::Closing(r)) / 100));
+            for (int k = 0; k < kOrderCorrespondents; ++k) {
+                table->SetFieldValue(QStringLiteral("_D") + OrderSuffix(true, k), cds::Value(double(r.Debit[size_t(k)]) / 100));
+                table->SetFieldValue(QStringLiteral("_C") + OrderSuffix(false, k), cds::Value(double(r.Credit[size_t(k)]) / 100));
+            }
+            table->Post();
+        }
+        report->DataSet2 = params;
+        report->DataSet3 = table;
+        // A message would wait for an answer nobody gives: it is printed and the run goes on.
+        SetMessageBoxPresenter([](const TMessageBoxRequest& m) {
+            std::fprintf(stderr, "%s\n", qPrintable(m.Text));
+            return int(IDOK);
+        });
+        report->ReportList1 = &debit;
+        report->ReportList2 = &credit;
+        state.ResumeTiming();
+        report->BuildReport(false);
+        state.PauseTiming();
+        state.counters["sheet rows"] = report->Book ? report->Book->LastRow() : 0;
+        report->ReportList1 = report->ReportList2 = nullptr;
+        report.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = kOrderEntries;
+    state.counters["rows"] = kOrderAnalytics;
+}
+BENCHMARK(BM_JournalOrderFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same cells: per analytic row its code, opening balance, 30 debit turnovers, their total,
+// 30 credit turnovers, their total and the closing balance; the total row.
+void WalkOrderSheet(const std::function<void(int row, int col, const QString* text, double number)>& cell)
+{
+    const TOrderRows& data = OrderRows();
+    int row = 6;
+    for (const auto& r : data.Rows) {
+        ++row;
+        int col = 1;
+        cell(row, col, &r.Code, 0);
+        col = 4;
+        cell(row, col++, nullptr, double(r.Opening) / 100);
+        for (qint64 v : r.Debit)
+            cell(row, col++, nullptr, double(v) / 100);
+        cell(row, col++, nullptr, double(r.DTotal) / 100);
+        for (qint64 v : r.Credit)
+            cell(row, col++, nullptr, double(v) / 100);
+        cell(row, col++, nullptr, double(r.CTotal) / 100);
+        cell(row, col, nullptr, double(TOrderRows::Closing(r)) / 100);
+    }
+}
+
+void BM_JournalOrderRawFill(benchmark::State& state)
+{
+    OrderRows();
+    for (auto _ : state) {
+        TF1Book61 book;
+        WalkOrderSheet([&book](int row, int col, const QString* text, double number) {
+            if (text)
+                book.SetTextRC(row, col, *text);
+            else
+                book.SetNumberRC(row, col, number);
+        });
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+    state.counters["entries"] = kOrderEntries;
+}
+BENCHMARK(BM_JournalOrderRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_JournalOrderLibreOffice(benchmark::State& state)
+{
+    const QString soffice = BenchLibreOffice::Soffice();
+    if (soffice.isEmpty()) {
+        state.SkipWithError("soffice is not installed");
+        return;
+    }
+    std::map<int, QStringList> rows;
+    WalkOrderSheet([&rows](int row, int col, const QString* text, double number) {
+        QStringList& cells = rows[row];
+        while (cells.size() < col)
+            cells << QString();
+        cells[col - 1] = text ? *text : QString::number(number, 'f', 2);
+    });
+    const QString csv = QDir(World().Forms).filePath(QStringLiteral("order.csv"));
+    std::vector<QByteArray> lines;
+    for (const auto& [row, cells] : rows)
+        lines.push_back(cells.join(QLatin1Char(',')).toUtf8());
+    BenchLibreOffice::WriteCsv(csv, int(lines.size()), [&lines](int r, QByteArray& chunk) { chunk += lines[size_t(r)] + '\n'; });
+    QTemporaryDir out;
+    for (auto _ : state)
+        if (!BenchLibreOffice::Convert(soffice, csv, out.path(), QStringLiteral("xls")))
+            state.SkipWithError("the conversion failed");
+    state.counters["entries"] = kOrderEntries;
+}
+BENCHMARK(BM_JournalOrderLibreOffice)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -331,6 +759,10 @@ int main(int argc, char** argv)
         reporter.PrintRatio("BM_AccountCardXlsExport", "BM_LibreOfficeCsvToXls", "LibreOffice converting the CSV to .xls");
         reporter.PrintRatio("BM_CashJournalReshape", "BM_PlainCellsOfTheSameCount", "the plain fill of the same cells");
         reporter.PrintRatio("BM_ChessboardFill", "BM_ChessboardRawFill", "the raw fill of the same matrix");
+        reporter.PrintRatio("BM_GeneralLedgerFill", "BM_GeneralLedgerRawFill", "the raw workbook fill of the same cells");
+        reporter.PrintRatio("BM_GeneralLedgerFill", "BM_GeneralLedgerLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
+        reporter.PrintRatio("BM_JournalOrderFill", "BM_JournalOrderRawFill", "the raw workbook fill of the same cells");
+        reporter.PrintRatio("BM_JournalOrderFill", "BM_JournalOrderLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
         Built.reset();
     });
 }

@@ -31,7 +31,7 @@ MAX_ROW = 65535         # longest row the database accepts, in bytes
 MEMO_LEN = 32000        # memo columns are stored as CHAR(32000)
 MAX_INDEX_KEY = 1000    # bytes of an index key on the database (two per character of text)
 MAX_DBF_KEY = 100       # bytes of a key over several columns on dBASE
-MAX_DBF_NAME = 10       # longest column name a dBASE table of the restructuring can hold
+MAX_DBF_NAME = 31       # longest column name a dBASE table can hold (a longer one than 10 makes a level-7 table)
 REF_PREFIXES = ('ПЕРЕЧИСЛЕНИЕ.', 'СУБКОНТО.')   # books kept in shared tables
 
 
@@ -294,7 +294,7 @@ def main(argv):
         return 1
     long_names = sorted({c['FIELD_NAME'] for c in d.columns if len(c['FIELD_NAME']) > MAX_DBF_NAME})
     if long_names:
-        print('note: column names longer than dBASE tables allow:', ' '.join(long_names), file=sys.stderr)
+        print('note: column names longer than a dBASE field name holds:', ' '.join(long_names), file=sys.stderr)
     if '--check' in argv:
         print(f'{len(d.tables)} tables, {len(d.columns)} columns, {len(d.indexes)} indexes: ok')
         return 0

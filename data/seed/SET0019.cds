@@ -27,35 +27,35 @@
   <ROW ID_="6" CONNECT_="0" OWNER_="11" PARENT_="0" CODE_="0006" DESCR_="Акт о списании материальных запасов (по себестоимости)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="АКТ_СПИСАНИЯ_ПО_СЕБЕСТОИМОСТИ" ISBUDJET_="1" IDHOPER_="0"/>
   <ROW ID_="7" CONNECT_="0" OWNER_="12" PARENT_="0" CODE_="0007" DESCR_="Акцепт платежного требования" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="41" KIND_="АКЦЕПТ" ISBUDJET_="1" IDHOPER_="0"/>
   <ROW ID_="8" CONNECT_="0" OWNER_="16" PARENT_="0" CODE_="0008" DESCR_="Ведомость по подотчетным лицам" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="ВЕДОМОСТЬ_ПО_ПОДОТЧЕТНЫМ_ЛИЦАМ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="9" CONNECT_="0" OWNER_="17" PARENT_="0" CODE_="0009" DESCR_="Доверенность (М-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="2" KIND_="ДОВЕРЕННОСТЬ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="10" CONNECT_="0" OWNER_="25" PARENT_="0" CODE_="0010" DESCR_="Заявка на кассовый расход (0531801)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ЗАЯВКА_КРС" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="11" CONNECT_="0" OWNER_="26" PARENT_="0" CODE_="0011" DESCR_="Заявка на кассовый расход в ОФК" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="53" KIND_="ЗАЯВКА_В_ОФК" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="12" CONNECT_="0" OWNER_="30" PARENT_="0" CODE_="0012" DESCR_="Лист кассовой книги (КО-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="61" KIND_="КАССОВАЯ_КНИГА" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="13" CONNECT_="0" OWNER_="31" PARENT_="0" CODE_="0013" DESCR_="Накладная на отпуск материалов" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="14" CONNECT_="0" OWNER_="31" PARENT_="0" CODE_="0014" DESCR_="Накладная на отпуск материалов" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="15" CONNECT_="0" OWNER_="33" PARENT_="0" CODE_="0015" DESCR_="Объявление на взнос наличными" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="55" KIND_="ОБЪЯВЛЕНИЕ_В_БАНК" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="16" CONNECT_="0" OWNER_="36" PARENT_="0" CODE_="0016" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="49" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="17" CONNECT_="0" OWNER_="36" PARENT_="0" CODE_="0017" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="57" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="18" CONNECT_="0" OWNER_="37" PARENT_="0" CODE_="0018" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="49" KIND_="ПКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="19" CONNECT_="0" OWNER_="37" PARENT_="0" CODE_="0019" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="57" KIND_="ПКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="20" CONNECT_="0" OWNER_="38" PARENT_="0" CODE_="0020" DESCR_="Платежное поручение (0401060)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="21" CONNECT_="0" OWNER_="39" PARENT_="0" CODE_="0021" DESCR_="Платежное поручение (0401060) с расшифровкой" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="22" CONNECT_="0" OWNER_="40" PARENT_="0" CODE_="0022" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="19" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="23" CONNECT_="0" OWNER_="40" PARENT_="0" CODE_="0023" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="27" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="24" CONNECT_="0" OWNER_="41" PARENT_="0" CODE_="0024" DESCR_="Платежное требование (0401061)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="39" KIND_="ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="25" CONNECT_="0" OWNER_="42" PARENT_="0" CODE_="0025" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="26" CONNECT_="0" OWNER_="42" PARENT_="0" CODE_="0026" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="59" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="27" CONNECT_="0" OWNER_="43" PARENT_="0" CODE_="0027" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="РКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="28" CONNECT_="0" OWNER_="43" PARENT_="0" CODE_="0028" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="59" KIND_="РКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="29" CONNECT_="0" OWNER_="47" PARENT_="0" CODE_="0029" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТОРГ_12" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="30" CONNECT_="0" OWNER_="47" PARENT_="0" CODE_="0030" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТОРГ_12" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="31" CONNECT_="0" OWNER_="47" PARENT_="0" CODE_="0031" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="11" KIND_="ТОРГ_12" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="32" CONNECT_="0" OWNER_="48" PARENT_="0" CODE_="0032" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="33" CONNECT_="0" OWNER_="48" PARENT_="0" CODE_="0033" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="34" CONNECT_="0" OWNER_="48" PARENT_="0" CODE_="0034" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="5" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="35" CONNECT_="0" OWNER_="49" PARENT_="0" CODE_="0035" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТТН" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="36" CONNECT_="0" OWNER_="49" PARENT_="0" CODE_="0036" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТТН" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="37" CONNECT_="0" OWNER_="51" PARENT_="0" CODE_="0037" DESCR_="Заявка на возврат" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="79" KIND_="ФК_ЗАЯВКА_НА_ВОЗВРАТ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="38" CONNECT_="0" OWNER_="52" PARENT_="0" CODE_="0038" DESCR_="Уведомление об уточнении вида и принадлежности платежа" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="77" KIND_="ФК_УТОЧНЕНИЕ_ВИДА" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="9" CONNECT_="0" OWNER_="21" PARENT_="0" CODE_="0009" DESCR_="Доверенность (М-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="2" KIND_="ДОВЕРЕННОСТЬ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="10" CONNECT_="0" OWNER_="30" PARENT_="0" CODE_="0010" DESCR_="Заявка на кассовый расход (0531801)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ЗАЯВКА_КРС" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="11" CONNECT_="0" OWNER_="31" PARENT_="0" CODE_="0011" DESCR_="Заявка на кассовый расход в ОФК" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="53" KIND_="ЗАЯВКА_В_ОФК" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="12" CONNECT_="0" OWNER_="35" PARENT_="0" CODE_="0012" DESCR_="Лист кассовой книги (КО-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="61" KIND_="КАССОВАЯ_КНИГА" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="13" CONNECT_="0" OWNER_="36" PARENT_="0" CODE_="0013" DESCR_="Накладная на отпуск материалов" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="14" CONNECT_="0" OWNER_="36" PARENT_="0" CODE_="0014" DESCR_="Накладная на отпуск материалов" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="15" CONNECT_="0" OWNER_="38" PARENT_="0" CODE_="0015" DESCR_="Объявление на взнос наличными" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="55" KIND_="ОБЪЯВЛЕНИЕ_В_БАНК" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="16" CONNECT_="0" OWNER_="41" PARENT_="0" CODE_="0016" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="49" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="17" CONNECT_="0" OWNER_="41" PARENT_="0" CODE_="0017" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="57" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="18" CONNECT_="0" OWNER_="42" PARENT_="0" CODE_="0018" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="49" KIND_="ПКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="19" CONNECT_="0" OWNER_="42" PARENT_="0" CODE_="0019" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="57" KIND_="ПКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="20" CONNECT_="0" OWNER_="43" PARENT_="0" CODE_="0020" DESCR_="Платежное поручение (0401060)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="21" CONNECT_="0" OWNER_="44" PARENT_="0" CODE_="0021" DESCR_="Платежное поручение (0401060) с расшифровкой" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="22" CONNECT_="0" OWNER_="45" PARENT_="0" CODE_="0022" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="19" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="23" CONNECT_="0" OWNER_="45" PARENT_="0" CODE_="0023" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="27" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="24" CONNECT_="0" OWNER_="46" PARENT_="0" CODE_="0024" DESCR_="Платежное требование (0401061)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="39" KIND_="ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="25" CONNECT_="0" OWNER_="47" PARENT_="0" CODE_="0025" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="26" CONNECT_="0" OWNER_="47" PARENT_="0" CODE_="0026" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="59" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="27" CONNECT_="0" OWNER_="48" PARENT_="0" CODE_="0027" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="РКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="28" CONNECT_="0" OWNER_="48" PARENT_="0" CODE_="0028" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="59" KIND_="РКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="29" CONNECT_="0" OWNER_="52" PARENT_="0" CODE_="0029" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТОРГ_12" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="30" CONNECT_="0" OWNER_="52" PARENT_="0" CODE_="0030" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТОРГ_12" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="31" CONNECT_="0" OWNER_="52" PARENT_="0" CODE_="0031" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="11" KIND_="ТОРГ_12" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="32" CONNECT_="0" OWNER_="53" PARENT_="0" CODE_="0032" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="33" CONNECT_="0" OWNER_="53" PARENT_="0" CODE_="0033" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="34" CONNECT_="0" OWNER_="53" PARENT_="0" CODE_="0034" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="5" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="35" CONNECT_="0" OWNER_="54" PARENT_="0" CODE_="0035" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТТН" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="36" CONNECT_="0" OWNER_="54" PARENT_="0" CODE_="0036" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТТН" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="37" CONNECT_="0" OWNER_="56" PARENT_="0" CODE_="0037" DESCR_="Заявка на возврат" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="79" KIND_="ФК_ЗАЯВКА_НА_ВОЗВРАТ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="38" CONNECT_="0" OWNER_="57" PARENT_="0" CODE_="0038" DESCR_="Уведомление об уточнении вида и принадлежности платежа" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="77" KIND_="ФК_УТОЧНЕНИЕ_ВИДА" ISBUDJET_="1" IDHOPER_="0"/>
 </ROWDATA>
 </DATAPACKET>

@@ -819,7 +819,13 @@ void TDbfDatabase::CreateTable(const QString& name, const std::vector<TDbfFieldD
             throw EDbfError(dbeFileLocked, QStringLiteral("Таблица изменяется в незавершённой транзакции"), it->second->Path());
         FTables.erase(it);
     }
-    TDbfTable::Create(TablePath(name), fields, FLevel);
+    // A level-4 field name holds 10 characters. A table with a longer name is made at level 7,
+    // which holds 31, so that no name is ever cut short; longer names are refused by the table.
+    TDbfLevel level = FLevel;
+    for (const TDbfFieldDef& f : fields)
+        if (f.Name.trimmed().size() > 10)
+            level = TDbfLevel::dBase7;
+    TDbfTable::Create(TablePath(name), fields, level);
 }
 
 void TDbfDatabase::PackTable(const QString& name)

@@ -82,7 +82,7 @@ public:
 
     const QString& Folder() const { return FFolder; }
     // Table level of tables made from now on: 7 (work) or 4 (restructuring). Other levels
-    // change nothing.
+    // change nothing. A table with a field name longer than level 4 holds is made at level 7.
     void SetLevel(int level);
     int Level() const { return FLevel == TDbfLevel::dBase7 ? 7 : 4; }
     // Tables whose production index file is missing open without it (after the user was told

@@ -553,8 +553,10 @@ void TDbfTable::Create(const QString& path, const std::vector<TDbfFieldDef>& fie
     for (auto& f : fields) {
         f.Name = f.Name.trimmed().toUpper();
         const int maxName = level == TDbfLevel::dBase7 ? 31 : 10;
-        if (f.Name.isEmpty() || f.Name.size() > maxName)
+        if (f.Name.isEmpty())
             throw EDbfError(dbeSyntax, QStringLiteral("Недопустимое имя поля \"%1\"").arg(f.Name), path);
+        if (f.Name.size() > maxName)
+            throw EDbfError(dbeSyntax, QStringLiteral("Имя поля \"%1\" длиннее %2 знаков").arg(f.Name).arg(maxName), path);
         if (!KnownType(f.Type, level))
             throw EDbfError(dbeSyntax, QStringLiteral("Тип поля %1 недопустим на уровне %2").arg(QChar::fromLatin1(f.Type)).arg(int(level)), path);
         switch (f.Type) {

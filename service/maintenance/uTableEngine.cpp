@@ -320,9 +320,13 @@ QString TTableEngine::CheckedIdentifier(const QString& name)
     return n;
 }
 
-QString TTableEngine::DbfFieldName(const QString& name)
+int TTableEngine::DbfSourceField(const dbase::TDbfTable& source, const QString& name)
 {
-    return name.left(10);
+    const int field = source.FieldIndex(name);
+    // Folders restructured before long names were kept hold the first 10 characters of them.
+    if (field < 0 && source.Level() == dbase::TDbfLevel::dBase4 && name.size() > 10)
+        return source.FieldIndex(name.left(10));
+    return field;
 }
 
 std::pair<QString, QString> TTableEngine::ColumnDomain(const TEngineColumn& c)
@@ -1086,9 +1090,11 @@ void TTableEngine::DescribeDictionaryTable(const TEngineTable& table)
     for (const TEngineColumn& c : table.Columns) {
         const QString name = CheckedIdentifier(c.Name);
         if (IsDbf()) {
-            const QString field = DbfFieldName(name);
+            // The full name is the field's name (a table with a name longer than 10 characters
+            // is made at level 7).
+            const QString& field = name;
             if (dbfNames.contains(field))
-                throw EDnError(QStringLiteral("Имена полей \"%1\" таблицы %2 совпадают в первых 10 знаках").arg(name, table.Code));
+                throw EDnError(QStringLiteral("Поле \"%1\" повторяется в таблице %2").arg(name, table.Code));
             dbfNames.insert(field);
             QString type;
             if (c.Type == QLatin1String("B"))
@@ -1339,8 +1345,7 @@ void TTableEngine::DbfTransfer(const TEngineTable& table)
     struct TMap { int Target; int Source; QString Name; QString Def; bool HasDef; };
     std::vector<TMap> map;
     for (const TEngineColumn& c : table.Columns) {
-        const QString field = DbfFieldName(c.Name);
-        map.push_back({target.FieldIndex(field), source.FieldIndex(field), c.Name, uTableEngine::DefaultText(c.DefValue), !uTableEngine::IsBlankText(c.DefValue)});
+        map.push_back({target.FieldIndex(c.Name), DbfSourceField(source, c.Name), c.Name, uTableEngine::DefaultText(c.DefValue), !uTableEngine::IsBlankText(c.DefValue)});
     }
     const int idField = source.FieldIndex(QStringLiteral("ID_"));
     {
@@ -1438,9 +1443,7 @@ void TTableEngine::DbfCreateIndexes(const TEngineTable& table)
         t.SetLanguageDriver(dbase::TDbfTable::CodePage866);
         t.DropIndexes();
         for (const TEngineIndex& i : table.Indexes) {
-            QString expr = i.Descr;
-            if (!i.Expression)
-                expr = DbfFieldName(expr);
+            const QString& expr = i.Descr;
             t.AddIndex(i.Code, expr, i.Descending, i.Descr == QLatin1String("ID_"));
         }
     } catch (...) {
@@ -1549,7 +1552,7 @@ void TTableEngine::LoadSeed(const TEngineTable& table)
         t.Open({true, true});
         std::vector<int> fields;
         for (const QString& n : names)
-            fields.push_back(t.FieldIndex(DbfFieldName(n)));
+            fields.push_back(t.FieldIndex(n));
         {
             dbase::TDbfTransaction tr(t);
             std::vector<std::pair<int, QVariant>> values;

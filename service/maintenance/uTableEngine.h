@@ -24,7 +24,7 @@
 class TAppConsoleCustom;
 class TFbDatabase;
 class TFbTransaction;
-namespace dbase { class TDbfDatabase; }
+namespace dbase { class TDbfDatabase; class TDbfTable; }
 
 // One column of the dictionary, as the engine uses it (deleted and computed columns left out).
 struct TEngineColumn
@@ -193,8 +193,9 @@ public:
     static std::pair<QString, QString> ColumnDomain(const TEngineColumn& column);
     // A dictionary name usable as a table or column name; throws EDnError otherwise.
     static QString CheckedIdentifier(const QString& name);
-    // The dBASE field name of a dictionary column (at most 10 characters).
-    static QString DbfFieldName(const QString& name);
+    // The field of an old table that holds a dictionary column: its own name, or on a level-4
+    // table the first 10 characters of a longer one; -1 when there is none.
+    static int DbfSourceField(const dbase::TDbfTable& source, const QString& name);
 
 private:
     TAppConsoleCustom& FConsole;

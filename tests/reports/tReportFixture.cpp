@@ -59,6 +59,7 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧЕТ.ШАХМАТКА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ШАХМАТКА"), QStringLiteral("ОТЧЕТ.ОБОРОТЫ_СЧЕТА"),
             QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТЫ_СЧЕТА"),
             QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_ОРДЕР"),
+            QStringLiteral("ОТЧЕТ.ГЛАВНАЯ_КНИГА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ГЛАВНАЯ_КНИГА"),
             QStringLiteral("ОТЧЕТ.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.УЧЕТ_СРЕДСТВ_РАСЧЕТОВ"),
             QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("СПРАВОЧНИК.БАНКИ"),
             // what the legal entities' list looks up

@@ -323,10 +323,6 @@ TDnDataSet* SummaryTable(TDNReport& report, const QStringList& columns, const st
 
 TYPED_TEST(OperationsJournals, TheCounterpartyJournalShowsItsSummaryBookThenTheJournal)
 {
-    // The journal's report table has the column CODERAZDEL_, one character longer than a dBASE field
-    // name holds: the dBASE file keeps CODERAZDEL and the table does not open there.
-    if (TypeParam::value)
-        GTEST_SKIP() << "CODERAZDEL_ does not fit a dBASE field name";
     this->CopyProgramTemplate(QStringLiteral("СВОД_КОНТРАГЕНТЫ"));
     this->AddTemplateRow(kCounterpartySummaryKey, QStringLiteral("СВОД_КОНТРАГЕНТЫ"));
     auto report = this->Report(QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ"), QStringLiteral("ЖУРНАЛ_КОНТРАГЕНТЫ"));
@@ -422,10 +418,6 @@ TYPED_TEST(OperationsJournals, TheCounterpartyJournalShowsItsSummaryBookThenTheJ
 
 TYPED_TEST(OperationsJournals, TheCounterpartyJournalsTitlesColumnsAndEmptySummary)
 {
-    // The journal's report table has the column CODERAZDEL_, one character longer than a dBASE field
-    // name holds: the dBASE file keeps CODERAZDEL and the table does not open there.
-    if (TypeParam::value)
-        GTEST_SKIP() << "CODERAZDEL_ does not fit a dBASE field name";
     const struct
     {
         int Variant;
@@ -485,10 +477,6 @@ TYPED_TEST(OperationsJournals, TheCounterpartyJournalsTitlesColumnsAndEmptySumma
 
 TYPED_TEST(OperationsJournals, ABreakInTheCounterpartySummaryEndsTheWholeJournal)
 {
-    // The journal's report table has the column CODERAZDEL_, one character longer than a dBASE field
-    // name holds: the dBASE file keeps CODERAZDEL and the table does not open there.
-    if (TypeParam::value)
-        GTEST_SKIP() << "CODERAZDEL_ does not fit a dBASE field name";
     this->CopyProgramTemplate(QStringLiteral("СВОД_КОНТРАГЕНТЫ"));
     this->AddTemplateRow(kCounterpartySummaryKey, QStringLiteral("СВОД_КОНТРАГЕНТЫ"));
     auto report = this->Report(QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_РАСЧЕТОВ_С_КОНТРАГЕНТАМИ"), QStringLiteral("ЖУРНАЛ_КОНТРАГЕНТЫ"));

@@ -11,6 +11,8 @@
 #include "reports/uOperationsJournals.h"
 #include "reports/uCashJournals.h"
 #include "reports/uChessboardSheets.h"
+#include "reports/uGeneralLedgers.h"
+#include "reports/uJournalOrders.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "service/maintenance/uTableEngine.h"
 #include "workbook/uDnF1Book.h"
@@ -133,6 +135,8 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterOperationsJournals();
     RegisterCashJournals();
     RegisterChessboardSheets();
+    RegisterGeneralLedgers();
+    RegisterJournalOrders();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {

@@ -976,4 +976,91 @@ TEST(RestructureDbf, AWidenedNumberColumnKeepsEveryStoredValue)
             EXPECT_EQ(f.Decimals, 4);
 }
 
+// ---- a column name longer than a level-4 field name -------------------------------------
+
+std::vector<TTab> LongNameDictionary()
+{
+    auto tables = SmallDictionary();
+    tables.push_back({22, "REP0001", "ОТЧ.ТАБЛИЦА.ТЕСТ",
+                      {{"ID_", "N", 9, 0, nullptr}, {"CODERAZDEL_", "C", 20, 0, "''"}, {"SUM_", "N", 15, 2, "0"}},
+                      {{"ID", "ID_"}, {"RAZDEL", "CODERAZDEL_"}}});
+    return tables;
+}
+
+int FieldOf(const dbase::TDbfTable& t, const char* name)
+{
+    return t.FieldIndex(QString::fromLatin1(name));
+}
+
+TEST(RestructureDbf, ALongColumnNameIsKeptWholeAtLevel7)
+{
+    TProgramFolder folder(false);
+    folder.WriteDictionary(LongNameDictionary());
+    CopyChartSeed(folder);
+    auto console = folder.Connect(QStringLiteral("DBF"));
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    {
+        dbase::TDbfTable t(folder.DbfFolder() + QStringLiteral("REP0001.DBF"));
+        t.Open({true, true});
+        EXPECT_EQ(t.Level(), dbase::TDbfLevel::dBase7);
+        ASSERT_EQ(FieldOf(t, "CODERAZDEL_"), 1);
+        EXPECT_EQ(FieldOf(t, "CODERAZDEL"), -1);
+        dbase::TDbfTransaction tr(t);
+        for (int i = 1; i <= 30; ++i)
+            tr.Append({{0, i}, {1, QStringLiteral("Раздел %1").arg(i % 3)}, {2, i * 10}});
+        tr.Commit();
+    }
+    // The tables without long names stay at the level the restructuring makes.
+    {
+        dbase::TDbfTable t(folder.DbfFolder() + QStringLiteral("SPR0001.DBF"));
+        t.Open({false, true});
+        EXPECT_EQ(t.Level(), dbase::TDbfLevel::dBase4);
+    }
+    // The data layer reads and selects by the whole name, through its index too.
+    auto q = console->DtbsCommon->Select(QStringLiteral("SELECT ID_ FROM REP0001 WHERE CODERAZDEL_ = 'Раздел 1' ORDER BY CODERAZDEL_"));
+    EXPECT_EQ(q->RowCount(), 10);
+    dbase::TDbfTable& t = console->DtbsCommon->Table(QStringLiteral("REP0001"));
+    ASSERT_NE(t.Indexes(), nullptr);
+    EXPECT_GE(t.Indexes()->TagOfField(QStringLiteral("CODERAZDEL_")), 0);
+    console->DtbsCommon->CloseTables();
+    // A second run finds the table as the dictionary describes it.
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
+    EXPECT_EQ(console->DtbsCommon->Select(QStringLiteral("SELECT * FROM REP0001"))->RowCount(), 30);
+}
+
+TEST(RestructureDbf, AFolderWithTheShortenedNameKeepsItsValues)
+{
+    // A folder restructured before long names were kept: the level-4 table holds the first ten
+    // characters of the name. The next run makes the table anew and carries the values over.
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("DBF")));
+    const QString path = folder.DbfFolder() + QStringLiteral("REP0001.DBF");
+    dbase::TDbfTable::Create(path,
+                             {dbase::TDbfFieldDef::Numeric(QStringLiteral("ID_"), 9, 0), dbase::TDbfFieldDef::Char(QStringLiteral("CODERAZDEL"), 20),
+                              dbase::TDbfFieldDef::Numeric(QStringLiteral("SUM_"), 15, 2)},
+                             dbase::TDbfLevel::dBase4);
+    {
+        dbase::TDbfTable t(path);
+        t.Open({true, true});
+        dbase::TDbfTransaction tr(t);
+        for (int i = 1; i <= 20; ++i)
+            tr.Append({{0, i}, {1, QStringLiteral("Р%1").arg(i)}, {2, i}});
+        tr.Commit();
+    }
+    folder.WriteDictionary(LongNameDictionary());
+    auto console = folder.Connect(QStringLiteral("DBF"));
+    ASSERT_EQ(RestructureQuietly(*console), 1);
+    dbase::TDbfTable& t = console->DtbsCommon->Table(QStringLiteral("REP0001"));
+    EXPECT_EQ(t.Level(), dbase::TDbfLevel::dBase7);
+    auto q = console->DtbsCommon->Select(QStringLiteral("SELECT ID_, CODERAZDEL_ FROM REP0001"));
+    ASSERT_EQ(q->RowCount(), 20);
+    int seen = 0;
+    q->Fetch(-1, [&seen](std::vector<cds::Value>& r) {
+        EXPECT_EQ(r[1].toString().trimmed(), QStringLiteral("Р%1").arg(r[0].toInt()));
+        ++seen;
+    });
+    EXPECT_EQ(seen, 20);
+}
+
 }  // namespace tst_restructure

@@ -240,6 +240,32 @@ TEST_F(DbfSqlTest, CreateTableStatementMakesATableOfTheCurrentLevel)
     EXPECT_EQ(Db->Table(QStringLiteral("NEWT7")).Version(), 0x04);
 }
 
+TEST_F(DbfSqlTest, ANameLongerThanLevel4HoldsMakesALevel7TableAndNoNameIsCutShort)
+{
+    Db->SetLevel(4);
+    Db->ExecSQL(QStringLiteral("CREATE TABLE LONGN (ID_ DECIMAL(10,0), CODERAZDEL_ CHAR(20))"));
+    TDbfTable& t = Db->Table(QStringLiteral("LONGN"));
+    EXPECT_EQ(t.Level(), TDbfLevel::dBase7);
+    ASSERT_EQ(t.Fields().size(), 2u);
+    EXPECT_EQ(t.Fields()[1].Name, QStringLiteral("CODERAZDEL_"));
+    // A table of ten-character names stays at the folder's level.
+    Db->ExecSQL(QStringLiteral("CREATE TABLE SHORTN (CODERAZDEL CHAR(20))"));
+    EXPECT_EQ(Db->Table(QStringLiteral("SHORTN")).Level(), TDbfLevel::dBase4);
+    // Longer than level 7 holds: refused, naming the field, and no file is left.
+    const QString name32 = QStringLiteral("A").repeated(32);
+    try {
+        Db->ExecSQL(QStringLiteral("CREATE TABLE TOOLONG (%1 CHAR(5))").arg(name32));
+        ADD_FAILURE() << "a 32-character name was accepted";
+    } catch (const EDbfError& e) {
+        EXPECT_TRUE(e.Message().contains(name32) && e.Message().contains(QStringLiteral("длиннее 31"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(Db->TableExists(QStringLiteral("TOOLONG")));
+    // Level 4 refuses a long name when asked for it directly.
+    EXPECT_THROW(TDbfTable::Create(Db->TablePath(QStringLiteral("L4")), {TDbfFieldDef::Char(QStringLiteral("CODERAZDEL_"), 5)},
+                                   TDbfLevel::dBase4),
+                 EDbfError);
+}
+
 // ---------------------------------------------------------------- the provider
 
 namespace {
