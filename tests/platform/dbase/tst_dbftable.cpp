@@ -594,6 +594,108 @@ TEST_F(DbfTableTest, IndexesOrderByExpressionsAndDescendingKeys)
     EXPECT_THROW(t.AddIndex(QStringLiteral("BAD"), QStringLiteral("DTOS(DOCDATE_"), false, false), EDbfError);
 }
 
+// A large table saved one record at a time: its index file is not rewritten whole at every save,
+// yet every reader sees every key — this handle, another handle opened meanwhile (which rebuilds
+// from the table what the file lacks), and an opener after the writer closed (the file written
+// then, and read as it is).
+TEST_F(DbfTableTest, SmallSavesToALargeTableKeepEveryReaderCorrect)
+{
+    const QString path = PathOf(QStringLiteral("BIG.DBF"));
+    TDbfTable::Create(path, {TDbfFieldDef::Numeric("ID_", 10, 0)}, TDbfLevel::dBase7);
+    TDbfTable t(path);
+    t.Open();
+    constexpr int kRows = 4000;
+    {
+        TDbfTransaction tr(t);
+        for (int i = 1; i <= kRows; ++i)
+            tr.Append({{0, i}});
+        tr.Commit();
+    }
+    t.AddIndex(QStringLiteral("ID_"), QStringLiteral("ID_"), true, false);
+    const QString mdx = t.CompanionPath("MDX");
+    const QFileInfo written(mdx);
+    const qint64 size = written.size();
+    const QDateTime time = written.lastModified();
+    for (int i = 1; i <= 3; ++i) {
+        TDbfTransaction tr(t);
+        tr.Append({{0, kRows + i}});
+        tr.Commit();
+    }
+    QFileInfo now(mdx);
+    now.refresh();
+    EXPECT_EQ(now.size(), size) << "three one-record saves left the file of 4,000 keys as it was";
+    EXPECT_EQ(now.lastModified(), time);
+    const std::vector<uint32_t> order = t.Indexes()->Order(t.Indexes()->FindTag(QStringLiteral("ID_")));
+    ASSERT_EQ(order.size(), size_t(kRows + 3));
+    EXPECT_EQ(order.front(), uint32_t(kRows + 3));
+    {
+        TDbfTable other(path);
+        other.Open();
+        const std::vector<uint32_t> seen = other.Indexes()->Order(other.Indexes()->FindTag(QStringLiteral("ID_")));
+        EXPECT_EQ(seen, order);
+        TDbfTransaction tr(other);
+        tr.Append({{0, kRows + 4}});
+        tr.Commit();
+    }
+    // This handle's next save follows the other program's save.
+    {
+        TDbfTransaction tr(t);
+        tr.Append({{0, kRows + 5}});
+        tr.Commit();
+    }
+    const std::vector<uint32_t> after = t.Indexes()->Order(t.Indexes()->FindTag(QStringLiteral("ID_")));
+    ASSERT_EQ(after.size(), size_t(kRows + 5));
+    EXPECT_EQ(after[0], uint32_t(kRows + 5));
+    EXPECT_EQ(after[1], uint32_t(kRows + 4));
+    t.Close();
+    // Closing wrote the file: it matches the table and is read without a rebuild.
+    auto loaded = TDbfIndexSet::Load(t, mdx);
+    TDbfTable reader(path);
+    reader.Open();
+    EXPECT_TRUE(loaded->Matches(reader.RecordCount(), reader.ChangeStamp()));
+    EXPECT_EQ(loaded->Order(loaded->FindTag(QStringLiteral("ID_"))).size(), size_t(kRows + 5));
+}
+
+// The folder keeps the index of a table it closes after a save and gives it to the table's next
+// opening, unless the file changed meanwhile; what it keeps is written when the folder closes.
+TEST_F(DbfTableTest, AFolderKeepsTheIndexOfTablesItClosesBetweenSaves)
+{
+    const QString path = PathOf(QStringLiteral("KEPT.DBF"));
+    TDbfTable::Create(path, {TDbfFieldDef::Numeric("ID_", 10, 0)}, TDbfLevel::dBase7);
+    {
+        TDbfTable t(path);
+        t.Open();
+        TDbfTransaction tr(t);
+        for (int i = 1; i <= 3000; ++i)
+            tr.Append({{0, i}});
+        tr.Commit();
+        t.AddIndex(QStringLiteral("ID_"), QStringLiteral("ID_"), false, false);
+    }
+    const QString mdx = QFileInfo(path).path() + QStringLiteral("/KEPT.MDX");
+    const QDateTime before = QFileInfo(mdx).lastModified();
+    const qint64 sizeBefore = QFileInfo(mdx).size();
+    {
+        TDbfDatabase db(QFileInfo(path).path());
+        for (int i = 1; i <= 5; ++i) {
+            TDbfTable& t = db.Table(QStringLiteral("KEPT"));
+            TDbfTransaction tr(t);
+            tr.Append({{0, 3000 + i}});
+            tr.Commit();
+            db.CloseTables();
+        }
+        TDbfTable& t = db.Table(QStringLiteral("KEPT"));
+        const std::vector<uint32_t> order = t.Indexes()->Order(0);
+        ASSERT_EQ(order.size(), 3005u);
+        EXPECT_EQ(order.back(), 3005u);
+        EXPECT_EQ(QFileInfo(mdx).lastModified(), before) << "the kept index was not written at each save";
+        EXPECT_EQ(QFileInfo(mdx).size(), sizeBefore);
+    }
+    TDbfTable reader(path);
+    reader.Open();
+    auto loaded = TDbfIndexSet::Load(reader, mdx);
+    EXPECT_TRUE(loaded->Matches(reader.RecordCount(), reader.ChangeStamp())) << "written when the folder closed";
+}
+
 TEST_F(DbfTableTest, UniqueIndexRefusesADuplicateWithKeyViolation)
 {
     const QString path = PathOf(QStringLiteral("UQ.DBF"));
