@@ -323,11 +323,7 @@ TDbfDatabase::TDbfDatabase(const QString& folder) : FFolder(QDir::cleanPath(fold
     DbfRemoveFinishedMarkers(FFolder);
 }
 
-TDbfDatabase::~TDbfDatabase()
-{
-    CloseTables();
-    FlushKeptIndexes();
-}
+TDbfDatabase::~TDbfDatabase() { CloseTables(); }
 
 void TDbfDatabase::SetLevel(int level)
 {
@@ -377,14 +373,6 @@ std::shared_ptr<TDbfTable> TDbfDatabase::SharedTable(const QString& nameIn)
     o.ReadWrite = true;
     o.IgnoreMissingIndex = FIgnoreMissingIndexes;
     t->Open(o);
-    if (auto kept = FKeptIndexes.find(key); kept != FKeptIndexes.end()) {
-        // The set kept at closing serves while its file is the one it was kept with; the
-        // table checks it against its own count and stamp before any use.
-        const QFileInfo mdx(t->CompanionPath("MDX"));
-        if (mdx.exists() && mdx.size() == kept->second.FileSize && mdx.lastModified() == kept->second.FileTime)
-            t->AdoptIndexes(std::move(kept->second.Set));
-        FKeptIndexes.erase(kept);
-    }
     FTables[key] = t;
     return t;
 }
@@ -394,43 +382,7 @@ void TDbfDatabase::CloseTables()
     if (FInTransaction)
         Rollback();
     FTransactions.clear();
-    for (auto& [key, table] : FTables) {
-        if (table.use_count() != 1 || !table->IsOpen())
-            continue;
-        const QFileInfo mdx(table->CompanionPath("MDX"));
-        if (std::unique_ptr<TDbfIndexSet> set = table->TakeIndexes(); set && mdx.exists())
-            FKeptIndexes[key] = TKeptIndexes{std::move(set), mdx.size(), mdx.lastModified()};
-    }
     FTables.clear();
-}
-
-void TDbfDatabase::ForgetKeptIndexes(const QString& name)
-{
-    FKeptIndexes.erase(CleanTableName(name).toUpper());
-}
-
-void TDbfDatabase::FlushKeptIndexes()
-{
-    // Sets holding commits their files do not are written by opening their tables once more.
-    std::map<QString, TKeptIndexes> kept = std::move(FKeptIndexes);
-    FKeptIndexes.clear();
-    for (auto& [key, k] : kept) {
-        if (!k.Set || !k.Set->Unsaved())
-            continue;
-        try {
-            TDbfTable t(TablePath(key));
-            TDbfOpenOptions o;
-            o.ReadWrite = true;
-            o.IgnoreMissingIndex = true;
-            t.Open(o);
-            const QFileInfo mdx(t.CompanionPath("MDX"));
-            if (mdx.exists() && mdx.size() == k.FileSize && mdx.lastModified() == k.FileTime) {
-                t.AdoptIndexes(std::move(k.Set));
-                t.FlushIndexes();
-            }
-        } catch (const EDbfError&) {
-        }
-    }
 }
 
 bool TDbfDatabase::StartTransaction()
@@ -803,7 +755,6 @@ int TDbfDatabase::ExecCreate(const QString& statement)
 void TDbfDatabase::CreateTable(const QString& name, const std::vector<TDbfFieldDef>& fields)
 {
     const QString key = CleanTableName(name).toUpper();
-    FKeptIndexes.erase(key);
     auto it = FTables.find(key);
     if (it != FTables.end()) {
         if (FTransactions.count(it->second.get()))
@@ -853,8 +804,6 @@ void TDbfDatabase::RenameTable(const QString& from, const QString& to)
         return;
     ForgetTable(FTables, FTransactions, from);
     ForgetTable(FTables, FTransactions, to);
-    ForgetKeptIndexes(from);
-    ForgetKeptIndexes(to);
     const QString dst = FFolder + QLatin1Char('/') + CleanTableName(to) + QFileInfo(src).suffix().prepend(QLatin1Char('.'));
     RemoveTableFiles(TablePath(to));
     const TDbfTable s(src), d(dst);
@@ -871,7 +820,6 @@ void TDbfDatabase::RenameTable(const QString& from, const QString& to)
 void TDbfDatabase::DropTable(const QString& name)
 {
     ForgetTable(FTables, FTransactions, name);
-    ForgetKeptIndexes(name);
     RemoveTableFiles(TablePath(name));
 }
 

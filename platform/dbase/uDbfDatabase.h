@@ -11,7 +11,6 @@
 #include "platform/cds/uCdsTypes.h"
 #include "platform/dbase/uDbfTable.h"
 #include <QHash>
-#include <QDateTime>
 #include <QString>
 #include <map>
 #include <memory>
@@ -131,17 +130,6 @@ private:
     bool FInTransaction = false;
     std::map<QString, std::shared_ptr<TDbfTable>> FTables;           // by upper-case name
     std::map<TDbfTable*, std::unique_ptr<TDbfTransaction>> FTransactions;
-    // Index sets of the tables closed by CloseTables, kept for their next opening (a large
-    // index is read once, not after every commit), with the index file's size and time then.
-    struct TKeptIndexes
-    {
-        std::unique_ptr<TDbfIndexSet> Set;
-        qint64 FileSize = -1;
-        QDateTime FileTime;
-    };
-    std::map<QString, TKeptIndexes> FKeptIndexes;                     // by upper-case name
-    void ForgetKeptIndexes(const QString& name);
-    void FlushKeptIndexes();
 };
 
 // Parts of a statement, found at the top level (outside quotes and brackets).

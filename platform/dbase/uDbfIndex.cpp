@@ -344,7 +344,6 @@ void TDbfIndexSet::Rebuild(TDbfTable& table, int onlyTag)
     }
     FCount = table.RecordCount();
     FStamp = table.ChangeStamp();
-    FUnsaved = std::max<size_t>(FTags.empty() ? 1 : FTags.front().Entries.size(), 1);
 }
 
 void TDbfIndexSet::Replace(const TDbfTable& table, uint32_t recNo, const QByteArray* oldImage, const QByteArray* newImage)
@@ -549,25 +548,9 @@ void TDbfIndexSet::Save(const QString& path, uint32_t count, uint32_t stamp)
         throw EDbfError(dbeIo, QStringLiteral("Ошибка записи индекса: ") + DbfSystemErrorText(errno), path);
     FCount = count;
     FStamp = stamp;
-    FUnsaved = 0;
     for (auto& t : FTags)
         if (t.Pool.size() > 2 * t.LiveBytes() + 4096)
             t.Compact();
-}
-
-bool TDbfIndexSet::CommitChanges(size_t changes, uint32_t count, uint32_t stamp)
-{
-    constexpr size_t kAlwaysWritten = 1024;   // keys below which the file is written at every commit
-    FUnsaved += std::max<size_t>(changes, 1);
-    const size_t keys = FTags.empty() ? 0 : FTags.front().Entries.size();
-    if (keys < kAlwaysWritten || FUnsaved * 8 >= keys)
-        return true;
-    FCount = count;
-    FStamp = stamp;
-    for (auto& t : FTags)
-        if (t.Pool.size() > 2 * t.LiveBytes() + 4096)
-            t.Compact();
-    return false;
 }
 
 uint64_t DbfIndexChecksum(const char* p, qsizetype n) { return dbfindex::Checksum(p, n); }

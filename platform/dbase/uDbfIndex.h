@@ -78,15 +78,6 @@ public:
     void Rebuild(TDbfTable& table, int onlyTag = -1);
     bool Matches(uint32_t count, uint32_t stamp) const { return count == FCount && stamp == FStamp; }
     void Save(const QString& path, uint32_t count, uint32_t stamp);
-    // After a commit of `changes` records: true when the file is due to be written (Save),
-    // otherwise the set is marked as describing the table at (count, stamp) and its file stays
-    // behind. The file is written whole, so writing it at every commit of a large table would
-    // make a run of small commits quadratic; it is written when the changes since it was
-    // written reach an eighth of its keys (always for small tables). A file left behind does
-    // not match the table's stamp and is rebuilt by whoever loads it.
-    bool CommitChanges(size_t changes, uint32_t count, uint32_t stamp);
-    // Changes not yet in the file.
-    bool Unsaved() const { return FUnsaved != 0; }
     // Moves a record's keys from its old image to its new one (either may be absent).
     void Replace(const TDbfTable& table, uint32_t recNo, const QByteArray* oldImage, const QByteArray* newImage);
     // True when a unique tag already holds the key of the image for another live record.
@@ -107,7 +98,6 @@ private:
     std::vector<TDbfIndexTag> FTags;
     uint32_t FCount = 0xFFFFFFFF;
     uint32_t FStamp = 0xFFFFFFFF;
-    size_t FUnsaved = 0;
 };
 
 } // namespace dbase

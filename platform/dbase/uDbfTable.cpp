@@ -652,7 +652,6 @@ void TDbfTable::Open(const TDbfOpenOptions& options)
 
 void TDbfTable::Close()
 {
-    FlushIndexes();
     FIndexes.reset();
     FMemo.reset();
     FFile.Close();
@@ -1154,36 +1153,6 @@ TDbfIndexSet* TDbfTable::Indexes()
     return FIndexes.get();
 }
 
-void TDbfTable::FlushIndexes()
-{
-    if (!FIndexes || !FIndexes->Unsaved() || !FFile.IsOpen() || FFile.ReadOnly())
-        return;
-    // Written only while it still describes the table; otherwise whoever loads it rebuilds it.
-    try {
-        LockForWrite();
-        try {
-            RefreshCount();
-            if (FIndexes->Matches(FCount, FStamp))
-                FIndexes->Save(CompanionPath("MDX"), FCount, FStamp);
-        } catch (...) {
-            UnlockForWrite();
-            throw;
-        }
-        UnlockForWrite();
-    } catch (const EDbfError&) {
-    }
-}
-
-std::unique_ptr<TDbfIndexSet> TDbfTable::TakeIndexes()
-{
-    return std::move(FIndexes);
-}
-
-void TDbfTable::AdoptIndexes(std::unique_ptr<TDbfIndexSet> set)
-{
-    FIndexes = std::move(set);
-}
-
 void TDbfTable::DropIndexes()
 {
     LockForWrite();
@@ -1648,8 +1617,7 @@ void TDbfTransaction::Apply()
             auto orig = FOriginal.find(r);
             set->Replace(t, r, orig == FOriginal.end() ? nullptr : &orig->second, &img);
         }
-        if (set->CommitChanges(FImages.size(), FCount, stamp))
-            set->Save(t.CompanionPath("MDX"), FCount, stamp);
+        set->Save(t.CompanionPath("MDX"), FCount, stamp);
     }
 }
 

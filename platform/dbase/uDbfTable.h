@@ -181,13 +181,6 @@ public:
     TDbfIndexSet* Indexes();
     // Deletes the index file and clears the header flag (reindexing starts with this).
     void DropIndexes();
-    // Writes the index file when the set holds commits it does not (see
-    // TDbfIndexSet::CommitChanges) and still describes the table.
-    void FlushIndexes();
-    // The loaded index set handed over to a later opening of the same table (which checks it
-    // against the table before use), or taken back from it.
-    std::unique_ptr<TDbfIndexSet> TakeIndexes();
-    void AdoptIndexes(std::unique_ptr<TDbfIndexSet> set);
     // Adds one index tag and rebuilds the index file; sets the production-index flag.
     void AddIndex(const QString& tagName, const QString& expression, bool descending, bool unique);
     // Rebuilds every tag of the index file from the records.
