@@ -1913,8 +1913,7 @@ void TCustomDocumentForm::SetupHeaderPanelsByOptions()
     }
     if (FVidUchFollowsEntity) {
         ctDBComboBoxVidUch->clear();
-        ctDBComboBoxVidUch->addItems({QString(), QStringLiteral("ПН"), QStringLiteral("НП"), QStringLiteral("РП"),
-                                      QStringLiteral("ЕН")});
+        ctDBComboBoxVidUch->addItems(VidUchItems());
         connect(ctRefChoiceFrameURL->ctDBEdit, &QLineEdit::textChanged, this, [this] { ctRefChoiceFrameURLctDBEditChange(); });
         ctRefChoiceFrameURLctDBEditChange();
     }
@@ -1930,6 +1929,13 @@ void TCustomDocumentForm::SetupHeaderPanelsByOptions()
         ctEnumChoiceFrameUA->setEnabled(false);
         ctPanelUA->hide();
     }
+}
+
+const QStringList& TCustomDocumentForm::VidUchItems()
+{
+    static const QStringList items = {QString(), QStringLiteral("ПН"), QStringLiteral("НП"), QStringLiteral("РП"),
+                                      QStringLiteral("ЕН")};
+    return items;
 }
 
 void TCustomDocumentForm::ctRefChoiceFrameURLctDBEditChange()

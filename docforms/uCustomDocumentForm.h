@@ -185,6 +185,9 @@ public:
     // The accounting-kind panel follows the legal entity: shown for one under the simplified tax
     // system; a change of its visibility sets up the account frames again.
     void ctRefChoiceFrameURLctDBEditChange();
+    // The accounting kinds of the simplified tax system, as the accounting-kind combos offer them
+    // (the empty kind first).
+    static const QStringList& VidUchItems();
     // The header's sum, VAT and quantity are typed only while the rows are empty.
     void RefreshHeaderTotalsEditable();
     void ctDBEditDocSumExit();

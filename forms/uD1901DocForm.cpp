@@ -37,8 +37,10 @@ QString TypicalText(const cds::Value& v)
     return DataLayer::ValueText(v).trimmed();
 }
 
-const QStringList kVidUchItems = {QString(), QStringLiteral("НУ"), QStringLiteral("ПР"), QStringLiteral("ВР"),
-                                  QStringLiteral("ПН"), QStringLiteral("НП"), QStringLiteral("РП"), QStringLiteral("ЕН")};
+// The row's accounting kinds: tax, permanent and temporary differences, then the kinds of the
+// simplified system.
+const QStringList kVidUchItems = QStringList{QString(), QStringLiteral("НУ"), QStringLiteral("ПР"), QStringLiteral("ВР")} +
+                                 TCustomDocumentForm::VidUchItems().mid(1);
 
 // The chart's mark that an account belongs to tax accounting only.
 bool IsTaxOnlyAccount(int accountId)

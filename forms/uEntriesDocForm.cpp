@@ -131,8 +131,7 @@ TEntriesDocForm::TEntriesDocForm(const TDocFormParams& params, QWidget* parent) 
     QFormLayout* vidUch = AddFormPanel(ctPanelHeader, form, "ctPanelVidUch", &ctPanelVidUch);
     ctDBComboBoxVidUch = new QComboBox(ctPanelVidUch);
     ctDBComboBoxVidUch->setObjectName(QStringLiteral("ctDBComboBoxVidUch"));
-    ctDBComboBoxVidUch->addItems({QString(), QStringLiteral("ПН"), QStringLiteral("НП"), QStringLiteral("РП"),
-                                  QStringLiteral("ЕН")});
+    ctDBComboBoxVidUch->addItems(VidUchItems());
     vidUch->addRow(ctDBComboBoxVidUch);
 
     if (entry && journal) {

@@ -1,36 +1,46 @@
 // The import of a file of entries into a typical operation (one save per line), on embedded
 // Firebird and on a dBASE folder, side by side with isql-fb inserting the same rows in one
-// transaction. DN_BENCH_IMPORT_LINES sets the number of lines (100,000 by default).
+// transaction, at 5,000 and 20,000 lines (the growth shows whether a save costs the same at any
+// size of the table); DN_BENCH_IMPORT_LINES adds a run of that many lines (e.g. 100000).
+// The imported operation (20,000 rows) is then posted, against `hledger balance` over the same
+// entries, and opened in its form (first paint), against isql-fb fetching its rows.
 
 #include "tDocumentsHost.h"
 
+#include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "documents/uDocument.h"
+#include "docforms/uCustomDocumentForm.h"
+#include "docforms/uFormDocumentFactory.h"
 #include "forms/uEntriesImport.h"
+#include "forms/uFormsRegistration.h"
 #include "platform/firebird/uFbClient.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace bEntriesImport {
 
-int Lines()
-{
-    const int n = qEnvironmentVariableIntValue("DN_BENCH_IMPORT_LINES");
-    return n > 0 ? n : 100000;
-}
-
-QStringList FileLines()
+QStringList FileLines(int count)
 {
     QStringList lines;
-    for (int i = 1; i <= Lines(); ++i)
+    for (int i = 1; i <= count; ++i)
         lines << QStringLiteral("%1,x,84,02,84,01,%2.%3,x,,,,,,").arg(i).arg(10 + i % 97).arg(i % 100, 2, 10, QLatin1Char('0'));
     return lines;
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(5000)->Arg(20000);
+    if (const int n = qEnvironmentVariableIntValue("DN_BENCH_IMPORT_LINES"); n > 0)
+        b->Arg(n);
 }
 
 struct TDb
@@ -64,11 +74,47 @@ struct TDb
         Document = RefIdOf(doc.JournalValue(QStringLiteral("_ID_")));
         return Document > 0;
     }
+    // The document given the business operation of one entry per row; its rows imported.
+    bool Imported(int count)
+    {
+        const int operation =
+            Host->AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), {{QStringLiteral("DESCR_"), QStringLiteral("По строкам")},
+                                                                {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                                {QStringLiteral("OWNER_"), Host->KindId(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"))}});
+        Host->AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), operation},
+                                                            {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                            {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                            {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                                                            {QStringLiteral("ALGORITM_"), QStringLiteral("ДОК.СУМ.")},
+                                                            {QStringLiteral("SHACCDT_"), QStringLiteral("СчТЧ")},
+                                                            {QStringLiteral("SHACCCT_"), QStringLiteral("КСчТЧ")}});
+        TDocument doc(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), Document, false, false);
+        TEntriesImport import(&doc);
+        if (import.ImportLines(FileLines(count)) != count)
+            return false;
+        TDocument stored(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), Document, false, false);
+        TDnDataSet* j = stored.JournalRecord;
+        j->Edit();
+        j->SetFieldValue(QStringLiteral("_IDHOPER_"), cds::Value(operation));
+        j->Post();
+        stored.RecalcDocSumFromRows(false);
+        return stored.ApplyDocument();
+    }
 };
+
+// isql-fb running a script against the database (the host's attachment closed first); false
+// when it reported an error.
+bool RunIsql(TDb& db, const QString& script)
+{
+    db.Host->CloseDatabase();
+    return ::RunIsql(db.Location, script).isEmpty();
+}
 
 void Import(benchmark::State& state, const QString& kind)
 {
-    const QStringList lines = FileLines();
+    const int count = int(state.range(0));
+    const QStringList lines = FileLines(count);
     for (auto _ : state) {
         state.PauseTiming();
         TDb db;
@@ -81,11 +127,11 @@ void Import(benchmark::State& state, const QString& kind)
         state.ResumeTiming();
         const int made = import.ImportLines(lines);
         state.PauseTiming();
-        if (made != Lines())
+        if (made != count)
             state.SkipWithError("not every line imported");
         state.ResumeTiming();
     }
-    state.counters["lines"] = Lines();
+    state.counters["lines"] = count;
 }
 
 void BM_ImportEntries_Firebird(benchmark::State& state)
@@ -101,6 +147,7 @@ void BM_ImportEntries_Dbase(benchmark::State& state)
 // The reference: isql-fb inserting the same rows in one transaction.
 void BM_IsqlInsert_Firebird(benchmark::State& state)
 {
+    const int count = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         TDb db;
@@ -109,10 +156,9 @@ void BM_IsqlInsert_Firebird(benchmark::State& state)
             return;
         }
         const int debit = AccountIdByCode(QStringLiteral(" 84.02")), credit = AccountIdByCode(QStringLiteral(" 84.01"));
-        db.Host->CloseDatabase();
         QString script;
-        script.reserve(Lines() * 120);
-        for (int i = 1; i <= Lines(); ++i)
+        script.reserve(count * 120);
+        for (int i = 1; i <= count; ++i)
             script += QStringLiteral("INSERT INTO DOCT1901 (ID_, CONNECT_, NPP_, SUM_, IDACCBS_, IDACCKS_, ISERROR_) VALUES "
                                      "(%1, %2, %3, %4.%5, %6, %7, '0');\n")
                           .arg(5000000 + i)
@@ -123,38 +169,157 @@ void BM_IsqlInsert_Firebird(benchmark::State& state)
                           .arg(debit)
                           .arg(credit);
         script += QStringLiteral("COMMIT;\n");
-        QTemporaryDir dir;
-        QFile f(dir.path() + QStringLiteral("/s.sql"));
-        f.open(QIODevice::WriteOnly);
-        f.write(script.toUtf8());
-        f.close();
-        QProcess isql;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FIREBIRD_LOCK"), FbPrepareEmbeddedEnvironment());
-        isql.setProcessEnvironment(env);
         state.ResumeTiming();
-        isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                               QStringLiteral("-user"), QStringLiteral("DNUSER01"), QStringLiteral("-i"),
-                                               f.fileName(), db.Location});
-        isql.waitForFinished(-1);
+        const bool done = RunIsql(db, script);
         state.PauseTiming();
-        if (!isql.readAllStandardError().trimmed().isEmpty())
+        if (!done)
             state.SkipWithError("isql-fb failed");
         state.ResumeTiming();
     }
-    state.counters["lines"] = Lines();
+    state.counters["lines"] = count;
 }
 
-BENCHMARK(BM_ImportEntries_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ImportEntries_Dbase)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_IsqlInsert_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
+// A database whose typical operation has `count` imported rows; false (the benchmark skipped)
+// when it could not be made.
+bool ImportedDb(benchmark::State& state, TDb& db, int count)
+{
+    if (db.Make(QStringLiteral("INTERBASE")) && db.Imported(count))
+        return true;
+    state.SkipWithError("database not made");
+    return false;
+}
+
+// Posting the imported operation: one entry per row into the journal of entries and the totals.
+void BM_PostImported_Firebird(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDb db;
+        if (!ImportedDb(state, db, count))
+            return;
+        TDocument doc(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), db.Document, false, false);
+        state.ResumeTiming();
+        const bool posted = doc.Post(true);
+        state.PauseTiming();
+        if (!posted)
+            state.SkipWithError("not posted");
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = count;
+}
+
+// The reference: `hledger balance` over the same entries written as a journal.
+void BM_HledgerBalance(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    QFile f(dir.path() + QStringLiteral("/e.journal"));
+    f.open(QIODevice::WriteOnly);
+    QString journal;
+    for (int i = 1; i <= count; ++i)
+        journal += QStringLiteral("2024-06-03 entry %1\n    A84.02    %2.%3\n    A84.01\n\n")
+                       .arg(i)
+                       .arg(10 + i % 97)
+                       .arg(i % 100, 2, 10, QLatin1Char('0'));
+    f.write(journal.toUtf8());
+    f.close();
+    for (auto _ : state) {
+        QProcess hledger;
+        hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), f.fileName(), QStringLiteral("balance")});
+        if (!hledger.waitForFinished(-1) || hledger.exitCode() != 0)
+            state.SkipWithError("hledger failed");
+    }
+    state.counters["rows"] = count;
+}
+
+// Opening the imported operation in its form until its first paint.
+void BM_FirstPaint_Firebird(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDb db;
+        if (!ImportedDb(state, db, count))
+            return;
+        RegisterDocumentForms();
+        RegisterEntryForms();
+        state.ResumeTiming();
+        auto* doc = new TDocument(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), db.Document, true, false);
+        QWidget* painted = nullptr;
+        if (OpenDocumentForm(doc, domEdit)) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* form = qobject_cast<TCustomDocumentForm*>(w); form && form->Document == doc)
+                    painted = form;
+            if (painted) {
+                painted->show();
+                painted->grab();
+            }
+        }
+        state.PauseTiming();
+        if (!painted)
+            state.SkipWithError("form not opened");
+        QList<QPointer<QWidget>> forms;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TCustomDocumentForm*>(w))
+                forms << w;
+        for (const QPointer<QWidget>& w : forms)
+            delete w.data();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = count;
+}
+
+// The reference: isql-fb fetching the operation's rows.
+void BM_IsqlSelect_Firebird(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDb db;
+        if (!ImportedDb(state, db, count))
+            return;
+        const QString script = QStringLiteral("SELECT * FROM DOCT1901 WHERE CONNECT_ = %1 ORDER BY NPP_;\n").arg(db.Document);
+        state.ResumeTiming();
+        const bool done = RunIsql(db, script);
+        state.PauseTiming();
+        if (!done)
+            state.SkipWithError("isql-fb failed");
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = count;
+}
+
+void Posted(benchmark::internal::Benchmark* b)
+{
+    b->Arg(20000);
+    if (const int n = qEnvironmentVariableIntValue("DN_BENCH_IMPORT_LINES"); n > 0)
+        b->Arg(n);
+}
+
+BENCHMARK(BM_PostImported_Firebird)->Apply(Posted)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HledgerBalance)->Apply(Posted)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstPaint_Firebird)->Apply(Posted)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IsqlSelect_Firebird)->Apply(Posted)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportEntries_Firebird)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportEntries_Dbase)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IsqlInsert_Firebird)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bEntriesImport
 
 int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
-        reporter.PrintRatio("BM_ImportEntries_Firebird", "BM_IsqlInsert_Firebird", "isql-fb inserting the same rows in one transaction");
-        reporter.PrintRatio("BM_ImportEntries_Dbase", "BM_IsqlInsert_Firebird", "isql-fb inserting the same rows in one transaction");
+        for (const char* n : {"/5000", "/20000"}) {
+            const std::string size(n);
+            reporter.PrintRatio("BM_ImportEntries_Firebird" + size, "BM_IsqlInsert_Firebird" + size,
+                                "isql-fb inserting the same rows in one transaction");
+            reporter.PrintRatio("BM_ImportEntries_Dbase" + size, "BM_IsqlInsert_Firebird" + size,
+                                "isql-fb inserting the same rows in one transaction");
+            reporter.PrintRatio("BM_ImportEntries_Dbase" + size, "BM_ImportEntries_Firebird" + size,
+                                "the same import on embedded Firebird");
+        }
+        reporter.PrintRatio("BM_PostImported_Firebird", "BM_HledgerBalance", "hledger balance over the same entries");
+        reporter.PrintRatio("BM_FirstPaint_Firebird", "BM_IsqlSelect_Firebird", "isql-fb fetching the same rows");
     });
 }

@@ -8,6 +8,7 @@
 
 #include "tDocumentsHost.h"
 
+#include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
 #include "accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDnDataSet.h"
@@ -44,26 +45,6 @@ struct TWorld
     int Entity = 0, Account = 0;
     QString Error;
 };
-
-QString RunIsql(const QString& db, const QString& script, QString* out = nullptr)
-{
-    QTemporaryDir dir;
-    QFile f(dir.path() + QStringLiteral("/s.sql"));
-    f.open(QIODevice::WriteOnly);
-    f.write(script.toUtf8());
-    f.close();
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FIREBIRD_LOCK"), FbPrepareEmbeddedEnvironment());
-    isql.setProcessEnvironment(env);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                           QStringLiteral("-user"), QStringLiteral("DNUSER01"), QStringLiteral("-i"),
-                                           f.fileName(), db});
-    isql.waitForFinished(-1);
-    if (out)
-        *out = QString::fromUtf8(isql.readAllStandardOutput());
-    return QString::fromUtf8(isql.readAllStandardError()).trimmed();
-}
 
 // A database with `journal` records of five kinds (every fifth one of the payment world: posted,
 // account 62.01, one of 2,000 counterparties) and the register rows of one entry per counterparty.

@@ -324,6 +324,11 @@ QStringList TPostingDb::Dump(const QString& tableKey)
 
 std::map<int, qint64> TPostingDb::NetTurnovers(const QString& type)
 {
+    return RegisterNetTurnovers(type);
+}
+
+std::map<int, qint64> RegisterNetTurnovers(const QString& type)
+{
     std::map<int, qint64> result;
     TDnDataSet set(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
     if (!set.Open())

@@ -73,6 +73,10 @@ public:
 // Entries of a document: (debit, credit, sum, posted, hand), sorted.
 QString EntriesText(int documentId);
 
+// The totals register's turnovers by account: debit minus credit of every month, ten-thousandths
+// (accounts whose turnovers cancel out are left out).
+std::map<int, qint64> RegisterNetTurnovers(const QString& type = QStringLiteral("С"));
+
 // The posted entries written as an hledger journal into the folder (accounts "A<id>", debit
 // positive); the file's path.
 QString WritePostedJournal(const QString& folder);

@@ -3,9 +3,12 @@
 // the "Не определено" rule, the setting of the account or its nearest ancestor with its defaults,
 // the marks of incomplete rows, a save per line, the lines that added no row, windows-1251 input.
 
+#include "forms/uD1901DocForm.h"
 #include "forms/uEntriesImport.h"
+#include "forms/uFormsRegistration.h"
 
 #include "tDocumentFixture.h"
+#include "tFormsFixture.h"
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
@@ -14,8 +17,12 @@
 #include "core/util/uMessageBox.h"
 #include "core/util/uTextUtils.h"
 #include "documents/uDocument.h"
+#include "shell/mdi/uDnDBGrid.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 using namespace tDocumentFixture;
@@ -198,6 +205,45 @@ void ImportIntoATypicalOperation(T& t)
 }
 
 TEST_F(EntriesImportFb, LinesBecomeRowsWithTheirAnalyticsAndMarks) { ImportIntoATypicalOperation(*this); }
+
+// The picture of the closing note: a typical operation with three imported rows, the second one
+// marked (its debit account is not in the chart), on the form's table page. Kept in
+// DN_SCREENSHOT_DIR (as docforms-typical-import.png) when that names a folder.
+TEST_F(EntriesImportFb, PictureOfATypicalOperationWithImportedRowsOneMarked)
+{
+    RegisterDocumentForms();
+    RegisterEntryForms();
+    Host().DefaultLegalEntityId = Entity();
+    auto doc = NewDocument(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QDate(2024, 6, 17), QStringLiteral("ИМ-К"), Entity());
+    ASSERT_TRUE(doc->ApplyDocument());
+    const int id = doc->ConnectId;
+    TEntriesImport import(doc.get());
+    ASSERT_EQ(import.ImportLines({QStringLiteral("1,x,84,02,84,01,1250.00,x,,,,,,"), QStringLiteral("2,x,99,77,84,01,300.50,x,,,,,,"),
+                                  QStringLiteral("3,x,84,01,84,02,75.25,x,,,,,,")}),
+              3);
+    auto* stored = new TDocument(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), id, true, false);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    ASSERT_TRUE(OpenDocumentForm(stored, domEdit));
+    QPointer<TD1901DocForm> form = tFormsFixture::LastOf<TD1901DocForm>(before);
+    ASSERT_TRUE(form);
+    QStringList marks;
+    TDnDataSet* rows = form->Document->Rows;
+    for (rows->ctClientDataSet1->First(); !rows->ctClientDataSet1->Eof(); rows->ctClientDataSet1->Next())
+        marks << RowText(rows->GetFieldValue(QStringLiteral("_ISERROR_")));
+    EXPECT_EQ(marks, (QStringList{"0", "1", "0"}));
+    form->resize(900, 560);
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    rows->ctClientDataSet1->First();
+    rows->ctClientDataSet1->Next();
+    QApplication::processEvents();
+    const QImage image = form->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(form->ctDBGrid->model()->rowCount(), 3);
+    const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        image.save(QDir(dir).filePath(QStringLiteral("docforms-typical-import.png")));
+    delete form.data();
+}
 TEST_F(EntriesImportDbf, LinesBecomeRowsWithTheirAnalyticsAndMarks) { ImportIntoATypicalOperation(*this); }
 
 TEST_F(EntriesImportFb, TheFileIsReadAsWindows1251AndAskedAbout)

@@ -9,6 +9,7 @@
 #include "forms/uFormsRegistration.h"
 
 #include "tDocumentFixture.h"
+#include "tFormsFixture.h"
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
@@ -32,41 +33,9 @@
 #include <QToolBar>
 
 using namespace tDocumentFixture;
+using namespace tFormsFixture;
 
 namespace {
-
-QString FormText(const cds::Value& v)
-{
-    return DataLayer::ValueText(v).trimmed();
-}
-
-// The form opened since the given windows were listed, made the active window (the commands
-// follow their base commands only in the active form).
-template <typename Form>
-QPointer<Form> LastOf(const QWidgetList& before = {})
-{
-    Form* found = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<Form*>(w); f && !before.contains(w))
-            found = f;
-    if (found) {
-        found->show();
-        QApplication::setActiveWindow(found);
-        found->activateWindow();
-        QApplication::processEvents();
-    }
-    return found;
-}
-
-void CloseForms()
-{
-    QList<QPointer<QWidget>> forms;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<TCustomDocumentForm*>(w))
-            forms << w;
-    for (const QPointer<QWidget>& w : forms)
-        delete w.data();
-}
 
 QStringList Texts(const QList<QAction*>& actions)
 {
@@ -74,25 +43,6 @@ QStringList Texts(const QList<QAction*>& actions)
     for (QAction* a : actions)
         texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
     return texts;
-}
-
-bool Press(TCustomDocumentForm* form, const char* button)
-{
-    form->ApplicationEvents1Idle();
-    auto* b = form->findChild<QPushButton*>(QString::fromLatin1(button));
-    if (!b || !b->isEnabled())
-        return false;
-    b->click();
-    return true;
-}
-
-void Type(QWidget* form, const char* name, const QString& text)
-{
-    auto* edit = form->findChild<QLineEdit*>(QString::fromLatin1(name));
-    ASSERT_TRUE(edit) << name;
-    edit->setText(text);
-    edit->setModified(true);
-    emit edit->editingFinished();
 }
 
 template <bool Dbf>

@@ -1,0 +1,33 @@
+#pragma once
+// The reference run of the Firebird benchmarks: isql-fb running a script against an embedded
+// database file (the caller's own attachment closed first).
+
+#include "platform/firebird/uFbClient.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+// Runs the script; returns what isql-fb wrote to its error output (empty when all went well),
+// and its output in `out` when asked.
+inline QString RunIsql(const QString& db, const QString& script, QString* out = nullptr)
+{
+    QTemporaryDir dir;
+    QFile f(dir.path() + QStringLiteral("/s.sql"));
+    f.open(QIODevice::WriteOnly);
+    f.write(script.toUtf8());
+    f.close();
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), FbPrepareEmbeddedEnvironment());
+    isql.setProcessEnvironment(env);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                                           QStringLiteral("-user"), QStringLiteral("DNUSER01"), QStringLiteral("-i"),
+                                           f.fileName(), db});
+    isql.waitForFinished(-1);
+    if (out)
+        *out = QString::fromUtf8(isql.readAllStandardOutput());
+    return QString::fromUtf8(isql.readAllStandardError()).trimmed();
+}
