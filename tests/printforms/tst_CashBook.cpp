@@ -22,15 +22,6 @@ template <bool Dbf>
 class CashBook : public TPrintSuite<Dbf>
 {
 protected:
-    int AccountId(const QString& code)
-    {
-        TDnDataSet* chart = this->Host().CachedDataSet(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
-        cds::ClientDataSet* c = chart->ctClientDataSet1;
-        for (c->First(); !c->Eof(); c->Next())
-            if (chart->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == code)
-                return RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
-        return 0;
-    }
     // A posted entry of a cash document, also in the totals; its id.
     int Entry(const QDate& date, const QString& kind, int document, const QString& number, int debit, int credit,
               double sum, const QString& text, int currency = 0, double sumCurrency = 0)
@@ -67,7 +58,7 @@ protected:
     {
         auto doc = NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), date, number, this->EntityId);
         SetValue(doc->Header, "_FIRSTPAGE_", Value(firstPage));
-        SetValue(doc->Header, "_IDACCBS_", Value(AccountId(QStringLiteral("50"))));
+        SetValue(doc->Header, "_IDACCBS_", Value(this->AccountId(QStringLiteral("50"))));
         return this->Write(*doc);
     }
     QString Stored(int sheet, const char* field)
@@ -107,10 +98,10 @@ protected:
     void SetUp() override
     {
         TPrintSuite<Dbf>::SetUp();
-        Cash = AccountId(QStringLiteral("50"));
-        Cash01 = AccountId(QStringLiteral("50.01"));
-        Party = AccountId(QStringLiteral("62.01"));
-        Holder = AccountId(QStringLiteral("71.01"));
+        Cash = this->AccountId(QStringLiteral("50"));
+        Cash01 = this->AccountId(QStringLiteral("50.01"));
+        Party = this->AccountId(QStringLiteral("62.01"));
+        Holder = this->AccountId(QStringLiteral("71.01"));
         // Each test keeps to its own legal entity: the totals of other tests' entries stay apart.
     }
     QStringList Journal;

@@ -8,12 +8,27 @@
 #include <QDir>
 #include <QFile>
 
+#include <map>
+
 using namespace tPrintFixture;
 using namespace tDocumentFixture;
 
 template <bool Dbf>
 class StoredTemplates : public TPrintSuite<Dbf>
 {
+protected:
+    // The forms that refuse an empty document by their own message: the message, and whether
+    // what was filled is still shown.
+    static const std::map<QString, std::pair<QString, bool>>& Refusals()
+    {
+        static const std::map<QString, std::pair<QString, bool>> refusals{
+            {QStringLiteral("ВЕДОМОСТЬ_ВЫДАЧИ"),
+             {QStringLiteral("Ошибка: Документ не имеет ОС списываемых при вводе в эксплуатацию"), false}},
+            {QStringLiteral("СФ_КОРРЕКТИРОВАЧНЫЙ"),
+             {QStringLiteral("Ошибка: Данная счет-фактура не является корректировочной"), true}},
+        };
+        return refusals;
+    }
 };
 
 using StoredTemplatesFb = StoredTemplates<false>;
@@ -36,9 +51,15 @@ using StoredTemplatesDbf = StoredTemplates<true>;
                 const int id = Write(*doc);                                                                            \
                 Choice = source.left(source.size() - 7);                                                               \
                 const TPrinted result = Print(id, kind);                                                               \
-                EXPECT_TRUE(result.Shown) << source.toStdString();                                                     \
                 const QStringList m = TakeMessages();                                                                  \
-                EXPECT_TRUE(m.isEmpty()) << source.toStdString() << ": " << m.join('\n').toStdString();               \
+                const auto refusal = Refusals().find(Choice);                                                          \
+                if (refusal != Refusals().end()) {                                                                     \
+                    EXPECT_EQ(m, QStringList{refusal->second.first}) << source.toStdString();                          \
+                    EXPECT_EQ(result.Shown, refusal->second.second) << source.toStdString();                           \
+                } else {                                                                                               \
+                    EXPECT_TRUE(result.Shown) << source.toStdString();                                                 \
+                    EXPECT_TRUE(m.isEmpty()) << source.toStdString() << ": " << m.join('\n').toStdString();           \
+                }                                                                                                      \
                 ++printed;                                                                                             \
             }                                                                                                          \
         }                                                                                                              \
