@@ -252,6 +252,57 @@ using CashBookDbf = CashBook<true>;
         EXPECT_FALSE(text.contains(QStringLiteral("Остаток на начало дня||")));                                       \
         EXPECT_FALSE(text.contains(QStringLiteral("Итого за день||")));                                               \
         EXPECT_NE(printed.FindRow(QStringLiteral("ПКО 6")), 0) << text.toStdString();                                  \
+    }                                                                                                                  \
+    TEST_F(Suite, ForeignCurrencyBalancesComeFromTheCurrencyCashAccount)                                               \
+    {                                                                                                                  \
+        const QDate day(2024, 6, 10);                                                                                  \
+        const int cash21 = AccountId(QStringLiteral("50.21"));                                                         \
+        ASSERT_NE(cash21, 0);                                                                                          \
+        const int usd = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"),                                            \
+                                      {{QStringLiteral("CODE_"), QStringLiteral("USD")},                               \
+                                       {QStringLiteral("DESCR_"), QStringLiteral("Доллар США")},                       \
+                                       {QStringLiteral("CODEOKEI_"), QStringLiteral("840")},                           \
+                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                            \
+        Entry(day.addDays(-1), QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9601, QStringLiteral("1"), cash21, Party, 900, \
+              QStringLiteral("Валюта"), usd, 10);                                                                      \
+        Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9602, QStringLiteral("2"), cash21, Party, 450,          \
+              QStringLiteral("Валюта 2"), usd, 5);                                                                     \
+        Entry(day, QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9603, QStringLiteral("3"), Holder, cash21, 270,         \
+              QStringLiteral("Выдача"), usd, 3);                                                                       \
+        auto doc = NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), day, QStringLiteral("42"), EntityId);                \
+        SetValue(doc->Header, "_FIRSTPAGE_", Value(1));                                                                \
+        SetValue(doc->Header, "_IDACCBS_", Value(AccountId(QStringLiteral("50"))));                                    \
+        SetValue(doc->JournalRecord, "_IDCUR_", Value(usd));                                                           \
+        const int sheet = Write(*doc);                                                                                 \
+        TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                            \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        const QString text = printed.Text();                                                                           \
+        /* opening 10, in 5, out 3, closing 12 dollars */                                                            \
+        EXPECT_TRUE(text.contains(QStringLiteral("Остаток на начало дня (в валюте)||||10.00 USD"))) << text.toStdString(); \
+        EXPECT_TRUE(text.contains(QStringLiteral("Итого за день (в валюте)||||5.00 USD|3.00 USD"))) << text.toStdString(); \
+        EXPECT_TRUE(text.contains(QStringLiteral("Остаток на конец дня (в валюте)||||12.00 USD"))) << text.toStdString(); \
+    }                                                                                                                  \
+    TEST_F(Suite, BudgetAccountingOffersTheTemplatesAndPrintsTheRemainder)                                             \
+    {                                                                                                                  \
+        struct TBudget                                                                                                 \
+        {                                                                                                              \
+            tDocumentsHost::TDocumentsHost& Host;                                                                      \
+            ~TBudget() { Host.BudgetModeOn = false; }                                                                  \
+        } budget{Host()};                                                                                              \
+        Host().BudgetModeOn = true;                                                                                    \
+        const int sheet = Sheet(QDate(2024, 9, 3), QStringLiteral("17"), 1);                                           \
+        TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                            \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        { const QStringList m = TakeMessages(); EXPECT_TRUE(m.isEmpty()) << m.join('\n').toStdString(); }             \
+        const QString text = printed.Text();                                                                           \
+        /* the remainder is a section of budget accounting only */                                                   \
+        const int remainder = printed.FindRow(QStringLiteral("|Остаток||||"));                                         \
+        ASSERT_NE(remainder, 0) << text.toStdString();                                                                 \
+        EXPECT_GT(remainder, printed.FindRow(QStringLiteral("|Итого за день||||")));                                   \
+        EXPECT_LT(remainder, printed.FindRow(QStringLiteral("|Кассир ________")));                                     \
+        Host().BudgetModeOn = false;                                                                                   \
+        const int plain = Sheet(QDate(2024, 9, 3), QStringLiteral("18"), 1);                                           \
+        EXPECT_EQ(Print(plain, QStringLiteral("КАССОВАЯ_КНИГА")).FindRow(QStringLiteral("|Остаток||||")), 0);           \
     }
 
 CASHBOOK_TESTS(CashBookFb)
