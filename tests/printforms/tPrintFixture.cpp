@@ -228,6 +228,14 @@ int TPrintSuite<Dbf>::Party(const QString& name, const QString& inn, const QStri
 }
 
 template <bool Dbf>
+int TPrintSuite<Dbf>::Currency(const QString& code, const QString& name, const QString& classifier)
+{
+    return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"),
+                               {{QStringLiteral("CODE_"), code}, {QStringLiteral("DESCR_"), name},
+                                {QStringLiteral("CODEOKEI_"), classifier}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+}
+
+template <bool Dbf>
 int TPrintSuite<Dbf>::AccountId(const QString& code)
 {
     TDnDataSet* chart = this->Host().CachedDataSet(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));

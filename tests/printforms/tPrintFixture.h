@@ -64,6 +64,8 @@ protected:
     int OwnAccount(int bank, const QString& number, const QString& inn, const QString& kpp);
     int PartyAccount(int party, int bank, const QString& number, const QString& inn, const QString& kpp);
     int Party(const QString& name, const QString& inn, const QString& kpp);
+    // A currency of the currency book: code, name and classifier code; its id.
+    int Currency(const QString& code, const QString& name, const QString& classifier);
     // The id of an account of the chart by its code; 0 when there is none.
     int AccountId(const QString& code);
     // Writes the document (journal, header, rows).

@@ -228,11 +228,7 @@ using CashBookDbf = CashBook<true>;
     TEST_F(Suite, ForeignCurrencySheetPrintsItsCurrencySections)                                                       \
     {                                                                                                                  \
         const QDate day(2024, 6, 4);                                                                                   \
-        const int usd = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"),                                            \
-                                      {{QStringLiteral("CODE_"), QStringLiteral("USD")},                               \
-                                       {QStringLiteral("DESCR_"), QStringLiteral("Доллар США")},                       \
-                                       {QStringLiteral("CODEOKEI_"), QStringLiteral("840")},                           \
-                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                            \
+        const int usd = Currency(QStringLiteral("USD"), QStringLiteral("Доллар США"), QStringLiteral("840"));                            \
         Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9401, QStringLiteral("6"), Cash01, Party, 500, QStringLiteral("Валюта"), \
               usd, 5);                                                                                                 \
         auto doc = NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), day, QStringLiteral("41"), EntityId);                \
@@ -258,11 +254,7 @@ using CashBookDbf = CashBook<true>;
         const QDate day(2024, 6, 10);                                                                                  \
         const int cash21 = AccountId(QStringLiteral("50.21"));                                                         \
         ASSERT_NE(cash21, 0);                                                                                          \
-        const int usd = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"),                                            \
-                                      {{QStringLiteral("CODE_"), QStringLiteral("USD")},                               \
-                                       {QStringLiteral("DESCR_"), QStringLiteral("Доллар США")},                       \
-                                       {QStringLiteral("CODEOKEI_"), QStringLiteral("840")},                           \
-                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                            \
+        const int usd = Currency(QStringLiteral("USD"), QStringLiteral("Доллар США"), QStringLiteral("840"));                            \
         Entry(day.addDays(-1), QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9601, QStringLiteral("1"), cash21, Party, 900, \
               QStringLiteral("Валюта"), usd, 10);                                                                      \
         Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9602, QStringLiteral("2"), cash21, Party, 450,          \

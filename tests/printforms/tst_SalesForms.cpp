@@ -156,16 +156,8 @@ static double ColumnSum(const TPrinted& printed, const QString& label, int colum
         EXPECT_TRUE(advanceText.contains(QStringLiteral("Грузоотправитель и его адрес: |")));                          \
         EXPECT_TRUE(advanceText.contains(QStringLiteral("Грузополучатель и его адрес: ---|")));                        \
         /* a foreign currency prints its name and code, the classifier's rouble code the rouble */                   \
-        const int usd = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"),                                            \
-                                      {{QStringLiteral("CODE_"), QStringLiteral("USD")},                               \
-                                       {QStringLiteral("DESCR_"), QStringLiteral("Доллар США")},                       \
-                                       {QStringLiteral("CODEOKEI_"), QStringLiteral("840")},                           \
-                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                            \
-        const int oldRouble = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"),                                      \
-                                            {{QStringLiteral("CODE_"), QStringLiteral("RUR")},                         \
-                                             {QStringLiteral("DESCR_"), QStringLiteral("Рубль")},                      \
-                                             {QStringLiteral("CODEOKEI_"), QStringLiteral("810")},                     \
-                                             {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                      \
+        const int usd = Currency(QStringLiteral("USD"), QStringLiteral("Доллар США"), QStringLiteral("840"));                            \
+        const int oldRouble = Currency(QStringLiteral("RUR"), QStringLiteral("Рубль"), QStringLiteral("810"));                      \
         SetOption("_ISCUR_", Value(QStringLiteral("1")));                                                              \
         for (const auto& [currency, expected] :                                                                        \
              std::vector<std::pair<int, QString>>{{usd, QStringLiteral("Доллар США, 840")},                            \
