@@ -33,6 +33,24 @@ TDocumentPrinting::TDocumentPrinting(QObject* owner) : QObject(owner) {}
 
 TDocumentPrinting::~TDocumentPrinting() = default;
 
+static TDocumentPrinting::TClock& ClockRef()
+{
+    static TDocumentPrinting::TClock clock;
+    return clock;
+}
+
+TDocumentPrinting::TClock TDocumentPrinting::SetClock(TClock clock)
+{
+    TClock previous = std::move(ClockRef());
+    ClockRef() = std::move(clock);
+    return previous;
+}
+
+QDate TDocumentPrinting::Today()
+{
+    return ClockRef() ? ClockRef()() : QDate::currentDate();
+}
+
 TDocumentPrinting::TShowHook TDocumentPrinting::SetShowHook(TShowHook hook)
 {
     TShowHook previous = std::move(ShowHookRef());
@@ -282,6 +300,17 @@ TDocumentPrinting::TFillRoutine TDocumentPrinting::RoutineOf(const QString& key)
         {{"ПРИХОДНЫЙ_ОРДЕР_МПЗ"}, &TDocumentPrinting::FillStockReceiptOrder},
         {{"ТРЕБОВАНИЕ_НАКЛАДНАЯ"}, &TDocumentPrinting::FillRequisition},
         {{"АКТ_СПИСАНИЯ", "АКТ_СПИСАНИЯ_ПО_СЕБЕСТОИМОСТИ"}, &TDocumentPrinting::FillWriteOffAct},
+        {{"ВЕДОМОСТЬ_ВЫДАЧИ"}, &TDocumentPrinting::FillIssueSheet},
+        {{"СФ_ВЫДАННЫЙ", "СФ_ПОЛУЧЕННЫЙ"}, &TDocumentPrinting::FillInvoice},
+        {{"СФ_КОРРЕКТИРОВАЧНЫЙ"}, &TDocumentPrinting::FillCorrectiveInvoice},
+        {{"СЧЕТ_ВЫДАННЫЙ"}, &TDocumentPrinting::FillCustomerBill},
+        {{"АКТ_ОБ_ОКАЗАНИИ_УСЛУГ"}, &TDocumentPrinting::FillServiceAct},
+        {{"АКТ_О_ПЕРЕДАЧЕ_ЛИЦЕНЗИИ"}, &TDocumentPrinting::FillLicenceTransferAct},
+        {{"АКТ_СПИСАНИЯ_ОС"}, &TDocumentPrinting::FillAssetWriteOffAct},
+        {{"ОС-2"}, &TDocumentPrinting::FillFormOS2},
+        {{"АКТ_ПРИЕМА", "АКТ_ПЕРЕДАЧИ"}, &TDocumentPrinting::FillAssetAct},
+        {{"АКТ_ПРИЕМА_ГРУППОВОЙ", "АКТ_ПЕРЕДАЧИ_ГРУППОВОЙ"}, &TDocumentPrinting::FillGroupAssetAct},
+        {{"ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ"}, &TDocumentPrinting::FillRevaluationSheet},
     };
     for (const TRow& row : rows)
         if (IsOneOf(key, row.Keys))

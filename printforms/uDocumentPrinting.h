@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -48,6 +49,10 @@ public:
     // the window caption. Returns the one set before.
     using TShowHook = std::function<void(DnF1Book& book, const QString& caption)>;
     static TShowHook SetShowHook(TShowHook hook);
+    // The computer's date as the forms see it (tests fix it). Returns the one set before.
+    using TClock = std::function<QDate()>;
+    static TClock SetClock(TClock clock);
+    static QDate Today();
 
     // ---- shared helpers ----
     void ReadDocumentCurrency();
@@ -99,6 +104,29 @@ public:
     // Whether a row of the document puts a fixed asset into service (_ISINEXPL_ "1"); without
     // one the message is shown and ShowResult cleared.
     bool HasAssetsPutIntoService();
+    void FillIssueSheet();
+    // The entry pairs ("debit=credit", in order of first appearance) of the assets written off
+    // when put into service; without one the message is shown and ShowResult cleared.
+    bool CollectIssuePairs(QStringList& pairs);
+    // Whether the current row puts into service an asset written off when put into service.
+    bool IssuedWhenPutIntoService();
+    void FillInvoice();
+    void FillCorrectiveInvoice();
+    // The named values of the current corrective row against the base document's row with that
+    // _ID_ (before, after, decrease "Б", increase "В"; the totals run on).
+    void CorrectionLineValues(int baseRowId);
+    void FillCustomerBill();
+    void FillServiceAct();
+    void FillLicenceTransferAct();
+    void FillAssetWriteOffAct();
+    void FillFormOS2();
+    void FillAssetAct();
+    void FillGroupAssetAct();
+    void FillRevaluationSheet();
+    // The asset values of the current row of an acceptance or transfer act: the card's dates and
+    // sums (transfer), the depreciation method, and the norm and term (single acts). Each row
+    // starts from empty values.
+    void SetAssetRowValues(bool transfer, bool singleAct);
 
     // ---- reading the document ----
     // A value of the journal record, the header or the current row by field key ("_DOCSUM_").
@@ -154,12 +182,23 @@ private:
         bool FreshPage = true;   // nothing printed on the page since it began
     };
     TTorg12Page FTorg12;
+    // The lines of a corrective invoice's base document by row _ID_, while it prints.
+    struct TBaseLine
+    {
+        double Quantity = 0, Price = 0, Cost = 0, Excise = 0, Tax = 0, Total = 0;
+    };
+    std::map<int, TBaseLine> FBaseLines;
+    bool FBaseIsInvoice = false;
 };
 
 // Whether the key is one of the texts.
 bool IsOneOf(const QString& key, std::initializer_list<const char*> keys);
 // A value's text, trimmed; empty for Null.
 QString TrimmedText(const cds::Value& value);
+// "dd.mm.yyyy"; empty for Null and the zero date.
+QString ShortDateText(const cds::Value& value);
+// Two decimals with blanks between the thousands ("1 234.50").
+QString FormatNumberGrouped(int decimals, double value);
 // The kind text of a supporting document ("1" государственный контракт ... "7" другое).
 QString SupportingDocumentKind(const QString& code);
 // The financing digit of a source of finance ("БТ" 1, "ПД"/"ВБ" 2, ...); empty for another.

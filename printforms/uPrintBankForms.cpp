@@ -19,12 +19,6 @@
 
 namespace {
 
-// "dd.mm.yyyy"; empty for the zero date.
-QString DateText(const cds::Value& v)
-{
-    const QDate d = v.toDate();
-    return d.isValid() && !IsZeroDate(d) ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
-}
 
 
 }  // namespace
@@ -124,10 +118,10 @@ void TDocumentPrinting::FillPaymentOrder()
                 set("НомерДокумента", uin);
             } else if (!kind1.isEmpty()) {
                 set("НомерДокумента1", field("_NOMOSN_"));
-                set("ДатаДокумента1", DateText(HeaderField(QStringLiteral("_DATEOSN_"))));
+                set("ДатаДокумента1", ShortDateText(HeaderField(QStringLiteral("_DATEOSN_"))));
             } else {
                 set("НомерДокумента", field("_NOMOSN_"));
-                set("ДатаДокумента0", DateText(HeaderField(QStringLiteral("_DATEOSN_"))));
+                set("ДатаДокумента0", ShortDateText(HeaderField(QStringLiteral("_DATEOSN_"))));
                 if (RefIdOf(HeaderField(QStringLiteral("_IDDOG_"))) != 0) {
                     const bool state = !PathText(Document->Header, QStringLiteral("ДОГОВОРКОНТРАГЕНТА[ГКНОМЕРВРЕЕСТРЕ]")).isEmpty();
                     set("ВидДокумента1", state ? QStringLiteral("государственный контракт") : QStringLiteral("договор"));
@@ -203,7 +197,7 @@ void TDocumentPrinting::FillPaymentClarification()
                     QString text = TrimmedText(people->GetFieldValue(QStringLiteral("_ULSER_"))) + QLatin1Char(' ')
                                    + TrimmedText(people->GetFieldValue(QStringLiteral("_ULNOM_")));
                     const QString issuer = TrimmedText(people->GetFieldValue(QStringLiteral("_ULUVD_")));
-                    const QString date = DateText(people->GetFieldValue(QStringLiteral("_ULDATE_")));
+                    const QString date = ShortDateText(people->GetFieldValue(QStringLiteral("_ULDATE_")));
                     if (!issuer.isEmpty() || !date.isEmpty()) {
                         text += QStringLiteral(" выдан ");
                         if (!date.isEmpty())

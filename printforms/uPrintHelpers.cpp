@@ -451,3 +451,19 @@ QString TDocumentPrinting::RowAnalyticsField(int accountId, const QString& side,
     account->GetSubcontoFieldByKind(tableKey, fieldKey, v);
     return v.isNull() ? QString() : v.toString().trimmed();
 }
+
+QString ShortDateText(const cds::Value& value)
+{
+    const QDate d = value.isNull() ? QDate() : value.toDate();
+    return d.isValid() && !IsZeroDate(d) ? d.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+}
+
+QString FormatNumberGrouped(int decimals, double value)
+{
+    QString text = FormatNumberPlain(decimals, false, value);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const qsizetype first = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    for (qsizetype at = (point < 0 ? text.size() : point) - 3; at > first; at -= 3)
+        text.insert(at, QLatin1Char(' '));
+    return text;
+}

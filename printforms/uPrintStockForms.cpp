@@ -131,3 +131,86 @@ void TDocumentPrinting::FillWriteOffAct()
         Book->AddPageBreak();
     Output(QStringLiteral("Подвал"));
 }
+
+bool TDocumentPrinting::CollectIssuePairs(QStringList& pairs)
+{
+    pairs.clear();
+    if (HasRows()) {
+        cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            if (!IssuedWhenPutIntoService())
+                continue;
+            QString credit = BudgetAccountNumber(RefIdOf(RowField(QStringLiteral("_IDACCBS_"))),
+                                                 RefIdOf(RowField(QStringLiteral("_IDANL1BS_"))), 0);
+            credit.replace(QStringLiteral(".000"), QStringLiteral(".410"));
+            const QString debit = BudgetAccountNumber(RefIdOf(RowField(QStringLiteral("_IDACCZT_"))),
+                                                      RefIdOf(RowField(QStringLiteral("_IDANL1ZT_"))),
+                                                      RefIdOf(RowField(QStringLiteral("_IDANL2ZT_"))));
+            const QString pair = debit + QLatin1Char('=') + credit;
+            if (!pairs.contains(pair))
+                pairs << pair;
+        }
+    }
+    if (!pairs.isEmpty())
+        return true;
+    ShowMessageBox(QStringLiteral("Документ не имеет ОС списываемых при вводе в эксплуатацию"), QStringLiteral("Ошибка"),
+                   MB_ICONERROR);
+    ShowResult = false;
+    return false;
+}
+
+bool TDocumentPrinting::IssuedWhenPutIntoService()
+{
+    return TrimmedText(RowField(QStringLiteral("_ISINEXPL_"))) == QLatin1String("1")
+           && CachedElementField(QStringLiteral("OSDataSet"), RefIdOf(RowField(QStringLiteral("_IDNOM_"))),
+                                 QStringLiteral("_AMSPOSOB_"))
+                  == QLatin1String("3");
+}
+
+void TDocumentPrinting::FillIssueSheet()
+{
+    QStringList pairs;
+    if (!CollectIssuePairs(pairs))
+        return;
+    // Sheet 1: the entries.
+    Book->SetSheet(1);
+    Book->CurrentRow = 0;
+    Output(QStringLiteral("Заголовок1"));
+    for (const QString& pair : pairs) {
+        const qsizetype split = pair.indexOf(QLatin1Char('='));
+        SetValue(QStringLiteral("СчетДебета"), cds::Value(pair.left(split)));
+        SetValue(QStringLiteral("СчетКредита"), cds::Value(pair.mid(split + 1)));
+        Output(QStringLiteral("Таблица1"));
+    }
+    Output(QStringLiteral("Подвал1"));
+    if (Book->NumSheets() < 2)
+        return;
+    // Sheet 2: one column per asset issued, blank columns up to the twelfth, then the signature.
+    Book->SetSheet(2);
+    if (Document->Kind == QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"))
+        SetValue(QStringLiteral("На_МОЛ"), cds::Value(PathText(Document->Header, QStringLiteral("МОЛ[НАИМЕНОВАНИЕ]"))));
+    // The first row is the sheet's title; the columns go below it.
+    Book->CurrentRow = 0;
+    if (Book->SectionExists(QStringLiteral("Заголовок2")))
+        Output(QStringLiteral("Заголовок2"));
+    Book->CurrentRow = 2;
+    const QString rowSection = QStringLiteral("Таблица2");
+    Book->OutputColumnSection(rowSection, QStringLiteral("Секция_1"), true, false, true);
+    int column = 2;
+    if (HasRows()) {
+        cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            if (!IssuedWhenPutIntoService())
+                continue;
+            SetValue(QStringLiteral("Колонка"), cds::Value(++column));
+            Book->OutputColumnSection(rowSection, QStringLiteral("Выдано"), true, false, true);
+        }
+    }
+    while (column < 12) {
+        SetValue(QStringLiteral("Колонка"), cds::Value(++column));
+        Book->OutputColumnSection(rowSection, QStringLiteral("Пусто"), true, false, true);
+    }
+    SetValue(QStringLiteral("Колонка"), cds::Value(++column));
+    Book->OutputColumnSection(rowSection, QStringLiteral("Роспись"), true, false, true);
+    Book->SetSheet(1);
+}

@@ -145,8 +145,14 @@ bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
         } else if (word == QStringLiteral("row")) {
             ++row;
             const QStringList cells = line.split(QLatin1Char('\t')).mid(1);
+            // Digits with a leading zero are codes (form codes "0310001"), kept as written.
+            static const QRegularExpression code(QStringLiteral("^0[0-9]+$"));
             for (int c = 0; c < cells.size(); ++c)
-                if (!cells.at(c).isEmpty())
+                if (cells.at(c).isEmpty())
+                    continue;
+                else if (code.match(cells.at(c)).hasMatch())
+                    book.SetTextRC(row, c + 1, cells.at(c));
+                else
                     book.SetEntryRC(row, c + 1, cells.at(c));
         } else if (word == QStringLiteral("format")) {
             // format <column>[-<last column>] <number format>: cells of the last row ("@" keeps

@@ -55,6 +55,7 @@ struct TBenchDb
     int CashBook = 0;
     int PaymentOrder = 0;
     int GoodsSale = 0;
+    int CorrectiveInvoice = 0;
     QString Failure;
 
     TBenchDb()
@@ -72,6 +73,9 @@ struct TBenchDb
             for (const QString& line : lines)
                 if (line.endsWith(QStringLiteral("=ТОРГ_12")))
                     return QStringLiteral("ТОРГ_12");
+            for (const QString& line : lines)
+                if (line.endsWith(QStringLiteral("=СФ_КОРРЕКТИРОВАЧНЫЙ")))
+                    return QStringLiteral("СФ_КОРРЕКТИРОВАЧНЫЙ");
             return QStringLiteral("ПП_0401060_2");
         };
         Entity = Host->AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{QStringLiteral("DESCR_"), QStringLiteral("ООО \"Касса\"")},
@@ -89,21 +93,30 @@ struct TBenchDb
         return 0;
     }
 
-    int NewDocument(const QString& kind, const QString& number)
+    // Inserts the journal record (kind, day, number, legal entity) and the header of a new
+    // document, linked by CONNECT_ (the header left in insert state); the journal record's id.
+    int StartDocument(TDocument& doc, const QString& number, double sum = 0)
     {
-        TDocument doc(nullptr, kind, 0);
         TDnDataSet* j = doc.JournalRecord;
         j->Insert();
         j->SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(doc.KindId));
         j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(kDay));
         j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(number));
         j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
-        j->SetFieldValue(QStringLiteral("_DOCSUM_"), cds::Value(12345.67));
+        if (sum != 0)
+            j->SetFieldValue(QStringLiteral("_DOCSUM_"), cds::Value(sum));
         j->Post();
         const int id = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
         doc.ConnectId = id;
         doc.Header->Insert();
         doc.Header->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
+        return id;
+    }
+
+    int NewDocument(const QString& kind, const QString& number)
+    {
+        TDocument doc(nullptr, kind, 0);
+        const int id = StartDocument(doc, number, 12345.67);
         if (kind == QStringLiteral("КАССОВАЯ_КНИГА")) {
             doc.Header->SetFieldValue(QStringLiteral("_FIRSTPAGE_"), cds::Value(1));
             doc.Header->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(AccountId(QStringLiteral("50"))));
@@ -133,17 +146,7 @@ struct TBenchDb
                                                                                     "которое переносится на вторую строку графы").arg(n)},
                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}));
         TDocument doc(nullptr, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), 0);
-        TDnDataSet* j = doc.JournalRecord;
-        j->Insert();
-        j->SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(doc.KindId));
-        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(kDay));
-        j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QStringLiteral("12")));
-        j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
-        j->Post();
-        const int id = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
-        doc.ConnectId = id;
-        doc.Header->Insert();
-        doc.Header->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
+        const int id = StartDocument(doc, QStringLiteral("12"));
         doc.Header->Post();
         for (int r = 1; r <= rows; ++r) {
             doc.Rows->Insert();
@@ -154,6 +157,43 @@ struct TBenchDb
             doc.Rows->SetFieldValue(QStringLiteral("_SUMFREE_"), cds::Value(10.0 * (r % 7 + 1)));
             doc.Rows->SetFieldValue(QStringLiteral("_NDS_"), cds::Value(2.0 * (r % 7 + 1)));
             doc.Rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(12.0 * (r % 7 + 1)));
+            doc.Rows->Post();
+        }
+        return doc.ApplyDocument(true) ? id : 0;
+    }
+
+    // An invoice of that many lines, or its corrective invoice (each line changing the base's
+    // line of the same number: even lines up, odd lines down).
+    int NewInvoice(int lines, const QString& number, int baseId)
+    {
+        std::vector<int> baseRows;
+        if (baseId != 0) {
+            TDocument base(nullptr, QString(), baseId);
+            cds::ClientDataSet* c = base.MainDataSet->ctClientDataSet1;
+            for (c->First(); !c->Eof(); c->Next())
+                baseRows.push_back(RefIdOf(base.MainDataSet->GetFieldValue(QStringLiteral("_ID_"))));
+        }
+        TDocument doc(nullptr, QStringLiteral("СФ_ВЫДАННЫЙ"), 0);
+        const int id = StartDocument(doc, number);
+        if (baseId != 0) {
+            doc.Header->SetFieldValue(QStringLiteral("_ISCORECT_"), cds::Value(QStringLiteral("1")));
+            doc.Header->SetFieldValue(QStringLiteral("_IDDOCOSN_"), cds::Value(baseId));
+        }
+        doc.Header->Post();
+        for (int r = 1; r <= lines; ++r) {
+            const double sign = baseId == 0 ? 1.0 : (r % 2 == 0 ? 0.1 : -0.1);
+            doc.Rows->Insert();
+            doc.Rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
+            doc.Rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(r));
+            doc.Rows->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Товар %1").arg(r)));
+            doc.Rows->SetFieldValue(QStringLiteral("_COL_"), cds::Value(sign * (r % 7 + 1)));
+            doc.Rows->SetFieldValue(QStringLiteral("_SUMED_"), cds::Value(10.0));
+            doc.Rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(sign * 10.0 * (r % 7 + 1)));
+            doc.Rows->SetFieldValue(QStringLiteral("_NDS_"), cds::Value(sign * 2.0 * (r % 7 + 1)));
+            doc.Rows->SetFieldValue(QStringLiteral("_SUMFULL_"), cds::Value(sign * 12.0 * (r % 7 + 1)));
+            doc.Rows->SetFieldValue(QStringLiteral("_STNDS_"), cds::Value(20));
+            if (size_t(r - 1) < baseRows.size())
+                doc.Rows->SetFieldValue(QStringLiteral("_OLDID_"), cds::Value(baseRows[size_t(r - 1)]));
             doc.Rows->Post();
         }
         return doc.ApplyDocument(true) ? id : 0;
@@ -325,12 +365,58 @@ void BM_TemplateLoadsOnly(benchmark::State& state)
     state.counters["us_per_load"] = benchmark::Counter(double(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The corrective invoice of many lines: open, load, fill every line against its base line (no
+// window, no PDF).
+void BM_CorrectiveInvoiceFill(benchmark::State& state)
+{
+    TBenchDb& db = Db();
+    if (!db.Failure.isEmpty()) {
+        state.SkipWithError("database not made");
+        return;
+    }
+    const int lines = Count("DN_BENCH_CORRECTIVE_LINES", 2000);
+    if (!db.CorrectiveInvoice) {
+        const int base = db.NewInvoice(lines, QStringLiteral("500"), 0);
+        db.CorrectiveInvoice = base ? db.NewInvoice(lines, QStringLiteral("501"), base) : 0;
+    }
+    if (!db.CorrectiveInvoice) {
+        state.SkipWithError("invoices not made");
+        return;
+    }
+    int rows = 0;
+    TDocumentPrinting::SetShowHook([&](DnF1Book& book, const QString&) { rows = book.LastRow(); });
+    const int kind = db.Host->KindId(QStringLiteral("СФ_ВЫДАННЫЙ"));
+    for (auto _ : state) {
+        TPrintDocument entry;
+        entry.Print(db.CorrectiveInvoice, kind, 0);
+    }
+    TDocumentPrinting::SetShowHook(nullptr);
+    if (rows < lines * 4)
+        state.SkipWithError("the corrective invoice was not filled");
+    state.counters["lines"] = lines;
+}
+
+void BM_CorrectiveTemplateLoadOnly(benchmark::State& state)
+{
+    if (!Db().Failure.isEmpty()) {
+        state.SkipWithError("database not made");
+        return;
+    }
+    for (auto _ : state) {
+        std::unique_ptr<DnF1Book> book(DnF1Book::Create1(nullptr, QStringLiteral("СФ_КОРРЕКТИРОВАЧНЫЙ"), nullptr, true, false));
+        benchmark::DoNotOptimize(book->Created);
+        DnF1Book::Cleanup(book.get());
+    }
+}
+
 BENCHMARK(BM_CashBookSheetToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LibreOfficeXlsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PaymentOrderPrints)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TemplateLoadsOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Torg12ToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LibreOfficeTorg12XlsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CorrectiveInvoiceFill)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CorrectiveTemplateLoadOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bPrintForms
 
@@ -340,6 +426,7 @@ int main(int argc, char** argv)
         reporter.PrintRatio("BM_CashBookSheetToPdf", "BM_LibreOfficeXlsToPdf", "LibreOffice converting the filled book");
         reporter.PrintRatio("BM_PaymentOrderPrints", "BM_TemplateLoadsOnly", "loading the template alone");
         reporter.PrintRatio("BM_Torg12ToPdf", "BM_LibreOfficeTorg12XlsToPdf", "LibreOffice converting the filled book");
+        reporter.PrintRatio("BM_CorrectiveInvoiceFill", "BM_CorrectiveTemplateLoadOnly", "loading the template alone");
     }, [] {
         SetMessagesSuppressed(true);
         InstallDocumentPrinting();

@@ -464,13 +464,15 @@ for name in sorted(os.listdir(TEMPLATES)) if os.path.isdir(TEMPLATES) else []:
     # A template whose key is a reference book prints that book (kind "REF": found by the book's id).
     if key in cat_id:
         forms[-1]['IDREF_'] = cat_id[key]
-    # A document template prints the document kinds it names, in ordinary and in budget accounting.
+    # A document template prints the document kinds it names, in ordinary and in budget accounting:
+    # one link row for each (the flag is stored the other way round: "1" ordinary, "0" budget).
     for kind in kinds:
         if kind not in doc_id:
             sys.exit('%s: unknown document kind %s' % (name, kind))
-        doc_forms.append({'ID_': len(doc_forms) + 1, 'OWNER_': forms[-1]['ID_'], 'IDDOC_': doc_id[kind], 'KIND_': key,
-                          'CODE_': '%04d' % (len(doc_forms) + 1), 'DESCR_': title or key, 'ISBUDJET_': '1',
-                          'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1})
+        for mode in ('1', '0'):
+            doc_forms.append({'ID_': len(doc_forms) + 1, 'OWNER_': forms[-1]['ID_'], 'IDDOC_': doc_id[kind],
+                              'KIND_': key, 'CODE_': '%04d' % (len(doc_forms) + 1), 'DESCR_': title or key,
+                              'ISBUDJET_': mode, 'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1})
 forms_file = os.path.join(HERE, CODE_OF['СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ'] + '.cds')
 if forms:
     write_table('СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ', forms)

@@ -228,6 +228,27 @@ int TPrintSuite<Dbf>::Party(const QString& name, const QString& inn, const QStri
 }
 
 template <bool Dbf>
+int TPrintSuite<Dbf>::Currency(const QString& code, const QString& name, const QString& classifier)
+{
+    return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"),
+                               {{QStringLiteral("CODE_"), code}, {QStringLiteral("DESCR_"), name},
+                                {QStringLiteral("CODEOKEI_"), classifier}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+}
+
+template <bool Dbf>
+int TPrintSuite<Dbf>::AccountId(const QString& code)
+{
+    TDnDataSet* chart = this->Host().CachedDataSet(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
+    if (!chart)
+        return 0;
+    cds::ClientDataSet* c = chart->ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next())
+        if (chart->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == code)
+            return RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
+    return 0;
+}
+
+template <bool Dbf>
 int TPrintSuite<Dbf>::Write(TDocument& doc)
 {
     EXPECT_TRUE(doc.ApplyDocument(true));
@@ -261,6 +282,15 @@ QString PdfText(const QString& pdf)
         return {};
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString PdfPageText(const QString& pdf, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                          QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }

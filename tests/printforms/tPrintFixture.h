@@ -64,6 +64,10 @@ protected:
     int OwnAccount(int bank, const QString& number, const QString& inn, const QString& kpp);
     int PartyAccount(int party, int bank, const QString& number, const QString& inn, const QString& kpp);
     int Party(const QString& name, const QString& inn, const QString& kpp);
+    // A currency of the currency book: code, name and classifier code; its id.
+    int Currency(const QString& code, const QString& name, const QString& classifier);
+    // The id of an account of the chart by its code; 0 when there is none.
+    int AccountId(const QString& code);
     // Writes the document (journal, header, rows).
     int Write(TDocument& doc);
     // Appends a row with the given values (field key -> value).
@@ -88,6 +92,8 @@ using TDbfPrint = TPrintSuite<true>;
 
 // The text pdftotext reads from a PDF (layout kept); empty when poppler is missing.
 QString PdfText(const QString& pdf);
+// The text pdftotext reads from one page of a PDF (layout kept).
+QString PdfPageText(const QString& pdf, int page);
 // "Pages:" and "Page size:" of pdfinfo.
 QString PdfInfo(const QString& pdf);
 // Renders sheet 1 of the book to a PDF with the program's page renderer; the file.

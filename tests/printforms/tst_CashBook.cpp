@@ -7,12 +7,15 @@
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+#include "core/references/uReference.h"
 #include "platform/cds/uClientDataSet.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <tuple>
 
 using namespace tPrintFixture;
 using namespace tDocumentFixture;
@@ -22,15 +25,6 @@ template <bool Dbf>
 class CashBook : public TPrintSuite<Dbf>
 {
 protected:
-    int AccountId(const QString& code)
-    {
-        TDnDataSet* chart = this->Host().CachedDataSet(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
-        cds::ClientDataSet* c = chart->ctClientDataSet1;
-        for (c->First(); !c->Eof(); c->Next())
-            if (chart->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == code)
-                return RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
-        return 0;
-    }
     // A posted entry of a cash document, also in the totals; its id.
     int Entry(const QDate& date, const QString& kind, int document, const QString& number, int debit, int credit,
               double sum, const QString& text, int currency = 0, double sumCurrency = 0)
@@ -46,6 +40,8 @@ protected:
                            {QStringLiteral("IDURL_"), this->EntityId},
                            {QStringLiteral("DESCR_"), text},
                            {QStringLiteral("ISPOST_"), QStringLiteral("1")}};
+        if (!Financing.isEmpty())
+            values.insert(QStringLiteral("IFIN_"), Financing);
         if (currency != 0) {
             values.insert(QStringLiteral("IDCUR_"), currency);
             values.insert(QStringLiteral("SUMCUR_"), sumCurrency);
@@ -56,10 +52,12 @@ protected:
         TBookkeepingTotals totals;
         totals.Quiet = true;
         EXPECT_TRUE(totals.PostEntryRecord(&entry, true)) << totals.LastError.toStdString();
-        Journal << QStringLiteral("%1 %2\n    cash  %3\n    other  %4\n\n")
-                       .arg(date.toString(Qt::ISODate), text)
-                       .arg(debit == Cash01 ? sum : -sum, 0, 'f', 2)
-                       .arg(debit == Cash01 ? -sum : sum, 0, 'f', 2);
+        const bool in = debit == Cash01 || BudgetCash.contains(debit);
+        const QString cash = Financing.isEmpty() ? QStringLiteral("cash") : QStringLiteral("cash:") + Financing;
+        Journal << QStringLiteral("%1 %2\n    %3  %4\n    other  %5\n\n")
+                       .arg(date.toString(Qt::ISODate), text, cash)
+                       .arg(in ? sum : -sum, 0, 'f', 2)
+                       .arg(in ? -sum : sum, 0, 'f', 2);
         return id;
     }
     // The cash book document of a day.
@@ -67,7 +65,7 @@ protected:
     {
         auto doc = NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), date, number, this->EntityId);
         SetValue(doc->Header, "_FIRSTPAGE_", Value(firstPage));
-        SetValue(doc->Header, "_IDACCBS_", Value(AccountId(QStringLiteral("50"))));
+        SetValue(doc->Header, "_IDACCBS_", Value(this->AccountId(QStringLiteral("50"))));
         return this->Write(*doc);
     }
     QString Stored(int sheet, const char* field)
@@ -88,7 +86,7 @@ protected:
         return stamps;
     }
     // hledger's balance of the cash account over the entries written so far, to the date.
-    QString HledgerBalance(const QDate& to)
+    QString HledgerBalance(const QDate& to, const QString& account = QStringLiteral("cash"))
     {
         if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
             return {};
@@ -98,7 +96,7 @@ protected:
         f.write(Journal.join(QString()).toUtf8());
         f.close();
         QProcess p;
-        p.start(QStringLiteral("hledger"), {QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("cash"),
+        p.start(QStringLiteral("hledger"), {QStringLiteral("-f"), file, QStringLiteral("balance"), account,
                                             QStringLiteral("-e"), to.addDays(1).toString(Qt::ISODate),
                                             QStringLiteral("-N"), QStringLiteral("--flat")});
         p.waitForFinished(60000);
@@ -107,12 +105,41 @@ protected:
     void SetUp() override
     {
         TPrintSuite<Dbf>::SetUp();
-        Cash = AccountId(QStringLiteral("50"));
-        Cash01 = AccountId(QStringLiteral("50.01"));
-        Party = AccountId(QStringLiteral("62.01"));
-        Holder = AccountId(QStringLiteral("71.01"));
+        Cash = this->AccountId(QStringLiteral("50"));
+        Cash01 = this->AccountId(QStringLiteral("50.01"));
+        Party = this->AccountId(QStringLiteral("62.01"));
+        Holder = this->AccountId(QStringLiteral("71.01"));
         // Each test keeps to its own legal entity: the totals of other tests' entries stay apart.
     }
+    void TearDown() override
+    {
+        this->Host().BudgetModeOn = false;   // a budget test's mode ends with it, failed or not
+        TPrintSuite<Dbf>::TearDown();
+    }
+    // A budget institution's cash account 201.34 with its sub-accounts of budget ("БТ") and
+    // non-budget ("ВБ") funds; the entries written after it carry the financing source Financing.
+    void BudgetChart()
+    {
+        // Through the console's chart, so that the cached chart and the totals see the accounts at once.
+        TDnDataSet* chart = this->Host().ChartOfAccounts()->MainDataSet;
+        auto account = [&](const QString& code, const char* element, int parent, const QString& source) {
+            chart->Insert();
+            chart->SetFieldValue(QStringLiteral("_CODE_"), Value(code));
+            chart->SetFieldValue(QStringLiteral("_DESCR_"), Value(QStringLiteral("Касса ") + code));
+            chart->SetFieldValue(QStringLiteral("_ELEMENT_"), Value(QString::fromLatin1(element)));
+            chart->SetFieldValue(QStringLiteral("_PARENT_"), Value(parent));
+            chart->SetFieldValue(QStringLiteral("_IFIN_"), Value(source));
+            EXPECT_TRUE(chart->Post());
+            EXPECT_TRUE(chart->ApplyUpdates(false));
+            return RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
+        };
+        const int group = account(QStringLiteral("201.34"), "0", 0, QString());
+        BudgetCash = {account(QStringLiteral("201.34.1"), "1", group, QStringLiteral("БТ")),
+                      account(QStringLiteral("201.34.2"), "1", group, QStringLiteral("ВБ"))};
+        this->Host().RefreshChartOfAccounts();
+    }
+    QList<int> BudgetCash;
+    QString Financing;
     QStringList Journal;
     int Cash = 0, Cash01 = 0, Party = 0, Holder = 0;
 };
@@ -237,11 +264,7 @@ using CashBookDbf = CashBook<true>;
     TEST_F(Suite, ForeignCurrencySheetPrintsItsCurrencySections)                                                       \
     {                                                                                                                  \
         const QDate day(2024, 6, 4);                                                                                   \
-        const int usd = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"),                                            \
-                                      {{QStringLiteral("CODE_"), QStringLiteral("USD")},                               \
-                                       {QStringLiteral("DESCR_"), QStringLiteral("Доллар США")},                       \
-                                       {QStringLiteral("CODEOKEI_"), QStringLiteral("840")},                           \
-                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                            \
+        const int usd = Currency(QStringLiteral("USD"), QStringLiteral("Доллар США"), QStringLiteral("840"));                            \
         Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9401, QStringLiteral("6"), Cash01, Party, 500, QStringLiteral("Валюта"), \
               usd, 5);                                                                                                 \
         auto doc = NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), day, QStringLiteral("41"), EntityId);                \
@@ -261,6 +284,123 @@ using CashBookDbf = CashBook<true>;
         EXPECT_FALSE(text.contains(QStringLiteral("Остаток на начало дня||")));                                       \
         EXPECT_FALSE(text.contains(QStringLiteral("Итого за день||")));                                               \
         EXPECT_NE(printed.FindRow(QStringLiteral("ПКО 6")), 0) << text.toStdString();                                  \
+    }                                                                                                                  \
+    TEST_F(Suite, ForeignCurrencyBalancesComeFromTheCurrencyCashAccount)                                               \
+    {                                                                                                                  \
+        const QDate day(2024, 6, 10);                                                                                  \
+        const int cash21 = AccountId(QStringLiteral("50.21"));                                                         \
+        ASSERT_NE(cash21, 0);                                                                                          \
+        const int usd = Currency(QStringLiteral("USD"), QStringLiteral("Доллар США"), QStringLiteral("840"));                            \
+        Entry(day.addDays(-1), QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9601, QStringLiteral("1"), cash21, Party, 900, \
+              QStringLiteral("Валюта"), usd, 10);                                                                      \
+        Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9602, QStringLiteral("2"), cash21, Party, 450,          \
+              QStringLiteral("Валюта 2"), usd, 5);                                                                     \
+        Entry(day, QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9603, QStringLiteral("3"), Holder, cash21, 270,         \
+              QStringLiteral("Выдача"), usd, 3);                                                                       \
+        auto doc = NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), day, QStringLiteral("42"), EntityId);                \
+        SetValue(doc->Header, "_FIRSTPAGE_", Value(1));                                                                \
+        SetValue(doc->Header, "_IDACCBS_", Value(AccountId(QStringLiteral("50"))));                                    \
+        SetValue(doc->JournalRecord, "_IDCUR_", Value(usd));                                                           \
+        const int sheet = Write(*doc);                                                                                 \
+        TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                            \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        const QString text = printed.Text();                                                                           \
+        /* opening 10, in 5, out 3, closing 12 dollars */                                                            \
+        EXPECT_TRUE(text.contains(QStringLiteral("Остаток на начало дня (в валюте)||||10.00 USD"))) << text.toStdString(); \
+        EXPECT_TRUE(text.contains(QStringLiteral("Итого за день (в валюте)||||5.00 USD|3.00 USD"))) << text.toStdString(); \
+        EXPECT_TRUE(text.contains(QStringLiteral("Остаток на конец дня (в валюте)||||12.00 USD"))) << text.toStdString(); \
+    }                                                                                                                  \
+    TEST_F(Suite, BudgetAccountingOffersTheTemplatesAndPrintsTheRemainder)                                             \
+    {                                                                                                                  \
+        Host().BudgetModeOn = true;                                                                                    \
+        const int sheet = Sheet(QDate(2024, 9, 3), QStringLiteral("17"), 1);                                           \
+        TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                            \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        { const QStringList m = TakeMessages(); EXPECT_TRUE(m.isEmpty()) << m.join('\n').toStdString(); }             \
+        const QString text = printed.Text();                                                                           \
+        /* the remainder is a section of budget accounting only */                                                   \
+        const int remainder = printed.FindRow(QStringLiteral("|Остаток||||"));                                         \
+        ASSERT_NE(remainder, 0) << text.toStdString();                                                                 \
+        EXPECT_GT(remainder, printed.FindRow(QStringLiteral("|Итого за день||||")));                                   \
+        EXPECT_LT(remainder, printed.FindRow(QStringLiteral("|Кассир ________")));                                     \
+        Host().BudgetModeOn = false;                                                                                   \
+        const int plain = Sheet(QDate(2024, 9, 3), QStringLiteral("18"), 1);                                           \
+        EXPECT_EQ(Print(plain, QStringLiteral("КАССОВАЯ_КНИГА")).FindRow(QStringLiteral("|Остаток||||")), 0);           \
+    }                                                                                                                  \
+    TEST_F(Suite, BudgetSheetSplitsBudgetAndNonBudgetFundsAsTheTotalsAndHledgerDo)                                     \
+    {                                                                                                                  \
+        Host().BudgetModeOn = true;                                                                                    \
+        BudgetChart();                                                                                                 \
+        const int bt = BudgetCash.value(0), vb = BudgetCash.value(1);                                                  \
+        ASSERT_NE(bt, 0);                                                                                              \
+        ASSERT_NE(vb, 0);                                                                                              \
+        const QDate day(2024, 10, 8);                                                                                  \
+        const QString in = QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), out = QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР"); \
+        Financing = QStringLiteral("БТ");                                                                              \
+        Entry(day.addDays(-1), in, 9701, QStringLiteral("1"), bt, Party, 1000, QStringLiteral("Субсидия"));            \
+        Entry(day, in, 9703, QStringLiteral("3"), bt, Party, 300, QStringLiteral("Возврат"));                          \
+        Entry(day, out, 9704, QStringLiteral("4"), Holder, bt, 100, QStringLiteral("Под отчет"));                      \
+        Financing = QStringLiteral("ВБ");                                                                              \
+        Entry(day.addDays(-1), in, 9702, QStringLiteral("2"), vb, Party, 400, QStringLiteral("Платные услуги"));       \
+        Entry(day, in, 9705, QStringLiteral("5"), vb, Party, 50, QStringLiteral("Родительская плата"));                \
+        Entry(day, out, 9706, QStringLiteral("6"), Holder, vb, 150, QStringLiteral("Хозрасходы"));                     \
+        Financing.clear();                                                                                             \
+        const int sheet = Sheet(day, QStringLiteral("50"), 1);                                                         \
+        TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                            \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        { const QStringList m = TakeMessages(); EXPECT_TRUE(m.isEmpty()) << m.join('\n').toStdString(); }             \
+        const QString text = printed.Text();                                                                           \
+        /* columns: non-budget receipt and expense, then budget receipt and expense */                               \
+        EXPECT_TRUE(text.contains(QStringLiteral("Остаток на начало дня||||400.00||1000.00"))) << text.toStdString(); \
+        EXPECT_TRUE(text.contains(QStringLiteral("Итого за день||||50.00|150.00|300.00|100.00"))) << text.toStdString(); \
+        EXPECT_TRUE(text.contains(QStringLiteral("Остаток на конец дня||||300.00||1200.00"))) << text.toStdString();  \
+        EXPECT_TRUE(text.contains(QStringLiteral("|Остаток||||1500.00"))) << text.toStdString();                      \
+        EXPECT_TRUE(text.contains(QStringLiteral("приходных 2|расходных 2"))) << text.toStdString();                  \
+        /* each line in its own pair of columns */                                                                    \
+        struct TLineCase { const char* Words; QStringList Sums; };                                                     \
+        const TLineCase lines[] = {                                                                                    \
+            {"ПКО 3", {QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("300.00"), QStringLiteral("0.00")}}, \
+            {"РКО 4", {QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("100.00")}}, \
+            {"ПКО 5", {QStringLiteral("50.00"), QStringLiteral("0.00"), QStringLiteral("0.00"), QStringLiteral("0.00")}},  \
+            {"РКО 6", {QStringLiteral("0.00"), QStringLiteral("150.00"), QStringLiteral("0.00"), QStringLiteral("0.00")}}, \
+        };                                                                                                             \
+        for (const TLineCase& c : lines) {                                                                             \
+            const int row = printed.FindRow(QString::fromUtf8(c.Words));                                               \
+            ASSERT_NE(row, 0) << c.Words << "\n" << text.toStdString();                                                \
+            EXPECT_EQ(printed.Row(row).mid(5, 4), c.Sums) << c.Words;                                                  \
+        }                                                                                                              \
+        /* the balances of the totals on the same entries, by sub-account */                                         \
+        for (const auto& [account, opening, closing] : {std::tuple{bt, 1000.0, 1200.0}, std::tuple{vb, 400.0, 300.0}}) { \
+            TBookkeepingTotals totals;                                                                                 \
+            totals.Quiet = true;                                                                                       \
+            totals.SetAccountById(account);                                                                            \
+            totals.TotalsType.clear();                                                                                 \
+            totals.PeriodStart = day;                                                                                  \
+            totals.PeriodEnd = day;                                                                                    \
+            totals.LegalEntityId = EntityId;                                                                           \
+            totals.CalculateTotals(false, true);                                                                       \
+            ASSERT_TRUE(totals.MainDataSet && totals.MainDataSet->ctClientDataSet1->Active());                         \
+            double b = 0, e = 0;                                                                                       \
+            cds::ClientDataSet* r = totals.MainDataSet->ctClientDataSet1;                                              \
+            for (r->First(); !r->Eof(); r->Next())                                                                     \
+                if (RefIdOf(totals.MainDataSet->GetFieldValue(QStringLiteral("_IDACC_"))) == account                   \
+                    && totals.MainDataSet->GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed() == QStringLiteral("С")) { \
+                    b = totals.MainDataSet->GetFieldValue(QStringLiteral("_RSALDOBDT_")).toDouble()                     \
+                        - totals.MainDataSet->GetFieldValue(QStringLiteral("_RSALDOBCT_")).toDouble();                  \
+                    e = totals.MainDataSet->GetFieldValue(QStringLiteral("_RSALDOEDT_")).toDouble()                     \
+                        - totals.MainDataSet->GetFieldValue(QStringLiteral("_RSALDOECT_")).toDouble();                  \
+                }                                                                                                      \
+            EXPECT_DOUBLE_EQ(b, opening) << account;                                                                   \
+            EXPECT_DOUBLE_EQ(e, closing) << account;                                                                   \
+        }                                                                                                              \
+        const QString budgetFunds = HledgerBalance(day, QStringLiteral("cash:БТ"));                                   \
+        if (!budgetFunds.isEmpty()) {                                                                                  \
+            EXPECT_TRUE(budgetFunds.startsWith(QStringLiteral("1200"))) << budgetFunds.toStdString();                 \
+            EXPECT_TRUE(HledgerBalance(day, QStringLiteral("cash:ВБ")).startsWith(QStringLiteral("300")));             \
+            /* the opening balances: the day before */                                                              \
+            EXPECT_TRUE(HledgerBalance(day.addDays(-1), QStringLiteral("cash:БТ")).startsWith(QStringLiteral("1000")));\
+            EXPECT_TRUE(HledgerBalance(day.addDays(-1), QStringLiteral("cash:ВБ")).startsWith(QStringLiteral("400")));  \
+        }                                                                                                              \
     }
 
 CASHBOOK_TESTS(CashBookFb)

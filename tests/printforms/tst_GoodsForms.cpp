@@ -52,15 +52,6 @@ protected:
                  n);
         return this->Write(*doc);
     }
-    // The text of one PDF page.
-    static QString PageText(const QString& pdf, int page)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                              QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
-        p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
 };
 
 using GoodsFormsFb = GoodsForms<false>;
@@ -154,11 +145,11 @@ using GoodsFormsDbf = GoodsForms<true>;
             return;                                                                                                    \
         EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("Pages: %1").arg(headings + 1))) << PdfInfo(pdf).toStdString(); \
         for (int page = 1; page <= headings + 1; ++page) {                                                             \
-            const QString pageText = PageText(pdf, page);                                                              \
+            const QString pageText = PdfPageText(pdf, page);                                                              \
             EXPECT_TRUE(pageText.contains(QStringLiteral("Итого"))) << page;                                           \
             EXPECT_EQ(pageText.contains(QStringLiteral("Страница %1 товарной накладной").arg(page)), page > 1) << page; \
         }                                                                                                              \
-        EXPECT_TRUE(PageText(pdf, headings + 1).contains(QStringLiteral("Всего отпущено на сумму")));                  \
+        EXPECT_TRUE(PdfPageText(pdf, headings + 1).contains(QStringLiteral("Всего отпущено на сумму")));                  \
     }                                                                                                                  \
     TEST_F(Suite, Torg12WithARowAsHighAsARowMayBePrintsEveryRowAndEnds)                                       \
     {                                                                                                                  \
@@ -286,7 +277,94 @@ using GoodsFormsDbf = GoodsForms<true>;
         EXPECT_TRUE(plain.Text().contains(QStringLiteral("|||Итого||20.00"))) << plain.Text().toStdString();           \
     }
 
+#define ISSUE_SHEET_TESTS(Suite)                                                                                       \
+    TEST_F(Suite, IssueSheetListsEachEntryPairOnceAndOneColumnPerAssetIssued)                                          \
+    {                                                                                                                  \
+        auto asset = [&](const QString& name, const char* method) {                                                   \
+            return Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОС"),                                                      \
+                                 {{QStringLiteral("DESCR_"), name}, {QStringLiteral("AMSPOSOB_"), QString::fromUtf8(method)}, \
+                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                                  \
+        };                                                                                                             \
+        const int fixed = AccountId(QStringLiteral("01"));                                                             \
+        const int stock = AccountId(QStringLiteral("10.01"));                                                          \
+        const int general = AccountId(QStringLiteral("26"));                                                           \
+        const int production = AccountId(QStringLiteral("20"));                                                        \
+        ASSERT_TRUE(fixed && stock && general && production);                                                          \
+        auto line = [&](TDocument& doc, int npp, const QString& name, int item, const char* inService, int credit, int debit) { \
+            Row(doc, npp, {{"_NOMNAME_", Value(name)}, {"_IDNOM_", Value(item)}, {"_ISINEXPL_", Value(QString::fromUtf8(inService))}, \
+                           {"_IDACCBS_", Value(credit)}, {"_IDACCZT_", Value(debit)}, {"_COL_", Value(1.0)},             \
+                           {"_SUMED_", Value(npp * 100.0)}, {"_SUM_", Value(npp * 100.0)}});                            \
+        };                                                                                                             \
+        auto doc = NewDocument(QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС"), QDate(2024, 7, 9), QStringLiteral("401"), EntityId); \
+        line(*doc, 1, QStringLiteral("Стул"), asset(QStringLiteral("Стул"), "3"), "1", fixed, general);               \
+        line(*doc, 2, QStringLiteral("Полка"), asset(QStringLiteral("Полка"), "3"), "1", fixed, general);             \
+        line(*doc, 3, QStringLiteral("Станок"), asset(QStringLiteral("Станок"), "1"), "1", fixed, general);           \
+        line(*doc, 4, QStringLiteral("Лампа"), asset(QStringLiteral("Лампа"), "3"), "0", fixed, general);             \
+        line(*doc, 5, QStringLiteral("Ведро"), asset(QStringLiteral("Ведро"), "3"), "1", stock, production);          \
+        line(*doc, 6, QStringLiteral("Неизвестно"), 987654, "1", stock, general);                                      \
+        const int id = Write(*doc);                                                                                    \
+        Choice = QStringLiteral("ВЕДОМОСТЬ_ВЫДАЧИ");                                                                   \
+        TPrinted printed = Print(id, QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС"));                                     \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        { const QStringList m = TakeMessages(); EXPECT_TRUE(m.isEmpty()) << m.join('\n').toStdString(); }             \
+        ASSERT_EQ(printed.Book->NumSheets(), 2);                                                                       \
+        printed.Book->SetSheet(1);                                                                                     \
+        const QString entries = printed.Text();                                                                        \
+        EXPECT_TRUE(entries.contains(QStringLiteral("ВЕДОМОСТЬ № 401"))) << entries.toStdString();                     \
+        /* two assets with the same accounts give one line; in order of first appearance */                          \
+        const int pair = printed.FindRow(QStringLiteral("26|01|"));                                                    \
+        ASSERT_NE(pair, 0) << entries.toStdString();                                                                   \
+        EXPECT_EQ(printed.Row(pair + 1).value(0), QStringLiteral("20"));                                               \
+        EXPECT_EQ(printed.Row(pair + 1).value(1), QStringLiteral("10.01"));                                            \
+        EXPECT_EQ(entries.count(QStringLiteral("26|01|")), 1);                                                         \
+        EXPECT_TRUE(printed.Row(pair + 2).join(QString()).isEmpty()) << entries.toStdString();                        \
+        const QStringList xls = XlsRows(*printed.Book, Out(), QStringLiteral("issue"));                               \
+        if (!xls.isEmpty())                                                                                            \
+            EXPECT_TRUE(xls.join('\n').contains(QStringLiteral("20|10.01|"))) << xls.join('\n').toStdString();        \
+        const QString pdf = RenderPdf(*printed.Book, Out(), QStringLiteral("issue"));                                 \
+        const QString pdfText = PdfText(pdf);                                                                          \
+        if (!pdfText.isEmpty()) {                                                                                      \
+            EXPECT_TRUE(pdfText.contains(QStringLiteral("выдачи материальных ценностей"))) << pdfText.toStdString();  \
+            EXPECT_TRUE(pdfText.contains(QStringLiteral("10.01")));                                                    \
+            EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("(A4)")));                                                \
+        }                                                                                                              \
+        /* sheet 2: the three assets, blank columns up to the twelfth, the signature as the thirteenth */           \
+        TF1Book61& book = *printed.Book;                                                                               \
+        book.SetSheet(2);                                                                                              \
+        QStringList numbers, names;                                                                                    \
+        for (int c = 1; c <= 14; ++c) {                                                                                \
+            numbers << book.TextRC(2, c);                                                                              \
+            names << book.TextRC(3, c);                                                                                \
+        }                                                                                                              \
+        EXPECT_EQ(numbers.join('|').toStdString(), QStringLiteral("№|Графа|3|4|5|6|7|8|9|10|11|12|13|").toStdString()) << names.join('|').toStdString(); \
+        EXPECT_EQ(names.join('|').toStdString(), QStringLiteral("1|Наименование|Стул|Полка|Ведро||||||||Расписка в получении|").toStdString());      \
+        EXPECT_EQ(book.TextRC(6, 5), QStringLiteral("500.00"));                                                        \
+        /* more than ten assets: no blank column, the signature right after them */                                  \
+        auto many = NewDocument(QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС"), QDate(2024, 7, 9), QStringLiteral("402"), EntityId); \
+        for (int n = 1; n <= 11; ++n)                                                                                  \
+            line(*many, n, QStringLiteral("Предмет %1").arg(n), asset(QStringLiteral("Предмет %1").arg(n), "3"), "1", fixed, general); \
+        const int manyId = Write(*many);                                                                               \
+        TPrinted wide = Print(manyId, QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС"));                                    \
+        ASSERT_TRUE(wide.Shown) << TakeMessages().join('\n').toStdString();                                            \
+        wide.Book->SetSheet(2);                                                                                        \
+        EXPECT_EQ(wide.Book->TextRC(2, 13), QStringLiteral("13"));                                                     \
+        EXPECT_EQ(wide.Book->TextRC(3, 13), QStringLiteral("Предмет 11"));                                             \
+        EXPECT_EQ(wide.Book->TextRC(3, 14), QStringLiteral("Расписка в получении"));                                   \
+        EXPECT_EQ(wide.Book->TextRC(2, 15), QString());                                                                \
+        /* nothing written off when put into service: the message, no window */                                     \
+        auto none = NewDocument(QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС"), QDate(2024, 7, 9), QStringLiteral("403"), EntityId); \
+        line(*none, 1, QStringLiteral("Станок"), asset(QStringLiteral("Станок 2"), "1"), "1", fixed, general);        \
+        const int noneId = Write(*none);                                                                               \
+        TakeMessages();                                                                                                \
+        TPrinted refused = Print(noneId, QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС"));                                 \
+        EXPECT_FALSE(refused.Shown);                                                                                   \
+        EXPECT_EQ(TakeMessages(),                                                                                      \
+                  QStringList{QStringLiteral("Ошибка: Документ не имеет ОС списываемых при вводе в эксплуатацию")});    \
+    }
+
 GOODS_FORM_TESTS(GoodsFormsFb)
 GOODS_FORM_TESTS(GoodsFormsDbf)
 STOCK_FORM_TESTS(GoodsFormsFb)
 STOCK_FORM_TESTS(GoodsFormsDbf)
+ISSUE_SHEET_TESTS(GoodsFormsFb)
+ISSUE_SHEET_TESTS(GoodsFormsDbf)

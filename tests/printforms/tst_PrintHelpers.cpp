@@ -39,17 +39,6 @@ protected:
         p->Printing.Book = p->Book.get();
         return p;
     }
-    int AccountIdByCode(const QString& code)
-    {
-        TDnDataSet* chart = this->Host().CachedDataSet(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
-        if (!chart)
-            return 0;
-        cds::ClientDataSet* c = chart->ctClientDataSet1;
-        for (c->First(); !c->Eof(); c->Next())
-            if (chart->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == code)
-                return RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
-        return 0;
-    }
     // A payment order from the organisation's account to a counterparty's.
     int PaymentOrder(bool tax, bool kppAlways, const QString& partyKpp)
     {
@@ -180,8 +169,8 @@ TEST(PrintHelpersPure, AmountsSourcesAndSupportingDocuments)
     }                                                                                                                  \
     TEST_F(Suite, AccountNumbersCodesAndSignaturesInBothModes)                                                        \
     {                                                                                                                  \
-        const int chart201 = AccountIdByCode(QStringLiteral("50.01"));                                                \
-        const int chart101 = AccountIdByCode(QStringLiteral("51"));                                                   \
+        const int chart201 = AccountId(QStringLiteral("50.01"));                                                \
+        const int chart101 = AccountId(QStringLiteral("51"));                                                   \
         ASSERT_NE(chart201, 0);                                                                                        \
         const int kbk = Host().AddRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{QStringLiteral("CODE_"), QStringLiteral("07507020000000000130")}, \
                                                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \

@@ -316,3 +316,16 @@ TEST_F(TemplateLayoutLook, TheSameBookWithoutItsLookWordsHasNoLinesInThePdf)
     ASSERT_FALSE(page.isNull());
     EXPECT_EQ(LongHorizontalLines(page, 2 * 60), 0);
 }
+
+TEST(TemplateLayout, DigitsWithALeadingZeroStayCodesAndOtherNumbersStayNumbers)
+{
+    TF1Book61 book;
+    TTemplateLayout layout;
+    ASSERT_TRUE(layout.Build(QStringLiteral("key К\nsheet Лист1\nsection Заголовок\nrow\t0310001\t125\t0\t0.50\n"), book))
+        << layout.Error.toStdString();
+    EXPECT_EQ(book.TextRC(1, 1), QStringLiteral("0310001"));
+    EXPECT_EQ(book.NumberRC(1, 1), 0.0);
+    EXPECT_EQ(book.NumberRC(1, 2), 125.0);
+    EXPECT_EQ(book.TextRC(1, 3), QStringLiteral("0"));
+    EXPECT_EQ(book.NumberRC(1, 4), 0.5);
+}
