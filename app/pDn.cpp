@@ -47,6 +47,9 @@
 #ifdef DN_WITH_REGISTERS
 #include "registers/uNUchet.h"
 #endif
+#ifdef DN_WITH_REGFORMS
+#include "regforms/uRegFormsRegistration.h"
+#endif
 
 namespace pDn {
 
@@ -100,6 +103,10 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_REPORTS
     RegisterReports();
+#endif
+#ifdef DN_WITH_REGFORMS
+    // The register commands open the card lists; their cards' movements open from there.
+    RegisterRegisterWindows();
 #endif
 #ifdef DN_WITH_PRINTFORMS
     // Documents print through their templates into the spreadsheet editor.
