@@ -34,7 +34,7 @@ bool ComputeQuantities(TRegister* list, const QDate& day, const std::function<vo
         return false;
     reg.Services = list->Services;
     reg.StartBalanceDate = list->StartBalanceDate;
-    reg.SetCondition(list->Condition);
+    reg.AddCondition(list->MainDataSet->Condition, true);
     std::unique_ptr<TRegisterOb> moves, history;
     if (reg.IsAssets()) {
         moves = std::make_unique<TRegisterOSOb>(nullptr, false, false, -1, list->RegisterKey);

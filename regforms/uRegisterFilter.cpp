@@ -131,6 +131,8 @@ int TRegisterFilter::IdValue(const QString& key) const
 
 QString TRegisterFilter::TextValue(const QString& key) const
 {
+    if (!FilterDataSet->ctClientDataSet1->FindField(key.mid(1)))
+        return {};
     const cds::Value v = FilterDataSet->GetFieldValue(key);
     return v.isNull() ? QString() : v.toString().trimmed();
 }
@@ -249,7 +251,7 @@ void TRegisterFilter::ApplyFormFilter(bool clear)
         FilterDataSet->Post();
         FilterDataSet->ApplyUpdates();
         if (refresh) {
-            Register->SetCondition();
+            Register->AddCondition(QString(), true);
             FormChanged = true;
         } else {
             if (!AllRowsLoaded)
@@ -266,7 +268,7 @@ void TRegisterFilter::ApplyFormFilter(bool clear)
     FilterDataSet->ApplyUpdates();
     QString condition = BuildCondition();
     if (!refresh && !AllRowsLoaded) {
-        Register->SetCondition();
+        Register->AddCondition(QString(), true);
         SetClientFilter(QString());
         Register->Open();
     }
@@ -275,7 +277,7 @@ void TRegisterFilter::ApplyFormFilter(bool clear)
         condition += (condition.isEmpty() ? QString() : QStringLiteral("and ")) + QStringLiteral("(ECOL_<>0)");
     if (refresh) {
         SetClientFilter(QString());
-        Register->SetCondition(condition);
+        Register->AddCondition(condition, true);
         if (InterBaseStorage)
             cards->SetOrderBy(QStringLiteral("_SHOTDESCR_"));
         Register->Open();

@@ -49,6 +49,9 @@ const QString kAssetsRegister = QStringLiteral("РЕГИСТР.ОС");
 
 QString Text(TDnDataSet* set, const char* key)
 {
+    // Lookup columns exist only when the register was opened with them.
+    if (!set->ctClientDataSet1->FindField(QString::fromLatin1(key).mid(1)))
+        return {};
     const cds::Value v = set->GetFieldValue(QString::fromLatin1(key));
     return v.isNull() ? QString() : v.toString().trimmed();
 }
@@ -242,10 +245,10 @@ TRegisterForm::TRegisterForm(QObject* ownerAggregate, const QString& caption, in
     const bool filterOpen = Filter->Open();
     SyncPanelFromRow();
     if (Register->OnlyCardId != 0) {
-        Register->SetCondition(QStringLiteral("(ID_=") + QString::number(Register->OnlyCardId) + QLatin1Char(')'));
+        Register->AddCondition(QStringLiteral("(ID_=") + QString::number(Register->OnlyCardId) + QLatin1Char(')'), true);
         Register->Open();
     } else if (Register->ChoiceMode || !filterOpen) {
-        Register->SetCondition(Register->ChoiceMode ? QStringLiteral("(ID_=0)") : QString());
+        Register->AddCondition(Register->ChoiceMode ? QStringLiteral("(ID_=0)") : QString(), true);
         Register->Open();
     } else {
         const bool refresh = Filter->Flag("_ISREFRESH_");
@@ -449,13 +452,12 @@ void TRegisterForm::SyncPanelFromRow()
         QString column = b.Key;
         if (column.startsWith(QLatin1Char('_')))
             column = column.mid(1);
-        if (!b.Book.isEmpty())
-            b.Frame->RefTableKey = b.Book;
+        const QString book = b.Book.isEmpty() ? row->GetFieldProperty(QStringLiteral("TypeTXT"), column).trimmed() : b.Book;
+        b.Frame->RefTableKey = book;
         b.Frame->SetDataSource(row, column);
-        try {
+        // A book the configuration's catalogue does not know leaves its frame unbound.
+        if (!book.isEmpty() && Register->Services && Register->Services->ReferenceIdByKind(book) > 0)
             b.Frame->Init(objectName());
-        } catch (...) {
-        }
         b.Frame->OnChoose = [this](TRefChoiceFrame*) {
             if (Filter)
                 Filter->FormChanged = true;

@@ -118,8 +118,13 @@ bool TRegisterObForm::OpenRows()
     if (!Ob || !Ob->MainDataSet || !Ob->MainDataSet->IsReady)
         return false;
     TDnDataSet* rows = Ob->MainDataSet;
-    if (!rows->ctClientDataSet1->Active() && !rows->Open())
+    if (Ob->ConnectId != -1) {
+        rows->AddCondition(QStringLiteral("(CONNECT_=") + QString::number(Ob->ConnectId) + QLatin1Char(')'), true);
+        if (!rows->Open())
+            return false;
+    } else if (!rows->ctClientDataSet1->Active() && !rows->Open()) {
         return false;
+    }
     rows->ctClientDataSet1->SetIndexFieldNames(QStringLiteral("DOCDATE_;DOCTIME_;ID_"));
     rows->ctClientDataSet1->SetReadOnly(true);
     rows->First();

@@ -24,7 +24,7 @@ protected:
     static void SetUpTestSuite()
     {
         Base::SetUpTestSuite();
-        if (Base::Db->Failure.isEmpty() && !Base::Db->Host->CreateDictionaryTables(WorkTables()))
+        if (Base::Db->Failure.isEmpty() && !Base::Db->Host->CreateDictionaryTables(WorkTables() + LookupBooks()))
             Base::Db->Failure = Base::Db->Host->Error;
     }
     void SetUp() override
@@ -40,6 +40,13 @@ protected:
     {
         return {QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_МАТЕРИАЛЫ"), QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_ОС"),
                 QStringLiteral("ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ")};
+    }
+    // The books behind the lookup columns of the stock registers.
+    static QStringList LookupBooks()
+    {
+        return {QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"), QStringLiteral("СПРАВОЧНИК.КБК"),
+                QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
+                QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("СПРАВОЧНИК.СКЛАДЫ")};
     }
     static void ClearWorkTables();
 

@@ -134,7 +134,7 @@ TYPED_TEST(RegisterFilter, ReReadListIsOrderedByNameAndResetKeepsTheListUntilFil
     EXPECT_TRUE(f.FormChanged);
     EXPECT_EQ(ShownIds(reg.MainDataSet), (QList<int>{this->C2, this->C1}));
     f.ApplyFormFilter(false);
-    EXPECT_EQ(ShownIds(reg.MainDataSet), (QList<int>{this->C2, this->C3, this->C1, this->C4}));
+    EXPECT_EQ(ShownIds(reg.MainDataSet), (QList<int>{this->C2, this->C3, this->C1, this->C4})) << reg.MainDataSet->SelectText().toStdString() << " / " << f.BuildCondition().toStdString();
 }
 
 TYPED_TEST(RegisterFilter, TheFilterRowIsKeptPerRegisterKindAndRestored)
@@ -186,7 +186,7 @@ TYPED_TEST(RegisterFilter, FixedAssetStateAndMethodTextsFilterOnTheirCodes)
         for (bool refresh : {true, false}) {
             SCOPED_TRACE(c.Text.toStdString() + (refresh ? " re-read" : " client"));
             tRegForms::ClearTables({QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_ОС")});
-            TRegister reg(nullptr, true, false, kAssets);
+            TRegister reg(nullptr, false, false, kAssets);
             reg.Services = &this->Db()->Services;
             TRegisterFilter f(nullptr, &reg);
             ASSERT_TRUE(f.Open());

@@ -219,7 +219,7 @@ TYPED_TEST(RegisterForm, ActualQuantityOfFixedAssetsComesFromTheStateOfTheDayBef
     };
     state(QDate(2024, 1, 5), 4);
     state(QDate(2024, 3, 10), 7);
-    TRegister reg(nullptr, true, false, kAssets);
+    TRegister reg(nullptr, false, false, kAssets);
     reg.Services = &this->Db()->Services;
     ASSERT_TRUE(reg.Open());
     ASSERT_TRUE(FillActualQuantity(&reg, QDate(2024, 3, 10)));
@@ -313,7 +313,7 @@ TYPED_TEST(RegisterForm, DetailPanelLinesOfAMaterialsAndAFixedAssetCard)
     this->Card(kAssets, {{QStringLiteral("CONDITION"), cds::Value(QStringLiteral("5"))},
                          {QStringLiteral("AMSPOSOB"), cds::Value(QStringLiteral("1"))},
                          {QStringLiteral("SROKPI"), cds::Value(60)}});
-    TRegister assets(nullptr, true, false, kAssets);
+    TRegister assets(nullptr, false, false, kAssets);
     ASSERT_TRUE(assets.Open());
     const QStringList os = TRegisterForm::DetailInfoText(&assets, false).split(QStringLiteral("\r\n"));
     ASSERT_EQ(os.size(), 7);

@@ -87,7 +87,7 @@ TYPED_TEST(RegisterObForm, StateRowsAreDeletedWithTheWriteRightDocumentRowsNever
     };
     const int state = row(QDate(2024, 2, 1), 0);
     const int posted = row(QDate(2024, 1, 1), 21);
-    auto* ob = new TRegisterOSOb(nullptr, true, false, card, kAssets);
+    auto* ob = new TRegisterOSOb(nullptr, false, false, card, kAssets);
     QPointer<TRegisterOSObForm> form = new TRegisterOSObForm(ob, QStringLiteral("Обороты"), 0, ob->WindowName, ob->SaveFormName);
     TDnDataSet* rows = form->GridDataSet;
     ASSERT_TRUE(rows->LocateRecord(QStringLiteral("_ID_"), cds::Value(posted), true, cds::LocateDefault));
