@@ -4,6 +4,8 @@
 #include "regforms/uRegisterElementForm.h"
 #include "regforms/uRegisterForm.h"
 #include "regforms/uRegisterObForm.h"
+#include "regforms/uRegisterOSElement.h"
+#include "regforms/uRegisterOSElementForm.h"
 #include "registers/uRegister.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -13,6 +15,7 @@ void RegisterRegisterWindows()
     TRegisterForm::Install();
     TRegisterObForm::Install();
     TRegisterElementForm::Install();
+    TRegisterOSElementForm::Install();
     // The main menu's register commands and the link to one card open the list window.
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
@@ -37,4 +40,12 @@ void RegisterRegisterWindows()
         return element && element->ShowCard(r.Number > 0 ? r.Number : 2);
     };
     RegisterObjectKind(QStringLiteral("TRegisterElement"), card);
+    // A fixed-asset card: from the list (edit or view) and from a link (view).
+    TObjectKind asset;
+    asset.Create = [](const TOpenRequest& r) -> QObject* { return new TRegisterOSElement(r.Owner, r.Key, r.Id, true, false); };
+    asset.Show = [](QObject* o, const TOpenRequest& r) {
+        auto* element = qobject_cast<TRegisterOSElement*>(o);
+        return element && element->ShowCard(r.Number > 0 ? r.Number : 2);
+    };
+    RegisterObjectKind(QStringLiteral("TRegisterOSElement"), asset);
 }

@@ -26,19 +26,26 @@ void WithSessionProtocol(const std::function<void(TJournalProtocol*)>& step)
         step(&own);
 }
 
+bool OpenRegisterCard(TCustomAggregate* card, const QString& tableKey, int cardId, bool gridLookups, bool allLookups,
+                      const QString& windowName)
+{
+    card->TableKey = tableKey;
+    card->ConnectId = cardId;
+    card->GridLookups = gridLookups;
+    card->AllLookups = allLookups;
+    card->WindowName = windowName;
+    card->MainDataSet = new TDnDataSet(card, tableKey, -1, gridLookups, allLookups);
+    if (card->MainDataSet->IsReady)
+        card->Loaded = card->MainDataSet->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(cardId), QStringLiteral("="),
+                                                            QStringLiteral("and"), true);
+    return card->MainDataSet->IsReady;
+}
+
 TRegisterElement::TRegisterElement(QObject* owner, const QString& tableKey, int cardId, bool gridLookups, bool allLookups)
     : TCustomAggregate(nullptr)
 {
     OwnerRegister = qobject_cast<TRegister*>(owner);
-    TableKey = tableKey;
-    ConnectId = cardId;
-    GridLookups = gridLookups;
-    AllLookups = allLookups;
-    WindowName = QStringLiteral("REGISTERELEMENT");
-    MainDataSet = new TDnDataSet(this, tableKey, -1, gridLookups, allLookups);
-    if (MainDataSet->IsReady)
-        Loaded = MainDataSet->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(cardId), QStringLiteral("="),
-                                                QStringLiteral("and"), true);
+    OpenRegisterCard(this, tableKey, cardId, gridLookups, allLookups, QStringLiteral("REGISTERELEMENT"));
 }
 
 TRegisterElement::~TRegisterElement()
@@ -52,24 +59,40 @@ bool TRegisterElement::IsGoods() const
     return TableKey == QLatin1String("РЕГИСТР.НОМЕНКЛАТУРА");
 }
 
-bool TRegisterElement::ShowCard(int mode)
+bool ShowRegisterCard(TCustomAggregate* card, TRegister* owner, int mode, const QString& code, const QString& formClass,
+                      const QString& caption)
 {
-    Mode = mode;
-    cds::ClientDataSet* rows = MainDataSet->ctClientDataSet1;
-    if ((mode == 1 || mode == 2) && (!rows->Active() || rows->IsEmpty() || RefIdOf(GetFieldValue(QStringLiteral("_ID_"))) == 0)) {
+    cds::ClientDataSet* rows = card->MainDataSet->ctClientDataSet1;
+    if ((mode == 1 || mode == 2) && (!rows->Active() || rows->IsEmpty() || RefIdOf(card->GetFieldValue(QStringLiteral("_ID_"))) == 0)) {
         ShowMessageBox(QStringLiteral("Ошибка доступа к регистру!\rОбновите выборку!"), QStringLiteral("Регистр"), MB_ICONERROR);
         return false;
     }
     if (mode == 2)
         rows->SetReadOnly(true);
-    WindowName = OwnerRegister ? MakeWindowName(OwnerRegister->WindowName, QStringLiteral("REGISTERELEMENT"),
-                                                QString::number(ConnectId))
-                               : MakeWindowName(QStringLiteral("REGISTERELEMENT"));
-    if (!MDIFormFactory().IsRegistered(QStringLiteral("TRegisterElementForm")))
+    card->WindowName = owner ? MakeWindowName(owner->WindowName, code, QString::number(card->ConnectId)) : MakeWindowName(code);
+    if (!MDIFormFactory().IsRegistered(formClass))
         return false;
-    return MDIFormFactory().CreateForm(QStringLiteral("TRegisterElementForm"), this, Caption, WindowIcon, WindowName,
-                                       QStringLiteral("REGISTERELEMENT"), QString())
-           != nullptr;
+    return MDIFormFactory().CreateForm(formClass, card, caption, card->WindowIcon, card->WindowName, code, QString()) != nullptr;
+}
+
+void MergeIntoRegisterList(TRegister* owner, TDnDataSet* card, int cardId)
+{
+    if (!owner || !owner->MainDataSet || !owner->MainDataSet->ctClientDataSet1->Active())
+        return;
+    cds::ClientDataSet* list = owner->MainDataSet->ctClientDataSet1;
+    const bool readOnly = list->ReadOnly();
+    list->SetReadOnly(false);
+    if (owner->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(cardId), true, cds::LocateDefault)) {
+        owner->MainDataSet->MergeRecordFrom(card, false, true);
+        list->MergeChangeLog();
+    }
+    list->SetReadOnly(readOnly);
+}
+
+bool TRegisterElement::ShowCard(int mode)
+{
+    Mode = mode;
+    return ShowRegisterCard(this, OwnerRegister, mode, QStringLiteral("REGISTERELEMENT"), QStringLiteral("TRegisterElementForm"), Caption);
 }
 
 QString TRegisterElement::Method() const
@@ -101,16 +124,7 @@ bool TRegisterElement::Write()
     cds::ClientDataSet* rows = MainDataSet->ctClientDataSet1;
     if (rows->State() != cds::DataSetState::Browse)
         MainDataSet->Post();
-    if (OwnerRegister && OwnerRegister->MainDataSet && OwnerRegister->MainDataSet->ctClientDataSet1->Active()) {
-        cds::ClientDataSet* list = OwnerRegister->MainDataSet->ctClientDataSet1;
-        const bool readOnly = list->ReadOnly();
-        list->SetReadOnly(false);
-        if (OwnerRegister->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(ConnectId), true, cds::LocateDefault)) {
-            OwnerRegister->MainDataSet->MergeRecordFrom(MainDataSet, false, true);
-            list->MergeChangeLog();
-        }
-        list->SetReadOnly(readOnly);
-    }
+    MergeIntoRegisterList(OwnerRegister, MainDataSet, ConnectId);
     int row = -1;
     WithSessionProtocol([this, &row](TJournalProtocol* p) { row = p->LogStockRegisterChange(this, 2, 0); });
     if (!MainDataSet->ApplyUpdates()) {

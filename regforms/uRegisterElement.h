@@ -9,11 +9,23 @@
 #include <QPointer>
 #include <functional>
 
+class TDnDataSet;
 class TJournalProtocol;
 class TRegister;
 
 // Runs the step with the session's writing protocol, else with a protocol of its own.
 void WithSessionProtocol(const std::function<void(TJournalProtocol*)>& step);
+
+// Sets up a card aggregate over one row (ID_ = cardId) of the register table and reads it; false
+// when the table cannot be read.
+bool OpenRegisterCard(TCustomAggregate* card, const QString& tableKey, int cardId, bool gridLookups, bool allLookups,
+                      const QString& windowName);
+// Opens the window class over a register card (1 edit, 2 view), named after the owner list's window
+// and the card; false when the card is gone (told to the user) or the window could not be made.
+bool ShowRegisterCard(TCustomAggregate* card, TRegister* owner, int mode, const QString& code, const QString& formClass,
+                      const QString& caption);
+// The register list that opened a card shows the card's row without re-reading (nothing to write).
+void MergeIntoRegisterList(TRegister* owner, TDnDataSet* card, int cardId);
 
 class TRegisterElement : public TCustomAggregate
 {

@@ -20,17 +20,72 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-namespace uRegisterElementForm {
-
-struct TColumn
+void TCardWindowParts::MakeCardCommands(TCustomMDIForm* form, QHBoxLayout* bottom)
 {
-    const char* Key;
-    const char* Caption;
-    bool Editable;
-    int Decimals;   // -1: text or date
-};
+    ctActionManager = new QObject(form);
+    ctActionManager->setObjectName(QStringLiteral("ctActionManager"));
+    auto make = [form, this](const char* name, const QString& text, const QKeySequence& key) {
+        auto* a = new QAction(text, ctActionManager);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        form->addAction(a);
+        return a;
+    };
+    cmdWrite = make("cmdWrite", QStringLiteral("Записать"), QKeySequence(Qt::Key_F2));
+    cmdExit = make("cmdExit", QStringLiteral("Закрыть"), QKeySequence());
+    cmdRefresh = make("cmdRefresh", QStringLiteral("Обновить"), QKeySequence(Qt::Key_F12));
+    QMenu* menu = form->ctActionMainMenuBar->addMenu(QStringLiteral("Действия"));
+    menu->addActions({cmdWrite, cmdRefresh, cmdExit});
+    ctPopupMenu = new QMenu(form);
+    TWindowServices::FillPopupMenu(ctPopupMenu, menu->actions());
+    form->ctActionToolBar->hide();
+    ctBitBtnOK = new TDnButton(form->ctPanelBottom);
+    ctBitBtnOK->setObjectName(QStringLiteral("ctBitBtnOK"));
+    ctBitBtnOK->setText(QStringLiteral("Записать"));
+    ctBitBtnCancel = new TDnButton(form->ctPanelBottom);
+    ctBitBtnCancel->setObjectName(QStringLiteral("ctBitBtnCancel"));
+    ctBitBtnCancel->setText(QStringLiteral("Закрыть"));
+    bottom->addWidget(ctBitBtnOK);
+    bottom->addWidget(ctBitBtnCancel);
+    QObject::connect(ctBitBtnOK, &QPushButton::clicked, cmdWrite, &QAction::trigger);
+    QObject::connect(ctBitBtnCancel, &QPushButton::clicked, cmdExit, &QAction::trigger);
+}
 
-QString ValueText(TDnDataSet* set, const QString& key, int decimals)
+void TCardWindowParts::ShowCardEdits(TDnDataSet* set)
+{
+    for (auto it = Edits.cbegin(); it != Edits.cend(); ++it) {
+        if (!set->ctClientDataSet1->FindField(it.key().mid(1)))
+            continue;
+        it.value()->setText(CardValueText(set, it.key(), it.value()->property("Decimals").toInt()));
+        it.value()->setModified(false);
+    }
+}
+
+void TCardWindowParts::UpdateWriteCommand(TDnDataSet* set)
+{
+    if (!cmdWrite || !set)
+        return;
+    bool typed = false;
+    for (QLineEdit* e : Edits)
+        typed = typed || e->isModified();
+    cmdWrite->setEnabled(set->HasChanges() || Edited || typed);
+    ctBitBtnOK->setEnabled(cmdWrite->isEnabled());
+}
+
+bool TCardWindowParts::AskToWriteOnClose(bool canClose, const QString& title, const std::function<bool()>& write)
+{
+    if (!canClose || !cmdWrite->isEnabled())
+        return true;
+    const int answer = ShowMessageBox(QStringLiteral("Сохранить изменения?"), title, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+        return write();
+    return true;
+}
+
+QString CardValueText(TDnDataSet* set, const QString& key, int decimals)
 {
     const cds::Value v = set->GetFieldValue(key);
     if (v.isNull())
@@ -43,9 +98,27 @@ QString ValueText(TDnDataSet* set, const QString& key, int decimals)
     return v.toString().trimmed();
 }
 
-} // namespace uRegisterElementForm
-
-using namespace uRegisterElementForm;
+bool TakeCardEdit(TDnDataSet* set, const QString& key, QLineEdit* e)
+{
+    if (!set || !e || !e->isModified() || set->ctClientDataSet1->ReadOnly())
+        return false;
+    if (set->ctClientDataSet1->State() == cds::DataSetState::Browse)
+        set->Edit();
+    const int decimals = e->property("Decimals").toInt();
+    QString text = e->text().trimmed();
+    if (decimals >= 0) {
+        text.remove(QLatin1Char(' ')).remove(QChar(0xA0)).replace(QLatin1Char(','), QLatin1Char('.'));
+        set->SetFieldValue(key, cds::Value(text.toDouble()));
+    } else if (set->GetFieldValue(key).toDate().isValid() || key.contains(QLatin1String("DATE"))) {
+        const QDate d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+        set->SetFieldValue(key, d.isValid() ? cds::Value(d) : cds::Value());
+    } else {
+        set->SetFieldValue(key, cds::Value(text), true);
+    }
+    set->Post();
+    e->setModified(false);
+    return true;
+}
 
 TRegisterElementForm::TRegisterElementForm(QObject* ownerAggregate, const QString& caption, int imageIndex,
                                            const QString& windowName, const QString& saveFormName, QWidget* parent)
@@ -53,38 +126,10 @@ TRegisterElementForm::TRegisterElementForm(QObject* ownerAggregate, const QStrin
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Card = qobject_cast<TRegisterElement*>(ownerAggregate);
-    ctActionManager = new QObject(this);
-    ctActionManager->setObjectName(QStringLiteral("ctActionManager"));
-    auto make = [this](const char* name, const QString& text, const QKeySequence& key) {
-        auto* a = new QAction(text, ctActionManager);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setShortcut(key);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        return a;
-    };
-    cmdWrite = make("cmdWrite", QStringLiteral("Записать"), QKeySequence(Qt::Key_F2));
-    cmdExit = make("cmdExit", QStringLiteral("Закрыть"), QKeySequence());
-    cmdRefresh = make("cmdRefresh", QStringLiteral("Обновить"), QKeySequence(Qt::Key_F12));
-    QMenu* menu = ctActionMainMenuBar->addMenu(QStringLiteral("Действия"));
-    menu->addActions({cmdWrite, cmdRefresh, cmdExit});
-    ctPopupMenu = new QMenu(this);
-    TWindowServices::FillPopupMenu(ctPopupMenu, menu->actions());
-    ctActionToolBar->hide();
-
     auto* bottom = new QHBoxLayout(ctPanelBottom);
     bottom->setContentsMargins(8, 2, 8, 2);
-    ctBitBtnOK = new TDnButton(ctPanelBottom);
-    ctBitBtnOK->setObjectName(QStringLiteral("ctBitBtnOK"));
-    ctBitBtnOK->setText(QStringLiteral("Записать"));
-    ctBitBtnCancel = new TDnButton(ctPanelBottom);
-    ctBitBtnCancel->setObjectName(QStringLiteral("ctBitBtnCancel"));
-    ctBitBtnCancel->setText(QStringLiteral("Закрыть"));
-    bottom->addWidget(ctBitBtnOK);
-    bottom->addWidget(ctBitBtnCancel);
+    MakeCardCommands(this, bottom);
     bottom->addStretch();
-    connect(ctBitBtnOK, &QPushButton::clicked, cmdWrite, &QAction::trigger);
-    connect(ctBitBtnCancel, &QPushButton::clicked, cmdExit, &QAction::trigger);
     connect(cmdWrite, &QAction::triggered, this, &TRegisterElementForm::cmdWriteExecute);
     connect(cmdExit, &QAction::triggered, this, [this] {
         ApplicationEvents1Idle();
@@ -102,10 +147,10 @@ TRegisterElementForm::TRegisterElementForm(QObject* ownerAggregate, const QStrin
     const bool readOnly = Card->MainDataSet->ctClientDataSet1->ReadOnly();
     const bool goods = Card->IsGoods();
     auto* main = new QVBoxLayout(ctPanelMain);
-    auto group = [this, main](const QString& title, const QList<TColumn>& columns) {
+    auto group = [this, main](const QString& title, const QList<TCardColumn>& columns) {
         auto* box = new QGroupBox(title, ctPanelMain);
         auto* form = new QFormLayout(box);
-        for (const TColumn& c : columns) {
+        for (const TCardColumn& c : columns) {
             auto* edit = new QLineEdit(box);
             const QString key = QLatin1Char('_') + QString::fromLatin1(c.Key);
             edit->setObjectName(QStringLiteral("ctDBEdit") + QString::fromLatin1(c.Key).remove(QLatin1Char('_')));
@@ -180,37 +225,13 @@ TRegisterElementForm::~TRegisterElementForm()
 
 void TRegisterElementForm::ShowValues()
 {
-    TDnDataSet* set = Card->MainDataSet;
-    for (auto it = Edits.cbegin(); it != Edits.cend(); ++it) {
-        if (!set->ctClientDataSet1->FindField(it.key().mid(1)))
-            continue;
-        it.value()->setText(ValueText(set, it.key(), it.value()->property("Decimals").toInt()));
-        it.value()->setModified(false);
-    }
+    ShowCardEdits(Card->MainDataSet);
 }
 
 void TRegisterElementForm::TakeEdit(const QString& key)
 {
-    QLineEdit* e = Edits.value(key);
-    if (!Card || !e || !e->isModified())
-        return;
-    TDnDataSet* set = Card->MainDataSet;
-    if (set->ctClientDataSet1->ReadOnly())
-        return;
-    if (set->ctClientDataSet1->State() == cds::DataSetState::Browse)
-        set->Edit();
-    const int decimals = e->property("Decimals").toInt();
-    QString text = e->text().trimmed();
-    if (decimals >= 0) {
-        text.remove(QLatin1Char(' ')).remove(QChar(0xA0)).replace(QLatin1Char(','), QLatin1Char('.'));
-        set->SetFieldValue(key, cds::Value(text.toDouble()));
-    } else {
-        const QDate d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
-        set->SetFieldValue(key, d.isValid() ? cds::Value(d) : cds::Value());
-    }
-    set->Post();
-    e->setModified(false);
-    Edited = true;
+    if (Card && TakeCardEdit(Card->MainDataSet, key, Edits.value(key)))
+        Edited = true;
 }
 
 void TRegisterElementForm::CheckUnitCost(bool begin, bool tax)
@@ -253,13 +274,8 @@ bool TRegisterElementForm::cmdWriteExecute()
 void TRegisterElementForm::ApplicationEvents1Idle()
 {
     TCustomMDIForm::ApplicationEvents1Idle();
-    if (!cmdWrite || !Card)
-        return;
-    bool typed = false;
-    for (QLineEdit* e : Edits)
-        typed = typed || e->isModified();
-    cmdWrite->setEnabled(Card->MainDataSet->HasChanges() || Edited || typed);
-    ctBitBtnOK->setEnabled(cmdWrite->isEnabled());
+    if (Card)
+        UpdateWriteCommand(Card->MainDataSet);
 }
 
 bool TRegisterElementForm::FormCloseQuery()
@@ -267,14 +283,7 @@ bool TRegisterElementForm::FormCloseQuery()
     if (!TCustomMDIForm::FormCloseQuery())
         return false;
     ApplicationEvents1Idle();
-    if (!CanClose || !cmdWrite->isEnabled())
-        return true;
-    const int answer = ShowMessageBox(QStringLiteral("Сохранить изменения?"), windowTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDYES)
-        return cmdWriteExecute();
-    return true;
+    return AskToWriteOnClose(CanClose, windowTitle(), [this] { return cmdWriteExecute(); });
 }
 
 void TRegisterElementForm::Install()
