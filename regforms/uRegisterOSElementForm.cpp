@@ -221,7 +221,12 @@ TRegisterOSElementForm::TRegisterOSElementForm(QObject* ownerAggregate, const QS
            {"SUMNUKZM_", " - в т.ч.за  т.м.:", true, 2}});
     below->addStretch(1);
 
-    // Edits of columns the register does not have stay hidden with their rows.
+    // Group boxes carry bold captions; what they hold keeps the window's regular font.
+    const QFont regular = font();
+    for (QWidget* w : ctPageControl->findChildren<QWidget*>())
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w))
+            w->setFont(regular);
+    // Edits of columns the register does not have are disabled.
     for (auto it = Edits.cbegin(); it != Edits.cend(); ++it) {
         const QString column = it.key().mid(1);
         const bool lookup = column.startsWith(QLatin1String("IDDESCR_")) || column.startsWith(QLatin1String("IDCODE_"));

@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -104,6 +106,16 @@ TYPED_TEST(RegisterOSElement, AStateWrittenAtAPastDateIsRecordedThereAndFoundByT
     EXPECT_EQ(form->Edits.value(QStringLiteral("_SROKPI_"))->text(), QStringLiteral("48"));
     EXPECT_EQ(RefIdOf(form->Card->MainDataSet->GetFieldValue(QStringLiteral("_IDSCLAD_"))), 5);
     EXPECT_TRUE(form->ConditionButtons.at(0)->isChecked());
+    if (const QString pictures = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !pictures.isEmpty() && this->Db()->Kind != QLatin1String("DBF")) {
+        form->resize(900, 560);
+        form->show();
+        for (int page = 0; page < 2; ++page) {
+            form->ctPageControl->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(form->grab().save(pictures + (page == 0 ? QStringLiteral("/regwin-os_card.png") : QStringLiteral("/regwin-os_sums.png"))));
+        }
+        form->ctPageControl->setCurrentIndex(0);
+    }
     // Put on conservation at that date and written.
     emit form->ctComboBoxCondition->activated(2);
     {
