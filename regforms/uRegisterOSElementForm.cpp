@@ -222,7 +222,8 @@ TRegisterOSElementForm::TRegisterOSElementForm(QObject* ownerAggregate, const QS
     below->addStretch(1);
 
     // Group boxes carry bold captions; what they hold keeps the window's regular font.
-    const QFont regular = font();
+    QFont regular = font();
+    regular.setBold(false);
     for (QWidget* w : ctPageControl->findChildren<QWidget*>())
         if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w))
             w->setFont(regular);
