@@ -50,6 +50,9 @@
 #ifdef DN_WITH_SETTLEMENTS
 #include "settlements/uSettlementsRegistration.h"
 #endif
+#ifdef DN_WITH_REGFORMS
+#include "regforms/uRegFormsRegistration.h"
+#endif
 
 namespace pDn {
 
@@ -103,6 +106,10 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_REPORTS
     RegisterReports();
+#endif
+#ifdef DN_WITH_REGFORMS
+    // The register commands open the card lists; their cards' movements open from there.
+    RegisterRegisterWindows();
 #endif
 #ifdef DN_WITH_PRINTFORMS
     // Documents print through their templates into the spreadsheet editor.

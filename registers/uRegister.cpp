@@ -5,6 +5,7 @@
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
 #include "core/util/uWindowNames.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
 #include "registers/uRegisterContext.h"
 #include "registers/uRegisterValues.h"
 
@@ -692,4 +693,19 @@ bool TRegister::WriteStockMovement()
         return Fail(QStringLiteral("движение не записано"));
     x.LastMovementId = IntOf(m, "_ID_");
     return SaveCards();
+}
+
+bool TRegister::ShowForm(const QString& captionSuffix)
+{
+    if (!Loaded)
+        return false;
+    if (!WindowName.isEmpty() && ActivateOpenWindow(QString(), QString(), QString(), QString(), WindowName).isEmpty())
+        return false;
+    if (!MDIFormFactory().IsRegistered(QStringLiteral("TRegisterForm"))) {
+        ShowObjectNotAvailable(Title);
+        return false;
+    }
+    return MDIFormFactory().CreateForm(QStringLiteral("TRegisterForm"), this, Title + captionSuffix, WindowIcon, WindowName,
+                                       RegisterCode(TableKey), QString())
+           != nullptr;
 }

@@ -66,6 +66,8 @@ public:
     int IdNom = 0, IdMol = 0, IdGroup = 0, IdUrl = 0, IdKagIn = 0, IdDogIn = 0, IdSclad = 0, IdKbk = 0, IdReg = 0;
     QString IFin, Condition;
     int PriceTypeId = 0, IdCur = 0, OnlyCardId = 0;
+    // The name of the window that chooses a card (it receives the choice); empty: none.
+    QString CallerWindow;
     double Curs = 0;
     bool VatInPrice = false;
     // The services in use (the default ones unless replaced; not owned when replaced).
@@ -97,6 +99,9 @@ public:
     void SaveCardState(const QDate& date, const QString& time, bool useFindKey);
 
     void DefinePrintValues(const QString& printFormKey) override;
+    // Opens the register's list window ("TRegisterForm"); false when it is open already (it comes
+    // to the front) or cannot be made. The window owns the register from then on.
+    bool ShowForm(const QString& captionSuffix = QString());
 
     // A hook called before each row or movement step (row number from 1); a tool of the tests
     // that inject a failure there by throwing.

@@ -1,5 +1,8 @@
 #include "registers/uRegisterOb.h"
 
+#include "core/util/uWindowNames.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+
 TRegisterOb::TRegisterOb(QObject* owner, bool gridLookups, bool allLookups, int cardId, const QString& registerKey)
     : TRegisterOb(owner, gridLookups, allLookups, cardId, registerKey, QStringLiteral("REGISTEROB"))
 {
@@ -28,4 +31,21 @@ TRegisterOb::~TRegisterOb()
 TRegisterOSOb::TRegisterOSOb(QObject* owner, bool gridLookups, bool allLookups, int cardId, const QString& registerKey)
     : TRegisterOb(owner, gridLookups, allLookups, cardId, registerKey, QStringLiteral("REGISTEROSOB"))
 {
+}
+
+bool TRegisterOb::ShowForm(const QString& captionSuffix)
+{
+    if (!Loaded)
+        return false;
+    if (ActivateOpenWindow(QString(), QString(), QString(), QString(), WindowName).isEmpty())
+        return false;
+    const QString className = qobject_cast<TRegisterOSOb*>(this) ? QStringLiteral("TRegisterOSObForm")
+                                                                   : QStringLiteral("TRegisterObForm");
+    if (!MDIFormFactory().IsRegistered(className)) {
+        ShowObjectNotAvailable(Title);
+        return false;
+    }
+    return MDIFormFactory().CreateForm(className, this, Title + captionSuffix, WindowIcon, WindowName, SaveFormName,
+                                       QString())
+           != nullptr;
 }

@@ -16,6 +16,10 @@ public:
     QString SaveFormName;
     bool ChooseMode = false;
     void DefinePrintValues(const QString& printFormKey) override { Q_UNUSED(printFormKey); }
+    // Opens the turnover window ("TRegisterObForm" or "TRegisterOSObForm"); false when the rows
+    // cannot be read or a window of that name is open (it comes to the front). The window owns
+    // the aggregate from then on.
+    bool ShowForm(const QString& captionSuffix = QString());
 
 protected:
     TRegisterOb(QObject* owner, bool gridLookups, bool allLookups, int cardId, const QString& registerKey,
