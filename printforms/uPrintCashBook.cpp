@@ -364,8 +364,12 @@ void TDocumentPrinting::FillCashBook()
         SetValue(QStringLiteral("КолЛистЗаМ"),
                  cds::Value(page + int(HeaderField(QStringLiteral("_ALLPAGEM_")).toDouble())));
         Output(QStringLiteral("ЛистовЗаМесяц"));
-        if (december)
+        if (december) {
+            // Sheet numbers run through the year from the first sheet of January, so the number of
+            // this day's last sheet is the year's count.
+            SetValue(QStringLiteral("КолЛистЗаГ"), cds::Value(sheet));
             Output(QStringLiteral("ЛистовЗаГод"));
+        }
     }
     PrintedPages = page;
 

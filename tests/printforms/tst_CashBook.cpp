@@ -61,10 +61,15 @@ protected:
         return id;
     }
     // The cash book document of a day.
-    int Sheet(const QDate& date, const QString& number, int firstPage)
+    // The last sheet of a month carries the month's pages before it.
+    int Sheet(const QDate& date, const QString& number, int firstPage, bool lastDay = false, int pagesBefore = 0)
     {
         auto doc = NewDocument(QStringLiteral("КАССОВАЯ_КНИГА"), date, number, this->EntityId);
         SetValue(doc->Header, "_FIRSTPAGE_", Value(firstPage));
+        if (lastDay) {
+            SetValue(doc->Header, "_ISLASTDAY_", Value(QStringLiteral("1")));
+            SetValue(doc->Header, "_ALLPAGEM_", Value(pagesBefore));
+        }
         SetValue(doc->Header, "_IDACCBS_", Value(this->AccountId(QStringLiteral("50"))));
         return this->Write(*doc);
     }
@@ -309,6 +314,42 @@ using CashBookDbf = CashBook<true>;
         EXPECT_TRUE(text.contains(QStringLiteral("Остаток на начало дня (в валюте)||||10.00 USD"))) << text.toStdString(); \
         EXPECT_TRUE(text.contains(QStringLiteral("Итого за день (в валюте)||||5.00 USD|3.00 USD"))) << text.toStdString(); \
         EXPECT_TRUE(text.contains(QStringLiteral("Остаток на конец дня (в валюте)||||12.00 USD"))) << text.toStdString(); \
+    }                                                                                                                  \
+    TEST_F(Suite, TheMonthsLastSheetCountsTheMonthsAndInDecemberTheYearsSheets)                                      \
+    {                                                                                                                  \
+        /* date, last day of the month, pages of the month before, first sheet: month and year lines */               \
+        struct Case { QDate day; bool last; int before; int first; QString month; int monthCount; int yearCount; };   \
+        const Case cases[] = {                                                                                         \
+            {QDate(2024, 3, 28), false, 4, 30, QString(), 0, 0},                                                       \
+            {QDate(2024, 3, 29), true, 4, 30, QStringLiteral("2024"), 5, 0},                                           \
+            {QDate(2024, 12, 28), true, 11, 240, QStringLiteral("2024"), 12, 240},                                     \
+        };                                                                                                             \
+        int number = 40;                                                                                               \
+        for (const Case& c : cases) {                                                                                  \
+            SCOPED_TRACE(c.day.toString(Qt::ISODate).toStdString());                                                   \
+            Entry(c.day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), 9100 + number, QString::number(number), Cash01, Party, 100, QStringLiteral("Выручка")); \
+            const int sheet = Sheet(c.day, QString::number(number++), c.first, c.last, c.before);                      \
+            TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                         \
+            ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                      \
+            TakeMessages();                                                                                            \
+            const QString text = printed.Text();                                                                       \
+            const int month = printed.FindRow(QStringLiteral("Количество листов кассовой книги за "));                  \
+            const int year = printed.FindRow(QStringLiteral("Количество листов кассовой книги за год"));                \
+            if (c.month.isEmpty()) {                                                                                   \
+                EXPECT_EQ(month, 0) << text.toStdString();                                                             \
+                continue;                                                                                              \
+            }                                                                                                          \
+            /* one page printed: the month's count is the pages before plus this one */                               \
+            EXPECT_TRUE(text.contains(c.month + QStringLiteral("|") + QString::number(c.monthCount)))                   \
+                << text.toStdString();                                                                                 \
+            if (c.yearCount == 0) {                                                                                    \
+                EXPECT_EQ(year, 0) << text.toStdString();                                                              \
+            } else {                                                                                                   \
+                ASSERT_GT(year, month);                                                                                \
+                EXPECT_TRUE(text.contains(QStringLiteral("за год|") + QString::number(c.yearCount)))                    \
+                    << text.toStdString();                                                                             \
+            }                                                                                                          \
+        }                                                                                                              \
     }                                                                                                                  \
     TEST_F(Suite, BudgetAccountingOffersTheTemplatesAndPrintsTheRemainder)                                             \
     {                                                                                                                  \
