@@ -315,6 +315,47 @@ using CashBookDbf = CashBook<true>;
         EXPECT_TRUE(text.contains(QStringLiteral("Итого за день (в валюте)||||5.00 USD|3.00 USD"))) << text.toStdString(); \
         EXPECT_TRUE(text.contains(QStringLiteral("Остаток на конец дня (в валюте)||||12.00 USD"))) << text.toStdString(); \
     }                                                                                                                  \
+    TEST_F(Suite, TheCommentOptionsChooseWhatALineSays)                                                              \
+    {                                                                                                                  \
+        const QDate day(2024, 6, 4);                                                                                   \
+        auto order = NewDocument(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), day, QStringLiteral("31"), EntityId);    \
+        SetValue(order->Header, "_OTKOGO_", Value(QStringLiteral("Иванов И.И.")));                                    \
+        SetValue(order->JournalRecord, "_DESCR_", Value(QStringLiteral("Оплата по договору 7")));                     \
+        const int connect = Write(*order);                                                                             \
+        Entry(day, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), connect, QStringLiteral("31"), Cash01, Party, 250,      \
+              QStringLiteral("Выручка от продаж"));                                                                    \
+        const int sheet = Sheet(day, QStringLiteral("19"), 1);                                                         \
+        const QString basis = QStringLiteral("Выручка от продаж"), from = QStringLiteral("Иванов И.И."),              \
+                      comment = QStringLiteral("Оплата по договору 7");                                                \
+        /* options basis, comment, from: what the order's line holds and what it must not */                        \
+        struct Case { const char* on[2]; QStringList has; QStringList hasNot; };                                       \
+        const Case cases[] = {                                                                                         \
+            {{nullptr, nullptr}, {basis}, {from, comment}},                                                            \
+            {{"_ISOTKOGO_", nullptr}, {from}, {basis, comment}},                                                       \
+            {{"_ISKKCOMM_", nullptr}, {comment}, {basis, from}},                                                       \
+            {{"_ISOTKOGO_", "_ISKKOSN_"}, {from, basis}, {comment}},                                                   \
+        };                                                                                                             \
+        for (const Case& c : cases) {                                                                                  \
+            for (const char* key : {"_ISKKOSN_", "_ISKKCOMM_", "_ISOTKOGO_", "_ISKKKAG_"})                              \
+                SetOption(key, Value(QStringLiteral("0")));                                                            \
+            for (const char* key : c.on)                                                                               \
+                if (key)                                                                                               \
+                    SetOption(key, Value(QStringLiteral("1")));                                                        \
+            SCOPED_TRACE(c.has.join(',').toStdString());                                                               \
+            TPrinted printed = Print(sheet, QStringLiteral("КАССОВАЯ_КНИГА"));                                        \
+            ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                      \
+            TakeMessages();                                                                                            \
+            QString line;                                                                                              \
+            for (const QString& row : printed.Text().split('\n'))                                                      \
+                if (row.contains(QStringLiteral("ПКО 31")))                                                            \
+                    line = row;                                                                                        \
+            ASSERT_FALSE(line.isEmpty()) << printed.Text().toStdString();                                              \
+            for (const QString& text : c.has)                                                                          \
+                EXPECT_TRUE(line.contains(text)) << line.toStdString();                                                \
+            for (const QString& text : c.hasNot)                                                                       \
+                EXPECT_FALSE(line.contains(text)) << line.toStdString();                                               \
+        }                                                                                                              \
+    }                                                                                                                  \
     TEST_F(Suite, TheMonthsLastSheetCountsTheMonthsAndInDecemberTheYearsSheets)                                      \
     {                                                                                                                  \
         /* date, last day of the month, pages of the month before, first sheet: month and year lines */               \
