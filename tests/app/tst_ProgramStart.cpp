@@ -71,8 +71,10 @@ struct TCollectedMessages
     }
 };
 
-// The rows of a seed file (the table's file in the folder "seed"), counted by their CONNECT_.
-std::map<qint64, int> SeedRowsByConnect(const TProgramFolder& folder, const QString& table)
+// The rows of a seed file (the table's file in the folder "seed"), counted by their CONNECT_;
+// with a mode flag given, only the rows whose ISBUDJET_ holds it.
+std::map<qint64, int> SeedRowsByConnect(const TProgramFolder& folder, const QString& table,
+                                        const QString& modeFlag = QString())
 {
     std::map<qint64, int> counts;
     const QString file = folder.FilePath(QStringLiteral("seed/") + table + QStringLiteral(".cds"));
@@ -81,8 +83,27 @@ std::map<qint64, int> SeedRowsByConnect(const TProgramFolder& folder, const QStr
     cds::ClientDataSet rows;
     rows.LoadFromFile(file);
     for (rows.First(); !rows.Eof(); rows.Next())
-        ++counts[rows.FieldByName(QStringLiteral("CONNECT_"))->AsInteger()];
+        if (modeFlag.isEmpty() || rows.FieldByName(QStringLiteral("ISBUDJET_"))->AsString().trimmed() == modeFlag)
+            ++counts[rows.FieldByName(QStringLiteral("CONNECT_"))->AsInteger()];
     return counts;
+}
+
+// Books that show only the rows of the current accounting mode, with the flag their rows of
+// ordinary accounting hold (the entry books store it the other way round).
+QString OrdinaryModeFlag(const QString& key)
+{
+    static const QStringList operations = {QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
+                                           QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ"),
+                                           QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ_БАЗА")};
+    static const QStringList entryBooks = {
+        QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ"), QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"),
+        QStringLiteral("СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ"), QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ"),
+        QStringLiteral("СПРАВОЧНИК.СЧЕТА_РАСЧЕТОВ"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ")};
+    if (operations.contains(key))
+        return QStringLiteral("0");
+    if (entryBooks.contains(key))
+        return QStringLiteral("1");
+    return QString();
 }
 
 // Every book of the catalogue is opened as the user opens it; a book whose table has seed rows
@@ -104,7 +125,8 @@ void ExpectSeededBooksShowTheirRows(const TProgramFolder& folder)
         TReference book(nullptr, b.Key);
         ASSERT_TRUE(book.IsReady()) << b.Key.toStdString();
         ASSERT_TRUE(book.Open()) << b.Key.toStdString();
-        const std::map<qint64, int> rows = SeedRowsByConnect(folder, book.MainDataSet->PhysicalTableName());
+        const std::map<qint64, int> rows =
+            SeedRowsByConnect(folder, book.MainDataSet->PhysicalTableName(), OrdinaryModeFlag(b.Key));
         const auto found = rows.find(b.Shared.isEmpty() ? 0 : b.Id);
         const int expected = found == rows.end() ? 0 : found->second;
         if (expected > 0)
