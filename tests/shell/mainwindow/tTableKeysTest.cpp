@@ -73,13 +73,24 @@ TEST(TableKeys, EveryTableKeyTheCodeNamesIsInTheDictionary)
                                          QStringLiteral("workbook/uDNReportCustom.cpp")};
     const QMap<QString, QString> named = KeysNamedInTheCode();
     ASSERT_GT(named.size(), 100);
+    // Report routines compare the run's report key with the keys they serve; a key of the engine's
+    // tables is a report, not a table.
+    QSet<QString> reportKeys;
+    for (const QString& file : reportKeyTables) {
+        QFile f(QStringLiteral(DN_SOURCE_DIR "/") + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto it = named.cbegin(); it != named.cend(); ++it)
+            if (text.contains(QLatin1Char('"') + it.key() + QLatin1Char('"')))
+                reportKeys.insert(it.key());
+    }
     QStringList missing;
     for (auto it = named.cbegin(); it != named.cend(); ++it) {
         const QString& key = it.key();
         if (dictionary.contains(key) || notTables.contains(key) || key.endsWith(QLatin1Char('_'))
             || key.endsWith(QLatin1Char('.'))
             || ((key.startsWith(QStringLiteral("ОТЧЕТ.")) || key.startsWith(QStringLiteral("РЕГИСТР.")))
-                && reportKeyTables.contains(it.value())))
+                && (reportKeyTables.contains(it.value()) || reportKeys.contains(key))))
             continue;
         missing << key + QStringLiteral(" (") + it.value() + QLatin1Char(')');
     }
