@@ -58,6 +58,66 @@ QString ReportFormFilterText(const QDate& date)
            + QStringLiteral(")) or (ELEMENT_=") + SqlText::Quote(QStringLiteral("0")) + QStringLiteral("))");
 }
 
+namespace {
+
+int IdIn(const QHash<QString, cds::Value>& row, const QString& column)
+{
+    const cds::Value v = row.value(column);
+    return v.isNull() ? 0 : int(v.toDouble());
+}
+
+QString TextIn(const QHash<QString, cds::Value>& row, const QString& column)
+{
+    const cds::Value v = row.value(column);
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+}  // namespace
+
+QStringList PanelSelection(const QString& tableKey, const QHash<QString, cds::Value>& row, const QDate& today)
+{
+    QStringList conditions;
+    auto idClause = [&](const QString& rowColumn, const QString& listColumn) {
+        if (const int id = IdIn(row, rowColumn); id != 0)
+            conditions << QLatin1Char('(') + listColumn + QLatin1Char('=') + QString::number(id) + QLatin1Char(')');
+    };
+    const QString archive = TextIn(row, QStringLiteral("ISARCHIVE_"));
+    if (tableKey == QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА")) {
+        idClause(QStringLiteral("IDURL_"), QStringLiteral("OWNER_"));
+        idClause(QStringLiteral("IDPODR_"), QStringLiteral("IDPODR_"));
+        idClause(QStringLiteral("IDFIZL_"), QStringLiteral("IDFIZL_"));
+        idClause(QStringLiteral("IDVRABOT_"), QStringLiteral("IDVRABOT_"));
+        if (archive == QLatin1String("0"))
+            conditions << QStringLiteral("((ISARCHIVE_=") + SqlText::Quote(archive) + QStringLiteral(") or (ISREGACT_=")
+                              + SqlText::Quote(QStringLiteral("1")) + QStringLiteral("))");
+        else if (archive == QLatin1String("1"))
+            conditions << QStringLiteral("(ISARCHIVE_=") + SqlText::Quote(archive) + QLatin1Char(')');
+    } else if (tableKey == QStringLiteral("СПРАВОЧНИК.ШТАТНОЕ_РАСПИСАНИЕ")) {
+        idClause(QStringLiteral("IDURL_"), QStringLiteral("OWNER_"));
+        idClause(QStringLiteral("IDPODR_"), QStringLiteral("IDPODR_"));
+        idClause(QStringLiteral("IDDLJ_"), QStringLiteral("IDDLJ_"));
+        idClause(QStringLiteral("IDKP_"), QStringLiteral("IDKP_"));
+        if (archive == QLatin1String("0") || archive == QLatin1String("1"))
+            conditions << QStringLiteral("(ISARCHIVE_=") + SqlText::Quote(archive) + QLatin1Char(')');
+        else if (archive == QLatin1String("3"))
+            conditions << QStringLiteral("(VAKF_>0)");
+    } else if (tableKey == QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ")) {
+        for (const char* column : {"IDURL_", "IDUA_", "IDKAG_", "IDSTATUS_", "IDTYPEDOG_", "IDOKAG_"})
+            idClause(QString::fromLatin1(column), QString::fromLatin1(column));
+        if (TextIn(row, QStringLiteral("ISACTIVE_")) == QLatin1String("1")) {
+            const cds::Value period = row.value(QStringLiteral("BPERIOD_"));
+            const QDate date = !period.isNull() && period.toDate().isValid() ? period.toDate() : today;
+            const QDate last = QDate(date.year(), date.month(), 1).addMonths(1).addDays(-1);
+            conditions << QStringLiteral("(BPERDOG_ <=") + SqlText::Value(cds::Value(last)) + QLatin1Char(')')
+                       << QStringLiteral("(EPERDOG_ >=") + SqlText::Value(cds::Value(date)) + QLatin1Char(')');
+        }
+    } else if (tableKey == QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ_В_ПОДРАЗД")) {
+        if (const int id = IdIn(row, QStringLiteral("IDKPP_")); id != 0)
+            conditions << QStringLiteral("(IDKPP_ = ") + QString::number(id) + QLatin1Char(')');
+    }
+    return conditions;
+}
+
 QString PrintFilterText(const QString& listFilter)
 {
     QString text = listFilter;

@@ -7,6 +7,8 @@
 #include "platform/cds/uCdsTypes.h"
 
 #include <QDate>
+#include <QHash>
+#include <QStringList>
 #include <QList>
 #include <QString>
 
@@ -29,6 +31,12 @@ QString StaffFilterText(int sectionId, int brigadeId, bool dismissedOnly);
 QDate ReportFormFilterDate(int monthIndex, int year);
 // The forms valid on the date, and every folder; empty without a date.
 QString ReportFormFilterText(const QDate& date);
+
+// The selection conditions a panel's filter row puts on its book's list (each added with "and"),
+// from the row's values by column name ("IDURL_", "ISARCHIVE_" ...; ids as numbers, 0 = any).
+// Books without a filter row give none. The contract register's "valid only" clauses use the
+// period date of the row, else today.
+QStringList PanelSelection(const QString& tableKey, const QHash<QString, cds::Value>& row, const QDate& today);
 
 // The filter a printout of the list keeps: the list's filter without the clause that lets every
 // folder through in group mode.

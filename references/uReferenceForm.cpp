@@ -18,6 +18,10 @@
 #include "references/uDataTableForm.h"
 #include "core/data/uDataContext.h"
 #include "references/uRefElementFactory.h"
+#include "references/uRefFilterPanel.h"
+#include "references/uRefRelatedBooks.h"
+#include "shell/mainwindow/uAppConsoleForm.h"
+#include "shell/mainwindow/uObjectOpeners.h"
 #include "references/uRefDataCommands.h"
 #include "references/uRefInformationFile.h"
 #include "references/uRefListFilters.h"
@@ -40,6 +44,8 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -111,7 +117,11 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
         FindInList(FindText, ctFindDialog->Down() || ctFindDialog->HideUpDown(), ctFindDialog->MatchCase(),
                    ctFindDialog->WholeWord(), fromTop);
     });
-    connect(ctDBGrid, &QAbstractItemView::doubleClicked, this, [this] { OpenCurrentRow(false); });
+    connect(ctDBGrid, &QAbstractItemView::doubleClicked, this, [this] {
+        if (Key(Book) == QStringLiteral("СПРАВОЧНИК.ПРАВА_ДОСТУПА") && ToggleAccessRight())
+            return;
+        OpenCurrentRow(false);
+    });
     connect(ctTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* node) {
         if (node != CurrentNode)
             SelectTreeGroup(node);
@@ -174,6 +184,37 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     connect(cmdOpenInformationFile, &QAction::triggered, this, &TReferenceForm::cmdOpenInformationFileExecute);
     cmdFillReference = makeAction("cmdFillReference", QStringLiteral("Заполнить"));
     connect(cmdFillReference, &QAction::triggered, this, &TReferenceForm::cmdFillReferenceExecute);
+    for (const RefRelatedBooks::TRelatedBook& related : RefRelatedBooks::Commands()) {
+        QAction* a = makeAction(related.Action.toLatin1().constData(), related.Caption);
+        const QString name = related.Action;
+        connect(a, &QAction::triggered, this, [this, name] { cmdOpenRefExecute(name); });
+        RelatedBookActions << a;
+    }
+    cmdOpenReference = makeAction("cmdOpenReference", QStringLiteral("Открыть"));
+    connect(cmdOpenReference, &QAction::triggered, this, &TReferenceForm::cmdOpenReferenceExecute);
+    connect(cmdOpenSubordinated, &QAction::triggered, this, &TReferenceForm::cmdOpenSubordinatedExecute);
+    cmdAbout = makeAction("cmdAbout", QStringLiteral("Описание"));
+    connect(cmdAbout, &QAction::triggered, this, [this] {
+        TAppConsole* console = AppConsole();
+        if (TAppConsoleForm* main = AppConsoleForm(); main && console && Book)
+            main->cmdHelpExecute(1, quintptr(console->HelpContextByKind(Key(Book))), true);
+    });
+    cmdOpenCheckReference = makeAction("cmdOpenCheckReference", QStringLiteral("Контр. соотношения"));
+    connect(cmdOpenCheckReference, &QAction::triggered, this,
+            [] { OpenReferenceElement(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_КОНТР_СООТН"), 0, false); });
+    cmdInsDog = makeAction("cmdInsDog", QStringLiteral("Новый договор"));
+    connect(cmdInsDog, &QAction::triggered, this, &TReferenceForm::cmdInsDogExecute);
+    cmdCompareShablon = makeAction("cmdCompareShablon", QStringLiteral("Заполнить"));
+    cmdCompareShablon->setToolTip(QStringLiteral("Заполнить на основе шаблона"));
+    connect(cmdCompareShablon, &QAction::triggered, this, &TReferenceForm::cmdCompareShablonExecute);
+    cmdSetAmGroup = makeAction("cmdSetAmGroup", QStringLiteral("Проставить ам. группы"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    connect(cmdSetAmGroup, &QAction::triggered, this, &TReferenceForm::cmdSetAmGroupExecute);
+    cmdSetFormFilter = makeAction("cmdSetFormFilter", QStringLiteral("Фильтр"));
+    connect(cmdSetFormFilter, &QAction::triggered, this, [this] { ApplyStaffFilter(false, false); });
+    cmdClearFormFilter = makeAction("cmdClearFormFilter", QStringLiteral("Сброс"));
+    connect(cmdClearFormFilter, &QAction::triggered, this, [this] { ApplyStaffFilter(true, false); });
+    cmdSetFormVNOFilter = makeAction("cmdSetFormVNOFilter", QStringLiteral("ВНО фильтр"));
+    connect(cmdSetFormVNOFilter, &QAction::triggered, this, [this] { ApplyReportFormFilter(false, false); });
     cmdConvertElement = makeAction("cmdConvertElement", QStringLiteral("Папка <-> элемент"));
     connect(cmdConvertElement, &QAction::triggered, this, &TReferenceForm::cmdConvertElementExecute);
 
@@ -182,6 +223,14 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     ctEditQFind->setObjectName(QStringLiteral("ctEditQFind"));
     ctEditQFind->hide();
     ctEditQFind->installEventFilter(this);
+    // The subordinate books offered for a choice: Enter or a double click opens one, leaving hides it.
+    ctSubordinateListBox = new QListWidget(this);
+    ctSubordinateListBox->setObjectName(QStringLiteral("ctSubordinateListBox"));
+    ctSubordinateListBox->setFrameShape(QFrame::NoFrame);
+    ctSubordinateListBox->hide();
+    ctSubordinateListBox->installEventFilter(this);
+    connect(ctSubordinateListBox, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { OpenChosenSubordinate(ctSubordinateListBox->row(item)); });
     // Rows are dragged from the grid onto the tree's folders.
     ctDBGrid->viewport()->installEventFilter(this);
     ctDBGrid->viewport()->setMouseTracking(true);
@@ -191,7 +240,7 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     // The list commands on the grid's pop-up menu.
     ctDBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     ctDBGrid->addActions({cmdFilterQuick, cmdClearFilter, cmdFilter, cmdRefresh, cmdFind, cmdFindNext, cmdFindInTree,
-                          cmdListMode, cmdColumnsSetup, cmdCheckWidthColumn, cmdConvertElement, cmdPrint, cmdPrintGrid});
+                          cmdListMode, cmdColumnsSetup, cmdCheckWidthColumn, cmdConvertElement, cmdPrint, cmdPrintGrid, cmdAbout});
 
     connect(cmdAddElement, &QAction::triggered, this, [this] { OpenElement(4); });
     connect(cmdAddDirectory, &QAction::triggered, this, [this] { OpenElement(3); });
@@ -352,7 +401,12 @@ void TReferenceForm::SetUpBook()
     connect(set->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, [this](int) { ctListDataSourceDataChange(); });
     connect(set->ctClientDataSet1, &cds::ClientDataSet::DataSetChanged, this, [this] { ctListDataSourceDataChange(); });
 
+    SetUpFilterPanel();
     RebuildList();
+    if (FilterPanel && FilterPanel->PanelKind == TRefFilterPanel::Staff)
+        ApplyStaffFilter(false, true);
+    else if (FilterPanel && FilterPanel->PanelKind == TRefFilterPanel::ReportForms)
+        ApplyReportFormFilter(false, true);
     if (Book->SelectedId != -1)
         set->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(Book->SelectedId)), true);
     if (!Book->InitialCode.isEmpty())
@@ -392,8 +446,23 @@ void TReferenceForm::SetUpButtons()
     cmdListMode->setChecked(ListMode());
     auto* bottom = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout());
     // The window's buttons before the base's write and close buttons, in this order.
-    const QList<QAction*> shown = {cmdChoose, cmdAddElement, cmdAddDirectory, cmdEdit, cmdCopy, cmdDelete,
-                                   cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction, cmdAddIFin, cmdSaveKAG, cmdFillReference, cmdOpenInformationFile};
+    QList<QAction*> shown = {cmdChoose, cmdAddElement, cmdAddDirectory, cmdEdit, cmdCopy, cmdDelete,
+                             cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction, cmdAddIFin, cmdSaveKAG, cmdFillReference, cmdOpenInformationFile,
+                             cmdOpenReference, cmdOpenCheckReference, cmdInsDog, cmdCompareShablon};
+    // The related books offered for this book (the two advance-invoice books behind one button).
+    const QString bookKey = Key(Book);
+    QList<QAction*> advanceInvoices;
+    for (int i = 0; i < RelatedBookActions.size(); ++i) {
+        QAction* a = RelatedBookActions[i];
+        const bool offered = RefRelatedBooks::Commands().at(i).OfferedFor.contains(bookKey);
+        a->setEnabled(offered);
+        if (!offered)
+            continue;
+        if (a->objectName().startsWith(QLatin1String("cmdOpenRefAvSF")))
+            advanceInvoices << a;
+        else
+            shown << a;
+    }
     int at = 0;
     for (QAction* a : shown) {
         auto* b = new TDnButton(ctPanelBottom);
@@ -403,9 +472,42 @@ void TReferenceForm::SetUpButtons()
         connect(b, &QPushButton::clicked, a, &QAction::trigger);
         connect(a, &QAction::changed, b, [a, b] {
             b->setEnabled(a->isEnabled());
-            b->setText(a->text());
+            if (a->objectName() != QLatin1String("cmdOpenRefDogURL"))
+                b->setText(a->text());
         });
         bottom->insertWidget(at++, b);
+    }
+    if (!advanceInvoices.isEmpty()) {
+        auto* b = new TDnButton(ctPanelBottom);
+        b->setObjectName(QStringLiteral("ctBitBtnAvSF"));
+        b->setText(QStringLiteral("Ав.СФ"));
+        auto* menu = new QMenu(b);
+        menu->addActions(advanceInvoices);
+        connect(b, &QPushButton::clicked, b, [b, menu] { menu->popup(b->mapToGlobal(b->rect().bottomLeft())); });
+        bottom->insertWidget(at++, b);
+    }
+    // The contracts of a legal entity are under "Договоры" on its button.
+    if (auto* dogUrl = findChild<TDnButton*>(QStringLiteral("btn_cmdOpenRefDogURL")))
+        dogUrl->setText(QStringLiteral("Договоры"));
+    // A new contract from the calling document's invoice: a contracts choice for an owner that has one.
+    const bool invoice = !Book->ContractNumber.trimmed().isEmpty() || Book->ContractDate.isValid();
+    if (bookKey != QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ") || !InChoiceMode() || Book->OwnerId == 0 || Book->OwnerId == -99 || !invoice) {
+        cmdInsDog->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdInsDog"))->hide();
+    }
+    if (bookKey != QStringLiteral("СПРАВОЧНИК.ПРАВА_ДОСТУПА") || InChoiceMode()) {
+        cmdCompareShablon->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdCompareShablon"))->hide();
+    }
+    cmdSetAmGroup->setEnabled(bookKey == QStringLiteral("СПРАВОЧНИК.ОС") && !InChoiceMode());
+    if (bookKey != QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ")) {
+        cmdOpenReference->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdOpenReference"))->hide();
+    }
+    TDnDataContext* budgetContext = DnDataContext();
+    if (bookKey != QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ") || !budgetContext || !budgetContext->BudgetMode()) {
+        cmdOpenCheckReference->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdOpenCheckReference"))->hide();
     }
     if (!InChoiceMode()) {
         cmdChoose->setEnabled(false);
@@ -429,7 +531,11 @@ void TReferenceForm::SetUpButtons()
         cmdOpenInformationFile->setEnabled(false);
         findChild<TDnButton*>(QStringLiteral("btn_cmdOpenInformationFile"))->hide();
     }
-    if (Key(Book) != QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ") || InChoiceMode()) {
+    static const QStringList propertyBooks = {QStringLiteral("СПРАВОЧНИК.ОС"), QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
+                                              QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА")};
+    TDnDataContext* fillContext = DnDataContext();
+    const bool propertyFill = propertyBooks.contains(Key(Book)) && fillContext && fillContext->BudgetMode();
+    if ((Key(Book) != QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ") && !propertyFill) || InChoiceMode()) {
         cmdFillReference->setEnabled(false);
         findChild<TDnButton*>(QStringLiteral("btn_cmdFillReference"))->hide();
     }
@@ -481,6 +587,12 @@ void TReferenceForm::RebuildList()
         const int remembered = set->ctClientDataSet1->Active() ? set->GetCurrentId(false) : 0;
         if (!ListMode())
             Book->AddCondition(QStringLiteral("(parent_= ") + QString::number(CurrentGroupID) + QLatin1Char(')'));
+        // The selection of the panel's filter row.
+        if (FilterPanel) {
+            for (const QString& c : RefListFilters::PanelSelection(key, FilterPanel->Values(), QDate::currentDate()))
+                Book->AddCondition(c);
+            FListDepartment = FilterPanel->Id(QStringLiteral("IDKPP_"));
+        }
         if (Book->OwnerId != 0)
             Book->AddCondition(QStringLiteral("(owner_ = ") + QString::number(Book->OwnerId) + QLatin1Char(')'));
         if (Book->RefOwnerId != -1)
@@ -947,6 +1059,103 @@ int TReferenceForm::cmdAddIFinExecute()
     return result;
 }
 
+QWidget* TReferenceForm::cmdOpenRefExecute(const QString& actionName)
+{
+    if (!Book)
+        return nullptr;
+    const QString target = RefRelatedBooks::TargetOf(actionName, Key(Book));
+    if (target.isEmpty())
+        return nullptr;
+    cds::ClientDataSet* rows = Book->MainDataSet->ctClientDataSet1;
+    const bool hasRow = rows->Active() && !rows->IsEmpty();
+    // Without a current row the book opens without an owner restriction.
+    const int id = hasRow ? RefIdOf(Book->GetFieldValue(QStringLiteral("_ID_"))) : 0;
+    const QString descr = hasRow ? Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() : QString();
+    return RefRelatedBooks::OpenBookWindow(target, QStringLiteral(" [") + descr + QLatin1Char(']'), [actionName, id](TReferenceCustom* book) {
+        if (actionName == QStringLiteral("cmdOpenRefDogURL")) {
+            // Every contract of the legal entity, whatever its counterparty.
+            book->LegalEntityId = id;
+            book->MainDataSet->SetFilter(QStringLiteral("IDURL_=") + QString::number(id), QStringLiteral("and"));
+        } else {
+            book->SetOwnerFilter(id);
+        }
+    });
+}
+
+QWidget* TReferenceForm::cmdOpenSubordinatedExecute()
+{
+    if (!Book)
+        return nullptr;
+    cds::ClientDataSet* rows = Book->MainDataSet->ctClientDataSet1;
+    if (!rows->Active() || rows->IsEmpty())
+        return nullptr;
+    QStringList lines;
+    if (IsChart()) {
+        lines = RefRelatedBooks::AccountAnalyticsBooks(Book);
+    } else if (Book->SubordinateBooks && Book->SubordinateBooks->ctClientDataSet1->Active()) {
+        cds::ClientDataSet* books = Book->SubordinateBooks->ctClientDataSet1;
+        for (int i = 1; i <= books->RecordCount(); ++i) {
+            books->SetRecNo(i);
+            lines << Book->SubordinateBooks->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed();
+        }
+    }
+    ctSubordinateListBox->clear();
+    ctSubordinateListBox->addItems(lines);
+    if (lines.size() == 1)
+        return OpenChosenSubordinate(0);
+    if (lines.isEmpty())
+        return nullptr;
+    // Above the bottom bar, by the subordinate button.
+    const int item = 19;
+    const int height = int(lines.size()) * (item + (IsChart() ? 2 : 4));
+    const int width = IsChart() ? 300 : 250;
+    QWidget* button = findChild<TDnButton*>(QStringLiteral("btn_cmdOpenSubordinated"));
+    const int left = button && button->isVisible() ? button->mapTo(this, QPoint(0, 0)).x() : 0;
+    const int bottom = ctPanelBottom->isVisible() ? ctPanelBottom->mapTo(this, QPoint(0, 0)).y() : this->height();
+    ctSubordinateListBox->setGeometry(std::max(0, left), std::max(0, bottom - height), width, height);
+    ctSubordinateListBox->show();
+    ctSubordinateListBox->raise();
+    ctSubordinateListBox->setCurrentRow(0);
+    ctSubordinateListBox->setFocus();
+    return nullptr;
+}
+
+QWidget* TReferenceForm::OpenChosenSubordinate(int line)
+{
+    ctSubordinateListBox->hide();
+    QCoreApplication::processEvents();
+    if (!Book || line < 0 || line >= ctSubordinateListBox->count())
+        return nullptr;
+    if (IsChart()) {
+        const QString key = ctSubordinateListBox->item(line)->text();
+        return RefRelatedBooks::OpenBookWindow(
+            key, QStringLiteral(" [") + Book->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() + QLatin1Char(']'));
+    }
+    if (!Book->SubordinateBooks || line >= Book->SubordinateBooks->ctClientDataSet1->RecordCount())
+        return nullptr;
+    Book->SubordinateBooks->ctClientDataSet1->SetRecNo(line + 1);
+    const QString key = Book->SubordinateBooks->GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed();
+    const int id = RefIdOf(Book->GetFieldValue(QStringLiteral("_ID_")));
+    return RefRelatedBooks::OpenBookWindow(
+        key, QStringLiteral(" [") + Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char(']'),
+        [id](TReferenceCustom* book) { book->SetOwnerFilter(id); });
+}
+
+QWidget* TReferenceForm::cmdOpenReferenceExecute()
+{
+    if (!Book || !Book->MainDataSet->ctClientDataSet1->Active() || Book->MainDataSet->ctClientDataSet1->IsEmpty())
+        return nullptr;
+    const QString key = Book->GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed();
+    if (key.isEmpty())
+        return nullptr;
+    QString prefix = QStringLiteral("REF");
+    if (Book->IsEnumeration)
+        prefix = QStringLiteral("ENUM");
+    else if (Book->IsSubconto)
+        prefix = QStringLiteral("SUBCONTO");
+    return RefRelatedBooks::OpenBookWindow(key, QString(), {}, prefix);
+}
+
 QWidget* TReferenceForm::cmdDataTableExecute()
 {
     if (!Book || !Book->MainDataSet->ctClientDataSet1->Active() || Book->MainDataSet->ctClientDataSet1->IsEmpty())
@@ -1091,6 +1300,12 @@ void TReferenceForm::ApplicationEvents1Idle()
     cmdConvertElement->setEnabled(!readOnly && !hasChanges && !ProtectedBook && !InChoiceMode() && !RowIsUp
                                   && (RowIsGroup || Book->GroupLevels > 0));
     cmdRefresh->setEnabled(!hasChanges);
+    if (FilterPanel && FilterPanel->Record()) {
+        const bool panelDirty = FilterPanelChanged || FilterPanel->Record()->HasChanges()
+                                || FilterPanel->Record()->ctClientDataSet1->State() != cds::DataSetState::Browse;
+        cmdSetFormFilter->setEnabled(FilterPanel->PanelKind == TRefFilterPanel::Staff && panelDirty);
+        cmdSetFormVNOFilter->setEnabled(FilterPanel->PanelKind == TRefFilterPanel::ReportForms && panelDirty);
+    }
     if (findChild<TDnButton*>(QStringLiteral("btn_cmdFillReference"))->isVisibleTo(this))
         cmdFillReference->setEnabled(!hasChanges && !readOnly);
     if (!IsChart() && cmdOpenSubordinated->text() != QStringLiteral("Открыть подчиненный"))
@@ -1148,6 +1363,10 @@ bool TReferenceForm::HandleReferenceKey(int key, Qt::KeyboardModifiers modifiers
 
 bool TReferenceForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == ctSubordinateListBox && event->type() == QEvent::FocusOut) {
+        ctSubordinateListBox->hide();
+        return false;
+    }
     if (watched == ctEditQFind && event->type() == QEvent::KeyPress)
         return QuickFindKey(static_cast<QKeyEvent*>(event));
     if (watched == ctDBGrid->viewport()) {
@@ -1317,6 +1536,94 @@ void TReferenceForm::cmdFilterQuickExecute()
     QuickFilter = set->Filtered() ? Book->MainDataSet->Filter : QString();
     if (id > 0)
         Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)), true);
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The filter panels
+
+void TReferenceForm::SetUpFilterPanel()
+{
+    const TRefFilterPanel::Kind kind = TRefFilterPanel::KindOf(Key(Book));
+    cmdSetFormFilter->setEnabled(false);
+    cmdClearFormFilter->setEnabled(kind == TRefFilterPanel::Staff);
+    cmdSetFormVNOFilter->setEnabled(false);
+    if (kind == TRefFilterPanel::None)
+        return;
+    auto* panel = new TRefFilterPanel(Book, kind, ctSplitter);
+    if (!panel->Record()) {
+        delete panel;
+        cmdClearFormFilter->setEnabled(false);
+        return;
+    }
+    FilterPanel = panel;
+    ctSplitter->addWidget(panel);
+    ctSplitter->setStretchFactor(2, 0);
+    connect(panel, &TRefFilterPanel::Changed, this, [this] { FilterPanelChanged = true; });
+    // "Фильтр" and "Сброс" carry the window's commands, enabled with them.
+    auto bind = [](QPushButton* button, QAction* action) {
+        if (!button)
+            return;
+        QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+        button->setEnabled(action->isEnabled());
+    };
+    if (kind == TRefFilterPanel::Staff) {
+        bind(panel->SetButton, cmdSetFormFilter);
+        bind(panel->ClearButton, cmdClearFormFilter);
+    } else {
+        bind(panel->SetButton, cmdSetFormVNOFilter);
+    }
+}
+
+void TReferenceForm::ApplyStaffFilter(bool reset, bool fromCreation)
+{
+    if (!Book || !FilterPanel || FilterPanel->PanelKind != TRefFilterPanel::Staff)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (reset) {
+        for (const char* c : {"IDKPP_", "IDOTD_", "IDBRIG_"})
+            FilterPanel->SetValue(QString::fromLatin1(c), 0);
+        FilterPanel->SetValue(QStringLiteral("ISNOTWORK_"), QStringLiteral("0"));
+        FilterPanel->WriteRecord();
+        FilterPanel->ShowRecord();
+        RebuildList();
+        Book->MainDataSet->SetFilter(QString());
+        QApplication::restoreOverrideCursor();
+        ctDBGrid->SyncFromDataSet();
+        ctListDataSourceDataChange();
+        return;
+    }
+    FilterPanel->WriteRecord();
+    // The department is the list's selection: read again when it is not the one the list shows.
+    if (FilterPanel->Id(QStringLiteral("IDKPP_")) != FListDepartment && !fromCreation)
+        RebuildList();
+    const QString text = RefListFilters::StaffFilterText(FilterPanel->Id(QStringLiteral("IDOTD_")),
+                                                         FilterPanel->Id(QStringLiteral("IDBRIG_")),
+                                                         FilterPanel->Text(QStringLiteral("ISNOTWORK_")) == QLatin1String("1"));
+    Book->MainDataSet->SetFilter(text, QStringLiteral("and"));
+    QuickFilter = Book->MainDataSet->ctClientDataSet1->Filtered() ? Book->MainDataSet->Filter : QString();
+    QApplication::restoreOverrideCursor();
+    FilterPanelChanged = false;
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+}
+
+void TReferenceForm::ApplyReportFormFilter(bool /*reset*/, bool fromCreation)
+{
+    if (!Book || !FilterPanel || FilterPanel->PanelKind != TRefFilterPanel::ReportForms)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FilterPanel->WriteRecord();
+    const QString text = RefListFilters::ReportFormFilterText(
+        RefListFilters::ReportFormFilterDate(FilterPanel->ChosenMonth(), FilterPanel->ChosenYear()));
+    if (!fromCreation)
+        RebuildList();
+    Book->MainDataSet->SetFilter(text, QStringLiteral("and"));
+    QuickFilter = text.isEmpty() ? QString() : Book->MainDataSet->Filter;
+    QApplication::restoreOverrideCursor();
+    FilterPanelChanged = false;
     ctDBGrid->SyncFromDataSet();
     ctListDataSourceDataChange();
 }
@@ -1578,6 +1885,8 @@ void TReferenceForm::cmdConvertElementExecute()
 
 bool TReferenceForm::ToggleFlagField()
 {
+    if (Book && Key(Book) == QStringLiteral("СПРАВОЧНИК.ПРАВА_ДОСТУПА"))
+        return ToggleAccessRight();
     if (!Book || Book->MainDataSet->ctClientDataSet1->ReadOnly() || ctDBGrid->ReadOnly() || IsGridReadOnly)
         return false;
     cds::Field* f = ctDBGrid->SelectedField();
@@ -1607,6 +1916,8 @@ int TReferenceForm::cmdFillReferenceExecute()
         return -1;
     if (TShellServices* shell = ShellServices(); shell && !shell->CheckWriteAccess(Key(Book)))
         return -1;
+    if (Key(Book) != QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ"))
+        return FillPropertyGroupsExecute();
     if (ShowMessageBox(QStringLiteral("Заполнить справочник текущими счетами?"), QStringLiteral("Контроль"),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return -1;
@@ -1652,4 +1963,176 @@ QWidget* TReferenceForm::cmdOpenInformationFileExecute()
     if (!RefInformationFile::Viewer())
         return nullptr;
     return RefInformationFile::Viewer()(this, file, type, dos, QFileInfo(file).completeBaseName());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Data commands of the contracts, access rights and fixed assets
+
+int TReferenceForm::cmdInsDogExecute()
+{
+    if (!Book || !cmdInsDog->isEnabled())
+        return 0;
+    TDnDataSet* set = Book->MainDataSet;
+    cds::ClientDataSet* rows = set->ctClientDataSet1;
+    const QString number = Book->ContractNumber.trimmed();
+    const QDate date = Book->ContractDate;
+    // The invoice's contract when it is in the list already.
+    set->SetControlsEnabled(false);
+    int found = 0;
+    for (rows->First(); !rows->Eof() && found == 0; rows->Next()) {
+        if (!RefFlagOf(set->GetFieldValue(QStringLiteral("_ELEMENT_"))))
+            continue;
+        const cds::Value d = set->GetFieldValue(QStringLiteral("_DOGDATE_"));
+        const QDate contractDate = d.isNull() ? QDate() : d.toDate();
+        if (set->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == number
+            && (contractDate == date || (!contractDate.isValid() && !date.isValid())))
+            found = RefIdOf(set->GetFieldValue(QStringLiteral("_ID_")));
+    }
+    set->SetControlsEnabled(true);
+    if (found != 0) {
+        set->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(found)), true);
+        ctDBGrid->SyncFromDataSet();
+        ctListDataSourceDataChange();
+        return found;
+    }
+    set->Insert();
+    if (set->ConnectId >= 0)
+        set->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(qint64(set->ConnectId)));
+    set->SetFieldValue(QStringLiteral("_OWNER_"), cds::Value(qint64(Book->OwnerId)));
+    set->SetFieldValue(QStringLiteral("_PARENT_"), cds::Value(qint64(CurrentGroupID)));
+    set->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(number));
+    set->PadFieldValue(QStringLiteral("_CODE_"));
+    set->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Счет № ") + number + QStringLiteral(" от ")
+                                                               + date.toString(QStringLiteral("dd.MM.yyyy"))));
+    set->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
+    set->SetFieldValue(QStringLiteral("_LVL_"), cds::Value(qint64(0)));
+    if (date.isValid())
+        set->SetFieldValue(QStringLiteral("_DOGDATE_"), cds::Value(date));
+    if (rows->FindField(QStringLiteral("IDURL_")))
+        set->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(qint64(Book->LegalEntityId)));
+    set->Post();
+    const int id = RefIdOf(set->GetFieldValue(QStringLiteral("_ID_")));
+    Book->SaveLogged();
+    set->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)), true);
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+    return id;
+}
+
+int TReferenceForm::cmdCompareShablonExecute()
+{
+    if (!Book || !cmdCompareShablon->isEnabled() || Book->MainDataSet->HasChanges())
+        return -1;
+    if (TShellServices* shell = ShellServices(); shell && !shell->CheckWriteAccess(Key(Book)))
+        return -1;
+    if (Book->MainDataSet->ctClientDataSet1->ReadOnly())
+        return -1;
+    if (ShowMessageBox(QStringLiteral("Проверить состав записей по справочнику-шаблону?"), QStringLiteral("Контроль"),
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return -1;
+    if (Book->OwnerId == 0)
+        return -1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const int changed = RefDataCommands::CopyRightsTemplate(Book->OwnerId, &error);
+    QApplication::restoreOverrideCursor();
+    cmdRefreshExecute();
+    if (changed < 0)
+        ShowMessageBox(QStringLiteral("Права доступа не заполнены: ") + error, QStringLiteral("Ошибка"), MB_ICONERROR);
+    else
+        ShowMessageBox(QStringLiteral("Проверка произведена!"), QStringLiteral("Контроль"), MB_ICONWARNING);
+    return changed;
+}
+
+bool TReferenceForm::ToggleAccessRight()
+{
+    if (!Book || Key(Book) != QStringLiteral("СПРАВОЧНИК.ПРАВА_ДОСТУПА") || Book->MainDataSet->ctClientDataSet1->ReadOnly())
+        return false;
+    cds::Field* f = ctDBGrid->SelectedField();
+    if (!f)
+        return false;
+    const QString column = f->FieldName().toUpper();
+    if (column != QLatin1String("ISREAD_") && column != QLatin1String("ISWRITE_"))
+        return false;
+    if (TShellServices* shell = ShellServices(); shell && !shell->CheckWriteAccess(Key(Book)))
+        return true;
+    TDnDataSet* set = Book->MainDataSet;
+    const int id = RefIdOf(set->GetFieldValue(QStringLiteral("_ID_")));
+    const bool folder = !RefFlagOf(set->GetFieldValue(QStringLiteral("_ELEMENT_")));
+    const QString value = f->AsString().trimmed() == QLatin1String("0") ? QStringLiteral("1") : QStringLiteral("0");
+    set->Edit();
+    f->SetValue(value);
+    set->Post();
+    Book->ApplyUpdatesLogged();
+    if (!folder)
+        return true;
+    if (ShowMessageBox(QStringLiteral("Изменить показатель во всех элементах папки?"), QStringLiteral("Контроль"),
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return true;
+    QString error;
+    const int changed = RefDataCommands::SetRightInFolder(Key(Book), Book->OwnerId, id, column, value, &error);
+    cmdRefreshExecute();
+    if (changed < 0)
+        ShowMessageBox(QStringLiteral("Изменения не записаны: ") + error, QStringLiteral("Ошибка"), MB_ICONERROR);
+    else
+        ShowMessageBox(QStringLiteral("Изменения произведены!"), QStringLiteral("Контроль"), MB_ICONWARNING);
+    return true;
+}
+
+int TReferenceForm::cmdSetAmGroupExecute()
+{
+    if (!Book || Key(Book) != QStringLiteral("СПРАВОЧНИК.ОС") || !cmdSetAmGroup->isEnabled())
+        return -1;
+    // The groups are written into the book: only with the right to change it, and not past a
+    // window opened for reading.
+    if (TShellServices* shell = ShellServices(); shell && !shell->CheckWriteAccess(Key(Book)))
+        return -1;
+    if (Book->MainDataSet->ctClientDataSet1->ReadOnly() || Book->MainDataSet->HasChanges())
+        return -1;
+    if (ShowMessageBox(QStringLiteral("Проставить амортизационные группы?"), QStringLiteral("Контроль"),
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return -1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const int changed = RefDataCommands::AssignAmortisationGroups(&error);
+    QApplication::restoreOverrideCursor();
+    if (changed < 0)
+        ShowMessageBox(QStringLiteral("Амортизационные группы не проставлены: ") + error, QStringLiteral("Ошибка"), MB_ICONERROR);
+    if (TDnDataContext* ctx = DnDataContext())
+        if (TDnDataSet* cached = ctx->CachedDataSet(QStringLiteral("OSDataSet")))
+            cached->Refresh();
+    cmdRefreshExecute();
+    return changed;
+}
+
+int TReferenceForm::FillPropertyGroupsExecute()
+{
+    if (!Book)
+        return -1;
+    const QString key = Key(Book);
+    if (ShowMessageBox(QStringLiteral("Заполнить группы имущества?"), QStringLiteral("Контроль"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return -1;
+    QString prompt;
+    if (key == QStringLiteral("СПРАВОЧНИК.ОС"))
+        prompt = QStringLiteral("1. недвижимое имущество\n");
+    prompt += QStringLiteral("2. особо ценное движимое имущество\n3. иное движимое имущество\n4. предметы лизинга");
+    QString answer;
+    if (!RefDataCommands::PropertyGroupAsker()(QStringLiteral("Группа имущества"), prompt, answer))
+        return -1;
+    if (!RefDataCommands::PropertyGroupAllowed(key, answer)) {
+        ShowMessageBox(QStringLiteral("Неверная группа имущества"), QStringLiteral("Ошибка!"), MB_ICONERROR);
+        return -1;
+    }
+    QString error;
+    const int changed = RefDataCommands::FillPropertyGroups(Book, answer.trimmed(), &error);
+    if (changed < 0)
+        ShowMessageBox(QStringLiteral("Группы имущества не заполнены: ") + error, QStringLiteral("Ошибка"), MB_ICONERROR);
+    cmdRefreshExecute();
+    static const QHash<QString, QString> cachedSets = {{QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("NomDataSet")},
+                                                      {QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("MatDataSet")},
+                                                      {QStringLiteral("СПРАВОЧНИК.ОС"), QStringLiteral("OSDataSet")}};
+    if (TDnDataContext* ctx = DnDataContext())
+        if (TDnDataSet* cached = ctx->CachedDataSet(cachedSets.value(key)))
+            cached->Refresh();
+    return changed;
 }

@@ -20,11 +20,13 @@
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QKeyEvent;
 class QSplitter;
 class QTreeWidgetItem;
 class TDBSTreeView;
 class TReferenceCustom;
+class TRefFilterPanel;
 
 class TReferenceForm : public TCustomMDIGridForm
 {
@@ -51,6 +53,18 @@ public:
             *cmdDataTable = nullptr, *cmdAboutAction = nullptr, *cmdAddIFin = nullptr;
     QAction *cmdFilterQuick = nullptr, *cmdCheckWidthColumn = nullptr, *cmdSaveKAG = nullptr, *cmdConvertElement = nullptr, *cmdFillReference = nullptr, *cmdOpenInformationFile = nullptr,
             *cmdPrint = nullptr, *cmdPrintGrid = nullptr;
+    // "Новый договор", "Заполнить" of the access rights from their template, the amortisation groups.
+    QAction *cmdInsDog = nullptr, *cmdCompareShablon = nullptr, *cmdSetAmGroup = nullptr;
+    // The filter panels' set and reset commands ("Фильтр" / "Сброс" of the employees, "ВНО фильтр").
+    QAction *cmdSetFormFilter = nullptr, *cmdClearFormFilter = nullptr, *cmdSetFormVNOFilter = nullptr;
+    // The related books of the current row (by action name), the book of a catalogue row, the
+    // help topic of the window and the control ratios of the reporting forms.
+    QList<QAction*> RelatedBookActions;
+    QAction *cmdOpenReference = nullptr, *cmdAbout = nullptr, *cmdOpenCheckReference = nullptr;
+    // The subordinate books (or the analytics books of an account) offered for a choice.
+    QListWidget* ctSubordinateListBox = nullptr;
+    // The filter panel at the right (employees in departments, reporting forms), or none.
+    TRefFilterPanel* FilterPanel = nullptr;
     // The type-ahead search over one grid column; its tag (property "Tag") is the column's index.
     QLineEdit* ctEditQFind = nullptr;
 
@@ -64,6 +78,8 @@ public:
     bool Chosen = false;
     bool ProtectedBook = false;
     QString QuickFilter;
+    // A filter panel was changed since its last apply.
+    bool FilterPanelChanged = false;
     QString FindText;
     QString IconGroup, IconGroupOpen, IconElement, IconGroupDeleted, IconElementDeleted;
 
@@ -93,6 +109,11 @@ public:
     void cmdClearFilterExecute();
     // Filters the list by the value of the selected cell (a lookup column by its id column).
     void cmdFilterQuickExecute();
+    // The employees panel: set (the section, brigade and dismissed flag as the list's filter, the
+    // department as its selection) or reset (everything back to "any").
+    void ApplyStaffFilter(bool reset, bool fromCreation);
+    // The reporting-forms panel: the forms valid at the end of the chosen month, and every folder.
+    void ApplyReportFormFilter(bool reset, bool fromCreation);
     // Fits the columns to their contents and the window to the columns.
     void cmdCheckWidthColumnExecute();
     // The quick find over the selected column (the next one when it has no field), optionally
@@ -118,6 +139,19 @@ public:
     // "Открыть файл": the information file of the current row, shown by the program's viewers or
     // the desktop's; a program is refused. The viewer window, or none.
     QWidget* cmdOpenInformationFileExecute();
+    // "Новый договор": the contract of the calling document's invoice (number and date), made once;
+    // a second run stands on it. Its id, 0 when nothing was done.
+    int cmdInsDogExecute();
+    // "Заполнить" of the access rights: the rights of the user group checked against the template.
+    int cmdCompareShablonExecute();
+    // Space or a double click on a read or write right: switched and written; on a folder, after the
+    // question, every row inside it takes the folder's new value. Whether the event was used.
+    bool ToggleAccessRight();
+    // Ctrl+Shift+A in the fixed assets: the amortisation groups by the useful life.
+    int cmdSetAmGroupExecute();
+    // "Заполнить" of the fixed assets, materials and goods (budget): the property group of the
+    // elements that have none.
+    int FillPropertyGroupsExecute();
     // "Папка <-> элемент": the current folder becomes an element or the element a folder.
     void cmdConvertElementExecute();
     // Space on a one-character "IS" column: switches it between "1" and "0" and writes it at once
@@ -125,6 +159,16 @@ public:
     bool ToggleFlagField() override;
     // Refreshes the window and makes the row of that code current (an empty code only refreshes).
     void WMLocateByCode(const QString& code);
+    // A related book of the current row (by its action's name), in its window; the window, or none
+    // (already open: brought to the front).
+    QWidget* cmdOpenRefExecute(const QString& actionName);
+    // The subordinate books of the current element (the analytics books of an account): one opens
+    // at once, several are offered in the list box.
+    QWidget* cmdOpenSubordinatedExecute();
+    // Opens the book of the list box's line.
+    QWidget* OpenChosenSubordinate(int line);
+    // The book a row of the catalogue of books describes.
+    QWidget* cmdOpenReferenceExecute();
     // The raw rows of the current row's table (the data dictionary's book).
     QWidget* cmdDataTableExecute();
     // "Добавить ИФ": the accounts of a further source of finance, then the book read again.
@@ -167,5 +211,8 @@ private:
     bool QuickFindKey(QKeyEvent* event);
     void SetUpTreeNodes();
     bool FRebuilding = false;
+    void SetUpFilterPanel();
+    // The department the employees list was last selected by.
+    int FListDepartment = 0;
     QPoint FDragStart;
 };

@@ -139,26 +139,6 @@ TEST(RefListFilters, FittedColumnsReachTheMinimumAndTheLastColumnGivesWay)
 
 namespace {
 
-// The messages shown while it lives ("caption|text"), answered in turn (then OK).
-class TMessages
-{
-public:
-    explicit TMessages(QList<int> answers = {})
-        : FAnswers(std::move(answers))
-    {
-        FPrevious = SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {
-            Shown << r.Caption + QLatin1Char('|') + r.Text;
-            return FAnswers.isEmpty() ? IDOK : FAnswers.takeFirst();
-        });
-    }
-    ~TMessages() { SetMessageBoxPresenter(FPrevious); }
-    QStringList Shown;
-
-private:
-    QList<int> FAnswers;
-    TMessageBoxPresenter FPrevious;
-};
-
 class ReferenceCommands : public TReferencesSuite
 {
 protected:
@@ -208,16 +188,7 @@ protected:
         ADD_FAILURE() << "no column " << field.toStdString();
     }
 
-    static QList<int> Shown(TReferenceForm* form)
-    {
-        QList<int> ids;
-        cds::ClientDataSet* set = form->Book->MainDataSet->ctClientDataSet1;
-        const cds::Bookmark mark = set->GetBookmark();
-        for (set->First(); !set->Eof(); set->Next())
-            ids << int(set->FieldByName(u"ID_")->AsInteger());
-        set->GotoBookmark(mark);
-        return ids;
-    }
+    static QList<int> Shown(TReferenceForm* form) { return ShownIds(form); }
 
     static TReferenceForm* OpenListMode()
     {

@@ -41,7 +41,7 @@ void TReferencesSuiteOf<B, D>::SetUpTestSuite()
                       QStringLiteral("UPDATE SPR0003 SET LVL_ = 2 WHERE ID_ = 101")});
         // Identifiers of the new rows of the books the element forms write.
         for (const int table : {3, 13, 14, 26, 28, 30, 46, 69, 76, 123, 134, 127, 128, 129, 131, 701, 1017, 1018, 2003,
-                                 3079, 3086, 3115, 3116, 3117})
+                                 3079, 3086, 3115, 3116, 3117, 47, 5011, 5028, 108, 102, 201})
             Config->Exec({QStringLiteral("CREATE GENERATOR DN_TABLEID_%1").arg(table),
                           QStringLiteral("SET GENERATOR DN_TABLEID_%1 TO 5000").arg(table)});
     }
@@ -115,13 +115,15 @@ QStringList TReferencesSuiteOf<B, D>::CatalogueKeys()
 }
 
 template <bool B, bool D>
-TReferenceForm* TReferencesSuiteOf<B, D>::OpenBook(const QString& key)
+TReferenceForm* TReferencesSuiteOf<B, D>::OpenBook(const QString& key, const std::function<void(TReference*)>& configure)
 {
     auto* book = new TReference(nullptr, key);
     if (!book->IsReady()) {
         delete book;
         return nullptr;
     }
+    if (configure)
+        configure(book);
     const QString name = book->WindowName;
     if (!book->Execute(false)) {
         delete book;
@@ -164,6 +166,33 @@ void TReferencesSuiteOf<B, D>::WhenChoiceOpen(const QString& name, std::function
         action();
     });
     timer->start(10);
+}
+
+TMessages::TMessages(QList<int> answers) : FAnswers(std::move(answers))
+{
+    FPrevious = SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {
+        Shown << r.Caption + QLatin1Char('|') + r.Text;
+        return FAnswers.isEmpty() ? IDOK : FAnswers.takeFirst();
+    });
+}
+
+TMessages::~TMessages()
+{
+    SetMessageBoxPresenter(FPrevious);
+}
+
+QList<int> ShownIds(TReferenceForm* form)
+{
+    QList<int> ids;
+    cds::ClientDataSet* set = form->Book->MainDataSet->ctClientDataSet1;
+    if (!set->Active())
+        return ids;
+    const cds::Bookmark mark = set->GetBookmark();
+    for (set->First(); !set->Eof(); set->Next())
+        ids << int(set->FieldByName(u"ID_")->AsInteger());
+    if (set->BookmarkValid(mark))
+        set->GotoBookmark(mark);
+    return ids;
 }
 
 void RunCloseQueue()

@@ -30,6 +30,22 @@ public:
     QPointer<QObject> Source;
 };
 
+// The messages shown while it lives ("caption|text"), answered in turn (then OK).
+class TMessages
+{
+public:
+    explicit TMessages(QList<int> answers = {});
+    ~TMessages();
+    QStringList Shown;
+
+private:
+    QList<int> FAnswers;
+    TMessageBoxPresenter FPrevious;
+};
+
+// The ids of the rows a window's list shows, in its order (the cursor stays).
+QList<int> ShownIds(TReferenceForm* form);
+
 // Runs the console's close queue to its end and the deferred deletions, so that no window of one
 // step closes a window of the same name opened by the next.
 void RunCloseQueue();
@@ -46,8 +62,8 @@ protected:
 
     // The table keys of the catalogue's rows, in id order.
     static QStringList CatalogueKeys();
-    // Opens the book from the menu's road; its window, or none.
-    static TReferenceForm* OpenBook(const QString& key);
+    // Opens the book from the menu's road (configure runs on the book first); its window, or none.
+    static TReferenceForm* OpenBook(const QString& key, const std::function<void(TReference*)>& configure = {});
     static TReferenceForm* FindForm(const QString& name);
     // Ids of the rows of a table marked deleted, in id order.
     static QList<int> DeletedIds(const QString& table);

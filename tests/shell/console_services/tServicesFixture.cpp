@@ -49,15 +49,15 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.ЮРЛИЦА", "SET0153", 153, true,
      "DOCPREFIX_:C:20 DOCSUFFIX_:C:20 IDDEFLS_:N:9 IDPPP_:N:9 METODTOV_:C:1 METODTMC_:C:1"},
     {"СПРАВОЧНИК.УПР_АНАЛИТИКА", "SET0154", 154, true, ""},
-    {"СПРАВОЧНИК.ПРАВА_ДОСТУПА_ШАБЛОН", "SET0105", 105, true, "KIND_:C:60 HELPCONT_:N:9"},
+    {"СПРАВОЧНИК.ПРАВА_ДОСТУПА_ШАБЛОН", "SET0105", 105, true, "KIND_:C:60 HELPCONT_:N:9 ISREAD_:L:1 ISWRITE_:L:1"},
     {"СПРАВОЧНИК.НОМЕНКЛАТУРА", "SET0202", 202, true,
      "ISINVIB_:L:1 IDVIDNOM_:N:9 IDACCNOM_:N:9 KIND_:C:60 STNDS_:N:6:2 P_SUM1_:N:15:2 P_SUM2_:N:15:2 P_SUM3_:N:15:2 "
      "P_MARG2_:N:15:2 P_MARG3_:N:15:2 P_ONSC2_:C:1 P_ONSC3_:C:1 P_NDSVTC1_:C:1 P_NDSVTC2_:C:1 P_NDSVTC3_:C:1 "
      "IDP_CUR1_:N:9 IDP_CUR2_:N:9 IDP_CUR3_:N:9"},
-    {"СПРАВОЧНИК.МАТЕРИАЛЫ", "SET0201", 201, true, "IDVIDNOM_:N:9 IDACCNOM_:N:9"},
+    {"СПРАВОЧНИК.МАТЕРИАЛЫ", "SET0201", 201, true, "IDVIDNOM_:N:9 IDACCNOM_:N:9 GRUPIMU_:C:1"},
     {"СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ", "SET0035", 35, true, "METODSPIS_:C:1"},
     {"СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ", "SET0036", 36, true, "METODSPIS_:C:1"},
-    {"СПРАВОЧНИК.ОС", "SET0102", 102, true, "IDACCNOM_:N:9"},
+    {"СПРАВОЧНИК.ОС", "SET0102", 102, true, "IDACCNOM_:N:9 SROKPI_:N:4 IDAMGROUP_:N:9 GRUPIMU_:C:1"},
     {"СПРАВОЧНИК.КОНТРАГЕНТЫ", "SET0066", 66, true, "IDDEFLS_:N:9 DESCRPRNT_:C:150 IDFIZL_:N:9 INN_:C:12 DATEESOPR_:D:8"},
     {"СПРАВОЧНИК.НАСТРОЙКА_КОСГУ", "SET1014", 1014, true,
      "IDACC_:N:9 IDDTKOSGU_:N:9 IDCTKOSGU_:N:9 KOSGULIST_:C:50 KOSGULST2_:C:50 ISBTFKR_:L:1 ISBTKD_:L:1 "
@@ -137,6 +137,19 @@ const TTableSpec kTables[] = {
      "IDACCKZ_:N:9 IDANL1KZ_:N:9 IDANL2KZ_:N:9 IDANL3KZ_:N:9 IDANL4KZ_:N:9 IDANL5KZ_:N:9 IDACCDT_:N:9 IDANL1DT_:N:9 IDANL2DT_:N:9 IDANL3DT_:N:9 IDANL4DT_:N:9 IDANL5DT_:N:9 IDACCDTE_:N:9 IDANL1DTE_:N:9 IDANL2DTE_:N:9 IDANL3DTE_:N:9 IDANL4DTE_:N:9 IDANL5DTE_:N:9 FLTRGVR_:C:250 EXCLGVR_:L:1 ISBUDJET_:L:1 CHKSALDO_:N:15:2 ISBRLIMIT_:L:1 ISBRSZLNK_:L:1 ISKZGVR_:L:1"},
     {"СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ_БАЗА", "SET0116", 3116, true,
      "IDACCBS_:N:9 IDANL1BS_:N:9 IDANL2BS_:N:9 IDANL3BS_:N:9 IDANL4BS_:N:9 IDANL5BS_:N:9 IDACCKS_:N:9 IDANL1KS_:N:9 IDANL2KS_:N:9 IDANL3KS_:N:9 IDANL4KS_:N:9 IDANL5KS_:N:9 TYPEOB_:C:50 ISBUDJET_:L:1 ISVNOM0_:L:1 ISVNOM7_:L:1 SUM_:N:15:2"},
+    // The books of the reference window's filter panels and related books, with their filter rows.
+    {"СПРАВОЧНИК.СОТРУДНИКИ_В_ПОДРАЗД", "SET0138", 138, true,
+     "IDFIZL_:N:9 TABN_:C:50 IDKPP_:N:9 IDLK_:N:9 IDOTD_:N:9 IDBRIG_:N:9 ISNOTWORK_:L:1"},
+    {"СПРАВОЧНИК.ОТДЕЛЫ", "SET0092", 92, true, ""},
+    {"СПРАВОЧНИК.БРИГАДЫ", "SET0093", 93, true, ""},
+    {"РАБОЧАЯ.ФИЛЬТР_СОТРУДНИКИ_В_ПОДРАЗД", "WORK0028", 5028, false,
+     "ID_:N:9 CONNECT_:N:9 IDUSER_:N:9 IDBRIG_:N:9 IDKPP_:N:9 IDOTD_:N:9 OWNER_:N:9 ISNOTWORK_:L:1"},
+    {"СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ", "SET0020", 20, true, "BDATE_:D:8 EDATE_:D:8 FILENAME_:C:250"},
+    {"РАБОЧАЯ.ФИЛЬТР_ВНО", "WORK0011", 5011, false, "ID_:N:9 CONNECT_:N:9 IDUSER_:N:9 MONTH_:C:20 YEAR_:C:4"},
+    {"СПРАВОЧНИК.ДОГОВОРЫ", "SET0047", 47, true, "DOGDATE_:D:8 IDURL_:N:9 IDKAG_:N:9"},
+    {"СПРАВОЧНИК.ПРАВА_ДОСТУПА", "SET0108", 108, true, "KIND_:C:60 HELPCONT_:N:9 ISREAD_:L:1 ISWRITE_:L:1"},
+    {"СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ", "SET0042", 42, true, ""},
+    {"СПРАВОЧНИК.АМОРТИЗАЦИОННЫЕ_ГРУППЫ", "SET0025", 25, true, "BYEAR_:N:4 EYEAR_:C:50"},
     {"ТАБЛИЦА.ПРОВОДКИ_ТЕСТ", "ENT0001", 900, false,
      "ID_:N:9 CONNECT_:N:9 IDACCDT_:N:9 IDANL1DT_:N:9 IDANL2DT_:N:9 IDANL3DT_:N:9 IDANL4DT_:N:9 IDANL5DT_:N:9"},
 };
@@ -465,6 +478,17 @@ void TConfiguration::FillRows(bool budget)
         book(45, "СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ", "Виды расходов", 0, "0", "0", "0"),
         book(46, "СПРАВОЧНИК.НУ_ВИДЫ_НАЧИСЛЕНИЙ_ОТ", "Виды начислений", 0, "0", "0", "0"),
         book(47, "СПРАВОЧНИК.НУ_ВИДЫ_ПРОЧИХ_ДОХ_И_РАСХ", "Виды прочих доходов и расходов", 0, "0", "0", "0"),
+        // filter panels and related books of the reference window
+        book(60, "СПРАВОЧНИК.СОТРУДНИКИ_В_ПОДРАЗД", "Сотрудники в подразделениях", 0, "1", "0", "0"),
+        book(61, "СПРАВОЧНИК.ОТДЕЛЫ", "Отделы", 0, "1", "0", "0"),
+        book(62, "СПРАВОЧНИК.БРИГАДЫ", "Бригады", 0, "1", "0", "0"),
+        book(63, "СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ", "Формы внешней отчетности", 1, "1", "0", "0"),
+        book(64, "СПРАВОЧНИК.ДОГОВОРЫ", "Договоры", 0, "1", "0", "0"),
+        book(65, "СПРАВОЧНИК.ПРАВА_ДОСТУПА", "Права доступа", 2, "1", "0", "0"),
+        book(66, "СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ", "Группы пользователей", 0, "1", "0", "0"),
+        book(67, "СПРАВОЧНИК.АМОРТИЗАЦИОННЫЕ_ГРУППЫ", "Амортизационные группы", 0, "1", "0", "0"),
+        book(68, "СПРАВОЧНИК.ОС", "Основные средства", 2, "1", "0", "0"),
+        book(69, "СПРАВОЧНИК.ПРАВА_ДОСТУПА_ШАБЛОН", "Шаблон прав доступа", 2, "1", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
@@ -555,6 +579,28 @@ void TConfiguration::FillRows(bool budget)
         "INSERT INTO SET0105 (ID_, CODE_, ELEMENT_, KIND_, HELPCONT_) VALUES (1700, '1', '1', 'ОТЧЕТ.А', 77)",
         "INSERT INTO SET0604 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_) VALUES (1800, 700, '1', 'Бухгалтерия', '1')",
         "INSERT INTO SET0604 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_) VALUES (1801, 701, '1', 'Склад', '1')",
+        // employees in departments of the entity 700: sections of the department 1800, a brigade
+        "INSERT INTO SET0092 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_) VALUES (1900, 1800, '1', 'Расчетный отдел', '1')",
+        "INSERT INTO SET0092 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_) VALUES (1901, 1800, '2', 'Кассовый отдел', '1')",
+        "INSERT INTO SET0093 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_) VALUES (1950, 1900, '1', 'Участок 1', '1')",
+        "INSERT INTO SET0138 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDKPP_, IDOTD_, IDBRIG_, ISNOTWORK_) VALUES "
+        "(2000, 700, '1', 'Иванов', '1', 1800, 1900, 1950, '0')",
+        "INSERT INTO SET0138 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDKPP_, IDOTD_, IDBRIG_, ISNOTWORK_) VALUES "
+        "(2001, 700, '2', 'Петрова', '1', 1800, 1900, 0, '0')",
+        "INSERT INTO SET0138 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDKPP_, IDOTD_, IDBRIG_, ISNOTWORK_) VALUES "
+        "(2002, 700, '3', 'Сидорова', '1', 1800, 1901, 0, '1')",
+        "INSERT INTO SET0138 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDKPP_, IDOTD_, IDBRIG_, ISNOTWORK_) VALUES "
+        "(2003, 701, '4', 'Кузнецов', '1', 1801, 0, 0, '0')",
+        // contracts of the supplier with both legal entities, and of the treasury
+        "INSERT INTO SET0047 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDURL_, DOGDATE_) VALUES (2200, 1001, '1', 'Поставка', '1', 700, '10.01.2024')",
+        "INSERT INTO SET0047 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDURL_) VALUES (2201, 1000, '2', 'Казначейский', '1', 700)",
+        "INSERT INTO SET0047 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDURL_) VALUES (2202, 1001, '3', 'Поставка 2', '1', 701)",
+        // reporting forms: a folder and forms valid over different periods
+        "INSERT INTO SET0020 (ID_, CODE_, DESCR_, ELEMENT_, LVL_) VALUES (2100, '1', 'Годовые', '0', 1)",
+        "INSERT INTO SET0020 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, BDATE_) VALUES (2101, 2100, '0503130', 'Баланс', '1', '01.01.2005')",
+        "INSERT INTO SET0020 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, BDATE_, EDATE_) VALUES "
+        "(2102, 2100, '0503121', 'Отчет до 2008', '1', '01.01.2005', '31.12.2007')",
+        "INSERT INTO SET0020 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, BDATE_) VALUES (2103, 2100, '0503737', 'Отчет с апреля 2008', '1', '01.04.2008')",
         "INSERT INTO ENT0001 (ID_, IDACCDT_, IDANL1DT_, IDANL2DT_) VALUES (1, 21, 1001, 0)",
         "INSERT INTO ENT0001 (ID_, IDACCDT_, IDANL1DT_, IDANL2DT_) VALUES (2, 21, 1001, 102)",
         "INSERT INTO ENT0001 (ID_, IDACCDT_, IDANL1DT_, IDANL2DT_) VALUES (3, 30, 0, 0)",

@@ -1,0 +1,224 @@
+// The filter panels of the reference-book window: the selection a book's filter row puts on its
+// list, the employees panel (department as the selection, section, brigade and dismissed
+// employees as the list's filter, the cascade that clears section and brigade, the reset) and the
+// reporting-forms panel (the forms valid at the end of the chosen month).
+#include "tReferencesFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "platform/cds/uCdsCondition.h"
+#include "platform/cds/uClientDataSet.h"
+#include "references/uRefFilterPanel.h"
+#include "references/uRefListFilters.h"
+#include "shell/mdi/uEnumChoiceFrame.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace tReferencesFixture;
+
+TEST(RefListFilters, FilterRowsSelectTheirBooksRows)
+{
+    using TRow = QHash<QString, cds::Value>;
+    const QDate today(2024, 2, 10);
+    struct TCase
+    {
+        QString Book;
+        TRow Row;
+        QStringList Conditions;
+    };
+    const QList<TCase> cases = {
+        {QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ_В_ПОДРАЗД"), {{QStringLiteral("IDKPP_"), cds::Value(qint64(1800))}},
+         {QStringLiteral("(IDKPP_ = 1800)")}},
+        {QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ_В_ПОДРАЗД"), {{QStringLiteral("IDKPP_"), cds::Value(qint64(0))}}, {}},
+        {QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА"),
+         {{QStringLiteral("IDURL_"), cds::Value(qint64(700))}, {QStringLiteral("IDPODR_"), cds::Value(qint64(0))},
+          {QStringLiteral("IDFIZL_"), cds::Value(qint64(5))}, {QStringLiteral("ISARCHIVE_"), cds::Value(QStringLiteral("0"))}},
+         {QStringLiteral("(OWNER_=700)"), QStringLiteral("(IDFIZL_=5)"), QStringLiteral("((ISARCHIVE_='0') or (ISREGACT_='1'))")}},
+        {QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА"),
+         {{QStringLiteral("IDVRABOT_"), cds::Value(qint64(3))}, {QStringLiteral("ISARCHIVE_"), cds::Value(QStringLiteral("1"))}},
+         {QStringLiteral("(IDVRABOT_=3)"), QStringLiteral("(ISARCHIVE_='1')")}},
+        {QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА"), {{QStringLiteral("ISARCHIVE_"), cds::Value(QStringLiteral("2"))}}, {}},
+        {QStringLiteral("СПРАВОЧНИК.ШТАТНОЕ_РАСПИСАНИЕ"),
+         {{QStringLiteral("IDDLJ_"), cds::Value(qint64(8))}, {QStringLiteral("IDKP_"), cds::Value(qint64(9))},
+          {QStringLiteral("ISARCHIVE_"), cds::Value(QStringLiteral("3"))}},
+         {QStringLiteral("(IDDLJ_=8)"), QStringLiteral("(IDKP_=9)"), QStringLiteral("(VAKF_>0)")}},
+        {QStringLiteral("СПРАВОЧНИК.ШТАТНОЕ_РАСПИСАНИЕ"), {{QStringLiteral("ISARCHIVE_"), cds::Value(QStringLiteral("0"))}},
+         {QStringLiteral("(ISARCHIVE_='0')")}},
+        // Valid contracts: in the period's month, or today's without a period.
+        {QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ"),
+         {{QStringLiteral("IDKAG_"), cds::Value(qint64(1001))}, {QStringLiteral("ISACTIVE_"), cds::Value(QStringLiteral("1"))},
+          {QStringLiteral("BPERIOD_"), cds::Value(QDate(2008, 3, 15))}},
+         {QStringLiteral("(IDKAG_=1001)"), QStringLiteral("(BPERDOG_ <='31.03.2008')"), QStringLiteral("(EPERDOG_ >='15.03.2008')")}},
+        {QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ"), {{QStringLiteral("ISACTIVE_"), cds::Value(QStringLiteral("1"))}},
+         {QStringLiteral("(BPERDOG_ <='29.02.2024')"), QStringLiteral("(EPERDOG_ >='10.02.2024')")}},
+        {QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ"), {{QStringLiteral("ISACTIVE_"), cds::Value(QStringLiteral("0"))}}, {}},
+        {QStringLiteral("СПРАВОЧНИК.ТЕСТ"), {{QStringLiteral("IDKPP_"), cds::Value(qint64(1))}}, {}},
+    };
+    for (const TCase& c : cases) {
+        const QStringList conditions = RefListFilters::PanelSelection(c.Book, c.Row, today);
+        EXPECT_EQ(conditions, c.Conditions) << c.Book.toStdString();
+        for (const QString& text : conditions)
+            EXPECT_NO_THROW(cds::Condition::Parse(text)) << text.toStdString();
+    }
+}
+
+namespace {
+
+class RefFilterPanels : public TReferencesSuite
+{
+protected:
+    void SetUp() override
+    {
+        TReferencesSuite::SetUp();
+        Config->Exec({QStringLiteral("DELETE FROM WORK0028"), QStringLiteral("DELETE FROM WORK0011")});
+    }
+
+    // The employees of the legal entity 700 in their window.
+    static TReferenceForm* OpenStaff()
+    {
+        return OpenBook(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ_В_ПОДРАЗД"), [](TReference* book) { book->OwnerId = 700; });
+    }
+
+    static void Choose(TEnumChoiceFrame* frame, const QString& text)
+    {
+        const int at = frame->ctDBComboBox->findText(text);
+        ASSERT_GE(at, 0) << text.toStdString();
+        frame->ctDBComboBox->setCurrentIndex(at);
+        emit frame->ctDBComboBox->activated(at);
+    }
+
+    static QList<int> Sorted(QList<int> ids)
+    {
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    static bool Enabled(TReferenceForm* form, const char* button)
+    {
+        form->ApplicationEvents1Idle();
+        auto* b = form->findChild<QPushButton*>(QString::fromLatin1(button));
+        return b && b->isEnabled();
+    }
+};
+
+}  // namespace
+
+TEST_F(RefFilterPanels, TheEmployeesPanelSelectsByDepartmentAndFiltersBySectionBrigadeAndDismissal)
+{
+    TReferenceForm* form = OpenStaff();
+    ASSERT_NE(form, nullptr);
+    auto* panel = form->findChild<TRefFilterPanel*>(QStringLiteral("ctPanelCDSFilter"));
+    ASSERT_NE(panel, nullptr);
+    auto* kpp = panel->findChild<TEnumChoiceFrame*>(QStringLiteral("ctEnumChoiceFrameKpp"));
+    auto* otd = panel->findChild<TEnumChoiceFrame*>(QStringLiteral("ctEnumChoiceFrameOtd"));
+    auto* notWork = panel->findChild<QCheckBox*>(QStringLiteral("ctDBCheckBoxNotWork"));
+    ASSERT_TRUE(kpp && otd && notWork);
+    // At the start: the employees at work of the legal entity, "Фильтр" waits for a change.
+    EXPECT_EQ(ShownIds(form), (QList<int>{2000, 2001}));
+    EXPECT_FALSE(Enabled(form, "ctDnButtonSetFormFilter"));
+    // The departments of the legal entity only.
+    EXPECT_NE(kpp->ctDBComboBox->findText(QStringLiteral("Бухгалтерия")), -1);
+    EXPECT_EQ(kpp->ctDBComboBox->findText(QStringLiteral("Склад")), -1);
+
+    // Department, then a section of it, dismissed only.
+    panel->DepartmentEntered();
+    Choose(kpp, QStringLiteral("Бухгалтерия"));
+    panel->DepartmentLeft();
+    EXPECT_TRUE(Enabled(form, "ctDnButtonSetFormFilter"));
+    panel->SectionEntered();
+    Choose(otd, QStringLiteral("Кассовый отдел"));
+    panel->SectionLeft();
+    notWork->setChecked(true);
+    form->findChild<QPushButton*>(QStringLiteral("ctDnButtonSetFormFilter"))->click();
+    EXPECT_EQ(ShownIds(form), QList<int>{2002});
+    EXPECT_TRUE(form->Book->MainDataSet->Condition.contains(QStringLiteral("(IDKPP_ = 1800)")));
+    EXPECT_EQ(form->QuickFilter, QStringLiteral("(IDOTD_=1901)and (ISNOTWORK_='1')"));
+    EXPECT_FALSE(Enabled(form, "ctDnButtonSetFormFilter"));
+    {
+        TDnDataSet row(nullptr, QStringLiteral("РАБОЧАЯ.ФИЛЬТР_СОТРУДНИКИ_В_ПОДРАЗД"), 0);
+        ASSERT_TRUE(row.Open());
+        ASSERT_EQ(row.ctClientDataSet1->RecordCount(), 1);
+        EXPECT_EQ(row.GetFieldValue(QStringLiteral("_OWNER_")).toInt(), 700);
+        EXPECT_EQ(row.GetFieldValue(QStringLiteral("_IDKPP_")).toInt(), 1800);
+        EXPECT_EQ(row.GetFieldValue(QStringLiteral("_IDOTD_")).toInt(), 1901);
+        EXPECT_EQ(row.GetFieldValue(QStringLiteral("_ISNOTWORK_")).toString().trimmed(), QStringLiteral("1"));
+    }
+
+    // Another department clears section and brigade when the department combo is left.
+    panel->SetValue(QStringLiteral("IDBRIG_"), 1950);
+    panel->DepartmentEntered();
+    Choose(kpp, QString());
+    panel->DepartmentLeft();
+    EXPECT_EQ(panel->Id(QStringLiteral("IDKPP_")), 0);
+    EXPECT_EQ(panel->Id(QStringLiteral("IDOTD_")), 0);
+    EXPECT_EQ(panel->Id(QStringLiteral("IDBRIG_")), 0);
+    // The same department again leaves the section alone.
+    panel->SetValue(QStringLiteral("IDOTD_"), 1900);
+    panel->DepartmentEntered();
+    panel->DepartmentLeft();
+    EXPECT_EQ(panel->Id(QStringLiteral("IDOTD_")), 1900);
+
+    // The reset shows everything again and clears the stored row.
+    form->findChild<QPushButton*>(QStringLiteral("ctDnButtonClearFormFilter"))->click();
+    EXPECT_EQ(ShownIds(form), (QList<int>{2000, 2001, 2002}));
+    EXPECT_FALSE(notWork->isChecked());
+    EXPECT_EQ(Stored(QStringLiteral("РАБОЧАЯ.ФИЛЬТР_СОТРУДНИКИ_В_ПОДРАЗД"), int(panel->Record()->GetFieldValue(QStringLiteral("_ID_")).toInt()),
+                     QStringLiteral("IDKPP_,IDOTD_,IDBRIG_,ISNOTWORK_")),
+              QStringLiteral("0|0|0|0"));
+    form->close();
+    Flush();
+}
+
+TEST_F(RefFilterPanels, TheReportingFormsPanelShowsTheFormsValidAtTheEndOfTheChosenMonth)
+{
+    TReferenceForm* form = OpenBook(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"));
+    ASSERT_NE(form, nullptr);
+    auto* panel = form->findChild<TRefFilterPanel*>(QStringLiteral("ctPanelVNOFilter"));
+    ASSERT_NE(panel, nullptr);
+    auto* month = panel->findChild<QComboBox*>(QStringLiteral("ctComboBoxMonth"));
+    auto* year = panel->findChild<QComboBox*>(QStringLiteral("ctComboBoxYear"));
+    ASSERT_TRUE(month && year);
+    // A new filter row starts on this month of this year; the years run from five back to the next.
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(month->currentIndex(), today.month());
+    EXPECT_EQ(year->currentText(), QString::number(today.year()));
+    EXPECT_EQ(year->itemText(1), QString::number(today.year() - 5));
+    EXPECT_EQ(year->itemText(year->count() - 1), QString::number(today.year() + 1));
+    EXPECT_EQ(month->count(), 13);
+    form->cmdListMode->setChecked(true);
+    form->cmdListModeExecute();
+    form->ApplyReportFormFilter(false, false);
+    EXPECT_EQ(Sorted(ShownIds(form)), (QList<int>{2100, 2101, 2103}));
+
+    struct TCase
+    {
+        QString Month, Year;
+        QList<int> Shown;
+    };
+    const QList<TCase> cases = {
+        {QStringLiteral("Март"), QStringLiteral("2007"), {2100, 2101, 2102}},
+        {QStringLiteral("Март"), QStringLiteral("2008"), {2100, 2101}},        // valid from April 2008: not yet
+        {QString(), QStringLiteral("2008"), {2100, 2101, 2103}},                // a blank month: December
+        {QStringLiteral("Май"), QString(), {2100, 2101, 2102, 2103}},           // a blank year: no filter
+    };
+    year->addItem(QStringLiteral("2007"));
+    year->addItem(QStringLiteral("2008"));
+    for (const TCase& c : cases) {
+        month->setCurrentIndex(month->findText(c.Month));
+        year->setCurrentIndex(year->findText(c.Year));
+        EXPECT_TRUE(Enabled(form, "ctBitBtnVNOSetFilter")) << c.Month.toStdString();
+        form->findChild<QPushButton*>(QStringLiteral("ctBitBtnVNOSetFilter"))->click();
+        EXPECT_EQ(Sorted(ShownIds(form)), c.Shown) << c.Month.toStdString() << " " << c.Year.toStdString();
+        EXPECT_FALSE(Enabled(form, "ctBitBtnVNOSetFilter"));
+    }
+    // The choice is kept in the filter row.
+    TDnDataSet row(nullptr, QStringLiteral("РАБОЧАЯ.ФИЛЬТР_ВНО"), 0);
+    ASSERT_TRUE(row.Open());
+    EXPECT_EQ(row.GetFieldValue(QStringLiteral("_MONTH_")).toString().trimmed(), QStringLiteral("Май"));
+    EXPECT_EQ(row.GetFieldValue(QStringLiteral("_YEAR_")).toString().trimmed(), QString());
+    form->close();
+    Flush();
+}
