@@ -22,6 +22,7 @@
 #include "references/uRefRelatedBooks.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mainwindow/uObjectOpeners.h"
+#include "shell/mainwindow/uObjectRunner.h"
 #include "references/uRefDataCommands.h"
 #include "references/uRefInformationFile.h"
 #include "references/uRefListFilters.h"
@@ -402,6 +403,21 @@ void TReferenceForm::SetUpBook()
     connect(set->ctClientDataSet1, &cds::ClientDataSet::DataSetChanged, this, [this] { ctListDataSourceDataChange(); });
 
     SetUpFilterPanel();
+    // The selection a register window makes for the payroll lists, empty at the start.
+    static const QStringList selectionBooks = {QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА"), QStringLiteral("СПРАВОЧНИК.ФИЗ_ЛИЦА"),
+                                               QStringLiteral("СПРАВОЧНИК.ШТАТНОЕ_РАСПИСАНИЕ")};
+    if (selectionBooks.contains(key)) {
+        auto* selection = new TDnDataSet(this, QStringLiteral("РАБОЧАЯ.ФИЛЬТР_КАРТОЧЕК_РАСЧЕТА"), 0);
+        if (selection->IsReady) {
+            selection->SetIndexFields(QStringLiteral("_ID_"));
+            selection->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(0)));
+            selection->Open();
+        }
+        if (selection->IsReady && selection->ctClientDataSet1->Active())
+            SelectionDataSet = selection;
+        else
+            delete selection;
+    }
     RebuildList();
     if (FilterPanel && FilterPanel->PanelKind == TRefFilterPanel::Staff)
         ApplyStaffFilter(false, true);
@@ -1194,6 +1210,12 @@ void TReferenceForm::cmdClearFilterExecute()
                        ? Book->GetCurrentItem(false)
                        : 0;
     QuickFilter.clear();
+    // The selection of a register window goes with the filter.
+    if (SelectionDataSet) {
+        Book->MainDataSet->ctClientDataSet1->OnFilterRecord = nullptr;
+        Book->MainDataSet->ctClientDataSet1->SetFiltered(false);
+        SelectionDataSet->CancelUpdates();
+    }
     Book->MainDataSet->SetFilter(QString());
     if (id > 0)
         Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)), true);
@@ -1806,6 +1828,45 @@ void TReferenceForm::SetUpTreeNodes()
     CurrentNode = ctTreeView->AddRootNode(Book->Title);
     if (CurrentNode)
         CurrentNode->setData(0, Qt::UserRole + 10, IconGroupOpen);
+}
+
+void TReferenceForm::WMReload()
+{
+    ReferenceReloadHook(this);
+    if (!Book || !SelectionDataSet)
+        return;
+    cds::ClientDataSet* rows = Book->MainDataSet->ctClientDataSet1;
+    rows->OnFilterRecord = nullptr;
+    cds::ClientDataSet* selection = SelectionDataSet->ctClientDataSet1;
+    selection->First();
+    bool unrestricted = false;
+    for (int i = 1; i <= selection->RecordCount() && !unrestricted; ++i) {
+        selection->SetRecNo(i);
+        unrestricted = selection->FieldByName(u"ID_")->AsInteger() == -1;
+    }
+    selection->First();
+    if (!unrestricted) {
+        QPointer<TDnDataSet> chosen(SelectionDataSet);
+        rows->OnFilterRecord = [chosen](const cds::ClientDataSet& row) {
+            const cds::Field* element = row.FindField(QStringLiteral("ELEMENT_"));
+            if (element && element->AsString().trimmed() == QLatin1String("0"))
+                return true;
+            if (!chosen)
+                return true;
+            const qint64 id = row.FieldByName(u"ID_")->AsInteger();
+            cds::ClientDataSet* ids = chosen->ctClientDataSet1;
+            for (int i = 1; i <= ids->RecordCount(); ++i) {
+                ids->SetRecNo(i);
+                if (ids->FieldByName(u"ID_")->AsInteger() == id)
+                    return true;
+            }
+            return false;
+        };
+    }
+    rows->SetFiltered(false);
+    rows->SetFiltered(true);
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
 }
 
 void TReferenceForm::WMLocateByCode(const QString& code)

@@ -27,6 +27,7 @@ class QTreeWidgetItem;
 class TDBSTreeView;
 class TReferenceCustom;
 class TRefFilterPanel;
+class TDnDataSet;
 
 class TReferenceForm : public TCustomMDIGridForm
 {
@@ -157,6 +158,12 @@ public:
     // Space on a one-character "IS" column: switches it between "1" and "0" and writes it at once
     // (left unwritten with the earlier changes of the list).
     bool ToggleFlagField() override;
+    // The ids a register window selected for the list of the payroll cards, the persons or the staff
+    // schedule (the id -1: no restriction); re-applied by WMReload.
+    TDnDataSet* SelectionDataSet = nullptr;
+    // Re-applies the selection: the list shows the selected rows and every folder, or everything
+    // when the selection holds -1.
+    void WMReload();
     // Refreshes the window and makes the row of that code current (an empty code only refreshes).
     void WMLocateByCode(const QString& code);
     // A related book of the current row (by its action's name), in its window; the window, or none

@@ -222,3 +222,44 @@ TEST_F(RefFilterPanels, TheReportingFormsPanelShowsTheFormsValidAtTheEndOfTheCho
     form->close();
     Flush();
 }
+
+TEST_F(RefFilterPanels, TheSelectionOfARegisterWindowIsReappliedAndGoesWithTheFilter)
+{
+    TReferenceForm* form = OpenBook(QStringLiteral("СПРАВОЧНИК.ФИЗ_ЛИЦА"));
+    ASSERT_NE(form, nullptr);
+    form->cmdListMode->setChecked(true);
+    form->cmdListModeExecute();
+    ASSERT_NE(form->SelectionDataSet, nullptr);
+    EXPECT_EQ(form->SelectionDataSet->ctClientDataSet1->RecordCount(), 0);
+    const QList<int> all = ShownIds(form);
+    EXPECT_EQ(all.size(), 4);
+    auto select = [form](const QList<int>& ids) {
+        form->SelectionDataSet->CancelUpdates();
+        for (int id : ids) {
+            form->SelectionDataSet->Insert();
+            form->SelectionDataSet->SetFieldValue(QStringLiteral("_ID_"), cds::Value(qint64(id)));
+            form->SelectionDataSet->Post();
+        }
+    };
+    // The selected persons and every folder.
+    select({2602});
+    form->WMReload();
+    EXPECT_EQ(ShownIds(form), (QList<int>{2600, 2602}));
+    // -1: no restriction.
+    select({-1, 2602});
+    form->WMReload();
+    EXPECT_EQ(ShownIds(form), all);
+    // Removing the filter drops the selection too.
+    select({2601});
+    form->WMReload();
+    EXPECT_EQ(ShownIds(form), (QList<int>{2600, 2601}));
+    form->cmdClearFilterExecute();
+    EXPECT_EQ(ShownIds(form), all);
+    EXPECT_EQ(form->SelectionDataSet->ctClientDataSet1->RecordCount(), 0);
+    // Nothing of it was written.
+    TDnDataSet stored(nullptr, QStringLiteral("РАБОЧАЯ.ФИЛЬТР_КАРТОЧЕК_РАСЧЕТА"), 0);
+    ASSERT_TRUE(stored.Open());
+    EXPECT_EQ(stored.ctClientDataSet1->RecordCount(), 0);
+    form->close();
+    Flush();
+}

@@ -150,6 +150,9 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.ПРАВА_ДОСТУПА", "SET0108", 108, true, "KIND_:C:60 HELPCONT_:N:9 ISREAD_:L:1 ISWRITE_:L:1"},
     {"СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ", "SET0042", 42, true, ""},
     {"СПРАВОЧНИК.АМОРТИЗАЦИОННЫЕ_ГРУППЫ", "SET0025", 25, true, "BYEAR_:N:4 EYEAR_:C:50"},
+    {"СПРАВОЧНИК.ФИЗ_ЛИЦА", "SET0146", 146, true, "TABN_:C:50"},
+    {"РАБОЧАЯ.ФИЛЬТР_КАРТОЧЕК_РАСЧЕТА", "WORK0012", 5012, false,
+     "ID_:N:9 CONNECT_:N:9 IDUSER_:N:9 FLTRTYPE_:C:2 IDURL_:N:9 IDPODR_:N:9 IDFIZL_:N:9 IDVRABOT_:N:9 ISARCHIVE_:C:1"},
     {"ТАБЛИЦА.ПРОВОДКИ_ТЕСТ", "ENT0001", 900, false,
      "ID_:N:9 CONNECT_:N:9 IDACCDT_:N:9 IDANL1DT_:N:9 IDANL2DT_:N:9 IDANL3DT_:N:9 IDANL4DT_:N:9 IDANL5DT_:N:9"},
 };
@@ -489,6 +492,7 @@ void TConfiguration::FillRows(bool budget)
         book(67, "СПРАВОЧНИК.АМОРТИЗАЦИОННЫЕ_ГРУППЫ", "Амортизационные группы", 0, "1", "0", "0"),
         book(68, "СПРАВОЧНИК.ОС", "Основные средства", 2, "1", "0", "0"),
         book(69, "СПРАВОЧНИК.ПРАВА_ДОСТУПА_ШАБЛОН", "Шаблон прав доступа", 2, "1", "0", "0"),
+        book(70, "СПРАВОЧНИК.ФИЗ_ЛИЦА", "ФИЗ лица", 1, "1", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
@@ -595,6 +599,11 @@ void TConfiguration::FillRows(bool budget)
         "INSERT INTO SET0047 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDURL_, DOGDATE_) VALUES (2200, 1001, '1', 'Поставка', '1', 700, '10.01.2024')",
         "INSERT INTO SET0047 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDURL_) VALUES (2201, 1000, '2', 'Казначейский', '1', 700)",
         "INSERT INTO SET0047 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDURL_) VALUES (2202, 1001, '3', 'Поставка 2', '1', 701)",
+        // persons of the payroll: a folder and three persons
+        "INSERT INTO SET0146 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, LVL_) VALUES (2600, 0, '0', 'Уволенные', '0', 1)",
+        "INSERT INTO SET0146 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (2601, 0, '1', 'Аксенов', '1')",
+        "INSERT INTO SET0146 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (2602, 0, '2', 'Белова', '1')",
+        "INSERT INTO SET0146 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (2603, 2600, '3', 'Власов', '1')",
         // reporting forms: a folder and forms valid over different periods
         "INSERT INTO SET0020 (ID_, CODE_, DESCR_, ELEMENT_, LVL_) VALUES (2100, '1', 'Годовые', '0', 1)",
         "INSERT INTO SET0020 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, BDATE_) VALUES (2101, 2100, '0503130', 'Баланс', '1', '01.01.2005')",
