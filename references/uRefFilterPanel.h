@@ -1,8 +1,10 @@
 #pragma once
 // TRefFilterPanel: the filter panel at the right of the reference-book window for the books
 // whose lists are narrowed by a filter row of their own: the employees in departments
-// (department, section, brigade, dismissed employees) and the external reporting forms (month and
-// year). The panel edits the row (a work table "РАБОЧАЯ.ФИЛЬТР_...", kept per user and owned by
+// (department, section, brigade, dismissed employees), the payroll cards and the staff schedule
+// (legal entity, department, person or position, kind of work or category, activity), the contract register (legal entity,
+// counterparty, implementer, valid contracts in a period) and the external reporting forms (month
+// and year). The panel edits the row (a work table "РАБОЧАЯ.ФИЛЬТР_...", kept per user and owned by
 // the book) through its controls and tells the window of every change; the window applies it.
 
 #include "platform/cds/uCdsTypes.h"
@@ -11,17 +13,20 @@
 #include <QWidget>
 
 class QCheckBox;
+class QButtonGroup;
 class QComboBox;
 class QPushButton;
 class TDnDataSet;
 class TEnumChoiceFrame;
+class TInitDateFrame;
+class TRefChoiceFrame;
 class TReferenceCustom;
 
 class TRefFilterPanel : public QWidget
 {
     Q_OBJECT
 public:
-    enum Kind { None, Staff, ReportForms };
+    enum Kind { None, Staff, PayrollCards, ContractRegister, ReportForms };
     // The panel of a book (None: the book has no panel).
     static Kind KindOf(const QString& tableKey);
     // Opens the book's filter row (made with its defaults when missing) and builds the controls;
@@ -37,6 +42,20 @@ public:
     TEnumChoiceFrame* ctEnumChoiceFrameOtd = nullptr;
     TEnumChoiceFrame* ctEnumChoiceFrameBrig = nullptr;
     QCheckBox* ctDBCheckBoxNotWork = nullptr;
+    // ---- payroll cards and staff schedule ----
+    TRefChoiceFrame* ctRefChoiceFramePodr = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameFizl = nullptr;
+    TEnumChoiceFrame* ctEnumChoiceFrameVRabot = nullptr;
+    // " Активность ": "Да" 0, "Нет" 1, "Все" 2 (and "Вак." 3 in the staff schedule); ids are the values.
+    QButtonGroup* ctDBRadioGroupIsArchive = nullptr;
+    // Frames whose value the opener of the window fixed are disabled, so the filter cannot widen.
+    void LockPresetFilterFrames();
+    // ---- contract register ----
+    TRefChoiceFrame* ctRefChoiceFrameURL = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameKAG = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameOKAG = nullptr;
+    QCheckBox* ctDBCheckBoxActive = nullptr;
+    TInitDateFrame* ctInitDateFramePeriod = nullptr;
     // ---- reporting forms ----
     QComboBox* ctComboBoxMonth = nullptr;
     QComboBox* ctComboBoxYear = nullptr;
@@ -79,6 +98,9 @@ protected:
 private:
     void BuildStaff(TReferenceCustom* book);
     void BuildReportForms(TReferenceCustom* book);
+    void BuildContractRegister(TReferenceCustom* book);
+    void BuildPayroll(TReferenceCustom* book);
+    TRefChoiceFrame* ChoiceFrame(const char* name, const QString& label, const QString& column, const QString& bookKey);
     TReferenceCustom* FBook = nullptr;
     int FRememberedDepartment = 0;
     int FRememberedSection = 0;

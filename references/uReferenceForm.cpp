@@ -214,6 +214,14 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     connect(cmdSetFormFilter, &QAction::triggered, this, [this] { ApplyStaffFilter(false, false); });
     cmdClearFormFilter = makeAction("cmdClearFormFilter", QStringLiteral("Сброс"));
     connect(cmdClearFormFilter, &QAction::triggered, this, [this] { ApplyStaffFilter(true, false); });
+    cmdSetFormKRFilter = makeAction("cmdSetFormKRFilter", QStringLiteral("Фильтр КР"));
+    connect(cmdSetFormKRFilter, &QAction::triggered, this, [this] { ApplyPayrollCardFilter(false, false); });
+    cmdClearFormKRFilter = makeAction("cmdClearFormKRFilter", QStringLiteral("Сброс КР"));
+    connect(cmdClearFormKRFilter, &QAction::triggered, this, [this] { ApplyPayrollCardFilter(true, false); });
+    cmdSetFormRDFilter = makeAction("cmdSetFormRDFilter", QStringLiteral("Фильтр РД"));
+    connect(cmdSetFormRDFilter, &QAction::triggered, this, [this] { ApplyContractRegisterFilter(false, false); });
+    cmdClearFromRDFilter = makeAction("cmdClearFromRDFilter", QStringLiteral("Сброс РД"));
+    connect(cmdClearFromRDFilter, &QAction::triggered, this, [this] { ApplyContractRegisterFilter(true, false); });
     cmdSetFormVNOFilter = makeAction("cmdSetFormVNOFilter", QStringLiteral("ВНО фильтр"));
     connect(cmdSetFormVNOFilter, &QAction::triggered, this, [this] { ApplyReportFormFilter(false, false); });
     cmdConvertElement = makeAction("cmdConvertElement", QStringLiteral("Папка <-> элемент"));
@@ -423,6 +431,10 @@ void TReferenceForm::SetUpBook()
         ApplyStaffFilter(false, true);
     else if (FilterPanel && FilterPanel->PanelKind == TRefFilterPanel::ReportForms)
         ApplyReportFormFilter(false, true);
+    else if (FilterPanel && FilterPanel->PanelKind == TRefFilterPanel::ContractRegister)
+        ApplyContractRegisterFilter(false, true);
+    else if (FilterPanel && FilterPanel->PanelKind == TRefFilterPanel::PayrollCards)
+        ApplyPayrollCardFilter(false, true);
     if (Book->SelectedId != -1)
         set->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(Book->SelectedId)), true);
     if (!Book->InitialCode.isEmpty())
@@ -1327,6 +1339,8 @@ void TReferenceForm::ApplicationEvents1Idle()
                                 || FilterPanel->Record()->ctClientDataSet1->State() != cds::DataSetState::Browse;
         cmdSetFormFilter->setEnabled(FilterPanel->PanelKind == TRefFilterPanel::Staff && panelDirty);
         cmdSetFormVNOFilter->setEnabled(FilterPanel->PanelKind == TRefFilterPanel::ReportForms && panelDirty);
+        cmdSetFormRDFilter->setEnabled(FilterPanel->PanelKind == TRefFilterPanel::ContractRegister && panelDirty);
+        cmdSetFormKRFilter->setEnabled(FilterPanel->PanelKind == TRefFilterPanel::PayrollCards && panelDirty);
     }
     if (findChild<TDnButton*>(QStringLiteral("btn_cmdFillReference"))->isVisibleTo(this))
         cmdFillReference->setEnabled(!hasChanges && !readOnly);
@@ -1571,6 +1585,10 @@ void TReferenceForm::SetUpFilterPanel()
     cmdSetFormFilter->setEnabled(false);
     cmdClearFormFilter->setEnabled(kind == TRefFilterPanel::Staff);
     cmdSetFormVNOFilter->setEnabled(false);
+    cmdSetFormRDFilter->setEnabled(false);
+    cmdClearFromRDFilter->setEnabled(kind == TRefFilterPanel::ContractRegister);
+    cmdSetFormKRFilter->setEnabled(false);
+    cmdClearFormKRFilter->setEnabled(kind == TRefFilterPanel::PayrollCards);
     if (kind == TRefFilterPanel::None)
         return;
     auto* panel = new TRefFilterPanel(Book, kind, ctSplitter);
@@ -1594,6 +1612,12 @@ void TReferenceForm::SetUpFilterPanel()
     if (kind == TRefFilterPanel::Staff) {
         bind(panel->SetButton, cmdSetFormFilter);
         bind(panel->ClearButton, cmdClearFormFilter);
+    } else if (kind == TRefFilterPanel::PayrollCards) {
+        bind(panel->SetButton, cmdSetFormKRFilter);
+        bind(panel->ClearButton, cmdClearFormKRFilter);
+    } else if (kind == TRefFilterPanel::ContractRegister) {
+        bind(panel->SetButton, cmdSetFormRDFilter);
+        bind(panel->ClearButton, cmdClearFromRDFilter);
     } else {
         bind(panel->SetButton, cmdSetFormVNOFilter);
     }
@@ -1630,6 +1654,51 @@ void TReferenceForm::ApplyStaffFilter(bool reset, bool fromCreation)
     FilterPanelChanged = false;
     ctDBGrid->SyncFromDataSet();
     ctListDataSourceDataChange();
+}
+
+void TReferenceForm::ApplyPayrollCardFilter(bool reset, bool fromCreation)
+{
+    if (!Book || !FilterPanel || FilterPanel->PanelKind != TRefFilterPanel::PayrollCards)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (reset) {
+        for (const char* c : {"IDURL_", "IDPODR_", "IDFIZL_", "IDVRABOT_", "IDDLJ_", "IDKP_"})
+            FilterPanel->SetValue(QString::fromLatin1(c), 0);
+        FilterPanel->SetValue(QStringLiteral("ISARCHIVE_"), QStringLiteral("2"));
+    }
+    FinishPanelApply(reset, fromCreation);
+}
+
+void TReferenceForm::FinishPanelApply(bool reset, bool fromCreation)
+{
+    FilterPanel->WriteRecord();
+    if (reset)
+        FilterPanel->ShowRecord();
+    // The filter row is the list's selection.
+    if (reset || !fromCreation)
+        RebuildList();
+    Book->MainDataSet->SetFilter(QString());
+    QuickFilter.clear();
+    QApplication::restoreOverrideCursor();
+    if (!reset)
+        FilterPanelChanged = false;
+    ctDBGrid->SyncFromDataSet();
+    ctListDataSourceDataChange();
+}
+
+void TReferenceForm::ApplyContractRegisterFilter(bool reset, bool fromCreation)
+{
+    if (!Book || !FilterPanel || FilterPanel->PanelKind != TRefFilterPanel::ContractRegister)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (reset) {
+        for (const char* c : {"IDURL_", "IDUA_", "IDKAG_", "IDSTATUS_", "IDTYPEDOG_", "IDOKAG_"})
+            FilterPanel->SetValue(QString::fromLatin1(c), 0);
+        FilterPanel->SetValue(QStringLiteral("ISACTIVE_"), QStringLiteral("0"));
+        if (TDnDataSet* r = FilterPanel->Record())
+            r->SetFieldValue(QStringLiteral("_BPERIOD_"), cds::Value());
+    }
+    FinishPanelApply(reset, fromCreation);
 }
 
 void TReferenceForm::ApplyReportFormFilter(bool /*reset*/, bool fromCreation)

@@ -57,7 +57,9 @@ public:
     // "Новый договор", "Заполнить" of the access rights from their template, the amortisation groups.
     QAction *cmdInsDog = nullptr, *cmdCompareShablon = nullptr, *cmdSetAmGroup = nullptr;
     // The filter panels' set and reset commands ("Фильтр" / "Сброс" of the employees, "ВНО фильтр").
-    QAction *cmdSetFormFilter = nullptr, *cmdClearFormFilter = nullptr, *cmdSetFormVNOFilter = nullptr;
+    QAction *cmdSetFormFilter = nullptr, *cmdClearFormFilter = nullptr, *cmdSetFormVNOFilter = nullptr,
+            *cmdSetFormRDFilter = nullptr, *cmdClearFromRDFilter = nullptr, *cmdSetFormKRFilter = nullptr,
+            *cmdClearFormKRFilter = nullptr;
     // The related books of the current row (by action name), the book of a catalogue row, the
     // help topic of the window and the control ratios of the reporting forms.
     QList<QAction*> RelatedBookActions;
@@ -113,6 +115,11 @@ public:
     // The employees panel: set (the section, brigade and dismissed flag as the list's filter, the
     // department as its selection) or reset (everything back to "any").
     void ApplyStaffFilter(bool reset, bool fromCreation);
+    // The payroll-card and staff-schedule panel: set (the filter row becomes the list's selection) or
+    // reset (every legal entity, department, person, kind of work; activity "all").
+    void ApplyPayrollCardFilter(bool reset, bool fromCreation);
+    // The contract-register panel: set (the filter row becomes the list's selection) or reset.
+    void ApplyContractRegisterFilter(bool reset, bool fromCreation);
     // The reporting-forms panel: the forms valid at the end of the chosen month, and every folder.
     void ApplyReportFormFilter(bool reset, bool fromCreation);
     // Fits the columns to their contents and the window to the columns.
@@ -219,6 +226,8 @@ private:
     void SetUpTreeNodes();
     bool FRebuilding = false;
     void SetUpFilterPanel();
+    // The common end of the set and reset of the payroll and contract-register panels.
+    void FinishPanelApply(bool reset, bool fromCreation);
     // The department the employees list was last selected by.
     int FListDepartment = 0;
     QPoint FDragStart;

@@ -11,6 +11,8 @@
 #include "references/uRefListFilters.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -261,5 +263,87 @@ TEST_F(RefFilterPanels, TheSelectionOfARegisterWindowIsReappliedAndGoesWithTheFi
     ASSERT_TRUE(stored.Open());
     EXPECT_EQ(stored.ctClientDataSet1->RecordCount(), 0);
     form->close();
+    Flush();
+}
+
+TEST_F(RefFilterPanels, TheContractRegisterPanelSelectsByItsRowAndTheValidContractsOfAPeriod)
+{
+    Config->Exec({QStringLiteral("DELETE FROM WORK0027")});
+    TReferenceForm* form = OpenBook(QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ"));
+    ASSERT_NE(form, nullptr);
+    auto* panel = form->findChild<TRefFilterPanel*>(QStringLiteral("ctPanelRD"));
+    ASSERT_NE(panel, nullptr);
+    auto* active = panel->findChild<QCheckBox*>(QStringLiteral("ctDBCheckBoxActive"));
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(panel->findChild<QWidget*>(QStringLiteral("ctRefChoiceFrameURL")), nullptr);
+    EXPECT_EQ(Sorted(ShownIds(form)), (QList<int>{2700, 2701, 2702}));
+    EXPECT_FALSE(Enabled(form, "ctDnButtonRDSetFilter"));
+    // The legal entity chosen in its frame.
+    panel->SetValue(QStringLiteral("IDURL_"), 700);
+    EXPECT_TRUE(Enabled(form, "ctDnButtonRDSetFilter"));
+    form->findChild<QPushButton*>(QStringLiteral("ctDnButtonRDSetFilter"))->click();
+    EXPECT_EQ(Sorted(ShownIds(form)), (QList<int>{2700, 2701}));
+    // Valid in April 2024.
+    active->setChecked(true);
+    panel->Record()->SetFieldValue(QStringLiteral("_BPERIOD_"), cds::Value(QDate(2024, 4, 10)));
+    form->findChild<QPushButton*>(QStringLiteral("ctDnButtonRDSetFilter"))->click();
+    EXPECT_EQ(ShownIds(form), QList<int>{2701});
+    EXPECT_EQ(Stored(QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕЕСТР_ДОГОВОРОВ"), panel->Id(QStringLiteral("ID_")), QStringLiteral("IDURL_,ISACTIVE_")),
+              QStringLiteral("700|1"));
+    // The reset shows every contract again.
+    form->findChild<QPushButton*>(QStringLiteral("ctDnButtonClearRDFilter"))->click();
+    EXPECT_EQ(Sorted(ShownIds(form)), (QList<int>{2700, 2701, 2702}));
+    EXPECT_FALSE(active->isChecked());
+    EXPECT_EQ(Stored(QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕЕСТР_ДОГОВОРОВ"), panel->Id(QStringLiteral("ID_")), QStringLiteral("IDURL_,ISACTIVE_")),
+              QStringLiteral("0|0"));
+    form->close();
+    Flush();
+}
+
+TEST_F(RefFilterPanels, ThePayrollPanelSelectsByItsRowAndLocksWhatTheOpenerFixed)
+{
+    Config->Exec({QStringLiteral("DELETE FROM WORK0012")});
+    TReferenceForm* form = OpenBook(QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА"));
+    ASSERT_NE(form, nullptr);
+    auto* panel = form->findChild<TRefFilterPanel*>(QStringLiteral("ctPanelCoP"));
+    ASSERT_NE(panel, nullptr);
+    // A new filter row shows every card ("Все").
+    EXPECT_EQ(panel->Text(QStringLiteral("ISARCHIVE_")), QStringLiteral("2"));
+    EXPECT_EQ(Sorted(ShownIds(form)), (QList<int>{2800, 2801, 2802}));
+    // Active cards of the first legal entity.
+    panel->SetValue(QStringLiteral("IDURL_"), 700);
+    panel->ctDBRadioGroupIsArchive->button(0)->click();
+    EXPECT_TRUE(Enabled(form, "ctBitBtnSetFormFilter"));
+    form->findChild<QPushButton*>(QStringLiteral("ctBitBtnSetFormFilter"))->click();
+    EXPECT_EQ(ShownIds(form), QList<int>{2800});
+    // Archived ones of a person.
+    panel->SetValue(QStringLiteral("IDURL_"), 0);
+    panel->SetValue(QStringLiteral("IDFIZL_"), 1100);
+    panel->ctDBRadioGroupIsArchive->button(2)->click();
+    form->findChild<QPushButton*>(QStringLiteral("ctBitBtnSetFormFilter"))->click();
+    EXPECT_EQ(Sorted(ShownIds(form)), (QList<int>{2800, 2802}));
+    // The reset clears the person too.
+    panel->SetValue(QStringLiteral("IDVRABOT_"), 5);
+    form->findChild<QPushButton*>(QStringLiteral("ctBitBtnClearFormFilter"))->click();
+    EXPECT_EQ(Sorted(ShownIds(form)), (QList<int>{2800, 2801, 2802}));
+    EXPECT_EQ(panel->Id(QStringLiteral("IDFIZL_")), 0);
+    EXPECT_EQ(panel->Id(QStringLiteral("IDVRABOT_")), 0);
+    EXPECT_TRUE(panel->ctDBRadioGroupIsArchive->button(2)->isChecked());
+    form->close();
+    Flush();
+
+    // An opener that fixes the legal entity: its frame is locked, the list narrowed from the start.
+    TReferenceForm* fixed = OpenBook(QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА"), [](TReference* book) {
+        book->CardFilterKind = QStringLiteral("99");
+        book->FilterLegalEntityId = 701;
+        book->FilterArchive = QStringLiteral("0");
+    });
+    ASSERT_NE(fixed, nullptr);
+    auto* fixedPanel = fixed->findChild<TRefFilterPanel*>(QStringLiteral("ctPanelCoP"));
+    ASSERT_NE(fixedPanel, nullptr);
+    EXPECT_FALSE(fixedPanel->findChild<QWidget*>(QStringLiteral("ctRefChoiceFrameURL"))->isEnabled());
+    EXPECT_TRUE(fixedPanel->findChild<QWidget*>(QStringLiteral("ctRefChoiceFramePodr"))->isEnabled());
+    EXPECT_EQ(ShownIds(fixed), QList<int>{2802});
+    fixed->close();
     Flush();
 }

@@ -151,6 +151,12 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ", "SET0042", 42, true, ""},
     {"СПРАВОЧНИК.АМОРТИЗАЦИОННЫЕ_ГРУППЫ", "SET0025", 25, true, "BYEAR_:N:4 EYEAR_:C:50"},
     {"СПРАВОЧНИК.ФИЗ_ЛИЦА", "SET0146", 146, true, "TABN_:C:50"},
+    {"СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА", "SET0157", 157, true,
+     "ISARCHIVE_:L:1 IDFIZL_:N:9 IDVRABOT_:N:9 IDPODR_:N:9 IDURL_:N:9 ISREGACT_:L:1"},
+    {"СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ", "SET0155", 155, true,
+     "IDURL_:N:9 IDUA_:N:9 IDKAG_:N:9 IDSTATUS_:N:9 IDTYPEDOG_:N:9 IDOKAG_:N:9 BPERDOG_:D:8 EPERDOG_:D:8"},
+    {"РАБОЧАЯ.ФИЛЬТР_РЕЕСТР_ДОГОВОРОВ", "WORK0027", 5027, false,
+     "ID_:N:9 CONNECT_:N:9 IDUSER_:N:9 IDURL_:N:9 IDUA_:N:9 IDKAG_:N:9 IDSTATUS_:N:9 IDTYPEDOG_:N:9 IDOKAG_:N:9 ISACTIVE_:L:1 BPERIOD_:D:8"},
     {"РАБОЧАЯ.ФИЛЬТР_КАРТОЧЕК_РАСЧЕТА", "WORK0012", 5012, false,
      "ID_:N:9 CONNECT_:N:9 IDUSER_:N:9 FLTRTYPE_:C:2 IDURL_:N:9 IDPODR_:N:9 IDFIZL_:N:9 IDVRABOT_:N:9 ISARCHIVE_:C:1"},
     {"ТАБЛИЦА.ПРОВОДКИ_ТЕСТ", "ENT0001", 900, false,
@@ -493,6 +499,8 @@ void TConfiguration::FillRows(bool budget)
         book(68, "СПРАВОЧНИК.ОС", "Основные средства", 2, "1", "0", "0"),
         book(69, "СПРАВОЧНИК.ПРАВА_ДОСТУПА_ШАБЛОН", "Шаблон прав доступа", 2, "1", "0", "0"),
         book(70, "СПРАВОЧНИК.ФИЗ_ЛИЦА", "ФИЗ лица", 1, "1", "0", "0"),
+        book(71, "СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ", "Реестр договоров", 0, "1", "0", "0"),
+        book(72, "СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА", "Карточки расчета", 0, "1", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
@@ -599,6 +607,20 @@ void TConfiguration::FillRows(bool budget)
         "INSERT INTO SET0047 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDURL_, DOGDATE_) VALUES (2200, 1001, '1', 'Поставка', '1', 700, '10.01.2024')",
         "INSERT INTO SET0047 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDURL_) VALUES (2201, 1000, '2', 'Казначейский', '1', 700)",
         "INSERT INTO SET0047 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDURL_) VALUES (2202, 1001, '3', 'Поставка 2', '1', 701)",
+        // the contract register: contracts of two legal entities over different periods
+        "INSERT INTO SET0155 (ID_, CODE_, DESCR_, ELEMENT_, IDURL_, IDKAG_, BPERDOG_, EPERDOG_) VALUES "
+        "(2700, '1', 'Сопровождение 2023', '1', 700, 1001, '01.01.2023', '31.12.2023')",
+        "INSERT INTO SET0155 (ID_, CODE_, DESCR_, ELEMENT_, IDURL_, IDKAG_, BPERDOG_, EPERDOG_) VALUES "
+        "(2701, '2', 'Сопровождение 2024', '1', 700, 1000, '15.03.2024', '31.12.2024')",
+        "INSERT INTO SET0155 (ID_, CODE_, DESCR_, ELEMENT_, IDURL_, IDKAG_, BPERDOG_, EPERDOG_) VALUES "
+        "(2702, '3', 'Поставка 2024', '1', 701, 1001, '01.01.2024', '31.12.2024')",
+        // payroll cards: active and archived of the first legal entity, one of the second
+        "INSERT INTO SET0157 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDPODR_, IDFIZL_, ISARCHIVE_, ISREGACT_) VALUES "
+        "(2800, 700, '1', 'Петров', '1', 1800, 1100, '0', '0')",
+        "INSERT INTO SET0157 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDPODR_, IDFIZL_, ISARCHIVE_, ISREGACT_) VALUES "
+        "(2801, 700, '2', 'Сидоров', '1', 1800, 1101, '1', '0')",
+        "INSERT INTO SET0157 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDPODR_, IDFIZL_, ISARCHIVE_, ISREGACT_) VALUES "
+        "(2802, 701, '3', 'Петров', '1', 1801, 1100, '0', '0')",
         // persons of the payroll: a folder and three persons
         "INSERT INTO SET0146 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, LVL_) VALUES (2600, 0, '0', 'Уволенные', '0', 1)",
         "INSERT INTO SET0146 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (2601, 0, '1', 'Аксенов', '1')",
