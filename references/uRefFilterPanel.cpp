@@ -149,6 +149,7 @@ void TRefFilterPanel::BuildStaff(TReferenceCustom* book)
         f->ctLabel->setText(label);
         f->TableKey = bookKey;
         f->Bind(record, column);
+        f->setMinimumHeight(36);   // the frame places its label and combo itself
         layout()->addWidget(f);
         f->ctDBComboBox->installEventFilter(this);
         connect(f->ctDBComboBox, QOverload<int>::of(&QComboBox::activated), this, [this] { emit Changed(); });
@@ -245,6 +246,7 @@ void TRefFilterPanel::BuildPayroll(TReferenceCustom* book)
         ctEnumChoiceFrameVRabot->ctLabel->setText(QStringLiteral("Категория"));
         ctEnumChoiceFrameVRabot->TableKey = QStringLiteral("СПРАВОЧНИК.КАТЕГОРИИ_ДОВОЛЬСТВЮЩИХСЯ");
         ctEnumChoiceFrameVRabot->Bind(record, QStringLiteral("IDKP_"));
+        ctEnumChoiceFrameVRabot->setMinimumHeight(36);
         layout()->addWidget(ctEnumChoiceFrameVRabot);
         ctEnumChoiceFrameVRabot->OpenReference();
         connect(ctEnumChoiceFrameVRabot->ctDBComboBox, QOverload<int>::of(&QComboBox::activated), this, [this] { emit Changed(); });

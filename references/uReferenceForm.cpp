@@ -466,7 +466,11 @@ void TReferenceForm::SetUpTree()
     else if (UserOption(QStringLiteral("_ISREFTREE_")) == QLatin1String("0"))
         width = 2;
     ctTreeView->setVisible(width > 0);
-    ctSplitter->setSizes({width, 600});
+    // The filter panel keeps its width at the right.
+    if (FilterPanel)
+        ctSplitter->setSizes({width, 600, FilterPanel->width()});
+    else
+        ctSplitter->setSizes({width, 600});
 }
 
 void TReferenceForm::SetUpButtons()
@@ -1600,6 +1604,7 @@ void TReferenceForm::SetUpFilterPanel()
     FilterPanel = panel;
     ctSplitter->addWidget(panel);
     ctSplitter->setStretchFactor(2, 0);
+    ctSplitter->setCollapsible(ctSplitter->indexOf(panel), false);
     connect(panel, &TRefFilterPanel::Changed, this, [this] { FilterPanelChanged = true; });
     // "Фильтр" and "Сброс" carry the window's commands, enabled with them.
     auto bind = [](QPushButton* button, QAction* action) {

@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -118,6 +119,10 @@ TEST_F(RefFilterPanels, TheEmployeesPanelSelectsByDepartmentAndFiltersBySectionB
     auto* otd = panel->findChild<TEnumChoiceFrame*>(QStringLiteral("ctEnumChoiceFrameOtd"));
     auto* notWork = panel->findChild<QCheckBox*>(QStringLiteral("ctDBCheckBoxNotWork"));
     ASSERT_TRUE(kpp && otd && notWork);
+    // The panel stands at the right of the list with its width.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->isVisibleTo(form));
+    EXPECT_EQ(panel->width(), 215);
     // At the start: the employees at work of the legal entity, "Фильтр" waits for a change.
     EXPECT_EQ(ShownIds(form), (QList<int>{2000, 2001}));
     EXPECT_FALSE(Enabled(form, "ctDnButtonSetFormFilter"));
@@ -139,6 +144,12 @@ TEST_F(RefFilterPanels, TheEmployeesPanelSelectsByDepartmentAndFiltersBySectionB
     EXPECT_TRUE(form->Book->MainDataSet->Condition.contains(QStringLiteral("(IDKPP_ = 1800)")));
     EXPECT_EQ(form->QuickFilter, QStringLiteral("(IDOTD_=1901)and (ISNOTWORK_='1')"));
     EXPECT_FALSE(Enabled(form, "ctDnButtonSetFormFilter"));
+    // A picture of the window with its panel set, when DN_SCREENSHOT_DIR names a folder.
+    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        form->FrameWidget()->resize(860, 420);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/employees_filter_panel.png")));
+    }
     {
         TDnDataSet row(nullptr, QStringLiteral("РАБОЧАЯ.ФИЛЬТР_СОТРУДНИКИ_В_ПОДРАЗД"), 0);
         ASSERT_TRUE(row.Open());
