@@ -203,6 +203,8 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     cmdOpenCheckReference = makeAction("cmdOpenCheckReference", QStringLiteral("Контр. соотношения"));
     connect(cmdOpenCheckReference, &QAction::triggered, this,
             [] { OpenReferenceElement(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_КОНТР_СООТН"), 0, false); });
+    cmdFLCard = makeAction("cmdFLCard", QStringLiteral("ФЛ"), QKeySequence(Qt::Key_F8));
+    connect(cmdFLCard, &QAction::triggered, this, &TReferenceForm::cmdFLCardExecute);
     cmdInsDog = makeAction("cmdInsDog", QStringLiteral("Новый договор"));
     connect(cmdInsDog, &QAction::triggered, this, &TReferenceForm::cmdInsDogExecute);
     cmdCompareShablon = makeAction("cmdCompareShablon", QStringLiteral("Заполнить"));
@@ -480,7 +482,7 @@ void TReferenceForm::SetUpButtons()
     // The window's buttons before the base's write and close buttons, in this order.
     QList<QAction*> shown = {cmdChoose, cmdAddElement, cmdAddDirectory, cmdEdit, cmdCopy, cmdDelete,
                              cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction, cmdAddIFin, cmdSaveKAG, cmdFillReference, cmdOpenInformationFile,
-                             cmdOpenReference, cmdOpenCheckReference, cmdInsDog, cmdCompareShablon};
+                             cmdOpenReference, cmdOpenCheckReference, cmdInsDog, cmdCompareShablon, cmdFLCard};
     // The related books offered for this book (the two advance-invoice books behind one button).
     const QString bookKey = Key(Book);
     QList<QAction*> advanceInvoices;
@@ -532,6 +534,10 @@ void TReferenceForm::SetUpButtons()
         findChild<TDnButton*>(QStringLiteral("btn_cmdCompareShablon"))->hide();
     }
     cmdSetAmGroup->setEnabled(bookKey == QStringLiteral("СПРАВОЧНИК.ОС") && !InChoiceMode());
+    if (bookKey != QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА")) {
+        cmdFLCard->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdFLCard"))->hide();
+    }
     if (bookKey != QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ")) {
         cmdOpenReference->setEnabled(false);
         findChild<TDnButton*>(QStringLiteral("btn_cmdOpenReference"))->hide();
@@ -1171,6 +1177,60 @@ QWidget* TReferenceForm::OpenChosenSubordinate(int line)
     return RefRelatedBooks::OpenBookWindow(
         key, QStringLiteral(" [") + Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char(']'),
         [id](TReferenceCustom* book) { book->SetOwnerFilter(id); });
+}
+
+QWidget* TReferenceForm::cmdFLCardExecute()
+{
+    if (!Book || !cmdFLCard->isEnabled() || !Book->MainDataSet->ctClientDataSet1->Active()
+        || Book->MainDataSet->ctClientDataSet1->IsEmpty())
+        return nullptr;
+    const QString name = ActivateOpenWindow(Book->WindowName, QString::number(RefIdOf(Book->GetFieldValue(QStringLiteral("_ID_")))),
+                                            QStringLiteral("FLCARD"), QString());
+    if (name.isEmpty())
+        return nullptr;
+    const int person = RefIdOf(Book->GetFieldValue(QStringLiteral("_IDFIZL_")));
+    if (person == 0)
+        return nullptr;
+    const QString personsKey = QStringLiteral("СПРАВОЧНИК.ФИЗ_ЛИЦА");
+    QPointer<TReference> persons(new TReference(nullptr, personsKey, name));
+    if (!persons->IsReady()) {
+        delete persons.data();
+        return nullptr;
+    }
+    persons->ElementFormMode = 1;
+    TShellServices* shell = ShellServices();
+    const bool readOnly = Book->MainDataSet->ctClientDataSet1->ReadOnly() || (shell && !shell->HasWriteRight(personsKey));
+    persons->AddCondition(QStringLiteral("(ID_ = ") + QString::number(person) + QLatin1Char(')'));
+    persons->Open();
+    if (readOnly)
+        persons->MainDataSet->ctClientDataSet1->SetReadOnly(true);
+    if (persons->MainDataSet->ctClientDataSet1->IsEmpty()) {
+        delete persons.data();
+        return nullptr;
+    }
+    persons->MainDataSet->ctClientDataSet1->First();
+    const QString caption = QLatin1Char('[') + persons->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() + QStringLiteral("] ")
+                            + persons->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed();
+    QString code;
+    persons->RefFormCode(code);
+    QWidget* form = nullptr;
+    try {
+        form = TRefElementFactory::CreateRefElement(QStringLiteral("et") + code + QStringLiteral("RefForm"), persons, caption,
+                                                    Book->WindowIcon, Book);
+    } catch (const std::exception&) {
+        form = nullptr;
+    }
+    if (!form) {
+        delete persons.data();
+        return nullptr;
+    }
+    form->setObjectName(name);
+    connect(form, &QObject::destroyed, persons, &QObject::deleteLater);
+    if (auto* mdi = qobject_cast<TCustomMDIForm*>(form))
+        mdi->ShowInMainWindow();
+    else
+        form->show();
+    return form;
 }
 
 QWidget* TReferenceForm::cmdOpenReferenceExecute()

@@ -55,7 +55,7 @@ public:
     QAction *cmdFilterQuick = nullptr, *cmdCheckWidthColumn = nullptr, *cmdSaveKAG = nullptr, *cmdConvertElement = nullptr, *cmdFillReference = nullptr, *cmdOpenInformationFile = nullptr,
             *cmdPrint = nullptr, *cmdPrintGrid = nullptr;
     // "Новый договор", "Заполнить" of the access rights from their template, the amortisation groups.
-    QAction *cmdInsDog = nullptr, *cmdCompareShablon = nullptr, *cmdSetAmGroup = nullptr;
+    QAction *cmdInsDog = nullptr, *cmdCompareShablon = nullptr, *cmdSetAmGroup = nullptr, *cmdFLCard = nullptr;
     // The filter panels' set and reset commands ("Фильтр" / "Сброс" of the employees, "ВНО фильтр").
     QAction *cmdSetFormFilter = nullptr, *cmdClearFormFilter = nullptr, *cmdSetFormVNOFilter = nullptr,
             *cmdSetFormRDFilter = nullptr, *cmdClearFromRDFilter = nullptr, *cmdSetFormKRFilter = nullptr,
@@ -181,6 +181,9 @@ public:
     QWidget* cmdOpenSubordinatedExecute();
     // Opens the book of the list box's line.
     QWidget* OpenChosenSubordinate(int line);
+    // "ФЛ" (F8) of the payroll cards: the element form of the card's person, read-only when the list
+    // is or without the right to change the persons. The form, or none (no person, window open).
+    QWidget* cmdFLCardExecute();
     // The book a row of the catalogue of books describes.
     QWidget* cmdOpenReferenceExecute();
     // The raw rows of the current row's table (the data dictionary's book).

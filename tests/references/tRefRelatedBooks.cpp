@@ -153,3 +153,32 @@ TEST_F(RefRelatedBooks, ARowOfTheCatalogueOpensItsBook)
     catalogue->close();
     Flush();
 }
+
+TEST_F(RefRelatedBooks, ThePersonOfAPayrollCardOpensInItsElementFormOnce)
+{
+    Config->Exec({QStringLiteral("DELETE FROM WORK0012"),
+                  QStringLiteral("INSERT INTO SET0157 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDFIZL_, ISARCHIVE_) VALUES "
+                                 "(2803, 700, '4', 'Аксенов', '1', 2601, '0')"),
+                  QStringLiteral("INSERT INTO SET0157 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDFIZL_, ISARCHIVE_) VALUES "
+                                 "(2804, 700, '5', 'Без лица', '1', 0, '0')")});
+    TReferenceForm* cards = OpenBook(QStringLiteral("СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА"));
+    ASSERT_NE(cards, nullptr);
+    EXPECT_TRUE(Shown(cards, "btn_cmdFLCard"));
+    Locate(cards, 2803);
+    auto* person = qobject_cast<TTestElementForm*>(cards->cmdFLCardExecute());
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(person->Kind, QStringLiteral("etRefForm"));
+    EXPECT_EQ(person->Caption, QStringLiteral("[1] Аксенов"));
+    ASSERT_TRUE(person->Book);
+    EXPECT_EQ(person->Book->TableKey, QStringLiteral("СПРАВОЧНИК.ФИЗ_ЛИЦА"));
+    EXPECT_EQ(person->Book->GetCurrentItem(false), 2601);
+    // Asked again: the open window comes to the front.
+    EXPECT_EQ(cards->cmdFLCardExecute(), nullptr);
+    // A card without a person opens nothing.
+    Locate(cards, 2804);
+    EXPECT_EQ(cards->cmdFLCardExecute(), nullptr);
+    person->close();
+    cards->close();
+    Flush();
+    Config->Exec({QStringLiteral("DELETE FROM SET0157 WHERE ID_ IN (2803, 2804)")});
+}
