@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <QSaveFile>
+#include <QSet>
 
 namespace RefDataCommands {
 
@@ -90,7 +91,11 @@ bool WriteInOneTransaction(TReferenceCustom* book)
     }
 }
 
-int FillChartMapping(TReferenceCustom* mapping, QString* error)
+namespace {
+
+// Deletes every row of the mapping book and fills it again through fill (which inserts and posts
+// the rows and counts them), the deletions and the new rows written in one transaction.
+int Refill(TReferenceCustom* mapping, const QString& order, const std::function<void(TDnDataSet*, int&)>& fill, QString* error)
 {
     auto fail = [error](const QString& why) {
         if (error)
@@ -99,22 +104,11 @@ int FillChartMapping(TReferenceCustom* mapping, QString* error)
     };
     if (!mapping)
         return fail(QStringLiteral("Справочник не найден"));
-    // The budget chart as stored, never the console's snapshot of it.
-    TDnDataContext* ctx = DnDataContext();
-    TReferenceServices* services = ReferenceServices();
-    const bool snapshot = ctx && ctx->ChartSnapshotOn();
-    services->SetChartSnapshotOn(false);
-    TDnDataSet accounts(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"));
-    accounts.SetIndexFields(QStringLiteral("_CODE_"));
-    const bool accountsRead = accounts.Open();
-    services->SetChartSnapshotOn(snapshot);
-    if (!accountsRead)
-        return fail(QStringLiteral("План счетов не прочитан"));
     std::unique_ptr<TReference> rows(new TReference(nullptr, mapping->RightsKey, QString(), false, false));
     if (!rows->IsReady())
         return fail(QStringLiteral("Справочник не найден"));
     rows->LogEdits = mapping->LogEdits;
-    rows->SetIndexFields(QStringLiteral("_CODE_"));
+    rows->SetIndexFields(order);
     if (!rows->Open())
         return fail(QStringLiteral("Справочник не прочитан"));
     TDnDataSet* set = rows->MainDataSet;
@@ -125,30 +119,104 @@ int FillChartMapping(TReferenceCustom* mapping, QString* error)
         cds->First();
         while (!cds->IsEmpty())
             set->MarkDeleted(QStringLiteral("1"), true);
-        cds::ClientDataSet* chart = accounts.ctClientDataSet1;
-        for (chart->First(); !chart->Eof(); chart->Next()) {
-            const QString code = accounts.GetFieldValue(QStringLiteral("_CODE_")).toString();
-            if (!set->Insert())
-                throw std::runtime_error("insert refused");
-            set->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code), true);
-            set->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(code + QStringLiteral(" ->")), true);
-            set->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")), true);
-            set->SetFieldValue(QStringLiteral("_IDACCSR_"), accounts.GetFieldValue(QStringLiteral("_ID_")), true);
-            set->SetFieldValue(QStringLiteral("_ACCSR_"), cds::Value(code), true);
-            if (!set->Post())
-                throw std::runtime_error("post refused");
-            ++written;
-        }
+        fill(set, written);
     } catch (const std::exception& e) {
         cds->EnableControls();
         return fail(QString::fromUtf8(e.what()));
     }
     cds->EnableControls();
-    // The deletions and the new rows in one transaction.
-    const bool ok = WriteInOneTransaction(rows.get());
-    if (!ok)
+    if (!WriteInOneTransaction(rows.get()))
         return fail(QStringLiteral("Ошибка записи информации!"));
     return written;
+}
+
+void InsertRow(TDnDataSet* set, const QList<QPair<QString, cds::Value>>& values)
+{
+    if (!set->Insert())
+        throw std::runtime_error("insert refused");
+    for (const auto& [key, value] : values)
+        set->SetFieldValue(key, value, true);
+    if (!set->Post())
+        throw std::runtime_error("post refused");
+}
+
+}  // namespace
+
+int FillChartMapping(TReferenceCustom* mapping, QString* error)
+{
+    // The budget chart as stored, never the console's snapshot of it.
+    TDnDataContext* ctx = DnDataContext();
+    TReferenceServices* services = ReferenceServices();
+    const bool snapshot = ctx && ctx->ChartSnapshotOn();
+    services->SetChartSnapshotOn(false);
+    TDnDataSet accounts(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"));
+    accounts.SetIndexFields(QStringLiteral("_CODE_"));
+    const bool accountsRead = accounts.Open();
+    services->SetChartSnapshotOn(snapshot);
+    if (!accountsRead) {
+        if (error)
+            *error = QStringLiteral("План счетов не прочитан");
+        return -1;
+    }
+    return Refill(mapping, QStringLiteral("_CODE_"), [&accounts](TDnDataSet* set, int& written) {
+        cds::ClientDataSet* chart = accounts.ctClientDataSet1;
+        for (chart->First(); !chart->Eof(); chart->Next()) {
+            const QString code = accounts.GetFieldValue(QStringLiteral("_CODE_")).toString();
+            InsertRow(set, {{QStringLiteral("_CODE_"), cds::Value(code)},
+                            {QStringLiteral("_DESCR_"), cds::Value(code + QStringLiteral(" ->"))},
+                            {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                            {QStringLiteral("_IDACCSR_"), accounts.GetFieldValue(QStringLiteral("_ID_"))},
+                            {QStringLiteral("_ACCSR_"), cds::Value(code)}});
+            ++written;
+        }
+    }, error);
+}
+
+int FillResponsibilityMapping(TReferenceCustom* mapping, QString* error)
+{
+    TDnDataSet assets(nullptr, QStringLiteral("РЕГИСТР.ОС"));
+    if (!assets.IsReady) {
+        if (error)
+            *error = QStringLiteral("Регистр НФА не найден");
+        return -1;
+    }
+    assets.SetIndexFields(QStringLiteral("_IDURL_;IDSCLAD_;IDMOL_"));
+    if (!assets.Open()) {
+        if (error)
+            *error = QStringLiteral("Регистр НФА не прочитан");
+        return -1;
+    }
+    TDnDataContext* ctx = DnDataContext();
+    auto nameOf = [ctx](const char* cache, const cds::Value& id) {
+        TDnDataSet* set = ctx ? ctx->CachedDataSet(QString::fromLatin1(cache)) : nullptr;
+        if (!set)
+            return QString();
+        const cds::Value v = set->LookupFieldValue(QStringLiteral("_DESCR_"), QStringLiteral("_ID_"), id);
+        return v.isNull() ? QString() : v.toString().trimmed();
+    };
+    return Refill(mapping, QStringLiteral("_IDURLNFA_;IDSCLDNFA_;IDMOLNFA_"), [&](TDnDataSet* set, int& written) {
+        QSet<QString> seen;
+        cds::ClientDataSet* rows = assets.ctClientDataSet1;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            const cds::Value url = assets.GetFieldValue(QStringLiteral("_IDURL_"));
+            const cds::Value sclad = assets.GetFieldValue(QStringLiteral("_IDSCLAD_"));
+            const cds::Value mol = assets.GetFieldValue(QStringLiteral("_IDMOL_"));
+            // One row per legal entity, warehouse and person.
+            const QString key = QString::number(RefIdOf(url)) + QLatin1Char('/') + QString::number(RefIdOf(sclad)) + QLatin1Char('/')
+                                + QString::number(RefIdOf(mol));
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            ++written;
+            InsertRow(set, {{QStringLiteral("_CODE_"), cds::Value(QString::number(written).rightJustified(3, QLatin1Char('0')))},
+                            {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                            {QStringLiteral("_IDURLNFA_"), url},
+                            {QStringLiteral("_IDSCLDNFA_"), sclad},
+                            {QStringLiteral("_IDMOLNFA_"), mol},
+                            {QStringLiteral("_DESCR_"), cds::Value(nameOf("ScladOSDataSet", sclad) + QStringLiteral(" [")
+                                                                   + nameOf("MOLOSDataSet", mol) + QLatin1Char(']'))}});
+        }
+    }, error);
 }
 
 std::function<QString(const QString& startFile)>& ExportFileChooser()

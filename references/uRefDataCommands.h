@@ -33,6 +33,12 @@ bool WriteInOneTransaction(TReferenceCustom* book);
 // written, -1 on a failure (*error says why).
 int FillChartMapping(TReferenceCustom* mapping, QString* error = nullptr);
 
+// Fills the mapping of responsibility centres afresh from the fixed-asset register: one row per
+// legal entity, warehouse and person met in the register (codes "001", "002" ...; the name is the
+// warehouse's and, in brackets, the person's), deletions and rows in one transaction. The rows
+// written, -1 on a failure (*error says why; the mapping stays as it was).
+int FillResponsibilityMapping(TReferenceCustom* mapping, QString* error = nullptr);
+
 // The rights of a user group checked against the rights template ("СПРАВОЧНИК.ПРАВА_ДОСТУПА_ШАБЛОН",
 // folders first, shallow levels first): a rights row whose code matches keeps its read and write
 // values and takes the template's key and name when they differ; a template row missing from the

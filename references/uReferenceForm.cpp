@@ -573,7 +573,9 @@ void TReferenceForm::SetUpButtons()
                                               QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА")};
     TDnDataContext* fillContext = DnDataContext();
     const bool propertyFill = propertyBooks.contains(Key(Book)) && fillContext && fillContext->BudgetMode();
-    if ((Key(Book) != QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ") && !propertyFill) || InChoiceMode()) {
+    const bool mappingFill = Key(Book) == QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ")
+                             || Key(Book) == QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ЦМО");
+    if ((!mappingFill && !propertyFill) || InChoiceMode()) {
         cmdFillReference->setEnabled(false);
         findChild<TDnButton*>(QStringLiteral("btn_cmdFillReference"))->hide();
     }
@@ -2111,13 +2113,16 @@ int TReferenceForm::cmdFillReferenceExecute()
         return -1;
     if (TShellServices* shell = ShellServices(); shell && !shell->CheckWriteAccess(Key(Book)))
         return -1;
-    if (Key(Book) != QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ"))
+    const bool responsibility = Key(Book) == QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ЦМО");
+    if (Key(Book) != QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ПЛАНОВ_СЧЕТОВ") && !responsibility)
         return FillPropertyGroupsExecute();
-    if (ShowMessageBox(QStringLiteral("Заполнить справочник текущими счетами?"), QStringLiteral("Контроль"),
-                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (ShowMessageBox(responsibility ? QStringLiteral("Заполнить справочник данными регистра НФА?")
+                                      : QStringLiteral("Заполнить справочник текущими счетами?"),
+                       QStringLiteral("Контроль"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return -1;
     QString error;
-    const int written = RefDataCommands::FillChartMapping(Book, &error);
+    const int written = responsibility ? RefDataCommands::FillResponsibilityMapping(Book, &error)
+                                       : RefDataCommands::FillChartMapping(Book, &error);
     if (written < 0)
         ShowMessageBox(QStringLiteral("Справочник не заполнен: ") + error, QStringLiteral("Ошибка"), MB_ICONERROR);
     if (!Book)

@@ -240,3 +240,41 @@ TEST_F(RefRightsAndAssets, TheInvoicesContractIsMadeOnceAndThenChosen)
     EXPECT_EQ(all.ctClientDataSet1->RecordCount(), 1);
     Flush();
 }
+
+TEST_F(RefRightsAndAssets, TheResponsibilityMappingIsFilledFromTheRegisterOneRowPerPlaceAndPerson)
+{
+    Config->Exec({QStringLiteral("DELETE FROM SET0136"), QStringLiteral("DELETE FROM REG0006"),
+                  QStringLiteral("DELETE FROM SET0103 WHERE ID_ >= 2900"), QStringLiteral("DELETE FROM SET0104 WHERE ID_ >= 2950"),
+                  QStringLiteral("INSERT INTO SET0103 (ID_, CODE_, DESCR_, ELEMENT_) VALUES (2900, '1', 'Склад ОС', '1')"),
+                  QStringLiteral("INSERT INTO SET0104 (ID_, CODE_, DESCR_, ELEMENT_) VALUES (2950, '1', 'Иванов', '1')"),
+                  QStringLiteral("INSERT INTO SET0104 (ID_, CODE_, DESCR_, ELEMENT_) VALUES (2951, '2', 'Петров', '1')"),
+                  // three cards of one place and person, one of another person
+                  QStringLiteral("INSERT INTO REG0006 (ID_, IDURL_, IDSCLAD_, IDMOL_) VALUES (1, 700, 2900, 2950)"),
+                  QStringLiteral("INSERT INTO REG0006 (ID_, IDURL_, IDSCLAD_, IDMOL_) VALUES (2, 700, 2900, 2950)"),
+                  QStringLiteral("INSERT INTO REG0006 (ID_, IDURL_, IDSCLAD_, IDMOL_) VALUES (3, 700, 2900, 2950)"),
+                  QStringLiteral("INSERT INTO REG0006 (ID_, IDURL_, IDSCLAD_, IDMOL_) VALUES (4, 700, 2900, 2951)"),
+                  // an old mapping row that goes
+                  QStringLiteral("INSERT INTO SET0136 (ID_, CODE_, DESCR_, ELEMENT_) VALUES (2990, '999', 'Старая', '1')")});
+    for (const char* cache : {"ScladOSDataSet", "MOLOSDataSet"})
+        if (TDnDataSet* set = Config->Console->DataSetByName(QString::fromLatin1(cache)))
+            set->Refresh();
+    TReferenceForm* form = OpenBook(QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ЦМО"));
+    ASSERT_NE(form, nullptr);
+    {
+        TMessages messages({IDYES});
+        EXPECT_EQ(form->cmdFillReferenceExecute(), 2);
+        EXPECT_EQ(messages.Shown, QStringList{QStringLiteral("Контроль|Заполнить справочник данными регистра НФА?")});
+    }
+    TDnDataSet rows(nullptr, QStringLiteral("СПРАВОЧНИК.СООТВЕТСТВИЕ_ЦМО"), 0);
+    rows.SetIndexFields(QStringLiteral("_CODE_"));
+    ASSERT_TRUE(rows.Open());
+    QStringList stored;
+    for (rows.ctClientDataSet1->First(); !rows.ctClientDataSet1->Eof(); rows.ctClientDataSet1->Next())
+        stored << QStringList{rows.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed(),
+                              rows.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed(),
+                              rows.GetFieldValue(QStringLiteral("_IDMOLNFA_")).toString()}
+                      .join(QLatin1Char('|'));
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("001|Склад ОС [Иванов]|2950"), QStringLiteral("002|Склад ОС [Петров]|2951")}));
+    form->close();
+    Flush();
+}

@@ -151,6 +151,8 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ", "SET0042", 42, true, ""},
     {"СПРАВОЧНИК.АМОРТИЗАЦИОННЫЕ_ГРУППЫ", "SET0025", 25, true, "BYEAR_:N:4 EYEAR_:C:50"},
     {"СПРАВОЧНИК.ФИЗ_ЛИЦА", "SET0146", 146, true, "TABN_:C:50"},
+    {"СПРАВОЧНИК.СООТВЕТСТВИЕ_ЦМО", "SET0136", 136, true, "IDURLNFA_:N:9 IDSCLDNFA_:N:9 IDMOLNFA_:N:9"},
+    {"РЕГИСТР.ОС", "REG0006", 5106, false, "ID_:N:9 CONNECT_:N:9 IDURL_:N:9 IDSCLAD_:N:9 IDMOL_:N:9"},
     {"СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА", "SET0157", 157, true,
      "ISARCHIVE_:L:1 IDFIZL_:N:9 IDVRABOT_:N:9 IDPODR_:N:9 IDURL_:N:9 ISREGACT_:L:1"},
     {"СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ", "SET0155", 155, true,
@@ -501,6 +503,7 @@ void TConfiguration::FillRows(bool budget)
         book(70, "СПРАВОЧНИК.ФИЗ_ЛИЦА", "ФИЗ лица", 1, "1", "0", "0"),
         book(71, "СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ", "Реестр договоров", 0, "1", "0", "0"),
         book(72, "СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА", "Карточки расчета", 0, "1", "0", "0"),
+        book(73, "СПРАВОЧНИК.СООТВЕТСТВИЕ_ЦМО", "Соответствие ЦМО", 0, "0", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
