@@ -1439,7 +1439,7 @@ bool TReferenceForm::HandleReferenceKey(int key, Qt::KeyboardModifiers modifiers
     case Qt::Key_Escape:
         if (IsFindShown || editing || set->State() == cds::DataSetState::Insert)
             return false;
-        if (set->Filtered() && !set->Filter().isEmpty()) {
+        if (set->Filtered() && (!set->Filter().isEmpty() || set->OnFilterRecord)) {
             cmdClearFilterExecute();
         } else if (CurrentGroupID == 0 || InChoiceMode() || ListMode()) {
             close();

@@ -269,6 +269,12 @@ TEST_F(RefFilterPanels, TheSelectionOfARegisterWindowIsReappliedAndGoesWithTheFi
     form->cmdClearFilterExecute();
     EXPECT_EQ(ShownIds(form), all);
     EXPECT_EQ(form->SelectionDataSet->ctClientDataSet1->RecordCount(), 0);
+    // Esc removes a selection first; the window stays.
+    select({2601});
+    form->WMReload();
+    EXPECT_TRUE(form->HandleReferenceKey(Qt::Key_Escape, Qt::NoModifier));
+    EXPECT_EQ(ShownIds(form), all);
+    EXPECT_TRUE(form->isVisible());
     // Nothing of it was written.
     TDnDataSet stored(nullptr, QStringLiteral("РАБОЧАЯ.ФИЛЬТР_КАРТОЧЕК_РАСЧЕТА"), 0);
     ASSERT_TRUE(stored.Open());
