@@ -50,6 +50,13 @@ QString PdfText(const TF1Book61& book, const QString& folder, int sheet)
     uSheetPrint::TSheetPrinter printer(book, sheet);
     if (!printer.PrintToPdf(pdf))
         return QStringLiteral("no pdf");
+    // The pages kept for the closing note's pictures.
+    const QByteArray keep = qgetenv("DN_SCREENSHOT_DIR");
+    if (!keep.isEmpty()) {
+        static int serial = 0;
+        QFile::copy(pdf, QString::fromUtf8(keep) + QStringLiteral("/counterparty-print-") + QString::number(++serial)
+                             + QStringLiteral(".pdf"));
+    }
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
