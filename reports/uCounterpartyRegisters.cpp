@@ -2,6 +2,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uAmounts.h"
+#include "core/util/uDates.h"
 #include "platform/cds/uClientDataSet.h"
 #include "reports/uDNReport.h"
 #include "reports/uTurnoverBalanceSheets.h"
@@ -70,6 +71,19 @@ void OutputGroupLine(DnF1Book& book, const std::vector<TGroupRow>& rows, size_t 
     book.OutputSection(sections[level - 1]);
 }
 
+// A register is the balance at the end of its period; without a start date the heading says the
+// date of the balance ("на 31.03.2024") instead of a period from the zero date.
+void BalanceDateHeading(TDNReport& r)
+{
+    if (!r.DataSet2 || !r.DataSet2->ctClientDataSet1 || !r.DataSet2->ctClientDataSet1->FindField(QStringLiteral("BDATE_")))
+        return;
+    const QDate start = r.DataSet2->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
+    if (!IsZeroDate(start))
+        return;
+    r.PeriodText = QStringLiteral("на ") + FormatShortDate(r.DataSet2->GetFieldValue(QStringLiteral("_EDATE_")).toDate());
+    r.Book->SetValue(QStringLiteral("Период"), cds::Value(r.PeriodText));
+}
+
 bool Ready(TDNReport& r)
 {
     return r.Book && r.MainDataSet && r.MainDataSet->ctClientDataSet1 && r.MainDataSet->ctClientDataSet1->Active();
@@ -116,6 +130,7 @@ void FillCounterpartyRegister(TDNReport& r)
     DnF1Book& book = *r.Book;
     TDnDataSet& set = *r.MainDataSet;
     Zero(book, {QStringLiteral("Итог_Сумма_Дебет"), QStringLiteral("Итог_Сумма_Кредит")});
+    BalanceDateHeading(r);
     book.OutputSection(QStringLiteral("Заголовок"));
     if (ShellServices()->BudgetMode())
         book.OutputSection(QStringLiteral("Заголовок_Бюджет"));
@@ -159,6 +174,7 @@ void FillSettlementsInventory(TDNReport& r)
     DnF1Book& book = *r.Book;
     const bool form0504089 = r.ReportKey == kInventory0504089;
     Zero(book, kInventoryTotals);
+    BalanceDateHeading(r);
     // The creditors go on a second sheet laid out like the template's.
     book.AddSheet(1);
     book.SetSheetName(1, QStringLiteral("Дебет"));

@@ -130,6 +130,15 @@ TYPED_TEST(CounterpartyRegisters, GroupLinesNetTheirRowsAndTheTotalCountsEveryRo
     ASSERT_GE(rows.size(), 5);
     EXPECT_EQ(rows[3], QStringLiteral("Источник финансирования: По всем источникам"));
     EXPECT_EQ(rows.size(), expected.size() + 2);
+
+    // Without a start date the register is the balance on its end date.
+    this->Shell.Budget = false;
+    auto balance = this->Register(RegisterRows());
+    balance->DataSet2->Edit();
+    balance->DataSet2->SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(QDate()));
+    balance->DataSet2->Post();
+    ASSERT_TRUE(balance->BuildReport(false));
+    EXPECT_EQ(BookRows(*balance->Book, 5).value(1), QStringLiteral("на 31.03.2024"));
 }
 
 TYPED_TEST(CounterpartyRegisters, ABreakEndsTheRegisterWithoutItsTotal)

@@ -8,6 +8,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "references/uRefChoiceFrame.h"
+#include "reports/uCounterpartyRegisters.h"
 #include "settlements/uRegisterKAG.h"
 #include "settlements/uRegisterKAGForm.h"
 #include "settlements/uRegisterKAGSverka.h"
@@ -260,6 +261,7 @@ TEST_F(SettlementsWindows, MenuCommandsOpenBothWindows)
 TEST_F(SettlementsWindows, PrintShowsTheRowsInTheTableEditorAndTheFilterKeepsSectorAndSource)
 {
     TTableEditorForm::Register();
+    RegisterCounterpartyRegisters();   // what the program's report registration installs
     QTemporaryDir forms;
     ASSERT_TRUE(QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/РЕГИСТР_КОНТРАГЕНТЫ.vts"),
                             QDir(forms.path()).filePath(QStringLiteral("РЕГИСТР_КОНТРАГЕНТЫ.vts"))));
@@ -312,6 +314,8 @@ TEST_F(SettlementsWindows, PrintShowsTheRowsInTheTableEditorAndTheFilterKeepsSec
         rows << book.TextRC(r, 1) + QLatin1Char('|') + book.TextRC(r, 4);
     EXPECT_TRUE(rows.contains(QStringLiteral("Контрагент 3|500.00"))) << rows.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("Итого|500.00"))) << rows.join(QLatin1Char('\n')).toStdString();
+    // No start date: the balance on the period's end.
+    EXPECT_TRUE(rows.contains(QStringLiteral("на 29.02.2024|"))) << rows.join(QLatin1Char('\n')).toStdString();
     // The rows went to the report in memory: the stored table stays empty, the window keeps its filter record.
     EXPECT_EQ(Db->CountRows(QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ")), 0);
     EXPECT_EQ(form->FilterSet->RecordCount(), 1);
