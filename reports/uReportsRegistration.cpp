@@ -5,6 +5,7 @@
 #include "reports/uOperationsJournals.h"
 #include "reports/uCashJournals.h"
 #include "reports/uChessboardSheets.h"
+#include "reports/uCounterpartyRegisters.h"
 #include "reports/uDNReport.h"
 #include "reports/uGeneralLedgers.h"
 #include "reports/uJournalOrders.h"
@@ -26,6 +27,7 @@ void RegisterReports()
     RegisterChessboardSheets();
     RegisterGeneralLedgers();
     RegisterJournalOrders();
+    RegisterCounterpartyRegisters();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

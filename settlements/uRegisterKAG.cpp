@@ -53,54 +53,16 @@ bool PostSettlementMessage(const QPointer<QObject>& target, int code, QObject* s
     return true;
 }
 
-TRegisterKAG::TRegisterKAG(QObject* owner, const QString& tableKey) : TCustomAggregate(nullptr)
+TRegisterKAG::TRegisterKAG(QObject* owner, const QString& tableKey)
+    : TSettlementAggregate(owner, tableKey, QStringLiteral("REGISTER_KAG"), QString::fromUtf8(kFilterTable))
 {
-    TableKey = tableKey;
-    WindowName = QStringLiteral("REGISTER_KAG");
-    ConnectId = -1;
-    if (owner && owner->isWidgetType())
-        CallerWindow = owner;
-    if (TDnDataContext* ctx = DnDataContext())
-        UserId = ctx->CurrentUserId();
-    Valid = DnDataContext() != nullptr;
-}
-
-bool TRegisterKAG::LoadFilter()
-{
-    Filter.FltrType = FltrType;
-    return Filter.Load(QString::fromUtf8(kFilterTable), UserId);
-}
-
-bool TRegisterKAG::SaveFilter()
-{
-    Filter.FltrType = FltrType;
-    return Filter.Save(QString::fromUtf8(kFilterTable), UserId);
+    Title = QStringLiteral("Регистр расчетов с контрагентами");
 }
 
 void TRegisterKAG::TakeParameters()
 {
-    Filter.IdUrl = IdUrl;
-    Filter.IdUa = IdUa;
-    Filter.IdKbk = IdKbk;
-    Filter.IFin = IFin;
-    Filter.IdKag = IdKag;
-    Filter.IdDog = IdDog;
-    Filter.IdCur = IdCur;
-    Filter.IdAcc = IdAcc;
-    Filter.IsFltrAcc = IdAcc != 0;
-    Filter.BDate = BDate;
-    Filter.EDate = EDate;
+    TakeCallerParameters();
     Filter.ETime = ETime;
-    SaveFilter();
-}
-
-void TRegisterKAG::ResetFilter()
-{
-    Filter.IdUrl = Filter.IdKbk = Filter.IdKag = Filter.IdDog = 0;
-    Filter.IdUa = Filter.IdCur = 0;
-    Filter.IFin.clear();
-    Filter.BDate = QDate();
-    Filter.EDate = QDate::currentDate();
     SaveFilter();
 }
 
@@ -149,28 +111,8 @@ bool TRegisterKAG::Fill()
         SelectGroup(Books, kRegisterCounterparties, kagId, kagList);
         SelectGroup(Books, kRegisterContracts, dogId, dogList);
 
-        totals.ClearParams();
-        totals.ExtraCondition = QStringLiteral(" and(IDACC_ in (") + ids.join(QLatin1Char(',')) + QStringLiteral("))");
-        // The analytics are selected by the id lists (a single element is a list of one).
-        if (budget) {
-            if (Filter.IdKbk != 0)
-                totals.AnalyticsIdLists[0] = BracketList({Filter.IdKbk});
-            totals.AnalyticsIdLists[2] = kagList;
-            totals.AnalyticsIdLists[3] = dogList;
-        } else {
-            totals.AnalyticsIdLists[0] = kagList;
-            totals.AnalyticsIdLists[1] = dogList;
-        }
-        totals.SetIFinFilter(Filter.IFin);
-        totals.LegalEntityId = Filter.IdUrl;
-        totals.SectorId = Filter.IdUa;
-        totals.CurrencyId = Filter.IdCur != 0 ? Filter.IdCur : Books.DefaultCurrency;
-        totals.TotalsType = Filter.IdCur == 0 ? QStringLiteral("С")
-                            : Filter.IdCur != Books.DefaultCurrency ? QStringLiteral("В") : QString();
-        totals.StartTime.clear();
+        SelectTotals(totals, ids, kagList, dogList);
         totals.EndTime = ChooseMode ? Filter.ETime : QString();
-        totals.PeriodStart = Filter.BDate;
-        totals.PeriodEnd = Filter.EDate;
         totals.CalculateTotals(false, false);
         totals.RollUp(true, true, !budget, true, true, true, false);
 

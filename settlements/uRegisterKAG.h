@@ -6,8 +6,7 @@
 // memory only: the stored table "РЕГИСТР.КОНТРАГЕНТЫ" is never read or written.
 
 #include "accounting/totals/uBookkeepingTotals.h"
-#include "core/data/uDnCustomAggregate.h"
-#include "settlements/uSettlementFilter.h"
+#include "settlements/uSettlementAggregate.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -48,45 +47,25 @@ struct TKagTotals
     TMoney Debit = 0, Credit = 0, Balance = 0, Document = 0, ToPay = 0, Remainder = 0;
 };
 
-class TRegisterKAG : public TCustomAggregate
+class TRegisterKAG : public TSettlementAggregate
 {
     Q_OBJECT
 public:
     static constexpr const char* kFilterTable = "РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_КОНТРАГЕНТЫ";
 
     explicit TRegisterKAG(QObject* owner = nullptr, const QString& tableKey = QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ"));
-    bool Save() override { return true; }
-    void DefinePrintValues(const QString& printFormKey) override { Q_UNUSED(printFormKey); }
 
-    // ---- the parameters a caller sets before the window opens ----
-    QString Title = QStringLiteral("Регистр расчетов с контрагентами");
-    QPointer<QObject> CallerWindow;
-    int IdUrl = 0, IdUa = 0, IdKbk = 0, IdKag = 0, IdDog = 0, IdCur = 0, IdAcc = 0;
-    QString IFin;
-    QString FltrType = QStringLiteral("0");
-    QDate BDate, EDate = QDate::currentDate();
+    // ---- the parameters a caller sets before the window opens (the rest are shared) ----
     QString ETime;
     double DocSum = 0;
-    bool ChooseMode = false;
-    QString SaveFormName;
 
-    // ---- the selection, the books and the rows ----
-    TSettlementFilter Filter;
-    TSettlementBooks Books;
+    // ---- the rows ----
     std::vector<TKagRow> Rows;
-    QString LastMessage;      // the reason of the last refusal
-    int UserId = 0;
 
-    // Reads the user's filter record of the register type (FltrType).
-    bool LoadFilter();
-    bool SaveFilter();
     // Message 1127: the caller's parameters into the filter record (saved).
     void TakeParameters();
     // Computes the rows; false (LastMessage set, rows unchanged) when refused.
     bool Fill();
-    // Clears the selection (legal entity, КБК, counterparty, contract, sector, currency, source,
-    // period start; period end today); the rows stay.
-    void ResetFilter();
     // The sums of the rows and the remainder of the document amount.
     TKagTotals CountTotals(TMoney documentAmount) const;
     // The rows with an amount to pay (what a document takes on 1128).

@@ -5,6 +5,7 @@
 #include "core/util/uWindowNames.h"
 #include "references/uRefChoiceFrame.h"
 #include "settlements/uRegisterKAG.h"
+#include "settlements/uSettlementsPrinting.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -72,6 +73,7 @@ TRegisterKAGForm::TRegisterKAGForm(QObject* ownerAggregate, const QString& capti
     connect(cmdClearFormFilter, &QAction::triggered, this, [this] { FillTable(true); });
     connect(cmdFillDocument, &QAction::triggered, this, &TRegisterKAGForm::SendToDocument);
     connect(cmdCountTotal, &QAction::triggered, this, &TRegisterKAGForm::CountTotals);
+    connect(cmdPrint, &QAction::triggered, this, &TRegisterKAGForm::Print);
 
     QMenu* menu = ctActionMainMenuBar->addMenu(QStringLiteral("Действия"));
     menu->addActions({cmdWrite, cmdPrint});
@@ -196,54 +198,35 @@ TRegisterKAGForm::TRegisterKAGForm(QObject* ownerAggregate, const QString& capti
     cmdCountTotal->setVisible(pays);
     if (QAbstractButton* b = PrntTypeButtons->button(reg->Filter.PrntType.toInt()))
         b->setChecked(true);
+    EnableByOptions(reg->Books, reg->Filter.IdCur);
     ctCheckUa->setEnabled(reg->Books.SectorsOn);
-    ctRefChoiceFrameCur->setEnabled(reg->Books.CurrenciesOn || reg->Filter.IdCur != 0);
     ctCheckKbk->setEnabled(reg->Books.BudgetMode);
-    ctRefChoiceFrameKBK->setEnabled(reg->Books.BudgetMode);
     FormChanged = true;
     ShowRows();
 }
 
 void TRegisterKAGForm::Register()
 {
-    MDIFormFactory().Register(kRegisterFormClass, [](const TMDIFormParams& p) -> QWidget* {
-        auto* w = new TRegisterKAGForm(p.Owner, p.Caption, p.ImageIndex, p.WindowName, p.SaveFormName, p.FileName, p.Tag);
-        w->ShowInMainWindow();
-        return w;
-    });
-    TObjectKind kind;
-    kind.Create = [](const TOpenRequest& request) -> QObject* {
-        auto* reg = new TRegisterKAG(nullptr, request.Key);
-        return reg;
-    };
-    kind.Show = [](QObject* object, const TOpenRequest& request) {
-        auto* reg = qobject_cast<TRegisterKAG*>(object);
-        return reg && ShowForm(reg, QString(), request.ImageIndex);
-    };
-    kind.IsReady = [](QObject* object) {
-        auto* reg = qobject_cast<TRegisterKAG*>(object);
-        return reg && reg->Loaded;
-    };
-    kind.WindowName = [](QObject* object) {
-        auto* reg = qobject_cast<TRegisterKAG*>(object);
-        return reg ? reg->WindowName : QString();
-    };
-    RegisterObjectKind(QStringLiteral("TRegisterKAG"), kind);
+    RegisterSettlementWindow(
+        kRegisterFormClass,
+        QStringLiteral("TRegisterKAG"),
+        [](const TMDIFormParams& p) {
+            return new TRegisterKAGForm(p.Owner, p.Caption, p.ImageIndex, p.WindowName, p.SaveFormName, p.FileName, p.Tag);
+        },
+        [](const QString& tableKey) { return new TRegisterKAG(nullptr, tableKey); });
 }
 
 bool TRegisterKAGForm::ShowForm(TRegisterKAG* reg, const QString& suffix, int imageIndex)
 {
-    if (!reg || !reg->Loaded)
-        return false;
-    if (IsMDIChildOpen(reg->WindowName)) {
-        ActivateOpenWindow(reg->WindowName, QString(), QString(), QString());
-        return false;
-    }
-    if (TReferenceServices* services = ReferenceServices())
-        if (!services->CheckReadRight(reg->TableKey))
-            return false;
-    return MDIFormFactory().CreateForm(kRegisterFormClass, reg, reg->Title + suffix, imageIndex, reg->WindowName,
-                                       reg->SaveFormName, QString()) != nullptr;
+    return ShowSettlementWindow(kRegisterFormClass, reg, suffix, imageIndex);
+}
+
+void TRegisterKAGForm::Print()
+{
+    if (!Register_ || !FilterSet || Filling)
+        return;
+    CommitFilter();
+    PrintRegister(*Register_, *FilterSet, true);
 }
 
 void TRegisterKAGForm::FillTable(bool clear)

@@ -37,6 +37,8 @@ public:
     QLineEdit *ctEditTotalDocument = nullptr, *ctEditTotalSumPay = nullptr, *ctEditTotalNotPay = nullptr;
     QAction* cmdCountTotal = nullptr;
 
+    // "Печать": the rows in the form chosen under " Форма ".
+    void Print();
     // "Фильтр" (false) and "Сброс" (true).
     void FillTable(bool clear);
     // Recounts the totals panels from the rows and the typed document amount.

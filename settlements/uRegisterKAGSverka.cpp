@@ -35,53 +35,15 @@ using TLineKey = std::tuple<QDate, QString, int, int>;
 
 }  // namespace
 
-TRegisterKAGSverka::TRegisterKAGSverka(QObject* owner, const QString& tableKey) : TCustomAggregate(nullptr)
+TRegisterKAGSverka::TRegisterKAGSverka(QObject* owner, const QString& tableKey)
+    : TSettlementAggregate(owner, tableKey, QStringLiteral("REGISTER_KAGSVERKA"), QString::fromUtf8(kFilterTable))
 {
-    TableKey = tableKey;
-    WindowName = QStringLiteral("REGISTER_KAGSVERKA");
-    ConnectId = -1;
-    if (owner && owner->isWidgetType())
-        CallerWindow = owner;
-    if (TDnDataContext* ctx = DnDataContext())
-        UserId = ctx->CurrentUserId();
-    Valid = DnDataContext() != nullptr;
-}
-
-bool TRegisterKAGSverka::LoadFilter()
-{
-    Filter.FltrType = FltrType;
-    return Filter.Load(QString::fromUtf8(kFilterTable), UserId);
-}
-
-bool TRegisterKAGSverka::SaveFilter()
-{
-    Filter.FltrType = FltrType;
-    return Filter.Save(QString::fromUtf8(kFilterTable), UserId);
+    Title = QStringLiteral("Акты сверок с контрагентами");
 }
 
 void TRegisterKAGSverka::TakeParameters()
 {
-    Filter.IdUrl = IdUrl;
-    Filter.IdUa = IdUa;
-    Filter.IdKbk = IdKbk;
-    Filter.IFin = IFin;
-    Filter.IdKag = IdKag;
-    Filter.IdDog = IdDog;
-    Filter.IdCur = IdCur;
-    Filter.IdAcc = IdAcc;
-    Filter.IsFltrAcc = IdAcc != 0;
-    Filter.BDate = BDate;
-    Filter.EDate = EDate;
-    SaveFilter();
-}
-
-void TRegisterKAGSverka::ResetFilter()
-{
-    Filter.IdUrl = Filter.IdKbk = Filter.IdKag = Filter.IdDog = 0;
-    Filter.IdUa = Filter.IdCur = 0;
-    Filter.IFin.clear();
-    Filter.BDate = QDate();
-    Filter.EDate = QDate::currentDate();
+    TakeCallerParameters();
     SaveFilter();
 }
 
@@ -255,30 +217,9 @@ bool TRegisterKAGSverka::BuildAct()
             dogList = BracketList({dogId});
         }
 
-        totals.ClearParams();
-        if (!ids.isEmpty())
-            totals.ExtraCondition = QStringLiteral(" and(IDACC_ in (") + ids.join(QLatin1Char(',')) + QStringLiteral("))");
         // The subject at its analytic (3 in budget mode, else 1) and the contracts after it: only the
         // subject's rows are calculated and only their entries gathered.
-        const QString subjectList = subjectId != 0 ? BracketList({subjectId}) : QString();
-        if (budget) {
-            if (Filter.IdKbk != 0)
-                totals.AnalyticsIdLists[0] = BracketList({Filter.IdKbk});
-            totals.AnalyticsIdLists[2] = subjectList;
-            totals.AnalyticsIdLists[3] = dogList;
-        } else {
-            totals.AnalyticsIdLists[0] = subjectList;
-            totals.AnalyticsIdLists[1] = dogList;
-        }
-        totals.SetIFinFilter(Filter.IFin);
-        totals.LegalEntityId = Filter.IdUrl;
-        totals.SectorId = Filter.IdUa;
-        totals.CurrencyId = Filter.IdCur != 0 ? Filter.IdCur : Books.DefaultCurrency;
-        totals.TotalsType = Filter.IdCur == 0 ? QStringLiteral("С")
-                            : Filter.IdCur != Books.DefaultCurrency ? QStringLiteral("В") : QString();
-        totals.StartTime.clear();
-        totals.PeriodStart = Filter.BDate;
-        totals.PeriodEnd = Filter.EDate;
+        SelectTotals(totals, ids, subjectId != 0 ? BracketList({subjectId}) : QString(), dogList);
         totals.CalculateTotals(false, true);
         totals.RollUp(true, true, !budget, true, true, true, false);
 

@@ -6,7 +6,6 @@
 // the stored table "РЕГИСТР.КОНТРАГЕНТЫ_СВЕРКА" is never read or written.
 
 #include "accounting/totals/uBookkeepingTotals.h"
-#include "core/data/uDnCustomAggregate.h"
 #include "settlements/uRegisterKAG.h"
 
 #include <QHash>
@@ -24,7 +23,7 @@ struct TActLine
     QString SfDescr;
 };
 
-class TRegisterKAGSverka : public TCustomAggregate
+class TRegisterKAGSverka : public TSettlementAggregate
 {
     Q_OBJECT
 public:
@@ -34,30 +33,11 @@ public:
 
     explicit TRegisterKAGSverka(QObject* owner = nullptr,
                                 const QString& tableKey = QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ_СВЕРКА"));
-    bool Save() override { return true; }
-    void DefinePrintValues(const QString& printFormKey) override { Q_UNUSED(printFormKey); }
 
-    QString Title = QStringLiteral("Акты сверок с контрагентами");
-    QPointer<QObject> CallerWindow;
-    int IdUrl = 0, IdUa = 0, IdKbk = 0, IdKag = 0, IdDog = 0, IdCur = 0, IdAcc = 0;
-    QString IFin;
-    QString FltrType = QStringLiteral("0");
-    QDate BDate, EDate = QDate::currentDate();
-    bool ChooseMode = false;
-    QString SaveFormName;
-
-    TSettlementFilter Filter;
-    TSettlementBooks Books;
     std::vector<TActLine> Lines;
-    QString LastMessage;      // the reason of a refusal (the build did not run)
     QString ControlMessage;   // the differences between the entries and the totals (the act stands)
-    int UserId = 0;
-
-    bool LoadFilter();
-    bool SaveFilter();
     // Message 1127: the caller's parameters into the filter record (saved).
     void TakeParameters();
-    void ResetFilter();
     // Builds the act; false (LastMessage set, lines unchanged) when a check refused it or the data
     // layer failed.
     bool BuildAct();

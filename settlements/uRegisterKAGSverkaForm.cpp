@@ -6,6 +6,7 @@
 #include "core/util/uWindowNames.h"
 #include "references/uRefChoiceFrame.h"
 #include "settlements/uRegisterKAGSverka.h"
+#include "settlements/uSettlementsPrinting.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -41,6 +42,7 @@ TRegisterKAGSverkaForm::TRegisterKAGSverkaForm(QObject* ownerAggregate, const QS
     connect(cmdClearFormFilter, &QAction::triggered, this, [this] { BuildAct(true); });
     connect(cmdFillDocument, &QAction::triggered, this, &TRegisterKAGSverkaForm::SendToDocument);
     connect(cmdDocument, &QAction::triggered, this, &TRegisterKAGSverkaForm::OpenDocument);
+    connect(cmdPrint, &QAction::triggered, this, &TRegisterKAGSverkaForm::Print);
     connect(ctDBGrid, &QTableWidget::cellDoubleClicked, this, [this] { SendToDocument(); });
 
     QMenu* menu = ctActionMainMenuBar->addMenu(QStringLiteral("Действия"));
@@ -106,8 +108,7 @@ TRegisterKAGSverkaForm::TRegisterKAGSverkaForm(QObject* ownerAggregate, const QS
     Act->Books.Load();
     FillAccountList(Act->Books, Act->Filter);
     cmdFillDocument->setEnabled(Act->ChooseMode);
-    ctRefChoiceFrameCur->setEnabled(Act->Books.CurrenciesOn || Act->Filter.IdCur != 0);
-    ctRefChoiceFrameKBK->setEnabled(Act->Books.BudgetMode);
+    EnableByOptions(Act->Books, Act->Filter.IdCur);
     ctRefChoiceFrameKAG->IncludeGroup = false;
     FormChanged = true;
     ShowRows();
@@ -115,41 +116,27 @@ TRegisterKAGSverkaForm::TRegisterKAGSverkaForm(QObject* ownerAggregate, const QS
 
 void TRegisterKAGSverkaForm::Register()
 {
-    MDIFormFactory().Register(kActFormClass, [](const TMDIFormParams& p) -> QWidget* {
-        auto* w = new TRegisterKAGSverkaForm(p.Owner, p.Caption, p.ImageIndex, p.WindowName, p.SaveFormName, p.FileName, p.Tag);
-        w->ShowInMainWindow();
-        return w;
-    });
-    TObjectKind kind;
-    kind.Create = [](const TOpenRequest& request) -> QObject* { return new TRegisterKAGSverka(nullptr, request.Key); };
-    kind.Show = [](QObject* object, const TOpenRequest& request) {
-        auto* act = qobject_cast<TRegisterKAGSverka*>(object);
-        return act && ShowForm(act, QString(), request.ImageIndex);
-    };
-    kind.IsReady = [](QObject* object) {
-        auto* act = qobject_cast<TRegisterKAGSverka*>(object);
-        return act && act->Loaded;
-    };
-    kind.WindowName = [](QObject* object) {
-        auto* act = qobject_cast<TRegisterKAGSverka*>(object);
-        return act ? act->WindowName : QString();
-    };
-    RegisterObjectKind(QStringLiteral("TRegisterKAGSverka"), kind);
+    RegisterSettlementWindow(
+        kActFormClass,
+        QStringLiteral("TRegisterKAGSverka"),
+        [](const TMDIFormParams& p) {
+            return new TRegisterKAGSverkaForm(p.Owner, p.Caption, p.ImageIndex, p.WindowName, p.SaveFormName, p.FileName, p.Tag);
+        },
+        [](const QString& tableKey) { return new TRegisterKAGSverka(nullptr, tableKey); });
 }
 
 bool TRegisterKAGSverkaForm::ShowForm(TRegisterKAGSverka* act, const QString& suffix, int imageIndex)
 {
-    if (!act || !act->Loaded)
-        return false;
-    if (IsMDIChildOpen(act->WindowName)) {
-        ActivateOpenWindow(act->WindowName, QString(), QString(), QString());
-        return false;
-    }
-    if (TReferenceServices* services = ReferenceServices())
-        if (!services->CheckReadRight(act->TableKey))
-            return false;
-    return MDIFormFactory().CreateForm(kActFormClass, act, act->Title + suffix, imageIndex, act->WindowName,
-                                       act->SaveFormName, QString()) != nullptr;
+    return ShowSettlementWindow(kActFormClass, act, suffix, imageIndex);
+}
+
+void TRegisterKAGSverkaForm::Print()
+{
+    if (!Act || !FilterSet || Filling)
+        return;
+    CommitFilter();
+    PrintReconciliationAct(*Act, *FilterSet, ctRefChoiceFrameURL ? ctRefChoiceFrameURL->DisplayText() : QString(),
+                           ctRefChoiceFrameKAG ? ctRefChoiceFrameKAG->DisplayText() : QString(), true);
 }
 
 void TRegisterKAGSverkaForm::ApplicationEvents1Idle()

@@ -27,6 +27,8 @@ public:
     void BuildAct(bool clear);
     void SendToDocument();
     void OpenDocument();
+    // "Печать": the act with the names of the legal entity and the counterparty as shown.
+    void Print();
     void ApplicationEvents1Idle() override;
 
 protected:

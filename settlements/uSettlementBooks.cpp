@@ -4,6 +4,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/data/uSqlText.h"
 #include "core/references/uRefValues.h"
+#include "core/util/uAmounts.h"
 
 namespace {
 
@@ -152,12 +153,5 @@ qint64 RoundToKopecks(qint64 v)
 
 QString GroupedAmountText(qint64 tenThousandths)
 {
-    const qint64 kopecks = RoundToKopecks(tenThousandths) / 100;
-    const bool negative = kopecks < 0;
-    const qint64 a = negative ? -kopecks : kopecks;
-    QString whole = QString::number(a / 100);
-    for (int i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(' '));
-    return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',')
-           + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+    return GroupedKopecksText(RoundToKopecks(tenThousandths) / 100);
 }

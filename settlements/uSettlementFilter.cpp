@@ -51,7 +51,9 @@ cds::Value DateValue(const QDate& d)
     return d.isValid() ? cds::Value(d) : cds::Value();
 }
 
-bool OpenRecord(TDnDataSet& set, const QString& fltrType, int userId)
+}  // namespace
+
+bool OpenSettlementFilterRecord(TDnDataSet& set, const QString& fltrType, int userId)
 {
     if (!set.IsReady)
         return false;
@@ -59,12 +61,10 @@ bool OpenRecord(TDnDataSet& set, const QString& fltrType, int userId)
     return set.Open();
 }
 
-}  // namespace
-
 bool TSettlementFilter::Load(const QString& tableKey, int userId)
 {
     TDnDataSet set(nullptr, tableKey);
-    if (!OpenRecord(set, FltrType, userId))
+    if (!OpenSettlementFilterRecord(set, FltrType, userId))
         return false;
     cds::ClientDataSet* c = set.ctClientDataSet1;
     if (set.RecordCount() == 0)
@@ -109,9 +109,13 @@ bool TSettlementFilter::Load(const QString& tableKey, int userId)
 bool TSettlementFilter::Save(const QString& tableKey, int userId) const
 {
     TDnDataSet set(nullptr, tableKey);
-    if (!OpenRecord(set, FltrType, userId))
+    if (!OpenSettlementFilterRecord(set, FltrType, userId))
         return false;
     cds::ClientDataSet* c = set.ctClientDataSet1;
+    // A list of checked accounts longer than the column holds is refused, never cut short.
+    if (const cds::Field* f = F(c, "STRACC_"))
+        if (f->DataType() == cds::FieldType::String && f->Size() > 0 && StrAcc.size() > f->Size())
+            return false;
     if (set.RecordCount() == 0) {
         if (!set.Insert())
             return false;

@@ -10,7 +10,11 @@
 #include <QString>
 #include <array>
 
+class TDnDataSet;
 class TTotalsChart;
+
+// Opens the filter record of the user and register type of a filter table (none when missing).
+bool OpenSettlementFilterRecord(TDnDataSet& set, const QString& fltrType, int userId);
 
 struct TSettlementFilter
 {

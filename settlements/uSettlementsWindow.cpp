@@ -1,17 +1,23 @@
 #include "settlements/uSettlementsWindow.h"
 
 #include "core/data/uDnDataSet.h"
-#include "core/data/uSqlText.h"
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 #include "references/uInitDateFrame.h"
 #include "references/uRefChoiceFrame.h"
+#include "core/references/uReferenceServices.h"
+#include "core/util/uWindowNames.h"
 #include "settlements/uRegisterKAG.h"
+#include "settlements/uSettlementAggregate.h"
+#include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uDnButton.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mainwindow/uObjectRunner.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -87,10 +93,34 @@ TSettlementsWindow::TSettlementsWindow(QObject* ownerAggregate, const QString& c
     period->addWidget(ctInitDateFrameEDate);
     FilterLayout->addLayout(period);
     ctRefChoiceFrameURL = AddRefFrame("ctRefChoiceFrameURL", QStringLiteral("Юр.лицо:"), QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), "IDURL_");
+    ctRefChoiceFrameUA = AddRefFrame("ctEnumChoiceFrameUA", QStringLiteral("Сектор:"), QStringLiteral("СПРАВОЧНИК.УПР_АНАЛИТИКА"), "IDUA_");
     ctRefChoiceFrameKBK = AddRefFrame("ctRefChoiceFrameKBK", QStringLiteral("КБК:"), QStringLiteral("СПРАВОЧНИК.КБК"), "IDKBK_");
     ctRefChoiceFrameKAG = AddRefFrame("ctRefChoiceFrameKAG", QStringLiteral("КАГ:"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), "IDKAG_");
     ctRefChoiceFrameDOG = AddRefFrame("ctRefChoiceFrameDOG", QStringLiteral("Договор:"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), "IDDOG_");
     ctRefChoiceFrameCur = AddRefFrame("ctEnumChoiceFrameCur", QStringLiteral("Валюта:"), QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), "IDCUR_");
+    // The source of finance: the installation's codes with an empty first line (any code may be
+    // typed where the program's console is not there to give them).
+    auto* ifin = new QHBoxLayout;
+    auto* ifinLabel = new QLabel(QStringLiteral("Источник фин.:"), ctPanelFilter);
+    ctDBComboBoxIFin = new QComboBox(ctPanelFilter);
+    ctDBComboBoxIFin->setObjectName(QStringLiteral("ctDBComboBoxIFin"));
+    if (TAppConsole* console = AppConsole()) {
+        console->FillFinancingSources(ctDBComboBoxIFin, true);
+    } else {
+        ctDBComboBoxIFin->addItem(QString());
+        ctDBComboBoxIFin->setEditable(true);
+    }
+    connect(ctDBComboBoxIFin, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (!FilterSet || Filling || FilterSet->GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed() == text.trimmed())
+            return;
+        FilterSet->Edit();
+        FilterSet->SetFieldValue(QStringLiteral("_IFIN_"), cds::Value(text.trimmed()));
+        FilterSet->Post();
+        FormChanged = true;
+    });
+    ifin->addWidget(ifinLabel);
+    ifin->addWidget(ctDBComboBoxIFin, 1);
+    FilterLayout->addLayout(ifin);
 
     auto* accounts = new QLabel(QStringLiteral(" Счета для обработки "), ctPanelFilter);
     FilterLayout->addWidget(accounts);
@@ -185,8 +215,7 @@ bool TSettlementsWindow::OpenFilter(const QString& tableKey, const QString& fltr
     FilterSet = new TDnDataSet(nullptr, tableKey);
     if (!FilterSet->IsReady)
         return false;
-    FilterSet->AddCondition(QStringLiteral("(IDUSER_ = %1) and (FLTRTYPE_ = %2)").arg(userId).arg(SqlText::Quote(fltrType)), true);
-    if (!FilterSet->Open() || FilterSet->RecordCount() == 0)
+    if (!OpenSettlementFilterRecord(*FilterSet, fltrType, userId) || FilterSet->RecordCount() == 0)
         return false;
     FilterSet->First();
     ctInitDateFrameBDate->SetDataSource(FilterSet, QStringLiteral("BDATE_"));
@@ -220,7 +249,16 @@ void TSettlementsWindow::SyncFrames()
         if (!column.isEmpty())
             box->setChecked(FilterSet->GetFieldValue(column).toString().trimmed() == QLatin1String("1"));
     }
+    ctDBComboBoxIFin->setCurrentText(FilterSet->GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed());
     Filling = false;
+}
+
+void TSettlementsWindow::EnableByOptions(const TSettlementBooks& books, int currencyId)
+{
+    ctRefChoiceFrameUA->setEnabled(books.SectorsOn);
+    ctRefChoiceFrameCur->setEnabled(books.CurrenciesOn || currencyId != 0);
+    ctRefChoiceFrameKBK->setEnabled(books.BudgetMode);
+    ctDBComboBoxIFin->setEnabled(books.BudgetMode);
 }
 
 bool TSettlementsWindow::CommitFilter()
@@ -255,6 +293,20 @@ void TSettlementsWindow::WriteCheckedAccounts()
     const QString text = TSettlementFilter::CheckedText(checked);
     if (!FilterSet || FilterSet->GetFieldValue(QStringLiteral("_STRACC_")).toString().trimmed() == text)
         return;
+    // The list of checked accounts is never cut short: what does not fit is refused and the
+    // check marks go back to what the record holds.
+    const cds::Field* field = FilterSet->ctClientDataSet1->FindField(QStringLiteral("STRACC_"));
+    if (field && field->DataType() == cds::FieldType::String && field->Size() > 0 && text.size() > field->Size()) {
+        ShowMessageBox(QStringLiteral("Отмечено слишком много счетов: список не помещается в фильтр. Снимите отметку с лишних счетов."),
+                       QStringLiteral("Ошибка"), MB_ICONERROR);
+        TSettlementFilter stored;
+        stored.StrAcc = FilterSet->GetFieldValue(QStringLiteral("_STRACC_")).toString();
+        Filling = true;
+        for (int i = 0; i < ctCheckListBoxAccount->count(); ++i)
+            ctCheckListBoxAccount->item(i)->setCheckState(stored.AccountChecked(AccountIds.value(i)) ? Qt::Checked : Qt::Unchecked);
+        Filling = false;
+        return;
+    }
     FilterSet->Edit();
     FilterSet->SetFieldValue(QStringLiteral("_STRACC_"), cds::Value(text));
     FilterSet->Post();
@@ -309,4 +361,45 @@ bool TSettlementsWindow::event(QEvent* e)
         return true;
     }
     return TCustomMDIForm::event(e);
+}
+
+bool ShowSettlementWindow(const QString& formClass, TSettlementAggregate* aggregate, const QString& suffix, int imageIndex)
+{
+    if (!aggregate || !aggregate->Loaded)
+        return false;
+    if (IsMDIChildOpen(aggregate->WindowName)) {
+        ActivateOpenWindow(aggregate->WindowName, QString(), QString(), QString());
+        return false;
+    }
+    if (TReferenceServices* services = ReferenceServices())
+        if (!services->CheckReadRight(aggregate->TableKey))
+            return false;
+    return MDIFormFactory().CreateForm(formClass, aggregate, aggregate->Title + suffix, imageIndex, aggregate->WindowName,
+                                       aggregate->SaveFormName, QString())
+           != nullptr;
+}
+
+void RegisterSettlementWindow(const QString& formClass, const QString& kindName,
+                              const std::function<TSettlementsWindow*(const TMDIFormParams&)>& create,
+                              const std::function<TSettlementAggregate*(const QString&)>& make)
+{
+    MDIFormFactory().Register(formClass, [create](const TMDIFormParams& p) -> QWidget* {
+        TSettlementsWindow* w = create(p);
+        w->ShowInMainWindow();
+        return w;
+    });
+    TObjectKind kind;
+    kind.Create = [make](const TOpenRequest& request) -> QObject* { return make(request.Key); };
+    kind.Show = [formClass](QObject* object, const TOpenRequest& request) {
+        return ShowSettlementWindow(formClass, qobject_cast<TSettlementAggregate*>(object), QString(), request.ImageIndex);
+    };
+    kind.IsReady = [](QObject* object) {
+        auto* aggregate = qobject_cast<TSettlementAggregate*>(object);
+        return aggregate && aggregate->Loaded;
+    };
+    kind.WindowName = [](QObject* object) {
+        auto* aggregate = qobject_cast<TSettlementAggregate*>(object);
+        return aggregate ? aggregate->WindowName : QString();
+    };
+    RegisterObjectKind(kindName, kind);
 }

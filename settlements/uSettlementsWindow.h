@@ -13,6 +13,7 @@
 
 class QAction;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QListWidget;
@@ -22,6 +23,8 @@ class TDnButton;
 class TDnDataSet;
 class TInitDateFrame;
 class TRefChoiceFrame;
+class TSettlementAggregate;
+struct TMDIFormParams;
 
 class TSettlementsWindow : public TCustomMDIForm
 {
@@ -38,11 +41,13 @@ public:
     TInitDateFrame* ctInitDateFrameBDate = nullptr;
     TInitDateFrame* ctInitDateFrameEDate = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameURL = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameUA = nullptr;   // the sector ("Сектор:")
     TRefChoiceFrame* ctRefChoiceFrameKBK = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameKAG = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameDOG = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameCur = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameAcc = nullptr;
+    QComboBox* ctDBComboBoxIFin = nullptr;           // the source of finance
     QCheckBox* ctDBCheckBoxAcc = nullptr;
     QListWidget* ctCheckListBoxAccount = nullptr;
     QList<int> AccountIds;   // the account id of each item of the check list
@@ -75,6 +80,9 @@ public:
     void RunLocked(const std::function<bool(QString&)>& fill);
     // The frames shown again from the record.
     void SyncFrames();
+    // The controls the options switch off: sectors without "_ISUA_", currencies without "_ISCUR_"
+    // (unless one is chosen), the КБК and the source of finance outside budget mode.
+    void EnableByOptions(const TSettlementBooks& books, int currencyId);
     bool FormCloseQuery() override;
     void ApplicationEvents1Idle() override;
 
@@ -88,6 +96,17 @@ protected:
     TRefChoiceFrame* AddRefFrame(const char* name, const QString& caption, const QString& tableKey, const char* field);
     QCheckBox* AddFlag(QWidget* parent, const char* name, const QString& caption, const char* field);
 };
+
+// Shows the window of the form class over the aggregate, captioned with its title and the suffix;
+// false (the caller frees the aggregate) when its window is open already (it comes to the front)
+// or the user may not read the register.
+bool ShowSettlementWindow(const QString& formClass, TSettlementAggregate* aggregate, const QString& suffix,
+                          int imageIndex);
+// Registers the form class with the form factory (create makes the window) and the object kind of
+// the main menu (make creates the aggregate of a table key; it is shown by ShowSettlementWindow).
+void RegisterSettlementWindow(const QString& formClass, const QString& kindName,
+                              const std::function<TSettlementsWindow*(const TMDIFormParams&)>& create,
+                              const std::function<TSettlementAggregate*(const QString& tableKey)>& make);
 
 // "1 234,56" of an amount; the empty text for 0 when blankZero.
 QString GridAmount(qint64 tenThousandths, bool blankZero = true);

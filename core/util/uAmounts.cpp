@@ -297,3 +297,14 @@ QString AssetStateText(const QString& stateCode)
         return states[stateCode[0].unicode() - u'0'];
     return {};
 }
+
+QString GroupedKopecksText(qint64 kopecks)
+{
+    const bool negative = kopecks < 0;
+    const qint64 a = negative ? -kopecks : kopecks;
+    QString whole = QString::number(a / 100);
+    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(' '));
+    return (negative ? QStringLiteral("-") : QString()) + whole + QLatin1Char(',')
+           + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+}

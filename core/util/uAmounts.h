@@ -52,5 +52,8 @@ void CollapseBalanceByActivity(int activity, double& debit, double& credit);
 // digits; with drop set a whole value has no decimals.
 QString FormatNumberPlain(int decimals, bool dropDecimalsOfWhole, double value);
 
+// An amount in kopecks as "-1 234 567,89": thousands separated by blanks, a comma and two decimals.
+QString GroupedKopecksText(qint64 kopecks);
+
 // The text of a fixed-asset state code ("1" "В ЭКСПЛУАТАЦИИ"); empty for an unknown code.
 QString AssetStateText(const QString& stateCode);

@@ -42,13 +42,14 @@ public:
     std::map<QString, TStoredRow> Stored();
 };
 
-// A suite sharing one configuration of the kind.
-template <bool Dbf>
-class TTotalsSuite : public ::testing::Test
+// A suite sharing one configuration of a storage kind: the configuration (a class made from "DBF" or
+// "INTERBASE", with Failure and Clear) is made once per suite and emptied before each test.
+template <class TDb, bool Dbf>
+class TSharedDbSuite : public ::testing::Test
 {
 protected:
-    static TTotalsDb* Db;
-    static void SetUpTestSuite() { Db = new TTotalsDb(Dbf ? QStringLiteral("DBF") : QStringLiteral("INTERBASE")); }
+    static TDb* Db;
+    static void SetUpTestSuite() { Db = new TDb(Dbf ? QStringLiteral("DBF") : QStringLiteral("INTERBASE")); }
     static void TearDownTestSuite()
     {
         delete Db;
@@ -58,6 +59,21 @@ protected:
     {
         ASSERT_TRUE(Db->Failure.isEmpty()) << Db->Failure.toStdString();
         Db->Clear();
+    }
+};
+
+template <class TDb, bool Dbf> TDb* TSharedDbSuite<TDb, Dbf>::Db = nullptr;
+
+// A suite sharing one totals configuration of the kind, with a loaded totals aggregate per test.
+template <bool Dbf>
+class TTotalsSuite : public TSharedDbSuite<TTotalsDb, Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        TSharedDbSuite<TTotalsDb, Dbf>::SetUp();
+        if (::testing::Test::HasFatalFailure())
+            return;
         Totals = std::make_unique<TBookkeepingTotals>();
         ASSERT_TRUE(Totals->Loaded);
         Totals->Quiet = true;
@@ -65,8 +81,6 @@ protected:
     void TearDown() override { Totals.reset(); }
     std::unique_ptr<TBookkeepingTotals> Totals;
 };
-
-template <bool Dbf> TTotalsDb* TTotalsSuite<Dbf>::Db = nullptr;
 
 // "2024-03-15,10:00:00,50,...": an entry row from the short form date, time, debit, credit,
 // amount and optional extras (key=value: da1 ca2 dkind ckind cur sumcur qty url ua posted).

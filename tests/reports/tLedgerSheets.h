@@ -87,7 +87,7 @@ inline QStringList BookRows(const TF1Book61& book, int cols = 7)
 
 // The book written as Excel 97 and read by xlrd: text cells as they are, numbers as their format shows
 // them (two decimals or none).
-inline QStringList XlrdRows(const TF1Book61& book, const QString& folder, int cols = 7)
+inline QStringList XlrdRows(const TF1Book61& book, const QString& folder, int cols = 7, int sheet = 0)
 {
     const QString py = XlsTestUtil::PythonWithXlrd();
     if (py.isEmpty())
@@ -97,7 +97,7 @@ inline QStringList XlrdRows(const TF1Book61& book, const QString& folder, int co
     const QString script = QStringLiteral(
         "import sys, xlrd\n"
         "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
-        "s = b.sheet_by_index(0)\n"
+        "s = b.sheet_by_index(int(sys.argv[3]))\n"
         "def shown(r, c, v):\n"
         "    f = b.format_map[b.xf_list[s.cell_xf_index(r, c)].format_key].format_str\n"
         "    if s.cell_type(r, c) == xlrd.XL_CELL_DATE:\n"
@@ -112,7 +112,7 @@ inline QStringList XlrdRows(const TF1Book61& book, const QString& folder, int co
         "    while cells and cells[-1] == '': cells.pop()\n"
         "    print('|'.join(cells).replace('\\n', '\\x01'))\n");
     int rc = -1;
-    const QString out = XlsTestUtil::RunPython(py, script, {path, QString::number(cols)}, &rc);
+    const QString out = XlsTestUtil::RunPython(py, script, {path, QString::number(cols), QString::number(sheet)}, &rc);
     if (rc != 0)
         return {out};
     QStringList lines = out.split(QLatin1Char('\n'));

@@ -64,7 +64,12 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("СПРАВОЧНИК.БАНКИ"),
             // what the legal entities' list looks up
             QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), QStringLiteral("СПРАВОЧНИК.ППП"),
-            QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), QStringLiteral("СПРАВОЧНИК.КБК")};
+            QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), QStringLiteral("СПРАВОЧНИК.КБК"),
+            // the register of settlements, its filter records and the books its rows name
+            QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ"), QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ_СВЕРКА"),
+            QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_КОНТРАГЕНТЫ"), QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_КОНТРАГЕНТЫ_СВЕРКА"),
+            QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
+            QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)

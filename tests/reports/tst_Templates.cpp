@@ -11,6 +11,7 @@
 #include "reports/uOperationsJournals.h"
 #include "reports/uCashJournals.h"
 #include "reports/uChessboardSheets.h"
+#include "reports/uCounterpartyRegisters.h"
 #include "reports/uGeneralLedgers.h"
 #include "reports/uJournalOrders.h"
 #include "reports/uTurnoverBalanceSheets.h"
@@ -137,6 +138,7 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterChessboardSheets();
     RegisterGeneralLedgers();
     RegisterJournalOrders();
+    RegisterCounterpartyRegisters();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {

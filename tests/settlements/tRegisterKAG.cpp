@@ -4,8 +4,10 @@
 
 #include "tSettlementsFixture.h"
 
+#include "core/data/uDnDataSet.h"
 #include "platform/cds/uCdsTypes.h"
 #include "settlements/uRegisterKAG.h"
+#include "settlements/uRegisterKAGSverka.h"
 #include "tHledger.h"
 
 #include <QRandomGenerator>
@@ -124,10 +126,7 @@ TYPED_TEST(RegisterKAG, FoldingSelectionAndConfirmedDebt)
     auto* db = this->Db;
     const QDate d(2024, 3, 5);
     auto entry = [&d](int debit, std::array<int, 5> da, int credit, std::array<int, 5> ca, double sum, int doc) {
-        TEntry e;
-        e.Date = d;
-        e.Debit = debit, e.DtAnl = da, e.Credit = credit, e.CtAnl = ca, e.Sum = sum, e.Doc = doc;
-        return e;
+        return Entry(d, debit, da, credit, ca, sum, doc);
     };
     ASSERT_TRUE(db->Post({
         entry(Acc62, KD(1, 11), Acc90, {}, 100, 1),          // counterparty 1: debit 100 on 62
@@ -190,6 +189,72 @@ TYPED_TEST(RegisterKAG, FoldingSelectionAndConfirmedDebt)
     ASSERT_EQ(reg->Rows.size(), 1u);
     EXPECT_EQ(reg->Rows[0].IdNalog, Tax21);
     EXPECT_EQ(reg->Rows[0].IdKag, 0);
+}
+
+// Budget mode: the КБК is analytic 1, the counterparty and contract are analytics 3 and 4, analytic 2
+// is folded, and the account "304.05.1" never shows, even when it is the account chosen.
+TYPED_TEST(RegisterKAG, BudgetModeTakesTheKbkAndTheCounterpartyAtThirdAnalytic)
+{
+    auto* db = this->Db;
+    auto setBudget = [db](const char* on) {
+        TDnDataSet options(nullptr, QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ"));
+        ASSERT_TRUE(options.Open());
+        options.First();
+        options.Edit();
+        options.SetFieldValue(QStringLiteral("_ISBUDJET_"), cds::Value(QString::fromLatin1(on)));
+        ASSERT_TRUE(options.Post() && options.ApplyUpdates(false));
+        ASSERT_TRUE(db->Host->Reload());
+    };
+    setBudget("1");
+    struct TRestore
+    {
+        std::function<void()> Undo;
+        ~TRestore() { Undo(); }
+    } restore{[&setBudget] { setBudget("0"); }};
+    const QDate d(2024, 4, 2);
+    auto entry = [&d](int debit, std::array<int, 5> da, int credit, std::array<int, 5> ca, double sum, int doc) {
+        return Entry(d, debit, da, credit, ca, sum, doc);
+    };
+    const int kbk77 = 77, kbk78 = 78;
+    ASSERT_TRUE(db->Post({
+        entry(Acc20521, {kbk77, 0, 1, 11, 0}, Acc90, {}, 1000, 1),   // income of counterparty 1 under КБК 77
+        entry(Acc51, {}, Acc20521, {kbk77, 0, 1, 11, 0}, 400, 2),    // partly paid
+        entry(Acc20521, {kbk78, 5, 1, 11, 0}, Acc90, {}, 50, 3),     // another КБК, analytic 2 set
+        entry(Acc20521, {kbk77, 6, 2, 0, 0}, Acc90, {}, 20, 4),      // counterparty 2 without contract
+        entry(Acc90, {}, Acc304051, {kbk77, 0, 2, 12, 0}, 300, 5),   // 304.05.1: never shown
+    }));
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(TSettlementFilter&)> Set;
+        std::vector<std::tuple<int, int, int, TMoney, TMoney>> Rows;   // КБК, counterparty, contract, dt, ct
+    };
+    const std::vector<TCase> cases = {
+        {"КБК kept apart",
+         [](TSettlementFilter& f) { f.ChkKbk = true; },
+         {{kbk77, 1, 11, Kop(60000), 0}, {kbk78, 1, 11, Kop(5000), 0}, {kbk77, 2, 0, Kop(2000), 0}}},
+        {"КБК folded", [](TSettlementFilter& f) { f.ChkKbk = false; }, {{0, 1, 11, Kop(65000), 0}, {0, 2, 0, Kop(2000), 0}}},
+        {"one КБК chosen", [kbk78](TSettlementFilter& f) { f.ChkKbk = true; f.IdKbk = kbk78; }, {{kbk78, 1, 11, Kop(5000), 0}}},
+        {"one counterparty chosen", [](TSettlementFilter& f) { f.ChkKbk = true; f.IdKag = 2; }, {{kbk77, 2, 0, Kop(2000), 0}}},
+        {"304.05.1 chosen itself", [](TSettlementFilter& f) { f.IdAcc = Acc304051; }, {}},
+    };
+    for (const TCase& c : cases) {
+        std::unique_ptr<TRegisterKAG> reg(NewRegister<void>());
+        reg->Filter.IsFltrAcc = true;
+        reg->Filter.IdAcc = Acc20521;
+        c.Set(reg->Filter);
+        ASSERT_TRUE(reg->Fill()) << c.Name << ": " << reg->LastMessage.toStdString();
+        EXPECT_TRUE(reg->Books.BudgetMode);
+        std::vector<std::tuple<int, int, int, TMoney, TMoney>> rows;
+        for (const TKagRow& r : reg->Rows) {
+            EXPECT_EQ(r.IdAcc, Acc20521) << c.Name;
+            rows.emplace_back(r.IdKbk, r.IdKag, r.IdDog, r.SumDt, r.SumCt);
+        }
+        std::sort(rows.begin(), rows.end());
+        auto wanted = c.Rows;
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(rows, wanted) << c.Name;
+    }
 }
 
 TYPED_TEST(RegisterKAG, RefusalsAndFailuresLeaveTheRowsAndTheStoredTables)
@@ -310,4 +375,35 @@ TYPED_TEST(RegisterKAG, FilterRecordsAreKeptPerUserAndType)
     TSettlementFilter g;
     g.StrAcc = QStringLiteral("_12_");
     EXPECT_FALSE(g.AccountChecked(1));
+}
+
+// Many checked accounts: a list far longer than the old 50 characters is kept whole in both filter
+// tables; a list longer than the column can hold is refused, never cut short, and the record keeps
+// what it had.
+TYPED_TEST(RegisterKAG, LongListsOfCheckedAccountsAreKeptWholeOrRefused)
+{
+    auto ids = [](int count) {
+        QList<int> list;
+        for (int i = 0; i < count; ++i)
+            list << 100000 + i;
+        return list;
+    };
+    const QString many = TSettlementFilter::CheckedText(ids(80));        // 561 characters
+    const QString tooMany = TSettlementFilter::CheckedText(ids(200));    // 1401 characters
+    ASSERT_GT(many.size(), 500);
+    ASSERT_GT(tooMany.size(), 1000);
+    for (const char* table : {TRegisterKAG::kFilterTable, TRegisterKAGSverka::kFilterTable}) {
+        SCOPED_TRACE(table);
+        TSettlementFilter f;
+        f.StrAcc = many;
+        ASSERT_TRUE(f.Save(QString::fromUtf8(table), 1));
+        TSettlementFilter back;
+        ASSERT_TRUE(back.Load(QString::fromUtf8(table), 1));
+        EXPECT_EQ(back.StrAcc, many);
+        EXPECT_TRUE(back.AccountChecked(100079));
+        f.StrAcc = tooMany;
+        EXPECT_FALSE(f.Save(QString::fromUtf8(table), 1));
+        ASSERT_TRUE(back.Load(QString::fromUtf8(table), 1));
+        EXPECT_EQ(back.StrAcc, many);
+    }
 }

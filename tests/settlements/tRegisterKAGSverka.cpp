@@ -26,16 +26,6 @@ std::unique_ptr<TRegisterKAGSverka> NewAct(int kag, const QDate& b = QDate(2024,
     return act;
 }
 
-TEntry Entry(const QDate& d, int debit, std::array<int, 5> da, int credit, std::array<int, 5> ca, double sum, int doc,
-             int kind = KindSale, const QString& descr = QString())
-{
-    TEntry e;
-    e.Date = d;
-    e.Debit = debit, e.DtAnl = da, e.Credit = credit, e.CtAnl = ca, e.Sum = sum, e.Doc = doc, e.Kind = kind;
-    e.Descr = descr;
-    return e;
-}
-
 const TActLine* FindLine(const TRegisterKAGSverka& act, QChar type, int doc = 0, int dog = -1)
 {
     for (const TActLine& l : act.Lines)

@@ -23,7 +23,9 @@ const char* const kChart =
     "68,Налоги,,0,3,0,0,0,610,0,0,0,0,\n"
     "90,Продажи,,0,3,0,0,0,0,0,0,0,0,\n"
     "76,Прочие,,0,3,0,0,0,0,0,0,0,0,\n"
-    "69,Страховые взносы,,0,3,0,0,0,0,0,0,0,0,\n";
+    "69,Страховые взносы,,0,3,0,0,0,0,0,0,0,0,\n"
+    "205.21,Расчеты по доходам от оказания услуг,,0,3,0,0,0,0,0,501,502,0,\n"
+    "304.05.1,Расчеты по платежам из бюджета,,0,3,0,0,0,0,0,501,502,0,\n";
 
 const bool kReporter = [] {
     TScriptedMessageBoxes::SetFailureReporter([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
@@ -47,7 +49,9 @@ TSettlementsDb::TSettlementsDb(const QString& kind) : Kind(kind)
                             QStringLiteral("ДОКУМЕНТ.ПОСТУПЛЕНИЕ_ТОВАРОВ"), QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ"),
                             QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ_СВЕРКА"),
                             QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_КОНТРАГЕНТЫ"),
-                            QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_КОНТРАГЕНТЫ_СВЕРКА")};
+                            QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_КОНТРАГЕНТЫ_СВЕРКА"),
+                            // the legal entities a print-out looks up
+                            QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА")};
     if (!Host->Open(true) || !Host->WriteOptions(1, QDate(2024, 12, 31))) {
         Failure = Host->Error.isEmpty() ? QStringLiteral("options not written") : Host->Error;
         return;

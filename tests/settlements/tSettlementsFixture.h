@@ -5,6 +5,7 @@
 // counterparty and contract (or the tax) in their analytics, and helpers that write entries of
 // documents, post them into the totals and unpost them again.
 
+#include "../accounting/tTotalsFixture.h"
 #include "accounting/totals/uBookkeepingTotals.h"
 #include "totals/uTotalsHost.h"
 
@@ -19,6 +20,8 @@ namespace tSettlements {
 enum : int { KindKag = 501, KindDog = 502, KindTax = 610 };
 // Account ids (file order of the chart).
 enum : int { Acc51 = 1, Acc60 = 2, Acc6001 = 3, Acc62 = 4, Acc68 = 5, Acc90 = 6, Acc76 = 7, Acc69 = 8 };
+// Budget accounts: КБК at analytic 1, counterparty and contract at 3 and 4.
+enum : int { Acc20521 = 9, Acc304051 = 10 };
 // Counterparties 1..6 (group 100 holds 1..3), contracts 11..16 (contract 10+k belongs to k),
 // taxes 21 (its own account 68, kept in the analytic) and 22 (account 69 without analytics).
 enum : int { KagGroup = 100, DogGroup = 200, Tax21 = 21, Tax22 = 22 };
@@ -58,24 +61,7 @@ public:
 };
 
 template <bool Dbf>
-class TSettlementsSuite : public ::testing::Test
-{
-protected:
-    static TSettlementsDb* Db;
-    static void SetUpTestSuite() { Db = new TSettlementsDb(Dbf ? QStringLiteral("DBF") : QStringLiteral("INTERBASE")); }
-    static void TearDownTestSuite()
-    {
-        delete Db;
-        Db = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(Db->Failure.isEmpty()) << Db->Failure.toStdString();
-        Db->Clear();
-    }
-};
-
-template <bool Dbf> TSettlementsDb* TSettlementsSuite<Dbf>::Db = nullptr;
+using TSettlementsSuite = tTotalsFixture::TSharedDbSuite<TSettlementsDb, Dbf>;
 
 // The two storages of the typed suites.
 using Storages = ::testing::Types<std::false_type, std::true_type>;
@@ -90,6 +76,17 @@ public:
 inline std::array<int, 5> KD(int kag, int dog)
 {
     return {kag, dog, 0, 0, 0};
+}
+
+// An entry of a document between two accounts with their analytics.
+inline TEntry Entry(const QDate& d, int debit, std::array<int, 5> da, int credit, std::array<int, 5> ca, double sum, int doc,
+                    int kind = KindSale, const QString& descr = QString())
+{
+    TEntry e;
+    e.Date = d;
+    e.Debit = debit, e.DtAnl = da, e.Credit = credit, e.CtAnl = ca, e.Sum = sum, e.Doc = doc, e.Kind = kind;
+    e.Descr = descr;
+    return e;
 }
 
 // Ten-thousandths of a whole amount in kopecks.

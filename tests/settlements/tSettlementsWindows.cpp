@@ -8,6 +8,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "references/uRefChoiceFrame.h"
+#include "reports/uCounterpartyRegisters.h"
 #include "settlements/uRegisterKAG.h"
 #include "settlements/uRegisterKAGForm.h"
 #include "settlements/uRegisterKAGSverka.h"
@@ -15,8 +16,16 @@
 #include "settlements/uSettlementsRegistration.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/mainwindow/uObjectRunner.h"
+#include "workbook/uDNReportCustom.h"
+#include "workbook/uDnF1BookEnvironment.h"
+#include "workbook/uTableEditorForm.h"
+#include "platform/workbook/uF1Book.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -102,7 +111,7 @@ TEST_F(SettlementsWindows, RegisterInPayModeTalksToItsDocument)
     reg->Filter.FltrType = reg->FltrType;
     reg->Filter.StrAcc = TSettlementFilter::CheckedText({Acc62});
     ASSERT_TRUE(reg->SaveFilter());
-    ExpectMissingBooks(5);
+    ExpectMissingBooks(6);
     auto* form = new TRegisterKAGForm(reg, reg->Title, 0, QStringLiteral("DOC_REGISTER_KAG"), QString(), QString(), 0);
     EXPECT_EQ(form->ctCheckListBoxAccount->count(), 3);
     EXPECT_EQ(form->ctCheckListBoxAccount->item(0)->checkState(), Qt::Unchecked);   // 60.01 is not in "_4_"
@@ -144,7 +153,7 @@ TEST_F(SettlementsWindows, RegisterInPayModeTalksToItsDocument)
 TEST_F(SettlementsWindows, AnalysisModeAndARefusedFill)
 {
     auto* reg = new TRegisterKAG();
-    ExpectMissingBooks(5);
+    ExpectMissingBooks(6);
     auto* form = new TRegisterKAGForm(reg, reg->Title, 0, QStringLiteral("REGISTER_KAG"), QString(), QString(), 0);
     EXPECT_FALSE(form->cmdFillDocument->isEnabled());
     EXPECT_TRUE(form->ctPanelTotalPay->isHidden());
@@ -194,7 +203,7 @@ TEST_F(SettlementsWindows, ActSendsADocumentLineAfterTheQuestion)
     act->Filter.FltrType = act->FltrType;
     act->Filter.StrAcc = TSettlementFilter::CheckedText({Acc62});
     ASSERT_TRUE(act->SaveFilter());
-    ExpectMissingBooks(6);
+    ExpectMissingBooks(7);
     auto* form = new TRegisterKAGSverkaForm(act, act->Title, 0, QStringLiteral("DOC_REGISTER_KAGSVERKA"), QString(), QString(), 0);
     ASSERT_TRUE(PostSettlementMessage(form, kMsgSettlementsFill, document));
     Deliver();
@@ -236,7 +245,7 @@ TEST_F(SettlementsWindows, MenuCommandsOpenBothWindows)
         }
         return std::make_pair(kag, act);
     };
-    ExpectMissingBooks(5 + 6);
+    ExpectMissingBooks(6 + 7);
     OpenCounterpartyRegister(nullptr, 101, 0);
     OpenReconciliationRegister(nullptr, 102, 0);
     EXPECT_EQ(openWindows(), std::make_pair(1, 1));
@@ -247,4 +256,70 @@ TEST_F(SettlementsWindows, MenuCommandsOpenBothWindows)
     for (const QPointer<QWidget>& w : windows)
         if (w)
             delete w.data();
+}
+
+TEST_F(SettlementsWindows, PrintShowsTheRowsInTheTableEditorAndTheFilterKeepsSectorAndSource)
+{
+    TTableEditorForm::Register();
+    RegisterCounterpartyRegisters();   // what the program's report registration installs
+    QTemporaryDir forms;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/РЕГИСТР_КОНТРАГЕНТЫ.vts"),
+                            QDir(forms.path()).filePath(QStringLiteral("РЕГИСТР_КОНТРАГЕНТЫ.vts"))));
+    TDnF1BookEnvironment e;
+    e.FormsDir = [&forms] { return forms.path() + QLatin1Char('/'); };
+    e.DecimalSeparator = [] { return QChar(u'.'); };
+    TDnF1BookEnvironmentScope scope(e);
+    const auto previousChoice = TDNReportCustom::ChooseTemplateHook;
+    QStringList asked;
+    TDNReportCustom::ChooseTemplateHook = [&asked](const QString& key, QString& code) {
+        asked << key;
+        code = QStringLiteral("РЕГИСТР_КОНТРАГЕНТЫ");
+    };
+    TEntry a;
+    a.Date = QDate(2024, 2, 1);
+    a.Debit = Acc62, a.DtAnl = KD(3, 13), a.Credit = Acc90, a.Sum = 500, a.Doc = 1;
+    ASSERT_TRUE(Db->Post({a}));
+    auto* reg = new TRegisterKAG();
+    reg->Filter.EDate = QDate(2024, 2, 29);
+    reg->Filter.StrAcc = TSettlementFilter::CheckedText({Acc62});
+    reg->Filter.PrntType = QStringLiteral("2");
+    ASSERT_TRUE(reg->SaveFilter());
+    ExpectMissingBooks(6);
+    auto* form = new TRegisterKAGForm(reg, reg->Title, 0, QStringLiteral("REGISTER_KAG"), QString(), QString(), 0);
+    // Without sectors and outside budget mode the sector and the source of finance are switched off.
+    auto* sector = form->findChild<TRefChoiceFrame*>(QStringLiteral("ctEnumChoiceFrameUA"));
+    auto* source = form->findChild<QComboBox*>(QStringLiteral("ctDBComboBoxIFin"));
+    ASSERT_TRUE(sector && source);
+    EXPECT_FALSE(sector->isEnabled());
+    EXPECT_FALSE(source->isEnabled());
+    // A source typed goes into the user's filter record, and back out with "Сброс".
+    source->setCurrentText(QStringLiteral("ВБ"));
+    EXPECT_EQ(form->FilterSet->GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed(), QStringLiteral("ВБ"));
+    source->setCurrentText(QString());
+    EXPECT_EQ(form->FilterSet->GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed(), QString());
+    form->cmdSetFormFilter->trigger();
+    Deliver();
+    ASSERT_EQ(form->ctDBGrid->rowCount(), 1);
+    form->cmdPrint->trigger();
+    Deliver();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ")});
+    TTableEditorForm* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<TTableEditorForm*>(w))
+            editor = t;
+    ASSERT_NE(editor, nullptr);
+    QStringList rows;
+    const TF1Book61& book = editor->Book();
+    for (int r = 1; r <= book.LastRow(); ++r)
+        rows << book.TextRC(r, 1) + QLatin1Char('|') + book.TextRC(r, 4);
+    EXPECT_TRUE(rows.contains(QStringLiteral("Контрагент 3|500.00"))) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Итого|500.00"))) << rows.join(QLatin1Char('\n')).toStdString();
+    // No start date: the balance on the period's end.
+    EXPECT_TRUE(rows.contains(QStringLiteral("на 29.02.2024|"))) << rows.join(QLatin1Char('\n')).toStdString();
+    // The rows went to the report in memory: the stored table stays empty, the window keeps its filter record.
+    EXPECT_EQ(Db->CountRows(QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ")), 0);
+    EXPECT_EQ(form->FilterSet->RecordCount(), 1);
+    delete editor;
+    delete form;
+    TDNReportCustom::ChooseTemplateHook = previousChoice;
 }
