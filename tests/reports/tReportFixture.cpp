@@ -64,7 +64,12 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("СПРАВОЧНИК.БАНКИ"),
             // what the legal entities' list looks up
             QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), QStringLiteral("СПРАВОЧНИК.ППП"),
-            QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), QStringLiteral("СПРАВОЧНИК.КБК")};
+            QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), QStringLiteral("СПРАВОЧНИК.КБК"),
+            // the VAT books and the budget registers
+            QStringLiteral("ОТЧЕТ.КНИГА_ПОКУПОК_ПРОДАЖ"), QStringLiteral("ОТЧ.ТАБЛИЦА.КНИГА_ПОКУПОК_ПРОДАЖ"),
+            QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("ОТЧЕТ.ОСВ_ПО_ЕПС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОСВ_ПО_ЕПС"),
+            QStringLiteral("ОТЧЕТ.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ"),
+            QStringLiteral("ОТЧЕТ.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ"), QStringLiteral("ОТЧ.ТАБЛИЦА.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)
