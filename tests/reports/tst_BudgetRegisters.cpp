@@ -202,3 +202,30 @@ TYPED_TEST(BudgetRegisters, ThePaymentOrderRegisterListsDocumentsTheirBreakdownA
         EXPECT_EQ(read, expected);
     }
 }
+
+TYPED_TEST(BudgetRegisters, ATemplateWithoutTheColumnSectionsStillPrintsTheSheet)
+{
+    RegisterBudgetRegisters();
+    // a sheet of the rows only: no column sections to leave out
+    this->WriteTemplate(QStringLiteral("ОСВ_ЕПС_ПРОСТАЯ"), {
+        {QStringLiteral("Заголовок"), {{QStringLiteral("Ведомость")}}},
+        {QStringLiteral("Шапка"), {{QStringLiteral("Счет"), QStringLiteral("Код по плану")}}},
+        {QStringLiteral("Таблица"), {{QStringLiteral("<_CODEACC_>"), QStringLiteral("<_CODE_>")}}},
+        {QStringLiteral("Итог"), {{QString(), QStringLiteral("Итого")}}},
+    });
+    this->AddTemplateRow(QStringLiteral("ОТЧЕТ.ОСВ_ПО_ЕПС"), QStringLiteral("ОСВ_ЕПС_ПРОСТАЯ"));
+    auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ОСВ_ПО_ЕПС"), QStringLiteral("Отчет"), 0, false);
+    report->DataSet2->Edit();
+    for (const char* flag : {"_ISNOKOSGU_", "_ISNOSS_", "_ISNOIFIN_", "_ISNOKBK_"})
+        report->DataSet2->SetFieldValue(QString::fromLatin1(flag), T("1"));
+    report->DataSet2->Post();
+    AddRows(*report, {{{QStringLiteral("_TYPE_"), T("0")}, {QStringLiteral("_CODEACC_"), T("105.34")}, {QStringLiteral("_CODE_"), T("34")},
+                       {QStringLiteral("_OBOROTDT_"), cds::Value(5.0)}},
+                      {{QStringLiteral("_TYPE_"), T("1")}}});
+    ASSERT_TRUE(report->BuildReport(false));
+    ASSERT_NE(report->Book, nullptr);
+    EXPECT_EQ(BookRows(*report->Book, 3),
+              (QStringList{QStringLiteral("Ведомость"), QStringLiteral("Счет|Код"), QStringLiteral("105.34|34"), QStringLiteral("|ВСЕГО")}));
+    const QStringList messages = this->TakeMessages();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
