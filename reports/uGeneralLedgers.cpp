@@ -20,16 +20,12 @@ void HandleTitleSheet(TDNReport& r)
     DnF1Book& book = *r.Book;
     if (book.NumSheets() < 1 || book.SheetName(1).toUpper() != QStringLiteral("ТИТУЛ"))
         return;
-    if (!r.DataSet2 || LedgerText(r.DataSet2->GetFieldValue(QStringLiteral("_PRINTTIT_"))) != QStringLiteral("1")) {
-        book.DeleteSheets(1, 1);
-        return;
+    const bool print = r.DataSet2 && LedgerText(r.DataSet2->GetFieldValue(QStringLiteral("_PRINTTIT_"))) == QStringLiteral("1");
+    if (print) {
+        const QDate end = r.DataSet2->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+        book.SetValue(QStringLiteral("Дата"), cds::Value(end.isValid() ? end.addDays(1) : end));
     }
-    const QDate end = r.DataSet2->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
-    book.SetValue(QStringLiteral("Дата"), cds::Value(end.isValid() ? end.addDays(1) : end));
-    book.SetSheet(1);
-    book.OutputSection(QStringLiteral("Титул"));
-    book.SetSheet(2);
-    book.CurrentRow = 0;
+    OutputTitleSheet(r, print);
 }
 
 struct TLedgerAccount
@@ -78,6 +74,19 @@ const QStringList& FurtherPageLinked()
 }  // namespace uGeneralLedgers
 
 using namespace uGeneralLedgers;
+
+void OutputTitleSheet(TDNReport& r, bool print)
+{
+    DnF1Book& book = *r.Book;
+    if (!print) {
+        book.DeleteSheets(1, 1);
+        return;
+    }
+    book.SetSheet(1);
+    book.OutputSection(QStringLiteral("Титул"));
+    book.SetSheet(2);
+    book.CurrentRow = 0;
+}
 
 void FillGeneralLedger(TDNReport& r)
 {

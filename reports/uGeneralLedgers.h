@@ -7,6 +7,10 @@
 class TDNReport;
 
 void FillGeneralLedger(TDNReport& report);
+
+// A book whose first sheet is the title sheet: without print the sheet is deleted; with it the
+// section «Титул» is output there and the rows start at the top of the second sheet.
+void OutputTitleSheet(TDNReport& report, bool print);
 void FillGeneralLedgerForm(TDNReport& report);
 
 // Registers the routines with the report engine, with their sections and values.

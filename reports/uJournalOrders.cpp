@@ -8,6 +8,10 @@
 #include "reports/uTurnoverBalanceSheets.h"
 #include "workbook/uDnF1Book.h"
 
+#include <QHash>
+
+#include <vector>
+
 namespace uJournalOrders {
 
 const QString kZero = QStringLiteral("0");
@@ -32,6 +36,14 @@ private:
     // opening credit, closing debit, closing credit; and the first-row markers.
     double Remembered[2][4] = {};
     bool FirstRow[2] = {true, true};
+    // The running totals, kept here and written into the book's named values just before a total
+    // section is output: per amount (its slot), in roubles and in currency, the grand total (level
+    // 0) and the five analytic levels.
+    QHash<QString, int> Slots;
+    QStringList SlotNames;
+    std::vector<double> Sums[2][6];
+    std::vector<int> ShownSlots;
+    int RowCurrency = 0;   // of the row being added: 0 roubles, 1 currency
 
     bool Flag(const char* key) const
     {
@@ -43,7 +55,10 @@ private:
     QStringList ShownAmounts() const;
     void Heading();
     void ShapeColumns();
-    void AddToTotals(const QString& name, double amount, const QString& mode);
+    int Slot(const QString& x);
+    void AddToTotals(int slot, double amount, bool add);
+    // Writes the totals of a level (0: the grand total) and currency into the book's values.
+    void WriteTotals(int level, int currency);
     void ResetObjectTotals(int from);
     void CloseObjectBalances(int n);
     void CloseLevels(int from);
@@ -189,35 +204,50 @@ void TJournalOrder::ShapeColumns()
     }
 }
 
-void TJournalOrder::AddToTotals(const QString& name, double amount, const QString& mode)
+int TJournalOrder::Slot(const QString& x)
 {
-    const QString v = Field(QStringLiteral("_ISCUR_")) == QStringLiteral("1") ? QStringLiteral("V") : QString();
-    Book.SetValue(QStringLiteral("I") + v + name, cds::Value(amount), mode);
-    for (int n = 1; n <= 5; ++n)
-        Book.SetValue(QStringLiteral("I%1").arg(n) + v + name, cds::Value(amount), mode);
+    const auto it = Slots.constFind(x);
+    if (it != Slots.constEnd())
+        return *it;
+    const int slot = int(SlotNames.size());
+    Slots.insert(x, slot);
+    SlotNames << x;
+    for (auto& currency : Sums)
+        for (std::vector<double>& level : currency)
+            level.push_back(0);
+    return slot;
+}
+
+void TJournalOrder::AddToTotals(int slot, double amount, bool add)
+{
+    for (std::vector<double>& level : Sums[RowCurrency])
+        level[size_t(slot)] = add ? level[size_t(slot)] + amount : amount;
+}
+
+void TJournalOrder::WriteTotals(int level, int currency)
+{
+    const QString prefix = QStringLiteral("I") + (level > 0 ? QString::number(level) : QString())
+                           + (currency ? QStringLiteral("V") : QString());
+    for (int slot = 0; slot < SlotNames.size(); ++slot)
+        Book.SetValue(prefix + SlotNames[slot], cds::Value(Sums[currency][level][size_t(slot)]));
 }
 
 void TJournalOrder::ResetObjectTotals(int from)
 {
-    const QStringList names = ShownAmounts();
     for (int n = from; n <= 5; ++n)
-        for (const QString& x : names) {
-            Book.SetValue(QStringLiteral("I%1").arg(n) + x, cds::Value(0.0));
-            if (InCur)
-                Book.SetValue(QStringLiteral("I%1V").arg(n) + x, cds::Value(0.0));
-        }
+        for (int slot : ShownSlots)
+            for (auto& currency : Sums)
+                currency[n][size_t(slot)] = 0;
 }
 
 void TJournalOrder::CloseObjectBalances(int n)
 {
     static const char* const kBalances[] = {"BSALDOD", "BSALDOC", "ESALDOD", "ESALDOC"};
     for (int cur = 0; cur < (InCur ? 2 : 1); ++cur) {
-        const QString level = QStringLiteral("I%1").arg(n) + (cur ? QStringLiteral("V") : QString());
-        const QString upper = (n == 1 ? QStringLiteral("I") : QStringLiteral("I%1").arg(n - 1)) + (cur ? QStringLiteral("V") : QString());
         for (int k = 0; k < 4; ++k) {
-            const QString x = QString::fromLatin1(kBalances[k]);
-            Book.SetValue(level + x, cds::Value(Remembered[cur][k]), QStringLiteral("+"));
-            Book.SetValue(upper + x, cds::Value(Book.GetValue(level + x).toDouble()), QStringLiteral("+"));
+            const size_t slot = size_t(Slot(QString::fromLatin1(kBalances[k])));
+            Sums[cur][n][slot] += Remembered[cur][k];
+            Sums[cur][n - 1][slot] += Sums[cur][n][slot];
         }
     }
     for (auto& side : Remembered)
@@ -233,9 +263,12 @@ void TJournalOrder::CloseLevels(int from)
             continue;
         if (DateModes)
             CloseObjectBalances(n);
+        WriteTotals(n, 0);
         Book.OutputSection(Level("ИтогОбъекта", n));
-        if (InCur)
+        if (InCur) {
+            WriteTotals(n, 1);
             Book.OutputSection(Level("ВИтогОбъекта", n));
+        }
         Book.SetValue(Level("Объект", n), cds::Value(QString()));
     }
 }
@@ -277,7 +310,16 @@ void TJournalOrder::Run()
     AcOborC = Flag("_ISACOBORC_") && !Credit.empty();
     Heading();
     ShapeColumns();
-    ResetObjectTotals(1);
+    for (const QString& x : ShownAmounts())
+        ShownSlots.push_back(Slot(x));
+    // the slots and result-table fields of the amounts a row adds
+    const auto slotsOf = [this](const char* side, const std::vector<std::pair<QString, QString>>& list) {
+        std::vector<std::pair<int, QString>> taken;
+        for (const auto& entry : list)
+            taken.push_back({Slot(QString::fromLatin1(side) + entry.second), QStringLiteral("_") + QString::fromLatin1(side) + entry.second});
+        return taken;
+    };
+    const std::vector<std::pair<int, QString>> debitSlots = slotsOf("D", Debit), creditSlots = slotsOf("C", Credit);
     Book.MainDataSet = &Set;
     for (int n = 1; n <= 5; ++n)
         Book.SetValue(Level("Объект", n), cds::Value(QString()));
@@ -319,35 +361,36 @@ void TJournalOrder::Run()
                 Book.OutputSection(Level("Объект", l));
             }
         const bool sums = Field(QStringLiteral("_ISNOSUM_")) == kZero;
+        const QString cur = Field(QStringLiteral("_ISCUR_"));
+        RowCurrency = cur == QStringLiteral("1") ? 1 : 0;
         if (AccountModes && sums) {
             const std::pair<bool, const char*> balances[] = {
                 {BSaldoD, "BSALDOD"}, {BSaldoC, "BSALDOC"}, {ESaldoD, "ESALDOD"}, {ESaldoC, "ESALDOC"}};
             for (const auto& [on, x] : balances)
                 if (on)
-                    AddToTotals(QString::fromLatin1(x), Amount(QStringLiteral("_%1_").arg(QString::fromLatin1(x))), QStringLiteral("+"));
+                    AddToTotals(Slot(QString::fromLatin1(x)), Amount(QStringLiteral("_%1_").arg(QString::fromLatin1(x))), true);
         }
         if (DateModes)
             RememberBalances();
         const bool total = Analytics && Field(QStringLiteral("_ISITOG_")) != kZero;
         if (total) {
             // The table's total row decides the totals.
-            for (const QString& x : ShownAmounts())
-                AddToTotals(x, Amount(AmountField(x)), QString());
+            for (int slot : ShownSlots)
+                AddToTotals(slot, Amount(AmountField(SlotNames[slot])), false);
             continue;
         }
         if (sums) {
             if (OborotD)
-                AddToTotals(QStringLiteral("DITOG"), Amount(QStringLiteral("_DITOG_")), QStringLiteral("+"));
+                AddToTotals(Slot(QStringLiteral("DITOG")), Amount(QStringLiteral("_DITOG_")), true);
             if (OborotC)
-                AddToTotals(QStringLiteral("CITOG"), Amount(QStringLiteral("_CITOG_")), QStringLiteral("+"));
+                AddToTotals(Slot(QStringLiteral("CITOG")), Amount(QStringLiteral("_CITOG_")), true);
             if (AcOborD)
-                for (const auto& d : Debit)
-                    AddToTotals(QStringLiteral("D") + d.second, Amount(QStringLiteral("_D") + d.second), QStringLiteral("+"));
+                for (const auto& [slot, field] : debitSlots)
+                    AddToTotals(slot, Amount(field), true);
             if (AcOborC)
-                for (const auto& c : Credit)
-                    AddToTotals(QStringLiteral("C") + c.second, Amount(QStringLiteral("_C") + c.second), QStringLiteral("+"));
+                for (const auto& [slot, field] : creditSlots)
+                    AddToTotals(slot, Amount(field), true);
         }
-        const QString cur = Field(QStringLiteral("_ISCUR_"));
         if (cur == kZero)
             Book.OutputSection(QStringLiteral("Таблица"));
         else if (cur == QStringLiteral("1"))
@@ -361,9 +404,12 @@ void TJournalOrder::Run()
         if (DateModes && noGroup)
             CloseObjectBalances(1);
     }
+    WriteTotals(0, 0);
     Book.OutputSection(QStringLiteral("Итог"));
-    if (InCur)
+    if (InCur) {
+        WriteTotals(0, 1);
         Book.OutputSection(QStringLiteral("ВИтог"));
+    }
     Book.OutputSection(QStringLiteral("Подвал"));
 }
 

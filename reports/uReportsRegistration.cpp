@@ -15,7 +15,72 @@
 #include "core/data/uDnDataSet.h"
 #include "shell/console/uAppConsole.h"
 #include "reports/uTurnoverBalanceSheets.h"
+#include "reports/uVatBooks.h"
+#include "reports/uBudgetRegisters.h"
 #include "shell/mainwindow/uObjectRunner.h"
+#include "shell/mainwindow/uShellServices.h"
+
+#include <vector>
+
+namespace {
+
+// The reports whose menu command opens a parameter set that serves several fill keys: the key is
+// the parameter form's choice. Until those forms exist the parameter form base opens with the key
+// the parameter record names, or the one the user picks from the list (title, key).
+struct TFormChoice
+{
+    const char* Key;
+    std::vector<std::pair<const char*, const char*>> Options;
+};
+
+const std::vector<TFormChoice>& FormChoices()
+{
+    static const std::vector<TFormChoice> table = {
+        {"ОТЧЕТ.КНИГА_ПОКУПОК_ПРОДАЖ",
+         {{"Книга покупок", "ОТЧЕТ.КНИГА_ПОКУПОК"}, {"Книга продаж", "ОТЧЕТ.КНИГА_ПРОДАЖ"}, {"Журнал учета счетов-фактур", "ОТЧЕТ.ЖУРНАЛ_СФ"}}},
+        {"ОТЧЕТ.РЕЕСТР_СЧЕТОВ_ФАКТУР",
+         {{"Реестр полученных счетов-фактур", "ОТЧЕТ.КНИГА_ПОКУПОК"}, {"Реестр выставленных счетов-фактур", "ОТЧЕТ.КНИГА_ПРОДАЖ"}}},
+        {"ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ",
+         {{"Журнал операций (ф. 0511802)", "ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_0511802"}, {"Журнал операций (ф. 0504072)", "ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ_0504072"}}},
+        {"ОТЧЕТ.ЖУРНАЛ_ПРОЧИЕ",
+         {{"Журнал по прочим операциям", "ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ"},
+          {"Журнал по прочим операциям (валюта)", "ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ_ВАЛЮТА"}}},
+        {"ОТЧЕТ.ГЛАВНАЯ_КНИГА",
+         {{"Главная книга (ф. 0504072)", "ОТЧЕТ.ГЛАВНАЯ_КНИГА_0504072"}, {"Главная книга (ф. 0511811)", "ОТЧЕТ.ГЛАВНАЯ_КНИГА_0511811"}}},
+    };
+    return table;
+}
+
+// The fill key of a report opened by such a command: the journal-order's from its detail, the
+// others chosen by the user; empty when the user cancels or the key is not one of them.
+QString ChosenFillKey(TDNReportCustom& report, bool& known)
+{
+    known = true;
+    if (report.ReportKey == QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР")) {
+        const QString detail = report.DataSet2 ? report.DataSet2->GetFieldValue(QStringLiteral("_DETAIL_")).toString().trimmed() : QString();
+        if (detail == QStringLiteral("Дата") || detail == QStringLiteral("Месяц"))
+            return QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_ДАТЕ");
+        if (detail == QStringLiteral("Документ") || detail == QStringLiteral("Проводка"))
+            return QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_ДОКУМЕНТУ");
+        if (detail == QStringLiteral("Аналитика"))
+            return QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_АНАЛИТИКЕ");
+        return QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_СЧЕТУ");
+    }
+    for (const TFormChoice& choice : FormChoices()) {
+        if (report.ReportKey != QString::fromUtf8(choice.Key))
+            continue;
+        QStringList titles;
+        for (const auto& option : choice.Options)
+            titles << QString::fromUtf8(option.first);
+        const QString picked = ShellServices()->ChooseValueFromList(titles, report.Title);
+        const int at = int(titles.indexOf(picked));
+        return at < 0 ? QString() : QString::fromUtf8(choice.Options[size_t(at)].second);
+    }
+    known = false;
+    return {};
+}
+
+}  // namespace
 
 void RegisterReports()
 {
@@ -28,6 +93,8 @@ void RegisterReports()
     RegisterGeneralLedgers();
     RegisterJournalOrders();
     RegisterCounterpartyRegisters();
+    RegisterVatBooks();
+    RegisterBudgetRegisters();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);
@@ -50,8 +117,15 @@ void RegisterReports()
     // A report whose fill routine is installed but whose own parameter form is not opens in the
     // parameter form base: period, legal entity and source, built over its report table.
     FormReportFactory().FallbackCreator = [](TDNReportCustom* report) -> TMDIFormCreator {
-        if (!TDNReport::IsFillRoutineRegistered(TDNReport::FillRoutineOf(report->ReportKey)))
-            return {};
+        if (!TDNReport::IsFillRoutineRegistered(TDNReport::FillRoutineOf(report->ReportKey))) {
+            bool known = false;
+            const QString key = ChosenFillKey(*report, known);
+            if (!known || (!key.isEmpty() && !TDNReport::IsFillRoutineRegistered(TDNReport::FillRoutineOf(key))))
+                return {};
+            if (key.isEmpty())   // the choice was cancelled: no form
+                return [](const TMDIFormParams&) -> QWidget* { return nullptr; };
+            report->ReportKey = key;
+        }
         return [](const TMDIFormParams& p) -> QWidget* {
             auto* form = new TCustomReportForm(p);
             TCustomReportForm::ShowForm(form);

@@ -13,7 +13,9 @@
 //    against the raw workbook fill of the same cells and LibreOffice building the same sheet from CSV.
 //  * The journal-order by analytics over a book of 100,000 entries of one account with 60
 //    correspondent accounts (30 on each side) and 10,000 analytic values: the column groups shaped and
-//    the rows filled through the routine, against the raw fill of the same cells and LibreOffice.
+//    the rows filled through the routine, against the raw fill of the same cells and LibreOffice; and
+//    the same fill with the running totals also kept in the book's named values row by row (the way
+//    the routine kept them before), to show what keeping them in the routine saves.
 #include "bench/BenchLibreOffice.h"
 #include "bench/uBenchMain.h"
 #include "core/data/DataFixture.h"
@@ -472,7 +474,57 @@ BENCHMARK(BM_GeneralLedgerFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same sheet row by row: per page the heading and every line with its date, journal, total and
 // the page's accounts; each cell through the callback.
-void WalkLedgerSheet(const std::function<void(int row, int col, const QString* text, double number)>& cell)
+// What a sheet's walk hands over per cell: a text, or a number when text is null.
+using TCellSink = std::function<void(int row, int col, const QString* text, double number)>;
+using TSheetWalk = void (*)(const TCellSink& cell);
+
+// The raw workbook fill of the cells a walk gives.
+void RawFillOf(benchmark::State& state, TSheetWalk walk, int entries)
+{
+    for (auto _ : state) {
+        TF1Book61 book;
+        walk([&book](int row, int col, const QString* text, double number) {
+            if (text)
+                book.SetTextRC(row, col, *text);
+            else
+                book.SetNumberRC(row, col, number);
+        });
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+    state.counters["entries"] = entries;
+}
+
+// LibreOffice headless building the same sheet (.xls) from the cells a walk gives, as CSV lines
+// (one line per sheet row).
+void LibreOfficeOf(benchmark::State& state, TSheetWalk walk, const QString& csvName, int entries)
+{
+    const QString soffice = BenchLibreOffice::Soffice();
+    if (soffice.isEmpty()) {
+        state.SkipWithError("soffice is not installed");
+        return;
+    }
+    std::map<int, QStringList> rows;
+    walk([&rows](int row, int col, const QString* text, double number) {
+        QStringList& cells = rows[row];
+        while (cells.size() < col)
+            cells << QString();
+        cells[col - 1] = text ? *text : QString::number(number, 'f', 2);
+    });
+    const QString csv = QDir(World().Forms).filePath(csvName);
+    std::vector<QByteArray> lines;
+    const int last = rows.empty() ? 0 : rows.rbegin()->first;
+    for (int r = 1; r <= last; ++r)
+        lines.push_back(rows.count(r) ? rows[r].join(QLatin1Char(',')).toUtf8() : QByteArray());
+    rows.clear();
+    BenchLibreOffice::WriteCsv(csv, int(lines.size()), [&lines](int r, QByteArray& chunk) { chunk += lines[size_t(r)] + '\n'; });
+    QTemporaryDir out;
+    for (auto _ : state)
+        if (!BenchLibreOffice::Convert(soffice, csv, out.path(), QStringLiteral("xls")))
+            state.SkipWithError("the conversion failed");
+    state.counters["entries"] = entries;
+}
+
+void WalkLedgerSheet(const TCellSink& cell)
 {
     const TLedgerLines& data = LedgerLines();
     int row = 0;
@@ -499,47 +551,13 @@ void WalkLedgerSheet(const std::function<void(int row, int col, const QString* t
 void BM_GeneralLedgerRawFill(benchmark::State& state)
 {
     LedgerLines();
-    for (auto _ : state) {
-        TF1Book61 book;
-        WalkLedgerSheet([&book](int row, int col, const QString* text, double number) {
-            if (text)
-                book.SetTextRC(row, col, *text);
-            else
-                book.SetNumberRC(row, col, number);
-        });
-        benchmark::DoNotOptimize(book.LastRow());
-    }
-    state.counters["entries"] = kLedgerEntries;
+    RawFillOf(state, WalkLedgerSheet, kLedgerEntries);
 }
 BENCHMARK(BM_GeneralLedgerRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_GeneralLedgerLibreOffice(benchmark::State& state)
 {
-    const QString soffice = BenchLibreOffice::Soffice();
-    if (soffice.isEmpty()) {
-        state.SkipWithError("soffice is not installed");
-        return;
-    }
-    // The same cells as CSV lines (one line per sheet row).
-    std::map<int, QStringList> rows;
-    WalkLedgerSheet([&rows](int row, int col, const QString* text, double number) {
-        QStringList& cells = rows[row];
-        while (cells.size() < col)
-            cells << QString();
-        cells[col - 1] = text ? *text : QString::number(number, 'f', 2);
-    });
-    const QString csv = QDir(World().Forms).filePath(QStringLiteral("ledger.csv"));
-    std::vector<QByteArray> lines;
-    int last = rows.empty() ? 0 : rows.rbegin()->first;
-    for (int r = 1; r <= last; ++r)
-        lines.push_back(rows.count(r) ? rows[r].join(QLatin1Char(',')).toUtf8() : QByteArray());
-    rows.clear();
-    BenchLibreOffice::WriteCsv(csv, int(lines.size()), [&lines](int r, QByteArray& chunk) { chunk += lines[size_t(r)] + '\n'; });
-    QTemporaryDir out;
-    for (auto _ : state)
-        if (!BenchLibreOffice::Convert(soffice, csv, out.path(), QStringLiteral("xls")))
-            state.SkipWithError("the conversion failed");
-    state.counters["entries"] = kLedgerEntries;
+    LibreOfficeOf(state, WalkLedgerSheet, QStringLiteral("ledger.csv"), kLedgerEntries);
 }
 BENCHMARK(BM_GeneralLedgerLibreOffice)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -601,7 +619,11 @@ QString OrderSuffix(bool debit, int k)
     return QStringLiteral("%1%2").arg(debit ? 1 : 2).arg(k + 1, 2, 10, QLatin1Char('0'));
 }
 
-void BM_JournalOrderFill(benchmark::State& state)
+// The journal-order's fill; with totalsInBookValues every row's amounts are also added into the
+// book's named values of the grand total and the five levels (six values per amount, as the routine
+// kept its totals before it kept them itself and wrote them only before a total section): the
+// former cost, timed in the same run.
+void JournalOrderFill(benchmark::State& state, bool totalsInBookValues)
 {
     World();
     const TOrderRows& data = OrderRows();
@@ -670,6 +692,30 @@ void BM_JournalOrderFill(benchmark::State& state)
         });
         report->ReportList1 = &debit;
         report->ReportList2 = &credit;
+        TDNReport::RegisterFillRoutine(QStringLiteral("FillJournalOrder"), [&data, totalsInBookValues](TDNReport& r) {
+            FillJournalOrder(r);
+            if (!totalsInBookValues || !r.Book)
+                return;
+            QStringList names;
+            names << QStringLiteral("BSALDOD") << QStringLiteral("DITOG") << QStringLiteral("CITOG") << QStringLiteral("ESALDOD");
+            for (int k = 0; k < kOrderCorrespondents; ++k)
+                names << QStringLiteral("D") + OrderSuffix(true, k) << QStringLiteral("C") + OrderSuffix(false, k);
+            const QString plus = QStringLiteral("+");
+            for (size_t i = 0; i + 1 < data.Rows.size(); ++i) {
+                const auto& row = data.Rows[i];
+                std::vector<double> amounts = {double(row.Opening) / 100, double(row.DTotal) / 100, double(row.CTotal) / 100,
+                                               double(TOrderRows::Closing(row)) / 100};
+                for (int k = 0; k < kOrderCorrespondents; ++k) {
+                    amounts.push_back(double(row.Debit[size_t(k)]) / 100);
+                    amounts.push_back(double(row.Credit[size_t(k)]) / 100);
+                }
+                for (int a = 0; a < names.size(); ++a) {
+                    r.Book->SetValue(QStringLiteral("I") + names[a], cds::Value(amounts[size_t(a)]), plus);
+                    for (int n = 1; n <= 5; ++n)
+                        r.Book->SetValue(QStringLiteral("I%1").arg(n) + names[a], cds::Value(amounts[size_t(a)]), plus);
+                }
+            }
+        });
         state.ResumeTiming();
         report->BuildReport(false);
         state.PauseTiming();
@@ -678,14 +724,26 @@ void BM_JournalOrderFill(benchmark::State& state)
         report.reset();
         state.ResumeTiming();
     }
+    RegisterJournalOrders();
     state.counters["entries"] = kOrderEntries;
     state.counters["rows"] = kOrderAnalytics;
 }
+
+void BM_JournalOrderFill(benchmark::State& state)
+{
+    JournalOrderFill(state, false);
+}
 BENCHMARK(BM_JournalOrderFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_JournalOrderFillTotalsInBookValues(benchmark::State& state)
+{
+    JournalOrderFill(state, true);
+}
+BENCHMARK(BM_JournalOrderFillTotalsInBookValues)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same cells: per analytic row its code, opening balance, 30 debit turnovers, their total,
 // 30 credit turnovers, their total and the closing balance; the total row.
-void WalkOrderSheet(const std::function<void(int row, int col, const QString* text, double number)>& cell)
+void WalkOrderSheet(const TCellSink& cell)
 {
     const TOrderRows& data = OrderRows();
     int row = 6;
@@ -708,44 +766,13 @@ void WalkOrderSheet(const std::function<void(int row, int col, const QString* te
 void BM_JournalOrderRawFill(benchmark::State& state)
 {
     OrderRows();
-    for (auto _ : state) {
-        TF1Book61 book;
-        WalkOrderSheet([&book](int row, int col, const QString* text, double number) {
-            if (text)
-                book.SetTextRC(row, col, *text);
-            else
-                book.SetNumberRC(row, col, number);
-        });
-        benchmark::DoNotOptimize(book.LastRow());
-    }
-    state.counters["entries"] = kOrderEntries;
+    RawFillOf(state, WalkOrderSheet, kOrderEntries);
 }
 BENCHMARK(BM_JournalOrderRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_JournalOrderLibreOffice(benchmark::State& state)
 {
-    const QString soffice = BenchLibreOffice::Soffice();
-    if (soffice.isEmpty()) {
-        state.SkipWithError("soffice is not installed");
-        return;
-    }
-    std::map<int, QStringList> rows;
-    WalkOrderSheet([&rows](int row, int col, const QString* text, double number) {
-        QStringList& cells = rows[row];
-        while (cells.size() < col)
-            cells << QString();
-        cells[col - 1] = text ? *text : QString::number(number, 'f', 2);
-    });
-    const QString csv = QDir(World().Forms).filePath(QStringLiteral("order.csv"));
-    std::vector<QByteArray> lines;
-    for (const auto& [row, cells] : rows)
-        lines.push_back(cells.join(QLatin1Char(',')).toUtf8());
-    BenchLibreOffice::WriteCsv(csv, int(lines.size()), [&lines](int r, QByteArray& chunk) { chunk += lines[size_t(r)] + '\n'; });
-    QTemporaryDir out;
-    for (auto _ : state)
-        if (!BenchLibreOffice::Convert(soffice, csv, out.path(), QStringLiteral("xls")))
-            state.SkipWithError("the conversion failed");
-    state.counters["entries"] = kOrderEntries;
+    LibreOfficeOf(state, WalkOrderSheet, QStringLiteral("order.csv"), kOrderEntries);
 }
 BENCHMARK(BM_JournalOrderLibreOffice)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -69,7 +69,12 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ"), QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ_СВЕРКА"),
             QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_КОНТРАГЕНТЫ"), QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_КОНТРАГЕНТЫ_СВЕРКА"),
             QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
-            QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ")};
+            QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"),
+            // the VAT books and the budget registers
+            QStringLiteral("ОТЧЕТ.КНИГА_ПОКУПОК_ПРОДАЖ"), QStringLiteral("ОТЧ.ТАБЛИЦА.КНИГА_ПОКУПОК_ПРОДАЖ"),
+            QStringLiteral("ОТЧЕТ.ОСВ_ПО_ЕПС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОСВ_ПО_ЕПС"),
+            QStringLiteral("ОТЧЕТ.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ"),
+            QStringLiteral("ОТЧЕТ.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ"), QStringLiteral("ОТЧ.ТАБЛИЦА.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)

@@ -42,6 +42,7 @@ struct TRow
     double Base;
     QDate Date = {};
     const char* Total = "0";
+    const char* Currency = "0";
 };
 
 TDnDataSet* ResultTable(TDNReport& report, const std::vector<TRow>& rows)
@@ -66,7 +67,7 @@ TDnDataSet* ResultTable(TDNReport& report, const std::vector<TRow>& rows)
         set->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(r.Id));
         if (r.Date.isValid())
             set->SetFieldValue(QStringLiteral("_DATE_"), cds::Value(r.Date));
-        set->SetFieldValue(QStringLiteral("_ISCUR_"), cds::Value(QStringLiteral("0")));
+        set->SetFieldValue(QStringLiteral("_ISCUR_"), cds::Value(QString::fromLatin1(r.Currency)));
         set->SetFieldValue(QStringLiteral("_ISNOSUM_"), cds::Value(QString::fromLatin1(r.NoSum)));
         set->SetFieldValue(QStringLiteral("_CODEANL_"), cds::Value(QString::fromUtf8(r.Account)));
         set->SetFieldValue(QStringLiteral("_ISITOG_"), cds::Value(QString::fromLatin1(r.Total)));
@@ -207,4 +208,38 @@ TYPED_TEST(JournalOrders, ByAnalyticsTheTablesTotalRowDecidesTheTotals)
                                   Line(QStringLiteral("К1"), 10, cols), Line(QStringLiteral("К2"), 20, cols),
                                   Line(QStringLiteral("Итого"), 500, cols)};
     EXPECT_EQ(BookRows(*report->Book, 12).mid(3, expected.size()), expected);
+}
+
+TYPED_TEST(JournalOrders, InCurrencyTheCurrencyRowsHaveTheirOwnTotals)
+{
+    TFields params = kAllColumns;
+    params.push_back({QStringLiteral("_INCUR_"), cds::Value(QStringLiteral("1"))});
+    auto report = this->Order(params);
+    QStringList debit = {QStringLiteral("60").leftJustified(20) + QStringLiteral("=01"),
+                         QStringLiteral("62").leftJustified(20) + QStringLiteral("=02")};
+    QStringList credit = {QStringLiteral("70").leftJustified(20) + QStringLiteral("=03")};
+    report->ReportList1 = &debit;
+    report->ReportList2 = &credit;
+    // two groups, each account in roubles and in currency; written out of order
+    report->DataSet3 = ResultTable(*report, {{"B", "", "51.1", 2, "0", 200, {}, "0", "1"}, {"A", "", "51", 1, "0", 10, {}, "0", "0"},
+                                             {"B", "", "51.1", 2, "0", 20, {}, "0", "0"}, {"A", "", "51", 1, "0", 100, {}, "0", "1"}});
+    ASSERT_TRUE(report->BuildReport(false));
+    const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const QStringList expected = {
+        QStringLiteral("A"),
+        Line(QStringLiteral("51"), 10, all),
+        Line(QStringLiteral("  в валюте"), 100, all),
+        Line(QStringLiteral("Итого по A"), 10, all),
+        Line(QStringLiteral("  в валюте"), 100, all),
+        QStringLiteral("B"),
+        Line(QStringLiteral("51.1"), 20, all),
+        Line(QStringLiteral("  в валюте"), 200, all),
+        Line(QStringLiteral("Итого по B"), 20, all),
+        Line(QStringLiteral("  в валюте"), 200, all),
+        Line(QStringLiteral("Итого"), 30, all, 2),
+        Line(QStringLiteral("Итого в валюте"), 300, all, 2),
+    };
+    EXPECT_EQ(BookRows(*report->Book, 12).mid(5, expected.size()), expected);
+    EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 12).mid(5, expected.size()), expected);
+    report->ReportList1 = report->ReportList2 = nullptr;
 }

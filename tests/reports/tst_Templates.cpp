@@ -14,6 +14,8 @@
 #include "reports/uCounterpartyRegisters.h"
 #include "reports/uGeneralLedgers.h"
 #include "reports/uJournalOrders.h"
+#include "reports/uBudgetRegisters.h"
+#include "reports/uVatBooks.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "service/maintenance/uTableEngine.h"
 #include "workbook/uDnF1Book.h"
@@ -70,9 +72,19 @@ QStringList TemplateFaults(const QString& folder, const QString& code, const TTe
     table.AddCondition(QStringLiteral("ID_ = -1"), true);
     if (!table.IsReady || !table.Open())
         return faults << code + QStringLiteral(": нет таблицы отчета");
+    // "H." reads the parameter record; a lookup path ("[...]") follows the field's reference.
+    TDnDataSet params(nullptr, TDNReport::ParamSetOf(TDNReport::HostReportKey(layout.Key)), -1);
+    params.AddCondition(QStringLiteral("ID_ = -1"), true);
+    const bool paramsOpen = params.IsReady && params.Open();
     for (const QString& f : fields) {
-        const QString column = f.startsWith(QLatin1Char('_')) ? f.mid(1) : f;
-        if (!table.ctClientDataSet1->FindField(column))
+        QString name = f.section(QLatin1Char('['), 0, 0);
+        TDnDataSet* set = &table;
+        if (name.startsWith(QStringLiteral("H."))) {
+            name = name.mid(2);
+            set = paramsOpen ? &params : nullptr;
+        }
+        const QString column = name.startsWith(QLatin1Char('_')) ? name.mid(1) : name;
+        if (!set || !set->ctClientDataSet1->FindField(column))
             faults << code + QStringLiteral(": поле ") + f;
     }
     return faults;
@@ -139,6 +151,8 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterGeneralLedgers();
     RegisterJournalOrders();
     RegisterCounterpartyRegisters();
+    RegisterVatBooks();
+    RegisterBudgetRegisters();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
@@ -158,14 +172,14 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     }
     // The check finds what a key does not use.
     const QString bad = QStringLiteral("key ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ\nsheet Лист1\nsection Лишняя\n"
-                                       "row\t&Чужое&\t<_НЕТ_ПОЛЯ_>\t&Период&\n");
+                                       "row\t&Чужое&\t<_НЕТ_ПОЛЯ_>\t&Период&\t<H._НЕТ_[КОД]>\t<H._IDURL_[ИНН]>\n");
     TF1Book61 book;
     TTemplateLayout layout;
     ASSERT_TRUE(layout.Build(bad, book));
     book.WriteEx(QDir(this->Forms.path()).filePath(QStringLiteral("ПЛОХОЙ.vts")), F1::FileVTS);
     EXPECT_EQ(TemplateFaults(this->Forms.path(), QStringLiteral("ПЛОХОЙ"), layout),
               (QStringList{QStringLiteral("ПЛОХОЙ: секция Лишняя"), QStringLiteral("ПЛОХОЙ: значение Чужое"),
-                           QStringLiteral("ПЛОХОЙ: поле _НЕТ_ПОЛЯ_")}));
+                           QStringLiteral("ПЛОХОЙ: поле _НЕТ_ПОЛЯ_"), QStringLiteral("ПЛОХОЙ: поле H._НЕТ_[КОД]")}));
 }
 
 TEST(Templates, ANewConfigurationGetsTheProgramTemplatesAndKeepsItsOwn)
