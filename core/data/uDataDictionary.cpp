@@ -4,6 +4,8 @@
 #include "platform/cds/uCdsFile.h"
 #include "platform/cds/uClientDataSet.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 const TStructureTableCollectionItem* TStructureTableCollection::FindByName(const QString& fieldName) const
@@ -66,7 +68,19 @@ template <class TRows>
 void Fill(TDataDictionary& dict, const TRows& tables, const TRows& columns, const TRows& indexes)
 {
     dict.Clear();
-    const auto text = [](const TRows& rows, std::size_t r, int column) { return rows.Get(r, column).toString(); };
+    // Short texts repeat through the whole dictionary (flags, types, lengths): each is kept once
+    // and shared, which spares the fresh memory of a copy per row.
+    QSet<QString> shortTexts;
+    const auto text = [&shortTexts](const TRows& rows, std::size_t r, int column) {
+        QString s = rows.Get(r, column).toString();
+        if (s.isEmpty() || s.size() > 8)
+            return s;
+        const auto kept = shortTexts.constFind(s);
+        if (kept != shortTexts.constEnd())
+            return *kept;
+        shortTexts.insert(s);
+        return s;
+    };
     const auto number = [](const TRows& rows, std::size_t r, int column) { return int(rows.Get(r, column).toInt()); };
     const int tKind = tables.Column("KIND_"), tCode = tables.Column("CODE_"), tId = tables.Column("ID_"),
               tType = tables.Column("TABLETYPE_");
