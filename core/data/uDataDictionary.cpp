@@ -4,6 +4,8 @@
 #include "platform/cds/uCdsFile.h"
 #include "platform/cds/uClientDataSet.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 const TStructureTableCollectionItem* TStructureTableCollection::FindByName(const QString& fieldName) const
@@ -24,34 +26,25 @@ TStructureTableCollectionItem* TStructureTableCollection::FindByName(const QStri
 
 namespace DataDictionary {
 
-// The rows of a packet read from a file; a column the packet lacks reads as null.
+// The rows of a packet read from a file, by position; a column the packet lacks reads as null.
 class TPacketRows
 {
 public:
     explicit TPacketRows(const cds::DataPacket& packet) : FPacket(packet) {}
     int Column(const char* name) const { return cds::FindFieldDef(FPacket.fields, QString::fromLatin1(name)); }
-    bool Next()
-    {
-        if (FNext >= FPacket.rows.size())
-            return false;
-        FRow = &FPacket.rows[FNext++];
-        return true;
-    }
-    cds::Value Get(int column) const { return column < 0 ? cds::Value() : (*FRow)[column]; }
+    cds::Value Get(std::size_t row, int column) const { return column < 0 ? cds::Value() : FPacket.rows[row][column]; }
     std::size_t Count() const { return FPacket.rows.size(); }
 
 private:
     const cds::DataPacket& FPacket;
-    const std::vector<cds::Value>* FRow = nullptr;
-    std::size_t FNext = 0;
 };
 
-// The records of an open data set in its current order.
+// The records of an open data set in its current order, by position; the set is left on its
+// first record.
 class TDataSetRows
 {
 public:
     explicit TDataSetRows(cds::ClientDataSet& set) : FSet(set) { FSet.First(); }
-    ~TDataSetRows() { FSet.First(); }
     int Column(const char* name) const
     {
         const cds::Field* field = FSet.FindField(QString::fromLatin1(name));
@@ -60,70 +53,83 @@ public:
                 return i;
         return -1;
     }
-    bool Next()
+    cds::Value Get(std::size_t row, int column) const
     {
-        if (FStarted)
-            FSet.Next();
-        FStarted = true;
-        return !FSet.Eof();
+        return column < 0 ? cds::Value() : FSet.Fields(column)->ValueOfRecord(FSet.RecordIdAt(int(row)));
     }
-    cds::Value Get(int column) const { return column < 0 ? cds::Value() : FSet.Fields(column)->AsValue(); }
     std::size_t Count() const { return std::size_t(FSet.RecordCount()); }
 
 private:
     cds::ClientDataSet& FSet;
-    bool FStarted = false;
 };
 
 // Fills the dictionary from the rows of its three files; each column is looked up once.
 template <class TRows>
-void Fill(TDataDictionary& dict, TRows& tables, TRows& columns, TRows& indexes)
+void Fill(TDataDictionary& dict, const TRows& tables, const TRows& columns, const TRows& indexes)
 {
     dict.Clear();
-    const auto text = [](const TRows& rows, int column) { return rows.Get(column).toString(); };
-    const auto number = [](const TRows& rows, int column) { return int(rows.Get(column).toInt()); };
+    // Short texts repeat through the whole dictionary (flags, types, lengths): each is kept once
+    // and shared, which spares the fresh memory of a copy per row.
+    QSet<QString> shortTexts;
+    const auto text = [&shortTexts](const TRows& rows, std::size_t r, int column) {
+        QString s = rows.Get(r, column).toString();
+        if (s.isEmpty() || s.size() > 8)
+            return s;
+        const auto kept = shortTexts.constFind(s);
+        if (kept != shortTexts.constEnd())
+            return *kept;
+        shortTexts.insert(s);
+        return s;
+    };
+    const auto number = [](const TRows& rows, std::size_t r, int column) { return int(rows.Get(r, column).toInt()); };
     const int tKind = tables.Column("KIND_"), tCode = tables.Column("CODE_"), tId = tables.Column("ID_"),
               tType = tables.Column("TABLETYPE_");
-    while (tables.Next())
-        dict.AddTable({text(tables, tKind), text(tables, tCode), number(tables, tId), number(tables, tType)});
+    for (std::size_t r = 0; r < tables.Count(); ++r)
+        dict.AddTable({text(tables, r, tKind), text(tables, r, tCode), number(tables, r, tId), number(tables, r, tType)});
     const int cId = columns.Column("ID_"), cOwner = columns.Column("OWNER_"), cCode = columns.Column("CODE_"),
               cName = columns.Column("FIELD_NAME"), cType = columns.Column("FIELD_TYPE"), cLen = columns.Column("FIELD_LEN_"),
               cDec = columns.Column("FIELD_DEC_"), cDef = columns.Column("DEFVALUE_"), cPeriodic = columns.Column("PERIODIC_"),
               cJInfo = columns.Column("ISJINFO_"), cTypeTxt = columns.Column("TYPETXT_"), cKind = columns.Column("KIND_"),
               cColumn = columns.Column("COLUMN_"), cIsColumn = columns.Column("ISCOLUMN_"), cPadl = columns.Column("ISPADL_"),
               cDefCol = columns.Column("ISDEFCOL_"), cFilter = columns.Column("ISFILTER_");
-    // Sorted by owner and code before they are added, so that each lands at the end of its
-    // owner's list (rows of equal code keep the files' order).
-    std::vector<TDictColumnRow> rows;
-    rows.reserve(columns.Count());
-    while (columns.Next()) {
-        TDictColumnRow& r = rows.emplace_back();
-        r.ID_ = number(columns, cId);
-        r.OWNER_ = number(columns, cOwner);
-        r.CODE_ = text(columns, cCode);
-        r.Field_Name = text(columns, cName);
-        r.Field_Type = text(columns, cType);
-        r.Field_Len_ = number(columns, cLen);
-        r.Field_Dec_ = number(columns, cDec);
-        r.DefValue_ = text(columns, cDef);
-        r.Periodic_ = text(columns, cPeriodic);
-        r.IsJInfo_ = text(columns, cJInfo);
-        r.TypeTXT_ = text(columns, cTypeTxt);
-        r.KIND_ = text(columns, cKind);
-        r.Column_ = text(columns, cColumn);
-        r.IsColumn_ = text(columns, cIsColumn);
-        r.IsPADL_ = text(columns, cPadl);
-        r.IsDefCol_ = text(columns, cDefCol);
-        r.IsFilter_ = text(columns, cFilter);
+    // The rows are added in owner and code order, so that each lands at the end of its owner's
+    // list (rows of equal code keep the files' order); only their positions are sorted.
+    const std::size_t count = columns.Count();
+    std::vector<int> owners(count);
+    std::vector<QString> codes(count);
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t r = 0; r < count; ++r) {
+        owners[r] = number(columns, r, cOwner);
+        codes[r] = text(columns, r, cCode);
+        order[r] = std::uint32_t(r);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const TDictColumnRow& a, const TDictColumnRow& b) {
-        return a.OWNER_ != b.OWNER_ ? a.OWNER_ < b.OWNER_ : a.CODE_ < b.CODE_;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return owners[a] != owners[b] ? owners[a] < owners[b] : codes[a] < codes[b];
     });
-    for (TDictColumnRow& r : rows)
-        dict.AddColumn(std::move(r));
+    for (const std::uint32_t r : order) {
+        TDictColumnRow row;
+        row.ID_ = number(columns, r, cId);
+        row.OWNER_ = owners[r];
+        row.CODE_ = std::move(codes[r]);
+        row.Field_Name = text(columns, r, cName);
+        row.Field_Type = text(columns, r, cType);
+        row.Field_Len_ = number(columns, r, cLen);
+        row.Field_Dec_ = number(columns, r, cDec);
+        row.DefValue_ = text(columns, r, cDef);
+        row.Periodic_ = text(columns, r, cPeriodic);
+        row.IsJInfo_ = text(columns, r, cJInfo);
+        row.TypeTXT_ = text(columns, r, cTypeTxt);
+        row.KIND_ = text(columns, r, cKind);
+        row.Column_ = text(columns, r, cColumn);
+        row.IsColumn_ = text(columns, r, cIsColumn);
+        row.IsPADL_ = text(columns, r, cPadl);
+        row.IsDefCol_ = text(columns, r, cDefCol);
+        row.IsFilter_ = text(columns, r, cFilter);
+        dict.AddColumn(std::move(row));
+    }
     const int xId = indexes.Column("ID_");
-    while (indexes.Next())
-        dict.AddIndexId(number(indexes, xId));
+    for (std::size_t r = 0; r < indexes.Count(); ++r)
+        dict.AddIndexId(number(indexes, r, xId));
 }
 
 } // namespace DataDictionary

@@ -48,6 +48,23 @@ static void SelectionAppendDateTerm(QString& condition, const QString& op, const
         condition = term;
 }
 
+QString ModeFlag(const QString& key, bool budgetMode)
+{
+    static const QStringList operationKeys = {
+        QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ"),
+        QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ_БАЗА")};
+    static const QStringList entryBookKeys = {
+        QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ"), QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"),
+        QStringLiteral("СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ"), QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ"),
+        QStringLiteral("СПРАВОЧНИК.СЧЕТА_РАСЧЕТОВ"),
+        QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ")};
+    if (operationKeys.contains(key))
+        return budgetMode ? QStringLiteral("1") : QStringLiteral("0");
+    if (entryBookKeys.contains(key))
+        return budgetMode ? QStringLiteral("0") : QStringLiteral("1");
+    return QString();
+}
+
 TSelectionResult Prepare(TSelectionState& state, const TSelectionEnv& env)
 {
     QString& c = state.Condition;
@@ -77,25 +94,11 @@ TSelectionResult Prepare(TSelectionState& state, const TSelectionEnv& env)
             c = term + QStringLiteral(" and ") + c;
     }
 
-    // 2. Operations of the current mode.
-    static const QStringList operationKeys = {
-        QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ"),
-        QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ_БАЗА")};
-    if (!c.contains(QLatin1String("ID_")) && env.Restrictions && operationKeys.contains(key))
-        SelectionAppendTerm(c, SelectionFlagTerm(QStringLiteral("ISBUDJET_"),
-                                                 env.BudgetMode ? QStringLiteral("1")
-                                                                : QStringLiteral("0")));
-
-    // 3. Entry books of the current mode (the flag is stored the other way round).
-    static const QStringList entryBookKeys = {
-        QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ"), QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"),
-        QStringLiteral("СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ"), QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ"),
-        QStringLiteral("СПРАВОЧНИК.СЧЕТА_РАСЧЕТОВ"),
-        QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ")};
-    if (!c.contains(QLatin1String("ID_")) && env.Restrictions && entryBookKeys.contains(key))
-        SelectionAppendTerm(c, SelectionFlagTerm(QStringLiteral("ISBUDJET_"),
-                                                 env.BudgetMode ? QStringLiteral("0")
-                                                                : QStringLiteral("1")));
+    // 2. Operations of the current mode; 3. entry books of the current mode (their flag is
+    // stored the other way round).
+    const QString modeFlag = ModeFlag(key, env.BudgetMode);
+    if (!c.contains(QLatin1String("ID_")) && env.Restrictions && !modeFlag.isEmpty())
+        SelectionAppendTerm(c, SelectionFlagTerm(QStringLiteral("ISBUDJET_"), modeFlag));
 
     // 4. The chart-of-accounts snapshot holds accounts of every kind.
     if (!c.contains(QLatin1String("ID_")) && key.startsWith(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"))

@@ -36,6 +36,10 @@ struct TSelectionResult
 };
 
 namespace Selection {
+// The ISBUDJET_ value of the rows a book of the key shows in the accounting mode given (budget
+// or ordinary): operations carry 1 in budget mode, entry books the other way round; empty for a
+// book whose rows are not restricted by the mode.
+QString ModeFlag(const QString& key, bool budgetMode);
 // Adds the restrictions to state.Condition and builds the statement or the filter.
 TSelectionResult Prepare(TSelectionState& state, const TSelectionEnv& env);
 // The client filter of SetFilter: the stored filter itself for database storage; the condition

@@ -1,4 +1,5 @@
 #include "platform/firebird/uFbClient.h"
+#include "platform/firebird/uFbIcuLookup.h"
 
 #include <ibase.h>
 
@@ -279,6 +280,9 @@ QString FbPrepareEmbeddedEnvironment()
     static std::once_flag once;
     static QString lockDir;
     std::call_once(once, [] {
+        // The engine's first attachment looks for its Unicode library: the misses are answered
+        // by the program (see uFbIcuLookup.h).
+        uFbIcuLookup::Prepare();
         lockDir = qEnvironmentVariable("FIREBIRD_LOCK");
         if (!lockDir.isEmpty())
             return;

@@ -6,6 +6,7 @@
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
+#include "core/data/uSelection.h"
 #include "core/references/uAccount.h"
 #include "core/references/uReference.h"
 #include "core/util/uImages.h"
@@ -88,24 +89,6 @@ std::map<qint64, int> SeedRowsByConnect(const TProgramFolder& folder, const QStr
     return counts;
 }
 
-// Books that show only the rows of the current accounting mode, with the flag their rows of
-// ordinary accounting hold (the entry books store it the other way round).
-QString OrdinaryModeFlag(const QString& key)
-{
-    static const QStringList operations = {QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
-                                           QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ"),
-                                           QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ_БАЗА")};
-    static const QStringList entryBooks = {
-        QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ"), QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"),
-        QStringLiteral("СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ"), QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ"),
-        QStringLiteral("СПРАВОЧНИК.СЧЕТА_РАСЧЕТОВ"), QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ")};
-    if (operations.contains(key))
-        return QStringLiteral("0");
-    if (entryBooks.contains(key))
-        return QStringLiteral("1");
-    return QString();
-}
-
 // Every book of the catalogue is opened as the user opens it; a book whose table has seed rows
 // shows exactly the rows seeded for it: the rows of its own table outside any other book
 // (CONNECT_ 0), or the rows of a shared table that belong to it (CONNECT_ = the book's id).
@@ -126,7 +109,7 @@ void ExpectSeededBooksShowTheirRows(const TProgramFolder& folder)
         ASSERT_TRUE(book.IsReady()) << b.Key.toStdString();
         ASSERT_TRUE(book.Open()) << b.Key.toStdString();
         const std::map<qint64, int> rows =
-            SeedRowsByConnect(folder, book.MainDataSet->PhysicalTableName(), OrdinaryModeFlag(b.Key));
+            SeedRowsByConnect(folder, book.MainDataSet->PhysicalTableName(), Selection::ModeFlag(b.Key, false));
         const auto found = rows.find(b.Shared.isEmpty() ? 0 : b.Id);
         const int expected = found == rows.end() ? 0 : found->second;
         if (expected > 0)

@@ -98,6 +98,43 @@ TEST_P(SelectionTexts, GivesTheTextOfTheState)
 INSTANTIATE_TEST_SUITE_P(Golden, SelectionTexts, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// The mode flag of a book: operations hold 1 in budget mode, entry books the other way round,
+// and any other book (also one whose key only begins like a restricted one) is not restricted.
+TEST(SelectionModeFlag, OperationsAndEntryBooksTakeOppositeFlagsOfTheMode)
+{
+    struct TCase { const char* key; const char* ordinary; const char* budget; };
+    const TCase cases[] = {
+        {"СПРАВОЧНИК.ОПЕРАЦИИ", "0", "1"},
+        {"СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ", "0", "1"},
+        {"СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ_БАЗА", "0", "1"},
+        {"СПРАВОЧНИК.ДОКУМЕНТЫ_ОСНОВАНИЯ", "1", "0"},
+        {"СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ", "1", "0"},
+        {"СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ", "1", "0"},
+        {"СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ", "1", "0"},
+        {"СПРАВОЧНИК.СЧЕТА_РАСЧЕТОВ", "1", "0"},
+        {"СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ", "1", "0"},
+        {"СПРАВОЧНИК.ОПЕРАЦИИ_ПРОЧИЕ", "", ""},
+        {"СПРАВОЧНИК.БАНКИ", "", ""},
+        {"", "", ""},
+    };
+    for (const TCase& c : cases) {
+        const QString key = QString::fromUtf8(c.key);
+        EXPECT_EQ(Selection::ModeFlag(key, false).toStdString(), std::string(c.ordinary)) << c.key;
+        EXPECT_EQ(Selection::ModeFlag(key, true).toStdString(), std::string(c.budget)) << c.key;
+        // Prepare restricts exactly the books that have a flag, with that flag.
+        TSelectionState s;
+        s.TableKey = key;
+        s.TableName = QStringLiteral("T0001");
+        s.StorageKind = QStringLiteral("INTERBASE");
+        TSelectionEnv e;
+        e.BudgetMode = true;
+        const QString statement = Selection::Prepare(s, e).Statement;
+        EXPECT_EQ(statement.contains(QStringLiteral("ISBUDJET_='%1'").arg(QString::fromUtf8(c.budget))), *c.budget != 0)
+            << statement.toStdString();
+        EXPECT_EQ(statement.contains(QLatin1String("ISBUDJET_")), *c.budget != 0) << statement.toStdString();
+    }
+}
+
 TEST(Selection, ChartSnapshotInBudgetModeAddsTheKindTermAndTheStoredFilter)
 {
     TSelectionState s;
