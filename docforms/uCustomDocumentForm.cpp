@@ -17,9 +17,11 @@
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
 #include "core/util/uDates.h"
+#include "core/util/uImages.h"
 #include "core/util/uWindowNames.h"
 #include "core/util/uMessageBox.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uNumericInput.h"
 #include "shell/console/uWindowServices.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "shell/mdi/uCustomMDIGridForm.h"
@@ -38,6 +40,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTime>
@@ -230,8 +234,18 @@ void TCustomDocumentForm::BuildLayout()
     ctAnalitFrameEltNS = analit(ctTabSheetGridElement, rowLayout, "ctAnalitFrameEltNS", rows, QStringLiteral("NS"));
     rowLayout->addStretch(1);
 
-    // Information page.
+    // Information page: when and by whom the document was entered, its kind.
     auto* info = new QFormLayout(ctTabSheetInfo);
+    ctDBEditInputDate = MakeEdit(ctTabSheetInfo, "ctDBEditInputDate");
+    ctDBEditInputTime = MakeEdit(ctTabSheetInfo, "ctDBEditInputTime");
+    info->addRow(QStringLiteral("Дата ввода"), ctDBEditInputDate);
+    info->addRow(QStringLiteral("Время ввода"), ctDBEditInputTime);
+    for (auto [frame, name, caption] : {std::tuple{&ctRefChoiceFrameUser, "ctRefChoiceFrameUser", "Пользователь"},
+                                        std::tuple{&ctRefChoiceFrameDocType, "ctRefChoiceFrameDocType", "Тип документа"}}) {
+        *frame = new TRefChoiceFrame(ctTabSheetInfo);
+        (*frame)->setObjectName(QString::fromLatin1(name));
+        info->addRow(QString::fromUtf8(caption), *frame);
+    }
     ctDBEditJInfo = MakeEdit(ctTabSheetInfo, "ctDBEditJInfo");
     ctDBEditJInfo->setReadOnly(true);
     ctDBEditJInfo->setEnabled(false);
@@ -280,6 +294,10 @@ void TCustomDocumentForm::BuildLayout()
     cmdCustomCopy = AddWindowAction(ActionList1, "cmdCustomCopy", QStringLiteral("Копировать строку"), QString(), nullptr);
     connect(cmdCustomEdit, &QAction::triggered, this, [this] { cmdCustomEditExecute(); });
     connect(cmdCustomCopy, &QAction::triggered, this, [this] { cmdCustomCopyExecute(); });
+    cmdCustomPrior = AddWindowAction(ActionList1, "cmdCustomPrior", QString(), QString(), nullptr);
+    cmdCustomNext = AddWindowAction(ActionList1, "cmdCustomNext", QString(), QString(), nullptr);
+    connect(cmdCustomPrior, &QAction::triggered, this, [this] { cmdCustomPriorExecute(); });
+    connect(cmdCustomNext, &QAction::triggered, this, [this] { cmdCustomNextExecute(); });
     cmdCustomDocOsn = AddWindowAction(ActionList1, "cmdCustomDocOsn", QStringLiteral("Ввести на основании"), QString(), nullptr);
     connect(cmdCustomDocOsn, &QAction::triggered, this, [this] { cmdCustomDocOsnExecute(); });
     connect(ctDBGrid, &QAbstractItemView::doubleClicked, cmdCustomEdit, &QAction::trigger);
@@ -309,6 +327,26 @@ void TCustomDocumentForm::BuildLayout()
         BindEdit(ctDBEditDocSum, journal, QStringLiteral("_DOCSUM_"));
         BindEdit(ctDBEditDocDescrInJournal, journal, DocumentDescriptionKey(Document, true));
         BindEdit(ctDBEditJInfo, journal, QStringLiteral("_JINFO_"));
+        BindEdit(ctDBEditInputDate, journal, QStringLiteral("_INPDATE_"));
+        BindEdit(ctDBEditInputTime, journal, QStringLiteral("_INPTIME_"));
+        // The entering stamps are the program's: shown, never typed.
+        for (QLineEdit* e : {ctDBEditInputDate, ctDBEditInputTime})
+            e->setReadOnly(true);
+        for (auto [frame, column] : {std::pair{ctRefChoiceFrameUser, "IDUSER_"}, std::pair{ctRefChoiceFrameDocType, "IDCODE_"}}) {
+            if (HasColumn(journal, QString::fromLatin1(column)))
+                frame->SetDataSource(journal, QString::fromLatin1(column));
+            frame->setEnabled(false);
+        }
+        if (HasColumn(journal, QStringLiteral("IFIN_"))) {
+            ctDBComboBoxIFin->setEnabled(!journal->ctClientDataSet1->ReadOnly());
+            connect(ctDBComboBoxIFin, QOverload<int>::of(&QComboBox::activated), this, [this] {
+                TDnDataSet* j = Document->JournalRecord;
+                j->Edit();
+                j->SetFieldValue(QStringLiteral("_IFIN_"), cds::Value(j->PadValue(QStringLiteral("_IFIN_"), ctDBComboBoxIFin->currentText())));
+                j->Post();
+                ctDBComboBoxIFinChange();
+            });
+        }
         BindEdit(ctDBEditDocTime, journal, QStringLiteral("_DOCTIME_"));
         BindEdit(ctDBEditDocCol, journal, QStringLiteral("_DOCCOL_"));
         BindEdit(ctDBEditCurCurs, journal, QStringLiteral("_CURS_"));
@@ -362,6 +400,11 @@ void TCustomDocumentForm::BuildLayout()
     // The frames work over the running program's reference books.
     if (AppConsole() && AppConsole()->ChartOfAccounts()) {
         ctRefChoiceFrameURL->Init();
+        for (TRefChoiceFrame* f : {ctRefChoiceFrameUser, ctRefChoiceFrameDocType})
+            if (f->DataSet()) {
+                f->Init();
+                f->FieldGetText();
+            }
         for (TAnalitFrame* f : {ctAnalitFrameBS, ctAnalitFrameKS, ctAnalitFrameDS, ctAnalitFrameNS, ctAnalitFrameEltBS,
                                 ctAnalitFrameEltKS, ctAnalitFrameEltDS, ctAnalitFrameEltNS})
             if (f->DataSet()) {
@@ -383,7 +426,17 @@ void TCustomDocumentForm::BuildLayout()
     connect(ctPageControl, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == 0)
             RefreshHeaderTotalsEditable();
+        if (index == RowPageIndex)
+            ctTabSheetGridElementEnter();
     });
+    // The marker column of the rows: the icon "ENUMERATOR" 2 pixels from its left edge.
+    MarkerImageIndex = ImageIndexByName(QStringLiteral("ENUMERATOR"));
+    ctDBGrid->MarkerPainter = [](QPainter* painter, const QRect& rect, int) {
+        const QPixmap pixmap = LoadGraphicsImage(QStringLiteral("ENUMERATOR"), true);
+        if (!pixmap.isNull())
+            painter->drawPixmap(rect.left() + 2, rect.top(), pixmap.scaled(16, 16, Qt::KeepAspectRatio));
+    };
+    connect(ctDBGrid, &QAbstractItemView::clicked, this, [this] { ctDBGridCellClick(); });
     RefreshHeaderTotalsEditable();
     // The grid's own handlers.
     connect(ctDBGrid, &TDnDBGrid::TitleClicked, this, [this](int column) { ctDBGridTitleClick(column); });
@@ -472,6 +525,7 @@ bool TCustomDocumentForm::CommitEdit(const TBinding& b)
     } else if (f && IsNumericType(f->DataType())) {
         QString t = text;
         t.remove(QLatin1Char(' '));
+        t.remove(cds::ThousandSeparator());   // as the typing hook shows the number
         t.replace(QLatin1Char(','), QLatin1Char('.'));
         bool ok = t.isEmpty();
         const double d = t.isEmpty() ? 0.0 : t.toDouble(&ok);
@@ -525,6 +579,14 @@ bool TCustomDocumentForm::HandleKey(int key, Qt::KeyboardModifiers modifiers)
         ctDBGrid->edit(ctDBGrid->currentIndex());
         return true;
     }
+    if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        ctPageControl->currentIndex() == RowPageIndex) {
+        if (key == Qt::Key_PageUp)
+            cmdCustomPriorExecute();
+        else
+            cmdCustomNextExecute();
+        return true;
+    }
     if ((modifiers & ~Qt::KeypadModifier) != Qt::AltModifier)
         return false;
     switch (key) {
@@ -559,6 +621,15 @@ bool TCustomDocumentForm::eventFilter(QObject* watched, QEvent* e)
         if (child->isWidgetType())
             child->installEventFilter(this);
         return false;
+    }
+    if (watched == ctDBGrid->viewport() && e->type() == QEvent::MouseButtonPress)
+        FGridFocusedAtPress = ctDBGrid->hasFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
+                                                       BoundField(edit)) {
+        if (e->type() == QEvent::KeyRelease)
+            EditKeyUp(edit);
+        else if (EditKeyPress(edit, static_cast<QKeyEvent*>(e)))
+            return true;
     }
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
@@ -650,6 +721,13 @@ void TCustomDocumentForm::ApplicationEvents1Idle()
     ctBitBtnPost->setEnabled(cmdCustomMakeActions->isEnabled());
     if (TAppConsole* console = AppConsole())
         console->SyncChoiceFrames = rowPage;
+    const QWidget* page = ctPageControl->currentWidget();
+    RowPageActive = rowPage || (page && page->objectName() == QStringLiteral("ctTabSheetDopGridElement"));
+    SettleRowOnRowPage();
+    if (HOperForcePending) {
+        HOperForcePending = false;
+        HOperChanged(true);
+    }
     // The grid's editing follows the selected column; the bottom panel hands the focus to the grid.
     if (!ctDBGrid->IsEditing())
         ctDBGrid->SetReadOnly(!GridEditingAllowed());
@@ -1829,7 +1907,13 @@ void TCustomDocumentForm::BuildHeaderPanels(QWidget* parent, QFormLayout* form)
     put(ctPanelVidUch, QString(), ctDBComboBoxVidUch);
     ctPanelVidUch->setFixedWidth(58);
     ctPanelVidUch->hide();
-    line({ctPanelUrl, ctPanelUA, ctPanelVidUch});
+    ctPanelIFin = panel("ctPanelIFin");
+    ctDBComboBoxIFin = new QComboBox(ctPanelIFin);
+    ctDBComboBoxIFin->setObjectName(QStringLiteral("ctDBComboBoxIFin"));
+    ctDBComboBoxIFin->setMaxVisibleItems(12);
+    ctDBComboBoxIFin->setEnabled(false);
+    put(ctPanelIFin, QString(), ctDBComboBoxIFin);
+    line({ctPanelUrl, ctPanelUA, ctPanelIFin, ctPanelVidUch});
     // (2) number, date, time
     ctPanelNumDoc = panel("ctPanelNumDoc");
     ctDBEditDocNum = MakeEdit(ctPanelNumDoc, "ctDBEditDocNum");
@@ -1924,6 +2008,15 @@ void TCustomDocumentForm::SetupHeaderPanelsByOptions()
         ctDBEditCurCurs->setEnabled(false);
         ctEnumChoiceFrameCur->setEnabled(false);
         ctPanelCur->hide();
+    }
+    // The source of financing is the budget's.
+    if (ctDBComboBoxIFin->count() == 0 && console)
+        console->FillFinancingSources(ctDBComboBoxIFin, false);
+    if (Document && Document->JournalRecord && HasColumn(Document->JournalRecord, QStringLiteral("IFIN_")))
+        ctDBComboBoxIFin->setCurrentText(DataLayer::ValueText(Document->JournalValue(QStringLiteral("_IFIN_"))).trimmed());
+    if (option("_ISBUDJET_") != QStringLiteral("1")) {
+        ctDBComboBoxIFin->setEnabled(false);
+        ctPanelIFin->hide();
     }
     if (option("_ISUA_") == QStringLiteral("0")) {
         ctEnumChoiceFrameUA->setEnabled(false);
@@ -2396,4 +2489,140 @@ void TCustomDocumentForm::AdvanceInvoiceDataMessage()
         frame->SyncToID(contract);
     ShowValues();
     setWindowTitle(DocumentCaption(Document));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The row page, row navigation, the grid's click and the edits' key hooks
+
+void TCustomDocumentForm::MoveRow(bool next)
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!rows || rows->RecordCount() == 0)
+        return;
+    if (!CommitEdits())
+        return;
+    if (rows->ctClientDataSet1->State() != cds::DataSetState::Browse && !rows->Post())
+        return;
+    // A row frame's find box gives up the focus first, so that it does not search in the next row.
+    if (QWidget* focused = QApplication::focusWidget())
+        for (TAnalitFrame* f : {ctAnalitFrameEltBS, ctAnalitFrameEltKS, ctAnalitFrameEltDS, ctAnalitFrameEltNS})
+            if (f->ctAccountFrame->ctComboBoxFind->isAncestorOf(focused) || f->ctAccountFrame->ctComboBoxFind == focused)
+                ctPanelBottom->setFocus();
+    if (TAppConsole* console = AppConsole())
+        console->SyncChoiceFrames = true;
+    RowPageActive = true;
+    if (next)
+        rows->Next();
+    else
+        rows->Prior();
+}
+
+void TCustomDocumentForm::cmdCustomPriorExecute()
+{
+    MoveRow(false);
+}
+
+void TCustomDocumentForm::cmdCustomNextExecute()
+{
+    MoveRow(true);
+}
+
+void TCustomDocumentForm::ctTabSheetGridElementEnter()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!rows || rows->ctClientDataSet1->ReadOnly())
+        return;
+    const bool row = rows->RecordCount() > 0 || rows->ctClientDataSet1->State() == cds::DataSetState::Insert;
+    ctTabSheetGridElement->setEnabled(row);
+    if (row)
+        return;
+    ctPanelBottom->setFocus();
+    for (TAnalitFrame* f : {ctAnalitFrameEltBS, ctAnalitFrameEltKS, ctAnalitFrameEltDS, ctAnalitFrameEltNS})
+        if (f->isVisibleTo(ctTabSheetGridElement) && f->DataSet())
+            f->ClearValues();
+}
+
+void TCustomDocumentForm::SettleRowOnRowPage()
+{
+    if (!RowPageActive) {
+        RowPageFresh = true;
+        return;
+    }
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!RowPageFresh || !rows || rows->RecordCount() == 0 ||
+        rows->ctClientDataSet1->State() == cds::DataSetState::Insert || RefIdOf(rows->GetFieldValue(QStringLiteral("_ID_"))) == 0)
+        return;
+    RowPageFresh = false;
+    if (TAppConsole* console = AppConsole())
+        console->SyncChoiceFrames = true;
+    // The frames and filters of the row follow its data events; an unchanged row records nothing.
+    if (!rows->ctClientDataSet1->ReadOnly()) {
+        ctDBGrid->setUpdatesEnabled(false);
+        const bool editing = rows->ctClientDataSet1->State() != cds::DataSetState::Browse;
+        rows->Edit();
+        if (!editing)
+            rows->Post();
+        ctDBGrid->setUpdatesEnabled(true);
+    }
+    // Rows of their own sub-operation: the row's account filters are those of its sub-operation.
+    const QString kind = Document->Kind;
+    if (kind != QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА") && kind != QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ"))
+        return;
+    for (TAnalitFrame* f : {ctAnalitFrameEltBS, ctAnalitFrameEltKS, ctAnalitFrameEltDS, ctAnalitFrameEltNS})
+        if (f->DataSet()) {
+            f->ctAccountFrame->BaseFilter.clear();
+            if (f->ctAccountFrame->Reference)
+                f->ctAccountFrame->ApplyBaseFilter();
+        }
+    POperChanged(true);
+}
+
+void TCustomDocumentForm::ctDBGridCellClick()
+{
+    const bool gridHadFocus = FGridFocusedAtPress;
+    FGridFocusedAtPress = true;
+    if (!IsActiveWindow() || ctPageControl->currentIndex() != GridPageIndex || gridHadFocus)
+        return;
+    // The idle step hands the focus on to the grid.
+    ctPanelBottom->setFocus();
+}
+
+const cds::Field* TCustomDocumentForm::BoundField(QLineEdit* edit) const
+{
+    for (const TBinding& b : FBindings)
+        if (b.Edit == edit)
+            return b.Set->ctClientDataSet1->FindField(b.Key.mid(1));
+    return nullptr;
+}
+
+void TCustomDocumentForm::EditKeyUp(QLineEdit* edit)
+{
+    if (!edit->isModified())
+        return;
+    Modified = true;
+    const cds::Field* f = BoundField(edit);
+    if (f && f->DataType() == cds::FieldType::Float)
+        FormatNumericInput(edit, f);
+    // The edit keeps its modified state: its text is written when it is left.
+}
+
+bool TCustomDocumentForm::EditKeyPress(QLineEdit* edit, QKeyEvent* key)
+{
+    const cds::Field* f = BoundField(edit);
+    const QString text = key->text();
+    if (!f || text.size() != 1 || edit->isReadOnly())
+        return false;
+    // An edit with a date mask supplies the separator itself.
+    if (IsDateField(f) && !edit->inputMask().isEmpty() && !text.at(0).isDigit() && !text.at(0).isSpace())
+        return true;
+    if (f->DataType() == cds::FieldType::Float && text == QStringLiteral(",")) {
+        edit->insert(QStringLiteral("."));
+        return true;
+    }
+    return false;
+}
+
+void TCustomDocumentForm::ctDBComboBoxIFinChange()
+{
+    HOperForcePending = true;
 }

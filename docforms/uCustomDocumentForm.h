@@ -36,6 +36,7 @@ class TEnumChoiceFrame;
 class TJournalDoc;
 class TRefChoiceFrame;
 class TAccount;
+namespace cds { class Field; }
 
 class TCustomDocumentForm : public TCustomMDIForm
 {
@@ -232,6 +233,37 @@ public:
     // The new invoice's form takes the number, date and contract handed over by the source's form.
     Q_INVOKABLE void AdvanceInvoiceDataMessage();
 
+    // ---- the row page, row navigation and the grid's marker ----
+    bool RowPageActive = false;   // the row page (or a form's "ctTabSheetDopGridElement") is shown
+    bool RowPageFresh = true;     // the row page was entered and its row not settled yet
+    int MarkerImageIndex = -1;    // the icon "ENUMERATOR" of the grid's marker column
+    QAction* cmdCustomPrior = nullptr;
+    QAction* cmdCustomNext = nullptr;
+    // The previous / next row (Page Up / Page Down on the row page): the rows posted first.
+    virtual void cmdCustomPriorExecute();
+    virtual void cmdCustomNextExecute();
+    // Entering the row page: it takes input only while there is a row to show.
+    virtual void ctTabSheetGridElementEnter();
+    // Idle step on the row page: the current stored row is put through an edit once, so that its
+    // frames and filters follow it.
+    void SettleRowOnRowPage();
+    // A click into the grid of the table page while the grid has no focus.
+    void ctDBGridCellClick();
+    // The key hooks of the form's edits: a typed key marks the form changed and formats the
+    // number being typed; the date separator and the decimal comma are taken care of.
+    void EditKeyUp(QLineEdit* edit);
+    bool EditKeyPress(QLineEdit* edit, QKeyEvent* key);
+
+    // ---- source of financing (budget mode) and the information page ----
+    QWidget* ctPanelIFin = nullptr;
+    QComboBox* ctDBComboBoxIFin = nullptr;
+    bool HOperForcePending = false;  // the operation is applied again at the next idle step
+    void ctDBComboBoxIFinChange();
+    QLineEdit* ctDBEditInputDate = nullptr;
+    QLineEdit* ctDBEditInputTime = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameUser = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameDocType = nullptr;
+
     // The list that opened the form (the journal of documents), or none.
     void SetListLink(TJournalDoc* list);
     // True when a data set of the document or the form itself holds what is not written.
@@ -276,6 +308,9 @@ private:
     void EditExited(QLineEdit* edit);
     int FOperationId = -1;
     QHash<QString, cds::Value> FOperation;
+    const cds::Field* BoundField(QLineEdit* edit) const;
+    void MoveRow(bool next);
+    bool FGridFocusedAtPress = true;
     void BuildLayout();
     void SetListWindowBusy(bool enable);
     void UpdateListRow();

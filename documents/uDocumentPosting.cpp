@@ -620,34 +620,36 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
                     code = 6;
                     return false;
                 }
+                // Unposting takes the automatic entries away; the entries typed by hand stay,
+                // unposted, unless the user has them deleted too. Both storages ask the same
+                // question (quiet: they stay).
+                bool deleteManual = false;
+                auto askManual = [&]() -> bool {
+                    TDnDataSet* set = journal->MainDataSet;
+                    cds::ClientDataSet* c = set->ctClientDataSet1;
+                    bool anyManual = false;
+                    for (c->First(); !c->Eof() && !anyManual; c->Next())
+                        anyManual = set->GetFieldValue(QStringLiteral("_ISHAND_")).toString().trimmed() == QLatin1String("1");
+                    if (!anyManual || MessagesSuppressed())
+                        return true;
+                    const int answer = ShowMessageBox(QStringLiteral("Удалять проводки, введенные вручную?"),
+                                                      QStringLiteral("Удаление проводок"), MB_YESNOCANCEL | MB_ICONQUESTION);
+                    if (answer == IDCANCEL) {
+                        cancelled = true;
+                        return false;
+                    }
+                    deleteManual = answer == IDYES;
+                    return true;
+                };
                 auto applyEntries = [&](bool doPost) -> bool {
                     if (!dbf)
-                        return PostEntriesToTotals(journal, doPost, afterOnly);
+                        return PostEntriesToTotals(journal, doPost, afterOnly) &&
+                               (doPost || !deleteManual || DeleteManualEntries(journal, afterOnly));
                     // The folder posts entry by entry into the totals, inside the folder's transaction.
                     TDnDataSet* set = journal->MainDataSet;
                     cds::ClientDataSet* c = set->ctClientDataSet1;
                     TBookkeepingTotals totals(journal);
                     totals.Quiet = true;
-                    bool deleteManual = true;
-                    if (!doPost) {
-                        bool anyManual = false;
-                        for (c->First(); !c->Eof(); c->Next())
-                            anyManual = anyManual || set->GetFieldValue(QStringLiteral("_ISHAND_")).toString().trimmed() == QLatin1String("1");
-                        if (anyManual) {
-                            if (MessagesSuppressed()) {
-                                deleteManual = false;
-                            } else {
-                                const int answer = ShowMessageBox(QStringLiteral("Удалять проводки, введенные вручную?"),
-                                                                  QStringLiteral("Удаление проводок"),
-                                                                  MB_YESNOCANCEL | MB_ICONQUESTION);
-                                if (answer == IDCANCEL) {
-                                    cancelled = true;
-                                    return false;
-                                }
-                                deleteManual = answer == IDYES;
-                            }
-                        }
-                    }
                     c->First();
                     while (!c->Eof()) {
                         const bool hand = set->GetFieldValue(QStringLiteral("_ISHAND_")).toString().trimmed() == QLatin1String("1");
@@ -696,7 +698,7 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
                     Step(QStringLiteral("registers"));
                     return true;
                 }
-                if (!applyEntries(false))
+                if (!askManual() || !applyEntries(false))
                     return false;
                 Step(QStringLiteral("totals"));
                 if (afterOnly)

@@ -473,6 +473,22 @@ bool PostEntriesToTotals(TJournalEntries* journal, bool post, bool afterOnly)
     return true;
 }
 
+bool DeleteManualEntries(TJournalEntries* journal, bool afterOnly)
+{
+    TDnDataContext* ctx = DnDataContext();
+    TDnStorage* storage = ctx ? ctx->Storage() : nullptr;
+    if (!journal || !storage)
+        return false;
+    const QString after = afterOnly ? QStringLiteral("and(ISAFTER_ = '1')") : QString();
+    try {
+        storage->ExecSQLParams(QStringLiteral("DELETE FROM JURN0002 WHERE (CONNECT_ = ?)and(ISHAND_ = '1')") + after,
+                               QVariantList{journal->DocumentId});
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 void InstallJournalEntries(TAppConsole& console)
 {
     TObjectKind kind;

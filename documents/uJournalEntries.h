@@ -63,6 +63,9 @@ public:
 // move the totals; afterOnly restricts everything to after-entries. False when a side or a
 // closing statement failed.
 bool PostEntriesToTotals(TJournalEntries* journal, bool post, bool afterOnly);
+// Deletes the entries typed by hand of the journal's document (unposted already), inside the
+// running posting transaction, when the user unposting it has them deleted too.
+bool DeleteManualEntries(TJournalEntries* journal, bool afterOnly);
 
 // "[12]": an id as it stands in an id list; an id belongs to a list when this occurs in it.
 QString IdListItem(int id);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <string>
 
 using namespace dbase;
 
@@ -300,6 +301,51 @@ void BM_SaveOneRecordIndexed(benchmark::State& state)
     }
 }
 
+// Saves of one new record each to a growing indexed table through the folder, as the import of
+// entries saves line by line: the folder keeping its tables open between saves (as it does now)
+// against closing them after every save (as it did: the next save read the whole index file
+// again, and the close had written it).
+void SavesOfOneRecord(benchmark::State& state, bool closeAfterEachSave)
+{
+    const int saves = int(state.range(0));
+    const QString folder = Folder() + QStringLiteral("/grow");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        TDbfTable::Create(folder + QStringLiteral("/GROW.DBF"),
+                          {TDbfFieldDef::Numeric(QStringLiteral("ID_"), 9, 0), TDbfFieldDef::Numeric(QStringLiteral("CONNECT_"), 9, 0),
+                           TDbfFieldDef::Char(QStringLiteral("DESCR_"), 40), TDbfFieldDef::Numeric(QStringLiteral("SUM_"), 15, 2)},
+                          TDbfLevel::dBase7);
+        {
+            TDbfTable t(folder + QStringLiteral("/GROW.DBF"));
+            t.Open({true, false});
+            t.AddIndex(QStringLiteral("ID_"), QStringLiteral("ID_"), false, true);
+            t.AddIndex(QStringLiteral("CONNECT_"), QStringLiteral("CONNECT_"), false, false);
+        }
+        TDbfDatabase db(folder);
+        state.ResumeTiming();
+        for (int i = 1; i <= saves; ++i) {
+            db.StartTransaction();
+            db.BeginTableTransaction(db.Table(QStringLiteral("GROW")))
+                .Append({{0, i}, {1, 7}, {2, QStringLiteral("Строка %1").arg(i)}, {3, i * 1.5}});
+            db.Commit();
+            if (closeAfterEachSave)
+                db.CloseTables();
+        }
+        state.PauseTiming();
+        db.CloseTables();
+        state.ResumeTiming();
+    }
+    state.counters["saves"] = saves;
+}
+
+void BM_SavesKeepingTablesOpen(benchmark::State& state) { SavesOfOneRecord(state, false); }
+void BM_SavesClosingTablesEachTime(benchmark::State& state) { SavesOfOneRecord(state, true); }
+
+BENCHMARK(BM_SavesKeepingTablesOpen)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavesClosingTablesEachTime)->Arg(1000)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_RawReadCat)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PythonDbfread)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CDecoderScan)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -325,6 +371,13 @@ int main(int argc, char** argv)
         if (t > 0 && cat > 0 && py > 0)
             std::cout << ", " << t / cat << " x the raw read (cat), " << py / t << " x faster than python3-dbfread";
         std::cout << "\n";
+    }
+    for (const char* n : {"/1000", "/4000"}) {
+        const double keep = find((std::string("BM_SavesKeepingTablesOpen") + n).c_str());
+        const double close = find((std::string("BM_SavesClosingTablesEachTime") + n).c_str());
+        if (keep > 0 && close > 0)
+            std::cout << "saves" << n << ": keeping the tables open is " << close / keep
+                      << " x faster than closing them after every save\n";
     }
     benchmark::Shutdown();
     return 0;

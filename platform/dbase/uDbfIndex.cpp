@@ -548,9 +548,27 @@ void TDbfIndexSet::Save(const QString& path, uint32_t count, uint32_t stamp)
         throw EDbfError(dbeIo, QStringLiteral("Ошибка записи индекса: ") + DbfSystemErrorText(errno), path);
     FCount = count;
     FStamp = stamp;
+    FUnsaved = 0;
     for (auto& t : FTags)
         if (t.Pool.size() > 2 * t.LiveBytes() + 4096)
             t.Compact();
+}
+
+void TDbfIndexSet::MarkCurrent(uint32_t count, uint32_t stamp, size_t changes)
+{
+    FCount = count;
+    FStamp = stamp;
+    FUnsaved += changes;
+}
+
+bool TDbfIndexSet::SaveDue() const
+{
+    if (FUnsaved == 0)
+        return false;
+    size_t keys = 0;
+    for (const auto& t : FTags)
+        keys = std::max(keys, t.Entries.size());
+    return keys < 1024 || FUnsaved >= keys / 8;
 }
 
 uint64_t DbfIndexChecksum(const char* p, qsizetype n) { return dbfindex::Checksum(p, n); }

@@ -78,6 +78,15 @@ public:
     void Rebuild(TDbfTable& table, int onlyTag = -1);
     bool Matches(uint32_t count, uint32_t stamp) const { return count == FCount && stamp == FStamp; }
     void Save(const QString& path, uint32_t count, uint32_t stamp);
+    // After a commit whose keys were moved in memory: the set matches the table at (count,
+    // stamp) and holds `changes` more record changes than its file. The file is due again once
+    // those changes reach an eighth of the keys (always for a set of fewer than 1,024 keys), so
+    // a run of small saves to a large table writes the whole index a bounded number of times
+    // instead of once per save. A file left behind never matches the table's stamp and is
+    // rebuilt by whoever loads it.
+    void MarkCurrent(uint32_t count, uint32_t stamp, size_t changes);
+    bool SaveDue() const;
+    bool Unsaved() const { return FUnsaved != 0; }
     // Moves a record's keys from its old image to its new one (either may be absent).
     void Replace(const TDbfTable& table, uint32_t recNo, const QByteArray* oldImage, const QByteArray* newImage);
     // True when a unique tag already holds the key of the image for another live record.
@@ -98,6 +107,7 @@ private:
     std::vector<TDbfIndexTag> FTags;
     uint32_t FCount = 0xFFFFFFFF;
     uint32_t FStamp = 0xFFFFFFFF;
+    size_t FUnsaved = 0;   // record changes since the file was written
 };
 
 } // namespace dbase

@@ -654,6 +654,27 @@ void TDbfTable::Open(const TDbfOpenOptions& options)
 
 void TDbfTable::Close()
 {
+    // Commits keep the index in memory between writes of its file: the file is written here
+    // when it is behind, under the writer's lock (nobody saves meanwhile) and only while the
+    // set still matches the table (no other program saved since our last commit, nothing to
+    // undo, the file not replaced by a rebuild). Otherwise it stays behind and whoever loads
+    // it rebuilds it from the table.
+    if (FIndexes && FIndexes->Unsaved() && FFile.IsOpen() && !FFile.ReadOnly() && FLockDepth == 0 && FWriterDepth == 0) {
+        bool locked = false;
+        try {
+            LockWriter();
+            locked = true;
+            if (!FileReplaced() && !JournalExists()) {
+                RefreshCount();
+                const QString ip = CompanionPath("MDX");
+                if (FMdxFlag && QFileInfo::exists(ip) && FIndexes->Matches(FCount, FStamp))
+                    FIndexes->Save(ip, FCount, FStamp);
+            }
+        } catch (...) {
+        }
+        if (locked)
+            UnlockWriter();
+    }
     FIndexes.reset();
     FMemo.reset();
     FFile.Close();
@@ -1630,7 +1651,9 @@ void TDbfTransaction::Apply()
             auto orig = FOriginal.find(r);
             set->Replace(t, r, orig == FOriginal.end() ? nullptr : &orig->second, &img);
         }
-        set->Save(t.CompanionPath("MDX"), FCount, stamp);
+        set->MarkCurrent(FCount, stamp, FImages.size());
+        if (set->SaveDue())
+            set->Save(t.CompanionPath("MDX"), FCount, stamp);
     }
 }
 

@@ -47,7 +47,11 @@ void TDbfDnStorage::Rollback()
 
 void TDbfDnStorage::Reconnect()
 {
-    FDb.CloseTables();
+    // The tables stay open. Each one reads its header (record count, change stamp, structure)
+    // under its lock before every use, follows a file that another program rebuilt and loads
+    // its index again when the stamp moved, so the next read already sees every workstation's
+    // saves. Closing them here made the next save of the same table read its whole index file
+    // again: a run of saves to a growing table cost the square of its size.
 }
 
 void TDbfDnStorage::OpenWithoutMissingIndexes()

@@ -18,7 +18,7 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
-    // Closes the folder's open tables, so that the next use reads the files afresh.
+    // After a committed save: the open tables stay (they check their files before every use).
     void Reconnect() override;
     void OpenWithoutMissingIndexes() override;
 

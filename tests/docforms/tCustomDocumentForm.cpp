@@ -15,6 +15,7 @@
 #include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uDates.h"
+#include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocNumbering.h"
 #include "documents/uDocument.h"
@@ -26,6 +27,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -1494,3 +1498,160 @@ void BasisSteps(T& t)
 
 TEST_F(DocFormFb, TheBasisFormTakesTheBudgetCodeAndTheSettlementAccount) { BasisSteps(*this); }
 TEST_F(DocFormDbf, TheBasisFormTakesTheBudgetCodeAndTheSettlementAccount) { BasisSteps(*this); }
+
+// The row page: entered, the stored row is settled once (nothing recorded as a change); Page Up /
+// Page Down and the previous / next commands walk the rows there and nowhere else; an empty table's
+// row page takes no input. The grid's marker column shows the icon "ENUMERATOR".
+template <typename T>
+void RowPage(T& t)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    ASSERT_TRUE(OpenDocumentForm(t.Stored(t.StoredDocument(QStringLiteral("ПТ-120"), QDate(2024, 6, 20))), domEdit));
+    QPointer<TTestDocForm> form = LastForm(before);
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    rows->ctClientDataSet1->SetIndexFieldNames(QStringLiteral("NPP_"));
+    rows->ctClientDataSet1->First();
+    auto npp = [rows] { return rows->GetFieldValue(QStringLiteral("_NPP_")).toInt(); };
+    EXPECT_FALSE(form->HandleKey(Qt::Key_PageDown, Qt::NoModifier)) << "only on the row page";
+    EXPECT_EQ(npp(), 1);
+
+    form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+    EXPECT_TRUE(form->ctTabSheetGridElement->isEnabled());
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->RowPageActive);
+    EXPECT_FALSE(form->RowPageFresh) << "the row was settled";
+    EXPECT_FALSE(form->HasUnwrittenChanges()) << "settling an unchanged row records nothing";
+    struct TStep
+    {
+        int Key;
+        QAction* Command;
+        int Npp;
+    };
+    for (const TStep& s : {TStep{Qt::Key_PageDown, nullptr, 2}, TStep{Qt::Key_PageDown, nullptr, 2},
+                           TStep{Qt::Key_PageUp, nullptr, 1}, TStep{0, form->cmdCustomNext, 2},
+                           TStep{0, form->cmdCustomPrior, 1}, TStep{Qt::Key_PageUp, nullptr, 1}}) {
+        if (s.Command)
+            s.Command->trigger();
+        else
+            EXPECT_TRUE(form->HandleKey(s.Key, Qt::NoModifier));
+        EXPECT_EQ(npp(), s.Npp);
+    }
+    // A row typed on the page is posted before the move, so nothing typed is lost.
+    rows->Edit();
+    rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(77.0));
+    form->cmdCustomNext->trigger();
+    EXPECT_EQ(npp(), 2);
+    rows->ctClientDataSet1->First();
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 77.0);
+
+    // Leaving the page makes it fresh again for the next visit.
+    form->ctPageControl->setCurrentIndex(0);
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(form->RowPageActive);
+    EXPECT_TRUE(form->RowPageFresh);
+
+    // The marker column: the icon 2 pixels from its left edge.
+    EXPECT_EQ(form->MarkerImageIndex, ImageIndexByName(QStringLiteral("ENUMERATOR")));
+    ASSERT_TRUE(form->ctDBGrid->MarkerPainter);
+    QImage drawn(40, 20, QImage::Format_ARGB32), expected(40, 20, QImage::Format_ARGB32);
+    drawn.fill(Qt::white);
+    expected.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        form->ctDBGrid->MarkerPainter(&p, QRect(0, 0, 40, 20), 0);
+        QPainter e(&expected);
+        e.drawPixmap(2, 0, LoadGraphicsImage(QStringLiteral("ENUMERATOR"), true).scaled(16, 16, Qt::KeepAspectRatio));
+    }
+    EXPECT_EQ(drawn, expected);
+    delete form.data();
+
+    // A new document without rows: its row page takes no input.
+    QPointer<TTestDocForm> empty = t.NewForm(QStringLiteral("ПТ-121"), QStringLiteral("20.06.2024"));
+    ASSERT_TRUE(empty);
+    empty->ctPageControl->setCurrentIndex(empty->RowPageIndex);
+    EXPECT_FALSE(empty->ctTabSheetGridElement->isEnabled());
+    EXPECT_FALSE(empty->HandleKey(Qt::Key_PageDown, Qt::NoModifier) && empty->Document->Rows->RecordCount() > 0);
+}
+
+TEST_F(DocFormFb, TheRowPageSettlesItsRowAndWalksTheRows) { RowPage(*this); }
+TEST_F(DocFormDbf, TheRowPageSettlesItsRowAndWalksTheRows) { RowPage(*this); }
+
+// The edits' key hooks: a typed key marks the form changed; in a number edit the decimal comma
+// becomes the point and the number is formatted as it is typed, and what is written is the number
+// typed. A click into the grid while something else has the focus leaves the focus in the grid.
+template <typename T>
+void EditKeysAndGridClick(T& t)
+{
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-122"), QStringLiteral("20.06.2024"));
+    ASSERT_TRUE(form);
+    form->show();
+    QApplication::setActiveWindow(form);
+    form->activateWindow();
+    QApplication::processEvents();
+    form->Modified = false;
+    QLineEdit* sum = form->ctDBEditDocSum;
+    ASSERT_TRUE(sum->isEnabled());
+    sum->setFocus();
+    sum->clear();
+    QTest::keyClicks(sum, QStringLiteral("1234,5"));
+    EXPECT_TRUE(form->Modified);
+    EXPECT_FALSE(sum->text().contains(QLatin1Char(','))) << sum->text().toStdString();
+    EXPECT_NE(sum->text(), QStringLiteral("1234.5")) << "formatted while typed";
+    emit sum->editingFinished();
+    EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 1234.5) << sum->text().toStdString();
+
+    t.AddFormRow(form, 10);
+    t.AddFormRow(form, 20);
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    form->ctDBEditDocNum->setFocus();
+    QApplication::processEvents();
+    TDnDBGrid* grid = form->ctDBGrid;
+    const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(form->Document->Rows->GetFieldValue(QStringLiteral("_NPP_")).toInt(), 1) << "on the row clicked";
+}
+
+TEST_F(DocFormFb, EditKeysFormatNumbersAndAGridClickKeepsTheFocusInTheGrid) { EditKeysAndGridClick(*this); }
+
+// The information page shows who entered the document and its kind (not typed); the source of
+// financing is offered in budget mode only, and choosing one applies the operation again.
+template <typename T>
+void InformationAndFinancing(T& t)
+{
+    {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        ASSERT_TRUE(OpenDocumentForm(t.Stored(t.StoredDocument(QStringLiteral("ПТ-123"), QDate(2024, 6, 21))), domEdit));
+        QPointer<TTestDocForm> form = LastForm(before);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->ctRefChoiceFrameDocType->FieldValue(), t.Host().KindId(kKind));
+        EXPECT_FALSE(form->ctRefChoiceFrameDocType->ctDBEdit->text().isEmpty());
+        for (QWidget* w : {static_cast<QWidget*>(form->ctRefChoiceFrameDocType), static_cast<QWidget*>(form->ctRefChoiceFrameUser)})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(form->ctDBEditInputDate->isReadOnly());
+        EXPECT_TRUE(form->ctPanelIFin->isHidden()) << "outside budget mode";
+        delete form.data();
+    }
+    TOptionsGuard budget(t.Console(), {{"_ISBUDJET_", "1"}});
+    ASSERT_TRUE(budget.Ready());
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-124"), QStringLiteral("21.06.2024"));
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->ctPanelIFin->isHidden());
+    QStringList items;
+    for (int i = 0; i < form->ctDBComboBoxIFin->count(); ++i)
+        items << form->ctDBComboBoxIFin->itemText(i);
+    EXPECT_EQ(items, t.Console().FinancingSourceList(false));
+    const int index = form->ctDBComboBoxIFin->findText(QStringLiteral("ВБ"));
+    ASSERT_GE(index, 0);
+    form->ctDBComboBoxIFin->setCurrentIndex(index);
+    emit form->ctDBComboBoxIFin->activated(index);
+    EXPECT_EQ(DataLayer::ValueText(form->Document->JournalValue(QStringLiteral("_IFIN_"))).trimmed(), QStringLiteral("ВБ"));
+    EXPECT_TRUE(form->HOperForcePending);
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(form->HOperForcePending) << "applied by the idle step";
+}
+
+TEST_F(DocFormFb, TheInformationPageAndTheSourceOfFinancing) { InformationAndFinancing(*this); }

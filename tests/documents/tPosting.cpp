@@ -81,15 +81,39 @@ TYPED_TEST(Posting, PostingBuildsMarksAndMovesTotalsAndUnpostingTakesAllBack)
     EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Состояние документа изменено другим пользователем!"));
     EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Режим проведения"));
 
-    // Unposting: automatic entries removed, the manual one kept unposted (the folder asks first).
-    if (this->Db->Kind == QLatin1String("DBF"))
-        boxes.Queue(IDNO);
-    ASSERT_TRUE(doc->Post(false));
-    EXPECT_EQ(State(*doc), QStringLiteral("0"));
-    EXPECT_EQ(this->Db->Entries(id).toStdString(), "5>2:3.00:-H");
-    EXPECT_TRUE(this->Db->NetTurnovers().empty());
-    if (this->Db->Kind == QLatin1String("DBF"))
+    // Unposting: automatic entries removed; the manual one kept unposted or deleted too, as the
+    // user answers (the same question on both storages); Cancel leaves everything posted.
+    struct TCase
+    {
+        int Answer;
+        bool Done;
+        const char* Entries;
+    };
+    for (const TCase& c : {TCase{IDCANCEL, false, "1>4:120.50:P 5>2:3.00:PH 7>2:7.25:P"}, TCase{IDNO, true, "5>2:3.00:-H"},
+                           TCase{IDYES, true, ""}}) {
+        SCOPED_TRACE(c.Answer);
+        const std::size_t asked = boxes.Asked().size();
+        boxes.Queue(c.Answer);
+        EXPECT_EQ(doc->Post(false), c.Done);
+        ASSERT_EQ(boxes.Asked().size(), asked + 1) << "asked once, nothing else shown";
         EXPECT_EQ(boxes.Asked().back().Text, QStringLiteral("Удалять проводки, введенные вручную?"));
+        EXPECT_EQ(boxes.Asked().back().Caption, QStringLiteral("Удаление проводок"));
+        EXPECT_EQ(State(*doc), c.Done ? QStringLiteral("0") : QStringLiteral("1"));
+        EXPECT_EQ(this->Db->Entries(id).toStdString(), c.Entries);
+        if (!c.Done) {
+            EXPECT_EQ(this->Db->NetTurnovers(), posted);
+            continue;
+        }
+        EXPECT_TRUE(this->Db->NetTurnovers().empty());
+        if (c.Answer == IDNO)
+            ASSERT_TRUE(doc->Post(true));   // posted again with its manual entry, for the next case
+    }
+    // Without manual entries nothing is asked.
+    ASSERT_TRUE(doc->Post(true));
+    const std::size_t asked = boxes.Asked().size();
+    ASSERT_TRUE(doc->Post(false));
+    EXPECT_EQ(boxes.Asked().size(), asked);
+    EXPECT_EQ(this->Db->Entries(id).toStdString(), "");
 }
 
 TYPED_TEST(Posting, AFailureAtAnyStepLeavesEveryTableAsItWas)
@@ -110,7 +134,7 @@ TYPED_TEST(Posting, AFailureAtAnyStepLeavesEveryTableAsItWas)
                     throw std::runtime_error("injected");
             });
             TScriptedMessageBoxes boxes;
-            if (!post && this->Db->Kind == QLatin1String("DBF"))
+            if (!post)
                 boxes.Queue(IDNO);   // keep the manual entry
             boxes.Queue(IDOK);
             EXPECT_FALSE(doc->Post(post));
@@ -125,7 +149,7 @@ TYPED_TEST(Posting, AFailureAtAnyStepLeavesEveryTableAsItWas)
         // Without a fault the posting goes through: the lock was released every time.
         auto doc = this->Load(id);
         TScriptedMessageBoxes boxes;
-        if (!post && this->Db->Kind == QLatin1String("DBF"))
+        if (!post)
             boxes.Queue(IDNO);
         ASSERT_TRUE(doc->Post(post));
     }
@@ -223,8 +247,7 @@ TYPED_TEST(Posting, AManualEntryUnpostedByHandIsNotTakenBackTwice)
         DnDataContext()->Storage()->Commit();
     }
     EXPECT_EQ(this->Db->NetTurnovers(), (std::map<int, qint64>{{Acc10, MoneyOf(10.0)}, {Acc6001, -MoneyOf(10.0)}}));
-    if (this->Db->Kind == QLatin1String("DBF"))
-        boxes.Queue(IDNO);
+    boxes.Queue(IDNO);
     ASSERT_TRUE(doc->Post(false));
     EXPECT_TRUE(this->Db->NetTurnovers().empty());
     EXPECT_EQ(this->Db->Entries(id).toStdString(), "5>2:4.00:-H");
@@ -303,7 +326,7 @@ TYPED_TEST(Posting, AfterAnySequenceTheRegisterEqualsTheTurnoversOfThePostedEntr
         seed = seed * 1103515245u + 12345u;
         const std::size_t k = (seed >> 16) % docs.size();
         auto doc = this->Load(docs[k]);
-        if (posted[k] && this->Db->Kind == QLatin1String("DBF") && this->Db->Entries(docs[k]).contains(QLatin1Char('H')))
+        if (posted[k] && this->Db->Entries(docs[k]).contains(QLatin1Char('H')))
             boxes.Queue((seed >> 8) % 2 ? IDYES : IDNO);
         ASSERT_TRUE(doc->Post(!posted[k])) << step;
         posted[k] = !posted[k];
@@ -445,7 +468,7 @@ TYPED_TEST(Posting, AfterASeededSequenceTheRegisterAgreesWithHledger)
             ++manualSteps;
         } else {
             auto doc = this->Load(docs[k]);
-            if (posted[k] && this->Db->Kind == QLatin1String("DBF") && this->Db->Entries(docs[k]).contains(QLatin1Char('H')))
+            if (posted[k] && this->Db->Entries(docs[k]).contains(QLatin1Char('H')))
                 boxes.Queue((seed >> 4) % 2 ? IDYES : IDNO);
             ASSERT_TRUE(doc->Post(!posted[k])) << step;
             posted[k] = !posted[k];

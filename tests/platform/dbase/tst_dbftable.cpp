@@ -684,3 +684,120 @@ TEST_F(DbfTableTest, AnotherHandleFollowsATablePackedUnderIt)
     a.Scan([&](const TDbfRecord& r) { if (r.RecNo() == 4) EXPECT_EQ(r.Text(0), QStringLiteral("после сжатия")); return true; });
     EXPECT_EQ(a.RecordCount(), 4u);
 }
+
+namespace {
+
+// The count and change stamp an index file was written for (after its 8-byte mark).
+std::pair<uint32_t, uint32_t> IndexFileStamp(const QString& mdx)
+{
+    const QByteArray b = ReadAll(mdx);
+    if (b.size() < 16)
+        return {0xFFFFFFFF, 0xFFFFFFFF};
+    auto u32 = [&](int at) { return uint32_t(uchar(b[at])) | uint32_t(uchar(b[at + 1])) << 8 | uint32_t(uchar(b[at + 2])) << 16 | uint32_t(uchar(b[at + 3])) << 24; };
+    return {u32(8), u32(12)};
+}
+
+std::vector<uint32_t> Ascending(uint32_t n)
+{
+    std::vector<uint32_t> v(n);
+    for (uint32_t i = 0; i < n; ++i)
+        v[i] = i + 1;
+    return v;
+}
+
+}  // namespace
+
+TEST_F(DbfTableTest, SmallSavesToALargeTableKeepTheIndexInMemoryAndEveryReaderCorrect)
+{
+    const QString path = PathOf(QStringLiteral("BIG.DBF"));
+    const QString mdx = PathOf(QStringLiteral("BIG.MDX"));
+    TDbfTable::Create(path, {TDbfFieldDef::Numeric("ID_", 10, 0), TDbfFieldDef::Char("CODE_", 12)}, TDbfLevel::dBase7);
+    TDbfTable a(path);
+    a.Open();
+    constexpr uint32_t kRows = 1200;
+    {
+        TDbfTransaction tr(a);
+        for (uint32_t i = 1; i <= kRows; ++i)
+            tr.Append({{0, int(i)}, {1, QStringLiteral("К%1").arg(i)}});
+        tr.Commit();
+    }
+    a.AddIndex(QStringLiteral("ID_"), QStringLiteral("ID_"), false, true);
+    const auto written = IndexFileStamp(mdx);
+    ASSERT_EQ(written, std::make_pair(a.RecordCount(), a.ChangeStamp()));
+    TDbfTable reader(path);   // a second workstation, open the whole time
+    reader.Open();
+    ASSERT_EQ(reader.Indexes()->Order(0).size(), size_t(kRows));
+
+    // One record per save: the table's header moves, the index file stays where it was until
+    // the saves reach an eighth of its keys, and both handles order every record.
+    uint32_t rows = kRows;
+    int fileWrites = 0;
+    auto file = written;
+    for (int save = 0; save < 20; ++save) {
+        TDbfTransaction tr(a);
+        ++rows;
+        tr.Append({{0, int(rows)}, {1, QStringLiteral("новая")}});
+        tr.Commit();
+    }
+    EXPECT_EQ(IndexFileStamp(mdx), written) << "a small save does not write the whole index";
+    for (int save = 20; save < 200; ++save) {   // due at about the 172nd
+        TDbfTransaction tr(a);
+        ++rows;
+        tr.Append({{0, int(rows)}, {1, QStringLiteral("новая")}});
+        tr.Commit();
+        if (IndexFileStamp(mdx) != file) {
+            file = IndexFileStamp(mdx);
+            ++fileWrites;
+            EXPECT_EQ(file, std::make_pair(a.RecordCount(), a.ChangeStamp()));
+        }
+    }
+    EXPECT_EQ(fileWrites, 1) << "written once the saves reached an eighth of the keys";
+    // Ten more: the file is behind again.
+    for (int save = 0; save < 10; ++save) {
+        TDbfTransaction tr(a);
+        tr.Append({{0, int(++rows)}});
+        tr.Commit();
+    }
+    EXPECT_NE(IndexFileStamp(mdx).second, a.ChangeStamp());
+    EXPECT_EQ(a.Indexes()->Order(0), Ascending(rows));
+    {
+        TDbfTransaction tr(reader);   // reads the header under the writer's lock
+        EXPECT_EQ(reader.Indexes()->Order(0), Ascending(rows)) << "the file behind is rebuilt, not trusted";
+        // The unique key sees the keys the other handle added without writing the file.
+        EXPECT_THROW(tr.Append({{0, int(rows)}}), EDbfError);
+    }
+    // A fresh opener the same.
+    {
+        TDbfTable fresh(path);
+        fresh.Open();
+        TDbfTransaction tr(fresh);
+        EXPECT_EQ(fresh.Indexes()->Order(0), Ascending(rows));
+    }
+
+    // Closing writes the file it is ahead of: the next opener loads it as it is.
+    a.Close();
+    EXPECT_EQ(IndexFileStamp(mdx), std::make_pair(rows, a.ChangeStamp()));
+    a.Open();
+
+    // Saves of another handle in between: the first handle's index, now behind the table,
+    // is not written over the file at its close, and nobody loses a key.
+    {
+        TDbfTransaction tr(a);
+        tr.Append({{0, int(++rows)}});
+        tr.Commit();
+    }
+    {
+        TDbfTransaction tr(reader);
+        tr.Append({{0, int(++rows)}});
+        tr.Commit();
+    }
+    const auto beforeClose = IndexFileStamp(mdx);
+    a.Close();
+    EXPECT_EQ(IndexFileStamp(mdx), beforeClose);
+    reader.Close();
+    TDbfTable last(path);
+    last.Open();
+    TDbfTransaction tr(last);
+    EXPECT_EQ(last.RecordCount(), rows);
+    EXPECT_EQ(last.Indexes()->Order(0), Ascending(rows));
+}
