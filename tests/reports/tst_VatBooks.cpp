@@ -451,3 +451,24 @@ TYPED_TEST(VatBooks, TheInvoiceJournalNumbersEachPartAndShowsCorrectionsAndCurre
         EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 19).mid(5), expected);
     }
 }
+
+TYPED_TEST(VatBooks, AnInvoiceWithoutDatesIsListedWithEmptyDateCells)
+{
+    auto report = this->Book(kSales, kSales, QStringLiteral("КНИГА_ПРОДАЖ"));
+    AddRows(*report, {{{QStringLiteral("_SFNUM_"), T("б/н")}, {QStringLiteral("_SUM_"), cds::Value(10.0)}}});
+    ASSERT_TRUE(report->BuildReport(false));
+    const QString numbers = QStringLiteral("1|2|3||3а|4||5||6||7|8|8|9|11||12|13а|13б|14|14а|15|16|17|17а|18|19");
+    for (const QStringList& sheet : {BookRows(*report->Book, 30), XlrdRows(*report->Book, this->Forms.path(), 30)}) {
+        const QStringList rows = After(sheet, numbers);
+        ASSERT_FALSE(rows.isEmpty());
+        const QStringList cells = rows.first().split(QLatin1Char('|'));
+        ASSERT_GE(cells.size(), 20);
+        EXPECT_EQ(cells[0], QStringLiteral("1"));
+        EXPECT_EQ(cells[2], QStringLiteral("б/н"));
+        // the invoice date, the change's, the correction's and the payment document's
+        for (int col : {4, 7, 9, 17})
+            EXPECT_TRUE(cells[col - 1].isEmpty()) << col;
+        EXPECT_EQ(cells[19], QStringLiteral("10.00"));
+        EXPECT_TRUE(rows.value(1).startsWith(QStringLiteral("Всего"))) << rows.value(1).toStdString();
+    }
+}
