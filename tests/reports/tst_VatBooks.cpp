@@ -217,8 +217,8 @@ TYPED_TEST(VatBooks, AdditionalSheetsStartPerSheetDateWithTheirBroughtForwardTot
                 f.push_back({date, cds::Value(sheet)});
             return f;
         };
-        // written out of order; the first row has no sheet date
-        AddRows(*report, {row("1", QDate(2024, 6, 30), "31", 240, 200, 40, 0), row("1", QDate(2024, 3, 31), "21", 120, 100, 20, 0),
+        // written out of order; the first row has no sheet date, the last sheet's row no type
+        AddRows(*report, {row("", QDate(2024, 6, 30), "31", 240, 200, 40, 0), row("1", QDate(2024, 3, 31), "21", 120, 100, 20, 0),
                           row("0", QDate(2024, 3, 31), "", 1000, 800, 160, 40), row("1", QDate(), "11", 50, 0, 0, 50)});
         ASSERT_TRUE(report->BuildReport(false));
         // what the sheet shows: sheet titles, brought-forward and total rows, listed rows, signatures
