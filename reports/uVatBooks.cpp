@@ -206,7 +206,8 @@ void FillPurchaseSalesBook(TDNReport& r)
     StartLedgerWalk(r, QLatin1Char('_') + keys);
 
     while (NextLedgerRow(r)) {
-        const int type = w.Field("_TYPE_").toInt();
+        // only "0" marks the brought-forward row; any other value (an empty one too) is a row of the book
+        const int type = w.Field("_TYPE_") == QStringLiteral("0") ? 0 : 1;
         if (w.SheetKind == QStringLiteral("Текущий")) {
             const QDate date = set.GetFieldValue(QStringLiteral("_DLDATE_")).toDate();
             if (date != w.CurrentSheet && !(IsZeroDate(date) && IsZeroDate(w.CurrentSheet))) {

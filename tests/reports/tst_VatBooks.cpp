@@ -217,8 +217,8 @@ TYPED_TEST(VatBooks, AdditionalSheetsStartPerSheetDateWithTheirBroughtForwardTot
                 f.push_back({date, cds::Value(sheet)});
             return f;
         };
-        // written out of order; the first row has no sheet date
-        AddRows(*report, {row("1", QDate(2024, 6, 30), "31", 240, 200, 40, 0), row("1", QDate(2024, 3, 31), "21", 120, 100, 20, 0),
+        // written out of order; the first row has no sheet date, the last sheet's row no type
+        AddRows(*report, {row("", QDate(2024, 6, 30), "31", 240, 200, 40, 0), row("1", QDate(2024, 3, 31), "21", 120, 100, 20, 0),
                           row("0", QDate(2024, 3, 31), "", 1000, 800, 160, 40), row("1", QDate(), "11", 50, 0, 0, 50)});
         ASSERT_TRUE(report->BuildReport(false));
         // what the sheet shows: sheet titles, brought-forward and total rows, listed rows, signatures
@@ -449,5 +449,26 @@ TYPED_TEST(VatBooks, TheInvoiceJournalNumbersEachPartAndShowsCorrectionsAndCurre
         EXPECT_EQ(shown[1], QStringLiteral("ЖУРНАЛ УЧЕТА ПОЛУЧЕННЫХ И ВЫСТАВЛЕННЫХ СЧЕТОВ-ФАКТУР"));
         EXPECT_EQ(shown.mid(5), expected);
         EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 19).mid(5), expected);
+    }
+}
+
+TYPED_TEST(VatBooks, AnInvoiceWithoutDatesIsListedWithEmptyDateCells)
+{
+    auto report = this->Book(kSales, kSales, QStringLiteral("КНИГА_ПРОДАЖ"));
+    AddRows(*report, {{{QStringLiteral("_SFNUM_"), T("б/н")}, {QStringLiteral("_SUM_"), cds::Value(10.0)}}});
+    ASSERT_TRUE(report->BuildReport(false));
+    const QString numbers = QStringLiteral("1|2|3||3а|4||5||6||7|8|8|9|11||12|13а|13б|14|14а|15|16|17|17а|18|19");
+    for (const QStringList& sheet : {BookRows(*report->Book, 30), XlrdRows(*report->Book, this->Forms.path(), 30)}) {
+        const QStringList rows = After(sheet, numbers);
+        ASSERT_FALSE(rows.isEmpty());
+        const QStringList cells = rows.first().split(QLatin1Char('|'));
+        ASSERT_GE(cells.size(), 20);
+        EXPECT_EQ(cells[0], QStringLiteral("1"));
+        EXPECT_EQ(cells[2], QStringLiteral("б/н"));
+        // the invoice date, the change's, the correction's and the payment document's
+        for (int col : {4, 7, 9, 17})
+            EXPECT_TRUE(cells[col - 1].isEmpty()) << col;
+        EXPECT_EQ(cells[19], QStringLiteral("10.00"));
+        EXPECT_TRUE(rows.value(1).startsWith(QStringLiteral("Всего"))) << rows.value(1).toStdString();
     }
 }
