@@ -16,6 +16,7 @@
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mdi/uDnDBGrid.h"
+#include "shell/protocol/uDeltaChangeLines.h"
 #include "shell/protocol/uJournalProtocol.h"
 
 #include <QAction>
@@ -337,25 +338,7 @@ void TBookkeepingTotalsForm::cmdEditExecute()
 
 QStringList TBookkeepingTotalsForm::ChangeDescription() const
 {
-    QStringList lines;
-    if (!GridDataSet || GridDataSet->ctClientDataSet1->ChangeCount() == 0)
-        return lines;
-    const cds::Delta delta = GridDataSet->ctClientDataSet1->GetDelta();
-    const int idColumn = delta.FieldIndex(u"ID_");
-    for (const cds::DeltaRecord& r : delta.records) {
-        const QString id = idColumn >= 0 && size_t(idColumn) < r.newValues.size()
-                               ? DataLayer::ValueText(r.newValues[size_t(idColumn)])
-                               : QString();
-        for (size_t i = 0; i < delta.fields.size() && i < r.changed.size(); ++i) {
-            if (!r.changed[i] && r.kind == cds::UpdateKind::Modified)
-                continue;
-            const QString oldText = i < r.oldValues.size() ? DataLayer::ValueText(r.oldValues[i]) : QString();
-            const QString newText = i < r.newValues.size() ? DataLayer::ValueText(r.newValues[i]) : QString();
-            if (r.kind == cds::UpdateKind::Modified || oldText != newText)
-                lines << QStringLiteral("ID_=%1: %2 %3 -> %4").arg(id, delta.fields[i].name, oldText, newText);
-        }
-    }
-    return lines;
+    return DeltaChangeLines(GridDataSet);
 }
 
 bool TBookkeepingTotalsForm::cmdWriteExecute()

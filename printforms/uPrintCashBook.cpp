@@ -228,7 +228,8 @@ void TDocumentPrinting::FillCashBook()
         const int connect = RefIdOf(entry(QStringLiteral("_CONNECT_")));
         // The comment of a line: analytics of the corresponding account, from whom, basis, comment.
         auto comment = [&](int corrAccount, const QString& side) {
-            if (withParty && corrAccount != 0 && account && account->CreateSubcontoReferences(corrAccount)) {
+            if (withParty && corrAccount != 0 && account) {
+                account->CreateSubcontoReferences(corrAccount);
                 QStringList texts;
                 for (int k = p; k < p + 3 && k <= 5; ++k) {
                     QString t;

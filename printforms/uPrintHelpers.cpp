@@ -424,8 +424,11 @@ void TDocumentPrinting::SetSignatures(int legalEntity)
 QString TDocumentPrinting::SubcontoText(int accountId, int slot, int elementId, bool codeOnly)
 {
     QString text;
-    if (accountId != 0 && Document && Document->DocAccount && Document->DocAccount->CreateSubcontoReferences(accountId))
+    // The account's books are made once; a later call for the same account adds none and still reads them.
+    if (accountId != 0 && Document && Document->DocAccount) {
+        Document->DocAccount->CreateSubcontoReferences(accountId);
         Document->DocAccount->GetSubcontoText(accountId, slot, elementId, false, codeOnly, false, false, 0, text);
+    }
     return text;
 }
 
@@ -441,8 +444,9 @@ QString TDocumentPrinting::RowAnalyticsField(int accountId, const QString& side,
                                              const QString& fieldKey)
 {
     TAccount* account = Document ? Document->DocAccount : nullptr;
-    if (!account || accountId == 0 || !account->CreateSubcontoReferences(accountId))
+    if (!account || accountId == 0)
         return {};
+    account->CreateSubcontoReferences(accountId);
     int a[5];
     for (int i = 0; i < 5; ++i)
         a[i] = RefIdOf(RowField(QStringLiteral("_IDANL%1%2_").arg(i + 1).arg(side)));

@@ -1,5 +1,6 @@
 #include "regforms/uRegisterElementForm.h"
 
+#include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
@@ -10,6 +11,8 @@
 #include "shell/mainwindow/uMDIFormFactory.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -83,6 +86,62 @@ bool TCardWindowParts::AskToWriteOnClose(bool canClose, const QString& title, co
     if (answer == IDYES)
         return write();
     return true;
+}
+
+namespace uRegisterElementForm {
+
+// Enter in a control of a card window is Tab; Esc closes the window.
+class TCardKeys : public QObject
+{
+public:
+    TCardKeys(TCustomMDIForm* form, QAction* exit) : QObject(form), FExit(exit) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
+            return false;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // The control gets Tab instead: leaving it finishes its edit.
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(watched, &tab);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && FExit) {
+            FExit->trigger();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QAction> FExit;
+};
+
+} // namespace uRegisterElementForm
+
+void TCardWindowParts::InstallCardKeys(TCustomMDIForm* form, const QList<QWidget*>& controls)
+{
+    auto* keys = new uRegisterElementForm::TCardKeys(form, cmdExit);
+    for (QWidget* w : controls)
+        if (w)
+            w->installEventFilter(keys);
+}
+
+void TCardWindowParts::ShowFocusedControl(TCustomMDIForm* form)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !form->isAncestorOf(focused) || focused == LastFocused)
+        return;
+    LastFocused = focused;
+    if (TDnDataContext* context = DnDataContext())
+        context->SetStatusText(focused->objectName());
+    auto* edit = qobject_cast<QLineEdit*>(focused);
+    if (edit && edit->objectName() != QLatin1String("ctDBEdit") && Edits.values().contains(edit))
+        edit->selectAll();
 }
 
 QString CardValueText(TDnDataSet* set, const QString& key, int decimals)
@@ -211,6 +270,10 @@ TRegisterElementForm::TRegisterElementForm(QObject* ownerAggregate, const QStrin
         if (!it.value()->isReadOnly())
             connect(it.value(), &QLineEdit::editingFinished, this, [this, key] { TakeEdit(key); }, Qt::DirectConnection);
     }
+    QList<QWidget*> controls;
+    for (QLineEdit* e : Edits)
+        controls << e;
+    InstallCardKeys(this, controls);
     ShowValues();
     if (!LoadFormSettings())
         FitToMainPanel();
@@ -276,6 +339,7 @@ void TRegisterElementForm::ApplicationEvents1Idle()
     TCustomMDIForm::ApplicationEvents1Idle();
     if (Card)
         UpdateWriteCommand(Card->MainDataSet);
+    ShowFocusedControl(this);
 }
 
 bool TRegisterElementForm::FormCloseQuery()

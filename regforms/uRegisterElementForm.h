@@ -42,6 +42,12 @@ struct TCardWindowParts
     // Closing with something to write asks "Сохранить изменения?": false keeps the window (cancel,
     // or a failed write on yes).
     bool AskToWriteOnClose(bool canClose, const QString& title, const std::function<bool()>& write);
+    // Keys of the card's controls: Enter moves on as Tab does, Esc runs "Закрыть".
+    void InstallCardKeys(TCustomMDIForm* form, const QList<QWidget*>& controls);
+    // The idle step's focus part: the status line names the focused control, and an edit of a
+    // column newly focused gets its whole text selected.
+    void ShowFocusedControl(TCustomMDIForm* form);
+    QPointer<QWidget> LastFocused;
 };
 
 // An edit of a card window: the column (without the leading "_"), its caption, whether it is typed

@@ -1,7 +1,7 @@
 #include "regforms/uRegisterForm.h"
 
 #include "core/data/uDataContext.h"
-#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDataDictionary.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "core/references/uReference.h"
@@ -24,6 +24,7 @@
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mdi/uDnDBGrid.h"
+#include "shell/protocol/uDeltaChangeLines.h"
 #include "shell/protocol/uJournalProtocol.h"
 
 #include <QAction>
@@ -242,6 +243,8 @@ TRegisterForm::TRegisterForm(QObject* ownerAggregate, const QString& caption, in
         ctDBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     ctPanelBottom->setFixedHeight(30);
 
+    if (Register->ChoiceMode && Register->RegisterKey != kAssetsRegister)
+        InstallPriceColumns();
     const bool filterOpen = Filter->Open();
     SyncPanelFromRow();
     if (Register->OnlyCardId != 0) {
@@ -258,6 +261,7 @@ TRegisterForm::TRegisterForm(QObject* ownerAggregate, const QString& caption, in
         Filter->FilterDataSet->ApplyUpdates();
     }
     ctDBGrid->SyncFromDataSet();
+    ShowPriceColumns();
     connect(cards->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, [this](int) { FillDetailInfo(); });
     ShowDetailPanel();
     Filter->FormChanged = false;
@@ -345,6 +349,12 @@ void TRegisterForm::BuildPanel()
     frames->addWidget(ctPanelKagDogIn);
     ctRefChoiceFrameKAGIn = frame(ctPanelKagDogIn, kag, "ctRefChoiceFrameKAGIn", QStringLiteral("Поставщик:"));
     ctRefChoiceFrameDogIn = frame(ctPanelKagDogIn, kag, "ctRefChoiceFrameDogIn", QStringLiteral("Договор:"));
+    for (TRefChoiceFrame* f : {ctRefChoiceFrameGroup, ctRefChoiceFrameSclad, ctRefChoiceFrameMOL, ctRefChoiceFrameKBK,
+                               ctRefChoiceFrameDogIn}) {
+        f->ctDBEdit->installEventFilter(this);
+        // The choice button takes no focus: pressing it enters the frame as well.
+        connect(f->ctSpeedButton, &QAbstractButton::pressed, this, [this, f] { FilterFrameEntered(f); });
+    }
     auto combo = [this, v](const char* name, const QString& caption, const QStringList& items) {
         auto* row = new QWidget(ctPanelFilter);
         auto* h = new QHBoxLayout(row);
@@ -434,6 +444,124 @@ void TRegisterForm::BuildPanel()
     });
 }
 
+void TRegisterForm::InstallPriceColumns()
+{
+    TDnDataSet* cards = Register->MainDataSet;
+    auto column = [cards](const char* name, const char* caption, const char* type, int length, int decimals) {
+        if (cards->Columns.FindByName(QString::fromLatin1(name)))
+            return;
+        TStructureTableCollectionItem c;
+        c.Field_Name = QString::fromLatin1(name);
+        c.Column = QString::fromUtf8(caption);
+        c.Field_Type = QString::fromLatin1(type);
+        c.Field_Len = length;
+        c.Field_Dec = decimals;
+        c.IsColumn = QStringLiteral("1");
+        cards->Columns.append(c);
+    };
+    column("CALC_PR_", "Цена", "N", 15, 2);
+    column("CALC_EIZM_", "Ед.изм.", "C", 10, 0);
+    // The items: the console's cached book when there is one, else the book read once.
+    const bool goods = Register->RegisterKey == QLatin1String("РЕГИСТР.НОМЕНКЛАТУРА");
+    if (TAppConsole* console = AppConsole())
+        FItems = console->DataSetByName(goods ? QStringLiteral("NomDataSet") : QStringLiteral("MatDataSet"));
+    if (!FItems || !FItems->ctClientDataSet1->Active()) {
+        FItems = new TDnDataSet(this, Filter->ItemBookKey());
+        if (!FItems->IsReady || !FItems->Open()) {
+            delete FItems;
+            FItems = nullptr;
+        }
+    }
+    const int unitsBook = Register->Services ? Register->Services->ReferenceIdByKind(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ_ИЗМЕРЕНИЯ")) : 0;
+    if (unitsBook > 0) {
+        FUnits = new TDnDataSet(this, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), unitsBook);
+        if (!FUnits->IsReady || !FUnits->Open()) {
+            delete FUnits;
+            FUnits = nullptr;
+        }
+    }
+    cards->ctClientDataSet1->OnCalcFields = [this](cds::ClientDataSet&) { CalcPriceColumns(); };
+}
+
+void TRegisterForm::ShowPriceColumns()
+{
+    if (!Register || !Register->MainDataSet->ctClientDataSet1->OnCalcFields)
+        return;
+    for (const QString name : {QStringLiteral("CALC_PR_"), QStringLiteral("CALC_EIZM_")}) {
+        bool shown = false;
+        for (const TGridColumn& c : ctDBGrid->Columns())
+            shown = shown || c.FieldName == name;
+        if (!shown)
+            ctDBGrid->AddColumn(name, 0);
+    }
+}
+
+void TRegisterForm::CalcPriceColumns()
+{
+    if (!Register)
+        return;
+    cds::ClientDataSet* cards = Register->MainDataSet->ctClientDataSet1;
+    cds::Field* price = cards->FindField(QStringLiteral("CALC_PR_"));
+    cds::Field* unit = cards->FindField(QStringLiteral("CALC_EIZM_"));
+    cds::Field* item = cards->FindField(QStringLiteral("IDNOM_"));
+    if (!price || !unit || !item)
+        return;
+    const int itemId = RefIdOf(item->AsValue());
+    if (!FItems || itemId == 0
+        || !FItems->LocateRecord(QStringLiteral("_ID_"), cds::Value(itemId), true, cds::LocateDefault)) {
+        price->SetValue(cds::Value(0.0));
+        unit->SetValue(cds::Value(QString()));
+        return;
+    }
+    cds::Field* cost = cards->FindField(QStringLiteral("ESUMEDSEB_"));
+    price->SetValue(cds::Value(ReferenceServices()->ItemPrice(FItems, Register->PriceTypeId, Register->IdCur, Register->Curs,
+                                                              Register->VatInPrice, -1, cost ? cost->AsValue().toDouble() : 0.0,
+                                                              false)));
+    const int unitId = FItems->ctClientDataSet1->FindField(QStringLiteral("IDEIZM_"))
+                           ? RefIdOf(FItems->GetFieldValue(QStringLiteral("_IDEIZM_")))
+                           : 0;
+    QString code;
+    if (FUnits && unitId != 0 && FUnits->LocateRecord(QStringLiteral("_ID_"), cds::Value(unitId), true, cds::LocateDefault))
+        code = FUnits->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+    unit->SetValue(cds::Value(code));
+}
+
+void TRegisterForm::FilterFrameEntered(TRefChoiceFrame* frame)
+{
+    if (!Filter || !frame)
+        return;
+    if (frame == ctRefChoiceFrameGroup || frame == ctRefChoiceFrameKBK) {
+        GroupOnEnter = Filter->IdValue(Filter->GroupFieldKey);
+        KbkOnEnter = Filter->IdValue(QStringLiteral("_IDKBK_"));
+        return;
+    }
+    if (!frame->Reference)
+        return;
+    if (frame == ctRefChoiceFrameSclad && Filter->IsAssets())
+        frame->Reference->SetOwnerFilter(Filter->IdValue(QStringLiteral("_IDURL_")));
+    else if (frame == ctRefChoiceFrameMOL)
+        frame->Reference->SetOwnerFilter(Filter->IdValue(QStringLiteral("_IDSCLAD_")));
+    else if (frame == ctRefChoiceFrameDogIn) {
+        const int supplier = Filter->IdValue(QStringLiteral("_IDKAGIN_"));
+        // Without a supplier no contract is offered.
+        frame->Reference->SetOwnerFilter(supplier != 0 ? supplier : -99);
+    }
+}
+
+void TRegisterForm::FilterFrameLeft(TRefChoiceFrame* frame)
+{
+    if (!Filter || !Register || !Register->ChoiceMode || (frame != ctRefChoiceFrameGroup && frame != ctRefChoiceFrameKBK))
+        return;
+    // A changed КБК applies at once too, as a changed group does.
+    if (Filter->IdValue(Filter->GroupFieldKey) != GroupOnEnter || Filter->IdValue(QStringLiteral("_IDKBK_")) != KbkOnEnter) {
+        GroupOnEnter = Filter->IdValue(Filter->GroupFieldKey);
+        KbkOnEnter = Filter->IdValue(QStringLiteral("_IDKBK_"));
+        ApplyFormFilter(false);
+    }
+    if (ctDBGrid->isEnabled() && ctDBGrid->isVisible())
+        ctDBGrid->setFocus();
+}
+
 void TRegisterForm::SyncPanelFromRow()
 {
     if (!Filter || !Filter->FilterDataSet || !Filter->FilterDataSet->ctClientDataSet1->Active())
@@ -497,6 +625,7 @@ void TRegisterForm::ApplyChooseParameters()
         SyncPanelFromRow();
     BaseFilter = Filter->BaseFilter;
     ctDBGrid->SyncFromDataSet();
+    ShowPriceColumns();
     // The filters the document decides stay as it set them.
     for (TRefChoiceFrame* f : {ctRefChoiceFrameURL, ctRefChoiceFrameSclad, ctRefChoiceFrameMOL})
         f->setEnabled(false);
@@ -618,24 +747,7 @@ void TRegisterForm::cmdSetFColExecute()
 
 QStringList TRegisterForm::ChangeLines() const
 {
-    QStringList lines;
-    if (!GridDataSet || GridDataSet->ctClientDataSet1->ChangeCount() == 0)
-        return lines;
-    const cds::Delta delta = GridDataSet->ctClientDataSet1->GetDelta();
-    const int idColumn = delta.FieldIndex(u"ID_");
-    for (const cds::DeltaRecord& r : delta.records) {
-        const QString id = idColumn >= 0 && size_t(idColumn) < r.newValues.size()
-                               ? DataLayer::ValueText(r.newValues[size_t(idColumn)])
-                               : QString();
-        for (size_t i = 0; i < delta.fields.size() && i < r.changed.size(); ++i) {
-            if (!r.changed[i])
-                continue;
-            const QString oldText = i < r.oldValues.size() ? DataLayer::ValueText(r.oldValues[i]) : QString();
-            const QString newText = i < r.newValues.size() ? DataLayer::ValueText(r.newValues[i]) : QString();
-            lines << QStringLiteral("ID_=%1: %2 %3 -> %4").arg(id, delta.fields[i].name, oldText, newText);
-        }
-    }
-    return lines;
+    return DeltaChangeLines(GridDataSet);
 }
 
 void TRegisterForm::cmdWriteExecute()
@@ -787,6 +899,16 @@ bool TRegisterForm::event(QEvent* e)
 
 bool TRegisterForm::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+        for (TRefChoiceFrame* f : {ctRefChoiceFrameGroup, ctRefChoiceFrameSclad, ctRefChoiceFrameMOL, ctRefChoiceFrameKBK,
+                                   ctRefChoiceFrameDogIn})
+            if (f && watched == f->ctDBEdit) {
+                if (e->type() == QEvent::FocusIn)
+                    FilterFrameEntered(f);
+                else
+                    FilterFrameLeft(f);
+                break;
+            }
     if (watched == ctDBGrid && e->type() == QEvent::KeyPress && Register && Register->ChoiceMode) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QMenu;
 class QPlainTextEdit;
+class TDnDataSet;
 class TRefChoiceFrame;
 class TRegister;
 class TRegisterFilter;
@@ -48,7 +49,7 @@ public:
     QPointer<TRegister> Register;
     TRegisterFilter* Filter = nullptr;
     bool EditingFilter = false;
-    int GroupOnEnter = 0;
+    int GroupOnEnter = 0, KbkOnEnter = 0;
 
     // ---- controls ----
     QFrame* ctPanelFilter = nullptr;
@@ -88,6 +89,18 @@ public:
     void FillDetailInfo();
     void ApplicationEvents1Idle() override;
     void SortByColumn(int index);
+    // Entering a frame of the panel: the warehouse (fixed assets), person and contract frames offer
+    // what belongs to the legal entity, warehouse and supplier chosen; the group and КБК frames
+    // remember their value.
+    void FilterFrameEntered(TRefChoiceFrame* frame);
+    // Leaving the group or КБК frame while choosing: a changed value applies the filter at once.
+    void FilterFrameLeft(TRefChoiceFrame* frame);
+    // While choosing from materials or goods: the price of the document's price kind and the unit of
+    // each card's item, in the columns CALC_PR_ and CALC_EIZM_.
+    void InstallPriceColumns();
+    void CalcPriceColumns();
+    // The two columns are shown while choosing, whatever columns the user keeps.
+    void ShowPriceColumns();
 
     // "Записать": the grid's edits are written, each changed value logged in the protocol with its
     // old and new text.
@@ -115,5 +128,6 @@ private:
     void BuildPanel();
     void SyncPanelFromRow();
     int FIconLive = 0, FIconDeleted = 0;
+    TDnDataSet *FItems = nullptr, *FUnits = nullptr;
     bool FUpdatingPanel = false;
 };

@@ -1,10 +1,15 @@
 #include "regforms/uRegisterOSElementForm.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uReference.h"
+#include "core/references/uReferenceServices.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
+#include "references/uAnalitFrame.h"
+#include "references/uRefChoiceFrame.h"
 #include "regforms/uRegisterActualQuantity.h"
 #include "regforms/uRegisterElementForm.h"
 #include "regforms/uRegisterOSElement.h"
@@ -29,6 +34,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace uRegisterOSElementForm {
 
@@ -124,10 +131,27 @@ TRegisterOSElementForm::TRegisterOSElementForm(QObject* ownerAggregate, const QS
     auto* cardLayout = new QGridLayout(cardPage);
     auto* keysColumn = new QVBoxLayout;
     cardLayout->addLayout(keysColumn, 0, 0);
-    group(cardPage, keysColumn, QString(),
-          {{"SHOTCODE_", "№", false, -1}, {"IDDESCR_IDURL_", "Юр.лицо:", false, -1}, {"IDDESCR_IDSCLAD_", "Подразд.:", false, -1},
-           {"IDDESCR_IDMOL_", "МОЛ:", false, -1}, {"IDDESCR_IDNOM_", "Наименов.:", false, -1},
-           {"IDDESCR_IDGROUP_", "Группа:", false, -1}, {"IDCODE_IDACC_", "Счет:", false, -1}, {"IDCODE_IDKBK_", "КБК:", false, -1}});
+    auto refFrame = [this](QWidget* parent, const char* name, const char* column, const QString& book) {
+        auto* f = new TRefChoiceFrame(parent);
+        f->setObjectName(QString::fromLatin1(name));
+        f->ctLabel->hide();
+        f->RefTableKey = book;
+        f->SetDataSource(Card->MainDataSet, QString::fromLatin1(column));
+        return f;
+    };
+    {
+        QGroupBox* keys = group(cardPage, keysColumn, QString(),
+                                {{"SHOTCODE_", "№", false, -1}, {"IDDESCR_IDURL_", "Юр.лицо:", false, -1},
+                                 {"IDDESCR_IDNOM_", "Наименов.:", false, -1}, {"IDDESCR_IDGROUP_", "Группа:", false, -1},
+                                 {"IDCODE_IDKBK_", "КБК:", false, -1}});
+        auto* form = static_cast<QFormLayout*>(keys->layout());
+        ctRefChoiceFrameSclad = refFrame(keys, "ctRefChoiceFrameSclad", "IDSCLAD_", QString());
+        ctRefChoiceFrameMOL = refFrame(keys, "ctRefChoiceFrameMOL", "IDMOL_", QString());
+        ctRefChoiceFrameAcc = refFrame(keys, "ctRefChoiceFrameAcc", "IDACC_", QString());
+        form->insertRow(2, QStringLiteral("Подразд.:"), ctRefChoiceFrameSclad);
+        form->insertRow(3, QStringLiteral("МОЛ:"), ctRefChoiceFrameMOL);
+        form->insertRow(6, QStringLiteral("Счет:"), ctRefChoiceFrameAcc);
+    }
     auto* conditionRow = new QHBoxLayout;
     conditionRow->addWidget(new QLabel(QStringLiteral("Состояние НФА:"), cardPage));
     ctComboBoxCondition = new QComboBox(cardPage);
@@ -178,8 +202,11 @@ TRegisterOSElementForm::TRegisterOSElementForm(QObject* ownerAggregate, const QS
                               {{"NSROKPI_", "Срок полезного.исп.(мес.):", true, 0}, {"NSPECKF_", "Специальный коэфф-т:", true, 2}});
         auto* nuForm = static_cast<QFormLayout*>(nu->layout());
         check(nu, nuForm, "ISNONAMOR_", QStringLiteral("Приостановить нач.амортизации"));
-        nuForm->addRow(QStringLiteral("Вид расх.:"), addEdit(nu, {"IDDESCR_IDVIDRASH_", "", false, -1}));
-        group(cardPage, terms, QString(), {{"IDDESCR_IDVDNFA_", "Прич.спис.", false, -1}});
+        ctRefChoiceFrameVidRash = refFrame(nu, "ctRefChoiceFrameVidRash", "IDVIDRASH_", QStringLiteral("СПРАВОЧНИК.ВИДЫ_РАСХОДОВ"));
+        nuForm->addRow(QStringLiteral("Вид расх.:"), ctRefChoiceFrameVidRash);
+        QGroupBox* writeOff = group(cardPage, terms, QString(), {});
+        ctRefChoiceFrameVdNfa = refFrame(writeOff, "ctRefChoiceFrameVdNfa", "IDVDNFA_", QString());
+        static_cast<QFormLayout*>(writeOff->layout())->addRow(QStringLiteral("Прич.спис."), ctRefChoiceFrameVdNfa);
         ctPanelKagDogIn = group(cardPage, terms, QString(),
                                 {{"IDDESCR_IDKAGIN_", "Поставщик:", false, -1}, {"IDDESCR_IDDOGIN_", "Договор:", false, -1}});
         terms->addStretch(1);
@@ -210,12 +237,23 @@ TRegisterOSElementForm::TRegisterOSElementForm(QObject* ownerAggregate, const QS
     }
     auto* below = new QVBoxLayout;
     sumLayout->addLayout(below, row, 0, 1, 4);
-    group(sumPage, below, QStringLiteral(" Счет учета затрат (БУ) "),
-          {{"IDCODE_IDACCZT_", "Счет:", false, -1}, {"IDDESCR_IDANL1ZT_", "Аналитика 1:", false, -1},
-           {"IDDESCR_IDANL2ZT_", "Аналитика 2:", false, -1}, {"IDDESCR_IDANL3ZT_", "Аналитика 3:", false, -1}});
-    ctPanelNuZt = group(sumPage, below, QStringLiteral(" Счет учета затрат (НУ) "),
-                        {{"IDCODE_IDACCNZT_", "Счет:", false, -1}, {"IDDESCR_IDANL1NZT_", "Аналитика 1:", false, -1},
-                         {"IDDESCR_IDANL2NZT_", "Аналитика 2:", false, -1}, {"IDDESCR_IDANL3NZT_", "Аналитика 3:", false, -1}});
+    auto costFrame = [&](const QString& title, const char* name, const QString& suffix) {
+        auto* box = new QGroupBox(title, sumPage);
+        box->setFont(bold);
+        auto* layout = new QVBoxLayout(box);
+        auto* frame = new TAnalitFrame(box);
+        frame->setObjectName(QString::fromLatin1(name));
+        QStringList analits;
+        for (int n = 1; n <= 5; ++n)
+            analits << QStringLiteral("IDANL%1%2").arg(n).arg(suffix);
+        frame->SetDataSource(Card->MainDataSet, QStringLiteral("IDACC") + suffix, analits);
+        layout->addWidget(frame);
+        below->addWidget(box);
+        return std::make_pair(box, frame);
+    };
+    ctAnalitFrameZt = costFrame(QStringLiteral(" Счет учета затрат (БУ) "), "ctAnalitFrameZt", QStringLiteral("ZT_")).second;
+    std::tie(ctPanelNuZt, ctAnalitFrameNuZt) =
+        costFrame(QStringLiteral(" Счет учета затрат (НУ) "), "ctAnalitFrameNuZt", QStringLiteral("NZT_"));
     group(sumPage, below, QStringLiteral(" Кап.вложения   "),
           {{"SUMNUKZKR_", "К распределению:", true, 2}, {"SUMNUKZ_", "Включено в расходы:", true, 2},
            {"SUMNUKZM_", " - в т.ч.за  т.м.:", true, 2}});
@@ -225,8 +263,39 @@ TRegisterOSElementForm::TRegisterOSElementForm(QObject* ownerAggregate, const QS
     QFont regular = font();
     regular.setBold(false);
     for (QWidget* w : ctPageControl->findChildren<QWidget*>())
-        if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w))
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)
+            || qobject_cast<TRefChoiceFrame*>(w) || qobject_cast<TAnalitFrame*>(w))
             w->setFont(regular);
+    // The frames open their books (a book the configuration does not know leaves its frame unbound).
+    for (TRefChoiceFrame* f : {ctRefChoiceFrameSclad, ctRefChoiceFrameMOL, ctRefChoiceFrameAcc, ctRefChoiceFrameVidRash,
+                               ctRefChoiceFrameVdNfa}) {
+        const QString book = f->RefTableKey.isEmpty()
+                                 ? Card->MainDataSet->GetFieldProperty(QStringLiteral("TypeTXT"), f->DataField()).trimmed()
+                                 : f->RefTableKey;
+        const bool known = !book.isEmpty() && CatalogueIdOfKey(book) > 0;
+        if (known && Card->MainDataSet->ctClientDataSet1->FindField(f->DataField()))
+            f->Init(objectName());
+        f->FieldGetText();
+        f->OnChoose = [this](TRefChoiceFrame*) { Edited = true; };
+    }
+    // The keys stay as the register keeps them; the person is chosen within the department.
+    for (TRefChoiceFrame* f : {ctRefChoiceFrameSclad, ctRefChoiceFrameAcc})
+        f->EnableChoice(false);
+    connect(ctRefChoiceFrameMOL->ctSpeedButton, &QAbstractButton::pressed, this, &TRegisterOSElementForm::PersonChoiceOpening);
+    Account = new TAccount(this);
+    for (TAnalitFrame* f : {ctAnalitFrameZt, ctAnalitFrameNuZt}) {
+        if (ReferenceServices()->ChartOfAccounts() && CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")) > 0) {
+            f->Init(objectName());
+            f->BindAccount(Account);
+        }
+        f->ctAccountFrame->ctDBEdit->installEventFilter(this);
+        const bool tax = f == ctAnalitFrameNuZt;
+        connect(f->ctAccountFrame->ctSpeedButton, &QAbstractButton::pressed, this, [this, tax] { CostAccountEntered(tax); });
+    }
+    if (readOnly)
+        for (QWidget* w : ctPageControl->findChildren<QWidget*>())
+            if (qobject_cast<TRefChoiceFrame*>(w) || qobject_cast<TAnalitFrame*>(w))
+                w->setEnabled(false);
     // Edits of columns the register does not have are disabled.
     for (auto it = Edits.cbegin(); it != Edits.cend(); ++it) {
         const QString column = it.key().mid(1);
@@ -274,6 +343,12 @@ TRegisterOSElementForm::TRegisterOSElementForm(QObject* ownerAggregate, const QS
         if (QWidget* label = form->labelForField(kbk))
             label->setVisible(budget);
 
+    QList<QWidget*> controls{ctComboBoxCondition, ctInitDateStringFrameCorrDate};
+    for (QLineEdit* e : Edits)
+        controls << e;
+    for (QCheckBox* c : Checks)
+        controls << c;
+    InstallCardKeys(this, controls);
     Card->SyncCardSnapshot(false);
     ActualityDate = QDate::currentDate();
     ctInitDateStringFrameCorrDate->setText(ActualityDate.toString(QStringLiteral("dd.MM.yyyy")));
@@ -284,6 +359,8 @@ TRegisterOSElementForm::TRegisterOSElementForm(QObject* ownerAggregate, const QS
 
 TRegisterOSElementForm::~TRegisterOSElementForm()
 {
+    for (TRefChoiceFrame* f : findChildren<TRefChoiceFrame*>())
+        f->Done();
     SaveFormSettings();
     if (Card)
         delete Card.data();
@@ -379,7 +456,26 @@ void TRegisterOSElementForm::SetActualityDate(const QDate& date)
     if (set->ctClientDataSet1->State() != cds::DataSetState::Browse)
         set->ctClientDataSet1->Cancel();
     set->CancelUpdates();
+    // The cost-account frames keep the analytics of the state's accounts: a state is shown, not edited.
+    TAppConsole* console = AppConsole();
+    const bool syncing = console && console->SyncChoiceFrames;
+    if (console)
+        console->SyncChoiceFrames = true;
+    for (TAnalitFrame* f : {ctAnalitFrameZt, ctAnalitFrameNuZt})
+        if (f)
+            f->KeepAnalitsOnce = true;
     Card->LoadCardStateAtDate(date);
+    for (TAnalitFrame* f : {ctAnalitFrameZt, ctAnalitFrameNuZt})
+        if (f) {
+            f->AccountChanged();
+            f->KeepAnalitsOnce = false;
+        }
+    if (console)
+        console->SyncChoiceFrames = syncing;
+    for (TRefChoiceFrame* f : {ctRefChoiceFrameVidRash, ctRefChoiceFrameVdNfa, ctRefChoiceFrameSclad, ctRefChoiceFrameMOL,
+                               ctRefChoiceFrameAcc})
+        if (f)
+            f->FieldGetText();
     Card->SyncCardSnapshot(true);
     Edited = false;
     ShowValues();
@@ -429,6 +525,43 @@ void TRegisterOSElementForm::ApplicationEvents1Idle()
     TCustomMDIForm::ApplicationEvents1Idle();
     if (Card)
         UpdateWriteCommand(Card->MainDataSet);
+    ShowFocusedControl(this);
+}
+
+void TRegisterOSElementForm::CostAccountEntered(bool tax)
+{
+    if (!Card || Card->MainDataSet->ctClientDataSet1->ReadOnly())
+        return;
+    TAnalitFrame* frame = tax ? ctAnalitFrameNuZt : ctAnalitFrameZt;
+    if (tax) {
+        frame->SetAllowGroups(true);
+        frame->ctAccountFrame->FilterAccountsUnder(0);
+        return;
+    }
+    TRegisterServices* services = Card->OwnerRegister ? Card->OwnerRegister->Services : nullptr;
+    if (!services || services->GeneralOption(QStringLiteral("_ISBUDJET_")).trimmed() != QLatin1String("1"))
+        return;
+    frame->SetAllowGroups(true);
+    frame->ctAccountFrame->IncludeGroup = true;
+    frame->ctAccountFrame->IFin = Card->MainDataSet->GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed();
+    frame->ctAccountFrame->FilterAccountsByCodes({QStringLiteral("401"), QStringLiteral("106.04"), QStringLiteral("304.04")});
+}
+
+void TRegisterOSElementForm::PersonChoiceOpening()
+{
+    if (Card && ctRefChoiceFrameMOL->Reference)
+        ctRefChoiceFrameMOL->Reference->SetOwnerFilter(RefIdOf(Card->MainDataSet->GetFieldValue(QStringLiteral("_IDSCLAD_"))));
+}
+
+bool TRegisterOSElementForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn) {
+        if (ctAnalitFrameZt && watched == ctAnalitFrameZt->ctAccountFrame->ctDBEdit)
+            CostAccountEntered(false);
+        else if (ctAnalitFrameNuZt && watched == ctAnalitFrameNuZt->ctAccountFrame->ctDBEdit)
+            CostAccountEntered(true);
+    }
+    return TCustomMDIForm::eventFilter(watched, e);
 }
 
 bool TRegisterOSElementForm::FormCloseQuery()

@@ -19,7 +19,10 @@ class QLineEdit;
 class QMenu;
 class QRadioButton;
 class QTabWidget;
+class TAccount;
+class TAnalitFrame;
 class TDnButton;
+class TRefChoiceFrame;
 class TRegisterOSElement;
 
 // The date the window posts to itself when a date was picked from the calendar of its date box.
@@ -43,6 +46,19 @@ public:
     QGroupBox *ctPanelNuZt = nullptr, *ctPanelKagDogIn = nullptr;
     // The check boxes of the card's columns by column key ("_ISZALOG_").
     QMap<QString, QCheckBox*> Checks;
+    // The department, person and account of the card; the expense kind and the write-off reason.
+    TRefChoiceFrame *ctRefChoiceFrameSclad = nullptr, *ctRefChoiceFrameMOL = nullptr, *ctRefChoiceFrameAcc = nullptr,
+                    *ctRefChoiceFrameVidRash = nullptr, *ctRefChoiceFrameVdNfa = nullptr;
+    // The cost accounts with their analytics (accounting; tax accounting).
+    TAnalitFrame *ctAnalitFrameZt = nullptr, *ctAnalitFrameNuZt = nullptr;
+    QPointer<TAccount> Account;
+
+    // The accounts a cost-account frame offers, set as its account is entered: in budget
+    // accounting the accounting one offers "401", "106.04" and "304.04" (with their subaccounts
+    // and groups) of the card's source of finance; the tax one the tax-accounting accounts.
+    void CostAccountEntered(bool tax);
+    // The person's choice offers the persons of the card's department.
+    void PersonChoiceOpening();
 
     // The state texts of the combo, in the order of their codes "0" to "7".
     static QStringList ConditionTexts();
@@ -61,6 +77,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void ShowValues();

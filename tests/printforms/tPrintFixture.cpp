@@ -1,5 +1,7 @@
 #include "tPrintFixture.h"
 
+#include "core/references/uAccount.h"
+
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
 #include "core/references/uRefValues.h"
@@ -246,6 +248,31 @@ int TPrintSuite<Dbf>::AccountId(const QString& code)
         if (chart->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == code)
             return RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
     return 0;
+}
+
+template <bool Dbf>
+int TPrintSuite<Dbf>::ChartAccount(const QString& code, bool group, int parent, const QString& source,
+                                   const QString& firstBook, const QString& secondBook)
+{
+    TDnDataSet* chart = this->Host().ChartOfAccounts()->MainDataSet;
+    chart->Insert();
+    chart->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
+    chart->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Счет ") + code));
+    chart->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(group ? QStringLiteral("0") : QStringLiteral("1")));
+    chart->SetFieldValue(QStringLiteral("_PARENT_"), cds::Value(parent));
+    chart->SetFieldValue(QStringLiteral("_IFIN_"), cds::Value(source));
+    const QString books[] = {firstBook, secondBook};
+    for (int n = 0; n < 2; ++n)
+        if (!books[n].isEmpty()) {
+            const int book = CatalogueIdOfKey(books[n]);
+            EXPECT_NE(book, 0) << books[n].toStdString();
+            chart->SetFieldValue(QStringLiteral("_IDSC%1_").arg(n + 1), cds::Value(book));
+        }
+    EXPECT_TRUE(chart->Post());
+    EXPECT_TRUE(chart->ApplyUpdates(false));
+    const int id = RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
+    this->Host().RefreshChartOfAccounts();
+    return id;
 }
 
 template <bool Dbf>

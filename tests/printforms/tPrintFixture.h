@@ -68,6 +68,11 @@ protected:
     int Currency(const QString& code, const QString& name, const QString& classifier);
     // The id of an account of the chart by its code; 0 when there is none.
     int AccountId(const QString& code);
+    // An account of a budget institution's chart, written through the console's chart so that the
+    // cached chart and the totals see it at once: its code, whether it is a group, its parent, its
+    // source of finance and the books of its first two analytics ("СПРАВОЧНИК.КБК", ...); its id.
+    int ChartAccount(const QString& code, bool group, int parent, const QString& source,
+                     const QString& firstBook = QString(), const QString& secondBook = QString());
     // Writes the document (journal, header, rows).
     int Write(TDocument& doc);
     // Appends a row with the given values (field key -> value).

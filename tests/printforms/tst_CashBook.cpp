@@ -125,23 +125,9 @@ protected:
     // non-budget ("ВБ") funds; the entries written after it carry the financing source Financing.
     void BudgetChart()
     {
-        // Through the console's chart, so that the cached chart and the totals see the accounts at once.
-        TDnDataSet* chart = this->Host().ChartOfAccounts()->MainDataSet;
-        auto account = [&](const QString& code, const char* element, int parent, const QString& source) {
-            chart->Insert();
-            chart->SetFieldValue(QStringLiteral("_CODE_"), Value(code));
-            chart->SetFieldValue(QStringLiteral("_DESCR_"), Value(QStringLiteral("Касса ") + code));
-            chart->SetFieldValue(QStringLiteral("_ELEMENT_"), Value(QString::fromLatin1(element)));
-            chart->SetFieldValue(QStringLiteral("_PARENT_"), Value(parent));
-            chart->SetFieldValue(QStringLiteral("_IFIN_"), Value(source));
-            EXPECT_TRUE(chart->Post());
-            EXPECT_TRUE(chart->ApplyUpdates(false));
-            return RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
-        };
-        const int group = account(QStringLiteral("201.34"), "0", 0, QString());
-        BudgetCash = {account(QStringLiteral("201.34.1"), "1", group, QStringLiteral("БТ")),
-                      account(QStringLiteral("201.34.2"), "1", group, QStringLiteral("ВБ"))};
-        this->Host().RefreshChartOfAccounts();
+        const int group = this->ChartAccount(QStringLiteral("201.34"), true, 0, QString());
+        BudgetCash = {this->ChartAccount(QStringLiteral("201.34.1"), false, group, QStringLiteral("БТ")),
+                      this->ChartAccount(QStringLiteral("201.34.2"), false, group, QStringLiteral("ВБ"))};
     }
     QList<int> BudgetCash;
     QString Financing;

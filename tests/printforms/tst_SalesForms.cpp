@@ -262,6 +262,13 @@ static double ColumnSum(const TPrinted& printed, const QString& label, int colum
             EXPECT_TRUE(pdfText.contains(QStringLiteral("128.40")));                                                   \
             EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("(A4)")));                                                \
         }                                                                                                              \
+        /* budget accounting prints the same correction */                                                           \
+        Host().BudgetModeOn = true;                                                                                    \
+        const TPrinted budget = Print(id, QStringLiteral("СФ_ВЫДАННЫЙ"));                                             \
+        Host().BudgetModeOn = false;                                                                                   \
+        EXPECT_TRUE(budget.Shown);                                                                                     \
+        EXPECT_TRUE(TakeMessages().isEmpty());                                                                         \
+        EXPECT_EQ(budget.Text(), text);                                                                                \
         /* the refusals: not corrective, no base document */                                                         \
         auto ordinary = Invoice(QStringLiteral("312"), QDate(2024, 7, 20));                                            \
         const int ordinaryId = Write(*ordinary);                                                                       \

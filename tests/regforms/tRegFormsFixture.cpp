@@ -5,6 +5,12 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "platform/cds/uClientDataSet.h"
+#include "totals/uTotalsHost.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace tRegForms {
 
@@ -19,6 +25,48 @@ void ClearTables(const QStringList& keys)
     }
     if (storage->InTransaction())
         storage->Commit();
+}
+
+TCatalogueBooks::TCatalogueBooks(tRegisterFixture::TRegisterDb* db, const QStringList& kinds) : FDb(db)
+{
+    // Ids of their own, apart from the rows the configuration keeps (the chart's, made with its id).
+    int id = 9000;
+    for (const QString& kind : kinds)
+        FIds.insert(kind, db->Insert(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"),
+                                     {{QStringLiteral("ID"), cds::Value(++id)},
+                                      {QStringLiteral("CODE"), cds::Value(kind.section(QLatin1Char('.'), 1))},
+                                      {QStringLiteral("KIND"), cds::Value(kind)},
+                                      {QStringLiteral("DESCR"), cds::Value(kind)},
+                                      {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))},
+                                      {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
+                                      {QStringLiteral("LEVEL"), cds::Value(9)}}));
+    EXPECT_TRUE(db->Host->Reload()) << db->Host->Error.toStdString();
+}
+
+TCatalogueBooks::~TCatalogueBooks()
+{
+    DeleteRows(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), FIds.values());
+    FDb->Host->Reload();
+}
+
+void DeleteRows(const QString& tableKey, const QList<int>& ids)
+{
+    TDnStorage* storage = DnDataContext()->Storage();
+    if (storage->InTransaction())
+        storage->Commit();
+    TDnDataSet set(nullptr, tableKey);
+    for (int id : ids)
+        storage->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID_ = %2").arg(set.TableName).arg(id));
+    if (storage->InTransaction())
+        storage->Commit();
+}
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
 }
 
 QList<int> ShownIds(TDnDataSet* set)

@@ -7,6 +7,7 @@
 #include "core/util/uMessageBox.h"
 
 #include <QList>
+#include <QMap>
 
 namespace tRegForms {
 
@@ -46,7 +47,8 @@ protected:
     {
         return {QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"), QStringLiteral("СПРАВОЧНИК.КБК"),
                 QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
-                QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("СПРАВОЧНИК.СКЛАДЫ")};
+                QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"),
+                QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), QStringLiteral("СПРАВОЧНИК.ВИДЫ_РАСХОДОВ")};
     }
     static void ClearWorkTables();
 
@@ -77,12 +79,31 @@ public:
 };
 
 void ClearTables(const QStringList& keys);
+// Deletes the rows of a table with those ids.
+void DeleteRows(const QString& tableKey, const QList<int>& ids);
 
 template <bool Dbf>
 void TRegFormsSuite<Dbf>::ClearWorkTables()
 {
     ClearTables(WorkTables());
 }
+
+// Books the configuration's catalogue knows for one test (their frames then open them): rows of
+// "СПРАВОЧНИК.СПРАВОЧНИКИ", removed again at the end.
+class TCatalogueBooks
+{
+public:
+    TCatalogueBooks(tRegisterFixture::TRegisterDb* db, const QStringList& kinds);
+    ~TCatalogueBooks();
+    int Id(const QString& kind) const { return FIds.value(kind); }
+
+private:
+    tRegisterFixture::TRegisterDb* FDb;
+    QMap<QString, int> FIds;
+};
+
+// Lets posted events and short timers run.
+void Settle();
 
 // The ids of the rows a data set shows, in its order.
 QList<int> ShownIds(TDnDataSet* set);

@@ -44,14 +44,6 @@ protected:
     }
 };
 
-void Settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(20);
-    }
-}
-
 template <typename T>
 class RegisterForm : public T
 {

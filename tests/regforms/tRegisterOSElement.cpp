@@ -15,7 +15,12 @@
 #include "regforms/uRegisterOSElementForm.h"
 #include "registers/uRegister.h"
 #include "registers/uRegisterOb.h"
+#include "references/uAnalitFrame.h"
+#include "references/uRefChoiceFrame.h"
+#include "core/references/uReference.h"
+#include "core/references/uReferenceServices.h"
 #include "shell/mainwindow/uObjectRunner.h"
+#include "totals/uTotalsHost.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +30,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTest>
 
 using namespace tRegForms;
 
@@ -320,6 +326,175 @@ TYPED_TEST(RegisterOSElement, AViewedCardIsReadOnlyAndTheMenusKindOpensTheWindow
     SetMessagesSuppressed(wasQuiet);
     delete opened;
     EXPECT_FALSE(card);
+}
+
+// Accounts of the chart for one test, removed again at its end.
+class TChartAccounts
+{
+public:
+    explicit TChartAccounts(tRegisterFixture::TRegisterDb* db) : FDb(db) {}
+    ~TChartAccounts()
+    {
+        tRegForms::DeleteRows(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), FIds);
+        FDb->Host->Reload();
+    }
+    int Add(const QString& code, bool group, int parent, const QString& source, bool tax = false)
+    {
+        const int id = FDb->Insert(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"),
+                                   {{QStringLiteral("CODE"), cds::Value(code)},
+                                    {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Счет ") + code)},
+                                    {QStringLiteral("ELEMENT"), cds::Value(group ? QStringLiteral("0") : QStringLiteral("1"))},
+                                    {QStringLiteral("PARENT"), cds::Value(parent)},
+                                    {QStringLiteral("DEL"), cds::Value(QStringLiteral("0"))},
+                                    {QStringLiteral("IFIN"), cds::Value(source)},
+                                    {QStringLiteral("NBNU"), cds::Value(tax ? QStringLiteral("1") : QStringLiteral("0"))}});
+        FIds << id;
+        return id;
+    }
+    void Reload() { EXPECT_TRUE(FDb->Host->Reload()) << FDb->Host->Error.toStdString(); }
+
+private:
+    tRegisterFixture::TRegisterDb* FDb;
+    QList<int> FIds;
+};
+
+TYPED_TEST(RegisterOSElement, CostAccountFramesOfferTheBudgetAccountsOfTheCardsSourceAndTheTaxAccounts)
+{
+    TChartAccounts chart(this->Db());
+    const int a401 = chart.Add(QStringLiteral("401"), true, 0, QString());
+    const int a40120 = chart.Add(QStringLiteral("401.20"), false, a401, QStringLiteral("БТ"));
+    const int a10604 = chart.Add(QStringLiteral("106.04"), false, 0, QStringLiteral("БТ"));
+    const int a30404 = chart.Add(QStringLiteral("304.04"), false, 0, QStringLiteral("ВБ"));
+    const int a20 = chart.Add(QStringLiteral("20"), false, 0, QStringLiteral("БТ"));
+    const int tax = chart.Add(QStringLiteral("НУ.20"), false, 0, QString(), true);
+    chart.Reload();
+    // Without state records: the card is shown as stored.
+    this->MakeCard();
+    tRegForms::ClearTables({kHistory});
+    auto setCard = [this](const TValues& values) {
+        TDnDataSet card(nullptr, kAssets);
+        card.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(this->CardId));
+        ASSERT_TRUE(card.Open());
+        card.Edit();
+        for (const auto& [k, v] : values)
+            card.SetFieldValue(QLatin1Char('_') + k + QLatin1Char('_'), v);
+        card.Post();
+        ASSERT_TRUE(card.ApplyUpdates());
+    };
+    setCard({{QStringLiteral("IDACCZT"), cds::Value(a20)}, {QStringLiteral("IDACCNZT"), cds::Value(a20)},
+             {QStringLiteral("IFIN"), cds::Value(QStringLiteral("БТ"))}});
+    TRegister list(nullptr, false, false, kAssets);
+    list.Services = &this->Db()->Services;
+    this->Db()->Services.Options[QStringLiteral("_ISBUDJET_")] = QStringLiteral("1");
+    QPointer<TRegisterOSElementForm> form = this->Open(&list);
+    TRefChoiceFrame* zt = form->ctAnalitFrameZt->ctAccountFrame;
+    TRefChoiceFrame* nzt = form->ctAnalitFrameNuZt->ctAccountFrame;
+    ASSERT_TRUE(zt->Reference);
+    ASSERT_TRUE(nzt->Reference);
+    TDnDataSet* set = form->Card->MainDataSet;
+    EXPECT_EQ(RefIdOf(set->GetFieldValue(QStringLiteral("_IDACCZT_"))), a20) << "opening changes nothing";
+    // Entering the accounting frame: "401", "106.04" and "304.04" of the card's source "БТ".
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(zt->ctDBEdit, &in);
+    EXPECT_EQ(zt->IFin, QStringLiteral("БТ"));
+    // The filter of the frame's chart: the three codes (the group with its subaccounts) and the source.
+    QString filter = zt->BaseFilter;
+    filter.remove(QLatin1Char(' '));
+    for (int id : {a401, a10604, a30404})
+        EXPECT_TRUE(filter.contains(QStringLiteral("ID_=%1)").arg(id))) << id << " " << filter.toStdString();
+    EXPECT_TRUE(filter.contains(QStringLiteral("PARENT_=%1").arg(a401))) << filter.toStdString();
+    EXPECT_TRUE(filter.contains(QStringLiteral("IFIN_='БТ'"))) << filter.toStdString();
+    EXPECT_FALSE(filter.contains(QStringLiteral("ID_=%1)").arg(a20))) << filter.toStdString();
+    EXPECT_TRUE(zt->AccountFitsFilter(a40120, QStringLiteral("БТ")));
+    EXPECT_FALSE(zt->AccountFitsFilter(a20, QStringLiteral("БТ")));
+    EXPECT_EQ(RefIdOf(set->GetFieldValue(QStringLiteral("_IDACCZT_"))), 0) << "an account that does not fit is cleared";
+    // Entering the tax frame (by its choice button): the tax-accounting accounts only.
+    emit nzt->ctSpeedButton->pressed();
+    EXPECT_TRUE(nzt->BaseFilter.contains(QStringLiteral("NBNU_='1'"))) << nzt->BaseFilter.toStdString();
+    EXPECT_EQ(RefIdOf(set->GetFieldValue(QStringLiteral("_IDACCNZT_"))), 0);
+    // A tax account fits and stays.
+    set->Edit();
+    set->SetFieldValue(QStringLiteral("_IDACCNZT_"), cds::Value(tax));
+    set->Post();
+    emit nzt->ctSpeedButton->pressed();
+    EXPECT_EQ(RefIdOf(set->GetFieldValue(QStringLiteral("_IDACCNZT_"))), tax);
+    form->Card->MainDataSet->CancelUpdates();
+    delete form.data();
+
+    // Outside budget accounting the accounting frame offers every account.
+    this->Db()->Services.Options[QStringLiteral("_ISBUDJET_")] = QStringLiteral("0");
+    QPointer<TRegisterOSElementForm> commercial = this->Open(&list);
+    QCoreApplication::sendEvent(commercial->ctAnalitFrameZt->ctAccountFrame->ctDBEdit, &in);
+    EXPECT_TRUE(commercial->ctAnalitFrameZt->ctAccountFrame->BaseFilter.isEmpty());
+    EXPECT_EQ(RefIdOf(commercial->Card->MainDataSet->GetFieldValue(QStringLiteral("_IDACCZT_"))), a20);
+    delete commercial.data();
+}
+
+TYPED_TEST(RegisterOSElement, ThePersonIsChosenWithinTheCardsDepartmentAndTheExpenseKindFromItsBook)
+{
+    TCatalogueBooks books(this->Db(), {QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("СПРАВОЧНИК.ВИДЫ_РАСХОДОВ")});
+    const int kind = this->Db()->Insert(QStringLiteral("СПРАВОЧНИК.ВИДЫ_РАСХОДОВ"), {{QStringLiteral("CODE"), cds::Value(QStringLiteral("01"))},
+                                                                                   {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Амортизация"))},
+                                                                                   {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))}});
+    this->MakeCard();
+    tRegForms::ClearTables({kHistory});
+    {
+        TDnDataSet card(nullptr, kAssets);
+        card.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(this->CardId));
+        ASSERT_TRUE(card.Open());
+        card.Edit();
+        card.SetFieldValue(QStringLiteral("_IDVIDRASH_"), cds::Value(kind));
+        card.Post();
+        ASSERT_TRUE(card.ApplyUpdates());
+    }
+    QPointer<TRegisterOSElementForm> form = this->Open(nullptr);
+    ASSERT_TRUE(form->ctRefChoiceFrameMOL->Reference);
+    ASSERT_TRUE(form->ctRefChoiceFrameVidRash->Reference);
+    EXPECT_TRUE(form->ctRefChoiceFrameVidRash->ctDBEdit->text().contains(QStringLiteral("Амортизация")))
+        << form->ctRefChoiceFrameVidRash->ctDBEdit->text().toStdString();
+    emit form->ctRefChoiceFrameMOL->ctSpeedButton->pressed();
+    EXPECT_EQ(form->ctRefChoiceFrameMOL->Reference->OwnerId, 5) << "the card's department";
+    // The department and the account are keys of the register: not chosen here.
+    EXPECT_FALSE(form->ctRefChoiceFrameSclad->ctSpeedButton->isEnabled());
+    EXPECT_FALSE(form->ctRefChoiceFrameAcc->ctSpeedButton->isEnabled());
+    EXPECT_TRUE(form->ctRefChoiceFrameMOL->ctSpeedButton->isEnabled());
+    delete form.data();
+}
+
+TYPED_TEST(RegisterOSElement, EnterMovesOnAsTabEscClosesAndTheStatusLineNamesTheFocusedControl)
+{
+    this->MakeCard();
+    QPointer<TRegisterOSElementForm> form = this->Open(nullptr);
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->ctPageControl->setCurrentIndex(1);
+    QLineEdit* value = form->Edits.value(QStringLiteral("_SUMBS_"));
+    value->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), value);
+    form->ApplicationEvents1Idle();
+    ASSERT_FALSE(this->Db()->Host->StatusTexts.isEmpty());
+    EXPECT_EQ(this->Db()->Host->StatusTexts.last(), QStringLiteral("ctDBEditSUMBS"));
+    EXPECT_EQ(value->selectedText(), value->text()) << "a newly focused edit has its text selected";
+    // Typed and left by Enter: the focus moves on and the unit value follows the book value.
+    value->setText(QStringLiteral("3000"));
+    value->setModified(true);
+    QTest::keyClick(value, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_NE(QApplication::focusWidget(), value);
+    EXPECT_DOUBLE_EQ(form->Card->MainDataSet->GetFieldValue(QStringLiteral("_SUMSE_")).toDouble(), 1500);
+    form->ApplicationEvents1Idle();
+    EXPECT_NE(this->Db()->Host->StatusTexts.last(), QStringLiteral("ctDBEditSUMBS"));
+    // Esc closes the window (asking about the change first).
+    TScriptedMessageBoxes no({IDNO});
+    QTest::keyClick(form->ctComboBoxCondition, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(no.Asked().size(), 1u);
+    EXPECT_EQ(no.Asked()[0].Text, QStringLiteral("Сохранить изменения?"));
+    EXPECT_TRUE(form.isNull() || !form->isVisible());
+    if (form)
+        delete form.data();
 }
 
 }  // namespace
