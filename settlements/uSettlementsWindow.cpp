@@ -385,6 +385,8 @@ void RegisterSettlementWindow(const QString& formClass, const QString& kindName,
 {
     MDIFormFactory().Register(formClass, [create](const TMDIFormParams& p) -> QWidget* {
         TSettlementsWindow* w = create(p);
+        // The filter panel and the bottom buttons need more room than a list window's first size.
+        w->resize(w->size().expandedTo(w->minimumSizeHint()));
         w->ShowInMainWindow();
         return w;
     });
