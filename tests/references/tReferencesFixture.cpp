@@ -41,7 +41,8 @@ void TReferencesSuiteOf<B, D>::SetUpTestSuite()
                       QStringLiteral("UPDATE SPR0003 SET LVL_ = 2 WHERE ID_ = 101")});
         // Identifiers of the new rows of the books the element forms write.
         for (const int table : {3, 13, 14, 26, 28, 30, 46, 69, 76, 123, 134, 127, 128, 129, 131, 701, 1017, 1018, 2003,
-                                 3079, 3086, 3115, 3116, 3117})
+                                 3079, 3086, 3115, 3116, 3117,
+                                 1, 2, 9, 10, 50, 61, 63})
             Config->Exec({QStringLiteral("CREATE GENERATOR DN_TABLEID_%1").arg(table),
                           QStringLiteral("SET GENERATOR DN_TABLEID_%1 TO 5000").arg(table)});
     }
