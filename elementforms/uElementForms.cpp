@@ -4,6 +4,7 @@
 #include "elementforms/uNamedRowRefForm.h"
 #include "elementforms/uR0001RefForm.h"
 #include "elementforms/uR0002RefForm.h"
+#include "elementforms/uR0003RefForm.h"
 #include "elementforms/uR0006RefForm.h"
 #include "elementforms/uR0009RefForm.h"
 #include "elementforms/uR0010RefForm.h"
@@ -26,6 +27,8 @@
 #include "shell/dialogs/uDnButton.h"
 #include "references/uRefElementFactory.h"
 #include "shell/dialogs/uChoiceDialogs.h"
+#include "core/util/uMessageBox.h"
+#include "core/references/uReferenceServices.h"
 #include "core/references/uReference.h"
 #include "core/util/uWindowNames.h"
 
@@ -335,6 +338,11 @@ const QList<TClassFields> kFields{
       {"OLDCODE_", K::Text, "ctDBEditOldCode", "Старый код КБК:", "", "СПРАВОЧНИК.КБК", "", "", "", "ctPanelOldCode=", "notlort"},
       {"IFIN_", K::Combo, "ctDBComboBoxIFin", "При переходе на план счетов 2011 года заменять источник финансирования БТ на:",
        ";ВБ;СГ;СИ;БИ;МС", "СПРАВОЧНИК.КБК", "", "", "", "ctPanelFfin=", "notlort"}}},
+    // The user (its rules and the password: TR0003RefForm).
+    {"TR0003RefForm",
+     {{"IDGROUP_", K::Ref, "ctRefChoiceFrameGroupUsers", "Группа доступа:", "СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ", "", "", "", "", "ctPanelGroupUsers="},
+      {"DLJ_", K::Text, "ctDBEditDlj", "Должность:", "", "", "", "", "", "ctPanelDLJ="},
+      {"ISADMIN_", K::Check, "ctDBCheckBoxIsAdmin", "Администратор"}}},
     // The catalogue entry (its rules: TR0001RefForm).
     {"TR0001RefForm",
      {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
@@ -1048,6 +1056,28 @@ TDataElementRefForm::~TDataElementRefForm()
             frame->Done();
 }
 
+void TDataElementRefForm::GuardColumns(const QStringList& columns)
+{
+    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+    for (const QString& column : columns)
+        FGuarded.insert(column, RecordValue(set, column).toString().trimmed());
+}
+
+bool TDataElementRefForm::GuardedColumnsKept(const QString& message)
+{
+    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+    if (!set || set->ctClientDataSet1->ReadOnly() || UserHasFullRights())
+        return true;
+    if (!StoreControls())
+        return false;
+    for (auto it = FGuarded.cbegin(); it != FGuarded.cend(); ++it)
+        if (ElementMode() > 2 || RecordValue(set, it.key()).toString().trimmed() != it.value()) {
+            ShowMessageBox(message, QStringLiteral("Контроль данных"), MB_ICONERROR);
+            return false;
+        }
+    return true;
+}
+
 void TDataElementRefForm::AddAccountListButtons(const std::function<void(int tag)>& choose)
 {
     static const std::pair<const char*, const char*> edits[] = {{"ctDBEditDOAccount", "ctButtonAccount"},
@@ -1066,6 +1096,12 @@ void TDataElementRefForm::AddAccountListButtons(const std::function<void(int tag
         button->setEnabled(!readOnly);
         connect(button, &QPushButton::clicked, this, [choose, tag] { choose(tag); });
     }
+}
+
+bool UserHasFullRights()
+{
+    TReferenceServices* services = ReferenceServices();
+    return !services || services->HasFullRights();
 }
 
 cds::Value RecordValue(TDnDataSet* set, const QString& key)
@@ -1151,6 +1187,8 @@ TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& 
         return new TR0001RefForm(formClass, kind, book, caption, imageIndex);
     if (TR0002RefForm::Serves(formClass))
         return new TR0002RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0003RefForm::Serves(formClass))
+        return new TR0003RefForm(formClass, kind, book, caption, imageIndex);
     if (TR0006RefForm::Serves(formClass))
         return new TR0006RefForm(formClass, kind, book, caption, imageIndex);
     if (TR0009RefForm::Serves(formClass))

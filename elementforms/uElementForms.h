@@ -7,6 +7,7 @@
 
 #include "platform/cds/uCdsTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <functional>
 #include <initializer_list>
@@ -104,12 +105,24 @@ protected:
     // a form narrows or widens the choice before it opens.
     void WatchEntering(std::initializer_list<const char*> frames);
     virtual void FrameEntered(TRefChoiceFrame* frame) { Q_UNUSED(frame); }
+    // The columns that only a user with full rights changes: their values are remembered now.
+    void GuardColumns(const QStringList& columns);
+    // True when the user has full rights, the record is read-only (the common write refuses it),
+    // or no guarded column changed in an edited record; else the message (titled "Контроль
+    // данных") and false. What was typed is taken into the record first.
+    bool GuardedColumnsKept(const QString& message);
     // What a form puts into the record before the common write (codes and names made from the
     // chosen elements, marks); called only for a record that may be written, while IsWriteProcess.
     virtual void FillBeforeWrite(TDnDataSet* set) { Q_UNUSED(set); }
     bool CheckBeforeWrite() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QHash<QString, QString> FGuarded;
 };
+
+// Whether the logged-in user has full rights.
+bool UserHasFullRights();
 
 // The value of a column of the record ("_KIND_"); empty when the book has no such column.
 cds::Value RecordValue(TDnDataSet* set, const QString& key);

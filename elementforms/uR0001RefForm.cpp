@@ -71,13 +71,13 @@ TR0001RefForm::TR0001RefForm(const QString& formClass, const QString& kind, QObj
             if (QWidget* w = Control(name))
                 w->setEnabled(false);
     // What describes the book is for users with full rights.
-    TReferenceServices* services = ReferenceServices();
-    if (services && !services->HasFullRights())
+    if (!UserHasFullRights())
         for (const auto& [control, column] : GuardedControls())
             control->setEnabled(false);
-    if (set)
-        for (const auto& [control, column] : GuardedControls())
-            FOpened.insert(column, RecordValue(set, column).toString().trimmed());
+    QStringList guarded;
+    for (const auto& [control, column] : GuardedControls())
+        guarded << column;
+    GuardColumns(guarded);
     if (auto* edit = Control<QLineEdit>("ctDBEditLenCode"))
         connect(edit, &QLineEdit::editingFinished, this, &TR0001RefForm::ctDBEditLenCodeExit);
     if (skind)
@@ -170,19 +170,8 @@ bool TR0001RefForm::CheckBeforeWrite()
         return TDataElementRefForm::CheckBeforeWrite();
     // The rights are the record's: whatever a control allowed, what describes the book changes
     // only for a user with full rights.
-    TReferenceServices* services = ReferenceServices();
-    if (services && !services->HasFullRights()) {
-        if (!StoreControls())
-            return false;
-        for (const auto& [control, column] : GuardedControls()) {
-            const bool newRecord = ElementMode() > 2;
-            if (newRecord || RecordValue(set, column).toString().trimmed() != FOpened.value(column)) {
-                ShowMessageBox(QStringLiteral("Недостаточно прав для изменения описания справочника!"), QStringLiteral("Контроль данных"),
-                               MB_ICONERROR);
-                return false;
-            }
-        }
-    }
+    if (!GuardedColumnsKept(QStringLiteral("Недостаточно прав для изменения описания справочника!")))
+        return false;
     auto* kindEdit = Control<QLineEdit>("ctDBEditKind");
     const QString key = kindEdit ? kindEdit->text().trimmed() : RecordValue(set, QStringLiteral("_KIND_")).toString().trimmed();
     const int ownId = RecordValue(set, QStringLiteral("_ID_")).toInt();

@@ -37,6 +37,4 @@ private:
     bool ReadOnly() const;
     // The controls only a user with full rights may change, with the columns they edit.
     QList<QPair<QWidget*, QString>> GuardedControls() const;
-    // Their values when the form opened.
-    QHash<QString, QString> FOpened;
 };

@@ -20,12 +20,6 @@ namespace {
 
 const QStringList kGuarded = {QStringLiteral("_CODE_"), QStringLiteral("_DESCR_"), QStringLiteral("_KIND_"), QStringLiteral("_IDJURDOC_")};
 
-bool FullRights()
-{
-    TReferenceServices* services = ReferenceServices();
-    return !services || services->HasFullRights();
-}
-
 }  // namespace
 
 TR0006RefForm::TR0006RefForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption, int imageIndex)
@@ -34,7 +28,7 @@ TR0006RefForm::TR0006RefForm(const QString& formClass, const QString& kind, QObj
     TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
     QAction* command = nullptr;
     if (IsKindForm()) {
-        if (!FullRights()) {
+        if (!UserHasFullRights()) {
             ctDBEditCode->setEnabled(false);
             ctDBEditDescr->setEnabled(false);
             if (QWidget* edit = Control("ctDBEditKind"))
@@ -42,10 +36,11 @@ TR0006RefForm::TR0006RefForm(const QString& formClass, const QString& kind, QObj
             if (auto* journal = Control<TEnumChoiceFrame>("ctEnumChoiceFrameJournal"); journal && journal->ctDBComboBox)
                 journal->ctDBComboBox->setEnabled(false);
         }
-        if (set)
-            for (const QString& column : kGuarded)
-                if (HasColumn(set, column.mid(1)))
-                    FOpened.insert(column, RecordValue(set, column).toString().trimmed());
+        QStringList guarded;
+        for (const QString& column : kGuarded)
+            if (HasColumn(set, column.mid(1)))
+                guarded << column;
+        GuardColumns(guarded);
         cmdNumerator = new QAction(QStringLiteral("Нумератор"), this);
         cmdNumerator->setObjectName(QStringLiteral("cmdNumerator"));
         connect(cmdNumerator, &QAction::triggered, this, [this] { cmdNumeratorExecute(); });
@@ -98,16 +93,8 @@ bool TR0006RefForm::CheckBeforeWrite()
         return false;
     // The code, name, key and journal of a kind change only with full rights, whatever the
     // controls allowed.
-    if (IsKindForm() && !set->ctClientDataSet1->ReadOnly() && !FullRights()) {
-        if (!StoreControls())
-            return false;
-        for (auto it = FOpened.cbegin(); it != FOpened.cend(); ++it)
-            if (ElementMode() > 2 || RecordValue(set, it.key()).toString().trimmed() != it.value()) {
-                ShowMessageBox(QStringLiteral("Недостаточно прав для изменения вида документа!"), QStringLiteral("Контроль данных"),
-                               MB_ICONERROR);
-                return false;
-            }
-    }
+    if (IsKindForm() && !GuardedColumnsKept(QStringLiteral("Недостаточно прав для изменения вида документа!")))
+        return false;
     return TDataElementRefForm::CheckBeforeWrite();
 }
 

@@ -35,6 +35,4 @@ protected:
 
 private:
     bool IsKindForm() const { return FormClass == QLatin1String("TR0006RefForm"); }
-    // The kind's columns only a user with full rights changes, with their values at opening.
-    QHash<QString, QString> FOpened;
 };

@@ -85,6 +85,7 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.ВИДЫ_РАСХОДОВ", "SET0038", 3038, true, ""},
     {"СПРАВОЧНИК.КЛАССИФИКАЦИЯ_ДОХОДОВ", "SET0063", 3063, true, ""},
     {"СПРАВОЧНИК.ИСТ_ФИНАНСИРОВАНИЯ", "SET0058", 3058, true, ""},
+    {"СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ", "SET0042", 3042, true, ""},
     {"СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ", "SET0014", 14, true, "IDDEBET_:N:9 IDCREDIT_:N:9 ISBUDJET_:L:1 DEBST_:C:20 CREDST_:C:20"},
     {"СПРАВОЧНИК.ФИНАНСИРОВАНИЕ_ГОСКОНТРАКТА", "SET1017", 1017, true, "IFIN_:C:2 IDKBK_:N:9 IDKOSGU_:N:9 SUM_:N:15:2"},
     {"СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА", "SET1018", 1018, true,
@@ -178,6 +179,15 @@ QList<TColumn> ColumnsOf(const TTableSpec& t)
         columns << TColumn{p.at(0), p.at(1), p.at(2).toInt(), p.size() > 3 ? p.at(3).toInt() : 0};
     }
     return columns;
+}
+
+// The users table as a new database creates it, with the access group and the position.
+QList<TColumn> UserColumns()
+{
+    TTableSpec users{"СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ", "SET0003", 17, false,
+                     "ID_:N:9 CONNECT_:N:9 OWNER_:N:9 PARENT_:N:9 CODE_:C:4 DESCR_:C:64 ELEMENT_:L:1 DEL_:L:1 LVL_:N:9 PASSWORD_:C:64 "
+                     "ISADMIN_:L:1 IDGROUP_:N:9 DLJ_:C:100"};
+    return ColumnsOf(users);
 }
 
 QString SqlType(const TColumn& c)
@@ -315,10 +325,18 @@ void TConfiguration::WriteDictionary()
                            .arg(c.Len)
                            .arg(c.Dec);
     }
-    // The users table that every new database has.
+    // The users table that every new database has, with the access group and position of the
+    // user form.
     tables << QStringLiteral("<ROW ID_=\"17\" CODE_=\"SET0003\" KIND_=\"СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ\" TABLETYPE_=\"2\"/>");
-    columns << QStringLiteral("<ROW ID_=\"%1\" OWNER_=\"17\" CODE_=\"001\" FIELD_NAME=\"ID_\" FIELD_TYPE=\"N\" FIELD_LEN_=\"9\" FIELD_DEC_=\"0\"/>")
-                   .arg(columnId++);
+    {
+        int order = 1;
+        for (const TColumn& c : UserColumns())
+            columns << QStringLiteral("<ROW ID_=\"%1\" OWNER_=\"17\" CODE_=\"%2\" FIELD_NAME=\"%3\" FIELD_TYPE=\"%4\" FIELD_LEN_=\"%5\" "
+                                      "FIELD_DEC_=\"0\"/>")
+                           .arg(columnId++)
+                           .arg(QString::number(order++).rightJustified(3, QLatin1Char('0')), c.Name, c.Type)
+                           .arg(c.Len);
+    }
     tConsoleFixture::WriteCds(Dir.path() + QStringLiteral("/Sys0001.cds"),
              {QStringLiteral("<FIELD attrname=\"ID_\" fieldtype=\"i8\"/>"),
               QStringLiteral("<FIELD attrname=\"CODE_\" fieldtype=\"string.uni\" WIDTH=\"20\"/>"),
@@ -408,9 +426,14 @@ void TConfiguration::CreateTables()
             Console->DtbsCommon->CreateTable(QString::fromLatin1(t.Code), fields);
         }
         // The users table, which a new Firebird database gets with its creation.
-        Console->DtbsCommon->CreateTable(QStringLiteral("SET0003"), {dbase::TDbfFieldDef::Numeric(QStringLiteral("ID_"), 9, 0)});
+        std::vector<dbase::TDbfFieldDef> users;
+        for (const TColumn& c : UserColumns())
+            users.push_back(DbfField(c));
+        Console->DtbsCommon->CreateTable(QStringLiteral("SET0003"), users);
         return;
     }
+    // The columns of the user form that a new database's users table has not.
+    Exec({QStringLiteral("ALTER TABLE SET0003 ADD IDGROUP_ INTEGER DEFAULT 0, ADD DLJ_ CHAR(100) CHARACTER SET WIN1251 DEFAULT ''")});
     QStringList ddl;
     for (const TTableSpec& t : kTables) {
         QStringList cols;
@@ -494,6 +517,8 @@ void TConfiguration::FillRows(bool budget)
         book(70, "СПРАВОЧНИК.ВИДЫ_РАСХОДОВ", "Виды расходов", 0, "0", "0", "0"),
         book(71, "СПРАВОЧНИК.КЛАССИФИКАЦИЯ_ДОХОДОВ", "Классификация доходов", 0, "0", "0", "0"),
         book(72, "СПРАВОЧНИК.ИСТ_ФИНАНСИРОВАНИЯ", "Источники финансирования", 0, "0", "0", "0"),
+        book(73, "СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ", "Пользователи", 0, "0", "0", "2"),
+        book(74, "СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ", "Группы пользователей", 0, "0", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
