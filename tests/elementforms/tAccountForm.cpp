@@ -108,6 +108,7 @@ TEST_F(AccountForm, WhatTheFormWritesIsWhatTheAccountReads)
     Box(form, QStringLiteral("ctDBCheckBoxNU"))->setChecked(false);
     form->ctDBEditDescr->setText(QStringLiteral("Авансы выданные"));
     form->MarkModified();
+    SavePicture(form, QStringLiteral("elemforms3-account_form"));
     ASSERT_TRUE(form->cmdWriteExecute());
     Close(form, list);
 

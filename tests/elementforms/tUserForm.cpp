@@ -137,6 +137,7 @@ TEST_F(UserForm, AFullRightsResetStoresTheHashOfANewPasswordTypedTwice)
     form->ctBitBtnClearPassword->click();
     EXPECT_FALSE(form->ctPanelPassword->isHidden());
     EXPECT_TRUE(form->ctEditOldPassword->isHidden());
+    SavePicture(form, QStringLiteral("elemforms3-user_form_reset"));
     {
         // Never an empty password.
         TScriptedMessageBoxes boxes{IDOK};

@@ -1,5 +1,7 @@
 #include "tReferencesFixture.h"
 
+#include <QCoreApplication>
+
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/util/uWindowNames.h"
@@ -165,6 +167,20 @@ void TReferencesSuiteOf<B, D>::WhenChoiceOpen(const QString& name, std::function
         action();
     });
     timer->start(10);
+}
+
+void SavePicture(QWidget* form, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QWidget* window = form->parentWidget() ? form->parentWidget() : form;
+    if (!window->isVisible()) {
+        window->resize(window->size().expandedTo(window->sizeHint()));
+        window->show();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
 }
 
 void RunCloseQueue()
