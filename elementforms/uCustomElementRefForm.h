@@ -57,7 +57,7 @@ public:
 
     // The form's write: its own checks (CheckBeforeWrite), then the common write. True when the
     // record was saved.
-    bool cmdWriteExecute();
+    virtual bool cmdWriteExecute();
     bool cmdCustomElementWriteExecute();
     // Puts the controls' values into the record and closes the window.
     void cmdCustomElementExitExecute();

@@ -2,7 +2,15 @@
 
 #include "elementforms/uAccountRuleRefForm.h"
 #include "elementforms/uNamedRowRefForm.h"
+#include "elementforms/uR0001RefForm.h"
+#include "elementforms/uR0002RefForm.h"
+#include "elementforms/uR0003RefForm.h"
+#include "elementforms/uR0006RefForm.h"
+#include "elementforms/uR0009RefForm.h"
+#include "elementforms/uR0010RefForm.h"
 #include "elementforms/uR0013RefForm.h"
+#include "elementforms/uR1001RefForm.h"
+#include "elementforms/uR1014RefForm.h"
 #include "elementforms/uR0320RefForm.h"
 #include "elementforms/uR0804RefForm.h"
 #include "elementforms/uTaxSettingRefForm.h"
@@ -18,6 +26,11 @@
 #include "references/uRefChoiceFrame.h"
 #include "shell/dialogs/uDnButton.h"
 #include "references/uRefElementFactory.h"
+#include "shell/dialogs/uChoiceDialogs.h"
+#include "core/util/uMessageBox.h"
+#include "core/references/uReferenceServices.h"
+#include "core/references/uReference.h"
+#include "core/util/uWindowNames.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -186,6 +199,198 @@ struct TClassFields
 };
 
 const QList<TClassFields> kFields{
+    // The business operation (its rules: TR0009RefForm).
+    {"TR0009RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общее"},
+      {"ISBUDJET_", K::Check, "ctDBCheckBoxIsBudjet", "Бюджетная операция", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISCNTNDS_", K::Check, "ctDBCheckBoxIsCntNDS", "Рассчитывать НДС", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISUSLUGA_", K::Check, "ctDBCheckBoxIsUsluga", "Работа, услуга", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISVNPER_", K::Check, "ctDBCheckBoxIsVnPer", "Внутр.перемещение", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISZAVANS_", K::Check, "ctDBCheckBoxIsZAvans", "Контроль расчетов", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISSPISAN_", K::Check, "ctDBCheckBoxIsSpisan", "Списание", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISINEXP_", K::Check, "ctDBCheckBoxIsInExp", "Ввод в эксплуатацию", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISOUTEXP_", K::Check, "ctDBCheckBoxIsOutExp", "Списание из эксплуатации", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISCORUA_", K::Check, "ctDBCheckBoxIsCorUA", "Использовать корр.сектор", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISSTORNO_", K::Check, "ctDBCheckBoxIsStorno", "Сторнировка", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISRTNEXP_", K::Check, "ctDBCheckBoxIsRtnExp", "Возврат из эксплуатации", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISVIDANO_", K::Check, "ctDBCheckBoxIsVidano", "Выдано на нужды", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISTN_", K::Check, "ctDBCheckBoxIsTN", "Торговая наценка", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"ISNOMFP_", K::Check, "ctDBCheckBoxIsNomFP", "Выбор ном. для печати", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelDop="},
+      {"REGSCLAD_", K::Combo, "ctDBComboBoxRegSclad", "Склад:", ";Материалы;Товары;ОС", "", "", "", "ctTabSheetCommonInfo=Общее", "ctGroupBoxReg= Регистры "},
+      {"REGSCCT_", K::Check, "ctDBCheckBoxRegScCt", "Расход", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctGroupBoxReg= Регистры "},
+      {"ISKAGOUT_", K::Check, "ctDBCheckBoxIsKagOut", "Вн.перемещение на КАГ и договор:", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctGroupBoxReg= Регистры "},
+      {"ISDOPVIS_", K::Check, "ctDBCheckBoxIsDopVis", "Видимость доп.счета", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelVis="},
+      {"ISBALGVIS_", K::Check, "ctDBCheckBoxIsBalGVis", "Видимость счета в таблице", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelVis="},
+      {"ISCORGVIS_", K::Check, "ctDBCheckBoxIsCorGVis", "Видимость к/с в таблице", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelVis="},
+      {"ISDOPGVIS_", K::Check, "ctDBCheckBoxIsDopGVis", "Видимость д/с в таблице", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelVis="},
+      {"ISNUVIS_", K::Check, "ctDBCheckBoxIsNUVis", "Видимость НУ счета", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelVis="},
+      {"ISNUGVIS_", K::Check, "ctDBCheckBoxIsNUGVis", "Видимость НУ счета в табл.", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelVis="},
+      {"NOIFINBS_", K::Check, "ctDBCheckBoxNoIFinBS", "Не учитывать ИФ в счете", "", "", "", "", "ctTabSheetCommonInfo=Общее", "ctPanelVis="},
+      {"TYPEOPER_", K::Text, "ctDBEditTypeOper", "Тип операции:", "", "", "", "", "ctTabSheetCommonInfo=Общее"},
+      {"IDACCBS_", K::Analit, "ctAnalitFrameBS", "Сч.", "IDANL1BS_;IDANL2BS_;IDANL3BS_;IDANL4BS_;IDANL5BS_", "", "", "", "ctTabSheetTurnAccount=Настройка счетов", " По умолчанию "},
+      {"IDACCKS_", K::Analit, "ctAnalitFrameKS", "К.Сч.", "IDANL1KS_;IDANL2KS_;IDANL3KS_;IDANL4KS_;IDANL5KS_", "", "", "", "ctTabSheetTurnAccount=Настройка счетов", " По умолчанию "},
+      {"IDACCDS_", K::Analit, "ctAnalitFrameDS", "Дп.Сч.", "IDANL1DS_;IDANL2DS_;IDANL3DS_;IDANL4DS_;IDANL5DS_", "", "", "", "ctTabSheetTurnAccount=Настройка счетов", " По умолчанию "},
+      {"IDACCXS_", K::Analit, "ctAnalitFrameXS", "Ндс.Сч.", "IDANL1XS_;IDANL2XS_;IDANL3XS_;IDANL4XS_;IDANL5XS_", "", "", "", "ctTabSheetTurnAccount=Настройка счетов", " По умолчанию "},
+      {"IDACCNS_", K::Analit, "ctAnalitFrameNS", "НУ.Сч.", "IDANL1NS_;IDANL2NS_;IDANL3NS_;IDANL4NS_;IDANL5NS_", "", "", "", "ctTabSheetTurnAccount=Настройка счетов", " По умолчанию "},
+      {"IDACCFBS_", K::Ref, "ctRefChoiceFrameFltrAccount", "Счет:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "ctTabSheetTurnAccount=Настройка счетов", " Ограничения "},
+      {"IDACCFKS_", K::Ref, "ctRefChoiceFrameCorFltrAccount", "Корр.счет:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "ctTabSheetTurnAccount=Настройка счетов", " Ограничения "},
+      {"IDACCFDS_", K::Ref, "ctRefChoiceFrameDopFltrAccount", "Доп.счет:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "ctTabSheetTurnAccount=Настройка счетов", " Ограничения "},
+      {"IDACCFXS_", K::Ref, "ctRefChoiceFrameXFltrAccount", "Счет НДС:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "ctTabSheetTurnAccount=Настройка счетов", " Ограничения "},
+      {"IDACCFNS_", K::Ref, "ctRefChoiceFrameNUFltrAccount", "Счет НУ:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "ctTabSheetTurnAccount=Настройка счетов", " Ограничения "},
+      {"IDFROMOP_", K::Ref, "ctRefChoiceFrameFromOp", "Скопировать проводки из операции:", "СПРАВОЧНИК.ОПЕРАЦИИ", "", "", "", "ctTabSheetTurnAccount=Настройка счетов"},
+      {"IDENTOP_", K::Ref, "ctRefChoiceFrameEntOp", "Использовать проводки из операции:", "СПРАВОЧНИК.ОПЕРАЦИИ", "", "", "", "ctTabSheetTurnAccount=Настройка счетов"},
+      {"IDCONOP_", K::Ref, "ctRefChoiceFrameConOp", "Заменить на операцию:", "СПРАВОЧНИК.ОПЕРАЦИИ", "", "", "", "ctTabSheetTurnAccount=Настройка счетов"},
+      {"ACCDOBS_", K::Text, "ctDBEditDOAccount", "Счет: ", "", "", "", "", "ctTabSheetDopFilters=Доп.ограничения", " Дополнительные ограничения "},
+      {"ACCDOKS_", K::Text, "ctDBEditDOCorAccount", "Корр.счет:", "", "", "", "", "ctTabSheetDopFilters=Доп.ограничения", " Дополнительные ограничения "},
+      {"ACCDODS_", K::Text, "ctDBEditDODopAccount", "Доп.счет:", "", "", "", "", "ctTabSheetDopFilters=Доп.ограничения", " Дополнительные ограничения "},
+      {"ACCDONS_", K::Text, "ctDBEditDONUAccount", "Счет НУ: ", "", "", "", "", "ctTabSheetDopFilters=Доп.ограничения", " Дополнительные ограничения "},
+      {"ACCDOXS_", K::Text, "ctDBEditDOXAccount", "Счет НДС: ", "", "", "", "", "ctTabSheetDopFilters=Доп.ограничения", " Дополнительные ограничения "},
+      {"NU01_", K::Combo, "ctDBComboBoxNU01", "Счет для определения:", ";BS;KS;DS", "", "", "", "ctTabSheetDopFilters=Доп.ограничения", " Параметры для определения счета НУ "},
+      {"NU02_", K::Combo, "ctDBComboBoxNU02", "Доп.счет (Кт.):", ";BS;KS;DS", "", "", "", "ctTabSheetDopFilters=Доп.ограничения", " Параметры для определения счета НУ "},
+      {"IDUPIV_", K::Ref, "ctRefChoiceFrameUPIV", "Усл.поступл.:", "СПРАВОЧНИК.НУ_УСЛОВИЯ_ПОСТ_И_ВЫБЫТИЯ", "", "", "", "ctTabSheetDopFilters=Доп.ограничения", " Параметры для определения счета НУ "},
+      {"NUKFSEB_", K::Number, "ctDBEditNUKfSeb", "Коэфф-т себестоимости НУ:", "", "", "", "", "ctTabSheetDopFilters=Доп.ограничения", " Дополнительно "}}},
+    // The entry template (its rules: TR0010RefForm).
+    {"TR0010RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Настройка"},
+      {"ISLOCAL_", K::Radio, "ctDBRadioGroupIsLocal", " Сумма из ", "Заголовка документа=0;Табличной части=1;Дополнительной части=2", "", "", "", "ctTabSheetCommonInfo=Настройка"},
+      {"ISAFTER_", K::Radio, "ctDBRadioGroupIsAfter", " Формировать ", "При проведении=0;В спец.режиме=1", "", "", "", "ctTabSheetCommonInfo=Настройка"},
+      {"ISNOTGRID_", K::Check, "ctDBCheckBoxIsNotGrid", "Формировать при отсутствии таблицы", "", "", "", "", "ctTabSheetCommonInfo=Настройка"},
+      {"ISNU_", K::Check, "ctDBCheckBoxIsNU", "Проводка нал.учета", "", "", "", "", "ctTabSheetCommonInfo=Настройка"},
+      {"ISCORUA_", K::Check, "ctDBCheckBoxIsCorUA", "Использовать корр.сектор", "", "", "", "", "ctTabSheetCommonInfo=Настройка"},
+      {"SNO_", K::Radio, "ctDBRadioGroupSNO", "Проводка относится к системе налогообложения", "Любой=0;Общей=1;Упрощенной=2", "", "", "", "ctTabSheetCommonInfo=Настройка"},
+      {"ISPBU18_", K::Check, "ctDBCheckBoxPBU18", "Проводка ПБУ18", "", "", "", "", "ctTabSheetCommonInfo=Настройка"},
+      {"ISGRID_", K::Check, "ctDBCheckBoxIsGrid", "Не сворачивать", "", "", "", "", "ctTabSheetCommonInfo=Настройка"},
+      {"ALGORITM_", K::Text, "ctDBEditAlgoritm", "Алгоритм:", "", "", "", "", "ctTabSheetCommonInfo=Настройка"},
+      {"SHACCDT_", K::Combo, "ctDBComboBoxDebetShablon", "Шаблон:", ";СчЗЧ;КСчЗЧ;ДСчЗЧ;НСчЗЧ;НуСчЗЧ;СчТЧ;КСчТЧ;ДСчТЧ;НСчТЧ;НуСчТЧ;ЗСчТЧ;ЗНуСчТЧ;СчДЧ;КСчДЧ;ДСчДЧ", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxDebet=Дебет"},
+      {"IDACCDT_", K::Analit, "ctAnalitFrameDebet", "", "IDANL1DT_;IDANL2DT_;IDANL3DT_;IDANL4DT_;IDANL5DT_", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxDebet=Дебет"},
+      {"ISFRAMEDT_", K::Check, "ctDBCheckBoxIsFrameDt", "Счет из документа", "", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxDebet=Дебет"},
+      {"VIDUCHDT_", K::Combo, "ctDBComboBoxVidUchDT", "Вид Учета:", ";НУ;ВР;ПР;--;ПН;НП;РП;ЕН", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxDebet=Дебет"},
+      {"ISTONPRDT_", K::Check, "ctDBCheckBoxIsToNPRDt", "Преобразовать в НПР.хх", "", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxDebet=Дебет"},
+      {"ISGETNUDT_", K::Check, "ctDBCheckBoxIsGetNUDt", "Преобраховать в Н.хх", "", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxDebet=Дебет"},
+      {"ISGETVUDT_", K::Check, "ctDBCheckBoxIsGetVUDt", "Определить вид учета", "", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxDebet=Дебет"},
+      {"ISKDPDT_", K::Check, "ctDBCheckBoxIsKDPDt", "КАГ и Договор прихода", "", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxDebet=Дебет"},
+      {"ISGETIFDT_", K::Check, "ctDBCheckBoxIsGetIFDt", "Проверять ИФ", "", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxDebet=Дебет"},
+      {"SHACCCT_", K::Combo, "ctDBComboBoxCreditShablon", "Шаблон:", ";СчЗЧ;КСчЗЧ;ДСчЗЧ;НСчЗЧ;НуСчЗЧ;СчТЧ;КСчТЧ;ДСчТЧ;НСчТЧ;НуСчТЧ;ЗСчТЧ;ЗНуСчТЧ;СчДЧ;КСчДЧ;ДСчДЧ", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxCredit=Кредит"},
+      {"IDACCCT_", K::Analit, "ctAnalitFrameCredit", "", "IDANL1CT_;IDANL2CT_;IDANL3CT_;IDANL4CT_;IDANL5CT_", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxCredit=Кредит"},
+      {"ISFRAMECT_", K::Check, "ctDBCheckBoxIsFrameCt", "Счет из документа", "", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxCredit=Кредит"},
+      {"VIDUCHCT_", K::Combo, "ctDBComboBoxVidUchCT", "Вид Учета:", ";НУ;ВР;ПР;--;ПН;НП;РП;ЕН", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxCredit=Кредит"},
+      {"ISTONPRCT_", K::Check, "ctDBCheckBoxIsToNPRCt", "Преобразовать в НПР.хх", "", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxCredit=Кредит"},
+      {"ISGETNUCT_", K::Check, "ctDBCheckBoxIsGetNUCt", "Преобразовать в Н.хх", "", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxCredit=Кредит"},
+      {"ISGETVUCT_", K::Check, "ctDBCheckBoxIsGetVUCt", "Определить вид учета", "", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxCredit=Кредит"},
+      {"ISKDPCT_", K::Check, "ctDBCheckBoxIsKDPCt", "КАГ и Договор прихода", "", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxCredit=Кредит"},
+      {"ISGETIFCT_", K::Check, "ctDBCheckBoxIsGetIFCt", "Проверять ИФ", "", "", "", "", "ctTabSheetAccountInfo=Шаблоны", "ctGroupBoxCredit=Кредит"}}},
+    // The document kind (its rules: TR0006RefForm); the three switches of the payroll edition.
+    {"TR0006RefForm",
+     {{"IDJURDOC_", K::Enum, "ctEnumChoiceFrameJournal", "Журнал:", "СПРАВОЧНИК.ЖУРНАЛЫ"},
+      {"TYPEEDIT_", K::Check, "ctDBCheckBoxTypeEdit", "Редактировать в сетке"},
+      {"KIND_", K::Text, "ctDBEditKind", "Описатель"},
+      {"CHECKNUM_", K::Check, "ctDBCheckBoxCheckNum", "Проверять уникальность номера"},
+      {"ISTURNOFF_", K::Check, "ctDBCheckBoxIsTurnOff", "Отключено", "", "", "", "", "", "", "lort"},
+      {"ISRNDSUM_", K::Check, "ctDBCheckBoxIsRndSum", "Округлять суммы до целых рублей", "", "", "", "", "", "ctPanelZDn=", "lort"},
+      {"ISCOPYGRD_", K::Check, "ctDBCheckBoxIsCopyGrid", "Копировать табличную часть", "", "", "", "", "", "ctPanelZDn=", "lort"}}},
+    // The currency (its rates window: TR0006RefForm's "Курсы").
+    {"TR0008RefForm",
+     {{"CURS_", K::Number, "ctDBEditCurs", "Курс:"},
+      {"DATECURS_", K::Date, "ctDBEditDateCurs", "на дату "},
+      {"ROD_", K::Radio, "ctDBRadioGroupRod", " Род ", "Женский=0;Мужской=1"},
+      {"KRATN_", K::Number, "ctDBEditKratn", "Кратность:"},
+      {"OE1_", K::Text, "ctDBEditOE1", "Один:", "", "", "", "", "", " Основные единицы "},
+      {"OE2_", K::Text, "ctDBEditOE2", "Два:", "", "", "", "", "", " Основные единицы "},
+      {"OE5_", K::Text, "ctDBEditOE5", "Пять:", "", "", "", "", "", " Основные единицы "},
+      {"RE1_", K::Text, "ctDBEditRE1", "Один:", "", "", "", "", "", " Разменные единицы "},
+      {"RE2_", K::Text, "ctDBEditRE2", "Два:", "", "", "", "", "", " Разменные единицы "},
+      {"RE5_", K::Text, "ctDBEditRE5", "Пять:", "", "", "", "", "", " Разменные единицы "},
+      {"CODEOKEI_", K::Text, "ctDBEditOKEI", "Код ОКЕИ:"}}},
+    // The КОСГУ setting of an account (its rules: TR1014RefForm).
+    {"TR1014RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Настройка КОСГУ"},
+      {"IDACC_", K::Ref, "ctRefChoiceFrameAccount", "Счет:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ"},
+      {"IDDTKOSGU_", K::Ref, "ctRefChoiceFrameDtKosgu", "КОСГУ Дт.:", "СПРАВОЧНИК.КОСГУ"},
+      {"IDCTKOSGU_", K::Ref, "ctRefChoiceFrameCtKosgu", "КОСГУ Кт.:", "СПРАВОЧНИК.КОСГУ"},
+      {"KOSGULIST_", K::Text, "ctDBEditKOSGUList", "Список КОСГУ:"},
+      {"IDRKOSGU_", K::Ref, "ctRefChoiceFrameRepKOSGU", "КОСГУ для отчетов.:", "СПРАВОЧНИК.КОСГУ", "", "", "", "", "ctPanelRepKOSGU=", "notlort"},
+      {"ISBTFKR_", K::Check, "ctDBCheckBoxBTFKR", "ФКР,", "", "", "", "", "ctTabSheetKBK=Настройка КБК", "ctGroupBoxKBKBT= БТ "},
+      {"ISBTKD_", K::Check, "ctDBCheckBoxBTKD", "КД,", "", "", "", "", "ctTabSheetKBK=Настройка КБК", "ctGroupBoxKBKBT= БТ "},
+      {"ISBTKIVF_", K::Check, "ctDBCheckBoxBTKIVF", "КИВФ,", "", "", "", "", "ctTabSheetKBK=Настройка КБК", "ctGroupBoxKBKBT= БТ "},
+      {"ISBTKIVNF_", K::Check, "ctDBCheckBoxBTKIVNF", "КИВнешФ.", "", "", "", "", "ctTabSheetKBK=Настройка КБК", "ctGroupBoxKBKBT= БТ "},
+      {"ISPDFKR_", K::Check, "ctDBCheckBoxPDFKR", "ФКР,", "", "", "", "", "ctTabSheetKBK=Настройка КБК", "ctGroupBoxKBKPD= ВБ "},
+      {"ISPDKD_", K::Check, "ctDBCheckBoxPDKD", "КД,", "", "", "", "", "ctTabSheetKBK=Настройка КБК", "ctGroupBoxKBKPD= ВБ "},
+      {"ISPDKIVF_", K::Check, "ctDBCheckBoxPDKIVF", "КИВФ,", "", "", "", "", "ctTabSheetKBK=Настройка КБК", "ctGroupBoxKBKPD= ВБ "},
+      {"ISPDKIVNF_", K::Check, "ctDBCheckBoxPDKIVNF", "КИВнешФ.", "", "", "", "", "ctTabSheetKBK=Настройка КБК", "ctGroupBoxKBKPD= ВБ "},
+      {"ISCSFKR_", K::Check, "ctDBCheckBoxCSFKR", "ФКР,", "", "", "", "", "ctTabSheetKBK=Настройка КБК", "ctGroupBoxKBKCS= ВР "},
+      {"ISCSKD_", K::Check, "ctDBCheckBoxCSKD", "КД,", "", "", "", "", "ctTabSheetKBK=Настройка КБК", "ctGroupBoxKBKCS= ВР "},
+      {"ISCSKIVF_", K::Check, "ctDBCheckBoxCSKIVF", "КИВФ,", "", "", "", "", "ctTabSheetKBK=Настройка КБК", "ctGroupBoxKBKCS= ВР "},
+      {"ISCSKIVNF_", K::Check, "ctDBCheckBoxCSKIVNF", "КИВнешФ.", "", "", "", "", "ctTabSheetKBK=Настройка КБК", "ctGroupBoxKBKCS= ВР "}}},
+    // The budget classification code (its rules: TR1001RefForm).
+    {"TR1001RefForm",
+     {{"DOPCODE_", K::Text, "ctDBEditDopCode", "Детализация:"},
+      {"VIDKLASS_", K::Radio, "ctDBRadioGroupVidKlass", " Классификатор ",
+       "Классификация расходов=0;Классификация доходов=1;Ист.внутреннего финанс.дефицитов бюджетов=2;"
+       "Ист.внешнего финанс.дефицитов бюджетов=3"},
+      {"IDPPP_", K::Ref, "ctRefChoiceFramePPP", "Администратор:", "СПРАВОЧНИК.ППП", "", "", "", "", "ctPanelKBK="},
+      {"IDRAZDEL_", K::Ref, "ctRefChoiceFrameRazdel", "Раздел:", "СПРАВОЧНИК.ПОДРАЗДЕЛЫ", "", "", "", "", "ctPanelKBK="},
+      {"IDCELST_", K::Ref, "ctRefChoiceFrameCelst", "Целевая статья:", "СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ", "", "", "", "", "ctPanelKBK="},
+      {"IDVIDR_", K::Ref, "ctRefChoiceFrameVidr", "Вид расходов:", "СПРАВОЧНИК.ВИДЫ_РАСХОДОВ", "", "", "", "", "ctPanelKBK="},
+      {"IDVIDDOH_", K::Ref, "ctRefChoiceFrameVidDoh", "Вид доходов:", "СПРАВОЧНИК.КЛАССИФИКАЦИЯ_ДОХОДОВ", "", "", "", "", "ctPanelKBK="},
+      {"IDINFIN_", K::Ref, "ctRefChoiceFrameInFin", "Источник фин.:", "СПРАВОЧНИК.ИСТ_ФИНАНСИРОВАНИЯ", "", "", "", "", "ctPanelKBK="},
+      {"IDOUTFIN_", K::Ref, "ctRefChoiceFrameOutFin", "Источник фин.:", "СПРАВОЧНИК.ИСТ_ФИНАНСИРОВАНИЯ", "", "", "", "", "ctPanelKBK="},
+      {"IDSMETA_", K::Ref, "ctRefChoiceFrameSmeta", "Смета:", "", "", "", "", "", "ctPanelSmeta=", "notlort"},
+      {"OLDCODE_", K::Text, "ctDBEditOldCode", "Старый код КБК:", "", "СПРАВОЧНИК.КБК", "", "", "", "ctPanelOldCode=", "notlort"},
+      {"IFIN_", K::Combo, "ctDBComboBoxIFin", "При переходе на план счетов 2011 года заменять источник финансирования БТ на:",
+       ";ВБ;СГ;СИ;БИ;МС", "СПРАВОЧНИК.КБК", "", "", "", "ctPanelFfin=", "notlort"}}},
+    // The user (its rules and the password: TR0003RefForm).
+    {"TR0003RefForm",
+     {{"IDGROUP_", K::Ref, "ctRefChoiceFrameGroupUsers", "Группа доступа:", "СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ", "", "", "", "", "ctPanelGroupUsers="},
+      {"DLJ_", K::Text, "ctDBEditDlj", "Должность:", "", "", "", "", "", "ctPanelDLJ="},
+      {"ISADMIN_", K::Check, "ctDBCheckBoxIsAdmin", "Администратор"}}},
+    // The catalogue entry (its rules: TR0001RefForm).
+    {"TR0001RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
+      {"KIND_", K::Text, "ctDBEditKind", "Описатель"},
+      {"SKIND_", K::Combo, "ctDBComboBoxSkind", "Шаблон описателя"},
+      {"LENCODE_", K::Number, "ctDBEditLenCode", "Длина кода"},
+      {"AUTONUM_", K::Radio, "DBRadioGroup1", " Автонумерация ", "Нет=0;По группе=1;По справочнику=2"},
+      {"UNICODE_", K::Radio, "DBRadioGroup2", "Уникальность", "Нет=0;По группе=1;По справочнику=2"},
+      {"TYPECODE_", K::Radio, "DBRadioGroup3", "Тип кода", "Числовой=0;Символьный=1"},
+      {"PRESENT_", K::Radio, "DBRadioGroup4", "Представление", "В виде кода=0;В виде наименования=1;Код + наименование=2"},
+      {"ACCTMASK_", K::Text, "ctDBEditMask", "Маска счета", "", "", "", "", "", "ctPanel4="},
+      {"OWNER_", K::Ref, "ctRefChoiceFrameOwner", "Справочник-владелец", "СПРАВОЧНИК.СПРАВОЧНИКИ"},
+      {"LEVEL_", K::Number, "ctDBEditLevel", "Вложенность"},
+      {"LISTMODE_", K::Check, "ctDBCheckBoxListMode", "Режим вывода списка при выборе"},
+      {"ROCHOOSE_", K::Check, "ctDBCheckBoxReadOnly", "Не корректировать при выборе "},
+      {"ISSHABLON_", K::Check, "ctDBCheckBoxIsShablon", "Является шаблоном"}}},
+    // The account form (its rules: TR0002RefForm): the analytics rows are laid out as a table.
+    {"TR0002RefForm",
+     {{"IDSC1_", K::Ref, "RefChoiceFrame1", "1-я", "СПРАВОЧНИК.СПРАВОЧНИКИ", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"SC1S_", K::Check, "DBCheckBoxS1", "", "", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"SC1O_", K::Check, "DBCheckBoxO1", "", "", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"IDSC2_", K::Ref, "RefChoiceFrame2", "2-я", "СПРАВОЧНИК.СПРАВОЧНИКИ", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"SC2S_", K::Check, "DBCheckBoxS2", "", "", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"SC2O_", K::Check, "DBCheckBoxO2", "", "", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"IDSC3_", K::Ref, "RefChoiceFrame3", "3-я", "СПРАВОЧНИК.СПРАВОЧНИКИ", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"SC3S_", K::Check, "DBCheckBoxS3", "", "", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"SC3O_", K::Check, "DBCheckBoxO3", "", "", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"IDSC4_", K::Ref, "RefChoiceFrame4", "4-я", "СПРАВОЧНИК.СПРАВОЧНИКИ", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"SC4S_", K::Check, "DBCheckBoxS4", "", "", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"SC4O_", K::Check, "DBCheckBoxO4", "", "", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"IDSC5_", K::Ref, "RefChoiceFrame5", "5-я", "СПРАВОЧНИК.СПРАВОЧНИКИ", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"SC5S_", K::Check, "DBCheckBoxS5", "", "", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"SC5O_", K::Check, "DBCheckBoxO5", "", "", "", "", "", "", "ctPanelHeader=Аналитика счета"},
+      {"VALUTA_", K::Check, "DBCheckBoxValuta", "Валютный учет"},
+      {"QUANTITY_", K::Check, "DBCheckBoxQuantity", "Количественный учет"},
+      {"NOBALANCE_", K::Check, "DBCheckBoxNoBalance", "Забалансовый"},
+      {"IFIN_", K::Combo, "ctDBComboBoxIFin", "Ист.финансирования:", "", "", "", "", "", "", "budget"},
+      {"RAZVSALDO_", K::Check, "ctDBCheckBoxRazvSaldo", "Разв.сальдо по субсч."},
+      {"IDJE_", K::Enum, "ctEnumChoiceFrameJE", "Журнал:", "СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ"},
+      {"NOUSE_", K::Check, "ctDBCheckBoxNoUse", "Не используется"},
+      {"NBTECH_", K::Check, "ctDBCheckBoxTech", "Технический"},
+      {"NBNU_", K::Check, "ctDBCheckBoxNU", "Налоговый"},
+      {"ACCINKPZ_", K::Text, "ctDBEditAccInKpz", "Счет в ШПЗ:", "", "", "", "", "", "ctGroupBoxZDn= Коды ", "lort"},
+      {"ACCFOROUT_", K::Text, "ctDBEditAccForOut", "Счет и с/с для выгрузки:", "", "", "", "", "", "ctGroupBoxZDn= Коды ", "lort"},
+      {"ASSFOROUT_", K::Text, "ctDBEditAssForOut", "/", "", "", "", "", "", "ctGroupBoxZDn= Коды ", "lort"},
+      {"ISNOAVT_", K::Check, "ctDBCheckBoxIsNoAVT", "из конфигурации для автономного учреждения", "", "", "", "", "", "ctGroupBoxBTOption= Исключить счет ", "budget"},
+      {"ISNOBT_", K::Check, "ctDBCheckBoxIsNoBT", "из конфигурации для казенного учреждения", "", "", "", "", "", "ctGroupBoxBTOption= Исключить счет ", "budget"},
+      {"ISNOBU_", K::Check, "ctDBCheckBoxIsNoBU", "из конфигурации для бюджетного учреждения", "", "", "", "", "", "ctGroupBoxBTOption= Исключить счет ", "budget"}}},
     {"TR0402RefForm",
      {{"TOWN_", K::Text, "ctDBEditTown", "Местонахожд.:"},
       {"ADRES_", K::Text, "ctDBEditAdres", "Адрес:"},
@@ -604,7 +809,12 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
         const QString thisGroup = QString::fromUtf8(f.Page) + QLatin1Char('|') + QString::fromUtf8(f.Group);
         if (*f.Group) {
             if (!group || groupKey != thisGroup) {
-                group = new QGroupBox(QString::fromUtf8(f.Group), sheet);
+                // "ctGroupBoxName=Title" names the group; a bare title leaves it unnamed.
+                const QString spec = QString::fromUtf8(f.Group);
+                const int eq = spec.startsWith(QLatin1String("ct")) ? spec.indexOf(QLatin1Char('=')) : -1;
+                group = new QGroupBox(eq > 0 ? spec.mid(eq + 1) : spec, sheet);
+                if (eq > 0)
+                    group->setObjectName(spec.left(eq));
                 new QFormLayout(group);
                 form->addRow(group);
                 groupKey = thisGroup;
@@ -846,6 +1056,126 @@ TDataElementRefForm::~TDataElementRefForm()
             frame->Done();
 }
 
+void TDataElementRefForm::GuardColumns(const QStringList& columns)
+{
+    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+    for (const QString& column : columns)
+        FGuarded.insert(column, RecordValue(set, column).toString().trimmed());
+}
+
+bool TDataElementRefForm::GuardedColumnsKept(const QString& message)
+{
+    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+    if (!set || set->ctClientDataSet1->ReadOnly() || UserHasFullRights())
+        return true;
+    if (!StoreControls())
+        return false;
+    for (auto it = FGuarded.cbegin(); it != FGuarded.cend(); ++it)
+        if (ElementMode() > 2 || RecordValue(set, it.key()).toString().trimmed() != it.value()) {
+            ShowMessageBox(message, QStringLiteral("Контроль данных"), MB_ICONERROR);
+            return false;
+        }
+    return true;
+}
+
+void TDataElementRefForm::AddAccountListButtons(const std::function<void(int tag)>& choose)
+{
+    static const std::pair<const char*, const char*> edits[] = {{"ctDBEditDOAccount", "ctButtonAccount"},
+                                                                {"ctDBEditDOCorAccount", "ctButtonCorAccount"},
+                                                                {"ctDBEditDODopAccount", "ctButtonDopAccount"},
+                                                                {"ctDBEditDONUAccount", "ctButtonNUAccount"},
+                                                                {"ctDBEditDOXAccount", "ctButtonXAccount"}};
+    const bool readOnly = !FReference || !FReference->MainDataSet || FReference->MainDataSet->ctClientDataSet1->ReadOnly();
+    for (int i = 0; i < 5; ++i) {
+        auto* edit = Control<QLineEdit>(edits[i].first);
+        if (!edit)
+            continue;
+        QPushButton* button = AddButtonBeside(edit, QString::fromLatin1(edits[i].second));
+        const int tag = i + 1;
+        button->setProperty("Tag", tag);
+        button->setEnabled(!readOnly);
+        connect(button, &QPushButton::clicked, this, [choose, tag] { choose(tag); });
+    }
+}
+
+bool UserHasFullRights()
+{
+    TReferenceServices* services = ReferenceServices();
+    return !services || services->HasFullRights();
+}
+
+cds::Value RecordValue(TDnDataSet* set, const QString& key)
+{
+    if (!set || !set->ctClientDataSet1->FindField(key.startsWith(QLatin1Char('_')) ? key.mid(1) : key))
+        return cds::Value();
+    return set->GetFieldValue(key);
+}
+
+QString TDataElementRefForm::AccountList(const QStringList& codes)
+{
+    QString list;
+    for (const QString& c : codes)
+        if (!c.trimmed().isEmpty())
+            list += c.trimmed() + QLatin1Char(';');
+    return list;
+}
+
+void TDataElementRefForm::ChooseAccountList(const QString& column)
+{
+    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+    if (column.isEmpty() || !set || set->ctClientDataSet1->ReadOnly())
+        return;
+    // The typing in the edit counts as the current list.
+    if (!StoreControls())
+        return;
+    // The chart in the order of its codes, with every account's name for the eye.
+    QStringList codes, shown;
+    TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), 0);
+    chart.SetOrderBy(QStringLiteral("_CODE_"));
+    chart.SetFetchAll(true);
+    if (chart.Open())
+        for (chart.First(); !chart.ctClientDataSet1->Eof(); chart.Next()) {
+            const QString code = chart.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+            codes << code;
+            shown << code + QLatin1Char(' ') + chart.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed();
+        }
+    const QString stored = set->GetFieldValue(column).toString().trimmed();
+    const QStringList selection = stored.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QString chosen = ChooseCheckedValues(codes, selection, QStringLiteral("Выбор счетов"), QStringLiteral("Выбрать"),
+                                               QStringLiteral(";"), &shown, true);
+    if (chosen == stored)
+        return;
+    const cds::Field* field = set->ctClientDataSet1->FindField(column.mid(1));
+    if (field && field->DataType() == cds::FieldType::String && field->Size() > 0 && chosen.size() > field->Size()) {
+        ShowInvalidValue(chosen);
+        return;
+    }
+    set->Edit();
+    set->SetFieldValue(column, cds::Value(chosen), true);
+    set->Post();
+    MarkModified();
+    LoadControls();
+}
+
+void TDataElementRefForm::OpenOwnedBook(const QString& tableKey)
+{
+    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+    if (!set)
+        return;
+    const int owner = set->GetFieldValue(QStringLiteral("_ID_")).toInt();
+    const QString windowName = ActivateOpenWindow(QStringLiteral("REF"), QString::number(CatalogueIdOfKey(tableKey)), QString(), QString());
+    if (windowName.isEmpty())
+        return;  // already open: brought to the front
+    TReference* book = TReference::CreateForTable(nullptr, tableKey, windowName);
+    if (!book || !book->IsReady()) {
+        delete book;
+        return;
+    }
+    book->SetOwnerFilter(owner);
+    if (!book->Execute(false, -1, QStringLiteral(" [") + set->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char(']')))
+        delete book;
+}
+
 TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption,
                                        int imageIndex)
 {
@@ -853,6 +1183,22 @@ TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& 
         return new TAccountRuleRefForm(formClass, kind, book, caption, imageIndex);
     if (TNamedRowRefForm::Serves(formClass))
         return new TNamedRowRefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0001RefForm::Serves(formClass))
+        return new TR0001RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0002RefForm::Serves(formClass))
+        return new TR0002RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0003RefForm::Serves(formClass))
+        return new TR0003RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0006RefForm::Serves(formClass))
+        return new TR0006RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0009RefForm::Serves(formClass))
+        return new TR0009RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0010RefForm::Serves(formClass))
+        return new TR0010RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR1001RefForm::Serves(formClass))
+        return new TR1001RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR1014RefForm::Serves(formClass))
+        return new TR1014RefForm(formClass, kind, book, caption, imageIndex);
     if (TR0013RefForm::Serves(formClass))
         return new TR0013RefForm(formClass, kind, book, caption, imageIndex);
     if (TTaxSettingRefForm::Serves(formClass))

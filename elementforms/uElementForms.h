@@ -5,6 +5,9 @@
 
 #include "elementforms/uCustomElementRefForm.h"
 
+#include "platform/cds/uCdsTypes.h"
+
+#include <QHash>
 #include <QList>
 #include <functional>
 #include <initializer_list>
@@ -42,7 +45,8 @@ struct TElementFieldDescr
     // Shown only while the check box of this object name is ticked (empty: always).
     const char* ShownWhenTicked = "";
     // The page the control sits on (empty: the first page), and the framed group inside the page
-    // (empty: none). Controls of one group follow each other in the description.
+    // (empty: none; "ctGroupBoxName=Title" gives it an object name). Controls of one group follow
+    // each other in the description.
     const char* Page = "";
     const char* Group = "";
     // Shown only in budget mode ("budget"), only outside it ("commercial"), only in the payroll
@@ -68,6 +72,21 @@ public:
         return findChild<T*>(QString::fromLatin1(objectName));
     }
 
+    // The stored form of a list of codes: each code followed by ";".
+    static QString AccountList(const QStringList& codes);
+    // The list of admissible accounts in a column ("_ACCDOBS_" …): the chart's codes checked in a
+    // dialog, written into the column when they changed (empty when none is checked). A list
+    // longer than the column is refused with the common message, never cut.
+    void ChooseAccountList(const QString& column);
+    // A "..." button beside each list edit that is shown ("ctDBEditDOAccount", "ctDBEditDOCorAccount",
+    // "ctDBEditDODopAccount", "ctDBEditDONUAccount", "ctDBEditDOXAccount", buttons "ctButtonAccount"
+    // … with the tags 1 to 5); a click runs the choice of the tag.
+    void AddAccountListButtons(const std::function<void(int tag)>& choose);
+
+    // Opens the window of a book restricted to the rows this record owns (caption suffix
+    // " [<name>]"); a window of that book already open comes to the front instead.
+    void OpenOwnedBook(const QString& tableKey);
+
 protected:
     // A change a form makes in the record while the user works: what was typed is taken first (a
     // value that does not read is reported and nothing changes, the typing stays), then the
@@ -86,12 +105,27 @@ protected:
     // a form narrows or widens the choice before it opens.
     void WatchEntering(std::initializer_list<const char*> frames);
     virtual void FrameEntered(TRefChoiceFrame* frame) { Q_UNUSED(frame); }
+    // The columns that only a user with full rights changes: their values are remembered now.
+    void GuardColumns(const QStringList& columns);
+    // True when the user has full rights, the record is read-only (the common write refuses it),
+    // or no guarded column changed in an edited record; else the message (titled "Контроль
+    // данных") and false. What was typed is taken into the record first.
+    bool GuardedColumnsKept(const QString& message);
     // What a form puts into the record before the common write (codes and names made from the
     // chosen elements, marks); called only for a record that may be written, while IsWriteProcess.
     virtual void FillBeforeWrite(TDnDataSet* set) { Q_UNUSED(set); }
     bool CheckBeforeWrite() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QHash<QString, QString> FGuarded;
 };
+
+// Whether the logged-in user has full rights.
+bool UserHasFullRights();
+
+// The value of a column of the record ("_KIND_"); empty when the book has no such column.
+cds::Value RecordValue(TDnDataSet* set, const QString& key);
 
 // Makes the form of a class: the class's own subclass where it has rules, else the described form.
 TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption,

@@ -16,21 +16,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-namespace {
-
-struct TAccountListEdit
-{
-    const char* Edit;
-    const char* Button;
-    int Tag;
-};
-const TAccountListEdit kListEdits[] = {{"ctDBEditDOAccount", "ctButtonAccount", 1},
-                                       {"ctDBEditDOCorAccount", "ctButtonCorAccount", 2},
-                                       {"ctDBEditDODopAccount", "ctButtonDopAccount", 3},
-                                       {"ctDBEditDONUAccount", "ctButtonNUAccount", 4}};
-
-}  // namespace
-
 TR0013RefForm::TR0013RefForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption, int imageIndex)
     : TDataElementRefForm(formClass, kind, book, caption, imageIndex)
 {
@@ -54,17 +39,7 @@ TR0013RefForm::TR0013RefForm(const QString& formClass, const QString& kind, QObj
     // The lists of admissible accounts: a "..." button beside each edit.
     cmdSelectAccounts = new QAction(QStringLiteral("Выбрать счета"), this);
     cmdSelectAccounts->setObjectName(QStringLiteral("cmdSelectAccounts"));
-    const bool readOnly = !FReference || !FReference->MainDataSet || FReference->MainDataSet->ctClientDataSet1->ReadOnly();
-    for (const TAccountListEdit& e : kListEdits) {
-        auto* edit = Control<QLineEdit>(e.Edit);
-        if (!edit)
-            continue;
-        QPushButton* button = AddButtonBeside(edit, QString::fromLatin1(e.Button));
-        button->setProperty("Tag", e.Tag);
-        button->setEnabled(!readOnly);
-        const int tag = e.Tag;
-        connect(button, &QPushButton::clicked, this, [this, tag] { cmdSelectAccountsExecute(tag); });
-    }
+    AddAccountListButtons([this](int tag) { cmdSelectAccountsExecute(tag); });
     ctPageControl->setCurrentIndex(0);
 }
 
@@ -79,43 +54,7 @@ QString TR0013RefForm::AccountListColumn(int tag)
     return tag >= 1 && tag <= 4 ? QStringLiteral("_ACCDO") + QLatin1String(sides[tag - 1]) : QString();
 }
 
-QString TR0013RefForm::AccountList(const QStringList& codes)
-{
-    QString list;
-    for (const QString& c : codes)
-        if (!c.trimmed().isEmpty())
-            list += c.trimmed() + QLatin1Char(';');
-    return list;
-}
-
 void TR0013RefForm::cmdSelectAccountsExecute(int tag)
 {
-    const QString column = AccountListColumn(tag);
-    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
-    if (column.isEmpty() || !set || set->ctClientDataSet1->ReadOnly())
-        return;
-    // The typing in the edit counts as the current list.
-    StoreControls();
-    // The chart in the order of its codes, with every account's name for the eye.
-    QStringList codes, shown;
-    TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), 0);
-    chart.SetOrderBy(QStringLiteral("_CODE_"));
-    chart.SetFetchAll(true);
-    if (chart.Open())
-        for (chart.First(); !chart.ctClientDataSet1->Eof(); chart.Next()) {
-            const QString code = chart.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
-            codes << code;
-            shown << code + QLatin1Char(' ') + chart.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed();
-        }
-    const QString stored = set->GetFieldValue(column).toString().trimmed();
-    const QStringList selection = stored.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    const QString chosen = ChooseCheckedValues(codes, selection, QStringLiteral("Выбор счетов"), QStringLiteral("Выбрать"),
-                                               QStringLiteral(";"), &shown, true);
-    if (chosen == stored)
-        return;
-    set->Edit();
-    set->SetFieldValue(column, cds::Value(chosen), true);
-    set->Post();
-    MarkModified();
-    LoadControls();
+    ChooseAccountList(AccountListColumn(tag));
 }

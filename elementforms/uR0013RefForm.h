@@ -20,9 +20,7 @@ public:
     // 4 (tax accounting): the chart's codes checked in a dialog, written into "_ACCDO…_" when they
     // changed.
     void cmdSelectAccountsExecute(int tag);
-    // The stored form of a list of codes: each code followed by ";".
-    static QString AccountList(const QStringList& codes);
-    // The column of a tag ("_ACCDOBS_" …; empty for another tag).
+    // The column of a tag ("_ACCDOBS_" … "_ACCDONS_" for 1 to 4; empty for another tag).
     static QString AccountListColumn(int tag);
 
     QAction* cmdSelectAccounts = nullptr;

@@ -203,22 +203,7 @@ void TR0320RefForm::cmdShowGVRExecute()
 
 void TR0320RefForm::cmdBazaRaspredExecute()
 {
-    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
-    if (!set)
-        return;
-    const int rule = set->GetFieldValue(QStringLiteral("_ID_")).toInt();
-    const QString windowName =
-        ActivateOpenWindow(QStringLiteral("REF"), QString::number(CatalogueIdOfKey(kBasesBook)), QString(), QString());
-    if (windowName.isEmpty())
-        return;  // already open: brought to the front
-    TReference* bases = TReference::CreateForTable(nullptr, kBasesBook, windowName);
-    if (!bases || !bases->IsReady()) {
-        delete bases;
-        return;
-    }
-    bases->SetOwnerFilter(rule);
-    if (!bases->Execute(false, -1, QStringLiteral(" [") + set->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char(']')))
-        delete bases;
+    OpenOwnedBook(kBasesBook);
 }
 
 void TR0320RefForm::FillBeforeWrite(TDnDataSet* set)

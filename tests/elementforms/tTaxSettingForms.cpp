@@ -14,6 +14,7 @@
 #include "elementforms/uTaxSettingRefForm.h"
 #include "registers/uNUchet.h"
 #include "shell/dialogs/uChoiceDialogs.h"
+#include "shell/dialogs/uDnButton.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"

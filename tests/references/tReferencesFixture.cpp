@@ -1,5 +1,7 @@
 #include "tReferencesFixture.h"
 
+#include <QCoreApplication>
+
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/util/uWindowNames.h"
@@ -41,7 +43,8 @@ void TReferencesSuiteOf<B, D>::SetUpTestSuite()
                       QStringLiteral("UPDATE SPR0003 SET LVL_ = 2 WHERE ID_ = 101")});
         // Identifiers of the new rows of the books the element forms write.
         for (const int table : {3, 13, 14, 26, 28, 30, 46, 69, 76, 123, 134, 127, 128, 129, 131, 701, 1017, 1018, 2003,
-                                 3079, 3086, 3115, 3116, 3117, 47, 5011, 5028, 108, 102, 201, 5012, 5027, 136})
+                                 3079, 3086, 3115, 3116, 3117, 47, 5011, 5028, 108, 102, 201, 5012, 5027, 136,
+                                 1, 2, 9, 10, 50, 61, 63})
             Config->Exec({QStringLiteral("CREATE GENERATOR DN_TABLEID_%1").arg(table),
                           QStringLiteral("SET GENERATOR DN_TABLEID_%1 TO 5000").arg(table)});
     }
@@ -193,6 +196,19 @@ QList<int> ShownIds(TReferenceForm* form)
     if (set->BookmarkValid(mark))
         set->GotoBookmark(mark);
     return ids;
+
+void SavePicture(QWidget* form, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QWidget* window = form->parentWidget() ? form->parentWidget() : form;
+    if (!window->isVisible()) {
+        window->resize(window->size().expandedTo(window->sizeHint()));
+        window->show();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"))) << name.toStdString();
 }
 
 void RunCloseQueue()

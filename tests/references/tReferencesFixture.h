@@ -46,6 +46,10 @@ private:
 // The ids of the rows a window's list shows, in its order (the cursor stays).
 QList<int> ShownIds(TReferenceForm* form);
 
+// Saves a picture of the window (its MDI frame when it has one) as "<name>.png" in the folder named
+// by DN_SCREENSHOT_DIR; nothing without it.
+void SavePicture(QWidget* form, const QString& name);
+
 // Runs the console's close queue to its end and the deferred deletions, so that no window of one
 // step closes a window of the same name opened by the next.
 void RunCloseQueue();

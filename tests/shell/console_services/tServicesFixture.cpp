@@ -32,7 +32,7 @@ const TTableSpec kTables[] = {
      "ISIFIN05_:L:1 ISNU_:L:1 ISNMINVIB_:L:1 BDATEITOG_:D:8 EDATEITOG_:D:8 ISSOPR_:L:1 ORGTYPE_:C:1"},
     {"СПРАВОЧНИК.СПРАВОЧНИКИ", "SET0001", 1, true,
      "KIND_:C:60 SKIND_:C:60 LEVEL_:N:2 LISTMODE_:L:1 PRESENT_:C:1 AUTONUM_:C:20 UNICODE_:C:1 TYPECODE_:C:1 "
-     "LENCODE_:N:4 ROCHOOSE_:L:1 ACCTMASK_:C:40"},
+     "LENCODE_:N:4 ROCHOOSE_:L:1 ACCTMASK_:C:40 ISSHABLON_:L:1"},
     {"СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "SET0002", 2, true,
      "IDSC1_:N:9 IDSC2_:N:9 IDSC3_:N:9 IDSC4_:N:9 IDSC5_:N:9 SC1S_:L:1 SC2S_:L:1 SC3S_:L:1 SC4S_:L:1 SC5S_:L:1 "
      "SC1O_:L:1 SC2O_:L:1 SC3O_:L:1 SC4O_:L:1 SC5O_:L:1 RAZVSALDO_:L:1 ACTIVITY_:C:1 VALUTA_:L:1 QUANTITY_:L:1 "
@@ -43,8 +43,20 @@ const TTableSpec kTables[] = {
      "NOBALANCE_:L:1 NBTECH_:L:1 NBNU_:L:1 IFIN_:C:2 NOUSE_:L:1 ISNOBT_:L:1 ISNOBU_:L:1 ISNOAVT_:L:1"},
     {"СПРАВОЧНИК.ТЕСТ", "SPR0003", 3, true, "REFOWNER_:N:9"},
     {"СПРАВОЧНИК.ПЛОСКИЙ", "SPR0015", 15, true, "NUM_:C:10"},
-    {"СПРАВОЧНИК.ДОКУМЕНТЫ", "SET0004", 4, true, ""},
-    {"СПРАВОЧНИК.ОПЕРАЦИИ", "SET0009", 9, true, "ISBUDJET_:L:1"},
+    {"СПРАВОЧНИК.ДОКУМЕНТЫ", "SET0004", 4, true, "KIND_:C:60 TYPEEDIT_:L:1 CHECKNUM_:L:1 ISTURNOFF_:L:1 ISRNDSUM_:L:1 ISCOPYGRD_:L:1"},
+    // Business operations and their entry templates (the columns their element forms edit).
+    {"СПРАВОЧНИК.ОПЕРАЦИИ", "SET0009", 9, true,
+     "ISBUDJET_:L:1 ISCNTNDS_:L:1 ISUSLUGA_:L:1 REGSCLAD_:C:50 REGSCCT_:L:1 TYPEOPER_:C:20 IDFROMOP_:N:9 IDACCBS_:N:9 "
+     "IDANL1BS_:N:9 IDANL2BS_:N:9 IDANL3BS_:N:9 IDANL4BS_:N:9 IDANL5BS_:N:9 IDACCFBS_:N:9 ACCDOBS_:C:50 ACCDOKS_:C:50 "
+     "ISVNPER_:L:1 ISZAVANS_:L:1 ISSPISAN_:L:1 ISINEXP_:L:1 ISOUTEXP_:L:1 ISCORUA_:L:1 ISSTORNO_:L:1 ISRTNEXP_:L:1 ISVIDANO_:L:1 "
+     "ISTN_:L:1 ISNOMFP_:L:1 ISKAGOUT_:L:1 ISDOPVIS_:L:1 ISBALGVIS_:L:1 ISCORGVIS_:L:1 ISDOPGVIS_:L:1 ISNUVIS_:L:1 ISNUGVIS_:L:1 "
+     "NOIFINBS_:L:1 ACCDODS_:C:50 ACCDONS_:C:50 ACCDOXS_:C:50 NU01_:C:50 NU02_:C:50 NUKFSEB_:N:15:2"},
+    {"СПРАВОЧНИК.ПРОВОДКИ", "SET0010", 10, true,
+     "ISLOCAL_:C:1 ISAFTER_:L:1 SNO_:C:1 ISNU_:L:1 ALGORITM_:C:60 SHACCDT_:C:10 SHACCCT_:C:10 IDACCDT_:N:9 IDANL1DT_:N:9 "
+     "IDANL2DT_:N:9 IDANL3DT_:N:9 IDANL4DT_:N:9 IDANL5DT_:N:9 IDACCCT_:N:9 IDANL1CT_:N:9 IDANL2CT_:N:9 IDANL3CT_:N:9 "
+     "IDANL4CT_:N:9 IDANL5CT_:N:9 ISFRAMEDT_:L:1 ISFRAMECT_:L:1 VIDUCHDT_:C:2 VIDUCHCT_:C:2 "
+     "ISNOTGRID_:L:1 ISCORUA_:L:1 ISPBU18_:L:1 ISGRID_:L:1 ISTONPRDT_:L:1 ISGETNUDT_:L:1 ISGETVUDT_:L:1 ISKDPDT_:L:1 ISGETIFDT_:L:1 "
+     "ISTONPRCT_:L:1 ISGETNUCT_:L:1 ISGETVUCT_:L:1 ISKDPCT_:L:1 ISGETIFCT_:L:1"},
     {"ДОКУМЕНТ_НУМЕРАТОР", "DOCNUMER", 50, false, "ID_:N:9 IDTYPEDOC_:N:9 IDURL_:N:9"},
     {"СПРАВОЧНИК.ЮРЛИЦА", "SET0153", 153, true,
      "DOCPREFIX_:C:20 DOCSUFFIX_:C:20 IDDEFLS_:N:9 IDPPP_:N:9 METODTOV_:C:1 METODTMC_:C:1"},
@@ -64,7 +76,16 @@ const TTableSpec kTables[] = {
      "ISBTKIVF_:L:1 ISBTKIVNF_:L:1 ISPDFKR_:L:1 ISPDKD_:L:1 ISPDKIVF_:L:1 ISPDKIVNF_:L:1 ISCSFKR_:L:1 "
      "ISCSKD_:L:1 ISCSKIVF_:L:1 ISCSKIVNF_:L:1"},
     {"СПРАВОЧНИК.КОСГУ", "SET1009", 1009, true, ""},
-    {"СПРАВОЧНИК.КБК", "SET0061", 61, true, "VIDKLASS_:C:1"},
+    {"СПРАВОЧНИК.КБК", "SET0061", 61, true,
+     "VIDKLASS_:C:1 IDPPP_:N:9 IDRAZDEL_:N:9 IDCELST_:N:9 IDVIDR_:N:9 IDVIDDOH_:N:9 IDINFIN_:N:9 IDOUTFIN_:N:9 DOPCODE_:C:50 "
+     "OLDCODE_:C:50 IFIN_:C:2"},
+    // The classifiers a КБК is composed of.
+    {"СПРАВОЧНИК.ПОДРАЗДЕЛЫ", "SET0099", 3099, true, ""},
+    {"СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ", "SET0150", 3150, true, ""},
+    {"СПРАВОЧНИК.ВИДЫ_РАСХОДОВ", "SET0038", 3038, true, ""},
+    {"СПРАВОЧНИК.КЛАССИФИКАЦИЯ_ДОХОДОВ", "SET0063", 3063, true, ""},
+    {"СПРАВОЧНИК.ИСТ_ФИНАНСИРОВАНИЯ", "SET0058", 3058, true, ""},
+    {"СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ", "SET0042", 3042, true, ""},
     {"СПРАВОЧНИК.КОРРЕКТНЫЕ_ПРОВОДКИ", "SET0014", 14, true, "IDDEBET_:N:9 IDCREDIT_:N:9 ISBUDJET_:L:1 DEBST_:C:20 CREDST_:C:20"},
     {"СПРАВОЧНИК.ФИНАНСИРОВАНИЕ_ГОСКОНТРАКТА", "SET1017", 1017, true, "IFIN_:C:2 IDKBK_:N:9 IDKOSGU_:N:9 SUM_:N:15:2"},
     {"СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА", "SET1018", 1018, true,
@@ -89,7 +110,7 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.ПОДР_НФА", "SET0103", 103, true, ""},
     {"СПРАВОЧНИК.МОЛ_В_ПОДР_НФА", "SET0104", 104, true, ""},
     {"СПРАВОЧНИК.ВАЛЮТА", "SET0405", 405, true,
-     "CODEOKEI_:C:3 ROD_:C:1 OE1_:C:50 OE2_:C:50 OE5_:C:50 RE1_:C:50 RE2_:C:50 RE5_:C:50"},
+     "CODEOKEI_:C:3 ROD_:C:1 OE1_:C:50 OE2_:C:50 OE5_:C:50 RE1_:C:50 RE2_:C:50 RE5_:C:50 CURS_:N:15:4 DATECURS_:D:8 KRATN_:N:9"},
     {"СПРАВОЧНИК.БАНКИ", "SET0402", 402, true, "TOWN_:C:50 CORRST_:C:50 BIK_:C:9"},
     {"СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "SET0119", 119, true,
      "STHET_:C:50 IDKAZN_:N:9 STHETKAZN_:C:50 IDBANK_:N:9 IDBANKCOR_:N:9"},
@@ -182,6 +203,15 @@ QList<TColumn> ColumnsOf(const TTableSpec& t)
         columns << TColumn{p.at(0), p.at(1), p.at(2).toInt(), p.size() > 3 ? p.at(3).toInt() : 0};
     }
     return columns;
+}
+
+// The users table as a new database creates it, with the access group and the position.
+QList<TColumn> UserColumns()
+{
+    TTableSpec users{"СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ", "SET0003", 17, false,
+                     "ID_:N:9 CONNECT_:N:9 OWNER_:N:9 PARENT_:N:9 CODE_:C:4 DESCR_:C:64 ELEMENT_:L:1 DEL_:L:1 LVL_:N:9 PASSWORD_:C:64 "
+                     "ISADMIN_:L:1 IDGROUP_:N:9 DLJ_:C:100"};
+    return ColumnsOf(users);
 }
 
 QString SqlType(const TColumn& c)
@@ -319,10 +349,18 @@ void TConfiguration::WriteDictionary()
                            .arg(c.Len)
                            .arg(c.Dec);
     }
-    // The users table that every new database has.
+    // The users table that every new database has, with the access group and position of the
+    // user form.
     tables << QStringLiteral("<ROW ID_=\"17\" CODE_=\"SET0003\" KIND_=\"СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ\" TABLETYPE_=\"2\"/>");
-    columns << QStringLiteral("<ROW ID_=\"%1\" OWNER_=\"17\" CODE_=\"001\" FIELD_NAME=\"ID_\" FIELD_TYPE=\"N\" FIELD_LEN_=\"9\" FIELD_DEC_=\"0\"/>")
-                   .arg(columnId++);
+    {
+        int order = 1;
+        for (const TColumn& c : UserColumns())
+            columns << QStringLiteral("<ROW ID_=\"%1\" OWNER_=\"17\" CODE_=\"%2\" FIELD_NAME=\"%3\" FIELD_TYPE=\"%4\" FIELD_LEN_=\"%5\" "
+                                      "FIELD_DEC_=\"0\"/>")
+                           .arg(columnId++)
+                           .arg(QString::number(order++).rightJustified(3, QLatin1Char('0')), c.Name, c.Type)
+                           .arg(c.Len);
+    }
     tConsoleFixture::WriteCds(Dir.path() + QStringLiteral("/Sys0001.cds"),
              {QStringLiteral("<FIELD attrname=\"ID_\" fieldtype=\"i8\"/>"),
               QStringLiteral("<FIELD attrname=\"CODE_\" fieldtype=\"string.uni\" WIDTH=\"20\"/>"),
@@ -412,9 +450,14 @@ void TConfiguration::CreateTables()
             Console->DtbsCommon->CreateTable(QString::fromLatin1(t.Code), fields);
         }
         // The users table, which a new Firebird database gets with its creation.
-        Console->DtbsCommon->CreateTable(QStringLiteral("SET0003"), {dbase::TDbfFieldDef::Numeric(QStringLiteral("ID_"), 9, 0)});
+        std::vector<dbase::TDbfFieldDef> users;
+        for (const TColumn& c : UserColumns())
+            users.push_back(DbfField(c));
+        Console->DtbsCommon->CreateTable(QStringLiteral("SET0003"), users);
         return;
     }
+    // The columns of the user form that a new database's users table has not.
+    Exec({QStringLiteral("ALTER TABLE SET0003 ADD IDGROUP_ INTEGER DEFAULT 0, ADD DLJ_ CHAR(100) CHARACTER SET WIN1251 DEFAULT ''")});
     QStringList ddl;
     for (const TTableSpec& t : kTables) {
         QStringList cols;
@@ -504,6 +547,16 @@ void TConfiguration::FillRows(bool budget)
         book(71, "СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ", "Реестр договоров", 0, "1", "0", "0"),
         book(72, "СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА", "Карточки расчета", 0, "1", "0", "0"),
         book(73, "СПРАВОЧНИК.СООТВЕТСТВИЕ_ЦМО", "Соответствие ЦМО", 0, "0", "0", "0"),
+        book(74, "СПРАВОЧНИК.ОПЕРАЦИИ", "Хозяйственные операции", 0, "0", "0", "0"),
+        book(75, "СПРАВОЧНИК.ПРОВОДКИ", "Шаблоны проводок", 0, "0", "0", "0"),
+        book(76, "СПРАВОЧНИК.ДОКУМЕНТЫ", "Документы", 0, "0", "0", "0"),
+        book(77, "СПРАВОЧНИК.НАСТРОЙКА_КОСГУ", "Настройка КОСГУ", 0, "0", "0", "2"),
+        book(78, "СПРАВОЧНИК.ПОДРАЗДЕЛЫ", "Подразделы", 0, "0", "0", "0"),
+        book(79, "СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ", "Целевые статьи", 0, "0", "0", "0"),
+        book(80, "СПРАВОЧНИК.ВИДЫ_РАСХОДОВ", "Виды расходов", 0, "0", "0", "0"),
+        book(81, "СПРАВОЧНИК.КЛАССИФИКАЦИЯ_ДОХОДОВ", "Классификация доходов", 0, "0", "0", "0"),
+        book(82, "СПРАВОЧНИК.ИСТ_ФИНАНСИРОВАНИЯ", "Источники финансирования", 0, "0", "0", "0"),
+        book(83, "СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ", "Пользователи", 0, "0", "0", "2"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
