@@ -14,6 +14,8 @@
 #include "core/data/uDnDataSet.h"
 #include "shell/console/uAppConsole.h"
 #include "reports/uTurnoverBalanceSheets.h"
+#include "reports/uStockMovementSheets.h"
+#include "reports/uStockSheets.h"
 #include "shell/mainwindow/uObjectRunner.h"
 
 void RegisterReports()
@@ -26,6 +28,8 @@ void RegisterReports()
     RegisterChessboardSheets();
     RegisterGeneralLedgers();
     RegisterJournalOrders();
+    RegisterStockSheets();
+    RegisterStockMovementSheets();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

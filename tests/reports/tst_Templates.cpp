@@ -13,6 +13,8 @@
 #include "reports/uChessboardSheets.h"
 #include "reports/uGeneralLedgers.h"
 #include "reports/uJournalOrders.h"
+#include "reports/uStockMovementSheets.h"
+#include "reports/uStockSheets.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "service/maintenance/uTableEngine.h"
 #include "workbook/uDnF1Book.h"
@@ -137,6 +139,8 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterChessboardSheets();
     RegisterGeneralLedgers();
     RegisterJournalOrders();
+    RegisterStockSheets();
+    RegisterStockMovementSheets();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
