@@ -16,6 +16,8 @@
 #include "reports/uTurnoverBalanceSheets.h"
 #include "reports/uStockMovementSheets.h"
 #include "reports/uStockSheets.h"
+#include "reports/uFixedAssetStatements.h"
+#include "reports/uStocktakingLists.h"
 #include "shell/mainwindow/uObjectRunner.h"
 
 void RegisterReports()
@@ -30,6 +32,8 @@ void RegisterReports()
     RegisterJournalOrders();
     RegisterStockSheets();
     RegisterStockMovementSheets();
+    RegisterStocktakingLists();
+    RegisterFixedAssetStatements();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

@@ -66,7 +66,12 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), QStringLiteral("СПРАВОЧНИК.ППП"),
             QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ"), QStringLiteral("СПРАВОЧНИК.КБК"),
             // stock and stocktaking reports
-            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ")};
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ"),
+            QStringLiteral("ОТЧЕТ.ИНВЕНТАРИЗАЦИЯ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ИНВЕНТАРИЗАЦИЯ"), QStringLiteral("СПРАВОЧНИК.ОС"),
+            QStringLiteral("ОТЧЕТ.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК"),
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"),
+            QStringLiteral("ОТЧЕТ.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"),
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)

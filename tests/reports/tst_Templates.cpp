@@ -15,6 +15,8 @@
 #include "reports/uJournalOrders.h"
 #include "reports/uStockMovementSheets.h"
 #include "reports/uStockSheets.h"
+#include "reports/uFixedAssetStatements.h"
+#include "reports/uStocktakingLists.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "service/maintenance/uTableEngine.h"
 #include "workbook/uDnF1Book.h"
@@ -141,6 +143,8 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterJournalOrders();
     RegisterStockSheets();
     RegisterStockMovementSheets();
+    RegisterStocktakingLists();
+    RegisterFixedAssetStatements();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
