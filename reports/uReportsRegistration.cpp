@@ -16,6 +16,7 @@
 #include "reports/uTurnoverBalanceSheets.h"
 #include "reports/uStockMovementSheets.h"
 #include "reports/uStockSheets.h"
+#include "reports/uCashStocktaking.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -34,6 +35,7 @@ void RegisterReports()
     RegisterStockMovementSheets();
     RegisterStocktakingLists();
     RegisterFixedAssetStatements();
+    RegisterCashStocktaking();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

@@ -71,7 +71,8 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧЕТ.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК"),
             QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"),
             QStringLiteral("ОТЧЕТ.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"),
-            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС")};
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС"),
+            QStringLiteral("ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС"), QStringLiteral("ОТЧ.ТАБЛИЦА.АКТ_ИНВЕНТАРИЗАЦИИ_ДС")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)

@@ -15,6 +15,7 @@
 #include "reports/uJournalOrders.h"
 #include "reports/uStockMovementSheets.h"
 #include "reports/uStockSheets.h"
+#include "reports/uCashStocktaking.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "reports/uTurnoverBalanceSheets.h"
@@ -145,6 +146,7 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterStockMovementSheets();
     RegisterStocktakingLists();
     RegisterFixedAssetStatements();
+    RegisterCashStocktaking();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
