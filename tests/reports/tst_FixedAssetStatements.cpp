@@ -238,15 +238,16 @@ TYPED_TEST(FixedAssetStatements, DepreciationSheetValuesWearAndHeadingsPerAccoun
     EXPECT_EQ(GroupedAmountText(999.999, u'.'), QStringLiteral("1 000.00"));
 }
 
-// The menu's commands of the fixed-asset statements and of the stocktaking act open their reports in the
-// parameter form base.
+// The menu's commands of the fixed-asset statements and of the stocktaking acts and lists open their reports
+// in the parameter form base.
 TYPED_TEST(FixedAssetStatements, TheMenuCommandsOpenTheStatements)
 {
     RegisterReports();
     const std::pair<int, const char*> commands[] = {
         {1401, "ОТЧЕТ.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"},       {1402, "ОТЧЕТ.ВЕДОМОСТЬ_ОСТАТКОВ_ОС"}, {1403, "ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"},
         {1404, "ОТЧЕТ.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК"}, {1405, "ОТЧЕТ.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС"}, {1413, "ОТЧЕТ.АКТ_0504835"},
-        {1423, "ОТЧЕТ.ИНВЕНТАРНЫЙ_СПИСОК_НФА"}};
+        {1423, "ОТЧЕТ.ИНВЕНТАРНЫЙ_СПИСОК_НФА"},      {1414, "ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС"},  {1417, "ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_ДС"},
+        {1418, "ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_БСО"}, {1419, "ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_СЧЕТА"}};
     for (const auto& [command, key] : commands) {
         SCOPED_TRACE(command);
         RunReportByNumber(nullptr, command, 0, false);
