@@ -17,6 +17,11 @@
 #include "reports/uTurnoverBalanceSheets.h"
 #include "reports/uVatBooks.h"
 #include "reports/uBudgetRegisters.h"
+#include "reports/uStockMovementSheets.h"
+#include "reports/uStockSheets.h"
+#include "reports/uCashStocktaking.h"
+#include "reports/uFixedAssetStatements.h"
+#include "reports/uStocktakingLists.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mainwindow/uShellServices.h"
 
@@ -95,6 +100,11 @@ void RegisterReports()
     RegisterCounterpartyRegisters();
     RegisterVatBooks();
     RegisterBudgetRegisters();
+    RegisterStockSheets();
+    RegisterStockMovementSheets();
+    RegisterStocktakingLists();
+    RegisterFixedAssetStatements();
+    RegisterCashStocktaking();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

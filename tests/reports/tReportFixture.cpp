@@ -74,7 +74,15 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧЕТ.КНИГА_ПОКУПОК_ПРОДАЖ"), QStringLiteral("ОТЧ.ТАБЛИЦА.КНИГА_ПОКУПОК_ПРОДАЖ"),
             QStringLiteral("ОТЧЕТ.ОСВ_ПО_ЕПС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОСВ_ПО_ЕПС"),
             QStringLiteral("ОТЧЕТ.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_КАССОВЫХ_ОРДЕРОВ"),
-            QStringLiteral("ОТЧЕТ.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ"), QStringLiteral("ОТЧ.ТАБЛИЦА.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ")};
+            QStringLiteral("ОТЧЕТ.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ"), QStringLiteral("ОТЧ.ТАБЛИЦА.РЕЕСТР_ПЛАТЕЖНЫХ_ПОРУЧЕНИЙ"),
+            // stock and stocktaking reports
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ"),
+            QStringLiteral("ОТЧЕТ.ИНВЕНТАРИЗАЦИЯ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ИНВЕНТАРИЗАЦИЯ"), QStringLiteral("СПРАВОЧНИК.ОС"),
+            QStringLiteral("ОТЧЕТ.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК"),
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"),
+            QStringLiteral("ОТЧЕТ.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"),
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС"),
+            QStringLiteral("ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС"), QStringLiteral("ОТЧ.ТАБЛИЦА.АКТ_ИНВЕНТАРИЗАЦИИ_ДС")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)

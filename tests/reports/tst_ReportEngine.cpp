@@ -758,7 +758,8 @@ TYPED_TEST(Reports, CurrencyAdministratorAndSettlementAccountValues)
 TYPED_TEST(Reports, TheRunnerOpensReportsByCommandWithTheirConnectIds)
 {
     RegisterReports();
-    // Not installed yet: the user is told so and nothing stays behind.
+    // Neither its form nor its routine installed: the user is told so and nothing stays behind.
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillStockBalanceSheet"), {});
     RunReportByNumber(nullptr, 602, 0, false);
     EXPECT_EQ(this->TakeMessages(),
               QStringList{QStringLiteral("Внимание!: Объект \"Ведомость остатков\" недоступен: эта часть программы не установлена.")});

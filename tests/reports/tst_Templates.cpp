@@ -16,6 +16,11 @@
 #include "reports/uJournalOrders.h"
 #include "reports/uBudgetRegisters.h"
 #include "reports/uVatBooks.h"
+#include "reports/uStockMovementSheets.h"
+#include "reports/uStockSheets.h"
+#include "reports/uCashStocktaking.h"
+#include "reports/uFixedAssetStatements.h"
+#include "reports/uStocktakingLists.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "service/maintenance/uTableEngine.h"
 #include "workbook/uDnF1Book.h"
@@ -153,6 +158,11 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterCounterpartyRegisters();
     RegisterVatBooks();
     RegisterBudgetRegisters();
+    RegisterStockSheets();
+    RegisterStockMovementSheets();
+    RegisterStocktakingLists();
+    RegisterFixedAssetStatements();
+    RegisterCashStocktaking();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
