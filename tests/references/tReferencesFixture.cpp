@@ -196,6 +196,7 @@ QList<int> ShownIds(TReferenceForm* form)
     if (set->BookmarkValid(mark))
         set->GotoBookmark(mark);
     return ids;
+}
 
 void SavePicture(QWidget* form, const QString& name)
 {
