@@ -635,7 +635,12 @@ void TAnalitFrame::TypeAccountCode(const QString& text)
         return;
     }
     int id = 0;
-    if (chart && chart->MainDataSet->LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), true, cds::LocateDefault, true)) {
+    // Codes are stored with a leading blank (" 84.02") and typed without: the code as typed,
+    // else as stored.
+    auto locate = [chart](const QString& stored) {
+        return chart->MainDataSet->LocateRecord(QStringLiteral("_CODE_"), cds::Value(stored), true, cds::LocateDefault, true);
+    };
+    if (chart && (locate(code) || locate(QLatin1Char(' ') + code))) {
         const bool group = chart->GetFieldValue(QStringLiteral("_ELEMENT_")).toString().trimmed() == QLatin1String("0");
         if (!group || AllowGroups)
             id = RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));

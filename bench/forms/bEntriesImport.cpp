@@ -26,6 +26,8 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace bEntriesImport {
 
 QStringList FileLines(int count)
@@ -189,8 +191,11 @@ bool ImportedDb(benchmark::State& state, TDb& db, int count)
     return false;
 }
 
-// Posting the imported operation: one entry per row into the journal of entries and the totals.
-void BM_PostImported_Firebird(benchmark::State& state)
+// Every iteration over a database whose typical operation has the benchmark's argument of
+// imported rows: `prepare` and `cleanUp` untimed around the timed `run`, whose false skips the
+// benchmark with `failure`.
+void OnImported(benchmark::State& state, const std::function<void(TDb&)>& prepare, const std::function<bool(TDb&)>& run,
+                const char* failure, const std::function<void()>& cleanUp = {})
 {
     const int count = int(state.range(0));
     for (auto _ : state) {
@@ -198,15 +203,27 @@ void BM_PostImported_Firebird(benchmark::State& state)
         TDb db;
         if (!ImportedDb(state, db, count))
             return;
-        TDocument doc(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), db.Document, false, false);
+        prepare(db);
         state.ResumeTiming();
-        const bool posted = doc.Post(true);
+        const bool done = run(db);
         state.PauseTiming();
-        if (!posted)
-            state.SkipWithError("not posted");
+        if (!done)
+            state.SkipWithError(failure);
+        if (cleanUp)
+            cleanUp();
         state.ResumeTiming();
     }
     state.counters["rows"] = count;
+}
+
+// Posting the imported operation: one entry per row into the journal of entries and the totals.
+void BM_PostImported_Firebird(benchmark::State& state)
+{
+    std::unique_ptr<TDocument> doc;
+    OnImported(
+        state,
+        [&](TDb& db) { doc = std::make_unique<TDocument>(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), db.Document, false, false); },
+        [&](TDb&) { return doc->Post(true); }, "not posted", [&] { doc.reset(); });
 }
 
 // The reference: `hledger balance` over the same entries written as a journal.
@@ -236,58 +253,40 @@ void BM_HledgerBalance(benchmark::State& state)
 // Opening the imported operation in its form until its first paint.
 void BM_FirstPaint_Firebird(benchmark::State& state)
 {
-    const int count = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        TDb db;
-        if (!ImportedDb(state, db, count))
-            return;
-        RegisterDocumentForms();
-        RegisterEntryForms();
-        state.ResumeTiming();
-        auto* doc = new TDocument(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), db.Document, true, false);
-        QWidget* painted = nullptr;
-        if (OpenDocumentForm(doc, domEdit)) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* form = qobject_cast<TCustomDocumentForm*>(w); form && form->Document == doc)
-                    painted = form;
-            if (painted) {
-                painted->show();
-                painted->grab();
-            }
-        }
-        state.PauseTiming();
-        if (!painted)
-            state.SkipWithError("form not opened");
+    auto closeForms = [] {
         QList<QPointer<QWidget>> forms;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TCustomDocumentForm*>(w))
                 forms << w;
         for (const QPointer<QWidget>& w : forms)
             delete w.data();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = count;
+    };
+    auto registerForms = [](TDb&) {
+        RegisterDocumentForms();
+        RegisterEntryForms();
+    };
+    auto openAndPaint = [](TDb& db) {
+        auto* doc = new TDocument(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), db.Document, true, false);
+        if (!OpenDocumentForm(doc, domEdit))
+            return false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TCustomDocumentForm*>(w); form && form->Document == doc) {
+                form->show();
+                form->grab();
+                return true;
+            }
+        return false;
+    };
+    OnImported(state, registerForms, openAndPaint, "form not opened", closeForms);
 }
 
 // The reference: isql-fb fetching the operation's rows.
 void BM_IsqlSelect_Firebird(benchmark::State& state)
 {
-    const int count = int(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        TDb db;
-        if (!ImportedDb(state, db, count))
-            return;
-        const QString script = QStringLiteral("SELECT * FROM DOCT1901 WHERE CONNECT_ = %1 ORDER BY NPP_;\n").arg(db.Document);
-        state.ResumeTiming();
-        const bool done = RunIsql(db, script);
-        state.PauseTiming();
-        if (!done)
-            state.SkipWithError("isql-fb failed");
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = count;
+    QString script;
+    OnImported(
+        state, [&](TDb& db) { script = QStringLiteral("SELECT * FROM DOCT1901 WHERE CONNECT_ = %1 ORDER BY NPP_;\n").arg(db.Document); },
+        [&](TDb& db) { return RunIsql(db, script); }, "isql-fb failed");
 }
 
 void Posted(benchmark::internal::Benchmark* b)

@@ -429,7 +429,13 @@ void DeletingTaxRows(T& t)
     // The chart marks one account as kept in tax accounting only.
     TDnDataSet* chart = t.Host().ChartOfAccounts()->MainDataSet;
     ASSERT_TRUE(chart->LocateRecord(QStringLiteral("_ID_"), cds::Value(taxOnly)));
-    const QString before = FormText(chart->GetFieldValue(QStringLiteral("_NBNU_")));
+    // The chart is the console's, shared with the tests after this one: the mark is taken back
+    // however the test ends, leaving no change behind (a pending change refuses their refresh).
+    struct TChartGuard
+    {
+        TDnDataSet* Chart;
+        ~TChartGuard() { Chart->CancelUpdates(); }
+    } guard{chart};
     chart->Edit();
     chart->SetFieldValue(QStringLiteral("_NBNU_"), cds::Value(QStringLiteral("1")));
     chart->Post();
@@ -456,9 +462,6 @@ void DeletingTaxRows(T& t)
     }
     EXPECT_EQ(sums(), (QList<double>{1, 4})) << "the rows with a tax-only account on either side";
     EXPECT_TRUE(form->Modified) << "the deletion is a change of the form";
-    chart->Edit();
-    chart->SetFieldValue(QStringLiteral("_NBNU_"), cds::Value(before));
-    chart->Post();
 }
 
 TEST_F(EntryFormsFb, DeletingTaxRowsTakesOnlyThemAndOnlyOnYes) { DeletingTaxRows(*this); }

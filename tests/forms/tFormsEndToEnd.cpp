@@ -88,9 +88,10 @@ protected:
         e.HandOverDir = [forms] { return forms; };
         Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
         host.ChooseValueHook = [](const QStringList& lines, const QString&, int) {
+            // The choice answers the value of the line ("name=code").
             for (const QString& line : lines)
-                if (line.contains(QString::fromLatin1(kCertificateTemplate)))
-                    return line;
+                if (line.section(QLatin1Char('='), -1) == QString::fromLatin1(kCertificateTemplate))
+                    return QString::fromLatin1(kCertificateTemplate);
             return QString();
         };
     }
@@ -270,7 +271,7 @@ QAction* CommandOf(TDocFormCommands* commands, const QString& caption)
 }
 
 template <typename T>
-void UsersDay(T& t, bool dbf)
+void UsersDay(T& t)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
         GTEST_SKIP() << "hledger is not installed";
@@ -336,9 +337,9 @@ void UsersDay(T& t, bool dbf)
         ASSERT_TRUE(form);
         Type(form, "ctDBEditDocSum", QStringLiteral("150.50"));
         Type(form, "ctDBEditDocDescr", QStringLiteral("Ручная проводка"));
-        // The accounts as the account frames' choice writes them.
-        form->ctAnalitFrameBS->ctAccountFrame->TakeFoundElement(a8402);
-        form->ctAnalitFrameKS->ctAccountFrame->TakeFoundElement(a8401);
+        // The accounts typed as the user types them, without the stored leading blank.
+        form->ctAnalitFrameBS->TypeAccountCode(QStringLiteral("84.02"));
+        form->ctAnalitFrameKS->TypeAccountCode(QStringLiteral("84.01"));
         ASSERT_EQ(RefIdOf(form->Entries->EntrySet->GetFieldValue(QStringLiteral("_IDACCDT_"))), a8402);
         ASSERT_EQ(RefIdOf(form->Entries->EntrySet->GetFieldValue(QStringLiteral("_IDACCCT_"))), a8401);
         ASSERT_TRUE(Press(form, "ctBitBtnOK"));
@@ -436,6 +437,7 @@ void UsersDay(T& t, bool dbf)
         QAction* certificate = CommandOf(form->Commands.get(), QStringLiteral("Бухгалтерская справка"));
         ASSERT_TRUE(certificate);
         const QWidgetList beforePrint = QApplication::topLevelWidgets();
+        TScriptedMessageBoxes unexpected;   // printing asks nothing
         certificate->trigger();
         QPointer<TTableEditorForm> editor = LastOf<TTableEditorForm>(beforePrint);
         ASSERT_TRUE(editor) << "the certificate's editor window";
@@ -463,20 +465,15 @@ void UsersDay(T& t, bool dbf)
     // 7. Both unposted from the journal of documents (the manual entry kept): only the manual entry
     // is left, unposted, and the totals are back.
     PostFromJournal(typical, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
-    // A folder asks whether the manual entries go too; the database keeps them without asking.
-    if (dbf)
-        PostFromJournal(operationDoc, {IDYES, IDNO},
-                        {QStringLiteral("Отменить проведение документа?"), QStringLiteral("Удалять проводки, введенные вручную?")});
-    else
-        PostFromJournal(operationDoc, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
+    // Both storages ask whether the manual entries go too: No keeps them.
+    PostFromJournal(operationDoc, {IDYES, IDNO},
+                    {QStringLiteral("Отменить проведение документа?"), QStringLiteral("Удалять проводки, введенные вручную?")});
     EXPECT_TRUE(EntriesOf(typical).isEmpty()) << EntriesOf(typical).join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(EntriesOf(operationDoc), QStringList{manual.arg(QLatin1Char('-'))});
     EXPECT_EQ(Totals(accounts), before);
 }
 
-// Held back: the run stops after the manual entry is written (see the notes of this round); the
-// operation's part passes on both storages.
-TEST_F(FormsEndToEndFb, DISABLED_AnOperationAManualEntryAndATypicalOperationArePostedPrintedAndUnposted) { UsersDay(*this, false); }
-TEST_F(FormsEndToEndDbf, DISABLED_AnOperationAManualEntryAndATypicalOperationArePostedPrintedAndUnposted) { UsersDay(*this, true); }
+TEST_F(FormsEndToEndFb, AnOperationAManualEntryAndATypicalOperationArePostedPrintedAndUnposted) { UsersDay(*this); }
+TEST_F(FormsEndToEndDbf, AnOperationAManualEntryAndATypicalOperationArePostedPrintedAndUnposted) { UsersDay(*this); }
 
 }  // namespace
