@@ -16,6 +16,10 @@
 //    the rows filled through the routine, against the raw fill of the same cells and LibreOffice; and
 //    the same fill with the running totals also kept in the book's named values row by row (the way
 //    the routine kept them before), to show what keeping them in the routine saves.
+//  * The journal of other operations over 55,000 entry rows (its sheet, summary included, within the
+//    65,536 rows a sheet holds) on
+//    three levels of analytic objects, with its summary of entries: the fill routine through the
+//    program's template, against the raw workbook fill of the same cells and LibreOffice.
 #include "bench/BenchLibreOffice.h"
 #include "bench/uBenchMain.h"
 #include "core/data/DataFixture.h"
@@ -26,6 +30,7 @@
 #include "reports/uDNReport.h"
 #include "reports/uGeneralLedgers.h"
 #include "reports/uJournalOrders.h"
+#include "reports/uOperationsJournals.h"
 #include "core/util/uMessageBox.h"
 #include <cstdio>
 #include "workbook/uDnF1Book.h"
@@ -97,7 +102,7 @@ struct TWorld
         e.DecimalSeparator = [] { return QChar(u','); };
         e.HandOverDir = [forms] { return forms; };
         Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        for (const char* code : {"КАРТОЧКА_СЧЕТА", "ЖУРНАЛ_КАССА", "ШАХМАТКА", "ГЛАВНАЯ_КНИГА", "ЖУРНАЛ_ОРДЕР"})
+        for (const char* code : {"КАРТОЧКА_СЧЕТА", "ЖУРНАЛ_КАССА", "ШАХМАТКА", "ГЛАВНАЯ_КНИГА", "ЖУРНАЛ_ОРДЕР", "ЖУРНАЛ_ПРОЧИЕ"})
             QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + QString::fromUtf8(code) + QStringLiteral(".vts"),
                         QDir(forms).filePath(QString::fromUtf8(code) + QStringLiteral(".vts")));
         RegisterAccountCards();
@@ -105,6 +110,12 @@ struct TWorld
         RegisterChessboardSheets();
         RegisterGeneralLedgers();
         RegisterJournalOrders();
+        RegisterOperationsJournals();
+        // A message would wait for an answer nobody gives: it is printed and the run goes on.
+        SetMessageBoxPresenter([](const TMessageBoxRequest& m) {
+            std::fprintf(stderr, "%s\n", qPrintable(m.Text));
+            return int(IDOK);
+        });
     }
 };
 
@@ -685,11 +696,6 @@ void JournalOrderFill(benchmark::State& state, bool totalsInBookValues)
         }
         report->DataSet2 = params;
         report->DataSet3 = table;
-        // A message would wait for an answer nobody gives: it is printed and the run goes on.
-        SetMessageBoxPresenter([](const TMessageBoxRequest& m) {
-            std::fprintf(stderr, "%s\n", qPrintable(m.Text));
-            return int(IDOK);
-        });
         report->ReportList1 = &debit;
         report->ReportList2 = &credit;
         TDNReport::RegisterFillRoutine(QStringLiteral("FillJournalOrder"), [&data, totalsInBookValues](TDNReport& r) {
@@ -776,6 +782,156 @@ void BM_JournalOrderLibreOffice(benchmark::State& state)
 }
 BENCHMARK(BM_JournalOrderLibreOffice)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- the journal of other operations over 55,000 entry rows ------------------------------------
+
+constexpr int kOtherRows = 55000;
+
+// An entry row of the journal: its three analytic objects (20, 5 and 4 values), the document and
+// the two sides; the rows come in the journal's own order.
+struct TOtherRow
+{
+    int Anl3 = 0, Anl4 = 0, Anl5 = 0;
+    QString Code3, Code4, Code5, Num, Dt, DtAnl, Ct, CtAnl;
+    QDate Date;
+    double Sum = 0;
+};
+
+const std::vector<TOtherRow>& OtherRows()
+{
+    static const std::vector<TOtherRow> rows = [] {
+        std::vector<TOtherRow> r;
+        r.reserve(kOtherRows);
+        for (int i = 0; i < kOtherRows; ++i) {
+            TOtherRow o;
+            o.Anl3 = 1 + i / (kOtherRows / 20);
+            o.Anl4 = 1 + (i / (kOtherRows / 100)) % 5;
+            o.Anl5 = 1 + (i / (kOtherRows / 400)) % 4;
+            o.Code3 = QStringLiteral("Объект %1").arg(o.Anl3);
+            o.Code4 = QStringLiteral("Договор %1").arg(o.Anl4);
+            o.Code5 = QStringLiteral("Статья %1").arg(o.Anl5);
+            o.Date = QDate(2024, 1, 1).addDays(i % 360);
+            o.Num = QString::number(i + 1);
+            o.Dt = QStringLiteral("20.%1").arg(i % 7 + 1);
+            o.DtAnl = QStringLiteral("Затраты %1").arg(i % 13);
+            o.Ct = QStringLiteral("60.%1").arg(i % 3 + 1);
+            o.CtAnl = QStringLiteral("Поставщик %1").arg(i % 5);
+            o.Sum = double(i % 997) + 0.25;
+            r.push_back(std::move(o));
+        }
+        return r;
+    }();
+    return rows;
+}
+
+void BM_OtherOperationsJournalFill(benchmark::State& state)
+{
+    World();
+    const std::vector<TOtherRow>& rows = OtherRows();
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ЖУРНАЛ_ПРОЧИЕ"); };
+        auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ПО_ПРОЧИМ_ОПЕРАЦИЯМ"),
+                                                  QStringLiteral("Журнал по прочим операциям"), 0, true);
+        auto* table = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.БЕНЧ_КАРТОЧКА"), -1);
+        cds::FieldDefs defs;
+        for (const char* name : {"IDANL3_", "IDANL4_", "IDANL5_", "IDDOC_", "IDACCDT_"})
+            defs.push_back({QString::fromLatin1(name), cds::FieldType::Integer});
+        for (const char* name : {"CODEANL3_", "CODEANL4_", "CODEANL5_", "DOCNUM_", "CODEACCDT_", "CODANLDT1_", "CODANLDT2_",
+                                 "CODEACCCT_", "CODANLCT1_", "CODANLCT2_", "CODECUR_"})
+            defs.push_back({QString::fromLatin1(name), cds::FieldType::String, 50});
+        defs.push_back({QStringLiteral("FORJE_"), cds::FieldType::String, 1});
+        defs.push_back({QStringLiteral("TYPE_"), cds::FieldType::String, 1});
+        defs.push_back({QStringLiteral("DOCDATE_"), cds::FieldType::Date});
+        defs.push_back({QStringLiteral("SUM_"), cds::FieldType::Float});
+        defs.push_back({QStringLiteral("SUMCUR_"), cds::FieldType::Float});
+        table->ctClientDataSet1->SetFieldDefs(defs);
+        table->LoadStructureFromFieldDefs();
+        table->ctClientDataSet1->CreateDataSet();
+        int id = 0;
+        for (const TOtherRow& o : rows) {
+            table->Insert();
+            table->SetFieldValue(QStringLiteral("_IDANL3_"), cds::Value(o.Anl3));
+            table->SetFieldValue(QStringLiteral("_IDANL4_"), cds::Value(o.Anl4));
+            table->SetFieldValue(QStringLiteral("_IDANL5_"), cds::Value(o.Anl5));
+            table->SetFieldValue(QStringLiteral("_IDDOC_"), cds::Value(++id));
+            table->SetFieldValue(QStringLiteral("_CODEANL3_"), cds::Value(o.Code3));
+            table->SetFieldValue(QStringLiteral("_CODEANL4_"), cds::Value(o.Code4));
+            table->SetFieldValue(QStringLiteral("_CODEANL5_"), cds::Value(o.Code5));
+            table->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(o.Num));
+            table->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(o.Date));
+            table->SetFieldValue(QStringLiteral("_CODEACCDT_"), cds::Value(o.Dt));
+            table->SetFieldValue(QStringLiteral("_CODANLDT1_"), cds::Value(o.DtAnl));
+            table->SetFieldValue(QStringLiteral("_CODEACCCT_"), cds::Value(o.Ct));
+            table->SetFieldValue(QStringLiteral("_CODANLCT1_"), cds::Value(o.CtAnl));
+            table->SetFieldValue(QStringLiteral("_FORJE_"), cds::Value(QStringLiteral("1")));
+            table->SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(QStringLiteral("1")));
+            table->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(o.Sum));
+            table->Post();
+        }
+        report->MainDataSet = table;
+        state.ResumeTiming();
+        report->BuildReport(false);
+        state.PauseTiming();
+        state.counters["sheet rows"] = report->Book ? report->Book->LastRow() : 0;
+        report.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kOtherRows;
+}
+BENCHMARK(BM_OtherOperationsJournalFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The journal's cells: a heading per object of each level, every entry row (date, number, the two
+// sides with their analytics, the amount), the objects' totals as each closes.
+void WalkOtherSheet(const TCellSink& cell)
+{
+    const std::vector<TOtherRow>& rows = OtherRows();
+    int row = 4;
+    int last3 = 0, last4 = 0, last5 = 0;
+    double total3 = 0, total4 = 0, total5 = 0;
+    for (const TOtherRow& o : rows) {
+        if (o.Anl5 != last5 || o.Anl4 != last4 || o.Anl3 != last3) {
+            if (last5)
+                cell(++row, 9, nullptr, total5), total5 = 0;
+            if ((o.Anl4 != last4 || o.Anl3 != last3) && last4)
+                cell(++row, 9, nullptr, total4), total4 = 0;
+            if (o.Anl3 != last3 && last3)
+                cell(++row, 9, nullptr, total3), total3 = 0;
+            if (o.Anl3 != last3)
+                cell(++row, 1, &o.Code3, 0);
+            if (o.Anl4 != last4 || o.Anl3 != last3)
+                cell(++row, 1, &o.Code4, 0);
+            cell(++row, 1, &o.Code5, 0);
+            last3 = o.Anl3, last4 = o.Anl4, last5 = o.Anl5;
+        }
+        ++row;
+        const QString date = o.Date.toString(QStringLiteral("dd.MM.yyyy"));
+        cell(row, 1, &date, 0);
+        cell(row, 2, &o.Num, 0);
+        cell(row, 3, &o.Dt, 0);
+        cell(row, 4, &o.DtAnl, 0);
+        cell(row, 6, &o.Ct, 0);
+        cell(row, 7, &o.CtAnl, 0);
+        cell(row, 9, nullptr, o.Sum);
+        total3 += o.Sum, total4 += o.Sum, total5 += o.Sum;
+    }
+    cell(++row, 9, nullptr, total5);
+    cell(++row, 9, nullptr, total4);
+    cell(++row, 9, nullptr, total3);
+}
+
+void BM_OtherOperationsJournalRawFill(benchmark::State& state)
+{
+    OtherRows();
+    RawFillOf(state, WalkOtherSheet, kOtherRows);
+}
+BENCHMARK(BM_OtherOperationsJournalRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OtherOperationsJournalLibreOffice(benchmark::State& state)
+{
+    LibreOfficeOf(state, WalkOtherSheet, QStringLiteral("other.csv"), kOtherRows);
+}
+BENCHMARK(BM_OtherOperationsJournalLibreOffice)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -790,6 +946,9 @@ int main(int argc, char** argv)
         reporter.PrintRatio("BM_GeneralLedgerFill", "BM_GeneralLedgerLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
         reporter.PrintRatio("BM_JournalOrderFill", "BM_JournalOrderRawFill", "the raw workbook fill of the same cells");
         reporter.PrintRatio("BM_JournalOrderFill", "BM_JournalOrderLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
+        reporter.PrintRatio("BM_OtherOperationsJournalFill", "BM_OtherOperationsJournalRawFill", "the raw workbook fill of the same cells");
+        reporter.PrintRatio("BM_OtherOperationsJournalFill", "BM_OtherOperationsJournalLibreOffice",
+                            "LibreOffice building the sheet from CSV (.xls)");
         Built.reset();
     });
 }
