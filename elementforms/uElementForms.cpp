@@ -810,11 +810,11 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
         if (*f.Group) {
             if (!group || groupKey != thisGroup) {
                 // "ctGroupBoxName=Title" names the group; a bare title leaves it unnamed.
-                const QString spec = QString::fromUtf8(f.Group);
-                const int eq = spec.startsWith(QLatin1String("ct")) ? spec.indexOf(QLatin1Char('=')) : -1;
-                group = new QGroupBox(eq > 0 ? spec.mid(eq + 1) : spec, sheet);
+                const QString groupText = QString::fromUtf8(f.Group);
+                const int eq = groupText.startsWith(QLatin1String("ct")) ? groupText.indexOf(QLatin1Char('=')) : -1;
+                group = new QGroupBox(eq > 0 ? groupText.mid(eq + 1) : groupText, sheet);
                 if (eq > 0)
-                    group->setObjectName(spec.left(eq));
+                    group->setObjectName(groupText.left(eq));
                 new QFormLayout(group);
                 form->addRow(group);
                 groupKey = thisGroup;
