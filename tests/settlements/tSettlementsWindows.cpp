@@ -377,6 +377,7 @@ TEST_F(SettlementsWindows, CommissionPanelKeepsTheSignersInTheFilterRecord)
     stored.FltrType = reg->FltrType;
     ASSERT_TRUE(stored.Load(QString::fromUtf8(TRegisterKAG::kFilterTable), reg->UserId));
     EXPECT_EQ(stored.IdLk, (std::array<int, 4>{Emp33, 0, Emp31, 0}));
+    Grab(form, "register-commission");
     form->cmdComission->trigger();
     EXPECT_TRUE(form->ctPanelComission->isHidden());
     delete form;
@@ -407,6 +408,7 @@ TEST_F(SettlementsWindows, CommissionPanelKeepsTheSignersInTheFilterRecord)
     EXPECT_EQ(actStored.OtKagFio, QStringLiteral("Петров П.П."));
     EXPECT_EQ(actStored.OtKagDlj, QStringLiteral("Директор"));
     EXPECT_EQ(actStored.AktDate, QDate(2024, 4, 5));
+    Grab(actForm, "act-commission");
     // A typed text longer than its column is not taken.
     EXPECT_EQ(actForm->ctDBEditAktPlace->maxLength(), 50);
     delete actForm;
