@@ -28,6 +28,21 @@ int Id(TDnDataSet& set, const char* key)
     return int(set.GetFieldValue(QString::fromLatin1(key)).toInt());
 }
 
+// The name of the employee a column of the parameter record names (the commission and the act's
+// signer); empty when none is chosen or the record has no such column.
+QString EmployeeName(const TDNReport& r, const char* key)
+{
+    TDnDataSet* params = r.DataSet2;
+    const QString column = QString::fromLatin1(key);
+    if (!params || !params->ctClientDataSet1 || !params->ctClientDataSet1->FindField(column.mid(1, column.size() - 1))
+        || Id(*params, key) == 0)
+        return QString();
+    return LedgerText(params->GetDisplayValue(column));
+}
+
+const QStringList kCommission = {QStringLiteral("Председатель"), QStringLiteral("ЧленКомиссии1"),
+                                 QStringLiteral("ЧленКомиссии2"), QStringLiteral("ЧленКомиссии3")};
+
 void Zero(DnF1Book& book, const QStringList& names)
 {
     for (const QString& name : names)
@@ -197,8 +212,12 @@ void FillSettlementsInventory(TDNReport& r)
     if (!InventoryPass(r, false))
         return;
     book.OutputSection(QStringLiteral("Итого"));
-    if (!form0504089)
+    if (!form0504089) {
+        // The commission chosen in the register's window signs the footer.
+        for (int i = 0; i < kCommission.size(); ++i)
+            book.SetValue(kCommission[i], cds::Value(EmployeeName(r, QStringLiteral("_IDLK%1_").arg(i).toLatin1().constData())));
         book.OutputSection(QStringLiteral("Подвал"));
+    }
 }
 
 QString ReconciliationDebtText(const QDate& end, double debit, double credit, const QString& ownName,
@@ -232,6 +251,18 @@ void FillReconciliationAct(TDNReport& r)
     const QString post = LedgerText(params.GetFieldValue(QStringLiteral("_OTKAGDLJ_")));
     book.SetValue(QStringLiteral("ПредставительКАГ"), cds::Value(fio.isEmpty() ? blank : fio));
     book.SetValue(QStringLiteral("ПредставительКАГ_Должность"), cds::Value(post.isEmpty() ? blank : post));
+    // The organisation's signer chosen on the commission panel, else the executor; the place and
+    // date of signing under the signatures.
+    const QString signer = EmployeeName(r, "_IDLK0_");
+    book.SetValue(QStringLiteral("ПредставительОрг"),
+                  cds::Value(!signer.isEmpty() ? signer : LedgerText(book.GetValue(QStringLiteral("Исполнитель")))));
+    const QDate signedOn = params.GetFieldValue(QStringLiteral("_AKTDATE_")).toDate();
+    QStringList signing;
+    if (const QString place = LedgerText(params.GetFieldValue(QStringLiteral("_AKTPLACE_"))); !place.isEmpty())
+        signing << place;
+    if (signedOn.isValid() && signedOn.year() > 1900)
+        signing << signedOn.toString(QStringLiteral("dd.MM.yyyy"));
+    book.SetValue(QStringLiteral("ПодписаниеАкта"), cds::Value(signing.join(QStringLiteral(", "))));
     // The parties of the heading.
     book.SetValue(QStringLiteral("Организация"), cds::Value(own));
     book.SetValue(QStringLiteral("КонтрагентАкта"), cds::Value(counterparty));
@@ -285,11 +316,13 @@ void RegisterCounterpartyRegisters()
         QStringLiteral("FillSettlementsInventory"), FillSettlementsInventory,
         {QStringLiteral("Заголовок"), QStringLiteral("Заголовок_Дебет"), QStringLiteral("Шапка_Дебет"),
          QStringLiteral("Заголовок_Кредит"), QStringLiteral("Шапка_Кредит"), QStringLiteral("Таблица"),
-         QStringLiteral("Таблица_Налог"), QStringLiteral("Итого"), QStringLiteral("Подвал")});
+         QStringLiteral("Таблица_Налог"), QStringLiteral("Итого"), QStringLiteral("Подвал")},
+        kCommission);
     TDNReport::RegisterFillRoutine(QStringLiteral("FillReconciliationAct"), FillReconciliationAct,
                                    {QStringLiteral("Заголовок"), QStringLiteral("Заголовок_Налог"), QStringLiteral("Шапка"),
                                     QStringLiteral("Таблица"), QStringLiteral("Подвал")},
-                                   {QStringLiteral("Организация"), QStringLiteral("КонтрагентАкта")});
+                                   {QStringLiteral("Организация"), QStringLiteral("КонтрагентАкта"),
+                                    QStringLiteral("ПредставительОрг"), QStringLiteral("ПодписаниеАкта")});
     const QStringList common = {QStringLiteral("Период"), QStringLiteral("Исполнитель"), QStringLiteral("ИсполнительДолжность")};
     TDNReport::RegisterPrintValues({QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ")},
                                    QStringList{QStringLiteral("Счет"), QStringLiteral("Источник"), QStringLiteral("КБК"),

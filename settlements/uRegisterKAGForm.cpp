@@ -139,6 +139,11 @@ TRegisterKAGForm::TRegisterKAGForm(QObject* ownerAggregate, const QString& capti
     buttons->addWidget(ctButtonFilter);
     buttons->addWidget(ctButtonClear);
     FilterLayout->addLayout(buttons);
+    // The commission of the inventory, printed on its signature lines.
+    AddComissionFrame("ctRefChoiceFrameComItem0", QStringLiteral("Председатель:"), "IDLK0_");
+    for (int i = 1; i <= 3; ++i)
+        AddComissionFrame(QByteArray("ctRefChoiceFrameComItem" + QByteArray::number(i)).constData(),
+                          QStringLiteral("Чл.комиссии:"), QByteArray("IDLK" + QByteArray::number(i) + "_").constData());
 
     // The totals under the grid.
     ctPanelTotalSum = new QFrame(ctPanelGridBottom);

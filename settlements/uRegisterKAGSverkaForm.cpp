@@ -4,6 +4,7 @@
 #include "core/references/uReferenceServices.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
+#include "references/uInitDateFrame.h"
 #include "references/uRefChoiceFrame.h"
 #include "settlements/uRegisterKAGSverka.h"
 #include "settlements/uSettlementsPrinting.h"
@@ -92,6 +93,16 @@ TRegisterKAGSverkaForm::TRegisterKAGSverkaForm(QObject* ownerAggregate, const QS
     buttons->addWidget(ctButtonFilter);
     buttons->addWidget(ctButtonClear);
     FilterLayout->addLayout(buttons);
+    // The signers of the act and the place and date of signing.
+    AddComissionFrame("ctRefChoiceFrameComItem0", QStringLiteral("От организации:"), "IDLK0_");
+    ctInitDateFrameAktDate = new TInitDateFrame(ctPanelComission);
+    ctInitDateFrameAktDate->setObjectName(QStringLiteral("ctInitDateFrameAktDate"));
+    ctInitDateFrameAktDate->ctLabel->setText(QStringLiteral("Дата подписания:"));
+    ctInitDateFrameAktDate->setProperty("FilterField", QStringLiteral("AKTDATE_"));
+    ctPanelComission->layout()->addWidget(ctInitDateFrameAktDate);
+    ctDBEditAktPlace = AddTextEdit(ctPanelComission, "ctDBEditAktPlace", QStringLiteral("Место подп.:"), "AKTPLACE_");
+    ctDBEditOtKagFio = AddTextEdit(ctPanelComission, "ctDBEditOtKagFio", QStringLiteral("От контрагента:"), "OTKAGFIO_");
+    ctDBEditOtKagDlj = AddTextEdit(ctPanelComission, "ctDBEditOtKagDlj", QStringLiteral("Должность:"), "OTKAGDLJ_");
     for (QAction* a : {cmdWrite, cmdExit, cmdFillDocument})
         AddBottomButton(a);
     ctPanelBottom->setFixedHeight(30);

@@ -23,6 +23,9 @@ public:
     QCheckBox* ctDBCheckBoxSogl = nullptr;
     QCheckBox* ctDBCheckBoxSvOborot = nullptr;
     QAction* cmdDocument = nullptr;
+    // The commission panel besides the organisation's signer.
+    TInitDateFrame* ctInitDateFrameAktDate = nullptr;
+    QLineEdit *ctDBEditAktPlace = nullptr, *ctDBEditOtKagFio = nullptr, *ctDBEditOtKagDlj = nullptr;
 
     void BuildAct(bool clear);
     void SendToDocument();

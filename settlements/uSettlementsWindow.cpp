@@ -5,6 +5,8 @@
 #include "core/util/uMessageBox.h"
 #include "references/uInitDateFrame.h"
 #include "references/uRefChoiceFrame.h"
+#include "core/references/uRefValues.h"
+#include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
 #include "core/util/uWindowNames.h"
 #include "settlements/uRegisterKAG.h"
@@ -22,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -51,7 +54,7 @@ TSettlementsWindow::TSettlementsWindow(QObject* ownerAggregate, const QString& c
     cmdFillDocument = MakeAction("cmdFillDocument", QStringLiteral("В документ"), {}, "");
     cmdWrite->setEnabled(false);
     connect(cmdExit, &QAction::triggered, this, [this] { close(); });
-    connect(cmdComission, &QAction::triggered, this, [this] { ctPanelComission->setVisible(!ctPanelComission->isVisible()); });
+    connect(cmdComission, &QAction::triggered, this, [this] { ctPanelComission->setVisible(ctPanelComission->isHidden()); });
 
     auto* main = new QHBoxLayout(ctPanelMain);
     main->setContentsMargins(2, 2, 2, 2);
@@ -181,15 +184,64 @@ TDnButton* TSettlementsWindow::AddBottomButton(QAction* action)
 }
 
 TRefChoiceFrame* TSettlementsWindow::AddRefFrame(const char* name, const QString& caption, const QString& tableKey,
-                                                 const char* field)
+                                                 const char* field, QWidget* panel)
 {
-    auto* frame = new TRefChoiceFrame(ctPanelFilter);
+    auto* frame = new TRefChoiceFrame(panel ? panel : ctPanelFilter);
     frame->setObjectName(QString::fromLatin1(name));
     frame->ctLabel->setText(caption);
     frame->RefTableKey = tableKey;
     frame->setProperty("FilterField", QString::fromLatin1(field));
-    FilterLayout->addWidget(frame);
+    if (panel)
+        panel->layout()->addWidget(frame);
+    else
+        FilterLayout->addWidget(frame);
     return frame;
+}
+
+TRefChoiceFrame* TSettlementsWindow::AddComissionFrame(const char* name, const QString& caption, const char* field)
+{
+    TRefChoiceFrame* frame = AddRefFrame(name, caption, QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"), field, ctPanelComission);
+    ComissionFrames << frame;
+    frame->ctDBEdit->installEventFilter(this);
+    // The choice button takes no focus: pressing it enters the frame as well.
+    connect(frame->ctSpeedButton, &QAbstractButton::pressed, this, [this, frame] { RestrictComission(frame); });
+    return frame;
+}
+
+QLineEdit* TSettlementsWindow::AddTextEdit(QWidget* panel, const char* name, const QString& caption, const char* field)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, panel));
+    auto* edit = new QLineEdit(panel);
+    edit->setObjectName(QString::fromLatin1(name));
+    const QString column = QStringLiteral("_") + QString::fromLatin1(field);
+    edit->setProperty("FilterField", column);
+    connect(edit, &QLineEdit::textChanged, this, [this, column](const QString& text) {
+        if (Filling || !FilterSet)
+            return;
+        FilterSet->Edit();
+        FilterSet->SetFieldValue(column, cds::Value(text));
+        FilterSet->Post();
+    });
+    row->addWidget(edit, 1);
+    qobject_cast<QBoxLayout*>(panel->layout())->addLayout(row);
+    return edit;
+}
+
+void TSettlementsWindow::RestrictComission(TRefChoiceFrame* frame)
+{
+    if (!frame || !frame->Reference || !FilterSet)
+        return;
+    frame->Reference->SetOwnerFilter(RefIdOf(FilterSet->GetFieldValue(QStringLiteral("_IDURL_"))));
+}
+
+bool TSettlementsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn)
+        for (TRefChoiceFrame* frame : ComissionFrames)
+            if (watched == frame->ctDBEdit)
+                RestrictComission(frame);
+    return TCustomMDIForm::eventFilter(watched, event);
 }
 
 QCheckBox* TSettlementsWindow::AddFlag(QWidget* parent, const char* name, const QString& caption, const char* field)
@@ -220,6 +272,13 @@ bool TSettlementsWindow::OpenFilter(const QString& tableKey, const QString& fltr
     FilterSet->First();
     ctInitDateFrameBDate->SetDataSource(FilterSet, QStringLiteral("BDATE_"));
     ctInitDateFrameEDate->SetDataSource(FilterSet, QStringLiteral("EDATE_"));
+    for (TInitDateFrame* frame : findChildren<TInitDateFrame*>())
+        if (const QString field = frame->property("FilterField").toString(); !field.isEmpty())
+            frame->SetDataSource(FilterSet, field);
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        if (const QString column = edit->property("FilterField").toString(); !column.isEmpty())
+            if (const cds::Field* f = FilterSet->ctClientDataSet1->FindField(column.mid(1)); f && f->Size() > 0)
+                edit->setMaxLength(f->Size());
     for (TRefChoiceFrame* frame : findChildren<TRefChoiceFrame*>()) {
         const QString field = frame == ctRefChoiceFrameAcc ? QStringLiteral("IDACC_") : frame->property("FilterField").toString();
         if (field.isEmpty())
@@ -239,8 +298,11 @@ void TSettlementsWindow::SyncFrames()
     if (!FilterSet)
         return;
     Filling = true;
-    ctInitDateFrameBDate->FieldGetText();
-    ctInitDateFrameEDate->FieldGetText();
+    for (TInitDateFrame* frame : findChildren<TInitDateFrame*>())
+        frame->FieldGetText();
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        if (const QString column = edit->property("FilterField").toString(); !column.isEmpty())
+            edit->setText(FilterSet->GetFieldValue(column).toString().trimmed());
     for (TRefChoiceFrame* frame : findChildren<TRefChoiceFrame*>())
         if (frame->DataSet())
             frame->FieldGetText();

@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QLineEdit;
 class QListWidget;
 class QTableWidget;
 class QVBoxLayout;
@@ -56,6 +57,8 @@ public:
     QFrame* ctPanelComission = nullptr;
     TDnButton* ctButtonFilter = nullptr;
     TDnButton* ctButtonClear = nullptr;
+    // The commission's frames on ctPanelComission: employees of the filter's legal entity.
+    QList<TRefChoiceFrame*> ComissionFrames;
 
     QObject* ctActionManager = nullptr;
     QAction *cmdWrite = nullptr, *cmdPrint = nullptr, *cmdComission = nullptr, *cmdAbout = nullptr, *cmdExit = nullptr,
@@ -80,6 +83,8 @@ public:
     void RunLocked(const std::function<bool(QString&)>& fill);
     // The frames shown again from the record.
     void SyncFrames();
+    // The choice of a commission frame narrowed to the employees of the filter's legal entity.
+    void RestrictComission(TRefChoiceFrame* frame);
     // The controls the options switch off: sectors without "_ISUA_", currencies without "_ISCUR_"
     // (unless one is chosen), the КБК and the source of finance outside budget mode.
     void EnableByOptions(const TSettlementBooks& books, int currencyId);
@@ -93,7 +98,14 @@ protected:
     virtual void ShowRows() = 0;
     QAction* MakeAction(const char* name, const QString& caption, const QKeySequence& key, const char* icon);
     TDnButton* AddBottomButton(QAction* action);
-    TRefChoiceFrame* AddRefFrame(const char* name, const QString& caption, const QString& tableKey, const char* field);
+    // A choice frame of the filter record's column, on the filter panel or on the given panel.
+    TRefChoiceFrame* AddRefFrame(const char* name, const QString& caption, const QString& tableKey, const char* field,
+                                 QWidget* panel = nullptr);
+    // A frame of the commission panel over an employee column of the filter record.
+    TRefChoiceFrame* AddComissionFrame(const char* name, const QString& caption, const char* field);
+    // A text edit of the panel over a text column of the filter record.
+    QLineEdit* AddTextEdit(QWidget* panel, const char* name, const QString& caption, const char* field);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QCheckBox* AddFlag(QWidget* parent, const char* name, const QString& caption, const char* field);
 };
 

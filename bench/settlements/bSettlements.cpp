@@ -6,7 +6,8 @@
 // embedded Firebird database by the bulk road and written as an hledger journal with the same
 // postings (accounts "u<legal entity>-<code>-k<counterparty>-d<contract>").
 //
-// Register: the fill of the register at the year end against `hledger balance` of every account.
+// Register: the fill of the register at the year end against `hledger balance` of every account
+// (and `ledger balance`, which still fits in memory at a million entries).
 // Act: the act of one counterparty over the year against `hledger register` of its accounts.
 // The figures are for 1,000,000 entries (register) and 200,000 (act): run with
 // DN_BENCH_ENTRIES=1000000 for the first.
@@ -189,7 +190,8 @@ void BM_Act_Build(benchmark::State& state)
     }
 }
 
-void Hledger(benchmark::State& state, const QStringList& args)
+// Runs the tool over the book's journal once per iteration.
+void RunTool(benchmark::State& state, const QString& tool, const QStringList& args)
 {
     if (!Book().Ok) {
         state.SkipWithError("book not posted");
@@ -197,9 +199,9 @@ void Hledger(benchmark::State& state, const QStringList& args)
     }
     for (auto _ : state) {
         QProcess p;
-        p.start(QStringLiteral("hledger"), QStringList{QStringLiteral("-f"), Book().Journal} + args);
-        if (!p.waitForFinished(1800000) || p.exitCode() != 0) {
-            state.SkipWithError("hledger failed or missing");
+        p.start(tool, QStringList{QStringLiteral("-f"), Book().Journal} + args);
+        if (!p.waitForFinished(1800000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            state.SkipWithError(tool == QStringLiteral("ledger") ? "ledger failed or missing" : "hledger failed or missing");
             return;
         }
         benchmark::DoNotOptimize(p.readAllStandardOutput().size());
@@ -208,18 +210,27 @@ void Hledger(benchmark::State& state, const QStringList& args)
 
 void BM_Hledger_Balance(benchmark::State& s)
 {
-    Hledger(s, {QStringLiteral("balance"), QStringLiteral("--flat"), QStringLiteral("-e"), QStringLiteral("2025-01-01"),
+    RunTool(s, QStringLiteral("hledger"), {QStringLiteral("balance"), QStringLiteral("--flat"), QStringLiteral("-e"), QStringLiteral("2025-01-01"),
                 QStringLiteral("-O"), QStringLiteral("csv")});
+}
+
+// ledger (C++) on the same journal: at a million entries hledger needs more memory than a shared
+// machine should give it, ledger computes the same balances in a fraction of it.
+void BM_Ledger_Balance(benchmark::State& s)
+{
+    RunTool(s, QStringLiteral("ledger"), {QStringLiteral("balance"), QStringLiteral("--flat"), QStringLiteral("--no-total"),
+                                          QStringLiteral("-e"), QStringLiteral("2025-01-01")});
 }
 
 void BM_Hledger_Register(benchmark::State& s)
 {
-    Hledger(s, {QStringLiteral("register"), QStringLiteral("acct:-k7-"), QStringLiteral("-b"), QStringLiteral("2024-01-01"),
+    RunTool(s, QStringLiteral("hledger"), {QStringLiteral("register"), QStringLiteral("acct:-k7-"), QStringLiteral("-b"), QStringLiteral("2024-01-01"),
                 QStringLiteral("-e"), QStringLiteral("2025-01-01"), QStringLiteral("-O"), QStringLiteral("csv")});
 }
 
 BENCHMARK(BM_Register_Fill)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Hledger_Balance)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Ledger_Balance)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Act_Build)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Hledger_Register)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -229,6 +240,7 @@ int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, [](const TRatioReporter& r) {
         r.PrintRatio("BM_Register_Fill", "BM_Hledger_Balance", "hledger balance by counterparty and contract");
+        r.PrintRatio("BM_Register_Fill", "BM_Ledger_Balance", "ledger balance by counterparty and contract");
         r.PrintRatio("BM_Act_Build", "BM_Hledger_Register", "hledger register of one counterparty");
     });
 }

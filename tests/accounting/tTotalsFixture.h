@@ -4,6 +4,7 @@
 // post them by a road and read the stored rows back.
 
 #include "accounting/totals/uBookkeepingTotals.h"
+#include "core/data/uDnDataSet.h"
 #include "totals/uTotalsBook.h"
 #include "totals/uTotalsHost.h"
 
@@ -11,6 +12,25 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+
+// A totals host that also serves the catalogue of document kinds as the document engine reads it.
+class TDocumentKindsHost : public TTotalsHost
+{
+public:
+    using TTotalsHost::TTotalsHost;
+    TDnDataSet* CachedDataSet(const QString& name) override
+    {
+        if (name != QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"))
+            return TTotalsHost::CachedDataSet(name);
+        auto& set = Cached[name];
+        if (!set) {
+            set = std::make_unique<TDnDataSet>(nullptr, name);
+            set->Open();
+        }
+        return set.get();
+    }
+    std::map<QString, std::unique_ptr<TDnDataSet>> Cached;
+};
 
 namespace tTotalsFixture {
 

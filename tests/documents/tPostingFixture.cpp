@@ -64,19 +64,6 @@ int InsertRow(const QString& tableKey, const QList<std::pair<QString, cds::Value
 
 }  // namespace
 
-TDnDataSet* TPostingHost::CachedDataSet(const QString& name)
-{
-    if (name == QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ")) {
-        auto& set = Cached[name];
-        if (!set) {
-            set = std::make_unique<TDnDataSet>(nullptr, name);
-            set->Open();
-        }
-        return set.get();
-    }
-    return TTotalsHost::CachedDataSet(name);
-}
-
 TPostingDb::TPostingDb(const QString& kind, const QString& location, bool createAt) : Kind(kind)
 {
     const bool create = location.isEmpty() || createAt;

@@ -5,7 +5,7 @@
 // write documents and templates, and dumps of the tables posting changes.
 
 #include "documents/uEntryBuilder.h"
-#include "totals/uTotalsHost.h"
+#include "../accounting/tTotalsFixture.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,13 +19,7 @@ namespace tPostingFixture {
 enum : int { Acc10 = 1, Acc50 = 2, Acc60 = 3, Acc6001 = 4, Acc90 = 5, Acc001 = 6, Acc41 = 7, Acc01 = 8 };
 constexpr const char* kKind = "ТИПОВАЯ_ОПЕРАЦИЯ";
 
-class TPostingHost : public TTotalsHost
-{
-public:
-    using TTotalsHost::TTotalsHost;
-    TDnDataSet* CachedDataSet(const QString& name) override;
-    std::map<QString, std::unique_ptr<TDnDataSet>> Cached;
-};
+using TPostingHost = TDocumentKindsHost;
 
 class TPostingDb
 {

@@ -1,6 +1,10 @@
 #include "tHledger.h"
 
+#include "settlements/uRegisterKAG.h"
+#include "settlements/uRegisterKAGSverka.h"
+
 #include <QFile>
+#include <cstdlib>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -149,6 +153,73 @@ TJournal::TTurnover TJournal::Register(const QString& accountRegex, const QDate&
         }
     }
     return t;
+}
+
+std::map<QString, TMoney> RowBalances(const std::vector<TKagRow>& rows)
+{
+    std::map<QString, TMoney> ours;
+    for (const TKagRow& r : rows) {
+        const QString name = r.IdNalog != 0 ? TaxAccount(r.IdUrl, r.AccDescr, r.IdNalog)
+                                            : SettlementAccount(r.IdUrl, r.AccDescr, r.IdKag, r.IdDog);
+        ours[name] += r.SumDt - r.SumCt;
+        EXPECT_EQ(r.SumPod, std::abs(r.SumDt - r.SumCt)) << name.toStdString();
+        EXPECT_EQ(r.KagDescr, r.IdNalog != 0 ? QStringLiteral("налог") : QStringLiteral("K%1").arg(r.IdKag));
+    }
+    return ours;
+}
+
+std::map<QString, TMoney> SettlementBalances(const std::map<QString, TMoney>& balances)
+{
+    std::map<QString, TMoney> wanted;
+    for (const auto& [name, value] : balances)
+        if (value != 0 && QStringList{"62", "60.01", "68"}.contains(name.section(QLatin1Char('-'), 1, 1)))
+            wanted[name] = value;
+    return wanted;
+}
+
+std::set<int> ExpectActEqualsJournal(const TRegisterKAGSverka& act, const TJournal& journal, int kag, const QDate& begin,
+                                     const QDate& end)
+{
+    auto find = [&act](QChar type) -> const TActLine* {
+        for (const TActLine& l : act.Lines)
+            if (l.TypeRec == type)
+                return &l;
+        return nullptr;
+    };
+    const QString subject = QStringLiteral("-k%1-").arg(kag);
+    const TActLine* open = find(QLatin1Char('0'));
+    const TActLine* turn = find(QLatin1Char('2'));
+    const TActLine* close = find(QLatin1Char('3'));
+    if (!open || !turn || !close) {
+        ADD_FAILURE() << "the act has no balance or turnover line";
+        return {};
+    }
+    EXPECT_EQ(open->SumDt - open->SumCt, journal.Balance(subject, begin));
+    EXPECT_EQ(close->SumDt - close->SumCt, journal.Balance(subject, end.addDays(1)));
+    const TJournal::TTurnover t = journal.Register(subject, begin, end.addDays(1));
+    EXPECT_EQ(turn->SumDt, t.Debit);
+    EXPECT_EQ(turn->SumCt, t.Credit);
+    EXPECT_EQ(open->Descr, QStringLiteral("Сальдо на ") + begin.toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(close->Descr, QStringLiteral("Сальдо на ") + end.toString(QStringLiteral("dd.MM.yyyy")));
+    EXPECT_EQ(turn->EntrTime, QStringLiteral("59:59:58"));
+    EXPECT_EQ(close->EntrTime, QStringLiteral("59:59:59"));
+    // One line per document and contract, each equal to hledger's postings of that document.
+    std::map<int, std::pair<TMoney, TMoney>> ours;
+    std::set<int> documents;
+    for (const TActLine& l : act.Lines)
+        if (l.TypeRec == QLatin1Char('1')) {
+            ours[l.IdDoc].first += l.SumDt;
+            ours[l.IdDoc].second += l.SumCt;
+            documents.insert(l.IdDoc);
+        }
+    EXPECT_EQ(ours, t.ByDocument);
+    // The order: opening first, documents by date, turnover and closing last.
+    EXPECT_EQ(act.Lines.front().TypeRec, QLatin1Char('0'));
+    EXPECT_EQ(act.Lines[act.Lines.size() - 2].TypeRec, QLatin1Char('2'));
+    EXPECT_EQ(act.Lines.back().TypeRec, QLatin1Char('3'));
+    for (size_t i = 2; i + 2 < act.Lines.size(); ++i)
+        EXPECT_LE(act.Lines[i - 1].EntrDate, act.Lines[i].EntrDate);
+    return documents;
 }
 
 }  // namespace tHledger

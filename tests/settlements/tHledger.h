@@ -7,6 +7,10 @@
 
 #include <QTemporaryDir>
 #include <map>
+#include <set>
+
+struct TKagRow;
+class TRegisterKAGSverka;
 
 namespace tHledger {
 
@@ -36,5 +40,16 @@ private:
     QTemporaryDir FDir;
     QStringList Run(const QStringList& arguments) const;
 };
+
+// The register's rows as hledger's accounts with their net balances (debit minus credit); each
+// row's confirmed debt and counterparty code checked on the way.
+std::map<QString, TMoney> RowBalances(const std::vector<TKagRow>& rows);
+// hledger's non-zero balances of the settlement accounts 62, 60.01 and 68.
+std::map<QString, TMoney> SettlementBalances(const std::map<QString, TMoney>& balances);
+// The act of counterparty `kag` for [begin, end] against the journal: the opening and closing lines
+// equal the balances, the turnover line the register's sums, each document's lines its postings, in
+// the order opening, documents by date, turnover, closing; the documents that have lines.
+std::set<int> ExpectActEqualsJournal(const TRegisterKAGSverka& act, const TJournal& journal, int kag, const QDate& begin,
+                                     const QDate& end);
 
 }  // namespace tHledger

@@ -103,19 +103,8 @@ TYPED_TEST(RegisterKAG, RowsEqualHledgerBalancesAfterPostingUnpostingAndPostingA
         std::unique_ptr<TRegisterKAG> reg(NewRegister<void>());
         reg->Filter.EDate = end;
         ASSERT_TRUE(reg->Fill()) << reg->LastMessage.toStdString();
-        const std::map<QString, TMoney> expected = journal.Balances(end.addDays(1));
-        std::map<QString, TMoney> ours;
-        for (const TKagRow& r : reg->Rows) {
-            const QString name = r.IdNalog != 0 ? tHledger::TaxAccount(r.IdUrl, r.AccDescr, r.IdNalog)
-                                                : tHledger::SettlementAccount(r.IdUrl, r.AccDescr, r.IdKag, r.IdDog);
-            ours[name] += r.SumDt - r.SumCt;
-            EXPECT_EQ(r.SumPod, std::abs(r.SumDt - r.SumCt)) << name.toStdString();
-            EXPECT_EQ(r.KagDescr, r.IdNalog != 0 ? QStringLiteral("налог") : QStringLiteral("K%1").arg(r.IdKag));
-        }
-        std::map<QString, TMoney> wanted;
-        for (const auto& [name, value] : expected)
-            if (value != 0 && QStringList{"62", "60.01", "68"}.contains(name.section(QLatin1Char('-'), 1, 1)))
-                wanted[name] = value;
+        const std::map<QString, TMoney> ours = tHledger::RowBalances(reg->Rows);
+        const std::map<QString, TMoney> wanted = tHledger::SettlementBalances(journal.Balances(end.addDays(1)));
         EXPECT_EQ(ours, wanted) << end.toString(Qt::ISODate).toStdString();
         EXPECT_FALSE(wanted.empty());
     }

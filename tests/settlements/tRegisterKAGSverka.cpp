@@ -77,36 +77,9 @@ TYPED_TEST(ReconciliationAct, LinesEqualHledgerAndUnpostedDocumentsLeave)
     auto act = NewAct(kag, b, e);
     ASSERT_TRUE(act->BuildAct()) << act->LastMessage.toStdString();
     EXPECT_TRUE(act->ControlMessage.isEmpty()) << act->ControlMessage.toStdString();
-    const QString subject = QStringLiteral("-k%1-").arg(kag);
-    const TActLine* open = FindLine(*act, QLatin1Char('0'));
-    const TActLine* turn = FindLine(*act, QLatin1Char('2'));
-    const TActLine* close = FindLine(*act, QLatin1Char('3'));
-    ASSERT_TRUE(open && turn && close);
-    EXPECT_EQ(open->SumDt - open->SumCt, journal.Balance(subject, b));
-    EXPECT_EQ(close->SumDt - close->SumCt, journal.Balance(subject, e.addDays(1)));
-    const tHledger::TJournal::TTurnover t = journal.Register(subject, b, e.addDays(1));
-    EXPECT_EQ(turn->SumDt, t.Debit);
-    EXPECT_EQ(turn->SumCt, t.Credit);
-    EXPECT_EQ(open->Descr, QStringLiteral("Сальдо на 01.03.2024"));
-    EXPECT_EQ(close->Descr, QStringLiteral("Сальдо на 31.08.2024"));
-    EXPECT_EQ(turn->EntrTime, QStringLiteral("59:59:58"));
-    EXPECT_EQ(close->EntrTime, QStringLiteral("59:59:59"));
-    // One line per document and contract, each equal to hledger's postings of that document.
-    std::map<int, std::pair<TMoney, TMoney>> ours;
-    for (const TActLine& l : act->Lines)
-        if (l.TypeRec == QLatin1Char('1')) {
-            ours[l.IdDoc].first += l.SumDt;
-            ours[l.IdDoc].second += l.SumCt;
-        }
-    EXPECT_EQ(ours, t.ByDocument);
-    EXPECT_EQ(ours.count(7), 0u);
-    EXPECT_EQ(ours.count(10), 1u);
-    // The order: opening first, documents by date, turnover and closing last.
-    EXPECT_EQ(act->Lines.front().TypeRec, QLatin1Char('0'));
-    EXPECT_EQ(act->Lines[act->Lines.size() - 2].TypeRec, QLatin1Char('2'));
-    EXPECT_EQ(act->Lines.back().TypeRec, QLatin1Char('3'));
-    for (size_t i = 2; i + 2 < act->Lines.size(); ++i)
-        EXPECT_LE(act->Lines[i - 1].EntrDate, act->Lines[i].EntrDate);
+    const std::set<int> documents = tHledger::ExpectActEqualsJournal(*act, journal, kag, b, e);
+    EXPECT_EQ(documents.count(7), 0u);
+    EXPECT_EQ(documents.count(10), 1u);
 }
 
 TYPED_TEST(ReconciliationAct, DocumentLinesTextsAndNetting)

@@ -39,10 +39,16 @@ cds::Value S(const char* text)
 
 }  // namespace
 
+TSettlementsDb::~TSettlementsDb()
+{
+    Host->Cached.clear();
+}
+
 TSettlementsDb::TSettlementsDb(const QString& kind) : Kind(kind)
 {
     const QString location = Dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/s.fdb"));
-    Host = std::make_unique<TTotalsHost>(kind, location, QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
+    Host = std::make_unique<TSettlementsHost>(kind, location, QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
+    Host->CurrentUserName = QStringLiteral("ТЕСТ");
     Host->ExtraTableKeys = {QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
                             QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"), QStringLiteral("СПРАВОЧНИК.СЧЕТА_РАСЧЕТОВ"),
                             QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"), QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
@@ -51,7 +57,18 @@ TSettlementsDb::TSettlementsDb(const QString& kind) : Kind(kind)
                             QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_КОНТРАГЕНТЫ"),
                             QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕГИСТР_КОНТРАГЕНТЫ_СВЕРКА"),
                             // the legal entities a print-out looks up
-                            QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА")};
+                            QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                            // the commission and the act's signers
+                            QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"),
+                            // the documents of the standard operation and their posting
+                            QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"),
+                            QStringLiteral("ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ"),
+                            QStringLiteral("ТАБЛИЦА.БЛОКИРОВКА_ПРОВЕДЕНИЯ")};
+    // The books the journal record's columns refer to (a document opens their lookups).
+    for (const char* book : {"РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА", "МАТЕРИАЛЫ", "ВИДЫ_НОМЕНКЛАТУРЫ", "КБК",
+                             "ВАЛЮТА", "ВИДЫ_ЛИМИТОВ", "ДЕТАЛИЗАЦИЯ_КОСГУ", "ЖУРНАЛЫ", "КОСГУ", "МОЛ_НА_СКЛАДАХ",
+                             "РАСЧЕТНЫЕ_СЧЕТА", "СКЛАДЫ", "ПОЛЬЗОВАТЕЛИ"})
+        Host->ExtraTableKeys << QStringLiteral("СПРАВОЧНИК.") + QString::fromUtf8(book);
     if (!Host->Open(true) || !Host->WriteOptions(1, QDate(2024, 12, 31))) {
         Failure = Host->Error.isEmpty() ? QStringLiteral("options not written") : Host->Error;
         return;
@@ -69,7 +86,8 @@ TSettlementsDb::TSettlementsDb(const QString& kind) : Kind(kind)
     bool ok = true;
     const QString catalogue = QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ");
     const std::pair<int, const char*> kinds[] = {
-        {KindKag, "СПРАВОЧНИК.КОНТРАГЕНТЫ"}, {KindDog, "СПРАВОЧНИК.ДОГОВОРЫ"}, {KindTax, "СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"}};
+        {KindKag, "СПРАВОЧНИК.КОНТРАГЕНТЫ"}, {KindDog, "СПРАВОЧНИК.ДОГОВОРЫ"}, {KindTax, "СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"},
+        {KindEmployee, "СПРАВОЧНИК.СОТРУДНИКИ"}};
     for (const auto& [id, key] : kinds)
         ok = ok && InsertRow(catalogue, {{"_ID_", cds::Value(id)}, {"_CODE_", cds::Value(QString::number(id))},
                                          {"_KIND_", S(key)}, {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}});
@@ -91,6 +109,12 @@ TSettlementsDb::TSettlementsDb(const QString& kind) : Kind(kind)
                                {"_DEL_", S("0")}, {"_OWNER_", cds::Value(1)}, {"_IDACCNN_", cds::Value(Acc68)}});
     ok = ok && InsertRow(tax, {{"_ID_", cds::Value(Tax22)}, {"_CODE_", S("ВЗН")}, {"_DESCR_", S("Взносы")}, {"_ELEMENT_", S("1")},
                                {"_DEL_", S("0")}, {"_OWNER_", cds::Value(1)}, {"_IDACCNN_", cds::Value(Acc69)}});
+    const std::tuple<int, const char*, int> employees[] = {
+        {Emp31, "Иванов И.И.", 1}, {Emp32, "Сидоров С.С.", 1}, {Emp33, "Кузнецов К.К.", 2}};
+    for (const auto& [id, name, url] : employees)
+        ok = ok && InsertRow(QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ"),
+                             {{"_ID_", cds::Value(id)}, {"_CODE_", cds::Value(QString::number(id))}, {"_DESCR_", S(name)},
+                              {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}, {"_OWNER_", cds::Value(url)}});
     const QString accounts = QStringLiteral("СПРАВОЧНИК.СЧЕТА_РАСЧЕТОВ");
     const std::tuple<int, const char*, int> settlement[] = {{1, "62", Acc62}, {2, "60.01", Acc6001}, {3, "68", Acc68}};
     for (const auto& [id, code, acc] : settlement)
@@ -99,12 +123,94 @@ TSettlementsDb::TSettlementsDb(const QString& kind) : Kind(kind)
     const QString kindsBook = QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ");
     const std::tuple<int, const char*, const char*> docKinds[] = {{KindReceipt, "ПОСТУПЛЕНИЕ_ТОВАРОВ", "Поступление товаров"},
                                                                    {KindBank, "БАНКОВСКАЯ_ВЫПИСКА", "Банковская выписка"},
-                                                                   {KindSale, "РЕАЛИЗАЦИЯ_УСЛУГ", "Реализация услуг"}};
+                                                                   {KindSale, "РЕАЛИЗАЦИЯ_УСЛУГ", "Реализация услуг"},
+                                                                   {KindOperation, "ТИПОВАЯ_ОПЕРАЦИЯ", "Типовая операция"}};
     for (const auto& [id, k, d] : docKinds)
         ok = ok && InsertRow(kindsBook, {{"_ID_", cds::Value(id)}, {"_CODE_", S(k)}, {"_KIND_", S(k)}, {"_DESCR_", S(d)},
                                          {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}});
     if (!ok)
         Failure = QStringLiteral("books not written");
+    // The catalogue now knows the books of the analytics, the employees and the document kinds.
+    if (ok && !Host->Reload())
+        Failure = Host->Error;
+    Host->Cached.clear();
+}
+
+void TSettlementsDb::ClearDocuments()
+{
+    TDnStorage* storage = DnDataContext()->Storage();
+    for (const char* key : {"ЖУРНАЛ.ДОКУМЕНТЫ", "ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ", "ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ", "СПРАВОЧНИК.ОПЕРАЦИИ",
+                            "СПРАВОЧНИК.ПРОВОДКИ"}) {
+        TDnDataSet set(nullptr, QString::fromUtf8(key));
+        storage->ExecSQL(QStringLiteral("DELETE FROM %1 WHERE ID_ > 0 OR ID_ <= 0").arg(set.TableName));
+    }
+    if (storage->InTransaction())
+        storage->Commit();
+}
+
+int TSettlementsDb::AddRowOperation()
+{
+    int id = 0;
+    {
+        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
+        set.AddCondition(SqlText::Nothing(), true);
+        if (!set.Open() || !set.Insert())
+            return 0;
+        set.SetFieldValue(QStringLiteral("_DESCR_"), S("Операция"));
+        set.SetFieldValue(QStringLiteral("_ELEMENT_"), S("1"));
+        set.SetFieldValue(QStringLiteral("_DEL_"), S("0"));
+        set.SetFieldValue(QStringLiteral("_ISSTORNO_"), S("0"));
+        set.Post();
+        id = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+        if (!set.ApplyUpdates(false))
+            return 0;
+    }
+    const bool ok = InsertRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"),
+                              {{"_OWNER_", cds::Value(id)}, {"_ELEMENT_", S("1")}, {"_DEL_", S("0")}, {"_DESCR_", S("Проводка")},
+                               {"_ISLOCAL_", S("1")}, {"_ALGORITM_", S("ДОК.СУМ.")}, {"_SHACCDT_", S("СчТЧ")},
+                               {"_SHACCCT_", S("КСчТЧ")}});
+    return ok ? id : 0;
+}
+
+int TSettlementsDb::AddDocument(int operationId, const QDate& date, const QString& number, int url,
+                                const std::vector<TDocumentRow>& rows)
+{
+    double total = 0;
+    for (const TDocumentRow& r : rows)
+        total += r.Sum;
+    int id = 0;
+    {
+        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+        journal.AddCondition(SqlText::Nothing(), true);
+        if (!journal.Open() || !journal.Insert())
+            return 0;
+        const std::pair<const char*, cds::Value> values[] = {
+            {"_IDCODE_", cds::Value(int(KindOperation))}, {"_DOCDATE_", cds::Value(date)}, {"_DOCTIME_", S("10:00:00")},
+            {"_DOCNUM_", cds::Value(number)}, {"_IDHOPER_", cds::Value(operationId)}, {"_ISPOST_", S("0")},
+            {"_DEL_", S("0")}, {"_IDURL_", cds::Value(url)}, {"_IDCUR_", cds::Value(1)}, {"_DOCSUMRUR_", cds::Value(total)},
+            {"_DOCSUM_", cds::Value(total)}};
+        for (const auto& [key, value] : values)
+            journal.SetFieldValue(QString::fromLatin1(key), value);
+        journal.Post();
+        id = RefIdOf(journal.GetFieldValue(QStringLiteral("_ID_")));
+        if (!journal.ApplyUpdates(false))
+            return 0;
+    }
+    bool ok = InsertRow(QStringLiteral("ДОКУМЕНТ.ТИПОВАЯ_ОПЕРАЦИЯ"), {{"_CONNECT_", cds::Value(id)}});
+    int npp = 0;
+    for (const TDocumentRow& r : rows) {
+        std::map<QString, cds::Value> row{{QStringLiteral("_CONNECT_"), cds::Value(id)}, {QStringLiteral("_NPP_"), cds::Value(++npp)},
+                                          {QStringLiteral("_SUM_"), cds::Value(r.Sum)},
+                                          {QStringLiteral("_IDACCBS_"), cds::Value(r.Debit)},
+                                          {QStringLiteral("_IDACCKS_"), cds::Value(r.Credit)},
+                                          {QStringLiteral("_IDURL_"), cds::Value(url)}};
+        for (int k = 0; k < 5; ++k) {
+            row[QStringLiteral("_IDANL%1BS_").arg(k + 1)] = cds::Value(r.DtAnl[size_t(k)]);
+            row[QStringLiteral("_IDANL%1KS_").arg(k + 1)] = cds::Value(r.CtAnl[size_t(k)]);
+        }
+        ok = ok && InsertRow(QStringLiteral("ДОК.ТАБЛИЦА.ТИПОВАЯ_ОПЕРАЦИЯ"), row);
+    }
+    return ok ? id : 0;
 }
 
 bool TSettlementsDb::InsertRow(const QString& tableKey, const std::map<QString, cds::Value>& values)

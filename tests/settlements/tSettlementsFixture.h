@@ -25,8 +25,10 @@ enum : int { Acc20521 = 9, Acc304051 = 10 };
 // Counterparties 1..6 (group 100 holds 1..3), contracts 11..16 (contract 10+k belongs to k),
 // taxes 21 (its own account 68, kept in the analytic) and 22 (account 69 without analytics).
 enum : int { KagGroup = 100, DogGroup = 200, Tax21 = 21, Tax22 = 22 };
-// Document kinds: 1 receipt of goods, 2 bank statement, 3 sale.
-enum : int { KindReceipt = 1, KindBank = 2, KindSale = 3 };
+// Document kinds: 1 receipt of goods, 2 bank statement, 3 sale, 4 the standard operation.
+enum : int { KindReceipt = 1, KindBank = 2, KindSale = 3, KindOperation = 4 };
+// Employees: 31 and 32 of legal entity 1, 33 of legal entity 2 (the employees' book 611).
+enum : int { KindEmployee = 611, Emp31 = 31, Emp32 = 32, Emp33 = 33 };
 
 struct TEntry
 {
@@ -40,13 +42,24 @@ struct TEntry
     int Url = 1;
 };
 
+using TSettlementsHost = TDocumentKindsHost;
+
+// A document of the standard operation: one row per entry (sum, accounts and their analytics).
+struct TDocumentRow
+{
+    double Sum = 0;
+    int Debit = 0, Credit = 0;
+    std::array<int, 5> DtAnl{}, CtAnl{};
+};
+
 class TSettlementsDb
 {
 public:
     explicit TSettlementsDb(const QString& kind);
+    ~TSettlementsDb();
     QTemporaryDir Dir;
     QString Kind;
-    std::unique_ptr<TTotalsHost> Host;
+    std::unique_ptr<TSettlementsHost> Host;
     QString Failure;
 
     // Removes every entry, register row and filter record.
@@ -58,6 +71,15 @@ public:
     // Inserts a row of a table (columns by name without the underscores' leading one: "_ID_").
     bool InsertRow(const QString& tableKey, const std::map<QString, cds::Value>& values);
     int CountRows(const QString& tableKey);
+
+    // ---- documents of the document engine ----
+    // Removes the documents, their operations and the journal of documents.
+    void ClearDocuments();
+    // The standard operation whose one template makes an entry of every row ("ДОК.СУМ." from the
+    // row's debit side to its credit side); its id.
+    int AddRowOperation();
+    // A document of the standard operation, not posted; the journal record's id.
+    int AddDocument(int operationId, const QDate& date, const QString& number, int url, const std::vector<TDocumentRow>& rows);
 };
 
 template <bool Dbf>

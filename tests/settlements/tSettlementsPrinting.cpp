@@ -119,6 +119,24 @@ protected:
         EXPECT_TRUE(reg->Filter.Save(QString::fromUtf8(TRegisterKAG::kFilterTable), reg->UserId));
         return reg;
     }
+    // The act of counterparty 1 for the first quarter, built and printed with its filter record as
+    // `set` leaves it (own side "ООО Своя"); the act in `act`.
+    std::unique_ptr<TDNReport> PrintedAct(const std::function<void(TSettlementFilter&)>& set,
+                                          std::unique_ptr<TRegisterKAGSverka>& act)
+    {
+        act = std::make_unique<TRegisterKAGSverka>();
+        act->Filter.BDate = QDate(2024, 1, 1);
+        act->Filter.EDate = QDate(2024, 3, 31);
+        act->Filter.IdKag = 1;
+        act->Filter.IdUrl = 1;
+        act->Filter.StrAcc = TSettlementFilter::CheckedText({Acc62, Acc6001, Acc68});
+        set(act->Filter);
+        EXPECT_TRUE(act->BuildAct()) << act->LastMessage.toStdString();
+        EXPECT_TRUE(act->Filter.Save(QString::fromUtf8(TRegisterKAGSverka::kFilterTable), act->UserId));
+        TDnDataSet filter(nullptr, QString::fromUtf8(TRegisterKAGSverka::kFilterTable));
+        EXPECT_TRUE(OpenSettlementFilterRecord(filter, act->Filter.FltrType, act->UserId));
+        return PrintReconciliationAct(*act, filter, QStringLiteral("ООО Своя"), QStringLiteral("Контрагент 1"), false);
+    }
     void ExpectStoredTablesEmpty()
     {
         for (const char* table : {"РЕГИСТР.КОНТРАГЕНТЫ", "РЕГИСТР.КОНТРАГЕНТЫ_СВЕРКА"})
@@ -206,19 +224,13 @@ TYPED_TEST(SettlementsPrinting, FreeListGroupsByCounterpartyContractAndTax)
 
 TYPED_TEST(SettlementsPrinting, ActPrintsItsLinesAndTheDebtInFavourOfTheCreditor)
 {
-    auto act = std::make_unique<TRegisterKAGSverka>();
-    act->Filter.BDate = QDate(2024, 1, 1);
-    act->Filter.EDate = QDate(2024, 3, 31);
-    act->Filter.IdKag = 1;
-    act->Filter.IdUrl = 1;
-    act->Filter.IsSogl = true;
-    act->Filter.OtKagFio = QStringLiteral("Петров П.П.");
-    act->Filter.StrAcc = TSettlementFilter::CheckedText({Acc62, Acc6001, Acc68});
-    ASSERT_TRUE(act->BuildAct()) << act->LastMessage.toStdString();
-    ASSERT_TRUE(act->Filter.Save(QString::fromUtf8(TRegisterKAGSverka::kFilterTable), act->UserId));
-    TDnDataSet filter(nullptr, QString::fromUtf8(TRegisterKAGSverka::kFilterTable));
-    ASSERT_TRUE(OpenSettlementFilterRecord(filter, act->Filter.FltrType, act->UserId));
-    auto report = PrintReconciliationAct(*act, filter, QStringLiteral("ООО Своя"), QStringLiteral("Контрагент 1"), false);
+    std::unique_ptr<TRegisterKAGSverka> act;
+    auto report = this->PrintedAct(
+        [](TSettlementFilter& f) {
+            f.IsSogl = true;
+            f.OtKagFio = QStringLiteral("Петров П.П.");
+        },
+        act);
     ASSERT_TRUE(report && report->Book);
     const QStringList rows = tReports::BookRows(*report->Book, 8);
     const QString text = rows.join(QLatin1Char('\n'));
@@ -244,6 +256,83 @@ TYPED_TEST(SettlementsPrinting, ActPrintsItsLinesAndTheDebtInFavourOfTheCreditor
         EXPECT_TRUE(pdf.contains(QStringLiteral("между ООО Своя и Контрагент 1")));
         EXPECT_TRUE(pdf.contains(QStringLiteral("700,00 руб.")));
         EXPECT_TRUE(pdf.contains(QStringLiteral("(Петров П.П.)")));
+    }
+    this->ExpectStoredTablesEmpty();
+}
+
+// The commission chosen in the register's filter signs ИНВ-17 on its footer's lines (an empty place
+// stays a blank line; Ф.0504089 has no footer); the act is signed by the organisation's signer
+// chosen on the commission panel, else by the executor, with the place and date of signing.
+TYPED_TEST(SettlementsPrinting, CommissionAndSignersOnTheSignatureLines)
+{
+    struct TCase
+    {
+        const char* PrntType;
+        bool Footer;
+    };
+    for (const TCase& c : {TCase{"1", true}, TCase{"0", false}}) {
+        SCOPED_TRACE(c.PrntType);
+        auto reg = this->Filled(QString::fromUtf8(c.PrntType));
+        reg->Filter.IdLk = {Emp31, Emp32, 0, Emp33};
+        ASSERT_TRUE(reg->Filter.Save(QString::fromUtf8(TRegisterKAG::kFilterTable), reg->UserId));
+        TDnDataSet filter(nullptr, QString::fromUtf8(TRegisterKAG::kFilterTable));
+        ASSERT_TRUE(OpenSettlementFilterRecord(filter, reg->FltrType, reg->UserId));
+        auto report = PrintRegister(*reg, filter, false);
+        ASSERT_TRUE(report && report->Book);
+        report->Book->SetSheet(2);
+        const QStringList rows = tReports::BookRows(*report->Book, 4);
+        const QString line = QStringLiteral("|____________|____________|");
+        const QStringList signatures = {QStringLiteral("Председатель комиссии") + line + QStringLiteral("Иванов И.И."),
+                                        QStringLiteral("Члены комиссии") + line + QStringLiteral("Сидоров С.С."),
+                                        line.chopped(1), line + QStringLiteral("Кузнецов К.К.")};
+        for (const QString& s : signatures)
+            EXPECT_EQ(rows.contains(s), c.Footer) << s.toStdString() << "\n" << rows.join(QLatin1Char('\n')).toStdString();
+        if (c.Footer) {
+            EXPECT_EQ(tReports::XlrdRows(*report->Book, this->Forms.path(), 4, 1), rows);
+            const QString pdf = PdfText(*report->Book, this->Forms.path(), 2);
+            if (!pdf.isEmpty())
+                for (const char* name : {"Иванов И.И.", "Сидоров С.С.", "Кузнецов К.К."})
+                    EXPECT_TRUE(pdf.contains(QString::fromUtf8(name))) << pdf.toStdString();
+        }
+    }
+
+    struct TActCase
+    {
+        int Signer;
+        QDate SignedOn;
+        const char* Place;
+        const char* SignerText;   // empty: the executor
+        const char* Signing;
+    };
+    for (const TActCase& c : {TActCase{Emp32, QDate(2024, 4, 5), "г. Москва", "Сидоров С.С.", "г. Москва, 05.04.2024"},
+                              TActCase{0, QDate(), "", "", ""}}) {
+        SCOPED_TRACE(c.Signer);
+        std::unique_ptr<TRegisterKAGSverka> act;
+        auto report = this->PrintedAct(
+            [&c](TSettlementFilter& f) {
+                f.IdLk[0] = c.Signer;
+                f.AktDate = c.SignedOn;
+                f.AktPlace = QString::fromUtf8(c.Place);
+            },
+            act);
+        ASSERT_TRUE(report && report->Book);
+        const QString executor = report->Book->GetValue(QStringLiteral("Исполнитель")).toString().trimmed();
+        const QString signer = *c.SignerText ? QString::fromUtf8(c.SignerText) : executor;
+        const QStringList rows = tReports::BookRows(*report->Book, 8);
+        const QString text = rows.join(QLatin1Char('\n'));
+        const QString signature = QStringLiteral("____________ (") + signer + QStringLiteral(")||||____________ (_________________)");
+        EXPECT_TRUE(rows.contains(signature)) << signature.toStdString() << "\n" << text.toStdString();
+        const int mp = int(rows.indexOf(QStringLiteral("М.П.||||М.П.")));
+        ASSERT_GE(mp, 0) << text.toStdString();
+        EXPECT_EQ(rows.value(mp + 1), QString::fromUtf8(c.Signing));
+        if (*c.SignerText) {
+            EXPECT_EQ(tReports::XlrdRows(*report->Book, this->Forms.path(), 8, 0), rows);
+            const QString pdf = PdfText(*report->Book, this->Forms.path(), 1);
+            if (!pdf.isEmpty()) {
+                EXPECT_TRUE(pdf.contains(QStringLiteral("(Сидоров С.С.)"))) << pdf.toStdString();
+                EXPECT_TRUE(pdf.contains(QStringLiteral("г. Москва, 05.04.2024"))) << pdf.toStdString();
+            }
+        }
     }
     this->ExpectStoredTablesEmpty();
 }

@@ -7,6 +7,8 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
+#include "core/references/uReference.h"
+#include "references/uInitDateFrame.h"
 #include "references/uRefChoiceFrame.h"
 #include "reports/uCounterpartyRegisters.h"
 #include "settlements/uRegisterKAG.h"
@@ -28,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QApplication>
 #include <QGroupBox>
+#include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -84,11 +88,13 @@ class SettlementsWindows : public TSettlementsSuite<false>
 protected:
     // Any message box that a test does not expect is a failure, not a wait.
     TScriptedMessageBoxes Unexpected;
-    // The headless configuration has no catalogue entries for the books of the filter frames: each
-    // frame says "Нет такого справочника!" once and stays empty; the window works on.
-    void ExpectMissingBooks(int frames)
+    // The headless configuration's catalogue knows the counterparties, contracts, taxes and
+    // employees but not the legal entities, sectors, КБК and currencies: each of those four frames
+    // says "Нет такого справочника!" once and stays empty; the window works on.
+    static constexpr int MissingBooks = 4;
+    void ExpectMissingBooks(int windows = 1)
     {
-        for (int i = 0; i < frames; ++i)
+        for (int i = 0; i < MissingBooks * windows; ++i)
             Unexpected.Queue(IDOK);
     }
 };
@@ -111,7 +117,7 @@ TEST_F(SettlementsWindows, RegisterInPayModeTalksToItsDocument)
     reg->Filter.FltrType = reg->FltrType;
     reg->Filter.StrAcc = TSettlementFilter::CheckedText({Acc62});
     ASSERT_TRUE(reg->SaveFilter());
-    ExpectMissingBooks(6);
+    ExpectMissingBooks();
     auto* form = new TRegisterKAGForm(reg, reg->Title, 0, QStringLiteral("DOC_REGISTER_KAG"), QString(), QString(), 0);
     EXPECT_EQ(form->ctCheckListBoxAccount->count(), 3);
     EXPECT_EQ(form->ctCheckListBoxAccount->item(0)->checkState(), Qt::Unchecked);   // 60.01 is not in "_4_"
@@ -153,7 +159,7 @@ TEST_F(SettlementsWindows, RegisterInPayModeTalksToItsDocument)
 TEST_F(SettlementsWindows, AnalysisModeAndARefusedFill)
 {
     auto* reg = new TRegisterKAG();
-    ExpectMissingBooks(6);
+    ExpectMissingBooks();
     auto* form = new TRegisterKAGForm(reg, reg->Title, 0, QStringLiteral("REGISTER_KAG"), QString(), QString(), 0);
     EXPECT_FALSE(form->cmdFillDocument->isEnabled());
     EXPECT_TRUE(form->ctPanelTotalPay->isHidden());
@@ -203,7 +209,7 @@ TEST_F(SettlementsWindows, ActSendsADocumentLineAfterTheQuestion)
     act->Filter.FltrType = act->FltrType;
     act->Filter.StrAcc = TSettlementFilter::CheckedText({Acc62});
     ASSERT_TRUE(act->SaveFilter());
-    ExpectMissingBooks(7);
+    ExpectMissingBooks();
     auto* form = new TRegisterKAGSverkaForm(act, act->Title, 0, QStringLiteral("DOC_REGISTER_KAGSVERKA"), QString(), QString(), 0);
     ASSERT_TRUE(PostSettlementMessage(form, kMsgSettlementsFill, document));
     Deliver();
@@ -245,7 +251,7 @@ TEST_F(SettlementsWindows, MenuCommandsOpenBothWindows)
         }
         return std::make_pair(kag, act);
     };
-    ExpectMissingBooks(6 + 7);
+    ExpectMissingBooks(2);
     OpenCounterpartyRegister(nullptr, 101, 0);
     OpenReconciliationRegister(nullptr, 102, 0);
     EXPECT_EQ(openWindows(), std::make_pair(1, 1));
@@ -284,7 +290,7 @@ TEST_F(SettlementsWindows, PrintShowsTheRowsInTheTableEditorAndTheFilterKeepsSec
     reg->Filter.StrAcc = TSettlementFilter::CheckedText({Acc62});
     reg->Filter.PrntType = QStringLiteral("2");
     ASSERT_TRUE(reg->SaveFilter());
-    ExpectMissingBooks(6);
+    ExpectMissingBooks();
     auto* form = new TRegisterKAGForm(reg, reg->Title, 0, QStringLiteral("REGISTER_KAG"), QString(), QString(), 0);
     // Without sectors and outside budget mode the sector and the source of finance are switched off.
     auto* sector = form->findChild<TRefChoiceFrame*>(QStringLiteral("ctEnumChoiceFrameUA"));
@@ -322,4 +328,88 @@ TEST_F(SettlementsWindows, PrintShowsTheRowsInTheTableEditorAndTheFilterKeepsSec
     delete editor;
     delete form;
     TDNReportCustom::ChooseTemplateHook = previousChoice;
+}
+
+// "Комиссия" shows the commission panel: the register's chairman and three members, the act's
+// signers and place and date of signing, each bound to the user's filter record; the employees
+// offered are those of the filter's legal entity.
+TEST_F(SettlementsWindows, CommissionPanelKeepsTheSignersInTheFilterRecord)
+{
+    auto* reg = new TRegisterKAG();
+    ExpectMissingBooks();
+    auto* form = new TRegisterKAGForm(reg, reg->Title, 0, QStringLiteral("REGISTER_KAG"), QString(), QString(), 0);
+    EXPECT_TRUE(form->ctPanelComission->isHidden());
+    form->cmdComission->trigger();
+    EXPECT_FALSE(form->ctPanelComission->isHidden());
+    const std::pair<const char*, const char*> frames[] = {{"Председатель:", "IDLK0_"},
+                                                          {"Чл.комиссии:", "IDLK1_"},
+                                                          {"Чл.комиссии:", "IDLK2_"},
+                                                          {"Чл.комиссии:", "IDLK3_"}};
+    ASSERT_EQ(form->ComissionFrames.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        TRefChoiceFrame* f = form->findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameComItem%1").arg(i));
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f, form->ComissionFrames[i]);
+        EXPECT_EQ(f->ctLabel->text(), QString::fromUtf8(frames[i].first));
+        EXPECT_EQ(f->DataField(), QString::fromLatin1(frames[i].second));
+        EXPECT_TRUE(form->ctPanelComission->isAncestorOf(f));
+        ASSERT_TRUE(f->Reference) << "the employees' book";
+    }
+    // Entering a frame (its edit or its button) narrows the choice to the legal entity's employees.
+    form->FilterSet->Edit();
+    form->FilterSet->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(2));
+    form->FilterSet->Post();
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(form->ComissionFrames[1]->ctDBEdit, &in);
+    EXPECT_EQ(form->ComissionFrames[1]->Reference->OwnerId, 2);
+    emit form->ComissionFrames[0]->ctSpeedButton->pressed();
+    EXPECT_EQ(form->ComissionFrames[0]->Reference->OwnerId, 2);
+    // The members are kept in the user's filter record and shown by name.
+    form->FilterSet->Edit();
+    form->FilterSet->SetFieldValue(QStringLiteral("_IDLK0_"), cds::Value(Emp33));
+    form->FilterSet->SetFieldValue(QStringLiteral("_IDLK2_"), cds::Value(Emp31));
+    form->FilterSet->Post();
+    ASSERT_TRUE(form->CommitFilter());
+    form->SyncFrames();
+    EXPECT_TRUE(form->ComissionFrames[0]->ctDBEdit->text().contains(QStringLiteral("Кузнецов К.К.")))
+        << form->ComissionFrames[0]->ctDBEdit->text().toStdString();
+    TSettlementFilter stored;
+    stored.FltrType = reg->FltrType;
+    ASSERT_TRUE(stored.Load(QString::fromUtf8(TRegisterKAG::kFilterTable), reg->UserId));
+    EXPECT_EQ(stored.IdLk, (std::array<int, 4>{Emp33, 0, Emp31, 0}));
+    Grab(form, "register-commission");
+    form->cmdComission->trigger();
+    EXPECT_TRUE(form->ctPanelComission->isHidden());
+    delete form;
+
+    auto* act = new TRegisterKAGSverka();
+    ExpectMissingBooks();
+    auto* actForm = new TRegisterKAGSverkaForm(act, act->Title, 0, QStringLiteral("REGISTER_KAGSVERKA"), QString(), QString(), 0);
+    ASSERT_EQ(actForm->ComissionFrames.size(), 1);
+    EXPECT_EQ(actForm->ComissionFrames[0]->ctLabel->text(), QStringLiteral("От организации:"));
+    EXPECT_EQ(actForm->ComissionFrames[0]->DataField(), QStringLiteral("IDLK0_"));
+    EXPECT_EQ(actForm->ctInitDateFrameAktDate->ctLabel->text(), QStringLiteral("Дата подписания:"));
+    for (QWidget* w : {static_cast<QWidget*>(actForm->ComissionFrames[0]), static_cast<QWidget*>(actForm->ctInitDateFrameAktDate),
+                       static_cast<QWidget*>(actForm->ctDBEditAktPlace), static_cast<QWidget*>(actForm->ctDBEditOtKagFio),
+                       static_cast<QWidget*>(actForm->ctDBEditOtKagDlj)})
+        EXPECT_TRUE(actForm->ctPanelComission->isAncestorOf(w));
+    actForm->cmdComission->trigger();
+    actForm->ctDBEditAktPlace->setText(QStringLiteral("г. Тверь"));
+    actForm->ctDBEditOtKagFio->setText(QStringLiteral("Петров П.П."));
+    actForm->ctDBEditOtKagDlj->setText(QStringLiteral("Директор"));
+    actForm->ctInitDateFrameAktDate->ctDBEdit->setText(QStringLiteral("05.04.2024"));
+    actForm->ctInitDateFrameAktDate->ctDBEdit->setModified(true);   // as typed
+    actForm->ctInitDateFrameAktDate->FieldSetText();
+    ASSERT_TRUE(actForm->CommitFilter());
+    TSettlementFilter actStored;
+    actStored.FltrType = act->FltrType;
+    ASSERT_TRUE(actStored.Load(QString::fromUtf8(TRegisterKAGSverka::kFilterTable), act->UserId));
+    EXPECT_EQ(actStored.AktPlace, QStringLiteral("г. Тверь"));
+    EXPECT_EQ(actStored.OtKagFio, QStringLiteral("Петров П.П."));
+    EXPECT_EQ(actStored.OtKagDlj, QStringLiteral("Директор"));
+    EXPECT_EQ(actStored.AktDate, QDate(2024, 4, 5));
+    Grab(actForm, "act-commission");
+    // A typed text longer than its column is not taken.
+    EXPECT_EQ(actForm->ctDBEditAktPlace->maxLength(), 50);
+    delete actForm;
 }
