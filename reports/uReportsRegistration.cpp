@@ -20,6 +20,7 @@
 #include "reports/uStockMovementSheets.h"
 #include "reports/uStockSheets.h"
 #include "reports/uCashStocktaking.h"
+#include "reports/uStockCards.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -105,6 +106,7 @@ void RegisterReports()
     RegisterStocktakingLists();
     RegisterFixedAssetStatements();
     RegisterCashStocktaking();
+    RegisterStockCards();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

@@ -82,7 +82,12 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"),
             QStringLiteral("ОТЧЕТ.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"),
             QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС"),
-            QStringLiteral("ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС"), QStringLiteral("ОТЧ.ТАБЛИЦА.АКТ_ИНВЕНТАРИЗАЦИИ_ДС")};
+            QStringLiteral("ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС"), QStringLiteral("ОТЧ.ТАБЛИЦА.АКТ_ИНВЕНТАРИЗАЦИИ_ДС"),
+            // stock cards, the price list and the issue sheet with the books it looks up
+            QStringLiteral("ОТЧЕТ.СКЛАДСКАЯ_КАРТОЧКА"), QStringLiteral("ОТЧ.ТАБЛИЦА.СКЛАДСКАЯ_КАРТОЧКА"),
+            QStringLiteral("ОТЧЕТ.ПРАЙС_ЛИСТ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ПРАЙС_ЛИСТ"),
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"),
+            QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)
