@@ -21,6 +21,7 @@
 #include "reports/uStockSheets.h"
 #include "reports/uCashStocktaking.h"
 #include "reports/uStockCards.h"
+#include "reports/uRevaluationReports.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -107,6 +108,7 @@ void RegisterReports()
     RegisterFixedAssetStatements();
     RegisterCashStocktaking();
     RegisterStockCards();
+    RegisterRevaluationReports();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

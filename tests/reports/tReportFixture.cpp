@@ -87,7 +87,10 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧЕТ.СКЛАДСКАЯ_КАРТОЧКА"), QStringLiteral("ОТЧ.ТАБЛИЦА.СКЛАДСКАЯ_КАРТОЧКА"),
             QStringLiteral("ОТЧЕТ.ПРАЙС_ЛИСТ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ПРАЙС_ЛИСТ"),
             QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"),
-            QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ")};
+            QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"),
+            // the revaluation reports
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ"),
+            QStringLiteral("ОТЧЕТ.АКТ_ПЕРЕОЦЕНКИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АКТ_ПЕРЕОЦЕНКИ")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)

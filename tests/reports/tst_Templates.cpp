@@ -20,6 +20,7 @@
 #include "reports/uStockSheets.h"
 #include "reports/uCashStocktaking.h"
 #include "reports/uStockCards.h"
+#include "reports/uRevaluationReports.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "reports/uTurnoverBalanceSheets.h"
@@ -168,6 +169,7 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterFixedAssetStatements();
     RegisterCashStocktaking();
     RegisterStockCards();
+    RegisterRevaluationReports();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
