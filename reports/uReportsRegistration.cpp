@@ -22,6 +22,8 @@
 #include "reports/uCashStocktaking.h"
 #include "reports/uStockCards.h"
 #include "reports/uRevaluationReports.h"
+#include "reports/uInventoryCards.h"
+#include "reports/uStockAnalyses.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -109,6 +111,8 @@ void RegisterReports()
     RegisterCashStocktaking();
     RegisterStockCards();
     RegisterRevaluationReports();
+    RegisterInventoryCards();
+    RegisterStockAnalyses();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

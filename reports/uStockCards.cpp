@@ -63,52 +63,6 @@ void ShowStatusText(const QString& text)
         context->SetStatusText(text);
 }
 
-// A reference book by its key: the console's cached copy, or the book read once for the run when the
-// console keeps none.
-class TBookLookup
-{
-public:
-    TBookLookup(const QString& tableKey, int connectId, bool cached) : Key(tableKey), ConnectId(connectId), Cached(cached) {}
-    // Stands on the record of the id; false when there is none.
-    bool Locate(int id)
-    {
-        TDnDataSet* set = Set();
-        return set && id != 0 && set->LocateRecord(QStringLiteral("_ID_"), cds::Value(id), true, 0)
-               && set->GetFieldValue(QStringLiteral("_ID_")).toInt() == id;
-    }
-    QString Text(const QString& key)
-    {
-        TDnDataSet* set = Set();
-        return set ? LedgerText(set->GetFieldValue(key)) : QString();
-    }
-    bool HasField(const QString& column)
-    {
-        TDnDataSet* set = Set();
-        return set && set->ctClientDataSet1 && set->ctClientDataSet1->FindField(column);
-    }
-
-private:
-    QString Key;
-    int ConnectId = -1;
-    bool Cached = true;
-    std::unique_ptr<TDnDataSet> Own;
-    bool Tried = false;
-    TDnDataSet* Set()
-    {
-        if (Cached)
-            if (TDnDataContext* ctx = DnDataContext())
-                if (TDnDataSet* cached = ctx->CachedDataSet(Key))
-                    return cached;
-        if (!Tried) {
-            Tried = true;
-            auto set = std::make_unique<TDnDataSet>(nullptr, Key, ConnectId);
-            if (set->IsReady && set->Open())
-                Own = std::move(set);
-        }
-        return Own.get();
-    }
-};
-
 // The two parts of a "left=right" line of the form's lists.
 std::pair<QString, QString> Halves(const QString& line)
 {
@@ -119,6 +73,45 @@ std::pair<QString, QString> Halves(const QString& line)
 }  // namespace uStockCards
 
 using namespace uStockCards;
+
+TBookLookup::TBookLookup(const QString& tableKey, int connectId, bool cached) : Key(tableKey), ConnectId(connectId), Cached(cached) {}
+
+TBookLookup::~TBookLookup() = default;
+
+bool TBookLookup::Locate(int id)
+{
+    TDnDataSet* set = Set();
+    return set && id != 0 && set->LocateRecord(QStringLiteral("_ID_"), cds::Value(id), true, 0)
+           && set->GetFieldValue(QStringLiteral("_ID_")).toInt() == id;
+}
+
+QString TBookLookup::Text(const QString& key)
+{
+    TDnDataSet* set = Set();
+    return set ? LedgerText(set->GetFieldValue(key)) : QString();
+}
+
+bool TBookLookup::HasField(const QString& column)
+{
+    TDnDataSet* set = Set();
+    return set && set->ctClientDataSet1 && set->ctClientDataSet1->FindField(column);
+}
+
+TDnDataSet* TBookLookup::Set()
+{
+    if (Cached)
+        if (TDnDataContext* ctx = DnDataContext())
+            if (TDnDataSet* cached = ctx->CachedDataSet(Key))
+                return cached;
+    if (!Tried) {
+        Tried = true;
+        auto set = std::make_unique<TDnDataSet>(nullptr, Key, ConnectId);
+        if (set->IsReady && set->Open())
+            Own = std::move(set);
+    }
+    return Own.get();
+}
+
 
 void FillStockCard(TDNReport& r)
 {

@@ -5,7 +5,34 @@
 // the stores issue sheet (the account pairs on the first sheet, then a table with a column per
 // material issued).
 
+#include <QString>
+
+#include <memory>
+
 class TDNReport;
+class TDnDataSet;
+
+// A reference book by its key: the console's cached copy, or the book read once for the run when the
+// console keeps none (cached false: always read, restricted to the connect id).
+class TBookLookup
+{
+public:
+    TBookLookup(const QString& tableKey, int connectId, bool cached);
+    ~TBookLookup();
+    // Stands on the record of the id; false when there is none.
+    bool Locate(int id);
+    // A field of the current record as trimmed text.
+    QString Text(const QString& key);
+    bool HasField(const QString& column);
+
+private:
+    QString Key;
+    int ConnectId = -1;
+    bool Cached = true;
+    std::unique_ptr<TDnDataSet> Own;
+    bool Tried = false;
+    TDnDataSet* Set();
+};
 
 void FillStockCard(TDNReport& report);
 void FillPriceList(TDNReport& report);

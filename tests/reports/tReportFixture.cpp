@@ -90,7 +90,13 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"),
             // the revaluation reports
             QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ"),
-            QStringLiteral("ОТЧЕТ.АКТ_ПЕРЕОЦЕНКИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АКТ_ПЕРЕОЦЕНКИ")};
+            QStringLiteral("ОТЧЕТ.АКТ_ПЕРЕОЦЕНКИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АКТ_ПЕРЕОЦЕНКИ"),
+            // the inventory cards, the registers they read and the codes they show
+            QStringLiteral("ОТЧЕТ.ИНВЕНТАРНАЯ_КАРТОЧКА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ИНВЕНТАРНАЯ_КАРТОЧКА"), QStringLiteral("РЕГИСТР.ОС"),
+            QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"),
+            // the checks of the stock accounts
+            QStringLiteral("ОТЧЕТ.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК"), QStringLiteral("ОТЧ.ТАБЛИЦА.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК"),
+            QStringLiteral("ОТЧЕТ.АНАЛИЗ_СПИСАНИЯ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АНАЛИЗ_СПИСАНИЯ")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)

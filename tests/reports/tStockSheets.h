@@ -87,6 +87,26 @@ protected:
         report->DataSet2->Post();
         return report;
     }
+    // Builds the report with Ctrl+C pressed once the walk has reached the row; the rows the routine left
+    // (its routines are registered again afterwards).
+    QStringList BrokenRows(TDNReport& report, const QString& routineName, void (*fill)(TDNReport&), void (*registerRoutines)(),
+                           int atRow, int cols)
+    {
+        TDNReport* r = &report;
+        this->Db->Host->OnStatusText = [r, atRow](const QString&) {
+            if (r->ProgressCount >= atRow)
+                r->Broken = true;
+        };
+        QStringList seen;
+        TDNReport::RegisterFillRoutine(routineName, [&](TDNReport& rep) {
+            fill(rep);
+            seen = BookRows(*rep.Book, cols);
+        });
+        report.BuildReport(false);
+        this->Db->Host->OnStatusText = nullptr;
+        registerRoutines();
+        return seen;
+    }
     // Each menu command opens the parameter form of its report key without a message.
     void ExpectMenuCommandsOpen(const std::vector<std::pair<int, const char*>>& commands)
     {

@@ -133,19 +133,8 @@ TYPED_TEST(RevaluationReports, SheetFilterSourceAndBreak)
     this->Db->Clear();
     auto broken = this->Keyed(QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ"), QStringLiteral("ПЕРЕОЦЕНКА_НФА"), {});
     AddRows(*broken, SheetRows());
-    TDNReport* r = broken.get();
-    this->Db->Host->OnStatusText = [r](const QString&) {
-        if (r->ProgressCount >= 2)
-            r->Broken = true;
-    };
-    QStringList seen;
-    TDNReport::RegisterFillRoutine(QStringLiteral("FillRevaluationSheet"), [&](TDNReport& rep) {
-        FillRevaluationSheet(rep);
-        seen = BookRows(*rep.Book, 7);
-    });
-    broken->BuildReport(false);
-    this->Db->Host->OnStatusText = nullptr;
-    RegisterRevaluationReports();
+    const QStringList seen =
+        this->BrokenRows(*broken, QStringLiteral("FillRevaluationSheet"), FillRevaluationSheet, RegisterRevaluationReports, 2, 7);
     EXPECT_TRUE(seen.filter(QStringLiteral("Итого")).isEmpty()) << seen.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(seen.filter(QStringLiteral("Счет 101.13")).isEmpty());
 }

@@ -119,19 +119,7 @@ TYPED_TEST(StockCards, ABreakEndsTheCardWithoutItsFooter)
     auto report = this->Keyed(QStringLiteral("ОТЧЕТ.СКЛАДСКАЯ_КАРТОЧКА"), QStringLiteral("СКЛАДСКАЯ_КАРТОЧКА"), {});
     AddRows(*report, {CardLine(0, 1, Acc20, "", 1, 1, 0, 0), CardLine(1, 1, Acc20, "Н-1", 1, 1, 0, 0), CardLine(1, 1, Acc20, "Н-2", 1, 1, 0, 0),
                       CardLine(1, 1, Acc20, "Н-3", 1, 1, 0, 0), CardLine(2, 1, Acc20, "", 3, 3, 0, 0)});
-    TDNReport* r = report.get();
-    this->Db->Host->OnStatusText = [r](const QString&) {
-        if (r->ProgressCount >= 2)
-            r->Broken = true;
-    };
-    QStringList seen;
-    TDNReport::RegisterFillRoutine(QStringLiteral("FillStockCard"), [&](TDNReport& rep) {
-        FillStockCard(rep);
-        seen = BookRows(*rep.Book, 9);
-    });
-    report->BuildReport(false);
-    this->Db->Host->OnStatusText = nullptr;
-    RegisterStockCards();
+    const QStringList seen = this->BrokenRows(*report, QStringLiteral("FillStockCard"), FillStockCard, RegisterStockCards, 2, 9);
     const QStringList bodies = CardBodies(seen);
     EXPECT_TRUE(bodies.filter(QStringLiteral("Н-1")).size() == 1) << seen.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(bodies.filter(QStringLiteral("Н-3")).isEmpty());

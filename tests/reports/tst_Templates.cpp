@@ -21,6 +21,8 @@
 #include "reports/uCashStocktaking.h"
 #include "reports/uStockCards.h"
 #include "reports/uRevaluationReports.h"
+#include "reports/uInventoryCards.h"
+#include "reports/uStockAnalyses.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "reports/uTurnoverBalanceSheets.h"
@@ -170,6 +172,8 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterCashStocktaking();
     RegisterStockCards();
     RegisterRevaluationReports();
+    RegisterInventoryCards();
+    RegisterStockAnalyses();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
