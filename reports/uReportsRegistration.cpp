@@ -24,6 +24,7 @@
 #include "reports/uRevaluationReports.h"
 #include "reports/uInventoryCards.h"
 #include "reports/uStockAnalyses.h"
+#include "reports/uStrictFormsBook.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -113,6 +114,7 @@ void RegisterReports()
     RegisterRevaluationReports();
     RegisterInventoryCards();
     RegisterStockAnalyses();
+    RegisterStrictFormsBook();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

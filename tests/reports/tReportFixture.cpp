@@ -96,7 +96,8 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"),
             // the checks of the stock accounts
             QStringLiteral("ОТЧЕТ.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК"), QStringLiteral("ОТЧ.ТАБЛИЦА.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК"),
-            QStringLiteral("ОТЧЕТ.АНАЛИЗ_СПИСАНИЯ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АНАЛИЗ_СПИСАНИЯ")};
+            QStringLiteral("ОТЧЕТ.АНАЛИЗ_СПИСАНИЯ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АНАЛИЗ_СПИСАНИЯ"),
+            QStringLiteral("ОТЧЕТ.КНИГА_УЧЕТА_БСО"), QStringLiteral("ОТЧ.ТАБЛИЦА.КНИГА_УЧЕТА_БСО")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)

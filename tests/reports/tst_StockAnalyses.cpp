@@ -5,6 +5,7 @@
 #include "tStockSheets.h"
 
 #include "reports/uStockAnalyses.h"
+#include "reports/uStrictFormsBook.h"
 
 using namespace tReports;
 
@@ -115,5 +116,45 @@ TYPED_TEST(StockAnalyses, WriteOffAnalysisTotalsItsItemLines)
 
 TYPED_TEST(StockAnalyses, TheMenuCommandsOpenTheReports)
 {
-    this->ExpectMenuCommandsOpen({{606, "ОТЧЕТ.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК"}, {607, "ОТЧЕТ.АНАЛИЗ_СПИСАНИЯ"}});
+    this->ExpectMenuCommandsOpen({{606, "ОТЧЕТ.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК"}, {607, "ОТЧЕТ.АНАЛИЗ_СПИСАНИЯ"}, {402, "ОТЧЕТ.КНИГА_УЧЕТА_БСО"}});
+}
+
+// The book of strict-reporting forms: kinds A and B in this order give the sheets «Титул», B, A; a kind's
+// closing line shows its received and issued totals.
+TYPED_TEST(StockAnalyses, StrictFormsBookHasASheetPerKindAndATitleSheet)
+{
+    auto report = this->Keyed(QStringLiteral("ОТЧЕТ.КНИГА_УЧЕТА_БСО"), QStringLiteral("КНИГА_БСО"), {});
+    RegisterStrictFormsBook();
+    auto line = [](int kind, const char* name, int type, const char* doc, double received, double issued, double balance) {
+        return TFields{{QStringLiteral("_IDVIDBSO_"), cds::Value(kind)}, {QStringLiteral("_VIDBSO_"), S(name)},
+                       {QStringLiteral("_TYPE_"), S(QString::number(type))}, {QStringLiteral("_DOCNUM_"), S(doc)},
+                       {QStringLiteral("_DTCOL_"), cds::Value(received)},    {QStringLiteral("_CTCOL_"), cds::Value(issued)},
+                       {QStringLiteral("_COL_"), cds::Value(balance)}};
+    };
+    AddRows(*report, {line(1, "Квитанции", 0, "", 0, 0, 10), line(1, "Квитанции", 1, "П-1", 50, 0, 0), line(1, "Квитанции", 1, "Р-1", 0, 20, 0),
+                      line(1, "Квитанции", 2, "", 0, 0, 40), line(2, "Трудовые книжки", 0, "", 0, 0, 3),
+                      line(2, "Трудовые книжки", 1, "Р-2", 0, 1, 0), line(2, "Трудовые книжки", 2, "", 0, 0, 2)});
+    ASSERT_TRUE(report->BuildReport(false));
+    EXPECT_EQ(report->LastRoutine, QStringLiteral("FillStrictFormsBook"));
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    DnF1Book& book = *report->Book;
+    ASSERT_EQ(book.NumSheets(), 3);
+    EXPECT_EQ(book.SheetName(1), QStringLiteral("Титул"));
+    EXPECT_EQ(book.SheetName(2), QStringLiteral("Трудовые книжки"));
+    EXPECT_EQ(book.SheetName(3), QStringLiteral("Квитанции"));
+    book.SetSheet(1);
+    EXPECT_FALSE(BookRows(book, 9).filter(QStringLiteral("учета бланков строгой отчетности")).isEmpty());
+    book.SetSheet(3);
+    const QStringList rows = BookRows(book, 9);
+    const QStringList expected = {QStringLiteral("Наименование бланка: Квитанции"),
+                                  QStringLiteral("Дата|Номер документа|От кого получено или кому выдано|Приход|||Расход"),
+                                  QStringLiteral("|||кол-во|серия|номера|кол-во|серия|номера"),
+                                  QStringLiteral("||Остаток на начало|10"),
+                                  QStringLiteral("|П-1||50|| - |0|| - "),
+                                  QStringLiteral("|Р-1||0|| - |20|| - "),
+                                  QStringLiteral("||Итого|50|||20"),
+                                  QStringLiteral("||Остаток на конец|40")};
+    EXPECT_EQ(rows.mid(0, expected.size()), expected) << rows.join(QLatin1Char('\n')).toStdString();
+    book.SetSheet(2);
+    EXPECT_TRUE(BookRows(book, 9).contains(QStringLiteral("||Итого|0|||1"))) << BookRows(book, 9).join(QLatin1Char('\n')).toStdString();
 }

@@ -23,6 +23,7 @@
 #include "reports/uRevaluationReports.h"
 #include "reports/uInventoryCards.h"
 #include "reports/uStockAnalyses.h"
+#include "reports/uStrictFormsBook.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "reports/uTurnoverBalanceSheets.h"
@@ -174,6 +175,7 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterRevaluationReports();
     RegisterInventoryCards();
     RegisterStockAnalyses();
+    RegisterStrictFormsBook();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
