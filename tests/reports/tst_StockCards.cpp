@@ -194,7 +194,7 @@ TDnDataSet* IssueTable(TDNReport& report, const std::vector<int>& ids,
 TYPED_TEST(StockCards, IssueSheetHasAColumnPerMaterialWithItsCodeAndUnit)
 {
     this->Shell.ReferenceIds[QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ_ИЗМЕРЕНИЯ")] = 77;
-    const int piece = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"),
+    const int pcs = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"),
                                        {{QStringLiteral("_CONNECT_"), cds::Value(77)}, {QStringLiteral("_CODE_"), S("796")},
                                         {QStringLiteral("_DESCR_"), S("шт")}});
     // a unit of another enumeration: not a unit of measure
@@ -203,7 +203,7 @@ TYPED_TEST(StockCards, IssueSheetHasAColumnPerMaterialWithItsCodeAndUnit)
                                         {QStringLiteral("_DESCR_"), S("кг")}});
     const int nails = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
                                        {{QStringLiteral("_CODE_"), S("М-1")}, {QStringLiteral("_DESCR_"), S("Гвозди")},
-                                        {QStringLiteral("_IDEIZM_"), cds::Value(piece)}});
+                                        {QStringLiteral("_IDEIZM_"), cds::Value(pcs)}});
     const int paint = this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
                                        {{QStringLiteral("_CODE_"), S("М-2")}, {QStringLiteral("_DESCR_"), S("Краска")},
                                         {QStringLiteral("_IDEIZM_"), cds::Value(other)}});
