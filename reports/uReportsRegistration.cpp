@@ -20,6 +20,11 @@
 #include "reports/uStockMovementSheets.h"
 #include "reports/uStockSheets.h"
 #include "reports/uCashStocktaking.h"
+#include "reports/uStockCards.h"
+#include "reports/uRevaluationReports.h"
+#include "reports/uInventoryCards.h"
+#include "reports/uStockAnalyses.h"
+#include "reports/uStrictFormsBook.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "shell/mainwindow/uObjectRunner.h"
@@ -105,6 +110,11 @@ void RegisterReports()
     RegisterStocktakingLists();
     RegisterFixedAssetStatements();
     RegisterCashStocktaking();
+    RegisterStockCards();
+    RegisterRevaluationReports();
+    RegisterInventoryCards();
+    RegisterStockAnalyses();
+    RegisterStrictFormsBook();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

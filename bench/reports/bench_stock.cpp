@@ -2,7 +2,9 @@
 // account, stock account) and the stocktaking list with its page geometry, each filled through the
 // program's template side by side with the raw workbook fill of the same cells and with LibreOffice
 // headless building the same sheet from an equivalent CSV file. One sheet holds at most 65,536 rows,
-// so the sheets hold as many item rows as fit with their headings and totals.
+// so the sheets hold as many item rows as fit with their headings and totals. The stores issue sheet
+// with 200 materials over 5,000 recipients: the column reshaping and fill against the raw fill of the
+// same matrix.
 
 #include "bench/BenchLibreOffice.h"
 #include "bench/uBenchMain.h"
@@ -10,6 +12,7 @@
 #include "core/util/uMessageBox.h"
 #include "reports/tReportFixture.h"
 #include "reports/uDNReport.h"
+#include "reports/uStockCards.h"
 #include "reports/uStockSheets.h"
 #include "reports/uStocktakingLists.h"
 #include "workbook/uDnF1Book.h"
@@ -52,11 +55,12 @@ struct TWorld
         e.DecimalSeparator = [] { return QChar(u','); };
         e.HandOverDir = [forms] { return forms; };
         Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        for (const char* code : {"ОБОРОТЫ_ТМЦ", "ИНВ_ОПИСЬ_0504087"})
+        for (const char* code : {"ОБОРОТЫ_ТМЦ", "ИНВ_ОПИСЬ_0504087", "ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"})
             QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + QString::fromUtf8(code) + QStringLiteral(".vts"),
                         QDir(forms).filePath(QString::fromUtf8(code) + QStringLiteral(".vts")));
         RegisterStockSheets();
         RegisterStocktakingLists();
+        RegisterStockCards();
     }
 };
 
@@ -136,7 +140,7 @@ bool LibreOfficeFromCells(const TCells& cells, benchmark::State& state)
     return true;
 }
 
-TCells TurnoverCells, ListCells;
+TCells TurnoverCells, ListCells, IssueCells;
 
 // ---- the stock turnover sheet ----
 
@@ -271,6 +275,63 @@ void BM_StocktakingListLibreOffice(benchmark::State& state)
 }
 BENCHMARK(BM_StocktakingListLibreOffice)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- the stores issue sheet ----
+
+constexpr int kMaterials = 200;
+constexpr int kRecipients = 5000;
+
+void BM_StoresIssueSheetFill(benchmark::State& state)
+{
+    World();
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDNReportCustom::ChooseTemplateHook = [](const QString&, QString& code) { code = QStringLiteral("ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"); };
+        auto report = std::make_unique<TDNReport>(nullptr, QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), QStringLiteral("Ведомость выдачи"), 0, false);
+        QStringList materials, pairs = {QStringLiteral("20.01=10111")};
+        cds::FieldDefs defs = {{QStringLiteral("TYPE_"), cds::FieldType::Integer}, {QStringLiteral("NAMELK_"), cds::FieldType::String, 150}};
+        for (int m = 0; m < kMaterials; ++m) {
+            materials << QStringLiteral("Материал %1=%2").arg(m + 1).arg(m + 1);
+            defs.push_back({QStringLiteral("F%1").arg(m + 1), cds::FieldType::Float});
+        }
+        report->ReportList1 = &materials;
+        report->ReportList2 = &pairs;
+        auto* set = new TDnDataSet(report.get(), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), -1);
+        set->ctClientDataSet1->SetFieldDefs(defs);
+        set->LoadStructureFromFieldDefs();
+        set->ctClientDataSet1->CreateDataSet();
+        for (int i = 0; i < kRecipients; ++i) {
+            set->Insert();
+            set->SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(0));
+            set->SetFieldValue(QStringLiteral("_NAMELK_"), cds::Value(QStringLiteral("Получатель %1").arg(i + 1)));
+            for (int m = 0; m < kMaterials; ++m)
+                if ((i + m) % 3 == 0)
+                    set->SetFieldValue(QStringLiteral("_F%1").arg(m + 1), cds::Value(double(1 + (i + m) % 7)));
+            set->Post();
+        }
+        report->DataSet3 = set;
+        state.ResumeTiming();
+        report->BuildReport(false);
+        state.PauseTiming();
+        report->Book->SetSheet(2);
+        IssueCells = Capture(*report->Book, kMaterials + 3);
+        state.counters["sheet rows"] = report->Book->LastRow();
+        report->ReportList1 = nullptr;
+        report->ReportList2 = nullptr;
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = double(kMaterials) * kRecipients;
+    state.counters["recipients/s"] = benchmark::Counter(kRecipients, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StoresIssueSheetFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_StoresIssueSheetRawFill(benchmark::State& state)
+{
+    for (auto _ : state)
+        RawFill(IssueCells);
+    state.counters["cells"] = double(IssueCells.Cells.size());
+}
+BENCHMARK(BM_StoresIssueSheetRawFill)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -280,5 +341,6 @@ int main(int argc, char** argv)
         reporter.PrintRatio("BM_StockTurnoverFill", "BM_StockTurnoverLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
         reporter.PrintRatio("BM_StocktakingListFill", "BM_StocktakingListRawFill", "the raw workbook fill of the same cells");
         reporter.PrintRatio("BM_StocktakingListFill", "BM_StocktakingListLibreOffice", "LibreOffice building the sheet from CSV (.xls)");
+        reporter.PrintRatio("BM_StoresIssueSheetFill", "BM_StoresIssueSheetRawFill", "the raw fill of the same matrix");
     });
 }

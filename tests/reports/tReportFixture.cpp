@@ -82,7 +82,22 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"),
             QStringLiteral("ОТЧЕТ.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"),
             QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС"),
-            QStringLiteral("ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС"), QStringLiteral("ОТЧ.ТАБЛИЦА.АКТ_ИНВЕНТАРИЗАЦИИ_ДС")};
+            QStringLiteral("ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС"), QStringLiteral("ОТЧ.ТАБЛИЦА.АКТ_ИНВЕНТАРИЗАЦИИ_ДС"),
+            // stock cards, the price list and the issue sheet with the books it looks up
+            QStringLiteral("ОТЧЕТ.СКЛАДСКАЯ_КАРТОЧКА"), QStringLiteral("ОТЧ.ТАБЛИЦА.СКЛАДСКАЯ_КАРТОЧКА"),
+            QStringLiteral("ОТЧЕТ.ПРАЙС_ЛИСТ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ПРАЙС_ЛИСТ"),
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"),
+            QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"),
+            // the revaluation reports
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ"),
+            QStringLiteral("ОТЧЕТ.АКТ_ПЕРЕОЦЕНКИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АКТ_ПЕРЕОЦЕНКИ"),
+            // the inventory cards, the registers they read and the codes they show
+            QStringLiteral("ОТЧЕТ.ИНВЕНТАРНАЯ_КАРТОЧКА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ИНВЕНТАРНАЯ_КАРТОЧКА"), QStringLiteral("РЕГИСТР.ОС"),
+            QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"),
+            // the checks of the stock accounts
+            QStringLiteral("ОТЧЕТ.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК"), QStringLiteral("ОТЧ.ТАБЛИЦА.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК"),
+            QStringLiteral("ОТЧЕТ.АНАЛИЗ_СПИСАНИЯ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АНАЛИЗ_СПИСАНИЯ"),
+            QStringLiteral("ОТЧЕТ.КНИГА_УЧЕТА_БСО"), QStringLiteral("ОТЧ.ТАБЛИЦА.КНИГА_УЧЕТА_БСО")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)

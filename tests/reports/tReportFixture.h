@@ -59,6 +59,8 @@ public:
     QString UserOption(const QString& key) override { return User.count(key) ? User[key] : QString(); }
     QString UserField(const QString& key) override { return key == QStringLiteral("_DLJ_") ? QStringLiteral("Бухгалтер") : QString(); }
     QString ApplicationKind() override { return Kind; }
+    std::map<QString, int> ReferenceIds;   // the catalogue's ids of reference books by kind
+    int ReferenceIdByKind(const QString& key) override { return ReferenceIds.count(key) ? ReferenceIds[key] : 0; }
     TCustomJournalProtocol* Protocol = nullptr;   // the session's protocol of user actions
     TCustomJournalProtocol* SessionProtocol() override { return Protocol; }
     QString ChooseValueFromList(const QStringList& lines, const QString&) override

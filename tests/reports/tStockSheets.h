@@ -5,6 +5,15 @@
 
 #include "tLedgerSheets.h"
 
+#include "platform/sheetview/uSheetPrint.h"
+#include "reports/uReportsRegistration.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "workbook/uCustomReportForm.h"
+#include "workbook/uFormReportFactory.h"
+
+#include <QApplication>
+#include <QProcess>
+
 namespace tReports {
 
 // The book written as Excel 97 and read by xlrd: texts as they are, numbers with the decimals of
@@ -52,6 +61,16 @@ inline QStringList RowsFrom(const QStringList& rows, const QString& start, int c
     return i < 0 ? QStringList{QStringLiteral("(no row ") + start + QLatin1Char(')')} : rows.mid(i, count);
 }
 
+// The open parameter form of a report key; none when no such form is open.
+inline TCustomReportForm* ReportFormOf(const QString& key)
+{
+    TCustomReportForm* form = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TCustomReportForm*>(w); f && f->Report && f->Report->ReportKey == key)
+            form = f;
+    return form;
+}
+
 // The suite of the stock reports: a report of a key over the program's stored template, its routines
 // registered, its parameter record written.
 template <bool Dbf>
@@ -68,7 +87,72 @@ protected:
         report->DataSet2->Post();
         return report;
     }
+    // Builds the report with Ctrl+C pressed once the walk has reached the row; the rows the routine left
+    // (its routines are registered again afterwards).
+    QStringList BrokenRows(TDNReport& report, const QString& routineName, void (*fill)(TDNReport&), void (*registerRoutines)(),
+                           int atRow, int cols)
+    {
+        TDNReport* r = &report;
+        this->Db->Host->OnStatusText = [r, atRow](const QString&) {
+            if (r->ProgressCount >= atRow)
+                r->Broken = true;
+        };
+        QStringList seen;
+        TDNReport::RegisterFillRoutine(routineName, [&](TDNReport& rep) {
+            fill(rep);
+            seen = BookRows(*rep.Book, cols);
+        });
+        report.BuildReport(false);
+        this->Db->Host->OnStatusText = nullptr;
+        registerRoutines();
+        return seen;
+    }
+    // Each menu command opens the parameter form of its report key without a message.
+    void ExpectMenuCommandsOpen(const std::vector<std::pair<int, const char*>>& commands)
+    {
+        RegisterReports();
+        for (const auto& [command, key] : commands) {
+            SCOPED_TRACE(command);
+            RunReportByNumber(nullptr, command, 0, false);
+            EXPECT_TRUE(this->TakeMessages().isEmpty());
+            TCustomReportForm* form = ReportFormOf(QString::fromUtf8(key));
+            EXPECT_NE(form, nullptr);
+            delete form;
+        }
+        FormReportFactory().FallbackCreator = nullptr;
+        RegisterObjectKind(QStringLiteral("TDNReport"), {});
+    }
 };
+
+// The text of one page of a PDF, as pdftotext lays it out.
+inline QString PdfPage(const QString& pdf, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                          QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The book printed to a PDF in the folder; empty when printing failed.
+inline QString RenderPdf(const TF1Book61& book, const QString& folder)
+{
+    const QString pdf = QDir(folder).filePath(QStringLiteral("опись.pdf"));
+    uSheetPrint::TSheetPrinter printer(book, 1);
+    return printer.PrintToPdf(pdf) ? pdf : QString();
+}
+
+// The number of pages of a PDF (pdfinfo); -1 when unknown.
+inline int PdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(60000);
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
 
 inline cds::Value S(const char* text) { return cds::Value(QString::fromUtf8(text)); }
 inline cds::Value S(const QString& text) { return cds::Value(text); }

@@ -242,23 +242,8 @@ TYPED_TEST(FixedAssetStatements, DepreciationSheetValuesWearAndHeadingsPerAccoun
 // in the parameter form base.
 TYPED_TEST(FixedAssetStatements, TheMenuCommandsOpenTheStatements)
 {
-    RegisterReports();
-    const std::pair<int, const char*> commands[] = {
-        {1401, "ОТЧЕТ.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"},       {1402, "ОТЧЕТ.ВЕДОМОСТЬ_ОСТАТКОВ_ОС"}, {1403, "ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"},
+    this->ExpectMenuCommandsOpen({{1401, "ОТЧЕТ.ОБОРОТНАЯ_ВЕДОМОСТЬ_ОС"},       {1402, "ОТЧЕТ.ВЕДОМОСТЬ_ОСТАТКОВ_ОС"}, {1403, "ОТЧЕТ.ВЕДОМОСТЬ_ДВИЖЕНИЯ_ОС"},
         {1404, "ОТЧЕТ.ОПИСЬ_ИНВЕНТАРНЫХ_КАРТОЧЕК"}, {1405, "ОТЧЕТ.ВЕДОМОСТЬ_АМОРТИЗАЦИИ_ОС"}, {1413, "ОТЧЕТ.АКТ_0504835"},
         {1423, "ОТЧЕТ.ИНВЕНТАРНЫЙ_СПИСОК_НФА"},      {1414, "ОТЧЕТ.АКТ_ИНВЕНТАРИЗАЦИИ_ДС"},  {1417, "ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_ДС"},
-        {1418, "ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_БСО"}, {1419, "ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_СЧЕТА"}};
-    for (const auto& [command, key] : commands) {
-        SCOPED_TRACE(command);
-        RunReportByNumber(nullptr, command, 0, false);
-        EXPECT_TRUE(this->TakeMessages().isEmpty());
-        TCustomReportForm* form = nullptr;
-        for (QWidget* w : QApplication::allWidgets())
-            if (auto* f = qobject_cast<TCustomReportForm*>(w); f && f->Report && f->Report->ReportKey == QString::fromUtf8(key))
-                form = f;
-        ASSERT_NE(form, nullptr);
-        delete form;
-    }
-    FormReportFactory().FallbackCreator = nullptr;
-    RegisterObjectKind(QStringLiteral("TDNReport"), {});
+        {1418, "ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_БСО"}, {1419, "ОТЧЕТ.ИНВЕНТАРИЗАЦИОННАЯ_ОПИСЬ_СЧЕТА"}});
 }

@@ -7,10 +7,8 @@
 
 #include "tStockSheets.h"
 
-#include "platform/sheetview/uSheetPrint.h"
 #include "reports/uStocktakingLists.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 
 using namespace tReports;
@@ -48,33 +46,6 @@ int RowsPerSheet(DnF1Book& book, const QString& s = QString())
     const int room = book.PrintableHeight - book.SectionHeight(QStringLiteral("Шапка")) - book.SectionHeight(QStringLiteral("Итог_Лист") + s)
                      - book.SectionHeight(QStringLiteral("Итог") + s) - book.SectionHeight(QStringLiteral("Подвал_Лист") + s);
     return room / book.SectionHeight(QStringLiteral("Таблица") + s);
-}
-
-QString PdfPage(const QString& pdf, int page)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                                          QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString RenderPdf(const TF1Book61& book, const QString& folder)
-{
-    const QString pdf = QDir(folder).filePath(QStringLiteral("опись.pdf"));
-    uSheetPrint::TSheetPrinter printer(book, 1);
-    return printer.PrintToPdf(pdf) ? pdf : QString();
-}
-
-int PdfPages(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdfinfo"), {pdf});
-    p.waitForFinished(60000);
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.startsWith(QStringLiteral("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
 }
 
 // The non-empty lines of a page's text, simplified.

@@ -19,6 +19,11 @@
 #include "reports/uStockMovementSheets.h"
 #include "reports/uStockSheets.h"
 #include "reports/uCashStocktaking.h"
+#include "reports/uStockCards.h"
+#include "reports/uRevaluationReports.h"
+#include "reports/uInventoryCards.h"
+#include "reports/uStockAnalyses.h"
+#include "reports/uStrictFormsBook.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "reports/uTurnoverBalanceSheets.h"
@@ -73,6 +78,9 @@ QStringList TemplateFaults(const QString& folder, const QString& code, const TTe
     for (const QString& v : values)
         if (!allowed.contains(v))
             faults << code + QStringLiteral(": значение ") + v;
+    // A template of common values only reads no report table.
+    if (fields.isEmpty())
+        return faults;
     TDnDataSet table(nullptr, TDNReportCustom::ReportTableKey(TDNReport::ParamSetOf(TDNReport::HostReportKey(layout.Key))), -1);
     table.AddCondition(QStringLiteral("ID_ = -1"), true);
     if (!table.IsReady || !table.Open())
@@ -163,6 +171,11 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterStocktakingLists();
     RegisterFixedAssetStatements();
     RegisterCashStocktaking();
+    RegisterStockCards();
+    RegisterRevaluationReports();
+    RegisterInventoryCards();
+    RegisterStockAnalyses();
+    RegisterStrictFormsBook();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
