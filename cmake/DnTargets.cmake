@@ -52,6 +52,11 @@ function(dn_add_test name)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${DN_PCH_STD} ${DN_PCH_QT})
   target_compile_definitions(${name} PRIVATE DN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              DN_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # A unity batch includes the test sources, so GCC takes the fixtures of a source's anonymous
+  # namespace for a header's and warns about every test derived from them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   set(env "QT_QPA_PLATFORM=offscreen" "LANG=C" "LC_ALL=C")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})

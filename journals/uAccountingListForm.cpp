@@ -86,13 +86,7 @@ TAccountingListForm::TAccountingListForm(QObject* ownerAggregate, const QString&
 {
     ctActionManager = new QObject(this);
     ctActionManager->setObjectName(QStringLiteral("ctActionManager"));
-    ctPopupMenu = new QMenu(this);
-    ctPopupMenu->setObjectName(QStringLiteral("ctPopupMenu"));
-    ctDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ctDBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!ctPopupMenu->isEmpty())
-            ctPopupMenu->popup(ctDBGrid->viewport()->mapToGlobal(at));
-    });
+    ctPopupMenu = CreateGridPopupMenu();
     SetGridReadOnlyDesign(true);
 }
 

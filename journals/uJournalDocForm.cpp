@@ -363,8 +363,7 @@ void TJournalDocForm::SetUpActions()
             {cmdFilter, cmdFilterQuick, cmdGetURL, cmdGetUA, cmdClearFilter, cmdSorting, cmdColumnsSetup},
             {cmdAbout},
             {cmdFind, cmdFindNext, cmdFindCustom}};
-        ctPopupMenu = new QMenu(this);
-        ctPopupMenu->setObjectName(QStringLiteral("ctPopupMenu"));
+        ctPopupMenu = CreateGridPopupMenu();
         for (int g = 0; g < groups.size(); ++g) {
             if (g > 0) {
                 menu->addSeparator();
@@ -373,9 +372,6 @@ void TJournalDocForm::SetUpActions()
             menu->addActions(groups[g]);
             ctPopupMenu->addActions(groups[g]);
         }
-        ctDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(ctDBGrid, &QWidget::customContextMenuRequested, this,
-                [this](const QPoint& at) { ctPopupMenu->popup(ctDBGrid->viewport()->mapToGlobal(at)); });
     }
     if (ctActionToolBar) {
         const QList<QList<QAction*>> groups = {

@@ -99,13 +99,7 @@ TRegisterForm::TRegisterForm(QObject* ownerAggregate, const QString& caption, in
     };
     ctActionManager = new QObject(this);
     ctActionManager->setObjectName(QStringLiteral("ctActionManager"));
-    ctPopupMenu = new QMenu(this);
-    ctPopupMenu->setObjectName(QStringLiteral("ctPopupMenu"));
-    ctDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ctDBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!ctPopupMenu->isEmpty())
-            ctPopupMenu->popup(ctDBGrid->viewport()->mapToGlobal(at));
-    });
+    ctPopupMenu = CreateGridPopupMenu();
     if (auto* console = dynamic_cast<TAppConsoleCustom*>(DnDataContext()))
         FreeEditing = console->PrivilegedUser;
     FIconLive = ImageIndexByName(QStringLiteral("REGELEMENT"));

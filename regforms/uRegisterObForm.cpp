@@ -56,13 +56,8 @@ TRegisterObForm::TRegisterObForm(QObject* ownerAggregate, const QString& caption
     FMenu->addActions({cmdPrint, cmdFilter, cmdSorting, cmdColumnsSetup, cmdAbout});
     FMenu->addSeparator();
     FMenu->addActions({cmdRefresh, cmdExit});
-    ctPopupMenu = new QMenu(this);
-    ctPopupMenu->setObjectName(QStringLiteral("ctPopupMenu"));
+    ctPopupMenu = CreateGridPopupMenu();
     TWindowServices::FillPopupMenu(ctPopupMenu, FMenu->actions());
-    ctDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ctDBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        ctPopupMenu->popup(ctDBGrid->viewport()->mapToGlobal(at));
-    });
     ctActionToolBar->hide();
 
     ctBitBtnDocument = new TDnButton(ctPanelBottom);

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -167,6 +168,18 @@ void TCustomMDIGridForm::SetGridDataSet(TDnDataSet* dataSet)
             if (!IsGridReadOnly && GridDataSet)
                 ctDBGrid->SetReadOnly(GridDataSet->ctClientDataSet1->Eof());
         });
+}
+
+QMenu* TCustomMDIGridForm::CreateGridPopupMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("ctPopupMenu"));
+    ctDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ctDBGrid, &QWidget::customContextMenuRequested, this, [this, menu](const QPoint& at) {
+        if (!menu->isEmpty())
+            menu->popup(ctDBGrid->viewport()->mapToGlobal(at));
+    });
+    return menu;
 }
 
 void TCustomMDIGridForm::SetGridReadOnlyDesign(bool readOnly)

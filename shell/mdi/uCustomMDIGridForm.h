@@ -7,6 +7,8 @@
 #include "shell/mdi/uCustomMDIForm.h"
 
 #include <QDialog>
+
+class QMenu;
 #include <functional>
 
 class QAction;
@@ -82,6 +84,8 @@ public:
     void SetGridDataSet(TDnDataSet* dataSet);
     // Marks the grid as designed read-only (creation state).
     void SetGridReadOnlyDesign(bool readOnly);
+    // The grid's pop-up menu ("ctPopupMenu"), shown on the grid's context request while it holds actions.
+    QMenu* CreateGridPopupMenu();
 
     // ---- virtual operations ----
     virtual void EditCurrentRow() {}

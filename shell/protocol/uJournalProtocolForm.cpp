@@ -108,13 +108,7 @@ TCustomJournalProtocolForm::TCustomJournalProtocolForm(QObject* ownerAggregate, 
     cmdCustomFilterExecute = makeAction("cmdCustomFilterExecute", QStringLiteral("Установить фильтр"), nullptr);
     connect(cmdCustomFilterExecute, &QAction::triggered, this, &TCustomMDIGridForm::ShowFilterForm);
     cmdCustomDelete = makeAction("cmdCustomDelete", QStringLiteral("Удалить"), &TCustomJournalProtocolForm::cmdCustomDeleteExecute);
-    ctPopupMenu = new QMenu(this);
-    ctPopupMenu->setObjectName(QStringLiteral("ctPopupMenu"));
-    ctDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ctDBGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (!ctPopupMenu->isEmpty())
-            ctPopupMenu->popup(ctDBGrid->viewport()->mapToGlobal(at));
-    });
+    ctPopupMenu = CreateGridPopupMenu();
 
     // The icon column: the row's icon from its object type and event.
     ctDBGrid->MarkerPainter = [this](QPainter* painter, const QRect& rect, int row) {

@@ -44,9 +44,10 @@ TSettlementsDb::~TSettlementsDb()
     Host->Cached.clear();
 }
 
-TSettlementsDb::TSettlementsDb(const QString& kind) : Kind(kind)
+TSettlementsDb::TSettlementsDb(const QString& kind, const QString& at, bool create) : Kind(kind)
 {
-    const QString location = Dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/s.fdb"));
+    const QString location =
+        !at.isEmpty() ? at : Dir.path() + (kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/s.fdb"));
     Host = std::make_unique<TSettlementsHost>(kind, location, QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
     Host->CurrentUserName = QStringLiteral("ТЕСТ");
     Host->ExtraTableKeys = {QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
@@ -69,6 +70,11 @@ TSettlementsDb::TSettlementsDb(const QString& kind) : Kind(kind)
                              "ВАЛЮТА", "ВИДЫ_ЛИМИТОВ", "ДЕТАЛИЗАЦИЯ_КОСГУ", "ЖУРНАЛЫ", "КОСГУ", "МОЛ_НА_СКЛАДАХ",
                              "РАСЧЕТНЫЕ_СЧЕТА", "СКЛАДЫ", "ПОЛЬЗОВАТЕЛИ"})
         Host->ExtraTableKeys << QStringLiteral("СПРАВОЧНИК.") + QString::fromUtf8(book);
+    if (!create) {
+        if (!Host->Open(false))
+            Failure = Host->Error;
+        return;
+    }
     if (!Host->Open(true) || !Host->WriteOptions(1, QDate(2024, 12, 31))) {
         Failure = Host->Error.isEmpty() ? QStringLiteral("options not written") : Host->Error;
         return;

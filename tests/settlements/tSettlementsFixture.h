@@ -55,7 +55,9 @@ struct TDocumentRow
 class TSettlementsDb
 {
 public:
-    explicit TSettlementsDb(const QString& kind);
+    // A configuration of its own in a temporary folder, or the one at `location` (a server's
+    // database): made there when `create`, else opened as another program finds it.
+    explicit TSettlementsDb(const QString& kind, const QString& location = QString(), bool create = true);
     ~TSettlementsDb();
     QTemporaryDir Dir;
     QString Kind;
