@@ -9,6 +9,11 @@
 #include "elementforms/uR0009RefForm.h"
 #include "elementforms/uR0010RefForm.h"
 #include "elementforms/uR0013RefForm.h"
+#include "elementforms/uR0026RefForm.h"
+#include "elementforms/uR0027RefForm.h"
+#include "elementforms/uS0001RefForm.h"
+#include "elementforms/uS0002RefForm.h"
+#include "elementforms/uS0003RefForm.h"
 #include "elementforms/uR1001RefForm.h"
 #include "elementforms/uR1014RefForm.h"
 #include "elementforms/uR0320RefForm.h"
@@ -732,6 +737,36 @@ const QList<TClassFields> kFields{
       {"SUM_", K::Number, "ctDBEditSum", "Сумма в нат. ед.:"}}},
     {"TR0101RefForm", {{"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNFA", "Вид НФА:"}}},
     {"TR0105RefForm", {{"IDPGROUP_", K::Ref, "ctRefChoiceFramePGroup", "Гр.переоценки:"}}},
+    // The data dictionary's table, column and index descriptors (their rules: TS0001RefForm,
+    // TS0002RefForm, TS0003RefForm).
+    {"TS0001RefForm",
+     {{"KIND_", K::Text, "ctDBEditKind", "Описатель"},
+      {"TABLETYPE_", K::Radio, "ctDBRadioGroupTypeTable", "Тип таблицы", "Системная=1;Общая=2;Локальная=3"}}},
+    {"TS0002RefForm",
+     {{"KIND_", K::Text, "ctDBEditKind", "Описатель"},
+      {"FIELD_NAME", K::Text, "ctDBEditFieldName", "Имя поля"},
+      {"FIELD_TYPE", K::Radio, "ctDBRadioGroupFieldType", " Тип ", "Символьное=C;Числовое=N;Логическое=L;Дата=D;Мемо=M;Булево=B"},
+      {"FIELD_LEN_", K::Number, "ctDBEditFieldLen", "Длина поля"},
+      {"FIELD_DEC_", K::Number, "ctDBEditFieldDec", "Точность"},
+      {"DEFVALUE_", K::Text, "ctDBEditDefvalue", "По умолчанию"},
+      {"TYPETXT_", K::Combo, "ctDBComboBoxTypeTxt", "Тип значения"},
+      {"ISJINFO_", K::Check, "ctDBCheckBoxIsJInfo", "В журнал документов"},
+      {"COLUMN_", K::Text, "ctDBEditColumn", "Заголовок"},
+      {"ISFILTER_", K::Check, "ctDBCheckBoxIsFilter", "Входит в фильтр"},
+      {"ISCOLUMN_", K::Check, "ctDBCheckBoxIsColumn", "Видимость в таблице"},
+      {"ISPADL_", K::Check, "ctDBCheckBoxIsPadl", "Выравнивать вправо"},
+      {"PERIODIC_", K::Check, "ctDBCheckBoxIsColumnEditInGrid", "Редактировать в таблице в документах"},
+      {"ISDEFCOL_", K::Check, "ctDBCheckBoxIsDefCol", "Колонка по умолчанию"}}},
+    {"TS0003RefForm",
+     {{"DESC_", K::Check, "ctDBCheckBoxDesc", "Упорядочить по убыванию"}, {"EXPRES_", K::Check, "ctDBCheckBoxExpres", "Составной индекс"}}},
+    // Access rights and the rights template (their rules: TR0026RefForm, TR0027RefForm).
+    {"TR0026RefForm",
+     {{"ISREAD_", K::Check, "ctDBCheckBoxRead", "Доступ, чтение"}, {"ISWRITE_", K::Check, "ctDBCheckBoxWrite", "Корректировка"}}},
+    {"TR0027RefForm",
+     {{"KIND_", K::Text, "ctDBEditKind", "Описатель"},
+      {"HELPCONT_", K::Number, "ctDBEditHelpContext", "Контекст Help-а:"},
+      {"ISREAD_", K::Check, "ctDBCheckBoxIsRead", "Чтение", "", "", "", "", "", "ctGroupBoxKadrReadWrite= Кадры (доступ) ", "lort"},
+      {"ISWRITE_", K::Check, "ctDBCheckBoxIsWrite", "Запись", "", "", "", "", "", "ctGroupBoxKadrReadWrite= Кадры (доступ) ", "lort"}}},
     {"TDirNomRefForm",
      {{"IDACCNOM_", K::Ref, "ctRefChoiceFrameAccNom", "Счет учета:"},
       {"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNom", "Вид МПЗ.:"}}},
@@ -1207,6 +1242,16 @@ TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& 
         return new TR0804RefForm(formClass, kind, book, caption, imageIndex);
     if (TR0320RefForm::Serves(formClass))
         return new TR0320RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0026RefForm::Serves(formClass))
+        return new TR0026RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0027RefForm::Serves(formClass))
+        return new TR0027RefForm(formClass, kind, book, caption, imageIndex);
+    if (TS0001RefForm::Serves(formClass))
+        return new TS0001RefForm(formClass, kind, book, caption, imageIndex);
+    if (TS0002RefForm::Serves(formClass))
+        return new TS0002RefForm(formClass, kind, book, caption, imageIndex);
+    if (TS0003RefForm::Serves(formClass))
+        return new TS0003RefForm(formClass, kind, book, caption, imageIndex);
     return new TDataElementRefForm(formClass, kind, book, caption, imageIndex);
 }
 

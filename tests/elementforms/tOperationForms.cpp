@@ -7,7 +7,9 @@
 #include "core/data/uDnDataSet.h"
 #include "elementforms/uR0009RefForm.h"
 #include "elementforms/uR0010RefForm.h"
+#include "core/references/uAccount.h"
 #include "platform/cds/uClientDataSet.h"
+#include "references/uAnalitFrame.h"
 #include "shell/dialogs/uChoiceDialogs.h"
 
 #include <QCheckBox>
@@ -191,6 +193,34 @@ TEST_F(OperationForms, AListOfAccountsLongerThanItsColumnIsRefusedNotCut)
     ASSERT_TRUE(form->cmdWriteExecute());
     Close(form, list);
     EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), 9002, QStringLiteral("ACCDOBS_")), QStringLiteral("60.01;"));
+}
+
+TEST_F(OperationForms, TheAdditionalVatAndTaxSidesAreBoundAndWritten)
+{
+    TReferenceForm* list = nullptr;
+    auto* form = OpenRow<TR0009RefForm>(*this, list, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), 9001);
+    ASSERT_NE(form, nullptr);
+    // Each side's account typed by its code, and an analytic of the tax side.
+    const std::vector<std::tuple<const char*, const char*, QString>> sides = {
+        {"ctAnalitFrameDS", "IDACCDS_", QStringLiteral("60.02")},
+        {"ctAnalitFrameXS", "IDACCXS_", QStringLiteral("60.01")},
+        {"ctAnalitFrameNS", "IDACCNS_", QStringLiteral("60.03")},
+    };
+    for (const auto& [name, column, code] : sides) {
+        auto* frame = form->Control<TAnalitFrame>(name);
+        ASSERT_NE(frame, nullptr) << name;
+        EXPECT_TRUE(frame->property("Initialised").toBool()) << name;
+        EXPECT_TRUE(frame->isEnabled()) << name;
+        frame->TypeAccountCode(code);
+    }
+    form->Control<TAnalitFrame>("ctAnalitFrameNS")->SetAnalitValue(1, 9);
+    form->MarkModified();
+    ASSERT_TRUE(form->cmdWriteExecute());
+    Close(form, list);
+    for (const auto& [name, column, code] : sides)
+        EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), 9001, QString::fromLatin1(column)).toInt(), AccountIdByCode(code)) << column;
+    EXPECT_NE(AccountIdByCode(QStringLiteral("60.03")), 0);
+    EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), 9001, QStringLiteral("IDANL1NS_")), QStringLiteral("9"));
 }
 
 TEST_F(OperationFormsBudget, EverySaveInBudgetModeMarksTheOperationBudget)

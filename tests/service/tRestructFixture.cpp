@@ -6,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTextStream>
 #include <gtest/gtest.h>
+
+#include <deque>
 
 namespace tRestructFixture {
 
@@ -102,6 +105,28 @@ std::unique_ptr<TTestConsole> TProgramFolder::Connect(const QString& section, co
         console->OpenDatabase();
     }
     return console;
+}
+
+const char* Keep(const QString& text)
+{
+    static std::deque<QByteArray> texts;
+    texts.push_back(text.toUtf8());
+    return texts.back().constData();
+}
+
+std::vector<TCol> ShippedColumns(const QString& tableKey)
+{
+    QFile f(QStringLiteral(DN_SOURCE_DIR "/data/dictionary/src/columns.tsv"));
+    std::vector<TCol> cols;
+    if (!f.open(QIODevice::ReadOnly))
+        return cols;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QStringList p = in.readLine().split(QLatin1Char('\t'));
+        if (p.size() > 6 && p.at(0) == tableKey)
+            cols.push_back({Keep(p.at(2)), Keep(p.at(3)), p.at(4).toInt(), p.at(5).toInt(), p.at(6).isEmpty() ? nullptr : Keep(p.at(6))});
+    }
+    return cols;
 }
 
 void FbExec(const QString& dbName, const QStringList& statements)

@@ -52,6 +52,11 @@ public:
     std::unique_ptr<TTestConsole> Connect(const QString& section, const QStringList& params = {});
 };
 
+// A text the column descriptions can point into for the rest of the run.
+const char* Keep(const QString& text);
+// A book's columns as the shipped dictionary sources give them.
+std::vector<TCol> ShippedColumns(const QString& tableKey);
+
 // Statements on the configuration's Firebird database, each committed.
 void FbExec(const QString& dbName, const QStringList& statements);
 std::vector<std::vector<QVariant>> FbRows(const QString& dbName, const QString& select);

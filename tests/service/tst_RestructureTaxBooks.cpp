@@ -11,11 +11,7 @@
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uDataBaseOperations.h"
 
-#include <QFile>
-#include <QTextStream>
 #include <gtest/gtest.h>
-
-#include <deque>
 
 namespace {
 
@@ -24,30 +20,6 @@ using namespace tRestructFixture;
 const QString kIncome = QStringLiteral("СПРАВОЧНИК.ДОХОДЫ_БУД_ПЕРИОДОВ");
 const QString kExpense = QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ");
 const QString kRules = QStringLiteral("СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ");
-
-// Texts the column descriptions point into.
-std::deque<QByteArray> gTexts;
-const char* Keep(const QString& text)
-{
-    gTexts.push_back(text.toUtf8());
-    return gTexts.back().constData();
-}
-
-// The book's columns as the shipped dictionary sources give them.
-std::vector<TCol> ShippedColumns(const QString& key)
-{
-    QFile f(QStringLiteral(DN_SOURCE_DIR "/data/dictionary/src/columns.tsv"));
-    std::vector<TCol> cols;
-    if (!f.open(QIODevice::ReadOnly))
-        return cols;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QStringList p = in.readLine().split(QLatin1Char('\t'));
-        if (p.size() > 6 && p.at(0) == key)
-            cols.push_back({Keep(p.at(2)), Keep(p.at(3)), p.at(4).toInt(), p.at(5).toInt(), p.at(6).isEmpty() ? nullptr : Keep(p.at(6))});
-    }
-    return cols;
-}
 
 const QStringList kPayroll = [] {
     QStringList names{QStringLiteral("IDACCESN_"), QStringLiteral("IDACCNAL_"), QStringLiteral("IDNUVNACH_")};

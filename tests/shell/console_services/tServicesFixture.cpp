@@ -50,7 +50,10 @@ const TTableSpec kTables[] = {
      "IDANL1BS_:N:9 IDANL2BS_:N:9 IDANL3BS_:N:9 IDANL4BS_:N:9 IDANL5BS_:N:9 IDACCFBS_:N:9 ACCDOBS_:C:50 ACCDOKS_:C:50 "
      "ISVNPER_:L:1 ISZAVANS_:L:1 ISSPISAN_:L:1 ISINEXP_:L:1 ISOUTEXP_:L:1 ISCORUA_:L:1 ISSTORNO_:L:1 ISRTNEXP_:L:1 ISVIDANO_:L:1 "
      "ISTN_:L:1 ISNOMFP_:L:1 ISKAGOUT_:L:1 ISDOPVIS_:L:1 ISBALGVIS_:L:1 ISCORGVIS_:L:1 ISDOPGVIS_:L:1 ISNUVIS_:L:1 ISNUGVIS_:L:1 "
-     "NOIFINBS_:L:1 ACCDODS_:C:50 ACCDONS_:C:50 ACCDOXS_:C:50 NU01_:C:50 NU02_:C:50 NUKFSEB_:N:15:2"},
+     "NOIFINBS_:L:1 ACCDODS_:C:50 ACCDONS_:C:50 ACCDOXS_:C:50 NU01_:C:50 NU02_:C:50 NUKFSEB_:N:15:2 "
+     "IDACCDS_:N:9 IDANL1DS_:N:9 IDANL2DS_:N:9 IDANL3DS_:N:9 IDANL4DS_:N:9 IDANL5DS_:N:9 "
+     "IDACCXS_:N:9 IDANL1XS_:N:9 IDANL2XS_:N:9 IDANL3XS_:N:9 IDANL4XS_:N:9 IDANL5XS_:N:9 "
+     "IDACCNS_:N:9 IDANL1NS_:N:9 IDANL2NS_:N:9 IDANL3NS_:N:9 IDANL4NS_:N:9 IDANL5NS_:N:9"},
     {"СПРАВОЧНИК.ПРОВОДКИ", "SET0010", 10, true,
      "ISLOCAL_:C:1 ISAFTER_:L:1 SNO_:C:1 ISNU_:L:1 ALGORITM_:C:60 SHACCDT_:C:10 SHACCCT_:C:10 IDACCDT_:N:9 IDANL1DT_:N:9 "
      "IDANL2DT_:N:9 IDANL3DT_:N:9 IDANL4DT_:N:9 IDANL5DT_:N:9 IDACCCT_:N:9 IDANL1CT_:N:9 IDANL2CT_:N:9 IDANL3CT_:N:9 "
@@ -288,12 +291,29 @@ QVariant DbfValue(const dbase::TDbfFieldDef& f, const QString& literal)
 
 } // namespace
 
-TConfiguration::TConfiguration(const QString& kind, bool budget) : Kind(kind)
+// The source tree of the tests (programs built without it have no shipped configurations).
+#ifdef DN_SOURCE_DIR
+#define DN_FIXTURE_SOURCE_DIR DN_SOURCE_DIR
+#else
+#define DN_FIXTURE_SOURCE_DIR "."
+#endif
+
+TConfiguration::TConfiguration(const QString& kind, bool budget, bool shipped) : Kind(kind)
 {
     const QDir root(Dir.path());
-    for (const char* sub : {"db", "dbf", "forms", "out", "settings", "user"})
+    for (const char* sub : {"db", "dbf", "forms", "out", "settings", "user", "seed"})
         root.mkpath(QString::fromLatin1(sub));
-    WriteDictionary();
+    if (shipped) {
+        // The dictionary and seed rows of data/: the database is made by a restructuring.
+        const QDir dict(QStringLiteral(DN_FIXTURE_SOURCE_DIR "/data/dictionary"));
+        for (const QString& f : dict.entryList({QStringLiteral("*.cds")}, QDir::Files))
+            QFile::copy(dict.filePath(f), root.filePath(f));
+        const QDir seed(QStringLiteral(DN_FIXTURE_SOURCE_DIR "/data/seed"));
+        for (const QString& f : seed.entryList({QStringLiteral("*.cds")}, QDir::Files))
+            QFile::copy(seed.filePath(f), root.filePath(QStringLiteral("seed/") + f));
+    } else {
+        WriteDictionary();
+    }
     TAppConfig cfg(Dir.path(), {});
     const QString common = QStringLiteral("CFGForms=%1/forms;CFGFormsOut=%1/out;CFGIniCommon=%1/settings").arg(Dir.path());
     cfg.WriteConfiguration(QStringLiteral("IB"), QStringList{QStringLiteral("CFGName=Firebird"), QStringLiteral("CFGDBcType=INTERBASE"),
@@ -316,8 +336,10 @@ TConfiguration::TConfiguration(const QString& kind, bool budget) : Kind(kind)
             Failure = QStringLiteral("not connected");
             return;
         }
-        CreateTables();
-        FillRows(budget);
+        if (!shipped) {
+            CreateTables();
+            FillRows(budget);
+        }
     } catch (const EFirebirdError& e) {
         Failure = e.Text();
     } catch (const std::exception& e) {

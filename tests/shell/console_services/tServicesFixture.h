@@ -31,8 +31,9 @@ public:
 class TConfiguration
 {
 public:
-    // A configuration on "INTERBASE" (embedded Firebird) or "DBF" (a dBASE folder).
-    explicit TConfiguration(const QString& kind = QStringLiteral("INTERBASE"), bool budget = false);
+    // A configuration on "INTERBASE" (embedded Firebird) or "DBF" (a dBASE folder); shipped: with
+    // the dictionary and seed rows of data/ and no tables (a restructuring makes them).
+    explicit TConfiguration(const QString& kind = QStringLiteral("INTERBASE"), bool budget = false, bool shipped = false);
     ~TConfiguration();
 
     QTemporaryDir Dir;
