@@ -460,23 +460,23 @@ void TR0012RefForm::CmdMakeShablonExecute()
     FTemplateCode = code;
 }
 
-void TR0012RefForm::cmdPreviewExecute()
+DnF1Book* TR0012RefForm::PreviewBook(QObject* owner, const QString& templateCode, const QString& bookKey, const QString& title)
 {
-    if (OwnerType() != kBook || !ctRefChoiceFrameRef || ctRefChoiceFrameRef->FieldValue() <= 0 || FTemplateCode.isEmpty())
-        return;
-    const QString key = ChosenBookKey();
-    if (key.isEmpty())
-        return;
+    if (bookKey.isEmpty() || !IsTemplateCode(templateCode))
+        return nullptr;
     // The book's rows without the sample's restriction, with the names of what they refer to.
-    std::unique_ptr<TReference> rows(new TReference(nullptr, key, QString(), false, true));
-    if (!rows->IsReady())
-        return;
-    rows->DefinePrintValues(FTemplateCode);
-    const QString title = ctRefChoiceFrameRef->DisplayText();
-    std::unique_ptr<DnF1Book> book(DnF1Book::Create1(this, FTemplateCode, rows.get(), true, false));
+    auto* rows = new TReference(nullptr, bookKey, QString(), false, true);
+    if (!rows->IsReady()) {
+        delete rows;
+        return nullptr;
+    }
+    rows->DefinePrintValues(templateCode);
+    DnF1Book* book = DnF1Book::Create1(owner, templateCode, rows, true, false);
+    rows->setParent(book);
     if (!book->Created) {
-        DnF1Book::Cleanup(book.get());
-        return;
+        DnF1Book::Cleanup(book);
+        delete book;
+        return nullptr;
     }
     book->RemoveSettingsColumns({QStringLiteral("Шапка"), QStringLiteral("Секция")});
     book->SetValue(QStringLiteral("Заголовок"), cds::Value(title));
@@ -485,6 +485,17 @@ void TR0012RefForm::cmdPreviewExecute()
     book->SetShowTabs(false);
     book->SetSheet(1);
     book->SetSheetName(1, title.left(31));
+    return book;
+}
+
+void TR0012RefForm::cmdPreviewExecute()
+{
+    if (OwnerType() != kBook || !ctRefChoiceFrameRef || ctRefChoiceFrameRef->FieldValue() <= 0 || FTemplateCode.isEmpty())
+        return;
+    const QString title = ctRefChoiceFrameRef->DisplayText();
+    std::unique_ptr<DnF1Book> book(PreviewBook(this, FTemplateCode, ChosenBookKey(), title));
+    if (!book)
+        return;
     if (TTableEditorForm* editor = NewTableEditor(this, QString(), title, 51)) {
         editor->ShowBook(*book);
         editor->show();

@@ -11,6 +11,7 @@
 
 #include <QPointer>
 
+class DnF1Book;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -36,6 +37,10 @@ public:
     // The template file of a code (".vts", or a file whose name differs only in case); empty for a
     // code that cannot name one or without a forms folder.
     static QString TemplateFile(const QString& code);
+    // A book's print under the template of a code, output as a tree titled by the text (the rows
+    // read with the names of what they refer to, owned by the workbook); none when the book or the
+    // template is missing (the user was told).
+    static DnF1Book* PreviewBook(QObject* owner, const QString& templateCode, const QString& bookKey, const QString& title);
     // True when the template file reads; otherwise the user is told why (nothing opens then).
     static bool TemplateReadable(const QString& file);
 

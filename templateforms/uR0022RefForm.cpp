@@ -137,6 +137,8 @@ TR0022RefForm::TR0022RefForm(const QString& formClass, const QString& kind, QObj
             ctDnButtonDopAnlValues[n - 1] = valuesButton;
             box->setEnabled(!readOnly);
             connect(exclude, &QCheckBox::clicked, this, [this, n] { cmdDopAnlExclExecute(n); });
+            connect(refButton, &QPushButton::clicked, this, [this, n] { cmdDopAnlChooseRefExecute(n); });
+            connect(valuesButton, &QPushButton::clicked, this, [this, n] { cmdDopAnlChooseValuesExecute(n); });
         }
         static_cast<QBoxLayout*>(page->layout())->insertWidget(0, panel);
     }
@@ -314,6 +316,90 @@ void TR0022RefForm::RefreshDopAnlDisplay(int level)
     const QString ids = DopAnlIds(value);
     ctEditDopAnlValues[level - 1]->setText(ids == QLatin1String("0") || value.contains(QLatin1String("(0)")) ? QStringLiteral("<НЕ ОПРЕДЕЛЕНО>")
                                                                                                           : ids);
+}
+
+QString TR0022RefForm::LevelBook(int level) const
+{
+    const int kind = level >= 1 && level <= 5 ? LevelKinds().value(level - 1) : 0;
+    return StoredRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), kind, {QStringLiteral("_KIND_")}).value(QStringLiteral("_KIND_")).toString().trimmed();
+}
+
+void TR0022RefForm::StoreDopAnl(int level, const QString& value)
+{
+    const QString key = QStringLiteral("_DOPANL%1BS_").arg(level);
+    ChangeRecord([&](TDnDataSet* s) {
+        s->Edit();
+        s->SetFieldValue(key, cds::Value(value), true);
+        s->Post();
+    });
+    MarkModified();
+    RefreshDopAnlDisplay(level);
+}
+
+void TR0022RefForm::cmdDopAnlChooseRefExecute(int level)
+{
+    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+    const QString book = LevelBook(level);
+    if (!set || book.isEmpty())
+        return;
+    TDnDataSet columns(nullptr, book, -1);
+    if (!columns.IsReady)
+        return;
+    QStringList values, texts;
+    for (const TStructureTableCollectionItem& item : columns.Columns)
+        if (!item.TypeTXT.trimmed().isEmpty()) {
+            values << item.Field_Name;
+            texts << item.Column + QStringLiteral(" (") + item.TypeTXT + QLatin1Char(')');
+        }
+    if (values.isEmpty())
+        return;
+    const QString key = QStringLiteral("_DOPANL%1BS_").arg(level);
+    const QString value = RecordValue(set, key).toString().trimmed();
+    const QString current = DopAnlFieldName(value);
+    QString chosen = ChooseCheckedValues(values, current.isEmpty() ? QStringList() : QStringList{current}, QStringLiteral("Поле фильтра"),
+                                         QStringLiteral("Выбрать"), QStringLiteral(";"), &texts, false);
+    chosen.remove(QLatin1Char(';'));
+    if (chosen != current)
+        StoreDopAnl(level, DopAnlWithColumn(value, chosen));
+}
+
+void TR0022RefForm::cmdDopAnlChooseValuesExecute(int level)
+{
+    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+    const QString book = LevelBook(level);
+    if (!set || book.isEmpty())
+        return;
+    const QString key = QStringLiteral("_DOPANL%1BS_").arg(level);
+    const QString value = RecordValue(set, key).toString().trimmed();
+    const QString column = DopAnlFieldName(value);
+    TDnDataSet columns(nullptr, book, -1);
+    const TStructureTableCollectionItem* item = columns.IsReady && !column.isEmpty() ? columns.Columns.FindByName(column) : nullptr;
+    if (!item || item->TypeTXT.trimmed().isEmpty())
+        return;
+    QStringList values = {QStringLiteral("0")}, texts = {QStringLiteral("Не опредено")};
+    TDnDataSet elements(nullptr, item->TypeTXT.trimmed(), -1);
+    if (elements.IsReady && elements.Open()) {
+        cds::ClientDataSet* rows = elements.ctClientDataSet1;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            if (rows->FindField(QStringLiteral("ELEMENT_")) && rows->FieldByName(QStringLiteral("ELEMENT_"))->AsString() == QLatin1String("0"))
+                continue;
+            values << rows->FieldByName(QStringLiteral("ID_"))->AsString();
+            texts << rows->FieldByName(QStringLiteral("DESCR_"))->AsString().trimmed();
+        }
+    }
+    const QString ids = DopAnlIds(value);
+    QStringList selection;
+    const QString wrapped = QLatin1Char(',') + ids + QLatin1Char(',');
+    for (const QString& v : values)
+        if ((v == QLatin1String("0") && ids == QLatin1String("0")) || (v != QLatin1String("0") && wrapped.contains(QLatin1Char(',') + v + QLatin1Char(','))))
+            selection << v;
+    const QString chosen = ChooseCheckedValues(values, selection, QStringLiteral("Значения фильтра"), QStringLiteral("Выбрать"),
+                                               QStringLiteral(","), &texts, true);
+    QString list = chosen;
+    list.chop(1);
+    if (chosen.isEmpty() || list == ids)
+        return;
+    StoreDopAnl(level, DopAnlWithIds(value, chosen));
 }
 
 void TR0022RefForm::cmdDopAnlExclExecute(int level)

@@ -60,6 +60,12 @@ public:
     // The lists of the advanced selection: "cmdChooseSS", "cmdChooseIFIN", "cmdChooseKOSGU",
     // "cmdChooseKS" (any other name does nothing).
     void cmdChooseAdvOptExecute(const QString& name);
+    // The column of the filter of a level (1 to 5): a single choice among the columns of the level's
+    // book that refer to another book.
+    void cmdDopAnlChooseRefExecute(int level);
+    // The values of the filter of a level: a multiple choice among the elements of the column's book,
+    // "Не опредено" first.
+    void cmdDopAnlChooseValuesExecute(int level);
     // The exclusion box of a level (1 to 5) was clicked.
     void cmdDopAnlExclExecute(int level);
     // Shows the panels of the levels the account (or the listed sub-accounts) has.
@@ -74,5 +80,8 @@ private:
     // The kinds the account gives, or those all listed sub-accounts share (0 where they differ).
     QList<int> LevelKinds() const;
     void RefreshDopAnlDisplay(int level);
+    // The table key of the analytics book of a level (empty: none).
+    QString LevelBook(int level) const;
+    void StoreDopAnl(int level, const QString& value);
     QString AnalyticText(TAnalitFrame* frame, int level, const QString& idKey) const;
 };
