@@ -13,6 +13,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+
+#include "shell/dialogs/uChoiceDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -185,5 +188,54 @@ TEST_F(VariableForm, SettingsThatExcludeEachOther)
     form->ApplicationEvents1Idle();
     EXPECT_TRUE(form->Control<QWidget>("ctPanelDetalKS")->isEnabled());
     EXPECT_FALSE(form->Control<QWidget>("DBCheckBox1")->isEnabled());
+    Close(form, list);
+}
+
+TEST_F(VariableForm, ListsChosenInTheCheckList)
+{
+    TReferenceForm* list = nullptr;
+    TR0022RefForm* form = Open(list);
+    ASSERT_NE(form, nullptr);
+    // Checks the lines whose text begins with one of the given texts.
+    auto check = [](QStringList texts, QStringList* offered) {
+        return [texts, offered](QDialog& dialog) {
+            auto& checks = static_cast<TChoiceCheckListBoxForm&>(dialog);
+            for (int i = 0; i < checks.ctCheckListBox->count(); ++i) {
+                QListWidgetItem* item = checks.ctCheckListBox->item(i);
+                if (offered)
+                    offered->append(item->text());
+                bool on = false;
+                for (const QString& t : texts)
+                    on = on || item->text().startsWith(t);
+                item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+            }
+            return 1;
+        };
+    };
+    // The sub-accounts below the account 60, every depth, in code order.
+    Set(form, QStringLiteral("_IDACCBS_"), cds::Value(qint64(20)));
+    QStringList offered;
+    TModalRunner previous = SetModalRunner(check({QStringLiteral("60.01"), QStringLiteral("60.02")}, &offered));
+    form->cmdChooseAdvOptExecute(QStringLiteral("cmdChooseSS"));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("60.01 Поставщики"), QStringLiteral("60.02 Авансы"),
+                                    QStringLiteral("60.03 Товары поставщиков")}));
+    EXPECT_EQ(form->Control<QLineEdit>("ctDBEditAdvOptSS")->text(), QStringLiteral("60.01;60.02;"));
+    // The excluded sources from the fixed list.
+    offered.clear();
+    SetModalRunner(check({QStringLiteral("Внебюджет"), QStringLiteral("Средства ОМС")}, &offered));
+    form->cmdChooseAdvOptExecute(QStringLiteral("cmdChooseIFIN"));
+    EXPECT_EQ(offered.size(), 7);
+    EXPECT_EQ(form->Control<QLineEdit>("ctDBEditAdvOptExcludeIFIN")->text(), QStringLiteral("ВБ;МС;"));
+    // Another name chooses nothing; a level book without referring columns offers no field.
+    SetModalRunner([](QDialog&) {
+        ADD_FAILURE() << "no dialog expected";
+        return 0;
+    });
+    form->cmdChooseAdvOptExecute(QStringLiteral("cmdChooseAdvOpt"));
+    form->cmdDopAnlChooseRefExecute(1);
+    form->cmdDopAnlChooseValuesExecute(1);
+    SetModalRunner(previous);
+    ASSERT_TRUE(form->cmdWriteExecute());
+    EXPECT_EQ(Stored3601(QStringLiteral("SS_,EXCLIFIN_,DOPANL1BS_,ADVOPT_")), QStringLiteral("60.01;60.02;|ВБ;МС;||1"));
     Close(form, list);
 }
