@@ -312,10 +312,33 @@ void TR0022RefForm::RefreshDopAnlDisplay(int level)
     const QString value = RecordValue(set, QStringLiteral("_DOPANL%1BS_").arg(level)).toString().trimmed();
     ctCheckBoxDopAnlExcl[level - 1]->setChecked(value.startsWith(QLatin1Char('-')));
     const QString column = DopAnlFieldName(value);
-    ctEditDopAnlRef[level - 1]->setText(column);
     const QString ids = DopAnlIds(value);
-    ctEditDopAnlValues[level - 1]->setText(ids == QLatin1String("0") || value.contains(QLatin1String("(0)")) ? QStringLiteral("<НЕ ОПРЕДЕЛЕНО>")
-                                                                                                          : ids);
+    if (column.isEmpty()) {
+        ctEditDopAnlRef[level - 1]->clear();
+        ctEditDopAnlValues[level - 1]->clear();
+        return;
+    }
+    // The column by its caption and book, the values by their names; the stored text where the
+    // level's book does not describe the column.
+    const QString book = LevelBook(level);
+    TDnDataSet columns(nullptr, book.isEmpty() ? QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ") : book, -1);
+    const TStructureTableCollectionItem* item = !book.isEmpty() && columns.IsReady ? columns.Columns.FindByName(column) : nullptr;
+    const QString referenced = item ? item->TypeTXT.trimmed() : QString();
+    ctEditDopAnlRef[level - 1]->setText(referenced.isEmpty() ? column : item->Column + QStringLiteral(" (") + referenced + QLatin1Char(')'));
+    if (ids == QLatin1String("0") || value.contains(QLatin1String("(0)"))) {
+        ctEditDopAnlValues[level - 1]->setText(QStringLiteral("<НЕ ОПРЕДЕЛЕНО>"));
+        return;
+    }
+    QStringList names;
+    for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool number = false;
+        const int n = id.trimmed().toInt(&number);
+        const QString name = number && !referenced.isEmpty()
+                                 ? StoredRow(referenced, n, {QStringLiteral("_DESCR_")}).value(QStringLiteral("_DESCR_")).toString().trimmed()
+                                 : QString();
+        names << (name.isEmpty() ? id.trimmed() : QLatin1Char('"') + name + QLatin1Char('"'));
+    }
+    ctEditDopAnlValues[level - 1]->setText(names.join(QStringLiteral(", ")));
 }
 
 QString TR0022RefForm::LevelBook(int level) const
