@@ -169,7 +169,7 @@ const TTableSpec kTables[] = {
      "FORMDATE_:D:8 FORMTYP_:C:1 ISIFIN_:L:1"},
     // The variables, algorithms and control ratios of the reporting forms, and report visibility.
     {"СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ", "SET0021", 21, true,
-     "ALGORITM_:C:4000 INDEX_:C:50 CONDITION_:C:250 ISSUM_:L:1 ISNONOL_:L:1 ISANALIZ_:L:1 NUMSECT_:C:20 ITOG_:N:15:2"},
+     "ALGORITM_:C:250 INDEX_:C:50 CONDITION_:C:250 ISSUM_:L:1 ISNONOL_:L:1 ISANALIZ_:L:1 NUMSECT_:C:20 ITOG_:N:15:2"},
     {"СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ", "SET0022", 22, true,
      "IDACCBS_:N:9 IDANL1BS_:N:9 IDANL2BS_:N:9 IDANL3BS_:N:9 IDANL4BS_:N:9 IDANL5BS_:N:9 IDACCKS_:N:9 IDANL1KS_:N:9 IDANL2KS_:N:9 IDANL3KS_:N:9 IDANL4KS_:N:9 IDANL5KS_:N:9 TYPE_:C:20 PARAMETR_:C:20 IFIN_:C:2 "
      "NUMSECT_:C:20 ADVOPT_:L:1 EXCLIFIN_:C:250 KOSGU_:C:250 EXCLKOSGU_:L:1 KS_:C:250 EXCLKS_:L:1 EXCLALLKS_:L:1 SS_:C:250 "
