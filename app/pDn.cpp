@@ -38,6 +38,9 @@
 #ifdef DN_WITH_ELEMENTFORMS
 #include "elementforms/uElementForms.h"
 #endif
+#ifdef DN_WITH_TEMPLATEFORMS
+#include "templateforms/uTemplateForms.h"
+#endif
 #ifdef DN_WITH_REPORTS
 #include "reports/uReportsRegistration.h"
 #endif
@@ -103,6 +106,10 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_ELEMENTFORMS
     // The element forms of the books, by the kinds of the factory.
     RegisterElementForms();
+#endif
+#ifdef DN_WITH_TEMPLATEFORMS
+    // Print templates, report visibility and the external reporting books, over the common kinds.
+    RegisterTemplateForms();
 #endif
 #ifdef DN_WITH_REPORTS
     RegisterReports();

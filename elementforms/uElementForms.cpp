@@ -779,8 +779,23 @@ const QList<TElementFormKey>& ElementFormKeys()
     return kKeys;
 }
 
+namespace {
+QHash<QString, QList<TElementFieldDescr>>& AddedFields()
+{
+    static QHash<QString, QList<TElementFieldDescr>> fields;
+    return fields;
+}
+}  // namespace
+
+void AddElementFormFields(const QString& formClass, const QList<TElementFieldDescr>& fields)
+{
+    AddedFields().insert(formClass, fields);
+}
+
 QList<TElementFieldDescr> ElementFormFields(const QString& formClass)
 {
+    if (AddedFields().contains(formClass))
+        return AddedFields().value(formClass);
     for (const TClassFields& c : kFields)
         if (formClass == QLatin1String(c.FormClass))
             return c.Fields;

@@ -56,6 +56,9 @@ struct TElementFieldDescr
 
 // The controls of a class beyond the code and the name (none for a class not described).
 QList<TElementFieldDescr> ElementFormFields(const QString& formClass);
+// Describes the controls of a class whose form another library makes (before its first form);
+// the description is found before the table's own.
+void AddElementFormFields(const QString& formClass, const QList<TElementFieldDescr>& fields);
 
 // The form made from the description of its class.
 class TDataElementRefForm : public TCustomElementRefForm

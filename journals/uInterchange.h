@@ -4,6 +4,8 @@
 // Their subsystems install the real work through the routes below when they land; until then each
 // tells the user that it is not available and reports nothing done.
 
+#include "core/data/uDnCustomAggregate.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -40,8 +42,9 @@ public:
     static TRoute& Route();
 };
 
-// The external-report aggregate of an interchange document's form.
-class TVNOReport : public QObject
+// The external-report aggregate: the report of an interchange document's form, and the object
+// whose named values a reporting form's template is designed with.
+class TVNOReport : public TDnCustomAggregate
 {
     Q_OBJECT
 public:
@@ -49,15 +52,26 @@ public:
     int JournalRowId = 0;
     int FormId = 0;
     QString ReportName;
-    QString TableKey;
-    bool Loaded = true;
     // The report record (BDATE_, EDATE_, IDKAG_, IDFORM_).
     QVariantMap Record;
     QString PrintTitle;
+    // Set for the design of a reporting form's template: the declaration opens the form's
+    // algorithms first and names a value after each.
+    bool OpenAlgorithmsFirst = false;
+    // The algorithms of the form (rows not marked deleted), once opened.
+    TDnDataSet* Algorithms = nullptr;
     // Opens the report's form (mode 1 edit); false when it cannot.
     bool ShowForm(int mode);
     using TRoute = std::function<bool(TVNOReport&, int mode)>;
     static TRoute& Route();
+
+    // The names every reporting form's template may use.
+    static const QStringList& FixedPrintNames();
+    // Declares the fixed names and, with the algorithms opened, the code of each algorithm with its
+    // total as value.
+    void DefinePrintValues(const QString& printFormKey) override;
+    // Nothing of its own is stored.
+    bool Save() override { return true; }
 };
 
 // The control-ratio window of the external reporting forms: opened with its caption and given the

@@ -1,5 +1,7 @@
 #include "references/uReferenceForm.h"
 
+#include "references/uAlgorithmTarget.h"
+
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
@@ -118,8 +120,12 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
         FindInList(FindText, ctFindDialog->Down() || ctFindDialog->HideUpDown(), ctFindDialog->MatchCase(),
                    ctFindDialog->WholeWord(), fromTop);
     });
-    connect(ctDBGrid, &QAbstractItemView::doubleClicked, this, [this] {
+    connect(ctDBGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (Key(Book) == QStringLiteral("СПРАВОЧНИК.ПРАВА_ДОСТУПА") && ToggleAccessRight())
+            return;
+        // A variable or an algorithm picked into the algorithm form that waits for it.
+        if (index.column() == 0 && Book && Book->MainDataSet
+            && AlgorithmTarget::Pick(Key(Book), Book->MainDataSet->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed()))
             return;
         OpenCurrentRow(false);
     });

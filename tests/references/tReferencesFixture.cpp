@@ -47,6 +47,10 @@ void TReferencesSuiteOf<B, D>::SetUpTestSuite()
                                  1, 2, 9, 10, 50, 61, 63})
             Config->Exec({QStringLiteral("CREATE GENERATOR DN_TABLEID_%1").arg(table),
                           QStringLiteral("SET GENERATOR DN_TABLEID_%1 TO 5000").arg(table)});
+        // (print templates, report visibility and the books of the reporting forms)
+        for (const int table : {18, 20, 21, 22, 32, 149})
+            Config->Exec({QStringLiteral("CREATE GENERATOR DN_TABLEID_%1").arg(table),
+                          QStringLiteral("SET GENERATOR DN_TABLEID_%1 TO 5000").arg(table)});
     }
     // A flat book with many rows of one kind (the find list offers nothing for 20 and more).
     QStringList many;

@@ -118,7 +118,7 @@ const TTableSpec kTables[] = {
      "STHET_:C:50 IDKAZN_:N:9 STHETKAZN_:C:50 IDBANK_:N:9 IDBANKCOR_:N:9"},
     {"СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА", "SET0503", 503, true,
      "STHET_:C:50 IDKAZN_:N:9 STHETKAZN_:C:50 IDBANK_:N:9 IDBANKCOR_:N:9"},
-    {"СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ", "SET0018", 18, true, "KIND_:C:60 IDREF_:N:9 ISTURNOFF_:L:1"},
+    {"СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ", "SET0018", 18, true, "KIND_:C:60 IDREF_:N:9 ISTURNOFF_:L:1 TYPE_:C:20 IDDOC_:N:9"},
     {"СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ", "SET0019", 19, true, "IDDOC_:N:9 IDHOPER_:N:9 ISBUDJET_:L:1"},
     {"СПРАВОЧНИК.ППП", "SET0101", 101, true, "FULLDESCR_:C:150"},
     {"СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "SET0147", 147, true,
@@ -167,7 +167,24 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.БРИГАДЫ", "SET0093", 93, true, ""},
     {"РАБОЧАЯ.ФИЛЬТР_СОТРУДНИКИ_В_ПОДРАЗД", "WORK0028", 5028, false,
      "ID_:N:9 CONNECT_:N:9 IDUSER_:N:9 IDBRIG_:N:9 IDKPP_:N:9 IDOTD_:N:9 OWNER_:N:9 ISNOTWORK_:L:1"},
-    {"СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ", "SET0020", 20, true, "BDATE_:D:8 EDATE_:D:8 FILENAME_:C:250"},
+    {"СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ", "SET0020", 20, true,
+     "BDATE_:D:8 EDATE_:D:8 FILENAME_:C:250 SRCACC_:C:50 DSTACC_:C:250 IDFRMCOPY_:N:9 USE00_:L:1 ISHAND_:L:1 "
+     "FORMDATE_:D:8 FORMTYP_:C:1 ISIFIN_:L:1"},
+    // The variables, algorithms and control ratios of the reporting forms, and report visibility.
+    {"СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ", "SET0021", 21, true,
+     "ALGORITM_:C:250 INDEX_:C:50 CONDITION_:C:250 ISSUM_:L:1 ISNONOL_:L:1 ISANALIZ_:L:1 NUMSECT_:C:20 ITOG_:N:15:2"},
+    {"СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ", "SET0022", 22, true,
+     "IDACCBS_:N:9 IDANL1BS_:N:9 IDANL2BS_:N:9 IDANL3BS_:N:9 IDANL4BS_:N:9 IDANL5BS_:N:9 IDACCKS_:N:9 IDANL1KS_:N:9 IDANL2KS_:N:9 IDANL3KS_:N:9 IDANL4KS_:N:9 IDANL5KS_:N:9 TYPE_:C:20 PARAMETR_:C:20 IFIN_:C:2 "
+     "NUMSECT_:C:20 ADVOPT_:L:1 EXCLIFIN_:C:250 KOSGU_:C:250 EXCLKOSGU_:L:1 KS_:C:250 EXCLKS_:L:1 EXCLALLKS_:L:1 SS_:C:250 "
+     "EXCLSS_:L:1 IDUA_:N:9 IDURL_:N:9 DOPDATE_:N:1 IDKOSGU_:N:9 DETKS_:L:1 DOPANL1BS_:C:250 DOPANL2BS_:C:250 "
+     "DOPANL3BS_:C:250 DOPANL4BS_:C:250 DOPANL5BS_:C:250 ISVALSUM_:L:1 DETACC_:L:1 DETANL1_:L:1 DETANL2_:L:1 DETANL3_:L:1 "
+     "DETANL4_:L:1 DETANL5_:L:1 DETACCKS_:L:1 DETANL1KS_:L:1 DETANL2KS_:L:1 DETANL3KS_:L:1 DETANL4KS_:L:1 DETANL5KS_:L:1"},
+    {"СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_КОНТР_СООТН", "SET0149", 149, true,
+     "IFIN_:C:2 IDFORM1_:N:9 FORMULA1_:C:250 DFORMULA1_:C:253 DESCR1_:C:150 FILTER1_:C:250 ISIFIN1_:L:1 IDFORM2_:N:9 "
+     "FORMULA2_:C:250 DFORMULA2_:C:253 DESCR2_:C:150 FILTER2_:C:250 ISIFIN2_:L:1 ZNAK_:C:1 IDFORM3_:N:9 FORMULA3_:C:250 "
+     "DFORMULA3_:C:253 FILTER3_:C:250"},
+    {"СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ", "SET0032", 32, true,
+     "IDACC_:N:9 ISSHOWSS_:L:1 ISSHOWANL_:L:1 ISSHOWAN1_:L:1 ISSHOWAN2_:L:1 ISSHOWAN3_:L:1 ISSHOWAN4_:L:1 ISSHOWAN5_:L:1"},
     {"РАБОЧАЯ.ФИЛЬТР_ВНО", "WORK0011", 5011, false, "ID_:N:9 CONNECT_:N:9 IDUSER_:N:9 MONTH_:C:20 YEAR_:C:4"},
     {"СПРАВОЧНИК.ДОГОВОРЫ", "SET0047", 47, true, "DOGDATE_:D:8 IDURL_:N:9 IDKAG_:N:9"},
     {"СПРАВОЧНИК.ПРАВА_ДОСТУПА", "SET0108", 108, true, "KIND_:C:60 HELPCONT_:N:9 ISREAD_:L:1 ISWRITE_:L:1"},
@@ -578,6 +595,13 @@ void TConfiguration::FillRows(bool budget)
         book(81, "СПРАВОЧНИК.КЛАССИФИКАЦИЯ_ДОХОДОВ", "Классификация доходов", 0, "0", "0", "0"),
         book(82, "СПРАВОЧНИК.ИСТ_ФИНАНСИРОВАНИЯ", "Источники финансирования", 0, "0", "0", "0"),
         book(83, "СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ", "Пользователи", 0, "0", "0", "2"),
+        // print templates, report visibility and the books of the reporting forms
+        book(120, "СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ", "Формы печати", 0, "0", "0", "2"),
+        book(121, "СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ", "Видимость в отчетах", 0, "0", "0", "2"),
+        book(122, "СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ", "Переменные форм", 0, "0", "0", "0", 63),
+        book(123, "СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ", "Алгоритмы форм", 0, "0", "0", "0", 63),
+        book(124, "СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_КОНТР_СООТН", "Контрольные соотношения", 0, "0", "0", "0"),
+        book(125, "СПРАВОЧНИК.УПР_АНАЛИТИКА", "Управленческая аналитика", 0, "0", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
