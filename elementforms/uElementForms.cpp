@@ -14,6 +14,11 @@
 #include "elementforms/uR0320RefForm.h"
 #include "elementforms/uR0804RefForm.h"
 #include "elementforms/uTaxSettingRefForm.h"
+#include "elementforms/uR0501RefForm.h"
+#include "elementforms/uR0502RefForm.h"
+#include "elementforms/uR0503RefForm.h"
+#include "elementforms/uPersonRefForm.h"
+#include "elementforms/uR0505RefForm.h"
 
 #include "core/data/uDataContext.h"
 #include "core/references/uAccount.h"
@@ -504,6 +509,165 @@ const QList<TClassFields> kFields{
      {{"IDACCOLD_", K::Analit, "ctAnalitFrameOld", "Счет:", "IDANL1OLD_;IDANL2OLD_;IDANL3OLD_;IDANL4OLD_;IDANL5OLD_", "", "", "", "", " Старый счет "},
       {"IDACCNEW_", K::Analit, "ctAnalitFrameNew", "Счет:", "IDANL1NEW_;IDANL2NEW_;IDANL3NEW_;IDANL4NEW_;IDANL5NEW_", "", "", "", "", " Новый счет "},
       {"IDACCTR_", K::Analit, "ctAnalitFrameTr", "Счет:", "IDANL1TR_;IDANL2TR_;IDANL3TR_;IDANL4TR_;IDANL5TR_", "", "", "", "", " Транзитный счет "}}},
+    // Advance invoices (their rules: TR0505RefForm).
+    {"TR0505RefForm",
+     {{"DATESF_", K::Date, "ctDBEditSFDate", "дата"},
+      {"OWNER_", K::Ref, "ctRefChoiceFrameDOG", "по договору", "СПРАВОЧНИК.ДОГОВОРЫ"},
+      {"ISNOSF_", K::Check, "ctDBCheckBoxNoMakeSF", "Не формировать СФ"}}},
+    // The books about people (their rules: TPersonRefForm).
+    {"TR0605RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Информация"},
+      {"INN_", K::Text, "ctDBEditINN", "ИНН:", "", "", "", "", "", " Информация "},
+      {"DATEROJD_", K::Date, "ctDBDateEditDateRojd", "Дата рождения:", "", "", "", "", "", " Информация "},
+      {"ADRES_", K::Text, "ctDBEditAdres", "Адрес:", "", "", "", "", "", " Информация "},
+      {"DESCRPRNT_", K::Text, "ctDBEditDescrPrnt", "Ф.И.О. для печати:", "", "", "", "", "", "ctGroupBoxPrint="},
+      {"IDTUL_", K::Enum, "ctEnumChoiceFrameTUL", "Тип документа:", "СПРАВОЧНИК.УД_ЛИЧНОСТИ", "", "", "", "ctTabSheetULInfo=Уд.личности"},
+      {"ULSER_", K::Text, "ctDBEditULSer", "Серия:", "", "", "", "", "ctTabSheetULInfo=Уд.личности"},
+      {"ULNOM_", K::Text, "ctDBEditULNom", "№", "", "", "", "", "ctTabSheetULInfo=Уд.личности"},
+      {"ULUVD_", K::Text, "ctDBEditULUVD", "Кем выдан:", "", "", "", "", "ctTabSheetULInfo=Уд.личности"},
+      {"ULDATE_", K::Date, "ctDBDateEditULDate", "Дата выдачи:", "", "", "", "", "ctTabSheetULInfo=Уд.личности"},
+      {"ULUVDCODE_", K::Text, "ctDBEditULUVDCode", "Код подразделения:", "", "", "", "", "ctTabSheetULInfo=Уд.личности"}}},
+    {"TR0606RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Информация"},
+      {"IDFIZL_", K::Ref, "ctRefChoiceFrameTNFIZL", "Ф.И.О.:", "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "", "", "", "", " Сотрудник  "},
+      {"TABN_", K::Text, "ctDBEditTabN", "Таб.№:", "", "", "", "", "", " Сотрудник  "},
+      {"IDDOLJN_", K::Ref, "ctRefChoiceFrameDoljn", "Должность:", "", "", "", "", "", "ctGroupBoxDoljn="}}},
+    {"TR0607RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Информация"},
+      {"IDFIZL_", K::Ref, "ctRefChoiceFrameTNFIZL", "Физ.лицо:", "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "", "", "", "", " Сотрудник  "},
+      {"IDLK_", K::Ref, "ctRefChoiceFrameTNLK", "Л.карточка:", "СПРАВОЧНИК.СОТРУДНИКИ", "", "", "", "", " Сотрудник  "},
+      {"IDKPP_", K::Ref, "ctRefChoiceFrameTnInKpp", "Подразд.:", "СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ", "", "", "", "", " Работает в "},
+      {"IDOTD_", K::Ref, "ctRefChoiceFrameTnInOtd", "Отдел:", "СПРАВОЧНИК.ОТДЕЛЫ", "", "", "", "", " Работает в "},
+      {"IDBRIG_", K::Ref, "ctRefChoiceFrameTnInBrig", "Бригада:", "СПРАВОЧНИК.БРИГАДЫ", "", "", "", "", " Работает в "},
+      {"ISNOTWORK_", K::Check, "DBCheckBox1", "Выбыл из подразделения:", "", "", "", "", "", " Работает в "}}},
+    {"TR0204RefForm",
+     {{"IDLK_", K::Ref, "ctRefChoiceFrameLK", "Л.карточка:", "СПРАВОЧНИК.СОТРУДНИКИ"}}},
+    // The counterparty (its rules: TR0501RefForm).
+    {"TR0501RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
+      {"DESCRFULL_", K::Text, "ctDBEditDescrFull", "Полное:", "", "", "", "", "", " Наименование "},
+      {"DESCRPRNT_", K::Text, "ctDBEditDescrPrnt", "Для печати:", "", "", "", "", "", " Наименование "},
+      {"ADRURL_", K::Text, "ctDBEditAdrUrl", "Юридический:", "", "", "", "", "", " Адрес "},
+      {"ADRFACT_", K::Text, "ctDBEditAdrFact", "Фактический:", "", "", "", "", "", " Адрес "},
+      {"ADR10_", K::Text, "ctDBEditAdr10", "Телефоны:", "", "", "", "", "", " Адрес "},
+      {"EMAIL_", K::Text, "ctDBEditEmail", "E-mail:", "", "", "", "", "", " Адрес "},
+      {"INN_", K::Text, "ctDBEditINN", "ИНН:", "", "", "", "", "", " Коды "},
+      {"KPP_", K::Text, "ctDBEditKPP", "КПП:", "", "", "", "", "", " Коды "},
+      {"OKATO_", K::Text, "ctDBEditOKATO", "ОКАТО:", "", "", "", "", "", " Коды "},
+      {"OKPO_", K::Text, "ctDBEditOKPO", "ОКПО:", "", "", "", "", "", " Коды "},
+      {"OKDP_", K::Text, "ctDBEditOKDP", "ОКДП:", "", "", "", "", "", " Коды "},
+      {"OKONH_", K::Text, "ctDBEditOKONH", "ОКОНХ:", "", "", "", "", "", " Коды "},
+      {"UFK_", K::Text, "ctDBEditUFK", "УФК:", "", "", "", "", "", " Коды "},
+      {"OGRN_", K::Text, "ctDBEditOGRN", "ОГРН:", "", "", "", "", "", " Коды "},
+      {"TYPEKAG_", K::Radio, "ctDBRadioGroupTypeKAG", " Тип контрагента ",
+       "Юридическое лицо=0;Собственное юр.лицо=1;ИП (предприниматель)=2;Физическое лицо=3;Сотрудник=4;Дети=5"},
+      {"IDDEFLS_", K::Ref, "ctRefChoiceFrameDefLS", "Осн.л.счет:", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА", "", "", "", "", "ctPanelLS="},
+      {"DESCRV_", K::Text, "ctDBEditDescrV", "Выдать кому:", "", "", "", "", "", "ctGroupBoxDescrDop="},
+      {"DESCRP_", K::Text, "ctDBEditDescrP", "Получить от кого:", "", "", "", "", "", "ctGroupBoxDescrDop="},
+      {"IDOKAG_", K::Ref, "ctRefChoiceFrameOKAG", "Менеджер:", "", "", "", "", "", "ctGroupBoxOKAG="},
+      {"ID1CKAG_", K::Ref, "ctRefChoiceFrame1CKAG", "Менеджер1C:", "", "", "", "", "", "ctGroupBoxOKAG=", "support"},
+      {"ISSOPR_", K::Check, "ctDBCheckBoxIsSopr", "Сопровождается", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"ISTEHNO_", K::Check, "ctDBCheckBoxIsTehno", "Техно", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"ISVNEDR_", K::Check, "ctDBCheckBoxIsVnedr", "Внедряется", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"IS1C_", K::Check, "ctDBCheckBoxIs1C", "1C", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"SUMSOPR_", K::Number, "ctDBEditSumSopr", "Сумма:", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"DATEESOPR_", K::Date, "ctDBDateEditDateESopr", "До:", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"IDOBJ1_", K::Ref, "ctRefChoiceFrameObj1", "Объект1:", "СПРАВОЧНИК.ОБЪЕКТЫ_СОПРОВОЖДЕНИЯ", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"IDOBJ2_", K::Ref, "ctRefChoiceFrameObj2", "Объект2:", "СПРАВОЧНИК.ОБЪЕКТЫ_СОПРОВОЖДЕНИЯ", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"DOGDIR_", K::Text, "ctDBEditDogDir", "Каталог:", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"KXZCODE_", K::Text, "ctDBEditKXZCode", "Код в ШЗ:", "", "", "", "", "", "", "lort"},
+      {"IDDEFDOG_", K::Ref, "ctRefChoiceFrameDefDog", "Осн.договор:", "СПРАВОЧНИК.ДОГОВОРЫ", "", "", "", "", "", "lort"},
+      {"FIODIR_", K::Text, "ctDBEditFIODir", "Ф.И.О.:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Директор "},
+      {"DLJDIR_", K::Text, "ctDBEditDljDir", "Должность:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Директор "},
+      {"OSNDIR_", K::Text, "ctDBEditOsnDir", "Действует на основании:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Директор "},
+      {"DIRTEL_", K::Text, "ctDBEditDirTel", "Телефон:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Директор "},
+      {"FIOBUH_", K::Text, "ctDBEditFIOBuh", "Ф.И.О.:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Гл.бухгалтер "},
+      {"DLJBUH_", K::Text, "ctDBEditDljBuh", "Должность:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Гл.бухгалтер "},
+      {"BUHTEL_", K::Text, "ctDBEditBuhTel", "Телефон:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Гл.бухгалтер "},
+      {"FIOOL_", K::Text, "ctDBEditFIOOL", "Ф.И.О.:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " ЗП основное ", "support"},
+      {"DLJOL_", K::Text, "ctDBEditDljOL", "Должность:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " ЗП основное ", "support"},
+      {"OLTEL_", K::Text, "ctDBEditOLTel", "Телефон:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " ЗП основное ", "support"},
+      {"FIOOL2_", K::Text, "ctDBEditFIOOL2", "Ф.И.О.:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " ЗП дополнительно ", "support"},
+      {"DLJOL2_", K::Text, "ctDBEditDljOL2", "Должность:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " ЗП дополнительно ", "support"},
+      {"OLTEL2_", K::Text, "ctDBEditOLTel2", "Телефон:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " ЗП дополнительно ", "support"},
+      {"FIOOL1C_", K::Text, "ctDBEditFIOOL1C", "Ф.И.О.:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " 1С ", "support"},
+      {"DLJOL1C_", K::Text, "ctDBEditDljOL1C", "Должность:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " 1С ", "support"},
+      {"OLTEL1C_", K::Text, "ctDBEditOLTel1C", "Телефон:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " 1С ", "support"},
+      {"IDLK_", K::Ref, "ctRefChoiceFrameLK", "Л.карточка:", "СПРАВОЧНИК.СОТРУДНИКИ", "", "", "", "ctTabSheetFizL=Физ.лица", "ctGroupBoxTN= Физическое лицо "},
+      {"IDFIZL_", K::Ref, "ctRefChoiceFrameFizL", "Физ.лицо:", "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "", "", "", "ctTabSheetFizL=Физ.лица", "ctGroupBoxTN= Физическое лицо "},
+      {"IDDETI_", K::Ref, "ctRefChoiceFrameDeti", "Ребенок:", "СПРАВОЧНИК.ДЕТИ", "", "", "", "ctTabSheetFizL=Физ.лица", "ctGroupBoxTN= Физическое лицо ", "budget,notlort"}}},
+    // The contract (its rules: TR0502RefForm).
+    {"TR0502RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Договор"},
+      {"DOGDATE_", K::Date, "ctDBDateEditDogDate", "от", "", "", "", "", "", "ctPanelNumDate="},
+      {"OWNER_", K::Ref, "ctRefChoiceFrameKAG", "с", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "", "", "", "", "ctPanelNumDate="},
+      {"ISAVANS_", K::Check, "ctDBCheckBoxIsAvans", "Для авансов (технический)"},
+      {"ISDOGDS_", K::Check, "ctDBCheckBoxIsDogDS", "Договор доставки", "", "", "", "", "", "", "commercial"},
+      {"ISDOGPOST_", K::Check, "ctDBCheckBoxIsDogPost", "Договор поставки", "", "", "", "", "", "", "budget"},
+      {"COMMENT_", K::Text, "ctDBEditComment", "Содержание:", "", "", "", "", "", "ctPanelComment="},
+      {"BDATE_", K::Date, "ctDBDateEditBDate", "Срок действия c :", "", "", "", "", "", "ctPanelOther="},
+      {"DODATE_", K::Date, "ctDBDateEditDoDate", "по", "", "", "", "", "", "ctPanelOther="},
+      {"DOGSUM_", K::Number, "ctDBEditDogSum", "Сумма договора:", "", "", "", "", "", "ctPanelOther="},
+      {"COL_", K::Number, "ctDBEditCol", "Кол-во:", "", "", "", "", "", "ctPanelOther=", "budget"},
+      {"IDUSLOPL_", K::Ref, "ctRefChoiceFrameUslOpl", "Условия оплаты:", "", "", "", "", "", "ctPanelOther="},
+      {"IDURL_", K::Ref, "ctRefChoiceFrameURL", "Юр.лицо:", "СПРАВОЧНИК.ЮРЛИЦА", "", "", "", "", "ctPanelOther="},
+      {"IDPODR_", K::Ref, "ctRefChoiceFramePodr", "Подразделение:", "СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ", "", "", "", "", "ctPanelOther="},
+      {"IDOKAG_", K::Ref, "ctRefChoiceFrameOKAG", "Менеджер:", "", "", "", "", "", "ctPanelOther="},
+      {"PRIMPP_", K::Text, "ctDBEditPrimPP", "Примечание в ПП:", "", "", "", "", "", " Дополнительно "},
+      {"IDDOGPOST_", K::Ref, "ctRefChoiceFrameDogPost", "Договор:", "СПРАВОЧНИК.ДОГОВОРЫ", "", "", "", "", "ctGroupBoxPost= Поставка материалов "},
+      {"IDKAGPOST_", K::Ref, "ctRefChoiceFrameKagPost", "Контрагент:", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "", "", "", "", "ctGroupBoxPost= Поставка материалов "},
+      {"DOGTYPE_", K::Combo, "ctDBComboBoxDogType", "Тип договора:", ";Продажа;Сопровождение;ИТС", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"IDOBJ_", K::Ref, "ctRefChoiceFrameObj", "Объект:", "СПРАВОЧНИК.ОБЪЕКТЫ_СОПРОВОЖДЕНИЯ", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"ITSYPE_", K::Text, "ctDBEditItsType", "Тип ИТС:", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"FILENAME_", K::Text, "ctDBEditFileName", "Файл:", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение "},
+      {"OWNER_", K::Ref, "ctRefChoiceFrameKAGGK", "Контрагент:", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "", "", "", "ctTabSheetGK=Реестр госконтрактов", "", "budget"},
+      {"AUKDATE_", K::Date, "ctDBDateEditAukDate", "Дата проведения аукциона, подведения итогов конкурса или итогов запроса котировок", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", "", "budget"},
+      {"GKNUMIZV_", K::Text, "ctDBEditGKNumIzv", "Номер извещения о прведении торгов", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", "", "budget"},
+      {"GKDESCR_", K::Text, "ctDBEditGKDescr", "Наименование:", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", " Реквизиты документа, подтверждающие основание заключения контракта ", "budget"},
+      {"GKDATE_", K::Date, "ctDBDateEditGKDate", "Дата:", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", " Реквизиты документа, подтверждающие основание заключения контракта ", "budget"},
+      {"GKNUM_", K::Text, "ctDBEditGKNum", "Номер:", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", " Реквизиты документа, подтверждающие основание заключения контракта ", "budget"},
+      {"GKDATEREG_", K::Date, "ctDBDateEditGKDateReg", "Дата регистрации сведений о контракте:", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", " Регистрация сведений о контракте уполномоченным органом ", "budget"},
+      {"GKREESNUM_", K::Text, "ctDBEditGKReesNum", "Номер реестровой записи:", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", " Регистрация сведений о контракте уполномоченным органом ", "budget"}}},
+    // The settlement accounts of counterparties and of the legal entities (its rules: TR0503RefForm).
+    {"TR0503RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общее"},
+      {"IDKAZN_", K::Ref, "ctRefChoiceFrameKazn", "", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "", "", "", "", "ctGroupBoxBank= Расчетный счет "},
+      {"IDBANK_", K::Ref, "ctRefChoiceFrameBank", "Банк:", "СПРАВОЧНИК.БАНКИ", "", "", "", "", "ctGroupBoxBank= Расчетный счет "},
+      {"STHETKAZN_", K::Text, "ctDBEditSthetKazn", "Р/С:", "", "", "", "", "", "ctGroupBoxBank= Расчетный счет "},
+      {"STHET_", K::Text, "ctDBEditSthet", "Р/С:", "", "", "", "", "", "ctGroupBoxBank= Расчетный счет "},
+      {"IDVIDLS_", K::Ref, "ctRefChoiceFrameVidLS", "Вид ЛС:", "", "", "", "", "", "ctGroupBoxBank= Расчетный счет "},
+      {"CODERPBS_", K::Text, "ctDBEditCodeRPBS", "Код РПБС", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "", "ctGroupBoxBank= Расчетный счет ", "budget"},
+      {"TYPELS_", K::Radio, "ctDBRadioGroupTypeLS", " Тип счета ", "Рублевый=0;Валютный=1"},
+      {"VIDLS_", K::Radio, "ctDBRadioGroupVidLS", " Вид счета ", "Расчетный=0;Ссудный=1;Депозитный=2;Иное=3"},
+      {"OWNER_", K::Ref, "ctRefChoiceFrameOwner", "Контрагент:", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctPanelOwner="},
+      {"ISKAZN_", K::Check, "ctDBCheckBoxIsKazn", "Расчеты через казначейство"},
+      {"ISBANKDOP_", K::Check, "ctDBCheckBoxIsBankDop", "Дополнительные реквизиты банка"},
+      {"FILIAL_", K::Text, "ctDBEditFilial", "Филиал", "", "", "", "", "", "ctGroupBoxBankDop= Банк (доп.) "},
+      {"FILIALV_", K::Text, "ctDBEditFilialV", "в", "", "", "", "", "", "ctGroupBoxBankDop= Банк (доп.) "},
+      {"IDBANKCOR_", K::Ref, "ctRefChoiceFrameBankCor", "Банк-корреспондент (непрямые расчеты)", "СПРАВОЧНИК.БАНКИ", "", "", "", "", "ctGroupBoxBankDop= Банк (доп.) "},
+      {"STHETOPEN_", K::Text, "ctDBEditSthetOpen", "Счет открыт:", "", "", "", "", "", "ctPanelDate="},
+      {"STHETCLOS_", K::Text, "ctDBEditSthetClos", "Счет закрыт:", "", "", "", "", "", "ctPanelDate="},
+      {"MEMOKAG_", K::Memo, "ctDBMemoKAG", "", "", "", "", "", "ctTabSheetSettings=Настройка", "ctGroupBoxKAG= Корреспондент (получатель) "},
+      {"DATEPROP_", K::Check, "ctDBCheckBoxDateProp", "Указывать в дате документа месяц прописью", "", "", "", "", "ctTabSheetSettings=Настройка", " Разное "},
+      {"BEZKOP_", K::Check, "ctDBCheckBoxBezKop", "Указывать сумму без копеек, если она в целых рублях", "", "", "", "", "ctTabSheetSettings=Настройка", " Разное "},
+      {"KPPINPP_", K::Check, "ctDBCheckBoxKPPinPP", "Всегда указывать КПП в платежных документах", "", "", "", "", "ctTabSheetSettings=Настройка", " Разное "},
+      {"FULLKBK_", K::Check, "ctDBCheckBoxFullKBK", "Показывать КБК по внебюджету", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetSettings=Настройка", " Разное ", "budget"},
+      {"ISFINUPR_", K::Check, "ctDBCheckBoxIsFinUpr", "Счет в ФинУправ.", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetSettings=Настройка", " Разное ", "budget"},
+      {"ALLKBK_", K::Check, "ctDBCheckBoxAllKBK", "Не удалять повторяющиеся комбинации в КБК", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetSettings=Настройка", " Разное ", "budget"},
+      {"INN_", K::Text, "ctDBEditINN", "ИНН:", "", "", "", "", "ctTabSheetSettings=Настройка", " ИНН, КПП контрагента (не обязательны для заполнения) "},
+      {"KPP_", K::Text, "ctDBEditKPP", "КПП:", "", "", "", "", "ctTabSheetSettings=Настройка", " ИНН, КПП контрагента (не обязательны для заполнения) "},
+      {"ISNOKBK_", K::Radio, "ctDBRadioGroupIsNoKBK", " КБК при выгрузке ПП ", "использовать=0;исключать=1;заменять \"0\"=2", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetSettings=Настройка", "", "budget"},
+      {"FIELDLEN_", K::Text, "ctDBEditFieldLen", "Максимальная длина поля \"Назначение платежа\" (символов)", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetPurpose=Назначение платежа"},
+      {"DECSEP_", K::Text, "ctDBEditDecSep", "Разделитель копеек", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetPurpose=Назначение платежа"},
+      {"VIDKOP_", K::Check, "ctDBCheckBoxVidKop", "Печать \"00\" копеек", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetPurpose=Назначение платежа"},
+      {"BUDGLEVEL_", K::Radio, "ctDBRadioGroupBudgLevel", " Уровень бюджета ",
+       "федеральный бюджет=1;бюджет субъекта РФ=2;местный бюджет=3;бюджет Государственного внебюджетного фонда=4;"
+       "бюджет территориального государственного внебюджетного фонда=5;средства юридического лица (автономного учреждения)=6",
+       "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetBudget=Бюджетные реквизиты", "", "budget"},
+      {"BUDGET_", K::Text, "ctDBEditBudget", " Бюджет ", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetBudget=Бюджетные реквизиты", "", "budget"},
+      {"NAMEFO_", K::Text, "ctDBEditNameFO", "Финансовый орган ", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetBudget=Бюджетные реквизиты", "", "budget"},
+      {"OKPOFO_", K::Text, "ctDBEditOKPOFO", "ОКПО:", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetBudget=Бюджетные реквизиты", "", "budget"},
+      {"IDPPP_", K::Ref, "ctRefChoiceFramePPP", "Код главы по бюджетной классификации:", "СПРАВОЧНИК.ППП", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetBudget=Бюджетные реквизиты", "", "budget"}}},
     // Additional data of a counterparty: three pages (its code and name are the counterparty's).
     {"TR0599RefForm",
      {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
@@ -792,10 +956,15 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
     const bool budget = ctx && ctx->BudgetMode();
     TAppConsole* console = AppConsole();
     const bool lort = console && console->ApplicationKind == QStringLiteral("ЛОРТ");
-    auto shownNow = [budget, lort](const char* when) {
-        const QLatin1String w(when);
-        return w.isEmpty() || (w == QLatin1String("budget") && budget) || (w == QLatin1String("commercial") && !budget)
-               || (w == QLatin1String("lort") && lort) || (w == QLatin1String("notlort") && !lort);
+    const bool support = !lort && ctx && ctx->GeneralOption(QStringLiteral("_ISSOPR_")).trimmed() == QLatin1String("1");
+    // Every condition of the list holds ("budget,notlort").
+    auto shownNow = [budget, lort, support](const char* when) {
+        for (const QString& w : QString::fromLatin1(when).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!((w == QLatin1String("budget") && budget) || (w == QLatin1String("commercial") && !budget)
+                  || (w == QLatin1String("lort") && lort) || (w == QLatin1String("notlort") && !lort)
+                  || (w == QLatin1String("support") && support)))
+                return false;
+        return true;
     };
     for (const TElementFieldDescr& f : fields) {
         if ((*f.OnlyFor && !listed(f.OnlyFor)) || listed(f.HiddenFor) || !shownNow(f.When))
@@ -1176,6 +1345,77 @@ void TDataElementRefForm::OpenOwnedBook(const QString& tableKey)
         delete book;
 }
 
+QString TDataElementRefForm::ChosenField(TRefChoiceFrame* frame, const QString& key) const
+{
+    if (!frame || !frame->Reference || frame->FieldValue() == 0)
+        return QString();
+    if (frame->Reference->GetCurrentItem(false) != frame->FieldValue())
+        frame->SyncToID(frame->FieldValue());
+    return frame->Reference->GetFieldValue(key).toString().trimmed();
+}
+
+void TDataElementRefForm::RestrictToOwner(TRefChoiceFrame* frame, const QString& ownerColumn)
+{
+    if (!frame || !frame->Reference)
+        return;
+    const int owner = FReference->MainDataSet->ctClientDataSet1->FindField(ownerColumn.mid(1))
+                          ? FReference->MainDataSet->GetFieldValue(ownerColumn).toInt()
+                          : 0;
+    // No owner chosen: an owner no row has, so that nothing is offered.
+    frame->Reference->OwnerId = owner != 0 ? owner : -99;
+}
+
+namespace {
+QList<QPair<QString, int>>& OpenRows()
+{
+    static QList<QPair<QString, int>> rows;
+    return rows;
+}
+}  // namespace
+
+void MarkRowOpen(const QString& book, int id, bool open)
+{
+    if (id == 0)
+        return;
+    if (open)
+        OpenRows().append({book, id});
+    else
+        OpenRows().removeOne({book, id});
+}
+
+bool IsRowOpen(const QString& book, int id)
+{
+    return OpenRows().contains({book, id});
+}
+
+QString ElementValue(const QString& book, int id, const QString& key)
+{
+    if (id == 0 || book.isEmpty())
+        return QString();
+    TDnDataSet set(nullptr, book, 0);
+    if (!set.IsReady)
+        return QString();
+    set.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(id)));
+    if (!set.Open() || set.ctClientDataSet1->IsEmpty())
+        return QString();
+    return set.GetFieldValue(key).toString().trimmed();
+}
+
+QPushButton* TDataElementRefForm::AddBottomButton(QAction* action, const QString& objectName)
+{
+    if (!ctBitBtnOK)
+        return nullptr;
+    auto* panel = qobject_cast<QBoxLayout*>(ctBitBtnOK->parentWidget()->layout());
+    if (!panel)
+        return nullptr;
+    auto* button = new QPushButton(action->text(), ctBitBtnOK->parentWidget());
+    button->setObjectName(objectName);
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    // Left of the write and close buttons, after the buttons added before it.
+    panel->insertWidget(ctBitBtnOK->parentWidget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly).size() - 3, button);
+    return button;
+}
+
 TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption,
                                        int imageIndex)
 {
@@ -1207,6 +1447,17 @@ TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& 
         return new TR0804RefForm(formClass, kind, book, caption, imageIndex);
     if (TR0320RefForm::Serves(formClass))
         return new TR0320RefForm(formClass, kind, book, caption, imageIndex);
+    // Counterparties, contracts, settlement accounts, the books about people, advance invoices.
+    if (TR0501RefForm::Serves(formClass))
+        return new TR0501RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0502RefForm::Serves(formClass))
+        return new TR0502RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0503RefForm::Serves(formClass))
+        return new TR0503RefForm(formClass, kind, book, caption, imageIndex);
+    if (TPersonRefForm::Serves(formClass))
+        return new TPersonRefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0505RefForm::Serves(formClass))
+        return new TR0505RefForm(formClass, kind, book, caption, imageIndex);
     return new TDataElementRefForm(formClass, kind, book, caption, imageIndex);
 }
 

@@ -50,7 +50,8 @@ struct TElementFieldDescr
     const char* Page = "";
     const char* Group = "";
     // Shown only in budget mode ("budget"), only outside it ("commercial"), only in the payroll
-    // edition ("lort") or only outside it ("notlort"); empty: always.
+    // edition ("lort") or only outside it ("notlort"), only with the support of clients outside the
+    // payroll edition ("support"); several separated by "," must all hold; empty: always.
     const char* When = "";
 };
 
@@ -86,6 +87,8 @@ public:
     // Opens the window of a book restricted to the rows this record owns (caption suffix
     // " [<name>]"); a window of that book already open comes to the front instead.
     void OpenOwnedBook(const QString& tableKey);
+    // A button of the bottom panel, left of the write and close buttons, running the action.
+    QPushButton* AddBottomButton(QAction* action, const QString& objectName);
 
 protected:
     // A change a form makes in the record while the user works: what was typed is taken first (a
@@ -105,6 +108,11 @@ protected:
     // a form narrows or widens the choice before it opens.
     void WatchEntering(std::initializer_list<const char*> frames);
     virtual void FrameEntered(TRefChoiceFrame* frame) { Q_UNUSED(frame); }
+    // A column ("_CODE_") of the element chosen in a frame; empty when none is chosen.
+    QString ChosenField(TRefChoiceFrame* frame, const QString& key) const;
+    // The frame's choice narrowed to the rows owned by the record's column ("_OWNER_"); without
+    // one, to an owner no row has.
+    void RestrictToOwner(TRefChoiceFrame* frame, const QString& ownerColumn);
     // The columns that only a user with full rights changes: their values are remembered now.
     void GuardColumns(const QStringList& columns);
     // True when the user has full rights, the record is read-only (the common write refuses it),
@@ -123,6 +131,15 @@ private:
 
 // Whether the logged-in user has full rights.
 bool UserHasFullRights();
+
+// The rows of the books about people whose element forms are open (book key and id): a name
+// carried from a person leaves them alone. Opened twice, a row stays open until both close.
+void MarkRowOpen(const QString& book, int id, bool open);
+bool IsRowOpen(const QString& book, int id);
+
+// A column ("_DESCR_") of the row of a book by its id, read from the database; empty when there is
+// none.
+QString ElementValue(const QString& book, int id, const QString& key);
 
 // The value of a column of the record ("_KIND_"); empty when the book has no such column.
 cds::Value RecordValue(TDnDataSet* set, const QString& key);
