@@ -19,6 +19,7 @@
 #include "elementforms/uR0503RefForm.h"
 #include "elementforms/uPersonRefForm.h"
 #include "elementforms/uR0505RefForm.h"
+#include "elementforms/uR0602RefForm.h"
 
 #include "core/data/uDataContext.h"
 #include "core/references/uAccount.h"
@@ -509,6 +510,107 @@ const QList<TClassFields> kFields{
      {{"IDACCOLD_", K::Analit, "ctAnalitFrameOld", "Счет:", "IDANL1OLD_;IDANL2OLD_;IDANL3OLD_;IDANL4OLD_;IDANL5OLD_", "", "", "", "", " Старый счет "},
       {"IDACCNEW_", K::Analit, "ctAnalitFrameNew", "Счет:", "IDANL1NEW_;IDANL2NEW_;IDANL3NEW_;IDANL4NEW_;IDANL5NEW_", "", "", "", "", " Новый счет "},
       {"IDACCTR_", K::Analit, "ctAnalitFrameTr", "Счет:", "IDANL1TR_;IDANL2TR_;IDANL3TR_;IDANL4TR_;IDANL5TR_", "", "", "", "", " Транзитный счет "}}},
+    // The legal entity (its rules: TR0602RefForm).
+    {"TR0602RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
+      {"DESCRFULL_", K::Text, "ctDBEditDescrFull", "Полное:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Наименование ", ""},
+      {"DESCRPRNT_", K::Text, "ctDBEditDescrPrnt", "Для печати:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Наименование ", ""},
+      {"ADRURL_", K::Text, "ctDBEditAdrUrl", "Юридический:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Адрес ", ""},
+      {"ADRFACT_", K::Text, "ctDBEditAdrFact", "Фактический:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Адрес ", ""},
+      {"ADR10_", K::Text, "ctDBEditAdr10", "Телефоны:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Адрес ", ""},
+      {"INN_", K::Text, "ctDBEditInn", "ИНН:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"KPP_", K::Text, "ctDBEditKpp", "КПП:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"STRNOM_", K::Text, "ctDBEditStrnom", "Рег.№ ПФР:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKATO_", K::Text, "ctDBEditOkato", "ОКАТО:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKPO_", K::Text, "ctDBEditOkpo", "ОКПО:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKDP_", K::Text, "ctDBEditOkdp", "ОКДП:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKONH_", K::Text, "ctDBEditOkonh", "ОКОНХ:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKVED_", K::Text, "ctDBEditOkved", "ОКВЭД:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKVEDDESC_", K::Text, "ctDBEditOkveddesc", "Вид деятельности:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKOPF_", K::Text, "ctDBEditOkopf", "ОКОПФ:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKOPFDESC_", K::Text, "ctDBEditOkopfdesc", "Орг.-правовая форма:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKFS_", K::Text, "ctDBEditOkfs", "ОКФС:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKFSDESC_", K::Text, "ctDBEditOkfsdesc", "Форма собственности:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKTMO_", K::Text, "ctDBEditOktmo", "ОКТМО:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"IDDEFLS_", K::Ref, "ctRefChoiceFrameLS", "Осн.л.счет:", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "", "ctTabSheetCommonInfo=Общие сведения", "", ""},
+      {"OGRN_", K::Text, "ctDBEditOgrn", "ОГРН:", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Государственная регистрация ", ""},
+      {"OGRNDATE_", K::Date, "ctDBDateEditOGRNDate", "Дата регистрации: ", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Государственная регистрация ", ""},
+      {"OGRNMNSN_", K::Text, "ctDBEditOgrnmnsn", "Налоговый орган: ", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Государственная регистрация ", ""},
+      {"OGRNMNSC_", K::Text, "ctDBEditOgrnmnsc", "Код нал.органа:", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Государственная регистрация ", ""},
+      {"SVID01_", K::Text, "ctDBEditSvid01", "Серия, номер:", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Свидетельство ", ""},
+      {"SVID02_", K::Date, "ctDBEditSvid02", "Дата регистрации: ", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Свидетельство ", ""},
+      {"SVID03_", K::Text, "ctDBEditSvid03", "Налоговый орган: ", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Свидетельство ", ""},
+      {"SVID04_", K::Text, "ctDBEditSvid04", "Код нал.органа:", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Свидетельство ", ""},
+      {"MNSNAME_", K::Text, "ctDBEditMnsname", "Налоговый орган: ", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Отчетность в ", ""},
+      {"MNSCODE_", K::Text, "ctDBEditMnscode", "Код нал.органа:", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Отчетность в ", ""},
+      {"TYPENP_", K::Text, "ctDBEditTypenp", "Налогоплательщика:  ", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Тип ", ""},
+      {"TYPESTRAH_", K::Text, "ctDBEditTypestrah", "Страхователя:", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Тип ", ""},
+      {"ISRNOOB_", K::Check, "ctDBCheckBoxRNOOB", "Общий", "", "", "", "", "ctTabSheetGosReg=Регистрация", "ctGroupBoxRNO= Режим налогообложения ", ""},
+      {"ISRNOENVD_", K::Check, "ctDBCheckBoxRNOENVD", "ЕНВД", "", "", "", "", "ctTabSheetGosReg=Регистрация", "ctGroupBoxRNO= Режим налогообложения ", ""},
+      {"ISRNOUSN_", K::Check, "ctDBCheckBoxRNOUSN", "УСН", "", "", "", "", "ctTabSheetGosReg=Регистрация", "ctGroupBoxRNO= Режим налогообложения ", ""},
+      {"FIODIR_", K::Text, "ctDBEditFiodir", "Ф.И.О.:", "", "", "", "", "ctTabSheetFIO=Ответственные лица", " Директор ", ""},
+      {"DLJDIR_", K::Text, "ctDBEditDljdir", "Должность:", "", "", "", "", "ctTabSheetFIO=Ответственные лица", " Директор ", ""},
+      {"IDDIR_", K::Ref, "ctRefChoiceFrameDir", "Физ.лицо:", "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "", "", "", "ctTabSheetFIO=Ответственные лица", " Директор ", ""},
+      {"FIOBUH_", K::Text, "ctDBEditFiobuh", "Ф.И.О.:", "", "", "", "", "ctTabSheetFIO=Ответственные лица", " Гл.бухгалтер ", ""},
+      {"DLJBUH_", K::Text, "ctDBEditDljbuh", "Должность:", "", "", "", "", "ctTabSheetFIO=Ответственные лица", " Гл.бухгалтер ", ""},
+      {"IDBUH_", K::Ref, "ctRefChoiceFrameBuh", "Физ.лицо:", "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "", "", "", "ctTabSheetFIO=Ответственные лица", " Гл.бухгалтер ", ""},
+      {"FIOKASS_", K::Text, "ctDBEditFiokass", "Ф.И.О.:", "", "", "", "", "ctTabSheetFIO=Ответственные лица", " Кассир  ", ""},
+      {"DLJKASS_", K::Text, "ctDBEditDljkass", "Должность:", "", "", "", "", "ctTabSheetFIO=Ответственные лица", " Кассир  ", ""},
+      {"IDKASS_", K::Ref, "ctRefChoiceFrameKass", "Физ.лицо:", "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "", "", "", "ctTabSheetFIO=Ответственные лица", " Кассир  ", ""},
+      {"METODOV_", K::Radio, "ctDBRadioGroupMetodOV", " Метод определения выручки ", "По отгрузке=0;По оплате=1", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"METODTMC_", K::Radio, "ctDBRadioGroupMetodTMC", " Метод расчета себестоимости ТМЦ ", "Не определен=0;ФИФО=1;ЛИФО=2;Фактические цены=3;Партии=4;Средневзвешенная оценка (за месяц)=5;Среднескользящая оценка=6;Учетные цены=7", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISTMCNOTM_", K::Check, "ctDBCheckBoxTMCNoTm", "Ср.скользящая без учета времени", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"METODTOV_", K::Radio, "ctDBRadioGroupMetodTOV", " Метод списания товаров ", "Не определен=0;ФИФО=1;ЛИФО=2;Фактические цены=3;Партии=4;Средневзвешенная оценка (за месяц)=5;Среднескользящая оценка=6;Учетные цены=7", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISTOVNOTM_", K::Check, "ctDBCheckBoxTovNoTm", "Ср.скользящая без учета времени", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ENVDMETH_", K::Radio, "ctDBRadioGroupENVDMethod", " Метод ", "поквартально=0;нарастающим итогом=1", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "ctGroupBoxRashodiENVD= Распределение расходов ЕНВД ", ""},
+      {"ENVDBASE_", K::Radio, "ctDBRadioGroupENVDBase", " База ", "Доходы от реализации=0;Доходы от реализации и внереализ.=1", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "ctGroupBoxRashodiENVD= Распределение расходов ЕНВД ", ""},
+      {"ISOSKOP_", K::Check, "ctDBCheckBoxOSKop", "ОС без учета копеек", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISKPPKV_", K::Check, "ctDBCheckBoxKPPKv", "Кн.покупок (продаж) поквартально", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISRUOR_", K::Check, "ctDBCheckBoxRUOR", "Раздельный учет опт / розница", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISRUSP_", K::Check, "ctDBCheckBoxRUSP", "Раздельный учет склад / переработка", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISUPST_", K::Check, "ctDBCheckBoxUPST", "Учитывать покупную стоимость товаров", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISPBU18_", K::Check, "ctDBCheckBoxPBU18", "Применять ПБУ 18/02", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISDIRCOST_", K::Check, "ctDBCheckBoxDirCost", "Применять директ-костинг", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"IDSRF_", K::Ref, "ctRefChoiceFrameSRF", "Субъект федерации (регион):", "", "", "", "", "ctTabSheetBudjet=Бюджет", "", ""},
+      {"IDPPP_", K::Ref, "ctRefChoiceFramePPP", "Главный распорядитель (по ППП):", "СПРАВОЧНИК.ППП", "", "", "", "ctTabSheetBudjet=Бюджет", "", ""},
+      {"CODERPBS_", K::Text, "ctDBEditCoderpbs", "Код РПБС (по реестру получателей бюджетных средств):", "", "", "", "", "ctTabSheetBudjet=Бюджет", " Коды ", ""},
+      {"CODEVSO_", K::Text, "ctDBEditCodevso", "Код, присвоенный вышестоящим органом для сдачи отчетности:", "", "", "", "", "ctTabSheetBudjet=Бюджет", " Коды ", ""},
+      {"OKATOUH_", K::Text, "ctDBEditOkatouh", "ОКАТО Учредителя", "", "", "", "", "ctTabSheetBudjet=Бюджет", " Коды ", ""},
+      {"IDKBK_", K::Ref, "ctRefChoiceFrameKBKBT", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBT= БТ ", "budget"},
+      {"IDKBK2_", K::Ref, "ctRefChoiceFrameKBKBT2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBT= БТ ", "budget"},
+      {"IDKBK3_", K::Ref, "ctRefChoiceFrameKBKBT3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBT= БТ ", "budget"},
+      {"IDKBK4_", K::Ref, "ctRefChoiceFrameKBKBT4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBT= БТ ", "budget"},
+      {"IDKBKVB_", K::Ref, "ctRefChoiceFrameKBKVB", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVB= ВБ ", "budget"},
+      {"IDKBKVB2_", K::Ref, "ctRefChoiceFrameKBKVB2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVB= ВБ ", "budget"},
+      {"IDKBKVB3_", K::Ref, "ctRefChoiceFrameKBKVB3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVB= ВБ ", "budget"},
+      {"IDKBKVB4_", K::Ref, "ctRefChoiceFrameKBKVB4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVB= ВБ ", "budget"},
+      {"IDKBKVR_", K::Ref, "ctRefChoiceFrameKBKVR", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVR= ВР ", "budget"},
+      {"IDKBKVR2_", K::Ref, "ctRefChoiceFrameKBKVR2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVR= ВР ", "budget"},
+      {"IDKBKVR3_", K::Ref, "ctRefChoiceFrameKBKVR3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVR= ВР ", "budget"},
+      {"IDKBKVR4_", K::Ref, "ctRefChoiceFrameKBKVR4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVR= ВР ", "budget"},
+      {"IDKBKSG_", K::Ref, "ctRefChoiceFrameKBKSG", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSG= СГ ", "budget"},
+      {"IDKBKSG2_", K::Ref, "ctRefChoiceFrameKBKSG2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSG= СГ ", "budget"},
+      {"IDKBKSG3_", K::Ref, "ctRefChoiceFrameKBKSG3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSG= СГ ", "budget"},
+      {"IDKBKSG4_", K::Ref, "ctRefChoiceFrameKBKSG4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSG= СГ ", "budget"},
+      {"IDKBKSI_", K::Ref, "ctRefChoiceFrameKBKSI", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSI= СИ ", "budget"},
+      {"IDKBKSI2_", K::Ref, "ctRefChoiceFrameKBKSI2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSI= СИ ", "budget"},
+      {"IDKBKSI3_", K::Ref, "ctRefChoiceFrameKBKSI3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSI= СИ ", "budget"},
+      {"IDKBKSI4_", K::Ref, "ctRefChoiceFrameKBKSI4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSI= СИ ", "budget"},
+      {"IDKBKBI_", K::Ref, "ctRefChoiceFrameKBKBI", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBI= БИ ", "budget"},
+      {"IDKBKBI2_", K::Ref, "ctRefChoiceFrameKBKBI2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBI= БИ ", "budget"},
+      {"IDKBKBI3_", K::Ref, "ctRefChoiceFrameKBKBI3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBI= БИ ", "budget"},
+      {"IDKBKBI4_", K::Ref, "ctRefChoiceFrameKBKBI4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBI= БИ ", "budget"},
+      {"IDKBKMS_", K::Ref, "ctRefChoiceFrameKBKMS", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKMS= МС ", "budget"},
+      {"IDKBKMS2_", K::Ref, "ctRefChoiceFrameKBKMS2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKMS= МС ", "budget"},
+      {"IDKBKMS3_", K::Ref, "ctRefChoiceFrameKBKMS3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKMS= МС ", "budget"},
+      {"IDKBKMS4_", K::Ref, "ctRefChoiceFrameKBKMS4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKMS= МС ", "budget"},
+      {"DOCPREFIX_", K::Text, "ctDBEditDocPrefix", "Префикс № документов:", "", "", "", "", "ctTabSheetOthers=Дополнительно", "", ""},
+      {"DOCSUFFIX_", K::Text, "ctDBEditDocSuffix", "Суффикс № документов:", "", "", "", "", "ctTabSheetOthers=Дополнительно", "", ""},
+      {"USNUVNUM_", K::Text, "ctDBEditUSNUvNum", "Серия, номер:", "", "", "", "", "ctTabSheetUSN=УСН", " Уведомление о переходе на УСН ", ""},
+      {"USNUVDATE_", K::Date, "ctDBDateEditUSNUvDate", "Дата уведомления: ", "", "", "", "", "ctTabSheetUSN=УСН", " Уведомление о переходе на УСН ", ""},
+      {"ISUSNAV_", K::Check, "ctDBCheckBoxUSNAv", "Признавать авансы доходами в момент получения", "", "", "", "", "ctTabSheetUSN=УСН", " Настройки УСН ", ""},
+      {"ISUSNVNDS_", K::Check, "ctDBCheckBoxUSNVNds", "Выделять НДС (расходы по НДС принимать обособленно)", "", "", "", "", "ctTabSheetUSN=УСН", " Настройки УСН ", ""},
+      {"USNTYPE_", K::Radio, "ctDBRadioGroupUSNType", " Режим налогообложения ", "доходы=0;доходы-расходы=1", "", "", "", "ctTabSheetUSN=УСН", "", ""}}},
     // Advance invoices (their rules: TR0505RefForm).
     {"TR0505RefForm",
      {{"DATESF_", K::Date, "ctDBEditSFDate", "дата"},
@@ -1176,8 +1278,16 @@ QPushButton* TDataElementRefForm::AddButtonBeside(QWidget* edit, const QString& 
 
 void TDataElementRefForm::WatchEntering(std::initializer_list<const char*> frames)
 {
+    QStringList names;
     for (const char* name : frames)
-        if (auto* frame = Control<TRefChoiceFrame>(name)) {
+        names << QString::fromLatin1(name);
+    WatchEntering(names);
+}
+
+void TDataElementRefForm::WatchEntering(const QStringList& frames)
+{
+    for (const QString& name : frames)
+        if (auto* frame = findChild<TRefChoiceFrame*>(name)) {
             frame->setProperty("WatchEntering", true);
             frame->installEventFilter(this);
             if (frame->ctDBEdit)
@@ -1447,7 +1557,7 @@ TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& 
         return new TR0804RefForm(formClass, kind, book, caption, imageIndex);
     if (TR0320RefForm::Serves(formClass))
         return new TR0320RefForm(formClass, kind, book, caption, imageIndex);
-    // Counterparties, contracts, settlement accounts, the books about people, advance invoices.
+    // Counterparties, contracts, settlement accounts, the books about people, advance invoices, legal entities.
     if (TR0501RefForm::Serves(formClass))
         return new TR0501RefForm(formClass, kind, book, caption, imageIndex);
     if (TR0502RefForm::Serves(formClass))
@@ -1458,6 +1568,8 @@ TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& 
         return new TPersonRefForm(formClass, kind, book, caption, imageIndex);
     if (TR0505RefForm::Serves(formClass))
         return new TR0505RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0602RefForm::Serves(formClass))
+        return new TR0602RefForm(formClass, kind, book, caption, imageIndex);
     return new TDataElementRefForm(formClass, kind, book, caption, imageIndex);
 }
 

@@ -107,6 +107,7 @@ protected:
     // Entering these choice frames (their edit or their button) calls FrameEntered first, so that
     // a form narrows or widens the choice before it opens.
     void WatchEntering(std::initializer_list<const char*> frames);
+    void WatchEntering(const QStringList& frames);
     virtual void FrameEntered(TRefChoiceFrame* frame) { Q_UNUSED(frame); }
     // A column ("_CODE_") of the element chosen in a frame; empty when none is chosen.
     QString ChosenField(TRefChoiceFrame* frame, const QString& key) const;

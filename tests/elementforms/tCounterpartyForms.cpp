@@ -12,9 +12,12 @@
 #include "elementforms/uR0502RefForm.h"
 #include "elementforms/uR0503RefForm.h"
 #include "elementforms/uR0505RefForm.h"
+#include "elementforms/uR0602RefForm.h"
+#include "references/uRefChoiceFrame.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uRefInformationFile.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -758,4 +761,120 @@ TEST_F(CounterpartyForms, AnAdvanceInvoiceDrawsItsNumberOnceFromTheEntitysInvoic
         EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("ctRefChoiceFrameDOG"))->isEnabled(), !owned) << owned;
         CloseAll();
     }
+}
+
+// ---- legal entities ----
+
+TEST_F(CounterpartyForms, ALegalEntityKeepsOneRegimeAndItsCostBaseFollowsIt)
+{
+    const QString key = QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА");
+    Config->Exec({QStringLiteral("INSERT INTO SET0153 (ID_, CODE_, DESCR_, ELEMENT_) VALUES (9451, 'Ю9', 'ООО Девятое', '1')")});
+    auto* form = Open<TR0602RefForm>(key, 1, 9451);
+    ASSERT_NE(form, nullptr);
+    QStringList tabs;
+    for (int i = 0; i < form->ctPageControl->count(); ++i)
+        tabs << form->ctPageControl->tabText(i);
+    EXPECT_EQ(tabs, QStringList({"Общие сведения", "Регистрация", "Ответственные лица", "Учетная политика", "Бюджет", "Дополнительно", "УСН"}));
+    // Outside budget mode there are no default budget codes.
+    EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("ctGroupBoxKBK")), nullptr);
+    auto tick = [form](const char* name, bool on) {
+        auto* box = form->findChild<QCheckBox*>(QString::fromLatin1(name));
+        if (box->isChecked() != on)
+            box->click();
+    };
+    auto bases = [form] {
+        QStringList items;
+        for (auto* b : form->findChild<QGroupBox*>(QStringLiteral("ctDBRadioGroupENVDBase"))->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            items << b->text();
+        return items;
+    };
+    QWidget* policy = form->findChild<QWidget*>(QStringLiteral("ctTabSheetUtPolitic"));
+    QWidget* envd = form->findChild<QWidget*>(QStringLiteral("ctGroupBoxRashodiENVD"));
+    ASSERT_TRUE(policy && envd);
+    struct TCase
+    {
+        bool General, Envd, Simplified;
+        bool Enabled;
+        QString FirstBase;
+        int Bases;
+    };
+    const QList<TCase> cases = {{true, false, false, false, "Доходы от реализации", 2},
+                                {true, true, false, true, "Доходы от реализации", 2},
+                                {false, true, true, true, "Доходы всего", 3},
+                                {false, true, false, true, "Доходы всего", 3}};  // left as last built
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1%2%3").arg(c.General).arg(c.Envd).arg(c.Simplified).toStdString());
+        tick("ctDBCheckBoxRNOOB", c.General);
+        tick("ctDBCheckBoxRNOENVD", c.Envd);
+        tick("ctDBCheckBoxRNOUSN", c.Simplified);
+        form->ctPageControl->setCurrentIndex(0);
+        form->ctPageControl->setCurrentWidget(policy);
+        EXPECT_EQ(envd->isEnabled(), c.Enabled);
+        EXPECT_EQ(bases().size(), c.Bases);
+        EXPECT_EQ(bases().value(0), c.FirstBase);
+    }
+    // Both regimes ticked: the general one wins on write.
+    tick("ctDBCheckBoxRNOOB", true);
+    tick("ctDBCheckBoxRNOUSN", true);
+    ASSERT_TRUE(form->cmdWriteExecute());
+    EXPECT_EQ(Stored(key, 9451, QStringLiteral("ISRNOOB_,ISRNOUSN_,ISRNOENVD_")), QStringLiteral("1|0|1"));
+    EXPECT_FALSE(form->findChild<QCheckBox*>(QStringLiteral("ctDBCheckBoxRNOUSN"))->isChecked());
+
+    // The director's name from the chosen person; a typed name stays.
+    auto* director = form->findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameDir"));
+    ASSERT_NE(director, nullptr);
+    SetField(form, "_IDDIR_", cds::Value(qint64(9501)));
+    director->FieldGetText();
+    form->PersonChosen("ctRefChoiceFrameDir", "_FIODIR_");
+    auto* name = form->findChild<QLineEdit*>(QStringLiteral("ctDBEditFiodir"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("Иванов Иван Петрович"));
+    name->setText(QStringLiteral("Свой директор"));
+    SetField(form, "_IDDIR_", cds::Value(qint64(9502)));
+    name->setText(QStringLiteral("Свой директор"));
+    form->PersonChosen("ctRefChoiceFrameDir", "_FIODIR_");
+    EXPECT_EQ(name->text(), QStringLiteral("Свой директор"));
+    ASSERT_TRUE(form->cmdWriteExecute());
+    EXPECT_EQ(Stored(key, 9451, QStringLiteral("FIODIR_,IDDIR_")), QStringLiteral("Свой директор|9502"));
+
+    // "Договоры" twice: one window of the entity's contracts.
+    Config->Exec({QStringLiteral("INSERT INTO SET0047 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, IDURL_) VALUES (9921, 9601, '21', 'Договор ЮЛ 9', '1', 9451)")});
+    auto* contracts = form->findChild<QAction*>(QStringLiteral("cmdOpenRefDogURL"));
+    ASSERT_NE(contracts, nullptr);
+    contracts->trigger();
+    contracts->trigger();
+    const QString windowName = MakeWindowName(QStringLiteral("REF"), QStringLiteral("64"));
+    TReferenceForm* list = FindForm(windowName);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ShownIds(list), QList<int>{9921});
+    int windows = 0;
+    for (QMdiSubWindow* sub : Main->findChild<QMdiArea*>()->subWindowList())
+        windows += sub->widget() && sub->widget()->objectName() == windowName ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+    for (const char* button : {"ctBitBtnLS", "ctBitBtnLK", "ctBitBtnPodr", "BitBtn1", "BitBtn2"})
+        EXPECT_NE(form->findChild<QPushButton*>(QString::fromLatin1(button)), nullptr) << button;
+}
+
+TEST_F(CounterpartyFormsBudget, ALegalEntityShowsTheDefaultCodesOfTheChosenSource)
+{
+    TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"));
+    ASSERT_NE(list, nullptr);
+    list->Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(700)));
+    auto* form = qobject_cast<TR0602RefForm*>(list->OpenElement(1));
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form->ctComboBoxIFIN, nullptr);
+    ASSERT_GT(form->ctComboBoxIFIN->count(), 0);
+    for (int i = 0; i < form->ctComboBoxIFIN->count(); ++i) {
+        form->ctComboBoxIFIN->setCurrentIndex(i);
+        const QString source = form->ctComboBoxIFIN->currentText().trimmed();
+        for (const auto& [latin, cyrillic] : {std::pair{"BT", "БТ"}, std::pair{"VB", "ВБ"}, std::pair{"SG", "СГ"}})
+            EXPECT_EQ(!form->findChild<QWidget*>(QStringLiteral("ctGroupBoxKBK") + QLatin1String(latin))->isHidden(),
+                      source == QString::fromUtf8(cyrillic))
+                << source.toStdString();
+    }
+    form->FIsModified = false;
+    form->close();
+    RunCloseQueue();
+    list->close();
+    Flush();
 }

@@ -59,7 +59,8 @@ const TTableSpec kTables[] = {
      "ISTONPRCT_:L:1 ISGETNUCT_:L:1 ISGETVUCT_:L:1 ISKDPCT_:L:1 ISGETIFCT_:L:1"},
     {"ДОКУМЕНТ_НУМЕРАТОР", "DOCNUMER", 50, false, "ID_:N:9 IDTYPEDOC_:N:9 IDURL_:N:9 CURNUM_:N:9"},
     {"СПРАВОЧНИК.ЮРЛИЦА", "SET0153", 153, true,
-     "DOCPREFIX_:C:20 DOCSUFFIX_:C:20 IDDEFLS_:N:9 IDPPP_:N:9 METODTOV_:C:1 METODTMC_:C:1"},
+     "DOCPREFIX_:C:20 DOCSUFFIX_:C:20 IDDEFLS_:N:9 IDPPP_:N:9 METODTOV_:C:1 METODTMC_:C:1 "
+     "ISRNOOB_:L:1 ISRNOUSN_:L:1 ISRNOENVD_:L:1 ENVDBASE_:C:1 FIODIR_:C:100 IDDIR_:N:9 IDKBK_:N:9 IDKBKVB_:N:9"},
     {"СПРАВОЧНИК.УПР_АНАЛИТИКА", "SET0154", 154, true, ""},
     {"СПРАВОЧНИК.ПРАВА_ДОСТУПА_ШАБЛОН", "SET0105", 105, true, "KIND_:C:60 HELPCONT_:N:9 ISREAD_:L:1 ISWRITE_:L:1"},
     {"СПРАВОЧНИК.НОМЕНКЛАТУРА", "SET0202", 202, true,
