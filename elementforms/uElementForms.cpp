@@ -54,6 +54,7 @@
 #include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -1227,6 +1228,11 @@ void TDataElementRefForm::FitToContents()
     resize(size().expandedTo(sizeHint()));
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->resize(frame->size().expandedTo(frame->sizeHint()));
+}
+
+void TDataElementRefForm::FitWhenShown()
+{
+    QTimer::singleShot(0, this, [this] { FitToContents(); });
 }
 
 void TDataElementRefForm::BoldTitle(QGroupBox* box)

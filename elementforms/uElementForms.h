@@ -102,6 +102,8 @@ protected:
     // The window at least as large as its controls need (forms with many account frames).
     // Its frame in the main window grows with it.
     void FitToContents();
+    // The same once the window is shown (a form created with many groups).
+    void FitWhenShown();
     // A "..." button put beside a described edit, in the edit's row; enabled as the edit is.
     QPushButton* AddButtonBeside(QWidget* edit, const QString& objectName);
     // Entering these choice frames (their edit or their button) calls FrameEntered first, so that

@@ -144,6 +144,7 @@ TR0501RefForm::TR0501RefForm(const QString& formClass, const QString& kind, QObj
     LayoutByType();
     ShowChosenCodes();
     ctPageControl->setCurrentIndex(0);
+    FitWhenShown();
     FIsModified = false;
 }
 

@@ -110,6 +110,7 @@ TR0502RefForm::TR0502RefForm(const QString& formClass, const QString& kind, QObj
         if (!box->title().isEmpty())
             BoldTitle(box);
     ctPageControl->setCurrentIndex(0);
+    FitWhenShown();
     UpdateLayout();
     FIsModified = false;
 }

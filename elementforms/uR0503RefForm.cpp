@@ -101,6 +101,7 @@ TR0503RefForm::TR0503RefForm(const QString& formClass, const QString& kind, QObj
         if (!box->title().isEmpty())
             BoldTitle(box);
     ctPageControl->setCurrentIndex(0);
+    FitWhenShown();
     LayoutByTreasury();
     ApplicationEvents1Idle();
     FIsModified = false;

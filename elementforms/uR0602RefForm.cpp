@@ -105,6 +105,7 @@ TR0602RefForm::TR0602RefForm(const QString& formClass, const QString& kind, QObj
         if (!box->title().isEmpty())
             BoldTitle(box);
     ctPageControl->setCurrentIndex(0);
+    FitWhenShown();
     FIsModified = false;
 }
 

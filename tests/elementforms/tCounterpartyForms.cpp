@@ -177,6 +177,9 @@ TEST_F(CounterpartyForms, NamesAreFilledFromOneAnother)
     full->setText(QStringLiteral("Другое полное"));
     form->FullNameLeft();
     EXPECT_EQ(print->text(), QStringLiteral("Общество \"Ромашка\""));
+    form->findChild<QLineEdit*>(QStringLiteral("ctDBEditINN"))->setText(QStringLiteral("7701234567"));
+    form->findChild<QLineEdit*>(QStringLiteral("ctDBEditAdrUrl"))->setText(QStringLiteral("г. Москва, ул. Лесная, 1"));
+    SavePicture(form, QStringLiteral("elemforms4-counterparty"));
     // A renamed counterparty keeps the names it has.
     form->ctDBEditDescr->setText(QStringLiteral("ООО Ромашка-2"));
     form->NameLeft();
@@ -813,6 +816,10 @@ TEST_F(CounterpartyForms, ALegalEntityKeepsOneRegimeAndItsCostBaseFollowsIt)
         EXPECT_EQ(bases().size(), c.Bases);
         EXPECT_EQ(bases().value(0), c.FirstBase);
     }
+    form->ctPageControl->setCurrentIndex(0);
+    SavePicture(form, QStringLiteral("elemforms4-legal_entity"));
+    form->ctPageControl->setCurrentWidget(policy);
+    SavePicture(form, QStringLiteral("elemforms4-legal_entity_policy"));
     // Both regimes ticked: the general one wins on write.
     tick("ctDBCheckBoxRNOOB", true);
     tick("ctDBCheckBoxRNOUSN", true);
