@@ -4,6 +4,7 @@
 // the treasury layout and the payment-purpose template in its two columns.
 
 #include "tests/references/tReferencesFixture.h"
+#include "tests/elementforms/tIndependentReaders.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
@@ -884,4 +885,61 @@ TEST_F(CounterpartyFormsBudget, ALegalEntityShowsTheDefaultCodesOfTheChosenSourc
     RunCloseQueue();
     list->close();
     Flush();
+}
+
+// ---- read back by independent readers ----
+
+TEST_F(CounterpartyForms, ACounterpartyWrittenFromItsWindowIsReadBackByIsql)
+{
+    auto* form = Open<TR0501RefForm>(kKag, 4);
+    ASSERT_NE(form, nullptr);
+    form->ctDBEditCode->setText(QStringLiteral("И1"));
+    form->ctDBEditDescr->setText(QStringLiteral("ООО Иней"));
+    form->NameLeft();
+    ChooseRadio(form, "ctDBRadioGroupTypeKAG", QStringLiteral("3"));
+    form->findChild<QLineEdit*>(QStringLiteral("ctDBEditINN"))->setText(QStringLiteral("500100732259"));
+    ASSERT_TRUE(form->cmdWriteExecute());
+    const int id = form->FReference->GetCurrentItem(false);
+    CloseAll();
+    EXPECT_EQ(IsqlRows(*Config->Console, QStringLiteral("SELECT 'R|' || TRIM(CODE_) || '|' || TRIM(DESCR_) || '|' || TRIM(DESCRFULL_) || '|' || "
+                                                         "TRIM(DESCRV_) || '|' || TRIM(TYPEKAG_) || '|' || TRIM(INN_) FROM SET0066 WHERE ID_ = %1")
+                                              .arg(id)),
+              QStringList{QStringLiteral("И1|ООО Иней|ООО Иней|ООО Иней|3|500100732259")});
+}
+
+class CounterpartyFormsDbf : public TDbfReferencesSuite
+{
+protected:
+    void SetUp() override
+    {
+        if (!Config || !Config->Failure.isEmpty())
+            GTEST_SKIP() << "no configuration";
+        RegisterElementForms();
+        MakeReadableByDbfread(*Config->Console, QStringLiteral("SET0599"));
+    }
+};
+
+TEST_F(CounterpartyFormsDbf, TheCounterpartyAndItsAdditionalDataOnADbaseFolder)
+{
+    TReferenceForm* list = OpenBook(kKag);
+    ASSERT_NE(list, nullptr);
+    list->Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(1001)));
+    auto* form = qobject_cast<TR0501RefForm*>(list->OpenElement(1));
+    ASSERT_NE(form, nullptr);
+    form->ctDBEditDescr->setText(QStringLiteral("Поставщик (новый)"));
+    form->findChild<QLineEdit*>(QStringLiteral("ctDBEditDescrFull"))->clear();
+    form->NameLeft();
+    auto* extra = qobject_cast<TCustomElementRefForm*>(form->OpenAdditionalData());
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(Stored(kKag, 1001, QStringLiteral("DESCR_,DESCRFULL_")), QStringLiteral("Поставщик (новый)|Поставщик (новый)"));
+    extra->FIsModified = false;
+    extra->close();
+    form->FIsModified = false;
+    form->close();
+    RunCloseQueue();
+    list->close();
+    Flush();
+    EXPECT_EQ(DbfRows(Config->Dir.path() + QStringLiteral("/dbf"), QStringLiteral("SET0599"),
+                      {QStringLiteral("CODE_"), QStringLiteral("DESCR_"), QStringLiteral("OWNER_")}),
+              QStringList{QStringLiteral("2|Поставщик (новый)|1001")});
 }
