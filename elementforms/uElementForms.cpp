@@ -20,6 +20,7 @@
 #include "elementforms/uPersonRefForm.h"
 #include "elementforms/uR0505RefForm.h"
 #include "elementforms/uR0602RefForm.h"
+#include "elementforms/uR0921RefForm.h"
 
 #include "core/data/uDataContext.h"
 #include "core/references/uAccount.h"
@@ -37,6 +38,7 @@
 #include "core/references/uReferenceServices.h"
 #include "core/references/uReference.h"
 #include "core/util/uWindowNames.h"
+#include "references/uRefInformationFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,6 +57,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -511,6 +515,69 @@ const QList<TClassFields> kFields{
      {{"IDACCOLD_", K::Analit, "ctAnalitFrameOld", "Счет:", "IDANL1OLD_;IDANL2OLD_;IDANL3OLD_;IDANL4OLD_;IDANL5OLD_", "", "", "", "", " Старый счет "},
       {"IDACCNEW_", K::Analit, "ctAnalitFrameNew", "Счет:", "IDANL1NEW_;IDANL2NEW_;IDANL3NEW_;IDANL4NEW_;IDANL5NEW_", "", "", "", "", " Новый счет "},
       {"IDACCTR_", K::Analit, "ctAnalitFrameTr", "Счет:", "IDANL1TR_;IDANL2TR_;IDANL3TR_;IDANL4TR_;IDANL5TR_", "", "", "", "", " Транзитный счет "}}},
+    // The register of contracts and its companion books (the register's rules: TR0921RefForm).
+    {"TR0921RefForm",
+     {{"DOGDATE_", K::Date, "ctDBEditDogDate", "от"},
+      {"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "с", "СПРАВОЧНИК.КОНТРАГЕНТЫ"},
+      {"BPERDOG_", K::Text, "ctDBEditBperDog", "Период действия  с"},
+      {"EPERDOG_", K::Text, "ctDBEditEPerDog", "по"},
+      {"IDSTATUS_", K::Enum, "ctEnumChoiceFrameStatus", "Статус:"},
+      {"IDTYPEDOG_", K::Enum, "ctEnumChoiceFrameTypeDog", "Тип договора:"},
+      {"IDUA_", K::Enum, "ctEnumChoiceFrameUA", "Сектор:", "", "", "", "", "", "ctPanelUA="},
+      {"IDURL_", K::Ref, "ctRefChoiceFrameURL", "Юр.лицо:", "СПРАВОЧНИК.ЮРЛИЦА"},
+      {"IDNOM_", K::Ref, "ctRefChoiceFrameNom", "Название ПП:", "СПРАВОЧНИК.НОМЕНКЛАТУРА"},
+      {"SUMDOG_", K::Number, "ctDBEditSumDog", "Сумма:"},
+      {"IDOKAG_", K::Ref, "ctRefChoiceFrameSotr", "Внедренец:", "СПРАВОЧНИК.СОТРУДНИКИ"},
+      {"COMMENT_", K::Memo, "ctDBMemoComment", "Комментарий:"},
+      {"DOGDIR_", K::Text, "ctDBEditFile", "Ссылка на файл:"},
+      {"IDTYPEITS_", K::Enum, "ctEnumChoiceFrameTypeITS", "Вид подписки:", "", "", "", "", "", " Информация по ИТС "},
+      {"ISMOPOL_", K::Check, "ctDBCheckBoxMoPol", "Помесячная оплата контрагента", "", "", "", "", "", " Информация по ИТС "},
+      {"ISMOPOST_", K::Check, "ctDBCheckBoxMoPost", "Помесячная оплата поставщику", "", "", "", "", "", " Информация по ИТС "},
+      {"VDC_", K::Text, "ctDBEditVDC", "По договору:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC1_", K::Text, "ctDBEditVFC01", " 1:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC2_", K::Text, "ctDBEditVFC02", " 2:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC3_", K::Text, "ctDBEditVFC03", " 3:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC4_", K::Text, "ctDBEditVFC04", " 4:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC5_", K::Text, "ctDBEditVFC05", " 5:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC6_", K::Text, "ctDBEditVFC06", " 6:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC7_", K::Text, "ctDBEditVFC07", " 7:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC8_", K::Text, "ctDBEditVFC08", " 8:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC9_", K::Text, "ctDBEditVFC09", " 9:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC10_", K::Text, "ctDBEditVFC10", "10:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC11_", K::Text, "ctDBEditVFC11", "11:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC12_", K::Text, "ctDBEditVFC12", "12:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC_", K::Text, "ctDBEditVFC", "Отработано:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VOC_", K::Text, "ctDBEditVOC", "Остаток:", "", "", "", "", "", "ctGroupBoxHours= Часы "}}},
+    {"TR0920RefForm",
+     {{"DESCR_", K::Memo, "ctDBMemoDescr", "", "", "", "", "", "", " Задача "},
+      {"BDATE_", K::Date, "ctDBEditBDate", "Постановки:", "", "", "", "", "", " Даты "},
+      {"EDATEP_", K::Date, "ctDBEditEDateP", "Окончание (план):", "", "", "", "", "", " Даты "},
+      {"EDATEF_", K::Date, "ctDBEditEDateF", "Окончание (факт):", "", "", "", "", "", " Даты "},
+      {"ISEND_", K::Check, "ctDBCheckBoxIsEnd", "Выполнено"},
+      {"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "Контрагент:", "СПРАВОЧНИК.КОНТРАГЕНТЫ"},
+      {"IDSOTR_", K::Ref, "ctRefChoiceFrameSotr", "Сотрудник:", "СПРАВОЧНИК.СОТРУДНИКИ"},
+      {"COMMENT_", K::Memo, "ctDBMemoComment", "", "", "", "", "", "", " Замечания "}}},
+    {"TR0910RefForm",
+     {{"CRM_", K::Text, "ctDBEditCRM", "Количество рабочих мест:"},
+      {"COMMENT_", K::Memo, "ctDBMemoCommtnt", "", "", "", "", "", "", " Примечание "}}},
+    {"TR0922RefForm",
+     {{"DATE_", K::Date, "ctDBEditDogDate", "Дата контакта:"},
+      {"INN_", K::Text, "ctDBEditINN", "ИНН:"},
+      {"DLJCON_", K::Text, "ctDBEditDlj", "Телефон:"},
+      {"FIOCON_", K::Text, "ctDBEditFIO", "Гл.  бухгалтер:", "", "", "", "", "", " Контактное лицо "},
+      {"FIOZP_", K::Text, "ctDBEditZP", "Зарплатчик:", "", "", "", "", "", " Контактное лицо "},
+      {"ISSAMUCH_", K::Check, "ctDBCheckBoxSamUch", "Не ведут учет самостоятельно"},
+      {"IDCB_", K::Ref, "ctRefChoiceFrameCB", "Обслуживающая орг-ия:", "СПРАВОЧНИК.КОНТРАГЕНТЫ"},
+      {"IDPPBUH_", K::Ref, "ctRefChoiceFrameBuh", "Бухгалтерия:", "СПРАВОЧНИК.НОМЕНКЛАТУРА", "", "", "", "", " Программные продукты "},
+      {"IDPPZP_", K::Ref, "ctRefChoiceFrameZP", "Зарплата:", "СПРАВОЧНИК.НОМЕНКЛАТУРА", "", "", "", "", " Программные продукты "},
+      {"BUHGOOD_", K::Combo, "ctDBComboBoxBuh", "Бухгалтерия:", ";----;Да;Средне;Нет", "", "", "", "", " Удовлетворены "},
+      {"ZPGOOD_", K::Combo, "ctDBComboBoxZp", "Зарплата:", ";----;Да;Средне;Нет", "", "", "", "", " Удовлетворены "},
+      {"POK1S_", K::Check, "ctDBCheckBoxPok1S", "Покупка", "", "", "", "", "", " Заинтересовало "},
+      {"SOPR1S_", K::Check, "ctDBCheckBoxSopr1S", "Сопровождение", "", "", "", "", "", " Заинтересовало "},
+      {"POKZP_", K::Check, "ctDBCheckBoxPokZP", "ЗП покупка", "", "", "", "", "", " Заинтересовало "},
+      {"ISACTIV_", K::Check, "ctDBCheckBoxIsActiv", "Заинтересовало", "", "", "", "", "", " Заинтересовало "},
+      {"NOTE_", K::Memo, "ctDBMemoNote", "", "", "", "", "", "", " Примечание "},
+      {"DATEC_", K::Date, "CtDBEditDateC", "Дата следующего контакта:"}}},
     // The legal entity (its rules: TR0602RefForm).
     {"TR0602RefForm",
      {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
@@ -1504,6 +1571,26 @@ bool IsRowOpen(const QString& book, int id)
     return OpenRows().contains({book, id});
 }
 
+bool OpenLinkedFile(const QString& path, const QString& title)
+{
+    const QFileInfo info(path);
+    // Only an existing file that is no program is handed to the desktop: the stored name is
+    // anybody's typing and must never start a program.
+    if (path.trimmed().isEmpty() || !info.exists() || !info.isFile()) {
+        ShowMessageBox(QStringLiteral("Файл не найден!"), QStringLiteral("Ошибка"), MB_ICONWARNING);
+        return false;
+    }
+    if (RefInformationFile::IsProgram(info.absoluteFilePath())) {
+        ShowMessageBox(QStringLiteral("Файл \"") + info.absoluteFilePath() + QStringLiteral("\" является программой и не будет открыт!"),
+                       QStringLiteral("Ошибка"), MB_ICONWARNING);
+        return false;
+    }
+    if (ShowMessageBox(QStringLiteral("Открыть файл\n") + info.absoluteFilePath() + QStringLiteral(" ?"), title, MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
+        return false;
+    return RefInformationFile::DesktopOpener()(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
 QString ElementValue(const QString& book, int id, const QString& key)
 {
     if (id == 0 || book.isEmpty())
@@ -1563,7 +1650,8 @@ TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& 
         return new TR0804RefForm(formClass, kind, book, caption, imageIndex);
     if (TR0320RefForm::Serves(formClass))
         return new TR0320RefForm(formClass, kind, book, caption, imageIndex);
-    // Counterparties, contracts, settlement accounts, the books about people, advance invoices, legal entities.
+    // Counterparties, contracts, settlement accounts, the books about people, advance invoices, legal entities,
+    // the register of contracts.
     if (TR0501RefForm::Serves(formClass))
         return new TR0501RefForm(formClass, kind, book, caption, imageIndex);
     if (TR0502RefForm::Serves(formClass))
@@ -1576,6 +1664,8 @@ TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& 
         return new TR0505RefForm(formClass, kind, book, caption, imageIndex);
     if (TR0602RefForm::Serves(formClass))
         return new TR0602RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0921RefForm::Serves(formClass))
+        return new TR0921RefForm(formClass, kind, book, caption, imageIndex);
     return new TDataElementRefForm(formClass, kind, book, caption, imageIndex);
 }
 

@@ -140,6 +140,11 @@ bool UserHasFullRights();
 void MarkRowOpen(const QString& book, int id, bool open);
 bool IsRowOpen(const QString& book, int id);
 
+// A file a record links to, opened with the desktop's program only when it exists as a regular
+// file that is no program, after the question with its path (titled as given); else the message
+// "Файл не найден!" (or that a program is not opened). True when handed over.
+bool OpenLinkedFile(const QString& path, const QString& title);
+
 // A column ("_DESCR_") of the row of a book by its id, read from the database; empty when there is
 // none.
 QString ElementValue(const QString& book, int id, const QString& key);

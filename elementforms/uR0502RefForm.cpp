@@ -6,7 +6,6 @@
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uRefChoiceFrame.h"
-#include "references/uRefInformationFile.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QAction>
@@ -15,13 +14,11 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QUrl>
 
 namespace {
 
@@ -201,24 +198,7 @@ QString TR0502RefForm::ContractFilePath() const
 
 bool TR0502RefForm::OpenContractFile()
 {
-    const QString path = ContractFilePath();
-    const QFileInfo info(path);
-    // Only an existing file that is no program is handed to the desktop: the stored name is
-    // anybody's typing and must never start a program.
-    if (path.isEmpty() || !info.exists() || !info.isFile()) {
-        ShowMessageBox(QStringLiteral("Файл не найден!"), QStringLiteral("Ошибка"), MB_ICONWARNING);
-        return false;
-    }
-    if (RefInformationFile::IsProgram(info.absoluteFilePath())) {
-        ShowMessageBox(QStringLiteral("Файл \"") + info.absoluteFilePath() + QStringLiteral("\" является программой и не будет открыт!"),
-                       QStringLiteral("Ошибка"), MB_ICONWARNING);
-        return false;
-    }
-    if (ShowMessageBox(QStringLiteral("Открыть файл\n") + info.absoluteFilePath() + QStringLiteral(" ?"), QStringLiteral("Файл договора"),
-                       MB_YESNO | MB_ICONQUESTION)
-        != IDYES)
-        return false;
-    return RefInformationFile::DesktopOpener()(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return OpenLinkedFile(ContractFilePath(), QStringLiteral("Файл договора"));
 }
 
 void TR0502RefForm::FillBeforeWrite(TDnDataSet* set)

@@ -14,6 +14,7 @@
 #include "elementforms/uR0503RefForm.h"
 #include "elementforms/uR0505RefForm.h"
 #include "elementforms/uR0602RefForm.h"
+#include "elementforms/uR0921RefForm.h"
 #include "references/uRefChoiceFrame.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uRefInformationFile.h"
@@ -942,4 +943,44 @@ TEST_F(CounterpartyFormsDbf, TheCounterpartyAndItsAdditionalDataOnADbaseFolder)
     EXPECT_EQ(DbfRows(Config->Dir.path() + QStringLiteral("/dbf"), QStringLiteral("SET0599"),
                       {QStringLiteral("CODE_"), QStringLiteral("DESCR_"), QStringLiteral("OWNER_")}),
               QStringList{QStringLiteral("2|Поставщик (новый)|1001")});
+}
+
+// ---- register of contracts ----
+
+TEST(ContractRegisterHours, TypedHoursRead)
+{
+    const QList<std::pair<QString, double>> cases = {{"12", 12}, {" 7,5 ", 7.5}, {"3.25", 3.25}, {"", 0}, {"abc", 0}};
+    for (const auto& [text, hours] : cases)
+        EXPECT_DOUBLE_EQ(TR0921RefForm::Hours(text), hours) << text.toStdString();
+}
+
+TEST_F(CounterpartyForms, ARegisteredContractCountsItsHoursAndOpensOnlyAPlainFile)
+{
+    const QString key = QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ");
+    auto* form = Open<TR0921RefForm>(key, 4);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->findChild<QWidget*>(QStringLiteral("ctPanelUA"))->isHidden());  // no sector option
+    form->ctDBEditCode->setText(QStringLiteral("Р1"));
+    form->ctDBEditDescr->setText(QStringLiteral("Сопровождение 1С"));
+    auto edit = [form](const char* name) { return form->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    edit("ctDBEditVDC")->setText(QStringLiteral("40"));
+    edit("ctDBEditVFC01")->setText(QStringLiteral("12,5"));
+    edit("ctDBEditVFC02")->setText(QStringLiteral("10"));
+    edit("ctDBEditVFC12")->setText(QStringLiteral("2"));
+    emit edit("ctDBEditVFC12")->editingFinished();
+    EXPECT_EQ(edit("ctDBEditVFC")->text(), QStringLiteral("24.5"));
+    EXPECT_EQ(edit("ctDBEditVOC")->text(), QStringLiteral("15.5"));
+    EXPECT_TRUE(edit("ctDBEditVFC")->isReadOnly());
+    // A file that does not exist is not opened and nothing is saved by the attempt.
+    edit("ctDBEditFile")->setText(QStringLiteral("/нет/такого/файла.doc"));
+    {
+        TScriptedMessageBoxes boxes{IDOK};
+        EXPECT_FALSE(form->OpenFile());
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Файл не найден!"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Ошибка"));
+    }
+    ASSERT_TRUE(form->cmdWriteExecute());
+    EXPECT_EQ(Stored(key, form->FReference->GetCurrentItem(false), QStringLiteral("VDC_,VFC1_,VFC_,VOC_,DOGDIR_")),
+              QStringLiteral("40|12,5|24.5|15.5|/нет/такого/файла.doc"));
 }
