@@ -984,3 +984,29 @@ TEST_F(CounterpartyForms, ARegisteredContractCountsItsHoursAndOpensOnlyAPlainFil
     EXPECT_EQ(Stored(key, form->FReference->GetCurrentItem(false), QStringLiteral("VDC_,VFC1_,VFC_,VOC_,DOGDIR_")),
               QStringLiteral("40|12,5|24.5|15.5|/нет/такого/файла.doc"));
 }
+
+TEST_F(CounterpartyFormsBudget, InBudgetModeTheSupplyContractFollowsTheShownSupplyBox)
+{
+    const QString key = QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ");
+    Config->Exec({QStringLiteral("INSERT INTO SET0047 (ID_, OWNER_, CODE_, DESCR_, ELEMENT_, ISDOGPOST_, IDDOGPOST_, IDKAGPOST_) "
+                                 "VALUES (9914, 0, '14', 'ГК 14', '1', '1', 9915, 9916)")});
+    TReferenceForm* list = OpenBook(key);
+    ASSERT_NE(list, nullptr);
+    list->Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(9914)));
+    auto* form = qobject_cast<TR0502RefForm*>(list->OpenElement(1));
+    ASSERT_NE(form, nullptr);
+    auto* supply = form->findChild<QCheckBox*>(QStringLiteral("ctDBCheckBoxIsDogPost"));
+    ASSERT_NE(supply, nullptr);
+    EXPECT_EQ(form->DeliveryBox(), supply);
+    EXPECT_FALSE(form->findChild<QWidget*>(QStringLiteral("ctGroupBoxPost"))->isHidden());
+    form->MarkModified();
+    ASSERT_TRUE(form->cmdWriteExecute());
+    EXPECT_EQ(Stored(key, 9914, QStringLiteral("ISDOGPOST_,IDDOGPOST_,IDKAGPOST_")), QStringLiteral("1|9915|9916"));
+    supply->click();
+    ASSERT_TRUE(form->cmdWriteExecute());
+    EXPECT_EQ(Stored(key, 9914, QStringLiteral("ISDOGPOST_,IDDOGPOST_,IDKAGPOST_")), QStringLiteral("0|0|0"));
+    form->close();
+    RunCloseQueue();
+    list->close();
+    Flush();
+}
