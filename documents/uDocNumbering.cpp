@@ -283,7 +283,11 @@ bool AdvanceDocNumerator(TDocument* document)
 
 QString TakeInvoiceNumber(TDocument* document, bool received, bool peek, int explicitNumber)
 {
-    const int legalEntity = RefIdOf(document->JournalValue(QStringLiteral("_IDURL_")));
+    return TakeInvoiceNumber(RefIdOf(document->JournalValue(QStringLiteral("_IDURL_"))), received, peek, explicitNumber);
+}
+
+QString TakeInvoiceNumber(int legalEntity, bool received, bool peek, int explicitNumber)
+{
     int kind = 0;
     if (TDnDataSet* kinds = DocumentKinds())
         if (kinds->LocateRecord(QStringLiteral("_KIND_"),

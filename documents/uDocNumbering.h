@@ -34,6 +34,8 @@ bool AdvanceDocNumerator(TDocument* document);
 // else "СФ_ВЫДАННЫЙ"). Peek gives the last number used and changes nothing; otherwise the next
 // number is returned and the numerator moves to explicitNumber when it is not 0, else by one.
 QString TakeInvoiceNumber(TDocument* document, bool received, bool peek, int explicitNumber);
+// The same for a legal entity (advance invoices, which are no documents).
+QString TakeInvoiceNumber(int legalEntity, bool received, bool peek, int explicitNumber);
 
 // Writes a document with its number as the document form does: an empty number gets the proposal;
 // under the kind's numbering lock the number is checked, the numerator advanced and the document

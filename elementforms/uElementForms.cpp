@@ -19,6 +19,13 @@
 #include "elementforms/uR0320RefForm.h"
 #include "elementforms/uR0804RefForm.h"
 #include "elementforms/uTaxSettingRefForm.h"
+#include "elementforms/uR0501RefForm.h"
+#include "elementforms/uR0502RefForm.h"
+#include "elementforms/uR0503RefForm.h"
+#include "elementforms/uPersonRefForm.h"
+#include "elementforms/uR0505RefForm.h"
+#include "elementforms/uR0602RefForm.h"
+#include "elementforms/uR0921RefForm.h"
 
 #include "core/data/uDataContext.h"
 #include "core/references/uAccount.h"
@@ -36,6 +43,7 @@
 #include "core/references/uReferenceServices.h"
 #include "core/references/uReference.h"
 #include "core/util/uWindowNames.h"
+#include "references/uRefInformationFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +61,9 @@
 #include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -509,6 +520,329 @@ const QList<TClassFields> kFields{
      {{"IDACCOLD_", K::Analit, "ctAnalitFrameOld", "Счет:", "IDANL1OLD_;IDANL2OLD_;IDANL3OLD_;IDANL4OLD_;IDANL5OLD_", "", "", "", "", " Старый счет "},
       {"IDACCNEW_", K::Analit, "ctAnalitFrameNew", "Счет:", "IDANL1NEW_;IDANL2NEW_;IDANL3NEW_;IDANL4NEW_;IDANL5NEW_", "", "", "", "", " Новый счет "},
       {"IDACCTR_", K::Analit, "ctAnalitFrameTr", "Счет:", "IDANL1TR_;IDANL2TR_;IDANL3TR_;IDANL4TR_;IDANL5TR_", "", "", "", "", " Транзитный счет "}}},
+    // The register of contracts and its companion books (the register's rules: TR0921RefForm).
+    {"TR0921RefForm",
+     {{"DOGDATE_", K::Date, "ctDBEditDogDate", "от"},
+      {"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "с", "СПРАВОЧНИК.КОНТРАГЕНТЫ"},
+      {"BPERDOG_", K::Text, "ctDBEditBperDog", "Период действия  с"},
+      {"EPERDOG_", K::Text, "ctDBEditEPerDog", "по"},
+      {"IDSTATUS_", K::Enum, "ctEnumChoiceFrameStatus", "Статус:"},
+      {"IDTYPEDOG_", K::Enum, "ctEnumChoiceFrameTypeDog", "Тип договора:"},
+      {"IDUA_", K::Enum, "ctEnumChoiceFrameUA", "Сектор:", "", "", "", "", "", "ctPanelUA="},
+      {"IDURL_", K::Ref, "ctRefChoiceFrameURL", "Юр.лицо:", "СПРАВОЧНИК.ЮРЛИЦА"},
+      {"IDNOM_", K::Ref, "ctRefChoiceFrameNom", "Название ПП:", "СПРАВОЧНИК.НОМЕНКЛАТУРА"},
+      {"SUMDOG_", K::Number, "ctDBEditSumDog", "Сумма:"},
+      {"IDOKAG_", K::Ref, "ctRefChoiceFrameSotr", "Внедренец:", "СПРАВОЧНИК.СОТРУДНИКИ"},
+      {"COMMENT_", K::Memo, "ctDBMemoComment", "Комментарий:"},
+      {"DOGDIR_", K::Text, "ctDBEditFile", "Ссылка на файл:"},
+      {"IDTYPEITS_", K::Enum, "ctEnumChoiceFrameTypeITS", "Вид подписки:", "", "", "", "", "", " Информация по ИТС "},
+      {"ISMOPOL_", K::Check, "ctDBCheckBoxMoPol", "Помесячная оплата контрагента", "", "", "", "", "", " Информация по ИТС "},
+      {"ISMOPOST_", K::Check, "ctDBCheckBoxMoPost", "Помесячная оплата поставщику", "", "", "", "", "", " Информация по ИТС "},
+      {"VDC_", K::Text, "ctDBEditVDC", "По договору:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC1_", K::Text, "ctDBEditVFC01", " 1:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC2_", K::Text, "ctDBEditVFC02", " 2:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC3_", K::Text, "ctDBEditVFC03", " 3:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC4_", K::Text, "ctDBEditVFC04", " 4:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC5_", K::Text, "ctDBEditVFC05", " 5:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC6_", K::Text, "ctDBEditVFC06", " 6:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC7_", K::Text, "ctDBEditVFC07", " 7:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC8_", K::Text, "ctDBEditVFC08", " 8:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC9_", K::Text, "ctDBEditVFC09", " 9:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC10_", K::Text, "ctDBEditVFC10", "10:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC11_", K::Text, "ctDBEditVFC11", "11:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC12_", K::Text, "ctDBEditVFC12", "12:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VFC_", K::Text, "ctDBEditVFC", "Отработано:", "", "", "", "", "", "ctGroupBoxHours= Часы "},
+      {"VOC_", K::Text, "ctDBEditVOC", "Остаток:", "", "", "", "", "", "ctGroupBoxHours= Часы "}}},
+    {"TR0920RefForm",
+     {{"DESCR_", K::Memo, "ctDBMemoDescr", "", "", "", "", "", "", " Задача "},
+      {"BDATE_", K::Date, "ctDBEditBDate", "Постановки:", "", "", "", "", "", " Даты "},
+      {"EDATEP_", K::Date, "ctDBEditEDateP", "Окончание (план):", "", "", "", "", "", " Даты "},
+      {"EDATEF_", K::Date, "ctDBEditEDateF", "Окончание (факт):", "", "", "", "", "", " Даты "},
+      {"ISEND_", K::Check, "ctDBCheckBoxIsEnd", "Выполнено"},
+      {"IDKAG_", K::Ref, "ctRefChoiceFrameKAG", "Контрагент:", "СПРАВОЧНИК.КОНТРАГЕНТЫ"},
+      {"IDSOTR_", K::Ref, "ctRefChoiceFrameSotr", "Сотрудник:", "СПРАВОЧНИК.СОТРУДНИКИ"},
+      {"COMMENT_", K::Memo, "ctDBMemoComment", "", "", "", "", "", "", " Замечания "}}},
+    {"TR0910RefForm",
+     {{"CRM_", K::Text, "ctDBEditCRM", "Количество рабочих мест:"},
+      {"COMMENT_", K::Memo, "ctDBMemoCommtnt", "", "", "", "", "", "", " Примечание "}}},
+    {"TR0922RefForm",
+     {{"DATE_", K::Date, "ctDBEditDogDate", "Дата контакта:"},
+      {"INN_", K::Text, "ctDBEditINN", "ИНН:"},
+      {"DLJCON_", K::Text, "ctDBEditDlj", "Телефон:"},
+      {"FIOCON_", K::Text, "ctDBEditFIO", "Гл.  бухгалтер:", "", "", "", "", "", " Контактное лицо "},
+      {"FIOZP_", K::Text, "ctDBEditZP", "Зарплатчик:", "", "", "", "", "", " Контактное лицо "},
+      {"ISSAMUCH_", K::Check, "ctDBCheckBoxSamUch", "Не ведут учет самостоятельно"},
+      {"IDCB_", K::Ref, "ctRefChoiceFrameCB", "Обслуживающая орг-ия:", "СПРАВОЧНИК.КОНТРАГЕНТЫ"},
+      {"IDPPBUH_", K::Ref, "ctRefChoiceFrameBuh", "Бухгалтерия:", "СПРАВОЧНИК.НОМЕНКЛАТУРА", "", "", "", "", " Программные продукты "},
+      {"IDPPZP_", K::Ref, "ctRefChoiceFrameZP", "Зарплата:", "СПРАВОЧНИК.НОМЕНКЛАТУРА", "", "", "", "", " Программные продукты "},
+      {"BUHGOOD_", K::Combo, "ctDBComboBoxBuh", "Бухгалтерия:", ";----;Да;Средне;Нет", "", "", "", "", " Удовлетворены "},
+      {"ZPGOOD_", K::Combo, "ctDBComboBoxZp", "Зарплата:", ";----;Да;Средне;Нет", "", "", "", "", " Удовлетворены "},
+      {"POK1S_", K::Check, "ctDBCheckBoxPok1S", "Покупка", "", "", "", "", "", " Заинтересовало "},
+      {"SOPR1S_", K::Check, "ctDBCheckBoxSopr1S", "Сопровождение", "", "", "", "", "", " Заинтересовало "},
+      {"POKZP_", K::Check, "ctDBCheckBoxPokZP", "ЗП покупка", "", "", "", "", "", " Заинтересовало "},
+      {"ISACTIV_", K::Check, "ctDBCheckBoxIsActiv", "Заинтересовало", "", "", "", "", "", " Заинтересовало "},
+      {"NOTE_", K::Memo, "ctDBMemoNote", "", "", "", "", "", "", " Примечание "},
+      {"DATEC_", K::Date, "CtDBEditDateC", "Дата следующего контакта:"}}},
+    // The legal entity (its rules: TR0602RefForm).
+    {"TR0602RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
+      {"DESCRFULL_", K::Text, "ctDBEditDescrFull", "Полное:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Наименование ", ""},
+      {"DESCRPRNT_", K::Text, "ctDBEditDescrPrnt", "Для печати:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Наименование ", ""},
+      {"ADRURL_", K::Text, "ctDBEditAdrUrl", "Юридический:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Адрес ", ""},
+      {"ADRFACT_", K::Text, "ctDBEditAdrFact", "Фактический:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Адрес ", ""},
+      {"ADR10_", K::Text, "ctDBEditAdr10", "Телефоны:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Адрес ", ""},
+      {"INN_", K::Text, "ctDBEditInn", "ИНН:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"KPP_", K::Text, "ctDBEditKpp", "КПП:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"STRNOM_", K::Text, "ctDBEditStrnom", "Рег.№ ПФР:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKATO_", K::Text, "ctDBEditOkato", "ОКАТО:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKPO_", K::Text, "ctDBEditOkpo", "ОКПО:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKDP_", K::Text, "ctDBEditOkdp", "ОКДП:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKONH_", K::Text, "ctDBEditOkonh", "ОКОНХ:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKVED_", K::Text, "ctDBEditOkved", "ОКВЭД:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKVEDDESC_", K::Text, "ctDBEditOkveddesc", "Вид деятельности:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKOPF_", K::Text, "ctDBEditOkopf", "ОКОПФ:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKOPFDESC_", K::Text, "ctDBEditOkopfdesc", "Орг.-правовая форма:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKFS_", K::Text, "ctDBEditOkfs", "ОКФС:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKFSDESC_", K::Text, "ctDBEditOkfsdesc", "Форма собственности:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"OKTMO_", K::Text, "ctDBEditOktmo", "ОКТМО:", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения", " Коды ", ""},
+      {"IDDEFLS_", K::Ref, "ctRefChoiceFrameLS", "Осн.л.счет:", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "", "ctTabSheetCommonInfo=Общие сведения", "", ""},
+      {"OGRN_", K::Text, "ctDBEditOgrn", "ОГРН:", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Государственная регистрация ", ""},
+      {"OGRNDATE_", K::Date, "ctDBDateEditOGRNDate", "Дата регистрации: ", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Государственная регистрация ", ""},
+      {"OGRNMNSN_", K::Text, "ctDBEditOgrnmnsn", "Налоговый орган: ", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Государственная регистрация ", ""},
+      {"OGRNMNSC_", K::Text, "ctDBEditOgrnmnsc", "Код нал.органа:", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Государственная регистрация ", ""},
+      {"SVID01_", K::Text, "ctDBEditSvid01", "Серия, номер:", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Свидетельство ", ""},
+      {"SVID02_", K::Date, "ctDBEditSvid02", "Дата регистрации: ", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Свидетельство ", ""},
+      {"SVID03_", K::Text, "ctDBEditSvid03", "Налоговый орган: ", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Свидетельство ", ""},
+      {"SVID04_", K::Text, "ctDBEditSvid04", "Код нал.органа:", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Свидетельство ", ""},
+      {"MNSNAME_", K::Text, "ctDBEditMnsname", "Налоговый орган: ", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Отчетность в ", ""},
+      {"MNSCODE_", K::Text, "ctDBEditMnscode", "Код нал.органа:", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Отчетность в ", ""},
+      {"TYPENP_", K::Text, "ctDBEditTypenp", "Налогоплательщика:  ", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Тип ", ""},
+      {"TYPESTRAH_", K::Text, "ctDBEditTypestrah", "Страхователя:", "", "", "", "", "ctTabSheetGosReg=Регистрация", " Тип ", ""},
+      {"ISRNOOB_", K::Check, "ctDBCheckBoxRNOOB", "Общий", "", "", "", "", "ctTabSheetGosReg=Регистрация", "ctGroupBoxRNO= Режим налогообложения ", ""},
+      {"ISRNOENVD_", K::Check, "ctDBCheckBoxRNOENVD", "ЕНВД", "", "", "", "", "ctTabSheetGosReg=Регистрация", "ctGroupBoxRNO= Режим налогообложения ", ""},
+      {"ISRNOUSN_", K::Check, "ctDBCheckBoxRNOUSN", "УСН", "", "", "", "", "ctTabSheetGosReg=Регистрация", "ctGroupBoxRNO= Режим налогообложения ", ""},
+      {"FIODIR_", K::Text, "ctDBEditFiodir", "Ф.И.О.:", "", "", "", "", "ctTabSheetFIO=Ответственные лица", " Директор ", ""},
+      {"DLJDIR_", K::Text, "ctDBEditDljdir", "Должность:", "", "", "", "", "ctTabSheetFIO=Ответственные лица", " Директор ", ""},
+      {"IDDIR_", K::Ref, "ctRefChoiceFrameDir", "Физ.лицо:", "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "", "", "", "ctTabSheetFIO=Ответственные лица", " Директор ", ""},
+      {"FIOBUH_", K::Text, "ctDBEditFiobuh", "Ф.И.О.:", "", "", "", "", "ctTabSheetFIO=Ответственные лица", " Гл.бухгалтер ", ""},
+      {"DLJBUH_", K::Text, "ctDBEditDljbuh", "Должность:", "", "", "", "", "ctTabSheetFIO=Ответственные лица", " Гл.бухгалтер ", ""},
+      {"IDBUH_", K::Ref, "ctRefChoiceFrameBuh", "Физ.лицо:", "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "", "", "", "ctTabSheetFIO=Ответственные лица", " Гл.бухгалтер ", ""},
+      {"FIOKASS_", K::Text, "ctDBEditFiokass", "Ф.И.О.:", "", "", "", "", "ctTabSheetFIO=Ответственные лица", " Кассир  ", ""},
+      {"DLJKASS_", K::Text, "ctDBEditDljkass", "Должность:", "", "", "", "", "ctTabSheetFIO=Ответственные лица", " Кассир  ", ""},
+      {"IDKASS_", K::Ref, "ctRefChoiceFrameKass", "Физ.лицо:", "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "", "", "", "ctTabSheetFIO=Ответственные лица", " Кассир  ", ""},
+      {"METODOV_", K::Radio, "ctDBRadioGroupMetodOV", " Метод определения выручки ", "По отгрузке=0;По оплате=1", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"METODTMC_", K::Radio, "ctDBRadioGroupMetodTMC", " Метод расчета себестоимости ТМЦ ", "Не определен=0;ФИФО=1;ЛИФО=2;Фактические цены=3;Партии=4;Средневзвешенная оценка (за месяц)=5;Среднескользящая оценка=6;Учетные цены=7", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISTMCNOTM_", K::Check, "ctDBCheckBoxTMCNoTm", "Ср.скользящая без учета времени", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"METODTOV_", K::Radio, "ctDBRadioGroupMetodTOV", " Метод списания товаров ", "Не определен=0;ФИФО=1;ЛИФО=2;Фактические цены=3;Партии=4;Средневзвешенная оценка (за месяц)=5;Среднескользящая оценка=6;Учетные цены=7", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISTOVNOTM_", K::Check, "ctDBCheckBoxTovNoTm", "Ср.скользящая без учета времени", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ENVDMETH_", K::Radio, "ctDBRadioGroupENVDMethod", " Метод ", "поквартально=0;нарастающим итогом=1", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "ctGroupBoxRashodiENVD= Распределение расходов ЕНВД ", ""},
+      {"ENVDBASE_", K::Radio, "ctDBRadioGroupENVDBase", " База ", "Доходы от реализации=0;Доходы от реализации и внереализ.=1", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "ctGroupBoxRashodiENVD= Распределение расходов ЕНВД ", ""},
+      {"ISOSKOP_", K::Check, "ctDBCheckBoxOSKop", "ОС без учета копеек", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISKPPKV_", K::Check, "ctDBCheckBoxKPPKv", "Кн.покупок (продаж) поквартально", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISRUOR_", K::Check, "ctDBCheckBoxRUOR", "Раздельный учет опт / розница", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISRUSP_", K::Check, "ctDBCheckBoxRUSP", "Раздельный учет склад / переработка", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISUPST_", K::Check, "ctDBCheckBoxUPST", "Учитывать покупную стоимость товаров", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISPBU18_", K::Check, "ctDBCheckBoxPBU18", "Применять ПБУ 18/02", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"ISDIRCOST_", K::Check, "ctDBCheckBoxDirCost", "Применять директ-костинг", "", "", "", "", "ctTabSheetUtPolitic=Учетная политика", "", ""},
+      {"IDSRF_", K::Ref, "ctRefChoiceFrameSRF", "Субъект федерации (регион):", "", "", "", "", "ctTabSheetBudjet=Бюджет", "", ""},
+      {"IDPPP_", K::Ref, "ctRefChoiceFramePPP", "Главный распорядитель (по ППП):", "СПРАВОЧНИК.ППП", "", "", "", "ctTabSheetBudjet=Бюджет", "", ""},
+      {"CODERPBS_", K::Text, "ctDBEditCoderpbs", "Код РПБС (по реестру получателей бюджетных средств):", "", "", "", "", "ctTabSheetBudjet=Бюджет", " Коды ", ""},
+      {"CODEVSO_", K::Text, "ctDBEditCodevso", "Код, присвоенный вышестоящим органом для сдачи отчетности:", "", "", "", "", "ctTabSheetBudjet=Бюджет", " Коды ", ""},
+      {"OKATOUH_", K::Text, "ctDBEditOkatouh", "ОКАТО Учредителя", "", "", "", "", "ctTabSheetBudjet=Бюджет", " Коды ", ""},
+      {"IDKBK_", K::Ref, "ctRefChoiceFrameKBKBT", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBT= БТ ", "budget"},
+      {"IDKBK2_", K::Ref, "ctRefChoiceFrameKBKBT2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBT= БТ ", "budget"},
+      {"IDKBK3_", K::Ref, "ctRefChoiceFrameKBKBT3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBT= БТ ", "budget"},
+      {"IDKBK4_", K::Ref, "ctRefChoiceFrameKBKBT4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBT= БТ ", "budget"},
+      {"IDKBKVB_", K::Ref, "ctRefChoiceFrameKBKVB", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVB= ВБ ", "budget"},
+      {"IDKBKVB2_", K::Ref, "ctRefChoiceFrameKBKVB2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVB= ВБ ", "budget"},
+      {"IDKBKVB3_", K::Ref, "ctRefChoiceFrameKBKVB3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVB= ВБ ", "budget"},
+      {"IDKBKVB4_", K::Ref, "ctRefChoiceFrameKBKVB4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVB= ВБ ", "budget"},
+      {"IDKBKVR_", K::Ref, "ctRefChoiceFrameKBKVR", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVR= ВР ", "budget"},
+      {"IDKBKVR2_", K::Ref, "ctRefChoiceFrameKBKVR2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVR= ВР ", "budget"},
+      {"IDKBKVR3_", K::Ref, "ctRefChoiceFrameKBKVR3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVR= ВР ", "budget"},
+      {"IDKBKVR4_", K::Ref, "ctRefChoiceFrameKBKVR4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKVR= ВР ", "budget"},
+      {"IDKBKSG_", K::Ref, "ctRefChoiceFrameKBKSG", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSG= СГ ", "budget"},
+      {"IDKBKSG2_", K::Ref, "ctRefChoiceFrameKBKSG2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSG= СГ ", "budget"},
+      {"IDKBKSG3_", K::Ref, "ctRefChoiceFrameKBKSG3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSG= СГ ", "budget"},
+      {"IDKBKSG4_", K::Ref, "ctRefChoiceFrameKBKSG4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSG= СГ ", "budget"},
+      {"IDKBKSI_", K::Ref, "ctRefChoiceFrameKBKSI", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSI= СИ ", "budget"},
+      {"IDKBKSI2_", K::Ref, "ctRefChoiceFrameKBKSI2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSI= СИ ", "budget"},
+      {"IDKBKSI3_", K::Ref, "ctRefChoiceFrameKBKSI3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSI= СИ ", "budget"},
+      {"IDKBKSI4_", K::Ref, "ctRefChoiceFrameKBKSI4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKSI= СИ ", "budget"},
+      {"IDKBKBI_", K::Ref, "ctRefChoiceFrameKBKBI", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBI= БИ ", "budget"},
+      {"IDKBKBI2_", K::Ref, "ctRefChoiceFrameKBKBI2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBI= БИ ", "budget"},
+      {"IDKBKBI3_", K::Ref, "ctRefChoiceFrameKBKBI3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBI= БИ ", "budget"},
+      {"IDKBKBI4_", K::Ref, "ctRefChoiceFrameKBKBI4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKBI= БИ ", "budget"},
+      {"IDKBKMS_", K::Ref, "ctRefChoiceFrameKBKMS", "ФКР:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKMS= МС ", "budget"},
+      {"IDKBKMS2_", K::Ref, "ctRefChoiceFrameKBKMS2", "КД:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKMS= МС ", "budget"},
+      {"IDKBKMS3_", K::Ref, "ctRefChoiceFrameKBKMS3", "КИВФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKMS= МС ", "budget"},
+      {"IDKBKMS4_", K::Ref, "ctRefChoiceFrameKBKMS4", "КИВнешФ:", "СПРАВОЧНИК.КБК", "", "", "", "ctTabSheetBudjet=Бюджет", "ctGroupBoxKBKMS= МС ", "budget"},
+      {"DOCPREFIX_", K::Text, "ctDBEditDocPrefix", "Префикс № документов:", "", "", "", "", "ctTabSheetOthers=Дополнительно", "", ""},
+      {"DOCSUFFIX_", K::Text, "ctDBEditDocSuffix", "Суффикс № документов:", "", "", "", "", "ctTabSheetOthers=Дополнительно", "", ""},
+      {"USNUVNUM_", K::Text, "ctDBEditUSNUvNum", "Серия, номер:", "", "", "", "", "ctTabSheetUSN=УСН", " Уведомление о переходе на УСН ", ""},
+      {"USNUVDATE_", K::Date, "ctDBDateEditUSNUvDate", "Дата уведомления: ", "", "", "", "", "ctTabSheetUSN=УСН", " Уведомление о переходе на УСН ", ""},
+      {"ISUSNAV_", K::Check, "ctDBCheckBoxUSNAv", "Признавать авансы доходами в момент получения", "", "", "", "", "ctTabSheetUSN=УСН", " Настройки УСН ", ""},
+      {"ISUSNVNDS_", K::Check, "ctDBCheckBoxUSNVNds", "Выделять НДС (расходы по НДС принимать обособленно)", "", "", "", "", "ctTabSheetUSN=УСН", " Настройки УСН ", ""},
+      {"USNTYPE_", K::Radio, "ctDBRadioGroupUSNType", " Режим налогообложения ", "доходы=0;доходы-расходы=1", "", "", "", "ctTabSheetUSN=УСН", "", ""}}},
+    // Advance invoices (their rules: TR0505RefForm).
+    {"TR0505RefForm",
+     {{"DATESF_", K::Date, "ctDBEditSFDate", "дата"},
+      {"OWNER_", K::Ref, "ctRefChoiceFrameDOG", "по договору", "СПРАВОЧНИК.ДОГОВОРЫ"},
+      {"ISNOSF_", K::Check, "ctDBCheckBoxNoMakeSF", "Не формировать СФ"}}},
+    // The books about people (their rules: TPersonRefForm).
+    {"TR0605RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Информация"},
+      {"INN_", K::Text, "ctDBEditINN", "ИНН:", "", "", "", "", "", " Информация "},
+      {"DATEROJD_", K::Date, "ctDBDateEditDateRojd", "Дата рождения:", "", "", "", "", "", " Информация "},
+      {"ADRES_", K::Text, "ctDBEditAdres", "Адрес:", "", "", "", "", "", " Информация "},
+      {"DESCRPRNT_", K::Text, "ctDBEditDescrPrnt", "Ф.И.О. для печати:", "", "", "", "", "", "ctGroupBoxPrint="},
+      {"IDTUL_", K::Enum, "ctEnumChoiceFrameTUL", "Тип документа:", "СПРАВОЧНИК.УД_ЛИЧНОСТИ", "", "", "", "ctTabSheetULInfo=Уд.личности"},
+      {"ULSER_", K::Text, "ctDBEditULSer", "Серия:", "", "", "", "", "ctTabSheetULInfo=Уд.личности"},
+      {"ULNOM_", K::Text, "ctDBEditULNom", "№", "", "", "", "", "ctTabSheetULInfo=Уд.личности"},
+      {"ULUVD_", K::Text, "ctDBEditULUVD", "Кем выдан:", "", "", "", "", "ctTabSheetULInfo=Уд.личности"},
+      {"ULDATE_", K::Date, "ctDBDateEditULDate", "Дата выдачи:", "", "", "", "", "ctTabSheetULInfo=Уд.личности"},
+      {"ULUVDCODE_", K::Text, "ctDBEditULUVDCode", "Код подразделения:", "", "", "", "", "ctTabSheetULInfo=Уд.личности"}}},
+    {"TR0606RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Информация"},
+      {"IDFIZL_", K::Ref, "ctRefChoiceFrameTNFIZL", "Ф.И.О.:", "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "", "", "", "", " Сотрудник  "},
+      {"TABN_", K::Text, "ctDBEditTabN", "Таб.№:", "", "", "", "", "", " Сотрудник  "},
+      {"IDDOLJN_", K::Ref, "ctRefChoiceFrameDoljn", "Должность:", "", "", "", "", "", "ctGroupBoxDoljn="}}},
+    {"TR0607RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Информация"},
+      {"IDFIZL_", K::Ref, "ctRefChoiceFrameTNFIZL", "Физ.лицо:", "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "", "", "", "", " Сотрудник  "},
+      {"IDLK_", K::Ref, "ctRefChoiceFrameTNLK", "Л.карточка:", "СПРАВОЧНИК.СОТРУДНИКИ", "", "", "", "", " Сотрудник  "},
+      {"IDKPP_", K::Ref, "ctRefChoiceFrameTnInKpp", "Подразд.:", "СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ", "", "", "", "", " Работает в "},
+      {"IDOTD_", K::Ref, "ctRefChoiceFrameTnInOtd", "Отдел:", "СПРАВОЧНИК.ОТДЕЛЫ", "", "", "", "", " Работает в "},
+      {"IDBRIG_", K::Ref, "ctRefChoiceFrameTnInBrig", "Бригада:", "СПРАВОЧНИК.БРИГАДЫ", "", "", "", "", " Работает в "},
+      {"ISNOTWORK_", K::Check, "DBCheckBox1", "Выбыл из подразделения:", "", "", "", "", "", " Работает в "}}},
+    {"TR0204RefForm",
+     {{"IDLK_", K::Ref, "ctRefChoiceFrameLK", "Л.карточка:", "СПРАВОЧНИК.СОТРУДНИКИ"}}},
+    // The counterparty (its rules: TR0501RefForm).
+    {"TR0501RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
+      {"DESCRFULL_", K::Text, "ctDBEditDescrFull", "Полное:", "", "", "", "", "", " Наименование "},
+      {"DESCRPRNT_", K::Text, "ctDBEditDescrPrnt", "Для печати:", "", "", "", "", "", " Наименование "},
+      {"ADRURL_", K::Text, "ctDBEditAdrUrl", "Юридический:", "", "", "", "", "", " Адрес "},
+      {"ADRFACT_", K::Text, "ctDBEditAdrFact", "Фактический:", "", "", "", "", "", " Адрес "},
+      {"ADR10_", K::Text, "ctDBEditAdr10", "Телефоны:", "", "", "", "", "", " Адрес "},
+      {"EMAIL_", K::Text, "ctDBEditEmail", "E-mail:", "", "", "", "", "", " Адрес "},
+      {"INN_", K::Text, "ctDBEditINN", "ИНН:", "", "", "", "", "", " Коды "},
+      {"KPP_", K::Text, "ctDBEditKPP", "КПП:", "", "", "", "", "", " Коды "},
+      {"OKATO_", K::Text, "ctDBEditOKATO", "ОКАТО:", "", "", "", "", "", " Коды "},
+      {"OKPO_", K::Text, "ctDBEditOKPO", "ОКПО:", "", "", "", "", "", " Коды "},
+      {"OKDP_", K::Text, "ctDBEditOKDP", "ОКДП:", "", "", "", "", "", " Коды "},
+      {"OKONH_", K::Text, "ctDBEditOKONH", "ОКОНХ:", "", "", "", "", "", " Коды "},
+      {"UFK_", K::Text, "ctDBEditUFK", "УФК:", "", "", "", "", "", " Коды "},
+      {"OGRN_", K::Text, "ctDBEditOGRN", "ОГРН:", "", "", "", "", "", " Коды "},
+      {"TYPEKAG_", K::Radio, "ctDBRadioGroupTypeKAG", " Тип контрагента ",
+       "Юридическое лицо=0;Собственное юр.лицо=1;ИП (предприниматель)=2;Физическое лицо=3;Сотрудник=4;Дети=5"},
+      {"IDDEFLS_", K::Ref, "ctRefChoiceFrameDefLS", "Осн.л.счет:", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА", "", "", "", "", "ctPanelLS="},
+      {"DESCRV_", K::Text, "ctDBEditDescrV", "Выдать кому:", "", "", "", "", "", "ctGroupBoxDescrDop="},
+      {"DESCRP_", K::Text, "ctDBEditDescrP", "Получить от кого:", "", "", "", "", "", "ctGroupBoxDescrDop="},
+      {"IDOKAG_", K::Ref, "ctRefChoiceFrameOKAG", "Менеджер:", "", "", "", "", "", "ctGroupBoxOKAG="},
+      {"ID1CKAG_", K::Ref, "ctRefChoiceFrame1CKAG", "Менеджер1C:", "", "", "", "", "", "ctGroupBoxOKAG=", "support"},
+      {"ISSOPR_", K::Check, "ctDBCheckBoxIsSopr", "Сопровождается", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"ISTEHNO_", K::Check, "ctDBCheckBoxIsTehno", "Техно", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"ISVNEDR_", K::Check, "ctDBCheckBoxIsVnedr", "Внедряется", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"IS1C_", K::Check, "ctDBCheckBoxIs1C", "1C", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"SUMSOPR_", K::Number, "ctDBEditSumSopr", "Сумма:", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"DATEESOPR_", K::Date, "ctDBDateEditDateESopr", "До:", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"IDOBJ1_", K::Ref, "ctRefChoiceFrameObj1", "Объект1:", "СПРАВОЧНИК.ОБЪЕКТЫ_СОПРОВОЖДЕНИЯ", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"IDOBJ2_", K::Ref, "ctRefChoiceFrameObj2", "Объект2:", "СПРАВОЧНИК.ОБЪЕКТЫ_СОПРОВОЖДЕНИЯ", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"DOGDIR_", K::Text, "ctDBEditDogDir", "Каталог:", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"KXZCODE_", K::Text, "ctDBEditKXZCode", "Код в ШЗ:", "", "", "", "", "", "", "lort"},
+      {"IDDEFDOG_", K::Ref, "ctRefChoiceFrameDefDog", "Осн.договор:", "СПРАВОЧНИК.ДОГОВОРЫ", "", "", "", "", "", "lort"},
+      {"FIODIR_", K::Text, "ctDBEditFIODir", "Ф.И.О.:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Директор "},
+      {"DLJDIR_", K::Text, "ctDBEditDljDir", "Должность:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Директор "},
+      {"OSNDIR_", K::Text, "ctDBEditOsnDir", "Действует на основании:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Директор "},
+      {"DIRTEL_", K::Text, "ctDBEditDirTel", "Телефон:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Директор "},
+      {"FIOBUH_", K::Text, "ctDBEditFIOBuh", "Ф.И.О.:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Гл.бухгалтер "},
+      {"DLJBUH_", K::Text, "ctDBEditDljBuh", "Должность:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Гл.бухгалтер "},
+      {"BUHTEL_", K::Text, "ctDBEditBuhTel", "Телефон:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " Гл.бухгалтер "},
+      {"FIOOL_", K::Text, "ctDBEditFIOOL", "Ф.И.О.:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " ЗП основное ", "support"},
+      {"DLJOL_", K::Text, "ctDBEditDljOL", "Должность:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " ЗП основное ", "support"},
+      {"OLTEL_", K::Text, "ctDBEditOLTel", "Телефон:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " ЗП основное ", "support"},
+      {"FIOOL2_", K::Text, "ctDBEditFIOOL2", "Ф.И.О.:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " ЗП дополнительно ", "support"},
+      {"DLJOL2_", K::Text, "ctDBEditDljOL2", "Должность:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " ЗП дополнительно ", "support"},
+      {"OLTEL2_", K::Text, "ctDBEditOLTel2", "Телефон:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " ЗП дополнительно ", "support"},
+      {"FIOOL1C_", K::Text, "ctDBEditFIOOL1C", "Ф.И.О.:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " 1С ", "support"},
+      {"DLJOL1C_", K::Text, "ctDBEditDljOL1C", "Должность:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " 1С ", "support"},
+      {"OLTEL1C_", K::Text, "ctDBEditOLTel1C", "Телефон:", "", "", "", "", "ctTabSheetResponsible=Ответственные лица", " 1С ", "support"},
+      {"IDLK_", K::Ref, "ctRefChoiceFrameLK", "Л.карточка:", "СПРАВОЧНИК.СОТРУДНИКИ", "", "", "", "ctTabSheetFizL=Физ.лица", "ctGroupBoxTN= Физическое лицо "},
+      {"IDFIZL_", K::Ref, "ctRefChoiceFrameFizL", "Физ.лицо:", "СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "", "", "", "ctTabSheetFizL=Физ.лица", "ctGroupBoxTN= Физическое лицо "},
+      {"IDDETI_", K::Ref, "ctRefChoiceFrameDeti", "Ребенок:", "СПРАВОЧНИК.ДЕТИ", "", "", "", "ctTabSheetFizL=Физ.лица", "ctGroupBoxTN= Физическое лицо ", "budget,notlort"}}},
+    // The contract (its rules: TR0502RefForm).
+    {"TR0502RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Договор"},
+      {"DOGDATE_", K::Date, "ctDBDateEditDogDate", "от", "", "", "", "", "", "ctPanelNumDate="},
+      {"OWNER_", K::Ref, "ctRefChoiceFrameKAG", "с", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "", "", "", "", "ctPanelNumDate="},
+      {"ISAVANS_", K::Check, "ctDBCheckBoxIsAvans", "Для авансов (технический)"},
+      {"ISDOGDS_", K::Check, "ctDBCheckBoxIsDogDS", "Договор доставки", "", "", "", "", "", "", "commercial"},
+      {"ISDOGPOST_", K::Check, "ctDBCheckBoxIsDogPost", "Договор поставки", "", "", "", "", "", "", "budget"},
+      {"COMMENT_", K::Text, "ctDBEditComment", "Содержание:", "", "", "", "", "", "ctPanelComment="},
+      {"BDATE_", K::Date, "ctDBDateEditBDate", "Срок действия c :", "", "", "", "", "", "ctPanelOther="},
+      {"DODATE_", K::Date, "ctDBDateEditDoDate", "по", "", "", "", "", "", "ctPanelOther="},
+      {"DOGSUM_", K::Number, "ctDBEditDogSum", "Сумма договора:", "", "", "", "", "", "ctPanelOther="},
+      {"COL_", K::Number, "ctDBEditCol", "Кол-во:", "", "", "", "", "", "ctPanelOther=", "budget"},
+      {"IDUSLOPL_", K::Ref, "ctRefChoiceFrameUslOpl", "Условия оплаты:", "", "", "", "", "", "ctPanelOther="},
+      {"IDURL_", K::Ref, "ctRefChoiceFrameURL", "Юр.лицо:", "СПРАВОЧНИК.ЮРЛИЦА", "", "", "", "", "ctPanelOther="},
+      {"IDPODR_", K::Ref, "ctRefChoiceFramePodr", "Подразделение:", "СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ", "", "", "", "", "ctPanelOther="},
+      {"IDOKAG_", K::Ref, "ctRefChoiceFrameOKAG", "Менеджер:", "", "", "", "", "", "ctPanelOther="},
+      {"PRIMPP_", K::Text, "ctDBEditPrimPP", "Примечание в ПП:", "", "", "", "", "", " Дополнительно "},
+      {"IDDOGPOST_", K::Ref, "ctRefChoiceFrameDogPost", "Договор:", "СПРАВОЧНИК.ДОГОВОРЫ", "", "", "", "", "ctGroupBoxPost= Поставка материалов "},
+      {"IDKAGPOST_", K::Ref, "ctRefChoiceFrameKagPost", "Контрагент:", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "", "", "", "", "ctGroupBoxPost= Поставка материалов "},
+      {"DOGTYPE_", K::Combo, "ctDBComboBoxDogType", "Тип договора:", ";Продажа;Сопровождение;ИТС", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"IDOBJ_", K::Ref, "ctRefChoiceFrameObj", "Объект:", "СПРАВОЧНИК.ОБЪЕКТЫ_СОПРОВОЖДЕНИЯ", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"ITSYPE_", K::Text, "ctDBEditItsType", "Тип ИТС:", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение ", "support"},
+      {"FILENAME_", K::Text, "ctDBEditFileName", "Файл:", "", "", "", "", "", "ctGroupBoxSopr= Сопровождение "},
+      {"OWNER_", K::Ref, "ctRefChoiceFrameKAGGK", "Контрагент:", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "", "", "", "ctTabSheetGK=Реестр госконтрактов", "", "budget"},
+      {"AUKDATE_", K::Date, "ctDBDateEditAukDate", "Дата проведения аукциона, подведения итогов конкурса или итогов запроса котировок", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", "", "budget"},
+      {"GKNUMIZV_", K::Text, "ctDBEditGKNumIzv", "Номер извещения о прведении торгов", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", "", "budget"},
+      {"GKDESCR_", K::Text, "ctDBEditGKDescr", "Наименование:", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", " Реквизиты документа, подтверждающие основание заключения контракта ", "budget"},
+      {"GKDATE_", K::Date, "ctDBDateEditGKDate", "Дата:", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", " Реквизиты документа, подтверждающие основание заключения контракта ", "budget"},
+      {"GKNUM_", K::Text, "ctDBEditGKNum", "Номер:", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", " Реквизиты документа, подтверждающие основание заключения контракта ", "budget"},
+      {"GKDATEREG_", K::Date, "ctDBDateEditGKDateReg", "Дата регистрации сведений о контракте:", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", " Регистрация сведений о контракте уполномоченным органом ", "budget"},
+      {"GKREESNUM_", K::Text, "ctDBEditGKReesNum", "Номер реестровой записи:", "", "", "", "", "ctTabSheetGK=Реестр госконтрактов", " Регистрация сведений о контракте уполномоченным органом ", "budget"}}},
+    // The settlement accounts of counterparties and of the legal entities (its rules: TR0503RefForm).
+    {"TR0503RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общее"},
+      {"IDKAZN_", K::Ref, "ctRefChoiceFrameKazn", "", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "", "", "", "", "ctGroupBoxBank= Расчетный счет "},
+      {"IDBANK_", K::Ref, "ctRefChoiceFrameBank", "Банк:", "СПРАВОЧНИК.БАНКИ", "", "", "", "", "ctGroupBoxBank= Расчетный счет "},
+      {"STHETKAZN_", K::Text, "ctDBEditSthetKazn", "Р/С:", "", "", "", "", "", "ctGroupBoxBank= Расчетный счет "},
+      {"STHET_", K::Text, "ctDBEditSthet", "Р/С:", "", "", "", "", "", "ctGroupBoxBank= Расчетный счет "},
+      {"IDVIDLS_", K::Ref, "ctRefChoiceFrameVidLS", "Вид ЛС:", "", "", "", "", "", "ctGroupBoxBank= Расчетный счет "},
+      {"CODERPBS_", K::Text, "ctDBEditCodeRPBS", "Код РПБС", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "", "ctGroupBoxBank= Расчетный счет ", "budget"},
+      {"TYPELS_", K::Radio, "ctDBRadioGroupTypeLS", " Тип счета ", "Рублевый=0;Валютный=1"},
+      {"VIDLS_", K::Radio, "ctDBRadioGroupVidLS", " Вид счета ", "Расчетный=0;Ссудный=1;Депозитный=2;Иное=3"},
+      {"OWNER_", K::Ref, "ctRefChoiceFrameOwner", "Контрагент:", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctPanelOwner="},
+      {"ISKAZN_", K::Check, "ctDBCheckBoxIsKazn", "Расчеты через казначейство"},
+      {"ISBANKDOP_", K::Check, "ctDBCheckBoxIsBankDop", "Дополнительные реквизиты банка"},
+      {"FILIAL_", K::Text, "ctDBEditFilial", "Филиал", "", "", "", "", "", "ctGroupBoxBankDop= Банк (доп.) "},
+      {"FILIALV_", K::Text, "ctDBEditFilialV", "в", "", "", "", "", "", "ctGroupBoxBankDop= Банк (доп.) "},
+      {"IDBANKCOR_", K::Ref, "ctRefChoiceFrameBankCor", "Банк-корреспондент (непрямые расчеты)", "СПРАВОЧНИК.БАНКИ", "", "", "", "", "ctGroupBoxBankDop= Банк (доп.) "},
+      {"STHETOPEN_", K::Text, "ctDBEditSthetOpen", "Счет открыт:", "", "", "", "", "", "ctPanelDate="},
+      {"STHETCLOS_", K::Text, "ctDBEditSthetClos", "Счет закрыт:", "", "", "", "", "", "ctPanelDate="},
+      {"MEMOKAG_", K::Memo, "ctDBMemoKAG", "", "", "", "", "", "ctTabSheetSettings=Настройка", "ctGroupBoxKAG= Корреспондент (получатель) "},
+      {"DATEPROP_", K::Check, "ctDBCheckBoxDateProp", "Указывать в дате документа месяц прописью", "", "", "", "", "ctTabSheetSettings=Настройка", " Разное "},
+      {"BEZKOP_", K::Check, "ctDBCheckBoxBezKop", "Указывать сумму без копеек, если она в целых рублях", "", "", "", "", "ctTabSheetSettings=Настройка", " Разное "},
+      {"KPPINPP_", K::Check, "ctDBCheckBoxKPPinPP", "Всегда указывать КПП в платежных документах", "", "", "", "", "ctTabSheetSettings=Настройка", " Разное "},
+      {"FULLKBK_", K::Check, "ctDBCheckBoxFullKBK", "Показывать КБК по внебюджету", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetSettings=Настройка", " Разное ", "budget"},
+      {"ISFINUPR_", K::Check, "ctDBCheckBoxIsFinUpr", "Счет в ФинУправ.", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetSettings=Настройка", " Разное ", "budget"},
+      {"ALLKBK_", K::Check, "ctDBCheckBoxAllKBK", "Не удалять повторяющиеся комбинации в КБК", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetSettings=Настройка", " Разное ", "budget"},
+      {"INN_", K::Text, "ctDBEditINN", "ИНН:", "", "", "", "", "ctTabSheetSettings=Настройка", " ИНН, КПП контрагента (не обязательны для заполнения) "},
+      {"KPP_", K::Text, "ctDBEditKPP", "КПП:", "", "", "", "", "ctTabSheetSettings=Настройка", " ИНН, КПП контрагента (не обязательны для заполнения) "},
+      {"ISNOKBK_", K::Radio, "ctDBRadioGroupIsNoKBK", " КБК при выгрузке ПП ", "использовать=0;исключать=1;заменять \"0\"=2", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetSettings=Настройка", "", "budget"},
+      {"FIELDLEN_", K::Text, "ctDBEditFieldLen", "Максимальная длина поля \"Назначение платежа\" (символов)", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetPurpose=Назначение платежа"},
+      {"DECSEP_", K::Text, "ctDBEditDecSep", "Разделитель копеек", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetPurpose=Назначение платежа"},
+      {"VIDKOP_", K::Check, "ctDBCheckBoxVidKop", "Печать \"00\" копеек", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetPurpose=Назначение платежа"},
+      {"BUDGLEVEL_", K::Radio, "ctDBRadioGroupBudgLevel", " Уровень бюджета ",
+       "федеральный бюджет=1;бюджет субъекта РФ=2;местный бюджет=3;бюджет Государственного внебюджетного фонда=4;"
+       "бюджет территориального государственного внебюджетного фонда=5;средства юридического лица (автономного учреждения)=6",
+       "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetBudget=Бюджетные реквизиты", "", "budget"},
+      {"BUDGET_", K::Text, "ctDBEditBudget", " Бюджет ", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetBudget=Бюджетные реквизиты", "", "budget"},
+      {"NAMEFO_", K::Text, "ctDBEditNameFO", "Финансовый орган ", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetBudget=Бюджетные реквизиты", "", "budget"},
+      {"OKPOFO_", K::Text, "ctDBEditOKPOFO", "ОКПО:", "", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetBudget=Бюджетные реквизиты", "", "budget"},
+      {"IDPPP_", K::Ref, "ctRefChoiceFramePPP", "Код главы по бюджетной классификации:", "СПРАВОЧНИК.ППП", "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "", "", "ctTabSheetBudget=Бюджетные реквизиты", "", "budget"}}},
     // Additional data of a counterparty: three pages (its code and name are the counterparty's).
     {"TR0599RefForm",
      {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
@@ -842,10 +1176,15 @@ TDataElementRefForm::TDataElementRefForm(const QString& formClass, const QString
     const bool budget = ctx && ctx->BudgetMode();
     TAppConsole* console = AppConsole();
     const bool lort = console && console->ApplicationKind == QStringLiteral("ЛОРТ");
-    auto shownNow = [budget, lort](const char* when) {
-        const QLatin1String w(when);
-        return w.isEmpty() || (w == QLatin1String("budget") && budget) || (w == QLatin1String("commercial") && !budget)
-               || (w == QLatin1String("lort") && lort) || (w == QLatin1String("notlort") && !lort);
+    const bool support = !lort && ctx && ctx->GeneralOption(QStringLiteral("_ISSOPR_")).trimmed() == QLatin1String("1");
+    // Every condition of the list holds ("budget,notlort").
+    auto shownNow = [budget, lort, support](const char* when) {
+        for (const QString& w : QString::fromLatin1(when).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!((w == QLatin1String("budget") && budget) || (w == QLatin1String("commercial") && !budget)
+                  || (w == QLatin1String("lort") && lort) || (w == QLatin1String("notlort") && !lort)
+                  || (w == QLatin1String("support") && support)))
+                return false;
+        return true;
     };
     for (const TElementFieldDescr& f : fields) {
         if ((*f.OnlyFor && !listed(f.OnlyFor)) || listed(f.HiddenFor) || !shownNow(f.When))
@@ -1008,6 +1347,11 @@ void TDataElementRefForm::FitToContents()
         frame->resize(frame->size().expandedTo(frame->sizeHint()));
 }
 
+void TDataElementRefForm::FitWhenShown()
+{
+    QTimer::singleShot(0, this, [this] { FitToContents(); });
+}
+
 void TDataElementRefForm::BoldTitle(QGroupBox* box)
 {
     QFont bold = box->font();
@@ -1057,8 +1401,16 @@ QPushButton* TDataElementRefForm::AddButtonBeside(QWidget* edit, const QString& 
 
 void TDataElementRefForm::WatchEntering(std::initializer_list<const char*> frames)
 {
+    QStringList names;
     for (const char* name : frames)
-        if (auto* frame = Control<TRefChoiceFrame>(name)) {
+        names << QString::fromLatin1(name);
+    WatchEntering(names);
+}
+
+void TDataElementRefForm::WatchEntering(const QStringList& frames)
+{
+    for (const QString& name : frames)
+        if (auto* frame = findChild<TRefChoiceFrame*>(name)) {
             frame->setProperty("WatchEntering", true);
             frame->installEventFilter(this);
             if (frame->ctDBEdit)
@@ -1226,6 +1578,97 @@ void TDataElementRefForm::OpenOwnedBook(const QString& tableKey)
         delete book;
 }
 
+QString TDataElementRefForm::ChosenField(TRefChoiceFrame* frame, const QString& key) const
+{
+    if (!frame || !frame->Reference || frame->FieldValue() == 0)
+        return QString();
+    if (frame->Reference->GetCurrentItem(false) != frame->FieldValue())
+        frame->SyncToID(frame->FieldValue());
+    return frame->Reference->GetFieldValue(key).toString().trimmed();
+}
+
+void TDataElementRefForm::RestrictToOwner(TRefChoiceFrame* frame, const QString& ownerColumn)
+{
+    if (!frame || !frame->Reference)
+        return;
+    const int owner = FReference->MainDataSet->ctClientDataSet1->FindField(ownerColumn.mid(1))
+                          ? FReference->MainDataSet->GetFieldValue(ownerColumn).toInt()
+                          : 0;
+    // No owner chosen: an owner no row has, so that nothing is offered.
+    frame->Reference->OwnerId = owner != 0 ? owner : -99;
+}
+
+namespace {
+QList<QPair<QString, int>>& OpenRows()
+{
+    static QList<QPair<QString, int>> rows;
+    return rows;
+}
+}  // namespace
+
+void MarkRowOpen(const QString& book, int id, bool open)
+{
+    if (id == 0)
+        return;
+    if (open)
+        OpenRows().append({book, id});
+    else
+        OpenRows().removeOne({book, id});
+}
+
+bool IsRowOpen(const QString& book, int id)
+{
+    return OpenRows().contains({book, id});
+}
+
+bool OpenLinkedFile(const QString& path, const QString& title)
+{
+    const QFileInfo info(path);
+    // Only an existing file that is no program is handed to the desktop: the stored name is
+    // anybody's typing and must never start a program.
+    if (path.trimmed().isEmpty() || !info.exists() || !info.isFile()) {
+        ShowMessageBox(QStringLiteral("Файл не найден!"), QStringLiteral("Ошибка"), MB_ICONWARNING);
+        return false;
+    }
+    if (RefInformationFile::IsProgram(info.absoluteFilePath())) {
+        ShowMessageBox(QStringLiteral("Файл \"") + info.absoluteFilePath() + QStringLiteral("\" является программой и не будет открыт!"),
+                       QStringLiteral("Ошибка"), MB_ICONWARNING);
+        return false;
+    }
+    if (ShowMessageBox(QStringLiteral("Открыть файл\n") + info.absoluteFilePath() + QStringLiteral(" ?"), title, MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
+        return false;
+    return RefInformationFile::DesktopOpener()(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+QString ElementValue(const QString& book, int id, const QString& key)
+{
+    if (id == 0 || book.isEmpty())
+        return QString();
+    TDnDataSet set(nullptr, book, 0);
+    if (!set.IsReady)
+        return QString();
+    set.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(id)));
+    if (!set.Open() || set.ctClientDataSet1->IsEmpty())
+        return QString();
+    return set.GetFieldValue(key).toString().trimmed();
+}
+
+QPushButton* TDataElementRefForm::AddBottomButton(QAction* action, const QString& objectName)
+{
+    if (!ctBitBtnOK)
+        return nullptr;
+    auto* panel = qobject_cast<QBoxLayout*>(ctBitBtnOK->parentWidget()->layout());
+    if (!panel)
+        return nullptr;
+    auto* button = new QPushButton(action->text(), ctBitBtnOK->parentWidget());
+    button->setObjectName(objectName);
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    // Left of the write and close buttons, after the buttons added before it.
+    panel->insertWidget(ctBitBtnOK->parentWidget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly).size() - 3, button);
+    return button;
+}
+
 TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption,
                                        int imageIndex)
 {
@@ -1267,6 +1710,22 @@ TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& 
         return new TS0002RefForm(formClass, kind, book, caption, imageIndex);
     if (TS0003RefForm::Serves(formClass))
         return new TS0003RefForm(formClass, kind, book, caption, imageIndex);
+    // Counterparties, contracts, settlement accounts, the books about people, advance invoices, legal entities,
+    // the register of contracts.
+    if (TR0501RefForm::Serves(formClass))
+        return new TR0501RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0502RefForm::Serves(formClass))
+        return new TR0502RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0503RefForm::Serves(formClass))
+        return new TR0503RefForm(formClass, kind, book, caption, imageIndex);
+    if (TPersonRefForm::Serves(formClass))
+        return new TPersonRefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0505RefForm::Serves(formClass))
+        return new TR0505RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0602RefForm::Serves(formClass))
+        return new TR0602RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0921RefForm::Serves(formClass))
+        return new TR0921RefForm(formClass, kind, book, caption, imageIndex);
     return new TDataElementRefForm(formClass, kind, book, caption, imageIndex);
 }
 

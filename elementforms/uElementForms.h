@@ -50,7 +50,8 @@ struct TElementFieldDescr
     const char* Page = "";
     const char* Group = "";
     // Shown only in budget mode ("budget"), only outside it ("commercial"), only in the payroll
-    // edition ("lort") or only outside it ("notlort"); empty: always.
+    // edition ("lort") or only outside it ("notlort"), only with the support of clients outside the
+    // payroll edition ("support"); several separated by "," must all hold; empty: always.
     const char* When = "";
 };
 
@@ -89,6 +90,8 @@ public:
     // Opens the window of a book restricted to the rows this record owns (caption suffix
     // " [<name>]"); a window of that book already open comes to the front instead.
     void OpenOwnedBook(const QString& tableKey);
+    // A button of the bottom panel, left of the write and close buttons, running the action.
+    QPushButton* AddBottomButton(QAction* action, const QString& objectName);
 
 protected:
     // A change a form makes in the record while the user works: what was typed is taken first (a
@@ -102,12 +105,20 @@ protected:
     // The window at least as large as its controls need (forms with many account frames).
     // Its frame in the main window grows with it.
     void FitToContents();
+    // The same once the window is shown (a form created with many groups).
+    void FitWhenShown();
     // A "..." button put beside a described edit, in the edit's row; enabled as the edit is.
     QPushButton* AddButtonBeside(QWidget* edit, const QString& objectName);
     // Entering these choice frames (their edit or their button) calls FrameEntered first, so that
     // a form narrows or widens the choice before it opens.
     void WatchEntering(std::initializer_list<const char*> frames);
+    void WatchEntering(const QStringList& frames);
     virtual void FrameEntered(TRefChoiceFrame* frame) { Q_UNUSED(frame); }
+    // A column ("_CODE_") of the element chosen in a frame; empty when none is chosen.
+    QString ChosenField(TRefChoiceFrame* frame, const QString& key) const;
+    // The frame's choice narrowed to the rows owned by the record's column ("_OWNER_"); without
+    // one, to an owner no row has.
+    void RestrictToOwner(TRefChoiceFrame* frame, const QString& ownerColumn);
     // The columns that only a user with full rights changes: their values are remembered now.
     void GuardColumns(const QStringList& columns);
     // True when the user has full rights, the record is read-only (the common write refuses it),
@@ -126,6 +137,20 @@ private:
 
 // Whether the logged-in user has full rights.
 bool UserHasFullRights();
+
+// The rows of the books about people whose element forms are open (book key and id): a name
+// carried from a person leaves them alone. Opened twice, a row stays open until both close.
+void MarkRowOpen(const QString& book, int id, bool open);
+bool IsRowOpen(const QString& book, int id);
+
+// A file a record links to, opened with the desktop's program only when it exists as a regular
+// file that is no program, after the question with its path (titled as given); else the message
+// "Файл не найден!" (or that a program is not opened). True when handed over.
+bool OpenLinkedFile(const QString& path, const QString& title);
+
+// A column ("_DESCR_") of the row of a book by its id, read from the database; empty when there is
+// none.
+QString ElementValue(const QString& book, int id, const QString& key);
 
 // The value of a column of the record ("_KIND_"); empty when the book has no such column.
 cds::Value RecordValue(TDnDataSet* set, const QString& key);

@@ -261,6 +261,9 @@ TNamedRowRefForm::TNamedRowRefForm(const QString& formClass, const QString& kind
         ShowPersonInfo();
         if (TAppConsole* console = AppConsole(); console && set)
             console->CurrentEmployeeId = set->GetFieldValue(QStringLiteral("_ID_")).toInt();
+        // A child whose form is open keeps its name while its person is renamed elsewhere.
+        FOpenChildId = set ? set->GetFieldValue(QStringLiteral("_ID_")).toInt() : 0;
+        MarkRowOpen(QStringLiteral("СПРАВОЧНИК.ДЕТИ"), FOpenChildId, true);
     }
     if (FormClass == QLatin1String("TR2004RefForm")) {
         for (const char* name : {"ctAnalitFrameOld", "ctAnalitFrameNew", "ctAnalitFrameTr"})
@@ -282,9 +285,11 @@ TNamedRowRefForm::TNamedRowRefForm(const QString& formClass, const QString& kind
 
 TNamedRowRefForm::~TNamedRowRefForm()
 {
-    if (FormClass == QLatin1String("TR0613RefForm"))
+    if (FormClass == QLatin1String("TR0613RefForm")) {
+        MarkRowOpen(QStringLiteral("СПРАВОЧНИК.ДЕТИ"), FOpenChildId, false);
         if (TAppConsole* console = AppConsole())
             console->CurrentEmployeeId = 0;
+    }
 }
 
 void TNamedRowRefForm::BindCoefficientColumns(const QString& year)
@@ -462,26 +467,6 @@ void TNamedRowRefForm::SetRecordValue(const QString& key, const QVariant& value)
         return;
     set->Edit();
     set->SetFieldValue(key, value.typeId() == QMetaType::Int ? cds::Value(qint64(value.toInt())) : cds::Value(value.toString()), true);
-}
-
-QString TNamedRowRefForm::ChosenField(TRefChoiceFrame* frame, const QString& key) const
-{
-    if (!frame || !frame->Reference || frame->FieldValue() == 0)
-        return QString();
-    if (frame->Reference->GetCurrentItem(false) != frame->FieldValue())
-        frame->SyncToID(frame->FieldValue());
-    return frame->Reference->GetFieldValue(key).toString().trimmed();
-}
-
-void TNamedRowRefForm::RestrictToOwner(TRefChoiceFrame* frame, const QString& ownerColumn)
-{
-    if (!frame || !frame->Reference)
-        return;
-    const int owner = FReference->MainDataSet->ctClientDataSet1->FindField(ownerColumn.mid(1))
-                          ? FReference->MainDataSet->GetFieldValue(ownerColumn).toInt()
-                          : 0;
-    // No owner chosen: an owner no row has, so that nothing is offered.
-    frame->Reference->OwnerId = owner != 0 ? owner : -99;
 }
 
 bool TNamedRowRefForm::eventFilter(QObject* watched, QEvent* e)

@@ -67,7 +67,6 @@ protected:
 private:
     QString FBoundYear;
     int FShownPerson = -1;
+    int FOpenChildId = 0;
     void SetRecordValue(const QString& key, const QVariant& value);
-    QString ChosenField(TRefChoiceFrame* frame, const QString& key) const;
-    void RestrictToOwner(TRefChoiceFrame* frame, const QString& ownerColumn);
 };

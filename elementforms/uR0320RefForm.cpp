@@ -120,13 +120,7 @@ TR0320RefForm::TR0320RefForm(const QString& formClass, const QString& kind, QObj
     cmdBazaRaspred = new QAction(QStringLiteral("База распределения"), this);
     cmdBazaRaspred->setObjectName(QStringLiteral("cmdBazaRaspred"));
     connect(cmdBazaRaspred, &QAction::triggered, this, [this] { cmdBazaRaspredExecute(); });
-    if (ctBitBtnOK)
-        if (auto* panel = qobject_cast<QBoxLayout*>(ctBitBtnOK->parentWidget()->layout())) {
-            auto* button = new QPushButton(QStringLiteral("База распределения"), ctBitBtnOK->parentWidget());
-            button->setObjectName(QStringLiteral("ctBitBtnBR"));
-            connect(button, &QPushButton::clicked, cmdBazaRaspred, &QAction::trigger);
-            panel->insertWidget(0, button);
-        }
+    AddBottomButton(cmdBazaRaspred, QStringLiteral("ctBitBtnBR"));
     ctPageControl->setCurrentIndex(0);
     FitToContents();
 }

@@ -1,7 +1,8 @@
 // An element form opened from the window of a book of 100,000 elements (list mode): 200 rounds of
 // open, edit the name, write (F2) and close; side by side in the same run, the same record written
 // through the book's data set alone (locate, edit, post, save) — the overhead ratio of the form; and
-// the time from asking for the form to its first paint.
+// the time from asking for the form to its first paint. The same for the counterparty's form over
+// 100,000 counterparties (the console caches the book at its start).
 #include "core/data/uDnDataSet.h"
 #include "core/references/uReference.h"
 #include "core/util/uMessageBox.h"
@@ -25,6 +26,7 @@ namespace bench_elementforms {
 constexpr int kRows = 100000;
 constexpr int kRounds = 200;
 const QString kBook = QStringLiteral("СПРАВОЧНИК.ПЛОСКИЙ");
+const QString kCounterparties = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ");
 
 using uBenchWindow::TPaintWatch;
 
@@ -33,6 +35,7 @@ struct TContext
     std::unique_ptr<tServicesFixture::TConfiguration> Config;
     bool Ready = false;
     TReferenceForm* List = nullptr;
+    TReferenceForm* Counterparties = nullptr;
 };
 
 TContext& Context()
@@ -46,7 +49,13 @@ TContext& Context()
         return ctx;
     ctx.Config->FillFlatBook(kRows);
     ctx.Config->Exec({// The key index that the restructuring gives every table.
-                      QStringLiteral("CREATE UNIQUE INDEX DN_SPR0015_ID ON SPR0015 (ID_)")});
+                      QStringLiteral("CREATE UNIQUE INDEX DN_SPR0015_ID ON SPR0015 (ID_)"),
+                      QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                     "INSERT INTO SET0066 (ID_, CONNECT_, OWNER_, PARENT_, CODE_, DESCR_, ELEMENT_, DEL_, LVL_, TYPEKAG_) "
+                                     "VALUES (:I + 20000, 0, 0, 0, LPAD(:I, 6, '0'), 'Контрагент номер ' || :I, '1', '0', 0, '0'); "
+                                     "I = I + 1; END END")
+                          .arg(kRows),
+                      QStringLiteral("CREATE UNIQUE INDEX DN_SET0066_ID ON SET0066 (ID_)")});
     ctx.Ready = ctx.Config->Start();
     if (!ctx.Ready)
         return ctx;
@@ -65,6 +74,11 @@ TContext& Context()
     book->OpenGroupTree();
     ctx.List = new TReferenceForm(book, book->Title);
     ctx.List->show();
+    auto* counterparties = new TReference(nullptr, kCounterparties);
+    counterparties->ListMode = true;
+    counterparties->OpenGroupTree();
+    ctx.Counterparties = new TReferenceForm(counterparties, counterparties->Title);
+    ctx.Counterparties->show();
     QApplication::processEvents();
     return ctx;
 }
@@ -75,10 +89,13 @@ void Locate(TReferenceForm* list, int id)
     list->ctListDataSourceDataChange();
 }
 
-void BM_ElementForm_OpenEditWriteClose(benchmark::State& state)
+// 200 rounds over the list: locate, open, paint, edit the name, write, close.
+void OpenEditWriteClose(benchmark::State& state, bool counterparties)
 {
     TContext& ctx = Context();
-    if (!ctx.Ready || !ctx.List) {
+    TReferenceForm* list = counterparties ? ctx.Counterparties : ctx.List;
+    const int first = counterparties ? 20001 : 10001;
+    if (!ctx.Ready || !list) {
         state.SkipWithError("the configuration did not start");
         return;
     }
@@ -86,10 +103,10 @@ void BM_ElementForm_OpenEditWriteClose(benchmark::State& state)
     int written = 0, rounds = 0;
     for (auto _ : state) {
         for (int i = 0; i < kRounds; ++i) {
-            Locate(ctx.List, 10001 + i * 37);
+            Locate(list, first + i * 37);
             QElapsedTimer t;
             t.start();
-            auto* form = qobject_cast<TCustomElementRefForm*>(ctx.List->OpenElement(1));
+            auto* form = qobject_cast<TCustomElementRefForm*>(list->OpenElement(1));
             if (!form) {
                 state.SkipWithError("no form");
                 return;
@@ -111,10 +128,20 @@ void BM_ElementForm_OpenEditWriteClose(benchmark::State& state)
     state.counters["written"] = written;
     state.counters["first_paint_ms"] = benchmark::Counter(paintMs / kRounds, benchmark::Counter::kAvgIterations);
 }
+void BM_ElementForm_OpenEditWriteClose(benchmark::State& state)
+{
+    OpenEditWriteClose(state, false);
+}
 BENCHMARK(BM_ElementForm_OpenEditWriteClose)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+void BM_CounterpartyForm_OpenEditWriteClose(benchmark::State& state)
+{
+    OpenEditWriteClose(state, true);
+}
+BENCHMARK(BM_CounterpartyForm_OpenEditWriteClose)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The same 200 records written through a data set of the book alone.
-void BM_DataSetAlone_EditWrite(benchmark::State& state)
+void DataSetAlone(benchmark::State& state, const QString& key, int first)
 {
     TContext& ctx = Context();
     if (!ctx.Ready) {
@@ -124,8 +151,8 @@ void BM_DataSetAlone_EditWrite(benchmark::State& state)
     int written = 0, rounds = 0;
     for (auto _ : state) {
         for (int i = 0; i < kRounds; ++i) {
-            TDnDataSet set(nullptr, kBook, 0);
-            set.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(10001 + i * 37)));
+            TDnDataSet set(nullptr, key, 0);
+            set.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(qint64(first + i * 37)));
             if (!set.Open() || set.ctClientDataSet1->IsEmpty()) {
                 state.SkipWithError("no record");
                 return;
@@ -139,7 +166,17 @@ void BM_DataSetAlone_EditWrite(benchmark::State& state)
     }
     state.counters["written"] = written;
 }
+void BM_DataSetAlone_EditWrite(benchmark::State& state)
+{
+    DataSetAlone(state, kBook, 10001);
+}
 BENCHMARK(BM_DataSetAlone_EditWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CounterpartyDataSetAlone_EditWrite(benchmark::State& state)
+{
+    DataSetAlone(state, kCounterparties, 20001);
+}
+BENCHMARK(BM_CounterpartyDataSetAlone_EditWrite)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bench_elementforms
 

@@ -44,7 +44,7 @@ void TReferencesSuiteOf<B, D>::SetUpTestSuite()
         // Identifiers of the new rows of the books the element forms write.
         for (const int table : {3, 13, 14, 26, 28, 30, 46, 69, 76, 123, 134, 127, 128, 129, 131, 701, 1017, 1018, 2003,
                                  3079, 3086, 3115, 3116, 3117, 47, 5011, 5028, 108, 102, 201, 5012, 5027, 136,
-                                 1, 2, 9, 10, 50, 61, 63})
+                                 1, 2, 9, 10, 50, 61, 63, 66, 119, 503, 599, 138, 147, 606, 3023, 3024, 153, 155})
             Config->Exec({QStringLiteral("CREATE GENERATOR DN_TABLEID_%1").arg(table),
                           QStringLiteral("SET GENERATOR DN_TABLEID_%1 TO 5000").arg(table)});
         // (print templates, report visibility and the books of the reporting forms)

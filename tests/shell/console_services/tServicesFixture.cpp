@@ -60,9 +60,10 @@ const TTableSpec kTables[] = {
      "IDANL4CT_:N:9 IDANL5CT_:N:9 ISFRAMEDT_:L:1 ISFRAMECT_:L:1 VIDUCHDT_:C:2 VIDUCHCT_:C:2 "
      "ISNOTGRID_:L:1 ISCORUA_:L:1 ISPBU18_:L:1 ISGRID_:L:1 ISTONPRDT_:L:1 ISGETNUDT_:L:1 ISGETVUDT_:L:1 ISKDPDT_:L:1 ISGETIFDT_:L:1 "
      "ISTONPRCT_:L:1 ISGETNUCT_:L:1 ISGETVUCT_:L:1 ISKDPCT_:L:1 ISGETIFCT_:L:1"},
-    {"ДОКУМЕНТ_НУМЕРАТОР", "DOCNUMER", 50, false, "ID_:N:9 IDTYPEDOC_:N:9 IDURL_:N:9"},
+    {"ДОКУМЕНТ_НУМЕРАТОР", "DOCNUMER", 50, false, "ID_:N:9 IDTYPEDOC_:N:9 IDURL_:N:9 CURNUM_:N:9"},
     {"СПРАВОЧНИК.ЮРЛИЦА", "SET0153", 153, true,
-     "DOCPREFIX_:C:20 DOCSUFFIX_:C:20 IDDEFLS_:N:9 IDPPP_:N:9 METODTOV_:C:1 METODTMC_:C:1"},
+     "DOCPREFIX_:C:20 DOCSUFFIX_:C:20 IDDEFLS_:N:9 IDPPP_:N:9 METODTOV_:C:1 METODTMC_:C:1 "
+     "ISRNOOB_:L:1 ISRNOUSN_:L:1 ISRNOENVD_:L:1 ENVDBASE_:C:1 FIODIR_:C:100 IDDIR_:N:9 IDKBK_:N:9 IDKBKVB_:N:9"},
     {"СПРАВОЧНИК.УПР_АНАЛИТИКА", "SET0154", 154, true, ""},
     {"СПРАВОЧНИК.ПРАВА_ДОСТУПА_ШАБЛОН", "SET0105", 105, true, "KIND_:C:60 HELPCONT_:N:9 ISREAD_:L:1 ISWRITE_:L:1"},
     {"СПРАВОЧНИК.НОМЕНКЛАТУРА", "SET0202", 202, true,
@@ -73,7 +74,11 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ", "SET0035", 35, true, "METODSPIS_:C:1"},
     {"СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ", "SET0036", 36, true, "METODSPIS_:C:1"},
     {"СПРАВОЧНИК.ОС", "SET0102", 102, true, "IDACCNOM_:N:9 SROKPI_:N:4 IDAMGROUP_:N:9 GRUPIMU_:C:1"},
-    {"СПРАВОЧНИК.КОНТРАГЕНТЫ", "SET0066", 66, true, "IDDEFLS_:N:9 DESCRPRNT_:C:150 IDFIZL_:N:9 INN_:C:12 DATEESOPR_:D:8"},
+    {"СПРАВОЧНИК.КОНТРАГЕНТЫ", "SET0066", 66, true, "IDDEFLS_:N:9 DESCRPRNT_:C:150 IDFIZL_:N:9 INN_:C:12 DATEESOPR_:D:8 "
+     "DESCRFULL_:C:150 DESCRV_:C:150 DESCRP_:C:150 TYPEKAG_:C:50 IDLK_:N:9 IDDETI_:N:9 KPP_:C:9 ADRURL_:C:50 FIODIR_:C:100 DOGDIR_:C:250"},
+    {"СПРАВОЧНИК.КОНТРАГЕНТЫ_ДОП", "SET0599", 599, true, "OKVED_:C:50 PRIMPP_:C:250"},
+    {"СПРАВОЧНИК.АВАНСОВЫЕ_СЧЕТА_ФАКТУРЫ", "SET0024", 3024, true, "DATESF_:D:8 ISNOSF_:L:1"},
+    {"СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ", "SET0023", 3023, true, "DATESF_:D:8 ISNOSF_:L:1"},
     {"СПРАВОЧНИК.НАСТРОЙКА_КОСГУ", "SET1014", 1014, true,
      "IDACC_:N:9 IDDTKOSGU_:N:9 IDCTKOSGU_:N:9 KOSGULIST_:C:50 KOSGULST2_:C:50 ISBTFKR_:L:1 ISBTKD_:L:1 "
      "ISBTKIVF_:L:1 ISBTKIVNF_:L:1 ISPDFKR_:L:1 ISPDKD_:L:1 ISPDKIVF_:L:1 ISPDKIVNF_:L:1 ISCSFKR_:L:1 "
@@ -108,23 +113,25 @@ const TTableSpec kTables[] = {
      "IDACCNS_:N:9 IDANL1NS_:N:9 IDANL2NS_:N:9 IDANL3NS_:N:9 IDANL4NS_:N:9 IDANL5NS_:N:9 "
      "IDACCFBS_:N:9 IDACCFKS_:N:9 IDACCFDS_:N:9 IDACCFNS_:N:9 ACCDOBS_:C:50 ACCDOKS_:C:50 ACCDODS_:C:50 ACCDONS_:C:50"},
     {"СПРАВОЧНИК.СКЛАДЫ", "SET0203", 203, true, ""},
-    {"СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ", "SET0204", 204, true, ""},
+    {"СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ", "SET0204", 204, true, "IDLK_:N:9"},
     {"СПРАВОЧНИК.ПОДР_НФА", "SET0103", 103, true, ""},
     {"СПРАВОЧНИК.МОЛ_В_ПОДР_НФА", "SET0104", 104, true, ""},
     {"СПРАВОЧНИК.ВАЛЮТА", "SET0405", 405, true,
      "CODEOKEI_:C:3 ROD_:C:1 OE1_:C:50 OE2_:C:50 OE5_:C:50 RE1_:C:50 RE2_:C:50 RE5_:C:50 CURS_:N:15:4 DATECURS_:D:8 KRATN_:N:9"},
     {"СПРАВОЧНИК.БАНКИ", "SET0402", 402, true, "TOWN_:C:50 CORRST_:C:50 BIK_:C:9"},
     {"СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "SET0119", 119, true,
-     "STHET_:C:50 IDKAZN_:N:9 STHETKAZN_:C:50 IDBANK_:N:9 IDBANKCOR_:N:9"},
+     "STHET_:C:50 IDKAZN_:N:9 STHETKAZN_:C:50 IDBANK_:N:9 IDBANKCOR_:N:9 "
+     "ISKAZN_:L:1 ISBANKDOP_:L:1 FILIAL_:C:50 FILIALV_:C:50 MEMOKAG_:C:250 MEMOSH_:C:250 MEMOSH1_:C:250 BUDGLEVEL_:C:50 BUDGET_:C:50 NAMEFO_:C:150 FIELDLEN_:C:50"},
     {"СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА", "SET0503", 503, true,
-     "STHET_:C:50 IDKAZN_:N:9 STHETKAZN_:C:50 IDBANK_:N:9 IDBANKCOR_:N:9"},
+     "STHET_:C:50 IDKAZN_:N:9 STHETKAZN_:C:50 IDBANK_:N:9 IDBANKCOR_:N:9 "
+     "ISKAZN_:L:1 ISBANKDOP_:L:1 FILIAL_:C:50 FILIALV_:C:50 MEMOKAG_:C:250"},
     {"СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ", "SET0018", 18, true, "KIND_:C:60 IDREF_:N:9 ISTURNOFF_:L:1 TYPE_:C:20 IDDOC_:N:9"},
     {"СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ_ДОКУМЕНТОВ", "SET0019", 19, true, "IDDOC_:N:9 IDHOPER_:N:9 ISBUDJET_:L:1"},
     {"СПРАВОЧНИК.ППП", "SET0101", 101, true, "FULLDESCR_:C:150"},
     {"СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА", "SET0147", 147, true,
-     "IDTUL_:N:9 ULSER_:C:50 ULNOM_:C:50 ULDATE_:D:8 ULUVD_:C:50 INN_:C:12 DATEROJD_:D:8 ADRES_:C:250"},
+     "IDTUL_:N:9 ULSER_:C:50 ULNOM_:C:50 ULDATE_:D:8 ULUVD_:C:50 INN_:C:12 DATEROJD_:D:8 ADRES_:C:250 DESCRPRNT_:C:150"},
     {"СПРАВОЧНИК.УД_ЛИЧНОСТИ", "SET1101", 1101, true, ""},
-    {"СПРАВОЧНИК.СОТРУДНИКИ", "SET0606", 606, true, "IDFIZL_:N:9"},
+    {"СПРАВОЧНИК.СОТРУДНИКИ", "SET0606", 606, true, "IDFIZL_:N:9 TABN_:C:50"},
     {"ПЕРЕЧИСЛЕНИЕ.ТИПЫ_ЦЕН", "ENUM0001", 700, true, "VALUE_:C:10"},
     {"СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ", "SET0604", 604, true, ""},
     // Cost items of three kinds, revaluation coefficients, children.
@@ -186,7 +193,8 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ", "SET0032", 32, true,
      "IDACC_:N:9 ISSHOWSS_:L:1 ISSHOWANL_:L:1 ISSHOWAN1_:L:1 ISSHOWAN2_:L:1 ISSHOWAN3_:L:1 ISSHOWAN4_:L:1 ISSHOWAN5_:L:1"},
     {"РАБОЧАЯ.ФИЛЬТР_ВНО", "WORK0011", 5011, false, "ID_:N:9 CONNECT_:N:9 IDUSER_:N:9 MONTH_:C:20 YEAR_:C:4"},
-    {"СПРАВОЧНИК.ДОГОВОРЫ", "SET0047", 47, true, "DOGDATE_:D:8 IDURL_:N:9 IDKAG_:N:9"},
+    {"СПРАВОЧНИК.ДОГОВОРЫ", "SET0047", 47, true, "DOGDATE_:D:8 IDURL_:N:9 IDKAG_:N:9 "
+     "ISAVANS_:L:1 ISDOGDS_:L:1 ISDOGPOST_:L:1 IDDOGPOST_:N:9 IDKAGPOST_:N:9 COMMENT_:C:250 FILENAME_:C:250 SPOSOBRAZ_:C:50 DOGSUM_:N:15:2 GKNUM_:C:20"},
     {"СПРАВОЧНИК.ПРАВА_ДОСТУПА", "SET0108", 108, true, "KIND_:C:60 HELPCONT_:N:9 ISREAD_:L:1 ISWRITE_:L:1"},
     {"СПРАВОЧНИК.ГРУППЫ_ПОЛЬЗОВАТЕЛЕЙ", "SET0042", 42, true, ""},
     {"СПРАВОЧНИК.АМОРТИЗАЦИОННЫЕ_ГРУППЫ", "SET0025", 25, true, "BYEAR_:N:4 EYEAR_:C:50"},
@@ -196,7 +204,8 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА", "SET0157", 157, true,
      "ISARCHIVE_:L:1 IDFIZL_:N:9 IDVRABOT_:N:9 IDPODR_:N:9 IDURL_:N:9 ISREGACT_:L:1"},
     {"СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ", "SET0155", 155, true,
-     "IDURL_:N:9 IDUA_:N:9 IDKAG_:N:9 IDSTATUS_:N:9 IDTYPEDOG_:N:9 IDOKAG_:N:9 BPERDOG_:D:8 EPERDOG_:D:8"},
+     "IDURL_:N:9 IDUA_:N:9 IDKAG_:N:9 IDSTATUS_:N:9 IDTYPEDOG_:N:9 IDOKAG_:N:9 BPERDOG_:D:8 EPERDOG_:D:8 "
+     "DOGDIR_:C:250 VDC_:C:50 VFC_:C:50 VOC_:C:50 VFC1_:C:50 VFC2_:C:50 VFC12_:C:50"},
     {"РАБОЧАЯ.ФИЛЬТР_РЕЕСТР_ДОГОВОРОВ", "WORK0027", 5027, false,
      "ID_:N:9 CONNECT_:N:9 IDUSER_:N:9 IDURL_:N:9 IDUA_:N:9 IDKAG_:N:9 IDSTATUS_:N:9 IDTYPEDOG_:N:9 IDOKAG_:N:9 ISACTIVE_:L:1 BPERIOD_:D:8"},
     {"РАБОЧАЯ.ФИЛЬТР_КАРТОЧЕК_РАСЧЕТА", "WORK0012", 5012, false,
@@ -602,6 +611,13 @@ void TConfiguration::FillRows(bool budget)
         book(123, "СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_АЛГОРИТМЫ", "Алгоритмы форм", 0, "0", "0", "0", 63),
         book(124, "СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_КОНТР_СООТН", "Контрольные соотношения", 0, "0", "0", "0"),
         book(125, "СПРАВОЧНИК.УПР_АНАЛИТИКА", "Управленческая аналитика", 0, "0", "0", "0"),
+        // Settlement accounts and the additional data of counterparties.
+        book(461, "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА", "Расчетные счета", 0, "1", "0", "0"),
+        book(462, "СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ", "Расчетные счета ЮЛ", 0, "1", "0", "0"),
+        book(463, "СПРАВОЧНИК.КОНТРАГЕНТЫ_ДОП", "Контрагенты (доп.)", 0, "1", "0", "0"),
+        book(464, "СПРАВОЧНИК.АВАНСОВЫЕ_СЧЕТА_ФАКТУРЫ", "Авансовые счета-фактуры", 0, "1", "0", "0"),
+        book(465, "СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ", "Авансовые СФ полученные", 0, "1", "0", "0"),
+        book(466, "СПРАВОЧНИК.УД_ЛИЧНОСТИ", "Удостоверения личности", 0, "1", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
