@@ -1513,6 +1513,11 @@ cds::Value RecordValue(TDnDataSet* set, const QString& key)
     return set->GetFieldValue(key);
 }
 
+QString RecordText(TDnDataSet* set, const QString& key)
+{
+    return RecordValue(set, key).toString().trimmed();
+}
+
 QString TDataElementRefForm::AccountList(const QStringList& codes)
 {
     QString list;
