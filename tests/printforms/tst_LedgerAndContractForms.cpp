@@ -7,6 +7,8 @@
 
 #include "core/data/uDnDataSet.h"
 
+#include <tuple>
+
 using namespace tPrintFixture;
 using namespace tDocumentFixture;
 using cds::Value;
@@ -327,6 +329,177 @@ using LedgerFormsDbf = LedgerForms<true>;
             EXPECT_TRUE(text.contains(QStringLiteral("075 07020000000 225|225||900.00"))) << text.toStdString();  \
             EXPECT_TRUE(text.contains(QStringLiteral("Вид средств|средства бюджета")));                               \
         }                                                                                                              \
+    }                                                                                                                 \
+    TEST_F(Suite, Form173PrintsBudgetAndOtherSourcesOnTwoPagesWithTheResultLast)                                     \
+    {                                                                                                                  \
+        const int assets = Account(QStringLiteral("201.11.1"), QStringLiteral("БТ"));                                  \
+        const int other = Account(QStringLiteral("201.12.1"), QStringLiteral("БТ"));                                   \
+        const int debts = Account(QStringLiteral("302.11.1"), QStringLiteral("БТ"));                                   \
+        const int result = Account(QStringLiteral("401.30.1"), QStringLiteral("БТ"));                                 \
+        const int own = Account(QStringLiteral("201.11.2"), QStringLiteral("ВБ"));                                     \
+        const int ownResult = Account(QStringLiteral("401.30.2"), QStringLiteral("ВБ"));                               \
+        /* last year's entry gives the opening balances of the year */                                                 \
+        PostedEntry({{QStringLiteral("DOCDATE_"), QDate(2023, 12, 15)}, {QStringLiteral("DOCNUM_"), QStringLiteral("1")}, \
+                     {QStringLiteral("CONNECT_"), 9801}, {QStringLiteral("IDCODE_"), Host().KindId(QStringLiteral("ОПЕРАЦИЯ"))}, \
+                     {QStringLiteral("IDACCDT_"), assets}, {QStringLiteral("IDACCCT_"), debts}, {QStringLiteral("SUM_"), 1000.0}}); \
+        auto doc = NewDocument(QStringLiteral("РЕФОРМАЦИЯ_БАЛАНСА"), QDate(2024, 1, 20), QStringLiteral("173"), EntityId); \
+        const std::tuple<int, int, double> rows[] = {{assets, result, 300}, {debts, assets, 100}, {own, ownResult, 50},  \
+                                                     {assets, debts, 0},    {other, debts, 70},   {debts, other, 70}};     \
+        int npp = 0;                                                                                                   \
+        for (const auto& [debit, credit, sum] : rows)                                                                  \
+            Row(*doc, ++npp, {{"_IDACCBS_", Value(debit)}, {"_IDACCKS_", Value(credit)}, {"_SUM_", Value(sum)}});       \
+        const int id = Write(*doc);                                                                                    \
+        TPrinted printed = PrintQuietly(id, QStringLiteral("РЕФОРМАЦИЯ_БАЛАНСА"), QStringLiteral("ФОРМА_173"));        \
+        ASSERT_TRUE(printed.Shown);                                                                                    \
+        QStringList lines;                                                                                             \
+        for (const QString& line : printed.Text().split('\n'))                                                         \
+            if (line.contains(QStringLiteral(".000|")) || line.startsWith(QStringLiteral("Итого по разделу")))          \
+                lines << line;                                                                                         \
+        /* budget page: assets up by 200 (other assets net 0: no line), debts, and the result last */                \
+        EXPECT_EQ(lines, (QStringList{QStringLiteral("1.20111.000|1000.00|1200.00"),                                    \
+                                      QStringLiteral("Итого по разделу 1|1000.00|1200.00"),                             \
+                                      QStringLiteral("1.30211.000|-1000.00|-900.00"),                                   \
+                                      QStringLiteral("1.40130.000|0.00|-300.00"),                                       \
+                                      QStringLiteral("Итого по разделу 2|-1000.00|-1200.00"),                           \
+                                      QStringLiteral("2.20111.000|0.00|50.00"),                                         \
+                                      QStringLiteral("Итого по разделу 1|0.00|50.00"),                                  \
+                                      QStringLiteral("2.40130.000|0.00|-50.00"),                                        \
+                                      QStringLiteral("Итого по разделу 2|0.00|-50.00")}))                               \
+            << printed.Text().toStdString();                                                                           \
+        const QString pdf = RenderPdf(*printed.Book, Out(), QStringLiteral("form173"));                                \
+        ASSERT_FALSE(pdf.isEmpty());                                                                                   \
+        if (!PdfText(pdf).isEmpty()) {                                                                                 \
+            EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("Pages: 2"))) << PdfInfo(pdf).toStdString();              \
+            EXPECT_TRUE(PdfPageText(pdf, 2).contains(QStringLiteral("2.20111.000")));                                  \
+            EXPECT_FALSE(PdfPageText(pdf, 1).contains(QStringLiteral("2.20111.000")));                                 \
+        }                                                                                                              \
+    }                                                                                                                  \
+    TEST_F(Suite, MenuRequirementCostsPerCategoryAndSplitsEachItemBetweenPersonsFedAndStaff)                           \
+    {                                                                                                                  \
+        auto category = [&](const char* name, const char* staff, double cost) {                                        \
+            return Host().AddRow(QStringLiteral("СПРАВОЧНИК.КАТЕГОРИИ_ДОВОЛЬСТВЮЩИХСЯ"),                               \
+                                 {{QStringLiteral("DESCR_"), QString::fromUtf8(name)}, {QStringLiteral("ISPERSON_"), QString::fromUtf8(staff)}, \
+                                  {QStringLiteral("SUMPIT_"), cost}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        };                                                                                                             \
+        const int pupils = category("Воспитанники", "0", 120), staff = category("Персонал", "1", 90);                  \
+        auto item = [&](const char* name) {                                                                            \
+            return Host().AddRow(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), {{QStringLiteral("DESCR_"), QString::fromUtf8(name)}, \
+                                                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        };                                                                                                             \
+        const int milk = item("Молоко"), bread = item("Хлеб");                                                         \
+        for (const bool withRows : {true, false}) {                                                                    \
+            SCOPED_TRACE(withRows ? "with rows" : "without rows");                                                     \
+            auto doc = NewDocument(QStringLiteral("МЕНЮ_ТРЕБОВАНИЕ"), QDate(2024, 4, 3), withRows ? QStringLiteral("5") : QStringLiteral("6"), EntityId); \
+            ASSERT_NE(doc->Extra1, nullptr);                                                                           \
+            int n = 0;                                                                                                 \
+            for (const auto& [id, count] : {std::pair{pupils, 50.0}, std::pair{staff, 5.0}}) {                         \
+                doc->Extra1->Insert();                                                                                 \
+                doc->Extra1->SetFieldValue(QStringLiteral("_CONNECT_"), Value(doc->ConnectId));                        \
+                doc->Extra1->SetFieldValue(QStringLiteral("_NPP_"), Value(++n));                                       \
+                doc->Extra1->SetFieldValue(QStringLiteral("_IDCATDOV_"), Value(id));                                   \
+                doc->Extra1->SetFieldValue(QStringLiteral("_COL_"), Value(count));                                     \
+                doc->Extra1->Post();                                                                                   \
+            }                                                                                                          \
+            if (withRows) {                                                                                            \
+                Row(*doc, 1, {{"_IDNOM_", Value(bread)}, {"_NOMNAME_", Value(QStringLiteral("Хлеб"))}, {"_IDCATDOV_", Value(pupils)}, \
+                              {"_COL_", Value(5.0)}, {"_SUM_", Value(150.0)}});                                         \
+                Row(*doc, 2, {{"_IDNOM_", Value(milk)}, {"_NOMNAME_", Value(QStringLiteral("Молоко"))}, {"_IDCATDOV_", Value(pupils)}, \
+                              {"_COL_", Value(10.0)}, {"_SUM_", Value(500.0)}});                                        \
+                Row(*doc, 3, {{"_IDNOM_", Value(milk)}, {"_NOMNAME_", Value(QStringLiteral("Молоко"))}, {"_IDCATDOV_", Value(staff)}, \
+                              {"_COL_", Value(2.0)}, {"_SUM_", Value(100.0)}});                                         \
+            }                                                                                                          \
+            const int id = Write(*doc);                                                                                \
+            TPrinted printed = PrintQuietly(id, QStringLiteral("МЕНЮ_ТРЕБОВАНИЕ"), QStringLiteral("МЕНЮ_ТРЕБОВАНИЕ"));  \
+            ASSERT_TRUE(printed.Shown);                                                                                \
+            const QString fact = withRows ? QStringLiteral("650.00") : QStringLiteral("0.00");                         \
+            EXPECT_EQ(Between(printed, QStringLiteral("Численность персонала"), QStringLiteral("Наименование продукта")), \
+                      (QStringList{QStringLiteral("Воспитанники|120.00|50|6000.00|0|") + fact,                          \
+                                   QStringLiteral("Персонал|0.00|0|0.00|5|") + (withRows ? QStringLiteral("100.00") : QStringLiteral("0.00")), \
+                                   QStringLiteral("Итого|||6000.00|5|") + (withRows ? QStringLiteral("750.00") : QStringLiteral("0.00"))})) \
+                << printed.Text().toStdString();                                                                       \
+            /* one line per item in the item order, quantities of the persons fed and of the staff */                \
+            const QStringList items = Between(printed, QStringLiteral("Наименование продукта"), QStringLiteral("Кладовщик")); \
+            EXPECT_EQ(items, withRows ? (QStringList{QStringLiteral("Молоко||10|2"), QStringLiteral("Хлеб||5|0")}) \
+                                      : QStringList{}) << printed.Text().toStdString();                                \
+        }                                                                                                              \
+    }                                                                                                                  \
+    TEST_F(Suite, ContractRegistrationFinancesByYearAndClassificationAndListsItsSubjects)                              \
+    {                                                                                                                  \
+        const int contract = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),                                      \
+            {{QStringLiteral("DESCR_"), QStringLiteral("Госконтракт 17")}, {QStringLiteral("SPOSOBRAZ_"), QStringLiteral("5")}, \
+             {QStringLiteral("GKDATE_"), QDate(2024, 2, 1)}, {QStringLiteral("GKNUM_"), QStringLiteral("17")},           \
+             {QStringLiteral("GKDESCR_"), QStringLiteral("Протокол")}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        const int kbk1 = Code("СПРАВОЧНИК.КБК", QStringLiteral("075 07020000000 225"));                                \
+        const int kbk2 = Code("СПРАВОЧНИК.КБК", QStringLiteral("075 07020000000 226"));                                \
+        const int k225 = Code("СПРАВОЧНИК.КОСГУ", QStringLiteral("225")), k226 = Code("СПРАВОЧНИК.КОСГУ", QStringLiteral("226")), \
+                  k310 = Code("СПРАВОЧНИК.КОСГУ", QStringLiteral("310"));                                             \
+        auto finance = [&](const char* source, const char* year, int kbk, int kosgu, double sum, const char* deleted) { \
+            Host().AddRow(QStringLiteral("СПРАВОЧНИК.ФИНАНСИРОВАНИЕ_ГОСКОНТРАКТА"),                                     \
+                          {{QStringLiteral("OWNER_"), contract}, {QStringLiteral("IFIN_"), QString::fromUtf8(source)},   \
+                           {QStringLiteral("CODE_"), QString::fromUtf8(year)}, {QStringLiteral("IDKBK_"), kbk},         \
+                           {QStringLiteral("IDKOSGU_"), kosgu}, {QStringLiteral("SUM_"), sum},                          \
+                           {QStringLiteral("DEL_"), QString::fromUtf8(deleted)}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        };                                                                                                             \
+        finance("БТ", "2025", kbk1, k225, 200, "0");                                                                   \
+        finance("БТ", "2024", kbk1, k225, 100, "0");                                                                   \
+        finance("БТ", "2024", kbk2, k226, 50, "0");                                                                    \
+        finance("БТ", "2024", kbk2, k226, 999, "1");                                                                   \
+        finance("ВБ", "2024", 0, k310, 30, "0");                                                                       \
+        const int unit = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), {{QStringLiteral("CODE_"), QStringLiteral("796")}, \
+            {QStringLiteral("DESCR_"), QStringLiteral("шт")}, {QStringLiteral("KIND_"), QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ЕДИНИЦЫ_ИЗМЕРЕНИЯ")}, \
+            {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});                                                       \
+        for (const auto& [name, deleted] : {std::pair{"Ремонт кровли", "0"}, std::pair{"Снятый предмет", "1"}})         \
+            Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПРЕДМЕТ_ГОСКОНТРАКТА"),                                           \
+                          {{QStringLiteral("OWNER_"), contract}, {QStringLiteral("DESCR_"), QString::fromUtf8(name)},    \
+                           {QStringLiteral("OKP_"), QStringLiteral("45.22")}, {QStringLiteral("CENA_"), 100.0},         \
+                           {QStringLiteral("COL_"), 3.0}, {QStringLiteral("IDEIZM_"), unit}, {QStringLiteral("SUM_"), 300.0}, \
+                           {QStringLiteral("DEL_"), QString::fromUtf8(deleted)}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}); \
+        auto doc = NewDocument(QStringLiteral("ГОСКОНТРАКТ_РЕГИСТРАЦИЯ"), QDate(2024, 2, 5), QStringLiteral("8"), EntityId); \
+        SetValue(doc->Header, "_IDDOG_", Value(contract));                                                             \
+        const int id = Write(*doc);                                                                                    \
+        TPrinted printed = PrintQuietly(id, QStringLiteral("ГОСКОНТРАКТ_РЕГИСТРАЦИЯ"), QStringLiteral("ГК_РЕГИСТРАЦИЯ")); \
+        ASSERT_TRUE(printed.Shown);                                                                                    \
+        const QString text = printed.Text();                                                                           \
+        EXPECT_TRUE(text.contains(QStringLiteral("(первичные)"))) << text.toStdString();                                \
+        EXPECT_TRUE(text.contains(QStringLiteral("Способ размещения заказа|5|запрос котировок")));                     \
+        EXPECT_TRUE(text.contains(QStringLiteral("Основание заключения контракта|01.02.2024, N 17, Протокол")));       \
+        const QString century = QString::number(TDocumentPrinting::Today().year()).left(2);                           \
+        const QString empty = QStringLiteral("на ") + century + QStringLiteral("__ г.");                              \
+        EXPECT_EQ(Between(printed, QStringLiteral("Финансирование за счет средств бюджета"), QStringLiteral("Финансирование за счет других")), \
+                  (QStringList{QStringLiteral("КБК и КОСГУ|на 2024 г|на 2025 г|") + QStringList(4, empty).join('|'),   \
+                               QStringLiteral("07507020000000225225|100.00|200.00|0.00|0.00|0.00|0.00"),               \
+                               QStringLiteral("07507020000000226226|50.00|0.00|0.00|0.00|0.00|0.00"),                  \
+                               QStringLiteral("Итого|150.00|200.00|0.00|0.00|0.00|0.00")})) << text.toStdString();    \
+        EXPECT_EQ(Between(printed, QStringLiteral("Финансирование за счет других"), QStringLiteral("Предмет контракта")), \
+                  (QStringList{QStringLiteral("КОСГУ|на 2024 г|") + QStringList(5, empty).join('|'),                  \
+                               QStringLiteral("310|30.00|0.00|0.00|0.00|0.00|0.00"),                                   \
+                               QStringLiteral("Итого|30.00|0.00|0.00|0.00|0.00|0.00")})) << text.toStdString();       \
+        EXPECT_EQ(Between(printed, QStringLiteral("Наименование|№|Код ОКП"), QStringLiteral("Сведения представлены")), \
+                  (QStringList{QStringLiteral("Ремонт кровли|1|45.22|100.00|3|796|300.00"),                            \
+                               QStringLiteral("Итого||||||300.00")})) << text.toStdString();                           \
+    }                                                                                                                  \
+    TEST_F(Suite, ContractBreakdownPrintsAColumnPerRowAndAtLeastThree)                                                 \
+    {                                                                                                                  \
+        const int kbk = Code("СПРАВОЧНИК.КБК", QStringLiteral("07507020000000000310"));                                \
+        const int kosgu = Code("СПРАВОЧНИК.КОСГУ", QStringLiteral("310"));                                            \
+        const int account = Account(QStringLiteral("506.10"), QStringLiteral("БТ"), QStringLiteral("СПРАВОЧНИК.КБК"), \
+                                    QStringLiteral("СПРАВОЧНИК.КОСГУ"));                                               \
+        auto doc = NewDocument(QStringLiteral("РАСШИФРОВКА_К_ДОГОВОРУ"), QDate(2024, 4, 5), QStringLiteral("22"), EntityId); \
+        SetValue(doc->JournalRecord, "_DOCSUM_", Value(300.0));                                                        \
+        Row(*doc, 1, {{"_IDACCBS_", Value(account)}, {"_IDANL1BS_", Value(kbk)}, {"_IDANL2BS_", Value(kosgu)},          \
+                      {"_NOTE_", Value(QStringLiteral("Мебель"))}, {"_SUM_", Value(300.0)}});                           \
+        const int id = Write(*doc);                                                                                    \
+        TPrinted printed = PrintQuietly(id, QStringLiteral("РАСШИФРОВКА_К_ДОГОВОРУ"), QStringLiteral("РАСШ_К_ДОГОВОРУ")); \
+        ASSERT_TRUE(printed.Shown);                                                                                    \
+        const QString text = printed.Text();                                                                           \
+        EXPECT_EQ(printed.Row(printed.FindRow(QStringLiteral("Строка|"))), (QStringList{QStringLiteral("Строка"), QStringLiteral("1"), \
+                                                                                       QStringLiteral("—"), QStringLiteral("—")})) \
+            << text.toStdString();                                                                                     \
+        EXPECT_EQ(printed.Row(printed.FindRow(QStringLiteral("Сумма, руб.|"))),                                        \
+                  (QStringList{QStringLiteral("Сумма, руб."), QStringLiteral("300.00"), QStringLiteral("—"), QStringLiteral("—")})); \
+        EXPECT_EQ(printed.Row(printed.FindRow(QStringLiteral("КБК|"))).value(1), QStringLiteral("07507020000000000310")); \
+        EXPECT_EQ(printed.Row(printed.FindRow(QStringLiteral("КОСГУ|"))).value(1), QStringLiteral("310"));             \
+        EXPECT_EQ(printed.FindRow(QStringLiteral("Итого по договору")), 21) << text.toStdString();                     \
     }
 
 LEDGER_FORM_TESTS(LedgerFormsFb)
