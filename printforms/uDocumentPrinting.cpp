@@ -311,6 +311,21 @@ TDocumentPrinting::TFillRoutine TDocumentPrinting::RoutineOf(const QString& key)
         {{"АКТ_ПРИЕМА", "АКТ_ПЕРЕДАЧИ"}, &TDocumentPrinting::FillAssetAct},
         {{"АКТ_ПРИЕМА_ГРУППОВОЙ", "АКТ_ПЕРЕДАЧИ_ГРУППОВОЙ"}, &TDocumentPrinting::FillGroupAssetAct},
         {{"ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ"}, &TDocumentPrinting::FillRevaluationSheet},
+        {{"ЖУРНАЛ_ПРОВОДОК"}, &TDocumentPrinting::FillReformationEntries},
+        {{"СВЕРКА_РЕГИСТРОВ_И_БИ"}, &TDocumentPrinting::FillRegisterReconciliation},
+        {{"ЗАКРЫТИЕ_ПЕРИОДА"}, &TDocumentPrinting::FillSimplifiedTaxExpenses},
+        {{"СМЕТНЫЕ_НАЗНАЧЕНИЯ"}, &TDocumentPrinting::FillEstimateAssignments},
+        {{"ФОРМА_173"}, &TDocumentPrinting::FillForm173},
+        {{"МЕНЮ_ТРЕБОВАНИЕ"}, &TDocumentPrinting::FillMenuRequirement},
+        {{"ПРИХОДНЫЙ_ОРДЕР_БСО", "АКТ_СПИСАНИЯ_БСО", "ТРЕБОВАНИЕ_НАКЛАДНАЯ_БСО"}, &TDocumentPrinting::FillStrictReportingForms},
+        {{"ГОСКОНТРАКТ_РЕГИСТРАЦИЯ"}, &TDocumentPrinting::FillContractRegistration},
+        {{"ГОСКОНТРАКТ_ИСПОЛНЕНИЕ"}, &TDocumentPrinting::FillContractExecution},
+        {{"РАСШИФРОВКА_К_ДОГОВОРУ_ТАРЕН", "РАСШИФРОВКА_К_ДОГОВОРУ_ПО_КВАРТАЛАМ"}, &TDocumentPrinting::FillContractBreakdownByPeriods},
+        {{"РАСШИФРОВКА_К_ЗАЯВКЕ"}, &TDocumentPrinting::FillRequestBreakdown},
+        {{"РАСШИФРОВКА_К_ДОГОВОРУ"}, &TDocumentPrinting::FillContractBreakdown},
+        {{"СВЕДЕНИЯ_О_БО"}, &TDocumentPrinting::FillObligationInfo},
+        {{"ИЗМЕНЕНИЕ_БО"}, &TDocumentPrinting::FillObligationChange},
+        {{"НАЧИСЛЕНИЕ_РП", "РП_КОМПЕНСАЦИЯ", "РП_КВИТАНЦИИ"}, &TDocumentPrinting::FillParentalFee},
     };
     for (const TRow& row : rows)
         if (IsOneOf(key, row.Keys))

@@ -20,6 +20,7 @@ class DnF1Book;
 class TDocument;
 class TDnDataSet;
 class TAppConsole;
+class TBookkeepingTotals;
 namespace cds { class Value; }
 
 class TDocumentPrinting : public QObject
@@ -127,6 +128,40 @@ public:
     // sums (transfer), the depreciation method, and the norm and term (single acts). Each row
     // starts from empty values.
     void SetAssetRowValues(bool transfer, bool singleAct);
+    // Balance reformation, register reconciliation, month close.
+    void FillReformationEntries();
+    void FillRegisterReconciliation();
+    void FillSimplifiedTaxExpenses();
+    // Budget institution's housekeeping.
+    void FillMenuRequirement();
+    void FillForm173();
+    void FillEstimateAssignments();
+    void FillStrictReportingForms();
+    // "Заголовок", "Шапка" with print titles and a "Таблица" per row.
+    void OutputTitleAndRows();
+    // Contracts and budget obligations.
+    void FillContractRegistration();
+    void FillContractExecution();
+    void FillContractBreakdown();
+    void FillContractBreakdownByPeriods();
+    void FillRequestBreakdown();
+    void FillObligationInfo();
+    void FillObligationChange();
+    // "КБК" and "КОСГУ" of the current row through the books of its account's analytics.
+    void SetContractRowClassification();
+    // The current row's sum of a month (1 to 12).
+    double MonthSum(int month);
+    // "БанкПолучатель", "ВидСредств", "ДатаНачала" and "ДатаКонца" of a budget obligation.
+    void SetObligationHeaderValues();
+    // The parental fee: charge statement, compensation and receipts.
+    void FillParentalFee();
+    // The date of the last payment entry of the child (receipts account's credit), or empty.
+    QString FeePaymentDate(TBookkeepingTotals* totals, int receiptsAccount, int kbk, int child, int further);
+    // The book (catalogue id) of an account's analytics slot (1 to 5); 0 when there is none.
+    int AccountSlotBook(int accountId, int slot);
+    bool AccountInChart(int accountId);
+    // The source of finance of an account of the chart ("БТ", "ВБ", ...).
+    QString AccountSource(int accountId);
 
     // ---- reading the document ----
     // A value of the journal record, the header or the current row by field key ("_DOCSUM_").
@@ -201,5 +236,12 @@ QString ShortDateText(const cds::Value& value);
 QString FormatNumberGrouped(int decimals, double value);
 // The kind text of a supporting document ("1" государственный контракт ... "7" другое).
 QString SupportingDocumentKind(const QString& code);
+// The text without its blanks.
+QString WithoutBlanks(QString text);
+// The kind of funds of a budget document's "_VIDSR_" ("1", "2", other).
+QString FundsKindText(const QString& code);
+// The column (2 to 5) of a settlement account number in the breakdown by periods: its last digit,
+// 2 when that is not a digit from 2 to 5.
+int SettlementAccountColumn(const QString& number);
 // The financing digit of a source of finance ("БТ" 1, "ПД"/"ВБ" 2, ...); empty for another.
 QString FinancingDigit(const QString& source);

@@ -16,13 +16,7 @@ void TDocumentPrinting::FillStockReceiptOrder()
     SetValue(QStringLiteral("Счет"), cds::Value(BudgetAccountNumber(account, 0, 0)));
     SetValue(QStringLiteral("КБК"), cds::Value(SubcontoText(account, 1, RefIdOf(HeaderField(QStringLiteral("_IDANL1KS_"))), true)));
     SetValue(QStringLiteral("КОСГУ"), cds::Value(SubcontoText(account, 2, RefIdOf(HeaderField(QStringLiteral("_IDANL2KS_"))), false)));
-    Output(QStringLiteral("Заголовок"));
-    Book->OutputSection(QStringLiteral("Шапка"), false, true);
-    if (HasRows()) {
-        cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
-        for (rows->First(); !rows->Eof(); rows->Next())
-            Output(QStringLiteral("Таблица"));
-    }
+    OutputTitleAndRows();
     Output(QStringLiteral("Итог"));
     Output(QStringLiteral("Подвал"));
 }

@@ -7,7 +7,14 @@
 //   window) against loading the template alone 1,000 times (the raw limit).
 // - TORG-12 of 5,000 rows with names that wrap: the print with its page logic and the filled book
 //   rendered to PDF, against LibreOffice converting the same book, saved as .xls, to PDF.
-// DN_BENCH_CASH_ENTRIES, DN_BENCH_PRINTS and DN_BENCH_TORG_ROWS set other counts.
+// - the simplified-tax expense calculation of a month close over a month of 100,000 entries and
+//   2,000 counterparties (totals of the simplified-tax accounts and of account 60.01, the entries
+//   walked per counterparty and contract, the printed book), against hledger computing the same
+//   accounts' opening balances and month flows by counterparty on the same entries;
+// - parental fee receipts for 2,000 children rendered to PDF by the page renderer, against
+//   LibreOffice converting the same filled book, saved as .xls, to PDF.
+// DN_BENCH_CASH_ENTRIES, DN_BENCH_PRINTS, DN_BENCH_TORG_ROWS, DN_BENCH_TAX_ENTRIES,
+// DN_BENCH_TAX_PARTIES and DN_BENCH_CHILDREN set other counts.
 
 #include "tDocumentsHost.h"
 
@@ -15,6 +22,8 @@
 #include "accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
@@ -31,6 +40,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -56,6 +68,10 @@ struct TBenchDb
     int PaymentOrder = 0;
     int GoodsSale = 0;
     int CorrectiveInvoice = 0;
+    int MonthClose = 0;
+    int FeeCharge = 0;
+    int TaxLines = 0;
+    QString Journal;
     QString Failure;
 
     TBenchDb()
@@ -76,6 +92,9 @@ struct TBenchDb
             for (const QString& line : lines)
                 if (line.endsWith(QStringLiteral("=СФ_КОРРЕКТИРОВАЧНЫЙ")))
                     return QStringLiteral("СФ_КОРРЕКТИРОВАЧНЫЙ");
+            for (const QString& line : lines)
+                if (line.endsWith(QStringLiteral("=РП_КВИТАНЦИИ")))
+                    return QStringLiteral("РП_КВИТАНЦИИ");
             return QStringLiteral("ПП_0401060_2");
         };
         Entity = Host->AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), {{QStringLiteral("DESCR_"), QStringLiteral("ООО \"Касса\"")},
@@ -95,12 +114,12 @@ struct TBenchDb
 
     // Inserts the journal record (kind, day, number, legal entity) and the header of a new
     // document, linked by CONNECT_ (the header left in insert state); the journal record's id.
-    int StartDocument(TDocument& doc, const QString& number, double sum = 0)
+    int StartDocument(TDocument& doc, const QString& number, double sum = 0, const QDate& day = kDay)
     {
         TDnDataSet* j = doc.JournalRecord;
         j->Insert();
         j->SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(doc.KindId));
-        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(kDay));
+        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(day));
         j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(number));
         j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
         if (sum != 0)
@@ -226,11 +245,17 @@ struct TBenchDb
             entries.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
             entries.Post();
         }
+        return PostEntries(entries, kDay, kDay);
+    }
+
+    // Writes the inserted entries and posts them into the totals in one bulk run.
+    bool PostEntries(TDnDataSet& entries, const QDate& from, const QDate& to)
+    {
         if (!entries.ApplyUpdates(false))
             return false;
         TBookkeepingTotals totals;
         totals.Quiet = true;
-        if (!totals.BeginBulkPosting(kDay, kDay))
+        if (!totals.BeginBulkPosting(from, to))
             return false;
         cds::ClientDataSet* c = entries.ctClientDataSet1;
         for (c->First(); !c->Eof(); c->Next())
@@ -238,6 +263,148 @@ struct TBenchDb
                 return false;
         return totals.EndBulkPosting(true);
     }
+
+    // An account of the chart with its source of finance, activity and analytics books.
+    int ChartAccount(const QString& code, int parent, const QString& activity, const QStringList& books)
+    {
+        TDnDataSet* chart = Host->ChartOfAccounts()->MainDataSet;
+        chart->Insert();
+        chart->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
+        chart->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Счет ") + code));
+        chart->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(books.isEmpty() && parent == 0 && activity.isEmpty()
+                                                                         ? QStringLiteral("0") : QStringLiteral("1")));
+        chart->SetFieldValue(QStringLiteral("_PARENT_"), cds::Value(parent));
+        chart->SetFieldValue(QStringLiteral("_IFIN_"), cds::Value(QStringLiteral("ВБ")));
+        if (!activity.isEmpty())
+            chart->SetFieldValue(QStringLiteral("_ACTIVITY_"), cds::Value(activity));
+        for (int n = 0; n < books.size() && n < 5; ++n)
+            chart->SetFieldValue(QStringLiteral("_IDSC%1_").arg(n + 1), cds::Value(CatalogueIdOfKey(books[n])));
+        chart->Post();
+        chart->ApplyUpdates(false);
+        const int id = RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
+        Host->RefreshChartOfAccounts();
+        return id;
+    }
+
+    // A month of supplier payments, expenses awaiting acceptance and accepted expenses of many
+    // counterparties (a fifth of them in the month before), with the same entries as a hledger
+    // journal; the month close of the month.
+    bool TaxMonth(int count, int parties)
+    {
+        const QString partyBook = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), contractBook = QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ");
+        const int group = ChartAccount(QStringLiteral("У07"), 0, QString(), {});
+        const int paid = ChartAccount(QStringLiteral("У07.01"), group, QStringLiteral("1"), {partyBook, contractBook});
+        const int other = ChartAccount(QStringLiteral("У07.02"), group, QStringLiteral("1"), {partyBook, contractBook});
+        const int await = ChartAccount(QStringLiteral("У07.03"), group, QStringLiteral("1"), {partyBook, contractBook});
+        const int suppliers = AccountId(QStringLiteral("60.01"));
+        std::vector<std::pair<int, int>> pc;
+        for (int p = 1; p <= parties; ++p) {
+            const int party = Host->AddRow(partyBook, {{QStringLiteral("CODE_"), QStringLiteral("П%1").arg(p)},
+                                                       {QStringLiteral("DESCR_"), QStringLiteral("Поставщик %1").arg(p)},
+                                                       {QStringLiteral("DESCRPRNT_"), QStringLiteral("Поставщик %1").arg(p)},
+                                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+            pc.emplace_back(party, Host->AddRow(contractBook, {{QStringLiteral("DESCR_"), QStringLiteral("Договор %1").arg(p)},
+                                                               {QStringLiteral("IDKAG_"), party},
+                                                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")}}));
+        }
+        TaxLines = parties;
+        const int pay = Host->KindId(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"));
+        const int receipt = Host->KindId(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"));
+        const int operation = Host->KindId(QStringLiteral("ОПЕРАЦИЯ"));
+        TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+        entries.AddCondition(QStringLiteral("ID_ = 0"), true);
+        if (!entries.Open())
+            return false;
+        QFile journal(Dir.filePath(QStringLiteral("tax.journal")));
+        if (!journal.open(QIODevice::WriteOnly))
+            return false;
+        Journal = journal.fileName();
+        QByteArray text;
+        static const char* const kinds[] = {"ПН", "РП", "НП", "ЕН"};
+        for (int n = 0; n < count; ++n) {
+            const auto [party, contract] = pc[size_t(n % parties)];
+            const QDate day = n % 5 == 0 ? QDate(2024, 2, 1 + n % 28) : QDate(2024, 3, 1 + n % 31);
+            const int type = (n / parties) % 4;   // payment, receipt, expense, expense
+            const double sum = 10.0 + n % 90;
+            int debit = 0, credit = 0;
+            QString creditKind;
+            QString dtName, ctName;
+            const QString key = QStringLiteral(":k%1:d%2").arg(party).arg(contract);
+            if (type == 0) {
+                debit = suppliers, credit = paid;
+                dtName = QStringLiteral("60.01") + key, ctName = QStringLiteral("У07.01") + key;
+            } else if (type == 1) {
+                debit = await, credit = suppliers;
+                dtName = QStringLiteral("У07.03") + key + QStringLiteral(":none"), ctName = QStringLiteral("60.01") + key;
+            } else {
+                creditKind = QString::fromUtf8(kinds[n % 4]);
+                debit = other, credit = await;
+                dtName = QStringLiteral("У07.02") + key, ctName = QStringLiteral("У07.03") + key + QLatin1Char(':') + creditKind;
+            }
+            entries.Insert();
+            entries.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(day));
+            entries.SetFieldValue(QStringLiteral("_DOCTIME_"), cds::Value(QStringLiteral("10:00:00")));
+            entries.SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QString::number(n + 1)));
+            entries.SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(200000 + n));
+            entries.SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(type == 0 ? pay : type == 1 ? receipt : operation));
+            entries.SetFieldValue(QStringLiteral("_IDACCDT_"), cds::Value(debit));
+            entries.SetFieldValue(QStringLiteral("_IDANL1DT_"), cds::Value(party));
+            entries.SetFieldValue(QStringLiteral("_IDANL2DT_"), cds::Value(contract));
+            entries.SetFieldValue(QStringLiteral("_IDACCCT_"), cds::Value(credit));
+            entries.SetFieldValue(QStringLiteral("_IDANL1CT_"), cds::Value(party));
+            entries.SetFieldValue(QStringLiteral("_IDANL2CT_"), cds::Value(contract));
+            entries.SetFieldValue(QStringLiteral("_VIDUCHCT_"), cds::Value(creditKind));
+            entries.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(sum));
+            entries.SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
+            entries.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+            entries.Post();
+            text += QStringLiteral("%1 e%2\n    %3  %4\n    %5  %6\n\n")
+                        .arg(day.toString(Qt::ISODate))
+                        .arg(n + 1)
+                        .arg(dtName)
+                        .arg(sum, 0, 'f', 2)
+                        .arg(ctName)
+                        .arg(-sum, 0, 'f', 2)
+                        .toUtf8();
+        }
+        journal.write(text);
+        journal.close();
+        if (!PostEntries(entries, QDate(2024, 2, 1), QDate(2024, 3, 31)))
+            return false;
+        TDocument doc(nullptr, QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"), 0);
+        MonthClose = StartDocument(doc, QStringLiteral("3"), 0, QDate(2024, 3, 31));
+        doc.Header->SetFieldValue(QStringLiteral("_ENVDFCTR_"), cds::Value(0.3));
+        doc.Header->Post();
+        return doc.ApplyDocument(true) && MonthClose != 0;
+    }
+
+    // The month's charge of many children with their settlement account.
+    bool FeeMonth(int children)
+    {
+        const int account = ChartAccount(QStringLiteral("205.81"), 0, QStringLiteral("1"),
+                                         {QStringLiteral("СПРАВОЧНИК.КБК"), QStringLiteral("СПРАВОЧНИК.КОСГУ"),
+                                          QStringLiteral("СПРАВОЧНИК.ДЕТИ"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")});
+        TDocument doc(nullptr, QStringLiteral("НАЧИСЛЕНИЕ_РП"), 0);
+        FeeCharge = StartDocument(doc, QStringLiteral("1"), 0, QDate(2024, 3, 31));
+        doc.Header->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(account));
+        doc.Header->SetFieldValue(QStringLiteral("_ISRUB_"), cds::Value(QStringLiteral("1")));
+        doc.Header->Post();
+        for (int c = 1; c <= children; ++c) {
+            const int child = Host->AddRow(QStringLiteral("СПРАВОЧНИК.ДЕТИ"), {{QStringLiteral("DESCR_"), QStringLiteral("Ребенок %1").arg(c)},
+                                                                             {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+            doc.Rows->Insert();
+            doc.Rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(FeeCharge));
+            doc.Rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(c));
+            doc.Rows->SetFieldValue(QStringLiteral("_IDDETI_"), cds::Value(child));
+            doc.Rows->SetFieldValue(QStringLiteral("_IDANL3BS_"), cds::Value(child));
+            doc.Rows->SetFieldValue(QStringLiteral("_STAVKAOPL_"), cds::Value(1500.0 + c % 7));
+            doc.Rows->SetFieldValue(QStringLiteral("_COLDAY_"), cds::Value(double(c % 20)));
+            doc.Rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(1500.0));
+            doc.Rows->Post();
+        }
+        return doc.ApplyDocument(true) && FeeCharge != 0;
+    }
+
 };
 
 TBenchDb& Db()
@@ -409,6 +576,77 @@ void BM_CorrectiveTemplateLoadOnly(benchmark::State& state)
     }
 }
 
+void BM_SimplifiedTaxCalculation(benchmark::State& state)
+{
+    TBenchDb& db = Db();
+    if (!db.Failure.isEmpty()) {
+        state.SkipWithError("database not made");
+        return;
+    }
+    if (!db.MonthClose && !db.TaxMonth(Count("DN_BENCH_TAX_ENTRIES", 100000), Count("DN_BENCH_TAX_PARTIES", 2000))) {
+        state.SkipWithError("entries not made");
+        return;
+    }
+    int rows = 0;
+    TDocumentPrinting::SetShowHook([&](DnF1Book& book, const QString&) { rows = book.LastRow(); });
+    const int kind = db.Host->KindId(QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"));
+    for (auto _ : state) {
+        TPrintDocument entry;
+        if (!entry.Print(db.MonthClose, kind, 0))
+            state.SkipWithError("not printed");
+    }
+    TDocumentPrinting::SetShowHook(nullptr);
+    if (rows < db.TaxLines)
+        state.SkipWithError("fewer lines than counterparties");
+    state.counters["rows"] = rows;
+}
+
+// hledger on the same entries: the opening balances of the simplified-tax and supplier accounts
+// by counterparty and contract, and their month flows.
+void BM_HledgerBalanceByCounterparty(benchmark::State& state)
+{
+    TBenchDb& db = Db();
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty() || db.Journal.isEmpty()) {
+        state.SkipWithError("hledger or the journal missing");
+        return;
+    }
+    int lines = 0;
+    for (auto _ : state) {
+        for (const QStringList& period : {QStringList{QStringLiteral("-e"), QStringLiteral("2024-03-01")},
+                                          QStringList{QStringLiteral("-b"), QStringLiteral("2024-03-01"), QStringLiteral("-e"),
+                                                      QStringLiteral("2024-04-01")}}) {
+            QProcess p;
+            p.start(QStringLiteral("hledger"), QStringList{QStringLiteral("-f"), db.Journal, QStringLiteral("balance"),
+                                                           QStringLiteral("^(У07|60.01)"), QStringLiteral("--flat"),
+                                                           QStringLiteral("-N")} + period);
+            p.waitForFinished(-1);
+            lines = int(p.readAllStandardOutput().count('\n'));
+            if (p.exitCode() != 0)
+                state.SkipWithError("hledger failed");
+        }
+    }
+    state.counters["lines"] = lines;
+}
+
+void BM_FeeReceiptsToPdf(benchmark::State& state)
+{
+    TBenchDb& db = Db();
+    if (!db.Failure.isEmpty()) {
+        state.SkipWithError("database not made");
+        return;
+    }
+    if (!db.FeeCharge && !db.FeeMonth(Count("DN_BENCH_CHILDREN", 2000))) {
+        state.SkipWithError("charge not made");
+        return;
+    }
+    PrintToPdf(state, db.FeeCharge, QStringLiteral("НАЧИСЛЕНИЕ_РП"), QStringLiteral("receipts"));
+}
+
+void BM_LibreOfficeReceiptsXlsToPdf(benchmark::State& state)
+{
+    LibreOfficeToPdf(state, QStringLiteral("receipts"));
+}
+
 BENCHMARK(BM_CashBookSheetToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LibreOfficeXlsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PaymentOrderPrints)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -417,6 +655,10 @@ BENCHMARK(BM_Torg12ToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LibreOfficeTorg12XlsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CorrectiveInvoiceFill)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CorrectiveTemplateLoadOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SimplifiedTaxCalculation)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HledgerBalanceByCounterparty)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FeeReceiptsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibreOfficeReceiptsXlsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bPrintForms
 
@@ -427,6 +669,8 @@ int main(int argc, char** argv)
         reporter.PrintRatio("BM_PaymentOrderPrints", "BM_TemplateLoadsOnly", "loading the template alone");
         reporter.PrintRatio("BM_Torg12ToPdf", "BM_LibreOfficeTorg12XlsToPdf", "LibreOffice converting the filled book");
         reporter.PrintRatio("BM_CorrectiveInvoiceFill", "BM_CorrectiveTemplateLoadOnly", "loading the template alone");
+        reporter.PrintRatio("BM_SimplifiedTaxCalculation", "BM_HledgerBalanceByCounterparty", "hledger balance by counterparty");
+        reporter.PrintRatio("BM_FeeReceiptsToPdf", "BM_LibreOfficeReceiptsXlsToPdf", "LibreOffice converting the filled book");
     }, [] {
         SetMessagesSuppressed(true);
         InstallDocumentPrinting();

@@ -1,4 +1,5 @@
 #include "tPrintFixture.h"
+#include "accounting/totals/uBookkeepingTotals.h"
 
 #include "core/references/uAccount.h"
 
@@ -252,7 +253,8 @@ int TPrintSuite<Dbf>::AccountId(const QString& code)
 
 template <bool Dbf>
 int TPrintSuite<Dbf>::ChartAccount(const QString& code, bool group, int parent, const QString& source,
-                                   const QString& firstBook, const QString& secondBook)
+                                   const QString& firstBook, const QString& secondBook, const QString& activity,
+                                   const QStringList& moreBooks)
 {
     TDnDataSet* chart = this->Host().ChartOfAccounts()->MainDataSet;
     chart->Insert();
@@ -261,8 +263,10 @@ int TPrintSuite<Dbf>::ChartAccount(const QString& code, bool group, int parent, 
     chart->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(group ? QStringLiteral("0") : QStringLiteral("1")));
     chart->SetFieldValue(QStringLiteral("_PARENT_"), cds::Value(parent));
     chart->SetFieldValue(QStringLiteral("_IFIN_"), cds::Value(source));
-    const QString books[] = {firstBook, secondBook};
-    for (int n = 0; n < 2; ++n)
+    if (!activity.isEmpty())
+        chart->SetFieldValue(QStringLiteral("_ACTIVITY_"), cds::Value(activity));
+    const QStringList books = QStringList{firstBook, secondBook} + moreBooks;
+    for (int n = 0; n < std::min<int>(5, int(books.size())); ++n)
         if (!books[n].isEmpty()) {
             const int book = CatalogueIdOfKey(books[n]);
             EXPECT_NE(book, 0) << books[n].toStdString();
@@ -272,6 +276,22 @@ int TPrintSuite<Dbf>::ChartAccount(const QString& code, bool group, int parent, 
     EXPECT_TRUE(chart->ApplyUpdates(false));
     const int id = RefIdOf(chart->GetFieldValue(QStringLiteral("_ID_")));
     this->Host().RefreshChartOfAccounts();
+    return id;
+}
+
+template <bool Dbf>
+int TPrintSuite<Dbf>::PostedEntry(QVariantMap values)
+{
+    values.insert(QStringLiteral("IDURL_"), EntityId);
+    values.insert(QStringLiteral("ISPOST_"), QStringLiteral("1"));
+    if (!values.contains(QStringLiteral("DOCTIME_")))
+        values.insert(QStringLiteral("DOCTIME_"), QStringLiteral("10:00:00"));
+    const int id = this->Host().AddRow(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), values);
+    TDnDataSet entry(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    entry.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="), QStringLiteral("and"), true);
+    TBookkeepingTotals totals;
+    totals.Quiet = true;
+    EXPECT_TRUE(totals.PostEntryRecord(&entry, true)) << totals.LastError.toStdString();
     return id;
 }
 
@@ -360,6 +380,28 @@ QStringList XlsRows(TF1Book61& book, const QString& folder, const QString& name)
         "        cells.pop()\n"
         "    print('|'.join(cells))\n");
     return XlsTestUtil::RunPython(py, script, {xls}).split(QLatin1Char('\n'));
+}
+
+QString HledgerOutput(const QStringList& journal, const QString& file, const QStringList& arguments, bool* ran)
+{
+    *ran = false;
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+        return {};
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    f.write(journal.join(QString()).toUtf8());
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("hledger"), QStringList{QStringLiteral("-f"), file} + arguments);
+    p.waitForFinished(60000);
+    *ran = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+double HledgerNumber(const QString& output)
+{
+    return output.isEmpty() ? 0.0 : output.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char(',')).toDouble();
 }
 
 }  // namespace tPrintFixture

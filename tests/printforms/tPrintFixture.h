@@ -71,8 +71,13 @@ protected:
     // An account of a budget institution's chart, written through the console's chart so that the
     // cached chart and the totals see it at once: its code, whether it is a group, its parent, its
     // source of finance and the books of its first two analytics ("СПРАВОЧНИК.КБК", ...); its id.
+    // The activity ("1" active, "2" passive) when given; the books of analytics 3 to 5.
     int ChartAccount(const QString& code, bool group, int parent, const QString& source,
-                     const QString& firstBook = QString(), const QString& secondBook = QString());
+                     const QString& firstBook = QString(), const QString& secondBook = QString(),
+                     const QString& activity = QString(), const QStringList& moreBooks = {});
+    // An entry of the journal of entries (values by column name, the legal entity and "posted"
+    // added), posted into the bookkeeping totals; its id.
+    int PostedEntry(QVariantMap values);
     // Writes the document (journal, header, rows).
     int Write(TDocument& doc);
     // Appends a row with the given values (field key -> value).
@@ -95,6 +100,11 @@ template <bool Dbf> QTemporaryDir* TPrintSuite<Dbf>::Forms = nullptr;
 using TFbPrint = TPrintSuite<false>;
 using TDbfPrint = TPrintSuite<true>;
 
+// hledger's output (simplified) for the arguments on a journal of the texts (written to the
+// file); ran is false when hledger is missing or fails.
+QString HledgerOutput(const QStringList& journal, const QString& file, const QStringList& arguments, bool* ran);
+// The first number of a hledger balance output ("-400.00  s:c3" -> -400); 0 when empty.
+double HledgerNumber(const QString& output);
 // The text pdftotext reads from a PDF (layout kept); empty when poppler is missing.
 QString PdfText(const QString& pdf);
 // The text pdftotext reads from one page of a PDF (layout kept).

@@ -216,6 +216,7 @@ using GoodsFormsDbf = GoodsForms<true>;
                           {"_SUMFREE_", Value(10.0)}, {"_SUM_", Value(12.0)}});                                          \
         SetValue(receipt->JournalRecord, "_DOCSUM_", Value(12.0));                                                     \
         const int receiptId = Write(*receipt);                                                                         \
+        Choice = QStringLiteral("ПРИХОДНЫЙ_ОРДЕР_МПЗ"); /* other suites may link more templates to the kind */         \
         TPrinted order = Print(receiptId, QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"));                                          \
         ASSERT_TRUE(order.Shown) << TakeMessages().join('\n').toStdString();                                           \
         EXPECT_TRUE(order.Text().contains(QStringLiteral("ПРИХОДНЫЙ ОРДЕР № 201"))) << order.Text().toStdString();     \

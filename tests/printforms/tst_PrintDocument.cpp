@@ -5,6 +5,7 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+#include "documents/uPrintDocument.h"
 #include "platform/cds/uClientDataSet.h"
 
 #include "workbook/uTableEditorForm.h"
