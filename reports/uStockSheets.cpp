@@ -64,6 +64,12 @@ void TStockGroups::Close(int from)
     }
 }
 
+void TStockGroups::Finish()
+{
+    if (!R.Broken)
+        Close(0);
+}
+
 bool TStockGroups::AccountStep(int parentLevel, const QString& code, int accountId)
 {
     const QString account = AccountText(code);
@@ -186,12 +192,6 @@ public:
         Book.OutputSection(QStringLiteral("Таблица"));
         return TopLevel();
     }
-    // After the last row: the totals of every open group, unless the walk was stopped.
-    void Finish()
-    {
-        if (!R.Broken)
-            Groups.Close(0);
-    }
 };
 
 }  // namespace uStockSheets
@@ -223,7 +223,7 @@ void FillStockBalanceSheet(TDNReport& r)
         sheetCol += col;
         sheetSum += sum;
     }
-    s.Finish();
+    s.Groups.Finish();
 }
 
 void FillStockTurnoverSheet(TDNReport& r)
@@ -260,7 +260,7 @@ void FillStockTurnoverSheet(TDNReport& r)
         for (int c = 0; c < 8; ++c)
             s.Groups.Add(c, s.Amount(kTurnover[c].first));
     }
-    s.Finish();
+    s.Groups.Finish();
 }
 
 void FillStockSummarySheet(TDNReport& r)
@@ -294,7 +294,7 @@ void FillStockSummarySheet(TDNReport& r)
         for (int c = 0; c < 8; ++c)
             s.Groups.Add(c, s.Amount(kTurnover[c].first));
     }
-    s.Finish();
+    s.Groups.Finish();
 }
 
 void RegisterStockSheets()
