@@ -393,3 +393,32 @@ TYPED_TEST(InventoryCards, NoUsefulLifeAndABreak)
     EXPECT_TRUE(seen.filter(QStringLiteral("Сведения о переоценке")).isEmpty()) << seen.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(seen.filter(QStringLiteral("05.03.2024")).isEmpty());
 }
+
+// The menu's command «Инвентарная карточка» opens the parameter form base with the card the user picks;
+// built from there, the card reads the register rows of the asset the parameter record names.
+TYPED_TEST(AssetCards, TheMenuCommandOpensThePickedCard)
+{
+    const TAssetCard a = WriteAsset(*this->Db, AssetBook("1"));
+    const QString key = QStringLiteral("ОТЧЕТ.ИНВЕНТАРНАЯ_КАРТОЧКА_0504031");
+    this->CopyProgramTemplate(QStringLiteral("ИНВ_КАРТОЧКА_0504031"));
+    this->AddTemplateRow(key, QStringLiteral("ИНВ_КАРТОЧКА_0504031"));
+    RegisterReports();
+    this->Shell.Choice = QStringLiteral("Инвентарная карточка (ф. 0504031)");
+    RunReportByNumber(nullptr, 1407, 0, false);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    TCustomReportForm* form = ReportFormOf(key);
+    ASSERT_NE(form, nullptr);
+    TDNReportCustom& report = *form->Report;
+    report.DataSet2->Edit();
+    report.DataSet2->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(a.Asset));
+    report.DataSet2->SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(QDate(2024, 1, 1)));
+    report.DataSet2->Post();
+    ASSERT_TRUE(report.BuildReport(false));
+    ASSERT_NE(report.Book, nullptr);
+    const QStringList shown = BookRows(*report.Book, 8);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Наименование объекта|Компьютер"))) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("перемещен|01.02.2023|ВП-4|Склад||Петров П.П.")));
+    delete form;
+    FormReportFactory().FallbackCreator = nullptr;
+    RegisterObjectKind(QStringLiteral("TDNReport"), {});
+}
