@@ -227,6 +227,20 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     EXPECT_EQ(TemplateFaults(this->Forms.path(), QStringLiteral("ПЛОХОЙ"), layout),
               (QStringList{QStringLiteral("ПЛОХОЙ: секция Лишняя"), QStringLiteral("ПЛОХОЙ: значение Чужое"),
                            QStringLiteral("ПЛОХОЙ: поле _НЕТ_ПОЛЯ_"), QStringLiteral("ПЛОХОЙ: поле H._НЕТ_[КОД]")}));
+    // A register's and its turnovers' fields are those of the report's third and fourth sets; a key
+    // without them has no such fields.
+    const QString card = QStringLiteral("key ОТЧЕТ.ИНВЕНТАРНАЯ_КАРТОЧКА_0504031\nsheet Лист1\nsection Заголовок\n"
+                                        "row\t<J._DESCR_>\t<J._НЕТ_>\t<O._DOCNUM_>\t<O._НЕТ_>\t<O._IDMOL_>\n");
+    const QString ledger = QStringLiteral("key ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ\nsheet Лист1\nsection Шапка\nrow\t<O._DOCNUM_>\n");
+    for (const auto& [source, faults] : std::vector<std::pair<QString, QStringList>>{
+             {card, {QStringLiteral("ПЛОХОЙ: поле J._НЕТ_"), QStringLiteral("ПЛОХОЙ: поле O._НЕТ_")}},
+             {ledger, {QStringLiteral("ПЛОХОЙ: поле O._DOCNUM_")}}}) {
+        TF1Book61 other;
+        TTemplateLayout otherLayout;
+        ASSERT_TRUE(otherLayout.Build(source, other)) << otherLayout.Error.toStdString();
+        other.WriteEx(QDir(this->Forms.path()).filePath(QStringLiteral("ПЛОХОЙ.vts")), F1::FileVTS);
+        EXPECT_EQ(TemplateFaults(this->Forms.path(), QStringLiteral("ПЛОХОЙ"), otherLayout), faults) << source.toStdString();
+    }
 }
 
 TEST(Templates, ANewConfigurationGetsTheProgramTemplatesAndKeepsItsOwn)
