@@ -14,6 +14,8 @@
 #include "core/util/uDates.h"
 #include "reports/uInventoryCards.h"
 
+#include <QRegularExpression>
+
 using namespace tReports;
 
 namespace {
@@ -168,11 +170,11 @@ TYPED_TEST(AssetCards, CardOfOneAssetWithItsHistoryMovementsAndPlaces)
     EXPECT_NE(term, FormatTermYearsMonths(0, QDate(2005, 3, 15), QDate(2024, 1, 1)));
     const QStringList expected = {
         QStringLiteral("||||||Форма по ОКУД|0504031"),
-        QStringLiteral("Структурное подразделение|Склад"),
-        QStringLiteral("Материально ответственное лицо|Петров П.П."),
-        QStringLiteral("Наименование объекта|Компьютер"),
-        QStringLiteral("Инвентарный номер|000123"),
-        QStringLiteral("Счет|90101.01.000"),
+        QStringLiteral("Структурное подразделение||Склад"),
+        QStringLiteral("Материально ответственное лицо||Петров П.П."),
+        QStringLiteral("Наименование объекта||Компьютер"),
+        QStringLiteral("Инвентарный номер||000123"),
+        QStringLiteral("Счет||90101.01.000"),
         // received, commissioned, term up to the second disposal, its date and number, the cost from the
         // book, the last month of depreciation 61 months after commissioning
         QStringLiteral("10.03.2005|15.03.2005|") + term + QStringLiteral("|20.02.2023|С-7|120000.00|Апрель 2010 г."),
@@ -216,6 +218,19 @@ TYPED_TEST(AssetCards, CardOfOneAssetWithItsHistoryMovementsAndPlaces)
     const QStringList xls = XlrdShownRows(*report->Book, this->Forms.path(), 8);
     EXPECT_TRUE(xls.contains(QStringLiteral("130000.00|1.54|18.46|2000.00|24000.00|Модернизация, доработка М-2 от 01.06.2006")))
         << xls.join(QLatin1Char('\n')).toStdString();
+    // On paper the form's columns fit across a portrait page: the form's code stands beside its
+    // caption, a place's person beside its date, the signatures end the last page.
+    const QString pdf = RenderPdf(*report->Book, this->Forms.path());
+    ASSERT_FALSE(pdf.isEmpty());
+    const int pages = PdfPages(pdf);
+    ASSERT_GE(pages, 1);
+    const QString first = PdfPage(pdf, 1);
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("Форма по ОКУД +0504031")))) << first.toStdString();
+    QString paper;
+    for (int page = 1; page <= pages; ++page)
+        paper += PdfPage(pdf, page);
+    EXPECT_TRUE(paper.contains(QRegularExpression(QStringLiteral("01\\.02\\.2023 +ВП-4 +Склад +Петров П\\.П\\.")))) << paper.toStdString();
+    EXPECT_TRUE(PdfPage(pdf, pages).contains(QStringLiteral("Ответственный исполнитель"))) << PdfPage(pdf, pages).toStdString();
 }
 
 TYPED_TEST(AssetCards, CardOfForm0511106HasNoPlaces)
@@ -328,7 +343,7 @@ TYPED_TEST(AssetCards, FormOpenedWithoutTheRegisterAndABreak)
                                   {{QStringLiteral("_IDNOM_"), cds::Value(a.Asset)}}, RegisterInventoryCards);
         ASSERT_TRUE(report->BuildReport(false));
         const QStringList shown = BookRows(*report->Book, 8);
-        EXPECT_TRUE(shown.contains(QStringLiteral("Наименование объекта|Компьютер"))) << shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Наименование объекта||Компьютер"))) << shown.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("перемещен|01.02.2023|ВП-4|Склад||Петров П.П.")));
         EXPECT_FALSE(shown.join(QLatin1Char('\n')).contains(QStringLiteral("Модернизация, доработка")));   // no turnover chosen
     }
@@ -416,7 +431,7 @@ TYPED_TEST(AssetCards, TheMenuCommandOpensThePickedCard)
     ASSERT_TRUE(report.BuildReport(false));
     ASSERT_NE(report.Book, nullptr);
     const QStringList shown = BookRows(*report.Book, 8);
-    EXPECT_TRUE(shown.contains(QStringLiteral("Наименование объекта|Компьютер"))) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Наименование объекта||Компьютер"))) << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("перемещен|01.02.2023|ВП-4|Склад||Петров П.П.")));
     delete form;
     FormReportFactory().FallbackCreator = nullptr;
