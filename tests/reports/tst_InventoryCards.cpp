@@ -170,17 +170,18 @@ TYPED_TEST(AssetCards, CardOfOneAssetWithItsHistoryMovementsAndPlaces)
     EXPECT_NE(term, FormatTermYearsMonths(0, QDate(2005, 3, 15), QDate(2024, 1, 1)));
     const QStringList expected = {
         QStringLiteral("||||||Форма по ОКУД|0504031"),
-        QStringLiteral("Структурное подразделение||Склад"),
-        QStringLiteral("Материально ответственное лицо||Петров П.П."),
-        QStringLiteral("Наименование объекта||Компьютер"),
-        QStringLiteral("Инвентарный номер||000123"),
-        QStringLiteral("Счет||90101.01.000"),
+        QStringLiteral("Структурное подразделение|||Склад"),
+        QStringLiteral("Материально ответственное лицо|||Петров П.П."),
+        QStringLiteral("Наименование объекта|||Компьютер"),
+        QStringLiteral("Инвентарный номер|||000123"),
+        QStringLiteral("Счет|||90101.01.000"),
         // received, commissioned, term up to the second disposal, its date and number, the cost from the
         // book, the last month of depreciation 61 months after commissioning
         QStringLiteral("10.03.2005|15.03.2005|") + term + QStringLiteral("|20.02.2023|С-7|120000.00|Апрель 2010 г."),
-        QStringLiteral("Амортизация на|01.01.2024|4500.00|Текущая стоимость|120000.00"),
+        QStringLiteral("Амортизация на||01.01.2024|4500.00|Текущая стоимость||120000.00"),
         // the card's norms from the book: 120000 over 60 months
-        QStringLiteral("Норма амортизации, %: месячная|1.67|годовая|20.00|Сумма амортизации: месячная|2000.00|годовая|24000.00"),
+        QStringLiteral("Норма амортизации, %:||месячная|1.67|годовая|20.00"),
+        QStringLiteral("Сумма амортизации, руб.:||месячная|2000.00|годовая|24000.00"),
         // the lines of the cost's changes: the modernisation with its own useful life, then the
         // revaluation of 2006 (no useful life: the norms stay)
         QStringLiteral("130000.00|1.54|18.46|2000.00|24000.00|Модернизация, доработка М-2 от 01.06.2006"),
@@ -246,7 +247,7 @@ TYPED_TEST(AssetCards, CardOfForm0511106HasNoPlaces)
     EXPECT_FALSE(all.contains(QStringLiteral("перемещен")));
     EXPECT_TRUE(shown.last().startsWith(QStringLiteral("Ответственный исполнитель"))) << all.toStdString();
     // no depreciation written off before the year: no date beside it
-    EXPECT_TRUE(shown.contains(QStringLiteral("Амортизация на|||Текущая стоимость|120000.00"))) << all.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Амортизация на||||Текущая стоимость||120000.00"))) << all.toStdString();
 }
 
 TYPED_TEST(AssetCards, DepreciationMethodsMissingAssetAndRevaluationNotes)
@@ -273,7 +274,7 @@ TYPED_TEST(AssetCards, DepreciationMethodsMissingAssetAndRevaluationNotes)
          "", "", "70000.00|1.54|18.46|2000.00|24000.00"},
         // the usual method: the norms of the book's useful life
         {"1", true, {{QStringLiteral("_SUMVS_"), cds::Value(60000.0)}, {QStringLiteral("_DOCDATE_"), cds::Value(QDate(2007, 1, 1))}},
-         "|120000.00|Апрель 2010 г.", "|1.67|годовая|20.00|Сумма амортизации: месячная|2000.00|годовая|24000.00",
+         "|120000.00|Апрель 2010 г.", "|1.67|годовая|20.00",
          "60000.00|1.54|18.46|2000.00|24000.00"},
     };
     for (const auto& c : cases) {
@@ -288,8 +289,7 @@ TYPED_TEST(AssetCards, DepreciationMethodsMissingAssetAndRevaluationNotes)
                              + QStringLiteral("|20.02.2023|С-7") + QString::fromUtf8(c.Head);
         EXPECT_TRUE(shown.contains(head)) << head.toStdString() << "\n" << all.toStdString();
         EXPECT_TRUE(shown.contains(QString::fromUtf8(c.Revalued))) << all.toStdString();
-        const QString norms = *c.Norms ? QStringLiteral("Норма амортизации, %: месячная") + QString::fromUtf8(c.Norms)
-                                       : QStringLiteral("Норма амортизации, %: месячная||годовая||Сумма амортизации: месячная||годовая");
+        const QString norms = QStringLiteral("Норма амортизации, %:||месячная") + (*c.Norms ? QString::fromUtf8(c.Norms) : QStringLiteral("||годовая"));
         EXPECT_TRUE(shown.contains(norms)) << norms.toStdString() << "\n" << all.toStdString();
     }
 }
@@ -343,7 +343,7 @@ TYPED_TEST(AssetCards, FormOpenedWithoutTheRegisterAndABreak)
                                   {{QStringLiteral("_IDNOM_"), cds::Value(a.Asset)}}, RegisterInventoryCards);
         ASSERT_TRUE(report->BuildReport(false));
         const QStringList shown = BookRows(*report->Book, 8);
-        EXPECT_TRUE(shown.contains(QStringLiteral("Наименование объекта||Компьютер"))) << shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Наименование объекта|||Компьютер"))) << shown.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(shown.contains(QStringLiteral("перемещен|01.02.2023|ВП-4|Склад||Петров П.П.")));
         EXPECT_FALSE(shown.join(QLatin1Char('\n')).contains(QStringLiteral("Модернизация, доработка")));   // no turnover chosen
     }
@@ -431,7 +431,7 @@ TYPED_TEST(AssetCards, TheMenuCommandOpensThePickedCard)
     ASSERT_TRUE(report.BuildReport(false));
     ASSERT_NE(report.Book, nullptr);
     const QStringList shown = BookRows(*report.Book, 8);
-    EXPECT_TRUE(shown.contains(QStringLiteral("Наименование объекта||Компьютер"))) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Наименование объекта|||Компьютер"))) << shown.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("перемещен|01.02.2023|ВП-4|Склад||Петров П.П.")));
     delete form;
     FormReportFactory().FallbackCreator = nullptr;
