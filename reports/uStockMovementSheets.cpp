@@ -128,9 +128,7 @@ void FillStockMovementSheet(TDNReport& r)
         groups.Add(1, set.GetFieldValue(QStringLiteral("_SUM_")).toDouble());
         groups.Add(2, set.GetFieldValue(QStringLiteral("_SUMSC_")).toDouble());
     }
-    if (r.Broken)
-        return;
-    groups.Close(0);
+    groups.Finish();
 }
 
 void RegisterStockMovementSheets()

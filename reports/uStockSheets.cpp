@@ -64,6 +64,12 @@ void TStockGroups::Close(int from)
     }
 }
 
+void TStockGroups::Finish()
+{
+    if (!R.Broken)
+        Close(0);
+}
+
 bool TStockGroups::AccountStep(int parentLevel, const QString& code, int accountId)
 {
     const QString account = AccountText(code);
@@ -168,6 +174,24 @@ public:
     // An item row below the top level of the item tree is printed but not totalled.
     bool TopLevel() const { return !Field("_FULLNOMER_").contains(QLatin1Char('\\')); }
     bool BudgetLine() const { return Field("_ISKBK_") == QStringLiteral("1"); }
+    // The groups of a row: its person's page and its account.
+    void GroupRow()
+    {
+        PersonBlock();
+        AccountGroup();
+    }
+    // Outputs an item row (a budget classification code's line in its own section); true when the
+    // row's amounts join the totals.
+    bool ItemRow()
+    {
+        ReceiptDate();
+        if (BudgetLine()) {
+            Book.OutputSection(QStringLiteral("Таблица_1"));
+            return false;
+        }
+        Book.OutputSection(QStringLiteral("Таблица"));
+        return TopLevel();
+    }
 };
 
 }  // namespace uStockSheets
@@ -190,15 +214,8 @@ void FillStockBalanceSheet(TDNReport& r)
         r.Book->SetValue(QStringLiteral("ИтогСум3"), cds::Value(sheetSum));
     };
     while (NextLedgerRow(r)) {
-        s.PersonBlock();
-        s.AccountGroup();
-        s.ReceiptDate();
-        if (s.BudgetLine()) {
-            r.Book->OutputSection(QStringLiteral("Таблица_1"));
-            continue;
-        }
-        r.Book->OutputSection(QStringLiteral("Таблица"));
-        if (!s.TopLevel())
+        s.GroupRow();
+        if (!s.ItemRow())
             continue;
         const double col = s.Amount("_ECOL_"), sum = s.Amount("_ESUMSEB_");
         s.Groups.Add(0, col);
@@ -206,9 +223,7 @@ void FillStockBalanceSheet(TDNReport& r)
         sheetCol += col;
         sheetSum += sum;
     }
-    if (r.Broken)
-        return;
-    s.Groups.Close(0);
+    s.Groups.Finish();
 }
 
 void FillStockTurnoverSheet(TDNReport& r)
@@ -229,8 +244,7 @@ void FillStockTurnoverSheet(TDNReport& r)
         s.OutputHead(s.PersonFilter(), false);
     }
     while (NextLedgerRow(r)) {
-        s.PersonBlock();
-        s.AccountGroup();
+        s.GroupRow();
         const int detail = r.MainDataSet->GetFieldValue(QStringLiteral("_DETEIL_")).toInt();
         if (detail == 1) {
             r.SetCellText(QStringLiteral("КорСчет"), s.Field("_CODEACCKS_"), false);
@@ -241,20 +255,12 @@ void FillStockTurnoverSheet(TDNReport& r)
             r.Book->OutputSection(QStringLiteral("Детализация2"));
             continue;
         }
-        s.ReceiptDate();
-        if (s.BudgetLine()) {
-            r.Book->OutputSection(QStringLiteral("Таблица_1"));
-            continue;
-        }
-        r.Book->OutputSection(QStringLiteral("Таблица"));
-        if (!s.TopLevel())
+        if (!s.ItemRow())
             continue;
         for (int c = 0; c < 8; ++c)
             s.Groups.Add(c, s.Amount(kTurnover[c].first));
     }
-    if (r.Broken)
-        return;
-    s.Groups.Close(0);
+    s.Groups.Finish();
 }
 
 void FillStockSummarySheet(TDNReport& r)
@@ -288,9 +294,7 @@ void FillStockSummarySheet(TDNReport& r)
         for (int c = 0; c < 8; ++c)
             s.Groups.Add(c, s.Amount(kTurnover[c].first));
     }
-    if (r.Broken)
-        return;
-    s.Groups.Close(0);
+    s.Groups.Finish();
 }
 
 void RegisterStockSheets()

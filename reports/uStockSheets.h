@@ -43,6 +43,8 @@ public:
     // Closes the levels deepest .. from: a level holding a group (level 0 always) outputs its total
     // section; then its group value and counters start again.
     void Close(int from);
+    // After the last row: the totals of every open group, unless the walk was stopped (Ctrl+C).
+    void Finish();
     // A change of the account group on the levels parent (the account's parent) and parent + 1 (the
     // account). A change of parent closes from the parent's level, a change of the account alone
     // from the account's level; a group that was open is always closed, also when the previous

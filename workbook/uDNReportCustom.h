@@ -49,6 +49,7 @@ public:
     QString ExtraText2;
     qint64 ExtraNumber = 0;               // a number, by report key
     QObject* ExtraObject = nullptr;       // a string list or other object, by report key
+    qint64 ExtraObjectNumber = 0;         // the number some keys hand over in place of the object
     QStringList ExtraNumberList;          // the string list some forms hand over in place of a number
     QStringList ExtraObjectList;          // the string list some forms hand over as the object
     bool ShowGrid = false;

@@ -93,7 +93,8 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧЕТ.АКТ_ПЕРЕОЦЕНКИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АКТ_ПЕРЕОЦЕНКИ"),
             // the inventory cards, the registers they read and the codes they show
             QStringLiteral("ОТЧЕТ.ИНВЕНТАРНАЯ_КАРТОЧКА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ИНВЕНТАРНАЯ_КАРТОЧКА"), QStringLiteral("РЕГИСТР.ОС"),
-            QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"),
+            QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), QStringLiteral("СПРАВОЧНИК.КОМПЛЕКТАЦИЯ_ОС"), QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"),
+            QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"),
             // the checks of the stock accounts
             QStringLiteral("ОТЧЕТ.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК"), QStringLiteral("ОТЧ.ТАБЛИЦА.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК"),
             QStringLiteral("ОТЧЕТ.АНАЛИЗ_СПИСАНИЯ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АНАЛИЗ_СПИСАНИЯ"),

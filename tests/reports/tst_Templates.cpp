@@ -35,6 +35,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <map>
+#include <memory>
+
 using namespace tReports;
 
 namespace {
@@ -89,12 +92,33 @@ QStringList TemplateFaults(const QString& folder, const QString& code, const TTe
     TDnDataSet params(nullptr, TDNReport::ParamSetOf(TDNReport::HostReportKey(layout.Key)), -1);
     params.AddCondition(QStringLiteral("ID_ = -1"), true);
     const bool paramsOpen = params.IsReady && params.Open();
+    // "J." and "O." read the third and fourth data sets of the report (a register and its turnovers).
+    std::unique_ptr<TDNReport> report;
+    std::map<QString, std::unique_ptr<TDnDataSet>> extra;
+    auto extraSet = [&](const QString& prefix) -> TDnDataSet* {
+        if (!report)
+            report = std::make_unique<TDNReport>(nullptr, TDNReport::HostReportKey(layout.Key), QStringLiteral("Отчет"), 0, false);
+        TDnDataSet* own = prefix == QStringLiteral("J.") ? report->DataSet3 : report->DataSet4;
+        if (!own)
+            return nullptr;
+        auto& set = extra[prefix];
+        if (!set) {
+            set = std::make_unique<TDnDataSet>(nullptr, own->TableKey, -1);
+            set->AddCondition(QStringLiteral("ID_ = -1"), true);
+            if (!set->IsReady || !set->Open())
+                return nullptr;
+        }
+        return set.get();
+    };
     for (const QString& f : fields) {
         QString name = f.section(QLatin1Char('['), 0, 0);
         TDnDataSet* set = &table;
         if (name.startsWith(QStringLiteral("H."))) {
             name = name.mid(2);
             set = paramsOpen ? &params : nullptr;
+        } else if (name.startsWith(QStringLiteral("J.")) || name.startsWith(QStringLiteral("O."))) {
+            set = extraSet(name.left(2));
+            name = name.mid(2);
         }
         const QString column = name.startsWith(QLatin1Char('_')) ? name.mid(1) : name;
         if (!set || !set->ctClientDataSet1->FindField(column))
@@ -203,6 +227,20 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     EXPECT_EQ(TemplateFaults(this->Forms.path(), QStringLiteral("ПЛОХОЙ"), layout),
               (QStringList{QStringLiteral("ПЛОХОЙ: секция Лишняя"), QStringLiteral("ПЛОХОЙ: значение Чужое"),
                            QStringLiteral("ПЛОХОЙ: поле _НЕТ_ПОЛЯ_"), QStringLiteral("ПЛОХОЙ: поле H._НЕТ_[КОД]")}));
+    // A register's and its turnovers' fields are those of the report's third and fourth sets; a key
+    // without them has no such fields.
+    const QString card = QStringLiteral("key ОТЧЕТ.ИНВЕНТАРНАЯ_КАРТОЧКА_0504031\nsheet Лист1\nsection Заголовок\n"
+                                        "row\t<J._DESCR_>\t<J._НЕТ_>\t<O._DOCNUM_>\t<O._НЕТ_>\t<O._IDMOL_>\n");
+    const QString ledger = QStringLiteral("key ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ\nsheet Лист1\nsection Шапка\nrow\t<O._DOCNUM_>\n");
+    for (const auto& [source, faults] : std::vector<std::pair<QString, QStringList>>{
+             {card, {QStringLiteral("ПЛОХОЙ: поле J._НЕТ_"), QStringLiteral("ПЛОХОЙ: поле O._НЕТ_")}},
+             {ledger, {QStringLiteral("ПЛОХОЙ: поле O._DOCNUM_")}}}) {
+        TF1Book61 other;
+        TTemplateLayout otherLayout;
+        ASSERT_TRUE(otherLayout.Build(source, other)) << otherLayout.Error.toStdString();
+        other.WriteEx(QDir(this->Forms.path()).filePath(QStringLiteral("ПЛОХОЙ.vts")), F1::FileVTS);
+        EXPECT_EQ(TemplateFaults(this->Forms.path(), QStringLiteral("ПЛОХОЙ"), otherLayout), faults) << source.toStdString();
+    }
 }
 
 TEST(Templates, ANewConfigurationGetsTheProgramTemplatesAndKeepsItsOwn)
