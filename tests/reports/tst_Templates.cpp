@@ -24,6 +24,10 @@
 #include "reports/uInventoryCards.h"
 #include "reports/uStockAnalyses.h"
 #include "reports/uStrictFormsBook.h"
+#include "reports/uIncomeExpenseBook.h"
+#include "reports/uTaxRegisters.h"
+#include "reports/uBudgetObligations.h"
+#include "reports/uPaymentAnalysis.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "reports/uTurnoverBalanceSheets.h"
@@ -93,6 +97,10 @@ QStringList TemplateFaults(const QString& folder, const QString& code, const TTe
         QString name = f.section(QLatin1Char('['), 0, 0);
         TDnDataSet* set = &table;
         if (name.startsWith(QStringLiteral("H."))) {
+            name = name.mid(2);
+            set = paramsOpen ? &params : nullptr;
+        } else if (name.startsWith(QStringLiteral("J.")) && layout.Key.startsWith(QStringLiteral("ОТЧЕТ.КУДИР"))) {
+            // the book's section II table holds the columns of its parameter table
             name = name.mid(2);
             set = paramsOpen ? &params : nullptr;
         }
@@ -176,6 +184,10 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterInventoryCards();
     RegisterStockAnalyses();
     RegisterStrictFormsBook();
+    RegisterIncomeExpenseBook();
+    RegisterTaxRegisters();
+    RegisterBudgetObligations();
+    RegisterPaymentAnalysis();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
