@@ -31,6 +31,7 @@
 #include "reports/uTaxRegisters.h"
 #include "reports/uBudgetObligations.h"
 #include "reports/uPaymentAnalysis.h"
+#include "reports/uInstitutionSheets.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mainwindow/uShellServices.h"
 
@@ -129,6 +130,7 @@ void RegisterReports()
     RegisterTaxRegisters();
     RegisterBudgetObligations();
     RegisterPaymentAnalysis();
+    RegisterInstitutionSheets();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

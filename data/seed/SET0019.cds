@@ -61,89 +61,89 @@
   <ROW ID_="40" CONNECT_="0" OWNER_="33" PARENT_="0" CODE_="0040" DESCR_="Ведомость переоценки основных средств" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="15" KIND_="ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ" ISBUDJET_="0" IDHOPER_="0"/>
   <ROW ID_="41" CONNECT_="0" OWNER_="34" PARENT_="0" CODE_="0041" DESCR_="Ведомость по подотчетным лицам" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="ВЕДОМОСТЬ_ПО_ПОДОТЧЕТНЫМ_ЛИЦАМ" ISBUDJET_="1" IDHOPER_="0"/>
   <ROW ID_="42" CONNECT_="0" OWNER_="34" PARENT_="0" CODE_="0042" DESCR_="Ведомость по подотчетным лицам" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="ВЕДОМОСТЬ_ПО_ПОДОТЧЕТНЫМ_ЛИЦАМ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="43" CONNECT_="0" OWNER_="43" PARENT_="0" CODE_="0043" DESCR_="Доверенность (М-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="2" KIND_="ДОВЕРЕННОСТЬ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="44" CONNECT_="0" OWNER_="43" PARENT_="0" CODE_="0044" DESCR_="Доверенность (М-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="2" KIND_="ДОВЕРЕННОСТЬ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="45" CONNECT_="0" OWNER_="58" PARENT_="0" CODE_="0045" DESCR_="Заявка на кассовый расход (0531801)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ЗАЯВКА_КРС" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="46" CONNECT_="0" OWNER_="58" PARENT_="0" CODE_="0046" DESCR_="Заявка на кассовый расход (0531801)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ЗАЯВКА_КРС" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="47" CONNECT_="0" OWNER_="59" PARENT_="0" CODE_="0047" DESCR_="Заявка на кассовый расход в ОФК" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="53" KIND_="ЗАЯВКА_В_ОФК" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="48" CONNECT_="0" OWNER_="59" PARENT_="0" CODE_="0048" DESCR_="Заявка на кассовый расход в ОФК" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="53" KIND_="ЗАЯВКА_В_ОФК" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="49" CONNECT_="0" OWNER_="79" PARENT_="0" CODE_="0049" DESCR_="Лист кассовой книги (КО-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="61" KIND_="КАССОВАЯ_КНИГА" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="50" CONNECT_="0" OWNER_="79" PARENT_="0" CODE_="0050" DESCR_="Лист кассовой книги (КО-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="61" KIND_="КАССОВАЯ_КНИГА" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="51" CONNECT_="0" OWNER_="83" PARENT_="0" CODE_="0051" DESCR_="Накладная на отпуск материалов" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="52" CONNECT_="0" OWNER_="83" PARENT_="0" CODE_="0052" DESCR_="Накладная на отпуск материалов" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="НАКЛАДНАЯ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="53" CONNECT_="0" OWNER_="83" PARENT_="0" CODE_="0053" DESCR_="Накладная на отпуск материалов" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="54" CONNECT_="0" OWNER_="83" PARENT_="0" CODE_="0054" DESCR_="Накладная на отпуск материалов" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="НАКЛАДНАЯ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="55" CONNECT_="0" OWNER_="107" PARENT_="0" CODE_="0055" DESCR_="Объявление на взнос наличными" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="55" KIND_="ОБЪЯВЛЕНИЕ_В_БАНК" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="56" CONNECT_="0" OWNER_="107" PARENT_="0" CODE_="0056" DESCR_="Объявление на взнос наличными" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="55" KIND_="ОБЪЯВЛЕНИЕ_В_БАНК" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="57" CONNECT_="0" OWNER_="112" PARENT_="0" CODE_="0057" DESCR_="Накладная на внутреннее перемещение ОС (ОС-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="5" KIND_="ОС-2" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="58" CONNECT_="0" OWNER_="112" PARENT_="0" CODE_="0058" DESCR_="Накладная на внутреннее перемещение ОС (ОС-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="5" KIND_="ОС-2" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="59" CONNECT_="0" OWNER_="119" PARENT_="0" CODE_="0059" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="49" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="60" CONNECT_="0" OWNER_="119" PARENT_="0" CODE_="0060" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="49" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="61" CONNECT_="0" OWNER_="119" PARENT_="0" CODE_="0061" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="57" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="62" CONNECT_="0" OWNER_="119" PARENT_="0" CODE_="0062" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="57" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="63" CONNECT_="0" OWNER_="120" PARENT_="0" CODE_="0063" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="49" KIND_="ПКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="64" CONNECT_="0" OWNER_="120" PARENT_="0" CODE_="0064" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="49" KIND_="ПКО_ШКОЛЫ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="65" CONNECT_="0" OWNER_="120" PARENT_="0" CODE_="0065" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="57" KIND_="ПКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="66" CONNECT_="0" OWNER_="120" PARENT_="0" CODE_="0066" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="57" KIND_="ПКО_ШКОЛЫ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="67" CONNECT_="0" OWNER_="121" PARENT_="0" CODE_="0067" DESCR_="Платежное поручение (0401060)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="68" CONNECT_="0" OWNER_="121" PARENT_="0" CODE_="0068" DESCR_="Платежное поручение (0401060)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="69" CONNECT_="0" OWNER_="122" PARENT_="0" CODE_="0069" DESCR_="Платежное поручение (0401060) с расшифровкой" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="70" CONNECT_="0" OWNER_="122" PARENT_="0" CODE_="0070" DESCR_="Платежное поручение (0401060) с расшифровкой" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="71" CONNECT_="0" OWNER_="124" PARENT_="0" CODE_="0071" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="19" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="72" CONNECT_="0" OWNER_="124" PARENT_="0" CODE_="0072" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="19" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="73" CONNECT_="0" OWNER_="124" PARENT_="0" CODE_="0073" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="27" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="74" CONNECT_="0" OWNER_="124" PARENT_="0" CODE_="0074" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="27" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="75" CONNECT_="0" OWNER_="125" PARENT_="0" CODE_="0075" DESCR_="Платежное требование (0401061)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="39" KIND_="ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="76" CONNECT_="0" OWNER_="125" PARENT_="0" CODE_="0076" DESCR_="Платежное требование (0401061)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="39" KIND_="ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="77" CONNECT_="0" OWNER_="128" PARENT_="0" CODE_="0077" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="78" CONNECT_="0" OWNER_="128" PARENT_="0" CODE_="0078" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="79" CONNECT_="0" OWNER_="128" PARENT_="0" CODE_="0079" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="59" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="80" CONNECT_="0" OWNER_="128" PARENT_="0" CODE_="0080" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="59" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="81" CONNECT_="0" OWNER_="129" PARENT_="0" CODE_="0081" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="РКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="82" CONNECT_="0" OWNER_="129" PARENT_="0" CODE_="0082" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="РКО_ШКОЛЫ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="83" CONNECT_="0" OWNER_="129" PARENT_="0" CODE_="0083" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="59" KIND_="РКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="84" CONNECT_="0" OWNER_="129" PARENT_="0" CODE_="0084" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="59" KIND_="РКО_ШКОЛЫ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="85" CONNECT_="0" OWNER_="139" PARENT_="0" CODE_="0085" DESCR_="Счет-фактура" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="32" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="86" CONNECT_="0" OWNER_="139" PARENT_="0" CODE_="0086" DESCR_="Счет-фактура" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="32" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="87" CONNECT_="0" OWNER_="140" PARENT_="0" CODE_="0087" DESCR_="Корректировочный счет-фактура" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="32" KIND_="СФ_КОРРЕКТИРОВАЧНЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="88" CONNECT_="0" OWNER_="140" PARENT_="0" CODE_="0088" DESCR_="Корректировочный счет-фактура" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="32" KIND_="СФ_КОРРЕКТИРОВАЧНЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="89" CONNECT_="0" OWNER_="140" PARENT_="0" CODE_="0089" DESCR_="Корректировочный счет-фактура" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="30" KIND_="СФ_КОРРЕКТИРОВАЧНЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="90" CONNECT_="0" OWNER_="140" PARENT_="0" CODE_="0090" DESCR_="Корректировочный счет-фактура" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="30" KIND_="СФ_КОРРЕКТИРОВАЧНЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="91" CONNECT_="0" OWNER_="141" PARENT_="0" CODE_="0091" DESCR_="Счет-фактура по документу" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="92" CONNECT_="0" OWNER_="141" PARENT_="0" CODE_="0092" DESCR_="Счет-фактура по документу" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="93" CONNECT_="0" OWNER_="141" PARENT_="0" CODE_="0093" DESCR_="Счет-фактура по документу" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="94" CONNECT_="0" OWNER_="141" PARENT_="0" CODE_="0094" DESCR_="Счет-фактура по документу" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="95" CONNECT_="0" OWNER_="141" PARENT_="0" CODE_="0095" DESCR_="Счет-фактура по документу" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="11" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="96" CONNECT_="0" OWNER_="141" PARENT_="0" CODE_="0096" DESCR_="Счет-фактура по документу" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="11" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="97" CONNECT_="0" OWNER_="142" PARENT_="0" CODE_="0097" DESCR_="Счет-фактура полученный" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="30" KIND_="СФ_ПОЛУЧЕННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="98" CONNECT_="0" OWNER_="142" PARENT_="0" CODE_="0098" DESCR_="Счет-фактура полученный" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="30" KIND_="СФ_ПОЛУЧЕННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="99" CONNECT_="0" OWNER_="143" PARENT_="0" CODE_="0099" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="24" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="100" CONNECT_="0" OWNER_="143" PARENT_="0" CODE_="0100" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="24" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="101" CONNECT_="0" OWNER_="143" PARENT_="0" CODE_="0101" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="26" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="102" CONNECT_="0" OWNER_="143" PARENT_="0" CODE_="0102" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="26" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="103" CONNECT_="0" OWNER_="143" PARENT_="0" CODE_="0103" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="104" CONNECT_="0" OWNER_="143" PARENT_="0" CODE_="0104" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="105" CONNECT_="0" OWNER_="143" PARENT_="0" CODE_="0105" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="106" CONNECT_="0" OWNER_="143" PARENT_="0" CODE_="0106" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="107" CONNECT_="0" OWNER_="144" PARENT_="0" CODE_="0107" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТОРГ_12" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="108" CONNECT_="0" OWNER_="144" PARENT_="0" CODE_="0108" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТОРГ_12" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="109" CONNECT_="0" OWNER_="144" PARENT_="0" CODE_="0109" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТОРГ_12" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="110" CONNECT_="0" OWNER_="144" PARENT_="0" CODE_="0110" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТОРГ_12" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="111" CONNECT_="0" OWNER_="144" PARENT_="0" CODE_="0111" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="11" KIND_="ТОРГ_12" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="112" CONNECT_="0" OWNER_="144" PARENT_="0" CODE_="0112" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="11" KIND_="ТОРГ_12" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="113" CONNECT_="0" OWNER_="145" PARENT_="0" CODE_="0113" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="114" CONNECT_="0" OWNER_="145" PARENT_="0" CODE_="0114" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="115" CONNECT_="0" OWNER_="145" PARENT_="0" CODE_="0115" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="116" CONNECT_="0" OWNER_="145" PARENT_="0" CODE_="0116" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="117" CONNECT_="0" OWNER_="145" PARENT_="0" CODE_="0117" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="5" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="118" CONNECT_="0" OWNER_="145" PARENT_="0" CODE_="0118" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="5" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="119" CONNECT_="0" OWNER_="146" PARENT_="0" CODE_="0119" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТТН" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="120" CONNECT_="0" OWNER_="146" PARENT_="0" CODE_="0120" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТТН" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="121" CONNECT_="0" OWNER_="146" PARENT_="0" CODE_="0121" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТТН" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="122" CONNECT_="0" OWNER_="146" PARENT_="0" CODE_="0122" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТТН" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="123" CONNECT_="0" OWNER_="148" PARENT_="0" CODE_="0123" DESCR_="Заявка на возврат" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="79" KIND_="ФК_ЗАЯВКА_НА_ВОЗВРАТ" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="124" CONNECT_="0" OWNER_="148" PARENT_="0" CODE_="0124" DESCR_="Заявка на возврат" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="79" KIND_="ФК_ЗАЯВКА_НА_ВОЗВРАТ" ISBUDJET_="0" IDHOPER_="0"/>
-  <ROW ID_="125" CONNECT_="0" OWNER_="149" PARENT_="0" CODE_="0125" DESCR_="Уведомление об уточнении вида и принадлежности платежа" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="77" KIND_="ФК_УТОЧНЕНИЕ_ВИДА" ISBUDJET_="1" IDHOPER_="0"/>
-  <ROW ID_="126" CONNECT_="0" OWNER_="149" PARENT_="0" CODE_="0126" DESCR_="Уведомление об уточнении вида и принадлежности платежа" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="77" KIND_="ФК_УТОЧНЕНИЕ_ВИДА" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="43" CONNECT_="0" OWNER_="45" PARENT_="0" CODE_="0043" DESCR_="Доверенность (М-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="2" KIND_="ДОВЕРЕННОСТЬ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="44" CONNECT_="0" OWNER_="45" PARENT_="0" CODE_="0044" DESCR_="Доверенность (М-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="2" KIND_="ДОВЕРЕННОСТЬ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="45" CONNECT_="0" OWNER_="60" PARENT_="0" CODE_="0045" DESCR_="Заявка на кассовый расход (0531801)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ЗАЯВКА_КРС" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="46" CONNECT_="0" OWNER_="60" PARENT_="0" CODE_="0046" DESCR_="Заявка на кассовый расход (0531801)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ЗАЯВКА_КРС" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="47" CONNECT_="0" OWNER_="61" PARENT_="0" CODE_="0047" DESCR_="Заявка на кассовый расход в ОФК" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="53" KIND_="ЗАЯВКА_В_ОФК" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="48" CONNECT_="0" OWNER_="61" PARENT_="0" CODE_="0048" DESCR_="Заявка на кассовый расход в ОФК" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="53" KIND_="ЗАЯВКА_В_ОФК" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="49" CONNECT_="0" OWNER_="81" PARENT_="0" CODE_="0049" DESCR_="Лист кассовой книги (КО-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="61" KIND_="КАССОВАЯ_КНИГА" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="50" CONNECT_="0" OWNER_="81" PARENT_="0" CODE_="0050" DESCR_="Лист кассовой книги (КО-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="61" KIND_="КАССОВАЯ_КНИГА" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="51" CONNECT_="0" OWNER_="85" PARENT_="0" CODE_="0051" DESCR_="Накладная на отпуск материалов" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="52" CONNECT_="0" OWNER_="85" PARENT_="0" CODE_="0052" DESCR_="Накладная на отпуск материалов" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="НАКЛАДНАЯ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="53" CONNECT_="0" OWNER_="85" PARENT_="0" CODE_="0053" DESCR_="Накладная на отпуск материалов" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="54" CONNECT_="0" OWNER_="85" PARENT_="0" CODE_="0054" DESCR_="Накладная на отпуск материалов" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="НАКЛАДНАЯ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="55" CONNECT_="0" OWNER_="109" PARENT_="0" CODE_="0055" DESCR_="Объявление на взнос наличными" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="55" KIND_="ОБЪЯВЛЕНИЕ_В_БАНК" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="56" CONNECT_="0" OWNER_="109" PARENT_="0" CODE_="0056" DESCR_="Объявление на взнос наличными" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="55" KIND_="ОБЪЯВЛЕНИЕ_В_БАНК" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="57" CONNECT_="0" OWNER_="114" PARENT_="0" CODE_="0057" DESCR_="Накладная на внутреннее перемещение ОС (ОС-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="5" KIND_="ОС-2" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="58" CONNECT_="0" OWNER_="114" PARENT_="0" CODE_="0058" DESCR_="Накладная на внутреннее перемещение ОС (ОС-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="5" KIND_="ОС-2" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="59" CONNECT_="0" OWNER_="121" PARENT_="0" CODE_="0059" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="49" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="60" CONNECT_="0" OWNER_="121" PARENT_="0" CODE_="0060" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="49" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="61" CONNECT_="0" OWNER_="121" PARENT_="0" CODE_="0061" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="57" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="62" CONNECT_="0" OWNER_="121" PARENT_="0" CODE_="0062" DESCR_="Приходный кассовый ордер (КО-1)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="57" KIND_="ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="63" CONNECT_="0" OWNER_="122" PARENT_="0" CODE_="0063" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="49" KIND_="ПКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="64" CONNECT_="0" OWNER_="122" PARENT_="0" CODE_="0064" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="49" KIND_="ПКО_ШКОЛЫ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="65" CONNECT_="0" OWNER_="122" PARENT_="0" CODE_="0065" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="57" KIND_="ПКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="66" CONNECT_="0" OWNER_="122" PARENT_="0" CODE_="0066" DESCR_="Приходный кассовый ордер (КО-1, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="57" KIND_="ПКО_ШКОЛЫ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="67" CONNECT_="0" OWNER_="123" PARENT_="0" CODE_="0067" DESCR_="Платежное поручение (0401060)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="68" CONNECT_="0" OWNER_="123" PARENT_="0" CODE_="0068" DESCR_="Платежное поручение (0401060)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="69" CONNECT_="0" OWNER_="124" PARENT_="0" CODE_="0069" DESCR_="Платежное поручение (0401060) с расшифровкой" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="70" CONNECT_="0" OWNER_="124" PARENT_="0" CODE_="0070" DESCR_="Платежное поручение (0401060) с расшифровкой" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="37" KIND_="ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="71" CONNECT_="0" OWNER_="126" PARENT_="0" CODE_="0071" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="19" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="72" CONNECT_="0" OWNER_="126" PARENT_="0" CODE_="0072" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="19" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="73" CONNECT_="0" OWNER_="126" PARENT_="0" CODE_="0073" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="27" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="74" CONNECT_="0" OWNER_="126" PARENT_="0" CODE_="0074" DESCR_="Приходный ордер (М-4)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="27" KIND_="ПРИХОДНЫЙ_ОРДЕР_МПЗ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="75" CONNECT_="0" OWNER_="127" PARENT_="0" CODE_="0075" DESCR_="Платежное требование (0401061)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="39" KIND_="ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="76" CONNECT_="0" OWNER_="127" PARENT_="0" CODE_="0076" DESCR_="Платежное требование (0401061)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="39" KIND_="ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="77" CONNECT_="0" OWNER_="133" PARENT_="0" CODE_="0077" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="78" CONNECT_="0" OWNER_="133" PARENT_="0" CODE_="0078" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="79" CONNECT_="0" OWNER_="133" PARENT_="0" CODE_="0079" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="59" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="80" CONNECT_="0" OWNER_="133" PARENT_="0" CODE_="0080" DESCR_="Расходный кассовый ордер (КО-2)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="59" KIND_="РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="81" CONNECT_="0" OWNER_="134" PARENT_="0" CODE_="0081" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="РКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="82" CONNECT_="0" OWNER_="134" PARENT_="0" CODE_="0082" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="51" KIND_="РКО_ШКОЛЫ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="83" CONNECT_="0" OWNER_="134" PARENT_="0" CODE_="0083" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="59" KIND_="РКО_ШКОЛЫ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="84" CONNECT_="0" OWNER_="134" PARENT_="0" CODE_="0084" DESCR_="Расходный кассовый ордер (КО-2, с КОСГУ)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="59" KIND_="РКО_ШКОЛЫ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="85" CONNECT_="0" OWNER_="144" PARENT_="0" CODE_="0085" DESCR_="Счет-фактура" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="32" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="86" CONNECT_="0" OWNER_="144" PARENT_="0" CODE_="0086" DESCR_="Счет-фактура" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="32" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="87" CONNECT_="0" OWNER_="145" PARENT_="0" CODE_="0087" DESCR_="Корректировочный счет-фактура" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="32" KIND_="СФ_КОРРЕКТИРОВАЧНЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="88" CONNECT_="0" OWNER_="145" PARENT_="0" CODE_="0088" DESCR_="Корректировочный счет-фактура" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="32" KIND_="СФ_КОРРЕКТИРОВАЧНЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="89" CONNECT_="0" OWNER_="145" PARENT_="0" CODE_="0089" DESCR_="Корректировочный счет-фактура" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="30" KIND_="СФ_КОРРЕКТИРОВАЧНЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="90" CONNECT_="0" OWNER_="145" PARENT_="0" CODE_="0090" DESCR_="Корректировочный счет-фактура" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="30" KIND_="СФ_КОРРЕКТИРОВАЧНЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="91" CONNECT_="0" OWNER_="146" PARENT_="0" CODE_="0091" DESCR_="Счет-фактура по документу" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="92" CONNECT_="0" OWNER_="146" PARENT_="0" CODE_="0092" DESCR_="Счет-фактура по документу" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="93" CONNECT_="0" OWNER_="146" PARENT_="0" CODE_="0093" DESCR_="Счет-фактура по документу" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="94" CONNECT_="0" OWNER_="146" PARENT_="0" CODE_="0094" DESCR_="Счет-фактура по документу" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="95" CONNECT_="0" OWNER_="146" PARENT_="0" CODE_="0095" DESCR_="Счет-фактура по документу" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="11" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="96" CONNECT_="0" OWNER_="146" PARENT_="0" CODE_="0096" DESCR_="Счет-фактура по документу" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="11" KIND_="СФ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="97" CONNECT_="0" OWNER_="147" PARENT_="0" CODE_="0097" DESCR_="Счет-фактура полученный" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="30" KIND_="СФ_ПОЛУЧЕННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="98" CONNECT_="0" OWNER_="147" PARENT_="0" CODE_="0098" DESCR_="Счет-фактура полученный" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="30" KIND_="СФ_ПОЛУЧЕННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="99" CONNECT_="0" OWNER_="148" PARENT_="0" CODE_="0099" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="24" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="100" CONNECT_="0" OWNER_="148" PARENT_="0" CODE_="0100" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="24" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="101" CONNECT_="0" OWNER_="148" PARENT_="0" CODE_="0101" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="26" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="102" CONNECT_="0" OWNER_="148" PARENT_="0" CODE_="0102" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="26" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="103" CONNECT_="0" OWNER_="148" PARENT_="0" CODE_="0103" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="104" CONNECT_="0" OWNER_="148" PARENT_="0" CODE_="0104" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="105" CONNECT_="0" OWNER_="148" PARENT_="0" CODE_="0105" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="106" CONNECT_="0" OWNER_="148" PARENT_="0" CODE_="0106" DESCR_="Счет на оплату" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="СЧЕТ_ВЫДАННЫЙ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="107" CONNECT_="0" OWNER_="149" PARENT_="0" CODE_="0107" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТОРГ_12" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="108" CONNECT_="0" OWNER_="149" PARENT_="0" CODE_="0108" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТОРГ_12" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="109" CONNECT_="0" OWNER_="149" PARENT_="0" CODE_="0109" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТОРГ_12" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="110" CONNECT_="0" OWNER_="149" PARENT_="0" CODE_="0110" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТОРГ_12" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="111" CONNECT_="0" OWNER_="149" PARENT_="0" CODE_="0111" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="11" KIND_="ТОРГ_12" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="112" CONNECT_="0" OWNER_="149" PARENT_="0" CODE_="0112" DESCR_="Товарная накладная (ТОРГ-12)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="11" KIND_="ТОРГ_12" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="113" CONNECT_="0" OWNER_="150" PARENT_="0" CODE_="0113" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="114" CONNECT_="0" OWNER_="150" PARENT_="0" CODE_="0114" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="115" CONNECT_="0" OWNER_="150" PARENT_="0" CODE_="0115" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="116" CONNECT_="0" OWNER_="150" PARENT_="0" CODE_="0116" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="117" CONNECT_="0" OWNER_="150" PARENT_="0" CODE_="0117" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="5" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="118" CONNECT_="0" OWNER_="150" PARENT_="0" CODE_="0118" DESCR_="Требование-накладная (М-11)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="5" KIND_="ТРЕБОВАНИЕ_НАКЛАДНАЯ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="119" CONNECT_="0" OWNER_="151" PARENT_="0" CODE_="0119" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТТН" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="120" CONNECT_="0" OWNER_="151" PARENT_="0" CODE_="0120" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="29" KIND_="ТТН" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="121" CONNECT_="0" OWNER_="151" PARENT_="0" CODE_="0121" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТТН" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="122" CONNECT_="0" OWNER_="151" PARENT_="0" CODE_="0122" DESCR_="Товарно-транспортная накладная (1-Т)" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="21" KIND_="ТТН" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="123" CONNECT_="0" OWNER_="153" PARENT_="0" CODE_="0123" DESCR_="Заявка на возврат" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="79" KIND_="ФК_ЗАЯВКА_НА_ВОЗВРАТ" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="124" CONNECT_="0" OWNER_="153" PARENT_="0" CODE_="0124" DESCR_="Заявка на возврат" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="79" KIND_="ФК_ЗАЯВКА_НА_ВОЗВРАТ" ISBUDJET_="0" IDHOPER_="0"/>
+  <ROW ID_="125" CONNECT_="0" OWNER_="154" PARENT_="0" CODE_="0125" DESCR_="Уведомление об уточнении вида и принадлежности платежа" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="77" KIND_="ФК_УТОЧНЕНИЕ_ВИДА" ISBUDJET_="1" IDHOPER_="0"/>
+  <ROW ID_="126" CONNECT_="0" OWNER_="154" PARENT_="0" CODE_="0126" DESCR_="Уведомление об уточнении вида и принадлежности платежа" ELEMENT_="1" DEL_="0" LVL_="1" IDDOC_="77" KIND_="ФК_УТОЧНЕНИЕ_ВИДА" ISBUDJET_="0" IDHOPER_="0"/>
 </ROWDATA>
 </DATAPACKET>

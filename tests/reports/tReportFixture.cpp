@@ -110,7 +110,12 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧЕТ.СМЕТА"), QStringLiteral("ОТЧ.ТАБЛИЦА.СМЕТА"), QStringLiteral("ОТЧЕТ.СМЕТА_ИСПОЛНЕНИЕ"),
             QStringLiteral("ОТЧ.ТАБЛИЦА.СМЕТА_ИСПОЛНЕНИЕ"), QStringLiteral("СПРАВОЧНИК.КОСГУ"),
             // the payment analysis and the sectors it names
-            QStringLiteral("ОТЧЕТ.АНАЛИЗ_ОПЛАТЫ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АНАЛИЗ_ОПЛАТЫ"), QStringLiteral("СПРАВОЧНИК.УПР_АНАЛИТИКА")};
+            QStringLiteral("ОТЧЕТ.АНАЛИЗ_ОПЛАТЫ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АНАЛИЗ_ОПЛАТЫ"), QStringLiteral("СПРАВОЧНИК.УПР_АНАЛИТИКА"),
+            // purchases, children's settlements and imported payment documents
+            QStringLiteral("ОТЧЕТ.РЕЕСТР_ЗАКУПОК"), QStringLiteral("ОТЧ.ТАБЛИЦА.РЕЕСТР_ЗАКУПОК"),
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ"),
+            QStringLiteral("ОТЧЕТ.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ"),
+            QStringLiteral("ОТЧЕТ.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)

@@ -28,12 +28,7 @@ protected:
         static const QHash<QString, QString> codes = {{QStringLiteral("ОТЧЕТ.ЖУРНАЛ_РЕГИСТРАЦИИ_БО"), QStringLiteral("ЖУРНАЛ_БО")},
                                                       {QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_КОНТРОЛЯ_БО"), QStringLiteral("КОНТРОЛЬ_БО")},
                                                       {QStringLiteral("ОТЧЕТ.ИСПОЛНЕНИЕ_ЛБО_СПЕЦИАЛЬНАЯ"), QStringLiteral("ИСПОЛНЕНИЕ_ЛБО_СПЕЦ")}};
-        auto report = this->Report(key, codes.value(key, key.mid(QStringLiteral("ОТЧЕТ.").size())));
-        report->DataSet2->Edit();
-        for (const auto& [field, value] : params)
-            report->DataSet2->SetFieldValue(field, value);
-        report->DataSet2->Post();
-        return report;
+        return this->ReportWith(key, codes.value(key, key.mid(QStringLiteral("ОТЧЕТ.").size())), params);
     }
 };
 TYPED_TEST_SUITE(BudgetObligations, LedgerStorages);

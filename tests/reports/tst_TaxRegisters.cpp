@@ -24,12 +24,7 @@ protected:
     std::unique_ptr<TDNReport> Register(const QString& key, const QString& code = QString(), const TFields& params = {})
     {
         RegisterTaxRegisters();
-        auto report = this->Report(key, code.isEmpty() ? key.mid(QStringLiteral("ОТЧЕТ.").size()) : code);
-        report->DataSet2->Edit();
-        for (const auto& [field, value] : params)
-            report->DataSet2->SetFieldValue(field, value);
-        report->DataSet2->Post();
-        return report;
+        return this->ReportWith(key, code.isEmpty() ? key.mid(QStringLiteral("ОТЧЕТ.").size()) : code, params);
     }
     // The rows after the title block of four rows.
     static QStringList Body(const DnF1Book& book, int cols) { return BookRows(book, cols).mid(4); }

@@ -28,6 +28,7 @@
 #include "reports/uTaxRegisters.h"
 #include "reports/uBudgetObligations.h"
 #include "reports/uPaymentAnalysis.h"
+#include "reports/uInstitutionSheets.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "reports/uTurnoverBalanceSheets.h"
@@ -188,6 +189,7 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterTaxRegisters();
     RegisterBudgetObligations();
     RegisterPaymentAnalysis();
+    RegisterInstitutionSheets();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
