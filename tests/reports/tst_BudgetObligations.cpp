@@ -116,7 +116,7 @@ TYPED_TEST(BudgetObligations, TheJournalNotesThePaymentsAndTheRestOfEachObligati
                        {QStringLiteral("_DOCNUM_"), ObText(number)},            {QStringLiteral("_IDACC_"), cds::Value(int(Acc51))},
                        {QStringLiteral("_CODEKBK_"), ObText("07020000000000000")}, {QStringLiteral("_SUM_"), cds::Value(sum)},
                        {QStringLiteral("_SUMISP_"), cds::Value(paid)},     {QStringLiteral("_EDATE_"), cds::Value(QDate(2024, 2, day))}};
-        // the notes text cut into pieces of 250 characters
+        // the notes text cut into chunks of 250 characters
         for (int n = 1; n <= 15; ++n)
             row.push_back({QStringLiteral("_PRIM") + QString::number(n) + QLatin1Char('_'), cds::Value(notes.mid((n - 1) * 250, 250))});
         return row;
