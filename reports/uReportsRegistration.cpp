@@ -27,6 +27,11 @@
 #include "reports/uStrictFormsBook.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
+#include "reports/uIncomeExpenseBook.h"
+#include "reports/uTaxRegisters.h"
+#include "reports/uBudgetObligations.h"
+#include "reports/uPaymentAnalysis.h"
+#include "reports/uInstitutionSheets.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mainwindow/uShellServices.h"
 
@@ -93,6 +98,12 @@ QString ChosenFillKey(TDNReportCustom& report, bool& known)
             return QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_АНАЛИТИКЕ");
         return QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_СЧЕТУ");
     }
+    // the execution of limits: the form type of the parameter record ("0" the general form)
+    if (report.ReportKey == QStringLiteral("ОТЧЕТ.ИСПОЛНЕНИЕ_ЛБО")) {
+        const QString type = report.DataSet2 ? report.DataSet2->GetFieldValue(QStringLiteral("_TYPEFORM_")).toString().trimmed() : QString();
+        return type.isEmpty() || type == QStringLiteral("0") ? QStringLiteral("ОТЧЕТ.ИСПОЛНЕНИЕ_ЛБО_ОБЩАЯ")
+                                                             : QStringLiteral("ОТЧЕТ.ИСПОЛНЕНИЕ_ЛБО_СПЕЦИАЛЬНАЯ");
+    }
     for (const TFormChoice& choice : FormChoices()) {
         if (report.ReportKey != QString::fromUtf8(choice.Key))
             continue;
@@ -132,6 +143,11 @@ void RegisterReports()
     RegisterInventoryCards();
     RegisterStockAnalyses();
     RegisterStrictFormsBook();
+    RegisterIncomeExpenseBook();
+    RegisterTaxRegisters();
+    RegisterBudgetObligations();
+    RegisterPaymentAnalysis();
+    RegisterInstitutionSheets();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);
@@ -163,6 +179,10 @@ void RegisterReports()
                 return [](const TMDIFormParams&) -> QWidget* { return nullptr; };
             report->ReportKey = key;
         }
+        // the book of income and expenses: the edition of the period's year (from 2013 the newer one)
+        if (report->ReportKey == QStringLiteral("ОТЧЕТ.КУДИР") && report->DataSet2
+            && report->DataSet2->GetFieldValue(QStringLiteral("_BDATE_")).toDate().year() > 2012)
+            report->ReportKey = QStringLiteral("ОТЧЕТ.КУДИР_2013");
         return [](const TMDIFormParams& p) -> QWidget* {
             auto* form = new TCustomReportForm(p);
             TCustomReportForm::ShowForm(form);

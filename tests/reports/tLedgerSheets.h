@@ -44,6 +44,16 @@ protected:
         report->DataSet2->Post();
         return report;
     }
+    // The same with fields of its parameter record set.
+    std::unique_ptr<TDNReport> ReportWith(const QString& key, const QString& code, const TFields& params)
+    {
+        auto report = Report(key, code);
+        report->DataSet2->Edit();
+        for (const auto& [field, value] : params)
+            report->DataSet2->SetFieldValue(field, value);
+        report->DataSet2->Post();
+        return report;
+    }
     // The program's stored template in the forms folder.
     void CopyProgramTemplate(const QString& code)
     {

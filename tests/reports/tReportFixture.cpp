@@ -98,7 +98,25 @@ QStringList TReportDb::TableKeys()
             // the checks of the stock accounts
             QStringLiteral("ОТЧЕТ.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК"), QStringLiteral("ОТЧ.ТАБЛИЦА.СВЕРКА_ОБ_РЕГ_И_ПРОВОДОК"),
             QStringLiteral("ОТЧЕТ.АНАЛИЗ_СПИСАНИЯ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АНАЛИЗ_СПИСАНИЯ"),
-            QStringLiteral("ОТЧЕТ.КНИГА_УЧЕТА_БСО"), QStringLiteral("ОТЧ.ТАБЛИЦА.КНИГА_УЧЕТА_БСО")};
+            QStringLiteral("ОТЧЕТ.КНИГА_УЧЕТА_БСО"), QStringLiteral("ОТЧ.ТАБЛИЦА.КНИГА_УЧЕТА_БСО"),
+            // the tax registers of the other three parameter sets
+            QStringLiteral("ОТЧЕТ.НР_ПРОМЕЖУТОЧНЫЕ_РАСЧЕТЫ"), QStringLiteral("ОТЧ.ТАБЛИЦА.НР_ПРОМЕЖУТОЧНЫЕ_РАСЧЕТЫ"),
+            QStringLiteral("ОТЧЕТ.НР_СОСТОЯНИЕ_ЕД_НУ"), QStringLiteral("ОТЧ.ТАБЛИЦА.НР_СОСТОЯНИЕ_ЕД_НУ"),
+            QStringLiteral("ОТЧЕТ.НР_ОТЧЕТНЫХ_ДАННЫХ"), QStringLiteral("ОТЧ.ТАБЛИЦА.НР_ОТЧЕТНЫХ_ДАННЫХ"),
+            // budget obligations and estimates, the economic classification they show
+            QStringLiteral("ОТЧЕТ.ИСПОЛНЕНИЕ_ЛБО"), QStringLiteral("ОТЧ.ТАБЛИЦА.ИСПОЛНЕНИЕ_ЛБО"),
+            QStringLiteral("ОТЧЕТ.ЖУРНАЛ_РЕГИСТРАЦИИ_БО"), QStringLiteral("ОТЧ.ТАБЛИЦА.ЖУРНАЛ_РЕГИСТРАЦИИ_БО"),
+            QStringLiteral("ОТЧЕТ.КАРТОЧКА_УЧЕТА_ЛБО"), QStringLiteral("ОТЧ.ТАБЛИЦА.КАРТОЧКА_УЧЕТА_ЛБО"),
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_КОНТРОЛЯ_БО"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_КОНТРОЛЯ_БО"),
+            QStringLiteral("ОТЧЕТ.СМЕТА"), QStringLiteral("ОТЧ.ТАБЛИЦА.СМЕТА"), QStringLiteral("ОТЧЕТ.СМЕТА_ИСПОЛНЕНИЕ"),
+            QStringLiteral("ОТЧ.ТАБЛИЦА.СМЕТА_ИСПОЛНЕНИЕ"), QStringLiteral("СПРАВОЧНИК.КОСГУ"),
+            // the payment analysis and the sectors it names
+            QStringLiteral("ОТЧЕТ.АНАЛИЗ_ОПЛАТЫ"), QStringLiteral("ОТЧ.ТАБЛИЦА.АНАЛИЗ_ОПЛАТЫ"), QStringLiteral("СПРАВОЧНИК.УПР_АНАЛИТИКА"),
+            // purchases, children's settlements and imported payment documents
+            QStringLiteral("ОТЧЕТ.РЕЕСТР_ЗАКУПОК"), QStringLiteral("ОТЧ.ТАБЛИЦА.РЕЕСТР_ЗАКУПОК"),
+            QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ"),
+            QStringLiteral("ОТЧЕТ.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ"),
+            QStringLiteral("ОТЧЕТ.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)

@@ -24,6 +24,11 @@
 #include "reports/uInventoryCards.h"
 #include "reports/uStockAnalyses.h"
 #include "reports/uStrictFormsBook.h"
+#include "reports/uIncomeExpenseBook.h"
+#include "reports/uTaxRegisters.h"
+#include "reports/uBudgetObligations.h"
+#include "reports/uPaymentAnalysis.h"
+#include "reports/uInstitutionSheets.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "reports/uTurnoverBalanceSheets.h"
@@ -116,6 +121,10 @@ QStringList TemplateFaults(const QString& folder, const QString& code, const TTe
         if (name.startsWith(QStringLiteral("H."))) {
             name = name.mid(2);
             set = paramsOpen ? &params : nullptr;
+        } else if (name.startsWith(QStringLiteral("J.")) && layout.Key.startsWith(QStringLiteral("ОТЧЕТ.КУДИР"))) {
+            // the book's section II table holds the columns of its parameter table
+            name = name.mid(2);
+            set = paramsOpen ? &params : nullptr;
         } else if (name.startsWith(QStringLiteral("J.")) || name.startsWith(QStringLiteral("O."))) {
             set = extraSet(name.left(2));
             name = name.mid(2);
@@ -200,6 +209,11 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterInventoryCards();
     RegisterStockAnalyses();
     RegisterStrictFormsBook();
+    RegisterIncomeExpenseBook();
+    RegisterTaxRegisters();
+    RegisterBudgetObligations();
+    RegisterPaymentAnalysis();
+    RegisterInstitutionSheets();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
