@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace {
+namespace tGoodsRowCalc {
 
 struct TRowCase
 {
@@ -445,4 +445,4 @@ TEST(GoodsRowRounding, ColumnsKeepTheirDecimals)
     EXPECT_DOUBLE_EQ(GoodsRowRound("SNUEDSEB_", 1.2345678), 1.234568);
 }
 
-}  // namespace
+}  // namespace tGoodsRowCalc
