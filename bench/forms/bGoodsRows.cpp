@@ -85,14 +85,25 @@ void BM_TickIncluded_Form(benchmark::State& state)
             rows->SetFieldValue(QStringLiteral("_NDS_"), cds::Value(r.Nds));
             rows->Post();
         }
+        form->show();
+        QApplication::setActiveWindow(form);
         form->ShowValues();
+        form->ApplicationEvents1Idle();
+        if (!form->ctDBCheckBoxDocNDSVtc->isEnabled()) {
+            state.SkipWithError("\"(В т.ч.\" is off");
+            delete form.data();
+            break;
+        }
         TScriptedMessageBoxes answers({IDYES});
         state.ResumeTiming();
         form->ctDBCheckBoxDocNDSVtc->click();
         state.PauseTiming();
-        if (rows->GetFieldValue(QStringLiteral("_SUMED_")).toDouble() == Row(count - 1).SumEd)
-            state.SkipWithError("the rows were not recalculated");
+        const bool recalculated = rows->GetFieldValue(QStringLiteral("_SUMED_")).toDouble() != Row(count - 1).SumEd;
         delete form.data();
+        if (!recalculated) {
+            state.SkipWithError("the rows were not recalculated");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["rows"] = count;
