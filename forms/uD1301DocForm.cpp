@@ -514,7 +514,10 @@ void TD1301DocForm::BuildRowPage()
     {
         auto* kbk = refFrame(ctGroupBoxDescr, descr, "ctRefChoiceFrameKBK", QStringLiteral("КБК:"), "IDKBK_");
         TAppConsole* console = AppConsole();
-        kbk->setVisible(console && console->BudgetMode());
+        const bool budget = console && console->BudgetMode();
+        kbk->setVisible(budget);
+        if (QWidget* label = descr->labelForField(kbk))
+            label->setVisible(budget);
     }
     {
         QFormLayout* l = AddFormPanel(ctGroupBoxDescr, descr, "ctPanelNUSeb", &ctPanelNUSeb);
@@ -735,7 +738,8 @@ void TD1301DocForm::BuildInvoicePages()
     ctPageControl->addTab(ctTabSheetComission, QStringLiteral("Комиссия"));
 
     // Page "Информация": consignor and consignee.
-    if (auto* info = qobject_cast<QBoxLayout*>(ctTabSheetInfo->layout())) {
+    {
+        QLayout* info = ctTabSheetInfo->layout() ? ctTabSheetInfo->layout() : new QVBoxLayout(ctTabSheetInfo);
         auto* panel = new QWidget(ctTabSheetInfo);
         auto* l = new QFormLayout(panel);
         for (auto [frame, name, caption, column] :
@@ -749,7 +753,10 @@ void TD1301DocForm::BuildInvoicePages()
                 (*frame)->Init();
             }
         }
-        info->insertWidget(0, panel);
+        if (auto* box = qobject_cast<QBoxLayout*>(info))
+            box->insertWidget(0, panel);
+        else
+            info->addWidget(panel);
     }
 }
 
@@ -1414,14 +1421,14 @@ void TD1301DocForm::ctRefChoiceFrameKAGExit()
         }
         if (take && party != kag) {
             SetValue(header, partyKey, cds::Value(kag));
-            partyFrame->SyncToID(kag);
+            if (partyFrame)
+                partyFrame->SyncToID(kag);
         }
     }
     // A contract of another counterparty is dropped.
     const int dog = RefIdOf(header->GetFieldValue(QStringLiteral("_IDDOG_")));
-    if (dog != 0 && ctRefChoiceFrameDog->Reference && ctRefChoiceFrameDog->Reference->MainDataSet) {
-        TDnDataSet* contracts = ctRefChoiceFrameDog->Reference->MainDataSet;
-        const int owner = RefIdOf(contracts->LookupFieldValue(QStringLiteral("_OWNER_"), QStringLiteral("_ID_"), cds::Value(dog)));
+    if (dog != 0) {
+        const int owner = RefIdOf(BookValue(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), dog, QStringLiteral("_OWNER_")));
         if (owner != kag) {
             SetValue(header, QStringLiteral("_IDDOG_"), cds::Value(0));
             ctRefChoiceFrameDog->SyncToID(0);
@@ -1585,9 +1592,8 @@ bool TD1301DocForm::cmdWriteExecute()
         return TCustomDocumentForm::cmdWriteExecute();
     // An advance contract is not for goods documents.
     const int dog = RefIdOf(header->GetFieldValue(QStringLiteral("_IDDOG_")));
-    if (ctPanelDog->isEnabled() && dog != 0 && ctRefChoiceFrameDog->Reference && ctRefChoiceFrameDog->Reference->MainDataSet &&
-        Text(ctRefChoiceFrameDog->Reference->MainDataSet->LookupFieldValue(QStringLiteral("_ISAVANS_"), QStringLiteral("_ID_"),
-                                                                          cds::Value(dog))) == QStringLiteral("1")) {
+    if (ctPanelDog->isEnabled() && dog != 0 &&
+        Text(BookValue(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), dog, QStringLiteral("_ISAVANS_"))) == QStringLiteral("1")) {
         ShowMessageBox(QStringLiteral("В этом документе нельзя использовать авансовый договор!"), kDocControl, MB_ICONERROR);
         SetValue(header, QStringLiteral("_IDDOG_"), cds::Value(0));
         ctRefChoiceFrameDog->SyncToID(0);

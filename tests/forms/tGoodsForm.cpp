@@ -486,6 +486,77 @@ TEST_F(GoodsFormsFb, TheLastInvoiceOfTheJournalIsOfTheEntityAndDirection) { Last
 TEST_F(GoodsFormsDbf, TheLastInvoiceOfTheJournalIsOfTheEntityAndDirection) { LastInvoiceOfTheJournal(*this); }
 
 // ---------------------------------------------------------------------------------------------
+// Counterparty, consignee and contract
+
+template <typename T>
+void CounterpartyAndContract(T& t)
+{
+    static int serial = 0;
+    const QString tag = QStringLiteral("%1%2").arg(T::kStorage).arg(++serial);
+    auto counterparty = [&t, &tag](const char* code) {
+        return t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                               {{QStringLiteral("CODE_"), QString::fromLatin1(code) + tag},
+                                {QStringLiteral("DESCR_"), QStringLiteral("Покупатель ") + QString::fromLatin1(code) + tag},
+                                {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    };
+    const int buyer = counterparty("B");
+    const int other = counterparty("O");
+    const int advance = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
+                                        {{QStringLiteral("OWNER_"), buyer},
+                                         {QStringLiteral("CODE_"), QStringLiteral("А") + tag},
+                                         {QStringLiteral("DESCR_"), QStringLiteral("Авансовый ") + tag},
+                                         {QStringLiteral("ISAVANS_"), QStringLiteral("1")},
+                                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                         {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    QPointer<TD1301DocForm> form = t.NewTypedForm(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("КД-") + tag, true);
+    ASSERT_TRUE(form);
+    TDnDataSet* h = form->Document->Header;
+    auto setHeader = [h](const char* key, int value) {
+        h->Edit();
+        h->SetFieldValue(QString::fromLatin1(key), cds::Value(value));
+        h->Post();
+    };
+    // An empty consignee takes the counterparty without a question.
+    setHeader("_IDKAG_", buyer);
+    {
+        TScriptedMessageBoxes none;
+        form->ctRefChoiceFrameKAGExit();
+    }
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDGRP_"))), buyer);
+    // Another consignee: asked; No keeps it.
+    setHeader("_IDGRP_", other);
+    {
+        TScriptedMessageBoxes boxes({IDNO});
+        form->ctRefChoiceFrameKAGExit();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text,
+                  QStringLiteral("Грузополучатель (грузоотправитель) не совпадает\rс контрагентом! Заменить грузополучателя?"));
+    }
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDGRP_"))), other);
+    // An advance contract refuses the write and is emptied.
+    setHeader("_IDDOG_", advance);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_FALSE(form->cmdWriteExecute());
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("В этом документе нельзя использовать авансовый договор!"));
+    }
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDDOG_"))), 0);
+    // A counterparty that does not own the contract empties it.
+    setHeader("_IDDOG_", advance);
+    setHeader("_IDKAG_", other);
+    {
+        TScriptedMessageBoxes none;  // the consignee is that counterparty already
+        form->ctRefChoiceFrameKAGExit();
+    }
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDDOG_"))), 0);
+}
+
+TEST_F(GoodsFormsFb, TheCounterpartyFillsTheConsigneeAndAnAdvanceContractIsRefused) { CounterpartyAndContract(*this); }
+TEST_F(GoodsFormsDbf, TheCounterpartyFillsTheConsigneeAndAnAdvanceContractIsRefused) { CounterpartyAndContract(*this); }
+
+// ---------------------------------------------------------------------------------------------
 // A movement to a counterparty
 
 template <typename T>
