@@ -61,6 +61,19 @@ public:
             entity = this->Host().AddLegalEntity(QStringLiteral("ТВ-"), QString());
         return entity;
     }
+    // An element of a book of elements (code, name, more columns); its id.
+    int Element(const QString& table, const QString& code, const QString& name, QVariantMap more = {})
+    {
+        more.insert(QStringLiteral("CODE_"), code);
+        more.insert(QStringLiteral("DESCR_"), name);
+        more.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
+        more.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
+        return this->Host().AddRow(table, more);
+    }
+    int Counterparty(const QString& code, const QString& name)
+    {
+        return Element(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), code, name);
+    }
     QPointer<TD1301DocForm> NewForm(const QString& kind)
     {
         auto* doc = new TDocument(nullptr, kind, 0, true, false);
@@ -494,21 +507,12 @@ void CounterpartyAndContract(T& t)
     static int serial = 0;
     const QString tag = QStringLiteral("%1%2").arg(T::kStorage).arg(++serial);
     auto counterparty = [&t, &tag](const char* code) {
-        return t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
-                               {{QStringLiteral("CODE_"), QString::fromLatin1(code) + tag},
-                                {QStringLiteral("DESCR_"), QStringLiteral("Покупатель ") + QString::fromLatin1(code) + tag},
-                                {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                {QStringLiteral("DEL_"), QStringLiteral("0")}});
+        return t.Counterparty(QString::fromLatin1(code) + tag, QStringLiteral("Покупатель ") + QString::fromLatin1(code) + tag);
     };
     const int buyer = counterparty("B");
     const int other = counterparty("O");
-    const int advance = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
-                                        {{QStringLiteral("OWNER_"), buyer},
-                                         {QStringLiteral("CODE_"), QStringLiteral("А") + tag},
-                                         {QStringLiteral("DESCR_"), QStringLiteral("Авансовый ") + tag},
-                                         {QStringLiteral("ISAVANS_"), QStringLiteral("1")},
-                                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                         {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    const int advance = t.Element(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("А") + tag, QStringLiteral("Авансовый ") + tag,
+                                  {{QStringLiteral("OWNER_"), buyer}, {QStringLiteral("ISAVANS_"), QStringLiteral("1")}});
     QPointer<TD1301DocForm> form = t.NewTypedForm(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("КД-") + tag, true);
     ASSERT_TRUE(form);
     TDnDataSet* h = form->Document->Header;
@@ -553,6 +557,46 @@ void CounterpartyAndContract(T& t)
     EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDDOG_"))), 0);
 }
 
+// "Новый договор" twice for the same document finds the contract it made the first time.
+template <typename T>
+void NewContractOnce(T& t)
+{
+    static int serial = 0;
+    const QString tag = QStringLiteral("%1%2").arg(T::kStorage).arg(++serial);
+    const int supplier = t.Counterparty(QStringLiteral("П") + tag, QStringLiteral("Поставщик ") + tag);
+    QPointer<TD1301DocForm> form = t.NewTypedForm(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), QStringLiteral("НД-") + tag, true);
+    ASSERT_TRUE(form);
+    TDnDataSet* h = form->Document->Header;
+    // Without a counterparty nothing is made.
+    form->cmdInsertDogExecute();
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDDOG_"))), 0);
+    h->Edit();
+    h->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(supplier));
+    h->Post();
+    form->cmdInsertDogExecute();
+    const int made = RefIdOf(h->GetFieldValue(QStringLiteral("_IDDOG_")));
+    ASSERT_GT(made, 0);
+    TDnDataSet contracts(nullptr, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), -1, false, false);
+    contracts.AddFieldCondition(QStringLiteral("_OWNER_"), cds::Value(supplier));
+    ASSERT_TRUE(contracts.Open());
+    ASSERT_EQ(contracts.RecordCount(), 1);
+    EXPECT_EQ(FormText(contracts.GetFieldValue(QStringLiteral("_CODE_"))), QStringLiteral("НД-") + tag);
+    EXPECT_EQ(FormText(contracts.GetFieldValue(QStringLiteral("_DESCR_"))),
+              QStringLiteral("Счет полученный № НД-") + tag + QStringLiteral(" от 14.05.2024"));
+    EXPECT_EQ(contracts.GetFieldValue(QStringLiteral("_DOGDATE_")).toDate(), QDate(2024, 5, 14));
+    // Again: the same contract, no second one.
+    h->Edit();
+    h->SetFieldValue(QStringLiteral("_IDDOG_"), cds::Value(0));
+    h->Post();
+    form->cmdInsertDogExecute();
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDDOG_"))), made);
+    ASSERT_TRUE(contracts.Open());
+    EXPECT_EQ(contracts.RecordCount(), 1);
+}
+
+TEST_F(GoodsFormsFb, ANewContractIsMadeOnceForTheDocument) { NewContractOnce(*this); }
+TEST_F(GoodsFormsDbf, ANewContractIsMadeOnceForTheDocument) { NewContractOnce(*this); }
+
 TEST_F(GoodsFormsFb, TheCounterpartyFillsTheConsigneeAndAnAdvanceContractIsRefused) { CounterpartyAndContract(*this); }
 TEST_F(GoodsFormsDbf, TheCounterpartyFillsTheConsigneeAndAnAdvanceContractIsRefused) { CounterpartyAndContract(*this); }
 
@@ -564,17 +608,9 @@ void MovementMakesWarehouseAndPersonOnce(T& t)
 {
     static int serial = 0;
     const QString tag = QStringLiteral("%1-%2").arg(T::kStorage).arg(++serial);
-    const int kag = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
-                                    {{QStringLiteral("CODE_"), QStringLiteral("К") + tag},
-                                     {QStringLiteral("DESCR_"), QStringLiteral("Комиссионер ") + tag},
-                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                     {QStringLiteral("DEL_"), QStringLiteral("0")}});
-    const int dog = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
-                                    {{QStringLiteral("OWNER_"), kag},
-                                     {QStringLiteral("CODE_"), QStringLiteral("Д") + tag},
-                                     {QStringLiteral("DESCR_"), QStringLiteral("Договор ") + tag},
-                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                     {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    const int kag = t.Counterparty(QStringLiteral("К") + tag, QStringLiteral("Комиссионер ") + tag);
+    const int dog = t.Element(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("Д") + tag, QStringLiteral("Договор ") + tag,
+                              {{QStringLiteral("OWNER_"), kag}});
     const int operation = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
                                           {{QStringLiteral("DESCR_"), QStringLiteral("Передача на комиссию ") + tag},
                                            {QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"))},
@@ -626,11 +662,7 @@ void MovementMakesWarehouseAndPersonOnce(T& t)
     delete form.data();
 
     // A refused write (the number of that document again) leaves no warehouse of a new counterparty.
-    const int other = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
-                                      {{QStringLiteral("CODE_"), QStringLiteral("Н") + tag},
-                                       {QStringLiteral("DESCR_"), QStringLiteral("Другой ") + tag},
-                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                       {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    const int other = t.Counterparty(QStringLiteral("Н") + tag, QStringLiteral("Другой ") + tag);
     QPointer<TD1301DocForm> again = movement(QStringLiteral("ПК-") + tag);
     ASSERT_TRUE(again);
     TDnDataSet* h = again->Document->Header;
