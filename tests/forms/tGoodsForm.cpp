@@ -597,6 +597,41 @@ void NewContractOnce(T& t)
 TEST_F(GoodsFormsFb, ANewContractIsMadeOnceForTheDocument) { NewContractOnce(*this); }
 TEST_F(GoodsFormsDbf, ANewContractIsMadeOnceForTheDocument) { NewContractOnce(*this); }
 
+// Choosing an item fills the row's code, name, rate and the goods' country and declaration; with the
+// document's VAT off a new item's rate is 0.
+TEST_F(GoodsFormsFb, ChoosingAnItemFillsTheRow)
+{
+    const int item = Element(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("Т-77"), QStringLiteral("Чайник"),
+                             {{QStringLiteral("STNDS_"), 20}, {QStringLiteral("COUNTRY_"), QStringLiteral("Китай")},
+                              {QStringLiteral("GTD_"), QStringLiteral("10130010/010524/0000077")}});
+    const int other = Element(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("Т-78"), QStringLiteral("Кружка"),
+                              {{QStringLiteral("STNDS_"), 10}});
+    ASSERT_GT(item, 0);
+    for (const bool vat : {true, false}) {
+        SCOPED_TRACE(vat ? "VAT on" : "VAT off");
+        QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), vat ? QStringLiteral("ВН-1") : QStringLiteral("ВН-2"), vat);
+        ASSERT_TRUE(form);
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+        form->cmdAddElementExecute();
+        ASSERT_EQ(form->Document->Rows->RecordCount(), 1);
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+        {
+            TScriptedMessageBoxes none;
+            form->ctRefChoiceFrameNom->TakeFoundElement(vat ? item : other);
+        }
+        TDnDataSet* rows = form->Document->Rows;
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))), vat ? item : other);
+        EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_NNOMNAME_"))), vat ? QStringLiteral("Т-77") : QStringLiteral("Т-78"));
+        EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_NOMNAME_"))), vat ? QStringLiteral("Чайник") : QStringLiteral("Кружка"));
+        EXPECT_DOUBLE_EQ(RowValue(form, "_STNDS_"), vat ? 20 : 0);
+        if (vat) {
+            EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_COUNTRY_"))), QStringLiteral("Китай"));
+            EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_GTD_"))), QStringLiteral("10130010/010524/0000077"));
+        }
+        delete form.data();
+    }
+}
+
 TEST_F(GoodsFormsFb, TheCounterpartyFillsTheConsigneeAndAnAdvanceContractIsRefused) { CounterpartyAndContract(*this); }
 TEST_F(GoodsFormsDbf, TheCounterpartyFillsTheConsigneeAndAnAdvanceContractIsRefused) { CounterpartyAndContract(*this); }
 
