@@ -632,6 +632,42 @@ TEST_F(GoodsFormsFb, ChoosingAnItemFillsTheRow)
     }
 }
 
+// A legal entity under the simplified system taking VAT into expenses separately cannot put VAT into the
+// stock price: the write switches it off, says why, and writes.
+TEST_F(GoodsFormsFb, VatIntoTheStockPriceIsSwitchedOffForSeparateVatOfTheSimplifiedSystem)
+{
+    TDnDataSet* entities = Host().DataSetByName(QStringLiteral("URLDataSet"));
+    ASSERT_TRUE(entities);
+    ASSERT_TRUE(entities->LocateRecord(QStringLiteral("_ID_"), cds::Value(Entity()), true));
+    // The options live in the console's copy of the book for this test only.
+    struct TRestore
+    {
+        TDnDataSet* Set;
+        ~TRestore() { Set->CancelUpdates(); }
+    } restore{entities};
+    entities->Edit();
+    entities->SetFieldValue(QStringLiteral("_ISRNOUSN_"), cds::Value(QStringLiteral("1")));
+    entities->SetFieldValue(QStringLiteral("_ISUSNVNDS_"), cds::Value(QStringLiteral("1")));
+    entities->Post();
+    QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("НС-1"), true);
+    ASSERT_TRUE(form);
+    form->ctDBCheckBoxIsNDSSeb->click();
+    ASSERT_EQ(FormText(form->Document->HeaderValue(QStringLiteral("_ISNDSSEB_"))), QStringLiteral("1"));
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_TRUE(Press(form, "ctBitBtnOK"));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("НДС нельзя включить в складскую цену, \r\nесли он принимается к расходам "
+                                                         "обособленно!\r\n(проверьте настройки юр. лица, вкладка \"УСН\")"));
+        EXPECT_EQ(boxes.Asked()[0].Flags & MB_ICONMASK, MB_ICONINFORMATION);
+    }
+    const int id = RefIdOf(form->Document->JournalRecord->GetFieldValue(QStringLiteral("_ID_")));
+    ASSERT_GT(id, 0);
+    TDocument stored(nullptr, QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), id, false, false);
+    EXPECT_EQ(FormText(stored.HeaderValue(QStringLiteral("_ISNDSSEB_"))), QStringLiteral("0"));
+    EXPECT_FALSE(form->ctDBCheckBoxIsNDSSeb->isChecked());
+}
+
 TEST_F(GoodsFormsFb, TheCounterpartyFillsTheConsigneeAndAnAdvanceContractIsRefused) { CounterpartyAndContract(*this); }
 TEST_F(GoodsFormsDbf, TheCounterpartyFillsTheConsigneeAndAnAdvanceContractIsRefused) { CounterpartyAndContract(*this); }
 
