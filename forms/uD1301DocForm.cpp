@@ -1167,6 +1167,9 @@ void TD1301DocForm::PriceTypeExit()
 
 bool TD1301DocForm::eventFilter(QObject* watched, QEvent* e)
 {
+    // Until the form has built its own controls only the base looks at the events.
+    if (!Commands)
+        return TCustomDocumentForm::eventFilter(watched, e);
     if (e->type() == QEvent::FocusIn) {
         if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && FRowCalcEdits.contains(edit))
             SnapshotRow();
