@@ -1,0 +1,755 @@
+// The goods document form offscreen over the documents configuration (embedded Firebird and a
+// dBASE folder): the layout of the twelve kinds, the command table, the row calculation typed
+// through the form's edits and written, refused input, the warehouse fixed by the rows, the
+// writing checks and the invoice number.
+
+#include "forms/uD1301DocForm.h"
+#include "forms/uFormsRegistration.h"
+
+#include "tDocumentFixture.h"
+#include "tFormsFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "documents/uDocNumbering.h"
+#include "documents/uDocument.h"
+#include "references/uRefChoiceFrame.h"
+#include "shell/console/uAppConsole.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace tDocumentFixture;
+using namespace tFormsFixture;
+
+namespace tGoodsForm {
+
+template <bool Dbf>
+class GoodsForms : public TDocumentsSuite<Dbf>
+{
+public:
+    static constexpr const char* kStorage = Dbf ? "Д" : "Ф";
+
+protected:
+    void SetUp() override
+    {
+        TDocumentsSuite<Dbf>::SetUp();
+        RegisterDocumentForms();
+        RegisterEntryForms();
+        this->Host().ReadRightHook = nullptr;
+        this->Host().WriteRightHook = nullptr;
+        this->Host().DefaultLegalEntityId = Entity();
+    }
+    void TearDown() override { CloseForms(); }
+
+public:
+    int Entity()
+    {
+        static int entity = 0;
+        if (!entity)
+            entity = this->Host().AddLegalEntity(QStringLiteral("ТВ-"), QString());
+        return entity;
+    }
+    // An element of a book of elements (code, name, more columns); its id.
+    int Element(const QString& table, const QString& code, const QString& name, QVariantMap more = {})
+    {
+        more.insert(QStringLiteral("CODE_"), code);
+        more.insert(QStringLiteral("DESCR_"), name);
+        more.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
+        more.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
+        return this->Host().AddRow(table, more);
+    }
+    int Counterparty(const QString& code, const QString& name)
+    {
+        return Element(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), code, name);
+    }
+    QPointer<TD1301DocForm> NewForm(const QString& kind)
+    {
+        auto* doc = new TDocument(nullptr, kind, 0, true, false);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        if (!OpenDocumentForm(doc, domNew)) {
+            delete doc;
+            return nullptr;
+        }
+        return LastOf<TD1301DocForm>(before);
+    }
+    // A new document of the kind with its number, date, VAT and a warehouse and person in the header.
+    QPointer<TD1301DocForm> NewTypedForm(const QString& kind, const QString& number, bool vat)
+    {
+        QPointer<TD1301DocForm> form = NewForm(kind);
+        if (!form)
+            return form;
+        Type(form, "ctDBEditDocNum", number);
+        Type(form, "ctDBEditDocDate", QStringLiteral("14.05.2024"));
+        TDnDataSet* j = form->Document->JournalRecord;
+        j->Edit();
+        j->SetFieldValue(QStringLiteral("_ISNDS_"), cds::Value(vat ? QStringLiteral("1") : QStringLiteral("0")));
+        j->Post();
+        TDnDataSet* h = form->Document->Header;
+        h->Edit();
+        h->SetFieldValue(QStringLiteral("_IDSCLAD_"), cds::Value(7));
+        h->SetFieldValue(QStringLiteral("_IDMOL_"), cds::Value(8));
+        h->Post();
+        form->ShowValues();
+        form->ApplicationEvents1Idle();
+        return form;
+    }
+};
+
+using GoodsFormsFb = GoodsForms<false>;
+using GoodsFormsDbf = GoodsForms<true>;
+
+QStringList Texts(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (QAction* a : actions)
+        texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return texts;
+}
+
+// "Записать" pressed; a question nobody expects is a failure of the test, not a wait.
+bool Write(TD1301DocForm* form)
+{
+    TScriptedMessageBoxes none;
+    return Press(form, "ctBitBtnOK");
+}
+
+double RowValue(TD1301DocForm* form, const char* key)
+{
+    return form->Document->Rows->GetFieldValue(QString::fromLatin1(key)).toDouble();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout by kind
+
+struct TKindLayout
+{
+    const char* Kind;
+    bool InvoicePage;   // page "СФ"
+    bool Commission;    // "Комиссия"
+    bool Warehouse;     // "Склад:"
+    bool PriceType;     // "Тип цены:"
+    bool DiscountGroup; // ctGroupBoxPrice (else ctGroupBoxPrihod)
+    bool VatIntoStock;  // "НДС включать в скл.цену"
+    bool FromReference; // the row's "from the book" check box can be ticked
+    bool Customs;       // " ГТД "
+    bool Description;   // " Описание "
+    const char* Basis;
+};
+
+const TKindLayout kLayouts[] = {
+    {"ПОСТУПЛЕНИЕ_ТОВАРОВ", true, false, true, false, false, true, false, true, true, "СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ=0"},
+    {"ВЫБЫТИЕ_ТОВАРОВ", true, true, true, true, true, false, true, true, true, "СЧЕТ_ВЫДАННЫЙ_ТОВАРЫ=0"},
+    {"ПОСТУПЛЕНИЕ_МПЗ", true, false, true, false, false, true, false, false, true, "СЧЕТ_ПОЛУЧЕННЫЙ_МАТЕРИАЛЫ=0"},
+    {"ВЫБЫТИЕ_МПЗ", true, true, true, true, true, false, true, false, true, "СЧЕТ_ВЫДАННЫЙ_МАТЕРИАЛЫ=0"},
+    {"ПОСТУПЛЕНИЕ_ОС", true, false, false, false, false, true, false, false, false, "СЧЕТ_ПОЛУЧЕННЫЙ_ОС=0"},
+    {"РЕАЛИЗАЦИЯ_ОС", true, true, true, false, false, false, false, false, true, "СЧЕТ_ВЫДАННЫЙ_ОС=0"},
+    {"СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ", false, false, true, false, false, true, false, true, true, "ПОСТУПЛЕНИЕ_ТОВАРОВ=0"},
+    {"СЧЕТ_ПОЛУЧЕННЫЙ_МАТЕРИАЛЫ", false, false, true, false, false, true, false, false, true, "ПОСТУПЛЕНИЕ_МПЗ=0"},
+    {"СЧЕТ_ПОЛУЧЕННЫЙ_ОС", false, false, false, false, false, true, false, false, false, "ПОСТУПЛЕНИЕ_ОС=0"},
+    {"СЧЕТ_ВЫДАННЫЙ_ТОВАРЫ", false, false, true, true, true, false, true, true, true, "ВЫБЫТИЕ_ТОВАРОВ=0"},
+    {"СЧЕТ_ВЫДАННЫЙ_МАТЕРИАЛЫ", false, false, true, true, true, false, true, false, true, "ВЫБЫТИЕ_МПЗ=0"},
+    {"СЧЕТ_ВЫДАННЫЙ_ОС", false, false, true, false, false, false, false, false, true, "РЕАЛИЗАЦИЯ_ОС=0"},
+};
+
+TEST_F(GoodsFormsFb, EveryKindOpensInTheGoodsFormLaidOutForIt)
+{
+    ASSERT_EQ(TD1301DocForm::Kinds().size(), int(std::size(kLayouts)));
+    for (const TKindLayout& k : kLayouts) {
+        const QString kind = QString::fromUtf8(k.Kind);
+        SCOPED_TRACE(k.Kind);
+        QPointer<TD1301DocForm> form = NewForm(kind);
+        ASSERT_TRUE(form) << "the journal's \"Добавить\" opens the goods form";
+        EXPECT_EQ(form->Document->Kind, kind);
+        auto shown = [&form](const char* name) {
+            auto* w = form->findChild<QWidget*>(QString::fromLatin1(name));
+            return w && !w->isHidden();
+        };
+        QTabWidget* pages = form->ctPageControl;
+        EXPECT_EQ(pages->isTabVisible(pages->indexOf(form->ctTabSheetSF)), k.InvoicePage);
+        EXPECT_EQ(shown("ctPanelComission"), k.Commission);
+        EXPECT_EQ(shown("ctPanelSclad"), k.Warehouse);
+        EXPECT_EQ(shown("ctPanelTypePrice"), k.PriceType);
+        EXPECT_EQ(shown("ctGroupBoxPrice"), k.DiscountGroup);
+        EXPECT_EQ(shown("ctGroupBoxPrihod"), !k.DiscountGroup);
+        EXPECT_EQ(shown("ctDBCheckBoxIsNDSSeb"), k.VatIntoStock);
+        // Enabled by the form itself (a page without rows keeps all its controls off).
+        auto own = [](QWidget* w) { return !w->testAttribute(Qt::WA_ForceDisabled); };
+        EXPECT_EQ(own(form->ctDBCheckBoxFromReference), k.FromReference);
+        EXPECT_EQ(shown("ctGroupBoxGTD"), k.Customs);
+        EXPECT_EQ(shown("ctGroupBoxDescr"), k.Description);
+        EXPECT_EQ(own(form->ctDBCheckBoxIsDogSF), !form->IsBill);
+        EXPECT_FALSE(shown("ctPanelCategory")) << "kept hidden";
+        EXPECT_EQ(shown("ctPanelPrihod"), form->IsReceipt);
+        EXPECT_EQ(shown("ctPanelRashod"), !form->IsReceipt);
+        EXPECT_EQ(TD1301DocForm::KindOf(kind).BasisKind, QString::fromUtf8(k.Basis));
+        delete form.data();
+    }
+}
+
+TEST_F(GoodsFormsFb, TheFormDeclaresItsMenuAndToolBar)
+{
+    QPointer<TD1301DocForm> form = NewForm(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"));
+    ASSERT_TRUE(form);
+    const QStringList menu = {"Записать", "Провести", "Закрыть", "|", "Новая строка", "Изменить", "Копировать строку",
+                              "Удалить", "|", "Обновить", "Перенумеровать", "Настроить колонки", "Пересчитать сумму", "|",
+                              "Ввести на основании", "Расчеты с контрагентом", "|", "Печать документа", "Описание", "|",
+                              "Проводки документа", "Бухгалтерская справка", "|", "Установить № СФ", "Синхронизация", "|",
+                              "Импорт данных", "Заполнить"};
+    EXPECT_EQ(Texts(form->Commands->Actions->actions()), menu);
+    EXPECT_EQ(Texts(form->Commands->ctPopupMenu->actions()), menu);
+    const QStringList toolBar = {"Новая строка", "Изменить", "Копировать строку", "Удалить", "|", "Обновить", "|",
+                                 "Печать документа", "Бухгалтерская справка", "|", "Провести", "Проводки документа", "|",
+                                 "Синхронизация", "Установить № СФ", "|", "Описание"};
+    EXPECT_EQ(Texts(form->findChild<QToolBar*>(QStringLiteral("ctActionToolBar"))->actions()), toolBar);
+    // "Установить № СФ" only on the page "СФ".
+    QAction* replace = form->Commands->Action(QStringLiteral("cmdReplaceSFNum"));
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(replace->isEnabled());
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetSF);
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(replace->isEnabled());
+}
+
+TEST_F(GoodsFormsFb, EveryFieldTheFormUsesIsInTheDictionary)
+{
+    for (const QString& kind : TD1301DocForm::Kinds())
+        for (const auto& [table, columns] : TD1301DocForm::FieldKeys(kind)) {
+            TDnDataSet set(nullptr, table, -1, false, false);
+            ASSERT_TRUE(set.IsReady) << table.toStdString();
+            for (const QString& column : columns)
+                EXPECT_TRUE(set.Columns.FindByName(column)) << table.toStdString() << "." << column.toStdString();
+        }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows typed through the form
+
+template <typename T>
+void DisposalRowTypedRecalculatedAndWritten(T& t)
+{
+    QPointer<TD1301DocForm> form = t.NewTypedForm(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("Р-101"), true);
+    ASSERT_TRUE(form);
+    Type(form, "ctDBEditMargin", QStringLiteral("10"));
+    // "Новая строка" on the page "Таблица", then the row on the page "Элемент".
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    form->cmdAddElementExecute();
+    ASSERT_EQ(form->Document->Rows->RecordCount(), 1);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+    // Warehouse and person are fixed once the document has a row.
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(form->ctRefChoiceFrameSclad->ctDBEdit->isEnabled());
+    EXPECT_FALSE(form->ctRefChoiceFrameMOL->ctDBEdit->isEnabled());
+    Type(form, "ctDBEditStNds", QStringLiteral("18"));
+    Type(form, "ctDBEditCol", QStringLiteral("3"));
+    Type(form, "ctDBEditSumEd", QStringLiteral("100"));
+    EXPECT_DOUBLE_EQ(RowValue(form, "_SUMBMRG_"), 300);
+    EXPECT_DOUBLE_EQ(RowValue(form, "_SUMMRG_"), 30);
+    EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 270);
+    EXPECT_DOUBLE_EQ(RowValue(form, "_NDS_"), 48.6);
+    EXPECT_DOUBLE_EQ(RowValue(form, "_SUMEDFREE_"), 90);
+    EXPECT_EQ(form->PriceEdits.value(QStringLiteral("_SUM_"))->text(), QStringLiteral("270.00"));
+
+    // A quantity that is not a number, or a rate the column cannot hold, is refused: the row stays.
+    for (auto [edit, text, message] :
+         {std::tuple{"ctDBEditCol", "три", "Неверное число: \"три\"!"},
+          std::tuple{"ctDBEditStNds", "12345", "Число вне допустимого диапазона: \"12345\" (не более 999.99)!"}}) {
+        TScriptedMessageBoxes boxes({IDOK});
+        Type(form, edit, QString::fromUtf8(text));
+        ASSERT_EQ(boxes.Asked().size(), 1u) << edit;
+        EXPECT_EQ(boxes.Asked()[0].Text, QString::fromUtf8(message));
+        EXPECT_DOUBLE_EQ(RowValue(form, "_COL_"), 3);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_STNDS_"), 18);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 270);
+        form->findChild<QLineEdit*>(QString::fromLatin1(edit))->setModified(false);
+        form->ShowValues();
+    }
+
+    // A total typed over a row with a price: the user is asked; No keeps what he typed.
+    {
+        TScriptedMessageBoxes boxes({IDNO});
+        Type(form, "ctDBEditSumBMrg", QStringLiteral("250"));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Пересчитать суммы по документу?"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль сумм"));
+        EXPECT_DOUBLE_EQ(RowValue(form, "_SUMBMRG_"), 250);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 270);
+    }
+    {
+        TScriptedMessageBoxes none;  // back to the computed amount: nothing to ask
+        Type(form, "ctDBEditSumBMrg", QStringLiteral("300"));
+    }
+    EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 270);
+
+    // "(В т.ч." ticked: after Yes every row's price takes the VAT in.
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->ctDBCheckBoxDocNDSVtc->click();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+    }
+    EXPECT_DOUBLE_EQ(RowValue(form, "_SUMED_"), 118);
+    EXPECT_DOUBLE_EQ(RowValue(form, "_SUMBMRG_"), 354);
+    EXPECT_DOUBLE_EQ(RowValue(form, "_SUMMRG_"), 35.4);
+    EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 318.6);
+    EXPECT_DOUBLE_EQ(RowValue(form, "_NDS_"), 48.6);
+    // Unticked, Yes: the price is net again.
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->ctDBCheckBoxDocNDSVtc->click();
+    }
+    EXPECT_DOUBLE_EQ(RowValue(form, "_SUMED_"), 100);
+    EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 270);
+    // Ticked, No: the rows stay as they are.
+    {
+        TScriptedMessageBoxes boxes({IDNO});
+        form->ctDBCheckBoxDocNDSVtc->click();
+    }
+    EXPECT_DOUBLE_EQ(RowValue(form, "_SUMED_"), 100);
+    EXPECT_DOUBLE_EQ(RowValue(form, "_NDS_"), 48.6);
+
+    // The picture of the closing note: the row page with its prices and account frames filled.
+    {
+        TDnDataSet* rows = form->Document->Rows;
+        rows->Edit();
+        rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(AccountIdByCode(QStringLiteral(" 90.02"))));
+        rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(AccountIdByCode(QStringLiteral(" 41.01"))));
+        rows->Post();
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+        form->resize(1000, 1100);
+        form->ApplicationEvents1Idle();
+        const QImage image = form->grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR");
+        if (!dir.isEmpty() && QString::fromUtf8(T::kStorage) == QStringLiteral("Ф"))
+            image.save(QDir(dir).filePath(QStringLiteral("goodsform-disposal.png")));
+    }
+
+    // Written through "Записать" and read back.
+    ASSERT_TRUE(Write(form));
+    const int id = RefIdOf(form->Document->JournalRecord->GetFieldValue(QStringLiteral("_ID_")));
+    ASSERT_GT(id, 0);
+    TDocument stored(nullptr, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), id, false, false);
+    ASSERT_EQ(stored.Rows->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(stored.Rows->GetFieldValue(QStringLiteral("_SUMED_")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(stored.Rows->GetFieldValue(QStringLiteral("_COL_")).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(stored.Rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(),
+                     form->Document->Rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble());
+    EXPECT_EQ(FormText(stored.JournalValue(QStringLiteral("_SFTYPE_"))), QStringLiteral("Р")) << "an issued invoice";
+    EXPECT_DOUBLE_EQ(stored.HeaderValue(QStringLiteral("_MARGIN_")).toDouble(), 10);
+}
+
+TEST_F(GoodsFormsFb, ADisposalRowIsTypedRecalculatedAndWritten) { DisposalRowTypedRecalculatedAndWritten(*this); }
+TEST_F(GoodsFormsDbf, ADisposalRowIsTypedRecalculatedAndWritten) { DisposalRowTypedRecalculatedAndWritten(*this); }
+
+TEST_F(GoodsFormsFb, ANewRowNeedsWarehouseAndPerson)
+{
+    QPointer<TD1301DocForm> form = NewForm(QStringLiteral("ВЫБЫТИЕ_МПЗ"));
+    ASSERT_TRUE(form);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        form->cmdAddElementExecute();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("В документе не определен склад или МОЛ!"));
+    }
+    EXPECT_EQ(form->Document->Rows->RecordCount(), 0);
+    // A fixed-asset receipt has no warehouse and adds its row.
+    QPointer<TD1301DocForm> assets = NewForm(QStringLiteral("ПОСТУПЛЕНИЕ_ОС"));
+    ASSERT_TRUE(assets);
+    assets->ctPageControl->setCurrentWidget(assets->ctTabSheetGrid);
+    assets->cmdAddElementExecute();
+    EXPECT_EQ(assets->Document->Rows->RecordCount(), 1);
+    EXPECT_EQ(FormText(assets->Document->Rows->GetFieldValue(QStringLiteral("_FROMREF_"))), QStringLiteral("1"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing checks and invoice numbers
+
+template <typename T>
+void InvoiceDirectionIsNormalised(T& t)
+{
+    const struct
+    {
+        const char* Kind;
+        bool Vat;
+        const char* Stored;  // what the journal record held before
+        const char* Written;
+    } cases[] = {
+        {"ПОСТУПЛЕНИЕ_ТОВАРОВ", false, "П", ""},
+        {"ПОСТУПЛЕНИЕ_МПЗ", true, "", "П"},
+        {"ВЫБЫТИЕ_МПЗ", true, "П", "Р"},
+        {"СЧЕТ_ВЫДАННЫЙ_ОС", true, "", "Р"},
+        {"СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ", true, "Р", "П"},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        QPointer<TD1301DocForm> form = t.NewTypedForm(QString::fromUtf8(c.Kind), QStringLiteral("СН-%1").arg(++serial), c.Vat);
+        ASSERT_TRUE(form);
+        TDnDataSet* j = form->Document->JournalRecord;
+        j->Edit();
+        j->SetFieldValue(QStringLiteral("_SFTYPE_"), cds::Value(QString::fromUtf8(c.Stored)));
+        j->Post();
+        ASSERT_TRUE(Write(form));
+        const int id = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
+        TDocument stored(nullptr, QString::fromUtf8(c.Kind), id, false, false);
+        EXPECT_EQ(FormText(stored.JournalValue(QStringLiteral("_SFTYPE_"))), QString::fromUtf8(c.Written));
+        delete form.data();
+    }
+}
+
+TEST_F(GoodsFormsFb, TheInvoiceDirectionIsNormalisedOnWriting) { InvoiceDirectionIsNormalised(*this); }
+TEST_F(GoodsFormsDbf, TheInvoiceDirectionIsNormalisedOnWriting) { InvoiceDirectionIsNormalised(*this); }
+
+TEST_F(GoodsFormsFb, TheInvoiceNumberComesFromTheDocumentOrTheNumerator)
+{
+    QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("77"), true);
+    ASSERT_TRUE(form);
+    TDnDataSet* j = form->Document->JournalRecord;
+    // From the menu: the document's own number and date; the numerator does not move.
+    const QString before = TakeInvoiceNumber(form->Document, false, true, 0);
+    form->cmdNewSFDog->trigger();
+    EXPECT_EQ(FormText(j->GetFieldValue(QStringLiteral("_SFNUM_"))), QStringLiteral("77"));
+    EXPECT_EQ(j->GetFieldValue(QStringLiteral("_SFDATE_")).toDate(), QDate(2024, 5, 14));
+    EXPECT_EQ(TakeInvoiceNumber(form->Document, false, true, 0), before);
+    // A filled number is kept, whichever control asks.
+    form->ctSpeedButtonNewSFNum->click();
+    EXPECT_EQ(FormText(j->GetFieldValue(QStringLiteral("_SFNUM_"))), QStringLiteral("77"));
+    // Emptied, the button takes the numerator's next number and moves it.
+    j->Edit();
+    j->SetFieldValue(QStringLiteral("_SFNUM_"), cds::Value(QString()));
+    j->Post();
+    form->ctSpeedButtonNewSFNum->click();
+    const QString taken = FormText(j->GetFieldValue(QStringLiteral("_SFNUM_")));
+    EXPECT_FALSE(taken.isEmpty());
+    EXPECT_NE(taken, QStringLiteral("77"));
+    EXPECT_EQ(TakeInvoiceNumber(form->Document, false, true, 0).trimmed(), taken.trimmed());
+    // "Установить № СФ" with a number that is not whole only reports it.
+    j->Edit();
+    j->SetFieldValue(QStringLiteral("_SFNUM_"), cds::Value(QStringLiteral("12/а")));
+    j->Post();
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        form->cmdReplaceSFNumExecute();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_TRUE(boxes.Asked()[0].Text.endsWith(QStringLiteral("\rНомер СФ в документе не определен!")));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль СФ"));
+    }
+    // A whole number, Yes: the numerator stands at it.
+    j->Edit();
+    j->SetFieldValue(QStringLiteral("_SFNUM_"), cds::Value(QStringLiteral("500")));
+    j->Post();
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->cmdReplaceSFNumExecute();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_TRUE(boxes.Asked()[0].Text.endsWith(QStringLiteral("Установить № СФ в нумераторе равным 500 (№ СФ в документе)?")));
+    }
+    // The numerator writes its numbers with the legal entity's prefix.
+    EXPECT_EQ(TakeInvoiceNumber(form->Document, false, true, 0).trimmed(), QStringLiteral("ТВ-500"));
+}
+
+template <typename T>
+void LastInvoiceOfTheJournal(T& t)
+{
+    static int serial = 0;
+    const QString tag = QStringLiteral("%1%2").arg(T::kStorage).arg(++serial);
+    // Issued invoices of the entity on two dates, and a received one later: the issued direction's last.
+    const struct
+    {
+        const char* Kind;
+        const char* Number;
+        QDate Date;
+    } written[] = {{"ВЫБЫТИЕ_ТОВАРОВ", "31", QDate(2024, 5, 20)},
+                   {"ВЫБЫТИЕ_МПЗ", "32", QDate(2024, 5, 21)},
+                   {"ВЫБЫТИЕ_ТОВАРОВ", "30", QDate(2024, 5, 21)},
+                   {"ПОСТУПЛЕНИЕ_ТОВАРОВ", "99", QDate(2024, 5, 28)}};
+    for (const auto& w : written) {
+        QPointer<TD1301DocForm> form = t.NewTypedForm(QString::fromUtf8(w.Kind), QStringLiteral("СЖ-") + tag + QString::fromLatin1(w.Number), true);
+        ASSERT_TRUE(form);
+        TDnDataSet* j = form->Document->JournalRecord;
+        j->Edit();
+        j->SetFieldValue(QStringLiteral("_SFNUM_"), cds::Value(tag + QString::fromLatin1(w.Number)));
+        j->SetFieldValue(QStringLiteral("_SFDATE_"), cds::Value(w.Date));
+        j->Post();
+        ASSERT_TRUE(Write(form));
+        delete form.data();
+    }
+    QPointer<TD1301DocForm> form = t.NewTypedForm(QStringLiteral("СЧЕТ_ВЫДАННЫЙ_ТОВАРЫ"), QStringLiteral("СЖ-") + tag, true);
+    ASSERT_TRUE(form);
+    TScriptedMessageBoxes boxes({IDOK});
+    form->cmdMaxSFDog->trigger();
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Последняя СФ в журнале = [") + tag + QStringLiteral("32 от 21.05.2024]"));
+    EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль СФ"));
+}
+
+TEST_F(GoodsFormsFb, TheLastInvoiceOfTheJournalIsOfTheEntityAndDirection) { LastInvoiceOfTheJournal(*this); }
+TEST_F(GoodsFormsDbf, TheLastInvoiceOfTheJournalIsOfTheEntityAndDirection) { LastInvoiceOfTheJournal(*this); }
+
+// ---------------------------------------------------------------------------------------------
+// Counterparty, consignee and contract
+
+template <typename T>
+void CounterpartyAndContract(T& t)
+{
+    static int serial = 0;
+    const QString tag = QStringLiteral("%1%2").arg(T::kStorage).arg(++serial);
+    auto counterparty = [&t, &tag](const char* code) {
+        return t.Counterparty(QString::fromLatin1(code) + tag, QStringLiteral("Покупатель ") + QString::fromLatin1(code) + tag);
+    };
+    const int buyer = counterparty("B");
+    const int other = counterparty("O");
+    const int advance = t.Element(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("А") + tag, QStringLiteral("Авансовый ") + tag,
+                                  {{QStringLiteral("OWNER_"), buyer}, {QStringLiteral("ISAVANS_"), QStringLiteral("1")}});
+    QPointer<TD1301DocForm> form = t.NewTypedForm(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("КД-") + tag, true);
+    ASSERT_TRUE(form);
+    TDnDataSet* h = form->Document->Header;
+    auto setHeader = [h](const char* key, int value) {
+        h->Edit();
+        h->SetFieldValue(QString::fromLatin1(key), cds::Value(value));
+        h->Post();
+    };
+    // An empty consignee takes the counterparty without a question.
+    setHeader("_IDKAG_", buyer);
+    {
+        TScriptedMessageBoxes none;
+        form->ctRefChoiceFrameKAGExit();
+    }
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDGRP_"))), buyer);
+    // Another consignee: asked; No keeps it.
+    setHeader("_IDGRP_", other);
+    {
+        TScriptedMessageBoxes boxes({IDNO});
+        form->ctRefChoiceFrameKAGExit();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text,
+                  QStringLiteral("Грузополучатель (грузоотправитель) не совпадает\rс контрагентом! Заменить грузополучателя?"));
+    }
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDGRP_"))), other);
+    // An advance contract refuses the write and is emptied.
+    setHeader("_IDDOG_", advance);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_FALSE(form->cmdWriteExecute());
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("В этом документе нельзя использовать авансовый договор!"));
+    }
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDDOG_"))), 0);
+    // A counterparty that does not own the contract empties it.
+    setHeader("_IDDOG_", advance);
+    setHeader("_IDKAG_", other);
+    {
+        TScriptedMessageBoxes none;  // the consignee is that counterparty already
+        form->ctRefChoiceFrameKAGExit();
+    }
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDDOG_"))), 0);
+}
+
+// "Новый договор" twice for the same document finds the contract it made the first time.
+template <typename T>
+void NewContractOnce(T& t)
+{
+    static int serial = 0;
+    const QString tag = QStringLiteral("%1%2").arg(T::kStorage).arg(++serial);
+    const int supplier = t.Counterparty(QStringLiteral("П") + tag, QStringLiteral("Поставщик ") + tag);
+    QPointer<TD1301DocForm> form = t.NewTypedForm(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), QStringLiteral("НД-") + tag, true);
+    ASSERT_TRUE(form);
+    TDnDataSet* h = form->Document->Header;
+    // Without a counterparty nothing is made.
+    form->cmdInsertDogExecute();
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDDOG_"))), 0);
+    h->Edit();
+    h->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(supplier));
+    h->Post();
+    form->cmdInsertDogExecute();
+    const int made = RefIdOf(h->GetFieldValue(QStringLiteral("_IDDOG_")));
+    ASSERT_GT(made, 0);
+    TDnDataSet contracts(nullptr, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), -1, false, false);
+    contracts.AddFieldCondition(QStringLiteral("_OWNER_"), cds::Value(supplier));
+    ASSERT_TRUE(contracts.Open());
+    ASSERT_EQ(contracts.RecordCount(), 1);
+    EXPECT_EQ(FormText(contracts.GetFieldValue(QStringLiteral("_CODE_"))), QStringLiteral("НД-") + tag);
+    EXPECT_EQ(FormText(contracts.GetFieldValue(QStringLiteral("_DESCR_"))),
+              QStringLiteral("Счет полученный № НД-") + tag + QStringLiteral(" от 14.05.2024"));
+    EXPECT_EQ(contracts.GetFieldValue(QStringLiteral("_DOGDATE_")).toDate(), QDate(2024, 5, 14));
+    // Again: the same contract, no second one.
+    h->Edit();
+    h->SetFieldValue(QStringLiteral("_IDDOG_"), cds::Value(0));
+    h->Post();
+    form->cmdInsertDogExecute();
+    EXPECT_EQ(RefIdOf(h->GetFieldValue(QStringLiteral("_IDDOG_"))), made);
+    ASSERT_TRUE(contracts.Open());
+    EXPECT_EQ(contracts.RecordCount(), 1);
+}
+
+TEST_F(GoodsFormsFb, ANewContractIsMadeOnceForTheDocument) { NewContractOnce(*this); }
+TEST_F(GoodsFormsDbf, ANewContractIsMadeOnceForTheDocument) { NewContractOnce(*this); }
+
+// Choosing an item fills the row's code, name, rate and the goods' country and declaration; with the
+// document's VAT off a new item's rate is 0.
+TEST_F(GoodsFormsFb, ChoosingAnItemFillsTheRow)
+{
+    const int item = Element(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("Т-77"), QStringLiteral("Чайник"),
+                             {{QStringLiteral("STNDS_"), 20}, {QStringLiteral("COUNTRY_"), QStringLiteral("Китай")},
+                              {QStringLiteral("GTD_"), QStringLiteral("10130010/010524/0000077")}});
+    const int other = Element(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("Т-78"), QStringLiteral("Кружка"),
+                              {{QStringLiteral("STNDS_"), 10}});
+    ASSERT_GT(item, 0);
+    for (const bool vat : {true, false}) {
+        SCOPED_TRACE(vat ? "VAT on" : "VAT off");
+        QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), vat ? QStringLiteral("ВН-1") : QStringLiteral("ВН-2"), vat);
+        ASSERT_TRUE(form);
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+        form->cmdAddElementExecute();
+        ASSERT_EQ(form->Document->Rows->RecordCount(), 1);
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+        {
+            TScriptedMessageBoxes none;
+            form->ctRefChoiceFrameNom->TakeFoundElement(vat ? item : other);
+        }
+        TDnDataSet* rows = form->Document->Rows;
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))), vat ? item : other);
+        EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_NNOMNAME_"))), vat ? QStringLiteral("Т-77") : QStringLiteral("Т-78"));
+        EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_NOMNAME_"))), vat ? QStringLiteral("Чайник") : QStringLiteral("Кружка"));
+        EXPECT_DOUBLE_EQ(RowValue(form, "_STNDS_"), vat ? 20 : 0);
+        if (vat) {
+            EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_COUNTRY_"))), QStringLiteral("Китай"));
+            EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_GTD_"))), QStringLiteral("10130010/010524/0000077"));
+        }
+        delete form.data();
+    }
+}
+
+// A legal entity under the simplified system taking VAT into expenses separately cannot put VAT into the
+// stock price: the write switches it off, says why, and writes.
+TEST_F(GoodsFormsFb, VatIntoTheStockPriceIsSwitchedOffForSeparateVatOfTheSimplifiedSystem)
+{
+    TDnDataSet* entities = Host().DataSetByName(QStringLiteral("URLDataSet"));
+    ASSERT_TRUE(entities);
+    ASSERT_TRUE(entities->LocateRecord(QStringLiteral("_ID_"), cds::Value(Entity()), true));
+    // The options live in the console's copy of the book for this test only.
+    struct TRestore
+    {
+        TDnDataSet* Set;
+        ~TRestore() { Set->CancelUpdates(); }
+    } restore{entities};
+    entities->Edit();
+    entities->SetFieldValue(QStringLiteral("_ISRNOUSN_"), cds::Value(QStringLiteral("1")));
+    entities->SetFieldValue(QStringLiteral("_ISUSNVNDS_"), cds::Value(QStringLiteral("1")));
+    entities->Post();
+    QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("НС-1"), true);
+    ASSERT_TRUE(form);
+    form->ctDBCheckBoxIsNDSSeb->click();
+    ASSERT_EQ(FormText(form->Document->HeaderValue(QStringLiteral("_ISNDSSEB_"))), QStringLiteral("1"));
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_TRUE(Press(form, "ctBitBtnOK"));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("НДС нельзя включить в складскую цену, \r\nесли он принимается к расходам "
+                                                         "обособленно!\r\n(проверьте настройки юр. лица, вкладка \"УСН\")"));
+        EXPECT_EQ(boxes.Asked()[0].Flags & MB_ICONMASK, MB_ICONINFORMATION);
+    }
+    const int id = RefIdOf(form->Document->JournalRecord->GetFieldValue(QStringLiteral("_ID_")));
+    ASSERT_GT(id, 0);
+    TDocument stored(nullptr, QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), id, false, false);
+    EXPECT_EQ(FormText(stored.HeaderValue(QStringLiteral("_ISNDSSEB_"))), QStringLiteral("0"));
+    EXPECT_FALSE(form->ctDBCheckBoxIsNDSSeb->isChecked());
+}
+
+TEST_F(GoodsFormsFb, TheCounterpartyFillsTheConsigneeAndAnAdvanceContractIsRefused) { CounterpartyAndContract(*this); }
+TEST_F(GoodsFormsDbf, TheCounterpartyFillsTheConsigneeAndAnAdvanceContractIsRefused) { CounterpartyAndContract(*this); }
+
+// ---------------------------------------------------------------------------------------------
+// A movement to a counterparty
+
+template <typename T>
+void MovementMakesWarehouseAndPersonOnce(T& t)
+{
+    static int serial = 0;
+    const QString tag = QStringLiteral("%1-%2").arg(T::kStorage).arg(++serial);
+    const int kag = t.Counterparty(QStringLiteral("К") + tag, QStringLiteral("Комиссионер ") + tag);
+    const int dog = t.Element(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("Д") + tag, QStringLiteral("Договор ") + tag,
+                              {{QStringLiteral("OWNER_"), kag}});
+    const int operation = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
+                                          {{QStringLiteral("DESCR_"), QStringLiteral("Передача на комиссию ") + tag},
+                                           {QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"))},
+                                           {QStringLiteral("ISVNPER_"), QStringLiteral("1")},
+                                           {QStringLiteral("ISKAGOUT_"), QStringLiteral("1")},
+                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                           {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    ASSERT_GT(kag, 0);
+    ASSERT_GT(dog, 0);
+    ASSERT_GT(operation, 0);
+    auto count = [](const char* table, const char* key, int value) {
+        TDnDataSet set(nullptr, QString::fromUtf8(table), -1, false, false);
+        set.AddFieldCondition(QString::fromLatin1(key), cds::Value(value));
+        return set.Open() ? set.RecordCount() : -1;
+    };
+    auto movement = [&](const QString& number) {
+        QPointer<TD1301DocForm> form = t.NewTypedForm(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), number, false);
+        if (!form)
+            return form;
+        TDnDataSet* j = form->Document->JournalRecord;
+        j->Edit();
+        j->SetFieldValue(QStringLiteral("_IDHOPER_"), cds::Value(operation));
+        j->Post();
+        form->HOperChanged(true);
+        TDnDataSet* h = form->Document->Header;
+        h->Edit();
+        h->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(kag));
+        h->SetFieldValue(QStringLiteral("_IDDOG_"), cds::Value(dog));
+        h->Post();
+        return form;
+    };
+    QPointer<TD1301DocForm> form = movement(QStringLiteral("ПК-") + tag);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(Write(form));
+    ASSERT_GT(RefIdOf(form->Document->JournalRecord->GetFieldValue(QStringLiteral("_ID_"))), 0);
+    const int warehouse = RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDNASCLAD_")));
+    const int person = RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDNAMOL_")));
+    EXPECT_GT(warehouse, 0);
+    EXPECT_GT(person, 0);
+    EXPECT_EQ(count("СПРАВОЧНИК.СКЛАДЫ", "_IDKAG_", kag), 1);
+    EXPECT_EQ(count("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ", "_IDDOG_", dog), 1);
+    // Written again: both are found, nothing new is made.
+    Type(form, "ctDBEditDocDescr", QStringLiteral("Второй раз"));
+    Write(form);
+    EXPECT_EQ(RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDNASCLAD_"))), warehouse);
+    EXPECT_EQ(RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDNAMOL_"))), person);
+    EXPECT_EQ(count("СПРАВОЧНИК.СКЛАДЫ", "_IDKAG_", kag), 1);
+    EXPECT_EQ(count("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ", "_IDDOG_", dog), 1);
+    delete form.data();
+
+    // A refused write (the number of that document again) leaves no warehouse of a new counterparty.
+    const int other = t.Counterparty(QStringLiteral("Н") + tag, QStringLiteral("Другой ") + tag);
+    QPointer<TD1301DocForm> again = movement(QStringLiteral("ПК-") + tag);
+    ASSERT_TRUE(again);
+    TDnDataSet* h = again->Document->Header;
+    h->Edit();
+    h->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(other));
+    h->Post();
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_FALSE(again->cmdWriteExecute());
+        EXPECT_EQ(boxes.Asked().size(), 1u);
+    }
+    EXPECT_EQ(count("СПРАВОЧНИК.СКЛАДЫ", "_IDKAG_", other), 0);
+    EXPECT_EQ(RefIdOf(again->Document->HeaderValue(QStringLiteral("_IDNASCLAD_"))), 0);
+}
+
+TEST_F(GoodsFormsFb, AMovementToACounterpartyMakesItsWarehouseAndPersonOnce) { MovementMakesWarehouseAndPersonOnce(*this); }
+TEST_F(GoodsFormsDbf, AMovementToACounterpartyMakesItsWarehouseAndPersonOnce) { MovementMakesWarehouseAndPersonOnce(*this); }
+
+}  // namespace tGoodsForm
