@@ -425,3 +425,33 @@ void BasisImport(CashOrderForm<Dbf>& t)
 }
 TEST_F(CashOrderFormFb, ABasisDocumentGivesItsSums) { BasisImport(*this); }
 TEST_F(CashOrderFormDbf, ABasisDocumentGivesItsSums) { BasisImport(*this); }
+
+// With DN_SCREENSHOT_DIR set, the picture of an issue order of the fund filled from two settlements.
+TEST_F(CashOrderFormFb, PictureOfAFundIssueOrderWithRows)
+{
+    const int entity = Entity(QStringLiteral("КАС"));
+    const int party = Counterparty(QStringLiteral("ООО Снабженец"), QString(), QStringLiteral("ООО \"Снабженец\""));
+    QPointer<TD0801DocForm> form = NewForm<TD0801DocForm>(QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР_ФОНД"), entity);
+    ASSERT_TRUE(form);
+    SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 2, 29)));
+    SetValue(form->Document->JournalRecord, "_IDKAG_", cds::Value(party));
+    form->ctRefChoiceFrameKAGExit();
+    TKagRow a, b;
+    a.IdAcc = b.IdAcc = 11;
+    a.SumPay = MoneyOf(1250.0);
+    b.SumPay = MoneyOf(340.75);
+    form->WMFillFromRegister({a, b});
+    ASSERT_EQ(form->Document->Rows->RecordCount(), 2);
+    EXPECT_EQ(form->ctDBEditOtKogo->text(), QStringLiteral("ООО \"Снабженец\""));
+    EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 1590.75);
+    const QByteArray dir = qgetenv("DN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    form->resize(1000, 560);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetHeader);
+    QApplication::processEvents();
+    form->grab().save(QString::fromUtf8(dir) + QStringLiteral("/cashforms-fund-issue-header.png"));
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    QApplication::processEvents();
+    form->grab().save(QString::fromUtf8(dir) + QStringLiteral("/cashforms-fund-issue-rows.png"));
+}
