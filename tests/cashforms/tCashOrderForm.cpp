@@ -12,6 +12,7 @@
 #include "journals/uDocChoiceFrame.h"
 #include "references/uAnalitFrame.h"
 #include "settlements/uRegisterKAG.h"
+#include "settlements/uRegisterKAGForm.h"
 
 #include <QAction>
 #include <QLabel>
@@ -454,4 +455,48 @@ TEST_F(CashOrderFormFb, PictureOfAFundIssueOrderWithRows)
     form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
     QApplication::processEvents();
     form->grab().save(QString::fromUtf8(dir) + QStringLiteral("/cashforms-fund-issue-rows.png"));
+}
+
+// "Расчеты" opens the settlements register for the order's counterparty with the order's parameters;
+// a second press brings the open window forward instead of opening another.
+TEST_F(CashOrderFormFb, SettlementsOpenOnceWithTheOrdersParameters)
+{
+    TRegisterKAGForm::Register();
+    const int entity = Entity(QStringLiteral("КАС"));
+    const int party = Counterparty(QStringLiteral("ООО Партнер"), QString(), QString());
+    QPointer<TD0801DocForm> form = NewForm<TD0801DocForm>(QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 3, 4)));
+    SetValue(journal, "_IDKAG_", cds::Value(party));
+    SetValue(journal, "_DOCSUM_", cds::Value(1000.0));
+    SetValue(journal, "_DOCNDS_", cds::Value(180.0));
+    SetValue(journal, "_ISVTCNDS_", cds::Value(QStringLiteral("0")));
+    auto windows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TRegisterKAGForm*>(w))
+                ++n;
+        return n;
+    };
+    const int before = windows();
+    form->cmdRegisterKAGExecute();
+    QApplication::processEvents();
+    TRegisterKAG* reg = form->RegisterKAG.Get();
+    ASSERT_TRUE(reg) << "the form keeps the register while its window lives";
+    EXPECT_EQ(windows(), before + 1);
+    EXPECT_EQ(reg->WindowName, form->objectName() + QStringLiteral("_REGISTER_KAG"));
+    EXPECT_EQ(reg->FltrType, QStringLiteral("2")) << "an issue pays";
+    EXPECT_EQ(reg->SaveFormName, QStringLiteral("REGISTER_KAG_SELECTION_RASHOD"));
+    EXPECT_TRUE(reg->ChooseMode);
+    EXPECT_EQ(reg->IdKag, party);
+    EXPECT_EQ(reg->IdUrl, entity);
+    EXPECT_EQ(reg->EDate, QDate(2024, 3, 4));
+    EXPECT_DOUBLE_EQ(reg->DocSum, 1180.0) << "VAT not included in the sum is added";
+    EXPECT_NE(RefIdOf(journal->GetFieldValue(QStringLiteral("_ID_"))), 0);
+    form->cmdRegisterKAGExecute();
+    QApplication::processEvents();
+    EXPECT_EQ(windows(), before + 1) << "the open window comes forward";
+    EXPECT_EQ(form->RegisterKAG.Get(), reg);
+    delete form->RegisterKAG.Window();
 }
