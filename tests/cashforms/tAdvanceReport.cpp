@@ -214,3 +214,30 @@ void PreviousReportAndBasis(AdvanceReport<Dbf>& t)
 }
 TEST_F(AdvanceReportFb, ThePreviousReportAndACashOrderAsARowsBasis) { PreviousReportAndBasis(*this); }
 TEST_F(AdvanceReportDbf, ThePreviousReportAndACashOrderAsARowsBasis) { PreviousReportAndBasis(*this); }
+
+// "Остаток пред.аванса": No changes nothing; without a previous report and a balance date the report
+// says what is missing and changes nothing.
+TEST_F(AdvanceReportFb, ThePreviousBalanceAsksAndNeedsADate)
+{
+    const int entity = Entity(QStringLiteral("АВВ"));
+    const int person = Counterparty(QStringLiteral("Новиков Н.Н."), QString(), QString());
+    QPointer<TD0901DocForm> form = NewForm<TD0901DocForm>(QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ"), entity);
+    ASSERT_TRUE(form);
+    SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 6, 3)));
+    SetValue(form->Document->Header, "_IDKAG_", cds::Value(person));
+    {
+        TScriptedMessageBoxes boxes({IDNO});
+        form->cmdOstPrAvansExecute();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Определить суммы остатков предыдущего аванса?"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль данных"));
+    }
+    {
+        TScriptedMessageBoxes boxes({IDYES, IDOK});
+        form->cmdOstPrAvansExecute();
+        ASSERT_EQ(boxes.Asked().size(), 2u);
+        EXPECT_EQ(boxes.Asked()[1].Text, QStringLiteral("Не обнаружен предыдущий авансовый отчет!\rЗадайте дату расчета остатка "
+                                                         "предыдущего аванса!"));
+    }
+    EXPECT_EQ(form->Document->Rows->RecordCount(), 0);
+}

@@ -500,3 +500,22 @@ TEST_F(CashOrderFormFb, SettlementsOpenOnceWithTheOrdersParameters)
     EXPECT_EQ(form->RegisterKAG.Get(), reg);
     delete form->RegisterKAG.Window();
 }
+
+// The register's answer (1128) from a window closed before it arrived, or from a window that is no
+// register, changes nothing.
+TEST_F(CashOrderFormFb, AnAnswerFromAClosedRegisterWindowChangesNothing)
+{
+    const int entity = Entity(QStringLiteral("КАС"));
+    QPointer<TD0801DocForm> form = NewForm<TD0801DocForm>(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), entity);
+    ASSERT_TRUE(form);
+    AddRow(*form->Document, 1, 77, 0, 0);
+    auto* closed = new QWidget;
+    ASSERT_TRUE(PostSettlementMessage(form.data(), kMsgSettlementsToDocument, closed));
+    delete closed;
+    QWidget other;
+    ASSERT_TRUE(PostSettlementMessage(form.data(), kMsgSettlementsToDocument, &other));
+    QCoreApplication::sendPostedEvents();
+    TDnDataSet* rows = form->Document->Rows;
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 77.0);
+}
