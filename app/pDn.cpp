@@ -28,6 +28,9 @@
 #ifdef DN_WITH_FORMS
 #include "forms/uFormsRegistration.h"
 #endif
+#ifdef DN_WITH_CASHFORMS
+#include "cashforms/uCashFormsRegistration.h"
+#endif
 #ifdef DN_WITH_REFERENCES
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
@@ -93,6 +96,10 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_FORMS
     // Manual entries, operations and typical operations in their forms.
     RegisterEntryForms();
+#endif
+#ifdef DN_WITH_CASHFORMS
+    // Cash orders and the cash book sheet in their forms.
+    RegisterCashForms();
 #endif
 #ifdef DN_WITH_REFERENCES
     // Every book of the menu opens in the reference-book window; element forms by their kind.

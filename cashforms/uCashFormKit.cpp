@@ -1,0 +1,201 @@
+#include "cashforms/uCashFormKit.h"
+
+#include "docforms/uCustomDocumentForm.h"
+#include "documents/uDocument.h"
+#include "references/uAnalitFrame.h"
+#include "references/uRefChoiceFrame.h"
+
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/mdi/uDnDBGrid.h"
+#include "core/util/uAmounts.h"
+#include "core/util/uTextUtils.h"
+
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace CashFormKit {
+
+QString Text(const cds::Value& v)
+{
+    return DataLayer::ValueText(v).trimmed();
+}
+
+bool Flag(const cds::Value& v)
+{
+    return Text(v) == QStringLiteral("1");
+}
+
+bool HasColumn(TDnDataSet* set, const QString& column)
+{
+    return set && set->Columns.FindByName(column);
+}
+
+void WriteValue(TDnDataSet* set, const QString& key, const cds::Value& value)
+{
+    if (!set || set->ctClientDataSet1->ReadOnly() || set->GetFieldValue(key) == value)
+        return;
+    set->Edit();
+    set->SetFieldValue(key, value);
+    set->Post();
+}
+
+QLineEdit* AddEdit(QWidget* parent, QFormLayout* layout, const char* name, const QString& caption)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (layout)
+        layout->addRow(caption, e);
+    return e;
+}
+
+TRefChoiceFrame* AddRefFrame(QWidget* parent, QFormLayout* layout, const char* name, const QString& caption,
+                             TDnDataSet* set, const QString& column, const QString& bookKey)
+{
+    auto* frame = new TRefChoiceFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    if (layout)
+        layout->addRow(caption, frame);
+    if (!HasColumn(set, column)) {
+        frame->setEnabled(false);
+        return frame;
+    }
+    if (!bookKey.isEmpty() && set->GetFieldProperty(QStringLiteral("TypeTXT"), column).trimmed().isEmpty())
+        frame->RefTableKey = bookKey;
+    frame->SetDataSource(set, column);
+    frame->Init();
+    return frame;
+}
+
+QFormLayout* AddRowPanel(TCustomDocumentForm* form)
+{
+    auto* rowLayout = qobject_cast<QVBoxLayout*>(form->ctTabSheetGridElement->layout());
+    auto* panel = new QWidget(form->ctTabSheetGridElement);
+    panel->setObjectName(QStringLiteral("ctPanelEltSum"));
+    auto* layout = new QFormLayout(panel);
+    if (rowLayout)
+        rowLayout->insertWidget(rowLayout->count() - 1, panel);
+    return layout;
+}
+
+QList<TDocFormCommand> DocumentCommands(TCustomDocumentForm* form, const QList<TDocFormCommand>& extra,
+                                        const QString& printCaption)
+{
+    QList<TDocFormCommand> table = StandardTableCommands(form);
+    table << StandardCommand("cmdCheckSumInDocument", 3, 0, [form] { RecalcRowsVatAndTotals(form); },
+                             form->cmdCustomCheckSumInDocument);
+    table << extra;
+    TDocFormCommand print = StandardCommand(form, "cmdPrintDocument", 5, 30);
+    if (!printCaption.isEmpty())
+        print.Caption = printCaption;
+    table << print << StandardCommand(form, "cmdAbout", 5, 50) << StandardCommand(form, "cmdEntries", 6, 41)
+          << StandardCommand(form, "cmdPrintBuhSpravka", 6, 31);
+    return table;
+}
+
+void RecalcRowsVatAndTotals(TCustomDocumentForm* form)
+{
+    TDnDataSet* rows = form->Document ? form->Document->Rows : nullptr;
+    if (rows && rows->RecordCount() > 0 && !rows->ctClientDataSet1->ReadOnly()) {
+        cds::ClientDataSet* c = rows->ctClientDataSet1;
+        const cds::Bookmark mark = c->GetBookmark();
+        rows->SetControlsEnabled(false);
+        for (c->First(); !c->Eof(); c->Next()) {
+            form->RecalcVAT(true, false);
+            if (c->State() != cds::DataSetState::Browse)
+                rows->Post();
+        }
+        if (c->BookmarkValid(mark))
+            c->GotoBookmark(mark);
+        rows->SetControlsEnabled(true);
+    }
+    form->RecalcDocumentTotals(false);
+    form->ShowValues();
+}
+
+void SetSideMarks(TCustomDocumentForm* form, bool debitIsDebit, bool headerToo)
+{
+    const QString debit = debitIsDebit ? QStringLiteral("1") : QStringLiteral("0");
+    const QString credit = debitIsDebit ? QStringLiteral("0") : QStringLiteral("1");
+    form->ctAnalitFrameEltBS->KOSGUSide = debit;
+    form->ctAnalitFrameEltKS->KOSGUSide = credit;
+    if (headerToo) {
+        form->ctAnalitFrameBS->KOSGUSide = debit;
+        form->ctAnalitFrameKS->KOSGUSide = credit;
+    }
+}
+
+void FollowIdle(TCustomDocumentForm* form, TDocFormCommands* commands, QLineEdit* rowVat)
+{
+    if (!commands)
+        return;
+    commands->Idle(form->IsActiveWindow(), form->ctDBGrid);
+    commands->SyncButtons();
+    if (rowVat)
+        rowVat->setEnabled(!form->VATByOperation);
+}
+
+bool SimplifiedTaxEntity(TCustomDocumentForm* form)
+{
+    TAppConsole* console = AppConsole();
+    if (!console || !form->Document || !form->Document->JournalRecord)
+        return false;
+    const int entity = RefIdOf(form->Document->JournalValue(QStringLiteral("_IDURL_")));
+    return Flag(console->LegalEntityOptionByKey(entity, QStringLiteral("_ISRNOUSN_")));
+}
+
+void TakeSimplifiedTaxKind(TCustomDocumentForm* form)
+{
+    TDnDataSet* rows = form->Document ? form->Document->Rows : nullptr;
+    if (rows && rows->RecordCount() > 0 && HasColumn(rows, QStringLiteral("VIDUCH_")) && SimplifiedTaxEntity(form))
+        WriteValue(rows, QStringLiteral("_VIDUCH_"), cds::Value(QStringLiteral("ПН")));
+}
+
+void RecalcRowVatOnLeaving(TCustomDocumentForm* form, const QList<QLineEdit*>& edits, bool fillWhenEmpty)
+{
+    for (QLineEdit* e : edits)
+        QObject::connect(e, &QLineEdit::editingFinished, form, [form, fillWhenEmpty] {
+            TDnDataSet* rows = form->Document ? form->Document->Rows : nullptr;
+            form->RecalcVAT(true, fillWhenEmpty);
+            if (rows && rows->ctClientDataSet1->State() != cds::DataSetState::Browse)
+                rows->Post();
+            form->ShowValues();
+        });
+}
+
+TBasisSums BasisSums(const TBasisSums& own, bool ownVatIncluded, double ownRate, const TBasisSums& basis,
+                     bool basisVatIncluded, double basisRate)
+{
+    auto convert = [&](double amount) {
+        if (basisRate != 0)
+            amount *= basisRate;
+        if (ownRate != 0)
+            amount /= ownRate;
+        return RoundByFactor(100, amount);
+    };
+    TBasisSums result = own;
+    if (own.Sum == 0) {
+        double sum = basis.Sum;
+        if (!basisVatIncluded && ownVatIncluded)
+            sum += basis.Vat;
+        else if (basisVatIncluded && !ownVatIncluded)
+            sum -= basis.Vat;
+        result.Sum = convert(sum);
+    }
+    if (own.Count == 0)
+        result.Count = basis.Count;
+    if (own.Vat == 0)
+        result.Vat = convert(basis.Vat);
+    return result;
+}
+
+QString CounterpartyMismatchText()
+{
+    return PadCenter(QStringLiteral("Импорт из документа невозможен!"), 40, QStringLiteral(" ")) + QLatin1Char('\r') +
+           QStringLiteral("Несовпадение реквизита 'контрагент!'");
+}
+
+}  // namespace CashFormKit

@@ -1,0 +1,4 @@
+#pragma once
+// Installs the cash-desk document forms with the document form factory.
+
+void RegisterCashForms();
