@@ -168,10 +168,20 @@ int TS0001RefForm::cmdFillStructureExecute()
     for (source.First(); !source.ctClientDataSet1->Eof(); source.Next()) {
         if (source.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed().toInt() > limit)
             break;
-        target->CopyRecordFrom(&source);
-        target->Edit();
+        // The owner is set before the row is posted: the list shows only this table's columns,
+        // and a row posted under the template's owner would leave the list at once.
+        if (!target->Insert())
+            return 0;
+        for (int i = 0; i < source.ctClientDataSet1->FieldCount(); ++i) {
+            const cds::Field* f = source.ctClientDataSet1->Fields(i);
+            if (f->Kind() != cds::FieldKind::Data || f->FieldName() == QLatin1String("ID_")
+                || !target->ctClientDataSet1->FindField(f->FieldName()))
+                continue;
+            target->SetFieldValue(QLatin1Char('_') + f->FieldName(), f->AsValue(), true);
+        }
         target->SetFieldValue(QStringLiteral("_OWNER_"), cds::Value(qint64(id)), true);
-        target->Post();
+        if (!target->Post())
+            return 0;
         ++filled;
     }
     if (filled > 0 && !columns->ApplyUpdatesLogged())

@@ -30,7 +30,10 @@ TS0003RefForm::TS0003RefForm(const QString& formClass, const QString& kind, QObj
     if (auto* form = qobject_cast<QFormLayout*>(ctDBEditDescr->parentWidget()->layout()))
         form->addRow(ctListBoxFieldsName);
     TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
-    const int table = RecordValue(set, QStringLiteral("_OWNER_")).toInt();
+    // A new index row takes the table of the list it is added to.
+    int table = RecordValue(set, QStringLiteral("_OWNER_")).toInt();
+    if (table == 0 && FReference && FReference->OwnerId > 0)
+        table = FReference->OwnerId;
     if (table != 0) {
         TDnDataSet columns(nullptr, QStringLiteral("СТРУКТУРА.ТАБЛИЦЫ"), 0);
         columns.AddFieldCondition(QStringLiteral("_OWNER_"), cds::Value(qint64(table)));

@@ -10,6 +10,9 @@
   <FIELD attrname="KIND_" fieldtype="string.uni" WIDTH="60"/>
   <FIELD attrname="TABLETYPE_" fieldtype="i8"/>
   <FIELD attrname="DEL_" fieldtype="string.uni" WIDTH="1"/>
+  <FIELD attrname="CONNECT_" fieldtype="i8"/>
+  <FIELD attrname="OWNER_" fieldtype="i8"/>
+  <FIELD attrname="LVL_" fieldtype="i8"/>
 </FIELDS>
 <PARAMS/>
 </METADATA>

@@ -15,7 +15,8 @@ The sources are the files to edit:
   src/indexes.tsv  one row per index: TABLE, CODE_ (index name), DESCR_ (columns separated
                    by ";"), EXPRES_ ("1" composite/expression), DESC_ ("1" descending).
 
-Identifiers (ID_, OWNER_) are numbered in file order. The field definitions of the three
+Identifiers (ID_, OWNER_) are numbered in file order; every column and index row is an element
+(ELEMENT_ "1") of its table's list, so that the three files open as reference books. The field definitions of the three
 files are taken from the dictionary's own description of SYS0001, SYS0002 and SYS0003.
 
 Usage: build.py [--check]   (--check validates and writes nothing)
@@ -120,7 +121,7 @@ class Dictionary:
                  'ISCOLUMN_': r['ISCOLUMN_'], 'ISDEFCOL_': r['ISDEFCOL_'],
                  'ISFILTER_': r['ISFILTER_'], 'ISPADL_': r['ISPADL_'],
                  'PERIODIC_': r['PERIODIC_'], 'ISJINFO_': r['ISJINFO_'], 'DEL_': '0',
-                 '_table': r['TABLE']}
+                 'ELEMENT_': '1', '_table': r['TABLE']}
             cid += 1
             self.columns.append(c)
 
@@ -132,7 +133,8 @@ class Dictionary:
                 continue
             self.indexes.append({'ID_': iid, 'OWNER_': t['ID_'], 'CODE_': r['CODE_'],
                                  'DESCR_': r['DESCR_'], 'EXPRES_': r['EXPRES_'],
-                                 'DESC_': r['DESC_'], 'DEL_': '0', '_table': r['TABLE']})
+                                 'DESC_': r['DESC_'], 'DEL_': '0', 'ELEMENT_': '1',
+                                 '_table': r['TABLE']})
             iid += 1
 
     def check(self):

@@ -123,6 +123,13 @@ for k, (name, values) in ENUMS.items():
     cat_id[k] = len(catalogue) + 1
     catalogue.append({'ID_': cat_id[k], 'CODE_': '%04d' % cat_id[k], 'DESCR_': name, 'KIND_': k,
                       'SKIND_': 'СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ', 'ELEMENT_': '1', 'LVL_': '1'})
+# The data dictionary's three books (files beside the program): the tables in one level of groups,
+# the columns and the indexes of a table kept under the table they describe.
+for k in ('СТРУКТУРА.БД', 'СТРУКТУРА.ТАБЛИЦЫ', 'СТРУКТУРА.ИНДЕКСЫ'):
+    cat_id[k] = len(catalogue) + 1
+    catalogue.append({'ID_': cat_id[k], 'CODE_': '%04d' % cat_id[k], 'DESCR_': DESCR_OF[k], 'KIND_': k,
+                      'SKIND_': '', 'OWNER_': cat_id['СТРУКТУРА.БД'] if k != 'СТРУКТУРА.БД' else 0,
+                      'ELEMENT_': '1', 'LVL_': '1', 'LEVEL_': '1' if k == 'СТРУКТУРА.БД' else '0'})
 # Books kept as a hierarchy of groups.
 for k in ('СПРАВОЧНИК.ПЛАН_СЧЕТОВ', 'СПРАВОЧНИК.КОНТРАГЕНТЫ', 'СПРАВОЧНИК.НОМЕНКЛАТУРА', 'СПРАВОЧНИК.МАТЕРИАЛЫ',
           'СПРАВОЧНИК.ОС', 'СПРАВОЧНИК.СОТРУДНИКИ', 'СПРАВОЧНИК.ДОГОВОРЫ', 'СПРАВОЧНИК.ОПЕРАЦИИ'):
