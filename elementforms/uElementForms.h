@@ -154,6 +154,8 @@ QString ElementValue(const QString& book, int id, const QString& key);
 
 // The value of a column of the record ("_KIND_"); empty when the book has no such column.
 cds::Value RecordValue(TDnDataSet* set, const QString& key);
+// The same as trimmed text.
+QString RecordText(TDnDataSet* set, const QString& key);
 
 // Makes the form of a class: the class's own subclass where it has rules, else the described form.
 TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& kind, QObject* book, const QString& caption,

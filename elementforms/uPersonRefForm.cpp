@@ -17,11 +17,6 @@ const QString kEmployees = QStringLiteral("СПРАВОЧНИК.СОТРУДНИ
 const QString kDepartmentRows = QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ_В_ПОДРАЗД");
 const QString kChildren = QStringLiteral("СПРАВОЧНИК.ДЕТИ");
 
-QString Text(TDnDataSet* set, const QString& key)
-{
-    return RecordValue(set, key).toString().trimmed();
-}
-
 // Whether the record has the column ("_TABN_").
 bool Has(TDnDataSet* set, const QString& key)
 {
@@ -75,9 +70,9 @@ TPersonRefForm::TPersonRefForm(const QString& formClass, const QString& kind, QO
     : TDataElementRefForm(formClass, kind, book, caption, imageIndex)
 {
     TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
-    FName = Text(set, QStringLiteral("_DESCR_"));
+    FName = RecordText(set, QStringLiteral("_DESCR_"));
     FPersonId = RecordValue(set, QStringLiteral("_IDFIZL_")).toInt();
-    FTabN = Text(set, QStringLiteral("_TABN_"));
+    FTabN = RecordText(set, QStringLiteral("_TABN_"));
     if (FormClass == QLatin1String("TR0605RefForm")) {
         if (ctDBEditDescr)
             ctDBEditDescr->installEventFilter(this);
@@ -134,10 +129,10 @@ QString TPersonRefForm::PrintName(const QString& name)
 void TPersonRefForm::NameLeft()
 {
     ChangeRecord([](TDnDataSet* set) {
-        if (!Has(set, QStringLiteral("_DESCRPRNT_")) || !Text(set, QStringLiteral("_DESCRPRNT_")).isEmpty())
+        if (!Has(set, QStringLiteral("_DESCRPRNT_")) || !RecordText(set, QStringLiteral("_DESCRPRNT_")).isEmpty())
             return;
         set->Edit();
-        set->SetFieldValue(QStringLiteral("_DESCRPRNT_"), cds::Value(PrintName(Text(set, QStringLiteral("_DESCR_")))), true);
+        set->SetFieldValue(QStringLiteral("_DESCRPRNT_"), cds::Value(PrintName(RecordText(set, QStringLiteral("_DESCR_")))), true);
         set->Post();
     });
 }
@@ -151,11 +146,11 @@ void TPersonRefForm::PersonChosen()
         const QString name = ElementValue(kPersons, person, QStringLiteral("_DESCR_"));
         const QString code = ElementValue(kPersons, person, QStringLiteral("_CODE_"));
         set->Edit();
-        if (!name.isEmpty() && Text(set, QStringLiteral("_DESCR_")) != name)
+        if (!name.isEmpty() && RecordText(set, QStringLiteral("_DESCR_")) != name)
             set->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(name), true);
-        if (Text(set, QStringLiteral("_CODE_")).isEmpty())
+        if (RecordText(set, QStringLiteral("_CODE_")).isEmpty())
             set->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code), true);
-        if (Has(set, QStringLiteral("_TABN_")) && Text(set, QStringLiteral("_TABN_")).isEmpty())
+        if (Has(set, QStringLiteral("_TABN_")) && RecordText(set, QStringLiteral("_TABN_")).isEmpty())
             set->SetFieldValue(QStringLiteral("_TABN_"), cds::Value(code), true);
         set->Post();
     });
@@ -174,7 +169,7 @@ void TPersonRefForm::CardChosen()
             set->SetFieldValue(QStringLiteral("_IDFIZL_"), cds::Value(qint64(ElementValue(kEmployees, card, QStringLiteral("_IDFIZL_")).toInt())), true);
             set->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(name), true);
             set->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(ElementValue(kEmployees, card, QStringLiteral("_TABN_"))), true);
-        } else if (Text(set, QStringLiteral("_DESCR_")).isEmpty()) {
+        } else if (RecordText(set, QStringLiteral("_DESCR_")).isEmpty()) {
             set->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(name), true);
         }
         set->Post();
@@ -186,7 +181,7 @@ void TPersonRefForm::CardChosen()
 int TPersonRefForm::PropagateName()
 {
     TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
-    const QString name = Text(set, QStringLiteral("_DESCR_"));
+    const QString name = RecordText(set, QStringLiteral("_DESCR_"));
     const int id = RecordValue(set, QStringLiteral("_ID_")).toInt();
     if (!set || id == 0 || name == FName)
         return 0;
@@ -202,11 +197,11 @@ int TPersonRefForm::PropagateToDepartments()
     TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
     const int id = RecordValue(set, QStringLiteral("_ID_")).toInt();
     const int person = RecordValue(set, QStringLiteral("_IDFIZL_")).toInt();
-    const QString tabN = Text(set, QStringLiteral("_TABN_"));
+    const QString tabN = RecordText(set, QStringLiteral("_TABN_"));
     if (!set || id == 0 || (person == FPersonId && tabN == FTabN))
         return 0;
     const int changed = CarryInto(kDepartmentRows, QStringLiteral("_IDLK_"), id,
-                                  {{QStringLiteral("_DESCR_"), cds::Value(Text(set, QStringLiteral("_DESCR_")))},
+                                  {{QStringLiteral("_DESCR_"), cds::Value(RecordText(set, QStringLiteral("_DESCR_")))},
                                    {QStringLiteral("_IDFIZL_"), cds::Value(qint64(person))},
                                    {QStringLiteral("_CODE_"), cds::Value(tabN)}});
     FPersonId = person;

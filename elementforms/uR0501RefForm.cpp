@@ -28,11 +28,6 @@ namespace {
 const QString kPersons = QStringLiteral("СПРАВОЧНИК.ФИЗИЧЕСКИЕ_ЛИЦА");
 const QString kAdditional = QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ_ДОП");
 
-QString Text(TDnDataSet* set, const char* key)
-{
-    return RecordValue(set, QString::fromLatin1(key)).toString().trimmed();
-}
-
 int Id(TDnDataSet* set, const char* key)
 {
     return RecordValue(set, QString::fromLatin1(key)).toInt();
@@ -199,11 +194,11 @@ void TR0501RefForm::LayoutByType()
 void TR0501RefForm::NameLeft()
 {
     ChangeRecord([](TDnDataSet* s) {
-        const QString name = Text(s, "_DESCR_");
+        const QString name = RecordText(s, "_DESCR_");
         if (name.isEmpty())
             return;
         for (const char* key : {"_DESCRFULL_", "_DESCRV_", "_DESCRP_"})
-            if (TDataElementRefForm::HasColumn(s, QString::fromLatin1(key).mid(1)) && Text(s, key).isEmpty())
+            if (TDataElementRefForm::HasColumn(s, QString::fromLatin1(key).mid(1)) && RecordText(s, key).isEmpty())
                 SetText(s, key, name);
     });
 }
@@ -211,8 +206,8 @@ void TR0501RefForm::NameLeft()
 void TR0501RefForm::FullNameLeft()
 {
     ChangeRecord([](TDnDataSet* s) {
-        const QString full = Text(s, "_DESCRFULL_");
-        if (!full.isEmpty() && HasColumn(s, QStringLiteral("DESCRPRNT_")) && Text(s, "_DESCRPRNT_").isEmpty())
+        const QString full = RecordText(s, "_DESCRFULL_");
+        if (!full.isEmpty() && HasColumn(s, QStringLiteral("DESCRPRNT_")) && RecordText(s, "_DESCRPRNT_").isEmpty())
             SetText(s, "_DESCRPRNT_", full);
     });
 }
@@ -223,10 +218,10 @@ void TR0501RefForm::FillFromPerson(TDnDataSet* set, int personId)
         return;
     const QString name = ElementValue(kPersons, personId, QStringLiteral("_DESCR_"));
     for (const char* key : {"_DESCR_", "_DESCRFULL_", "_DESCRPRNT_"})
-        if (HasColumn(set, QString::fromLatin1(key).mid(1)) && Text(set, key).isEmpty() && !name.isEmpty())
+        if (HasColumn(set, QString::fromLatin1(key).mid(1)) && RecordText(set, key).isEmpty() && !name.isEmpty())
             SetText(set, key, name);
     const QString inn = ElementValue(kPersons, personId, QStringLiteral("_INN_"));
-    if (HasColumn(set, QStringLiteral("INN_")) && Text(set, "_INN_").isEmpty() && !inn.isEmpty())
+    if (HasColumn(set, QStringLiteral("INN_")) && RecordText(set, "_INN_").isEmpty() && !inn.isEmpty())
         SetText(set, "_INN_", inn);
 }
 
@@ -242,11 +237,11 @@ void TR0501RefForm::CardChosen()
         const int person = ElementValue(frame->RefTableKey, card, QStringLiteral("_IDFIZL_")).toInt();
         set->Edit();
         set->SetFieldValue(QStringLiteral("_IDFIZL_"), cds::Value(qint64(person)), true);
-        const bool unnamed = Text(set, "_DESCR_").isEmpty();
+        const bool unnamed = RecordText(set, "_DESCR_").isEmpty();
         FillFromPerson(set, person);
-        const bool named = unnamed && !Text(set, "_DESCR_").isEmpty();
+        const bool named = unnamed && !RecordText(set, "_DESCR_").isEmpty();
         const QString cardCode = ElementValue(frame->RefTableKey, card, QStringLiteral("_CODE_"));
-        const QString code = Text(set, "_CODE_");
+        const QString code = RecordText(set, "_CODE_");
         if (code.isEmpty())
             SetText(set, "_CODE_", cardCode);
         else if (named && code != cardCode
@@ -334,7 +329,7 @@ bool TR0501RefForm::ChooseContractFolder()
 QWidget* TR0501RefForm::OpenAdditionalData()
 {
     TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
-    if (!set || Text(set, "_ELEMENT_") != QLatin1String("1"))
+    if (!set || RecordText(set, "_ELEMENT_") != QLatin1String("1"))
         return nullptr;
     const bool readOnly = set->ctClientDataSet1->ReadOnly();
     // What was typed goes into the record; the additional data belongs to a written counterparty:
@@ -361,8 +356,8 @@ QWidget* TR0501RefForm::OpenAdditionalData()
     data->AddFieldCondition(QStringLiteral("_OWNER_"), cds::Value(qint64(owner)), QStringLiteral("="), QStringLiteral("and"), true);
     data->Fetch(true);
     TDnDataSet* extra = data->MainDataSet;
-    const QString code = Text(set, "_CODE_");
-    const QString descr = Text(set, "_DESCR_");
+    const QString code = RecordText(set, "_CODE_");
+    const QString descr = RecordText(set, "_DESCR_");
     if (!readOnly) {
         const bool created = extra->ctClientDataSet1->IsEmpty();
         if (created) {
@@ -374,7 +369,7 @@ QWidget* TR0501RefForm::OpenAdditionalData()
             extra->SetFieldValue(QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1")));
             extra->SetFieldValue(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
         }
-        if (created || Text(extra, "_CODE_") != code || Text(extra, "_DESCR_") != descr) {
+        if (created || RecordText(extra, "_CODE_") != code || RecordText(extra, "_DESCR_") != descr) {
             extra->Edit();
             extra->SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
             extra->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(descr));

@@ -26,11 +26,6 @@ const QString kLegalAccounts = QStringLiteral("СПРАВОЧНИК.РАСЧЕТ
 const QString kFederalBudget = QStringLiteral("Федеральный бюджет");
 const QString kFederalBody = QStringLiteral("Министерство финансов Российской Федерации");
 
-QString Text(TDnDataSet* set, const char* key)
-{
-    return RecordValue(set, QString::fromLatin1(key)).toString().trimmed();
-}
-
 // The row of a form layout that holds the widget (directly or in a row's layout); -1 when none.
 int RowOf(QFormLayout* form, QWidget* w)
 {
@@ -196,12 +191,12 @@ bool TR0503RefForm::FillPayee()
         };
         if (const int body = RecordValue(set, QStringLiteral("_IDKAZN_")).toInt(); body != 0)
             text = ElementValue(book("ctRefChoiceFrameKazn"), body, QStringLiteral("_DESCR_")) + QStringLiteral(" (") + text + QLatin1Char(')');
-        if (!Text(set, "_FILIAL_").isEmpty())
-            text += QLatin1Char(' ') + Text(set, "_FILIAL_") + QLatin1Char(' ') + Text(set, "_FILIALV_");
+        if (!RecordText(set, "_FILIAL_").isEmpty())
+            text += QLatin1Char(' ') + RecordText(set, "_FILIAL_") + QLatin1Char(' ') + RecordText(set, "_FILIALV_");
         if (RecordValue(set, QStringLiteral("_IDBANKCOR_")).toInt() != 0) {
             const int bank = RecordValue(set, QStringLiteral("_IDBANK_")).toInt();
             const QString banks = book("ctRefChoiceFrameBank");
-            text += QStringLiteral(" р/с ") + Text(set, "_STHET_") + QStringLiteral(" в ") + ElementValue(banks, bank, QStringLiteral("_DESCR_"))
+            text += QStringLiteral(" р/с ") + RecordText(set, "_STHET_") + QStringLiteral(" в ") + ElementValue(banks, bank, QStringLiteral("_DESCR_"))
                     + QLatin1Char(' ') + ElementValue(banks, bank, QStringLiteral("_TOWN_"));
         }
         set->Edit();
@@ -259,15 +254,15 @@ void TR0503RefForm::BudgetLevelLeft()
     ChangeRecord([](TDnDataSet* set) {
         if (!HasColumn(set, QStringLiteral("BUDGLEVEL_")))
             return;
-        const bool federal = Text(set, "_BUDGLEVEL_") == QLatin1String("1");
+        const bool federal = RecordText(set, "_BUDGLEVEL_") == QLatin1String("1");
         set->Edit();
         if (federal) {
             set->SetFieldValue(QStringLiteral("_BUDGET_"), cds::Value(kFederalBudget), true);
             set->SetFieldValue(QStringLiteral("_NAMEFO_"), cds::Value(kFederalBody), true);
         } else {
-            if (Text(set, "_BUDGET_") == kFederalBudget)
+            if (RecordText(set, "_BUDGET_") == kFederalBudget)
                 set->SetFieldValue(QStringLiteral("_BUDGET_"), cds::Value(QString()), true);
-            if (Text(set, "_NAMEFO_") == kFederalBody)
+            if (RecordText(set, "_NAMEFO_") == kFederalBody)
                 set->SetFieldValue(QStringLiteral("_NAMEFO_"), cds::Value(QString()), true);
         }
         set->Post();
