@@ -374,7 +374,7 @@ void TR0102RefForm::UsefulLifeLeft()
 
 QString TR0102RefForm::MethodRefusal(const QString& type, bool budget, bool tax, int method)
 {
-    const bool intangible = type.trimmed() == QLatin1String("НМА");
+    const bool intangible = type.trimmed() == QStringLiteral("НМА");
     static const QString forIntangible = QStringLiteral("Выбранный способ амортизации не применяется для НМА!");
     static const QString inBudget = QStringLiteral("Выбранный способ амортизации не применяется в бюджете!");
     static const QString commercial = QStringLiteral("Выбранный способ амортизации не применяется в хозрасчете!");
