@@ -7,10 +7,12 @@
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
+#include "core/util/uWindowNames.h"
 #include "elementforms/uR0102RefForm.h"
 #include "platform/cds/uClientDataSet.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -290,4 +292,39 @@ TEST_F(AssetForms, ClosingWithoutTheRequiredAccountsAsksFirst)
         EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль"));
     }
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(AssetForms, TheClassifierGivesItsGroupAndComponentsOpenOnce)
+{
+    Config->Exec({
+        QStringLiteral("INSERT INTO SET4101 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDAGROUP_) VALUES (9495, 0, 'ОК1', 'Машины', '1', 9492)"),
+        QStringLiteral("INSERT INTO SET4101 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IDAGROUP_) VALUES (9496, 0, 'ОК2', 'Без группы', '1', 0)"),
+        QStringLiteral("INSERT INTO SET4107 (ID_, OWNER_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (9497, 9481, 0, '1', 'Мотор', '1')"),
+        QStringLiteral("INSERT INTO SET4107 (ID_, OWNER_, PARENT_, CODE_, DESCR_, ELEMENT_) VALUES (9498, 1, 0, '2', 'Чужой', '1')"),
+    });
+    TR0102RefForm* form = Open(9481);
+    ASSERT_NE(form, nullptr);
+    struct TCase
+    {
+        qint64 Classifier, Before;
+        QString After;
+    };
+    for (const TCase& c : QList<TCase>{{9495, 0, "9492"}, {9495, 9491, "9492"}, {9496, 9491, "9491"}}) {
+        Set(form, "_IDAMGROUP_", cds::Value(c.Before));
+        Set(form, "_IDOKOF_", cds::Value(c.Classifier));
+        form->OkofLeft();
+        EXPECT_EQ(Field(form, "_IDAMGROUP_"), c.After) << c.Classifier << " " << c.Before;
+    }
+    // "Комплектация" twice: one window of the asset's own components.
+    ASSERT_NE(form->cmdOpenRefComplectation, nullptr);
+    form->cmdOpenRefComplectation->trigger();
+    form->cmdOpenRefComplectation->trigger();
+    const QString windowName = MakeWindowName(QStringLiteral("REF"), QStringLiteral("469"));
+    TReferenceForm* list = FindForm(windowName);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ShownIds(list), QList<int>{9497});
+    int windows = 0;
+    for (QMdiSubWindow* sub : Main->findChild<QMdiArea*>()->subWindowList())
+        windows += sub->widget() && sub->widget()->objectName() == windowName ? 1 : 0;
+    EXPECT_EQ(windows, 1);
 }
