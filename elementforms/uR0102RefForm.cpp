@@ -281,6 +281,8 @@ void TR0102RefForm::ctSpeedButtonNewNumClick()
             return;
         QString code;
         FReference->NextAutoCode(QStringLiteral("CODEDOP_"), code);
+        if (code.trimmed().isEmpty())
+            return;  // a book without automatic numbering gives none: the number there is kept
         Put(QStringLiteral("_CODEDOP_"), cds::Value(code));
     });
     MarkModified();

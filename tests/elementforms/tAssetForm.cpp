@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,10 @@ TEST_F(AssetForms, CardNumberFullNameAndUnitCostAreTakenFromTheirFields)
     form->findChild<QLineEdit*>(QStringLiteral("ctDBEditCol"))->setText(QStringLiteral("4"));
     form->UnitCostEntered(true);
     EXPECT_EQ(form->FReference->MainDataSet->GetFieldValue(QStringLiteral("_SUMNUEDPS_")).toDouble(), 22.5);
+    // The book numbers nothing automatically: the new-number button keeps the card number.
+    ASSERT_NE(form->ctSpeedButtonNewNum, nullptr);
+    form->ctSpeedButtonNewNum->click();
+    EXPECT_EQ(Field(form, "_CODEDOP_"), QStringLiteral("12"));
     ASSERT_TRUE(form->cmdWriteExecute());
     Flush();
     EXPECT_EQ(Stored(kAssets, 9481, QStringLiteral("CODE_,CODEDOP_,DESCR_,FULLDESCR_")), QStringLiteral("13|12|Станок|Станок"));
