@@ -24,6 +24,8 @@
 #include "elementforms/uR0503RefForm.h"
 #include "elementforms/uPersonRefForm.h"
 #include "elementforms/uR0505RefForm.h"
+#include "elementforms/uR0202RefForm.h"
+#include "elementforms/uR0102RefForm.h"
 #include "elementforms/uR0602RefForm.h"
 #include "elementforms/uR0921RefForm.h"
 
@@ -1069,6 +1071,69 @@ const QList<TClassFields> kFields{
       {"ISENVD_", K::Check, "ctDBCheckBoxIsEnvd", "База в части ЕНВД", "", "", "", "", "", " Настройки "},
       {"ISSEB_", K::Check, "ctDBCheckBoxIsSeb", "Себестоимость", "", "", "", "", "", " Настройки "},
       {"SUM_", K::Number, "ctDBEditSum", "Сумма в нат. ед.:"}}},
+    // Items of nomenclature and materials (its rules and the price table: TR0202RefForm).
+    {"TR0202RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общее"},
+      {"IDEIZM_", K::Enum, "ctEnumChoiceFrameEdIzm", "Ед.изм.:"},
+      {"NETTO_", K::Number, "ctDBEditNetto", "Вес.единицы:"},
+      {"EDINBOX_", K::Number, "ctDBEditEdInBox", "Ед. в упаковке:"},
+      {"KIND_", K::Radio, "ctDBRadioGroupKind", " Тип ",
+       "Товар=0;Продукция=1;Полуфабрикат=2;Работа=3;Услуга=4;Услуга ЕНВД=5;Поср.услуга в торговле=6;Затрата=7", "", "СПРАВОЧНИК.МАТЕРИАЛЫ"},
+      {"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNom", "Вид номенклат.:", "СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ", "", "", "", "", "ctPanelVidNom="},
+      {"STNDS_", K::Number, "ctDBEditNDS", "НДС (%):", "", "", "", "", "", "ctGroupBoxNalog= Налоги "},
+      {"IDACCNOM_", K::Ref, "ctRefChoiceFrameAccNom", "Счет учета:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "", "ctPanelAccount="},
+      {"GRUPIMU_", K::Radio, "ctDBRadioGroupGrupImu", " Группа имущества ",
+       "особо ценное движимое  =2;иное движимое=3;предметы лизинга=4"},
+      {"NOINPLIST_", K::Check, "ctDBCheckBoxNoInPList", "Не включать в прайс-лист", "", "", "", "", "ctTabSheetPrices=Цены"},
+      {"PLANSEB_", K::Number, "ctDBEditPlanSeb", "Учетная цена(плановая с/с): ", "", "", "СПРАВОЧНИК.МАТЕРИАЛЫ", "", "ctTabSheetPrices=Цены"},
+      {"TNPERCENT_", K::Number, "ctDBEditTnPercent", "Торговая наценка:", "", "", "СПРАВОЧНИК.МАТЕРИАЛЫ", "", "ctTabSheetPrices=Цены"},
+      {"COUNTRY_", K::Text, "ctDBEditCountry", "Страна происх.:", "", "", "", "", "ctTabSheetOther=Дополнительно"},
+      {"GTD_", K::Text, "ctDBEditGTD", "Номер ГТД:", "", "", "", "", "ctTabSheetOther=Дополнительно"},
+      {"SERTIF_", K::Text, "ctDBEditSertif", "Сертификат:", "", "", "", "", "ctTabSheetOther=Дополнительно"},
+      {"KOEFF_", K::Number, "ctDBEditKoeff", "Весовой коэфф.(для расч.себ.прод.):", "", "", "СПРАВОЧНИК.МАТЕРИАЛЫ", "", "ctTabSheetOther=Дополнительно", "ctGroupBoxOther= Прочее "},
+      {"ISINVIB_", K::Check, "ctDBCheckBoxIsInVib", "Использовать в постоянно открытой выборке", "", "", "СПРАВОЧНИК.МАТЕРИАЛЫ", "", "ctTabSheetOther=Дополнительно", "ctPanelIsInVib="}}},
+    // Non-financial assets (its rules: TR0102RefForm).
+    {"TR0102RefForm",
+     {{"", K::Text, "", "", "", "", "", "", "ctTabSheetCommonInfo=Общие сведения"},
+      {"CODEDOP_", K::Text, "ctDBEditCodeDop", "№ инв.карточки::", "", "", "", "", "", "ctPanelCodeDop="},
+      {"FULLDESCR_", K::Text, "ctDBEditFullDescr", "Наим.(полное):"},
+      {"IDOKOF_", K::Ref, "ctRefChoiceFrameOKOF", "ОКОФ:", "СПРАВОЧНИК.ОКОФ"},
+      {"ISCOLUT_", K::Check, "ctDBCheckBoxIsColit", "Количественный учет"},
+      {"TYPENFA_", K::Combo, "ctDBComboBoxTypeNFA", "Тип НФА:", "ОС;НМА;НПА"},
+      {"IFIN_", K::Combo, "ctDBComboBoxIFin", "ИФ:", "", "", "", "", "", "ctPanelIFin=", "budget"},
+      {"IDACCNOM_", K::Ref, "ctRefChoiceFrameAccNom", "Счет учета:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ"},
+      {"IDKBK_", K::Ref, "ctRefChoiceFrameKBK", "КБК:", "СПРАВОЧНИК.КБК", "", "", "", "", "ctPanelKBK=", "budget"},
+      {"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNFA", "Вид НФА:", "СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ"},
+      {"SUMPS_", K::Number, "ctDBEditPS", "Перв.ст-ть:", "", "", "", "", "", "ctPanelCost="},
+      {"SUMNUPS_", K::Number, "ctDBEditNuPS", "НУ:", "", "", "", "", "", "ctPanelCost="},
+      {"COLPS_", K::Number, "ctDBEditCol", "Кол-во:", "", "", "", "", "", "ctPanelCost="},
+      {"SUMEDPS_", K::Number, "ctDBEditEdPS", "Ст-ть ед.:", "", "", "", "", "", "ctPanelCost="},
+      {"SUMNUEDPS_", K::Number, "ctDBEditNuEdPS", "НУ:", "", "", "", "", "", "ctPanelCost="},
+      {"ISCLOSED_", K::Check, "ctDBCheckBoxIsClosed", "Ограничения корректировки"},
+      {"ISSUMUT_", K::Check, "ctDBCheckBoxIsSumUt", "Только суммовой учет"},
+      {"GRUPIMU_", K::Radio, "ctDBRadioGroupGrupImu", " Группа имущества ",
+       "недвижимое=1;особо ценное движимое=2;иное движимое=3;предметы лизинга=4"},
+      {"AMSPOSOB_", K::Radio, "ctDBRadioGroupSposob", " Способ амортизации (списания)  ",
+       "Не начислять=0;Линейный способ=1;100 % при вводе в эксплуатацию=2;Списывать при вводе в эксплуатацию=3;"
+       "Начислять износ (1 раз в год)=4;Учитывать в составе МПЗ=5", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"IDACCAM_", K::Ref, "ctRefChoiceFrameAccAmortization", "Счет начисления амортизации:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"SROKPI_", K::Number, "ctDBEditSrokPI", "Срок пол.исп.(мес.):", "", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"IDACCZB_", K::Ref, "ctRefChoiceFrameAccZB", "Счет учета за балансом:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"PRIZNOS_", K::Text, "ctDBEditYearIznos", "% износа:", "", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"IDMPZ_", K::Ref, "ctRefChoiceFrameMPZ", "МПЗ:", "СПРАВОЧНИК.МАТЕРИАЛЫ", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"SPECKF_", K::Number, "ctDBEditSpecKF", "Коэф. по  ОС введ. в эксп. до 01.01.2002:", "", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"NAMSPOSOB_", K::Radio, "ctDBRadioGroupNalogSposob", " Способ амортизации (списания) ",
+       "Не начислять=0;Линейный способ=1;100% при вводе в эксплуатацию=2;Включить в состав расходов=3", "", "", "", "", "ctGroupBoxNU= Налоговый учет "},
+      {"IDACCNAM_", K::Ref, "ctRefChoiceFrameNalogAccAmortization", "Счет начисления амортизации:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "", "ctGroupBoxNU= Налоговый учет "},
+      {"NSROKPI_", K::Number, "ctDBEditNUSrokPI", "Срок пол.исп.(мес.):", "", "", "", "", "", "ctGroupBoxNU= Налоговый учет "},
+      {"NSPECKF_", K::Text, "ctDBEditNSpecKf", "Спец. коэф.:", "", "", "", "", "", "ctGroupBoxNU= Налоговый учет "},
+      {"IDAMGROUP_", K::Ref, "ctRefChoiceFrameAmGroup", "Ам.группа:", "СПРАВОЧНИК.АМОРТИЗАЦИОННЫЕ_ГРУППЫ", "", "", "", "", "ctGroupBoxNU= Налоговый учет "},
+      {"FACTORY_", K::Text, "ctDBEditFactory", "Завод, изготовитель:", "", "", "", "", "ctTabSheetIndividual=Характеристики"},
+      {"PASSPORT_", K::Text, "ctDBEditPassport", "Паспорт, модель, ...:", "", "", "", "", "ctTabSheetIndividual=Характеристики"},
+      {"FACTNUM_", K::Text, "ctDBEditFactNum", "Заводской номер:", "", "", "", "", "ctTabSheetIndividual=Характеристики"},
+      {"PURPOSE_", K::Text, "ctDBEditPurpose", "Назначение объекта:", "", "", "", "", "ctTabSheetIndividual=Характеристики"},
+      {"FACTDATE_", K::Date, "ctDBDateEditFactDate", "Дата выпуска:", "", "", "", "", "ctTabSheetIndividual=Характеристики"},
+      {"CHARACT_", K::Memo, "ctDBMemoCharacteristic", "Характеристики:", "", "", "", "", "ctTabSheetIndividual=Характеристики"}}},
     {"TR0101RefForm", {{"IDVIDNOM_", K::Ref, "ctRefChoiceFrameVidNFA", "Вид НФА:"}}},
     {"TR0105RefForm", {{"IDPGROUP_", K::Ref, "ctRefChoiceFramePGroup", "Гр.переоценки:"}}},
     // The data dictionary's table, column and index descriptors (their rules: TS0001RefForm,
@@ -1731,6 +1796,11 @@ TDataElementRefForm* CreateElementForm(const QString& formClass, const QString& 
         return new TR0602RefForm(formClass, kind, book, caption, imageIndex);
     if (TR0921RefForm::Serves(formClass))
         return new TR0921RefForm(formClass, kind, book, caption, imageIndex);
+    // Items of nomenclature and materials, non-financial assets.
+    if (TR0202RefForm::Serves(formClass))
+        return new TR0202RefForm(formClass, kind, book, caption, imageIndex);
+    if (TR0102RefForm::Serves(formClass))
+        return new TR0102RefForm(formClass, kind, book, caption, imageIndex);
     return new TDataElementRefForm(formClass, kind, book, caption, imageIndex);
 }
 

@@ -51,6 +51,10 @@ void TReferencesSuiteOf<B, D>::SetUpTestSuite()
         for (const int table : {18, 20, 21, 22, 32, 149})
             Config->Exec({QStringLiteral("CREATE GENERATOR DN_TABLEID_%1").arg(table),
                           QStringLiteral("SET GENERATOR DN_TABLEID_%1 TO 5000").arg(table)});
+        // (items of nomenclature and the components of assets)
+        for (const int table : {202, 4107})
+            Config->Exec({QStringLiteral("CREATE GENERATOR DN_TABLEID_%1").arg(table),
+                          QStringLiteral("SET GENERATOR DN_TABLEID_%1 TO 5000").arg(table)});
     }
     // A flat book with many rows of one kind (the find list offers nothing for 20 and more).
     QStringList many;

@@ -69,11 +69,17 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.НОМЕНКЛАТУРА", "SET0202", 202, true,
      "ISINVIB_:L:1 IDVIDNOM_:N:9 IDACCNOM_:N:9 KIND_:C:60 STNDS_:N:6:2 P_SUM1_:N:15:2 P_SUM2_:N:15:2 P_SUM3_:N:15:2 "
      "P_MARG2_:N:15:2 P_MARG3_:N:15:2 P_ONSC2_:C:1 P_ONSC3_:C:1 P_NDSVTC1_:C:1 P_NDSVTC2_:C:1 P_NDSVTC3_:C:1 "
-     "IDP_CUR1_:N:9 IDP_CUR2_:N:9 IDP_CUR3_:N:9"},
+     "IDP_CUR1_:N:9 IDP_CUR2_:N:9 IDP_CUR3_:N:9 "
+     "NETTO_:N:15:4 GRUPIMU_:C:50 NOINPLIST_:C:50 PLANSEB_:N:15:2 TNPERCENT_:N:9:2 COUNTRY_:C:50 KOEFF_:N:15:4"},
     {"СПРАВОЧНИК.МАТЕРИАЛЫ", "SET0201", 201, true, "IDVIDNOM_:N:9 IDACCNOM_:N:9 GRUPIMU_:C:1"},
-    {"СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ", "SET0035", 35, true, "METODSPIS_:C:1"},
+    {"СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ", "SET0035", 35, true, "METODSPIS_:C:1 KIND_:C:60"},
     {"СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ", "SET0036", 36, true, "METODSPIS_:C:1"},
-    {"СПРАВОЧНИК.ОС", "SET0102", 102, true, "IDACCNOM_:N:9 SROKPI_:N:4 IDAMGROUP_:N:9 GRUPIMU_:C:1"},
+    {"СПРАВОЧНИК.ОС", "SET0102", 102, true, "IDACCNOM_:N:9 SROKPI_:N:4 IDAMGROUP_:N:9 GRUPIMU_:C:1 "
+     "CODEDOP_:C:50 FULLDESCR_:C:150 IDOKOF_:N:9 TYPENFA_:C:3 IFIN_:C:2 SUMPS_:N:15:2 SUMNUPS_:N:15:2 COLPS_:N:15:4 "
+     "SUMEDPS_:N:15:2 SUMNUEDPS_:N:15:2 ISCLOSED_:L:1 ISCOLUT_:L:1 AMSPOSOB_:C:1 NAMSPOSOB_:C:50 IDACCAM_:N:9 IDACCZB_:N:9 "
+     "IDACCNAM_:N:9 CHARACT_:C:50"},
+    {"СПРАВОЧНИК.ОКОФ", "SET4101", 4101, true, "IDAGROUP_:N:9"},
+    {"СПРАВОЧНИК.КОМПЛЕКТАЦИЯ_ОС", "SET4107", 4107, true, "BDATE_:D:8 SUM_:N:15:2 COL_:N:15:4"},
     {"СПРАВОЧНИК.КОНТРАГЕНТЫ", "SET0066", 66, true, "IDDEFLS_:N:9 DESCRPRNT_:C:150 IDFIZL_:N:9 INN_:C:12 DATEESOPR_:D:8 "
      "DESCRFULL_:C:150 DESCRV_:C:150 DESCRP_:C:150 TYPEKAG_:C:50 IDLK_:N:9 IDDETI_:N:9 KPP_:C:9 ADRURL_:C:50 FIODIR_:C:100 DOGDIR_:C:250"},
     {"СПРАВОЧНИК.КОНТРАГЕНТЫ_ДОП", "SET0599", 599, true, "OKVED_:C:50 PRIMPP_:C:250"},
@@ -618,6 +624,9 @@ void TConfiguration::FillRows(bool budget)
         book(464, "СПРАВОЧНИК.АВАНСОВЫЕ_СЧЕТА_ФАКТУРЫ", "Авансовые счета-фактуры", 0, "1", "0", "0"),
         book(465, "СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ", "Авансовые СФ полученные", 0, "1", "0", "0"),
         book(466, "СПРАВОЧНИК.УД_ЛИЧНОСТИ", "Удостоверения личности", 0, "1", "0", "0"),
+        book(467, "СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ", "Виды номенклатуры", 0, "1", "0", "0"),
+        book(468, "СПРАВОЧНИК.ОКОФ", "ОКОФ", 0, "1", "0", "0"),
+        book(469, "СПРАВОЧНИК.КОМПЛЕКТАЦИЯ_ОС", "Комплектация ОС", 0, "1", "0", "0"),
     };
     // The chart (and the same accounts in the budget chart).
     const QStringList accounts = {
