@@ -72,13 +72,17 @@ struct TCollectedMessages
     }
 };
 
-// The rows of a seed file (the table's file in the folder "seed"), counted by their CONNECT_;
+// The rows of a seed file (the table's file in the folder "seed", or the dictionary's file beside the
+// program for the dictionary's books), counted by their CONNECT_;
 // with a mode flag given, only the rows whose ISBUDJET_ holds it.
 std::map<qint64, int> SeedRowsByConnect(const TProgramFolder& folder, const QString& table,
                                         const QString& modeFlag = QString())
 {
     std::map<qint64, int> counts;
-    const QString file = folder.FilePath(QStringLiteral("seed/") + table + QStringLiteral(".cds"));
+    QString file = folder.FilePath(QStringLiteral("seed/") + table + QStringLiteral(".cds"));
+    // The data dictionary's books show the dictionary's own files beside the program.
+    if (!QFileInfo::exists(file) && table.startsWith(QLatin1String("SYS"), Qt::CaseInsensitive))
+        file = folder.FilePath(QStringLiteral("Sys") + table.mid(3) + QStringLiteral(".cds"));
     if (!QFileInfo::exists(file))
         return counts;
     cds::ClientDataSet rows;
