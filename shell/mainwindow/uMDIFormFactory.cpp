@@ -5,6 +5,8 @@
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mdi/uCustomMDIForm.h"
 
+#include <algorithm>
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -136,6 +138,17 @@ QWidget* ShowAsMDIChild(QWidget* window, int imageIndex)
         sub->resize(place.size());
     if (moved)
         sub->move(place.topLeft());
+    // No window opens smaller than what it holds (its button rows and panels), as far as the area
+    // allows: a row of buttons squeezed below their captions cuts the captions.
+    const QSize room = area->viewport()->size();
+    const QSize least = sub->minimumSizeHint().boundedTo(room);
+    if (sub->width() < least.width() || sub->height() < least.height()) {
+        sub->resize(sub->size().expandedTo(least));
+        if (sub->x() + sub->width() > room.width())
+            sub->move(std::max(0, room.width() - sub->width()), sub->y());
+        if (sub->y() + sub->height() > room.height())
+            sub->move(sub->x(), std::max(0, room.height() - sub->height()));
+    }
     if (main) {
         const QString name = window->objectName();
         main->AddWindowTab(name, window->windowTitle(), imageIndex);

@@ -8,7 +8,10 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QHBoxLayout>
 #include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace tMainWindow;
 
@@ -130,6 +133,29 @@ TEST_F(MainWindowTest, WindowStatesAreDeliveredAndEntriesOfClosedWindowsDropped)
     ws->PostWindowStateMessages(true);
     EXPECT_TRUE(ws->WindowStateQueue().isEmpty());
     EXPECT_EQ(a->States, (QList<int>{1, 101}));
+}
+
+TEST_F(MainWindowTest, AWindowOpensNoSmallerThanItsButtonRow)
+{
+    // A window sized before it is shown at less than its row of buttons needs: the frame grows so
+    // that no caption is cut; one that is wide enough keeps its size.
+    for (const int width : {200, 1200}) {
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("W_%1").arg(width));
+        auto* column = new QVBoxLayout(w);
+        column->addStretch();
+        auto* row = new QHBoxLayout;
+        column->addLayout(row);
+        for (const char* caption : {"Новый элемент", "Новая группа", "Изменить", "Копировать", "Удалить", "Закрыть"})
+            row->addWidget(new QPushButton(QString::fromUtf8(caption), w));
+        w->resize(width, 300);
+        ShowAsMDIChild(w, 0);
+        QApplication::processEvents();
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            EXPECT_GE(b->width(), b->sizeHint().width()) << width << " " << b->text().toStdString();
+        if (width == 1200)
+            EXPECT_EQ(w->parentWidget()->width(), 1200);
+    }
 }
 
 TEST(WindowServices, SerialNumbersOfWindowNames)
