@@ -4,17 +4,55 @@
 // file to build the same sheet.
 
 #include "bench/BenchLibreOffice.h"
+#include "core/util/uMessageBox.h"
 #include "platform/workbook/uF1Book.h"
+#include "reports/tReportFixture.h"
+#include "workbook/uDnF1BookEnvironment.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
 namespace BenchSheetCells {
+
+// A dBASE report database, the test shell and a forms folder holding copies of the named templates:
+// the world every report benchmark fills its sheets in. Messages go to stderr and are answered OK.
+struct TTemplateWorld
+{
+    std::unique_ptr<tReports::TReportDb> Db;
+    tReports::TTestShell Shell;
+    QTemporaryDir Forms;
+    std::unique_ptr<TDnF1BookEnvironmentScope> Environment;
+
+    explicit TTemplateWorld(const QStringList& templates)
+    {
+        SetMessageBoxPresenter([](const TMessageBoxRequest& r) {
+            std::fprintf(stderr, "%s: %s\n", r.Caption.toUtf8().constData(), r.Text.toUtf8().constData());
+            return int(IDOK);
+        });
+        Db = std::make_unique<tReports::TReportDb>(QStringLiteral("DBF"));
+        if (!Db->Failure.isEmpty())
+            std::fprintf(stderr, "%s\n", Db->Failure.toUtf8().constData());
+        SetShellServices(&Shell);
+        TDnF1BookEnvironment e;
+        const QString forms = Forms.path();
+        e.FormsDir = [forms] { return forms + u'/'; };
+        e.DecimalSeparator = [] { return QChar(u','); };
+        e.HandOverDir = [forms] { return forms; };
+        Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
+        for (const QString& code : templates)
+            QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + code + QStringLiteral(".vts"),
+                        QDir(forms).filePath(code + QStringLiteral(".vts")));
+    }
+};
 
 // The cells of a filled book, to be written again plainly.
 struct TCells

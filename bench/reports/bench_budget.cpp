@@ -27,30 +27,11 @@ namespace {
 
 constexpr int kOperations = 100000;
 
-struct TWorld
+struct TWorld : TTemplateWorld
 {
-    std::unique_ptr<tReports::TReportDb> Db;
-    tReports::TTestShell Shell;
-    QTemporaryDir Forms;
-    std::unique_ptr<TDnF1BookEnvironmentScope> Environment;
-
     TWorld()
+        : TTemplateWorld({QStringLiteral("КУДИР_2013")})
     {
-        SetMessageBoxPresenter([](const TMessageBoxRequest& r) {
-            std::fprintf(stderr, "%s: %s\n", r.Caption.toUtf8().constData(), r.Text.toUtf8().constData());
-            return int(IDOK);
-        });
-        Db = std::make_unique<tReports::TReportDb>(QStringLiteral("DBF"));
-        if (!Db->Failure.isEmpty())
-            std::fprintf(stderr, "%s\n", Db->Failure.toUtf8().constData());
-        SetShellServices(&Shell);
-        TDnF1BookEnvironment e;
-        const QString forms = Forms.path();
-        e.FormsDir = [forms] { return forms + u'/'; };
-        e.DecimalSeparator = [] { return QChar(u','); };
-        e.HandOverDir = [forms] { return forms; };
-        Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/КУДИР_2013.vts"), QDir(forms).filePath(QStringLiteral("КУДИР_2013.vts")));
         RegisterIncomeExpenseBook();
     }
 };

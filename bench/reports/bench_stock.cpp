@@ -33,32 +33,11 @@ namespace {
 constexpr int kTurnoverRows = 60000;
 constexpr int kListRows = 55000;
 
-struct TWorld
+struct TWorld : BenchSheetCells::TTemplateWorld
 {
-    std::unique_ptr<tReports::TReportDb> Db;
-    tReports::TTestShell Shell;
-    QTemporaryDir Forms;
-    std::unique_ptr<TDnF1BookEnvironmentScope> Environment;
-
     TWorld()
+        : BenchSheetCells::TTemplateWorld({QStringLiteral("ОБОРОТЫ_ТМЦ"), QStringLiteral("ИНВ_ОПИСЬ_0504087"), QStringLiteral("ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ")})
     {
-        SetMessageBoxPresenter([](const TMessageBoxRequest& r) {
-            std::fprintf(stderr, "%s: %s\n", r.Caption.toUtf8().constData(), r.Text.toUtf8().constData());
-            return int(IDOK);
-        });
-        Db = std::make_unique<tReports::TReportDb>(QStringLiteral("DBF"));
-        if (!Db->Failure.isEmpty())
-            std::fprintf(stderr, "%s\n", Db->Failure.toUtf8().constData());
-        SetShellServices(&Shell);
-        TDnF1BookEnvironment e;
-        const QString forms = Forms.path();
-        e.FormsDir = [forms] { return forms + u'/'; };
-        e.DecimalSeparator = [] { return QChar(u','); };
-        e.HandOverDir = [forms] { return forms; };
-        Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        for (const char* code : {"ОБОРОТЫ_ТМЦ", "ИНВ_ОПИСЬ_0504087", "ВЕДОМОСТЬ_ВЫДАЧИ_МПЗ"})
-            QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + QString::fromUtf8(code) + QStringLiteral(".vts"),
-                        QDir(forms).filePath(QString::fromUtf8(code) + QStringLiteral(".vts")));
         RegisterStockSheets();
         RegisterStocktakingLists();
         RegisterStockCards();

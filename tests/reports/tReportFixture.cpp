@@ -5,9 +5,11 @@
 #include "core/data/uDnDataSet.h"
 #include "platform/workbook/uF1Book.h"
 #include "totals/uTotalsBook.h"
+#include "workbook/uCustomReportForm.h"
 #include "workbook/uTableEditorForm.h"
 #include "workbook/uTemplateLayout.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -270,5 +272,14 @@ QStringList TReportSuite<Dbf>::TakeMessages()
 
 template class TReportSuite<false>;
 template class TReportSuite<true>;
+
+TCustomReportForm* OpenReportForm()
+{
+    TCustomReportForm* form = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TCustomReportForm*>(w); f && f->Report)
+            form = f;
+    return form;
+}
 
 }  // namespace tReports

@@ -21,6 +21,8 @@
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
+class TCustomReportForm;
+
 namespace tReports {
 
 // Account ids of the chart (in file order).
@@ -105,5 +107,8 @@ template <bool Dbf> TReportDb* TReportSuite<Dbf>::Db = nullptr;
 
 using TFbReports = TReportSuite<false>;
 using TDbfReports = TReportSuite<true>;
+
+// The last parameter form of a report that a menu command opened, or none.
+TCustomReportForm* OpenReportForm();
 
 }  // namespace tReports

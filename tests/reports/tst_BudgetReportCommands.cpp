@@ -23,15 +23,6 @@ class BudgetReportCommands : public TReportSuite<B::value>
 using Storages = ::testing::Types<std::false_type, std::true_type>;
 TYPED_TEST_SUITE(BudgetReportCommands, Storages);
 
-TCustomReportForm* OpenBudgetForm()
-{
-    TCustomReportForm* form = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* f = qobject_cast<TCustomReportForm*>(w); f && f->Report)
-            form = f;
-    return form;
-}
-
 }  // namespace
 
 TYPED_TEST(BudgetReportCommands, EachCommandOpensItsReport)
@@ -56,7 +47,7 @@ TYPED_TEST(BudgetReportCommands, EachCommandOpensItsReport)
             this->Db->AddRow(QStringLiteral("ОТЧЕТ.ИСПОЛНЕНИЕ_ЛБО"), {{QStringLiteral("_TYPEFORM_"), cds::Value(QString::fromUtf8(c.TypeForm))}});
         RunReportByNumber(nullptr, c.Command, 0, false);
         EXPECT_TRUE(this->TakeMessages().isEmpty());
-        TCustomReportForm* form = OpenBudgetForm();
+        TCustomReportForm* form = OpenReportForm();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->Report->ReportKey, QString::fromUtf8(c.Key));
         delete form;
@@ -69,7 +60,7 @@ TYPED_TEST(BudgetReportCommands, EachCommandOpensItsReport)
                                                           {QStringLiteral("_EDATE_"), cds::Value(QDate(year, 3, 31))}});
         RunReportByNumber(nullptr, 1416, 0, false);
         EXPECT_TRUE(this->TakeMessages().isEmpty());
-        TCustomReportForm* form = OpenBudgetForm();
+        TCustomReportForm* form = OpenReportForm();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->Report->ReportKey, QString::fromUtf8(key));
         delete form;
@@ -78,7 +69,7 @@ TYPED_TEST(BudgetReportCommands, EachCommandOpensItsReport)
     this->Db->Clear();
     RunTaxRegisterByNumber(nullptr, 401, QStringLiteral("Информационный регистр ОС"));
     EXPECT_TRUE(this->TakeMessages().isEmpty());
-    TCustomReportForm* form = OpenBudgetForm();
+    TCustomReportForm* form = OpenReportForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Report->ReportKey, QStringLiteral("ОТЧЕТ.НР_ИНФОРМАЦИЯ_ОС"));
     delete form;

@@ -23,15 +23,6 @@ class ReportCommands : public TReportSuite<B::value>
 using Storages = ::testing::Types<std::false_type, std::true_type>;
 TYPED_TEST_SUITE(ReportCommands, Storages);
 
-TCustomReportForm* OpenForm()
-{
-    TCustomReportForm* form = nullptr;
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* f = qobject_cast<TCustomReportForm*>(w); f && f->Report)
-            form = f;
-    return form;
-}
-
 }  // namespace
 
 TYPED_TEST(ReportCommands, EachCommandOpensTheKeyItsChoiceNames)
@@ -80,7 +71,7 @@ TYPED_TEST(ReportCommands, EachCommandOpensTheKeyItsChoiceNames)
         EXPECT_TRUE(this->TakeMessages().isEmpty());
         if (!c.Offered.isEmpty())
             EXPECT_EQ(this->Shell.ChoiceLines, c.Offered);
-        TCustomReportForm* form = OpenForm();
+        TCustomReportForm* form = OpenReportForm();
         if (QString::fromUtf8(c.Key).isEmpty()) {
             EXPECT_EQ(form, nullptr);
             continue;
@@ -94,7 +85,7 @@ TYPED_TEST(ReportCommands, EachCommandOpensTheKeyItsChoiceNames)
     this->Db->Clear();
     this->Db->AddRow(QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР"), {{QStringLiteral("_DETAIL_"), cds::Value(QStringLiteral("Документ"))}});
     RunReportByNumber(nullptr, 701, 0, false);
-    TCustomReportForm* form = OpenForm();
+    TCustomReportForm* form = OpenReportForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->Report->ReportKey, QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_ДОКУМЕНТУ"));
     delete form;
