@@ -1,5 +1,12 @@
 #include "settleforms/uAdvanceOffsets.h"
 
+#include "accounting/totals/uBookkeepingTotals.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uAmounts.h"
+
+#include <cmath>
+
 #include <algorithm>
 #include <tuple>
 
@@ -73,6 +80,40 @@ void Move(TBalance& advance, TBalance& settlement, qint64 x, bool issued)
 }
 
 }  // namespace
+
+std::vector<TBalance> ClosingBalances(int account, const TBalanceQuery& query)
+{
+    TBookkeepingTotals totals;
+    totals.Quiet = true;
+    totals.ClearParams();
+    totals.SetAccountById(account);
+    totals.SetIFinFilter(query.IFin);
+    totals.LegalEntityId = query.LegalEntity;
+    totals.CurrencyId = query.Currency;
+    totals.TotalsType = query.CurrencyAmounts ? QStringLiteral("В") : QString();
+    totals.PeriodStart = QDate();
+    totals.PeriodEnd = query.Date;
+    totals.CalculateTotals(false, false);
+    totals.RollUp(true, true, !query.Budget, true, true, true, false);
+    std::vector<TBalance> result;
+    TDnDataSet* r = totals.RollUpResult;
+    if (!r || !r->ctClientDataSet1->Active())
+        return result;
+    cds::ClientDataSet* c = r->ctClientDataSet1;
+    result.reserve(size_t(c->RecordCount()));
+    for (c->First(); !c->Eof(); c->Next()) {
+        TBalance b;
+        b.Account = RefIdOf(r->GetFieldValue(QStringLiteral("_IDACC_")));
+        for (int k = 0; k < 5; ++k)
+            b.Anl[size_t(k)] = RefIdOf(r->GetFieldValue(QStringLiteral("_IDANL%1_").arg(k + 1)));
+        const double balance = RoundByFactor(100, r->GetFieldValue(QStringLiteral("_RSALDOEDT_")).toDouble() -
+                                                      r->GetFieldValue(QStringLiteral("_RSALDOECT_")).toDouble());
+        b.Kopecks = std::llround(balance * 100);
+        result.push_back(b);
+    }
+    SortByKey(result);
+    return result;
+}
 
 void SortByKey(std::vector<TBalance>& balances)
 {

@@ -5,6 +5,8 @@
 // allow it against the counterparty's other contracts. Balances are kept in kopecks (debit minus
 // credit) so that the offsets add up exactly.
 
+#include <QDate>
+#include <QString>
 #include <QtGlobal>
 
 #include <array>
@@ -26,6 +28,20 @@ struct TOffset
     int Advance = 0;     // index into the advance balances
     int Settlement = 0;  // index into the settlement balances
 };
+
+// What the balances are read for: the legal entity, source of finance, currency (currency amounts
+// "В" for a document in a foreign currency), the closing date; budget mode drops analytic 2.
+struct TBalanceQuery
+{
+    int LegalEntity = 0;
+    QString IFin;
+    int Currency = 0;
+    bool CurrencyAmounts = false;
+    QDate Date;
+    bool Budget = false;
+};
+// The closing balances of an account from the bookkeeping totals, by account and analytics, sorted.
+std::vector<TBalance> ClosingBalances(int account, const TBalanceQuery& query);
 
 // Orders balances as the totals index "_IDACC_;IDANL1_;...;IDANL5_" does.
 void SortByKey(std::vector<TBalance>& balances);

@@ -3,13 +3,11 @@
 #include "settleforms/uAdvanceOffsets.h"
 #include "settleforms/uSettleFormKit.h"
 
-#include "accounting/totals/uBookkeepingTotals.h"
 #include "cashforms/uCashFormKit.h"
 #include "documents/uDocument.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
-#include "core/util/uAmounts.h"
 #include "core/util/uMessageBox.h"
 #include "shell/console/uAppConsole.h"
 
@@ -22,7 +20,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace CashFormKit;
 
@@ -43,28 +40,6 @@ QSet<int> ContractsAcross()
     for (c->First(); !c->Eof(); c->Next())
         ids.insert(RefIdOf(book.GetFieldValue(QStringLiteral("_ID_"))));
     return ids;
-}
-
-// The closing balances of a totals result, by account and analytics, in the index order.
-std::vector<AdvanceOffsets::TBalance> Balances(TBookkeepingTotals& totals)
-{
-    std::vector<AdvanceOffsets::TBalance> result;
-    TDnDataSet* r = totals.RollUpResult;
-    if (!r || !r->ctClientDataSet1->Active())
-        return result;
-    cds::ClientDataSet* c = r->ctClientDataSet1;
-    for (c->First(); !c->Eof(); c->Next()) {
-        AdvanceOffsets::TBalance b;
-        b.Account = RefIdOf(r->GetFieldValue(QStringLiteral("_IDACC_")));
-        for (int k = 0; k < 5; ++k)
-            b.Anl[size_t(k)] = RefIdOf(r->GetFieldValue(QStringLiteral("_IDANL%1_").arg(k + 1)));
-        const double balance = RoundByFactor(100, r->GetFieldValue(QStringLiteral("_RSALDOEDT_")).toDouble() -
-                                                      r->GetFieldValue(QStringLiteral("_RSALDOECT_")).toDouble());
-        b.Kopecks = std::llround(balance * 100);
-        result.push_back(b);
-    }
-    AdvanceOffsets::SortByKey(result);
-    return result;
 }
 
 }  // namespace
@@ -191,21 +166,14 @@ void TD1601DocForm::FillPair(int advanceAccount, int settlementAccount, const QS
     TDnDataSet* rows = Document->Rows;
     TAppConsole* console = AppConsole();
     const bool budget = console && console->BudgetMode();
-    auto balances = [&](int account) {
-        TBookkeepingTotals totals;
-        totals.Quiet = true;
-        totals.ClearParams();
-        totals.SetAccountById(account);
-        totals.SetIFinFilter(Text(Document->JournalValue(QStringLiteral("_IFIN_"))));
-        totals.LegalEntityId = RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")));
-        totals.CurrencyId = RefIdOf(Document->JournalValue(QStringLiteral("_IDCUR_")));
-        totals.TotalsType = Document->IsDocDefaultCurrency() ? QString() : QStringLiteral("В");
-        totals.PeriodStart = QDate();
-        totals.PeriodEnd = Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
-        totals.CalculateTotals(false, false);
-        totals.RollUp(true, true, !budget, true, true, true, false);
-        return Balances(totals);
-    };
+    AdvanceOffsets::TBalanceQuery query;
+    query.LegalEntity = RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")));
+    query.IFin = Text(Document->JournalValue(QStringLiteral("_IFIN_")));
+    query.Currency = RefIdOf(Document->JournalValue(QStringLiteral("_IDCUR_")));
+    query.CurrencyAmounts = !Document->IsDocDefaultCurrency();
+    query.Date = Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
+    query.Budget = budget;
+    auto balances = [&](int account) { return AdvanceOffsets::ClosingBalances(account, query); };
     std::vector<AdvanceOffsets::TBalance> advances = balances(advanceAccount);
     std::vector<AdvanceOffsets::TBalance> settlements = balances(settlementAccount);
     const std::vector<AdvanceOffsets::TOffset> offsets =
