@@ -81,7 +81,10 @@ TD1601DocForm::TD1601DocForm(const TDocFormParams& params, QWidget* parent) : TC
     ApplicationEvents1Idle();
 }
 
-TD1601DocForm::~TD1601DocForm() = default;
+TD1601DocForm::~TD1601DocForm()
+{
+    SettleFormKit::ReleaseFocus(this);
+}
 
 bool TD1601DocForm::cmdWriteExecute()
 {

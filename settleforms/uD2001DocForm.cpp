@@ -93,6 +93,10 @@ TD2001DocForm::TD2001DocForm(const TDocFormParams& params, QWidget* parent) : TC
 
 TD2001DocForm::~TD2001DocForm()
 {
+    SettleFormKit::ReleaseFocus(this);
+    // The rows go with the document after this part of the form.
+    disconnect(FRowMoved);
+    ctDBGrid->MarkerPainter = nullptr;
     for (TDocChoiceFrame* f : {ctDocChoiceFrameDocOsn, DocChoiceFrame1})
         if (f)
             f->Done();
@@ -272,7 +276,7 @@ void TD2001DocForm::BuildRowPage()
             Q_UNUSED(box);
         });
     }
-    connect(rows->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, [this] { ShowFlags(); });
+    FRowMoved = connect(rows->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, [this] { ShowFlags(); });
 
     ctRefChoiceFrameKAG->OnChoose = [this](TRefChoiceFrame*) { ctRefChoiceFrameKAGExit(); };
     ctRefChoiceFrameDOG->OnChoose = [this](TRefChoiceFrame*) { ctRefChoiceFrameDOGExit(); };

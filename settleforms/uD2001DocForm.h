@@ -84,6 +84,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QMetaObject::Connection FRowMoved;
     void WriteRow(const QList<QPair<QString, cds::Value>>& values);
     void BuildRowPage();
 };

@@ -141,7 +141,7 @@ TD2401DocForm::TD2401DocForm(const TDocFormParams& params, QWidget* parent) : TC
         }
         // Another row: its own child is the one a refusal goes back to.
         FLastRecord = rows->ctClientDataSet1->CurrentRecordId();
-        connect(rows->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, [this] {
+        FRowMoved = connect(rows->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, [this] {
             TDnDataSet* r = Document->Rows;
             const qint64 record = r->ctClientDataSet1->CurrentRecordId();
             if (record == FLastRecord || r->RecordCount() == 0)
@@ -162,7 +162,12 @@ TD2401DocForm::TD2401DocForm(const TDocFormParams& params, QWidget* parent) : TC
     ApplicationEvents1Idle();
 }
 
-TD2401DocForm::~TD2401DocForm() = default;
+TD2401DocForm::~TD2401DocForm()
+{
+    SettleFormKit::ReleaseFocus(this);
+    // The rows go with the document after this part of the form.
+    disconnect(FRowMoved);
+}
 
 bool TD2401DocForm::cmdWriteExecute()
 {

@@ -65,4 +65,5 @@ protected:
 private:
     double BasicFee();
     qint64 FLastRecord = -1;
+    QMetaObject::Connection FRowMoved;
 };

@@ -6,6 +6,9 @@
 #include "core/references/uRefValues.h"
 #include "references/uRefChoiceFrame.h"
 
+#include <QApplication>
+#include <QSignalBlocker>
+
 namespace SettleFormKit {
 
 QList<TDocFormCommand> DocumentCommands(TCustomDocumentForm* form, bool withPrinting, bool mirrorSums)
@@ -50,6 +53,15 @@ bool ClearContractOfAnotherParty(TDnDataSet* rows, const QString& fieldKey, int 
     if (frame)
         frame->SyncToID(0);
     return true;
+}
+
+void ReleaseFocus(QWidget* form)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !form->isAncestorOf(focused))
+        return;
+    const QSignalBlocker quiet(focused);
+    focused->clearFocus();
 }
 
 }  // namespace SettleFormKit

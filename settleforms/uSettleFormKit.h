@@ -11,6 +11,7 @@
 class TCustomDocumentForm;
 class TDnDataSet;
 class TRefChoiceFrame;
+class QWidget;
 
 namespace SettleFormKit {
 
@@ -20,5 +21,9 @@ int OwnerOf(const QString& tableKey, int id);
 // The row's contract (fieldKey) is emptied, with its frame, when its owner is not the counterparty;
 // true when it was.
 bool ClearContractOfAnotherParty(TDnDataSet* rows, const QString& fieldKey, int counterparty, TRefChoiceFrame* frame);
+
+// Called first by a form's destructor: the focused control of the form leaves it without a signal,
+// so that no edit writes into the rows of a form that is going.
+void ReleaseFocus(QWidget* form);
 
 }  // namespace SettleFormKit
