@@ -161,7 +161,10 @@ template <bool Dbf>
 void IssuedAdvancesOffset(OffsetFill<Dbf>& t)
 {
     const bool ledger = !QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty();
-    const int entity = t.Entity(QStringLiteral("АВЗ"));
+    // A legal entity of each run, the settings of the advance entries once per database.
+    static int run = 0;
+    const int entity = t.Entity(QStringLiteral("АВЗ") + QString::number(++run));
+    static bool settings = false;
     const int a6001 = AccountIdByCode(QStringLiteral(" 60.01")), a6002 = AccountIdByCode(QStringLiteral(" 60.02")),
               a51 = AccountIdByCode(QStringLiteral(" 51")), a41 = AccountIdByCode(QStringLiteral(" 41"));
     ASSERT_GT(a6001, 0);
@@ -176,7 +179,8 @@ void IssuedAdvancesOffset(OffsetFill<Dbf>& t)
                                                                        {QStringLiteral("ISAVANS_"), QString::fromLatin1(across)}});
     };
     const int d11 = contract("Д-11", k1, "1"), d12 = contract("Д-12", k1, "0"), d21 = contract("Д-21", k2, "0");
-    ASSERT_GT(t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ"),
+    if (!std::exchange(settings, true))
+        ASSERT_GT(t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ"),
                               {{QStringLiteral("CODE_"), QStringLiteral("01")},
                                {QStringLiteral("DESCR_"), QStringLiteral("Авансы поставщикам")},
                                {QStringLiteral("IDDEBET_"), a6001},
