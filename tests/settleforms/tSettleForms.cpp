@@ -40,9 +40,9 @@ protected:
 public:
     // A written goods receipt of the counterparty with rows (rate, amount without VAT, VAT).
     int GoodsReceipt(int entity, int counterparty, const QList<std::tuple<double, double, double>>& rows, double rate = 0,
-                     bool countsVat = true)
+                     bool countsVat = true, const QString& kind = QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"))
     {
-        auto doc = NewDocument(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), QDate(2024, 4, 2), QStringLiteral("П-1"), entity);
+        auto doc = NewDocument(kind, QDate(2024, 4, 2), QStringLiteral("П-1"), entity);
         EXPECT_TRUE(doc->Loaded);
         SetValue(doc->JournalRecord, "_CURS_", cds::Value(rate));
         SetValue(doc->JournalRecord, "_ISNDS_", cds::Value(countsVat ? QStringLiteral("1") : QStringLiteral("0")));
@@ -56,8 +56,11 @@ public:
             r->SetFieldValue(QStringLiteral("_CONNECT_"), doc->JournalValue(QStringLiteral("_ID_")));
             r->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(++npp));
             r->SetFieldValue(QStringLiteral("_STNDS_"), cds::Value(st));
-            r->SetFieldValue(QStringLiteral("_SUMFREE_"), cds::Value(free));
-            r->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(free + vat));
+            // An invoice keeps the amount without VAT in SUM_, another document in SUMFREE_; the other
+            // column holds the amount with VAT, so that taking the wrong one shows.
+            const bool invoice = kind.startsWith(QStringLiteral("СФ_"));
+            r->SetFieldValue(QStringLiteral("_SUMFREE_"), cds::Value(invoice ? free + vat : free));
+            r->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(invoice ? free : free + vat));
             r->SetFieldValue(QStringLiteral("_NDS_"), cds::Value(vat));
             r->Post();
         }
@@ -211,6 +214,22 @@ void VatBookBasisFill(SettleForms<Dbf>& t)
     EXPECT_DOUBLE_EQ(RowValue(rows, "_STNDSDOP_"), 20);
     EXPECT_DOUBLE_EQ(RowValue(rows, "_NDS_"), 460);
     EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_SFPNUM_"))), QStringLiteral("СФ-77"));
+
+    // An invoice as the basis of a new line: its rows' SUM_ without VAT; exempt without VAT counted.
+    const int invoice = t.GoodsReceipt(entity, supplier, {{18, 500, 90}, {0, 25, 0}}, 0, false, QStringLiteral("СФ_ПОЛУЧЕННЫЙ"));
+    ASSERT_NE(invoice, 0);
+    AddRow(*form->Document, 2, 0, 0, 0);
+    SetValue(rows, "_IDKAG_", cds::Value(supplier));
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        choose(invoice);
+    }
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMFREE18_"), 500);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMNDS18_"), 90);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMFREE_"), 25);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMFREE0_"), 0);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUM_"), 525);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_NDS_"), 90);
 }
 TEST_F(SettleFormsFb, AVatBookLineIsFilledFromItsBasisOfTheSameCounterparty) { VatBookBasisFill(*this); }
 TEST_F(SettleFormsDbf, AVatBookLineIsFilledFromItsBasisOfTheSameCounterparty) { VatBookBasisFill(*this); }
