@@ -13,6 +13,7 @@
 // DN_BENCH_ENTRIES=1000000 for the first.
 
 #include "bench/uBenchMain.h"
+#include "bench/uBenchPostedBook.h"
 #include "core/data/uDnDataSet.h"
 #include "core/data/uSqlText.h"
 #include "settlements/uRegisterKAG.h"
@@ -29,17 +30,8 @@
 
 namespace bSettlements {
 
-int EnvCount(const char* name, int fallback)
+struct TBook : TBenchPostedBook
 {
-    const QByteArray v = qgetenv(name);
-    return v.isEmpty() ? fallback : v.toInt();
-}
-
-struct TBook
-{
-    QTemporaryDir Dir;
-    std::unique_ptr<TTotalsHost> Host;
-    QString Journal;
     bool Ok = false;
 
     bool Insert(const QString& key, const std::function<void(TDnDataSet&, int)>& fill, int count)
@@ -58,34 +50,19 @@ struct TBook
 
     TBook()
     {
-        const int entries = EnvCount("DN_BENCH_ENTRIES", 200000);
-        const int kags = EnvCount("DN_BENCH_KAGS", 5000);
-        Host = std::make_unique<TTotalsHost>(QStringLiteral("INTERBASE"), Dir.filePath(QStringLiteral("b.fdb")),
-                                             QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
-        Host->ExtraTableKeys = {QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
-                                QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"), QStringLiteral("СПРАВОЧНИК.СЧЕТА_РАСЧЕТОВ"),
-                                QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"), QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")};
-        if (!Host->Open(true) || !Host->WriteOptions(1, QDate(2024, 12, 31)))
+        const int entries = BenchCount("DN_BENCH_ENTRIES", 200000);
+        const int kags = BenchCount("DN_BENCH_KAGS", 5000);
+        if (!Begin(QStringLiteral("b.fdb"),
+                   {QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"),
+                    QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"), QStringLiteral("СПРАВОЧНИК.СЧЕТА_РАСЧЕТОВ"),
+                    QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"), QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")},
+                   "51,Bank,,0,1,0,0,0,0,0,0,0,0,\n"
+                   "60.01,Suppliers,,0,3,0,0,0,501,502,0,0,0,\n"
+                   "62,Customers,,0,3,0,0,0,501,502,0,0,0,\n"
+                   "90,Sales,,0,3,0,0,0,0,0,0,0,0,\n"))
             return;
-        const QString chart = Dir.filePath(QStringLiteral("chart.csv"));
-        QFile c(chart);
-        c.open(QIODevice::WriteOnly);
-        c.write("code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
-                "51,Bank,,0,1,0,0,0,0,0,0,0,0,\n"
-                "60.01,Suppliers,,0,3,0,0,0,501,502,0,0,0,\n"
-                "62,Customers,,0,3,0,0,0,501,502,0,0,0,\n"
-                "90,Sales,,0,3,0,0,0,0,0,0,0,0,\n");
-        c.close();
         const char* codes[] = {"51", "60.01", "62", "90"};
         QRandomGenerator rnd(7);
-        const QString csv = Dir.filePath(QStringLiteral("entries.csv"));
-        QFile e(csv);
-        e.open(QIODevice::WriteOnly);
-        e.write("date,time,debit,dt_a1,dt_a2,dt_a3,dt_a4,dt_a5,dt_kind,credit,ct_a1,ct_a2,ct_a3,ct_a4,ct_a5,ct_kind,"
-                "amount,amount_cur,quantity,currency,legal_entity,sector,posted\n");
-        Journal = Dir.filePath(QStringLiteral("book.journal"));
-        QFile j(Journal);
-        j.open(QIODevice::WriteOnly);
         auto name = [&codes](int acc, int kag) {
             return acc == 1 || acc == 2 ? QStringLiteral("u1-%1-k%2-d%3").arg(QString::fromLatin1(codes[acc])).arg(kag).arg(kag)
                                         : QStringLiteral("u1-%1").arg(QString::fromLatin1(codes[acc]));
@@ -102,25 +79,12 @@ struct TBook
             default: dt = 1, ct = 0; break;  // payment to a supplier
             }
             const bool dtKag = dt == 1 || dt == 2, ctKag = ct == 1 || ct == 2;
-            const QString amount = QStringLiteral("%1.%2").arg(kop / 100).arg(kop % 100, 2, 10, QLatin1Char('0'));
-            const QString side = QStringLiteral("%1,%2,%3,0,0,0,");
-            e.write((date.toString(Qt::ISODate) + QStringLiteral(",10:00:00,")
-                     + side.arg(QString::fromLatin1(codes[dt])).arg(dtKag ? kag : 0).arg(dtKag ? kag : 0) + QLatin1Char(',')
-                     + side.arg(QString::fromLatin1(codes[ct])).arg(ctKag ? kag : 0).arg(ctKag ? kag : 0) + QLatin1Char(',')
-                     + amount + QStringLiteral(",0,0,1,1,0,1\n"))
-                        .toUtf8());
-            j.write((date.toString(Qt::ISODate) + QStringLiteral(" e\n    ") + name(dt, kag) + QStringLiteral("    ") + amount
-                     + QStringLiteral("\n    ") + name(ct, kag) + QStringLiteral("    -") + amount + QStringLiteral("\n\n"))
-                        .toUtf8());
+            Add(date, QString::fromLatin1(codes[dt]), dtKag ? kag : 0, dtKag ? kag : 0, QString::fromLatin1(codes[ct]),
+                ctKag ? kag : 0, ctKag ? kag : 0, kop, name(dt, kag), name(ct, kag));
         }
-        e.close();
-        j.close();
-        TTotalsBook book;
-        if (!book.ReadChart(chart) || !book.StoreChart() || !Host->Reload() || !book.ReadEntries(csv))
-            return;
         auto text = [](const char* t) { return cds::Value(QString::fromUtf8(t)); };
-        const bool books =
-            Insert(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), [&](TDnDataSet& s, int i) {
+        Ok = Post([&] {
+            return Insert(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), [&](TDnDataSet& s, int i) {
                 s.SetFieldValue(QStringLiteral("_ID_"), cds::Value(501 + i));
                 s.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(QString::number(501 + i)));
                 s.SetFieldValue(QStringLiteral("_KIND_"), i == 0 ? text("СПРАВОЧНИК.КОНТРАГЕНТЫ") : text("СПРАВОЧНИК.ДОГОВОРЫ"));
@@ -139,9 +103,7 @@ struct TBook
                    s.SetFieldValue(QStringLiteral("_ELEMENT_"), text("1"));
                    s.SetFieldValue(QStringLiteral("_DEL_"), text("0"));
                }, 2);
-        TBookkeepingTotals totals;
-        totals.Quiet = true;
-        Ok = books && book.StoreAndPost(totals, QStringLiteral("bulk"));
+        });
     }
 };
 

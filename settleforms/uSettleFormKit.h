@@ -1,0 +1,29 @@
+#pragma once
+// What the settlement forms share besides the cash-desk kit: the command table of a document with
+// rows (the standard table, "Пересчитать сумму" as the totals of the rows, optional printing, the
+// description, the entries and the accounting certificate) and the contract of a row that belongs
+// to another counterparty.
+
+#include "docforms/uDocFormCommands.h"
+
+#include <QString>
+
+class TCustomDocumentForm;
+class TDnDataSet;
+class TRefChoiceFrame;
+class QWidget;
+
+namespace SettleFormKit {
+
+QList<TDocFormCommand> DocumentCommands(TCustomDocumentForm* form, bool withPrinting, bool mirrorSums);
+// The owner (_OWNER_) of an element of a book; 0 when there is none.
+int OwnerOf(const QString& tableKey, int id);
+// The row's contract (fieldKey) is emptied, with its frame, when its owner is not the counterparty;
+// true when it was.
+bool ClearContractOfAnotherParty(TDnDataSet* rows, const QString& fieldKey, int counterparty, TRefChoiceFrame* frame);
+
+// Called first by a form's destructor: the focused control of the form leaves it without a signal,
+// so that no edit writes into the rows of a form that is going.
+void ReleaseFocus(QWidget* form);
+
+}  // namespace SettleFormKit

@@ -1,0 +1,12 @@
+#include "settleforms/uSettleFormsRegistration.h"
+
+#include "settleforms/uD1601DocForm.h"
+#include "settleforms/uD2001DocForm.h"
+#include "settleforms/uD2401DocForm.h"
+
+void RegisterSettleForms()
+{
+    RegisterDocumentFormClass<TD2001DocForm>(QStringLiteral("TD2001DocForm"));
+    RegisterDocumentFormClass<TD1601DocForm>(QStringLiteral("TD1601DocForm"));
+    RegisterDocumentFormClass<TD2401DocForm>(QStringLiteral("TD2401DocForm"));
+}
