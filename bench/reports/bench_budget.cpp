@@ -249,9 +249,14 @@ void BM_ImportedConsumptionFillAndRecalc(benchmark::State& state)
                                {QStringLiteral("DESCRPRNT_"), cds::FieldType::String, 150}, {QStringLiteral("DESCRKAG_"), cds::FieldType::String, 150}};
         for (const char* f : {"IDPODVUCH_", "IDLIMGRP_", "IDLIMKIND_", "IDKAG_", "TYPE_", "MONTH_"})
             defs.push_back({QString::fromLatin1(f), cds::FieldType::Integer});
-        for (const char* f : {"SUMFNAT_", "SUMFRUB_"})
+        for (const char* f : {"SUMFNAT_", "SUMFRUB_", "SUMLIMN_", "SUMLIMR_", "SUMLIMNY_", "SUMLIMRY_", "SUMZPAST_", "SUMOCUR_", "SUMP_",
+                              "SUMZCUR_", "SUMFNATY_", "SUMFRUBY_", "SUMLIMRYA_"})
             defs.push_back({QString::fromLatin1(f), cds::FieldType::Float});
         auto report = ImportedReport("ОТЧЕТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ", "ДИ_КХ_ПОТРЕБЛЕНИЕ", "ОТЧ.ТАБЛИЦА.ДИ_КХ_ЗАДОЛЖЕННОСТЬ", defs, "2");
+        // the group of limits reads as its name, as the dictionary's column does
+        if (auto* group = report->MainDataSet->Columns.FindByName(QStringLiteral("IDLIMGRP_")))
+            group->KIND = QStringLiteral("ГРУППАВИДЛИМИТА");
+        report->MainDataSet->SetFieldReference(QStringLiteral("IDLIMGRP_"), QStringLiteral("СПРАВОЧНИК.ВИДЫ_ЛИМИТОВ"));
         report->DataSet2->Edit();
         report->DataSet2->SetFieldValue(QStringLiteral("_BDATEP_"), cds::Value(QDate(2025, 1, 1)));
         report->DataSet2->Post();
