@@ -6,6 +6,7 @@
 #include "reports/uDNReport.h"
 #include "reports/uTurnoverBalanceSheets.h"
 #include "shell/console/uAppConsoleCustom.h"
+#include "shell/mainwindow/uShellServices.h"
 #include "workbook/uDnF1Book.h"
 
 #include <array>
@@ -52,6 +53,94 @@ void FillPurchaseRegister(TDNReport& r)
         return;
     book.SetValue(QStringLiteral("Исполнитель"), cds::Value(CurrentUserName()));
     book.OutputSection(QStringLiteral("Подвал"));
+}
+
+void FillContractExecution(TDNReport& r)
+{
+    if (!r.Book || !r.MainDataSet)
+        return;
+    DnF1Book& book = *r.Book;
+    TDnDataSet& set = *r.MainDataSet;
+    const auto flag = [&r](const char* key) {
+        return r.DataSet2 ? LedgerText(r.DataSet2->GetFieldValue(QString::fromLatin1(key))) : QString();
+    };
+    // the grouping levels: a level is included when its flag is "0"; the budget codes only in budget mode
+    const bool budget = ShellServices() && ShellServices()->BudgetMode();
+    const std::array<std::pair<const char*, const char*>, 5> candidates = {
+        {{"_NAME1_", "_KAGVIS_"}, {"_NAME2_", "_DOGVIS_"}, {"_NAME3_", "_ISPERIOD_"}, {"_NAME4_", "_KBKVIS_"}, {"_NAME5_", "_KOSGUVIS_"}}};
+    QStringList levels;
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if ((i < 3 || budget) && flag(candidates[i].second) == QStringLiteral("0"))
+            levels << QString::fromLatin1(candidates[i].first);
+    const auto object = [](int level) { return QStringLiteral("Объект") + QString::number(level); };
+    for (int k = 1; k <= 5; ++k)
+        book.SetValue(object(k), cds::Value(QString()));
+    const char* totals[] = {"Итого_Контракт", "Выполнено_на_начало", "Выполнено_за_период", "Касса_на_начало", "Касса_за_период",
+                            "Итого_Сальдо_ДТ", "Итого_Сальдо_КТ"};
+    for (const char* name : totals)
+        book.SetValue(QString::fromUtf8(name), cds::Value(0.0));
+    book.SetValue(QStringLiteral("Расшифровка"), cds::Value(r.ReportText2));
+    book.OutputSection(QStringLiteral("Заголовок"));
+    book.OutputSection(QStringLiteral("Шапка"), false, true);
+    StartLedgerWalk(r, QStringLiteral("_NAME1_;NAME2_;NAME3_;NAME4_;NAME5_"));
+    const QString plus = QStringLiteral("+");
+    while (NextLedgerRow(r)) {
+        for (int k = 1; k <= int(levels.size()); ++k) {
+            const QString value = LedgerText(set.GetFieldValue(levels.at(k - 1)));
+            if (LedgerText(book.GetValue(object(k))) == value)
+                continue;
+            for (int below = k; below <= 5; ++below)
+                book.SetValue(object(below), cds::Value(QString()));
+            book.SetValue(object(k), cds::Value(value));
+            // the balance of obligations fulfilled against cash paid; the totals take level 1 only
+            const double x = InstitutionAmount(set, "_BSUMOBJZ_") + InstitutionAmount(set, "_SUMOBJZ_")
+                             - InstitutionAmount(set, "_BSUMKASS_") - InstitutionAmount(set, "_SUMKASS_");
+            book.SetValue(QStringLiteral("Сальдо_ДТ"), cds::Value(x > 0 ? 0.0 : -x));
+            book.SetValue(QStringLiteral("Сальдо_КТ"), cds::Value(x > 0 ? x : 0.0));
+            if (k == 1)
+                book.SetValue(x > 0 ? QStringLiteral("Итого_Сальдо_КТ") : QStringLiteral("Итого_Сальдо_ДТ"), cds::Value(x > 0 ? x : -x), plus);
+            book.OutputSection(QStringLiteral("Секция_") + QString::number(k));
+            if (k == 1) {
+                const std::array<std::pair<const char*, const char*>, 5> added = {{{"Итого_Контракт", "_SUMPLAN_"},
+                                                                                  {"Выполнено_на_начало", "_BSUMOBJZ_"},
+                                                                                  {"Выполнено_за_период", "_SUMOBJZ_"},
+                                                                                  {"Касса_на_начало", "_BSUMKASS_"},
+                                                                                  {"Касса_за_период", "_SUMKASS_"}}};
+                for (const auto& [name, column] : added)
+                    book.SetValue(QString::fromUtf8(name), cds::Value(InstitutionAmount(set, column)), plus);
+            }
+        }
+    }
+    if (r.Broken)
+        return;
+    book.OutputSection(QStringLiteral("Итог_Р"));
+    const double debit = book.GetValue(QStringLiteral("Итого_Сальдо_ДТ")).toDouble();
+    const double credit = book.GetValue(QStringLiteral("Итого_Сальдо_КТ")).toDouble();
+    book.SetValue(QStringLiteral("Итого_Сальдо_ДТ"), cds::Value(debit > credit ? debit - credit : 0.0));
+    book.SetValue(QStringLiteral("Итого_Сальдо_КТ"), cds::Value(debit > credit ? 0.0 : credit - debit));
+    book.OutputSection(QStringLiteral("Итог"));
+}
+
+void FillChildAttendanceSheet(TDNReport& r)
+{
+    if (!r.Book || !r.MainDataSet)
+        return;
+    DnF1Book& book = *r.Book;
+    TDnDataSet& set = *r.MainDataSet;
+    book.OutputSection(QStringLiteral("Заголовок"));
+    book.OutputSection(QStringLiteral("Шапка"), false, true);
+    StartLedgerWalk(r, QString());
+    int number = 0;
+    while (NextLedgerRow(r)) {
+        // groups of children are left out, and so are children marked deleted
+        if (LedgerText(set.GetFieldValue(QStringLiteral("_ELEMENT_"))) == QStringLiteral("0")
+            || LedgerText(set.GetFieldValue(QStringLiteral("_DEL_"))) == QStringLiteral("1"))
+            continue;
+        book.SetValue(QStringLiteral("Номер_п_п"), cds::Value(++number));
+        book.OutputSection(QStringLiteral("Таблица"));
+    }
+    if (!r.Broken)
+        book.OutputSection(QStringLiteral("Подвал"));
 }
 
 void FillChildSettlementSheet(TDNReport& r)
@@ -133,6 +222,20 @@ void FillImportedPaymentDocuments(TDNReport& r)
 
 void RegisterInstitutionSheets()
 {
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillContractExecution"), FillContractExecution,
+                                   {QStringLiteral("Заголовок"), QStringLiteral("Шапка"), QStringLiteral("Секция_1"), QStringLiteral("Секция_2"),
+                                    QStringLiteral("Секция_3"), QStringLiteral("Секция_4"), QStringLiteral("Секция_5"), QStringLiteral("Итог_Р"),
+                                    QStringLiteral("Итог")});
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillChildAttendanceSheet"), FillChildAttendanceSheet,
+                                   {QStringLiteral("Заголовок"), QStringLiteral("Шапка"), QStringLiteral("Таблица"), QStringLiteral("Подвал")});
+    TDNReport::RegisterPrintValues({QStringLiteral("ОТЧЕТ.ИСПОЛНЕНИЕ_ДОГОВОРОВ")},
+                                   {QStringLiteral("Период"), QStringLiteral("Расшифровка"), QStringLiteral("Объект1"), QStringLiteral("Объект2"),
+                                    QStringLiteral("Объект3"), QStringLiteral("Объект4"), QStringLiteral("Объект5"),
+                                    QStringLiteral("Итого_Контракт"), QStringLiteral("Выполнено_на_начало"),
+                                    QStringLiteral("Выполнено_за_период"), QStringLiteral("Касса_на_начало"), QStringLiteral("Касса_за_период"),
+                                    QStringLiteral("Сальдо_ДТ"), QStringLiteral("Сальдо_КТ"), QStringLiteral("Итого_Сальдо_ДТ"),
+                                    QStringLiteral("Итого_Сальдо_КТ")});
+    TDNReport::RegisterPrintValues({QStringLiteral("ОТЧЕТ.ТАБЕЛЬ_УЧЕТА_ДЕТИ")}, {QStringLiteral("Номер_п_п"), QStringLiteral("Период")});
     TDNReport::RegisterFillRoutine(QStringLiteral("FillPurchaseRegister"), FillPurchaseRegister,
                                    {QStringLiteral("Заголовок"), QStringLiteral("Контрагент"), QStringLiteral("Источник"),
                                     QStringLiteral("Шапка"), QStringLiteral("Таблица"), QStringLiteral("Подвал")});

@@ -32,6 +32,8 @@
 #include "reports/uBudgetObligations.h"
 #include "reports/uPaymentAnalysis.h"
 #include "reports/uInstitutionSheets.h"
+#include "reports/uImportedReports.h"
+#include "reports/uImportedUtilityReports.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mainwindow/uShellServices.h"
 
@@ -148,6 +150,8 @@ void RegisterReports()
     RegisterBudgetObligations();
     RegisterPaymentAnalysis();
     RegisterInstitutionSheets();
+    RegisterImportedReports();
+    RegisterImportedUtilityReports();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
         return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);

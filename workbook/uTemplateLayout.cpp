@@ -167,7 +167,8 @@ bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
             book.SetSelection(row, first, row, last);
             book.SetNumberFormat(numberFormat);
         } else if (word == QStringLiteral("merge") || word == QStringLiteral("border") || word == QStringLiteral("align")
-                   || word == QStringLiteral("wrap") || word == QStringLiteral("size")) {
+                   || word == QStringLiteral("wrap") || word == QStringLiteral("size")
+                   || word == QStringLiteral("shade")) {
             // <word> <column>[-<last column>] [<what>] [<rows>]: cells of the last row, or of the
             // last <rows> rows of the current section
             QStringList p = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -178,7 +179,7 @@ bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
                 ok = ok && rows >= 1;
             }
             const bool needsWhat = word == QStringLiteral("border") || word == QStringLiteral("align")
-                                   || word == QStringLiteral("size");
+                                   || word == QStringLiteral("size") || word == QStringLiteral("shade");
             if (ok && needsWhat != (p.size() == 1))
                 ok = false;
             if (!ok) {
@@ -205,6 +206,12 @@ bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
                 const double points = p.first().toDouble(&ok);
                 ok = ok && points >= 4 && points <= 72;
                 f.SetFontSize(-int(points * 20 + 0.5));
+            } else if (word == QStringLiteral("shade")) {
+                const uint colour = p.first().toUInt(&ok, 16);
+                ok = ok && p.first().size() == 6;
+                f.SetPatternStyle(F1::PatternSolid);
+                f.SetPatternFG(colour);
+                f.SetPatternBG(colour);
             } else {
                 for (const QString& what : p.first().split(QLatin1Char(',')))
                     ok = ok && (word == QStringLiteral("border") ? ApplyFrame(what, f) : ApplyAlignment(what, f));

@@ -24,6 +24,7 @@
 //   align <col>[-<col>] <how> [<rows>]  a comma list of left, center, right, top, middle, bottom
 //   wrap <col>[-<col>] [<rows>]         texts wrap within the cell
 //   size <col>[-<col>] <points> [<rows>]  the font size
+//   shade <col>[-<col>] <rrggbb> [<rows>]  a solid fill of that colour (hexadecimal red, green, blue)
 //
 // Cells hold the template language as it stands (placeholders, named values, link lists). The
 // same builder serves the command that writes the stored templates and the check that they are

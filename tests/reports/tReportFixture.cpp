@@ -118,7 +118,21 @@ QStringList TReportDb::TableKeys()
             QStringLiteral("ОТЧЕТ.РЕЕСТР_ЗАКУПОК"), QStringLiteral("ОТЧ.ТАБЛИЦА.РЕЕСТР_ЗАКУПОК"),
             QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ВЕДОМОСТЬ_РАСЧЕТОВ_ДЕТИ"),
             QStringLiteral("ОТЧЕТ.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_ПЛАТЕЖНЫЕ_ДОКУМЕНТЫ"),
-            QStringLiteral("ОТЧЕТ.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА")};
+            QStringLiteral("ОТЧЕТ.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_ЛИЦЕВОЙ_СЧЕТ_СПРАВКА"),
+            // the consolidated reports over imported documents and the kinds of limits they show
+            QStringLiteral("СПРАВОЧНИК.ВИДЫ_ЛИМИТОВ"),
+            QStringLiteral("ОТЧЕТ.ИСПОЛНЕНИЕ_ДОГОВОРОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ИСПОЛНЕНИЕ_ДОГОВОРОВ"),
+            QStringLiteral("ОТЧЕТ.ТАБЕЛЬ_УЧЕТА_ДЕТИ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ТАБЕЛЬ_УЧЕТА_ДЕТИ"),
+            QStringLiteral("ОТЧЕТ.ДИ_ФР_СМЕТА"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_ФР_СМЕТА"),
+            QStringLiteral("ОТЧЕТ.ДИ_ДК_ЗАДОЛЖЕННОСТЬ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_ДК_ЗАДОЛЖЕННОСТЬ"),
+            QStringLiteral("ОТЧЕТ.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_КХ_ПРОЕКТ_ЛИМИТОВ"),
+            QStringLiteral("ОТЧЕТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_КХ_ЗАДОЛЖЕННОСТЬ"),
+            QStringLiteral("ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПОТРЕБЛЕНИЯ_ЭЭ_ТЭ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_КХ_ЛИМИТЫ_ПОТРЕБЛЕНИЯ_ЭЭ_ТЭ"),
+            QStringLiteral("ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПО_ПОСТАВЩИКАМ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_КХ_ЛИМИТЫ_ПО_ПОСТАВЩИКАМ"),
+            QStringLiteral("ОТЧЕТ.ДИ_КХ_ИСПОЛЬЗОВАНИЕ_ЛИМИТОВ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_КХ_ИСПОЛЬЗОВАНИЕ_ЛИМИТОВ"),
+            QStringLiteral("ОТЧЕТ.ДИ_КХ_ЛИМИТЫ_ПО_СТАТЬЯМ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_КХ_ЛИМИТЫ_ПО_СТАТЬЯМ"),
+            QStringLiteral("ОТЧЕТ.ДИ_КХ_ЗАДОЛЖЕННОСТЬ_УО"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_КХ_ЗАДОЛЖЕННОСТЬ_УО"),
+            QStringLiteral("ОТЧЕТ.ДИ_КХ_РАСЧЕТ"), QStringLiteral("ОТЧ.ТАБЛИЦА.ДИ_КХ_РАСЧЕТ")};
 }
 
 TReportDb::TReportDb(const QString& kind) : Kind(kind)

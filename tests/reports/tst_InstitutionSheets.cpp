@@ -1,4 +1,6 @@
-// Lists of budget institutions on both storages with the program's templates: the purchase register in
+// Lists of budget institutions on both storages with the program's templates: the contracts' execution
+// by the chosen grouping levels (running balances, gross and netted totals), the children's attendance
+// sheet (groups and children marked deleted left out), the purchase register in
 // both layouts (counterparty and source lines only when chosen, numbering, totals = sums of the rows),
 // the children's settlement sheet with and without its rows, and the imported payment documents and
 // account statements (institution and account lines by the heading, totals). Book and xlrd read-back.
@@ -6,6 +8,8 @@
 #include "tLedgerSheets.h"
 
 #include "reports/uInstitutionSheets.h"
+
+#include <QRegularExpression>
 
 using namespace tReports;
 
@@ -146,4 +150,80 @@ TYPED_TEST(InstitutionSheets, TheImportedDocumentsNameTheInstitutionAndTotalThei
         EXPECT_TRUE(rows.contains(QString::fromUtf8(c.Total))) << text.toStdString();
         EXPECT_TRUE(XlrdRows(*report->Book, this->Forms.path(), 7).contains(QString::fromUtf8(c.Total)));
     }
+}
+
+TYPED_TEST(InstitutionSheets, TheContractExecutionGroupsByTheChosenLevels)
+{
+    const auto row = [](const char* party, const char* contract, const char* period, double plan, double done, double paid) {
+        return TFields{{QStringLiteral("_NAME1_"), InstText(party)},     {QStringLiteral("_NAME2_"), InstText(contract)},
+                       {QStringLiteral("_NAME3_"), InstText(period)},    {QStringLiteral("_SUMPLAN_"), cds::Value(plan)},
+                       {QStringLiteral("_BSUMOBJZ_"), cds::Value(0.0)},  {QStringLiteral("_SUMOBJZ_"), cds::Value(done)},
+                       {QStringLiteral("_BSUMKASS_"), cds::Value(0.0)},  {QStringLiteral("_SUMKASS_"), cds::Value(paid)}};
+    };
+    const struct
+    {
+        const char *Party, *Contract, *Period;   // the level flags ("0": shown)
+        std::vector<const char*> Expected;        // the first cell and the two balances of every row after the head
+    } cases[] = {
+        {"0", "1", "0",
+         {"ООО Альфа|0.00|100.00", "  январь|0.00|100.00", "  февраль|50.00|0.00", "ООО Бета|0.00|30.00", "  март|0.00|30.00",
+          "Итого|0.00|130.00", "Сальдо расчетов|0.00|130.00"}},
+        {"0", "0", "1",
+         {"ООО Альфа|0.00|100.00", "  Д-1|0.00|100.00", "  Д-2|50.00|0.00", "ООО Бета|0.00|30.00", "  Д-3|0.00|30.00",
+          "Итого|0.00|130.00", "Сальдо расчетов|0.00|130.00"}},
+        {"1", "1", "1", {"Итого|0.00|0.00", "Сальдо расчетов|0.00|0.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Party) + c.Contract + c.Period);
+        this->Db->Clear();
+        RegisterInstitutionSheets();
+        auto report = this->ReportWith(QStringLiteral("ОТЧЕТ.ИСПОЛНЕНИЕ_ДОГОВОРОВ"), QStringLiteral("ИСПОЛНЕНИЕ_ДОГОВОРОВ"),
+                                       {{QStringLiteral("_KAGVIS_"), InstText(c.Party)}, {QStringLiteral("_DOGVIS_"), InstText(c.Contract)},
+                                        {QStringLiteral("_ISPERIOD_"), InstText(c.Period)}});
+        report->ReportText2 = QStringLiteral("Договоры на поставку");
+        AddRows(*report, {row("ООО Альфа", "Д-1", "январь", 500, 300, 200), row("ООО Альфа", "Д-2", "февраль", 100, 0, 50),
+                          row("ООО Бета", "Д-3", "март", 40, 30, 0)});
+        ASSERT_TRUE(report->BuildReport(false));
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        const QStringList rows = BookRows(*report->Book, 8);
+        EXPECT_TRUE(rows.contains(QStringLiteral("Договоры на поставку")));
+        int head = int(rows.indexOf(QRegularExpression(QStringLiteral("Контрагент, договор, период.*"))));
+        ASSERT_GE(head, 0) << rows.join(u'\n').toStdString();
+        QStringList shown;
+        for (int i = head + 1; i < rows.size() && !rows.at(i).isEmpty(); ++i) {
+            const QStringList cells = rows.at(i).split(u'|');
+            shown << cells.value(0) + u'|' + cells.value(6) + u'|' + cells.value(7);
+        }
+        QStringList expected;
+        for (const char* e : c.Expected)
+            expected << QString::fromUtf8(e);
+        EXPECT_EQ(shown, expected) << rows.join(u'\n').toStdString();
+        if (QString::fromUtf8(c.Party) == QStringLiteral("0")) {
+            // the totals take the first level's rows once each
+            const int total = int(rows.indexOf(QRegularExpression(QStringLiteral("Итого\\|.*"))));
+            ASSERT_GT(total, 0);
+            EXPECT_EQ(rows.at(total), QStringLiteral("Итого|540.00|0.00|330.00|0.00|200.00|0.00|130.00"));
+            EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 8).value(total), rows.at(total));
+        }
+    }
+}
+
+TYPED_TEST(InstitutionSheets, TheAttendanceSheetNumbersTheChildrenItShows)
+{
+    RegisterInstitutionSheets();
+    auto report = this->Sheet(QStringLiteral("ОТЧЕТ.ТАБЕЛЬ_УЧЕТА_ДЕТИ"), QStringLiteral("ТАБЕЛЬ_ДЕТИ"));
+    const auto child = [](const char* code, const char* name, bool element, bool deleted) {
+        return TFields{{QStringLiteral("_CODEKAG_"), InstText(code)}, {QStringLiteral("_DESCR_"), InstText(name)},
+                       {QStringLiteral("_ELEMENT_"), cds::Value(element)}, {QStringLiteral("_DEL_"), cds::Value(deleted)}};
+    };
+    AddRows(*report, {child("Г1", "Группа «Солнышко»", false, false), child("001", "Петров Петя", true, false),
+                      child("002", "Выбывший ребенок", true, true), child("003", "Сидорова Маша", true, false)});
+    ASSERT_TRUE(report->BuildReport(false));
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    const QStringList rows = BookRows(*report->Book, 3);
+    const int head = int(rows.indexOf(QStringLiteral("№ п/п|Код|Фамилия, имя ребенка")));
+    ASSERT_GE(head, 0) << rows.join(u'\n').toStdString();
+    EXPECT_EQ(rows.mid(head + 1, 3), (QStringList{QStringLiteral("1|001|Петров Петя"), QStringLiteral("2|003|Сидорова Маша"), QString()}));
+    EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path(), 3).mid(head + 1, 2),
+              (QStringList{QStringLiteral("1|001|Петров Петя"), QStringLiteral("2|003|Сидорова Маша")}));
 }

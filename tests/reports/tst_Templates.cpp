@@ -29,6 +29,8 @@
 #include "reports/uBudgetObligations.h"
 #include "reports/uPaymentAnalysis.h"
 #include "reports/uInstitutionSheets.h"
+#include "reports/uImportedReports.h"
+#include "reports/uImportedUtilityReports.h"
 #include "reports/uFixedAssetStatements.h"
 #include "reports/uStocktakingLists.h"
 #include "reports/uTurnoverBalanceSheets.h"
@@ -214,6 +216,8 @@ TEST_F(TFbReports, StoredTemplatesUseOnlyWhatTheirReportUses)
     RegisterBudgetObligations();
     RegisterPaymentAnalysis();
     RegisterInstitutionSheets();
+    RegisterImportedReports();
+    RegisterImportedUtilityReports();
     for (const QString& folder : kTemplateFolders) {
         const QDir sources(folder + QStringLiteral("/src"));
         for (const QString& source : sources.entryList({QStringLiteral("*.layout")}, QDir::Files, QDir::Name)) {
