@@ -31,6 +31,9 @@
 #ifdef DN_WITH_CASHFORMS
 #include "cashforms/uCashFormsRegistration.h"
 #endif
+#ifdef DN_WITH_BANKFORMS
+#include "bankforms/uBankFormsRegistration.h"
+#endif
 #ifdef DN_WITH_REFERENCES
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
@@ -100,6 +103,10 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_CASHFORMS
     // Cash orders and the cash book sheet in their forms.
     RegisterCashForms();
+#endif
+#ifdef DN_WITH_BANKFORMS
+    // Payment orders, payment requests and acceptances in their forms.
+    RegisterBankForms();
 #endif
 #ifdef DN_WITH_REFERENCES
     // Every book of the menu opens in the reference-book window; element forms by their kind.

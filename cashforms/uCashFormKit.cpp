@@ -198,4 +198,39 @@ QString CounterpartyMismatchText()
            QStringLiteral("Несовпадение реквизита 'контрагент!'");
 }
 
+std::unique_ptr<TDnDataSet> BookElement(const QString& tableKey, int id)
+{
+    if (id == 0)
+        return nullptr;
+    auto set = std::make_unique<TDnDataSet>(nullptr, tableKey);
+    if (!set->IsReady || !set->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="),
+                                                  QStringLiteral("and"), true) ||
+        set->RecordCount() == 0)
+        return nullptr;
+    set->First();
+    return set;
+}
+
+cds::Value BookValue(const QString& tableKey, int id, const QString& key)
+{
+    std::unique_ptr<TDnDataSet> element = BookElement(tableKey, id);
+    return element ? element->GetFieldValue(key) : cds::Value();
+}
+
+void TakeBasisJournalSums(TDnDataSet* journal, TDocument* basis)
+{
+    auto value = [](TDnDataSet* set, const char* key) { return set->GetFieldValue(QString::fromLatin1(key)); };
+    TDnDataSet* from = basis->JournalRecord;
+    const TBasisSums result =
+        BasisSums({value(journal, "_DOCSUM_").toDouble(), value(journal, "_DOCCOL_").toDouble(), value(journal, "_DOCNDS_").toDouble()},
+                  Flag(value(journal, "_ISVTCNDS_")), value(journal, "_CURS_").toDouble(),
+                  {value(from, "_DOCSUM_").toDouble(), value(from, "_DOCCOL_").toDouble(), value(from, "_DOCNDS_").toDouble()},
+                  Flag(value(from, "_ISVTCNDS_")), value(from, "_CURS_").toDouble());
+    journal->Edit();
+    journal->SetFieldValue(QStringLiteral("_DOCSUM_"), cds::Value(result.Sum));
+    journal->SetFieldValue(QStringLiteral("_DOCCOL_"), cds::Value(result.Count));
+    journal->SetFieldValue(QStringLiteral("_DOCNDS_"), cds::Value(result.Vat));
+    journal->Post();
+}
+
 }  // namespace CashFormKit

@@ -11,11 +11,14 @@
 
 #include <QString>
 
+#include <memory>
+
 class QFormLayout;
 class QLineEdit;
 class QWidget;
 class TCustomDocumentForm;
 class TDnDataSet;
+class TDocument;
 class TRefChoiceFrame;
 
 namespace CashFormKit {
@@ -61,7 +64,15 @@ struct TBasisSums
 };
 TBasisSums BasisSums(const TBasisSums& own, bool ownVatIncluded, double ownRate, const TBasisSums& basis,
                      bool basisVatIncluded, double basisRate);
+// The journal record's sum, quantity and VAT taken from the basis document's journal record by
+// BasisSums (edit, set, post).
+void TakeBasisJournalSums(TDnDataSet* journal, TDocument* basis);
 // The refusal of a basis of another counterparty.
 QString CounterpartyMismatchText();
+
+// One record of a book by its id (none when the book or the element is missing), and one value of
+// it (an empty value then).
+std::unique_ptr<TDnDataSet> BookElement(const QString& tableKey, int id);
+cds::Value BookValue(const QString& tableKey, int id, const QString& key);
 
 }  // namespace CashFormKit

@@ -46,20 +46,6 @@ namespace {
 const QString kIssuePrefix = QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР");
 const QString kBasisBook = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ОСНОВАНИЯ_ПО_КАССЕ");
 
-// One record of a book by its id (none when the book or the element is missing).
-std::unique_ptr<TDnDataSet> Element(const QString& tableKey, int id)
-{
-    if (id == 0)
-        return nullptr;
-    auto set = std::make_unique<TDnDataSet>(nullptr, tableKey);
-    if (!set->IsReady || !set->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="),
-                                                  QStringLiteral("and"), true) ||
-        set->RecordCount() == 0)
-        return nullptr;
-    set->First();
-    return set;
-}
-
 // The window of the name: an MDI child of the main window, else a top-level window.
 QWidget* WindowNamed(const QString& name)
 {
@@ -482,7 +468,7 @@ void TD0801DocForm::FillPayerName()
 {
     TDnDataSet* header = Document ? Document->Header : nullptr;
     const int party = RefIdOf(Document->JournalValue(QStringLiteral("_IDKAG_")));
-    std::unique_ptr<TDnDataSet> element = Element(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), party);
+    std::unique_ptr<TDnDataSet> element = BookElement(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), party);
     if (!header || !element)
         return;
     const QString own = Text(element->GetFieldValue(Issue ? QStringLiteral("_DESCRV_") : QStringLiteral("_DESCRP_")));
@@ -851,19 +837,7 @@ void TD0801DocForm::DocOsnChosen()
         }
         header->Post();
     }
-    TBasisSums own{journal->GetFieldValue(QStringLiteral("_DOCSUM_")).toDouble(),
-                   journal->GetFieldValue(QStringLiteral("_DOCCOL_")).toDouble(),
-                   journal->GetFieldValue(QStringLiteral("_DOCNDS_")).toDouble()};
-    TBasisSums from{basis->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), basis->JournalValue(QStringLiteral("_DOCCOL_")).toDouble(),
-                    basis->JournalValue(QStringLiteral("_DOCNDS_")).toDouble()};
-    const TBasisSums result =
-        BasisSums(own, Flag(journal->GetFieldValue(QStringLiteral("_ISVTCNDS_"))), journal->GetFieldValue(QStringLiteral("_CURS_")).toDouble(),
-                  from, Flag(basis->JournalValue(QStringLiteral("_ISVTCNDS_"))), basis->JournalValue(QStringLiteral("_CURS_")).toDouble());
-    journal->Edit();
-    journal->SetFieldValue(QStringLiteral("_DOCSUM_"), cds::Value(result.Sum));
-    journal->SetFieldValue(QStringLiteral("_DOCCOL_"), cds::Value(result.Count));
-    journal->SetFieldValue(QStringLiteral("_DOCNDS_"), cds::Value(result.Vat));
-    journal->Post();
+    TakeBasisJournalSums(journal, basis.get());
     ctDocChoiceFrameDocOsn->ShowDocument(basisId);
     Modified = true;
     ShowValues();
