@@ -3,13 +3,12 @@
 // stored form on writing, the code builder handing its code only to the open order that asked, the
 // request's acceptance switch and the acceptance's sums.
 
-#include "bankforms/uBankFormsRegistration.h"
 #include "bankforms/uD0601DocForm.h"
 #include "bankforms/uD0602DocForm.h"
 #include "bankforms/uD0603DocForm.h"
 #include "bankforms/uSetKBKForm.h"
 
-#include "tCashFormsFixture.h"
+#include "tBankFormsFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,20 +16,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-using namespace tCashFormsFixture;
+using namespace tBankFormsFixture;
 using namespace tDocumentFixture;
 using tFormsFixture::FormText;
 
 template <bool Dbf>
-class BankForms : public TCashFormsSuite<Dbf>
+class BankForms : public TBankFormsSuite<Dbf>
 {
-protected:
-    void SetUp() override
-    {
-        TCashFormsSuite<Dbf>::SetUp();
-        RegisterBankForms();
-    }
-
 public:
     // The stored header of a written document.
     QString Stored(TCustomDocumentForm* form, const char* key)
