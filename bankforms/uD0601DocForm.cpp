@@ -174,12 +174,8 @@ TD0601DocForm::TD0601DocForm(const TDocFormParams& params, QWidget* parent) : TC
     BuildRowPage();
     BuildBudgetPage();
 
-    auto* bottom = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout());
-    ctBitBtnFillNaznPl = new QPushButton(QStringLiteral("Заполнить"), ctPanelBottom);
-    ctBitBtnFillNaznPl->setObjectName(QStringLiteral("ctBitBtnFillNaznPl"));
+    ctBitBtnFillNaznPl = AddBottomButton(this, "ctBitBtnFillNaznPl", QStringLiteral("Заполнить"), 3);
     ctBitBtnFillNaznPl->setToolTip(QStringLiteral("Заполнить назначение платежа"));
-    if (bottom)
-        bottom->insertWidget(3, ctBitBtnFillNaznPl);
     connect(ctBitBtnFillNaznPl, &QPushButton::clicked, this, [this] { cmdFillNaznPlExecute(); });
 
     QList<TDocFormCommand> table = DocumentCommands(this);

@@ -8,14 +8,21 @@
 #include "journals/uDocChoiceFrame.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
+#include "settlements/uRegisterKAG.h"
+#include "settlements/uRegisterKAGForm.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+#include "core/util/uAmounts.h"
+#include "shell/console/uAppConsole.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uTextUtils.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QPushButton>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -140,7 +147,10 @@ TD0701DocForm::TD0701DocForm(const TDocFormParams& params, QWidget* parent) : TC
             ctDBRadioGroupEltVidUch->setVisible(SimplifiedTaxEntity(this));
     });
 
-    QList<TDocFormCommand> table = DocumentCommands(this);
+    ctBitBtnRegisterKAG = AddBottomButton(this, "ctBitBtnRegisterKAG", QStringLiteral("Расчеты"), 3);
+    ctBitBtnAvSF = AddBottomButton(this, "ctBitBtnAvSF", QStringLiteral("СФ (аванс)"), 4);
+    ctBitBtnRegisterKAGSverka = AddBottomButton(this, "ctBitBtnRegisterKAGSverka", QStringLiteral("Акт сверки"), 5);
+    QList<TDocFormCommand> table = DocumentCommands(this, {OwnCommand("cmdRegisterKAG", QStringLiteral("Расчеты"), [this] { cmdRegisterKAGExecute(); })});
     for (int i = int(table.size()) - 1; i >= 0; --i) {
         // The statement prints nothing of its own from the form.
         if (qstrcmp(table[i].Name, "cmdPrintDocument") == 0)
@@ -152,6 +162,9 @@ TD0701DocForm::TD0701DocForm(const TDocFormParams& params, QWidget* parent) : TC
     }
     Commands = std::make_unique<TDocFormCommands>(this, table);
     Commands->BindBottomButtons(this);
+    connect(ctBitBtnRegisterKAG, &QPushButton::clicked, this, [this] { Commands->Action(QStringLiteral("cmdRegisterKAG"))->trigger(); });
+    connect(ctBitBtnRegisterKAGSverka, &QPushButton::clicked, this, [this] { cmdRegisterKAGSverkaExecute(); });
+    connect(ctBitBtnAvSF, &QPushButton::clicked, this, [this] { cmdCheckAvSFExecute(); });
     if (ctAnalitFrameEltBS)
         ctAnalitFrameEltBS->KOSGUSide = QStringLiteral("1");
     if (ctAnalitFrameEltKS)
@@ -162,6 +175,8 @@ TD0701DocForm::TD0701DocForm(const TDocFormParams& params, QWidget* parent) : TC
 
 TD0701DocForm::~TD0701DocForm()
 {
+    // The register window owns its object; the form only forgets it.
+    RegisterKAG.Forget();
     for (TDocChoiceFrame* f : {ctDocChoiceFrameDocOsn, ctDocChoiceFramePpOsn})
         if (f)
             f->Done();
@@ -211,6 +226,11 @@ void TD0701DocForm::ApplicationEvents1Idle()
     const bool writable = Document && Document->JournalRecord && !Document->JournalRecord->ctClientDataSet1->ReadOnly();
     if (writable)
         ctDocChoiceFramePpOsn->setEnabled(RowIsOutgoing());
+    const bool registers = ctPageControl->currentIndex() == RowPageIndex && RowId(Document ? Document->Rows : nullptr, "_IDKAG_") != 0;
+    if (QAction* a = Commands->Action(QStringLiteral("cmdRegisterKAG")); a && !Commands->Held(a))
+        a->setEnabled(registers);
+    ctBitBtnRegisterKAG->setEnabled(registers);
+    ctBitBtnRegisterKAGSverka->setEnabled(registers);
 }
 
 void TD0701DocForm::ctTabSheetGridElementEnter()
@@ -419,8 +439,125 @@ bool TD0701DocForm::ImportPaymentDocument()
     return true;
 }
 
+namespace {
+
+TSettlementsQuery RowQuery(TD0701DocForm* form)
+{
+    TDnDataSet* rows = form->Document->Rows;
+    double sum = rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+    if (!Flag(form->Document->JournalValue(QStringLiteral("_ISVTCNDS_"))))
+        sum += rows->GetFieldValue(QStringLiteral("_NDS_")).toDouble();
+    return {form->RowIsOutgoing(), RowId(rows, "_IDKAG_"), RowId(rows, "_IDACCKS_"), sum, form->ctAnalitFrameEltKS};
+}
+
+}  // namespace
+
+void TD0701DocForm::cmdRegisterKAGExecute()
+{
+    if (!Document || !Document->Rows || Document->Rows->RecordCount() == 0)
+        return;
+    ApplicationEvents1Idle();
+    if (cmdCustomElementWrite->isEnabled() && !cmdWriteExecute())
+        return;
+    OpenSettlementsRegister(this, RegisterKAG, RowQuery(this));
+}
+
+void TD0701DocForm::cmdRegisterKAGSverkaExecute()
+{
+    if (Document && Document->Rows && Document->Rows->RecordCount() > 0)
+        OpenReconciliationAct(this, RowQuery(this));
+}
+
+void TD0701DocForm::cmdCheckAvSFExecute()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    MakeAdvanceInvoice(Flag(BookValue(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА"), RowId(rows, "_IDPOPER_"), QStringLiteral("_ISCREDIT_"))));
+}
+
+void TD0701DocForm::WMFillFromRegister(const std::vector<TKagRow>& records)
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    TDnDataSet* journal = Document ? Document->JournalRecord : nullptr;
+    if (!rows || !journal || rows->RecordCount() == 0 || rows->ctClientDataSet1->ReadOnly())
+        return;
+    const QString ifin = Text(journal->GetFieldValue(QStringLiteral("_IFIN_")));
+    const bool ksShown = ctAnalitFrameEltKS && !ctAnalitFrameEltKS->isHidden();
+    std::vector<const TKagRow*> taken;
+    for (const TKagRow& r : records)
+        if (r.SumPay != 0 && (!ksShown || !ctAnalitFrameEltKS->DataSet() || ctAnalitFrameEltKS->ctAccountFrame->AccountFitsFilter(r.IdAcc, ifin)))
+            taken.push_back(&r);
+    if (taken.empty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TCursor
+    {
+        ~TCursor() { QApplication::restoreOverrideCursor(); }
+    } cursor;
+    const bool outgoing = RowIsOutgoing();
+    const bool included = Flag(journal->GetFieldValue(QStringLiteral("_ISVTCNDS_")));
+    // The current row's values that every further row takes.
+    QHash<QString, cds::Value> kept;
+    QStringList keys = {QStringLiteral("_IDPOPER_"), QStringLiteral("_ISCREDIT_"), QStringLiteral("_IDKAG_")};
+    for (const char* side : {"BS", "DS"}) {
+        keys << QStringLiteral("_IDACC%1_").arg(QLatin1String(side));
+        for (int n = 1; n <= 5; ++n)
+            keys << QStringLiteral("_IDANL%1%2_").arg(n).arg(QLatin1String(side));
+    }
+    for (const QString& k : keys)
+        if (HasColumn(rows, k.mid(1)))
+            kept.insert(k, rows->GetFieldValue(k));
+    TAppConsole* console = AppConsole();
+    rows->SetControlsEnabled(false);
+    bool first = true;
+    for (const TKagRow* r : taken) {
+        const int npp = first ? 0 : Document->NextRowNpp();
+        if (!(first ? rows->Edit() : rows->Insert()))
+            break;
+        if (!first) {
+            rows->SetFieldValue(QStringLiteral("_ID_"), cds::Value(0));
+            rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(npp));
+            rows->SetFieldValue(QStringLiteral("_CONNECT_"), journal->GetFieldValue(QStringLiteral("_ID_")));
+            for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+                rows->SetFieldValue(it.key(), it.value());
+            if (HasColumn(rows, QStringLiteral("VIDUCH_")))
+                rows->SetFieldValue(QStringLiteral("_VIDUCH_"), cds::Value(QStringLiteral("ПН")));
+        }
+        if (ksShown) {
+            rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(r->IdAcc));
+            for (int n = 1; n <= 5; ++n)
+                rows->SetFieldValue(QStringLiteral("_IDANL%1KS_").arg(n), cds::Value(r->Anl[size_t(n - 1)]));
+            int slot = 0, kosgu = 0;
+            if (console)
+                console->DefaultKOSGUForAccount(r->IdAcc, ctAnalitFrameEltKS->KOSGUSide == QStringLiteral("1"), slot, kosgu);
+            if (slot >= 1 && slot <= 5 && kosgu != 0)
+                rows->SetFieldValue(QStringLiteral("_IDANL%1KS_").arg(slot), cds::Value(kosgu));
+        }
+        // The register keeps its amounts in ten-thousandths; the VAT is at the contract's rate.
+        const double pay = MoneyToDouble(r->SumPay);
+        int last = 0;
+        const double rate = Document->ContractVatRate(outgoing, r->IdDog, last);
+        if (last != 0)
+            rows->SetFieldValue(QStringLiteral("_IDDOCOSN_"), cds::Value(last));
+        const double vat = IncludedTaxAmount(pay, rate);
+        rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(included ? pay : RoundByFactor(100, pay - vat)));
+        rows->SetFieldValue(QStringLiteral("_NDS_"), cds::Value(vat));
+        RowPageActive = true;
+        rows->Post();
+        first = false;
+    }
+    rows->SetControlsEnabled(true);
+    Modified = true;
+    cmdCheckSumInDocumentExecute();
+}
+
 bool TD0701DocForm::event(QEvent* e)
 {
+    if (e->type() == TSettlementMessage::TypeOf(kMsgSettlementsToDocument)) {
+        // A register window closed before its answer arrived changes nothing.
+        if (auto* w = qobject_cast<TRegisterKAGForm*>(static_cast<TSettlementMessage*>(e)->Sender.data()); w && w->Register_)
+            WMFillFromRegister(w->Register_->RowsToPay());
+        return true;
+    }
     if (e->type() == TDocBasisChosenEvent::EventType) {
         if (static_cast<TDocBasisChosenEvent*>(e)->LParam == 0)
             ImportRowBasisDocument();

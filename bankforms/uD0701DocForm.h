@@ -11,10 +11,13 @@
 #include "docforms/uDocFormCommands.h"
 
 #include <memory>
+#include <vector>
 
 class QButtonGroup;
 class QGroupBox;
 class TDocChoiceFrame;
+class TRegisterKAG;
+struct TKagRow;
 
 class TD0701DocForm : public TCustomDocumentForm
 {
@@ -39,6 +42,11 @@ public:
     QGroupBox* ctDBRadioGroupEltVidUch = nullptr;
     QButtonGroup* VidUchButtons = nullptr;
     QLineEdit* ctDBEditPlDoc = nullptr;
+    QPushButton* ctBitBtnRegisterKAG = nullptr;
+    QPushButton* ctBitBtnAvSF = nullptr;
+    QPushButton* ctBitBtnRegisterKAGSverka = nullptr;
+    // The register of settlements opened by "Расчеты", while its window lives.
+    TRegisterLink<TRegisterKAG> RegisterKAG;
 
     static const QList<QPair<QString, QString>>& IsCreditItems();
     // The kinds a row's basis may be of, by its direction.
@@ -59,6 +67,15 @@ public:
     void ImportRowBasisDocument();
     // The payment document of the row (asked first); false when nothing was taken.
     bool ImportPaymentDocument();
+    void cmdRegisterKAGExecute();
+    void cmdRegisterKAGSverkaExecute();
+    // An advance invoice received for a row paying out, issued for one taking in.
+    void cmdCheckAvSFExecute();
+    // The settlements sent back: the first fills the current row, each further one adds a row with
+    // the current row's sub-operation, direction, counterparty and BS/DS accounts; the VAT at the
+    // contract's rate. Records without a sum or with an account the row's credit side refuses are
+    // skipped.
+    void WMFillFromRegister(const std::vector<TKagRow>& records);
 
 protected:
     bool event(QEvent* e) override;

@@ -7,6 +7,9 @@
 
 #include "tBankFormsFixture.h"
 
+#include "accounting/totals/uBookkeepingTotals.h"
+#include "settlements/uRegisterKAG.h"
+
 #include <QApplication>
 #include <QTabWidget>
 
@@ -154,3 +157,42 @@ void DirectionAndImport(BankStatement<Dbf>& t)
 }
 TEST_F(BankStatementFb, DirectionFollowsTheSubOperationAndAnOrderReplacesItsRow) { DirectionAndImport(*this); }
 TEST_F(BankStatementDbf, DirectionFollowsTheSubOperationAndAnOrderReplacesItsRow) { DirectionAndImport(*this); }
+
+template <bool Dbf>
+void SettlementsFill(BankStatement<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("РСЧ"));
+    const int outgoing = t.SubOperation(QStringLiteral("Оплата по расчетам"), true);
+    const int party = t.Counterparty(QStringLiteral("ООО Кредитор"), QString(), QString());
+    QPointer<TD0701DocForm> form = t.template NewForm<TD0701DocForm>(QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    SetValue(form->Document->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+    AddRow(*form->Document, 1, 5, 0, 0);
+    SetValue(rows, "_IDPOPER_", cds::Value(outgoing));
+    SetValue(rows, "_IDKAG_", cds::Value(party));
+    form->POperChanged(true);
+    auto record = [](int account, double pay) {
+        TKagRow r;
+        r.IdAcc = account;
+        r.SumPay = MoneyOf(pay);
+        return r;
+    };
+    // Nothing to pay: the row stays as it was.
+    form->WMFillFromRegister({record(11, 0)});
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 5);
+    // Three settlements: the current row takes the first, two rows are added like it.
+    form->WMFillFromRegister({record(11, 500), record(12, 0), record(13, 250.5), record(14, 100)});
+    ASSERT_EQ(rows->RecordCount(), 3);
+    EXPECT_EQ(RowSums(rows), (QList<double>{100, 250.5, 500}));
+    for (rows->First(); !rows->ctClientDataSet1->Eof(); rows->Next()) {
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDPOPER_"))), outgoing);
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_"))), party);
+        EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_ISCREDIT_"))), QStringLiteral("1"));
+    }
+    // The totals follow: all of it goes out.
+    EXPECT_DOUBLE_EQ(form->Document->HeaderValue(QStringLiteral("_CTSUM_")).toDouble(), 850.5);
+}
+TEST_F(BankStatementFb, ChosenSettlementsFillTheRowAndAddRowsLikeIt) { SettlementsFill(*this); }
+TEST_F(BankStatementDbf, ChosenSettlementsFillTheRowAndAddRowsLikeIt) { SettlementsFill(*this); }
