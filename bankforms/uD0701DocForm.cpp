@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace CashFormKit;
 
@@ -259,6 +260,18 @@ void TD0701DocForm::POperChanged(bool force)
     }
     TCustomDocumentForm::POperChanged(force);
     ShowRowValues();
+}
+
+void TD0701DocForm::cmdCustomPriorExecute()
+{
+    TCustomDocumentForm::cmdCustomPriorExecute();
+    QTimer::singleShot(50, this, [this] { POperChanged(true); });
+}
+
+void TD0701DocForm::cmdCustomNextExecute()
+{
+    TCustomDocumentForm::cmdCustomNextExecute();
+    QTimer::singleShot(50, this, [this] { POperChanged(true); });
 }
 
 void TD0701DocForm::cmdAddElementExecute()

@@ -59,6 +59,9 @@ public:
     void ctTabSheetGridElementEnter() override;
     // The row's direction follows its sub-operation, then the base applies the sub-operation's accounts.
     void POperChanged(bool force) override;
+    // Moving to the previous or next row re-applies that row's sub-operation a moment later.
+    void cmdCustomPriorExecute() override;
+    void cmdCustomNextExecute() override;
 
     // ---- handlers ----
     // A new row takes the sub-operation of the row that was current.

@@ -196,3 +196,51 @@ void SettlementsFill(BankStatement<Dbf>& t)
 }
 TEST_F(BankStatementFb, ChosenSettlementsFillTheRowAndAddRowsLikeIt) { SettlementsFill(*this); }
 TEST_F(BankStatementDbf, ChosenSettlementsFillTheRowAndAddRowsLikeIt) { SettlementsFill(*this); }
+
+template <bool Dbf>
+void RowBasis(BankStatement<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("ОСН"));
+    const int buyer = t.Counterparty(QStringLiteral("ООО Покупатель"), QString(), QString());
+    const int other = t.Counterparty(QStringLiteral("ООО Другой"), QString(), QString());
+    auto sale = NewDocument(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QDate(2024, 6, 1), QStringLiteral("Р-1"), entity);
+    ASSERT_TRUE(sale->Loaded);
+    SetValue(sale->Header, "_IDKAG_", cds::Value(buyer));
+    SetValue(sale->JournalRecord, "_DOCSUM_", cds::Value(1000.0));
+    SetValue(sale->JournalRecord, "_DOCNDS_", cds::Value(180.0));
+    SetValue(sale->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("0")));
+    ASSERT_TRUE(sale->ApplyDocument());
+    const int saleId = RefIdOf(sale->JournalRecord->GetFieldValue(QStringLiteral("_ID_")));
+    QPointer<TD0701DocForm> form = t.template NewForm<TD0701DocForm>(QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    SetValue(form->Document->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+    AddRow(*form->Document, 1, 0, 0, 0);
+    // A basis of another counterparty is refused and its link removed.
+    SetValue(rows, "_IDKAG_", cds::Value(other));
+    SetValue(rows, "_IDDOCOSN_", cds::Value(saleId));
+    {
+        TScriptedMessageBoxes answers({IDOK});
+        form->ImportRowBasisDocument();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_TRUE(answers.Asked().front().Text.endsWith(QStringLiteral("Несовпадение реквизита 'контрагент!'")));
+    }
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDDOCOSN_"))), 0);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 0);
+    // The buyer's sale fills an empty sum (its VAT added, the statement's VAT being included) and VAT.
+    SetValue(rows, "_IDKAG_", cds::Value(buyer));
+    SetValue(rows, "_IDDOCOSN_", cds::Value(saleId));
+    {
+        TScriptedMessageBoxes none;
+        form->ImportRowBasisDocument();
+        EXPECT_TRUE(none.Asked().empty());
+    }
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 1180);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_NDS_")).toDouble(), 180);
+    // A sum already there is never overwritten.
+    SetValue(rows, "_SUM_", cds::Value(50.0));
+    form->ImportRowBasisDocument();
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 50);
+}
+TEST_F(BankStatementFb, ARowsBasisOfItsCounterpartyFillsItsEmptySums) { RowBasis(*this); }
+TEST_F(BankStatementDbf, ARowsBasisOfItsCounterpartyFillsItsEmptySums) { RowBasis(*this); }
