@@ -34,6 +34,9 @@
 #ifdef DN_WITH_SETTLEFORMS
 #include "settleforms/uSettleFormsRegistration.h"
 #endif
+#ifdef DN_WITH_BANKFORMS
+#include "bankforms/uBankFormsRegistration.h"
+#endif
 #ifdef DN_WITH_REFERENCES
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
@@ -107,6 +110,10 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_SETTLEFORMS
     // VAT book lines, offsets of advances and the parents' fee in their forms.
     RegisterSettleForms();
+#endif
+#ifdef DN_WITH_BANKFORMS
+    // Payment orders, payment requests and acceptances in their forms.
+    RegisterBankForms();
 #endif
 #ifdef DN_WITH_REFERENCES
     // Every book of the menu opens in the reference-book window; element forms by their kind.

@@ -4,6 +4,10 @@
 #include "documents/uDocument.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
+#include "settlements/uRegisterKAG.h"
+#include "settlements/uRegisterKAGForm.h"
+#include "settlements/uRegisterKAGSverka.h"
+#include "settlements/uRegisterKAGSverkaForm.h"
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
@@ -12,8 +16,12 @@
 #include "shell/mdi/uDnDBGrid.h"
 #include "core/util/uAmounts.h"
 #include "core/util/uTextUtils.h"
+#include "core/util/uWindowNames.h"
 
+#include <QApplication>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -196,6 +204,158 @@ QString CounterpartyMismatchText()
 {
     return PadCenter(QStringLiteral("Импорт из документа невозможен!"), 40, QStringLiteral(" ")) + QLatin1Char('\r') +
            QStringLiteral("Несовпадение реквизита 'контрагент!'");
+}
+
+std::unique_ptr<TDnDataSet> BookElement(const QString& tableKey, int id)
+{
+    if (id == 0)
+        return nullptr;
+    auto set = std::make_unique<TDnDataSet>(nullptr, tableKey);
+    if (!set->IsReady || !set->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="),
+                                                  QStringLiteral("and"), true) ||
+        set->RecordCount() == 0)
+        return nullptr;
+    set->First();
+    return set;
+}
+
+cds::Value BookValue(const QString& tableKey, int id, const QString& key)
+{
+    std::unique_ptr<TDnDataSet> element = BookElement(tableKey, id);
+    return element ? element->GetFieldValue(key) : cds::Value();
+}
+
+void TakeBasisJournalSums(TDnDataSet* journal, TDocument* basis)
+{
+    auto value = [](TDnDataSet* set, const char* key) { return set->GetFieldValue(QString::fromLatin1(key)); };
+    TDnDataSet* from = basis->JournalRecord;
+    const TBasisSums result =
+        BasisSums({value(journal, "_DOCSUM_").toDouble(), value(journal, "_DOCCOL_").toDouble(), value(journal, "_DOCNDS_").toDouble()},
+                  Flag(value(journal, "_ISVTCNDS_")), value(journal, "_CURS_").toDouble(),
+                  {value(from, "_DOCSUM_").toDouble(), value(from, "_DOCCOL_").toDouble(), value(from, "_DOCNDS_").toDouble()},
+                  Flag(value(from, "_ISVTCNDS_")), value(from, "_CURS_").toDouble());
+    journal->Edit();
+    journal->SetFieldValue(QStringLiteral("_DOCSUM_"), cds::Value(result.Sum));
+    journal->SetFieldValue(QStringLiteral("_DOCCOL_"), cds::Value(result.Count));
+    journal->SetFieldValue(QStringLiteral("_DOCNDS_"), cds::Value(result.Vat));
+    journal->Post();
+}
+
+QPushButton* AddBottomButton(TCustomDocumentForm* form, const char* name, const QString& caption, int at)
+{
+    auto* b = new QPushButton(caption, form->ctPanelBottom);
+    b->setObjectName(QString::fromLatin1(name));
+    if (auto* bottom = qobject_cast<QHBoxLayout*>(form->ctPanelBottom->layout()))
+        bottom->insertWidget(at, b);
+    return b;
+}
+
+TDocFormCommand OwnCommand(const char* name, const QString& caption, std::function<void()> handler)
+{
+    return TDocFormCommand{name, caption, QString(), QString(), 4, 0, std::move(handler), nullptr};
+}
+
+QWidget* WindowNamed(const QString& name)
+{
+    if (QWidget* w = FindMDIChildHandle(name, false))
+        return w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+void BringForward(QWidget* window)
+{
+    if (!window)
+        return;
+    ActivateOpenWindow(QString(), QString(), QString(), QString(), window->objectName());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+namespace {
+
+// The selection both registers share: legal entity, sector, budget code, source of finance,
+// counterparty, contract, currency and account.
+template <typename Register>
+void SetSelection(Register* reg, TCustomDocumentForm* form, const TSettlementsQuery& q)
+{
+    TDnDataSet* journal = form->Document->JournalRecord;
+    const bool frame = q.CreditFrame && q.CreditFrame->DataSet();
+    reg->ChooseMode = true;
+    reg->CallerWindow = form;
+    reg->IdUrl = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDURL_")));
+    reg->IdUa = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDUA_")));
+    reg->IdKbk = frame ? q.CreditFrame->AnalitValueOf(QStringLiteral("СПРАВОЧНИК.КБК")) : 0;
+    reg->IFin = Text(journal->GetFieldValue(QStringLiteral("_IFIN_")));
+    reg->IdKag = q.Party;
+    reg->IdDog = frame ? q.CreditFrame->AnalitValueOf(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ")) : 0;
+    reg->IdCur = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDCUR_")));
+    reg->IdAcc = q.Account;
+}
+
+}  // namespace
+
+void OpenSettlementsRegister(TCustomDocumentForm* form, TRegisterLink<TRegisterKAG>& link, const TSettlementsQuery& query)
+{
+    TDnDataSet* journal = form->Document ? form->Document->JournalRecord : nullptr;
+    if (!journal)
+        return;
+    const QString name = form->objectName() + QStringLiteral("_REGISTER_KAG");
+    if (QWidget* open = link.Window() ? link.Window() : WindowNamed(name)) {
+        BringForward(open);
+        return;
+    }
+    auto* reg = new TRegisterKAG(form, QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ"));
+    if (!reg->Loaded) {
+        delete reg;
+        return;
+    }
+    reg->WindowName = name;
+    reg->SaveFormName = query.Outgoing ? QStringLiteral("REGISTER_KAG_SELECTION_RASHOD") : QStringLiteral("REGISTER_KAG_SELECTION_PRIHOD");
+    reg->FltrType = query.Outgoing ? QStringLiteral("2") : QStringLiteral("1");
+    SetSelection(reg, form, query);
+    reg->BDate = QDate();
+    reg->EDate = journal->GetFieldValue(QStringLiteral("_DOCDATE_")).toDate();
+    reg->ETime = Text(journal->GetFieldValue(QStringLiteral("_DOCTIME_")));
+    reg->DocSum = query.Amount;
+    if (!TRegisterKAGForm::ShowForm(reg, QString())) {
+        delete reg;
+        return;
+    }
+    QWidget* window = WindowNamed(name);
+    link.Set(reg, window);
+    PostSettlementMessage(window, kMsgSettlementsFill, form);
+}
+
+void OpenReconciliationAct(TCustomDocumentForm* form, const TSettlementsQuery& query)
+{
+    TDnDataSet* journal = form->Document ? form->Document->JournalRecord : nullptr;
+    if (!journal)
+        return;
+    const QString name = form->objectName() + QStringLiteral("_REGISTER_KAGSVERKA");
+    if (QWidget* open = WindowNamed(name)) {
+        BringForward(open);
+        return;
+    }
+    auto* act = new TRegisterKAGSverka(form, QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ_СВЕРКА"));
+    if (!act->Loaded) {
+        delete act;
+        return;
+    }
+    act->WindowName = name;
+    act->SaveFormName = QStringLiteral("REGISTER_KAGSVERKA_SELECTION_13");
+    SetSelection(act, form, query);
+    const QDate date = journal->GetFieldValue(QStringLiteral("_DOCDATE_")).toDate();
+    act->BDate = QDate(date.isValid() ? date.year() : QDate::currentDate().year(), 1, 1);
+    act->EDate = QDate::currentDate();
+    if (!TRegisterKAGSverkaForm::ShowForm(act, QString())) {
+        delete act;
+        return;
+    }
+    PostSettlementMessage(WindowNamed(name), kMsgSettlementsFill, form);
 }
 
 }  // namespace CashFormKit

@@ -11,11 +11,17 @@
 
 #include <QString>
 
+#include <memory>
+
 class QFormLayout;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 class TCustomDocumentForm;
 class TDnDataSet;
+class TAnalitFrame;
+class TDocument;
+class TRegisterKAG;
 class TRefChoiceFrame;
 
 namespace CashFormKit {
@@ -61,7 +67,42 @@ struct TBasisSums
 };
 TBasisSums BasisSums(const TBasisSums& own, bool ownVatIncluded, double ownRate, const TBasisSums& basis,
                      bool basisVatIncluded, double basisRate);
+// The journal record's sum, quantity and VAT taken from the basis document's journal record by
+// BasisSums (edit, set, post).
+void TakeBasisJournalSums(TDnDataSet* journal, TDocument* basis);
 // The refusal of a basis of another counterparty.
 QString CounterpartyMismatchText();
+
+// One record of a book by its id (none when the book or the element is missing), and one value of
+// it (an empty value then).
+std::unique_ptr<TDnDataSet> BookElement(const QString& tableKey, int id);
+cds::Value BookValue(const QString& tableKey, int id, const QString& key);
+
+// A button of the bottom panel at the place given, and a command of the form's own (menu group 4,
+// not on the tool bar).
+QPushButton* AddBottomButton(TCustomDocumentForm* form, const char* name, const QString& caption, int at);
+TDocFormCommand OwnCommand(const char* name, const QString& caption, std::function<void()> handler);
+
+// The window of the name (an MDI child of the main window, else a top-level window), and a window
+// brought to the front.
+QWidget* WindowNamed(const QString& name);
+void BringForward(QWidget* window);
+
+// What the settlements register and the reconciliation act of a cash or bank document are opened
+// for: the direction of the money, the counterparty, the counterparty's account, the amount and the
+// credit frame whose budget code and contract narrow the choice.
+struct TSettlementsQuery
+{
+    bool Outgoing = false;
+    int Party = 0;
+    int Account = 0;
+    double Amount = 0;
+    TAnalitFrame* CreditFrame = nullptr;
+};
+// "Расчеты": the register of settlements in choice mode for the form (the form's window name with
+// "_REGISTER_KAG"; an open one comes to the front); the link keeps it for the records it sends back.
+void OpenSettlementsRegister(TCustomDocumentForm* form, TRegisterLink<TRegisterKAG>& link, const TSettlementsQuery& query);
+// "Акт сверки": the reconciliation act from 1 January of the document's year to today.
+void OpenReconciliationAct(TCustomDocumentForm* form, const TSettlementsQuery& query);
 
 }  // namespace CashFormKit

@@ -46,41 +46,6 @@ namespace {
 const QString kIssuePrefix = QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР");
 const QString kBasisBook = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ОСНОВАНИЯ_ПО_КАССЕ");
 
-// One record of a book by its id (none when the book or the element is missing).
-std::unique_ptr<TDnDataSet> Element(const QString& tableKey, int id)
-{
-    if (id == 0)
-        return nullptr;
-    auto set = std::make_unique<TDnDataSet>(nullptr, tableKey);
-    if (!set->IsReady || !set->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="),
-                                                  QStringLiteral("and"), true) ||
-        set->RecordCount() == 0)
-        return nullptr;
-    set->First();
-    return set;
-}
-
-// The window of the name: an MDI child of the main window, else a top-level window.
-QWidget* WindowNamed(const QString& name)
-{
-    if (QWidget* w = FindMDIChildHandle(name, false))
-        return w;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            return w;
-    return nullptr;
-}
-
-void BringForward(QWidget* w)
-{
-    if (!w)
-        return;
-    ActivateOpenWindow(QString(), QString(), QString(), QString(), w->objectName());
-    w->show();
-    w->raise();
-    w->activateWindow();
-}
-
 }  // namespace
 
 // ---- rules of the kind ----
@@ -163,24 +128,13 @@ TD0801DocForm::TD0801DocForm(const TDocFormParams& params, QWidget* parent) : TC
     BuildHeader();
     BuildRowPage();
 
-    auto* bottom = qobject_cast<QHBoxLayout*>(ctPanelBottom->layout());
-    auto button = [this, bottom](const char* name, const QString& caption, int at) {
-        auto* b = new QPushButton(caption, ctPanelBottom);
-        b->setObjectName(QString::fromLatin1(name));
-        if (bottom)
-            bottom->insertWidget(at, b);
-        return b;
-    };
-    ctBitBtnRegisterKAG = button("ctBitBtnRegisterKAG", QStringLiteral("Расчеты"), 3);
-    ctBitBtnRegisterKAGSverka = button("ctBitBtnRegisterKAGSverka", QStringLiteral("Акт сверки"), 4);
-    ctBitBtnAvSF = button("ctBitBtnAvSF", QStringLiteral("СФ (аванс)"), 5);
+    ctBitBtnRegisterKAG = AddBottomButton(this, "ctBitBtnRegisterKAG", QStringLiteral("Расчеты"), 3);
+    ctBitBtnRegisterKAGSverka = AddBottomButton(this, "ctBitBtnRegisterKAGSverka", QStringLiteral("Акт сверки"), 4);
+    ctBitBtnAvSF = AddBottomButton(this, "ctBitBtnAvSF", QStringLiteral("СФ (аванс)"), 5);
 
-    auto own = [](const char* name, const QString& caption, std::function<void()> handler) {
-        return TDocFormCommand{name, caption, QString(), QString(), 4, 0, std::move(handler), nullptr};
-    };
     QList<TDocFormCommand> table =
-        DocumentCommands(this, {own("cmdRegisterKAG", QStringLiteral("Расчеты"), [this] { cmdRegisterKAGExecute(); }),
-                                own("cmdCheckAvSF", QStringLiteral("СФ (аванс)"), [this] { cmdCheckAvSFExecute(); })});
+        DocumentCommands(this, {OwnCommand("cmdRegisterKAG", QStringLiteral("Расчеты"), [this] { cmdRegisterKAGExecute(); }),
+                                OwnCommand("cmdCheckAvSF", QStringLiteral("СФ (аванс)"), [this] { cmdCheckAvSFExecute(); })});
     for (TDocFormCommand& c : table) {
         // New rows of a simplified-tax legal entity take their accounting kind.
         if (qstrcmp(c.Name, "cmdAddElement") == 0)
@@ -482,7 +436,7 @@ void TD0801DocForm::FillPayerName()
 {
     TDnDataSet* header = Document ? Document->Header : nullptr;
     const int party = RefIdOf(Document->JournalValue(QStringLiteral("_IDKAG_")));
-    std::unique_ptr<TDnDataSet> element = Element(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), party);
+    std::unique_ptr<TDnDataSet> element = BookElement(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), party);
     if (!header || !element)
         return;
     const QString own = Text(element->GetFieldValue(Issue ? QStringLiteral("_DESCRV_") : QStringLiteral("_DESCRP_")));
@@ -598,88 +552,30 @@ void TD0801DocForm::cmdCheckSumInDocumentExecute()
 
 // ---- side roads ----
 
+TSettlementsQuery TD0801DocForm::SettlementsQuery()
+{
+    TDnDataSet* journal = Document->JournalRecord;
+    double sum = journal->GetFieldValue(QStringLiteral("_DOCSUM_")).toDouble();
+    if (!Flag(journal->GetFieldValue(QStringLiteral("_ISVTCNDS_"))))
+        sum += journal->GetFieldValue(QStringLiteral("_DOCNDS_")).toDouble();
+    return {Issue, RefIdOf(journal->GetFieldValue(QStringLiteral("_IDKAG_"))),
+            Document->Header ? RefIdOf(Document->HeaderValue(QStringLiteral("_IDACCKS_"))) : 0, sum, ctAnalitFrameKS};
+}
+
 void TD0801DocForm::cmdRegisterKAGExecute()
 {
-    TDnDataSet* journal = Document ? Document->JournalRecord : nullptr;
-    if (!journal)
+    if (!Document || !Document->JournalRecord)
         return;
     ApplicationEvents1Idle();
     if (cmdCustomElementWrite->isEnabled() && !cmdWriteExecute())
         return;
-    const QString name = objectName() + QStringLiteral("_REGISTER_KAG");
-    if (QWidget* open = RegisterKAG.Window() ? RegisterKAG.Window() : WindowNamed(name)) {
-        BringForward(open);
-        return;
-    }
-    auto* reg = new TRegisterKAG(this, QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ"));
-    if (!reg->Loaded) {
-        delete reg;
-        return;
-    }
-    reg->WindowName = name;
-    reg->SaveFormName = Issue ? QStringLiteral("REGISTER_KAG_SELECTION_RASHOD") : QStringLiteral("REGISTER_KAG_SELECTION_PRIHOD");
-    reg->ChooseMode = true;
-    reg->FltrType = Issue ? QStringLiteral("2") : QStringLiteral("1");
-    reg->CallerWindow = this;
-    reg->IdUrl = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDURL_")));
-    reg->IdUa = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDUA_")));
-    reg->IdKbk = ctAnalitFrameKS->DataSet() ? ctAnalitFrameKS->AnalitValueOf(QStringLiteral("СПРАВОЧНИК.КБК")) : 0;
-    reg->IFin = Text(journal->GetFieldValue(QStringLiteral("_IFIN_")));
-    reg->IdKag = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDKAG_")));
-    reg->IdDog = ctAnalitFrameKS->DataSet() ? ctAnalitFrameKS->AnalitValueOf(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ")) : 0;
-    reg->IdCur = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDCUR_")));
-    reg->IdAcc = Document->Header ? RefIdOf(Document->HeaderValue(QStringLiteral("_IDACCKS_"))) : 0;
-    reg->BDate = QDate();
-    reg->EDate = journal->GetFieldValue(QStringLiteral("_DOCDATE_")).toDate();
-    reg->ETime = Text(journal->GetFieldValue(QStringLiteral("_DOCTIME_")));
-    double sum = journal->GetFieldValue(QStringLiteral("_DOCSUM_")).toDouble();
-    if (!Flag(journal->GetFieldValue(QStringLiteral("_ISVTCNDS_"))))
-        sum += journal->GetFieldValue(QStringLiteral("_DOCNDS_")).toDouble();
-    reg->DocSum = sum;
-    if (!TRegisterKAGForm::ShowForm(reg, QString())) {
-        delete reg;
-        return;
-    }
-    QWidget* window = WindowNamed(name);
-    RegisterKAG.Set(reg, window);
-    PostSettlementMessage(window, kMsgSettlementsFill, this);
+    OpenSettlementsRegister(this, RegisterKAG, SettlementsQuery());
 }
 
 void TD0801DocForm::cmdRegisterKAGSverkaExecute()
 {
-    TDnDataSet* journal = Document ? Document->JournalRecord : nullptr;
-    if (!journal)
-        return;
-    const QString name = objectName() + QStringLiteral("_REGISTER_KAGSVERKA");
-    if (QWidget* open = WindowNamed(name)) {
-        BringForward(open);
-        return;
-    }
-    auto* act = new TRegisterKAGSverka(this, QStringLiteral("РЕГИСТР.КОНТРАГЕНТЫ_СВЕРКА"));
-    if (!act->Loaded) {
-        delete act;
-        return;
-    }
-    act->WindowName = name;
-    act->SaveFormName = QStringLiteral("REGISTER_KAGSVERKA_SELECTION_13");
-    act->ChooseMode = true;
-    act->CallerWindow = this;
-    act->IdUrl = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDURL_")));
-    act->IdUa = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDUA_")));
-    act->IdKbk = ctAnalitFrameKS->DataSet() ? ctAnalitFrameKS->AnalitValueOf(QStringLiteral("СПРАВОЧНИК.КБК")) : 0;
-    act->IFin = Text(journal->GetFieldValue(QStringLiteral("_IFIN_")));
-    act->IdKag = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDKAG_")));
-    act->IdDog = ctAnalitFrameKS->DataSet() ? ctAnalitFrameKS->AnalitValueOf(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ")) : 0;
-    act->IdCur = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDCUR_")));
-    act->IdAcc = Document->Header ? RefIdOf(Document->HeaderValue(QStringLiteral("_IDACCKS_"))) : 0;
-    const QDate date = journal->GetFieldValue(QStringLiteral("_DOCDATE_")).toDate();
-    act->BDate = QDate(date.isValid() ? date.year() : QDate::currentDate().year(), 1, 1);
-    act->EDate = QDate::currentDate();
-    if (!TRegisterKAGSverkaForm::ShowForm(act, QString())) {
-        delete act;
-        return;
-    }
-    PostSettlementMessage(WindowNamed(name), kMsgSettlementsFill, this);
+    if (Document && Document->JournalRecord)
+        OpenReconciliationAct(this, SettlementsQuery());
 }
 
 void TD0801DocForm::cmdCheckAvSFExecute()
@@ -851,19 +747,7 @@ void TD0801DocForm::DocOsnChosen()
         }
         header->Post();
     }
-    TBasisSums own{journal->GetFieldValue(QStringLiteral("_DOCSUM_")).toDouble(),
-                   journal->GetFieldValue(QStringLiteral("_DOCCOL_")).toDouble(),
-                   journal->GetFieldValue(QStringLiteral("_DOCNDS_")).toDouble()};
-    TBasisSums from{basis->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), basis->JournalValue(QStringLiteral("_DOCCOL_")).toDouble(),
-                    basis->JournalValue(QStringLiteral("_DOCNDS_")).toDouble()};
-    const TBasisSums result =
-        BasisSums(own, Flag(journal->GetFieldValue(QStringLiteral("_ISVTCNDS_"))), journal->GetFieldValue(QStringLiteral("_CURS_")).toDouble(),
-                  from, Flag(basis->JournalValue(QStringLiteral("_ISVTCNDS_"))), basis->JournalValue(QStringLiteral("_CURS_")).toDouble());
-    journal->Edit();
-    journal->SetFieldValue(QStringLiteral("_DOCSUM_"), cds::Value(result.Sum));
-    journal->SetFieldValue(QStringLiteral("_DOCCOL_"), cds::Value(result.Count));
-    journal->SetFieldValue(QStringLiteral("_DOCNDS_"), cds::Value(result.Vat));
-    journal->Post();
+    TakeBasisJournalSums(journal, basis.get());
     ctDocChoiceFrameDocOsn->ShowDocument(basisId);
     Modified = true;
     ShowValues();

@@ -101,6 +101,8 @@ public:
     void cmdAddElementExecute();
     void ctPageControlChange();
     void cmdCheckSumInDocumentExecute();
+    // The counterparty, account and amount the settlements register and the act are opened for.
+    CashFormKit::TSettlementsQuery SettlementsQuery();
     void cmdRegisterKAGExecute();
     void cmdRegisterKAGSverkaExecute();
     void cmdCheckAvSFExecute();

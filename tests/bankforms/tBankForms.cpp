@@ -1,0 +1,166 @@
+// The payment order, the payment request and the acceptance offscreen over the documents
+// configuration: the purpose kept in its three parts and the tax requisites brought into their
+// stored form on writing, the code builder handing its code only to the open order that asked, the
+// request's acceptance switch and the acceptance's sums.
+
+#include "bankforms/uD0601DocForm.h"
+#include "bankforms/uD0602DocForm.h"
+#include "bankforms/uD0603DocForm.h"
+#include "bankforms/uSetKBKForm.h"
+
+#include "tBankFormsFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace tBankFormsFixture;
+using namespace tDocumentFixture;
+using tFormsFixture::FormText;
+
+template <bool Dbf>
+class BankForms : public TBankFormsSuite<Dbf>
+{
+public:
+    // The stored header of a written document.
+    QString Stored(TCustomDocumentForm* form, const char* key)
+    {
+        TDnDataSet stored(nullptr, form->Document->Header->TableKey);
+        stored.AddFieldCondition(QStringLiteral("_CONNECT_"), form->Document->JournalValue(QStringLiteral("_ID_")), QStringLiteral("="),
+                                 QStringLiteral("and"), true);
+        return stored.RecordCount() > 0 ? FormText(stored.GetFieldValue(QString::fromLatin1(key))) : QStringLiteral("<none>");
+    }
+};
+using BankFormsFb = BankForms<false>;
+using BankFormsDbf = BankForms<true>;
+
+template <bool Dbf>
+void OrderPurposeAndTaxRequisites(BankForms<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("ПЛП"));
+    QPointer<TD0601DocForm> form = t.template NewForm<TD0601DocForm>(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* header = form->Document->Header;
+    SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 4, 10)));
+    // A purpose over two parts: the blank at the end of the first part survives the write.
+    const QString purpose = QString(249, QLatin1Char('a')) + QStringLiteral(" b");
+    form->ctMemoNaznPl->setPlainText(purpose);
+    EXPECT_EQ(form->ctLabelLel->text(), QString::number(purpose.size()));
+    // A tax payment: the empty requisites are stored as "0".
+    SetValue(header, "_ISNALOG_", cds::Value(QStringLiteral("1")));
+    SetValue(header, "_KBK_", cds::Value(QStringLiteral("18210102010011000110")));
+    form->ApplicationEvents1Idle();
+    ASSERT_TRUE(form->cmdWriteExecute());
+    EXPECT_EQ(t.Stored(form, "_NAZNPL01_").size(), 249);   // the blank goes with the storage's padding
+    EXPECT_EQ(t.Stored(form, "_NAZNPL02_"), QStringLiteral("b"));
+    for (const char* key : {"_STATUS_", "_OKATO_", "_OKTMO_", "_OSNOVAN_", "_DECLNUM_", "_TYPEPL_"})
+        EXPECT_EQ(t.Stored(form, key), QStringLiteral("0")) << key;
+    EXPECT_EQ(t.Stored(form, "_KBK_"), QStringLiteral("18210102010011000110"));
+    // Not a tax: the requisites go, the code stays.
+    SetValue(header, "_ISNALOG_", cds::Value(QStringLiteral("0")));
+    SetValue(header, "_PERIODD_", cds::Value(QStringLiteral("МС")));
+    form->Modified = true;
+    form->ApplicationEvents1Idle();
+    ASSERT_TRUE(form->cmdWriteExecute());
+    for (const char* key : {"_STATUS_", "_OKATO_", "_PERIODD_", "_TYPEPL_"})
+        EXPECT_EQ(t.Stored(form, key), QString()) << key;
+    EXPECT_EQ(t.Stored(form, "_KBK_"), QStringLiteral("18210102010011000110"));
+    // Loaded again, the memo shows the purpose as typed.
+    const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
+    form->close();
+    QApplication::processEvents();
+    QPointer<TD0601DocForm> again = t.template OpenForm<TD0601DocForm>(new TDocument(nullptr, QString(), id, true, false), domEdit);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->ctMemoNaznPl->toPlainText(), purpose);
+    EXPECT_FALSE(again->Modified);
+}
+TEST_F(BankFormsFb, AnOrderKeepsItsPurposeAndStoresItsTaxRequisitesNormalised) { OrderPurposeAndTaxRequisites(*this); }
+TEST_F(BankFormsDbf, AnOrderKeepsItsPurposeAndStoresItsTaxRequisitesNormalised) { OrderPurposeAndTaxRequisites(*this); }
+
+TEST_F(BankFormsFb, TheCodeBuilderHandsItsCodeOnlyToTheOpenOrderThatAsked)
+{
+    const int entity = Entity(QStringLiteral("КБК"));
+    QPointer<TD0601DocForm> form = NewForm<TD0601DocForm>(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), entity);
+    ASSERT_TRUE(form);
+    form->cmdSetKBKExecute();
+    QPointer<TSetKBKForm> builder = form->KbkBuilder;
+    ASSERT_TRUE(builder);
+    // The first use shows no code until a part is looked at; nothing chosen gives zeros.
+    EXPECT_EQ(builder->Code(), QString());
+    builder->ctRefChoiceFrameMainctDBEditChange();
+    EXPECT_EQ(builder->Code(), QString(20, QLatin1Char('0')));
+    // "Закрыть" hands nothing over.
+    builder->cmdCloseExecute();
+    QApplication::processEvents();
+    EXPECT_EQ(FormText(form->Document->HeaderValue(QStringLiteral("_KBK_"))), QString());
+    form->cmdSetKBKExecute();
+    builder = form->KbkBuilder;
+    ASSERT_TRUE(builder);
+    builder->ctStaticTextKBK->setText(QStringLiteral("18210102010011000110"));
+    builder->cmdSaveExecute();
+    QApplication::processEvents();
+    EXPECT_EQ(FormText(form->Document->HeaderValue(QStringLiteral("_KBK_"))), QStringLiteral("18210102010011000110"));
+    // The last code is remembered for the next use.
+    form->cmdSetKBKExecute();
+    builder = form->KbkBuilder;
+    ASSERT_TRUE(builder);
+    EXPECT_EQ(builder->Code(), QStringLiteral("18210102010011000110"));
+    // The order closes while the builder is open: "Применить" touches nothing.
+    {
+        TScriptedMessageBoxes answers({IDNO});
+        form->close();
+        QApplication::processEvents();
+    }
+    ASSERT_FALSE(form);
+    QApplication::processEvents();
+    ASSERT_TRUE(builder);
+    builder->ctStaticTextKBK->setText(QStringLiteral("1"));
+    builder->cmdSaveExecute();
+    QApplication::processEvents();
+    EXPECT_FALSE(builder);
+}
+
+template <bool Dbf>
+void RequestAndAcceptance(BankForms<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("АКЦ"));
+    QPointer<TD0602DocForm> request = t.template NewForm<TD0602DocForm>(QStringLiteral("ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ"), entity);
+    ASSERT_TRUE(request);
+    request->ApplicationEvents1Idle();
+    EXPECT_FALSE(request->ctDBEditAcceptSr->isEnabled());
+    EXPECT_TRUE(request->ctDBEditUslOpl->isEnabled());
+    request->ctDBCheckBoxAccept->click();
+    request->ApplicationEvents1Idle();
+    EXPECT_TRUE(request->ctDBEditAcceptSr->isEnabled());
+    EXPECT_FALSE(request->ctDBEditUslOpl->isEnabled());
+    EXPECT_EQ(FormText(request->Document->HeaderValue(QStringLiteral("_ACCEPT_"))), QStringLiteral("1"));
+    // A purpose of exactly 250 characters fills the first part alone.
+    request->ctMemoNaznPl->setPlainText(QString(250, QLatin1Char('z')));
+    request->ctMemoNaznPlExit();
+    EXPECT_EQ(FormText(request->Document->HeaderValue(QStringLiteral("_NAZNPL01_"))).size(), 250);
+    EXPECT_EQ(FormText(request->Document->HeaderValue(QStringLiteral("_NAZNPL02_"))), QString());
+    // The memo stops at 750 characters.
+    request->ctMemoNaznPl->setPlainText(QString(760, QLatin1Char('y')));
+    EXPECT_EQ(request->ctMemoNaznPl->toPlainText().size(), 750);
+
+    QPointer<TD0603DocForm> form = t.template NewForm<TD0603DocForm>(QStringLiteral("АКЦЕПТ"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* header = form->Document->Header;
+    const struct
+    {
+        const char* Answer;
+        double Requested, Accepted, Refused, DocSum;
+    } cases[] = {{"0", 1000, 600, 400, 600}, {"1", 1000, 600, 400, 400}, {"0", 1000, 1200, -200, 1200}};
+    for (const auto& c : cases) {
+        SetValue(header, "_ISACCEPT_", cds::Value(QString::fromLatin1(c.Answer)));
+        SetValue(header, "_PPSUM_", cds::Value(c.Requested));
+        SetValue(header, "_YESSUM_", cds::Value(c.Accepted));
+        form->ctDBEditYesSumExit();
+        EXPECT_DOUBLE_EQ(header->GetFieldValue(QStringLiteral("_NOSUM_")).toDouble(), c.Refused) << c.Answer << c.Accepted;
+        EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), c.DocSum) << c.Answer << c.Accepted;
+    }
+}
+TEST_F(BankFormsFb, ARequestsAcceptanceTermsAndAnAcceptancesSums) { RequestAndAcceptance(*this); }
+TEST_F(BankFormsDbf, ARequestsAcceptanceTermsAndAnAcceptancesSums) { RequestAndAcceptance(*this); }
