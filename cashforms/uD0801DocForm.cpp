@@ -466,6 +466,15 @@ bool TD0801DocForm::event(QEvent* e)
             DocOsnChosen();
         return true;
     }
+    // An advance invoice left in a slot of an analytics frame: the invoice made or opened.
+    if (e->type() == TAdvanceInvoiceChosenEvent::IssuedType) {
+        WMIssuedAdvanceInvoice();
+        return true;
+    }
+    if (e->type() == TAdvanceInvoiceChosenEvent::ReceivedType) {
+        WMReceivedAdvanceInvoice();
+        return true;
+    }
     if (e->type() == TSettlementMessage::TypeOf(kMsgSettlementsToDocument)) {
         auto* m = static_cast<TSettlementMessage*>(e);
         // A register window closed before its answer arrived changes nothing.
