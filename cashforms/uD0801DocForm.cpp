@@ -4,6 +4,7 @@
 
 #include "documents/uDocument.h"
 #include "journals/uDocChoiceFrame.h"
+#include "references/uAdvanceInvoiceEvent.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
 #include "settlements/uRegisterKAG.h"

@@ -1,5 +1,7 @@
 #include "references/uAnalitFrame.h"
 
+#include "references/uAdvanceInvoiceEvent.h"
+
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
@@ -564,34 +566,7 @@ void TAnalitFrame::ChooseAnalit(int level, bool clear)
             cachedBook->RefreshAll();
     }
     RefreshAnalitTexts();
-    TellAdvanceInvoiceChosen(level);
-}
-
-QEvent::Type TAdvanceInvoiceChosenEvent::TypeForBook(const QString& bookKey)
-{
-    if (bookKey == QStringLiteral("СПРАВОЧНИК.АВАНСОВЫЕ_СЧЕТА_ФАКТУРЫ"))
-        return IssuedType;
-    if (bookKey == QStringLiteral("СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ"))
-        return ReceivedType;
-    return QEvent::None;
-}
-
-void TAnalitFrame::TellAdvanceInvoiceChosen(int level)
-{
-    if (!Account || level < 1 || level > 5 || AnalitValue(level) == 0)
-        return;
-    TReference* book = Account->GetSubcontoReference(level);
-    const QEvent::Type type = book ? TAdvanceInvoiceChosenEvent::TypeForBook(book->RightsKey) : QEvent::None;
-    if (type == QEvent::None)
-        return;
-    // The form the frame sits on, also inside the main window.
-    QWidget* owner = window();
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (qobject_cast<TCustomMDIForm*>(w)) {
-            owner = w;
-            break;
-        }
-    QCoreApplication::postEvent(owner, new TAdvanceInvoiceChosenEvent(type));
+    TellAdvanceInvoiceChosen(this, level);
 }
 
 void TAnalitFrame::OpenAnalitElement(int level)

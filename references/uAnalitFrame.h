@@ -7,7 +7,6 @@
 // contract, KOSGU and KBK rules of budget accounting) and fills empty analytics from the
 // document the frame sits on, which it reads through TAnalitDocumentContext.
 
-#include <QEvent>
 #include <QFrame>
 #include <QPointer>
 
@@ -34,19 +33,6 @@ public:
     virtual TDnDataSet* Rows() { return nullptr; }
     // The document's kind ("ЗАЯВКА_В_ОФК" ...).
     virtual QString DocumentKind() { return QString(); }
-};
-
-// What the frame's form receives after a choice left an element of one of the two advance-invoice
-// books in a slot: the issued invoices' book ("СПРАВОЧНИК.АВАНСОВЫЕ_СЧЕТА_ФАКТУРЫ") or the received
-// ones' ("СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ").
-class TAdvanceInvoiceChosenEvent : public QEvent
-{
-public:
-    static constexpr QEvent::Type IssuedType = QEvent::Type(QEvent::User + 1131);
-    static constexpr QEvent::Type ReceivedType = QEvent::Type(QEvent::User + 1134);
-    explicit TAdvanceInvoiceChosenEvent(QEvent::Type type) : QEvent(type) {}
-    // The event type for an element of the book; QEvent::None for any other book.
-    static QEvent::Type TypeForBook(const QString& bookKey);
 };
 
 class TAnalitFrame : public QFrame
@@ -116,9 +102,6 @@ public:
     QString KBKFilterText();
     // The texts of the analytic edits brought up to the record.
     void RefreshAnalitTexts();
-    // Tells the frame's form that the level holds an advance invoice (nothing for another book or
-    // an empty value).
-    void TellAdvanceInvoiceChosen(int level);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

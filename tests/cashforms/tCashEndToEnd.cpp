@@ -8,6 +8,7 @@
 
 #include "cashforms/uCashFormKit.h"
 #include "cashforms/uD0801DocForm.h"
+#include "cashforms/uD0901DocForm.h"
 
 #include "tCashFormsFixture.h"
 #include "tPostingFixture.h"
@@ -15,6 +16,7 @@
 
 #include "accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
@@ -65,6 +67,7 @@ public:
     using TPrintSuite<Dbf>::Choice;
     using TPrintSuite<Dbf>::ChoiceLines;
     using TPrintSuite<Dbf>::EntityId;
+    using TPrintSuite<Dbf>::PostedEntry;
 
     // A business operation of the kind whose one template takes each row's sum from the row's
     // debit account (BS) to its credit account (KS); none when the kind posts without entries.
@@ -400,5 +403,119 @@ void MonthOfCash(CashEndToEnd<Dbf>& t)
 }
 TEST_F(CashEndToEndFb, AMonthOfCashOrdersBalancesByDayAsHledgerAndTheDaysBookListsItsOrders) { MonthOfCash(*this); }
 TEST_F(CashEndToEndDbf, AMonthOfCashOrdersBalancesByDayAsHledgerAndTheDaysBookListsItsOrders) { MonthOfCash(*this); }
+
+}  // namespace
+
+namespace {
+
+// While it lives, the first analytic of the advance accounts 71 and 71.01 is the counterparty (the
+// demo chart keeps the employee there); the chart as it was afterwards.
+class TAdvanceAccountsByCounterparty
+{
+public:
+    explicit TAdvanceAccountsByCounterparty(tDocumentsHost::TDocumentsHost& host) : Host(host) { Set(true); }
+    ~TAdvanceAccountsByCounterparty() { Set(false); }
+
+private:
+    tDocumentsHost::TDocumentsHost& Host;
+    QMap<QString, cds::Value> Saved;
+    void Set(bool on)
+    {
+        TDnDataSet* chart = Host.ChartOfAccounts()->MainDataSet;
+        cds::ClientDataSet* c = chart->ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next()) {
+            const QString code = chart->GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+            if (code != QStringLiteral("71") && code != QStringLiteral("71.01"))
+                continue;
+            if (on)
+                Saved.insert(code, chart->GetFieldValue(QStringLiteral("_IDSC1_")));
+            chart->Edit();
+            chart->SetFieldValue(QStringLiteral("_IDSC1_"), on ? cds::Value(CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")))
+                                                               : Saved.value(code));
+            EXPECT_TRUE(chart->Post());
+        }
+        EXPECT_TRUE(chart->ApplyUpdates(false));
+        Host.RefreshChartOfAccounts();
+    }
+};
+
+// "Остаток пред.аванса" over posted entries of the advance account: one opening row per person's
+// analytics with a balance at the balance date, the header's opening balance or overspend from it;
+// entries after the date, of another person or of another legal entity do not count.
+template <bool Dbf>
+void PreviousAdvanceBalance(CashEndToEnd<Dbf>& t)
+{
+    const int advance = t.AccountId(QStringLiteral("71.01")), cash = t.AccountId(QStringLiteral("50.01")),
+              costs = t.AccountId(QStringLiteral("26"));
+    ASSERT_GT(advance, 0);
+    TAdvanceAccountsByCounterparty byCounterparty(t.Host());
+    TBookkeepingTotals probe;
+    TTotalsChart& chart = probe.Chart();
+    if (!chart.Loaded())
+        chart.Load();
+    const TTotalsChartAccount* a = chart.Find(advance);
+    ASSERT_TRUE(a);
+    int level = 0;
+    for (int k = 0; k < 5 && level == 0; ++k)
+        if (a->Kinds[size_t(k)] == CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")))
+            level = k + 1;
+    ASSERT_GT(level, 0) << "the advance account keeps its persons";
+    const QString anlDt = QStringLiteral("IDANL%1DT_").arg(level), anlCt = QStringLiteral("IDANL%1CT_").arg(level);
+    const int owing = t.Counterparty(QStringLiteral("Орлов Олег Олегович"), QString(), QString());
+    const int overspent = t.Counterparty(QStringLiteral("Белов Борис Борисович"), QString(), QString());
+    const int nobody = t.Counterparty(QStringLiteral("Чистов Петр Петрович"), QString(), QString());
+    auto entry = [&](const QDate& d, int debit, int credit, int person, bool personOnDebit, double sum) {
+        t.PostedEntry({{QStringLiteral("DOCDATE_"), d},
+                       {QStringLiteral("IDACCDT_"), debit},
+                       {QStringLiteral("IDACCCT_"), credit},
+                       {personOnDebit ? anlDt : anlCt, person},
+                       {QStringLiteral("SUM_"), sum}});
+    };
+    entry(QDate(2024, 2, 1), advance, cash, owing, true, 1000);       // issued
+    entry(QDate(2024, 2, 10), costs, advance, owing, false, 300);     // spent
+    entry(QDate(2024, 3, 5), advance, cash, owing, true, 200);        // after the balance date
+    entry(QDate(2024, 2, 2), advance, cash, overspent, true, 100);
+    entry(QDate(2024, 2, 20), costs, advance, overspent, false, 400.5);
+
+    const struct
+    {
+        const char* Name;
+        int Person;
+        int Rows;
+        double Sum, Debet, Credit;
+    } cases[] = {
+        {"a balance owed", owing, 1, 700, 700, 0},
+        {"an overspend", overspent, 1, -300.5, 0, 300.5},
+        {"no entries", nobody, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QPointer<TD0901DocForm> form = t.template NewForm<TD0901DocForm>(QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ"), t.EntityId);
+        ASSERT_TRUE(form);
+        TDnDataSet* header = form->Document->Header;
+        SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 3, 10)));
+        SetValue(header, "_IDKAG_", cds::Value(c.Person));
+        SetValue(header, "_OSTDATE_", cds::Value(QDate(2024, 2, 29)));
+        {
+            TScriptedMessageBoxes boxes({IDYES});
+            form->cmdOstPrAvansExecute();
+            ASSERT_EQ(boxes.Asked().size(), 1u);
+        }
+        TDnDataSet* rows = form->Document->Rows;
+        ASSERT_EQ(rows->RecordCount(), c.Rows);
+        if (c.Rows) {
+            rows->First();
+            EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_TYPEOPER_"))), QStringLiteral("4"));
+            EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), c.Sum);
+            EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), advance);
+            EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL%1BS_").arg(level))), c.Person);
+        }
+        EXPECT_DOUBLE_EQ(FormText(header->GetFieldValue(QStringLiteral("_BSDEBET_"))).toDouble(), c.Debet);
+        EXPECT_DOUBLE_EQ(FormText(header->GetFieldValue(QStringLiteral("_BSCREDIT_"))).toDouble(), c.Credit);
+        delete form.data();
+    }
+}
+TEST_F(CashEndToEndFb, ThePreviousAdvancesBalanceComesFromThePostedEntries) { PreviousAdvanceBalance(*this); }
+TEST_F(CashEndToEndDbf, ThePreviousAdvancesBalanceComesFromThePostedEntries) { PreviousAdvanceBalance(*this); }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/util/uMessageBox.h"
 #include "journals/uDocChoiceFrame.h"
+#include "references/uAdvanceInvoiceEvent.h"
 #include "references/uAnalitFrame.h"
 #include "settlements/uRegisterKAG.h"
 #include "settlements/uRegisterKAGForm.h"
@@ -581,7 +582,7 @@ TEST_F(CashOrderFormFb, AnAdvanceInvoiceChosenInAFrameRunsTheFormsInvoiceStep)
     ASSERT_TRUE(form);
     TScriptedMessageBoxes none;
     for (int level = 0; level <= 6; ++level)
-        form->ctAnalitFrameKS->TellAdvanceInvoiceChosen(level);
+        TellAdvanceInvoiceChosen(form->ctAnalitFrameKS, level);
     QCoreApplication::processEvents();
     EXPECT_TRUE(none.Asked().empty());
 }
