@@ -4,6 +4,7 @@
 
 #include "documents/uDocument.h"
 #include "journals/uDocChoiceFrame.h"
+#include "references/uAdvanceInvoiceEvent.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
 #include "settlements/uRegisterKAG.h"
@@ -418,6 +419,15 @@ bool TD0801DocForm::event(QEvent* e)
     if (e->type() == TDocBasisChosenEvent::EventType) {
         if (static_cast<TDocBasisChosenEvent*>(e)->LParam == 0)
             DocOsnChosen();
+        return true;
+    }
+    // An advance invoice left in a slot of an analytics frame: the invoice made or opened.
+    if (e->type() == TAdvanceInvoiceChosenEvent::IssuedType) {
+        WMIssuedAdvanceInvoice();
+        return true;
+    }
+    if (e->type() == TAdvanceInvoiceChosenEvent::ReceivedType) {
+        WMReceivedAdvanceInvoice();
         return true;
     }
     if (e->type() == TSettlementMessage::TypeOf(kMsgSettlementsToDocument)) {

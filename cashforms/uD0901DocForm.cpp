@@ -15,7 +15,9 @@
 #include "core/util/uMessageBox.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
+#include "core/util/uImages.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/mdi/uDnDBGrid.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
 
 #include <QAbstractItemView>
@@ -29,8 +31,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace CashFormKit;
@@ -258,8 +262,60 @@ TD0901DocForm::TD0901DocForm(const TDocFormParams& params, QWidget* parent) : TC
     Commands = std::make_unique<TDocFormCommands>(this, table);
     Commands->BindBottomButtons(this);
     SetSideMarks(this, true, false);
+
+    // The grid's column without a field shows the icon of each row's type on the user's form colour.
+    EntriesImageIndex = ImageIndexByName(QStringLiteral("ENTRIES"));
+    ByHandImageIndex = ImageIndexByName(QStringLiteral("ENTRIESBYHAND"));
+    ctDBGrid->MarkerPainter = [this](QPainter* painter, const QRect& rect, int row) {
+        if (TAppConsole* c = AppConsole(); c && c->FormColor().isValid())
+            painter->fillRect(rect, c->FormColor());
+        const QString icon = RowIconAt(row);
+        if (icon.isEmpty())
+            return;
+        const QPixmap pixmap = LoadGraphicsImage(icon, true);
+        if (!pixmap.isNull())
+            painter->drawPixmap(rect.left() + 2, rect.top(), pixmap.scaled(16, 16, Qt::KeepAspectRatio));
+    };
+    // After a row move the new row's type, frames and accounts follow once the move has settled.
+    ctTimer1->setInterval(50);
+    ctTimer1->setSingleShot(true);
+    connect(ctTimer1, &QTimer::timeout, this, [this] { POperChanged(true); });
+
     ApplyRowTypeLayout();
     ApplicationEvents1Idle();
+}
+
+QString TD0901DocForm::RowIconAt(int row) const
+{
+    cds::ClientDataSet* set = ctDBGrid ? ctDBGrid->DataSet() : nullptr;
+    const cds::Field* type = set && set->Active() ? set->FindField(u"TYPEOPER_") : nullptr;
+    const qint64 id = set ? set->RecordIdAt(row) : -1;
+    if (!type || id < 0)
+        return QString();
+    return RowType(type->ValueOfRecord(id).toString().trimmed()).Icon;
+}
+
+void TD0901DocForm::cmdCustomPriorExecute()
+{
+    MoveToRow(false);
+}
+
+void TD0901DocForm::cmdCustomNextExecute()
+{
+    MoveToRow(true);
+}
+
+void TD0901DocForm::MoveToRow(bool next)
+{
+    ApplyRowTypeLayout();
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!rows || rows->RecordCount() == 0)
+        return;
+    if (next)
+        TCustomDocumentForm::cmdCustomNextExecute();
+    else
+        TCustomDocumentForm::cmdCustomPriorExecute();
+    ctTimer1->start();
 }
 
 TD0901DocForm::~TD0901DocForm()

@@ -93,6 +93,15 @@ public:
     void RecalcDocumentTotals(bool fromVatChange) override;
     void POperChanged(bool force) override;
     void ctTabSheetGridElementEnter() override;
+    // Row moves apply the row layout, move, and start the 50 ms timer that re-reads the new row's
+    // sub-operation.
+    void cmdCustomPriorExecute() override;
+    void cmdCustomNextExecute() override;
+
+    // The icons of the row types in the grid's column without a field.
+    int EntriesImageIndex = 0, ByHandImageIndex = 0;
+    // The icon name of the grid row's type; empty outside the rows.
+    QString RowIconAt(int row) const;
 
     // The row page's controls, side marks and label follow the current row's type.
     void ApplyRowTypeLayout();
@@ -116,4 +125,5 @@ protected:
 
 private:
     void ShowRowType();
+    void MoveToRow(bool next);
 };

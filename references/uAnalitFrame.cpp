@@ -1,5 +1,7 @@
 #include "references/uAnalitFrame.h"
 
+#include "references/uAdvanceInvoiceEvent.h"
+
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
@@ -564,6 +566,7 @@ void TAnalitFrame::ChooseAnalit(int level, bool clear)
             cachedBook->RefreshAll();
     }
     RefreshAnalitTexts();
+    TellAdvanceInvoiceChosen(this, level);
 }
 
 void TAnalitFrame::OpenAnalitElement(int level)

@@ -6,13 +6,20 @@
 
 #include "tCashFormsFixture.h"
 
+#include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 #include "journals/uDocChoiceFrame.h"
 #include "references/uAnalitFrame.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/mdi/uDnDBGrid.h"
 
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 
 using namespace tCashFormsFixture;
 using namespace tDocumentFixture;
@@ -241,3 +248,85 @@ TEST_F(AdvanceReportFb, ThePreviousBalanceAsksAndNeedsADate)
     }
     EXPECT_EQ(form->Document->Rows->RecordCount(), 0);
 }
+
+// The grid's column without a field shows each row's type on the user's form colour; a row move
+// re-reads the new row's sub-operation once the 50 ms timer has fired, not before.
+template <bool Dbf>
+void RowIconsAndRowMoves(AdvanceReport<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("АВИ"));
+    const int operation = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
+                                          {{QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ"))},
+                                           {QStringLiteral("DESCR_"), QStringLiteral("Авансовый отчет")},
+                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                           {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    auto sub = [&](const char* descr, const char* type) {
+        return t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА"),
+                               {{QStringLiteral("OWNER_"), operation}, {QStringLiteral("DESCR_"), QString::fromUtf8(descr)},
+                                {QStringLiteral("TYPEOPER_"), QString::fromLatin1(type)}});
+    };
+    const int spent = sub("Израсходовано", "1"), paidBack = sub("Внесено", "2");
+    QPointer<TD0901DocForm> form = t.template NewForm<TD0901DocForm>(QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
+    const struct
+    {
+        const char* Type;
+        const char* Icon;
+    } cases[] = {{"4", "ENTRIES"}, {"0", "ENTRIES"}, {"1", "ENTRIESBYHAND"}, {"5", "ENTRIESBYHAND"},
+                 {"2", "ENTRIESBYHAND"}, {"3", "ENTRIES"}, {"", "ENTRIES"}};
+    for (const auto& c : cases)
+        AdvanceReport<Dbf>::AddTypedRow(*form, c.Type, 10);
+    int row = 0;
+    for (const auto& c : cases)
+        EXPECT_EQ(form->RowIconAt(row++), QString::fromLatin1(c.Icon)) << "type \"" << c.Type << "\"";
+    EXPECT_TRUE(form->RowIconAt(row).isEmpty()) << "below the last row";
+    EXPECT_EQ(form->ByHandImageIndex, ImageIndexByName(QStringLiteral("ENTRIESBYHAND")));
+    EXPECT_EQ(form->EntriesImageIndex, ImageIndexByName(QStringLiteral("ENTRIES")));
+    // The cell of the spent row: the form colour, the icon 2 pixels in.
+    const QColor userColor = AppConsole()->FormColor();
+    AppConsole()->SetFormColor(QColor(200, 220, 240));
+    QImage drawn(40, 20, QImage::Format_ARGB32), expected(40, 20, QImage::Format_ARGB32);
+    drawn.fill(Qt::white);
+    expected.fill(QColor(200, 220, 240));
+    {
+        QPainter p(&drawn);
+        form->ctDBGrid->MarkerPainter(&p, QRect(0, 0, 40, 20), 2);
+        QPainter e(&expected);
+        e.drawPixmap(2, 0, LoadGraphicsImage(QStringLiteral("ENTRIESBYHAND"), true).scaled(16, 16, Qt::KeepAspectRatio));
+    }
+    AppConsole()->SetFormColor(userColor);
+    EXPECT_EQ(drawn, expected);
+
+    // Two rows whose stored type is behind their sub-operations: a move takes the next row's type
+    // only when the timer fires.
+    while (rows->RecordCount() > 0)
+        rows->ctClientDataSet1->Delete();
+    AdvanceReport<Dbf>::AddTypedRow(*form, "0", 100);
+    SetValue(rows, "_IDPOPER_", cds::Value(spent));
+    AdvanceReport<Dbf>::AddTypedRow(*form, "0", 50);
+    SetValue(rows, "_IDPOPER_", cds::Value(paidBack));
+    rows->First();
+    form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+    form->cmdCustomNextExecute();
+    EXPECT_EQ(form->ctTimer1->interval(), 50);
+    ASSERT_TRUE(form->ctTimer1->isActive());
+    EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_TYPEOPER_"))), QStringLiteral("0")) << "not before the timer";
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDPOPER_"))), paidBack);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->ctTimer1->isActive(), 2000);
+    EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_TYPEOPER_"))), QStringLiteral("2"));
+    EXPECT_EQ(form->ctLabelSvDocComment->text(), QStringLiteral("Комментарий:"));
+    EXPECT_EQ(form->ctAnalitFrameEltBS->KOSGUSide, QStringLiteral("0"));
+    form->cmdCustomPriorExecute();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->ctTimer1->isActive(), 2000);
+    EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_TYPEOPER_"))), QStringLiteral("1"));
+    EXPECT_EQ(form->ctLabelSvDocComment->text(), QStringLiteral("Кому, за что:"));
+    // Without rows a move starts nothing.
+    while (rows->RecordCount() > 0)
+        rows->ctClientDataSet1->Delete();
+    form->cmdCustomNextExecute();
+    EXPECT_FALSE(form->ctTimer1->isActive());
+}
+TEST_F(AdvanceReportFb, RowIconsFollowTheTypeAndAMoveTakesTheNextRowsSubOperation) { RowIconsAndRowMoves(*this); }
+TEST_F(AdvanceReportDbf, RowIconsFollowTheTypeAndAMoveTakesTheNextRowsSubOperation) { RowIconsAndRowMoves(*this); }

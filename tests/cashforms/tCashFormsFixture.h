@@ -21,13 +21,14 @@ namespace tCashFormsFixture {
 
 using tDocumentFixture::TDocumentsSuite;
 
-template <bool Dbf>
-class TCashFormsSuite : public TDocumentsSuite<Dbf>
+// Over the documents configuration, or over a suite built on it (the print suite).
+template <bool Dbf, typename Base = TDocumentsSuite<Dbf>>
+class TCashFormsSuite : public Base
 {
 protected:
     void SetUp() override
     {
-        TDocumentsSuite<Dbf>::SetUp();
+        Base::SetUp();
         RegisterDocumentForms();
         RegisterCashForms();
         this->Host().ReadRightHook = nullptr;
@@ -39,6 +40,7 @@ protected:
     {
         tFormsFixture::CloseForms();
         Unexpected.reset();
+        Base::TearDown();
     }
     std::unique_ptr<TScriptedMessageBoxes> Unexpected;
 

@@ -10,6 +10,7 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/util/uMessageBox.h"
 #include "journals/uDocChoiceFrame.h"
+#include "references/uAdvanceInvoiceEvent.h"
 #include "references/uAnalitFrame.h"
 #include "settlements/uRegisterKAG.h"
 #include "settlements/uRegisterKAGForm.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -454,7 +456,27 @@ TEST_F(CashOrderFormFb, PictureOfAFundIssueOrderWithRows)
     form->grab().save(QString::fromUtf8(dir) + QStringLiteral("/cashforms-fund-issue-header.png"));
     form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
     QApplication::processEvents();
-    form->grab().save(QString::fromUtf8(dir) + QStringLiteral("/cashforms-fund-issue-rows.png"));
+    const QPixmap rows = form->grab();
+    rows.save(QString::fromUtf8(dir) + QStringLiteral("/cashforms-fund-issue-rows.png"));
+    // The settlements window opened from the order, beside it.
+    TRegisterKAGForm::Register();
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetHeader);
+    form->cmdRegisterKAGExecute();
+    QApplication::processEvents();
+    QWidget* settlements = form->RegisterKAG.Window();
+    ASSERT_TRUE(settlements);
+    settlements->resize(1000, 560);
+    QApplication::processEvents();
+    const QPixmap right = settlements->grab();
+    QPixmap both(rows.width() + right.width(), qMax(rows.height(), right.height()));
+    both.fill(Qt::white);
+    {
+        QPainter p(&both);
+        p.drawPixmap(0, 0, rows);
+        p.drawPixmap(rows.width(), 0, right);
+    }
+    both.save(QString::fromUtf8(dir) + QStringLiteral("/cashforms-fund-issue-and-settlements.png"));
+    delete settlements;
 }
 
 // "Расчеты" opens the settlements register for the order's counterparty with the order's parameters;
@@ -518,4 +540,49 @@ TEST_F(CashOrderFormFb, AnAnswerFromAClosedRegisterWindowChangesNothing)
     TDnDataSet* rows = form->Document->Rows;
     ASSERT_EQ(rows->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 77.0);
+}
+
+// An advance invoice left in an analytics frame's slot tells the form, which runs its invoice step:
+// the issued invoices' book and the received ones' each, any other book nothing.
+TEST(CashOrderRules, OnlyTheTwoAdvanceInvoiceBooksTellTheForm)
+{
+    const struct
+    {
+        const char* Book;
+        QEvent::Type Type;
+    } cases[] = {
+        {"СПРАВОЧНИК.АВАНСОВЫЕ_СЧЕТА_ФАКТУРЫ", TAdvanceInvoiceChosenEvent::IssuedType},
+        {"СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ", TAdvanceInvoiceChosenEvent::ReceivedType},
+        {"СПРАВОЧНИК.КОНТРАГЕНТЫ", QEvent::None},
+        {"справочник.авансовые_счета_фактуры", QEvent::None},
+        {"", QEvent::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TAdvanceInvoiceChosenEvent::TypeForBook(QString::fromUtf8(c.Book)), c.Type) << c.Book;
+    EXPECT_EQ(int(TAdvanceInvoiceChosenEvent::IssuedType) - int(QEvent::User), 1131);
+    EXPECT_EQ(int(TAdvanceInvoiceChosenEvent::ReceivedType) - int(QEvent::User), 1134);
+}
+
+TEST_F(CashOrderFormFb, AnAdvanceInvoiceChosenInAFrameRunsTheFormsInvoiceStep)
+{
+    const int entity = Entity(QStringLiteral("КАС"));
+    for (QEvent::Type type : {TAdvanceInvoiceChosenEvent::IssuedType, TAdvanceInvoiceChosenEvent::ReceivedType}) {
+        QPointer<TD0801DocForm> form = NewForm<TD0801DocForm>(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), entity);
+        ASSERT_TRUE(form);
+        // The credit account keeps no advance invoices: the step says so.
+        TScriptedMessageBoxes boxes({IDOK});
+        QCoreApplication::postEvent(form, new TAdvanceInvoiceChosenEvent(type));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(boxes.Asked().size(), 1u) << int(type);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Нет данных для формирования авансовой СФ!"));
+        delete form.data();
+    }
+    // A frame whose slot holds no advance invoice tells nothing.
+    QPointer<TD0801DocForm> form = NewForm<TD0801DocForm>(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), entity);
+    ASSERT_TRUE(form);
+    TScriptedMessageBoxes none;
+    for (int level = 0; level <= 6; ++level)
+        TellAdvanceInvoiceChosen(form->ctAnalitFrameKS, level);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(none.Asked().empty());
 }

@@ -2,6 +2,7 @@
 #include "accounting/totals/uBookkeepingTotals.h"
 
 #include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
