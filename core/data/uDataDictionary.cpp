@@ -63,9 +63,11 @@ private:
     cds::ClientDataSet& FSet;
 };
 
-// Fills the dictionary from the rows of its three files; each column is looked up once.
+// Fills the dictionary from the rows of its three files; each column is looked up once. With
+// a table key given, only that table and its columns are taken (the index file is not read).
 template <class TRows>
-void Fill(TDataDictionary& dict, const TRows& tables, const TRows& columns, const TRows& indexes)
+void Fill(TDataDictionary& dict, const TRows& tables, const TRows& columns, const TRows* indexes,
+          const QString& onlyTable = QString())
 {
     dict.Clear();
     // Short texts repeat through the whole dictionary (flags, types, lengths): each is kept once
@@ -84,8 +86,14 @@ void Fill(TDataDictionary& dict, const TRows& tables, const TRows& columns, cons
     const auto number = [](const TRows& rows, std::size_t r, int column) { return int(rows.Get(r, column).toInt()); };
     const int tKind = tables.Column("KIND_"), tCode = tables.Column("CODE_"), tId = tables.Column("ID_"),
               tType = tables.Column("TABLETYPE_");
-    for (std::size_t r = 0; r < tables.Count(); ++r)
-        dict.AddTable({text(tables, r, tKind), text(tables, r, tCode), number(tables, r, tId), number(tables, r, tType)});
+    for (std::size_t r = 0; r < tables.Count(); ++r) {
+        TDictTableRow row{text(tables, r, tKind), text(tables, r, tCode), number(tables, r, tId), number(tables, r, tType)};
+        if (onlyTable.isEmpty() || (row.KIND_ == onlyTable && !dict.FindTable(onlyTable)))
+            dict.AddTable(row);
+    }
+    const TDictTableRow* only = onlyTable.isEmpty() ? nullptr : dict.FindTable(onlyTable);
+    if (!onlyTable.isEmpty() && !only)
+        return;
     const int cId = columns.Column("ID_"), cOwner = columns.Column("OWNER_"), cCode = columns.Column("CODE_"),
               cName = columns.Column("FIELD_NAME"), cType = columns.Column("FIELD_TYPE"), cLen = columns.Column("FIELD_LEN_"),
               cDec = columns.Column("FIELD_DEC_"), cDef = columns.Column("DEFVALUE_"), cPeriodic = columns.Column("PERIODIC_"),
@@ -97,11 +105,14 @@ void Fill(TDataDictionary& dict, const TRows& tables, const TRows& columns, cons
     const std::size_t count = columns.Count();
     std::vector<int> owners(count);
     std::vector<QString> codes(count);
-    std::vector<std::uint32_t> order(count);
+    std::vector<std::uint32_t> order;
+    order.reserve(count);
     for (std::size_t r = 0; r < count; ++r) {
         owners[r] = number(columns, r, cOwner);
+        if (only && owners[r] != only->ID_)
+            continue;
         codes[r] = text(columns, r, cCode);
-        order[r] = std::uint32_t(r);
+        order.push_back(std::uint32_t(r));
     }
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         return owners[a] != owners[b] ? owners[a] < owners[b] : codes[a] < codes[b];
@@ -127,9 +138,11 @@ void Fill(TDataDictionary& dict, const TRows& tables, const TRows& columns, cons
         row.IsFilter_ = text(columns, r, cFilter);
         dict.AddColumn(std::move(row));
     }
-    const int xId = indexes.Column("ID_");
-    for (std::size_t r = 0; r < indexes.Count(); ++r)
-        dict.AddIndexId(number(indexes, r, xId));
+    if (!indexes)
+        return;
+    const int xId = indexes->Column("ID_");
+    for (std::size_t r = 0; r < indexes->Count(); ++r)
+        dict.AddIndexId(number(*indexes, r, xId));
 }
 
 } // namespace DataDictionary
@@ -147,14 +160,24 @@ bool TDataDictionary::LoadFromFolder(const QString& folder, QString* error)
         return false;
     }
     DataDictionary::TPacketRows t(tables), c(columns), x(indexes);
-    DataDictionary::Fill(*this, t, c, x);
+    DataDictionary::Fill(*this, t, c, &x);
     return true;
 }
 
 void TDataDictionary::LoadFromDataSets(cds::ClientDataSet& tables, cds::ClientDataSet& columns, cds::ClientDataSet& indexes)
 {
     DataDictionary::TDataSetRows t(tables), c(columns), x(indexes);
-    DataDictionary::Fill(*this, t, c, x);
+    DataDictionary::Fill(*this, t, c, &x);
+}
+
+void TDataDictionary::LoadTableFromDataSets(const QString& tableKey, cds::ClientDataSet& tables, cds::ClientDataSet& columns)
+{
+    if (tableKey.isEmpty()) {
+        Clear();
+        return;
+    }
+    DataDictionary::TDataSetRows t(tables), c(columns);
+    DataDictionary::Fill<DataDictionary::TDataSetRows>(*this, t, c, nullptr, tableKey);
 }
 
 void TDataDictionary::Clear()

@@ -79,6 +79,9 @@ public:
     // The same from the three files already open as data sets (read in their current order,
     // the cursor of each left on its first record), so that a start reads each file once.
     void LoadFromDataSets(cds::ClientDataSet& tables, cds::ClientDataSet& columns, cds::ClientDataSet& indexes);
+    // Only one table of those sets with its columns, as the whole load holds it (none when the
+    // sets lack the key or it is empty); the counters cover only what was taken.
+    void LoadTableFromDataSets(const QString& tableKey, cds::ClientDataSet& tables, cds::ClientDataSet& columns);
 
     // Builds the dictionary from rows.
     void Clear();

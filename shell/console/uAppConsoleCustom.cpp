@@ -62,6 +62,18 @@ public:
     }
 };
 
+struct TDictFile { const char* Name; const char* Order; };
+constexpr TDictFile kDictFiles[] = {
+    {"Sys0001.cds", "KIND_"},
+    {"Sys0002.cds", "OWNER_;CODE_"},
+    {"Sys0003.cds", "CODE_"},
+};
+
+QString DictionaryFailureText()
+{
+    return QStringLiteral("Возможные причины:\r - Отсутствуют файлы типа *.cds в каталоге запуска.");
+}
+
 }  // namespace uAppConsoleCustom
 
 QString UsersTableStatement()
@@ -104,6 +116,7 @@ TAppConsoleCustom::TAppConsoleCustom(QObject* parent)
 
 TAppConsoleCustom::~TAppConsoleCustom()
 {
+    DropPendingDictionary();
     FinishPendingAttach(false);
     FDbfLock.reset();
     FStorage.reset();
@@ -127,9 +140,18 @@ bool TAppConsoleCustom::Connect()
     if (!FConfig)
         return false;
     // While an attachment begun earlier goes on, the dictionary is read; its failure is told
-    // after the connection's, as when the two run one after the other.
+    // after the connection's, as when the two run one after the other. With an early table, the
+    // files read are enough here: the rest is built behind.
     bool dictionaryRead = false;
-    if (FPendingDictionary.valid()) {
+    if (FEarlyStage.valid()) {
+        std::future<void> early = std::move(FEarlyStage);
+        try {
+            early.get();
+            dictionaryRead = true;
+        } catch (const std::exception&) {
+            DropPendingDictionary();
+        }
+    } else if (FPendingDictionary.valid()) {
         std::future<void> pending = std::move(FPendingDictionary);
         try {
             pending.get();
@@ -145,6 +167,7 @@ bool TAppConsoleCustom::Connect()
     if (!connected) {
         // No dictionary without a connection, as when the two run one after the other.
         if (dictionaryRead) {
+            DropPendingDictionary();
             FDictionary.Clear();
             for (cds::ClientDataSet* set : {ClientDataSetSys1, ClientDataSetSys2, ClientDataSetSys3})
                 set->Close();
@@ -154,7 +177,7 @@ bool TAppConsoleCustom::Connect()
     return dictionaryRead || LoadDictionary();
 }
 
-void TAppConsoleCustom::BeginConnect()
+void TAppConsoleCustom::BeginConnect(const QString& earlyTableKey)
 {
     if (!FConfig || FConfig->DBType != QLatin1String("INTERBASE") || FPendingAttach.valid() || FIBDatabase.Connected()
         || FConfig->ParamHas(QStringLiteral("CREATEDB"), 2) || FConfig->ParamHas(QStringLiteral("REPLACEDB"), 2))
@@ -169,12 +192,31 @@ void TAppConsoleCustom::BeginConnect()
     if (!FbIsRemoteDatabaseName(p.DatabaseName))
         FbPrepareEmbeddedEnvironment();
     FPendingAttach = std::async(std::launch::async, [this, p] { FIBDatabase.Attach(p); });
-    // The dictionary's files are read meanwhile too: nothing else touches its sets until Connect.
-    FPendingDictionary = std::async(std::launch::async, [this] { ReadDictionary(); });
+    // The dictionary's files are read meanwhile too: nothing else touches its sets until Connect,
+    // or, with an early table, until the whole dictionary is joined.
+    if (earlyTableKey.isEmpty()) {
+        FPendingDictionary = std::async(std::launch::async, [this] { ReadDictionary(); });
+        return;
+    }
+    auto early = std::make_shared<std::promise<void>>();
+    FEarlyStage = early->get_future();
+    FEarlyDictionary.Clear();
+    FPendingDictionary = std::async(std::launch::async, [this, early, earlyTableKey] {
+        try {
+            ReadDictionaryFiles();
+            FEarlyDictionary.LoadTableFromDataSets(earlyTableKey, *ClientDataSetSys1, *ClientDataSetSys2);
+        } catch (const std::exception&) {
+            early->set_exception(std::current_exception());
+            throw;
+        }
+        early->set_value();
+        BuildDictionary();
+    });
 }
 
-void TAppConsoleCustom::FinishPendingAttach(bool report)
+void TAppConsoleCustom::DropPendingDictionary()
 {
+    FEarlyStage = std::future<void>();
     if (FPendingDictionary.valid()) {
         std::future<void> pending = std::move(FPendingDictionary);
         try {
@@ -182,6 +224,38 @@ void TAppConsoleCustom::FinishPendingAttach(bool report)
         } catch (const std::exception&) {
         }
     }
+    FEarlyOnly = false;
+    FEarlyDictionary.Clear();
+}
+
+bool TAppConsoleCustom::FinishDictionary()
+{
+    FEarlyOnly = false;
+    if (!FPendingDictionary.valid())
+        return true;
+    std::future<void> pending = std::move(FPendingDictionary);
+    FEarlyDictionary.Clear();
+    try {
+        pending.get();
+    } catch (const std::exception&) {
+        ShowMessageBox(uAppConsoleCustom::DictionaryFailureText(), QStringLiteral("Ошибка при инициализации БД!"), MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+TDataDictionary& TAppConsoleCustom::Dictionary()
+{
+    if (FPendingDictionary.valid()) {
+        if (FEarlyOnly)
+            return FEarlyDictionary;
+        FinishDictionary();
+    }
+    return FDictionary;
+}
+
+void TAppConsoleCustom::FinishPendingAttach(bool report)
+{
     if (!FPendingAttach.valid())
         return;
     std::future<void> pending = std::move(FPendingAttach);
@@ -241,6 +315,7 @@ void TAppConsoleCustom::CreateDatabase()
 {
     if (!FConfig)
         return;
+    DropPendingDictionary();
     FinishPendingAttach(false);
     try {
         FStorage.reset();
@@ -275,6 +350,7 @@ void TAppConsoleCustom::CreateDatabase()
 
 void TAppConsoleCustom::DropDatabase()
 {
+    DropPendingDictionary();
     FinishPendingAttach(false);
     FStorage.reset();
     for (TFbTransaction* tr : {&FIBTransactionDocLock, &FIBTransactionNumLock, &FIBTransaction})
@@ -320,26 +396,14 @@ void TAppConsoleCustom::ConfigureBDEDrivers(int level)
         DtbsCommon->SetLevel(level);
 }
 
-void TAppConsoleCustom::ReadDictionary()
+void TAppConsoleCustom::ReadDictionaryFiles()
 {
-    struct TDictFile { const char* Name; cds::ClientDataSet* Set; const char* Order; };
-    const TDictFile files[] = {
-        {"Sys0001.cds", ClientDataSetSys1, "KIND_"},
-        {"Sys0002.cds", ClientDataSetSys2, "OWNER_;CODE_"},
-        {"Sys0003.cds", ClientDataSetSys3, "CODE_"},
-    };
+    cds::ClientDataSet* sets[] = {ClientDataSetSys1, ClientDataSetSys2, ClientDataSetSys3};
     try {
-        for (const TDictFile& f : files) {
-            f.Set->Close();
-            f.Set->LoadFromFile(uAppConsoleCustom::FileInFolder(FConfig->ProgramDir, QString::fromLatin1(f.Name)));
-            f.Set->SetLogChanges(false);
-        }
-        // The data layer's copy, read from the same sets in the files' order (before the sets
-        // are sorted); each counter is the highest ID_ of its file.
-        FDictionary.LoadFromDataSets(*ClientDataSetSys1, *ClientDataSetSys2, *ClientDataSetSys3);
-        for (const TDictFile& f : files) {
-            f.Set->SetIndexFieldNames(QString::fromLatin1(f.Order));
-            f.Set->First();
+        for (int i = 0; i < 3; ++i) {
+            sets[i]->Close();
+            sets[i]->LoadFromFile(uAppConsoleCustom::FileInFolder(FConfig->ProgramDir, QString::fromLatin1(uAppConsoleCustom::kDictFiles[i].Name)));
+            sets[i]->SetLogChanges(false);
         }
     } catch (const std::exception&) {
         FDictionary.Clear();
@@ -347,13 +411,35 @@ void TAppConsoleCustom::ReadDictionary()
     }
 }
 
+void TAppConsoleCustom::BuildDictionary()
+{
+    cds::ClientDataSet* sets[] = {ClientDataSetSys1, ClientDataSetSys2, ClientDataSetSys3};
+    try {
+        // The data layer's copy, read from the sets in the files' order (before the sets are
+        // sorted); each counter is the highest ID_ of its file.
+        FDictionary.LoadFromDataSets(*ClientDataSetSys1, *ClientDataSetSys2, *ClientDataSetSys3);
+        for (int i = 0; i < 3; ++i) {
+            sets[i]->SetIndexFieldNames(QString::fromLatin1(uAppConsoleCustom::kDictFiles[i].Order));
+            sets[i]->First();
+        }
+    } catch (const std::exception&) {
+        FDictionary.Clear();
+        throw;
+    }
+}
+
+void TAppConsoleCustom::ReadDictionary()
+{
+    ReadDictionaryFiles();
+    BuildDictionary();
+}
+
 bool TAppConsoleCustom::LoadDictionary()
 {
     try {
         ReadDictionary();
     } catch (const std::exception&) {
-        ShowMessageBox(QStringLiteral("Возможные причины:\r - Отсутствуют файлы типа *.cds в каталоге запуска."),
-                       QStringLiteral("Ошибка при инициализации БД!"), MB_ICONERROR);
+        ShowMessageBox(uAppConsoleCustom::DictionaryFailureText(), QStringLiteral("Ошибка при инициализации БД!"), MB_ICONERROR);
         return false;
     }
     return true;
@@ -388,7 +474,7 @@ bool ReadOptionsRecord(TDataDictionary& dict, TDnStorage* storage, TOptionsRecor
 void TAppConsoleCustom::WriteOption(const QString& column, const QVariant& value)
 {
     uAppConsoleCustom::TOptionsRecord rec;
-    if (!uAppConsoleCustom::ReadOptionsRecord(FDictionary, Storage(), &rec))
+    if (!uAppConsoleCustom::ReadOptionsRecord(Dictionary(), Storage(), &rec))
         return;
     const int col = cds::FindFieldDef(rec.Fields, column);
     if (col < 0)
@@ -412,7 +498,7 @@ void TAppConsoleCustom::WriteOption(const QString& column, const QVariant& value
             r.newValues.assign(n, cds::Value());
             r.changed.assign(n, false);
             const int idCol = cds::FindFieldDef(rec.Fields, u"ID_");
-            const TDictTableRow* table = FDictionary.FindTable(uAppConsoleCustom::kOptionsKey);
+            const TDictTableRow* table = Dictionary().FindTable(uAppConsoleCustom::kOptionsKey);
             if (idCol >= 0 && table) {
                 r.newValues[idCol] = NextTableId(table->ID_, true);
                 r.changed[idCol] = true;
@@ -438,7 +524,7 @@ void TAppConsoleCustom::StampDictionaryVersion()
 {
     Restructured = true;
     uAppConsoleCustom::TOptionsRecord rec;
-    if (!uAppConsoleCustom::ReadOptionsRecord(FDictionary, Storage(), &rec)
+    if (!uAppConsoleCustom::ReadOptionsRecord(Dictionary(), Storage(), &rec)
         || cds::FindFieldDef(rec.Fields, u"SYSVER_") < 0)
         return;
     const QString dir = FConfig ? FConfig->ProgramDir : QString();
@@ -452,7 +538,7 @@ bool TAppConsoleCustom::CheckVersions()
     bool opened;
     {
         TMessagesSuppressor quiet;
-        opened = uAppConsoleCustom::ReadOptionsRecord(FDictionary, Storage(), &rec);
+        opened = uAppConsoleCustom::ReadOptionsRecord(Dictionary(), Storage(), &rec);
     }
     const int exeCol = cds::FindFieldDef(rec.Fields, u"EXEVER_");
     if (!opened || exeCol < 0 || cds::FindFieldDef(rec.Fields, u"SYSVER_") < 0)

@@ -54,7 +54,15 @@ public:
     // program shows its splash, and reads the dictionary on another; Connect finishes both and
     // reports a failure as it reports its own (the connection's first). Nothing is begun for a
     // dBASE configuration or when the command line asks to create or replace the database.
-    void BeginConnect();
+    // With a table key given, Connect waits only until the dictionary's files are read and that
+    // table is known; the rest of the dictionary is built behind (see FinishDictionary).
+    void BeginConnect(const QString& earlyTableKey = QString());
+    // Waits for the dictionary still being built behind the start; false, after the message a
+    // failed load shows, when it could not be built.
+    bool FinishDictionary();
+    // While on, and the dictionary is still being built, the data layer sees only the early
+    // table (the log-in reads the users meanwhile); while off, it waits for the whole dictionary.
+    void UseEarlyTable(bool on) { FEarlyOnly = on; }
     // Creates the Firebird database file and the users table (part of Connect).
     void CreateDatabase();
     // Connects FIBDatabase with the configuration's database and account (part of Connect);
@@ -121,7 +129,7 @@ public:
     QString DataFolder() const override;
     QString UserFolder() const override;
     TDnStorage* Storage() override;
-    TDataDictionary& Dictionary() override { return FDictionary; }
+    TDataDictionary& Dictionary() override;
     int NextTableId(int tableNumber, bool* ok) override;
     bool InTransaction() const override { return TransactionRunning; }
     void MarkTransactionFailed() override { CommitWanted = false; }
@@ -135,12 +143,19 @@ private:
     std::unique_ptr<TDnStorage> FStorage;
     std::unique_ptr<dbase::TDbfDocumentLock> FDbfLock;
     std::future<void> FPendingAttach;   // BeginConnect's attachment until OpenDatabase takes it
-    std::future<void> FPendingDictionary;   // BeginConnect's reading of the dictionary until Connect
+    std::future<void> FPendingDictionary;   // BeginConnect's reading of the dictionary until it is joined
+    std::future<void> FEarlyStage;          // the files read and the early table known
+    TDataDictionary FEarlyDictionary;       // the early table alone, while the rest is built
+    bool FEarlyOnly = false;
 
     void FinishPendingAttach(bool report);
 
     // Reads the three dictionary files into their sets and the data layer's copy; throws.
     void ReadDictionary();
+    void ReadDictionaryFiles();
+    void BuildDictionary();
+    // Ends a load begun behind the start: the whole, and the early stage before it.
+    void DropPendingDictionary();
     bool LoadDictionary();
     bool ConnectInterBase();
     bool ConnectDbf();

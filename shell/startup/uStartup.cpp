@@ -211,6 +211,7 @@ bool TStartup::Run(const QString& programDir, const QStringList& params)
         RunSequence(programDir, params);
         return true;
     } catch (const std::exception&) {
+        FConsole.UseEarlyTable(false);
         // Every refusal has shown its own message (or none): the program ends silently, and a
         // session registered on the way ends at once. A start ended by the signal says so,
         // whichever step it cut short (a check between steps, or a dialog closed under it).
@@ -225,6 +226,8 @@ bool TStartup::Run(const QString& programDir, const QStringList& params)
 void TStartup::Restructure(const QString& reason, bool required)
 {
     Note(QStringLiteral("Реструктуризация при запуске: ") + reason);
+    if (!FConsole.FinishDictionary())
+        Abort();
     const int result = DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructure);
     RestoreSessionRow();
     // A first start's run that failed leaves a database that cannot be worked with; a damaged
@@ -295,9 +298,10 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
                                && (cfg.ParamHas(QStringLiteral("CREATEDB"), 2) || cfg.ParamHas(QStringLiteral("REPLACEDB"), 2));
     // The connection; a demo configuration whose database is not there yet gets it made (by the
     // connection itself when the command line asks it to create the database). An existing
-    // database is attached meanwhile, while the splash shows and the dictionary loads.
+    // database is attached meanwhile, while the splash shows and the dictionary loads; the log-in
+    // needs only the users' table of it, the rest is built behind the log-in dialog.
     if (!newDemo)
-        FConsole.BeginConnect();
+        FConsole.BeginConnect(TUsers::UsersKey);
     if (Connecting)
         Connecting();
     if (newDemo && !createdByWord && !uDemoConfiguration::CreateDatabase(FConsole))
@@ -357,11 +361,13 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
         // An empty folder is a new database: every table is built, with its indexes and seed
         // rows, whatever the access mode (no other program can be working in it yet).
         Note(QStringLiteral("Реструктуризация при запуске: новая база данных dBASE"));
-        if (DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructure) != DataBaseOperations::ResultDone)
+        if (!FConsole.FinishDictionary() || DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructure) != DataBaseOperations::ResultDone)
             Abort();
     }
     if (continueRun && DataBaseOperations::HasRunner()) {
         Note(QStringLiteral("Реструктуризация при запуске: продолжение прерванной реструктуризации демонстрационной базы"));
+        if (!FConsole.FinishDictionary())
+            Abort();
         const int result = DataBaseOperations::Run(FConsole, DataBaseOperations::ModeRestructureContinue);
         RestoreSessionRow();
         if (result != DataBaseOperations::ResultDone)
@@ -381,19 +387,23 @@ void TStartup::RunSequence(const QString& programDir, const QStringList& params)
             ShowMessageBox(uStartup::ReindexNeededText(), QStringLiteral("Внимание!"), MB_ICONERROR);
             Abort();
         }
-        if (DataBaseOperations::Run(FConsole, DataBaseOperations::ModeStartupReindex) != DataBaseOperations::ResultDone)
+        if (!FConsole.FinishDictionary()
+            || DataBaseOperations::Run(FConsole, DataBaseOperations::ModeStartupReindex) != DataBaseOperations::ResultDone)
             Abort();
     }
 
-    // The user.
+    // The user: the log-in reads only the users' table, while the rest of the dictionary may
+    // still be being built; it is joined once the user is known.
     FUsers = new TUsers(FConsole, this);
+    FConsole.UseEarlyTable(true);
     FUsers->UpgradePasswordStorage();
     CheckStop();
     Note(QStringLiteral("Ожидается вход пользователя"));
     bool restructure = false;
     const bool loggedIn = FUsers->Login(&restructure);
+    FConsole.UseEarlyTable(false);
     RestructureAskedAtLogin = restructure;
-    if (!loggedIn)
+    if (!loggedIn || !FConsole.FinishDictionary())
         Abort();
     CheckStop();
     FActiveUsers->SetSessionUser(quint32(FUsers->UserId));

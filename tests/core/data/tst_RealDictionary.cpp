@@ -141,20 +141,61 @@ TEST_F(ShippedDictionary, EveryDatabaseTableTakesANewRecordWithItsDefaults)
 
 // Everything a dictionary answers, as one text: its tables in order, each table's columns in
 // their description order, and the counters.
+// One table row of a dictionary with its columns in description order, both kinds of database.
+void AddTableText(const TDataDictionary& d, const TDictTableRow& t, QStringList& lines)
+{
+    const TDictTableRow* found = d.FindTable(t.KIND_);
+    lines << QStringLiteral("T %1|%2|%3|%4|found %5").arg(t.KIND_, t.CODE_).arg(t.ID_).arg(t.TABLETYPE_).arg(found ? found->ID_ : -1);
+    for (const bool interbase : {true, false})
+        for (const TStructureTableCollectionItem& c : d.BuildDescriptions(t.ID_, interbase))
+            lines << QStringList{c.Field_Name, c.Field_Type, QString::number(c.Field_Len), QString::number(c.Field_Dec),
+                                 c.DefValue, c.IsJInfo, c.TypeTXT, c.KIND, c.Column, c.IsColumn, c.IsPADL, c.IsDefCol,
+                                 c.IsFilter}.join(QLatin1Char('|'));
+}
+
 QString DictionaryText(const TDataDictionary& d)
 {
     QStringList lines;
-    for (const TDictTableRow& t : d.Tables()) {
-        const TDictTableRow* found = d.FindTable(t.KIND_);
-        lines << QStringLiteral("T %1|%2|%3|%4|found %5").arg(t.KIND_, t.CODE_).arg(t.ID_).arg(t.TABLETYPE_).arg(found ? found->ID_ : -1);
-        for (const bool interbase : {true, false})
-            for (const TStructureTableCollectionItem& c : d.BuildDescriptions(t.ID_, interbase))
-                lines << QStringList{c.Field_Name, c.Field_Type, QString::number(c.Field_Len), QString::number(c.Field_Dec),
-                                     c.DefValue, c.IsJInfo, c.TypeTXT, c.KIND, c.Column, c.IsColumn, c.IsPADL, c.IsDefCol,
-                                     c.IsFilter}.join(QLatin1Char('|'));
-    }
+    for (const TDictTableRow& t : d.Tables())
+        AddTableText(d, t, lines);
     lines << QStringLiteral("tags %1 %2 %3").arg(d.TablesTag).arg(d.ColumnsTag).arg(d.IndexesTag);
     return lines.join(QLatin1Char('\n'));
+}
+
+// What a dictionary answers about one key: the row a search finds and its columns.
+QString TableText(const TDataDictionary& d, const QString& key)
+{
+    QStringList lines;
+    if (const TDictTableRow* t = d.FindTable(key))
+        AddTableText(d, *t, lines);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A table read ahead of the rest (the log-in's users before the whole dictionary) answers as the
+// whole load answers for it, for every table shipped; nothing else is in it.
+TEST_F(ShippedDictionary, OneTableReadAheadAnswersAsTheWholeLoad)
+{
+    ASSERT_TRUE(loaded) << loadError;
+    const QString folder = QStringLiteral(DN_SOURCE_DIR "/data/dictionary/");
+    cds::ClientDataSet tables, columns;
+    tables.LoadFromFile(folder + QStringLiteral("Sys0001.cds"));
+    columns.LoadFromFile(folder + QStringLiteral("Sys0002.cds"));
+    QSet<QString> keys;
+    for (const TDictTableRow& t : dict->Tables())
+        if (!t.KIND_.isEmpty())
+            keys.insert(t.KIND_);
+    for (const QString& key : keys) {
+        TDataDictionary one;
+        one.LoadTableFromDataSets(key, tables, columns);
+        ASSERT_EQ(one.Tables().size(), 1) << key.toStdString();
+        EXPECT_TRUE(TableText(one, key) == TableText(*dict, key)) << key.toStdString();
+    }
+    for (const QString& key : {QStringLiteral("СПРАВОЧНИК.НЕТ_ТАКОГО"), QString()}) {
+        TDataDictionary none;
+        none.LoadTableFromDataSets(key, tables, columns);
+        EXPECT_TRUE(none.Tables().isEmpty());
+        EXPECT_TRUE(none.BuildDescriptions(0, true).isEmpty());
+    }
 }
 
 // The dictionary read from the files, read from the same files opened as data sets (as the start
@@ -209,40 +250,58 @@ TEST_F(ShippedDictionary, EveryRoadOfLoadingGivesTheSameDictionary)
     EXPECT_TRUE(DictionaryText(byRows) == expected);
 }
 
+// The three dictionary sets made in memory, with the columns the tests fill.
+struct TDictSets
+{
+    struct TRow { int Id; int Owner; const char* Code; const char* Name; };
+    cds::ClientDataSet Tables, Columns, Indexes;
+    TDictSets()
+    {
+        MakeSet(Tables, {QStringLiteral("ID_"), QStringLiteral("KIND_"), QStringLiteral("CODE_")});
+        MakeSet(Columns, {QStringLiteral("ID_"), QStringLiteral("OWNER_"), QStringLiteral("CODE_"), QStringLiteral("FIELD_NAME")});
+        MakeSet(Indexes, {QStringLiteral("ID_")});
+    }
+    static void MakeSet(cds::ClientDataSet& set, const QStringList& names)
+    {
+        cds::FieldDefs defs;
+        for (const QString& n : names) {
+            const bool number = n.endsWith(QLatin1String("ID_")) || n == QLatin1String("OWNER_");
+            defs.push_back({n, number ? cds::FieldType::Integer : cds::FieldType::String, number ? 0 : 40});
+        }
+        set.SetFieldDefs(defs);
+        set.CreateDataSet();
+    }
+    void AddTable(int id, const char* kind, const QString& code)
+    {
+        Tables.Append();
+        Tables.FieldByName(QStringLiteral("ID_"))->SetValue(id);
+        Tables.FieldByName(QStringLiteral("KIND_"))->SetValue(QString::fromLatin1(kind));
+        Tables.FieldByName(QStringLiteral("CODE_"))->SetValue(code);
+        Tables.Post();
+    }
+    void AddColumn(const TRow& r)
+    {
+        Columns.Append();
+        Columns.FieldByName(QStringLiteral("ID_"))->SetValue(r.Id);
+        Columns.FieldByName(QStringLiteral("OWNER_"))->SetValue(r.Owner);
+        Columns.FieldByName(QStringLiteral("CODE_"))->SetValue(QString::fromLatin1(r.Code));
+        Columns.FieldByName(QStringLiteral("FIELD_NAME"))->SetValue(QString::fromLatin1(r.Name));
+        Columns.Post();
+    }
+};
+
 // Columns of one table that share a code keep the order of the file, read from data sets as row
 // by row; the counters are the highest ID_ of each set whatever the order of its rows.
 TEST(DictionaryFromDataSets, ColumnsOfEqualCodeKeepTheFilesOrder)
 {
-    const auto makeSet = [](cds::ClientDataSet& set, const QStringList& names) {
-        cds::FieldDefs defs;
-        for (const QString& n : names)
-            defs.push_back({n, n.endsWith(QLatin1String("ID_")) || n == QLatin1String("OWNER_") ? cds::FieldType::Integer : cds::FieldType::String,
-                            n.endsWith(QLatin1String("ID_")) || n == QLatin1String("OWNER_") ? 0 : 40});
-        set.SetFieldDefs(defs);
-        set.CreateDataSet();
-    };
-    cds::ClientDataSet tables, columns, indexes;
-    makeSet(tables, {QStringLiteral("ID_"), QStringLiteral("KIND_"), QStringLiteral("CODE_")});
-    makeSet(columns, {QStringLiteral("ID_"), QStringLiteral("OWNER_"), QStringLiteral("CODE_"), QStringLiteral("FIELD_NAME")});
-    makeSet(indexes, {QStringLiteral("ID_")});
-    for (const auto& [id, kind] : std::vector<std::pair<int, const char*>>{{7, "B.KEY"}, {3, "A.KEY"}}) {
-        tables.Append();
-        tables.FieldByName(QStringLiteral("ID_"))->SetValue(id);
-        tables.FieldByName(QStringLiteral("KIND_"))->SetValue(QString::fromLatin1(kind));
-        tables.FieldByName(QStringLiteral("CODE_"))->SetValue(QStringLiteral("T%1").arg(id));
-        tables.Post();
-    }
-    struct TRow { int Id; int Owner; const char* Code; const char* Name; };
-    const TRow rows[] = {{40, 7, "20", "FOURTH"}, {12, 7, "10", "FIRST"}, {55, 3, "10", "OTHER"},
-                         {13, 7, "10", "SECOND"}, {9, 7, "05", "ZERO"},   {14, 7, "10", "THIRD"}};
-    for (const TRow& r : rows) {
-        columns.Append();
-        columns.FieldByName(QStringLiteral("ID_"))->SetValue(r.Id);
-        columns.FieldByName(QStringLiteral("OWNER_"))->SetValue(r.Owner);
-        columns.FieldByName(QStringLiteral("CODE_"))->SetValue(QString::fromLatin1(r.Code));
-        columns.FieldByName(QStringLiteral("FIELD_NAME"))->SetValue(QString::fromLatin1(r.Name));
-        columns.Post();
-    }
+    TDictSets sets;
+    cds::ClientDataSet &tables = sets.Tables, &columns = sets.Columns, &indexes = sets.Indexes;
+    for (const auto& [id, kind] : std::vector<std::pair<int, const char*>>{{7, "B.KEY"}, {3, "A.KEY"}})
+        sets.AddTable(id, kind, QStringLiteral("T%1").arg(id));
+    for (const TDictSets::TRow& r : {TDictSets::TRow{40, 7, "20", "FOURTH"}, TDictSets::TRow{12, 7, "10", "FIRST"},
+                                     TDictSets::TRow{55, 3, "10", "OTHER"}, TDictSets::TRow{13, 7, "10", "SECOND"},
+                                     TDictSets::TRow{9, 7, "05", "ZERO"}, TDictSets::TRow{14, 7, "10", "THIRD"}})
+        sets.AddColumn(r);
     for (const int id : {5, 2}) {
         indexes.Append();
         indexes.FieldByName(QStringLiteral("ID_"))->SetValue(id);
@@ -263,6 +322,40 @@ TEST(DictionaryFromDataSets, ColumnsOfEqualCodeKeepTheFilesOrder)
     // The sets are left on their first record, in the order they had.
     EXPECT_EQ(columns.RecNo(), 1);
     EXPECT_EQ(columns.FieldByName(QStringLiteral("ID_"))->AsInteger(), 40);
+}
+
+// One table of the sets alone: its row (the first of its key) and its columns in the same order,
+// nothing of another table; a key the sets lack gives an empty dictionary.
+TEST(DictionaryFromDataSets, OneTableAlone)
+{
+    TDictSets sets;
+    struct TTable { int Id; const char* Kind; const char* Code; };
+    for (const TTable& t : {TTable{7, "B.KEY", "T7"}, TTable{3, "A.KEY", "T3"}, TTable{9, "B.KEY", "T9"}})
+        sets.AddTable(t.Id, t.Kind, QString::fromLatin1(t.Code));
+    for (const TDictSets::TRow& r : {TDictSets::TRow{40, 7, "20", "FOURTH"}, TDictSets::TRow{12, 7, "10", "FIRST"},
+                                     TDictSets::TRow{55, 3, "10", "OTHER"}, TDictSets::TRow{56, 9, "01", "NINE"},
+                                     TDictSets::TRow{13, 7, "10", "SECOND"}})
+        sets.AddColumn(r);
+    struct TCase { const char* Key; const char* Code; int Id; const char* Names; };
+    const TCase cases[] = {
+        {"B.KEY", "T7", 7, "FIRST,SECOND,FOURTH"},   // the first row of a repeated key
+        {"A.KEY", "T3", 3, "OTHER"},
+        {"C.KEY", "", 0, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Key);
+        TDataDictionary dict;
+        dict.LoadTableFromDataSets(QString::fromLatin1(c.Key), sets.Tables, sets.Columns);
+        const TDictTableRow* row = dict.FindTable(QString::fromLatin1(c.Key));
+        EXPECT_EQ(dict.Tables().size(), row ? 1 : 0);
+        EXPECT_EQ(row ? row->CODE_ : QString(), QString::fromLatin1(c.Code));
+        QStringList names;
+        for (const int id : {3, 7, 9})
+            for (const TStructureTableCollectionItem& col : dict.BuildDescriptions(id, false))
+                names << col.Field_Name;
+        EXPECT_EQ(names.join(QLatin1Char(',')), QString::fromLatin1(c.Names));
+        EXPECT_EQ(dict.TablesTag, c.Id);
+    }
 }
 
 } // namespace

@@ -150,9 +150,14 @@ TEST(AppConsoleConnect, AnAttachmentBegunEarlyEndsAsTheOrdinaryOne)
         {"no dictionary", {}, true, false, false, dictionaryMissing},
         {"CREATEDB is not begun early", {QStringLiteral("CREATEDB")}, false, true, true, {}},
     };
+    // Begun early with a table read ahead: Connect waits only for that table; the data layer sees
+    // it alone while the log-in asks for it, and the whole dictionary once it is asked for.
+    const QString aheadKey = QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ");
+    enum TMode { Ordinary, Early, EarlyWithTable };
     for (const TCase& c : cases) {
-        for (const bool early : {false, true}) {
-            SCOPED_TRACE(std::string(c.Name) + (early ? ", begun early" : ", ordinary"));
+        for (const TMode mode : {Ordinary, Early, EarlyWithTable}) {
+            const bool early = mode != Ordinary;
+            SCOPED_TRACE(std::string(c.Name) + (mode == Ordinary ? ", ordinary" : mode == Early ? ", begun early" : ", a table read ahead"));
             TProgramFolder folder;
             if (c.Exists) {
                 auto maker = folder.MakeConsole({QStringLiteral("CREATEDB")});
@@ -167,11 +172,21 @@ TEST(AppConsoleConnect, AnAttachmentBegunEarlyEndsAsTheOrdinaryOne)
             if (!c.Message.isEmpty())
                 boxes.Queue(IDOK);
             if (early)
-                console->BeginConnect();
+                console->BeginConnect(mode == EarlyWithTable ? aheadKey : QString());
             EXPECT_EQ(console->Connect(), c.Connected);
             ASSERT_EQ(boxes.Asked().size(), c.Message.isEmpty() ? 0u : 1u);
             if (!c.Message.isEmpty())
                 EXPECT_TRUE(boxes.Asked()[0].Text.startsWith(c.Message)) << boxes.Asked()[0].Text.toStdString();
+            if (mode == EarlyWithTable && c.Connected && c.Params.isEmpty()) {
+                console->UseEarlyTable(true);
+                EXPECT_NE(console->Dictionary().FindTable(aheadKey), nullptr);
+                EXPECT_EQ(console->Dictionary().Tables().size(), 1);
+                console->UseEarlyTable(false);
+                EXPECT_GT(console->Dictionary().Tables().size(), 1);
+                EXPECT_TRUE(console->FinishDictionary());
+            }
+            EXPECT_TRUE(console->FinishDictionary());
+            EXPECT_EQ(boxes.Asked().size(), c.Message.isEmpty() ? 0u : 1u);
             EXPECT_EQ(console->Dictionary().FindTable(QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ")) != nullptr, c.Connected);
             if (c.Connected) {
                 ASSERT_NE(console->Storage(), nullptr);
