@@ -6,6 +6,8 @@
 #include "elementforms/uR0002RefForm.h"
 #include "elementforms/uR0003RefForm.h"
 #include "elementforms/uR0006RefForm.h"
+#include "elementforms/uDocNumeratorForm.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
 #include "elementforms/uR0009RefForm.h"
 #include "elementforms/uR0010RefForm.h"
 #include "elementforms/uR0013RefForm.h"
@@ -1815,4 +1817,13 @@ void RegisterElementForms()
             return form;
         });
     }
+    // The rates of a currency, opened from the currencies' book window as well as from the element form.
+    MDIFormFactory().Register(QStringLiteral("TCurCursForm"), [](const TMDIFormParams& p) -> QWidget* {
+        auto* book = qobject_cast<TReferenceCustom*>(p.Owner);
+        if (!book)
+            return nullptr;
+        auto* form = new TCurCursForm(book, p.Caption, p.WindowName, p.SaveFormName);
+        form->ShowInMainWindow();
+        return form;
+    });
 }

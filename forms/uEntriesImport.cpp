@@ -24,6 +24,13 @@ const QString kCounterparties = QStringLiteral("СПРАВОЧНИК.КОНТР�
 const QString kKBK = QStringLiteral("СПРАВОЧНИК.КБК");
 const QString kKOSGU = QStringLiteral("СПРАВОЧНИК.КОСГУ");
 const QString kDepartments = QStringLiteral("СПРАВОЧНИК.ПОДРАЗДЕЛЕНИЯ");
+const QString kEstimates = QStringLiteral("СПРАВОЧНИК.СМЕТА");
+
+// The key of a budget code within its estimate.
+QString EstimateCodeKey(const QString& code, int estimate)
+{
+    return code + QLatin1Char('\n') + QString::number(estimate);
+}
 
 QString ImportText(const cds::Value& v)
 {
@@ -56,6 +63,10 @@ struct TEntriesImport::TBook
     QHash<QString, int> ByCodeOfType4;  // counterparties of type 4
     QSet<int> Undefined;                // elements named "Не определено"
     int FirstLength = 0, LastLength = 0;
+    // Budget codes: by code within their estimate, and whether some belong to an estimate and
+    // some to none.
+    QHash<QString, int> ByCodeInEstimate;
+    bool WithEstimate = false, WithoutEstimate = false;
 };
 
 struct TEntriesImport::TSetting
@@ -190,14 +201,8 @@ int TEntriesImport::ImportFile(const QString& path)
         return -1;
     if (Budget) {
         // Budget codes tied to estimates and codes tied to none cannot be imported together.
-        TDnDataSet kbk(nullptr, kKBK, -1, false, false);
-        bool withEstimate = false, withoutEstimate = false;
-        if (kbk.IsReady && kbk.Open()) {
-            cds::ClientDataSet* c = kbk.ctClientDataSet1;
-            for (c->First(); !c->Eof(); c->Next())
-                (RefIdOf(kbk.GetFieldValue(QStringLiteral("_IDSMETA_"))) != 0 ? withEstimate : withoutEstimate) = true;
-        }
-        if (withEstimate && withoutEstimate) {
+        const TBook* kbk = BookOf(kKBK);
+        if (kbk->WithEstimate && kbk->WithoutEstimate) {
             ShowMessageBox(QStringLiteral("Обнаружены КБК не относящиеся ни к одной из смет!"), kTitle, MB_ICONERROR);
             return -1;
         }
@@ -294,19 +299,35 @@ TEntriesImport::TBook* TEntriesImport::Book(int catalogueId)
         return nullptr;
     if (auto it = FBooks.constFind(catalogueId); it != FBooks.constEnd())
         return it->get();
-    auto book = std::make_shared<TBook>();
-    book->TableKey = ImportText(DataLayer::CatalogueValue(QStringLiteral("ID_"), cds::Value(catalogueId), QStringLiteral("KIND_")));
+    const QString key = ImportText(DataLayer::CatalogueValue(QStringLiteral("ID_"), cds::Value(catalogueId), QStringLiteral("KIND_")));
+    auto book = key.isEmpty() ? std::make_shared<TBook>() : FBooksByKey.value(key);
+    if (!book) {
+        BookOf(key);
+        book = FBooksByKey.value(key);
+    }
     FBooks.insert(catalogueId, book);
-    if (book->TableKey.isEmpty())
-        return book.get();
+    return book.get();
+}
+
+TEntriesImport::TBook* TEntriesImport::BookOf(const QString& tableKey)
+{
+    if (auto it = FBooksByKey.constFind(tableKey); it != FBooksByKey.constEnd())
+        return it->get();
+    auto book = std::make_shared<TBook>();
+    book->TableKey = tableKey;
+    FBooksByKey.insert(tableKey, book);
     TDnDataSet set(nullptr, book->TableKey, -1, false, false);
     if (!set.IsReady || !set.Open())
         return book.get();
     const bool typed = set.Columns.FindByName(QStringLiteral("TYPEKAG_"));
     const bool hasDel = set.Columns.FindByName(QStringLiteral("DEL_"));
+    const bool inEstimates = set.Columns.FindByName(QStringLiteral("IDSMETA_"));
     QStringList codes;
     cds::ClientDataSet* c = set.ctClientDataSet1;
     for (c->First(); !c->Eof(); c->Next()) {
+        const int estimate = inEstimates ? RefIdOf(set.GetFieldValue(QStringLiteral("_IDSMETA_"))) : 0;
+        if (inEstimates)
+            (estimate != 0 ? book->WithEstimate : book->WithoutEstimate) = true;
         if (hasDel && ImportText(set.GetFieldValue(QStringLiteral("_DEL_"))) == QStringLiteral("1"))
             continue;
         const QString code = ImportText(set.GetFieldValue(QStringLiteral("_CODE_")));
@@ -316,6 +337,8 @@ TEntriesImport::TBook* TEntriesImport::Book(int catalogueId)
         codes << code;
         if (!book->ByCode.contains(code))
             book->ByCode.insert(code, id);
+        if (estimate != 0 && !book->ByCodeInEstimate.contains(EstimateCodeKey(code, estimate)))
+            book->ByCodeInEstimate.insert(EstimateCodeKey(code, estimate), id);
         if (typed && ImportText(set.GetFieldValue(QStringLiteral("_TYPEKAG_"))) == QStringLiteral("4") &&
             !book->ByCodeOfType4.contains(code))
             book->ByCodeOfType4.insert(code, id);
@@ -354,6 +377,16 @@ int TEntriesImport::CodeLength(TBook* book, const TSetting* setting, int level)
         }
     }
     return book->FirstLength;
+}
+
+int TEntriesImport::EstimateKBK(TBook* kbk, const QString& code, const QString& e)
+{
+    TBook* estimates = BookOf(kEstimates);
+    // The estimate's code is the common text padded with "0" to the length of the book's codes.
+    const int estimate = estimates->ByCode.value(ZeroPadded(e, CodeLength(estimates, nullptr, 0)), 0);
+    if (estimate == 0)
+        return 0;
+    return kbk->ByCodeInEstimate.value(EstimateCodeKey(code, estimate), 0);
 }
 
 int TEntriesImport::FindByCode(TBook* book, const QString& text, int length, bool skipUndefined, bool counterpartiesOnly)
@@ -414,7 +447,9 @@ void TEntriesImport::ImportSide(const QString& side, const QString& code, const 
             continue;
         const int position = setting ? setting->Position[level - 1] : 0;
         if (Budget && level == 1 && book->TableKey == kKBK) {
-            const int id = book->ByCode.value(kbk.trimmed(), book->ByCode.value(kbk, 0));
+            // With estimates the code is sought within the estimate the line names.
+            const int id = book->WithEstimate ? EstimateKBK(book, kbk.trimmed(), e.trimmed())
+                                              : book->ByCode.value(kbk.trimmed(), book->ByCode.value(kbk, 0));
             if (id != 0 && (!console || console->IsKBKAllowedForAccount(account, id)))
                 write(1, id);
             continue;

@@ -64,6 +64,7 @@ private:
     QHash<int, int> FParentOf;
     QHash<int, QList<int>> FKindsOf;  // the analytic books (catalogue ids) of levels 1 to 5
     QHash<int, std::shared_ptr<TBook>> FBooks;
+    QHash<QString, std::shared_ptr<TBook>> FBooksByKey;
     QHash<int, std::shared_ptr<TSetting>> FSettings;
     QSet<QString> FWarned;
     int FNextNpp = 1;
@@ -71,6 +72,9 @@ private:
 
     void Load();
     TBook* Book(int catalogueId);
+    TBook* BookOf(const QString& tableKey);
+    // The budget code of a side found within the estimate named by the line's common text.
+    int EstimateKBK(TBook* kbk, const QString& code, const QString& e);
     const TSetting* SettingOf(int accountId) const;
     int CodeLength(TBook* book, const TSetting* setting, int level);
     int FindByCode(TBook* book, const QString& text, int length, bool skipUndefined, bool counterpartiesOnly);

@@ -209,6 +209,10 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     cmdOpenCheckReference = makeAction("cmdOpenCheckReference", QStringLiteral("Контр. соотношения"));
     connect(cmdOpenCheckReference, &QAction::triggered, this,
             [] { OpenReferenceElement(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_КОНТР_СООТН"), 0, false); });
+    cmdOpenCurCurs = makeAction("cmdOpenCurCurs", QStringLiteral("Курсы валют"));
+    connect(cmdOpenCurCurs, &QAction::triggered, this, &TReferenceForm::cmdOpenCurCursExecute);
+    cmdOpenJe = makeAction("cmdOpenJe", QStringLiteral("Отчет"));
+    connect(cmdOpenJe, &QAction::triggered, this, &TReferenceForm::cmdOpenJeExecute);
     cmdFLCard = makeAction("cmdFLCard", QStringLiteral("ФЛ"), QKeySequence(Qt::Key_F8));
     connect(cmdFLCard, &QAction::triggered, this, &TReferenceForm::cmdFLCardExecute);
     cmdInsDog = makeAction("cmdInsDog", QStringLiteral("Новый договор"));
@@ -488,7 +492,7 @@ void TReferenceForm::SetUpButtons()
     // The window's buttons before the base's write and close buttons, in this order.
     QList<QAction*> shown = {cmdChoose, cmdAddElement, cmdAddDirectory, cmdEdit, cmdCopy, cmdDelete,
                              cmdFilter, cmdOpenSubordinated, cmdDataTable, cmdAboutAction, cmdAddIFin, cmdSaveKAG, cmdFillReference, cmdOpenInformationFile,
-                             cmdOpenReference, cmdOpenCheckReference, cmdInsDog, cmdCompareShablon, cmdFLCard};
+                             cmdOpenReference, cmdOpenCheckReference, cmdInsDog, cmdCompareShablon, cmdFLCard, cmdOpenCurCurs, cmdOpenJe};
     // The related books offered for this book (the two advance-invoice books behind one button).
     const QString bookKey = Key(Book);
     QList<QAction*> advanceInvoices;
@@ -547,6 +551,16 @@ void TReferenceForm::SetUpButtons()
     if (bookKey != QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ")) {
         cmdOpenReference->setEnabled(false);
         findChild<TDnButton*>(QStringLiteral("btn_cmdOpenReference"))->hide();
+    }
+    if (bookKey != QStringLiteral("СПРАВОЧНИК.ВАЛЮТА")) {
+        cmdOpenCurCurs->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdOpenCurCurs"))->hide();
+    } else {
+        findChild<TDnButton*>(QStringLiteral("btn_cmdOpenCurCurs"))->setText(QStringLiteral("Курсы"));
+    }
+    if (bookKey != QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ")) {
+        cmdOpenJe->setEnabled(false);
+        findChild<TDnButton*>(QStringLiteral("btn_cmdOpenJe"))->hide();
     }
     TDnDataContext* budgetContext = DnDataContext();
     if (bookKey != QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧЕТНОСТИ") || !budgetContext || !budgetContext->BudgetMode()) {
@@ -1266,6 +1280,28 @@ QWidget* TReferenceForm::cmdDataTableExecute()
     return MDIFormFactory().CreateForm(QStringLiteral("TDataTableForm"), Book, QStringLiteral("Данные таблицы [")
                                            + Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char(']'),
                                        -1, name, QString(), QString());
+}
+
+QWidget* TReferenceForm::cmdOpenCurCursExecute()
+{
+    if (!Book || !cmdOpenCurCurs->isEnabled() || !Book->MainDataSet->ctClientDataSet1->Active()
+        || Book->MainDataSet->ctClientDataSet1->IsEmpty())
+        return nullptr;
+    const QString name = ActivateOpenWindow(objectName(), QStringLiteral("CurCursForm"), QString(), QString());
+    if (name.isEmpty())
+        return nullptr;
+    return MDIFormFactory().CreateForm(QStringLiteral("TCurCursForm"), Book, QStringLiteral("Курсы валюты [")
+                                           + Book->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() + QLatin1Char(']'),
+                                       -1, name, QStringLiteral("CurCursForm"), QString());
+}
+
+bool TReferenceForm::cmdOpenJeExecute()
+{
+    if (!Book || !cmdOpenJe->isEnabled() || !Book->MainDataSet->ctClientDataSet1->Active()
+        || Book->MainDataSet->ctClientDataSet1->IsEmpty() || !RefFlagOf(Book->GetFieldValue(QStringLiteral("_ELEMENT_"))))
+        return false;
+    return RunReportForObject(this, QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ"), QStringLiteral("Журнал операций"),
+                              Book->GetCurrentItem(false));
 }
 
 QWidget* TReferenceForm::cmdAboutActionExecute()

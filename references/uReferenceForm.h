@@ -64,6 +64,8 @@ public:
     // help topic of the window and the control ratios of the reporting forms.
     QList<QAction*> RelatedBookActions;
     QAction *cmdOpenReference = nullptr, *cmdAbout = nullptr, *cmdOpenCheckReference = nullptr;
+    // The rates of the current currency; the journal-of-operations report of the current journal of entries.
+    QAction *cmdOpenCurCurs = nullptr, *cmdOpenJe = nullptr;
     // The subordinate books (or the analytics books of an account) offered for a choice.
     QListWidget* ctSubordinateListBox = nullptr;
     // The filter panel at the right (employees in departments, reporting forms), or none.
@@ -188,6 +190,11 @@ public:
     QWidget* cmdOpenReferenceExecute();
     // The raw rows of the current row's table (the data dictionary's book).
     QWidget* cmdDataTableExecute();
+    // The rates window of the current currency, one per book window (an open one comes to the front).
+    QWidget* cmdOpenCurCursExecute();
+    // The journal-of-operations report for the current journal of entries (an element, not a group);
+    // true when the report showed its form.
+    bool cmdOpenJeExecute();
     // "Добавить ИФ": the accounts of a further source of finance, then the book read again.
     int cmdAddIFinExecute();
     // The description of the current account (the chart of accounts).

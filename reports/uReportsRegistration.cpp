@@ -154,7 +154,10 @@ void RegisterReports()
     RegisterImportedUtilityReports();
     TObjectKind kind;
     kind.Create = [](const TOpenRequest& r) -> QObject* {
-        return new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);
+        auto* report = new TDNReport(r.Owner, r.Key, r.Title, r.ConnectId, false);
+        if (r.Id > 0)
+            report->ObjectIdText = QString::number(r.Id);
+        return report;
     };
     kind.IsReady = [](QObject* o) {
         auto* report = qobject_cast<TDNReport*>(o);

@@ -52,6 +52,7 @@ public:
     qint64 ExtraObjectNumber = 0;         // the number some keys hand over in place of the object
     QStringList ExtraNumberList;          // the string list some forms hand over in place of a number
     QStringList ExtraObjectList;          // the string list some forms hand over as the object
+    QString ObjectIdText;                 // the id of the element the report was opened for (a journal of entries)
     bool ShowGrid = false;
     QString BookFileName;
     bool AlwaysShowTabs = false;

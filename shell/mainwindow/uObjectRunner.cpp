@@ -595,7 +595,7 @@ void OpenReconciliationRegister(QObject* owner, int number, int imageIndex)
 namespace uObjectRunner {
 
 // Creates a report; ready or none.
-QObject* CreateReport(QObject* owner, const QString& key, const QString& title, int connectId, QString* why)
+QObject* CreateReport(QObject* owner, const QString& key, const QString& title, int connectId, QString* why, int objectId = -1)
 {
     const TObjectKind* kind = KindOrReport(QStringLiteral("TDNReport"), ReportWhat(title, key));
     if (!kind)
@@ -605,6 +605,7 @@ QObject* CreateReport(QObject* owner, const QString& key, const QString& title, 
     request.Key = key;
     request.Title = title;
     request.ConnectId = connectId;
+    request.Id = objectId;
     QPointer<QObject> report = kind->Create(request);
     if (report && !KindReady(*kind, report))
         FreeOnce(report);
@@ -612,7 +613,7 @@ QObject* CreateReport(QObject* owner, const QString& key, const QString& title, 
     return report;
 }
 
-void ExecuteReport(QObject* reportObject, const QString& key, const QString& title)
+bool ExecuteReport(QObject* reportObject, const QString& key, const QString& title)
 {
     const TObjectKind& kind = Kinds()[QStringLiteral("TDNReport")];
     QPointer<QObject> report = reportObject;
@@ -620,8 +621,10 @@ void ExecuteReport(QObject* reportObject, const QString& key, const QString& tit
     request.Key = key;
     request.Title = title;
     // The report's own operation may free it when it fails inside: freed exactly once.
-    if (!kind.Show || !kind.Show(report, request))
-        FreeOnce(report);
+    if (kind.Show && kind.Show(report, request))
+        return true;
+    FreeOnce(report);
+    return false;
 }
 
 } // namespace uObjectRunner
@@ -647,6 +650,12 @@ QObject* RunReportByNumber(QObject* owner, int number, int imageIndex, bool crea
         return report;
     ExecuteReport(report, row.Key, row.Title);
     return nullptr;
+}
+
+bool RunReportForObject(QObject* owner, const QString& key, const QString& title, int objectId)
+{
+    QObject* report = CreateReport(owner, key, title, 0, nullptr, objectId);
+    return report && ExecuteReport(report, key, title);
 }
 
 void RunTaxRegisterByNumber(QObject* owner, int number, const QString& title)

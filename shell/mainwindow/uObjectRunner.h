@@ -33,7 +33,7 @@ struct TOpenRequest
     int Number = 0;
     int ImageIndex = 0;
     int ConnectId = 0;      // reports: the number of the stored parameter record
-    int Id = -1;            // documents, records, forms
+    int Id = -1;            // documents, records, forms; reports: the object the report is made for
     bool GridLookups = true;
     bool AllLookups = false;
     bool OpenRows = false;  // external reports: open the form's rows at creation
@@ -81,6 +81,10 @@ void RunJournalByNumber(QObject* owner, int number, int imageIndex);
 void OpenEntriesJournal(QObject* owner, int imageIndex);
 void OpenBookkeepingTotals(QObject* owner, int imageIndex);
 QObject* RunReportByNumber(QObject* owner, int number, int imageIndex, bool createOnly);
+// Opens the report of a key made for one object (a reference element): the report is created with
+// the object's id (TOpenRequest::Id) and shows its parameter form. False when it was not made
+// ready or showed nothing (it is freed then).
+bool RunReportForObject(QObject* owner, const QString& key, const QString& title, int objectId);
 void RunRegisterByNumber(QObject* owner, int number, int imageIndex);
 void OpenCounterpartyRegister(QObject* owner, int number, int imageIndex);
 void OpenReconciliationRegister(QObject* owner, int number, int imageIndex);

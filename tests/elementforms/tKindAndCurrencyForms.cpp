@@ -9,10 +9,12 @@
 #include "elementforms/uDocNumeratorForm.h"
 #include "elementforms/uR0006RefForm.h"
 #include "platform/cds/uClientDataSet.h"
+#include "core/util/uWindowNames.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,40 @@ TEST_F(KindAndCurrencyForms, TheCurrencyTakesItsLatestRateWhenTheRatesWindowClos
     Flush();
     EXPECT_EQ(Stored(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), 2, QStringLiteral("CURS_,KRATN_")), QStringLiteral("45.5|10"));
     EXPECT_TRUE(Stored(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), 2, QStringLiteral("DATECURS_")).startsWith(QStringLiteral("01.02.2024")));
+}
+
+TEST_F(KindAndCurrencyForms, TheCurrenciesBookOpensTheRatesOfItsCurrentRowOnce)
+{
+    TReferenceForm* list = OpenBook(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"));
+    ASSERT_NE(list, nullptr);
+    auto* button = list->findChild<QPushButton*>(QStringLiteral("btn_cmdOpenCurCurs"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Курсы"));
+    EXPECT_TRUE(list->cmdOpenCurCurs->isEnabled());
+    ASSERT_TRUE(list->Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(2)), true));
+    list->ctListDataSourceDataChange();
+    auto* rates = qobject_cast<TCurCursForm*>(list->cmdOpenCurCursExecute());
+    ASSERT_NE(rates, nullptr);
+    EXPECT_EQ(rates->windowTitle(), QStringLiteral("Курсы валюты [Доллар США]"));
+    EXPECT_EQ(rates->objectName(), MakeWindowName(list->objectName(), QStringLiteral("CurCursForm")));
+    ASSERT_NE(rates->ctDataSet, nullptr);
+    EXPECT_EQ(Rows(QStringLiteral("П_РЕКВИЗИТЫ.ВАЛЮТА"), QStringLiteral("IDCUR_=2"), QStringLiteral("CURS_")).size(),
+              rates->ctDataSet->RecordCount());
+    // Asked again, the open window comes to the front.
+    EXPECT_EQ(list->cmdOpenCurCursExecute(), nullptr);
+    rates->close();
+    RunCloseQueue();
+    list->close();
+    RunCloseQueue();
+
+    // Other books neither show nor run the command.
+    TReferenceForm* other = OpenBook(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->cmdOpenCurCurs->isEnabled());
+    EXPECT_TRUE(other->findChild<QPushButton*>(QStringLiteral("btn_cmdOpenCurCurs"))->isHidden());
+    EXPECT_EQ(other->cmdOpenCurCursExecute(), nullptr);
+    other->close();
+    RunCloseQueue();
 }
 
 TEST_F(KindAndCurrencyForms, NumeratorsBelongToTheirKindAndAreRemovedAfterAQuestion)

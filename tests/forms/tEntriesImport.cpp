@@ -206,6 +206,35 @@ void ImportIntoATypicalOperation(T& t)
 
 TEST_F(EntriesImportFb, LinesBecomeRowsWithTheirAnalyticsAndMarks) { ImportIntoATypicalOperation(*this); }
 
+TEST_F(EntriesImportFb, BudgetCodesPartlyInEstimatesStopTheImport)
+{
+    const QString kbkKey = QStringLiteral("СПРАВОЧНИК.КБК");
+    const int estimate = Element(QStringLiteral("СПРАВОЧНИК.СМЕТА"), QStringLiteral("501"), QStringLiteral("Смета 501"));
+    const int inEstimate = Host().AddRow(kbkKey, {{QStringLiteral("CODE_"), QStringLiteral("111 0000 0000000 000")},
+                                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                  {QStringLiteral("IDSMETA_"), estimate}});
+    const int inNone = Host().AddRow(kbkKey, {{QStringLiteral("CODE_"), QStringLiteral("222 0000 0000000 000")},
+                                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                              {QStringLiteral("IDSMETA_"), 0}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("entries.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("X01.06.2024\r\n1,x,a,b,1,x,A,B,CA,CB,E\r\n");
+    f.close();
+    auto doc = NewDocument(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QDate(2024, 6, 19), QStringLiteral("ИМ-Н"), Entity());
+    ASSERT_TRUE(doc->ApplyDocument());
+    {
+        TEntriesImport import(doc.get());
+        import.Budget = true;
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_EQ(import.ImportFile(path), -1);
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Обнаружены КБК не относящиеся ни к одной из смет!"));
+    }
+    Host().Exec(QStringLiteral("DELETE FROM SET0061 WHERE ID_ IN (?, ?)"), {inEstimate, inNone});
+}
+
 // The picture of the closing note: a typical operation with three imported rows, the second one
 // marked (its debit account is not in the chart), on the form's table page. Kept in
 // DN_SCREENSHOT_DIR (as docforms-typical-import.png) when that names a folder.
