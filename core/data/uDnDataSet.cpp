@@ -13,7 +13,39 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <memory>
+#include <utility>
+
 using namespace DataLayer;
+
+namespace {
+
+// Whether the record being posted is a new record of a file-kept set that the post numbers.
+bool NumberedByPost(TDnDataSet* set)
+{
+    const cds::Field* id = set->ctClientDataSet1->FindField(QStringLiteral("ID_"));
+    return id && set->StorageKind == QLatin1String("CDS") && set->ctClientDataSet1->State() == cds::DataSetState::Insert
+           && (id->IsNull() || id->AsInteger() == 0);
+}
+
+// A new record of a file-kept set that the set's filter does not pass (a list of another owner,
+// an element form's selection by "ID_ = 0") stays in the set as its current record until the set
+// is opened again: it is the record being edited, and an edit of a set that shows no record
+// would insert another one instead.
+void KeepPostedRecordInView(TDnDataSet* set, qint64 numbered)
+{
+    cds::ClientDataSet* rows = set->ctClientDataSet1;
+    if (numbered == 0 || !rows->Filtered() || IsBlank(rows->Filter()))
+        return;
+    const cds::Field* id = rows->FindField(QStringLiteral("ID_"));
+    if (!id || (!rows->IsEmpty() && id->AsInteger() == numbered))
+        return;
+    rows->SetFilter(QLatin1Char('(') + rows->Filter() + QStringLiteral(") or (ID_ = ") + QString::number(numbered)
+                    + QLatin1Char(')'));
+    rows->Locate(QStringLiteral("ID_"), {cds::Value(numbered)}, cds::LocateDefault);
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TDnDataSetCollection, TDnTimer
@@ -97,7 +129,18 @@ TDnDataSet::TDnDataSet(QObject* owner, const QString& tableKey, int connectId, b
 
     LockFile = ctx->DataFolder() + TableName + QStringLiteral(".LCK");
     ctClientDataSet1->AfterInsert = [this](cds::ClientDataSet&) { ctClientDataSet1AfterInsert(); };
-    ctClientDataSet1->BeforePost = [this](cds::ClientDataSet&) { ctClientDataSet1BeforePost(); };
+    // The identifier a file-kept set's new record takes while it is posted (0 for other posts).
+    auto numbered = std::make_shared<qint64>(0);
+    ctClientDataSet1->BeforePost = [this, numbered](cds::ClientDataSet&) {
+        *numbered = 0;
+        const bool numbering = NumberedByPost(this);
+        ctClientDataSet1BeforePost();
+        if (numbering)
+            *numbered = ctClientDataSet1->FieldByName(QStringLiteral("ID_"))->AsInteger();
+    };
+    ctClientDataSet1->AfterPost = [this, numbered](cds::ClientDataSet&) {
+        KeepPostedRecordInView(this, std::exchange(*numbered, 0));
+    };
     ctClientDataSet1->OnReconcileError = [this](const cds::DeltaRecord& r, const cds::UpdateError& e) {
         return ctClientDataSet1ReconcileError(r, e);
     };

@@ -16,7 +16,7 @@ The sources are the files to edit:
                    by ";"), EXPRES_ ("1" composite/expression), DESC_ ("1" descending).
 
 Identifiers (ID_, OWNER_) are numbered in file order; every column and index row is an element
-(ELEMENT_ "1") of its table's list, so that the three files open as reference books. The field definitions of the three
+(ELEMENT_ "1") at the top of its table's list (PARENT_ 0), so that the three files open as reference books. The field definitions of the three
 files are taken from the dictionary's own description of SYS0001, SYS0002 and SYS0003.
 
 Usage: build.py [--check]   (--check validates and writes nothing)
@@ -121,7 +121,7 @@ class Dictionary:
                  'ISCOLUMN_': r['ISCOLUMN_'], 'ISDEFCOL_': r['ISDEFCOL_'],
                  'ISFILTER_': r['ISFILTER_'], 'ISPADL_': r['ISPADL_'],
                  'PERIODIC_': r['PERIODIC_'], 'ISJINFO_': r['ISJINFO_'], 'DEL_': '0',
-                 'ELEMENT_': '1', '_table': r['TABLE']}
+                 'PARENT_': 0, 'ELEMENT_': '1', '_table': r['TABLE']}
             cid += 1
             self.columns.append(c)
 
@@ -133,7 +133,7 @@ class Dictionary:
                 continue
             self.indexes.append({'ID_': iid, 'OWNER_': t['ID_'], 'CODE_': r['CODE_'],
                                  'DESCR_': r['DESCR_'], 'EXPRES_': r['EXPRES_'],
-                                 'DESC_': r['DESC_'], 'DEL_': '0', 'ELEMENT_': '1',
+                                 'DESC_': r['DESC_'], 'DEL_': '0', 'PARENT_': 0, 'ELEMENT_': '1',
                                  '_table': r['TABLE']})
             iid += 1
 

@@ -8,6 +8,7 @@
 // loads and restructures.
 
 #include "tests/references/tReferencesFixture.h"
+#include "tests/elementforms/tIndependentReaders.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
@@ -16,6 +17,9 @@
 #include "elementforms/uS0001RefForm.h"
 #include "elementforms/uS0002RefForm.h"
 #include "elementforms/uS0003RefForm.h"
+#include "platform/dbase/uDbfDatabase.h"
+#include "platform/dbase/uDbfIndex.h"
+#include "platform/dbase/uDbfTable.h"
 #include "platform/cds/uClientDataSet.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uDataBaseOperations.h"
@@ -273,6 +277,128 @@ TEST_P(DictionaryBooks, ATableDescribedInTheBooksIsMadeByTheRestructuringAndHold
         ASSERT_TRUE(set.ApplyUpdates());
     }
     EXPECT_EQ(DictionaryValue(kNewBook, QStringLiteral("(CODE_ = '001')"), QStringLiteral("_DESCR_")), QStringLiteral("Первая запись"));
+    EXPECT_EQ(messages.Shown, QStringList());
+}
+
+// A column and an index added to a book's table through their forms, from the tables' list of the
+// database structure: each form writes one row, under the table, with what was typed; the
+// restructuring adds the column and the index to the stored table, and a row of the book keeps
+// the new column's value.
+TEST_P(DictionaryBooks, AColumnAndAnIndexAddedThroughTheFormsReachTheStoredTable)
+{
+    const QString book = QStringLiteral("СПРАВОЧНИК.ПАРАМЕТРЫ_НАРЯДОВ");
+    const bool dbf = QLatin1String(GetParam()) == QLatin1String("DBF");
+    TMessages messages;
+    OpenDatabaseStructure(Main, 104, 0);
+    Flush();
+    ASSERT_FALSE(BookWindows(kTables).isEmpty());
+    TReferenceForm* tables = BookWindows(kTables).first();
+    const int tableId = DictionaryValue(kTables, QStringLiteral("(KIND_ = '%1')").arg(book), QStringLiteral("_ID_")).toInt();
+    const QString table = DictionaryValue(kTables, QStringLiteral("(ID_ = %1)").arg(tableId), QStringLiteral("_CODE_"));
+    ASSERT_GT(tableId, 0);
+    const QString ofTable = QStringLiteral("(OWNER_ = %1)").arg(tableId);
+    const int columnsBefore = RowCount(kColumns, ofTable);
+    const int indexesBefore = RowCount(kIndexes, ofTable);
+    const int allColumnsBefore = RowCount(kColumns, QString());
+    const int allIndexesBefore = RowCount(kIndexes, QString());
+    ASSERT_GT(columnsBefore, 0);
+
+    // The table's group entered (a double click on it), then the table's subordinate lists: its
+    // columns and its indexes.
+    const int group = DictionaryValue(kTables, QStringLiteral("(ID_ = %1)").arg(tableId), QStringLiteral("_PARENT_")).toInt();
+    ASSERT_GT(group, 0);
+    ASSERT_TRUE(tables->Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(group)), true));
+    tables->OpenCurrentRow(false);
+    Flush();
+    auto openList = [&](const QString& caption) -> TReferenceForm* {
+        if (!tables->Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(tableId)), true))
+            return nullptr;
+        tables->ctListDataSourceDataChange();
+        tables->cmdOpenSubordinatedExecute();
+        const auto lines = tables->ctSubordinateListBox->findItems(caption, Qt::MatchExactly);
+        if (lines.size() != 1)
+            return nullptr;
+        auto* list = qobject_cast<TReferenceForm*>(tables->OpenChosenSubordinate(tables->ctSubordinateListBox->row(lines.first())));
+        Flush();
+        return list;
+    };
+    TReferenceForm* columns = openList(QStringLiteral("Поля таблиц"));
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(ShownIds(columns).size(), columnsBefore);
+
+    // "Добавить" in the column list.
+    auto* column = qobject_cast<TS0002RefForm*>(columns->OpenElement(4));
+    ASSERT_NE(column, nullptr);
+    column->findChild<QLineEdit*>(QStringLiteral("ctDBEditKind"))->setText(QStringLiteral("ПРИМЕЧАНИЕ"));
+    column->findChild<QLineEdit*>(QStringLiteral("ctDBEditFieldName"))->setText(QStringLiteral("NOTE_"));
+    column->ctDBEditDescr->setText(QStringLiteral("Примечание"));
+    Choose(column, "ctDBRadioGroupFieldType", QStringLiteral("C"));
+    column->findChild<QLineEdit*>(QStringLiteral("ctDBEditFieldLen"))->setText(QStringLiteral("60"));
+    column->findChild<QLineEdit*>(QStringLiteral("ctDBEditColumn"))->setText(QStringLiteral("Примечание"));
+    column->MarkModified();
+    ASSERT_TRUE(column->cmdWriteExecute());
+    const QString noteRow = QStringLiteral("(FIELD_NAME = 'NOTE_')");
+    EXPECT_EQ(RowCount(kColumns, QString()), allColumnsBefore + 1);
+    EXPECT_EQ(RowCount(kColumns, ofTable), columnsBefore + 1);
+    EXPECT_EQ(DictionaryValue(kColumns, ofTable + QStringLiteral(" and ") + noteRow, QStringLiteral("_FIELD_TYPE")), QStringLiteral("C"));
+    EXPECT_EQ(DictionaryValue(kColumns, ofTable + QStringLiteral(" and ") + noteRow, QStringLiteral("_FIELD_LEN_")), QStringLiteral("60"));
+    EXPECT_EQ(DictionaryValue(kColumns, ofTable + QStringLiteral(" and ") + noteRow, QStringLiteral("_KIND_")), QStringLiteral("ПРИМЕЧАНИЕ"));
+    // A second write of the same form changes that row.
+    column->findChild<QLineEdit*>(QStringLiteral("ctDBEditColumn"))->setText(QStringLiteral("Прим."));
+    column->MarkModified();
+    ASSERT_TRUE(column->cmdWriteExecute());
+    EXPECT_EQ(RowCount(kColumns, QString()), allColumnsBefore + 1);
+    EXPECT_EQ(DictionaryValue(kColumns, ofTable + QStringLiteral(" and ") + noteRow, QStringLiteral("_COLUMN_")), QStringLiteral("Прим."));
+    EXPECT_EQ(ShownIds(columns).size(), columnsBefore + 1);
+
+    // "Добавить" in the index list: the new column is offered and chosen by a double click.
+    TReferenceForm* indexes = openList(QStringLiteral("Индексы таблиц"));
+    ASSERT_NE(indexes, nullptr);
+    EXPECT_EQ(ShownIds(indexes).size(), indexesBefore);
+    auto* index = qobject_cast<TS0003RefForm*>(indexes->OpenElement(4));
+    ASSERT_NE(index, nullptr);
+    const auto offered = index->ctListBoxFieldsName->findItems(QStringLiteral("NOTE_"), Qt::MatchExactly);
+    ASSERT_EQ(offered.size(), 1);
+    index->ctDBEditCode->setText(QStringLiteral("NOTE"));
+    index->ctListBoxFieldsName->setCurrentItem(offered.first());
+    index->ctListBoxFieldsNameDblClick();
+    ASSERT_TRUE(index->cmdWriteExecute());
+    EXPECT_EQ(RowCount(kIndexes, QString()), allIndexesBefore + 1);
+    EXPECT_EQ(RowCount(kIndexes, ofTable), indexesBefore + 1);
+    EXPECT_EQ(DictionaryValue(kIndexes, ofTable + QStringLiteral(" and (CODE_ = 'NOTE')"), QStringLiteral("_DESCR_")), QStringLiteral("NOTE_"));
+    EXPECT_EQ(messages.Shown, QStringList());
+
+    // The forms and lists closed (the dictionary is read again), then the restructuring: the
+    // column and the index in the stored table.
+    for (QWidget* w : std::initializer_list<QWidget*>{column, index, columns, indexes})
+        w->close();
+    RunCloseQueue();
+    Flush();
+    ASSERT_EQ(RestructureQuietly(*Config->Console), 1);
+    if (dbf) {
+        dbase::TDbfTable& stored = Config->Console->DtbsCommon->Table(table);
+        ASSERT_NE(stored.Indexes(), nullptr);
+        EXPECT_GE(stored.Indexes()->FindTag(QStringLiteral("NOTE")), 0);
+        MakeReadableByDbfread(*Config->Console, table);
+    } else {
+        EXPECT_EQ(IsqlRows(*Config->Console, QStringLiteral("SELECT 'R|' || TRIM(RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS "
+                                                             "WHERE RDB$INDEX_NAME = 'DN_%1_NOTE'").arg(table)),
+                  QStringList{QStringLiteral("NOTE_")});
+    }
+    {
+        TDnDataSet set(nullptr, book, 0);
+        ASSERT_TRUE(set.IsReady);
+        ASSERT_TRUE(set.Open());
+        ASSERT_TRUE(set.Insert());
+        set.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(QStringLiteral("П1")));
+        set.SetFieldValue(QStringLiteral("_NOTE_"), cds::Value(QStringLiteral("Записано после реструктуризации")));
+        ASSERT_TRUE(set.Post());
+        ASSERT_TRUE(set.ApplyUpdates());
+    }
+    EXPECT_EQ(DictionaryValue(book, QStringLiteral("(CODE_ = 'П1')"), QStringLiteral("_NOTE_")), QStringLiteral("Записано после реструктуризации"));
+    const QStringList stored = dbf ? DbfRows(Config->Dir.path() + QStringLiteral("/dbf"), table, {QStringLiteral("CODE_"), QStringLiteral("NOTE_")})
+                                   : IsqlRows(*Config->Console, QStringLiteral("SELECT 'R|' || TRIM(CODE_) || '|' || TRIM(NOTE_) FROM %1").arg(table));
+    EXPECT_TRUE(stored.contains(QStringLiteral("П1|Записано после реструктуризации"))) << stored.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(messages.Shown, QStringList());
 }
 

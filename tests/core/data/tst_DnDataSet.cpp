@@ -666,6 +666,83 @@ TEST_F(DnDataSetTest, FileTablesFilterByTheirCondition)
     EXPECT_EQ(written.rows.at(1).at(1).toString(), QStringLiteral("c"));
 }
 
+// A new record of a file-kept set is edited where it was posted, whatever the set's filter: the
+// selection of an element form ("ID_ = 0") and a list of another owner both keep it as the
+// current record until the set is opened again, so that the edit after the post changes that
+// record instead of adding a blank one, and the record keeps its owner.
+TEST_F(DnDataSetTest, ANewRecordOfAFileSetStaysTheOneEditedUntilTheSetIsOpenedAgain)
+{
+    ctx.AddTable(QStringLiteral("СТРУКТУРА.ТАБЛИЦЫ"), QStringLiteral("SYS0002"), 502, 1);
+    ctx.AddColumns(502, {Col("ID_", "N", 10, 0, "ИД"), Col("OWNER_", "N", 10, 0, "ТАБЛИЦА"),
+                         Col("CODE_", "C", 10, 0, "КОД")});
+    const QString file = ctx.ProgramFolder() + QStringLiteral("SYS0002.CDS");
+    const struct
+    {
+        const char* Selection;
+        int Owner;
+        int ShownBefore;
+        bool PassesSelection;
+    } cases[] = {
+        {"ID_ = 0", 5, 0, false},
+        {"OWNER_ = 5", 9, 2, false},
+        {"OWNER_ = 5", 5, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Selection) + " / owner " + std::to_string(c.Owner));
+        cds::DataPacket packet;
+        packet.fields = {{QStringLiteral("ID_"), cds::FieldType::Integer},
+                         {QStringLiteral("OWNER_"), cds::FieldType::Integer},
+                         {QStringLiteral("CODE_"), cds::FieldType::String, 10}};
+        packet.rows = {{Value(1), Value(5), Value(QStringLiteral("001"))},
+                       {Value(2), Value(5), Value(QStringLiteral("002"))},
+                       {Value(3), Value(9), Value(QStringLiteral("001"))}};
+        cds::WriteDataPacket(file, packet);
+        ctx.Dict.ColumnsTag = 100;
+
+        TDnDataSet set(nullptr, QStringLiteral("СТРУКТУРА.ТАБЛИЦЫ"));
+        ASSERT_EQ(set.StorageKind, QStringLiteral("CDS"));
+        set.AddCondition(QString::fromUtf8(c.Selection));
+        ASSERT_TRUE(set.Open());
+        ASSERT_EQ(set.RecordCount(), c.ShownBefore);
+        const QString selection = set.ctClientDataSet1->Filter();
+
+        // Inserted with its owner and numbered by the post.
+        ASSERT_TRUE(set.Insert());
+        set.SetFieldValue(QStringLiteral("_OWNER_"), Value(c.Owner));
+        set.SetFieldValue(QStringLiteral("_CODE_"), Value(QStringLiteral("new")));
+        ASSERT_TRUE(set.Post());
+        EXPECT_EQ(set.RecordCount(), c.ShownBefore + 1);
+        EXPECT_EQ(set.GetFieldValue(QStringLiteral("_ID_")).toInt(), 101);
+
+        // The edit that follows changes that record.
+        ASSERT_TRUE(set.Edit());
+        EXPECT_EQ(set.ctClientDataSet1->State(), cds::DataSetState::Edit);
+        set.SetFieldValue(QStringLiteral("_CODE_"), Value(QStringLiteral("typed")));
+        ASSERT_TRUE(set.Post());
+        EXPECT_EQ(set.ChangeCount(), 1);
+        EXPECT_EQ(set.RecordCount(), c.ShownBefore + 1);
+        EXPECT_EQ(set.GetFieldValue(QStringLiteral("_ID_")).toInt(), 101);
+
+        // Saved: the file holds the old rows and this one; the record stays in the set.
+        ASSERT_TRUE(set.ApplyUpdates());
+        EXPECT_EQ(set.RecordCount(), c.ShownBefore + 1);
+        ASSERT_TRUE(set.LocateRecord(QStringLiteral("_ID_"), Value(101)));
+        EXPECT_EQ(set.GetFieldValue(QStringLiteral("_CODE_")).toString(), QStringLiteral("typed"));
+        const auto written = cds::ReadDataPacket(file);
+        ASSERT_EQ(written.rows.size(), 4u);
+        EXPECT_EQ(written.rows.at(3).at(0).toInt(), 101);
+        EXPECT_EQ(written.rows.at(3).at(1).toInt(), c.Owner);
+        EXPECT_EQ(written.rows.at(3).at(2).toString(), QStringLiteral("typed"));
+        if (c.PassesSelection)
+            EXPECT_EQ(set.ctClientDataSet1->Filter(), selection);
+
+        // Opened again, the set shows what its selection passes.
+        ASSERT_TRUE(set.Open());
+        EXPECT_EQ(set.RecordCount(), c.ShownBefore + (c.PassesSelection ? 1 : 0));
+        EXPECT_EQ(set.ctClientDataSet1->Filter(), selection);
+    }
+}
+
 // ---- the aggregate base ----
 
 class TTestAggregate : public TCustomAggregate
