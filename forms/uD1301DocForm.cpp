@@ -2,6 +2,7 @@
 
 #include "documents/uDocNumbering.h"
 #include "documents/uDocument.h"
+#include "accounting/totals/uBookkeepingTotals.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
 
@@ -155,7 +156,8 @@ QList<QPair<QString, QStringList>> TD1301DocForm::FieldKeys(const QString& kindK
     QStringList header = {"IDLS_", "IDKAG_", "IDSCLAD_", "IDMOL_", "IDDOG_", "ISDOGSF_", "IDTYPRICE_", "MARGIN_",
                           "IDNASCLAD_", "IDNAMOL_", "ISCOMISS_", "ISNDSSEB_", "IDGRO_", "IDGRP_", "OPRDATE_",
                           "OPLDATE_", "ISMAKEENT_", "SFPNUM_", "SFPDATE_", "SPOSOB_", "NDSCODE_", "PDNUM_",
-                          "PDDATE_", "PDDESCR_", "ISGIVEN_", "DATEVIST_", "COMPRNUM_", "COMPRDATE_", "IDACCXS_"};
+                          "PDDATE_", "PDDESCR_", "ISGIVEN_", "DATEVIST_", "COMPRNUM_", "COMPRDATE_", "IDLK0_",
+                          "IDLK1_", "IDLK2_", "IDLK3_", "IDLK4_", "IDACCXS_"};
     QStringList rows = {"NPP_", "FROMREF_", "IDNOM_", "NNOMNAME_", "NOMNAME_", "GROUPNAME_", "IDACC_", "IDACCBS_",
                         "SUMEDSEB_", "SUMSEB_", "SNUEDSEB_", "SNUSEB_", "POSTNUM_", "POSTDATE_", "IDVNOM_", "IDEIZM_",
                         "BOX_", "COL_", "NETTO_", "SUMED_", "SUMBMRG_", "SUMMRG_", "SUM_", "STNDS_", "NDS_",
@@ -735,6 +737,18 @@ void TD1301DocForm::BuildInvoicePages()
     auto* com = new QFormLayout(ctTabSheetComission);
     edit(ctTabSheetComission, com, "ctDBEditComPrNum", QStringLiteral("№ приказа:"), header, "_COMPRNUM_");
     edit(ctTabSheetComission, com, "ctDBEditComPrDate", QStringLiteral("дата"), header, "_COMPRDATE_");
+    // The chairman and four members.
+    for (int n = 0; n <= 4; ++n) {
+        auto* frame = new TRefChoiceFrame(ctTabSheetComission);
+        frame->setObjectName(QStringLiteral("ctRefChoiceFrameLK%1").arg(n));
+        com->addRow(n == 0 ? QStringLiteral("Председатель:") : QStringLiteral("Чл.комиссии:"), frame);
+        const QString column = QStringLiteral("IDLK%1_").arg(n);
+        if (Column(header, column)) {
+            frame->SetDataSource(header, column);
+            frame->Init();
+        }
+        ctRefChoiceFramesCommission << frame;
+    }
     ctPageControl->addTab(ctTabSheetComission, QStringLiteral("Комиссия"));
 
     // Page "Информация": consignor and consignee.
@@ -778,11 +792,11 @@ void TD1301DocForm::BuildCommands()
           << TDocFormCommand{"cmdReplaceSFNum", QStringLiteral("Установить № СФ"), QString(), QStringLiteral("JURSFRASH"), 7, 51,
                              [this] { cmdReplaceSFNumExecute(); }, nullptr}
           << TDocFormCommand{"cmdCheckAnalit", QStringLiteral("Синхронизация"), QString(), QStringLiteral("CHECKANALIT"), 7, 50,
-                             nullptr, nullptr}
+                             [this] { cmdCheckAnalitExecute(); }, nullptr}
           << off("cmdImportGrid", QStringLiteral("Импорт данных"), 8) << off("cmdSelectAll", QStringLiteral("Заполнить"), 8);
     Commands = std::make_unique<TDocFormCommands>(this, table);
     Commands->BindBottomButtons(this);
-    for (const char* name : {"cmdCheckAvans", "cmdImportGrid", "cmdSelectAll", "cmdCheckAnalit"})
+    for (const char* name : {"cmdCheckAvans", "cmdImportGrid", "cmdSelectAll"})
         if (QAction* a = Commands->Action(QString::fromLatin1(name)))
             a->setEnabled(false);
 
@@ -1261,7 +1275,19 @@ void TD1301DocForm::ctRefChoiceFrameNomExit()
             rows->SetFieldValue(QStringLiteral("_POSTNUM_"), cds::Value(QString()));
             rows->SetFieldValue(QStringLiteral("_POSTDATE_"), cds::Value());
         }
+        TAppConsole* console = AppConsole();
+        if (IsFixedAssets && !IsReceipt && !(console && console->BudgetMode()))
+            for (const char* key : {"_SUMEDSEB_", "_SNUEDSEB_", "_SUMNEDAM_"})
+                if (Column(rows, QString::fromLatin1(key)))
+                    rows->SetFieldValue(QString::fromLatin1(key), cds::Value(0.0));
         rows->Post();
+        // The row recalculated without asking; the item stays new to the steps below.
+        const int nomAtEnter = NomAtEnter;
+        TGoodsRowOptions unattended;
+        unattended.Unattended = true;
+        RecalcRow(unattended);
+        NomAtEnter = nomAtEnter;
+        FillFromEquipmentBalance();
     }
     // The row frames' analytics of the item's book, warehouse and person follow the row.
     SyncAnalyticsWithField(QStringLiteral("_IDNOM_"), true);
@@ -1270,6 +1296,57 @@ void TD1301DocForm::ctRefChoiceFrameNomExit()
     ApplyNomenclatureToRow();
     CheckRowAccount();
     ShowValues();
+}
+
+void TD1301DocForm::FillFromEquipmentBalance()
+{
+    TAppConsole* console = AppConsole();
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    TDnDataSet* journal = Document ? Document->JournalRecord : nullptr;
+    if (!console || console->BudgetMode() || !IsFixedAssets || !IsReceipt || !rows || !journal)
+        return;
+    const int account = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCKS_")));
+    if (account == 0 || rows->GetFieldValue(QStringLiteral("_COL_")).toDouble() != 0 ||
+        AccountCodeById(account) != QStringLiteral(" 07"))
+        return;
+    TBookkeepingTotals totals;
+    int currency = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDCUR_")));
+    if (currency == 0)
+        currency = RefIdOf(console->OptionByKey(QStringLiteral("_IDCUR_")));
+    const bool ownCurrency = currency == RefIdOf(console->OptionByKey(QStringLiteral("_IDCUR_")));
+    // The closing balance of the account with the row's analytics, of the amount kind given.
+    auto balance = [&](const QString& kind) {
+        totals.ClearParams();
+        totals.SetAccountById(account);
+        int analytics[5] = {};
+        for (int level = 1; level <= 5; ++level)
+            analytics[level - 1] = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL%1KS_").arg(level)));
+        totals.SetAnalytics(analytics[0], analytics[1], analytics[2], analytics[3], analytics[4]);
+        totals.SetIFinFilter(Text(journal->GetFieldValue(QStringLiteral("_IFIN_"))));
+        totals.LegalEntityId = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDURL_")));
+        totals.SectorId = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDUA_")));
+        totals.CurrencyId = currency;
+        totals.TotalsType = kind;
+        totals.PeriodEnd = journal->GetFieldValue(QStringLiteral("_DOCDATE_")).toDate();
+        totals.EndTime = Text(journal->GetFieldValue(QStringLiteral("_DOCTIME_")));
+        totals.Quiet = true;
+        totals.CalculateTotals(true, false);
+        const double saldo = kind == QStringLiteral("К")   ? totals.QtySaldoEDt - totals.QtySaldoECt
+                             : kind == QStringLiteral("В") ? totals.CurSaldoEDt - totals.CurSaldoECt
+                                                           : totals.SumSaldoEDt - totals.SumSaldoECt;
+        return RoundByFactor(100, saldo);
+    };
+    const double amount = balance(ownCurrency ? QString() : QStringLiteral("В"));
+    const double quantity = balance(QStringLiteral("К"));
+    const double price = quantity == 0 ? 0.0 : RoundByFactor(100, amount / quantity);
+    if (rows->GetFieldValue(QStringLiteral("_COL_")).toDouble() == quantity &&
+        rows->GetFieldValue(QStringLiteral("_SUMED_")).toDouble() == amount)
+        return;
+    rows->Edit();
+    rows->SetFieldValue(QStringLiteral("_COL_"), cds::Value(quantity));
+    rows->SetFieldValue(QStringLiteral("_SUMED_"), cds::Value(price));
+    rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(amount));
+    rows->Post();
 }
 
 void TD1301DocForm::ApplyNomenclatureToRow()
@@ -1398,6 +1475,74 @@ bool TD1301DocForm::CheckRowAccount()
     }
     ShowMessageBox(QStringLiteral("Счет учета не соответствует счету учета операции!"), kDocControl, MB_ICONERROR);
     return false;
+}
+
+void TD1301DocForm::cmdCheckAnalitExecute()
+{
+    CheckAnalitExecute(QStringLiteral("BS_"));
+    if (ctAnalitFrameDS && ctAnalitFrameEltDS && ctAnalitFrameDS->isVisibleTo(this) && ctAnalitFrameEltDS->isVisibleTo(this))
+        CheckAnalitExecute(QStringLiteral("DS_"));
+}
+
+void TD1301DocForm::CheckAnalitExecute(const QString& side)
+{
+    TAppConsole* console = AppConsole();
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    TDnDataSet* header = Document ? Document->Header : nullptr;
+    if (!console || !console->BudgetMode() || !rows || !header || header->RecordCount() == 0 || RowsReadOnly() ||
+        rows->RecordCount() == 0 || rows->ctClientDataSet1->State() == cds::DataSetState::Insert || !ctAnalitFrameEltBS)
+        return;
+    const QString accountKey = QStringLiteral("_IDACC") + side;
+    auto analyticKey = [&side](int level) { return QStringLiteral("_IDANL%1").arg(level) + side; };
+    const int headerAccount = RefIdOf(header->GetFieldValue(accountKey));
+    int headerAnalytics[6] = {};
+    for (int level = 1; level <= 5; ++level)
+        headerAnalytics[level] = RefIdOf(header->GetFieldValue(analyticKey(level)));
+    const QString kindsBook = IsGoods       ? QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ")
+                              : IsMaterials ? QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ")
+                                            : QStringLiteral("СПРАВОЧНИК.ВИДЫ_НФА");
+    cds::ClientDataSet* c = rows->ctClientDataSet1;
+    const int current = c->RecNo();
+    {
+        struct TWalk
+        {
+            cds::ClientDataSet* Set;
+            ~TWalk() { Set->EnableControls(); }
+        } walk{c};
+        c->DisableControls();
+        for (c->First(); !c->Eof(); c->Next()) {
+            const int item = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_")));
+            if (item == 0)
+                continue;
+            const int itemKind = IsFixedAssets ? 0 : Text(BookValue(Kind.ItemBook, item, QStringLiteral("_KIND_"))).toInt();
+            if (itemKind == 3 || itemKind == 4)
+                continue;
+            const int rowAccount = RefIdOf(rows->GetFieldValue(accountKey));
+            // The levels that belong to the row itself: its item, the item's kind, its budget code.
+            QList<int> own{ctAnalitFrameEltBS->AnalitLevelOf(Kind.ItemBook, rowAccount),
+                           ctAnalitFrameEltBS->AnalitLevelOf(kindsBook, rowAccount)};
+            if (Column(rows, QStringLiteral("IDKBK_")) && RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKBK_"))) != 0)
+                own << ctAnalitFrameEltBS->AnalitLevelOf(QStringLiteral("СПРАВОЧНИК.КБК"), rowAccount);
+            const bool accountAgrees = headerAccount == rowAccount || rowAccount != 0;
+            bool analyticsAgree = true;
+            for (int level = 1; level <= 5 && analyticsAgree; ++level)
+                if (!own.contains(level) && headerAnalytics[level] != RefIdOf(rows->GetFieldValue(analyticKey(level))))
+                    analyticsAgree = false;
+            if (accountAgrees && analyticsAgree)
+                continue;
+            rows->Edit();
+            if (!accountAgrees)
+                rows->SetFieldValue(accountKey, cds::Value(headerAccount));
+            if (!analyticsAgree)
+                for (int level = 1; level <= 5; ++level)
+                    if (!own.contains(level) && AccountSubcontoKind(headerAccount, level) == AccountSubcontoKind(rowAccount, level))
+                        rows->SetFieldValue(analyticKey(level), cds::Value(headerAnalytics[level]));
+            rows->Post();
+        }
+    }
+    c->SetRecNo(current);
+    SnapshotRow();
+    ShowValues();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1569,9 +1714,11 @@ void TD1301DocForm::ApplicationEvents1Idle()
     cmdNewSFDog->setEnabled(!journalReadOnly);
     ctSpeedButtonNewSFNum->setEnabled(!journalReadOnly);
     ctSpeedButtonNewSFNumNakl->setEnabled(!journalReadOnly);
-    for (const char* name : {"cmdCheckAvans", "cmdImportGrid", "cmdSelectAll", "cmdCheckAnalit"})
+    for (const char* name : {"cmdCheckAvans", "cmdImportGrid", "cmdSelectAll"})
         if (QAction* a = Commands->Action(QString::fromLatin1(name)))
             a->setEnabled(false);
+    if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAnalit")))
+        a->setEnabled(!journalReadOnly);
     UpdateCommandStates();
     ctRefChoiceFrameNom->FindEnabled = ctDBCheckBoxFromReference->isChecked() || IsReceipt;
 }

@@ -128,6 +128,7 @@ public:
     QWidget* ctPanelRashod = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameGRO = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameGRP = nullptr;
+    QList<TRefChoiceFrame*> ctRefChoiceFramesCommission;  // "Председатель:" and four "Чл.комиссии:"
 
     // ---- commands outside the table ----
     QAction* cmdInsertDog = nullptr;
@@ -158,8 +159,15 @@ public:
     // The chosen item's code, name, kind, group, unit, stock account, price and rate into the row.
     void ctRefChoiceFrameNomExit();
     void ApplyNomenclatureToRow();
+    // A fixed-asset receipt row on the equipment account without a quantity takes the account's
+    // balance (quantity, amount and average price) from the bookkeeping totals.
+    void FillFromEquipmentBalance();
     // The row's stock account against the row debit account; false when it does not fit.
     bool CheckRowAccount();
+    // "Синхронизация": the header's account and analytics of the side ("BS_", "DS_") into the rows
+    // that disagree with them, keeping the item's, its kind's and the budget code's analytics.
+    void cmdCheckAnalitExecute();
+    void CheckAnalitExecute(const QString& side);
     void ctRefChoiceFrameKAGExit();
     void SetupCounterpartyPanels();
     void UpdateCommandStates();

@@ -13,6 +13,7 @@
 
 #include "tDocumentFixture.h"
 #include "tFormsFixture.h"
+#include "tFormsPosting.h"
 #include "tPostingFixture.h"
 
 #include "../platform/xls/XlsTestUtil.h"
@@ -50,225 +51,26 @@
 
 using namespace tDocumentFixture;
 using namespace tFormsFixture;
+using namespace tFormsPosting;
 
 namespace {
 
 constexpr const char* kCertificateTemplate = "JURENT10";
 
 template <bool Dbf>
-class FormsEndToEnd : public TDocumentsSuite<Dbf>
+class FormsEndToEnd : public TEndToEndSuite<Dbf>
 {
 protected:
     void SetUp() override
     {
-        TDocumentsSuite<Dbf>::SetUp();
-        RegisterDocumentForms();
-        RegisterEntryForms();
-        RegisterJournalWindows();
-        TJournalDocForm::Register();
-        TTableEditorForm::Register();
-        auto& host = this->Host();
-        host.ReadRightHook = nullptr;
-        host.WriteRightHook = nullptr;
-        host.FullRightsHook = nullptr;
-        static int entity = 0;
-        if (!entity)
-            entity = host.AddLegalEntity(QStringLiteral("СК-"), QString());
-        Entity = entity;
-        host.DefaultLegalEntityId = Entity;
-        // The certificate's template in a forms folder of the test's own; the choice of the
-        // print form takes the roubles certificate.
-        QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + QString::fromLatin1(kCertificateTemplate) +
-                        QStringLiteral(".vts"),
-                    Forms.filePath(QString::fromLatin1(kCertificateTemplate) + QStringLiteral(".vts")));
-        TDnF1BookEnvironment e;
-        const QString forms = Forms.path();
-        e.FormsDir = [forms] { return forms + QLatin1Char('/'); };
-        e.DecimalSeparator = [] { return QChar(u'.'); };
-        e.HandOverDir = [forms] { return forms; };
-        Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        host.ChooseValueHook = [](const QStringList& lines, const QString&, int) {
-            // The choice answers the value of the line ("name=code").
-            for (const QString& line : lines)
-                if (line.section(QLatin1Char('='), -1) == QString::fromLatin1(kCertificateTemplate))
-                    return QString::fromLatin1(kCertificateTemplate);
-            return QString();
-        };
+        TEndToEndSuite<Dbf>::SetUp();
+        // The choice of the print form takes the roubles certificate.
+        this->PrintTemplate = QString::fromLatin1(kCertificateTemplate);
     }
-    void TearDown() override
-    {
-        CloseForms();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TTableEditorForm*>(w) || qobject_cast<TJournalDocForm*>(w))
-                delete w;
-        Environment.reset();
-        this->Host().ChooseValueHook = nullptr;
-    }
-
-public:
-    int Entity = 0;
-    QTemporaryDir Forms;
-    std::unique_ptr<TDnF1BookEnvironmentScope> Environment;
 };
 
 using FormsEndToEndFb = FormsEndToEnd<false>;
 using FormsEndToEndDbf = FormsEndToEnd<true>;
-
-QString Code(int accountId)
-{
-    return AccountCodeById(accountId).trimmed();
-}
-
-// The entries of a document as "debit>credit:sum:state[H]:description" by account codes, sorted;
-// state "P" posted, "-" not.
-QStringList EntriesOf(int documentId)
-{
-    QStringList rows;
-    TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), documentId);
-    if (!set.Open())
-        return {QStringLiteral("cannot open")};
-    cds::ClientDataSet* c = set.ctClientDataSet1;
-    for (c->First(); !c->Eof(); c->Next()) {
-        auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
-        if (FormText(v("DEL_")) == QLatin1String("1"))
-            continue;
-        rows << QStringLiteral("%1>%2:%3:%4%5:%6")
-                    .arg(Code(RefIdOf(v("IDACCDT_"))), Code(RefIdOf(v("IDACCCT_"))))
-                    .arg(v("SUM_").toDouble(), 0, 'f', 2)
-                    .arg(FormText(v("ISPOST_")) == QLatin1String("1") ? QStringLiteral("P") : QStringLiteral("-"))
-                    .arg(FormText(v("ISHAND_")) == QLatin1String("1") ? QStringLiteral("H") : QString())
-                    .arg(FormText(v("DESCR_")));
-    }
-    rows.sort();
-    return rows;
-}
-
-// hledger's balance of every account over the posted entries (accounts "A<id>"), ten-thousandths;
-// empty with `error` set when hledger cannot be run.
-std::map<int, qint64> HledgerBalances(const QString& folder, QString* error)
-{
-    const QString journal = tPostingFixture::WritePostedJournal(folder);
-    QProcess hledger;
-    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), journal, QStringLiteral("balance"), QStringLiteral("--flat"),
-                                             QStringLiteral("-O"), QStringLiteral("csv")});
-    if (!hledger.waitForFinished(60000) || hledger.exitStatus() != QProcess::NormalExit || hledger.exitCode() != 0) {
-        *error = QStringLiteral("hledger: ") + QString::fromUtf8(hledger.readAllStandardError()) + hledger.errorString();
-        return {};
-    }
-    std::map<int, qint64> result;
-    // "account","balance"
-    for (const QByteArray& line : hledger.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> cells = line.split(',');
-        if (cells.size() != 2 || !cells[0].startsWith("\"A"))
-            continue;
-        const QString account = QString::fromUtf8(cells[0]).remove(QLatin1Char('"'));
-        const qint64 value = qRound64(QString::fromUtf8(cells[1]).remove(QLatin1Char('"')).toDouble() * 10000);
-        if (value != 0)
-            result[account.mid(1).toInt()] += value;
-    }
-    return result;
-}
-
-// The register's net turnovers restricted to the accounts given.
-std::map<int, qint64> Totals(const QList<int>& accounts)
-{
-    std::map<int, qint64> all = tPostingFixture::RegisterNetTurnovers();
-    std::map<int, qint64> result;
-    for (int a : accounts)
-        result[a] = all.count(a) ? all[a] : 0;
-    return result;
-}
-
-// The certificate's sheet as rows of cells joined by "|", read by xlrd from the .xls written from
-// the editor window's book.
-QStringList CertificateRows(TTableEditorForm* editor, const QString& folder)
-{
-    const QString path = QDir(folder).filePath(QStringLiteral("справка.xls"));
-    uXlsBinding::WriteBookFile(*editor->ctF1Book->Book(), path, F1::FileExcel97);
-    const QString py = XlsTestUtil::PythonWithXlrd();
-    if (py.isEmpty())
-        return {QStringLiteral("xlrd missing")};
-    const QString script = QStringLiteral(
-        "import sys, xlrd\n"
-        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-        "for r in range(s.nrows):\n"
-        "    cells = []\n"
-        "    for c in range(s.ncols):\n"
-        "        v = s.cell_value(r, c)\n"
-        "        cells.append(v.strip() if isinstance(v, str) else '%.2f' % v)\n"
-        "    while cells and cells[-1] == '': cells.pop()\n"
-        "    print('|'.join(cells))\n");
-    int rc = -1;
-    const QString out = XlsTestUtil::RunPython(py, script, {path}, &rc);
-    if (rc != 0)
-        return {out};
-    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// The journal of documents in its window, on the document's row.
-QPointer<TJournalDocForm> JournalOn(int documentId)
-{
-    auto* journal = new TJournalDoc(nullptr, QString(), true, false);
-    if (!journal->ShowForm(false, -1, QString())) {
-        delete journal;
-        return nullptr;
-    }
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TJournalDocForm*>(w); f && f->Journal == journal) {
-            if (!f->Journal->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(documentId)))
-                return nullptr;
-            f->ApplicationEvents1Idle();
-            return f;
-        }
-    return nullptr;
-}
-
-// Posts or unposts a document from the journal of documents, every question answered as given.
-void PostFromJournal(int documentId, const QList<int>& answers, const QStringList& questions)
-{
-    QPointer<TJournalDocForm> journal = JournalOn(documentId);
-    ASSERT_TRUE(journal) << documentId;
-    TScriptedMessageBoxes boxes;
-    for (int a : answers)
-        boxes.Queue(a);
-    journal->cmdMakeActions->trigger();
-    QStringList asked;
-    for (const auto& a : boxes.Asked())
-        asked << a.Text;
-    EXPECT_EQ(asked, questions);
-    delete journal.data();
-}
-
-// Posts or unposts a manual entry from the journal of entries.
-void PostEntryFromJournal(int entryId, const QString& question)
-{
-    auto* entries = new TJournalEntries(nullptr, -1, true, false);
-    TJournalEntriesForm form(entries, QStringLiteral("Журнал проводок"), 0, QStringLiteral("JURENTRIES_0"), QString(), QString(), 0);
-    ASSERT_TRUE(form.GridDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(entryId)));
-    form.ApplicationEvents1Idle();
-    ASSERT_TRUE(form.cmdMakeActions->isEnabled());
-    TScriptedMessageBoxes boxes({IDYES});
-    form.cmdMakeActions->trigger();
-    ASSERT_EQ(boxes.Asked().size(), 1u);
-    EXPECT_EQ(boxes.Asked()[0].Text, question);
-}
-
-// Adds a row with "Новая строка" and leaves the row page for the grid.
-void NewRow(TCustomDocumentForm* form)
-{
-    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
-    form->ApplicationEvents1Idle();
-    ASSERT_TRUE(form->cmdCustomAddElement->isEnabled());
-    form->cmdCustomAddElement->trigger();
-}
-
-QAction* CommandOf(TDocFormCommands* commands, const QString& caption)
-{
-    for (QAction* a : commands->Actions->actions())
-        if (a->text() == caption)
-            return a;
-    return nullptr;
-}
 
 template <typename T>
 void UsersDay(T& t)
@@ -441,7 +243,7 @@ void UsersDay(T& t)
         certificate->trigger();
         QPointer<TTableEditorForm> editor = LastOf<TTableEditorForm>(beforePrint);
         ASSERT_TRUE(editor) << "the certificate's editor window";
-        const QStringList rows = CertificateRows(editor, t.Forms.path());
+        const QStringList rows = BookRows(editor, t.Forms.path(), QStringLiteral("справка.xls"));
         const QString text = rows.join(QLatin1Char('\n'));
         EXPECT_EQ(rows.value(0), QStringLiteral("|Бухгалтерская справка")) << text.toStdString();
         // Columns: number, date, debit, its analytics, credit, its analytics, sum, description.

@@ -8,7 +8,9 @@
 
 #include "tDocumentFixture.h"
 #include "tFormsFixture.h"
+#include "tFormsPosting.h"
 
+#include "accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
@@ -64,11 +66,7 @@ public:
     // An element of a book of elements (code, name, more columns); its id.
     int Element(const QString& table, const QString& code, const QString& name, QVariantMap more = {})
     {
-        more.insert(QStringLiteral("CODE_"), code);
-        more.insert(QStringLiteral("DESCR_"), name);
-        more.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
-        more.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
-        return this->Host().AddRow(table, more);
+        return tFormsPosting::AddElement(this->Host(), table, code, name, std::move(more));
     }
     int Counterparty(const QString& code, const QString& name)
     {
@@ -751,5 +749,174 @@ void MovementMakesWarehouseAndPersonOnce(T& t)
 
 TEST_F(GoodsFormsFb, AMovementToACounterpartyMakesItsWarehouseAndPersonOnce) { MovementMakesWarehouseAndPersonOnce(*this); }
 TEST_F(GoodsFormsDbf, AMovementToACounterpartyMakesItsWarehouseAndPersonOnce) { MovementMakesWarehouseAndPersonOnce(*this); }
+
+}  // namespace tGoodsForm
+
+namespace tGoodsForm {
+
+// ---------------------------------------------------------------------------------------------
+// "Синхронизация"
+
+// In budget mode the header's stock account and its analytics go into the rows that disagree,
+// the level holding the row's item kept; rows of service-like kinds and rows without an item are
+// left alone; outside budget mode nothing changes.
+TEST_F(GoodsFormsFb, SynchronisationCopiesTheHeadersAnalyticsIntoTheRows)
+{
+    TScriptedMessageBoxes unexpected;
+    const int a4101 = AccountIdByCode(QStringLiteral(" 41.01")), a9002 = AccountIdByCode(QStringLiteral(" 90.02"));
+    ASSERT_GT(a4101, 0);
+    ASSERT_EQ(AccountSubcontoKind(a4101, 1), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА")));
+    ASSERT_EQ(AccountSubcontoKind(a4101, 2), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ")));
+    const int goods = Element(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("СН-1"), QStringLiteral("Стул"));
+    const int service = Element(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("СН-2"), QStringLiteral("Доставка"),
+                                {{QStringLiteral("KIND_"), QStringLiteral("3")}});
+    const int warehouse = Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("СН-С1"), QStringLiteral("Склад 1"));
+    const int other = Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("СН-С2"), QStringLiteral("Склад 2"));
+    struct TRow
+    {
+        int Item;
+        int Account;     // the row's BS account before
+        int Warehouse;   // its second analytic before
+        int WantAccount;
+        int WantWarehouse;
+    };
+    const struct
+    {
+        const char* Name;
+        bool Budget;
+        TRow Row;
+    } cases[] = {
+        {"another warehouse: the header's", true, {goods, a4101, other, a4101, warehouse}},
+        {"the same warehouse: nothing to do", true, {goods, a4101, warehouse, a4101, warehouse}},
+        {"no account: the header's account", true, {goods, 0, other, a4101, other}},
+        {"another account of other analytics: kept", true, {goods, a9002, other, a9002, other}},
+        {"a service: left alone", true, {service, a4101, other, a4101, other}},
+        {"no item: left alone", true, {0, a4101, other, a4101, other}},
+        {"outside budget mode: nothing", false, {goods, a4101, other, a4101, other}},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("СН-%1").arg(++serial), false);
+        ASSERT_TRUE(form);
+        TDnDataSet* header = form->Document->Header;
+        header->Edit();
+        header->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(a4101));
+        header->SetFieldValue(QStringLiteral("_IDANL1BS_"), cds::Value(0));
+        header->SetFieldValue(QStringLiteral("_IDANL2BS_"), cds::Value(warehouse));
+        header->Post();
+        TDnDataSet* rows = form->Document->Rows;
+        rows->Insert();
+        rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
+        rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(c.Row.Item));
+        rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(c.Row.Account));
+        rows->SetFieldValue(QStringLiteral("_IDANL1BS_"), cds::Value(c.Row.Item));
+        rows->SetFieldValue(QStringLiteral("_IDANL2BS_"), cds::Value(c.Row.Warehouse));
+        rows->Post();
+        form->ApplicationEvents1Idle();
+        QAction* sync = form->Commands->Action(QStringLiteral("cmdCheckAnalit"));
+        ASSERT_TRUE(sync);
+        ASSERT_TRUE(sync->isEnabled());
+        // Budget mode for the command only: this configuration holds the ordinary chart of accounts,
+        // whose account frames the form opened with.
+        Host().BudgetModeOn = c.Budget;
+        sync->trigger();
+        Host().BudgetModeOn = false;
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), c.Row.WantAccount);
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1BS_"))), c.Row.Item) << "the item's level is the row's own";
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL2BS_"))), c.Row.WantWarehouse);
+        delete form.data();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A fixed-asset receipt from the equipment account
+
+// A row on the equipment account without a quantity takes the account's balance for its analytics
+// at the document's date when its item is chosen: quantity, average price and amount. Another
+// account and a row with a quantity leave the row alone.
+TEST_F(GoodsFormsFb, AFixedAssetReceiptFromEquipmentTakesTheAccountsBalance)
+{
+    TScriptedMessageBoxes unexpected;
+    const int a07 = AccountIdByCode(QStringLiteral(" 07")), a6001 = AccountIdByCode(QStringLiteral(" 60.01")),
+              a0801 = AccountIdByCode(QStringLiteral(" 08.01"));
+    ASSERT_GT(a07, 0);
+    ASSERT_GT(a6001, 0);
+    const int equipment = Element(QStringLiteral("СПРАВОЧНИК.ОБОРУДОВАНИЕ_К_МОНТАЖУ"), QStringLiteral("ОБ-1"), QStringLiteral("Станок"));
+    const int warehouse = Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("ОБ-С"), QStringLiteral("Склад оборудования"));
+    const int asset = Element(QStringLiteral("СПРАВОЧНИК.ВНА"), QStringLiteral("ВНА-1"), QStringLiteral("Станок в цехе"));
+    ASSERT_GT(asset, 0);
+    // Three machines received on the equipment account before the document's date, one the day after.
+    for (const auto& [date, quantity, sum] : {std::tuple{QDate(2024, 5, 10), 3.0, 3000.0}, std::tuple{QDate(2024, 5, 15), 1.0, 1500.0}}) {
+        TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+        entries.AddCondition(QStringLiteral("ID_ = -1"), true);
+        ASSERT_TRUE(entries.Open());
+        entries.Insert();
+        entries.SetFieldValue(QStringLiteral("_IDACCDT_"), cds::Value(a07));
+        entries.SetFieldValue(QStringLiteral("_IDANL1DT_"), cds::Value(equipment));
+        entries.SetFieldValue(QStringLiteral("_IDANL2DT_"), cds::Value(warehouse));
+        entries.SetFieldValue(QStringLiteral("_IDACCCT_"), cds::Value(a6001));
+        entries.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(sum));
+        entries.SetFieldValue(QStringLiteral("_COL_"), cds::Value(quantity));
+        entries.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
+        entries.SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity()));
+        entries.SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+        entries.Post();
+        ASSERT_TRUE(entries.ApplyUpdates());
+        TBookkeepingTotals totals;
+        ASSERT_TRUE(totals.PostEntryRecord(&entries, true)) << totals.LastError.toStdString();
+    }
+    const struct
+    {
+        const char* Name;
+        int Account;
+        double Quantity;  // the row's quantity before
+        double WantQuantity, WantPrice, WantSum;
+    } cases[] = {
+        {"the balance at the date", a07, 0, 3, 1000, 3000},
+        {"a row with a quantity", a07, 2, 2, 0, 0},
+        {"another account", a0801, 0, 0, 0, 0},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ПОСТУПЛЕНИЕ_ОС"), QStringLiteral("ОБ-%1").arg(++serial), false);
+        ASSERT_TRUE(form);
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+        form->cmdAddElementExecute();
+        TDnDataSet* rows = form->Document->Rows;
+        ASSERT_EQ(rows->RecordCount(), 1);
+        rows->Edit();
+        rows->SetFieldValue(QStringLiteral("_FROMREF_"), cds::Value(QStringLiteral("1")));
+        rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(c.Account));
+        rows->SetFieldValue(QStringLiteral("_IDANL1KS_"), cds::Value(equipment));
+        rows->SetFieldValue(QStringLiteral("_IDANL2KS_"), cds::Value(warehouse));
+        rows->SetFieldValue(QStringLiteral("_COL_"), cds::Value(c.Quantity));
+        rows->Post();
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+        {
+            TScriptedMessageBoxes none;
+            form->ctRefChoiceFrameNom->TakeFoundElement(asset);
+        }
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))), asset);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_COL_"), c.WantQuantity);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_SUMED_"), c.WantPrice);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), c.WantSum);
+        delete form.data();
+    }
+}
+
+// The page "Комиссия" binds the order and the chairman and four members of the header.
+TEST_F(GoodsFormsFb, TheCommissionPageBindsItsMembers)
+{
+    QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ВЫБЫТИЕ_МПЗ"), QStringLiteral("КМ-1"), false);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->ctRefChoiceFramesCommission.size(), 5);
+    for (int n = 0; n < 5; ++n) {
+        TRefChoiceFrame* frame = form->ctRefChoiceFramesCommission[n];
+        EXPECT_EQ(frame->objectName(), QStringLiteral("ctRefChoiceFrameLK%1").arg(n));
+        EXPECT_EQ(frame->DataField(), QStringLiteral("IDLK%1_").arg(n)) << n;
+    }
+}
 
 }  // namespace tGoodsForm

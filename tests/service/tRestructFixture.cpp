@@ -114,6 +114,14 @@ const char* Keep(const QString& text)
     return texts.back().constData();
 }
 
+int ColumnIndex(const TTab& table, const char* name)
+{
+    for (size_t i = 0; i < table.Cols.size(); ++i)
+        if (QLatin1String(table.Cols[i].Name) == QLatin1String(name))
+            return int(i);
+    return -1;
+}
+
 std::vector<TCol> ShippedColumns(const QString& tableKey)
 {
     QFile f(QStringLiteral(DN_SOURCE_DIR "/data/dictionary/src/columns.tsv"));

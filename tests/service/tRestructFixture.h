@@ -56,6 +56,8 @@ public:
 const char* Keep(const QString& text);
 // A book's columns as the shipped dictionary sources give them.
 std::vector<TCol> ShippedColumns(const QString& tableKey);
+// The position of a column in a table of the small dictionary; -1 when it has none.
+int ColumnIndex(const TTab& table, const char* name);
 
 // Statements on the configuration's Firebird database, each committed.
 void FbExec(const QString& dbName, const QStringList& statements);

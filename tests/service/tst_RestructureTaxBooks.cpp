@@ -58,14 +58,6 @@ std::vector<TTab> Tables(bool earlier)
             {115, "SET0115", Keep(kRules), rules, {{"ID", "ID_"}}}};
 }
 
-int IndexOf(const TTab& t, const char* name)
-{
-    for (size_t i = 0; i < t.Cols.size(); ++i)
-        if (QLatin1String(t.Cols[i].Name) == QLatin1String(name))
-            return int(i);
-    return -1;
-}
-
 class RestructureTaxBooks : public ::testing::TestWithParam<const char*>
 {
 };
@@ -78,8 +70,8 @@ TEST_P(RestructureTaxBooks, RowsOfTheEarlierLayoutKeepTheirValues)
     const QString section = QString::fromLatin1(GetParam());
     TProgramFolder folder(false);
     const std::vector<TTab> earlier = Tables(true);
-    ASSERT_NE(IndexOf(earlier[0], "SUMESNFB_"), -1);
-    ASSERT_EQ(IndexOf(earlier[1], "SUMESNFB_"), -1);
+    ASSERT_NE(ColumnIndex(earlier[0], "SUMESNFB_"), -1);
+    ASSERT_EQ(ColumnIndex(earlier[1], "SUMESNFB_"), -1);
     folder.WriteDictionary(earlier);
     {
         auto console = folder.Connect(section);
@@ -93,7 +85,7 @@ TEST_P(RestructureTaxBooks, RowsOfTheEarlierLayoutKeepTheirValues)
             dbase::TDbfTransaction tr(table);
             std::vector<std::pair<int, QVariant>> row;
             for (const auto& v : values)
-                row.push_back({IndexOf(t, v.first), v.second});
+                row.push_back({ColumnIndex(t, v.first), v.second});
             tr.Append(row);
             tr.Commit();
         };

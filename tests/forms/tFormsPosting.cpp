@@ -1,0 +1,197 @@
+#include "tFormsPosting.h"
+
+#include "tFormsFixture.h"
+#include "tPostingFixture.h"
+
+#include "../platform/xls/XlsTestUtil.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "docforms/uCustomDocumentForm.h"
+#include "docforms/uDocFormCommands.h"
+#include "documents/uJournalDoc.h"
+#include "documents/uJournalEntries.h"
+#include "journals/uJournalDocForm.h"
+#include "journals/uJournalEntriesForm.h"
+#include "platform/xls/uXlsBinding.h"
+#include "workbook/uTableEditorForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace tFormsFixture;
+
+namespace tFormsPosting {
+
+int AddElement(tDocumentsHost::TDocumentsHost& host, const QString& table, const QString& code, const QString& name,
+               QVariantMap more)
+{
+    more.insert(QStringLiteral("CODE_"), code);
+    more.insert(QStringLiteral("DESCR_"), name);
+    more.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
+    more.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
+    return host.AddRow(table, more);
+}
+
+QString Code(int accountId)
+{
+    return AccountCodeById(accountId).trimmed();
+}
+
+// The entries of a document as "debit>credit:sum:state[H]:description" by account codes, sorted;
+// state "P" posted, "-" not.
+QStringList EntriesOf(int documentId)
+{
+    QStringList rows;
+    TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), documentId);
+    if (!set.Open())
+        return {QStringLiteral("cannot open")};
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
+        if (FormText(v("DEL_")) == QLatin1String("1"))
+            continue;
+        rows << QStringLiteral("%1>%2:%3:%4%5:%6")
+                    .arg(Code(RefIdOf(v("IDACCDT_"))), Code(RefIdOf(v("IDACCCT_"))))
+                    .arg(v("SUM_").toDouble(), 0, 'f', 2)
+                    .arg(FormText(v("ISPOST_")) == QLatin1String("1") ? QStringLiteral("P") : QStringLiteral("-"))
+                    .arg(FormText(v("ISHAND_")) == QLatin1String("1") ? QStringLiteral("H") : QString())
+                    .arg(FormText(v("DESCR_")));
+    }
+    rows.sort();
+    return rows;
+}
+
+// hledger's balance of every account over the posted entries (accounts "A<id>"), ten-thousandths;
+// empty with `error` set when hledger cannot be run.
+std::map<int, qint64> HledgerBalances(const QString& folder, QString* error)
+{
+    const QString journal = tPostingFixture::WritePostedJournal(folder);
+    QProcess hledger;
+    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), journal, QStringLiteral("balance"), QStringLiteral("--flat"),
+                                             QStringLiteral("-O"), QStringLiteral("csv")});
+    if (!hledger.waitForFinished(60000) || hledger.exitStatus() != QProcess::NormalExit || hledger.exitCode() != 0) {
+        *error = QStringLiteral("hledger: ") + QString::fromUtf8(hledger.readAllStandardError()) + hledger.errorString();
+        return {};
+    }
+    std::map<int, qint64> result;
+    // "account","balance"
+    for (const QByteArray& line : hledger.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> cells = line.split(',');
+        if (cells.size() != 2 || !cells[0].startsWith("\"A"))
+            continue;
+        const QString account = QString::fromUtf8(cells[0]).remove(QLatin1Char('"'));
+        const qint64 value = qRound64(QString::fromUtf8(cells[1]).remove(QLatin1Char('"')).toDouble() * 10000);
+        if (value != 0)
+            result[account.mid(1).toInt()] += value;
+    }
+    return result;
+}
+
+// The register's net turnovers restricted to the accounts given.
+std::map<int, qint64> Totals(const QList<int>& accounts)
+{
+    std::map<int, qint64> all = tPostingFixture::RegisterNetTurnovers();
+    std::map<int, qint64> result;
+    for (int a : accounts)
+        result[a] = all.count(a) ? all[a] : 0;
+    return result;
+}
+
+QStringList BookRows(TTableEditorForm* editor, const QString& folder, const QString& fileName)
+{
+    const QString path = QDir(folder).filePath(fileName);
+    uXlsBinding::WriteBookFile(*editor->ctF1Book->Book(), path, F1::FileExcel97);
+    const QString py = XlsTestUtil::PythonWithXlrd();
+    if (py.isEmpty())
+        return {QStringLiteral("xlrd missing")};
+    const QString script = QStringLiteral(
+        "import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+        "for r in range(s.nrows):\n"
+        "    cells = []\n"
+        "    for c in range(s.ncols):\n"
+        "        v = s.cell_value(r, c)\n"
+        "        cells.append(v.strip() if isinstance(v, str) else '%.2f' % v)\n"
+        "    while cells and cells[-1] == '': cells.pop()\n"
+        "    print('|'.join(cells))\n");
+    int rc = -1;
+    const QString out = XlsTestUtil::RunPython(py, script, {path}, &rc);
+    if (rc != 0)
+        return {out};
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The journal of documents in its window, on the document's row.
+QPointer<TJournalDocForm> JournalOn(int documentId)
+{
+    auto* journal = new TJournalDoc(nullptr, QString(), true, false);
+    if (!journal->ShowForm(false, -1, QString())) {
+        delete journal;
+        return nullptr;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TJournalDocForm*>(w); f && f->Journal == journal) {
+            if (!f->Journal->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(documentId)))
+                return nullptr;
+            f->ApplicationEvents1Idle();
+            return f;
+        }
+    return nullptr;
+}
+
+// Posts or unposts a document from the journal of documents, every question answered as given.
+void PostFromJournal(int documentId, const QList<int>& answers, const QStringList& questions)
+{
+    QPointer<TJournalDocForm> journal = JournalOn(documentId);
+    ASSERT_TRUE(journal) << documentId;
+    TScriptedMessageBoxes boxes;
+    for (int a : answers)
+        boxes.Queue(a);
+    journal->cmdMakeActions->trigger();
+    QStringList asked;
+    for (const auto& a : boxes.Asked())
+        asked << a.Text;
+    EXPECT_EQ(asked, questions);
+    delete journal.data();
+}
+
+// Posts or unposts a manual entry from the journal of entries.
+void PostEntryFromJournal(int entryId, const QString& question)
+{
+    auto* entries = new TJournalEntries(nullptr, -1, true, false);
+    TJournalEntriesForm form(entries, QStringLiteral("Журнал проводок"), 0, QStringLiteral("JURENTRIES_0"), QString(), QString(), 0);
+    ASSERT_TRUE(form.GridDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(entryId)));
+    form.ApplicationEvents1Idle();
+    ASSERT_TRUE(form.cmdMakeActions->isEnabled());
+    TScriptedMessageBoxes boxes({IDYES});
+    form.cmdMakeActions->trigger();
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text, question);
+}
+
+// Adds a row with "Новая строка" and leaves the row page for the grid.
+void NewRow(TCustomDocumentForm* form)
+{
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    form->ApplicationEvents1Idle();
+    ASSERT_TRUE(form->cmdCustomAddElement->isEnabled());
+    form->cmdCustomAddElement->trigger();
+}
+
+QAction* CommandOf(TDocFormCommands* commands, const QString& caption)
+{
+    for (QAction* a : commands->Actions->actions())
+        if (a->text() == caption)
+            return a;
+    return nullptr;
+}
+
+}  // namespace tFormsPosting

@@ -1,0 +1,130 @@
+#pragma once
+// What the end-to-end form tests share: entries of a document by account codes, the totals and
+// hledger's balances over the posted entries, a printed book read back with xlrd, and posting or
+// unposting from the journals' windows with the questions answered.
+
+#include "tDocumentFixture.h"
+#include "tFormsFixture.h"
+
+#include "forms/uFormsRegistration.h"
+#include "journals/uJournalDocForm.h"
+#include "journals/uJournalsRegistration.h"
+#include "printforms/uPrintFormsRegistration.h"
+#include "workbook/uDnF1BookEnvironment.h"
+#include "workbook/uTableEditorForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <map>
+#include <memory>
+
+class QAction;
+class TCustomDocumentForm;
+class TDocFormCommands;
+
+namespace tFormsPosting {
+
+// An element of a book of elements (code, name, more columns); its id.
+int AddElement(tDocumentsHost::TDocumentsHost& host, const QString& table, const QString& code, const QString& name,
+               QVariantMap more = {});
+
+// A suite of a storage kind with the document forms, the journals' windows and the editor of
+// printed books registered, rights not asked, a legal entity of its own, the printed forms'
+// templates in a forms folder of the test's own, and the choice of a printed form answering the
+// template in PrintTemplate (the lines offered are kept in Offered).
+template <bool Dbf>
+class TEndToEndSuite : public tDocumentFixture::TDocumentsSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        tDocumentFixture::TDocumentsSuite<Dbf>::SetUp();
+        RegisterDocumentForms();
+        RegisterEntryForms();
+        RegisterJournalWindows();
+        TJournalDocForm::Register();
+        TTableEditorForm::Register();
+        InstallDocumentPrinting();
+        auto& host = this->Host();
+        host.ReadRightHook = nullptr;
+        host.WriteRightHook = nullptr;
+        host.FullRightsHook = nullptr;
+        static int entity = 0;
+        if (!entity)
+            entity = host.AddLegalEntity(QStringLiteral("СК-"), QString());
+        Entity = entity;
+        host.DefaultLegalEntityId = Entity;
+        const QDir templates(QStringLiteral(DN_SOURCE_DIR "/data/templates"));
+        for (const QString& name : templates.entryList({QStringLiteral("*.vts")}, QDir::Files))
+            QFile::copy(templates.filePath(name), Forms.filePath(name));
+        TDnF1BookEnvironment e;
+        const QString forms = Forms.path();
+        e.FormsDir = [forms] { return forms + QLatin1Char('/'); };
+        e.DecimalSeparator = [] { return QChar(u'.'); };
+        e.HandOverDir = [forms] { return forms; };
+        Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
+        // The choice answers the value of the line ("name=code").
+        host.ChooseValueHook = [this](const QStringList& lines, const QString&, int) {
+            Offered = lines;
+            for (const QString& line : lines)
+                if (line.section(QLatin1Char('='), -1) == PrintTemplate)
+                    return PrintTemplate;
+            return QString();
+        };
+    }
+    void TearDown() override
+    {
+        tFormsFixture::CloseForms();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TTableEditorForm*>(w) || qobject_cast<TJournalDocForm*>(w))
+                delete w;
+        Environment.reset();
+        this->Host().ChooseValueHook = nullptr;
+    }
+
+public:
+    int Entity = 0;
+    QTemporaryDir Forms;
+    QString PrintTemplate;
+    QStringList Offered;
+    std::unique_ptr<TDnF1BookEnvironmentScope> Environment;
+
+    int Element(const QString& table, const QString& code, const QString& name, QVariantMap more = {})
+    {
+        return AddElement(this->Host(), table, code, name, std::move(more));
+    }
+};
+
+// The account's code without the stored leading blank.
+QString Code(int accountId);
+// The entries of a document as "debit>credit:sum:state[H]:description" by account codes, sorted;
+// state "P" posted, "-" not.
+QStringList EntriesOf(int documentId);
+// hledger's balance of every account over the posted entries (accounts "A<id>"), ten-thousandths;
+// empty with `error` set when hledger cannot be run.
+std::map<int, qint64> HledgerBalances(const QString& folder, QString* error);
+// The register's net turnovers restricted to the accounts given.
+std::map<int, qint64> Totals(const QList<int>& accounts);
+// The first sheet of the editor window's book as rows of cells joined by "|", read by xlrd from
+// the .xls written into the folder under the file name.
+QStringList BookRows(TTableEditorForm* editor, const QString& folder, const QString& fileName);
+// The journal of documents in its window, on the document's row.
+QPointer<TJournalDocForm> JournalOn(int documentId);
+// Posts or unposts a document from the journal of documents, every question answered as given.
+void PostFromJournal(int documentId, const QList<int>& answers, const QStringList& questions);
+// Posts or unposts a manual entry from the journal of entries.
+void PostEntryFromJournal(int entryId, const QString& question);
+// Adds a row with "Новая строка" and leaves the row page for the grid.
+void NewRow(TCustomDocumentForm* form);
+// The form's command with the caption.
+QAction* CommandOf(TDocFormCommands* commands, const QString& caption);
+
+}  // namespace tFormsPosting

@@ -1,0 +1,377 @@
+// A month of stock documents through the goods form, on embedded Firebird and on a dBASE folder:
+// for goods and for materials a receipt and a disposal are typed into the form and written,
+// posted from the journal of documents, printed through their forms and read back with xlrd; the
+// entries are the ones written out below by hand, the receipt makes a stock card and the disposal
+// takes from it; the bookkeeping totals equal `hledger balance` over the posted entries; after
+// unposting the cards and the totals are back where they were.
+
+#include "forms/uD1301DocForm.h"
+#include "forms/uFormsRegistration.h"
+
+#include "tDocumentFixture.h"
+#include "tFormsFixture.h"
+#include "tFormsPosting.h"
+#include "tPostingFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "documents/uDocument.h"
+#include "journals/uJournalDocForm.h"
+#include "journals/uJournalsRegistration.h"
+#include "references/uAnalitFrame.h"
+#include "references/uRefChoiceFrame.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/mdi/uEnumChoiceFrame.h"
+#include "workbook/uDnF1BookEnvironment.h"
+#include "workbook/uTableEditorForm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+using namespace tDocumentFixture;
+using namespace tFormsFixture;
+using namespace tFormsPosting;
+
+namespace {
+
+template <bool Dbf>
+class GoodsEndToEnd : public TEndToEndSuite<Dbf>
+{
+public:
+    // A business operation of the kind moving the register, with one entry template.
+    int Operation(const QString& kind, const QString& name, const QString& registerName, bool credit,
+                  const char* formula, const char* debit, const char* creditSide)
+    {
+        auto& host = this->Host();
+        const int id = host.AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
+                                   {{QStringLiteral("OWNER_"), host.KindId(kind)},
+                                    {QStringLiteral("DESCR_"), name},
+                                    {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                    {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                    {QStringLiteral("REGSCLAD_"), registerName},
+                                    {QStringLiteral("REGSCCT_"), credit ? QStringLiteral("1") : QStringLiteral("0")}});
+        host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), id},
+                                                            {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                            {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                            {QStringLiteral("DESCR_"), name},
+                                                            {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                                                            {QStringLiteral("ALGORITM_"), QString::fromUtf8(formula)},
+                                                            {QStringLiteral("SHACCDT_"), QString::fromUtf8(debit)},
+                                                            {QStringLiteral("SHACCCT_"), QString::fromUtf8(creditSide)}});
+        return id;
+    }
+};
+
+using GoodsEndToEndFb = GoodsEndToEnd<false>;
+using GoodsEndToEndDbf = GoodsEndToEnd<true>;
+
+// One category of stock: its receipt and disposal, accounts, register and printed forms with the
+// lines they print for the month's documents ("%1" the item's name, "%2" its code).
+struct TStockCase
+{
+    const char* Category;      // the operation's register name
+    const char* ReceiptKind;
+    const char* DisposalKind;
+    const char* ItemBook;
+    const char* CardTable;
+    const char* Stock;         // stock account
+    const char* Supplier;      // the receipt's counter account
+    const char* Expense;       // the disposal's counter account
+    bool DisposalVat;          // the disposal is sold with VAT included in the price
+    const char* ReceiptPrint;  // templates of the printed forms
+    const char* DisposalPrint;
+    std::initializer_list<const char*> ReceiptLines;
+    std::initializer_list<const char*> DisposalLines;
+};
+
+const TStockCase kCases[] = {
+    {"Товары", "ПОСТУПЛЕНИЕ_ТОВАРОВ", "ВЫБЫТИЕ_ТОВАРОВ", "СПРАВОЧНИК.НОМЕНКЛАТУРА", "РЕГИСТР.НОМЕНКЛАТУРА", "41.01", "60.01",
+     "90.02", true, "ПРИХОДНЫЙ_ОРДЕР_МПЗ", "ТОРГ_12",
+     {"1.00|%1|10.00|120.50||1205.00|1205.00", "|Итого|||||1205.00"},
+     {"1.00|%1||%2|0.00|0.00|4.00|150.00|500.00|20.00|100.00|600.00", "|||Итого|0.00|0.00|4.00|X|500.00|X|100.00|600.00",
+      "|||Всего по накладной|0.00|0.00|4.00|X|500.00|X|100.00|600.00", "Всего отпущено на сумму|||Шестьсот рублей 00 копеек"}},
+    {"Материалы", "ПОСТУПЛЕНИЕ_МПЗ", "ВЫБЫТИЕ_МПЗ", "СПРАВОЧНИК.МАТЕРИАЛЫ", "РЕГИСТР.МАТЕРИАЛЫ", "10.01", "60.01", "91.02",
+     false, "ПРИХОДНЫЙ_ОРДЕР_МПЗ", "ТРЕБОВАНИЕ_НАКЛАДНАЯ",
+     {"1.00|%1|10.00|120.50||1205.00|1205.00", "|Итого|||||1205.00"},
+     {"1.00|10.01|%1|4.00|150.00|600.00|482.00", "||Итого||||482.00"}},
+};
+
+// The printed lines expected, of the item.
+QStringList Lines(std::initializer_list<const char*> lines, const QString& name, const QString& code)
+{
+    QStringList result;
+    for (const char* l : lines)
+        result << QString::fromUtf8(l).replace(QStringLiteral("%1"), name).replace(QStringLiteral("%2"), code);
+    return result;
+}
+
+// The printed lines that are among the expected ones (in printed order).
+QStringList Among(const QStringList& printed, const QStringList& expected)
+{
+    QStringList found;
+    for (const QString& line : printed)
+        if (expected.contains(line))
+            found << line;
+    return found;
+}
+
+int Acc(const char* code)
+{
+    return AccountIdByCode(QLatin1Char(' ') + QString::fromUtf8(code));
+}
+
+// The item's cards at the warehouse: "quantity:value" of each, sorted.
+QStringList Cards(const QString& table, int item)
+{
+    QStringList cards;
+    TDnDataSet set(nullptr, table, -1);
+    if (!set.Open())
+        return {QStringLiteral("cannot open")};
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
+        if (RefIdOf(v("IDNOM_")) != item || FormText(v("DEL_")) == QLatin1String("1"))
+            continue;
+        cards << QStringLiteral("%1:%2").arg(v("ECOL_").toDouble(), 0, 'f', 3).arg(v("ESUMSEB_").toDouble(), 0, 'f', 2);
+    }
+    cards.sort();
+    return cards;
+}
+
+// The id of the item's first card.
+int CardId(const QString& table, int item)
+{
+    TDnDataSet set(nullptr, table, -1);
+    if (!set.Open())
+        return 0;
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next())
+        if (RefIdOf(c->FieldByName(QStringLiteral("IDNOM_"))->AsValue()) == item)
+            return RefIdOf(c->FieldByName(QStringLiteral("ID_"))->AsValue());
+    return 0;
+}
+
+// A document of the kind typed into the goods form and written: operation, number, date,
+// counterparty, warehouse and person in the header, one row of the item with its quantity, price
+// (for a disposal the item's card and its stock price), the counter account typed; the journal
+// record's id.
+template <typename T>
+int TypeDocument(T& t, const QString& kind, const QString& operation, const QString& number, const QString& date,
+                 int counterparty, int warehouse, int person, int item, const char* quantity, const char* price,
+                 int card, double stockPrice, const char* counter, bool vat)
+{
+    auto* doc = new TDocument(nullptr, kind, 0, true, false);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    if (!OpenDocumentForm(doc, domNew)) {
+        ADD_FAILURE() << "the form did not open";
+        return 0;
+    }
+    QPointer<TD1301DocForm> form = LastOf<TD1301DocForm>(before);
+    if (!form) {
+        ADD_FAILURE() << "no goods form";
+        return 0;
+    }
+    TScriptedMessageBoxes unexpected;
+    Type(form, "ctDBEditDocNum", number);
+    Type(form, "ctDBEditDocDate", date);
+    QComboBox* combo = form->ctEnumChoiceFrameHOper->ctDBComboBox;
+    const int index = combo->findText(operation);
+    EXPECT_GE(index, 0) << operation.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    form->ApplicationEvents1Idle();
+    form->ctRefChoiceFrameKAG->TakeFoundElement(counterparty);
+    form->ctRefChoiceFrameSclad->TakeFoundElement(warehouse);
+    form->ctRefChoiceFrameMOL->TakeFoundElement(person);
+    form->ApplicationEvents1Idle();
+    {
+        TDnDataSet* j = form->Document->JournalRecord;
+        j->Edit();
+        j->SetFieldValue(QStringLiteral("_ISNDS_"), cds::Value(vat ? QStringLiteral("1") : QStringLiteral("0")));
+        j->SetFieldValue(QStringLiteral("_ISVTCNDS_"), cds::Value(vat ? QStringLiteral("1") : QStringLiteral("0")));
+        j->Post();
+        form->ShowValues();
+        form->ApplicationEvents1Idle();
+    }
+
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    form->cmdAddElementExecute();
+    EXPECT_EQ(form->Document->Rows->RecordCount(), 1);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+    form->ApplicationEvents1Idle();
+    // A disposal's item is taken from the book ("из справочника" ticked) and its stock price from
+    // the item's card, as the selection from the register gives them.
+    if (!form->IsReceipt && !form->ctDBCheckBoxFromReference->isChecked())
+        form->ctDBCheckBoxFromReference->click();
+    form->ctRefChoiceFrameNom->TakeFoundElement(item);
+    EXPECT_EQ(card != 0, !form->IsReceipt) << "the card of a disposal";
+    if (card) {
+        TDnDataSet* rows = form->Document->Rows;
+        rows->Edit();
+        rows->SetFieldValue(QStringLiteral("_IDREG_"), cds::Value(card));
+        rows->SetFieldValue(QStringLiteral("_SUMEDSEB_"), cds::Value(stockPrice));
+        rows->SetFieldValue(QStringLiteral("_SNUEDSEB_"), cds::Value(stockPrice));
+        rows->Post();
+    }
+    Type(form, "ctDBEditCol", QString::fromLatin1(quantity));
+    Type(form, form->IsReceipt ? "ctDBEditSumEdPrihod" : "ctDBEditSumEd", QString::fromLatin1(price));
+    form->ctAnalitFrameEltKS->TypeAccountCode(QString::fromUtf8(counter));
+    form->ApplicationEvents1Idle();
+    if (!Press(form, "ctBitBtnOK")) {
+        ADD_FAILURE() << "not written";
+        return 0;
+    }
+    for (const auto& a : unexpected.Asked())
+        ADD_FAILURE() << "asked: " << a.Text.toStdString();
+    const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
+    delete form.data();
+    return id;
+}
+
+// The document printed from its form through the template; the printed sheet's rows.
+template <typename T>
+QStringList PrintDocument(T& t, const QString& kind, int id, const char* templateName)
+{
+    t.PrintTemplate = QString::fromUtf8(templateName);
+    auto* doc = new TDocument(nullptr, kind, id, true, false);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    if (!OpenDocumentForm(doc, domEdit))
+        return {QStringLiteral("the form did not open")};
+    QPointer<TD1301DocForm> form = LastOf<TD1301DocForm>(before);
+    if (!form)
+        return {QStringLiteral("no goods form")};
+    form->ApplicationEvents1Idle();
+    QAction* print = CommandOf(form->Commands.get(), QStringLiteral("Печать документа"));
+    if (!print)
+        return {QStringLiteral("no print command")};
+    const QWidgetList beforePrint = QApplication::topLevelWidgets();
+    {
+        TScriptedMessageBoxes unexpected;
+        print->trigger();
+    }
+    QPointer<TTableEditorForm> editor = LastOf<TTableEditorForm>(beforePrint);
+    QStringList rows;
+    if (editor)
+        rows = BookRows(editor, t.Forms.path(), QString::fromUtf8(templateName) + QStringLiteral(".xls"));
+    else
+        rows << QStringLiteral("nothing printed; offered: ") + t.Offered.join(QLatin1Char(';'));
+    delete editor.data();
+    delete form.data();
+    return rows;
+}
+
+template <typename T>
+void StockMonth(T& t)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+        GTEST_SKIP() << "hledger is not installed";
+    auto& host = t.Host();
+    static int serial = 0;
+    const QString suffix = QString::number(++serial);
+    const int counterparty = t.Element(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("П-") + suffix,
+                                       QStringLiteral("Поставщик ") + suffix);
+    const int warehouse = t.Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("С-") + suffix,
+                                    QStringLiteral("Основной склад ") + suffix);
+    const int person = t.Element(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("М-") + suffix,
+                                 QStringLiteral("Кладовщик ") + suffix, {{QStringLiteral("OWNER_"), warehouse}});
+    ASSERT_GT(person, 0);
+    QList<int> accounts;
+    for (const TStockCase& c : kCases)
+        for (const char* code : {c.Stock, c.Supplier, c.Expense}) {
+            ASSERT_GT(Acc(code), 0) << code;
+            accounts << Acc(code);
+        }
+    const std::map<int, qint64> before = Totals(accounts);
+
+    struct TPosted
+    {
+        const TStockCase* Case;
+        int Item, Receipt, Disposal;
+    };
+    QList<TPosted> posted;
+    for (const TStockCase& c : kCases) {
+        SCOPED_TRACE(c.Category);
+        const QString category = QString::fromUtf8(c.Category);
+        const QString itemName = category + QStringLiteral(" образец ") + suffix;
+        const int item = t.Element(QString::fromUtf8(c.ItemBook), QStringLiteral("И-") + suffix, itemName,
+                                   {{QStringLiteral("IDACCNOM_"), Acc(c.Stock)}, {QStringLiteral("STNDS_"), 20}});
+        ASSERT_GT(item, 0);
+        const QString inName = QStringLiteral("Приход ") + category + QLatin1Char(' ') + suffix;
+        const QString outName = QStringLiteral("Расход ") + category + QLatin1Char(' ') + suffix;
+        t.Operation(QString::fromUtf8(c.ReceiptKind), inName, category, false, "СЕБ.СУМ.", "СчТЧ", "КСчТЧ");
+        t.Operation(QString::fromUtf8(c.DisposalKind), outName, category, true, "СЕБ.СУМ.", "КСчТЧ", "СчТЧ");
+
+        // Ten received at 120.50, four taken out at the same stock price and sold at 150.
+        const int receipt = TypeDocument(t, QString::fromUtf8(c.ReceiptKind), inName, QStringLiteral("ПР-") + suffix,
+                                         QStringLiteral("03.06.2024"), counterparty, warehouse, person, item, "10",
+                                         "120.50", 0, 0, c.Supplier, false);
+        ASSERT_GT(receipt, 0);
+        EXPECT_TRUE(EntriesOf(receipt).isEmpty()) << "no entries before posting";
+        PostFromJournal(receipt, {IDYES}, {QStringLiteral("Провести документ?")});
+        EXPECT_EQ(EntriesOf(receipt), QStringList{QStringLiteral("%1>%2:1205.00:P:%3").arg(QString::fromUtf8(c.Stock),
+                                                                                         QString::fromUtf8(c.Supplier), inName)});
+        EXPECT_EQ(Cards(QString::fromUtf8(c.CardTable), item), QStringList{QStringLiteral("10.000:1205.00")});
+
+        const int disposal = TypeDocument(t, QString::fromUtf8(c.DisposalKind), outName, QStringLiteral("РС-") + suffix,
+                                          QStringLiteral("17.06.2024"), counterparty, warehouse, person, item, "4",
+                                          "150", CardId(QString::fromUtf8(c.CardTable), item), 120.5, c.Expense, c.DisposalVat);
+        ASSERT_GT(disposal, 0);
+        PostFromJournal(disposal, {IDYES}, {QStringLiteral("Провести документ?")});
+        EXPECT_EQ(EntriesOf(disposal), QStringList{QStringLiteral("%1>%2:482.00:P:%3").arg(QString::fromUtf8(c.Expense),
+                                                                                         QString::fromUtf8(c.Stock), outName)});
+        EXPECT_EQ(Cards(QString::fromUtf8(c.CardTable), item), QStringList{QStringLiteral("6.000:723.00")});
+
+        // Printed through the kinds' forms: the item's row, the totals, the VAT and the amount in words.
+        const QString code = QStringLiteral("И-") + suffix;
+        const QStringList receiptSheet = PrintDocument(t, QString::fromUtf8(c.ReceiptKind), receipt, c.ReceiptPrint);
+        const QStringList receiptLines = Lines(c.ReceiptLines, itemName, code);
+        EXPECT_EQ(Among(receiptSheet, receiptLines), receiptLines) << receiptSheet.join(QLatin1Char('\n')).toStdString();
+        const QStringList disposalSheet = PrintDocument(t, QString::fromUtf8(c.DisposalKind), disposal, c.DisposalPrint);
+        const QStringList disposalLines = Lines(c.DisposalLines, itemName, code);
+        EXPECT_EQ(Among(disposalSheet, disposalLines), disposalLines) << disposalSheet.join(QLatin1Char('\n')).toStdString();
+
+        posted << TPosted{&c, item, receipt, disposal};
+    }
+
+    // The month's totals equal hledger's balances of the posted entries, and move as written.
+    {
+        const std::map<int, qint64> now = Totals(accounts);
+        const TStockCase& goods = kCases[0];
+        const TStockCase& materials = kCases[1];
+        EXPECT_EQ(now.at(Acc(goods.Stock)) - before.at(Acc(goods.Stock)), 7230000);
+        EXPECT_EQ(now.at(Acc(materials.Stock)) - before.at(Acc(materials.Stock)), 7230000);
+        EXPECT_EQ(now.at(Acc(goods.Supplier)) - before.at(Acc(goods.Supplier)), -2 * 12050000);
+        EXPECT_EQ(now.at(Acc(goods.Expense)) - before.at(Acc(goods.Expense)), 4820000);
+        EXPECT_EQ(now.at(Acc(materials.Expense)) - before.at(Acc(materials.Expense)), 4820000);
+        QString error;
+        const std::map<int, qint64> hledger = HledgerBalances(t.Forms.path(), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(tPostingFixture::RegisterNetTurnovers(), hledger);
+    }
+
+    // Unposted from the journal of documents, disposals first: no entries, the cards empty and
+    // the totals back.
+    for (const TPosted& p : posted) {
+        SCOPED_TRACE(p.Case->Category);
+        PostFromJournal(p.Disposal, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
+        EXPECT_EQ(Cards(QString::fromUtf8(p.Case->CardTable), p.Item), QStringList{QStringLiteral("10.000:1205.00")});
+        PostFromJournal(p.Receipt, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
+        EXPECT_TRUE(EntriesOf(p.Receipt).isEmpty());
+        EXPECT_TRUE(EntriesOf(p.Disposal).isEmpty());
+        for (const QString& card : Cards(QString::fromUtf8(p.Case->CardTable), p.Item))
+            EXPECT_EQ(card, QStringLiteral("0.000:0.00"));
+    }
+    EXPECT_EQ(Totals(accounts), before);
+}
+
+TEST_F(GoodsEndToEndFb, StockIsReceivedDisposedPrintedAndUnpostedThroughTheForm) { StockMonth(*this); }
+TEST_F(GoodsEndToEndDbf, StockIsReceivedDisposedPrintedAndUnpostedThroughTheForm) { StockMonth(*this); }
+
+}  // namespace
