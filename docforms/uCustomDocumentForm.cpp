@@ -34,6 +34,7 @@
 #include <QChildEvent>
 #include <QComboBox>
 #include <QApplication>
+#include <QSignalBlocker>
 #include <QDate>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -126,9 +127,19 @@ TCustomDocumentForm::TCustomDocumentForm(const TDocFormParams& params, QWidget* 
         a->setEnabled(false);
 }
 
+void TCustomDocumentForm::ReleaseFocus(QWidget* form)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !form->isAncestorOf(focused))
+        return;
+    const QSignalBlocker quiet(focused);
+    focused->clearFocus();
+}
+
 TCustomDocumentForm::~TCustomDocumentForm()
 {
     FDestroying = true;
+    ReleaseFocus(this);
     disconnect(qApp, nullptr, this, nullptr);
     if (Document && Document->Rows)
         disconnect(Document->Rows->ctClientDataSet1, nullptr, this, nullptr);

@@ -275,6 +275,12 @@ public:
     // Shows the journal record's values in the edits.
     void ShowValues();
 
+    // Called first by a form's destructor (the base's and any form's that handles its edits' leaving):
+    // the focused control of the form leaves it without a signal, so that no edit writes into the
+    // rows or reads the document of a form that is going.
+    static void ReleaseFocus(QWidget* form);
+    bool IsDestroying() const { return FDestroying; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -111,6 +111,8 @@ TDocumentHeaderCommands::TDocumentHeaderCommands(TCustomDocumentForm* form) : QO
 bool TDocumentHeaderCommands::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusOut) {
+        if (Form->IsDestroying())
+            return false;
         if (watched == Form->ctDBEditDocNum || watched == Form->ctDBEditDocDate)
             ctDBEditDocNumExit();
         else if (Form->ctRefChoiceFrameURL && watched == Form->ctRefChoiceFrameURL->ctDBEdit)

@@ -83,7 +83,7 @@ TD1601DocForm::TD1601DocForm(const TDocFormParams& params, QWidget* parent) : TC
 
 TD1601DocForm::~TD1601DocForm()
 {
-    SettleFormKit::ReleaseFocus(this);
+    ReleaseFocus(this);
 }
 
 bool TD1601DocForm::cmdWriteExecute()

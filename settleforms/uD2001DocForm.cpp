@@ -93,7 +93,7 @@ TD2001DocForm::TD2001DocForm(const TDocFormParams& params, QWidget* parent) : TC
 
 TD2001DocForm::~TD2001DocForm()
 {
-    SettleFormKit::ReleaseFocus(this);
+    ReleaseFocus(this);
     // The rows go with the document after this part of the form.
     disconnect(FRowMoved);
     ctDBGrid->MarkerPainter = nullptr;

@@ -164,7 +164,7 @@ TD2401DocForm::TD2401DocForm(const TDocFormParams& params, QWidget* parent) : TC
 
 TD2401DocForm::~TD2401DocForm()
 {
-    SettleFormKit::ReleaseFocus(this);
+    ReleaseFocus(this);
     // The rows go with the document after this part of the form.
     disconnect(FRowMoved);
 }

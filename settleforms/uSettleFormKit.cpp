@@ -55,13 +55,4 @@ bool ClearContractOfAnotherParty(TDnDataSet* rows, const QString& fieldKey, int 
     return true;
 }
 
-void ReleaseFocus(QWidget* form)
-{
-    QWidget* focused = QApplication::focusWidget();
-    if (!focused || !form->isAncestorOf(focused))
-        return;
-    const QSignalBlocker quiet(focused);
-    focused->clearFocus();
-}
-
 }  // namespace SettleFormKit

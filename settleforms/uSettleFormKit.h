@@ -22,8 +22,4 @@ int OwnerOf(const QString& tableKey, int id);
 // true when it was.
 bool ClearContractOfAnotherParty(TDnDataSet* rows, const QString& fieldKey, int counterparty, TRefChoiceFrame* frame);
 
-// Called first by a form's destructor: the focused control of the form leaves it without a signal,
-// so that no edit writes into the rows of a form that is going.
-void ReleaseFocus(QWidget* form);
-
 }  // namespace SettleFormKit

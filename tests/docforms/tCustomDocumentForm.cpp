@@ -442,6 +442,32 @@ void RefusedInput(T& t)
 TEST_F(DocFormFb, RefusesTextThatIsNoValue) { RefusedInput(*this); }
 TEST_F(DocFormDbf, RefusesTextThatIsNoValue) { RefusedInput(*this); }
 
+// A form deleted while its number or date edit has the focus: the edit leaves without reading the
+// document the form has already let go (it crashed in the number's leaving check).
+template <typename T>
+void DeletedWithAFocusedEdit(T& t)
+{
+    for (const char* name : {"ctDBEditDocNum", "ctDBEditDocDate"}) {
+        SCOPED_TRACE(name);
+        QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-901"), QStringLiteral("07.06.2024"));
+        ASSERT_TRUE(form);
+        form->show();
+        form->activateWindow();
+        QApplication::processEvents();
+        auto* edit = form->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        delete form.data();
+        QApplication::processEvents();
+        EXPECT_TRUE(form.isNull());
+    }
+}
+
+TEST_F(DocFormFb, DeletedWithAFocusedEdit) { DeletedWithAFocusedEdit(*this); }
+TEST_F(DocFormDbf, DeletedWithAFocusedEdit) { DeletedWithAFocusedEdit(*this); }
+
 template <typename T>
 void PostUnpostPostAgain(T& t)
 {
