@@ -290,13 +290,20 @@ int TTextEditorForm::FormatOf(int filterIndex, const QString& fileName)
 bool TTextEditorForm::LoadText(const QString& name, int format, bool read)
 {
     if (format == 2 || format == 3) {
+        // Courier New or a fixed font drawn to its measures; then Arial; else the platform's fixed
+        // font (which a virtual screen may leave proportional).
         QFont font;
-        if (QFontDatabase::hasFamily(QStringLiteral("Courier New")))
-            font = QFont(QStringLiteral("Courier New"), 10);
-        else if (QFontDatabase::hasFamily(QStringLiteral("Arial")))
-            font = QFont(QStringLiteral("Arial"), 10);
-        else
-            font = QFontDatabase::systemFont(QFontDatabase::FixedFont), font.setPointSize(10);
+        bool found = false;
+        for (const char* family : {"Courier New", "Liberation Mono", "DejaVu Sans Mono", "Arial"})
+            if (QFontDatabase::hasFamily(QString::fromLatin1(family))) {
+                font = QFont(QString::fromLatin1(family), 10);
+                found = true;
+                break;
+            }
+        if (!found) {
+            font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            font.setPointSize(10);
+        }
         ctRichEdit->setFont(font);
         Document()->setDefaultFont(font);
     }

@@ -9,6 +9,7 @@
 #include "elementforms/uDocNumeratorForm.h"
 #include "elementforms/uR0006RefForm.h"
 #include "platform/cds/uClientDataSet.h"
+#include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
 
 #include <QCheckBox>
@@ -131,8 +132,16 @@ TEST_F(KindAndCurrencyForms, TheCurrenciesBookOpensTheRatesOfItsCurrentRowOnce)
     EXPECT_EQ(list->cmdOpenCurCursExecute(), nullptr);
     rates->close();
     RunCloseQueue();
-    list->close();
-    RunCloseQueue();
+    {
+        // The closed rates window hands its latest rate to the list's row; unless an earlier test
+        // already stored that rate, closing the list asks whether to save it (not saved here).
+        TScriptedMessageBoxes boxes({IDNO});
+        list->close();
+        RunCloseQueue();
+        for (const auto& asked : boxes.Asked())
+            EXPECT_EQ(asked.Text, QStringLiteral("Сохранить изменения?"));
+        boxes.DiscardPending();
+    }
 
     // Other books neither show nor run the command.
     TReferenceForm* other = OpenBook(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
