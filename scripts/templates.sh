@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 src="${1:-data/templates/src}"
 out="${2:-data/templates}"
 if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
 fi
 cmake --build build -j2 --target pDnTemplates
 QT_QPA_PLATFORM=offscreen build/bin/pDnTemplates "$src" "$out"
