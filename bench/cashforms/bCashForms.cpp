@@ -178,13 +178,11 @@ QPointer<Form> NewForm(benchmark::State& state, const QString& kind)
     return form;
 }
 
-// Lets the form go; its edit gives up the focus first, while the form is whole.
+// Lets the form go (the form lets its focused edit go first by itself).
 void CloseForm(QWidget* form)
 {
     if (!form)
         return;
-    if (QWidget* focused = QApplication::focusWidget(); focused && form->isAncestorOf(focused))
-        focused->clearFocus();
     form->hide();
     QCoreApplication::processEvents();
     delete form;
