@@ -508,6 +508,10 @@ void TD0701DocForm::WMFillFromRegister(const std::vector<TKagRow>& records)
     } cursor;
     const bool outgoing = RowIsOutgoing();
     const bool included = Flag(journal->GetFieldValue(QStringLiteral("_ISVTCNDS_")));
+    QList<int> contracts;
+    for (const TKagRow* r : taken)
+        contracts << r->IdDog;
+    const QHash<int, TDocument::TContractVat> rates = Document->ContractVatRates(outgoing, contracts);
     // The current row's values that every further row takes.
     QHash<QString, cds::Value> kept;
     QStringList keys = {QStringLiteral("_IDPOPER_"), QStringLiteral("_ISCREDIT_"), QStringLiteral("_IDKAG_")};
@@ -547,10 +551,10 @@ void TD0701DocForm::WMFillFromRegister(const std::vector<TKagRow>& records)
         }
         // The register keeps its amounts in ten-thousandths; the VAT is at the contract's rate.
         const double pay = MoneyToDouble(r->SumPay);
-        int last = 0;
-        const double rate = Document->ContractVatRate(outgoing, r->IdDog, last);
-        if (last != 0)
-            rows->SetFieldValue(QStringLiteral("_IDDOCOSN_"), cds::Value(last));
+        const TDocument::TContractVat contract = rates.value(r->IdDog);
+        if (contract.LastDocumentId != 0)
+            rows->SetFieldValue(QStringLiteral("_IDDOCOSN_"), cds::Value(contract.LastDocumentId));
+        const double rate = contract.Rate;
         const double vat = IncludedTaxAmount(pay, rate);
         rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(included ? pay : RoundByFactor(100, pay - vat)));
         rows->SetFieldValue(QStringLiteral("_NDS_"), cds::Value(vat));

@@ -604,13 +604,12 @@ void TD0801DocForm::WMReceivedAdvanceInvoice()
     MakeAdvanceInvoice(true);
 }
 
-double TD0801DocForm::ContractRate(int contractId)
+double TD0801DocForm::ContractRate(const QHash<int, TDocument::TContractVat>& rates, int contractId)
 {
-    int last = 0;
-    const double rate = Document->ContractVatRate(Issue, contractId, last);
-    if (last != 0)
-        WriteValue(Document->JournalRecord, QStringLiteral("_IDDOCOSN_"), cds::Value(last));
-    return rate;
+    const TDocument::TContractVat answer = rates.value(contractId);
+    if (answer.LastDocumentId != 0)
+        WriteValue(Document->JournalRecord, QStringLiteral("_IDDOCOSN_"), cds::Value(answer.LastDocumentId));
+    return answer.Rate;
 }
 
 void TD0801DocForm::DefaultKosguInto(TDnDataSet* set, const QString& side, TAnalitFrame* frame, int accountId)
@@ -661,10 +660,14 @@ void TD0801DocForm::WMFillFromRegister(const std::vector<TKagRow>& records)
         double Sum, Vat;
     };
     std::vector<TNewRow> fresh;
+    QList<int> contracts;
+    for (const TKagRow* r : taken)
+        contracts << r->IdDog;
+    const QHash<int, TDocument::TContractVat> rates = Document->ContractVatRates(Issue, contracts);
     for (const TKagRow* r : taken) {
         // The register keeps its amounts in ten-thousandths.
         const double pay = MoneyToDouble(r->SumPay);
-        const double rate = ContractRate(r->IdDog);
+        const double rate = ContractRate(rates, r->IdDog);
         const double vat = IncludedTaxAmount(pay, rate);
         fresh.push_back({r, included ? pay : RoundByFactor(100, pay - vat), vat});
     }

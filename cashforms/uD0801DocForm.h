@@ -12,6 +12,7 @@
 #include "docforms/uCustomDocumentForm.h"
 #include "cashforms/uCashFormKit.h"
 #include "docforms/uDocFormCommands.h"
+#include "documents/uDocument.h"
 
 #include <functional>
 #include <memory>
@@ -129,6 +130,6 @@ private:
     void ShowRowValues();
     void SetSideMarks();
     void DefaultKosguInto(TDnDataSet* set, const QString& side, TAnalitFrame* frame, int accountId);
-    double ContractRate(int contractId);
+    double ContractRate(const QHash<int, TDocument::TContractVat>& rates, int contractId);
     QString FEnteredOsnovan;
 };

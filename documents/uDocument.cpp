@@ -3,6 +3,7 @@
 #include "core/data/uDataContext.h"
 #include "core/data/uDataDictionary.h"
 #include "core/data/uDataLayerCommon.h"
+#include "core/data/uSqlText.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
@@ -604,37 +605,66 @@ void TDocument::PrintEntriesCertificate()
 
 double TDocument::ContractVatRate(bool isReceipt, int contractId, int& lastDocumentId)
 {
+    const TContractVat answer = ContractVatRates(isReceipt, {contractId}).value(contractId);
+    lastDocumentId = answer.LastDocumentId;
+    return answer.Rate;
+}
+
+QHash<int, TDocument::TContractVat> TDocument::ContractVatRates(bool isReceipt, const QList<int>& contractIds)
+{
     static const QStringList receipts = {QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"),
                                          QStringLiteral("ПОСТУПЛЕНИЕ_ОС")};
     static const QStringList disposals = {QStringLiteral("ВЫБЫТИЕ_МПЗ"), QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"),
                                           QStringLiteral("РЕАЛИЗАЦИЯ_ОС")};
-    lastDocumentId = 0;
-    double net = 0, vat = 0;
-    TJournalDoc journal(this, QString());
+    struct TSums
+    {
+        double Net = 0, Vat = 0;
+        int Last = 0;
+    };
+    QHash<int, TSums> sums;
+    QList<cds::Value> ids;
+    for (int id : contractIds)
+        if (!sums.contains(id)) {
+            sums.insert(id, TSums());
+            ids << cds::Value(id);
+        }
     TDnDataSet* kinds = DocumentKinds();
-    if (!journal.Loaded || !kinds)
-        return 0;
-    journal.MainDataSet->AddCondition(QStringLiteral("IDDOG_=") + QString::number(contractId), true);
-    if (!journal.MainDataSet->Open())
-        return 0;
-    journal.MainDataSet->SetIndexFields(QStringLiteral("_docdate_;doctime_;docnum_"));
     const QStringList& wanted = isReceipt ? receipts : disposals;
-    TDnDataSet* set = journal.MainDataSet;
-    cds::ClientDataSet* c = set->ctClientDataSet1;
-    for (c->First(); !c->Eof(); c->Next()) {
-        if (!kinds->LocateRecord(QStringLiteral("_ID_"), set->GetFieldValue(QStringLiteral("_IDCODE_")), false, cds::LocateDefault))
-            continue;
-        if (!wanted.contains(Text(kinds->GetFieldValue(QStringLiteral("_KIND_")))))
-            continue;
-        lastDocumentId = RefIdOf(set->GetFieldValue(QStringLiteral("_ID_")));
-        const double sum = Number(set->GetFieldValue(QStringLiteral("_DOCSUM_")));
-        const double tax = Number(set->GetFieldValue(QStringLiteral("_DOCNDS_")));
-        net += sum;
-        if (RefFlagOf(set->GetFieldValue(QStringLiteral("_ISVTCNDS_"))))
-            net -= tax;
-        vat += tax;
+    // The engine takes a limited list in one condition: the contracts go in parts.
+    constexpr int kPart = 1000;
+    for (qsizetype from = 0; kinds && from < ids.size(); from += kPart) {
+        TJournalDoc journal(this, QString());
+        if (!journal.Loaded)
+            break;
+        journal.MainDataSet->AddCondition(SqlText::InList(QStringLiteral("IDDOG_"), ids.mid(from, kPart)), true);
+        if (!journal.MainDataSet->Open())
+            break;
+        journal.MainDataSet->SetIndexFields(QStringLiteral("_docdate_;doctime_;docnum_"));
+        TDnDataSet* set = journal.MainDataSet;
+        cds::ClientDataSet* c = set->ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next()) {
+            if (!kinds->LocateRecord(QStringLiteral("_ID_"), set->GetFieldValue(QStringLiteral("_IDCODE_")), false,
+                                     cds::LocateDefault))
+                continue;
+            if (!wanted.contains(Text(kinds->GetFieldValue(QStringLiteral("_KIND_")))))
+                continue;
+            auto it = sums.find(RefIdOf(set->GetFieldValue(QStringLiteral("_IDDOG_"))));
+            if (it == sums.end())
+                continue;
+            it->Last = RefIdOf(set->GetFieldValue(QStringLiteral("_ID_")));
+            const double sum = Number(set->GetFieldValue(QStringLiteral("_DOCSUM_")));
+            const double tax = Number(set->GetFieldValue(QStringLiteral("_DOCNDS_")));
+            it->Net += sum;
+            if (RefFlagOf(set->GetFieldValue(QStringLiteral("_ISVTCNDS_"))))
+                it->Net -= tax;
+            it->Vat += tax;
+        }
     }
-    return RoundByFactor(100, net) != 0 ? RoundByFactor(100, vat / net * 100) : 0;
+    QHash<int, TContractVat> answer;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        answer.insert(it.key(), {RoundByFactor(100, it->Net) != 0 ? RoundByFactor(100, it->Vat / it->Net * 100) : 0,
+                                 it->Last});
+    return answer;
 }
 
 void SetInvoiceCorrAccount(TDocument* invoice, TDocument* source, bool toRows)

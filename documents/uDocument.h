@@ -9,6 +9,8 @@
 #include "core/data/uDnCustomAggregate.h"
 #include "platform/cds/uCdsProvider.h"
 
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <functional>
 #include <QString>
@@ -113,6 +115,15 @@ public:
     // Builds the entries of the document from the templates of its business operation.
     bool BuildEntries(TJournalEntries* entries, bool afterOnly, bool allowAfter);
     double ContractVatRate(bool isReceipt, int contractId, int& lastDocumentId) override;
+    // The same for several contracts with one reading of the journal (the fills from the register
+    // of settlements ask for the contracts of all their records at once); a contract without
+    // documents of the kinds answers a rate of 0 and no document.
+    struct TContractVat
+    {
+        double Rate = 0;
+        int LastDocumentId = 0;
+    };
+    QHash<int, TContractVat> ContractVatRates(bool isReceipt, const QList<int>& contractIds);
 
     using TCustomDocument::Post;
 

@@ -180,6 +180,22 @@ void ContractVat(T& t)
             EXPECT_EQ(last, c.Last);
         }
     }
+    // Asked together (more contracts than one condition takes, the known ones last and repeated),
+    // the contracts answer as each alone.
+    QList<int> many;
+    for (int i = 1; i <= 2500; ++i)
+        many << contract + 5000 + i;
+    many << contract << contract + 1000 << contract + 2000 << contract;
+    const auto together = doc->ContractVatRates(true, many);
+    EXPECT_EQ(together.size(), 2503);
+    EXPECT_DOUBLE_EQ(together.value(contract).Rate, 18.00);
+    EXPECT_EQ(together.value(contract).LastDocumentId, later);
+    EXPECT_DOUBLE_EQ(together.value(contract + 1000).Rate, 0);
+    EXPECT_NE(together.value(contract + 1000).LastDocumentId, 0);
+    EXPECT_EQ(together.value(contract + 2000).LastDocumentId, 0);
+    EXPECT_EQ(together.value(contract + 5001).LastDocumentId, 0);
+    const auto disposals = doc->ContractVatRates(false, {contract});
+    EXPECT_DOUBLE_EQ(disposals.value(contract).Rate, 20.00);
 }
 
 TEST_F(FbServices, ContractVatRateOverReceiptsOrDisposals) { ContractVat(*this); }
