@@ -118,7 +118,8 @@ bool TR0921RefForm::OpenFile()
 
 void TR0921RefForm::ctDBDnDateComboBoxPeriodClick(TDBDnDateComboBox* combo)
 {
-    if (!combo)
+    TDnDataSet* record = FReference ? FReference->MainDataSet : nullptr;
+    if (!combo || !record || record->ctClientDataSet1->ReadOnly())
         return;
     ChangeRecord([this, combo](TDnDataSet* set) {
         set->Edit();

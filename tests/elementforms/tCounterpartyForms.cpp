@@ -1035,12 +1035,18 @@ TEST_F(CounterpartyForms, TheSubscriptionAndControlMonthsAreChosenInMonthListsAn
                                                          "EXTRACT(DAY FROM DATEK_) || '.' || EXTRACT(MONTH FROM DATEK_) FROM SET0155 WHERE ID_ = %1")
                                               .arg(id)),
               QStringList{first + QLatin1Char('|') + laterFirst + QStringLiteral("|1.") + QString::number(month.month())});
-    // Opened again, the lists show the stored months.
-    auto* again = Open<TR0921RefForm>(key, 1, id);
+    // Opened again to be viewed, the lists show the stored months, and a month chosen there
+    // changes nothing.
+    auto* again = Open<TR0921RefForm>(key, 2, id);
     ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->FReference->MainDataSet->ctClientDataSet1->ReadOnly());
     EXPECT_EQ(again->ctDBDnDateComboBoxBPERITS->currentText(), month.toString(QStringLiteral("MM.yyyy")));
     EXPECT_EQ(again->ctDBDnDateComboBoxEPerITS->currentText(), later.toString(QStringLiteral("MM.yyyy")));
     EXPECT_EQ(again->DBDnDateComboBoxDatek->currentText(), month.toString(QStringLiteral("MM.yyyy")));
+    EXPECT_FALSE(again->ctDBDnDateComboBoxBPERITS->isEnabled());
+    emit again->ctDBDnDateComboBoxBPERITS->activated(again->ctDBDnDateComboBoxBPERITS->findText(later.toString(QStringLiteral("MM.yyyy"))));
+    EXPECT_EQ(again->ctDBDnDateComboBoxBPERITS->currentText(), month.toString(QStringLiteral("MM.yyyy")));
+    EXPECT_EQ(Field(again, "_BPERITS_"), first);
     EXPECT_FALSE(again->FIsModified);
     CloseQuietly(again);
 }
