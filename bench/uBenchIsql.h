@@ -31,3 +31,25 @@ inline QString RunIsql(const QString& db, const QString& script, QString* out = 
         *out = QString::fromUtf8(isql.readAllStandardOutput());
     return QString::fromUtf8(isql.readAllStandardError()).trimmed();
 }
+
+// Creates the empty embedded database of a reference run, with the forced-writes setting of the
+// database it is compared with; returns the error (empty when the database was made).
+inline QString CreateIsqlDatabase(const QString& db, bool forcedWrites)
+{
+    try {
+        TFbCreateParams create;
+        create.DatabaseName = db;
+        create.User = QStringLiteral("DNUSER01");
+        TFbDatabase::Create(create);
+        TFbDatabase attachment;
+        TFbConnectParams connect;
+        connect.DatabaseName = db;
+        connect.User = create.User;
+        connect.ForcedWrites = forcedWrites ? 1 : 0;
+        attachment.Attach(connect);
+        attachment.Detach();
+    } catch (const EFirebirdError& e) {
+        return e.Text();
+    }
+    return {};
+}
