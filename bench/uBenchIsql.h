@@ -31,3 +31,16 @@ inline QString RunIsql(const QString& db, const QString& script, QString* out = 
         *out = QString::fromUtf8(isql.readAllStandardOutput());
     return QString::fromUtf8(isql.readAllStandardError()).trimmed();
 }
+
+// Runs the script against the database of a host attached to it, only the run timed: the host's
+// own attachment is closed meanwhile (the embedded engine allows one process) and opened again.
+template <typename State, typename Host>
+QString RunIsqlTimed(State& state, Host& host, const QString& db, const QString& script)
+{
+    host.CloseDatabase();
+    state.ResumeTiming();
+    const QString error = RunIsql(db, script);
+    state.PauseTiming();
+    host.OpenDatabase();
+    return error;
+}
