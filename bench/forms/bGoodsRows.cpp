@@ -160,6 +160,8 @@ struct TPostingWorld
     std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
     int Entity = 0, Party = 0, Warehouse = 0, Person = 0, Item = 0, Card = 0, Disposal = 0;
     int Stock = 0, Expense = 0, Supplier = 0, KindId = 0, KindJournal = 0;
+    QString BatchNumber;  // the card's batch, as the choice from the register gives it to a row
+    QDate BatchDate;
 };
 
 // A business operation of the kind moving the goods register with one entry a row: the stock
@@ -188,8 +190,11 @@ void FillRow(TDnDataSet* rows, int i, const TPostingWorld& w, bool disposal)
     rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(i + 1));
     rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(w.Item));
     rows->SetFieldValue(QStringLiteral("_FROMREF_"), cds::Value(QStringLiteral("0")));
-    if (disposal)
+    if (disposal) {
         rows->SetFieldValue(QStringLiteral("_IDREG_"), cds::Value(w.Card));
+        rows->SetFieldValue(QStringLiteral("_POSTNUM_"), cds::Value(w.BatchNumber));
+        rows->SetFieldValue(QStringLiteral("_POSTDATE_"), cds::Value(w.BatchDate));
+    }
     rows->SetFieldValue(QStringLiteral("_COL_"), cds::Value(quantity));
     rows->SetFieldValue(QStringLiteral("_SUMED_"), cds::Value(disposal ? 15.0 : 10.0));
     rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(quantity * (disposal ? 15.0 : 10.0)));
@@ -198,8 +203,9 @@ void FillRow(TDnDataSet* rows, int i, const TPostingWorld& w, bool disposal)
     rows->SetFieldValue(QStringLiteral("_SUMSEB_"), cds::Value(quantity * 10.0));
     rows->SetFieldValue(QStringLiteral("_SNUEDSEB_"), cds::Value(10.0));
     rows->SetFieldValue(QStringLiteral("_SNUSEB_"), cds::Value(quantity * 10.0));
-    rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(disposal ? w.Expense : w.Stock));
-    rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(disposal ? w.Stock : w.Supplier));
+    // The stock side is the row's own account, the counter account the other.
+    rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(w.Stock));
+    rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(disposal ? w.Expense : w.Supplier));
     rows->Post();
 }
 
@@ -256,6 +262,14 @@ int CountOf(const char* table, const char* key, int value)
     return set.Open() ? set.RecordCount() : -1;
 }
 
+// The quantity left on the card.
+double CardStock(int card)
+{
+    TDnDataSet set(nullptr, QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), -1, false, false);
+    set.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(card));
+    return set.Open() && set.RecordCount() > 0 ? set.GetFieldValue(QStringLiteral("_ECOL_")).toDouble() : -1;
+}
+
 // The configuration with a receipt of the item posted: one card of a million at 10.
 TPostingWorld* PostingWorld()
 {
@@ -302,8 +316,11 @@ TPostingWorld* PostingWorld()
         w->KindJournal = RefIdOf(form->Document->JournalValue(QStringLiteral("_CONNECT_")));
         delete form.data();
         TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), -1);
-        if (cards.Open() && cards.RecordCount() > 0)
+        if (cards.Open() && cards.RecordCount() > 0) {
             w->Card = RefIdOf(cards.GetFieldValue(QStringLiteral("_ID_")));
+            w->BatchNumber = cards.GetFieldValue(QStringLiteral("_POSTNUM_")).toString().trimmed();
+            w->BatchDate = cards.GetFieldValue(QStringLiteral("_POSTDATE_")).toDate();
+        }
         if (!w->Card)
             w->Error = QStringLiteral("the receipt made no stock card");
         return w;
@@ -334,6 +351,10 @@ void BM_WriteAndPostDisposal_Form(benchmark::State& state)
             state.SkipWithError("no form");
             return;
         }
+        double taken = 0;
+        for (int i = 0; i < count; ++i)
+            taken += 1 + i % 7;
+        const double stock = CardStock(w->Card);
         state.ResumeTiming();
         QString said;
         const int id = WriteAndPost(form, &said);
@@ -341,10 +362,13 @@ void BM_WriteAndPostDisposal_Form(benchmark::State& state)
         delete form.data();
         const int entries = id ? CountOf("ЖУРНАЛ.ПРОВОДКИ", "_CONNECT_", id) : 0;
         const int movements = id ? CountOf("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ", "_IDDOC_", id) : 0;
-        // The rows' entries of one pair of accounts add up into one entry.
-        if (entries != 1 || movements != count) {
-            state.SkipWithError(QStringLiteral("not written and posted: %1 entries, %2 movements;%3")
-                                    .arg(entries).arg(movements).arg(said).toUtf8().constData());
+        // The rows' entries of one pair of accounts add up into one entry; the rows take from the
+        // receipt's card, no other card is made.
+        const int cards = CountOf("РЕГИСТР.НОМЕНКЛАТУРА", "_IDNOM_", w->Item);
+        const double left = CardStock(w->Card);
+        if (entries != 1 || movements != count || cards != 1 || qAbs(stock - taken - left) > 1e-6) {
+            state.SkipWithError(QStringLiteral("not written and posted: %1 entries, %2 movements, %3 cards, %4 left of %5;%6")
+                                    .arg(entries).arg(movements).arg(cards).arg(left).arg(stock).arg(said).toUtf8().constData());
             return;
         }
         state.counters["entries"] = entries;
@@ -388,7 +412,7 @@ void BM_WriteAndPostDisposal_Isql(benchmark::State& state)
                                      "SUMFREE_, SUMEDSEB_, SUMSEB_, SNUEDSEB_, SNUSEB_, IDACCBS_, IDACCKS_) VALUES "
                                      "(%1, %2, %3, %4, '0', %5, %6, 15, %7, %7, 10, %8, 10, %8, %9, %10);\n")
                           .arg(base + i).arg(doc).arg(i + 1).arg(w->Item).arg(w->Card).arg(quantity)
-                          .arg(quantity * 15, 0, 'f', 2).arg(quantity * 10, 0, 'f', 2).arg(w->Expense).arg(w->Stock);
+                          .arg(quantity * 15, 0, 'f', 2).arg(quantity * 10, 0, 'f', 2).arg(w->Stock).arg(w->Expense);
             script += QStringLiteral("INSERT INTO REGO0005 (ID_, CONNECT_, IDDOC_, IDDOCITEM_, DOCDATE_, DOCTIME_, DOCNUM_, "
                                      "ISCREDIT_, CREDCOL_, SUMEDSEB_, SUMSEB_, SNUEDSEB_, SNUSEB_, IDHOPER_, DEL_) VALUES "
                                      "(%1, %2, %3, %4, '20.06.2024', '12:00:00', 'И-%5', '1', %6, 10, %7, 10, %7, %8, '0');\n")
