@@ -53,3 +53,16 @@ inline QString CreateIsqlDatabase(const QString& db, bool forcedWrites)
     }
     return {};
 }
+
+// Runs the script against the database of a host attached to it, only the run timed: the host's
+// own attachment is closed meanwhile (the embedded engine allows one process) and opened again.
+template <typename State, typename Host>
+QString RunIsqlTimed(State& state, Host& host, const QString& db, const QString& script)
+{
+    host.CloseDatabase();
+    state.ResumeTiming();
+    const QString error = RunIsql(db, script);
+    state.PauseTiming();
+    host.OpenDatabase();
+    return error;
+}
