@@ -41,7 +41,7 @@ std::unique_ptr<TFresh> MakeFresh(const QString& kind)
     return f;
 }
 
-// The tables of a database and their rows with an id above the given one.
+// A table and the rows the build added to it.
 struct TTableRows
 {
     QString Table;
@@ -49,13 +49,16 @@ struct TTableRows
     std::vector<TFbRow> Rows;
 };
 
+// The highest id of every table that has ids.
 std::map<QString, qint64> MaxIds(TFbDatabase& fb)
 {
     std::map<QString, qint64> result;
     TFbTransaction tr(fb);
     tr.Start();
-    for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
-                                                          "where rdb$system_flag = 0 and rdb$view_blr is null"))) {
+    for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select trim(r.rdb$relation_name) from rdb$relations "
+                                                          "r where r.rdb$system_flag = 0 and r.rdb$view_blr is null and exists (select 1 "
+                                                          "from rdb$relation_fields f where f.rdb$relation_name = "
+                                                          "r.rdb$relation_name and trim(f.rdb$field_name) = 'ID_')"))) {
         const QString table = r[0].toString();
         if (!FbIsPlainIdentifier(table))
             continue;
