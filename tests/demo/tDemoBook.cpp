@@ -202,6 +202,36 @@ TEST_P(DemoBook, QuarterIsPostedAndItsTotalsAreHledgers)
     EXPECT_EQ(listed, sortedExpected);
     EXPECT_TRUE(unposted.isEmpty()) << unposted.join(QStringLiteral(", ")).toStdString();
 
+    // The register of goods: what came in less what went out, per item of the price list.
+    {
+        std::map<QString, double> balance, movements;
+        TDnDataSet goods(nullptr, QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"));
+        ASSERT_TRUE(goods.Open());
+        auto code = [&goods](const cds::Value& id) {
+            return goods.LocateRecord(QStringLiteral("_ID_"), id, false, cds::LocateDefault)
+                       ? DataLayer::ValueText(goods.GetFieldValue(QStringLiteral("_CODE_"))).trimmed()
+                       : QString();
+        };
+        TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"));
+        ASSERT_TRUE(cards.Open());
+        std::map<int, QString> cardCode;
+        for (cards.ctClientDataSet1->First(); !cards.ctClientDataSet1->Eof(); cards.ctClientDataSet1->Next()) {
+            const QString c = code(cards.GetFieldValue(QStringLiteral("_IDNOM_")));
+            cardCode[RefIdOf(cards.GetFieldValue(QStringLiteral("_ID_")))] = c;
+            balance[c] += cards.GetFieldValue(QStringLiteral("_ECOL_")).toDouble();
+        }
+        TDnDataSet moves(nullptr, QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ"));
+        ASSERT_TRUE(moves.Open());
+        for (moves.ctClientDataSet1->First(); !moves.ctClientDataSet1->Eof(); moves.ctClientDataSet1->Next())
+            movements[cardCode[RefIdOf(moves.GetFieldValue(QStringLiteral("_CONNECT_")))]] +=
+                moves.GetFieldValue(QStringLiteral("_DEBCOL_")).toDouble() - moves.GetFieldValue(QStringLiteral("_CREDCOL_")).toDouble();
+        const std::map<QString, double> expectedGoods = {{QStringLiteral("Т-001"), 5},  {QStringLiteral("Т-002"), 10},
+                                                         {QStringLiteral("Т-003"), 4},  {QStringLiteral("Т-004"), 0},
+                                                         {QStringLiteral("Т-005"), 30}, {QStringLiteral("Т-006"), 200}};
+        EXPECT_EQ(movements, expectedGoods);
+        EXPECT_EQ(balance, expectedGoods);
+    }
+
     // The totals against hledger over the same posted entries, per account and month.
     const TMonthly totals = RegisterTurnovers();
     ASSERT_FALSE(totals.empty());
