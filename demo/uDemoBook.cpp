@@ -387,6 +387,7 @@ bool TDemoBook::Build()
             return Fail(QStringLiteral("Не удалось начать транзакцию: уже идет другая запись в базу данных"));
     }
     FNested = started;
+    console->BatchTransaction = started;
     bool ok = false;
     try {
         ok = WriteBooks() && WriteDocuments();
@@ -394,6 +395,7 @@ bool TDemoBook::Build()
         Fail(QString::fromUtf8(e.what()));
         ok = false;
     }
+    console->BatchTransaction = false;
     if (started) {
         if (!ok)
             console->MarkTransactionFailed();

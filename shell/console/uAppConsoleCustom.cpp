@@ -565,34 +565,34 @@ bool TAppConsoleCustom::CheckVersions()
 
 bool TAppConsoleCustom::StartTransaction()
 {
-    const QString kind = FConfig ? FConfig->DBType : QString();
-    // A call made inside a running transaction joins it: the transaction's own state (running,
-    // to be committed or rolled back) stays as its starter and the savings in it left it.
-    if (kind == QLatin1String("DBF")) {
-        if (!DtbsCommon || DtbsCommon->InTransaction())
-            return false;
-        CommitWanted = true;
-        TransactionRunning = true;
-        DtbsCommon->StartTransaction();
-        return true;
-    }
-    if (kind == QLatin1String("INTERBASE")) {
-        if (FIBTransaction.Active())
-            return false;
-        CommitWanted = true;
-        TransactionRunning = true;
-        try {
-            FIBTransaction.Start();
-        } catch (const EFirebirdError& e) {
-            CommitWanted = false;
-            TransactionRunning = false;
-            throw EDnError(e.Text());
-        }
-        return true;
-    }
+    // Inside a batch the savings join the batch's transaction, whose owner finishes it.
+    if (BatchTransaction && TransactionRunning)
+        return false;
     CommitWanted = true;
     TransactionRunning = true;
-    return true;
+    const QString kind = FConfig ? FConfig->DBType : QString();
+    if (kind == QLatin1String("DBF")) {
+        if (DtbsCommon && !DtbsCommon->InTransaction()) {
+            DtbsCommon->StartTransaction();
+            return true;
+        }
+    } else if (kind == QLatin1String("INTERBASE")) {
+        if (!FIBTransaction.Active()) {
+            try {
+                FIBTransaction.Start();
+            } catch (const EFirebirdError& e) {
+                CommitWanted = false;
+                TransactionRunning = false;
+                throw EDnError(e.Text());
+            }
+            return true;
+        }
+    } else {
+        return true;
+    }
+    CommitWanted = false;
+    TransactionRunning = false;
+    return false;
 }
 
 bool TAppConsoleCustom::FinishTransaction()
