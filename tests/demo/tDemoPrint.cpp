@@ -61,7 +61,8 @@ TEST_F(DemoPrint, DocumentsOfTheQuarterPrintFilled)
         {"ВЫБЫТИЕ_ТОВАРОВ", "1", "ТОРГ_12", {QStringLiteral("ООО «Вектор-Трейд»"), QStringLiteral("ООО «Альфа-Торг»"),
                                              QStringLiteral("МФУ лазерное А4"), QStringLiteral("Принтер лазерный А4")}},
         {"СФ_ВЫДАННЫЙ", "1", "СФ_ВЫДАННЫЙ", {QStringLiteral("ООО «Вектор-Трейд»"), QStringLiteral("7714123456/771401001"),
-                                             QStringLiteral("ООО «Альфа-Торг»"), QStringLiteral("МФУ лазерное А4")}},
+                                             QStringLiteral("ООО «Альфа-Торг»"), QStringLiteral("МФУ лазерное А4"),
+                                             QStringLiteral("Всего к оплате|||382500.00|X||76500.00|459000.00")}},
     };
     for (const TPrintCase& c : cases) {
         SCOPED_TRACE(c.Kind);
