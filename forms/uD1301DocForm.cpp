@@ -1,5 +1,7 @@
 #include "forms/uD1301DocForm.h"
 
+#include "forms/uGoodsFills.h"
+
 #include "documents/uDocNumbering.h"
 #include "documents/uDocument.h"
 #include "accounting/totals/uBookkeepingTotals.h"
@@ -190,6 +192,7 @@ TD1301DocForm::TD1301DocForm(const TDocFormParams& params, QWidget* parent) : TC
     BuildHeader();
     BuildRowPage();
     BuildInvoicePages();
+    GoodsFills::BuildImportGroup(this);
     BuildCommands();
 
     TAppConsole* console = AppConsole();
@@ -793,10 +796,12 @@ void TD1301DocForm::BuildCommands()
                              [this] { cmdReplaceSFNumExecute(); }, nullptr}
           << TDocFormCommand{"cmdCheckAnalit", QStringLiteral("Синхронизация"), QString(), QStringLiteral("CHECKANALIT"), 7, 50,
                              [this] { cmdCheckAnalitExecute(); }, nullptr}
-          << off("cmdImportGrid", QStringLiteral("Импорт данных"), 8) << off("cmdSelectAll", QStringLiteral("Заполнить"), 8);
+          << TDocFormCommand{"cmdImportGrid", QStringLiteral("Импорт данных"), QString(), QString(), 8, 0,
+                             [this] { GoodsFills::ImportGrid(this); }, nullptr}
+          << off("cmdSelectAll", QStringLiteral("Заполнить"), 8);
     Commands = std::make_unique<TDocFormCommands>(this, table);
     Commands->BindBottomButtons(this);
-    for (const char* name : {"cmdCheckAvans", "cmdImportGrid", "cmdSelectAll"})
+    for (const char* name : {"cmdCheckAvans", "cmdSelectAll"})
         if (QAction* a = Commands->Action(QString::fromLatin1(name)))
             a->setEnabled(false);
 
@@ -1714,11 +1719,13 @@ void TD1301DocForm::ApplicationEvents1Idle()
     cmdNewSFDog->setEnabled(!journalReadOnly);
     ctSpeedButtonNewSFNum->setEnabled(!journalReadOnly);
     ctSpeedButtonNewSFNumNakl->setEnabled(!journalReadOnly);
-    for (const char* name : {"cmdCheckAvans", "cmdImportGrid", "cmdSelectAll"})
+    for (const char* name : {"cmdCheckAvans", "cmdSelectAll"})
         if (QAction* a = Commands->Action(QString::fromLatin1(name)))
             a->setEnabled(false);
     if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAnalit")))
         a->setEnabled(!journalReadOnly);
+    if (QAction* a = Commands->Action(QStringLiteral("cmdImportGrid")); a && !Commands->Held(a))
+        a->setEnabled(GoodsFills::ImportAllowed(this));
     UpdateCommandStates();
     ctRefChoiceFrameNom->FindEnabled = ctDBCheckBoxFromReference->isChecked() || IsReceipt;
 }

@@ -1,0 +1,235 @@
+// The import of a sale of goods' rows from a ";" text file: the split of a line, the reading of a
+// windows-1251 file, and "Импорт данных" of the goods form offscreen over both storage kinds (the
+// questions, the file checked before the rows change, items made once, the invoice number).
+
+#include "forms/uD1301DocForm.h"
+#include "forms/uFormsRegistration.h"
+#include "forms/uGoodsFills.h"
+#include "forms/uGoodsImport.h"
+
+#include "tDocumentFixture.h"
+#include "tFormsFixture.h"
+#include "tFormsPosting.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "documents/uDocument.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+using namespace tDocumentFixture;
+using namespace tFormsFixture;
+
+namespace {
+
+// The file's text written in windows-1251.
+void WriteFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QStringEncoder encode("windows-1251");
+    f.write(encode(text));
+}
+
+}  // namespace
+
+TEST(GoodsImportLine, SplitsTenFieldsAndReadsTheirNumbers)
+{
+    const struct
+    {
+        const char* Line;
+        bool Ok;
+        const char* Name;
+        double Col, Price, Full;
+    } cases[] = {
+        {"А1; Болт [М8] ;2;10,5;21;20;4,2;25,2;ГТД-1;Китай", true, "Болт (М8)", 2, 10.5, 25.2},
+        {"А1;Болт;x;10.5;21;20;4.2;25.2;;", true, "Болт", 0, 10.5, 25.2},
+        {"А1;Болт;2;10;20;20;4;24;ГТД-1", false, "", 0, 0, 0},
+        {"А1;Болт;2;10;20;20;4;24;ГТД-1;Китай;лишнее", false, "", 0, 0, 0},
+        {"А1;Болт;2;10;20;20;4;24;ГТД;Китай\r", true, "Болт", 2, 10, 24},
+    };
+    for (const auto& c : cases) {
+        const GoodsImport::TLine l = GoodsImport::ParseLine(QString::fromUtf8(c.Line));
+        EXPECT_EQ(l.Ok, c.Ok) << c.Line;
+        if (!c.Ok)
+            continue;
+        EXPECT_EQ(l.Name, QString::fromUtf8(c.Name)) << c.Line;
+        EXPECT_DOUBLE_EQ(l.Col, c.Col) << c.Line;
+        EXPECT_DOUBLE_EQ(l.Price, c.Price) << c.Line;
+        EXPECT_DOUBLE_EQ(l.SumFull, c.Full) << c.Line;
+    }
+    EXPECT_EQ(GoodsImport::ParseLine(QStringLiteral("А1;Болт;2;10;20;20;4;24;ГТД;Китай")).Country, QStringLiteral("Китай"));
+}
+
+TEST(GoodsImportFile, ReadsWindows1251AndRefusesWhatIsNotText)
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("rows.txt"));
+    WriteFile(text, QStringLiteral("Код;Наименование\r\nА1;Болт;1;1;1;0;0;1;;Россия\r\n"));
+    QStringList lines;
+    ASSERT_EQ(GoodsImport::ReadLines(text, lines), GoodsImport::TReadResult::Ok);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(GoodsImport::ParseLine(lines[1]).Country, QStringLiteral("Россия"));
+
+    const QString binary = dir.filePath(QStringLiteral("rows.bin"));
+    {
+        QFile f(binary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("PK\x03\x04\0\0\x01", 7));
+    }
+    EXPECT_EQ(GoodsImport::ReadLines(binary, lines), GoodsImport::TReadResult::NotText);
+    EXPECT_EQ(GoodsImport::ReadLines(dir.filePath(QStringLiteral("none.txt")), lines), GoodsImport::TReadResult::Missing);
+}
+
+namespace {
+
+template <bool Dbf>
+class GoodsImportForm : public tFormsPosting::TEndToEndSuite<Dbf>
+{
+public:
+    QPointer<TD1301DocForm> Sale(const QString& path, bool vatIncluded)
+    {
+        auto* doc = new TDocument(nullptr, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), 0, true, false);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        if (!OpenDocumentForm(doc, domNew)) {
+            delete doc;
+            return nullptr;
+        }
+        QPointer<TD1301DocForm> form = LastOf<TD1301DocForm>(before);
+        if (!form)
+            return form;
+        SetValue(form->Document->JournalRecord, "_IDURL_", cds::Value(this->Entity));
+        SetValue(form->Document->JournalRecord, "_DOCNUM_", cds::Value(QStringLiteral("Р-7")));
+        SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 8, 1)));
+        SetValue(form->Document->JournalRecord, "_SFNUM_", cds::Value(QString()));
+        SetValue(form->Document->JournalRecord, "_ISVTCNDS_", cds::Value(vatIncluded ? QStringLiteral("1") : QStringLiteral("0")));
+        SetValue(form->Document->Header, "_PTHIMPORT_", cds::Value(path));
+        return form;
+    }
+    // The items of the nomenclature with the code.
+    int ItemsWithCode(const QString& code)
+    {
+        std::unique_ptr<TDnDataSet> set(TDnDataSet::CreateForTable(nullptr, QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА")));
+        set->AddFieldCondition(QStringLiteral("_CODE_"), cds::Value(code));
+        return set->Open() ? set->RecordCount() : -1;
+    }
+};
+using GoodsImportFb = GoodsImportForm<false>;
+using GoodsImportDbf = GoodsImportForm<true>;
+
+}  // namespace
+
+template <bool Dbf>
+void ImportOfRows(GoodsImportForm<Dbf>& t)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sale.txt"));
+    const QString known = Dbf ? QStringLiteral("К'1д") : QStringLiteral("К'1ф");
+    const QString fresh = Dbf ? QStringLiteral("Н[2]д") : QStringLiteral("Н[2]ф");
+    const int item = tFormsPosting::AddElement(t.Host(), QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), known, QStringLiteral("Гайка"));
+    WriteFile(path, QStringLiteral("Код;Наименование;Кол;Цена;Сумма;Ставка;НДС;Всего;ГТД;Страна\r\n") + known +
+                        QStringLiteral(";Гайка;4;2,50;10;20;2;12;ГТД-4;Россия\r\n") + fresh +
+                        QStringLiteral(";Шуруп [5 мм];10;1;10;20;2;12;;Китай\r\n") + QStringLiteral("плохая;строка;1\r\n") + fresh +
+                        QStringLiteral(";Шуруп [5 мм];0;1;0;20;0;30;;Китай\r\n"));
+    QPointer<TD1301DocForm> form = t.Sale(path, false);
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    EXPECT_FALSE(form->findChild<QGroupBox*>(QStringLiteral("ctGroupBoxImport"))->isHidden());
+    {
+        TScriptedMessageBoxes boxes({IDYES, IDYES, IDOK});
+        GoodsFills::ImportGrid(form);
+        ASSERT_EQ(boxes.Asked().size(), 3u);
+        EXPECT_EQ(boxes.Asked()[1].Text, QStringLiteral("Файл содержит 4 записей.\rИмпортировать записи в документ?"));
+        EXPECT_EQ(boxes.Asked()[2].Text,
+                  QStringLiteral("Импорт данных произведен!\rИмпортировано 3 записей.\rНе импортировано 1 записей."));
+    }
+    ASSERT_EQ(rows->RecordCount(), 3);
+    // The unknown code made one item, at the top level, with round brackets.
+    const QString freshStored = QString(fresh).replace(QLatin1Char('['), QLatin1Char('(')).replace(QLatin1Char(']'), QLatin1Char(')'));
+    EXPECT_EQ(t.ItemsWithCode(freshStored), 1);
+    EXPECT_EQ(t.ItemsWithCode(known), 1);
+    cds::ClientDataSet* c = rows->ctClientDataSet1;
+    c->First();
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))), item);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMED_")).toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 10);
+    EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_GTD_"))), QStringLiteral("ГТД-4"));
+    EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_FROMREF_"))), QStringLiteral("1"));
+    c->Next();
+    const int made = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_")));
+    EXPECT_NE(made, item);
+    EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_NOMNAME_"))), QStringLiteral("Шуруп (5 мм)"));
+    c->Next();
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))), made);
+    EXPECT_EQ(FormText(form->Document->JournalValue(QStringLiteral("_SFNUM_"))), QStringLiteral("Р-7"));
+    EXPECT_EQ(form->Document->JournalValue(QStringLiteral("_SFDATE_")).toDate(), QDate(2024, 8, 1));
+    EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 20);
+
+    // Imported again with VAT included: the amount with VAT, the price from it (0 for no quantity);
+    // the rows of the first import are replaced.
+    SetValue(form->Document->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+    {
+        TScriptedMessageBoxes boxes({IDYES, IDYES, IDYES, IDOK});
+        GoodsFills::ImportGrid(form);
+        EXPECT_EQ(boxes.Asked().size(), 4u);
+    }
+    ASSERT_EQ(rows->RecordCount(), 3);
+    EXPECT_EQ(t.ItemsWithCode(freshStored), 1);
+    c->First();
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMED_")).toDouble(), 3);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 12);
+    c->Last();
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMED_")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 30);
+}
+TEST_F(GoodsImportFb, TheRowsComeFromTheFileWithItemsMadeOnce) { ImportOfRows(*this); }
+TEST_F(GoodsImportDbf, TheRowsComeFromTheFileWithItemsMadeOnce) { ImportOfRows(*this); }
+
+template <bool Dbf>
+void ImportRefusals(GoodsImportForm<Dbf>& t)
+{
+    QTemporaryDir dir;
+    const QString heading = dir.filePath(QStringLiteral("heading.txt"));
+    WriteFile(heading, QStringLiteral("Код;Наименование;Кол;Цена;Сумма;Ставка;НДС;Всего;ГТД;Страна\r\n"));
+    const QString binary = dir.filePath(QStringLiteral("rows.xls"));
+    {
+        QFile f(binary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\xD0\xCF\x11\xE0\0\0\0\0", 8));
+    }
+    const struct
+    {
+        const char* Name;
+        QString Path;
+        std::vector<int> Answers;
+        const char* Message;
+    } cases[] = {
+        {"No at the first question", heading, {IDNO}, ""},
+        {"a missing file", dir.filePath(QStringLiteral("none.txt")), {IDYES, IDOK}, "Файл импорта не найден!"},
+        {"a file that is not text", binary, {IDYES, IDOK}, "Ошибка при загрузке данных!"},
+        {"a file of its heading alone asks nothing more", heading, {IDYES}, ""},
+    };
+    for (const auto& c : cases) {
+        QPointer<TD1301DocForm> form = t.Sale(c.Path, false);
+        ASSERT_TRUE(form) << c.Name;
+        AddRow(*form->Document, 1, 5, 1, 0);
+        TScriptedMessageBoxes boxes;
+        for (int a : c.Answers)
+            boxes.Queue(a);
+        GoodsFills::ImportGrid(form);
+        EXPECT_EQ(boxes.Pending(), 0) << c.Name;
+        if (*c.Message)
+            EXPECT_EQ(boxes.Asked().back().Text, QString::fromUtf8(c.Message)) << c.Name;
+        // The rows stay as they were.
+        EXPECT_EQ(form->Document->Rows->RecordCount(), 1) << c.Name;
+        CloseForms();
+    }
+}
+TEST_F(GoodsImportFb, AFileThatCannotBeImportedChangesNothing) { ImportRefusals(*this); }
+TEST_F(GoodsImportDbf, AFileThatCannotBeImportedChangesNothing) { ImportRefusals(*this); }
