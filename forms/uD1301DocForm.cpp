@@ -798,12 +798,12 @@ void TD1301DocForm::BuildCommands()
                              [this] { cmdCheckAnalitExecute(); }, nullptr}
           << TDocFormCommand{"cmdImportGrid", QStringLiteral("Импорт данных"), QString(), QString(), 8, 0,
                              [this] { GoodsFills::ImportGrid(this); }, nullptr}
-          << off("cmdSelectAll", QStringLiteral("Заполнить"), 8);
+          << TDocFormCommand{"cmdSelectAll", QStringLiteral("Заполнить"), QString(), QString(), 8, 0,
+                             [this] { GoodsFills::SelectAll(this); }, nullptr};
     Commands = std::make_unique<TDocFormCommands>(this, table);
     Commands->BindBottomButtons(this);
-    for (const char* name : {"cmdCheckAvans", "cmdSelectAll"})
-        if (QAction* a = Commands->Action(QString::fromLatin1(name)))
-            a->setEnabled(false);
+    if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAvans")))
+        a->setEnabled(false);
 
     auto own = [this](QAction** action, const char* name, const QString& caption, const QString& hint) {
         *action = new QAction(caption, this);
@@ -1719,13 +1719,14 @@ void TD1301DocForm::ApplicationEvents1Idle()
     cmdNewSFDog->setEnabled(!journalReadOnly);
     ctSpeedButtonNewSFNum->setEnabled(!journalReadOnly);
     ctSpeedButtonNewSFNumNakl->setEnabled(!journalReadOnly);
-    for (const char* name : {"cmdCheckAvans", "cmdSelectAll"})
-        if (QAction* a = Commands->Action(QString::fromLatin1(name)))
-            a->setEnabled(false);
+    if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAvans")))
+        a->setEnabled(false);
     if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAnalit")))
         a->setEnabled(!journalReadOnly);
     if (QAction* a = Commands->Action(QStringLiteral("cmdImportGrid")); a && !Commands->Held(a))
         a->setEnabled(GoodsFills::ImportAllowed(this));
+    if (QAction* a = Commands->Action(QStringLiteral("cmdSelectAll")); a && !Commands->Held(a))
+        a->setEnabled(GoodsFills::SelectAllAllowed(this));
     UpdateCommandStates();
     ctRefChoiceFrameNom->FindEnabled = ctDBCheckBoxFromReference->isChecked() || IsReceipt;
 }

@@ -4,6 +4,11 @@
 #include "forms/uGoodsImport.h"
 
 #include "documents/uDocument.h"
+#include "registers/uRegister.h"
+#include "registers/uRegisterOb.h"
+
+#include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
@@ -92,6 +97,14 @@ void PickImportFile(TD1301DocForm* form)
         path = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     if (SelectPathDialog(path, QStringLiteral("Файл для импорта"), true, 1) != 1)
         return;
+    // The header keeps a path of limited length: a longer one is refused, not cut.
+    const cds::Field* field = header->ctClientDataSet1->FindField(QStringLiteral("PTHIMPORT_"));
+    if (!field)
+        return;
+    if (field->Size() > 0 && path.size() > field->Size()) {
+        ShowMessageBox(QStringLiteral("Слишком длинный текст: не более %1 знаков!").arg(field->Size()), kControl, MB_ICONERROR);
+        return;
+    }
     header->Edit();
     header->SetFieldValue(QStringLiteral("_PTHIMPORT_"), cds::Value(path));
     header->Post();
@@ -147,6 +160,160 @@ void ImportGrid(TD1301DocForm* form)
     ShowMessageBox(QStringLiteral("Импорт данных произведен!\rИмпортировано %1 записей.").arg(result.Imported) + QLatin1Char('\r') +
                        QStringLiteral("Не импортировано %1 записей.").arg(result.Skipped + result.ItemsRefused),
                    kControl, MB_ICONINFORMATION);
+}
+
+bool SelectAllAllowed(TD1301DocForm* form)
+{
+    TDnDataSet* rows = form->Document ? form->Document->Rows : nullptr;
+    return form->Document && form->Document->Kind == QStringLiteral("ВЫБЫТИЕ_МПЗ") && rows && !rows->ctClientDataSet1->ReadOnly();
+}
+
+bool IsOperationAccount(TD1301DocForm* form, int accountId)
+{
+    TAppConsole* console = AppConsole();
+    TReference* chart = console ? console->ChartOfAccountsBook : nullptr;
+    if (accountId == 0 || !chart || !chart->MainDataSet)
+        return false;
+    QList<int> groups;
+    const QString codes = form->OperationValue(QStringLiteral("_ACCDOBS_")).toString().trimmed();
+    if (!codes.isEmpty()) {
+        for (const QString& code : codes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            int id = AccountIdByCode(code);
+            if (id == 0)
+                id = AccountIdByCode(QLatin1Char(' ') + code.trimmed());
+            if (id != 0)
+                groups.append(id);
+        }
+    } else if (const int id = RefIdOf(form->OperationValue(QStringLiteral("_IDACCFBS_"))); id != 0) {
+        groups.append(id);
+    }
+    for (int group : groups) {
+        if (group == accountId)
+            return true;
+        if (chart->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(accountId), true, cds::LocateDefault) &&
+            chart->IsCurrentInGroup(group))
+            return true;
+    }
+    return false;
+}
+
+void SelectAll(TD1301DocForm* form)
+{
+    if (!SelectAllAllowed(form))
+        return;
+    TDocument* doc = form->Document;
+    if (QAction* write = form->Commands ? form->Commands->Action(QStringLiteral("cmdWrite")) : nullptr; write && write->isEnabled())
+        form->cmdWriteExecute();
+    if (Ask(QStringLiteral("Сформировать табличную часть документа?"), QStringLiteral("Контроль документа"),
+            MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (!form->AskClearTableParts(true))
+        return;
+    if (RefIdOf(doc->JournalValue(QStringLiteral("_IDHOPER_"))) == 0)
+        return;
+    TAppConsole* console = AppConsole();
+    const bool budget = console && console->BudgetMode();
+    TDnDataSet* rows = doc->Rows;
+    TDnDataSet* header = doc->Header;
+    // The working analytics start from the operation's and keep their values from card to card.
+    cds::Value analytics[5];
+    for (int n = 1; n <= 5; ++n)
+        analytics[n - 1] = form->OperationValue(QStringLiteral("_IDANL%1BS_").arg(n));
+    TDnDataSet* materials = console ? console->DataSetByName(QStringLiteral("MatDataSet")) : nullptr;
+    const int materialsBook = console ? console->ReferenceIdByKind(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ")) : 0;
+    const QDate date = doc->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
+    const cds::Value connect = doc->JournalValue(QStringLiteral("_ID_"));
+    QList<QAction*> held;
+    for (const char* name : {"cmdSelectAll", "cmdMakeActions"})
+        if (QAction* a = form->Commands ? form->Commands->Action(QString::fromLatin1(name)) : nullptr)
+            held.append(a);
+    {
+        TFillBusy busy(form, form->Commands.get(), held, rows);
+        const QString key = QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ");
+        TRegister reg(nullptr, false, false, key);
+        TRegisterOb moves(nullptr, false, false, -1, key);
+        if (!moves.MainDataSet || !moves.MainDataSet->Open() || !reg.MainDataSet)
+            return;
+        moves.MainDataSet->SetIndexFields(QStringLiteral("_CONNECT_"));
+        reg.Movements = moves.MainDataSet;
+        TDnDataSet* cards = reg.MainDataSet;
+        // The selection of the cards: typed conditions, nothing of a value reaches the statement's text.
+        cards->AddFieldCondition(QStringLiteral("_IDURL_"), doc->JournalValue(QStringLiteral("_IDURL_")));
+        cards->AddFieldCondition(QStringLiteral("_IDSCLAD_"), header->GetFieldValue(QStringLiteral("_IDSCLAD_")));
+        cards->AddFieldCondition(QStringLiteral("_IDMOL_"), header->GetFieldValue(QStringLiteral("_IDMOL_")));
+        cards->AddFieldCondition(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
+        if (budget)
+            cards->AddFieldCondition(QStringLiteral("_IFIN_"), doc->JournalValue(QStringLiteral("_IFIN_")));
+        if (!cards->Open())
+            return;
+        cards->SetIndexFields(QStringLiteral("_ID_"));
+        cards->ctClientDataSet1->SetLogChanges(false);
+        cds::ClientDataSet* c = cards->ctClientDataSet1;
+        const int total = c->RecordCount();
+        int k = 0;
+        // The rows are appended in order: their numbers follow the last one.
+        int npp = doc->NextRowNpp();
+        TGoodsRowOptions unattended;
+        unattended.Unattended = true;
+        for (c->First(); !c->Eof(); c->Next()) {
+            busy.Progress(++k, total);
+            const int account = RefIdOf(cards->GetFieldValue(QStringLiteral("_IDACC_")));
+            const int item = RefIdOf(cards->GetFieldValue(QStringLiteral("_IDNOM_")));
+            if (!IsOperationAccount(form, account) || !materials ||
+                !materials->LocateRecord(QStringLiteral("_ID_"), cds::Value(item), true, cds::LocateDefault))
+                continue;
+            reg.FindCardMovements(true);
+            reg.CalcCardBalances(true, false, QDate(), date);
+            const double balance = cards->GetFieldValue(QStringLiteral("_ECOL_")).toDouble();
+            if (balance == 0)
+                continue;
+            auto card = [cards](const char* column) { return cards->GetFieldValue(QString::fromLatin1(column)); };
+            QString group;
+            if (const int groupId = RefIdOf(card("_IDGROUP_"));
+                groupId != 0 && materials->LocateRecord(QStringLiteral("_ID_"), cds::Value(groupId), true, cds::LocateDefault)) {
+                group = materials->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed();
+                materials->LocateRecord(QStringLiteral("_ID_"), cds::Value(item), true, cds::LocateDefault);
+            }
+            // The item's analytic where the account keeps the materials book.
+            if (const int slot = console && materialsBook != 0 ? console->AccountSubcontoSlot(account, materialsBook) : 0;
+                slot >= 1 && slot <= 5)
+                analytics[slot - 1] = cds::Value(item);
+            rows->Insert();
+            auto set = [rows](const char* key, const cds::Value& v) {
+                const QString k = QString::fromLatin1(key);
+                if (rows->Columns.FindByName(k.mid(1)))
+                    rows->SetFieldValue(k, v);
+            };
+            set("_CONNECT_", connect);
+            set("_NPP_", cds::Value(npp++));
+            set("_IDREG_", card("_ID_"));
+            set("_IDNOM_", cds::Value(item));
+            set("_IDACC_", cds::Value(account));
+            set("_IDKBK_", card("_IDKBK_"));
+            set("_NNOMNAME_", materials->GetFieldValue(QStringLiteral("_CODE_")));
+            set("_NOMNAME_", materials->GetFieldValue(QStringLiteral("_DESCR_")));
+            set("_IDVNOM_", materials->GetFieldValue(QStringLiteral("_IDVIDNOM_")));
+            set("_GROUPNAME_", cds::Value(group));
+            for (const char* key : {"_POSTNUM_", "_POSTDATE_", "_IDKAGIN_", "_IDDOGIN_"})
+                set(key, card(key));
+            set("_DEXPKEY_", card("_DEXPIN_"));
+            set("_COL_", cds::Value(balance));
+            set("_SUMEDSEB_", card("_ESUMEDSEB_"));
+            set("_SNUEDSEB_", card("_ESNUEDSEB_"));
+            set("_IDACCBS_", cds::Value(account));
+            for (int n = 1; n <= 5; ++n)
+                set(QStringLiteral("_IDANL%1BS_").arg(n).toLatin1().constData(), analytics[n - 1]);
+            rows->Post();
+            form->RecalcRow(unattended);
+            if (rows->ctClientDataSet1->State() != cds::DataSetState::Browse)
+                rows->Post();
+            if (!rows->ApplyUpdates())
+                break;
+        }
+    }
+    form->Modified = true;
+    form->RecalcDocumentTotals(false);
+    form->ShowValues();
 }
 
 }  // namespace GoodsFills

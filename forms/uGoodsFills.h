@@ -1,7 +1,8 @@
 #pragma once
 // What the goods document form fills its rows from besides typing: the rows of a text file
 // ("Импорт данных", with the group " Файл импорта " of the page "Информация" that keeps the
-// file's path). The form installs these in its commands and pages.
+// file's path) and the cards of the materials register with a balance ("Заполнить" of a disposal
+// of materials). The form installs these in its commands and pages.
 
 class TD1301DocForm;
 
@@ -19,5 +20,15 @@ void PickImportFile(TD1301DocForm* form);
 void ImportGrid(TD1301DocForm* form);
 // "Импорт данных" is open to a writable sale of goods.
 bool ImportAllowed(TD1301DocForm* form);
+
+// "Заполнить" of a disposal of materials: written first when it may be, asked, then one row per
+// card of the warehouse and person whose account is the operation's and that has a balance at the
+// document's date, each row written at once; the fill stops at the first row it cannot write.
+void SelectAll(TD1301DocForm* form);
+// "Заполнить" is open to a writable disposal of materials.
+bool SelectAllAllowed(TD1301DocForm* form);
+// The account is one of the operation's stock accounts (the list of codes, else the one account),
+// or lies in the group of one.
+bool IsOperationAccount(TD1301DocForm* form, int accountId);
 
 }  // namespace GoodsFills

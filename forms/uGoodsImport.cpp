@@ -195,6 +195,14 @@ TResult ImportLines(TDocument* document, const QStringList& lines, const TContex
     auto operation = [&context](const QString& key) { return context.OperationValue ? context.OperationValue(key) : cds::Value(); };
     const cds::Value connect = journal->GetFieldValue(QStringLiteral("_ID_"));
     const int total = int(lines.size());
+    // The rows are appended in order: their numbers follow the last one; the views follow once, at the end.
+    int npp = document->NextRowNpp();
+    struct THold
+    {
+        TDnDataSet* Set;
+        ~THold() { Set->SetControlsEnabled(true); }
+    } hold{rows};
+    rows->SetControlsEnabled(false);
     for (int k = 1; k < total; ++k) {
         if (progress)
             progress(k, total);
@@ -243,8 +251,10 @@ TResult ImportLines(TDocument* document, const QStringList& lines, const TContex
         }
         if (changed) {
             item = book.Remember();
-            if (cached)
-                cached->MergeRecordFrom(items);
+            if (cached && cached->ctClientDataSet1->Active()) {
+                cached->MergeRecordFrom(items, false, true);
+                cached->ctClientDataSet1->MergeChangeLog();
+            }
             if (created)
                 LogReferenceChange(kBook, item->Id, QStringLiteral("Импорт строк документа"));
         }
@@ -258,11 +268,10 @@ TResult ImportLines(TDocument* document, const QStringList& lines, const TContex
         if (account == 0)
             account = RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCBS_")));
 
-        const int npp = document->NextRowNpp();
         rows->Insert();
         set(QStringLiteral("_CONNECT_"), connect);
         set(QStringLiteral("_FROMREF_"), cds::Value(QStringLiteral("1")));
-        set(QStringLiteral("_NPP_"), cds::Value(npp));
+        set(QStringLiteral("_NPP_"), cds::Value(npp++));
         set(QStringLiteral("_COL_"), cds::Value(l.Col));
         if (context.VatIncluded) {
             set(QStringLiteral("_SUMED_"), cds::Value(l.Col != 0 ? l.SumFull / l.Col : 0.0));

@@ -594,6 +594,13 @@ void TD1401DocForm::CopyBasisRows(TDocument* basis, bool basisInvoice, double ra
     auto amount = [from](const char* key) { return from->GetFieldValue(QString::fromLatin1(key)).toDouble(); };
     auto set = [this](const char* key, const cds::Value& v) { RowRules->Write(QString::fromLatin1(key), v); };
     const bool creditShown = ctAnalitFrameEltKS && !ctAnalitFrameEltKS->isHidden();
+    // The views follow once, after the last row.
+    struct THold
+    {
+        TDnDataSet* Set;
+        ~THold() { Set->SetControlsEnabled(true); }
+    } hold{rows};
+    rows->SetControlsEnabled(false);
     cds::ClientDataSet* c = from->ctClientDataSet1;
     for (c->First(); !c->Eof(); c->Next()) {
         rows->Insert();

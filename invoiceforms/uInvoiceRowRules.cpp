@@ -53,7 +53,7 @@ void TInvoiceRowRules::Resync()
 
 void TInvoiceRowRules::RecordChanged()
 {
-    if (!FRows)
+    if (!FRows || FWriting > 0)
         return;
     const cds::DataSetState state = FRows->ctClientDataSet1->State();
     if (state == cds::DataSetState::Browse) {
@@ -88,12 +88,12 @@ void TInvoiceRowRules::Write(const QString& key, const cds::Value& value)
 {
     if (!FRows)
         return;
-    const bool chain = Columns().contains(key);
-    const double before = chain ? Value(key) : 0;
+    ++FWriting;
     FRows->SetFieldValue(key, value);
-    // An unchanged value leaves no trace in the record; its rule runs all the same.
-    if (chain && Value(key) == before && FRows->ctClientDataSet1->State() != cds::DataSetState::Browse) {
-        FValues.insert(key, before);
+    --FWriting;
+    // The writer runs the rule itself, changed value or not (and with the views held still).
+    if (Columns().contains(key) && FRows->ctClientDataSet1->State() != cds::DataSetState::Browse) {
+        FValues.insert(key, Value(key));
         Apply(key);
     }
 }

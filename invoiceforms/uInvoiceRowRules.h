@@ -27,7 +27,8 @@ public:
     // Runs the rule of the column (key "_COL_" etc.) on the current row, which is being edited.
     void Apply(const QString& key);
     // Writes a value of the current row (being edited) as the data layer does; a value of the
-    // chain runs its rule even when it stays the same, as a typed value does.
+    // chain runs its rule even when it stays the same, as a typed value does, and also while the
+    // rows' views are held still.
     void Write(const QString& key, const cds::Value& value);
     // The current row's values become the starting point (no rule runs).
     void Resync();
@@ -38,5 +39,6 @@ private:
     TDocument* FDocument = nullptr;
     QPointer<TDnDataSet> FRows;
     QHash<QString, double> FValues;
-    int FSession = 0;  // 0 browsing, 1 editing a stored row, 2 inserting
+    int FSession = 0;
+    int FWriting = 0;  // a value written by Write: its rule is run by the writer  // 0 browsing, 1 editing a stored row, 2 inserting
 };

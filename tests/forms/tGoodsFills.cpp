@@ -1,6 +1,7 @@
-// The import of a sale of goods' rows from a ";" text file: the split of a line, the reading of a
-// windows-1251 file, and "Импорт данных" of the goods form offscreen over both storage kinds (the
-// questions, the file checked before the rows change, items made once, the invoice number).
+// The fills of the goods form: the split of a line of a ";" file, the reading of a windows-1251
+// file, "Импорт данных" of a sale of goods offscreen over both storage kinds (the questions, the
+// file checked before the rows change, items made once, the invoice number) and "Заполнить" of a
+// disposal of materials from the cards of the materials register.
 
 #include "forms/uD1301DocForm.h"
 #include "forms/uFormsRegistration.h"
@@ -12,6 +13,7 @@
 #include "tFormsPosting.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
@@ -90,7 +92,7 @@ TEST(GoodsImportFile, ReadsWindows1251AndRefusesWhatIsNotText)
 namespace {
 
 template <bool Dbf>
-class GoodsImportForm : public tFormsPosting::TEndToEndSuite<Dbf>
+class GoodsFillsForm : public tFormsPosting::TEndToEndSuite<Dbf>
 {
 public:
     QPointer<TD1301DocForm> Sale(const QString& path, bool vatIncluded)
@@ -120,13 +122,13 @@ public:
         return set->Open() ? set->RecordCount() : -1;
     }
 };
-using GoodsImportFb = GoodsImportForm<false>;
-using GoodsImportDbf = GoodsImportForm<true>;
+using GoodsFillsFb = GoodsFillsForm<false>;
+using GoodsFillsDbf = GoodsFillsForm<true>;
 
 }  // namespace
 
 template <bool Dbf>
-void ImportOfRows(GoodsImportForm<Dbf>& t)
+void ImportOfRows(GoodsFillsForm<Dbf>& t)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sale.txt"));
@@ -188,11 +190,11 @@ void ImportOfRows(GoodsImportForm<Dbf>& t)
     EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMED_")).toDouble(), 0);
     EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 30);
 }
-TEST_F(GoodsImportFb, TheRowsComeFromTheFileWithItemsMadeOnce) { ImportOfRows(*this); }
-TEST_F(GoodsImportDbf, TheRowsComeFromTheFileWithItemsMadeOnce) { ImportOfRows(*this); }
+TEST_F(GoodsFillsFb, TheRowsComeFromTheFileWithItemsMadeOnce) { ImportOfRows(*this); }
+TEST_F(GoodsFillsDbf, TheRowsComeFromTheFileWithItemsMadeOnce) { ImportOfRows(*this); }
 
 template <bool Dbf>
-void ImportRefusals(GoodsImportForm<Dbf>& t)
+void ImportRefusals(GoodsFillsForm<Dbf>& t)
 {
     QTemporaryDir dir;
     const QString heading = dir.filePath(QStringLiteral("heading.txt"));
@@ -231,5 +233,79 @@ void ImportRefusals(GoodsImportForm<Dbf>& t)
         CloseForms();
     }
 }
-TEST_F(GoodsImportFb, AFileThatCannotBeImportedChangesNothing) { ImportRefusals(*this); }
-TEST_F(GoodsImportDbf, AFileThatCannotBeImportedChangesNothing) { ImportRefusals(*this); }
+TEST_F(GoodsFillsFb, AFileThatCannotBeImportedChangesNothing) { ImportRefusals(*this); }
+TEST_F(GoodsFillsDbf, AFileThatCannotBeImportedChangesNothing) { ImportRefusals(*this); }
+
+// "Заполнить" of a disposal of materials: one row per card of the warehouse and person on the
+// operation's account with a balance; cards of another account, without a balance or of another
+// warehouse give none.
+template <bool Dbf>
+void FillFromMaterialsRegister(GoodsFillsForm<Dbf>& t)
+{
+    auto& host = t.Host();
+    const int stock = AccountIdByCode(QStringLiteral(" 10.01"));
+    const int goods = AccountIdByCode(QStringLiteral(" 41.01"));
+    ASSERT_NE(stock, 0);
+    ASSERT_NE(goods, 0);
+    const QString tag = Dbf ? QStringLiteral("д") : QStringLiteral("ф");
+    const int warehouse = t.Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("С") + tag, QStringLiteral("Склад ") + tag);
+    const int other = t.Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("Д") + tag, QStringLiteral("Другой ") + tag);
+    const int person = t.Element(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("М") + tag, QStringLiteral("Кладовщик"),
+                                 {{QStringLiteral("OWNER_"), warehouse}});
+    const int operation = host.AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), {{QStringLiteral("OWNER_"), host.KindId(QStringLiteral("ВЫБЫТИЕ_МПЗ"))},
+                                                                          {QStringLiteral("DESCR_"), QStringLiteral("Списание")},
+                                                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                          {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                                          {QStringLiteral("IDACCFBS_"), stock}});
+    auto material = [&](const char* code, const char* name) {
+        return t.Element(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QString::fromUtf8(code) + tag, QString::fromUtf8(name));
+    };
+    const int paint = material("К1", "Краска"), glue = material("К2", "Клей"), nails = material("К3", "Гвозди");
+    auto addCard = [&](int item, int account, int place, double quantity) {
+        return host.AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"),
+                           {{QStringLiteral("IDURL_"), t.Entity}, {QStringLiteral("IDSCLAD_"), place}, {QStringLiteral("IDMOL_"), person},
+                            {QStringLiteral("IDNOM_"), item}, {QStringLiteral("IDACC_"), account}, {QStringLiteral("DEL_"), QStringLiteral("0")},
+                            {QStringLiteral("BCOL_"), quantity}, {QStringLiteral("BSUMSEB_"), quantity * 4},
+                            {QStringLiteral("BSUMEDSEB_"), 4.0}, {QStringLiteral("POSTNUM_"), QStringLiteral("П-3")}});
+    };
+    const int card = addCard(paint, stock, warehouse, 5);
+    addCard(glue, stock, warehouse, 0);
+    addCard(nails, goods, warehouse, 7);
+    addCard(paint, stock, other, 9);
+
+    auto* doc = new TDocument(nullptr, QStringLiteral("ВЫБЫТИЕ_МПЗ"), 0, true, false);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    ASSERT_TRUE(OpenDocumentForm(doc, domNew));
+    QPointer<TD1301DocForm> form = LastOf<TD1301DocForm>(before);
+    ASSERT_TRUE(form);
+    SetValue(form->Document->JournalRecord, "_IDURL_", cds::Value(t.Entity));
+    SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
+    SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 9, 2)));
+    SetValue(form->Document->Header, "_IDSCLAD_", cds::Value(warehouse));
+    SetValue(form->Document->Header, "_IDMOL_", cds::Value(person));
+    ASSERT_TRUE(GoodsFills::SelectAllAllowed(form));
+    EXPECT_TRUE(GoodsFills::IsOperationAccount(form, stock));
+    EXPECT_FALSE(GoodsFills::IsOperationAccount(form, goods));
+    if (QAction* write = form->Commands->Action(QStringLiteral("cmdWrite")))
+        write->setEnabled(false);
+    {
+        TScriptedMessageBoxes boxes({IDNO});
+        GoodsFills::SelectAll(form);
+    }
+    EXPECT_EQ(form->Document->Rows->RecordCount(), 0);
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        GoodsFills::SelectAll(form);
+    }
+    TDnDataSet* rows = form->Document->Rows;
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), card);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))), paint);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), stock);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_COL_")).toDouble(), 5);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMEDSEB_")).toDouble(), 4);
+    EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_NOMNAME_"))), QStringLiteral("Краска"));
+    EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_POSTNUM_"))), QStringLiteral("П-3"));
+}
+TEST_F(GoodsFillsFb, FillTakesTheCardsWithABalance) { FillFromMaterialsRegister(*this); }
+TEST_F(GoodsFillsDbf, FillTakesTheCardsWithABalance) { FillFromMaterialsRegister(*this); }
