@@ -7,6 +7,7 @@
 
 #include "tDocumentsHost.h"
 
+#include "bench/uBenchDocForm.h"
 #include "bench/uBenchMain.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
@@ -88,17 +89,7 @@ void BM_GoodsImport(benchmark::State& state)
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* doc = new TDocument(nullptr, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), 0, true, false);
-        const QWidgetList before = QApplication::topLevelWidgets();
-        if (!OpenDocumentForm(doc, domNew)) {
-            delete doc;
-            state.SkipWithError("no form");
-            return;
-        }
-        QPointer<TD1301DocForm> form;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TD1301DocForm*>(w); f && !before.contains(w))
-                form = f;
+        QPointer<TD1301DocForm> form = uBenchDocForm::NewDocumentForm<TD1301DocForm>(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"));
         if (!form) {
             state.SkipWithError("no form");
             return;

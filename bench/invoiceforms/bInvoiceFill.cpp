@@ -6,6 +6,7 @@
 // copying the same rows into the invoice rows' table with one INSERT ... SELECT (rolled back).
 
 #include "bench/uBenchIsql.h"
+#include "bench/uBenchDocForm.h"
 #include "bench/uBenchMain.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
@@ -96,17 +97,7 @@ void BM_InvoiceFill(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* doc = new TDocument(nullptr, QStringLiteral("СФ_ВЫДАННЫЙ"), 0, true, false);
-        const QWidgetList before = QApplication::topLevelWidgets();
-        if (!OpenDocumentForm(doc, domNew)) {
-            delete doc;
-            state.SkipWithError("no form");
-            return;
-        }
-        QPointer<TD1401DocForm> form;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TD1401DocForm*>(w); f && !before.contains(w))
-                form = f;
+        QPointer<TD1401DocForm> form = uBenchDocForm::NewDocumentForm<TD1401DocForm>(QStringLiteral("СФ_ВЫДАННЫЙ"));
         if (!form) {
             state.SkipWithError("no form");
             return;
