@@ -401,3 +401,47 @@ void FillFromBasis(InvoiceForms<Dbf>& t)
 }
 TEST_F(InvoiceFormsFb, ABasisDocumentFillsTheInvoice) { FillFromBasis(*this); }
 TEST_F(InvoiceFormsDbf, ABasisDocumentFillsTheInvoice) { FillFromBasis(*this); }
+
+// Written through the form, posted by "Провести" (the form closes), then unposted: the journal
+// keeps the stamp and follows the posting mark.
+template <bool Dbf>
+void PostedAndUnposted(InvoiceForms<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("ПРВ"));
+    const int seller = t.Counterparty(QStringLiteral("Продавец"), QString(), QString());
+    QPointer<TD1401DocForm> form = t.Invoice(false, entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("31")));
+    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 7, 1)));
+    SetValue(journal, "_IDKAG_", cds::Value(seller));
+    const int operation = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
+                                          {{QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("СФ_ПОЛУЧЕННЫЙ"))},
+                                           {QStringLiteral("DESCR_"), QStringLiteral("Счет-фактура полученный")},
+                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                           {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    SetValue(journal, "_IDHOPER_", cds::Value(operation));
+    SetValue(form->Document->Header, "_IDKAG_", cds::Value(seller));
+    AddRow(*form->Document, 1, 0, 0, 0);
+    Type(form, "ctDBEditEltSumEd", QStringLiteral("50"));
+    Type(form, "ctDBEditEltStNDS", QStringLiteral("10"));
+    Type(form, "ctDBEditEltCol", QStringLiteral("4"));
+    ASSERT_TRUE(form->cmdWriteExecute());
+    const int id = RefIdOf(journal->GetFieldValue(QStringLiteral("_ID_")));
+    ASSERT_TRUE(form->cmdCustomMakeActionsExecute());
+    auto stored = [id](const char* key) {
+        TDocument doc(nullptr, QString(), id);
+        return FormText(doc.JournalValue(QString::fromLatin1(key)));
+    };
+    EXPECT_EQ(stored("_ISPOST_"), QStringLiteral("1"));
+    EXPECT_EQ(stored("_SFTYPE_"), QStringLiteral("П"));
+    EXPECT_EQ(stored("_SFNUM_"), QStringLiteral("31"));
+    {
+        TDocument doc(nullptr, QString(), id);
+        ASSERT_TRUE(doc.Post(false));
+    }
+    EXPECT_EQ(stored("_ISPOST_"), QStringLiteral("0"));
+    EXPECT_EQ(stored("_DOCSUM_"), QStringLiteral("200"));
+}
+TEST_F(InvoiceFormsFb, AnInvoiceIsPostedAndUnposted) { PostedAndUnposted(*this); }
+TEST_F(InvoiceFormsDbf, AnInvoiceIsPostedAndUnposted) { PostedAndUnposted(*this); }
