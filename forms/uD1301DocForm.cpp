@@ -193,6 +193,7 @@ TD1301DocForm::TD1301DocForm(const TDocFormParams& params, QWidget* parent) : TC
     BuildRowPage();
     BuildInvoicePages();
     GoodsFills::BuildImportGroup(this);
+    GoodsFills::BuildBasisFrame(this);
     BuildCommands();
 
     TAppConsole* console = AppConsole();

@@ -4,6 +4,7 @@
 #include "forms/uGoodsImport.h"
 
 #include "documents/uDocument.h"
+#include "journals/uDocChoiceFrame.h"
 #include "registers/uRegister.h"
 #include "registers/uRegisterOb.h"
 
@@ -13,6 +14,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
+#include "core/util/uTextUtils.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uSelectPathDialog.h"
 
@@ -313,6 +315,127 @@ void SelectAll(TD1301DocForm* form)
     }
     form->Modified = true;
     form->RecalcDocumentTotals(false);
+    form->ShowValues();
+}
+
+namespace {
+
+// Hands the basis frame's choice to the form's input on the basis.
+class TBasisChosenFilter : public QObject
+{
+public:
+    explicit TBasisChosenFilter(TD1301DocForm* form) : QObject(form), FForm(form) {}
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == FForm && e->type() == TDocBasisChosenEvent::EventType) {
+            if (static_cast<TDocBasisChosenEvent*>(e)->LParam == 0)
+                BasisChosen(FForm);
+            return true;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    TD1301DocForm* FForm;
+};
+
+TDocChoiceFrame* BasisFrame(TD1301DocForm* form)
+{
+    return form->findChild<TDocChoiceFrame*>(QStringLiteral("ctDocChoiceFrameDocOsn"));
+}
+
+}  // namespace
+
+void BuildBasisFrame(TD1301DocForm* form)
+{
+    TDnDataSet* journal = form->Document ? form->Document->JournalRecord : nullptr;
+    auto* layout = qobject_cast<QFormLayout*>(form->ctPanelHeader ? form->ctPanelHeader->layout() : nullptr);
+    if (!journal || !layout)
+        return;
+    QWidget* panel = nullptr;
+    QFormLayout* l = AddFormPanel(form->ctPanelHeader, layout, "ctPanelDocOsn", &panel);
+    auto* frame = new TDocChoiceFrame(panel);
+    frame->setObjectName(QStringLiteral("ctDocChoiceFrameDocOsn"));
+    l->addRow(QStringLiteral("Док.основание:"), frame);
+    frame->DataSource = journal;
+    frame->DataField = QStringLiteral("IDDOCOSN_");
+    frame->OwnerJournalRecord = journal;
+    frame->Init(QString(), form->objectName(), false);
+    if (!form->Kind.BasisKind.isEmpty())
+        frame->DocKinds = {form->Kind.BasisKind};
+    frame->ShowDocument(RefIdOf(journal->GetFieldValue(QStringLiteral("_IDDOCOSN_"))));
+    form->installEventFilter(new TBasisChosenFilter(form));
+}
+
+void BasisChosen(TD1301DocForm* form)
+{
+    TDocument* doc = form->Document;
+    TDnDataSet* journal = doc ? doc->JournalRecord : nullptr;
+    TDnDataSet* header = doc ? doc->Header : nullptr;
+    TDnDataSet* rows = doc ? doc->Rows : nullptr;
+    TDocChoiceFrame* frame = BasisFrame(form);
+    if (!journal || !header || !rows || journal->ctClientDataSet1->ReadOnly())
+        return;
+    const int basisId = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDDOCOSN_")));
+    if (basisId == 0)
+        return;
+    if (Ask(QStringLiteral("Ввести информацию по документу?"), form->windowTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        if (frame)
+            frame->ShowDocument(basisId);
+        return;
+    }
+    std::unique_ptr<TDocument> basis(new TDocument(nullptr, QString(), basisId, false, false));
+    if (!basis->Loaded || !basis->Rows || !basis->Header || basis->Header->RecordCount() == 0)
+        return;
+    if (RefIdOf(header->GetFieldValue(QStringLiteral("_IDKAG_"))) != RefIdOf(basis->HeaderValue(QStringLiteral("_IDKAG_")))) {
+        ShowMessageBox(PadCenter(QStringLiteral("Импорт из документа невозможен!"), 40, QStringLiteral(" ")) + QLatin1Char('\r') +
+                           QStringLiteral("Несовпадение реквизита 'контрагент!'"),
+                       QStringLiteral("Режим ввода на основании"), MB_ICONERROR);
+        journal->Edit();
+        journal->SetFieldValue(QStringLiteral("_IDDOCOSN_"), cds::Value(0));
+        journal->Post();
+        if (frame)
+            frame->ShowDocument(0);
+        return;
+    }
+    for (const QString& side : {QStringLiteral("BS"), QStringLiteral("KS"), QStringLiteral("DS")})
+        if (!form->CheckAccountsAllowed(false, side, side, basis->Header, false))
+            return;
+    if (!form->AskClearTableParts(true))
+        return;
+    auto copy = [](TDnDataSet* to, TDnDataSet* from, const QStringList& keys) {
+        to->Edit();
+        for (const QString& key : keys)
+            if (to->Columns.FindByName(key) && from->Columns.FindByName(key))
+                to->SetFieldValue(QLatin1Char('_') + key, from->GetFieldValue(QLatin1Char('_') + key));
+        to->Post();
+    };
+    copy(journal, basis->JournalRecord,
+         {QStringLiteral("DOCSUM_"), QStringLiteral("DOCCOL_"), QStringLiteral("IDCUR_"), QStringLiteral("CURS_"), QStringLiteral("ISNDS_"),
+          QStringLiteral("DOCNDS_"), QStringLiteral("ISVTCNDS_"), QStringLiteral("STNDS_"), QStringLiteral("DOCDESCR_"),
+          QStringLiteral("DOCSUMRUR_"), QStringLiteral("DOCNDSRUR_")});
+    if (frame)
+        frame->ShowDocument(basisId);
+    QStringList headerKeys = {QStringLiteral("DOCDESCR_"), QStringLiteral("IDLS_"),      QStringLiteral("IDKAG_"),   QStringLiteral("IDDOG_"),
+                              QStringLiteral("IDGRO_"),    QStringLiteral("IDGRP_"),     QStringLiteral("IDSCLAD_"), QStringLiteral("IDMOL_"),
+                              QStringLiteral("IDTYPRICE_"), QStringLiteral("MARGIN_"),   QStringLiteral("ISNDSSEB_"), QStringLiteral("IDNASCLAD_"),
+                              QStringLiteral("IDNAMOL_")};
+    for (const QString& side : {QStringLiteral("BS"), QStringLiteral("KS"), QStringLiteral("DS")}) {
+        headerKeys << QStringLiteral("IDACC%1_").arg(side);
+        for (int n = 1; n <= 5; ++n)
+            headerKeys << QStringLiteral("IDANL%1%2_").arg(n).arg(side);
+    }
+    form->RowPageActive = true;
+    copy(header, basis->Header, headerKeys);
+    const cds::Value connect = journal->GetFieldValue(QStringLiteral("_ID_"));
+    cds::ClientDataSet* c = basis->Rows->ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        rows->CopyRecordFrom(basis->Rows);
+        rows->Edit();
+        rows->SetFieldValue(QStringLiteral("_CONNECT_"), connect);
+        rows->Post();
+    }
+    form->Modified = true;
     form->ShowValues();
 }
 

@@ -31,4 +31,13 @@ bool SelectAllAllowed(TD1301DocForm* form);
 // or lies in the group of one.
 bool IsOperationAccount(TD1301DocForm* form, int accountId);
 
+// The basis-document frame "Док.основание:" of the header (the journal record's IDDOCOSN_),
+// offering the kind's basis; a document chosen there is offered for input (BasisChosen).
+void BuildBasisFrame(TD1301DocForm* form);
+// Input on the basis of the document chosen: asked; a basis of another counterparty is refused
+// and its link removed; a basis whose accounts the form's frames refuse changes nothing; the
+// rows are cleared when the user agrees (Cancel changes nothing); then the basis's journal sums,
+// header and rows are copied. The rows cleared leave the database with the document's write.
+void BasisChosen(TD1301DocForm* form);
+
 }  // namespace GoodsFills

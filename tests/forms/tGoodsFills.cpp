@@ -17,6 +17,7 @@
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
+#include "journals/uDocChoiceFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -309,3 +310,67 @@ void FillFromMaterialsRegister(GoodsFillsForm<Dbf>& t)
 }
 TEST_F(GoodsFillsFb, FillTakesTheCardsWithABalance) { FillFromMaterialsRegister(*this); }
 TEST_F(GoodsFillsDbf, FillTakesTheCardsWithABalance) { FillFromMaterialsRegister(*this); }
+
+// Input on the basis of another document: the counterparty check, the clearing asked, the basis's
+// sums, header and rows copied.
+template <bool Dbf>
+void InputOnBasis(GoodsFillsForm<Dbf>& t)
+{
+    const QString tag = Dbf ? QStringLiteral("д") : QStringLiteral("ф");
+    const int buyer = t.Element(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("П") + tag, QStringLiteral("Покупатель"));
+    const int other = t.Element(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("Ч") + tag, QStringLiteral("Чужой"));
+    const int warehouse = t.Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("Б") + tag, QStringLiteral("Базовый склад"));
+    int basisId = 0;
+    {
+        auto basis = NewDocument(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QDate(2024, 10, 1), QStringLiteral("О-1"), t.Entity);
+        SetValue(basis->JournalRecord, "_DOCSUM_", cds::Value(300.0));
+        SetValue(basis->Header, "_IDKAG_", cds::Value(buyer));
+        SetValue(basis->Header, "_IDSCLAD_", cds::Value(warehouse));
+        AddRow(*basis, 1, 100, 1, 0);
+        AddRow(*basis, 2, 200, 2, 0);
+        ASSERT_TRUE(basis->ApplyDocument());
+        basisId = RefIdOf(basis->JournalValue(QStringLiteral("_ID_")));
+    }
+    const struct
+    {
+        const char* Name;
+        int Party;
+        std::vector<int> Answers;
+        int BasisLeft, Rows;
+        double Sum;
+    } cases[] = {
+        {"No changes nothing", buyer, {IDNO}, basisId, 1, 0},
+        {"another counterparty is refused and the link removed", other, {IDYES, IDOK}, 0, 1, 0},
+        {"Cancel at the clearing changes nothing", buyer, {IDYES, IDCANCEL}, basisId, 1, 0},
+        {"the basis replaces the rows", buyer, {IDYES, IDYES}, basisId, 2, 300},
+    };
+    for (const auto& c : cases) {
+        QPointer<TD1301DocForm> form = t.Sale(QString(), false);
+        ASSERT_TRUE(form) << c.Name;
+        ASSERT_TRUE(form->findChild<TDocChoiceFrame*>(QStringLiteral("ctDocChoiceFrameDocOsn"))) << c.Name;
+        SetValue(form->Document->Header, "_IDKAG_", cds::Value(c.Party));
+        AddRow(*form->Document, 1, 5, 1, 0);
+        SetValue(form->Document->JournalRecord, "_IDDOCOSN_", cds::Value(basisId));
+        TScriptedMessageBoxes boxes;
+        for (int a : c.Answers)
+            boxes.Queue(a);
+        GoodsFills::BasisChosen(form);
+        EXPECT_EQ(boxes.Pending(), 0) << c.Name;
+        EXPECT_EQ(RefIdOf(form->Document->JournalValue(QStringLiteral("_IDDOCOSN_"))), c.BasisLeft) << c.Name;
+        EXPECT_EQ(form->Document->Rows->RecordCount(), c.Rows) << c.Name;
+        EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), c.Sum) << c.Name;
+        if (c.Rows == 2) {
+            EXPECT_EQ(RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDSCLAD_"))), warehouse);
+            TDnDataSet* rows = form->Document->Rows;
+            double sum = 0;
+            for (rows->First(); !rows->ctClientDataSet1->Eof(); rows->Next()) {
+                sum += rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+                EXPECT_EQ(rows->GetFieldValue(QStringLiteral("_CONNECT_")), form->Document->JournalValue(QStringLiteral("_ID_")));
+            }
+            EXPECT_DOUBLE_EQ(sum, 300);
+        }
+        CloseForms();
+    }
+}
+TEST_F(GoodsFillsFb, InputOnTheBasisOfADocumentCopiesItsRows) { InputOnBasis(*this); }
+TEST_F(GoodsFillsDbf, InputOnTheBasisOfADocumentCopiesItsRows) { InputOnBasis(*this); }
