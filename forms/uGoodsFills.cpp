@@ -3,8 +3,12 @@
 #include "forms/uD1301DocForm.h"
 #include "forms/uGoodsImport.h"
 
+#include "cashforms/uCashFormKit.h"
 #include "documents/uDocument.h"
 #include "journals/uDocChoiceFrame.h"
+#include "settlements/uRegisterKAGSverka.h"
+#include "settlements/uRegisterKAGSverkaForm.h"
+#include <QTableWidget>
 #include "registers/uRegister.h"
 #include "registers/uRegisterOb.h"
 
@@ -25,6 +29,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -332,6 +337,15 @@ public:
                 BasisChosen(FForm);
             return true;
         }
+        if (watched == FForm && e->type() == TSettlementMessage::TypeOf(kMsgSettlementsActLine)) {
+            // The line the act's window stands on.
+            auto* window = qobject_cast<TRegisterKAGSverkaForm*>(static_cast<TSettlementMessage*>(e)->Sender.data());
+            TRegisterKAGSverka* act = window ? window->Act.data() : nullptr;
+            const int row = window && window->ctDBGrid ? window->ctDBGrid->currentRow() : -1;
+            if (act && row >= 0 && row < int(act->Lines.size()))
+                ApplyReconciliationPayment(FForm, act->Lines[size_t(row)].Descr, act->Lines[size_t(row)].EntrDate);
+            return true;
+        }
         return QObject::eventFilter(watched, e);
     }
 
@@ -364,7 +378,8 @@ void BuildBasisFrame(TD1301DocForm* form)
     if (!form->Kind.BasisKind.isEmpty())
         frame->DocKinds = {form->Kind.BasisKind};
     frame->ShowDocument(RefIdOf(journal->GetFieldValue(QStringLiteral("_IDDOCOSN_"))));
-    form->installEventFilter(new TBasisChosenFilter(form));
+    if (!form->findChild<TBasisChosenFilter*>())
+        form->installEventFilter(new TBasisChosenFilter(form));
 }
 
 void BasisChosen(TD1301DocForm* form)
@@ -437,6 +452,61 @@ void BasisChosen(TD1301DocForm* form)
     }
     form->Modified = true;
     form->ShowValues();
+}
+
+QString PaymentText(const QString& description)
+{
+    if (description.contains(QStringLiteral("Б.выписка"))) {
+        const int open = description.indexOf(QLatin1Char('['));
+        const int close = description.indexOf(QLatin1Char(']'));
+        return QStringLiteral("ПП: ") + (open >= 0 && close > open ? description.mid(open + 1, close - open - 1) : QString());
+    }
+    const int bracket = description.indexOf(QLatin1Char('('));
+    return bracket < 0 ? QString() : description.left(bracket);
+}
+
+bool ApplyReconciliationPayment(TD1301DocForm* form, const QString& description, const QDate& date)
+{
+    TDnDataSet* rows = form->Document ? form->Document->Rows : nullptr;
+    TDnDataSet* header = form->Document ? form->Document->Header : nullptr;
+    if (!rows || !header || rows->ctClientDataSet1->ReadOnly() || header->RecordCount() == 0)
+        return false;
+    const QString text = PaymentText(description);
+    if (text.isEmpty())
+        return false;
+    header->Edit();
+    header->SetFieldValue(QStringLiteral("_OPLDATE_"), date.isValid() ? cds::Value(date) : cds::Value());
+    if (!form->IsReceipt && header->Columns.FindByName(QStringLiteral("PDDESCR_")))
+        header->SetFieldValue(QStringLiteral("_PDDESCR_"), cds::Value(text));
+    header->Post();
+    form->Modified = true;
+    form->ShowValues();
+    return true;
+}
+
+void OpenReconciliationAct(TD1301DocForm* form)
+{
+    TDocument* doc = form->Document;
+    if (!doc || !doc->Header)
+        return;
+    CashFormKit::TSettlementsQuery query;
+    query.Outgoing = !form->IsReceipt;
+    query.Party = RefIdOf(doc->JournalValue(QStringLiteral("_IDKAG_")));
+    query.Account = RefIdOf(doc->HeaderValue(QStringLiteral("_IDACCKS_")));
+    query.CreditFrame = form->ctAnalitFrameKS;
+    CashFormKit::OpenReconciliationAct(form, query);
+}
+
+void BuildReconciliationButton(TD1301DocForm* form)
+{
+    if (!form->ctPanelBottom || !form->ctPanelBottom->layout())
+        return;
+    QPushButton* button = CashFormKit::AddBottomButton(form, "ctBitBtnRegisterKAGSverka", QStringLiteral("Акт сверки"),
+                                                       form->ctPanelBottom->layout()->count());
+    button->setToolTip(QStringLiteral("Акт сверки"));
+    QObject::connect(button, &QPushButton::clicked, form, [form] { OpenReconciliationAct(form); });
+    if (!form->findChild<TBasisChosenFilter*>())
+        form->installEventFilter(new TBasisChosenFilter(form));
 }
 
 }  // namespace GoodsFills

@@ -40,4 +40,16 @@ void BuildBasisFrame(TD1301DocForm* form);
 // header and rows are copied. The rows cleared leave the database with the document's write.
 void BasisChosen(TD1301DocForm* form);
 
+// "Акт сверки": the reconciliation act with the counterparty from 1 January of the document's
+// year to today, in its own window; a document line sent back from it ("В документ") carries its
+// payment into the header (ApplyReconciliationPayment). The button joins the bottom panel.
+void BuildReconciliationButton(TD1301DocForm* form);
+void OpenReconciliationAct(TD1301DocForm* form);
+// The payment named by a line of the act: "ПП: " and what stands between the first "[" and "]"
+// for a bank statement ("Б.выписка"), else the text before the first "(" (empty without one).
+QString PaymentText(const QString& description);
+// A payment of the act into the header: the payment date, and for disposals the payment text;
+// nothing when the text is empty or the rows are read-only. True when the header changed.
+bool ApplyReconciliationPayment(TD1301DocForm* form, const QString& description, const QDate& date);
+
 }  // namespace GoodsFills

@@ -15,6 +15,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
+#include "core/util/uDates.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
 #include "journals/uDocChoiceFrame.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -374,3 +376,45 @@ void InputOnBasis(GoodsFillsForm<Dbf>& t)
 }
 TEST_F(GoodsFillsFb, InputOnTheBasisOfADocumentCopiesItsRows) { InputOnBasis(*this); }
 TEST_F(GoodsFillsDbf, InputOnTheBasisOfADocumentCopiesItsRows) { InputOnBasis(*this); }
+
+TEST(GoodsReconciliation, PaymentTextOfAnActLine)
+{
+    const struct
+    {
+        const char* Description;
+        const char* Text;
+    } cases[] = {
+        {"Б.выписка [12 от 03.04.2024] (Банк)", "ПП: 12 от 03.04.2024"},
+        {"Б.выписка без номера", "ПП: "},
+        {"ПКО 5 от 01.02.2024 (Касса)", "ПКО 5 от 01.02.2024 "},
+        {"Накладная 7", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GoodsFills::PaymentText(QString::fromUtf8(c.Description)), QString::fromUtf8(c.Text)) << c.Description;
+}
+
+// A payment carried back from the act: the date always, the text for a disposal only; a line
+// without a payment text changes nothing.
+template <bool Dbf>
+void PaymentFromTheAct(GoodsFillsForm<Dbf>& t)
+{
+    QPointer<TD1301DocForm> sale = t.Sale(QString(), false);
+    ASSERT_TRUE(sale);
+    EXPECT_TRUE(sale->findChild<QPushButton*>(QStringLiteral("ctBitBtnRegisterKAGSverka")));
+    EXPECT_FALSE(GoodsFills::ApplyReconciliationPayment(sale, QStringLiteral("Накладная 7"), QDate(2024, 4, 3)));
+    EXPECT_TRUE(IsZeroDate(sale->Document->HeaderValue(QStringLiteral("_OPLDATE_")).toDate()));
+    EXPECT_TRUE(GoodsFills::ApplyReconciliationPayment(sale, QStringLiteral("Б.выписка [12 от 03.04.2024]"), QDate(2024, 4, 3)));
+    EXPECT_EQ(sale->Document->HeaderValue(QStringLiteral("_OPLDATE_")).toDate(), QDate(2024, 4, 3));
+    EXPECT_EQ(FormText(sale->Document->HeaderValue(QStringLiteral("_PDDESCR_"))), QStringLiteral("ПП: 12 от 03.04.2024"));
+
+    auto* doc = new TDocument(nullptr, QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), 0, true, false);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    ASSERT_TRUE(OpenDocumentForm(doc, domNew));
+    QPointer<TD1301DocForm> receipt = LastOf<TD1301DocForm>(before);
+    ASSERT_TRUE(receipt);
+    EXPECT_TRUE(GoodsFills::ApplyReconciliationPayment(receipt, QStringLiteral("ПКО 5 (Касса)"), QDate(2024, 5, 6)));
+    EXPECT_EQ(receipt->Document->HeaderValue(QStringLiteral("_OPLDATE_")).toDate(), QDate(2024, 5, 6));
+    EXPECT_EQ(FormText(receipt->Document->HeaderValue(QStringLiteral("_PDDESCR_"))), QString());
+}
+TEST_F(GoodsFillsFb, APaymentOfTheActIsCarriedIntoTheHeader) { PaymentFromTheAct(*this); }
+TEST_F(GoodsFillsDbf, APaymentOfTheActIsCarriedIntoTheHeader) { PaymentFromTheAct(*this); }
