@@ -803,6 +803,7 @@ void TD1301DocForm::BuildCommands()
                              [this] { GoodsFills::SelectAll(this); }, nullptr};
     Commands = std::make_unique<TDocFormCommands>(this, table);
     Commands->BindBottomButtons(this);
+    GoodsFills::BuildSelection(this);
     GoodsFills::BuildReconciliationButton(this);
     if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAvans")))
         a->setEnabled(false);

@@ -6,6 +6,7 @@
 #include "cashforms/uCashFormKit.h"
 #include "documents/uDocument.h"
 #include "journals/uDocChoiceFrame.h"
+#include "regforms/uRegisterForm.h"
 #include "settlements/uRegisterKAGSverka.h"
 #include "settlements/uRegisterKAGSverkaForm.h"
 #include <QTableWidget>
@@ -13,6 +14,7 @@
 #include "registers/uRegisterOb.h"
 
 #include "core/references/uAccount.h"
+#include "references/uRefChoiceFrame.h"
 #include "core/references/uReference.h"
 
 #include "core/data/uDnDataSet.h"
@@ -23,6 +25,7 @@
 #include "shell/dialogs/uSelectPathDialog.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -325,16 +328,26 @@ void SelectAll(TD1301DocForm* form)
 
 namespace {
 
-// Hands the basis frame's choice to the form's input on the basis.
-class TBasisChosenFilter : public QObject
+// The form's messages of the fills: the basis chosen in the basis frame, the card chosen in the
+// stock register window, the line sent back from the reconciliation act.
+class TGoodsFillsEvents : public QObject
 {
 public:
-    explicit TBasisChosenFilter(TD1301DocForm* form) : QObject(form), FForm(form) {}
+    explicit TGoodsFillsEvents(TD1301DocForm* form) : QObject(form), FForm(form)
+    {
+        setObjectName(QStringLiteral("GoodsFillsEvents"));
+    }
+    // The stock register "Подбор" opened; its window owns it.
+    QPointer<TRegister> StockRegister;
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (watched == FForm && e->type() == TDocBasisChosenEvent::EventType) {
             if (static_cast<TDocBasisChosenEvent*>(e)->LParam == 0)
                 BasisChosen(FForm);
+            return true;
+        }
+        if (watched == FForm && e->type() == TRegisterChosenEvent::EventType) {
+            CardChosen(FForm, static_cast<TRegisterChosenEvent*>(e)->WParam);
             return true;
         }
         if (watched == FForm && e->type() == TSettlementMessage::TypeOf(kMsgSettlementsActLine)) {
@@ -352,6 +365,17 @@ public:
 private:
     TD1301DocForm* FForm;
 };
+
+TGoodsFillsEvents* Events(TD1301DocForm* form)
+{
+    // Found by its name: the class has no meta-object of its own to be found by.
+    auto* events = dynamic_cast<TGoodsFillsEvents*>(form->findChild<QObject*>(QStringLiteral("GoodsFillsEvents"), Qt::FindDirectChildrenOnly));
+    if (!events) {
+        events = new TGoodsFillsEvents(form);
+        form->installEventFilter(events);
+    }
+    return events;
+}
 
 TDocChoiceFrame* BasisFrame(TD1301DocForm* form)
 {
@@ -378,8 +402,7 @@ void BuildBasisFrame(TD1301DocForm* form)
     if (!form->Kind.BasisKind.isEmpty())
         frame->DocKinds = {form->Kind.BasisKind};
     frame->ShowDocument(RefIdOf(journal->GetFieldValue(QStringLiteral("_IDDOCOSN_"))));
-    if (!form->findChild<TBasisChosenFilter*>())
-        form->installEventFilter(new TBasisChosenFilter(form));
+    Events(form);
 }
 
 void BasisChosen(TD1301DocForm* form)
@@ -505,8 +528,185 @@ void BuildReconciliationButton(TD1301DocForm* form)
                                                        form->ctPanelBottom->layout()->count());
     button->setToolTip(QStringLiteral("Акт сверки"));
     QObject::connect(button, &QPushButton::clicked, form, [form] { OpenReconciliationAct(form); });
-    if (!form->findChild<TBasisChosenFilter*>())
-        form->installEventFilter(new TBasisChosenFilter(form));
+    Events(form);
+}
+
+bool SelectionAllowed(TD1301DocForm* form)
+{
+    TDnDataSet* rows = form->Document ? form->Document->Rows : nullptr;
+    return rows && !form->IsReceipt && !rows->ctClientDataSet1->ReadOnly() && rows->RecordCount() > 0;
+}
+
+void BuildSelection(TD1301DocForm* form)
+{
+    if (!form->ctPanelBottom || !form->ctPanelBottom->layout())
+        return;
+    auto* action = new QAction(QStringLiteral("Подбор"), form);
+    action->setObjectName(QStringLiteral("cmdSelection"));
+    action->setShortcut(QKeySequence(Qt::Key_F8));
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    form->addAction(action);
+    QPushButton* button = CashFormKit::AddBottomButton(form, "ctBitBtnSelection", QStringLiteral("Подбор"),
+                                                       form->ctPanelBottom->layout()->count());
+    QObject::connect(action, &QAction::triggered, form, [form] {
+        if (SelectionAllowed(form))
+            Selection(form);
+    });
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    Events(form);
+}
+
+void Selection(TD1301DocForm* form)
+{
+    TDocument* doc = form->Document;
+    if (!SelectionAllowed(form))
+        return;
+    QString key, suffix;
+    int defaultGroup = 0;
+    TAppConsole* console = AppConsole();
+    if (form->IsGoods) {
+        key = QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"), suffix = QStringLiteral("_REGISTER_MN02");
+        defaultGroup = console ? RefIdOf(console->UserOptionByKey(QStringLiteral("_IDDEFGNOM_"))) : 0;
+    } else if (form->IsMaterials) {
+        key = QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), suffix = QStringLiteral("_REGISTER_MN01");
+        defaultGroup = console ? RefIdOf(console->UserOptionByKey(QStringLiteral("_IDDEFGMAT_"))) : 0;
+    } else if (form->IsFixedAssets) {
+        key = QStringLiteral("РЕГИСТР.ОС"), suffix = QStringLiteral("_REGISTER_OS");
+    } else {
+        return;
+    }
+    const QString windowName = form->objectName() + suffix;
+    TGoodsFillsEvents* events = Events(form);
+    TRegister* reg = events->StockRegister;
+    if (QWidget* open = CashFormKit::WindowNamed(windowName); open && reg) {
+        CashFormKit::BringForward(open);
+    } else {
+        reg = new TRegister(nullptr, true, false, key);
+        if (!reg->Loaded) {
+            delete reg;
+            return;
+        }
+        reg->WindowName = windowName;
+        reg->CallerWindow = form->objectName();
+        // The window takes the register over (and frees it when it cannot show it).
+        QPointer<TRegister> guard(reg);
+        const bool shown = reg->ShowForm();
+        if (!guard)
+            return;
+        if (!shown) {
+            delete reg;
+            return;
+        }
+        events->StockRegister = reg;
+    }
+    if (!reg)
+        return;
+    // The selection: the document's legal entity, warehouse, person, item group, item and price kind.
+    TDnDataSet* rows = doc->Rows;
+    reg->IdUrl = RefIdOf(doc->JournalValue(QStringLiteral("_IDURL_")));
+    reg->IdSclad = RefIdOf(doc->HeaderValue(QStringLiteral("_IDSCLAD_")));
+    reg->IdMol = RefIdOf(doc->HeaderValue(QStringLiteral("_IDMOL_")));
+    int group = 0;
+    if (TReference* book = form->ctRefChoiceFrameNom ? form->ctRefChoiceFrameNom->Reference : nullptr; book && book->MainDataSet &&
+                                                                                                      book->MainDataSet->RecordCount() > 0)
+        group = RefIdOf(book->MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
+    reg->IdGroup = group != 0 ? group : defaultGroup;
+    reg->IdNom = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_")));
+    reg->IdReg = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_")));
+    reg->PriceTypeId = RefIdOf(doc->HeaderValue(QStringLiteral("_IDTYPRICE_")));
+    reg->IdCur = RefIdOf(doc->JournalValue(QStringLiteral("_IDCUR_")));
+    reg->Curs = doc->JournalValue(QStringLiteral("_CURS_")).toDouble();
+    reg->VatInPrice = doc->JournalValue(QStringLiteral("_ISVTCNDS_")).toString().trimmed() == QStringLiteral("1");
+    if (console && console->BudgetMode()) {
+        reg->IdKbk = RefIdOf(doc->HeaderValue(QStringLiteral("_IDANL1BS_")));
+        reg->IFin = console->OptionByKey(QStringLiteral("_ONLYBTAKT_")).toString().trimmed() == QStringLiteral("1")
+                        ? QStringLiteral("БТ")
+                        : doc->JournalValue(QStringLiteral("_IFIN_")).toString().trimmed();
+    }
+    PostToWindowNamed(windowName, new QEvent(RegisterChooseEventType));
+}
+
+void CardChosen(TD1301DocForm* form, int cardId)
+{
+    TGoodsFillsEvents* events = Events(form);
+    TRegister* reg = events->StockRegister;
+    TDnDataSet* rows = form->Document ? form->Document->Rows : nullptr;
+    TDnDataSet* cards = reg ? reg->MainDataSet : nullptr;
+    auto close = [&] {
+        if (QWidget* window = reg ? CashFormKit::WindowNamed(reg->WindowName) : nullptr)
+            if (QWidget* frame = window->parentWidget() ? window->parentWidget() : window)
+                frame->lower();
+        CashFormKit::BringForward(form);
+    };
+    if (cardId <= 0 || !rows || !cards || rows->RecordCount() == 0 || rows->ctClientDataSet1->ReadOnly()) {
+        close();
+        return;
+    }
+    if (RefIdOf(cards->GetFieldValue(QStringLiteral("_ID_"))) != cardId &&
+        !cards->LocateRecord(QStringLiteral("_ID_"), cds::Value(cardId), true, cds::LocateDefault)) {
+        close();
+        return;
+    }
+    auto card = [cards](const char* key) { return cards->GetFieldValue(QString::fromLatin1(key)); };
+    auto set = [rows](const char* key, const cds::Value& v) {
+        const QString k = QString::fromLatin1(key);
+        if (rows->Columns.FindByName(k.mid(1)))
+            rows->SetFieldValue(k, v);
+    };
+    const QString kind = form->Document->Kind;
+    rows->Edit();
+    set("_IDREG_", cds::Value(cardId));
+    set("_IDNOM_", card("_IDNOM_"));
+    set("_IDACC_", card("_IDACC_"));
+    set("_IDKBK_", card("_IDKBK_"));
+    set("_NNOMNAME_", card("_SHOTCODE_"));
+    if (form->IsGoods || form->IsMaterials) {
+        for (const char* key : {"_POSTNUM_", "_POSTDATE_"})
+            set(key, card(key));
+        set("_SUMEDSEB_", card("_ESUMEDSEB_"));
+        set("_SNUEDSEB_", card("_ESNUEDSEB_"));
+    }
+    if (kind == QStringLiteral("ВЫБЫТИЕ_МПЗ")) {
+        set("_DEXPKEY_", card("_DEXPIN_"));
+        set("_DEXPIN_", card("_DEXPIN_"));
+        set("_DEXPMONTH_", card("_DEXPMONTH_"));
+    }
+    if (kind == QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ") || kind == QStringLiteral("СЧЕТ_ВЫДАННЫЙ_ТОВАРЫ")) {
+        set("_COUNTRY_", card("_COUNTRY_"));
+        set("_GTD_", card("_GTD_"));
+    }
+    TAppConsole* console = AppConsole();
+    if (form->IsFixedAssets && !(console && console->BudgetMode())) {
+        // Per unit from the card's totals; a card without a quantity gives the totals themselves.
+        const double quantity = card("_ECOL_").toDouble();
+        const double per = quantity != 0 ? quantity : 1;
+        set("_SUMEDSEB_", cds::Value(card("_SUMSP_").toDouble() / per));
+        set("_SNUEDSEB_", cds::Value(card("_SUMNUSP_").toDouble() / per));
+        set("_SUMNEDAM_", cds::Value(card("_SUMNUAM_").toDouble() / per));
+    }
+    if (kind == QStringLiteral("ВЫБЫТИЕ_МПЗ") && form->OperationValue(QStringLiteral("_ISOUTEXP_")).toString().trimmed() == QStringLiteral("1")) {
+        set("_SUMSP_", card("_ESUMAM_"));
+        set("_IDACCKS_", card("_IDACCZT_"));
+        for (int n = 1; n <= 5; ++n)
+            set(QStringLiteral("_IDANL%1KS_").arg(n).toLatin1().constData(), card(QStringLiteral("_IDANL%1ZT_").arg(n).toLatin1().constData()));
+    }
+    // A row without a quantity takes the card's whole balance.
+    if (rows->GetFieldValue(QStringLiteral("_COL_")).toDouble() == 0) {
+        form->RowAtEnter.Col = 0;
+        set("_COL_", card("_ECOL_"));
+    }
+    rows->Post();
+    if (form->ctRefChoiceFrameNom)
+        form->ctRefChoiceFrameNom->SyncToID(RefIdOf(card("_IDNOM_")));
+    if (form->ctRefChoiceFrameNomAccount)
+        form->ctRefChoiceFrameNomAccount->SyncToID(RefIdOf(card("_IDACC_")));
+    form->SyncAnalyticsWithField(QStringLiteral("_IDKBK_"), true);
+    TGoodsRowOptions unattended;
+    unattended.Unattended = true;
+    form->RecalcRow(unattended);
+    form->Modified = true;
+    form->ShowValues();
+    close();
 }
 
 }  // namespace GoodsFills

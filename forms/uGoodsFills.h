@@ -52,4 +52,15 @@ QString PaymentText(const QString& description);
 // nothing when the text is empty or the rows are read-only. True when the header changed.
 bool ApplyReconciliationPayment(TD1301DocForm* form, const QString& description, const QDate& date);
 
+// "Подбор" (F8, button "Подбор"): the stock register of the kind in its own window in choice mode,
+// restricted to the document's legal entity, warehouse, person, item group, item and price kind; a
+// second press brings the window forward with fresh parameters. The card chosen there fills the
+// current row (CardChosen); Esc changes nothing. Form and window close in either order.
+void BuildSelection(TD1301DocForm* form);
+void Selection(TD1301DocForm* form);
+// The answer of the register window: the card's id, -1 when the user left with Esc.
+void CardChosen(TD1301DocForm* form, int cardId);
+// "Подбор" is open to a writable disposal with a current row.
+bool SelectionAllowed(TD1301DocForm* form);
+
 }  // namespace GoodsFills

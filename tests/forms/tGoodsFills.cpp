@@ -19,6 +19,9 @@
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
 #include "journals/uDocChoiceFrame.h"
+#include "regforms/uRegFormsRegistration.h"
+#include "regforms/uRegisterForm.h"
+#include "cashforms/uCashFormKit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,15 +101,20 @@ template <bool Dbf>
 class GoodsFillsForm : public tFormsPosting::TEndToEndSuite<Dbf>
 {
 public:
-    QPointer<TD1301DocForm> Sale(const QString& path, bool vatIncluded)
+    // The goods form of a new document of the kind.
+    QPointer<TD1301DocForm> Open(const QString& kind)
     {
-        auto* doc = new TDocument(nullptr, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), 0, true, false);
+        auto* doc = new TDocument(nullptr, kind, 0, true, false);
         const QWidgetList before = QApplication::topLevelWidgets();
         if (!OpenDocumentForm(doc, domNew)) {
             delete doc;
             return nullptr;
         }
-        QPointer<TD1301DocForm> form = LastOf<TD1301DocForm>(before);
+        return LastOf<TD1301DocForm>(before);
+    }
+    QPointer<TD1301DocForm> Sale(const QString& path, bool vatIncluded)
+    {
+        QPointer<TD1301DocForm> form = Open(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"));
         if (!form)
             return form;
         SetValue(form->Document->JournalRecord, "_IDURL_", cds::Value(this->Entity));
@@ -276,10 +284,7 @@ void FillFromMaterialsRegister(GoodsFillsForm<Dbf>& t)
     addCard(nails, goods, warehouse, 7);
     addCard(paint, stock, other, 9);
 
-    auto* doc = new TDocument(nullptr, QStringLiteral("ВЫБЫТИЕ_МПЗ"), 0, true, false);
-    const QWidgetList before = QApplication::topLevelWidgets();
-    ASSERT_TRUE(OpenDocumentForm(doc, domNew));
-    QPointer<TD1301DocForm> form = LastOf<TD1301DocForm>(before);
+    QPointer<TD1301DocForm> form = t.Open(QStringLiteral("ВЫБЫТИЕ_МПЗ"));
     ASSERT_TRUE(form);
     SetValue(form->Document->JournalRecord, "_IDURL_", cds::Value(t.Entity));
     SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
@@ -356,7 +361,9 @@ void InputOnBasis(GoodsFillsForm<Dbf>& t)
         TScriptedMessageBoxes boxes;
         for (int a : c.Answers)
             boxes.Queue(a);
-        GoodsFills::BasisChosen(form);
+        // The basis frame's message, as the frame posts it after a choice.
+        TDocBasisChosenEvent chosen(0, 0);
+        QCoreApplication::sendEvent(form, &chosen);
         EXPECT_EQ(boxes.Pending(), 0) << c.Name;
         EXPECT_EQ(RefIdOf(form->Document->JournalValue(QStringLiteral("_IDDOCOSN_"))), c.BasisLeft) << c.Name;
         EXPECT_EQ(form->Document->Rows->RecordCount(), c.Rows) << c.Name;
@@ -407,10 +414,7 @@ void PaymentFromTheAct(GoodsFillsForm<Dbf>& t)
     EXPECT_EQ(sale->Document->HeaderValue(QStringLiteral("_OPLDATE_")).toDate(), QDate(2024, 4, 3));
     EXPECT_EQ(FormText(sale->Document->HeaderValue(QStringLiteral("_PDDESCR_"))), QStringLiteral("ПП: 12 от 03.04.2024"));
 
-    auto* doc = new TDocument(nullptr, QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), 0, true, false);
-    const QWidgetList before = QApplication::topLevelWidgets();
-    ASSERT_TRUE(OpenDocumentForm(doc, domNew));
-    QPointer<TD1301DocForm> receipt = LastOf<TD1301DocForm>(before);
+    QPointer<TD1301DocForm> receipt = t.Open(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"));
     ASSERT_TRUE(receipt);
     EXPECT_TRUE(GoodsFills::ApplyReconciliationPayment(receipt, QStringLiteral("ПКО 5 (Касса)"), QDate(2024, 5, 6)));
     EXPECT_EQ(receipt->Document->HeaderValue(QStringLiteral("_OPLDATE_")).toDate(), QDate(2024, 5, 6));
@@ -418,3 +422,62 @@ void PaymentFromTheAct(GoodsFillsForm<Dbf>& t)
 }
 TEST_F(GoodsFillsFb, APaymentOfTheActIsCarriedIntoTheHeader) { PaymentFromTheAct(*this); }
 TEST_F(GoodsFillsDbf, APaymentOfTheActIsCarriedIntoTheHeader) { PaymentFromTheAct(*this); }
+
+// "Подбор": the materials register opens in its own window in choice mode; the card chosen there
+// fills the row (a row without a quantity takes the card's balance); Esc changes nothing; a second
+// press uses the same window.
+template <bool Dbf>
+void PickACard(GoodsFillsForm<Dbf>& t)
+{
+    RegisterRegisterWindows();
+    auto& host = t.Host();
+    const int stock = AccountIdByCode(QStringLiteral(" 10.01"));
+    const QString tag = Dbf ? QStringLiteral("д") : QStringLiteral("ф");
+    const int warehouse = t.Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("П") + tag, QStringLiteral("Склад подбора"));
+    const int person = t.Element(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("П") + tag, QStringLiteral("Кладовщик"),
+                                 {{QStringLiteral("OWNER_"), warehouse}});
+    const int paint = t.Element(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("ПК") + tag, QStringLiteral("Краска"));
+    const int card = host.AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"),
+                                 {{QStringLiteral("IDURL_"), t.Entity}, {QStringLiteral("IDSCLAD_"), warehouse}, {QStringLiteral("IDMOL_"), person},
+                                  {QStringLiteral("IDNOM_"), paint}, {QStringLiteral("IDACC_"), stock}, {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                  {QStringLiteral("BCOL_"), 6.0}, {QStringLiteral("ECOL_"), 6.0}, {QStringLiteral("ESUMEDSEB_"), 4.0},
+                                  {QStringLiteral("POSTNUM_"), QStringLiteral("П-8")}});
+    QPointer<TD1301DocForm> form = t.Open(QStringLiteral("ВЫБЫТИЕ_МПЗ"));
+    ASSERT_TRUE(form);
+    SetValue(form->Document->JournalRecord, "_IDURL_", cds::Value(t.Entity));
+    SetValue(form->Document->Header, "_IDSCLAD_", cds::Value(warehouse));
+    SetValue(form->Document->Header, "_IDMOL_", cds::Value(person));
+    AddRow(*form->Document, 1, 0, 0, 0);
+    ASSERT_TRUE(GoodsFills::SelectionAllowed(form));
+    ASSERT_TRUE(form->findChild<QPushButton*>(QStringLiteral("ctBitBtnSelection")));
+    GoodsFills::Selection(form);
+    const QString windowName = form->objectName() + QStringLiteral("_REGISTER_MN01");
+    QWidget* window = CashFormKit::WindowNamed(windowName);
+    ASSERT_TRUE(window);
+    QCoreApplication::processEvents();
+    TDnDataSet* rows = form->Document->Rows;
+    // Esc in the window: the row stays as it was.
+    TRegisterChosenEvent cancelled(-1, 0);
+    QCoreApplication::sendEvent(form, &cancelled);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), 0);
+    // The card chosen.
+    TRegisterChosenEvent chosen(card, 0);
+    QCoreApplication::sendEvent(form, &chosen);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), card);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))), paint);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_COL_")).toDouble(), 6);
+    EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_POSTNUM_"))), QStringLiteral("П-8"));
+    // A second press: the same window; a row with a quantity keeps it.
+    SetValue(rows, "_COL_", cds::Value(2.0));
+    GoodsFills::Selection(form);
+    EXPECT_EQ(CashFormKit::WindowNamed(windowName), window);
+    QCoreApplication::sendEvent(form, &chosen);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_COL_")).toDouble(), 2);
+    // The form closes first; the window stays until it is closed.
+    delete form.data();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(CashFormKit::WindowNamed(windowName));
+    delete CashFormKit::WindowNamed(windowName);
+}
+TEST_F(GoodsFillsFb, PickingACardFillsTheRow) { PickACard(*this); }
+TEST_F(GoodsFillsDbf, PickingACardFillsTheRow) { PickACard(*this); }
