@@ -37,6 +37,9 @@
 #ifdef DN_WITH_BANKFORMS
 #include "bankforms/uBankFormsRegistration.h"
 #endif
+#ifdef DN_WITH_INVOICEFORMS
+#include "invoiceforms/uInvoiceFormsRegistration.h"
+#endif
 #ifdef DN_WITH_REFERENCES
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
@@ -117,6 +120,10 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_BANKFORMS
     // Payment orders, payment requests and acceptances in their forms.
     RegisterBankForms();
+#endif
+#ifdef DN_WITH_INVOICEFORMS
+    // VAT invoices received and issued in their form.
+    RegisterInvoiceForms();
 #endif
 #ifdef DN_WITH_REFERENCES
     // Every book of the menu opens in the reference-book window; element forms by their kind.

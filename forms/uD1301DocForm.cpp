@@ -1,5 +1,7 @@
 #include "forms/uD1301DocForm.h"
 
+#include "forms/uGoodsFills.h"
+
 #include "documents/uDocNumbering.h"
 #include "documents/uDocument.h"
 #include "accounting/totals/uBookkeepingTotals.h"
@@ -190,6 +192,8 @@ TD1301DocForm::TD1301DocForm(const TDocFormParams& params, QWidget* parent) : TC
     BuildHeader();
     BuildRowPage();
     BuildInvoicePages();
+    GoodsFills::BuildImportGroup(this);
+    GoodsFills::BuildBasisFrame(this);
     BuildCommands();
 
     TAppConsole* console = AppConsole();
@@ -813,12 +817,16 @@ void TD1301DocForm::BuildCommands()
                              [this] { cmdReplaceSFNumExecute(); }, nullptr}
           << TDocFormCommand{"cmdCheckAnalit", QStringLiteral("Синхронизация"), QString(), QStringLiteral("CHECKANALIT"), 7, 50,
                              [this] { cmdCheckAnalitExecute(); }, nullptr}
-          << off("cmdImportGrid", QStringLiteral("Импорт данных"), 8) << off("cmdSelectAll", QStringLiteral("Заполнить"), 8);
+          << TDocFormCommand{"cmdImportGrid", QStringLiteral("Импорт данных"), QString(), QString(), 8, 0,
+                             [this] { GoodsFills::ImportGrid(this); }, nullptr}
+          << TDocFormCommand{"cmdSelectAll", QStringLiteral("Заполнить"), QString(), QString(), 8, 0,
+                             [this] { GoodsFills::SelectAll(this); }, nullptr};
     Commands = std::make_unique<TDocFormCommands>(this, table);
     Commands->BindBottomButtons(this);
-    for (const char* name : {"cmdCheckAvans", "cmdImportGrid", "cmdSelectAll"})
-        if (QAction* a = Commands->Action(QString::fromLatin1(name)))
-            a->setEnabled(false);
+    GoodsFills::BuildSelection(this);
+    GoodsFills::BuildReconciliationButton(this);
+    if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAvans")))
+        a->setEnabled(false);
 
     auto own = [this](QAction** action, const char* name, const QString& caption, const QString& hint) {
         *action = new QAction(caption, this);
@@ -1735,11 +1743,14 @@ void TD1301DocForm::ApplicationEvents1Idle()
     cmdNewSFDog->setEnabled(!journalReadOnly);
     ctSpeedButtonNewSFNum->setEnabled(!journalReadOnly);
     ctSpeedButtonNewSFNumNakl->setEnabled(!journalReadOnly);
-    for (const char* name : {"cmdCheckAvans", "cmdImportGrid", "cmdSelectAll"})
-        if (QAction* a = Commands->Action(QString::fromLatin1(name)))
-            a->setEnabled(false);
+    if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAvans")))
+        a->setEnabled(false);
     if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAnalit")))
         a->setEnabled(!journalReadOnly);
+    if (QAction* a = Commands->Action(QStringLiteral("cmdImportGrid")); a && !Commands->Held(a))
+        a->setEnabled(GoodsFills::ImportAllowed(this));
+    if (QAction* a = Commands->Action(QStringLiteral("cmdSelectAll")); a && !Commands->Held(a))
+        a->setEnabled(GoodsFills::SelectAllAllowed(this));
     UpdateCommandStates();
     ctRefChoiceFrameNom->FindEnabled = ctDBCheckBoxFromReference->isChecked() || IsReceipt;
 }

@@ -417,9 +417,7 @@ void TD2001DocForm::ctRefChoiceFrameDOGEnter()
 {
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
     const int kag = rows && rows->RecordCount() > 0 ? RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_"))) : 0;
-    RestrictChoiceToOwner(ctRefChoiceFrameDOG, kag);
-    if (ctRefChoiceFrameDOG->Reference)
-        ctRefChoiceFrameDOG->Reference->LegalEntityId = RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")));
+    SettleFormKit::RestrictContractChoice(ctRefChoiceFrameDOG, kag, RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_"))));
 }
 
 void TD2001DocForm::ctRefChoiceFrameDOGExit()
@@ -431,7 +429,7 @@ void TD2001DocForm::ctDocChoiceFrameDocOsnEnter()
 {
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
     const int kag = rows && rows->RecordCount() > 0 ? RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_"))) : 0;
-    ctDocChoiceFrameDocOsn->Condition = kag != 0 ? QStringLiteral("IDKAG_=") + QString::number(kag) : QString();
+    SettleFormKit::RestrictBasisChoice(ctDocChoiceFrameDocOsn, kag);
 }
 
 void TD2001DocForm::DocOsnChosen()
@@ -493,13 +491,7 @@ void TD2001DocForm::DocOsnChosen()
 
     // The accounts of the line from the basis: an invoice gives its own sides; another document the
     // account of its invoice page (debit) and its additional or debit side (credit).
-    auto copySide = [&](const QString& from, const QString& to) {
-        rows->Edit();
-        rows->SetFieldValue(QStringLiteral("_IDACC%1_").arg(to), basisValue(QStringLiteral("IDACC%1_").arg(from)));
-        for (int n = 1; n <= 5; ++n)
-            rows->SetFieldValue(QStringLiteral("_IDANL%1%2_").arg(n).arg(to), basisValue(QStringLiteral("IDANL%1%2_").arg(n).arg(from)));
-        rows->Post();
-    };
+    auto copySide = [&](const QString& from, const QString& to) { SettleFormKit::CopyBasisSide(rows, basis.get(), from, to); };
     auto account = [&](const QString& side) { return RefIdOf(basisValue(QStringLiteral("IDACC%1_").arg(side))); };
     const bool debitShown = !ctAnalitFrameEltBS->isHidden(), creditShown = !ctAnalitFrameEltKS->isHidden();
     if (invoice) {

@@ -2,7 +2,11 @@
 
 #include "docforms/uCustomDocumentForm.h"
 
+#include "documents/uDocument.h"
+#include "journals/uDocChoiceFrame.h"
+
 #include "core/data/uDnDataSet.h"
+#include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 #include "references/uRefChoiceFrame.h"
 
@@ -53,6 +57,27 @@ bool ClearContractOfAnotherParty(TDnDataSet* rows, const QString& fieldKey, int 
     if (frame)
         frame->SyncToID(0);
     return true;
+}
+
+void RestrictContractChoice(TRefChoiceFrame* frame, int counterparty, int legalEntity)
+{
+    RestrictChoiceToOwner(frame, counterparty);
+    if (frame->Reference)
+        frame->Reference->LegalEntityId = legalEntity;
+}
+
+void RestrictBasisChoice(TDocChoiceFrame* frame, int counterparty)
+{
+    frame->Condition = counterparty != 0 ? QStringLiteral("IDKAG_=") + QString::number(counterparty) : QString();
+}
+
+void CopyBasisSide(TDnDataSet* target, TDocument* basis, const QString& from, const QString& to)
+{
+    target->Edit();
+    target->SetFieldValue(QStringLiteral("_IDACC%1_").arg(to), basis->HeaderValue(QStringLiteral("_IDACC%1_").arg(from)));
+    for (int n = 1; n <= 5; ++n)
+        target->SetFieldValue(QStringLiteral("_IDANL%1%2_").arg(n).arg(to), basis->HeaderValue(QStringLiteral("_IDANL%1%2_").arg(n).arg(from)));
+    target->Post();
 }
 
 }  // namespace SettleFormKit

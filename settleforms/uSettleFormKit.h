@@ -10,6 +10,8 @@
 
 class TCustomDocumentForm;
 class TDnDataSet;
+class TDocChoiceFrame;
+class TDocument;
 class TRefChoiceFrame;
 class QWidget;
 
@@ -21,5 +23,14 @@ int OwnerOf(const QString& tableKey, int id);
 // The row's contract (fieldKey) is emptied, with its frame, when its owner is not the counterparty;
 // true when it was.
 bool ClearContractOfAnotherParty(TDnDataSet* rows, const QString& fieldKey, int counterparty, TRefChoiceFrame* frame);
+
+// The contract frame offers the counterparty's contracts (nothing while none is chosen) of the
+// legal entity.
+void RestrictContractChoice(TRefChoiceFrame* frame, int counterparty, int legalEntity);
+// The basis frame lists the counterparty's documents (every document while none is chosen).
+void RestrictBasisChoice(TDocChoiceFrame* frame, int counterparty);
+// The account and analytics of a side of the basis document's header ("XS", "DS", ...) into a side
+// of the target's current record (edit, set, post).
+void CopyBasisSide(TDnDataSet* target, TDocument* basis, const QString& from, const QString& to);
 
 }  // namespace SettleFormKit

@@ -1,0 +1,3 @@
+#pragma once
+// Installs the invoice forms (received and issued VAT invoices) in the document form factory.
+void RegisterInvoiceForms();
