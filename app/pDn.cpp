@@ -37,6 +37,9 @@
 #ifdef DN_WITH_BANKFORMS
 #include "bankforms/uBankFormsRegistration.h"
 #endif
+#ifdef DN_WITH_MATFORMS
+#include "matforms/uMatFormsRegistration.h"
+#endif
 #ifdef DN_WITH_REFERENCES
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
@@ -114,6 +117,10 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_BANKFORMS
     // Payment orders, payment requests and acceptances in their forms.
     RegisterBankForms();
+#endif
+#ifdef DN_WITH_MATFORMS
+    // Menu requisitions in their form.
+    RegisterMatForms();
 #endif
 #ifdef DN_WITH_REFERENCES
     // Every book of the menu opens in the reference-book window; element forms by their kind.
