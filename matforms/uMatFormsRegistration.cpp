@@ -1,8 +1,10 @@
 #include "matforms/uMatFormsRegistration.h"
 
 #include "matforms/uD0404DocForm.h"
+#include "matforms/uD2501DocForm.h"
 
 void RegisterMatForms()
 {
     RegisterDocumentFormClass<TD0404DocForm>(QStringLiteral("TD0404DocForm"));
+    RegisterDocumentFormClass<TD2501DocForm>(QStringLiteral("TD2501DocForm"));
 }
