@@ -119,7 +119,7 @@ int Run(int argc, char** argv)
     RegisterBankForms();
 #endif
 #ifdef DN_WITH_MATFORMS
-    // Menu requisitions and the movements of strict-reporting forms in their forms.
+    // Menu requisitions, amortization of materials and movements of strict-reporting forms in their forms.
     RegisterMatForms();
 #endif
 #ifdef DN_WITH_REFERENCES

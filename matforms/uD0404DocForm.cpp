@@ -1,5 +1,7 @@
 #include "matforms/uD0404DocForm.h"
 
+#include "matforms/uMatFormKit.h"
+
 #include "cashforms/uCashFormKit.h"
 #include "documents/uDocument.h"
 #include "references/uAnalitFrame.h"
@@ -381,9 +383,7 @@ void TD0404DocForm::ApplicationEvents1Idle()
     TCustomDocumentForm::ApplicationEvents1Idle();
     if (!Commands)
         return;
-    FollowIdle(this, Commands.get(), nullptr);
-    if (QAction* add = Commands->Action(QStringLiteral("cmdAddElement")))
-        add->setShortcut(ctPageControl->currentWidget() == ctTabSheetGrid ? QKeySequence(Qt::Key_Insert) : QKeySequence());
+    MatFormKit::FollowIdle(this, Commands.get());
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
     if (rows && rows->RecordCount() > 0)
         ctDBCheckBoxFromReference->setChecked(Flag(rows->GetFieldValue(QStringLiteral("_FROMREF_"))));

@@ -1,5 +1,7 @@
 #include "matforms/uD2501DocForm.h"
 
+#include "matforms/uMatFormKit.h"
+
 #include "cashforms/uCashFormKit.h"
 #include "documents/uDocument.h"
 #include "references/uRefChoiceFrame.h"
@@ -270,9 +272,7 @@ void TD2501DocForm::ApplicationEvents1Idle()
     TCustomDocumentForm::ApplicationEvents1Idle();
     if (!Commands)
         return;
-    FollowIdle(this, Commands.get(), nullptr);
-    if (QAction* add = Commands->Action(QStringLiteral("cmdAddElement")))
-        add->setShortcut(ctPageControl->currentWidget() == ctTabSheetGrid ? QKeySequence(Qt::Key_Insert) : QKeySequence());
+    MatFormKit::FollowIdle(this, Commands.get());
 }
 
 bool TD2501DocForm::eventFilter(QObject* watched, QEvent* e)
