@@ -694,9 +694,38 @@ void TD0404DocForm::ctRefChoiceFrameNomExit()
             }
         }
     }
+    CheckRowAccount();
     SyncAnalyticsWithField(QStringLiteral("_IDVNOM_"), true, QStringLiteral("Материалы"));
     Modified = true;
     ShowValues();
+}
+
+bool TD0404DocForm::CheckRowAccount()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (RowsReadOnly() || rows->RecordCount() == 0 || RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))) == 0)
+        return true;
+    const int kind = ItemValue(QStringLiteral("_KIND_")).toInt();
+    if (kind >= 3 && kind <= 6) {
+        WriteValue(rows, QStringLiteral("_IDACC_"), cds::Value(0));
+        return true;
+    }
+    const int account = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACC_")));
+    if (account == RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))))
+        return true;
+    QString ifin;
+    if (TAppConsole* console = AppConsole())
+        console->AccountFinancingSource(account, ifin);
+    TRefChoiceFrame* debit = ctAnalitFrameEltBS ? ctAnalitFrameEltBS->findChild<TRefChoiceFrame*>() : nullptr;
+    if (!debit || debit->AccountFitsFilter(account, ifin)) {
+        WriteValue(rows, QStringLiteral("_IDACCBS_"), cds::Value(account));
+        if (debit)
+            debit->SyncToID(account);
+        return true;
+    }
+    ShowMessageBox(QStringLiteral("Счет учета не соответствует счету учета операции!"), kDocControl, MB_ICONERROR);
+    ctRefChoiceFrameNom->ChooseFromReference(false);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -89,6 +89,9 @@ public:
     // The chosen item's number, name, kind, group, unit and account into the row; a new item starts
     // without a price and with its own VAT rate.
     void ctRefChoiceFrameNomExit();
+    // The row's item account against its debit account: adopted when the debit frame admits it,
+    // else refused with the item choice opened again. An item of kind 3 to 6 has no item account.
+    bool CheckRowAccount();
     // The price groups by the operation: with discount when a side has a counterparty analytic.
     void SetupPriceGroups();
     // The warehouse and person are chosen while the document has no rows.

@@ -277,3 +277,35 @@ void CategoriesOnWriting(MenuRequisition<Dbf>& t)
 }
 TEST_F(MenuRequisitionFb, RefusesARowWithoutItsCategoryAndListsTheCategoriesOfAllRows) { CategoriesOnWriting(*this); }
 TEST_F(MenuRequisitionDbf, RefusesARowWithoutItsCategoryAndListsTheCategoriesOfAllRows) { CategoriesOnWriting(*this); }
+
+template <bool Dbf>
+void ItemChosen(MenuRequisition<Dbf>& t)
+{
+    const int item = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
+                                     {{QStringLiteral("CODE_"), QStringLiteral("П-12")},
+                                      {QStringLiteral("DESCR_"), QStringLiteral("Молоко")},
+                                      {QStringLiteral("STNDS_"), 10}});
+    QPointer<TD0404DocForm> form = t.NewRequisition(QStringLiteral("Ном"));
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    SetValue(form->Document->JournalRecord, "_ISNDS_", cds::Value(QStringLiteral("1")));
+    AddItemRow(form, 1, 4, 25, 18, 0);
+    SetValue(rows, "_IDACC_", cds::Value(21));
+    form->RememberRow();
+    // Another item: its number and name, its own rate and no price; the item account is adopted
+    // as the row's debit account.
+    SetValue(rows, "_IDNOM_", cds::Value(item));
+    form->ctRefChoiceFrameNomExit();
+    EXPECT_EQ(tFormsFixture::FormText(rows->GetFieldValue(QStringLiteral("_NNOMNAME_"))), QStringLiteral("П-12"));
+    EXPECT_EQ(tFormsFixture::FormText(rows->GetFieldValue(QStringLiteral("_NOMNAME_"))), QStringLiteral("Молоко"));
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_STNDS_"), 10);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMED_"), 0);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUM_"), 0);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), 21);
+    // The same item again keeps the price typed since.
+    SetValue(rows, "_SUMED_", cds::Value(30.0));
+    form->ctRefChoiceFrameNomExit();
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMED_"), 30);
+}
+TEST_F(MenuRequisitionFb, AChosenItemBringsItsDataRateAndAccount) { ItemChosen(*this); }
+TEST_F(MenuRequisitionDbf, AChosenItemBringsItsDataRateAndAccount) { ItemChosen(*this); }
