@@ -297,8 +297,14 @@ void TD0404DocForm::BuildOtherPages()
     else if (auto* f = qobject_cast<QFormLayout*>(ctTabSheetInfo->layout()))
         f->addRow(ctGroupBoxZAvans);
     if (Document && Document->Extra1) {
-        ctDBGridOther->SetDataSet(Document->Extra1->ctClientDataSet1);
+        cds::ClientDataSet* other = Document->Extra1->ctClientDataSet1;
+        ctDBGridOther->SetDataSet(other);
         ctDBGridOther->installEventFilter(this);
+        // The category by its name and the number of persons.
+        ctDBGridOther->ClearColumns();
+        if (!ctDBGridOther->AddColumn(QStringLiteral("IDDESCR_IDCATDOV_"), 250))
+            ctDBGridOther->AddColumn(QStringLiteral("IDCATDOV_"), 0);
+        ctDBGridOther->AddColumn(QStringLiteral("COL_"), 0);
     }
 
     ctTabSheetSF = new QWidget(ctPageControl);

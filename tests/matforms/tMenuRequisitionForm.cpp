@@ -267,6 +267,9 @@ void CategoriesOnWriting(MenuRequisition<Dbf>& t)
     EXPECT_EQ(RefIdOf(other->GetFieldValue(QStringLiteral("_IDCATDOV_"))), kept);
     EXPECT_DOUBLE_EQ(RowValue(other, "_COL_"), 25);
 
+    // The grid shows the category by its name and the number of persons.
+    ASSERT_EQ(form->ctDBGridOther->ColumnCount(), 2);
+    EXPECT_EQ(form->ctDBGridOther->Columns()[1].FieldName, QStringLiteral("COL_"));
     // Down on the last record of the categories grid appends nothing.
     form->ctPageControl->setCurrentWidget(form->ctTabSheetInfo);
     form->ApplicationEvents1Idle();
