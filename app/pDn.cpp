@@ -40,6 +40,9 @@
 #ifdef DN_WITH_INVOICEFORMS
 #include "invoiceforms/uInvoiceFormsRegistration.h"
 #endif
+#ifdef DN_WITH_MATFORMS
+#include "matforms/uMatFormsRegistration.h"
+#endif
 #ifdef DN_WITH_REFERENCES
 #include "references/uRefElementFactory.h"
 #include "references/uReferenceForm.h"
@@ -124,6 +127,10 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_INVOICEFORMS
     // VAT invoices received and issued in their form.
     RegisterInvoiceForms();
+#endif
+#ifdef DN_WITH_MATFORMS
+    // Menu requisitions, amortization of materials and movements of strict-reporting forms in their forms.
+    RegisterMatForms();
 #endif
 #ifdef DN_WITH_REFERENCES
     // Every book of the menu opens in the reference-book window; element forms by their kind.

@@ -1,0 +1,128 @@
+// The amortization of materials in use offscreen over the documents configuration (embedded
+// Firebird and dBASE): the month's amount of a card by the Part's rules, and "Заполнить" giving one
+// row per card of the legal entity in use before the document's month with a value left, each row
+// in the database as soon as it is made.
+
+#include "matforms/uD0403DocForm.h"
+#include "matforms/uMatFormsRegistration.h"
+
+#include "tCashFormsFixture.h"
+
+#include <QPushButton>
+
+using namespace tCashFormsFixture;
+using namespace tDocumentFixture;
+
+TEST(MaterialsAmortization, TheMonthsAmountIsTheShareCappedByTheValueLeft)
+{
+    const QDate may(2024, 5, 15);
+    const struct
+    {
+        const char* Name;
+        QDate InUse;
+        int Months;
+        double Cost, Amortized, Want;
+    } cases[] = {
+        {"a twelfth of the cost", QDate(2024, 1, 10), 12, 1200, 0, 100},
+        {"no more than the value left", QDate(2024, 1, 10), 12, 1200, 1150, 50},
+        {"nothing left", QDate(2024, 1, 10), 12, 1000, 1000, 0},
+        {"put into use on the last day of the previous month", QDate(2024, 4, 30), 12, 1200, 0, 100},
+        {"put into use in the document's month", QDate(2024, 5, 3), 12, 1200, 0, 0},
+        {"no date of use", QDate(), 12, 1200, 0, 0},
+        {"no useful life", QDate(2024, 1, 10), 0, 1200, 0, 0},
+        {"the share to kopecks", QDate(2024, 1, 10), 7, 100, 0, 14.29},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(TD0403DocForm::MonthAmount(c.InUse, c.Months, c.Cost, c.Amortized, may), c.Want) << c.Name;
+}
+
+namespace {
+
+template <bool Dbf>
+class AmortizationDoc : public TCashFormsSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        TCashFormsSuite<Dbf>::SetUp();
+        RegisterMatForms();
+    }
+
+public:
+    int Card(int entity, int item, const QDate& inUse, int months, double cost, double amortized, int costAccount)
+    {
+        return this->Host().AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"),
+                                   {{QStringLiteral("IDURL_"), entity},
+                                    {QStringLiteral("IDNOM_"), item},
+                                    {QStringLiteral("IDACC_"), 21},
+                                    {QStringLiteral("DEXPIN_"), inUse},
+                                    {QStringLiteral("DEXPMONTH_"), months},
+                                    {QStringLiteral("BCOL_"), 1},
+                                    {QStringLiteral("BSUMSEB_"), cost},
+                                    {QStringLiteral("BSUMAM_"), amortized},
+                                    {QStringLiteral("POSTNUM_"), QStringLiteral("П-7")},
+                                    {QStringLiteral("IDACCZT_"), costAccount}});
+    }
+    void Amortized(int card, const QDate& date, double sum)
+    {
+        this->Host().AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"),
+                            {{QStringLiteral("CONNECT_"), card}, {QStringLiteral("DOCDATE_"), date}, {QStringLiteral("SUMAM_"), sum}});
+    }
+};
+using AmortizationFb = AmortizationDoc<false>;
+using AmortizationDbf = AmortizationDoc<true>;
+
+}  // namespace
+
+template <bool Dbf>
+void FillFromTheRegister(AmortizationDoc<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("Амортизация"));
+    const int other = t.Entity(QStringLiteral("Другое"));
+    const int item = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
+                                     {{QStringLiteral("CODE_"), QStringLiteral("М-1")}, {QStringLiteral("DESCR_"), QStringLiteral("Халат")}});
+    const int whole = t.Card(entity, item, QDate(2024, 1, 10), 12, 1200, 0, 44);
+    const int capped = t.Card(entity, item, QDate(2024, 4, 30), 12, 1200, 1100, 44);
+    t.Amortized(capped, QDate(2024, 4, 30), 50);
+    t.Amortized(whole, QDate(2024, 6, 1), 500);  // after the document: not counted
+    t.Card(entity, item, QDate(2024, 5, 3), 12, 1200, 0, 44);       // in use this month
+    t.Card(entity, item, QDate(2024, 1, 10), 12, 1000, 1000, 44);   // nothing left
+    t.Card(other, item, QDate(2024, 1, 10), 12, 1200, 0, 44);       // another legal entity
+
+    QPointer<TD0403DocForm> form = t.template NewForm<TD0403DocForm>(QStringLiteral("АМОРТИЗАЦИЯ_МПЗ"), entity);
+    ASSERT_TRUE(form);
+    SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 5, 15)));
+    {
+        TScriptedMessageBoxes boxes({IDNO});
+        form->ApplicationEvents1Idle();
+        form->ctBitBtnCountAm->click();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Сформировать табличную часть документа?"));
+    }
+    TDnDataSet* rows = form->Document->Rows;
+    EXPECT_EQ(rows->RecordCount(), 0);
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->ctBitBtnCountAm->click();
+    }
+    ASSERT_EQ(rows->RecordCount(), 2);
+    QHash<int, double> sums;
+    for (rows->ctClientDataSet1->First(); !rows->ctClientDataSet1->Eof(); rows->ctClientDataSet1->Next()) {
+        sums.insert(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble());
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), 21);
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCKS_"))), 44);
+        EXPECT_EQ(tFormsFixture::FormText(rows->GetFieldValue(QStringLiteral("_NNOMNAME_"))), QStringLiteral("М-1"));
+        EXPECT_EQ(tFormsFixture::FormText(rows->GetFieldValue(QStringLiteral("_POSTNUM_"))), QStringLiteral("П-7"));
+    }
+    EXPECT_DOUBLE_EQ(sums.value(whole), 100);
+    EXPECT_DOUBLE_EQ(sums.value(capped), 50);
+    // The rows are in the database already.
+    const int journalId = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
+    ASSERT_GT(journalId, 0);
+    TDnDataSet stored(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.АМОРТИЗАЦИЯ_МПЗ"));
+    stored.AddCondition(QStringLiteral("CONNECT_=%1").arg(journalId), true);
+    ASSERT_TRUE(stored.Open());
+    EXPECT_EQ(stored.RecordCount(), 2);
+}
+TEST_F(AmortizationFb, FillGivesOneRowPerCardInUseWithAValueLeft) { FillFromTheRegister(*this); }
+TEST_F(AmortizationDbf, FillGivesOneRowPerCardInUseWithAValueLeft) { FillFromTheRegister(*this); }

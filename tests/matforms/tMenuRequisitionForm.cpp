@@ -1,0 +1,314 @@
+// The menu requisition's form offscreen over the documents configuration (embedded Firebird and
+// dBASE): its pages and groups, the user's default warehouse and person locked once there are
+// rows, the row arithmetic through the edits with the question before overwriting, a document-wide
+// VAT switch recalculating every row with its own values, the refusal to write a row without its
+// category and the categories table built from every row.
+
+#include "matforms/uD0404DocForm.h"
+#include "matforms/uMatFormsRegistration.h"
+
+#include "tCashFormsFixture.h"
+
+#include "references/uRefChoiceFrame.h"
+#include "shell/mdi/uDnDBGrid.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabWidget>
+
+using namespace tCashFormsFixture;
+using namespace tDocumentFixture;
+using tFormsFixture::Type;
+
+namespace {
+
+const QString kKind = QStringLiteral("МЕНЮ_ТРЕБОВАНИЕ");
+
+template <bool Dbf>
+class MenuRequisition : public TCashFormsSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        TCashFormsSuite<Dbf>::SetUp();
+        RegisterMatForms();
+    }
+    void TearDown() override
+    {
+        TCashFormsSuite<Dbf>::TearDown();
+        this->Host().UserDataSet = nullptr;
+        FUser.reset();
+    }
+    std::unique_ptr<TDnDataSet> FUser;
+
+public:
+    // The user's options for the forms opened next (a record of the users' book held in memory).
+    void UserOptions(const QList<std::pair<const char*, cds::Value>>& values)
+    {
+        FUser = std::make_unique<TDnDataSet>(nullptr, QStringLiteral("СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ"));
+        FUser->AddCondition(QStringLiteral("ID_ = -1"), true);
+        ASSERT_TRUE(FUser->Open());
+        FUser->Insert();
+        for (const auto& [key, value] : values)
+            FUser->SetFieldValue(QString::fromLatin1(key), value);
+        FUser->Post();
+        this->Host().UserDataSet = FUser.get();
+    }
+    int Warehouse(const QString& name)
+    {
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), {{QStringLiteral("DESCR_"), name}});
+    }
+    int Person(const QString& name, int warehouse)
+    {
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"),
+                                   {{QStringLiteral("DESCR_"), name}, {QStringLiteral("OWNER_"), warehouse}});
+    }
+    int Category(const QString& name)
+    {
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.КАТЕГОРИИ_ДОВОЛЬСТВЮЩИХСЯ"), {{QStringLiteral("DESCR_"), name}});
+    }
+    // A form of a new requisition with the warehouse and person of the user's options.
+    QPointer<TD0404DocForm> NewRequisition(const QString& entityName)
+    {
+        const int sclad = Warehouse(QStringLiteral("Пищеблок"));
+        UserOptions({{"_IDDEFSCLD_", cds::Value(sclad)}, {"_IDDEFMOL_", cds::Value(Person(QStringLiteral("Кладовщик"), sclad))}});
+        return this->template NewForm<TD0404DocForm>(kKind, this->Entity(entityName));
+    }
+};
+using MenuRequisitionFb = MenuRequisition<false>;
+using MenuRequisitionDbf = MenuRequisition<true>;
+
+double RowValue(TDnDataSet* rows, const char* key)
+{
+    return rows->GetFieldValue(QString::fromLatin1(key)).toDouble();
+}
+
+void AddItemRow(TD0404DocForm* form, int npp, double col, double price, double rate, int category)
+{
+    TDnDataSet* rows = form->Document->Rows;
+    rows->Insert();
+    rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(npp));
+    rows->SetFieldValue(QStringLiteral("_COL_"), cds::Value(col));
+    rows->SetFieldValue(QStringLiteral("_SUMED_"), cds::Value(price));
+    rows->SetFieldValue(QStringLiteral("_STNDS_"), cds::Value(rate));
+    rows->SetFieldValue(QStringLiteral("_IDCATDOV_"), cds::Value(category));
+    rows->Post();
+}
+
+}  // namespace
+
+template <bool Dbf>
+void PagesAndDefaults(MenuRequisition<Dbf>& t)
+{
+    const int sclad = t.Warehouse(QStringLiteral("Склад продуктов"));
+    const int mol = t.Person(QStringLiteral("Завхоз"), sclad);
+    // Only a person among the options: the warehouse stays empty, the person is taken.
+    t.UserOptions({{"_IDDEFSCLD_", cds::Value(0)}, {"_IDDEFMOL_", cds::Value(mol)}});
+    QPointer<TD0404DocForm> form = t.template NewForm<TD0404DocForm>(kKind, t.Entity(QStringLiteral("Меню")));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDSCLAD_"))), 0);
+    EXPECT_EQ(RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDMOL_"))), mol);
+    tFormsFixture::CloseForms();
+
+    t.UserOptions({{"_IDDEFSCLD_", cds::Value(sclad)}, {"_IDDEFMOL_", cds::Value(mol)}});
+    form = t.template NewForm<TD0404DocForm>(kKind, t.Entity(QStringLiteral("Меню")));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDSCLAD_"))), sclad);
+    EXPECT_EQ(RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDMOL_"))), mol);
+
+    QTabWidget* pages = form->ctPageControl;
+    const QStringList captions = {QStringLiteral("Заголовок"), QStringLiteral("Таблица"), QStringLiteral("Элемент"),
+                                  QStringLiteral("Информация"), QStringLiteral("СФ"), QStringLiteral("Подписи")};
+    ASSERT_EQ(pages->count(), captions.size());
+    for (int i = 0; i < captions.size(); ++i)
+        EXPECT_EQ(pages->tabText(i), captions[i]);
+    EXPECT_FALSE(pages->isTabVisible(4));
+    EXPECT_TRUE(pages->isTabVisible(5));
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_EQ(form->ctRefChoiceFrameComItem1->parentWidget()->objectName(), QStringLiteral("ctGroupBoxComission"));
+    EXPECT_TRUE(form->ctRefChoiceFrameComItem3->isEnabled());
+    EXPECT_FALSE(form->ctDBEditDocNDSSt->isVisibleTo(form));
+    // The categories of persons fed have their grid; outside budget mode there is no budget code.
+    EXPECT_FALSE(form->ctGroupBoxZAvans->isHidden());
+    EXPECT_EQ(form->ctGroupBoxZAvans->title(), QStringLiteral(" Категории довольствющихся "));
+    EXPECT_FALSE(form->ctRefChoiceFrameKBK->isVisibleTo(form));
+    // No operation has a counterparty analytic: the price group without discount.
+    EXPECT_TRUE(form->ctGroupBoxPrice->isHidden());
+    EXPECT_FALSE(form->ctGroupBoxPrihod->isHidden());
+
+    // The warehouse and person are locked while there are rows.
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->ctRefChoiceFrameSclad->isEnabled());
+    AddItemRow(form, 1, 1, 1, 0, 0);
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(form->ctRefChoiceFrameSclad->isEnabled());
+    EXPECT_FALSE(form->ctRefChoiceFrameMOL->isEnabled());
+    form->Document->Rows->ctClientDataSet1->Delete();
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->ctRefChoiceFrameSclad->isEnabled());
+    EXPECT_TRUE(form->ctRefChoiceFrameMOL->isEnabled());
+}
+TEST_F(MenuRequisitionFb, ShowsItsPagesAndTakesTheUsersWarehouseAndPerson) { PagesAndDefaults(*this); }
+TEST_F(MenuRequisitionDbf, ShowsItsPagesAndTakesTheUsersWarehouseAndPerson) { PagesAndDefaults(*this); }
+
+template <bool Dbf>
+void RowArithmetic(MenuRequisition<Dbf>& t)
+{
+    QPointer<TD0404DocForm> form = t.NewRequisition(QStringLiteral("Цены"));
+    ASSERT_TRUE(form);
+    TDnDataSet* journal = form->Document->JournalRecord;
+    TDnDataSet* rows = form->Document->Rows;
+    SetValue(journal, "_ISNDS_", cds::Value(QStringLiteral("1")));
+    SetValue(journal, "_ISVTCNDS_", cds::Value(QStringLiteral("0")));
+    AddItemRow(form, 1, 10, 0, 18, 0);
+    form->ShowValues();
+    form->RememberRow();
+    // A price typed into an empty row: no question.
+    Type(form, "ctDBEditPrihodSumEd", QStringLiteral("12,346"));
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMED_"), 12.35);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUM_"), 123.5);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_NDS_"), 22.23);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMFREE_"), 123.5);
+
+    // Another quantity over a non-zero total asks; No keeps what was typed.
+    {
+        TScriptedMessageBoxes boxes({IDNO});
+        form->RememberRow();
+        Type(form, "ctDBEditCol", QStringLiteral("20"));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Пересчитать суммы по документу?"));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль сумм"));
+    }
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_COL_"), 20);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUM_"), 123.5);
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->RememberRow();
+        Type(form, "ctDBEditCol", QStringLiteral("2"));
+        EXPECT_EQ(boxes.Asked().size(), 1u);
+    }
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUM_"), 24.7);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_NDS_"), 4.45);
+
+    // "(В т.ч." ticked: every row is recalculated against its own values.
+    AddItemRow(form, 2, 10, 0, 10, 0);
+    form->RememberRow();
+    Type(form, "ctDBEditPrihodSumEd", QStringLiteral("10"));
+    ASSERT_DOUBLE_EQ(RowValue(rows, "_SUM_"), 100);
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->ApplicationEvents1Idle();
+        ASSERT_TRUE(form->ctDBCheckBoxDocNDSVtc->isEnabled());
+        form->ctDBCheckBoxDocNDSVtc->click();
+        EXPECT_EQ(boxes.Asked().size(), 1u);
+    }
+    EXPECT_EQ(tFormsFixture::FormText(journal->GetFieldValue(QStringLiteral("_ISVTCNDS_"))), QStringLiteral("1"));
+    cds::ClientDataSet* c = rows->ctClientDataSet1;
+    c->First();
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMED_"), 14.57);  // 12.35 with 18 % on top
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUM_"), 29.14);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_NDS_"), 4.45);
+    c->Next();
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMED_"), 11);  // 10 with 10 % on top
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUM_"), 110);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_NDS_"), 10);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMFREE_"), 100);
+}
+TEST_F(MenuRequisitionFb, RecalculatesRowsAsTheUserTypesAndAsksBeforeOverwriting) { RowArithmetic(*this); }
+TEST_F(MenuRequisitionDbf, RecalculatesRowsAsTheUserTypesAndAsksBeforeOverwriting) { RowArithmetic(*this); }
+
+template <bool Dbf>
+void CategoriesOnWriting(MenuRequisition<Dbf>& t)
+{
+    const int adults = t.Category(QStringLiteral("Взрослые"));
+    const int children = t.Category(QStringLiteral("Дети"));
+    QPointer<TD0404DocForm> form = t.NewRequisition(QStringLiteral("Кат"));
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    TDnDataSet* other = form->Document->Extra1;
+    ASSERT_TRUE(other);
+    AddItemRow(form, 1, 2, 10, 0, children);
+    AddItemRow(form, 2, 3, 10, 0, 0);
+    AddItemRow(form, 3, 1, 10, 0, children);
+    rows->ctClientDataSet1->First();
+    // Written from the header page too: the row without its category is refused and shown.
+    form->ctPageControl->setCurrentIndex(0);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_FALSE(form->cmdWriteExecute());
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text,
+                  QStringLiteral("Невозможно записать элемент!\r\nНе заполнена Категория довольствющихся."));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль документа"));
+    }
+    EXPECT_EQ(RowValue(rows, "_NPP_"), 2);
+    EXPECT_EQ(other->RecordCount(), 0);
+    SetValue(rows, "_IDCATDOV_", cds::Value(adults));
+    ASSERT_TRUE(form->cmdWriteExecute());
+    // One record for each category, whatever page the write came from.
+    ASSERT_EQ(other->RecordCount(), 2);
+    QList<int> cats;
+    for (other->ctClientDataSet1->First(); !other->ctClientDataSet1->Eof(); other->ctClientDataSet1->Next())
+        cats << RefIdOf(other->GetFieldValue(QStringLiteral("_IDCATDOV_")));
+    std::sort(cats.begin(), cats.end());
+    EXPECT_EQ(cats, (QList<int>{std::min(adults, children), std::max(adults, children)}));
+
+    // The persons typed stay; a category no row uses any more goes at the next write.
+    other->ctClientDataSet1->First();
+    const int kept = RefIdOf(other->GetFieldValue(QStringLiteral("_IDCATDOV_")));
+    SetValue(other, "_COL_", cds::Value(25.0));
+    for (rows->ctClientDataSet1->First(); !rows->ctClientDataSet1->Eof(); rows->ctClientDataSet1->Next())
+        if (RefIdOf(rows->GetFieldValue(QStringLiteral("_IDCATDOV_"))) != kept)
+            SetValue(rows, "_IDCATDOV_", cds::Value(kept));
+    ASSERT_TRUE(form->cmdWriteExecute());
+    ASSERT_EQ(other->RecordCount(), 1);
+    EXPECT_EQ(RefIdOf(other->GetFieldValue(QStringLiteral("_IDCATDOV_"))), kept);
+    EXPECT_DOUBLE_EQ(RowValue(other, "_COL_"), 25);
+
+    // The grid shows the category by its name and the number of persons.
+    ASSERT_EQ(form->ctDBGridOther->ColumnCount(), 2);
+    EXPECT_EQ(form->ctDBGridOther->Columns()[1].FieldName, QStringLiteral("COL_"));
+    // Down on the last record of the categories grid appends nothing.
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetInfo);
+    form->ApplicationEvents1Idle();
+    other->ctClientDataSet1->Last();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(form->ctDBGridOther, &down);
+    EXPECT_EQ(other->RecordCount(), 1);
+}
+TEST_F(MenuRequisitionFb, RefusesARowWithoutItsCategoryAndListsTheCategoriesOfAllRows) { CategoriesOnWriting(*this); }
+TEST_F(MenuRequisitionDbf, RefusesARowWithoutItsCategoryAndListsTheCategoriesOfAllRows) { CategoriesOnWriting(*this); }
+
+template <bool Dbf>
+void ItemChosen(MenuRequisition<Dbf>& t)
+{
+    const int item = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
+                                     {{QStringLiteral("CODE_"), QStringLiteral("П-12")},
+                                      {QStringLiteral("DESCR_"), QStringLiteral("Молоко")},
+                                      {QStringLiteral("STNDS_"), 10}});
+    QPointer<TD0404DocForm> form = t.NewRequisition(QStringLiteral("Ном"));
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    SetValue(form->Document->JournalRecord, "_ISNDS_", cds::Value(QStringLiteral("1")));
+    AddItemRow(form, 1, 4, 25, 18, 0);
+    SetValue(rows, "_IDACC_", cds::Value(21));
+    form->RememberRow();
+    // Another item: its number and name, its own rate and no price; the item account is adopted
+    // as the row's debit account.
+    SetValue(rows, "_IDNOM_", cds::Value(item));
+    form->ctRefChoiceFrameNomExit();
+    EXPECT_EQ(tFormsFixture::FormText(rows->GetFieldValue(QStringLiteral("_NNOMNAME_"))), QStringLiteral("П-12"));
+    EXPECT_EQ(tFormsFixture::FormText(rows->GetFieldValue(QStringLiteral("_NOMNAME_"))), QStringLiteral("Молоко"));
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_STNDS_"), 10);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMED_"), 0);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUM_"), 0);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), 21);
+    // The same item again keeps the price typed since.
+    SetValue(rows, "_SUMED_", cds::Value(30.0));
+    form->ctRefChoiceFrameNomExit();
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMED_"), 30);
+}
+TEST_F(MenuRequisitionFb, AChosenItemBringsItsDataRateAndAccount) { ItemChosen(*this); }
+TEST_F(MenuRequisitionDbf, AChosenItemBringsItsDataRateAndAccount) { ItemChosen(*this); }
