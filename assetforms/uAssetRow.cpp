@@ -42,10 +42,15 @@ bool TAssetRow::Write(TDnDataSet* set) const
         return true;
     if (!set->Edit())
         return false;
+    Apply(set);
+    return set->Post();
+}
+
+void TAssetRow::Apply(TDnDataSet* set) const
+{
     for (const QString& key : FChanged)
         if (HasColumn(set, key))
             set->SetFieldValue(key, FValues.value(key), true);
-    return set->Post();
 }
 
 double TAssetRow::N(const QString& key) const { return ValueNum(FValues.value(key)); }

@@ -26,6 +26,8 @@ public:
     static TAssetRow Read(TDnDataSet* set);
     // Edit, the changed values, post; nothing when nothing changed. False when the set refused.
     bool Write(TDnDataSet* set) const;
+    // The changed values into the set's current record, in the state it is in (a row being inserted).
+    void Apply(TDnDataSet* set) const;
 
     double N(const QString& key) const;
     QString T(const QString& key) const;

@@ -1,0 +1,47 @@
+#pragma once
+// "Заполнить" of the fixed-asset operations: one row per card of the fixed-asset register that the
+// operation concerns, with the card's state at the document's moment, the operation's accounts and
+// analytics and the operation's sums: internal movement and write-off, correction, the month's
+// depreciation and revaluation by coefficients. Every row is written to the database at once; the
+// fill stops at the first row it cannot write and says which.
+
+#include "assetforms/uAssetKinds.h"
+
+#include "platform/cds/uCdsTypes.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TDnDataSet;
+class TRegisterServices;
+
+struct TAssetFillContext
+{
+    TAssetKind Kind = TAssetKind::None;
+    TDnDataSet* Journal = nullptr;
+    TDnDataSet* Header = nullptr;
+    TDnDataSet* Rows = nullptr;
+    // The business operation's values by key ("_IDACCFBS_", "_IDACCBS_", "_IDANL1BS_", ...).
+    QHash<QString, cds::Value> Operation;
+    bool BudgetMode = false;
+    // The next row number of the document.
+    std::function<int()> NextNpp;
+    // Before the i-th of n cards.
+    std::function<void(int, int)> Progress;
+    // The register's services (the default ones when none).
+    TRegisterServices* Services = nullptr;
+};
+
+struct TAssetFillResult
+{
+    int Written = 0;
+    // Why the fill stopped ("Строка 3 не записана: ..."); empty when it went through.
+    QString Error;
+    // Cards whose depreciation came out negative (accumulated above cost): "<code> <name>: <amount>".
+    QStringList NegativeDepreciation;
+};
+
+TAssetFillResult FillAssetRows(const TAssetFillContext& context);

@@ -1,0 +1,381 @@
+// The fixed-asset operation form offscreen over the documents configuration (embedded Firebird and
+// dBASE): the pages and panels of the seven kinds, the row rules reached through the edits, the
+// checks of a new row and of posting, and "Заполнить" of depreciation, write-off and revaluation
+// from register cards with a history, every row written to the database at once.
+
+#include "assetforms/uAssetFormsRegistration.h"
+#include "assetforms/uD0102DocForm.h"
+
+#include "tCashFormsFixture.h"
+
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "references/uAnalitFrame.h"
+#include "cashforms/uCashFormKit.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+using namespace tCashFormsFixture;
+using namespace tDocumentFixture;
+
+namespace {
+
+template <bool Dbf>
+class AssetForm : public TCashFormsSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        TCashFormsSuite<Dbf>::SetUp();
+        RegisterAssetForms();
+    }
+
+public:
+    // An asset of the fixed-asset book with its depreciation methods.
+    int Asset(const QString& code, const char* am, const char* nam, int depreciationAccount, const QVariantMap& more = {})
+    {
+        QVariantMap v{{QStringLiteral("CODE_"), code},
+                      {QStringLiteral("DESCR_"), QStringLiteral("Станок ") + code},
+                      {QStringLiteral("AMSPOSOB_"), QString::fromLatin1(am)},
+                      {QStringLiteral("NAMSPOSOB_"), QString::fromLatin1(nam)},
+                      {QStringLiteral("IDACCAM_"), depreciationAccount},
+                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                      {QStringLiteral("DEL_"), QStringLiteral("0")}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            v.insert(it.key(), it.value());
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОС"), Known(QStringLiteral("СПРАВОЧНИК.ОС"), v));
+    }
+    // A register card and the history record of its acceptance on the day: the card's state from then on.
+    int Card(int entity, int asset, int account, const QDate& day, const QVariantMap& state)
+    {
+        QVariantMap v{{QStringLiteral("IDURL_"), entity},        {QStringLiteral("IDNOM_"), asset},
+                      {QStringLiteral("IDACC_"), account},       {QStringLiteral("CONDITION_"), QStringLiteral("1")},
+                      {QStringLiteral("DOCDATE0_"), day},        {QStringLiteral("DOCDATE1_"), day},
+                      {QStringLiteral("ECOL_"), 1.0},            {QStringLiteral("ISNOAMOR_"), QStringLiteral("0")},
+                      {QStringLiteral("ISNONAMOR_"), QStringLiteral("0")}, {QStringLiteral("DEL_"), QStringLiteral("0")},
+                      {QStringLiteral("IFIN_"), QString()}};
+        for (auto it = state.cbegin(); it != state.cend(); ++it)
+            v.insert(it.key(), it.value());
+        const int card = this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС"), Known(QStringLiteral("РЕГИСТР.ОС"), v));
+        v.insert(QStringLiteral("CONNECT_"), card);
+        v.insert(QStringLiteral("DOCDATE_"), day);
+        this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), Known(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), v));
+        return card;
+    }
+    // The values of the columns the table has.
+    static QVariantMap Known(const QString& tableKey, const QVariantMap& values)
+    {
+        TDnDataSet set(nullptr, tableKey);
+        QVariantMap known;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            if (set.Columns.FindByName(it.key()))
+                known.insert(it.key(), it.value());
+        return known;
+    }
+    static QStringList RowsText(TDnDataSet* rows, const QStringList& keys)
+    {
+        QStringList out;
+        for (rows->First(); !rows->ctClientDataSet1->Eof(); rows->Next()) {
+            QStringList cells;
+            for (const QString& k : keys) {
+                const cds::Value v = rows->GetFieldValue(k);
+                cells << (v.isNumber() ? QString::number(v.toDouble(), 'f', 2) : DataLayer::ValueText(v).trimmed());
+            }
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+using AssetFormFb = AssetForm<false>;
+using AssetFormDbf = AssetForm<true>;
+
+int StoredRows(const QString& kind, int documentId)
+{
+    TDnDataSet stored(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.") + kind, documentId);
+    if (!stored.Open())
+        return -1;
+    return stored.RecordCount();
+}
+
+template <bool Dbf>
+void PagesAndPanelsOfTheSevenKinds(AssetForm<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("ОСФ"));
+    for (const TAssetKindInfo& k : AssetKinds()) {
+        const QString kind = QString::fromUtf8(k.Key);
+        SCOPED_TRACE(k.Key);
+        QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(kind, entity);
+        ASSERT_TRUE(form);
+        QStringList pages;
+        for (int i = 0; i < form->ctPageControl->count(); ++i)
+            pages << form->ctPageControl->tabText(i);
+        EXPECT_EQ(pages, (QStringList{QStringLiteral("Заголовок"), QStringLiteral("Таблица"), QStringLiteral("Элемент"),
+                                      QStringLiteral("Дополнительно"), QStringLiteral("Информация"), QStringLiteral("Комиссия")}));
+        // The commission page shows its tab only while "Комиссия" is ticked.
+        EXPECT_FALSE(form->ctPageControl->isTabVisible(5));
+        const TAssetLayout l = AssetLayoutOf({k.Kind, false, false, false});
+        EXPECT_EQ(!form->ctGroupBoxVNA->isHidden(), l.Offset);
+        EXPECT_EQ(!form->ctGroupBoxKoef->isHidden(), l.Coefficients);
+        EXPECT_EQ(!form->ctGroupBoxEltDocSumAm->isHidden(), l.DepreciationSums);
+        EXPECT_EQ(!form->ctGroupBoxEltDocSum->isHidden(), l.RowSums);
+        EXPECT_EQ(!form->ctDBCheckBoxIsInExpl->isHidden(), l.InExpl);
+        EXPECT_EQ(!form->ctDBCheckBoxIsEntAmm->isHidden(), l.EntAmm);
+        EXPECT_EQ(!form->ctPanelAccOp->isHidden(), l.PanelAccOp);
+        EXPECT_EQ(!form->ctPanelSclad->isHidden(), l.PanelSclad);
+        EXPECT_TRUE(form->ctPanelNaSclad->isHidden()) << "no operation chosen: no receiving panel";
+        QAction* fill = form->Commands->Action(QStringLiteral("cmdCountAm"));
+        ASSERT_TRUE(fill);
+        EXPECT_EQ(fill->isVisible(), l.FillCommand);
+        EXPECT_TRUE(form->Commands->Action(QStringLiteral("cmdCheckAnalit")));
+        EXPECT_EQ(form->Commands->Action(QStringLiteral("cmdSelection"))->shortcut(), QKeySequence(Qt::Key_F8));
+        // A new row needs a warehouse and a person, except for the fills' kinds.
+        {
+            TScriptedMessageBoxes boxes(l.RowNeedsWarehouse ? std::initializer_list<int>{IDOK} : std::initializer_list<int>{});
+            const int before = form->Document->Rows->RecordCount();
+            form->cmdAddElementExecute();
+            if (l.RowNeedsWarehouse) {
+                ASSERT_EQ(boxes.Asked().size(), 1u);
+                EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("В документе не определен склад или МОЛ!"));
+                EXPECT_EQ(form->Document->Rows->RecordCount(), before);
+            }
+            form->Document->Rows->CancelUpdates();
+        }
+        delete form.data();
+    }
+}
+
+// Typing into the row's edits keeps the sums of both accountings together, and "Ввести в
+// эксплуатацию" with its question and undoing.
+template <bool Dbf>
+void RowEditsAndCommissioning(AssetForm<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("ОСР"));
+    const int account = AccountIdByCode(QStringLiteral(" 01"));
+    const int asset = t.Asset(QStringLiteral("Р-1"), "2", "2", AccountIdByCode(QStringLiteral(" 02")));
+    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 5, 20)));
+    SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("П-1")));
+    TDnDataSet* rows = form->Document->Rows;
+    rows->Insert();
+    rows->SetFieldValue(QStringLiteral("_CONNECT_"), journal->GetFieldValue(QStringLiteral("_ID_")));
+    rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
+    rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(asset));
+    rows->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(account));
+    rows->SetFieldValue(QStringLiteral("_CONDITION_"), cds::Value(QStringLiteral("0")));
+    rows->SetFieldValue(QStringLiteral("_COL_"), cds::Value(4.0));
+    rows->SetFieldValue(QStringLiteral("_ECOL_"), cds::Value(4.0));
+    for (const char* k : {"_SUM_", "_SUMBS_", "_SUMOS_"})
+        rows->SetFieldValue(QString::fromLatin1(k), cds::Value(1000.0));
+    for (const char* k : {"_SUMNU_", "_SUMNUBS_", "_SUMNUOS_"})
+        rows->SetFieldValue(QString::fromLatin1(k), cds::Value(800.0));
+    rows->Post();
+    form->ShowValues();
+    form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+    form->ApplicationEvents1Idle();
+
+    // Quantity 4 → 2 halves the sums of both accountings.
+    form->ctDBEditEltDocCol->setEnabled(true);
+    form->ctDBEditEltDocCol->setFocus();
+    QApplication::processEvents();
+    form->FOldQuantity = 4;
+    form->ctDBEditEltDocCol->setText(QStringLiteral("2"));
+    form->ctDBEditEltDocCol->setModified(true);
+    emit form->ctDBEditEltDocCol->editingFinished();
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_ECOL_")).toDouble(), 2);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMBS_")).toDouble(), 500);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMNUBS_")).toDouble(), 400);
+    EXPECT_EQ(form->ctDBEditBS->text(), QStringLiteral("500.00"));
+
+    // Into operation for a card of "100 % at commissioning": asked, then fully depreciated.
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->ctDBCheckBoxIsInExpl->setEnabled(true);
+        form->ctDBCheckBoxIsInExpl->click();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Пересчитать суммы по документу?"));
+    }
+    EXPECT_EQ(DataLayer::ValueText(rows->GetFieldValue(QStringLiteral("_CONDITION_"))).trimmed(), QStringLiteral("1"));
+    EXPECT_EQ(rows->GetFieldValue(QStringLiteral("_DOCDATE1_")).toDate(), QDate(2024, 5, 20));
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMAM_")).toDouble(), 500);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMNUAM_")).toDouble(), 400);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMOS_")).toDouble(), 0);
+    // Undone: back in stock, nothing depreciated.
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->ctDBCheckBoxIsInExpl->setEnabled(true);
+        form->ctDBCheckBoxIsInExpl->click();
+    }
+    EXPECT_EQ(DataLayer::ValueText(rows->GetFieldValue(QStringLiteral("_CONDITION_"))).trimmed(), QStringLiteral("0"));
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMAM_")).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMOS_")).toDouble(), 500);
+    // A "No" leaves the row as it was.
+    {
+        TScriptedMessageBoxes boxes({IDNO});
+        form->ctDBCheckBoxIsInExpl->setEnabled(true);
+        form->ctDBCheckBoxIsInExpl->click();
+    }
+    EXPECT_EQ(DataLayer::ValueText(rows->GetFieldValue(QStringLiteral("_CONDITION_"))).trimmed(), QStringLiteral("0"));
+
+    // Capital investments above a tenth of the tax cost warn and keep the value.
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        CashFormKit::WriteValue(rows, QStringLiteral("_SUMNUKZ_"), cds::Value(40.01));
+        emit form->ctDBEditKZ->editingFinished();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Сумма превышает 10% от налоговой стоимости ОС!"));
+    }
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMNUKZ_")).toDouble(), 40.01);
+    rows->CancelUpdates();
+    delete form.data();
+}
+
+// Posting refuses a document any row of which on the balance lacks the cost account, not only the
+// current one; writing only warns.
+template <bool Dbf>
+void CostAccountOfEveryRow(AssetForm<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("ОСЗ"));
+    const int asset = t.Asset(QStringLiteral("З-1"), "1", "1", AccountIdByCode(QStringLiteral(" 02")));
+    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС"), entity);
+    ASSERT_TRUE(form);
+    form->ctAnalitFrameEltZt->setVisible(true);
+    TDnDataSet* rows = form->Document->Rows;
+    const int cost = AccountIdByCode(QStringLiteral(" 20"));
+    for (int n = 1; n <= 3; ++n) {
+        rows->Insert();
+        rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(n));
+        rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(asset));
+        rows->SetFieldValue(QStringLiteral("_CONDITION_"), cds::Value(n == 3 ? QStringLiteral("7") : QStringLiteral("1")));
+        rows->SetFieldValue(QStringLiteral("_IDACCZT_"), cds::Value(n == 2 ? 0 : cost));
+        rows->Post();
+    }
+    rows->First();  // the current row has its account; the second has none
+    EXPECT_EQ(form->RowWithoutCostAccount(), 2);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_FALSE(form->cmdMakeActionsExecute());
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("В документе не определен счет списания ОС!"));
+    }
+    // Off the balance needs none: with the second row's account set the document passes the check.
+    rows->First();
+    rows->Next();
+    CashFormKit::WriteValue(rows, QStringLiteral("_IDACCZT_"), cds::Value(cost));
+    EXPECT_EQ(form->RowWithoutCostAccount(), 0);
+    rows->CancelUpdates();
+    delete form.data();
+}
+
+// "Заполнить" of a depreciation document: one row per card in operation commissioned before the
+// month, the month's amounts of both accountings from the card's state at the document's moment,
+// every row in the database at once; a card whose depreciation is above its cost is reported.
+template <bool Dbf>
+void DepreciationFill(AssetForm<Dbf>& t)
+{
+    static int run = 0;
+    const int entity = t.Entity(QStringLiteral("ОСА") + QString::number(++run));
+    const int fixed = AccountIdByCode(QStringLiteral(" 01")), depreciation = AccountIdByCode(QStringLiteral(" 02"));
+    ASSERT_GT(fixed, 0);
+    ASSERT_GT(depreciation, 0);
+    const QDate accepted(2023, 3, 10);
+    const int a1 = t.Asset(QStringLiteral("А-1"), "1", "1", depreciation);
+    const int a2 = t.Asset(QStringLiteral("А-2"), "1", "0", depreciation);
+    const int a3 = t.Asset(QStringLiteral("А-3"), "3", "3", depreciation);   // not straight-line: none
+    const int a4 = t.Asset(QStringLiteral("А-4"), "1", "1", depreciation);
+    const auto money = [](double bs, double life, double am, double nubs, double nlife, double nuam) {
+        return QVariantMap{{QStringLiteral("SUMBS_"), bs},     {QStringLiteral("SROKPI_"), life},  {QStringLiteral("SUMAM_"), am},
+                           {QStringLiteral("SUMNUBS_"), nubs}, {QStringLiteral("NSROKPI_"), nlife}, {QStringLiteral("SUMNUAM_"), nuam},
+                           {QStringLiteral("SUMNUOS_"), nubs - nuam}};
+    };
+    t.Card(entity, a1, fixed, accepted, money(120000, 60, 0, 100000, 50, 0));
+    t.Card(entity, a2, fixed, accepted, money(1200, 12, 1300, 0, 0, 0));
+    t.Card(entity, a3, fixed, accepted, money(5000, 10, 0, 5000, 10, 0));
+    t.Card(entity, a4, fixed, QDate(2024, 6, 1), money(6000, 6, 0, 6000, 6, 0));  // commissioned this month
+
+    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 6, 30)));
+    SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("А-6")));
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->cmdCountAmExecute();
+        QStringList asked;
+        for (const auto& a : boxes.Asked())
+            asked << a.Text;
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Сформировать табличную часть документа?")});
+    }
+    TDnDataSet* rows = form->Document->Rows;
+    const QStringList keys{QStringLiteral("_NNOMNAME_"), QStringLiteral("_SUM_"),    QStringLiteral("_SUMNU_"), QStringLiteral("_SUMAM_"),
+                           QStringLiteral("_SUMNUAM_"),  QStringLiteral("_SUMOS_"),  QStringLiteral("_SUMPR_"), QStringLiteral("_SUMVR_"),
+                           QStringLiteral("_IDACCBS_")};
+    EXPECT_EQ(t.RowsText(rows, keys),
+              (QStringList{QStringLiteral("А-1|2000.00|2000.00|2000.00|2000.00|118000.00|400.00|-400.00|%1.00").arg(fixed),
+                           QStringLiteral("А-2|-100.00|0.00|1200.00|0.00|0.00|0.00|0.00|%1.00").arg(fixed)}));
+    EXPECT_EQ(form->LastNegativeDepreciation, QStringList{QStringLiteral("А-2 Станок А-2: -100.00")});
+    const int id = RefIdOf(journal->GetFieldValue(QStringLiteral("_ID_")));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(StoredRows(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), id), 2) << "rows are written as they are made";
+    delete form.data();
+}
+
+// Write-off from the register: the card's state at the document's moment, the residual written
+// off; a card accepted after the document's date is left out.
+template <bool Dbf>
+void WriteOffFill(AssetForm<Dbf>& t)
+{
+    static int run = 0;
+    const int entity = t.Entity(QStringLiteral("ОСС") + QString::number(++run));
+    const int fixed = AccountIdByCode(QStringLiteral(" 01")), depreciation = AccountIdByCode(QStringLiteral(" 02"));
+    const int place = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Цех")}});
+    const int person = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Иванов")}});
+    const int a1 = t.Asset(QStringLiteral("С-1"), "1", "1", depreciation);
+    const int a2 = t.Asset(QStringLiteral("С-2"), "1", "1", depreciation);
+    const QVariantMap where{{QStringLiteral("IDSCLAD_"), place},      {QStringLiteral("IDMOL_"), person},
+                            {QStringLiteral("SUMBS_"), 1000.0},       {QStringLiteral("SUMAM_"), 400.0},
+                            {QStringLiteral("SUMNUBS_"), 900.0},      {QStringLiteral("SUMNUAM_"), 300.0},
+                            {QStringLiteral("SUMNUKZKR_"), 20.0},     {QStringLiteral("SUMSE_"), 1000.0}};
+    t.Card(entity, a1, fixed, QDate(2023, 1, 10), where);
+    t.Card(entity, a2, fixed, QDate(2024, 9, 1), where);
+    const int operation = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
+                                          {{QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("СПИСАНИЕ_ОС"))},
+                                           {QStringLiteral("DESCR_"), QStringLiteral("Списание ОС")},
+                                           {QStringLiteral("IDACCFBS_"), fixed},
+                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                           {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("СПИСАНИЕ_ОС"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 6, 30)));
+    SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("С-6")));
+    SetValue(journal, "_IDHOPER_", cds::Value(operation));
+    SetValue(form->Document->Header, "_IDSCLAD_", cds::Value(place));
+    SetValue(form->Document->Header, "_IDMOL_", cds::Value(person));
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->cmdCountAmExecute();
+    }
+    TDnDataSet* rows = form->Document->Rows;
+    EXPECT_EQ(t.RowsText(rows, {QStringLiteral("_NNOMNAME_"), QStringLiteral("_CONDITION_"), QStringLiteral("_DOCCODE5_"),
+                                QStringLiteral("_SUM_"), QStringLiteral("_SUMSP_"), QStringLiteral("_SUMNUSP_"), QStringLiteral("_SUMNUKZ_"),
+                                QStringLiteral("_SUMOS_"), QStringLiteral("_SUMNUOS_")}),
+              QStringList{QStringLiteral("С-1|5|С-6|1000.00|600.00|600.00|20.00|0.00|-20.00")});
+    delete form.data();
+}
+
+}  // namespace
+
+TEST_F(AssetFormFb, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
+TEST_F(AssetFormDbf, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
+TEST_F(AssetFormFb, RowEditsAndCommissioning) { RowEditsAndCommissioning(*this); }
+TEST_F(AssetFormFb, CostAccountOfEveryRow) { CostAccountOfEveryRow(*this); }
+TEST_F(AssetFormFb, DepreciationFill) { DepreciationFill(*this); }
+TEST_F(AssetFormDbf, DepreciationFill) { DepreciationFill(*this); }
+TEST_F(AssetFormFb, WriteOffFill) { WriteOffFill(*this); }
+TEST_F(AssetFormDbf, WriteOffFill) { WriteOffFill(*this); }
