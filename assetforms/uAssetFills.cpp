@@ -11,6 +11,8 @@
 #include "registers/uRegisterValues.h"
 
 #include <memory>
+#include <stdexcept>
+#include <utility>
 
 using namespace uRegisterValues;
 
@@ -32,6 +34,12 @@ QHash<int, TAssetRow> LoadBook(const QString& tableKey)
     for (c->First(); !c->Eof(); c->Next())
         items.insert(RefIdOf(book.GetFieldValue(QStringLiteral("_ID_"))), TAssetRow::Read(&book));
     return items;
+}
+
+TAssetFillFaultHook& FaultHook()
+{
+    static TAssetFillFaultHook hook;
+    return hook;
 }
 
 class TFill
@@ -161,11 +169,21 @@ bool TFill::AddRow(TRegister& reg, const TAssetRow& card, const TAssetRow& asset
     }
     own(row);
     row.Apply(rows);
-    const bool posted = rows->Post();
-    if (!posted || !rows->ApplyUpdates()) {
+    bool posted = false, written = false;
+    try {
+        if (FaultHook())
+            FaultHook()(R.Written + 1);
+        posted = rows->Post();
+        written = posted && rows->ApplyUpdates();
+    } catch (const std::exception&) {
+        written = false;
+    }
+    if (!written) {
         R.Error = QStringLiteral("Строка %1 не записана: %2 %3").arg(npp).arg(asset.T(QStringLiteral("_CODE_")), asset.T(QStringLiteral("_DESCR_")));
-        if (posted || rows->ctClientDataSet1->State() != cds::DataSetState::Browse)
-            rows->CancelUpdates();
+        // The row that failed goes; the rows written before it stay.
+        if (!posted && rows->ctClientDataSet1->State() != cds::DataSetState::Browse)
+            rows->ctClientDataSet1->Cancel();
+        rows->CancelUpdates();
         return false;
     }
     Q_UNUSED(reg);
@@ -475,4 +493,33 @@ TAssetFillResult FillAssetRows(const TAssetFillContext& context)
 {
     TFill fill(context);
     return fill.Run();
+}
+
+TAcceptedTotals AcceptedBefore(int assetId)
+{
+    TAcceptedTotals t;
+    TRegister reg(nullptr, false, false, kAssetRegister);
+    TDnDataSet* cards = reg.MainDataSet;
+    if (!reg.Loaded || !cards)
+        return t;
+    cards->AddFieldCondition(QStringLiteral("_IDNOM_"), cds::Value(assetId), QStringLiteral("="), QStringLiteral("and"), true);
+    if (!cards->Open())
+        return t;
+    t.Opened = true;
+    cds::ClientDataSet* c = cards->ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (!DateOf(cards, "_DOCDATE0_").isValid() && !DateOf(cards, "_DOCDATE1_").isValid())
+            continue;
+        t.Any = true;
+        t.Quantity += NumOf(cards, "_ECOL_");
+        t.Cost += NumOf(cards, "_SUMBS_");
+    }
+    t.Quantity = R2(t.Quantity);
+    t.Cost = R2(t.Cost);
+    return t;
+}
+
+TAssetFillFaultHook SetAssetFillFaultHook(TAssetFillFaultHook hook)
+{
+    return std::exchange(FaultHook(), std::move(hook));
 }

@@ -45,3 +45,18 @@ struct TAssetFillResult
 };
 
 TAssetFillResult FillAssetRows(const TAssetFillContext& context);
+
+// Earlier acceptances of an asset in the fixed-asset register: its cards with an acceptance or a
+// commissioning date, their quantity and book cost to the hundredth.
+struct TAcceptedTotals
+{
+    bool Opened = false;  // the register could be read
+    bool Any = false;
+    double Quantity = 0, Cost = 0;
+};
+TAcceptedTotals AcceptedBefore(int assetId);
+
+// A tool of the tests: called before each row of a fill is written (row number from 1); a test
+// injects a failure there by throwing. Returns the previous hook.
+using TAssetFillFaultHook = std::function<void(int row)>;
+TAssetFillFaultHook SetAssetFillFaultHook(TAssetFillFaultHook hook);

@@ -441,6 +441,7 @@ TD0102DocForm::TD0102DocForm(const TDocFormParams& params, QWidget* parent) : TC
     if (Kind == TAssetKind::Movement)
         for (TAnalitFrame* f : {ctAnalitFrameBS, ctAnalitFrameEltBS})
             f->KOSGUSide = QStringLiteral("1");
+    ReopenAssetChoice = [this] { ctRefChoiceFrameNom->ChooseFromReference(false); };
     ApplyKindLayout();
     ShowBoxes();
     ctPageControl->setTabVisible(ctPageControl->indexOf(ctTabSheetComission), false);
@@ -918,6 +919,155 @@ void TD0102DocForm::CoefficientGroupLeft(bool main)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The asset of a row from the fixed-asset book
+
+bool TD0102DocForm::ApplyCardToRow()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!RowsWritable() || rows->RecordCount() == 0)
+        return false;
+    const int asset = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_")));
+    if (!asset)
+        return false;
+    std::unique_ptr<TDnDataSet> card = BookElement(kAssetBook, asset);
+    if (!card || card->RecordCount() == 0)
+        return false;
+    const TAssetRow c = TAssetRow::Read(card.get());
+    const auto refuse = [this](const QString& text) {
+        ShowMessageBox(text, kControl, MB_OK | MB_ICONERROR);
+        if (ReopenAssetChoice)
+            ReopenAssetChoice();
+        return false;
+    };
+    const QString docIFin = Text(Document->JournalValue(QStringLiteral("_IFIN_")));
+    if (Kind != TAssetKind::Depreciation && Kind != TAssetKind::Correction && Kind != TAssetKind::Revaluation
+        && !c.T(QStringLiteral("_IFIN_")).isEmpty() && c.T(QStringLiteral("_IFIN_")) != docIFin)
+        return refuse(QStringLiteral("ИФ ОС не соответствует ИФ в документе!"));
+    double q0 = c.N(QStringLiteral("_COLPS_")), s0 = c.N(QStringLiteral("_SUMPS_"));
+    TAssetRow row = TAssetRow::Read(rows);
+    if (Kind == TAssetKind::Acceptance) {
+        const TAcceptedTotals accepted = AcceptedBefore(asset);
+        // A register that cannot be read cannot say the asset is new: refuse rather than accept it twice.
+        if (!accepted.Opened)
+            return refuse(QStringLiteral("Регистр ОС не открыт: не проверено, принято ли ОС на учет!"));
+        const bool byQuantityOrSum = c.Flag(QStringLiteral("_ISCOLUT_")) || c.Flag(QStringLiteral("_ISSUMUT_"));
+        if (accepted.Any && !byQuantityOrSum)
+            return refuse(QStringLiteral("Данное ОС уже принято на учет!"));
+        if (accepted.Any && row.N(QStringLiteral("_COL_")) == 0 && row.N(QStringLiteral("_SUM_")) == 0) {
+            QWidget* focused = focusWidget();
+            const int answer = ShowMessageBox(QStringLiteral("Данное ОС уже принято на учет! Продолжить?"), kControl, MB_YESNO | MB_ICONQUESTION);
+            if (focused)
+                focused->setFocus();
+            if (answer != IDYES) {
+                if (ReopenAssetChoice)
+                    ReopenAssetChoice();
+                return false;
+            }
+            q0 = accepted.Quantity;
+            s0 = accepted.Cost;
+        }
+    }
+    // Names: a stored text cut by its column's width still counts as the card's.
+    const auto same = [](const QString& stored, const QString& full) { return !stored.isEmpty() && full.startsWith(stored); };
+    const QString topGroup = [&] {
+        int id = RefIdOf(c.V(QStringLiteral("_PARENT_"))), top = 0;
+        for (int guard = 0; id && guard < 32; ++guard) {
+            top = id;
+            id = RefIdOf(BookValue(kAssetBook, id, QStringLiteral("_PARENT_")));
+        }
+        return top ? Text(BookValue(kAssetBook, top, QStringLiteral("_DESCR_"))) : QString();
+    }();
+    if (!same(row.T(QStringLiteral("_NNOMNAME_")), c.T(QStringLiteral("_CODE_")))
+        || !same(row.T(QStringLiteral("_NOMNAME_")), c.T(QStringLiteral("_DESCR_")))
+        || !topGroup.startsWith(row.T(QStringLiteral("_GROUPNAME_")))
+        || RefIdOf(row.V(QStringLiteral("_IDVNOM_"))) != RefIdOf(c.V(QStringLiteral("_IDVIDNOM_")))
+        || RefIdOf(row.V(QStringLiteral("_IDKBK_"))) != RefIdOf(c.V(QStringLiteral("_IDKBK_")))) {
+        row.Set(QStringLiteral("_NNOMNAME_"), c.V(QStringLiteral("_CODE_")));
+        row.Set(QStringLiteral("_NOMNAME_"), c.V(QStringLiteral("_DESCR_")));
+        if (RefIdOf(c.V(QStringLiteral("_IDVIDNOM_"))))
+            row.Set(QStringLiteral("_IDVNOM_"), c.V(QStringLiteral("_IDVIDNOM_")));
+        row.Set(QStringLiteral("_GROUPNAME_"), cds::Value(topGroup));
+        row.Set(QStringLiteral("_IDKBK_"), cds::Value(RefIdOf(c.V(QStringLiteral("_IDKBK_")))));
+    }
+    const QDate d = Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
+    const QString n = Text(Document->JournalValue(QStringLiteral("_DOCNUM_")));
+    if (Kind == TAssetKind::Acceptance) {
+        const double nups = c.N(QStringLiteral("_SUMNUPS_"));
+        bool differs = row.N(QStringLiteral("_COL_")) != q0 || R2(row.N(QStringLiteral("_SUM_"))) != R2(s0)
+                       || R2(row.N(QStringLiteral("_SUMNU_"))) != R2(nups);
+        for (const char* key : {"_SROKPI_", "_PRIZNOS_", "_NSROKPI_", "_NSPECKF_"})
+            differs = differs || row.T(QString::fromLatin1(key)) != c.T(QString::fromLatin1(key));
+        if (differs) {
+            for (const char* key : {"_SROKPI_", "_PRIZNOS_", "_NSROKPI_", "_NSPECKF_"})
+                row.Set(QString::fromLatin1(key), c.V(QString::fromLatin1(key)));
+            for (const char* key : {"_COL_", "_ECOL_"})
+                row.SetN(QString::fromLatin1(key), q0);
+            for (const char* key : {"_SUM_", "_SUMBS_", "_SUMOS_"})
+                row.SetN(QString::fromLatin1(key), s0);
+            for (const char* key : {"_SUMNU_", "_SUMNUBS_", "_SUMNUOS_"})
+                row.SetN(QString::fromLatin1(key), nups);
+            row.SetN(QStringLiteral("_SUMED_"), q0 == 0 ? 0.0 : s0 / q0);
+            row.SetN(QStringLiteral("_SUMSE_"), q0 == 0 ? 0.0 : s0 / q0);
+            row.SetN(QStringLiteral("_SUMEDNU_"), q0 == 0 ? 0.0 : nups / q0);
+            row.SetN(QStringLiteral("_SUMNUSE_"), q0 == 0 ? 0.0 : nups / q0);
+        }
+        if (!row.D(QStringLiteral("_DOCDATE0_")).isValid() && row.T(QStringLiteral("_DOCCODE0_")).isEmpty()) {
+            row.Set(QStringLiteral("_DOCDATE0_"), cds::Value(d));
+            row.Set(QStringLiteral("_DOCCODE0_"), cds::Value(n));
+        }
+    }
+    if (Kind == TAssetKind::WriteOff) {
+        row.Set(QStringLiteral("_CONDITION_"), cds::Value(QStringLiteral("5")));
+        row.Set(QStringLiteral("_DOCDATE5_"), cds::Value(d));
+        row.Set(QStringLiteral("_DOCCODE5_"), cds::Value(n));
+    }
+    if (Kind != TAssetKind::Modernisation && RefIdOf(c.V(QStringLiteral("_IDACCAM_"))))
+        row.Set(QStringLiteral("_IDACCDS_"), cds::Value(RefIdOf(c.V(QStringLiteral("_IDACCAM_")))));
+    if (const int offBalance = RefIdOf(c.V(QStringLiteral("_IDACCZB_"))); offBalance && !ctAnalitFrameEltXS->isHidden())
+        row.Set(QStringLiteral("_IDACCXS_"), cds::Value(offBalance));
+    // The asset's account: the card's own (or its group's) when taken from the book.
+    int account = RefIdOf(row.V(QStringLiteral("_IDACC_")));
+    if (row.Flag(QStringLiteral("_FROMREF_"))) {
+        int id = asset;
+        account = 0;
+        for (int guard = 0; id && !account && guard < 32; ++guard) {
+            account = RefIdOf(BookValue(kAssetBook, id, QStringLiteral("_IDACCNOM_")));
+            id = RefIdOf(BookValue(kAssetBook, id, QStringLiteral("_PARENT_")));
+        }
+        if (!account)
+            account = RefIdOf(row.V(QStringLiteral("_IDACC_")));
+    }
+    if (Kind == TAssetKind::Acceptance
+        && Text(BookValue(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), account, QStringLiteral("_NOBALANCE_"))) == QLatin1String("1")) {
+        row.Set(QStringLiteral("_CONDITION_"), cds::Value(QStringLiteral("7")));
+        row.Set(QStringLiteral("_DOCDATE7_"), cds::Value(d));
+        row.Set(QStringLiteral("_DOCCODE7_"), cds::Value(n));
+    }
+    row.Set(QStringLiteral("_IDACC_"), cds::Value(account));
+    if (Kind == TAssetKind::Acceptance) {
+        const QString am = c.T(QStringLiteral("_AMSPOSOB_")), nam = c.T(QStringLiteral("_NAMSPOSOB_"));
+        const auto clear = [&row](const char* side) {
+            row.Set(QStringLiteral("_IDACC%1_").arg(QLatin1String(side)), cds::Value(0));
+            for (int k = 1; k <= 5; ++k)
+                row.Set(QStringLiteral("_IDANL%1%2_").arg(k).arg(QLatin1String(side)), cds::Value(0));
+        };
+        if (am == QLatin1String("5"))
+            clear("ZT");
+        if (nam == QLatin1String("0") && !ctAnalitFrameEltNUZt->isHidden())
+            clear("NZT");
+    }
+    // The row's debit account follows the asset's account.
+    if (account && RefIdOf(row.V(QStringLiteral("_IDACCBS_"))) != account)
+        row.Set(QStringLiteral("_IDACCBS_"), cds::Value(account));
+    row.Write(rows);
+    Modified = true;
+    ctRefChoiceFrameNomAccount->SyncToID(account);
+    ShowValues();
+    ShowBoxes();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
 // "Заполнить", "Подбор", "Синхронизация"
 
 void TD0102DocForm::cmdCountAmExecute()
@@ -1124,6 +1274,8 @@ bool TD0102DocForm::eventFilter(QObject* watched, QEvent* e)
         const bool result = TCustomDocumentForm::eventFilter(watched, e);
         if (watched == ctDBEditDocNum || watched == ctDBEditDocDate)
             StampDocumentInRows();
+        else if (watched == ctRefChoiceFrameNom->ctDBEdit)
+            ApplyCardToRow();
         else if (watched == ctRefChoiceFrameVna->ctDBEdit)
             FillOffsetFromBalance();
         else if (watched == ctRefChoiceFrameGroupP->ctDBEdit)

@@ -115,6 +115,11 @@ public:
     int RowWithoutCostAccount() const;
     // The asset card of the current row: a value of its element of the fixed-asset book.
     cds::Value CardValue(const QString& key) const;
+    // Leaving the nomenclature frame: the chosen asset card of the fixed-asset book into the row,
+    // with the source-of-finance, earlier-acceptance and account checks. False when refused.
+    bool ApplyCardToRow();
+    // Opens the asset book for choice again after a refusal (the frame's choice; tests replace it).
+    std::function<void()> ReopenAssetChoice;
     // The cards left with a negative depreciation by the last fill (for the message list).
     QStringList LastNegativeDepreciation;
 

@@ -4,6 +4,7 @@
 // from register cards with a history, every row written to the database at once.
 
 #include "assetforms/uAssetFormsRegistration.h"
+#include "assetforms/uAssetFills.h"
 #include "assetforms/uD0102DocForm.h"
 
 #include "tCashFormsFixture.h"
@@ -18,6 +19,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QTabWidget>
+
+#include <stdexcept>
 
 using namespace tCashFormsFixture;
 using namespace tDocumentFixture;
@@ -369,6 +372,132 @@ void WriteOffFill(AssetForm<Dbf>& t)
     delete form.data();
 }
 
+
+// Acceptance takes the card of the fixed-asset book into the row; an asset already accepted is
+// refused, and so is any asset while the register cannot say whether it was.
+template <bool Dbf>
+void AcceptanceFromTheBook(AssetForm<Dbf>& t)
+{
+    static int run = 0;
+    const int entity = t.Entity(QStringLiteral("ОСП") + QString::number(++run));
+    const int fixed = AccountIdByCode(QStringLiteral(" 01"));
+    const int fresh = t.Asset(QStringLiteral("Н-%1").arg(run), "1", "1", AccountIdByCode(QStringLiteral(" 02")),
+                              {{QStringLiteral("SROKPI_"), 60}, {QStringLiteral("NSROKPI_"), 50}, {QStringLiteral("COLPS_"), 1.0},
+                               {QStringLiteral("SUMPS_"), 120000.0}, {QStringLiteral("SUMNUPS_"), 100000.0},
+                               {QStringLiteral("IDACCNOM_"), fixed}});
+    const int old = t.Asset(QStringLiteral("Б-%1").arg(run), "1", "1", AccountIdByCode(QStringLiteral(" 02")));
+    t.Card(entity, old, fixed, QDate(2023, 1, 10), {{QStringLiteral("SUMBS_"), 500.0}});
+    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), entity);
+    ASSERT_TRUE(form);
+    int reopened = 0;
+    form->ReopenAssetChoice = [&reopened] { ++reopened; };
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 5, 20)));
+    SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("П-7")));
+    TDnDataSet* rows = form->Document->Rows;
+    rows->Insert();
+    rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
+    rows->SetFieldValue(QStringLiteral("_FROMREF_"), cds::Value(QStringLiteral("1")));
+    rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(fresh));
+    rows->Post();
+    ASSERT_TRUE(form->ApplyCardToRow());
+    EXPECT_EQ(t.RowsText(rows, {QStringLiteral("_NNOMNAME_"), QStringLiteral("_NOMNAME_"), QStringLiteral("_COL_"), QStringLiteral("_SUM_"),
+                                QStringLiteral("_SUMOS_"), QStringLiteral("_SUMNU_"), QStringLiteral("_SROKPI_"), QStringLiteral("_NSROKPI_"),
+                                QStringLiteral("_DOCCODE0_"), QStringLiteral("_IDACC_"), QStringLiteral("_IDACCBS_")}),
+              QStringList{QStringLiteral("Н-%1|Станок Н-%1|1.00|120000.00|120000.00|100000.00|60.00|50.00|П-7|%2.00|%2.00").arg(run).arg(fixed)});
+    EXPECT_EQ(rows->GetFieldValue(QStringLiteral("_DOCDATE0_")).toDate(), QDate(2024, 5, 20));
+    EXPECT_EQ(reopened, 0);
+    // The asset in the register already: refused, the book offered again, the row as it was.
+    CashFormKit::WriteValue(rows, QStringLiteral("_IDNOM_"), cds::Value(old));
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_FALSE(form->ApplyCardToRow());
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Данное ОС уже принято на учет!"));
+    }
+    EXPECT_EQ(reopened, 1);
+    EXPECT_EQ(DataLayer::ValueText(rows->GetFieldValue(QStringLiteral("_NNOMNAME_"))).trimmed(), QStringLiteral("Н-%1").arg(run));
+    rows->CancelUpdates();
+    delete form.data();
+}
+
+// A fill stops at the first row it cannot write and says so; the rows written before it stay in
+// the database.
+template <bool Dbf>
+void AFillStopsAtTheRowItCannotWrite(AssetForm<Dbf>& t)
+{
+    static int run = 0;
+    const int entity = t.Entity(QStringLiteral("ОСО") + QString::number(++run));
+    const int fixed = AccountIdByCode(QStringLiteral(" 01")), depreciation = AccountIdByCode(QStringLiteral(" 02"));
+    for (int n = 1; n <= 3; ++n)
+        t.Card(entity, t.Asset(QStringLiteral("О-%1").arg(n), "1", "0", depreciation), fixed, QDate(2023, 1, 10),
+               {{QStringLiteral("SUMBS_"), 1200.0}, {QStringLiteral("SROKPI_"), 12}});
+    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 6, 30)));
+    SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("О-6")));
+    const TAssetFillFaultHook previous = SetAssetFillFaultHook([](int row) {
+        if (row == 2)
+            throw std::runtime_error("the disk is full");
+    });
+    {
+        TScriptedMessageBoxes boxes({IDYES, IDOK});
+        form->cmdCountAmExecute();
+        ASSERT_EQ(boxes.Asked().size(), 2u);
+        EXPECT_EQ(boxes.Asked()[1].Text, QStringLiteral("Заполнение остановлено. Строка 2 не записана: О-2 Станок О-2"));
+    }
+    SetAssetFillFaultHook(previous);
+    EXPECT_EQ(t.RowsText(form->Document->Rows, {QStringLiteral("_NNOMNAME_"), QStringLiteral("_SUM_")}),
+              QStringList{QStringLiteral("О-1|100.00")});
+    EXPECT_EQ(StoredRows(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), RefIdOf(journal->GetFieldValue(QStringLiteral("_ID_")))), 1);
+    // The busy state is undone: the fill can run again.
+    form->ctPageControl->setCurrentIndex(0);
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(form->Commands->Held(form->Commands->Action(QStringLiteral("cmdCountAm"))));
+    EXPECT_TRUE(form->CanClose);
+    delete form.data();
+}
+
+// Revaluation: the coefficient of the asset's classifier group for its acceptance year; an asset
+// without a coefficient keeps its values and is marked.
+template <bool Dbf>
+void RevaluationFill(AssetForm<Dbf>& t)
+{
+    static int run = 0;
+    const int entity = t.Entity(QStringLiteral("ОСВ") + QString::number(++run));
+    const int fixed = AccountIdByCode(QStringLiteral(" 01")), depreciation = AccountIdByCode(QStringLiteral(" 02"));
+    const int group = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОЭФФИЦИЕНТЫ_ПЕРЕОЦЕНКИ"),
+                                      AssetForm<Dbf>::Known(QStringLiteral("СПРАВОЧНИК.КОЭФФИЦИЕНТЫ_ПЕРЕОЦЕНКИ"),
+                                                            {{QStringLiteral("DESCR_"), QStringLiteral("Здания")},
+                                                             {QStringLiteral("PRIZNAK_"), QStringLiteral("+")},
+                                                             {QStringLiteral("F2006_3_"), 1.5}}));
+    const int okof = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОКОФ"), {{QStringLiteral("DESCR_"), QStringLiteral("Здание")},
+                                                                       {QStringLiteral("IDPGROUP_"), group}});
+    const int a1 = t.Asset(QStringLiteral("В-1"), "1", "1", depreciation, {{QStringLiteral("IDOKOF_"), okof}});
+    const int a2 = t.Asset(QStringLiteral("В-2"), "1", "1", depreciation);
+    const QVariantMap money{{QStringLiteral("SUMBS_"), 1000.0}, {QStringLiteral("SUMAM_"), 400.0}, {QStringLiteral("SUMNUBS_"), 1000.0},
+                            {QStringLiteral("SUMNUAM_"), 400.0}, {QStringLiteral("SROKPI_"), 120}, {QStringLiteral("NSROKPI_"), 120}};
+    t.Card(entity, a1, fixed, QDate(2004, 5, 10), money);
+    t.Card(entity, a2, fixed, QDate(2004, 5, 10), money);
+    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("ПЕРЕОЦЕНКА_ОС"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2006, 12, 31)));
+    SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("В-6")));
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->cmdCountAmExecute();
+    }
+    // 1 June 2004 → 1 January 2007: 31 months served of 120.
+    EXPECT_EQ(t.RowsText(form->Document->Rows, {QStringLiteral("_NNOMNAME_"), QStringLiteral("_KOEFFP_"), QStringLiteral("_ISERROR_"),
+                                                QStringLiteral("_SUM_"), QStringLiteral("_SUMBS_"), QStringLiteral("_SUMAM_"),
+                                                QStringLiteral("_SUMVS_"), QStringLiteral("_SROKPI_"), QStringLiteral("_SROKPIB_")}),
+              (QStringList{QStringLiteral("В-1|1.50|0|1000.00|1500.00|600.00|900.00|89.00|120.00"),
+                           QStringLiteral("В-2|1.00|1|1000.00|1000.00|400.00|0.00|120.00|120.00")}));
+    delete form.data();
+}
+
 }  // namespace
 
 TEST_F(AssetFormFb, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
@@ -379,3 +508,9 @@ TEST_F(AssetFormFb, DepreciationFill) { DepreciationFill(*this); }
 TEST_F(AssetFormDbf, DepreciationFill) { DepreciationFill(*this); }
 TEST_F(AssetFormFb, WriteOffFill) { WriteOffFill(*this); }
 TEST_F(AssetFormDbf, WriteOffFill) { WriteOffFill(*this); }
+TEST_F(AssetFormFb, AcceptanceFromTheBook) { AcceptanceFromTheBook(*this); }
+TEST_F(AssetFormDbf, AcceptanceFromTheBook) { AcceptanceFromTheBook(*this); }
+TEST_F(AssetFormFb, AFillStopsAtTheRowItCannotWrite) { AFillStopsAtTheRowItCannotWrite(*this); }
+TEST_F(AssetFormDbf, AFillStopsAtTheRowItCannotWrite) { AFillStopsAtTheRowItCannotWrite(*this); }
+TEST_F(AssetFormFb, RevaluationFill) { RevaluationFill(*this); }
+TEST_F(AssetFormDbf, RevaluationFill) { RevaluationFill(*this); }
