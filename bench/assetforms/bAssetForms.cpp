@@ -1,0 +1,172 @@
+// "Заполнить" of a monthly depreciation document side by side with isql-fb, in one run.
+//
+// DN_BENCH_CARDS fixed-asset cards (20,000 by default) of one legal entity, each its own asset with
+// straight-line depreciation in both accountings, commissioned in June 2023, with a year of
+// history: twelve monthly states in the register's movements. Ours: the depreciation form of
+// 30 June 2024 filled from the register (question answered Yes): every card's state restored to
+// the document's moment, the month's amounts of both accountings computed and each row written
+// to the database. Reference: isql-fb computing the same month's straight-line amounts from each
+// card's last state before the document in one query.
+
+#include "assetforms/uAssetFormsRegistration.h"
+#include "assetforms/uD0102DocForm.h"
+#include "bench/uBenchIsql.h"
+#include "bench/uBenchMain.h"
+#include "bench/uBenchPostedBook.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "docforms/uFormDocumentFactory.h"
+#include "documents/uDocument.h"
+#include "tDocumentsHost.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace bAssetForms {
+
+const QDate kDocDate(2024, 6, 30);
+
+struct TBase
+{
+    QTemporaryDir Dir;
+    std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
+    int Entity = 0, Cards = 0;
+    bool Ok = false;
+
+    TBase()
+    {
+        Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"), Dir.filePath(QStringLiteral("a.fdb")));
+        if (!Host->Open(true))
+            return;
+        Host->ReadRightHook = nullptr;
+        Host->WriteRightHook = nullptr;
+        Entity = Host->AddLegalEntity(QStringLiteral("ОС-"), QString());
+        Host->DefaultLegalEntityId = Entity;
+        Cards = BenchCount("DN_BENCH_CARDS", 20000);
+        const int fixed = AccountIdByCode(QStringLiteral(" 01")), depreciation = AccountIdByCode(QStringLiteral(" 02"));
+        // Assets, cards and their monthly history made by the database itself.
+        Host->Exec(QStringLiteral(
+                       "EXECUTE BLOCK AS DECLARE i INTEGER = 0; DECLARE m INTEGER; DECLARE bs DOUBLE PRECISION; BEGIN "
+                       "WHILE (i < %1) DO BEGIN "
+                       "  bs = 60000 + MOD(i, 97) * 600; "
+                       "  INSERT INTO SET0102 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, DEL_, AMSPOSOB_, NAMSPOSOB_, IDACCAM_, SROKPI_, NSROKPI_) "
+                       "  VALUES (4000000 + :i, 0, 'ОС-' || :i, 'Станок ' || :i, '1', '0', '1', '1', %3, 60, 50); "
+                       "  INSERT INTO REG0006 (ID_, IDURL_, IDNOM_, IDACC_, CONDITION_, DOCDATE0_, DOCDATE1_, ECOL_, SUMBS_, SUMNUBS_, "
+                       "    SROKPI_, NSROKPI_, SUMAM_, SUMNUAM_, ISNOAMOR_, ISNONAMOR_, DEL_, IFIN_) "
+                       "  VALUES (5000000 + :i, %2, 4000000 + :i, %4, '1', '2023-06-15', '2023-06-15', 1, :bs, :bs * 0.9, 60, 50, "
+                       "    :bs / 60 * 12, :bs * 0.9 / 50 * 12, '0', '0', '0', ''); "
+                       "  m = 0; "
+                       "  WHILE (m < 12) DO BEGIN "
+                       "    INSERT INTO REGO0006 (ID_, CONNECT_, DOCDATE_, IDURL_, IDNOM_, IDACC_, CONDITION_, DOCDATE0_, DOCDATE1_, ECOL_, "
+                       "      SUMBS_, SUMNUBS_, SROKPI_, NSROKPI_, SUMAM_, SUMNUAM_, SUMNUOS_, ISNOAMOR_, ISNONAMOR_) "
+                       "    VALUES (6000000 + :i * 12 + :m, 5000000 + :i, CAST('2023-06-30' AS DATE) + 30 * :m, %2, 4000000 + :i, %4, '1', "
+                       "      '2023-06-15', '2023-06-15', 1, :bs, :bs * 0.9, 60, 50, :bs / 60 * :m, :bs * 0.9 / 50 * :m, "
+                       "      :bs * 0.9 - :bs * 0.9 / 50 * :m, '0', '0'); "
+                       "    m = m + 1; "
+                       "  END "
+                       "  i = i + 1; "
+                       "END END")
+                       .arg(Cards)
+                       .arg(Entity)
+                       .arg(depreciation)
+                       .arg(fixed));
+        RegisterDocumentForms();
+        RegisterAssetForms();
+        Ok = true;
+    }
+};
+
+TBase& Base()
+{
+    static TBase base;
+    return base;
+}
+
+void BM_Depreciation_Fill(benchmark::State& state)
+{
+    if (!Base().Ok) {
+        state.SkipWithError("no register");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* doc = new TDocument(nullptr, QStringLiteral("АМОРТИЗАЦИЯ_ОС"), 0, true, false);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        if (!OpenDocumentForm(doc, domNew)) {
+            delete doc;
+            state.SkipWithError("no form");
+            return;
+        }
+        QPointer<TD0102DocForm> form;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TD0102DocForm*>(w); f && !before.contains(w))
+                form = f;
+        if (!form) {
+            state.SkipWithError("no form");
+            return;
+        }
+        TDnDataSet* j = form->Document->JournalRecord;
+        j->Edit();
+        j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Base().Entity));
+        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(kDocDate));
+        j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QStringLiteral("А-6")));
+        j->Post();
+        TScriptedMessageBoxes yes({IDYES});
+        state.ResumeTiming();
+        form->cmdCountAmExecute();
+        state.PauseTiming();
+        TDnDataSet* rows = form->Document->Rows;
+        double sum = 0;
+        for (rows->First(); !rows->ctClientDataSet1->Eof(); rows->Next())
+            sum += rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+        state.counters["rows"] = rows->RecordCount();
+        state.counters["sum"] = sum;
+        delete form.data();
+        state.ResumeTiming();
+    }
+    state.counters["cards"] = Base().Cards;
+}
+
+void BM_Isql_MonthAmounts(benchmark::State& state)
+{
+    if (!Base().Ok) {
+        state.SkipWithError("no register");
+        return;
+    }
+    const QString db = Base().Host->Config()->DBName;
+    Base().Host->CloseDatabase();
+    // Each card's last state at or before the document, then the straight-line amount capped at the residual.
+    const QString script = QStringLiteral(
+        "SET HEADING OFF;\n"
+        "SELECT COUNT(*), SUM(CASE WHEN h.SUMBS_ - h.SUMAM_ < ROUND(h.SUMBS_ / h.SROKPI_, 2) THEN h.SUMBS_ - h.SUMAM_ "
+        "ELSE ROUND(h.SUMBS_ / h.SROKPI_, 2) END) FROM REGO0006 h JOIN REG0006 c ON c.ID_ = h.CONNECT_ "
+        "WHERE c.IDURL_ = %1 AND h.CONDITION_ = '1' AND h.DOCDATE1_ < '2024-06-01' AND h.SROKPI_ <> 0 "
+        "AND h.DOCDATE_ = (SELECT MAX(h2.DOCDATE_) FROM REGO0006 h2 WHERE h2.CONNECT_ = h.CONNECT_ AND h2.DOCDATE_ <= '2024-06-30');\n"
+        "QUIT;\n").arg(Base().Entity);
+    for (auto _ : state) {
+        QString out;
+        const QString error = RunIsql(db, script, &out);
+        if (!error.isEmpty()) {
+            state.SkipWithError("isql-fb failed or missing");
+            break;
+        }
+        benchmark::DoNotOptimize(out.size());
+        state.SetLabel(out.simplified().toStdString());
+    }
+    Base().Host->OpenDatabase();
+}
+
+BENCHMARK(BM_Depreciation_Fill)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Isql_MonthAmounts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace bAssetForms
+
+int main(int argc, char** argv)
+{
+    return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& r) {
+        r.PrintRatio("BM_Depreciation_Fill", "BM_Isql_MonthAmounts", "isql-fb computing the month's straight-line amounts in one query");
+    });
+}
