@@ -160,7 +160,9 @@ bool TFill::AddRow(TRegister& reg, const TAssetRow& card, const TAssetRow& asset
                                              QStringLiteral("_DEL_"), QStringLiteral("_SHOTDESCR_"), QStringLiteral("_SHOTCODE_")};
     const QList<QString> keys = row.Values().keys();
     for (const QString& key : keys) {
-        if (key == QLatin1String("_ID_") || key == QLatin1String("_CONNECT_") || key == QLatin1String("_IDACC_") || !card.Has(key))
+        // The row keeps its own id, document and register link; the account was taken above.
+        if (key == QLatin1String("_ID_") || key == QLatin1String("_CONNECT_") || key == QLatin1String("_IDACC_")
+            || key == QLatin1String("_IDREG_") || !card.Has(key))
             continue;
         const cds::Value v = card.V(key);
         if (v.isNull() && keepWhenEmpty.contains(key))

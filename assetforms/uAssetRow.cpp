@@ -286,7 +286,9 @@ void TakeRegisterCard(TAssetRow& row, const TAssetRow& card, int cardId, const T
                                     AssetKey("_DEL_"), AssetKey("_SHOTDESCR_"), AssetKey("_SHOTCODE_"), AssetKey("_IDKBK_"), AssetKey("_IFIN_"), AssetKey("_IDACC_")};
     const QList<QString> keys = row.Values().keys();
     for (const QString& key : keys) {
-        if (key == QLatin1String("_ID_") || key == QLatin1String("_CONNECT_") || key == QLatin1String("_IDACC_") || !card.Has(key))
+        // The row keeps its own id, document and register link; the account was taken above.
+        if (key == QLatin1String("_ID_") || key == QLatin1String("_CONNECT_") || key == QLatin1String("_IDACC_")
+            || key == QLatin1String("_IDREG_") || !card.Has(key))
             continue;
         const cds::Value v = card.V(key);
         if (v.isNull() && (kept.contains(key) || (how.PartialWriteOff && key == QLatin1String("_ECOL_"))))

@@ -594,7 +594,7 @@ void TD0102DocForm::HOperChanged(bool force)
 {
     TCustomDocumentForm::HOperChanged(force);
     if (Kind == TAssetKind::WriteOff)
-        FPartialWriteOff = Text(OperationValue(QStringLiteral("_TYPEOPER_"))) == QLatin1String("ЧАСТИЧНО");
+        FPartialWriteOff = Text(OperationValue(QStringLiteral("_TYPEOPER_"))) == QStringLiteral("ЧАСТИЧНО");
     if (Commands)
         ApplyKindLayout();
 }

@@ -10,6 +10,7 @@
 #include "tCashFormsFixture.h"
 
 #include "core/references/uAccount.h"
+#include "registers/uRegister.h"
 #include "core/references/uRefValues.h"
 #include "references/uAnalitFrame.h"
 #include "cashforms/uCashFormKit.h"
@@ -296,8 +297,8 @@ void DepreciationFill(AssetForm<Dbf>& t)
                            {QStringLiteral("SUMNUBS_"), nubs}, {QStringLiteral("NSROKPI_"), nlife}, {QStringLiteral("SUMNUAM_"), nuam},
                            {QStringLiteral("SUMNUOS_"), nubs - nuam}};
     };
-    t.Card(entity, a1, fixed, accepted, money(120000, 60, 0, 100000, 50, 0));
-    t.Card(entity, a2, fixed, accepted, money(1200, 12, 1300, 0, 0, 0));
+    const int c1 = t.Card(entity, a1, fixed, accepted, money(120000, 60, 0, 100000, 50, 0));
+    const int c2 = t.Card(entity, a2, fixed, accepted, money(1200, 12, 1300, 0, 0, 0));
     t.Card(entity, a3, fixed, accepted, money(5000, 10, 0, 5000, 10, 0));
     t.Card(entity, a4, fixed, QDate(2024, 6, 1), money(6000, 6, 0, 6000, 6, 0));  // commissioned this month
 
@@ -315,12 +316,12 @@ void DepreciationFill(AssetForm<Dbf>& t)
         EXPECT_EQ(asked, QStringList{QStringLiteral("Сформировать табличную часть документа?")});
     }
     TDnDataSet* rows = form->Document->Rows;
-    const QStringList keys{QStringLiteral("_NNOMNAME_"), QStringLiteral("_SUM_"),    QStringLiteral("_SUMNU_"), QStringLiteral("_SUMAM_"),
+    const QStringList keys{QStringLiteral("_NNOMNAME_"), QStringLiteral("_IDREG_"), QStringLiteral("_SUM_"),    QStringLiteral("_SUMNU_"), QStringLiteral("_SUMAM_"),
                            QStringLiteral("_SUMNUAM_"),  QStringLiteral("_SUMOS_"),  QStringLiteral("_SUMPR_"), QStringLiteral("_SUMVR_"),
                            QStringLiteral("_IDACCBS_")};
     EXPECT_EQ(t.RowsText(rows, keys),
-              (QStringList{QStringLiteral("А-1|2000.00|2000.00|2000.00|2000.00|118000.00|400.00|-400.00|%1.00").arg(fixed),
-                           QStringLiteral("А-2|-100.00|0.00|1200.00|0.00|0.00|0.00|0.00|%1.00").arg(fixed)}));
+              (QStringList{QStringLiteral("А-1|%2.00|2000.00|2000.00|2000.00|2000.00|118000.00|400.00|-400.00|%1.00").arg(fixed).arg(c1),
+                           QStringLiteral("А-2|%2.00|-100.00|0.00|1200.00|0.00|0.00|0.00|0.00|%1.00").arg(fixed).arg(c2)}));
     EXPECT_EQ(form->LastNegativeDepreciation, QStringList{QStringLiteral("А-2 Станок А-2: -100.00")});
     const int id = RefIdOf(journal->GetFieldValue(QStringLiteral("_ID_")));
     ASSERT_GT(id, 0);
@@ -498,6 +499,99 @@ void RevaluationFill(AssetForm<Dbf>& t)
     delete form.data();
 }
 
+
+// "Подбор": the register's answer puts the chosen card's state into the row; a partial write-off
+// starts with quantity 0 and the card's full sums; a cancelled choice leaves the row.
+template <bool Dbf>
+void ACardChosenInTheRegister(AssetForm<Dbf>& t)
+{
+    static int run = 0;
+    const int entity = t.Entity(QStringLiteral("ОСЧ") + QString::number(++run));
+    const int fixed = AccountIdByCode(QStringLiteral(" 01"));
+    const int asset = t.Asset(QStringLiteral("Ч-%1").arg(run), "1", "1", AccountIdByCode(QStringLiteral(" 02")));
+    const int card = t.Card(entity, asset, fixed, QDate(2023, 1, 10),
+                            {{QStringLiteral("SHOTCODE_"), QStringLiteral("ИН-%1").arg(run)}, {QStringLiteral("ECOL_"), 4.0},
+                             {QStringLiteral("SUMBS_"), 1000.0}, {QStringLiteral("SUMAM_"), 400.0}, {QStringLiteral("SUMNUBS_"), 900.0},
+                             {QStringLiteral("SUMNUAM_"), 300.0}, {QStringLiteral("SUMSE_"), 250.0}});
+    const int partial = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
+                                        {{QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("СПИСАНИЕ_ОС"))},
+                                         {QStringLiteral("DESCR_"), QStringLiteral("Частичное списание")},
+                                         {QStringLiteral("TYPEOPER_"), QStringLiteral("ЧАСТИЧНО")},
+                                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                         {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("СПИСАНИЕ_ОС"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 6, 30)));
+    SetValue(journal, "_IDHOPER_", cds::Value(partial));
+    form->HOperChanged(true);
+    EXPECT_TRUE(form->FPartialWriteOff);
+    TDnDataSet* rows = form->Document->Rows;
+    rows->Insert();
+    rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
+    rows->Post();
+    auto* reg = new TRegister(form, false, false, QStringLiteral("РЕГИСТР.ОС"));
+    ASSERT_TRUE(reg->MainDataSet->Open());
+    QWidget window;
+    form->FSelectionRegister.Set(reg, &window);
+    form->RegisterCardChosen(-1);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), 0);
+    form->RegisterCardChosen(card);
+    EXPECT_EQ(t.RowsText(rows, {QStringLiteral("_IDREG_"), QStringLiteral("_NNOMNAME_"), QStringLiteral("_ECOL_"), QStringLiteral("_COL_"),
+                                QStringLiteral("_SUM_"), QStringLiteral("_SUMSP_"), QStringLiteral("_SUMNUSP_"), QStringLiteral("_SUMOS_")}),
+              QStringList{QStringLiteral("%1.00|ИН-%2|0.00|0.00|1000.00|600.00|600.00|0.00").arg(card).arg(run)});
+    // The partial write-off's typed sum scales both accountings.
+    form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->ctDBEditEltDocSum->isEnabled());
+    CashFormKit::WriteValue(rows, QStringLiteral("_SUM_"), cds::Value(250.0));
+    emit form->ctDBEditEltDocSum->editingFinished();
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMAM_")).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUMNUAM_")).toDouble(), 75);
+    form->FSelectionRegister.Forget();
+    rows->CancelUpdates();
+    delete form.data();
+}
+
+// Correction: "0109_02" takes the assets commissioned in earlier years off the balance, "0109_03"
+// those of this year.
+template <bool Dbf>
+void CorrectionFill(AssetForm<Dbf>& t)
+{
+    static int run = 0;
+    const int entity = t.Entity(QStringLiteral("ОСК") + QString::number(++run));
+    const int fixed = AccountIdByCode(QStringLiteral(" 01")), depreciation = AccountIdByCode(QStringLiteral(" 02"));
+    const QVariantMap money{{QStringLiteral("SUMBS_"), 3000.0}, {QStringLiteral("SUMAM_"), 100.0}, {QStringLiteral("SUMNUBS_"), 3000.0},
+                            {QStringLiteral("SUMNUAM_"), 100.0}};
+    t.Card(entity, t.Asset(QStringLiteral("К-1"), "3", "3", depreciation), fixed, QDate(2023, 12, 31), money);
+    t.Card(entity, t.Asset(QStringLiteral("К-2"), "3", "3", depreciation), fixed, QDate(2024, 1, 1), money);
+    t.Card(entity, t.Asset(QStringLiteral("К-3"), "1", "1", depreciation), fixed, QDate(2023, 1, 1), money);
+    for (const char* type : {"0109_02", "0109_03"}) {
+        SCOPED_TRACE(type);
+        const int operation = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
+                                              {{QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("КОРРЕКТИРОВКА_ОС"))},
+                                               {QStringLiteral("DESCR_"), QStringLiteral("Корректировка")},
+                                               {QStringLiteral("TYPEOPER_"), QString::fromLatin1(type)},
+                                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                               {QStringLiteral("DEL_"), QStringLiteral("0")}});
+        QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("КОРРЕКТИРОВКА_ОС"), entity);
+        ASSERT_TRUE(form);
+        TDnDataSet* journal = form->Document->JournalRecord;
+        SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 3, 15)));
+        SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("К-3")));
+        SetValue(journal, "_IDHOPER_", cds::Value(operation));
+        {
+            TScriptedMessageBoxes boxes({IDYES});
+            form->cmdCountAmExecute();
+        }
+        const QString code = QString::fromLatin1(type) == QLatin1String("0109_02") ? QStringLiteral("К-1") : QStringLiteral("К-2");
+        EXPECT_EQ(t.RowsText(form->Document->Rows, {QStringLiteral("_NNOMNAME_"), QStringLiteral("_CONDITION_"), QStringLiteral("_SUM_"),
+                                                    QStringLiteral("_SUMAM_"), QStringLiteral("_SUMSP_"), QStringLiteral("_DOCCODE7_")}),
+                  QStringList{code + QStringLiteral("|7|100.00|0.00|3000.00|К-3")});
+        delete form.data();
+    }
+}
+
 }  // namespace
 
 TEST_F(AssetFormFb, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
@@ -514,3 +608,7 @@ TEST_F(AssetFormFb, AFillStopsAtTheRowItCannotWrite) { AFillStopsAtTheRowItCanno
 TEST_F(AssetFormDbf, AFillStopsAtTheRowItCannotWrite) { AFillStopsAtTheRowItCannotWrite(*this); }
 TEST_F(AssetFormFb, RevaluationFill) { RevaluationFill(*this); }
 TEST_F(AssetFormDbf, RevaluationFill) { RevaluationFill(*this); }
+TEST_F(AssetFormFb, ACardChosenInTheRegister) { ACardChosenInTheRegister(*this); }
+TEST_F(AssetFormDbf, ACardChosenInTheRegister) { ACardChosenInTheRegister(*this); }
+TEST_F(AssetFormFb, CorrectionFill) { CorrectionFill(*this); }
+TEST_F(AssetFormDbf, CorrectionFill) { CorrectionFill(*this); }

@@ -271,7 +271,7 @@ TEST(AssetRowRules, CommissioningByTheCardsMethodAndItsUndoing)
 
 TEST(AssetRowRules, ARegisterCardBecomesTheRow)
 {
-    const TAssetRow card = Row({{"_ID_", 55},          {"_IDNOM_", 7},         {"_IDACC_", 3},         {"_SHOTCODE_", "ИН-7"},
+    const TAssetRow card = Row({{"_ID_", 55},          {"_IDREG_", 0},         {"_IDNOM_", 7},         {"_IDACC_", 3},         {"_SHOTCODE_", "ИН-7"},
                                 {"_ECOL_", 4.0},       {"_SUMBS_", 1000.0},    {"_SUMNUBS_", 900.0},   {"_SUMAM_", 400.0},
                                 {"_SUMNUAM_", 300.0},  {"_SUMSE_", 250.0},     {"_SUMNUSE_", 225.0},   {"_SUMNUKZ_", 10.0},
                                 {"_SUMNUKZKR_", 20.0}, {"_SUMAMM_", 8.0},      {"_SUMNUAMM_", 6.0},    {"_CONDITION_", "1"},
