@@ -70,6 +70,44 @@ public:
         this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), Known(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), v));
         return card;
     }
+    // A legal entity of its own for each run of a test.
+    int RunEntity(const QString& prefix)
+    {
+        static QHash<QString, int> runs;
+        return this->Entity(prefix + QString::number(++runs[prefix]));
+    }
+    static int Fixed() { return AccountIdByCode(QStringLiteral(" 01")); }
+    static int Depreciation() { return AccountIdByCode(QStringLiteral(" 02")); }
+    // A business operation of the kind.
+    int Operation(const QString& kind, const QVariantMap& more)
+    {
+        QVariantMap v{{QStringLiteral("OWNER_"), this->Host().KindId(kind)},
+                      {QStringLiteral("DESCR_"), kind},
+                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                      {QStringLiteral("DEL_"), QStringLiteral("0")}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            v.insert(it.key(), it.value());
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), v);
+    }
+    // A new document's form with its date, number and operation.
+    QPointer<TD0102DocForm> Form(const QString& kind, int entity, const QDate& date, const QString& number, int operation = 0)
+    {
+        QPointer<TD0102DocForm> form = this->template NewForm<TD0102DocForm>(kind, entity);
+        if (!form)
+            return form;
+        TDnDataSet* journal = form->Document->JournalRecord;
+        SetValue(journal, "_DOCDATE_", cds::Value(date));
+        SetValue(journal, "_DOCNUM_", cds::Value(number));
+        if (operation)
+            SetValue(journal, "_IDHOPER_", cds::Value(operation));
+        return form;
+    }
+    // "Заполнить" answered Yes.
+    static void Fill(TD0102DocForm* form)
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->cmdCountAmExecute();
+    }
     // The values of the columns the table has.
     static QVariantMap Known(const QString& tableKey, const QVariantMap& values)
     {
@@ -160,11 +198,9 @@ void RowEditsAndCommissioning(AssetForm<Dbf>& t)
     const int entity = t.Entity(QStringLiteral("ОСР"));
     const int account = AccountIdByCode(QStringLiteral(" 01"));
     const int asset = t.Asset(QStringLiteral("Р-1"), "2", "2", AccountIdByCode(QStringLiteral(" 02")));
-    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), entity);
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), entity, QDate(2024, 5, 20), QStringLiteral("П-1"));
     ASSERT_TRUE(form);
     TDnDataSet* journal = form->Document->JournalRecord;
-    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 5, 20)));
-    SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("П-1")));
     TDnDataSet* rows = form->Document->Rows;
     rows->Insert();
     rows->SetFieldValue(QStringLiteral("_CONNECT_"), journal->GetFieldValue(QStringLiteral("_ID_")));
@@ -282,9 +318,8 @@ void CostAccountOfEveryRow(AssetForm<Dbf>& t)
 template <bool Dbf>
 void DepreciationFill(AssetForm<Dbf>& t)
 {
-    static int run = 0;
-    const int entity = t.Entity(QStringLiteral("ОСА") + QString::number(++run));
-    const int fixed = AccountIdByCode(QStringLiteral(" 01")), depreciation = AccountIdByCode(QStringLiteral(" 02"));
+    const int entity = t.RunEntity(QStringLiteral("ОСА"));
+    const int fixed = t.Fixed(), depreciation = t.Depreciation();
     ASSERT_GT(fixed, 0);
     ASSERT_GT(depreciation, 0);
     const QDate accepted(2023, 3, 10);
@@ -302,11 +337,9 @@ void DepreciationFill(AssetForm<Dbf>& t)
     t.Card(entity, a3, fixed, accepted, money(5000, 10, 0, 5000, 10, 0));
     t.Card(entity, a4, fixed, QDate(2024, 6, 1), money(6000, 6, 0, 6000, 6, 0));  // commissioned this month
 
-    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), entity);
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), entity, QDate(2024, 6, 30), QStringLiteral("А-6"));
     ASSERT_TRUE(form);
     TDnDataSet* journal = form->Document->JournalRecord;
-    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 6, 30)));
-    SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("А-6")));
     {
         TScriptedMessageBoxes boxes({IDYES});
         form->cmdCountAmExecute();
@@ -334,9 +367,8 @@ void DepreciationFill(AssetForm<Dbf>& t)
 template <bool Dbf>
 void WriteOffFill(AssetForm<Dbf>& t)
 {
-    static int run = 0;
-    const int entity = t.Entity(QStringLiteral("ОСС") + QString::number(++run));
-    const int fixed = AccountIdByCode(QStringLiteral(" 01")), depreciation = AccountIdByCode(QStringLiteral(" 02"));
+    const int entity = t.RunEntity(QStringLiteral("ОСС"));
+    const int fixed = t.Fixed(), depreciation = t.Depreciation();
     const int place = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Цех")}});
     const int person = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Иванов")}});
     const int a1 = t.Asset(QStringLiteral("С-1"), "1", "1", depreciation);
@@ -347,24 +379,13 @@ void WriteOffFill(AssetForm<Dbf>& t)
                             {QStringLiteral("SUMNUKZKR_"), 20.0},     {QStringLiteral("SUMSE_"), 1000.0}};
     t.Card(entity, a1, fixed, QDate(2023, 1, 10), where);
     t.Card(entity, a2, fixed, QDate(2024, 9, 1), where);
-    const int operation = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
-                                          {{QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("СПИСАНИЕ_ОС"))},
-                                           {QStringLiteral("DESCR_"), QStringLiteral("Списание ОС")},
-                                           {QStringLiteral("IDACCFBS_"), fixed},
-                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                           {QStringLiteral("DEL_"), QStringLiteral("0")}});
-    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("СПИСАНИЕ_ОС"), entity);
+    const int operation = t.Operation(QStringLiteral("СПИСАНИЕ_ОС"), {{QStringLiteral("IDACCFBS_"), fixed}});
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("СПИСАНИЕ_ОС"), entity, QDate(2024, 6, 30), QStringLiteral("С-6"), operation);
     ASSERT_TRUE(form);
     TDnDataSet* journal = form->Document->JournalRecord;
-    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 6, 30)));
-    SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("С-6")));
-    SetValue(journal, "_IDHOPER_", cds::Value(operation));
     SetValue(form->Document->Header, "_IDSCLAD_", cds::Value(place));
     SetValue(form->Document->Header, "_IDMOL_", cds::Value(person));
-    {
-        TScriptedMessageBoxes boxes({IDYES});
-        form->cmdCountAmExecute();
-    }
+    t.Fill(form);
     TDnDataSet* rows = form->Document->Rows;
     EXPECT_EQ(t.RowsText(rows, {QStringLiteral("_NNOMNAME_"), QStringLiteral("_CONDITION_"), QStringLiteral("_DOCCODE5_"),
                                 QStringLiteral("_SUM_"), QStringLiteral("_SUMSP_"), QStringLiteral("_SUMNUSP_"), QStringLiteral("_SUMNUKZ_"),
@@ -379,8 +400,8 @@ void WriteOffFill(AssetForm<Dbf>& t)
 template <bool Dbf>
 void AcceptanceFromTheBook(AssetForm<Dbf>& t)
 {
-    static int run = 0;
-    const int entity = t.Entity(QStringLiteral("ОСП") + QString::number(++run));
+    const int entity = t.RunEntity(QStringLiteral("ОСП"));
+    const int run = entity;  // names of their own in every run
     const int fixed = AccountIdByCode(QStringLiteral(" 01"));
     const int fresh = t.Asset(QStringLiteral("Н-%1").arg(run), "1", "1", AccountIdByCode(QStringLiteral(" 02")),
                               {{QStringLiteral("SROKPI_"), 60}, {QStringLiteral("NSROKPI_"), 50}, {QStringLiteral("COLPS_"), 1.0},
@@ -427,17 +448,14 @@ void AcceptanceFromTheBook(AssetForm<Dbf>& t)
 template <bool Dbf>
 void AFillStopsAtTheRowItCannotWrite(AssetForm<Dbf>& t)
 {
-    static int run = 0;
-    const int entity = t.Entity(QStringLiteral("ОСО") + QString::number(++run));
-    const int fixed = AccountIdByCode(QStringLiteral(" 01")), depreciation = AccountIdByCode(QStringLiteral(" 02"));
+    const int entity = t.RunEntity(QStringLiteral("ОСО"));
+    const int fixed = t.Fixed(), depreciation = t.Depreciation();
     for (int n = 1; n <= 3; ++n)
         t.Card(entity, t.Asset(QStringLiteral("О-%1").arg(n), "1", "0", depreciation), fixed, QDate(2023, 1, 10),
                {{QStringLiteral("SUMBS_"), 1200.0}, {QStringLiteral("SROKPI_"), 12}});
-    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), entity);
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), entity, QDate(2024, 6, 30), QStringLiteral("О-6"));
     ASSERT_TRUE(form);
     TDnDataSet* journal = form->Document->JournalRecord;
-    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 6, 30)));
-    SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("О-6")));
     const TAssetFillFaultHook previous = SetAssetFillFaultHook([](int row) {
         if (row == 2)
             throw std::runtime_error("the disk is full");
@@ -465,9 +483,8 @@ void AFillStopsAtTheRowItCannotWrite(AssetForm<Dbf>& t)
 template <bool Dbf>
 void RevaluationFill(AssetForm<Dbf>& t)
 {
-    static int run = 0;
-    const int entity = t.Entity(QStringLiteral("ОСВ") + QString::number(++run));
-    const int fixed = AccountIdByCode(QStringLiteral(" 01")), depreciation = AccountIdByCode(QStringLiteral(" 02"));
+    const int entity = t.RunEntity(QStringLiteral("ОСВ"));
+    const int fixed = t.Fixed(), depreciation = t.Depreciation();
     const int group = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОЭФФИЦИЕНТЫ_ПЕРЕОЦЕНКИ"),
                                       AssetForm<Dbf>::Known(QStringLiteral("СПРАВОЧНИК.КОЭФФИЦИЕНТЫ_ПЕРЕОЦЕНКИ"),
                                                             {{QStringLiteral("DESCR_"), QStringLiteral("Здания")},
@@ -481,15 +498,10 @@ void RevaluationFill(AssetForm<Dbf>& t)
                             {QStringLiteral("SUMNUAM_"), 400.0}, {QStringLiteral("SROKPI_"), 120}, {QStringLiteral("NSROKPI_"), 120}};
     t.Card(entity, a1, fixed, QDate(2004, 5, 10), money);
     t.Card(entity, a2, fixed, QDate(2004, 5, 10), money);
-    QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("ПЕРЕОЦЕНКА_ОС"), entity);
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("ПЕРЕОЦЕНКА_ОС"), entity, QDate(2006, 12, 31), QStringLiteral("В-6"));
     ASSERT_TRUE(form);
     TDnDataSet* journal = form->Document->JournalRecord;
-    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2006, 12, 31)));
-    SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("В-6")));
-    {
-        TScriptedMessageBoxes boxes({IDYES});
-        form->cmdCountAmExecute();
-    }
+    t.Fill(form);
     // 1 June 2004 → 1 January 2007: 31 months served of 120.
     EXPECT_EQ(t.RowsText(form->Document->Rows, {QStringLiteral("_NNOMNAME_"), QStringLiteral("_KOEFFP_"), QStringLiteral("_ISERROR_"),
                                                 QStringLiteral("_SUM_"), QStringLiteral("_SUMBS_"), QStringLiteral("_SUMAM_"),
@@ -505,20 +517,15 @@ void RevaluationFill(AssetForm<Dbf>& t)
 template <bool Dbf>
 void ACardChosenInTheRegister(AssetForm<Dbf>& t)
 {
-    static int run = 0;
-    const int entity = t.Entity(QStringLiteral("ОСЧ") + QString::number(++run));
+    const int entity = t.RunEntity(QStringLiteral("ОСЧ"));
+    const int run = entity;  // names of their own in every run
     const int fixed = AccountIdByCode(QStringLiteral(" 01"));
     const int asset = t.Asset(QStringLiteral("Ч-%1").arg(run), "1", "1", AccountIdByCode(QStringLiteral(" 02")));
     const int card = t.Card(entity, asset, fixed, QDate(2023, 1, 10),
                             {{QStringLiteral("SHOTCODE_"), QStringLiteral("ИН-%1").arg(run)}, {QStringLiteral("ECOL_"), 4.0},
                              {QStringLiteral("SUMBS_"), 1000.0}, {QStringLiteral("SUMAM_"), 400.0}, {QStringLiteral("SUMNUBS_"), 900.0},
                              {QStringLiteral("SUMNUAM_"), 300.0}, {QStringLiteral("SUMSE_"), 250.0}});
-    const int partial = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
-                                        {{QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("СПИСАНИЕ_ОС"))},
-                                         {QStringLiteral("DESCR_"), QStringLiteral("Частичное списание")},
-                                         {QStringLiteral("TYPEOPER_"), QStringLiteral("ЧАСТИЧНО")},
-                                         {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                         {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    const int partial = t.Operation(QStringLiteral("СПИСАНИЕ_ОС"), {{QStringLiteral("TYPEOPER_"), QStringLiteral("ЧАСТИЧНО")}});
     QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("СПИСАНИЕ_ОС"), entity);
     ASSERT_TRUE(form);
     TDnDataSet* journal = form->Document->JournalRecord;
@@ -558,9 +565,8 @@ void ACardChosenInTheRegister(AssetForm<Dbf>& t)
 template <bool Dbf>
 void CorrectionFill(AssetForm<Dbf>& t)
 {
-    static int run = 0;
-    const int entity = t.Entity(QStringLiteral("ОСК") + QString::number(++run));
-    const int fixed = AccountIdByCode(QStringLiteral(" 01")), depreciation = AccountIdByCode(QStringLiteral(" 02"));
+    const int entity = t.RunEntity(QStringLiteral("ОСК"));
+    const int fixed = t.Fixed(), depreciation = t.Depreciation();
     const QVariantMap money{{QStringLiteral("SUMBS_"), 3000.0}, {QStringLiteral("SUMAM_"), 100.0}, {QStringLiteral("SUMNUBS_"), 3000.0},
                             {QStringLiteral("SUMNUAM_"), 100.0}};
     t.Card(entity, t.Asset(QStringLiteral("К-1"), "3", "3", depreciation), fixed, QDate(2023, 12, 31), money);
@@ -568,22 +574,14 @@ void CorrectionFill(AssetForm<Dbf>& t)
     t.Card(entity, t.Asset(QStringLiteral("К-3"), "1", "1", depreciation), fixed, QDate(2023, 1, 1), money);
     for (const char* type : {"0109_02", "0109_03"}) {
         SCOPED_TRACE(type);
-        const int operation = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
-                                              {{QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("КОРРЕКТИРОВКА_ОС"))},
-                                               {QStringLiteral("DESCR_"), QStringLiteral("Корректировка")},
-                                               {QStringLiteral("TYPEOPER_"), QString::fromLatin1(type)},
-                                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                               {QStringLiteral("DEL_"), QStringLiteral("0")}});
+        const int operation = t.Operation(QStringLiteral("КОРРЕКТИРОВКА_ОС"), {{QStringLiteral("TYPEOPER_"), QString::fromLatin1(type)}});
         QPointer<TD0102DocForm> form = t.template NewForm<TD0102DocForm>(QStringLiteral("КОРРЕКТИРОВКА_ОС"), entity);
         ASSERT_TRUE(form);
         TDnDataSet* journal = form->Document->JournalRecord;
         SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 3, 15)));
         SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("К-3")));
         SetValue(journal, "_IDHOPER_", cds::Value(operation));
-        {
-            TScriptedMessageBoxes boxes({IDYES});
-            form->cmdCountAmExecute();
-        }
+        t.Fill(form);
         const QString code = QString::fromLatin1(type) == QLatin1String("0109_02") ? QStringLiteral("К-1") : QStringLiteral("К-2");
         EXPECT_EQ(t.RowsText(form->Document->Rows, {QStringLiteral("_NNOMNAME_"), QStringLiteral("_CONDITION_"), QStringLiteral("_SUM_"),
                                                     QStringLiteral("_SUMAM_"), QStringLiteral("_SUMSP_"), QStringLiteral("_DOCCODE7_")}),
