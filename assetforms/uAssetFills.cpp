@@ -23,16 +23,17 @@ const QString kAssetBook = QStringLiteral("СПРАВОЧНИК.ОС");
 
 QString FillText(const cds::Value& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
-// A whole book in memory by id.
-QHash<int, TAssetRow> LoadBook(const QString& tableKey)
+// A book in memory by id: the columns of the keys (all when none).
+QHash<int, TAssetRow> LoadBook(const QString& tableKey, const QStringList& only = {})
 {
     QHash<int, TAssetRow> items;
     TDnDataSet book(nullptr, tableKey, -1, false, false);
     if (!book.IsReady || !book.Open())
         return items;
     cds::ClientDataSet* c = book.ctClientDataSet1;
+    const QStringList keys = only.isEmpty() ? TAssetRow::Keys(&book) : only;
     for (c->First(); !c->Eof(); c->Next())
-        items.insert(RefIdOf(book.GetFieldValue(QStringLiteral("_ID_"))), TAssetRow::Read(&book));
+        items.insert(RefIdOf(book.GetFieldValue(QStringLiteral("_ID_"))), TAssetRow::Read(&book, keys));
     return items;
 }
 
@@ -58,6 +59,8 @@ private:
     QDate DocDate;
     QString DocTime, DocNum;
     int Connect = 0;
+    int FNextNpp = 1;
+    QStringList RowKeys, CardKeys;
     QHash<QPair<int, int>, int> FSlots;
     int OsKind = 0, MatKind = 0, MolKind = 0, KbkKind = 0, KosguKind = 0;
     // Revaluation books.
@@ -140,12 +143,13 @@ void TFill::WriteSide(TAssetRow& row, const QString& side, int account, const st
 bool TFill::AddRow(TRegister& reg, const TAssetRow& card, const TAssetRow& asset, const std::function<void(TAssetRow&)>& own)
 {
     TDnDataSet* rows = X.Rows;
-    const int npp = X.NextNpp ? X.NextNpp() : R.Written + 1;
+    const int npp = FNextNpp++;
     if (!rows->Insert()) {
         R.Error = QStringLiteral("Строка %1 не добавлена").arg(npp);
         return false;
     }
-    TAssetRow row = TAssetRow::Read(rows);
+    // The new row's values start from the columns' defaults; only what is set below is written.
+    TAssetRow row;
     row.Set(QStringLiteral("_CONNECT_"), cds::Value(Connect));
     row.Set(QStringLiteral("_NPP_"), cds::Value(npp));
     row.Set(QStringLiteral("_IDREG_"), card.V(QStringLiteral("_ID_")));
@@ -158,8 +162,7 @@ bool TFill::AddRow(TRegister& reg, const TAssetRow& card, const TAssetRow& asset
         row.Set(QStringLiteral("_GROUPNAME_"), group->V(QStringLiteral("_DESCR_")));
     static const QSet<QString> keepWhenEmpty{QStringLiteral("_ID_"), QStringLiteral("_IDURL_"), QStringLiteral("_IDGROUP_"),
                                              QStringLiteral("_DEL_"), QStringLiteral("_SHOTDESCR_"), QStringLiteral("_SHOTCODE_")};
-    const QList<QString> keys = row.Values().keys();
-    for (const QString& key : keys) {
+    for (const QString& key : RowKeys) {
         // The row keeps its own id, document and register link; the account was taken above.
         if (key == QLatin1String("_ID_") || key == QLatin1String("_CONNECT_") || key == QLatin1String("_IDACC_")
             || key == QLatin1String("_IDREG_") || !card.Has(key))
@@ -376,7 +379,14 @@ TAssetFillResult TFill::Run()
         S = FOwnServices.get();
     }
     Chart.Load();
-    Assets = LoadBook(kAssetBook);
+    // What the fills read of an asset.
+    static const QStringList assetKeys{QStringLiteral("_ID_"),       QStringLiteral("_CODE_"),      QStringLiteral("_DESCR_"),
+                                       QStringLiteral("_IDVIDNOM_"), QStringLiteral("_AMSPOSOB_"),  QStringLiteral("_NAMSPOSOB_"),
+                                       QStringLiteral("_SPECKF_"),   QStringLiteral("_IDACCAM_"),   QStringLiteral("_IDACCZB_"),
+                                       QStringLiteral("_IDMPZ_"),    QStringLiteral("_IDOKOF_"),    QStringLiteral("_SROKPI_"),
+                                       QStringLiteral("_NSROKPI_")};
+    Assets = LoadBook(kAssetBook, assetKeys);
+    RowKeys = TAssetRow::Keys(X.Rows);
     OsKind = S->ReferenceIdByKind(kAssetBook);
     MatKind = S->ReferenceIdByKind(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"));
     MolKind = S->ReferenceIdByKind(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"));
@@ -390,6 +400,8 @@ TAssetFillResult TFill::Run()
     DocTime = FillText(X.Journal->GetFieldValue(QStringLiteral("_DOCTIME_")));
     DocNum = FillText(X.Journal->GetFieldValue(QStringLiteral("_DOCNUM_")));
     Connect = RefIdOf(X.Journal->GetFieldValue(QStringLiteral("_ID_")));
+    // The numbers go on from the rows the document keeps.
+    FNextNpp = X.NextNpp ? X.NextNpp() : 1;
     const int entity = RefIdOf(X.Journal->GetFieldValue(QStringLiteral("_IDURL_")));
     const bool movement = X.Kind == TAssetKind::Movement || X.Kind == TAssetKind::WriteOff;
 
@@ -426,6 +438,13 @@ TAssetFillResult TFill::Run()
         reg.History = history.MainDataSet;
     }
     const int filterAccount = OpId(QStringLiteral("_IDACCFBS_"));
+    // The card's columns that the row also has: the rest is never copied.
+    for (const QString& key : TAssetRow::Keys(cards))
+        if (RowKeys.contains(key))
+            CardKeys << key;
+    CardKeys << QStringLiteral("_ID_") << QStringLiteral("_IDGROUP_") << QStringLiteral("_CONDITION_") << QStringLiteral("_IDACC_")
+             << QStringLiteral("_IDNOM_") << QStringLiteral("_SHOTCODE_");
+    CardKeys.removeDuplicates();
     cds::ClientDataSet* c = cards->ctClientDataSet1;
     const int count = c->RecordCount();
     int i = 0;
@@ -455,7 +474,7 @@ TAssetFillResult TFill::Run()
             || (X.Kind == TAssetKind::Revaluation && (before == QLatin1String("5") || before == QLatin1String("7"))))
             continue;
         reg.RestoreCardState(DocDate, X.Kind == TAssetKind::Revaluation ? QString() : DocTime, reg.History != nullptr);
-        const TAssetRow card = TAssetRow::Read(cards);
+        const TAssetRow card = TAssetRow::Read(cards, CardKeys);
         const QString now = card.T(QStringLiteral("_CONDITION_"));
         // No state at the document's moment: the card came into the register after it.
         if (now.isEmpty())

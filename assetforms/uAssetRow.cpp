@@ -28,12 +28,28 @@ bool SameValue(const cds::Value& a, const cds::Value& b)
 
 TAssetRow TAssetRow::Read(TDnDataSet* set)
 {
+    return Read(set, Keys(set));
+}
+
+TAssetRow TAssetRow::Read(TDnDataSet* set, const QStringList& keys)
+{
     TAssetRow row;
     if (!set)
         return row;
-    for (const auto& col : set->Columns)
-        row.FValues.insert(QLatin1Char('_') + col.Field_Name, set->GetFieldValue(QLatin1Char('_') + col.Field_Name));
+    row.FValues.reserve(keys.size());
+    for (const QString& key : keys)
+        if (HasColumn(set, key))
+            row.FValues.insert(key, set->GetFieldValue(key));
     return row;
+}
+
+QStringList TAssetRow::Keys(TDnDataSet* set)
+{
+    QStringList keys;
+    if (set)
+        for (const auto& col : set->Columns)
+            keys << QLatin1Char('_') + col.Field_Name;
+    return keys;
 }
 
 bool TAssetRow::Write(TDnDataSet* set) const

@@ -24,6 +24,10 @@ public:
     TAssetRow() = default;
     // The current record of the set: every column, by its key ("_SUMBS_").
     static TAssetRow Read(TDnDataSet* set);
+    // Only the columns of those keys (a key the set lacks is left out).
+    static TAssetRow Read(TDnDataSet* set, const QStringList& keys);
+    // The keys of every column of the set.
+    static QStringList Keys(TDnDataSet* set);
     // Edit, the changed values, post; nothing when nothing changed. False when the set refused.
     bool Write(TDnDataSet* set) const;
     // The changed values into the set's current record, in the state it is in (a row being inserted).

@@ -142,9 +142,10 @@ void BM_Isql_MonthAmounts(benchmark::State& state)
     const QString script = QStringLiteral(
         "SET HEADING OFF;\n"
         "SELECT COUNT(*), SUM(CASE WHEN h.SUMBS_ - h.SUMAM_ < ROUND(h.SUMBS_ / h.SROKPI_, 2) THEN h.SUMBS_ - h.SUMAM_ "
-        "ELSE ROUND(h.SUMBS_ / h.SROKPI_, 2) END) FROM REGO0006 h JOIN REG0006 c ON c.ID_ = h.CONNECT_ "
-        "WHERE c.IDURL_ = %1 AND h.CONDITION_ = '1' AND h.DOCDATE1_ < '2024-06-01' AND h.SROKPI_ <> 0 "
-        "AND h.DOCDATE_ = (SELECT MAX(h2.DOCDATE_) FROM REGO0006 h2 WHERE h2.CONNECT_ = h.CONNECT_ AND h2.DOCDATE_ <= '2024-06-30');\n"
+        "ELSE ROUND(h.SUMBS_ / h.SROKPI_, 2) END) FROM REGO0006 h "
+        "JOIN (SELECT CONNECT_ AS CARD_, MAX(DOCDATE_) AS LAST_ FROM REGO0006 WHERE DOCDATE_ <= '2024-06-30' GROUP BY CONNECT_) l "
+        "ON l.CARD_ = h.CONNECT_ AND l.LAST_ = h.DOCDATE_ JOIN REG0006 c ON c.ID_ = h.CONNECT_ "
+        "WHERE c.IDURL_ = %1 AND h.CONDITION_ = '1' AND h.DOCDATE1_ < '2024-06-01' AND h.SROKPI_ <> 0;\n"
         "QUIT;\n").arg(Base().Entity);
     for (auto _ : state) {
         QString out;
