@@ -457,6 +457,12 @@ TD0102DocForm::~TD0102DocForm()
 // ---------------------------------------------------------------------------------------------
 // Values and bindings
 
+bool TD0102DocForm::HasUnwrittenEdit() const
+{
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return edit && edit->isModified();
+}
+
 bool TD0102DocForm::RowsWritable() const
 {
     return Document && Document->Rows && !Document->Rows->ctClientDataSet1->ReadOnly();
@@ -498,6 +504,11 @@ void TD0102DocForm::ShowBoxes()
             it.key()->setChecked(on);
     }
     if (Document && Document->Rows && Document->Rows->RecordCount() > 0) {
+        // The row's reference frames follow the current row.
+        for (TRefChoiceFrame* f : {ctRefChoiceFrameNom, ctRefChoiceFrameNomAccount, ctRefChoiceFrameVidNom, ctRefChoiceFrameKBK,
+                                   ctRefChoiceFrameVna, ctRefChoiceFrameGroupP, ctRefChoiceFrameGroupPP})
+            if (f->isEnabled())
+                f->FieldGetText();
         bool ok = false;
         const int c = Text(Document->Rows->GetFieldValue(QStringLiteral("_CONDITION_"))).toInt(&ok);
         ctComboBoxCondition->setCurrentIndex(ok && c >= 0 && c <= 7 ? c : -1);
@@ -671,6 +682,9 @@ void TD0102DocForm::ApplicationEvents1Idle()
     FollowIdle(this, Commands.get(), nullptr);
     if (QAction* add = Commands->Action(QStringLiteral("cmdAddElement")))
         add->setShortcut(ctPageControl->currentIndex() == GridPageIndex ? QKeySequence(Qt::Key_Insert) : QKeySequence());
+    // The row's check boxes, state and frames follow the current row, however the cursor moved.
+    if (!HasUnwrittenEdit())
+        ShowBoxes();
     UpdateRowControls();
 }
 

@@ -135,5 +135,7 @@ private:
     // Reads the current row, applies the rule, writes back what changed and shows it.
     void ApplyRowRule(const std::function<void(TAssetRow&)>& rule);
     bool RowsWritable() const;
+    // The focused edit holds typed text not yet written.
+    bool HasUnwrittenEdit() const;
     void StampDocumentInRows();
 };

@@ -13,6 +13,7 @@
 #include "registers/uRegister.h"
 #include "core/references/uRefValues.h"
 #include "references/uAnalitFrame.h"
+#include "references/uRefChoiceFrame.h"
 #include "cashforms/uCashFormKit.h"
 
 #include <QAction>
@@ -359,6 +360,24 @@ void DepreciationFill(AssetForm<Dbf>& t)
     const int id = RefIdOf(journal->GetFieldValue(QStringLiteral("_ID_")));
     ASSERT_GT(id, 0);
     EXPECT_EQ(StoredRows(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), id), 2) << "rows are written as they are made";
+    // The first row on the row pages: the month's amounts and the card's sums of both accountings.
+    rows->First();
+    form->ShowValues();
+    EXPECT_EQ(form->ctDBEditAmSum->text(), QStringLiteral("2000.00"));
+    EXPECT_EQ(form->ctDBEditAmSumNU->text(), QStringLiteral("2000.00"));
+    EXPECT_EQ(form->ctDBEditAM->text(), QStringLiteral("2000.00"));
+    EXPECT_EQ(form->ctDBEditNuOS->text(), QStringLiteral("98000.00"));
+    form->ApplicationEvents1Idle();
+    EXPECT_EQ(form->ctRefChoiceFrameNom->ctDBEdit->text(), QStringLiteral("А-1 Станок А-1"));
+    if (const QString pictures = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !pictures.isEmpty() && !Dbf) {
+        form->resize(900, 640);
+        form->show();
+        for (int page : {1, 2, 3}) {
+            form->ctPageControl->setCurrentIndex(page);
+            QApplication::processEvents();
+            EXPECT_TRUE(form->grab().save(pictures + QStringLiteral("/assetforms-depreciation_%1.png").arg(page)));
+        }
+    }
     delete form.data();
 }
 
