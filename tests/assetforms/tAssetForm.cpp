@@ -609,6 +609,83 @@ void CorrectionFill(AssetForm<Dbf>& t)
     }
 }
 
+
+// Written and posted: the template's entry (the rows' cost account debited, the depreciation
+// account credited by the month's amounts), the cards depreciated; unposting brings them back.
+template <bool Dbf>
+void DepreciationPostedAndUnposted(AssetForm<Dbf>& t)
+{
+    const int entity = t.RunEntity(QStringLiteral("ОСЕ"));
+    const int fixed = t.Fixed(), depreciation = t.Depreciation(), cost = AccountIdByCode(QStringLiteral(" 20"));
+    const int depreciationOfAssets = AccountIdByCode(QStringLiteral(" 02.01"));
+    ASSERT_GT(cost, 0);
+    ASSERT_GT(depreciationOfAssets, 0);
+    const int place = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Цех")}});
+    const int person = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Петров")}});
+    const auto card = [&](const char* code, double bs) {
+        const int asset = t.Asset(QString::fromUtf8(code), "1", "0", depreciation);
+        return t.Card(entity, asset, fixed, QDate(2023, 3, 10),
+                      {{QStringLiteral("SUMBS_"), bs}, {QStringLiteral("SROKPI_"), 60}, {QStringLiteral("IDACCZT_"), cost},
+                       {QStringLiteral("IDSCLAD_"), place}, {QStringLiteral("IDMOL_"), person}});
+    };
+    const int c1 = card("Е-1", 120000), c2 = card("Е-2", 60000);
+    const int operation = t.Operation(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), {{QStringLiteral("REGSCLAD_"), QStringLiteral("ОС")}});
+    ASSERT_GT(t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), operation},
+                                                                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                      {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                                      {QStringLiteral("DESCR_"), QStringLiteral("Амортизация")},
+                                                                      {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                                                                      {QStringLiteral("ALGORITM_"), QStringLiteral("ДОК.СУМ.")},
+                                                                      {QStringLiteral("SHACCDT_"), QStringLiteral("ЗСчТЧ")},
+                                                                      {QStringLiteral("IDACCCT_"), depreciationOfAssets}}),
+              0);
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), entity, QDate(2024, 6, 30), QStringLiteral("Е-6"), operation);
+    ASSERT_TRUE(form);
+    t.Fill(form);
+    ASSERT_EQ(form->Document->Rows->RecordCount(), 2);
+    {
+        TScriptedMessageBoxes any;
+        ASSERT_TRUE(form->cmdMakeActionsExecute());
+    }
+    const int id = RefIdOf(form->Document->JournalRecord->GetFieldValue(QStringLiteral("_ID_")));
+    // The entries, written out by hand.
+    QStringList posted;
+    {
+        TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), id);
+        ASSERT_TRUE(entries.Open());
+        cds::ClientDataSet* c = entries.ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next()) {
+            auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
+            if (DataLayer::ValueText(v("DEL_")).trimmed() == QLatin1String("1"))
+                continue;
+            posted << QStringLiteral("%1>%2:%3").arg(AccountCodeById(RefIdOf(v("IDACCDT_"))).trimmed(),
+                                                     AccountCodeById(RefIdOf(v("IDACCCT_"))).trimmed())
+                          .arg(v("SUM_").toDouble(), 0, 'f', 2);
+        }
+    }
+    posted.sort();
+    // The rows of the same accounts make one entry of the document's sum: 2000.00 + 1000.00.
+    EXPECT_EQ(posted, QStringList{QStringLiteral("20>02.01:3000.00")});
+    // The cards carry the month.
+    const auto cardSums = [](int cardId) {
+        TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.ОС"));
+        cards.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(cardId), QStringLiteral("="), QStringLiteral("and"), true);
+        cards.Open();
+        return QStringLiteral("%1|%2").arg(cards.GetFieldValue(QStringLiteral("_SUMAM_")).toDouble(), 0, 'f', 2)
+            .arg(cards.GetFieldValue(QStringLiteral("_SUMAMM_")).toDouble(), 0, 'f', 2);
+    };
+    EXPECT_EQ(cardSums(c1), QStringLiteral("2000.00|2000.00"));
+    EXPECT_EQ(cardSums(c2), QStringLiteral("1000.00|1000.00"));
+    // Unposted: the cards as they were.
+    {
+        TScriptedMessageBoxes any;
+        ASSERT_TRUE(form->Document->Post(false));
+    }
+    EXPECT_EQ(cardSums(c1), QStringLiteral("0.00|0.00"));
+    EXPECT_EQ(cardSums(c2), QStringLiteral("0.00|0.00"));
+    delete form.data();
+}
+
 }  // namespace
 
 TEST_F(AssetFormFb, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
@@ -629,3 +706,5 @@ TEST_F(AssetFormFb, ACardChosenInTheRegister) { ACardChosenInTheRegister(*this);
 TEST_F(AssetFormDbf, ACardChosenInTheRegister) { ACardChosenInTheRegister(*this); }
 TEST_F(AssetFormFb, CorrectionFill) { CorrectionFill(*this); }
 TEST_F(AssetFormDbf, CorrectionFill) { CorrectionFill(*this); }
+TEST_F(AssetFormFb, DepreciationPostedAndUnposted) { DepreciationPostedAndUnposted(*this); }
+TEST_F(AssetFormDbf, DepreciationPostedAndUnposted) { DepreciationPostedAndUnposted(*this); }
