@@ -9,6 +9,7 @@
 
 #include "tCashFormsFixture.h"
 
+#include "accounting/totals/uBookkeepingTotals.h"
 #include "core/references/uAccount.h"
 #include "registers/uRegister.h"
 #include "core/references/uRefValues.h"
@@ -20,7 +21,11 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <stdexcept>
 
@@ -89,6 +94,21 @@ public:
         for (auto it = more.cbegin(); it != more.cend(); ++it)
             v.insert(it.key(), it.value());
         return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), v);
+    }
+    // The depreciation operation that moves the fixed-asset register and makes one entry of the
+    // rows' sums: the rows' cost account debited, the credit account given.
+    int DepreciationOperation(int credit)
+    {
+        const int operation = Operation(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), {{QStringLiteral("REGSCLAD_"), QStringLiteral("ОС")}});
+        this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), operation},
+                                                                    {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                    {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                                    {QStringLiteral("DESCR_"), QStringLiteral("Амортизация")},
+                                                                    {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                                                                    {QStringLiteral("ALGORITM_"), QStringLiteral("ДОК.СУМ.")},
+                                                                    {QStringLiteral("SHACCDT_"), QStringLiteral("ЗСчТЧ")},
+                                                                    {QStringLiteral("IDACCCT_"), credit}});
+        return operation;
     }
     // A new document's form with its date, number and operation.
     QPointer<TD0102DocForm> Form(const QString& kind, int entity, const QDate& date, const QString& number, int operation = 0)
@@ -629,16 +649,7 @@ void DepreciationPostedAndUnposted(AssetForm<Dbf>& t)
                        {QStringLiteral("IDSCLAD_"), place}, {QStringLiteral("IDMOL_"), person}});
     };
     const int c1 = card("Е-1", 120000), c2 = card("Е-2", 60000);
-    const int operation = t.Operation(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), {{QStringLiteral("REGSCLAD_"), QStringLiteral("ОС")}});
-    ASSERT_GT(t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), operation},
-                                                                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                                                      {QStringLiteral("DEL_"), QStringLiteral("0")},
-                                                                      {QStringLiteral("DESCR_"), QStringLiteral("Амортизация")},
-                                                                      {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
-                                                                      {QStringLiteral("ALGORITM_"), QStringLiteral("ДОК.СУМ.")},
-                                                                      {QStringLiteral("SHACCDT_"), QStringLiteral("ЗСчТЧ")},
-                                                                      {QStringLiteral("IDACCCT_"), depreciationOfAssets}}),
-              0);
+    const int operation = t.DepreciationOperation(depreciationOfAssets);
     QPointer<TD0102DocForm> form = t.Form(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), entity, QDate(2024, 6, 30), QStringLiteral("Е-6"), operation);
     ASSERT_TRUE(form);
     t.Fill(form);
@@ -686,6 +697,83 @@ void DepreciationPostedAndUnposted(AssetForm<Dbf>& t)
     delete form.data();
 }
 
+
+// A year of monthly documents, each filled from the register as the previous one left it and
+// posted: the accumulated depreciation on the account equals the bookkeeping totals and hledger
+// over the same entries, and the cards hold the year's sum.
+template <bool Dbf>
+void AYearOfDepreciationAgreesWithHledger(AssetForm<Dbf>& t)
+{
+    const bool ledger = !QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty();
+    const int entity = t.RunEntity(QStringLiteral("ОСГ"));
+    const int fixed = t.Fixed(), depreciation = t.Depreciation(), cost = AccountIdByCode(QStringLiteral(" 20"));
+    const int credit = AccountIdByCode(QStringLiteral(" 02.01"));
+    const int place = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Склад")}});
+    const int person = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Сидоров")}});
+    QList<int> cards;
+    for (auto [code, bs] : {std::pair{"Г-1", 120000.0}, std::pair{"Г-2", 60000.0}, std::pair{"Г-3", 12500.0}})
+        cards << t.Card(entity, t.Asset(QString::fromUtf8(code), "1", "0", depreciation), fixed, QDate(2023, 3, 10),
+                        {{QStringLiteral("SUMBS_"), bs}, {QStringLiteral("SROKPI_"), 60}, {QStringLiteral("IDACCZT_"), cost},
+                         {QStringLiteral("IDSCLAD_"), place}, {QStringLiteral("IDMOL_"), person}});
+    const int operation = t.DepreciationOperation(credit);
+    for (int month = 1; month <= 12; ++month) {
+        const QDate end = QDate(2024, month, 1).addMonths(1).addDays(-1);
+        QPointer<TD0102DocForm> form = t.Form(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), entity, end, QStringLiteral("Г-%1").arg(month), operation);
+        ASSERT_TRUE(form);
+        t.Fill(form);
+        ASSERT_EQ(form->Document->Rows->RecordCount(), 3) << month;
+        TScriptedMessageBoxes any;
+        ASSERT_TRUE(form->cmdMakeActionsExecute()) << month;
+        delete form.data();
+    }
+    // 2000.00 + 1000.00 + 208.33 a month.
+    const qint64 expected = 12 * (200000 + 100000 + 20833);
+    TBookkeepingTotals totals;
+    totals.Quiet = true;
+    totals.ClearParams();
+    totals.SetAccountById(credit);
+    totals.LegalEntityId = entity;
+    totals.PeriodEnd = QDate(2024, 12, 31);
+    totals.CalculateTotals(true, false);
+    EXPECT_EQ(std::llround((totals.SumSaldoECt - totals.SumSaldoEDt) * 100), expected);
+    TDnDataSet stored(nullptr, QStringLiteral("РЕГИСТР.ОС"));
+    stored.AddFieldCondition(QStringLiteral("_IDURL_"), cds::Value(entity), QStringLiteral("="), QStringLiteral("and"), true);
+    ASSERT_TRUE(stored.Open());
+    qint64 onCards = 0;
+    for (stored.First(); !stored.ctClientDataSet1->Eof(); stored.Next())
+        onCards += std::llround(stored.GetFieldValue(QStringLiteral("_SUMAM_")).toDouble() * 100);
+    EXPECT_EQ(onCards, expected);
+    if (!ledger)
+        return;
+    QString journal;
+    TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    ASSERT_TRUE(entries.Open());
+    for (entries.First(); !entries.ctClientDataSet1->Eof(); entries.Next()) {
+        if (RefIdOf(entries.GetFieldValue(QStringLiteral("_IDURL_"))) != entity
+            || DataLayer::ValueText(entries.GetFieldValue(QStringLiteral("_ISPOST_"))).trimmed() != QLatin1String("1")
+            || DataLayer::ValueText(entries.GetFieldValue(QStringLiteral("_DEL_"))).trimmed() == QLatin1String("1"))
+            continue;
+        journal += QStringLiteral("%1 entry\n    A%2    %3\n    A%4\n\n")
+                       .arg(entries.GetFieldValue(QStringLiteral("_DOCDATE_")).toDate().toString(Qt::ISODate))
+                       .arg(RefIdOf(entries.GetFieldValue(QStringLiteral("_IDACCDT_"))))
+                       .arg(entries.GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 0, 'f', 2)
+                       .arg(RefIdOf(entries.GetFieldValue(QStringLiteral("_IDACCCT_"))));
+    }
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("year.journal")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(journal.toUtf8());
+    f.close();
+    QProcess hledger;
+    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), f.fileName(), QStringLiteral("balance"), QStringLiteral("--flat"),
+                                              QStringLiteral("--no-total"), QStringLiteral("--layout=bare"),
+                                              QStringLiteral("A%1").arg(credit)});
+    ASSERT_TRUE(hledger.waitForFinished(60000));
+    const QStringList parts = QString::fromUtf8(hledger.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    ASSERT_GE(parts.size(), 2) << QString::fromUtf8(hledger.readAllStandardError()).toStdString();
+    EXPECT_EQ(-std::llround(parts.first().toDouble() * 100), expected);
+}
+
 }  // namespace
 
 TEST_F(AssetFormFb, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
@@ -708,3 +796,5 @@ TEST_F(AssetFormFb, CorrectionFill) { CorrectionFill(*this); }
 TEST_F(AssetFormDbf, CorrectionFill) { CorrectionFill(*this); }
 TEST_F(AssetFormFb, DepreciationPostedAndUnposted) { DepreciationPostedAndUnposted(*this); }
 TEST_F(AssetFormDbf, DepreciationPostedAndUnposted) { DepreciationPostedAndUnposted(*this); }
+TEST_F(AssetFormFb, AYearOfDepreciationAgreesWithHledger) { AYearOfDepreciationAgreesWithHledger(*this); }
+TEST_F(AssetFormDbf, AYearOfDepreciationAgreesWithHledger) { AYearOfDepreciationAgreesWithHledger(*this); }
