@@ -774,6 +774,51 @@ void AYearOfDepreciationAgreesWithHledger(AssetForm<Dbf>& t)
     EXPECT_EQ(-std::llround(parts.first().toDouble() * 100), expected);
 }
 
+
+// Acceptance offset: "Перенести" carries the offer into the row's sums in both accountings; the
+// asset card's initial values change only for a user with the write right on the fixed-asset book.
+template <bool Dbf>
+void TheOffsetIsCarriedIntoTheRowAndTheCard(AssetForm<Dbf>& t)
+{
+    const int entity = t.RunEntity(QStringLiteral("ОСН"));
+    const int asset = t.Asset(QStringLiteral("Н-%1").arg(entity), "1", "1", t.Depreciation());
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), entity, QDate(2024, 5, 20), QStringLiteral("П-9"));
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    rows->Insert();
+    rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
+    rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(asset));
+    rows->SetFieldValue(QStringLiteral("_COLZ_"), cds::Value(2.0));
+    rows->SetFieldValue(QStringLiteral("_SUMZ_"), cds::Value(1234.0));
+    rows->Post();
+    const auto cardSum = [asset] {
+        return CashFormKit::BookValue(QStringLiteral("СПРАВОЧНИК.ОС"), asset, QStringLiteral("_SUMPS_")).toDouble();
+    };
+    // Without the right: the row takes the sums, the card stays.
+    t.Host().WriteRightHook = [](const QString& key) { return key != QStringLiteral("СПРАВОЧНИК.ОС"); };
+    {
+        TScriptedMessageBoxes boxes({IDYES, IDOK});
+        form->ctSpeedButtonNewNumClick();
+        ASSERT_GE(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Перенести суммы в панель \"Суммовые показатели\"?"));
+    }
+    t.Host().WriteRightHook = nullptr;
+    EXPECT_EQ(t.RowsText(rows, {QStringLiteral("_COL_"), QStringLiteral("_ECOL_"), QStringLiteral("_SUM_"), QStringLiteral("_SUMNU_"),
+                                QStringLiteral("_SUMBS_"), QStringLiteral("_SUMNUOS_"), QStringLiteral("_SUMED_")}),
+              QStringList{QStringLiteral("2.00|2.00|1234.00|1234.00|1234.00|1234.00|617.00")});
+    EXPECT_DOUBLE_EQ(cardSum(), 0);
+    // With the right: the card's initial quantity and cost follow.
+    rows->First();
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->ctSpeedButtonNewNumClick();
+    }
+    EXPECT_DOUBLE_EQ(cardSum(), 1234);
+    EXPECT_DOUBLE_EQ(CashFormKit::BookValue(QStringLiteral("СПРАВОЧНИК.ОС"), asset, QStringLiteral("_COLPS_")).toDouble(), 2);
+    rows->CancelUpdates();
+    delete form.data();
+}
+
 }  // namespace
 
 TEST_F(AssetFormFb, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
@@ -798,3 +843,5 @@ TEST_F(AssetFormFb, DepreciationPostedAndUnposted) { DepreciationPostedAndUnpost
 TEST_F(AssetFormDbf, DepreciationPostedAndUnposted) { DepreciationPostedAndUnposted(*this); }
 TEST_F(AssetFormFb, AYearOfDepreciationAgreesWithHledger) { AYearOfDepreciationAgreesWithHledger(*this); }
 TEST_F(AssetFormDbf, AYearOfDepreciationAgreesWithHledger) { AYearOfDepreciationAgreesWithHledger(*this); }
+TEST_F(AssetFormFb, TheOffsetIsCarriedIntoTheRowAndTheCard) { TheOffsetIsCarriedIntoTheRowAndTheCard(*this); }
+TEST_F(AssetFormDbf, TheOffsetIsCarriedIntoTheRowAndTheCard) { TheOffsetIsCarriedIntoTheRowAndTheCard(*this); }
