@@ -1,4 +1,5 @@
-// "Заполнить" of a monthly depreciation document side by side with isql-fb, in one run.
+// "Заполнить" of a monthly depreciation document and of a revaluation side by side with isql-fb,
+// in one run.
 //
 // DN_BENCH_CARDS fixed-asset cards (20,000 by default) of one legal entity, each its own asset with
 // straight-line depreciation in both accountings, commissioned in June 2023, with a year of
@@ -7,6 +8,11 @@
 // the document's moment, the month's amounts of both accountings computed and each row written
 // to the database. Reference: isql-fb computing the same month's straight-line amounts from each
 // card's last state before the document in one query.
+//
+// Revaluation: as many cards of a second legal entity, accepted in May 2004, each asset in a
+// classifier group whose coefficient for 2004 is 1.5. Ours: the revaluation form of 31 December
+// 2006 filled from the register (the coefficient found through the classifier, the row recomputed
+// and written). Reference: isql-fb applying the coefficients to the same cards in one query.
 
 #include "assetforms/uAssetFormsRegistration.h"
 #include "assetforms/uD0102DocForm.h"
@@ -33,7 +39,7 @@ struct TBase
 {
     QTemporaryDir Dir;
     std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
-    int Entity = 0, Cards = 0;
+    int Entity = 0, Cards = 0, RevaluedEntity = 0;
     bool Ok = false;
 
     TBase()
@@ -73,6 +79,34 @@ struct TBase
                        .arg(Entity)
                        .arg(depreciation)
                        .arg(fixed));
+        // The revaluation's cards: accepted in 2004, their assets in a group of coefficient 1.5.
+        RevaluedEntity = Host->AddLegalEntity(QStringLiteral("ПО-"), QString());
+        const int group = Host->AddRow(QStringLiteral("СПРАВОЧНИК.КОЭФФИЦИЕНТЫ_ПЕРЕОЦЕНКИ"),
+                                       {{QStringLiteral("DESCR_"), QStringLiteral("Машины")}, {QStringLiteral("PRIZNAK_"), QStringLiteral("+")},
+                                        {QStringLiteral("F2006_3_"), QStringLiteral("1.5")}});
+        const int okof = Host->AddRow(QStringLiteral("СПРАВОЧНИК.ОКОФ"), {{QStringLiteral("DESCR_"), QStringLiteral("Станки")},
+                                                                         {QStringLiteral("IDPGROUP_"), group}});
+        Host->Exec(QStringLiteral(
+                       "EXECUTE BLOCK AS DECLARE i INTEGER = 0; DECLARE bs DOUBLE PRECISION; BEGIN "
+                       "WHILE (i < %1) DO BEGIN "
+                       "  bs = 60000 + MOD(i, 97) * 600; "
+                       "  INSERT INTO SET0102 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, DEL_, AMSPOSOB_, NAMSPOSOB_, IDACCAM_, IDOKOF_) "
+                       "  VALUES (7000000 + :i, 0, 'П-' || :i, 'Пресс ' || :i, '1', '0', '1', '1', %3, %5); "
+                       "  INSERT INTO REG0006 (ID_, IDURL_, IDNOM_, IDACC_, CONDITION_, DOCDATE0_, DOCDATE1_, ECOL_, SUMBS_, SUMNUBS_, "
+                       "    SROKPI_, NSROKPI_, SUMAM_, SUMNUAM_, DEL_, IFIN_) "
+                       "  VALUES (8000000 + :i, %2, 7000000 + :i, %4, '1', '2004-05-10', '2004-05-10', 1, :bs, :bs, 120, 120, "
+                       "    :bs * 0.4, :bs * 0.4, '0', ''); "
+                       "  INSERT INTO REGO0006 (ID_, CONNECT_, DOCDATE_, IDURL_, IDNOM_, IDACC_, CONDITION_, DOCDATE0_, DOCDATE1_, ECOL_, "
+                       "    SUMBS_, SUMNUBS_, SROKPI_, NSROKPI_, SUMAM_, SUMNUAM_) "
+                       "  VALUES (9000000 + :i, 8000000 + :i, '2004-05-10', %2, 7000000 + :i, %4, '1', '2004-05-10', '2004-05-10', 1, "
+                       "    :bs, :bs, 120, 120, :bs * 0.4, :bs * 0.4); "
+                       "  i = i + 1; "
+                       "END END")
+                       .arg(Cards)
+                       .arg(RevaluedEntity)
+                       .arg(depreciation)
+                       .arg(fixed)
+                       .arg(okof));
         RegisterDocumentForms();
         RegisterAssetForms();
         Ok = true;
@@ -85,7 +119,9 @@ TBase& Base()
     return base;
 }
 
-void BM_Depreciation_Fill(benchmark::State& state)
+// Opens the kind's new form for the legal entity and date, fills it (answered Yes) and reports the
+// rows and the sum of the column.
+void FillBenchmark(benchmark::State& state, const QString& kind, int entity, const QDate& date, const QString& sumKey)
 {
     if (!Base().Ok) {
         state.SkipWithError("no register");
@@ -93,7 +129,7 @@ void BM_Depreciation_Fill(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        auto* doc = new TDocument(nullptr, QStringLiteral("АМОРТИЗАЦИЯ_ОС"), 0, true, false);
+        auto* doc = new TDocument(nullptr, kind, 0, true, false);
         const QWidgetList before = QApplication::topLevelWidgets();
         if (!OpenDocumentForm(doc, domNew)) {
             delete doc;
@@ -110,9 +146,9 @@ void BM_Depreciation_Fill(benchmark::State& state)
         }
         TDnDataSet* j = form->Document->JournalRecord;
         j->Edit();
-        j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Base().Entity));
-        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(kDocDate));
-        j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QStringLiteral("А-6")));
+        j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(entity));
+        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
+        j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QStringLiteral("1")));
         j->Post();
         TScriptedMessageBoxes yes({IDYES});
         state.ResumeTiming();
@@ -121,7 +157,7 @@ void BM_Depreciation_Fill(benchmark::State& state)
         TDnDataSet* rows = form->Document->Rows;
         double sum = 0;
         for (rows->First(); !rows->ctClientDataSet1->Eof(); rows->Next())
-            sum += rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble();
+            sum += rows->GetFieldValue(sumKey).toDouble();
         state.counters["rows"] = rows->RecordCount();
         state.counters["sum"] = sum;
         delete form.data();
@@ -130,7 +166,18 @@ void BM_Depreciation_Fill(benchmark::State& state)
     state.counters["cards"] = Base().Cards;
 }
 
-void BM_Isql_MonthAmounts(benchmark::State& state)
+void BM_Depreciation_Fill(benchmark::State& state)
+{
+    FillBenchmark(state, QStringLiteral("АМОРТИЗАЦИЯ_ОС"), Base().Entity, kDocDate, QStringLiteral("_SUM_"));
+}
+
+void BM_Revaluation_Fill(benchmark::State& state)
+{
+    FillBenchmark(state, QStringLiteral("ПЕРЕОЦЕНКА_ОС"), Base().RevaluedEntity, QDate(2006, 12, 31), QStringLiteral("_SUMBS_"));
+}
+
+// Runs the script on the benchmark's database, the program's own attachment closed meanwhile.
+void IsqlBenchmark(benchmark::State& state, const QString& script)
 {
     if (!Base().Ok) {
         state.SkipWithError("no register");
@@ -138,15 +185,6 @@ void BM_Isql_MonthAmounts(benchmark::State& state)
     }
     const QString db = Base().Host->Config()->DBName;
     Base().Host->CloseDatabase();
-    // Each card's last state at or before the document, then the straight-line amount capped at the residual.
-    const QString script = QStringLiteral(
-        "SET HEADING OFF;\n"
-        "SELECT COUNT(*), SUM(CASE WHEN h.SUMBS_ - h.SUMAM_ < ROUND(h.SUMBS_ / h.SROKPI_, 2) THEN h.SUMBS_ - h.SUMAM_ "
-        "ELSE ROUND(h.SUMBS_ / h.SROKPI_, 2) END) FROM REGO0006 h "
-        "JOIN (SELECT CONNECT_ AS CARD_, MAX(DOCDATE_) AS LAST_ FROM REGO0006 WHERE DOCDATE_ <= '2024-06-30' GROUP BY CONNECT_) l "
-        "ON l.CARD_ = h.CONNECT_ AND l.LAST_ = h.DOCDATE_ JOIN REG0006 c ON c.ID_ = h.CONNECT_ "
-        "WHERE c.IDURL_ = %1 AND h.CONDITION_ = '1' AND h.DOCDATE1_ < '2024-06-01' AND h.SROKPI_ <> 0;\n"
-        "QUIT;\n").arg(Base().Entity);
     for (auto _ : state) {
         QString out;
         const QString error = RunIsql(db, script, &out);
@@ -160,8 +198,36 @@ void BM_Isql_MonthAmounts(benchmark::State& state)
     Base().Host->OpenDatabase();
 }
 
+void BM_Isql_MonthAmounts(benchmark::State& state)
+{
+    // Each card's last state at or before the document, then the straight-line amount capped at the residual.
+    const QString script = QStringLiteral(
+        "SET HEADING OFF;\n"
+        "SELECT COUNT(*), SUM(CASE WHEN h.SUMBS_ - h.SUMAM_ < ROUND(h.SUMBS_ / h.SROKPI_, 2) THEN h.SUMBS_ - h.SUMAM_ "
+        "ELSE ROUND(h.SUMBS_ / h.SROKPI_, 2) END) FROM REGO0006 h "
+        "JOIN (SELECT CONNECT_ AS CARD_, MAX(DOCDATE_) AS LAST_ FROM REGO0006 WHERE DOCDATE_ <= '2024-06-30' GROUP BY CONNECT_) l "
+        "ON l.CARD_ = h.CONNECT_ AND l.LAST_ = h.DOCDATE_ JOIN REG0006 c ON c.ID_ = h.CONNECT_ "
+        "WHERE c.IDURL_ = %1 AND h.CONDITION_ = '1' AND h.DOCDATE1_ < '2024-06-01' AND h.SROKPI_ <> 0;\n"
+        "QUIT;\n").arg(Base().Entity);
+    IsqlBenchmark(state, script);
+}
+
+void BM_Isql_Revaluation(benchmark::State& state)
+{
+    // Each card's book cost by the coefficient of its asset's classifier group for the year 2004.
+    const QString script = QStringLiteral(
+        "SET HEADING OFF;\n"
+        "SELECT COUNT(*), SUM(c.SUMBS_ * CAST(k.F2006_3_ AS DOUBLE PRECISION)) FROM REG0006 c JOIN SET0102 a ON a.ID_ = c.IDNOM_ "
+        "JOIN SET0090 o ON o.ID_ = a.IDOKOF_ JOIN SET0069 k ON k.ID_ = o.IDPGROUP_ "
+        "WHERE c.IDURL_ = %1 AND c.CONDITION_ NOT IN ('5', '7') AND c.SUMBS_ <> 0;\n"
+        "QUIT;\n").arg(Base().RevaluedEntity);
+    IsqlBenchmark(state, script);
+}
+
 BENCHMARK(BM_Depreciation_Fill)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Isql_MonthAmounts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Revaluation_Fill)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Isql_Revaluation)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace bAssetForms
 
@@ -169,5 +235,6 @@ int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& r) {
         r.PrintRatio("BM_Depreciation_Fill", "BM_Isql_MonthAmounts", "isql-fb computing the month's straight-line amounts in one query");
+        r.PrintRatio("BM_Revaluation_Fill", "BM_Isql_Revaluation", "isql-fb applying the coefficients in one query");
     });
 }
