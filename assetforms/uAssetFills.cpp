@@ -105,7 +105,12 @@ bool TFill::AccountFitsOperation(int account) const
     for (const QString& code : list.split(QLatin1Char(';'))) {
         if (code.trimmed().isEmpty())
             break;
-        const int id = Chart.IdByCode(code.trimmed());
+        // The chart keeps short codes padded on the left (" 01").
+        int id = Chart.IdByCode(code);
+        if (!id)
+            id = Chart.IdByCode(code.trimmed());
+        if (!id)
+            id = Chart.IdByCode(QLatin1Char(' ') + code.trimmed());
         if (id && Under(account, id))
             return true;
     }

@@ -819,6 +819,42 @@ void TheOffsetIsCarriedIntoTheRowAndTheCard(AssetForm<Dbf>& t)
     delete form.data();
 }
 
+
+// Internal movement: the cards of the header's department and person whose account the
+// operation's list of account codes admits; the receiving panel shows for such an operation.
+template <bool Dbf>
+void MovementFillByTheOperationsAccounts(AssetForm<Dbf>& t)
+{
+    const int entity = t.RunEntity(QStringLiteral("ОСМ"));
+    const int fixed = t.Fixed(), depreciation = t.Depreciation(), other = AccountIdByCode(QStringLiteral(" 08"));
+    ASSERT_GT(other, 0);
+    const int place = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Цех 1")}});
+    const int person = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Орлов")}});
+    const int elsewhere = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Цех 2")}});
+    const auto card = [&](const char* code, int account, int at) {
+        return t.Card(entity, t.Asset(QString::fromUtf8(code), "1", "1", depreciation), account, QDate(2023, 2, 1),
+                      {{QStringLiteral("SUMBS_"), 500.0}, {QStringLiteral("SUMNUBS_"), 500.0}, {QStringLiteral("IDSCLAD_"), at},
+                       {QStringLiteral("IDMOL_"), person}, {QStringLiteral("SUMSE_"), 500.0}});
+    };
+    card("М-1", fixed, place);
+    card("М-2", other, place);      // an account the operation does not name
+    card("М-3", fixed, elsewhere);  // another department
+    const int operation = t.Operation(QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС"),
+                                      {{QStringLiteral("ACCDOBS_"), QStringLiteral("01;")}, {QStringLiteral("ISVNPER_"), QStringLiteral("1")}});
+    QPointer<TD0102DocForm> form =
+        t.Form(QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС"), entity, QDate(2024, 4, 30), QStringLiteral("М-4"), operation);
+    ASSERT_TRUE(form);
+    form->HOperChanged(true);
+    EXPECT_FALSE(form->ctPanelNaSclad->isHidden());
+    SetValue(form->Document->Header, "_IDSCLAD_", cds::Value(place));
+    SetValue(form->Document->Header, "_IDMOL_", cds::Value(person));
+    t.Fill(form);
+    EXPECT_EQ(t.RowsText(form->Document->Rows, {QStringLiteral("_NNOMNAME_"), QStringLiteral("_COL_"), QStringLiteral("_SUM_"),
+                                                QStringLiteral("_SUMNU_"), QStringLiteral("_SUMOS_"), QStringLiteral("_IDACCBS_")}),
+              QStringList{QStringLiteral("М-1|1.00|500.00|500.00|500.00|%1.00").arg(fixed)});
+    delete form.data();
+}
+
 }  // namespace
 
 TEST_F(AssetFormFb, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
@@ -845,3 +881,5 @@ TEST_F(AssetFormFb, AYearOfDepreciationAgreesWithHledger) { AYearOfDepreciationA
 TEST_F(AssetFormDbf, AYearOfDepreciationAgreesWithHledger) { AYearOfDepreciationAgreesWithHledger(*this); }
 TEST_F(AssetFormFb, TheOffsetIsCarriedIntoTheRowAndTheCard) { TheOffsetIsCarriedIntoTheRowAndTheCard(*this); }
 TEST_F(AssetFormDbf, TheOffsetIsCarriedIntoTheRowAndTheCard) { TheOffsetIsCarriedIntoTheRowAndTheCard(*this); }
+TEST_F(AssetFormFb, MovementFillByTheOperationsAccounts) { MovementFillByTheOperationsAccounts(*this); }
+TEST_F(AssetFormDbf, MovementFillByTheOperationsAccounts) { MovementFillByTheOperationsAccounts(*this); }
