@@ -400,6 +400,7 @@ TD0102DocForm::TD0102DocForm(const TDocFormParams& params, QWidget* parent) : TC
     ctRefChoiceFrameGroupP->ctDBEdit->installEventFilter(this);
     ctRefChoiceFrameGroupPP->ctDBEdit->installEventFilter(this);
     ctRefChoiceFrameNom->ctDBEdit->installEventFilter(this);
+    ctAnalitFrameEltZt->ctAccountFrame->ctDBEdit->installEventFilter(this);
     ctDBEditDocNum->installEventFilter(this);
     ctDBEditDocDate->installEventFilter(this);
     connect(ctPageControl, &QTabWidget::currentChanged, this, [this](int) {
@@ -935,6 +936,16 @@ void TD0102DocForm::CoefficientGroupLeft(bool main)
 // ---------------------------------------------------------------------------------------------
 // The asset of a row from the fixed-asset book
 
+void TD0102DocForm::CostAccountLeft()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    QWidget* now = QApplication::focusWidget();
+    if (!RowsWritable() || rows->RecordCount() == 0 || (now && ctPanelBottom->isAncestorOf(now)) || now == ctPanelBottom)
+        return;
+    if (RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCZT_"))) == 0 && Text(rows->GetFieldValue(QStringLiteral("_CONDITION_"))) != QLatin1String("7"))
+        ShowMessageBox(QStringLiteral("Вы забыли заполнить затратный счет!"), kControl, MB_OK | MB_ICONERROR);
+}
+
 bool TD0102DocForm::ApplyCardToRow()
 {
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
@@ -1035,8 +1046,13 @@ bool TD0102DocForm::ApplyCardToRow()
         row.Set(QStringLiteral("_DOCDATE5_"), cds::Value(d));
         row.Set(QStringLiteral("_DOCCODE5_"), cds::Value(n));
     }
-    if (Kind != TAssetKind::Modernisation && RefIdOf(c.V(QStringLiteral("_IDACCAM_"))))
-        row.Set(QStringLiteral("_IDACCDS_"), cds::Value(RefIdOf(c.V(QStringLiteral("_IDACCAM_")))));
+    TRegisterServices services;
+    // An account the row's frame of that side admits (a frame that is not bound admits any).
+    const auto admits = [&services](TAnalitFrame* frame, int accountId) {
+        return !frame || !frame->DataSet() || frame->ctAccountFrame->AccountFitsFilter(accountId, services.AccountFinancingSource(accountId));
+    };
+    if (const int am = RefIdOf(c.V(QStringLiteral("_IDACCAM_"))); Kind != TAssetKind::Modernisation && am && admits(ctAnalitFrameEltDS, am))
+        row.Set(QStringLiteral("_IDACCDS_"), cds::Value(am));
     if (const int offBalance = RefIdOf(c.V(QStringLiteral("_IDACCZB_"))); offBalance && !ctAnalitFrameEltXS->isHidden())
         row.Set(QStringLiteral("_IDACCXS_"), cds::Value(offBalance));
     // The asset's account: the card's own (or its group's) when taken from the book.
@@ -1070,9 +1086,16 @@ bool TD0102DocForm::ApplyCardToRow()
         if (nam == QLatin1String("0") && !ctAnalitFrameEltNUZt->isHidden())
             clear("NZT");
     }
-    // The row's debit account follows the asset's account.
-    if (account && RefIdOf(row.V(QStringLiteral("_IDACCBS_"))) != account)
-        row.Set(QStringLiteral("_IDACCBS_"), cds::Value(account));
+    // The row's debit account follows the asset's account where the operation admits it.
+    if (account && RefIdOf(row.V(QStringLiteral("_IDACCBS_"))) != account) {
+        if (admits(ctAnalitFrameEltBS, account)) {
+            row.Set(QStringLiteral("_IDACCBS_"), cds::Value(account));
+        } else if (Kind != TAssetKind::Depreciation && Kind != TAssetKind::Correction) {
+            row.Write(rows);
+            ShowValues();
+            return refuse(QStringLiteral("Счет учета ОС не соответствует счету учета ОС операции!"));
+        }
+    }
     row.Write(rows);
     Modified = true;
     ctRefChoiceFrameNomAccount->SyncToID(account);
@@ -1290,6 +1313,8 @@ bool TD0102DocForm::eventFilter(QObject* watched, QEvent* e)
             StampDocumentInRows();
         else if (watched == ctRefChoiceFrameNom->ctDBEdit)
             ApplyCardToRow();
+        else if (watched == ctAnalitFrameEltZt->ctAccountFrame->ctDBEdit)
+            CostAccountLeft();
         else if (watched == ctRefChoiceFrameVna->ctDBEdit)
             FillOffsetFromBalance();
         else if (watched == ctRefChoiceFrameGroupP->ctDBEdit)

@@ -118,6 +118,8 @@ public:
     // Leaving the nomenclature frame: the chosen asset card of the fixed-asset book into the row,
     // with the source-of-finance, earlier-acceptance and account checks. False when refused.
     bool ApplyCardToRow();
+    // Leaving the cost account of the row: a row on the balance without one is reminded of it.
+    void CostAccountLeft();
     // Opens the asset book for choice again after a refusal (the frame's choice; tests replace it).
     std::function<void()> ReopenAssetChoice;
     // The cards left with a negative depreciation by the last fill (for the message list).

@@ -324,9 +324,24 @@ void CostAccountOfEveryRow(AssetForm<Dbf>& t)
         ASSERT_EQ(boxes.Asked().size(), 1u);
         EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("В документе не определен счет списания ОС!"));
     }
-    // Off the balance needs none: with the second row's account set the document passes the check.
+    // Leaving the cost account of a row on the balance without one reminds of it; off the balance not
+    // (nor when the focus went to the bottom buttons).
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    rows->Last();
+    {
+        TScriptedMessageBoxes none;
+        form->CostAccountLeft();
+    }
     rows->First();
     rows->Next();
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        form->CostAccountLeft();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Вы забыли заполнить затратный счет!"));
+    }
+    // Off the balance needs none: with the second row's account set the document passes the check.
     CashFormKit::WriteValue(rows, QStringLiteral("_IDACCZT_"), cds::Value(cost));
     EXPECT_EQ(form->RowWithoutCostAccount(), 0);
     rows->CancelUpdates();
