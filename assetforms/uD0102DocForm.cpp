@@ -107,10 +107,15 @@ TAnalitFrame* AddSideFrame(QWidget* parent, QFormLayout* into, const char* name,
 
 QString FillTextOf(const cds::Value& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
+// Shows or hides the control with its caption in the form layout of its parent.
 void SetShown(QWidget* w, bool shown)
 {
-    if (w)
-        w->setVisible(shown);
+    if (!w)
+        return;
+    w->setVisible(shown);
+    if (auto* form = w->parentWidget() ? qobject_cast<QFormLayout*>(w->parentWidget()->layout()) : nullptr)
+        if (QWidget* label = form->labelForField(w))
+            label->setVisible(shown);
 }
 
 }  // namespace
