@@ -39,7 +39,7 @@ struct TBase
 {
     QTemporaryDir Dir;
     std::unique_ptr<tDocumentsHost::TDocumentsHost> Host;
-    int Entity = 0, Cards = 0, RevaluedEntity = 0;
+    int Entity = 0, Cards = 0, RevaluedEntity = 0, Place = 0, Person = 0, Operation = 0;
     bool Ok = false;
 
     TBase()
@@ -52,6 +52,22 @@ struct TBase
         Entity = Host->AddLegalEntity(QStringLiteral("ОС-"), QString());
         Host->DefaultLegalEntityId = Entity;
         Cards = BenchCount("DN_BENCH_CARDS", 20000);
+        Place = Host->AddRow(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Цех")}});
+        Person = Host->AddRow(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Иванов")}});
+        // The operation of the month: the register moves, one entry of the rows' sums, cost to depreciation.
+        Operation = Host->AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), {{QStringLiteral("OWNER_"), Host->KindId(QStringLiteral("АМОРТИЗАЦИЯ_ОС"))},
+                                                                        {QStringLiteral("DESCR_"), QStringLiteral("Амортизация")},
+                                                                        {QStringLiteral("REGSCLAD_"), QStringLiteral("ОС")},
+                                                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                        {QStringLiteral("DEL_"), QStringLiteral("0")}});
+        Host->AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), Operation},
+                                                            {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                            {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                            {QStringLiteral("DESCR_"), QStringLiteral("Амортизация")},
+                                                            {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                                                            {QStringLiteral("ALGORITM_"), QStringLiteral("ДОК.СУМ.")},
+                                                            {QStringLiteral("SHACCDT_"), QStringLiteral("ЗСчТЧ")},
+                                                            {QStringLiteral("IDACCCT_"), AccountIdByCode(QStringLiteral(" 02.01"))}});
         const int fixed = AccountIdByCode(QStringLiteral(" 01")), depreciation = AccountIdByCode(QStringLiteral(" 02"));
         // Assets, cards and their monthly history made by the database itself.
         Host->Exec(QStringLiteral(
@@ -61,16 +77,16 @@ struct TBase
                        "  INSERT INTO SET0102 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, DEL_, AMSPOSOB_, NAMSPOSOB_, IDACCAM_, SROKPI_, NSROKPI_) "
                        "  VALUES (4000000 + :i, 0, 'ОС-' || :i, 'Станок ' || :i, '1', '0', '1', '1', %3, 60, 50); "
                        "  INSERT INTO REG0006 (ID_, IDURL_, IDNOM_, IDACC_, CONDITION_, DOCDATE0_, DOCDATE1_, ECOL_, SUMBS_, SUMNUBS_, "
-                       "    SROKPI_, NSROKPI_, SUMAM_, SUMNUAM_, ISNOAMOR_, ISNONAMOR_, DEL_, IFIN_) "
+                       "    SROKPI_, NSROKPI_, SUMAM_, SUMNUAM_, ISNOAMOR_, ISNONAMOR_, DEL_, IFIN_, IDSCLAD_, IDMOL_, IDACCZT_) "
                        "  VALUES (5000000 + :i, %2, 4000000 + :i, %4, '1', '2023-06-15', '2023-06-15', 1, :bs, :bs * 0.9, 60, 50, "
-                       "    :bs / 60 * 12, :bs * 0.9 / 50 * 12, '0', '0', '0', ''); "
+                       "    :bs / 60 * 12, :bs * 0.9 / 50 * 12, '0', '0', '0', '', %5, %6, %7); "
                        "  m = 0; "
                        "  WHILE (m < 12) DO BEGIN "
                        "    INSERT INTO REGO0006 (ID_, CONNECT_, DOCDATE_, IDURL_, IDNOM_, IDACC_, CONDITION_, DOCDATE0_, DOCDATE1_, ECOL_, "
-                       "      SUMBS_, SUMNUBS_, SROKPI_, NSROKPI_, SUMAM_, SUMNUAM_, SUMNUOS_, ISNOAMOR_, ISNONAMOR_) "
+                       "      SUMBS_, SUMNUBS_, SROKPI_, NSROKPI_, SUMAM_, SUMNUAM_, SUMNUOS_, ISNOAMOR_, ISNONAMOR_, IDSCLAD_, IDMOL_, IDACCZT_) "
                        "    VALUES (6000000 + :i * 12 + :m, 5000000 + :i, CAST('2023-06-30' AS DATE) + 30 * :m, %2, 4000000 + :i, %4, '1', "
                        "      '2023-06-15', '2023-06-15', 1, :bs, :bs * 0.9, 60, 50, :bs / 60 * :m, :bs * 0.9 / 50 * :m, "
-                       "      :bs * 0.9 - :bs * 0.9 / 50 * :m, '0', '0'); "
+                       "      :bs * 0.9 - :bs * 0.9 / 50 * :m, '0', '0', %5, %6, %7); "
                        "    m = m + 1; "
                        "  END "
                        "  i = i + 1; "
@@ -78,7 +94,10 @@ struct TBase
                        .arg(Cards)
                        .arg(Entity)
                        .arg(depreciation)
-                       .arg(fixed));
+                       .arg(fixed)
+                       .arg(Place)
+                       .arg(Person)
+                       .arg(AccountIdByCode(QStringLiteral(" 20"))));
         // The revaluation's cards: accepted in 2004, their assets in a group of coefficient 1.5.
         RevaluedEntity = Host->AddLegalEntity(QStringLiteral("ПО-"), QString());
         const int group = Host->AddRow(QStringLiteral("СПРАВОЧНИК.КОЭФФИЦИЕНТЫ_ПЕРЕОЦЕНКИ"),
@@ -166,6 +185,50 @@ void FillBenchmark(benchmark::State& state, const QString& kind, int entity, con
     state.counters["cards"] = Base().Cards;
 }
 
+// The filled depreciation document of 30 June 2024 written and posted by its operation: one entry
+// of the rows' sums, each card moved with its history record.
+void BM_Depreciation_WritePost(benchmark::State& state)
+{
+    if (!Base().Ok) {
+        state.SkipWithError("no register");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* doc = new TDocument(nullptr, QStringLiteral("АМОРТИЗАЦИЯ_ОС"), 0, true, false);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        QPointer<TD0102DocForm> form;
+        if (OpenDocumentForm(doc, domNew))
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<TD0102DocForm*>(w); f && !before.contains(w))
+                    form = f;
+        if (!form) {
+            state.SkipWithError("no form");
+            return;
+        }
+        TDnDataSet* j = form->Document->JournalRecord;
+        j->Edit();
+        j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Base().Entity));
+        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(kDocDate));
+        j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QStringLiteral("А-6П")));
+        j->SetFieldValue(QStringLiteral("_IDHOPER_"), cds::Value(Base().Operation));
+        j->Post();
+        {
+            TScriptedMessageBoxes yes({IDYES});
+            form->cmdCountAmExecute();
+        }
+        state.counters["rows"] = form->Document->Rows->RecordCount();
+        TScriptedMessageBoxes quiet;
+        state.ResumeTiming();
+        const bool posted = form->cmdMakeActionsExecute();
+        state.PauseTiming();
+        if (!posted)
+            state.SkipWithError("not posted");
+        delete form.data();
+        state.ResumeTiming();
+    }
+}
+
 void BM_Depreciation_Fill(benchmark::State& state)
 {
     FillBenchmark(state, QStringLiteral("АМОРТИЗАЦИЯ_ОС"), Base().Entity, kDocDate, QStringLiteral("_SUM_"));
@@ -212,6 +275,28 @@ void BM_Isql_MonthAmounts(benchmark::State& state)
     IsqlBenchmark(state, script);
 }
 
+void BM_Isql_PostMonth(benchmark::State& state)
+{
+    // In one transaction: each card's history record of July with the month's amount, the cards
+    // themselves and the entry of the sum; rolled back so that every iteration starts alike.
+    const QString amount = QStringLiteral("ROUND(SUMBS_ / SROKPI_, 2)");
+    const QString script = QStringLiteral(
+        "SET HEADING OFF;\n"
+        "INSERT INTO REGO0006 (ID_, CONNECT_, DOCDATE_, IDURL_, IDNOM_, IDACC_, CONDITION_, DOCDATE0_, DOCDATE1_, ECOL_, SUMBS_, "
+        "SUMNUBS_, SROKPI_, NSROKPI_, SUMAM_, SUMAMM_, SUMNUAM_, IDSCLAD_, IDMOL_, IDACCZT_) "
+        "SELECT 20000000 + ID_, ID_, '2024-07-31', IDURL_, IDNOM_, IDACC_, CONDITION_, DOCDATE0_, DOCDATE1_, ECOL_, SUMBS_, SUMNUBS_, "
+        "SROKPI_, NSROKPI_, SUMAM_ + %2, %2, SUMNUAM_, IDSCLAD_, IDMOL_, IDACCZT_ FROM REG0006 WHERE IDURL_ = %1;\n"
+        "UPDATE REG0006 SET SUMAM_ = SUMAM_ + %2, SUMAMM_ = %2 WHERE IDURL_ = %1;\n"
+        "INSERT INTO JURN0002 (ID_, IDURL_, DOCDATE_, IDACCDT_, IDACCCT_, SUM_, ISPOST_) "
+        "SELECT 99999999, %1, '2024-07-31', %3, %4, SUM(%2), '1' FROM REG0006 WHERE IDURL_ = %1;\n"
+        "ROLLBACK;\nQUIT;\n")
+                               .arg(Base().Entity)
+                               .arg(amount)
+                               .arg(AccountIdByCode(QStringLiteral(" 20")))
+                               .arg(AccountIdByCode(QStringLiteral(" 02.01")));
+    IsqlBenchmark(state, script);
+}
+
 void BM_Isql_Revaluation(benchmark::State& state)
 {
     // Each card's book cost by the coefficient of its asset's classifier group for the year 2004.
@@ -226,6 +311,8 @@ void BM_Isql_Revaluation(benchmark::State& state)
 
 BENCHMARK(BM_Depreciation_Fill)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Isql_MonthAmounts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Isql_PostMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Depreciation_WritePost)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Revaluation_Fill)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Isql_Revaluation)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -235,6 +322,8 @@ int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& r) {
         r.PrintRatio("BM_Depreciation_Fill", "BM_Isql_MonthAmounts", "isql-fb computing the month's straight-line amounts in one query");
+        r.PrintRatio("BM_Depreciation_WritePost", "BM_Isql_PostMonth",
+                     "isql-fb inserting the entry and the card movements in one transaction");
         r.PrintRatio("BM_Revaluation_Fill", "BM_Isql_Revaluation", "isql-fb applying the coefficients in one query");
     });
 }
