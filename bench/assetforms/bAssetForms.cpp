@@ -138,6 +138,32 @@ TBase& Base()
     return base;
 }
 
+// A new form of the kind for the legal entity, date, number and operation; none when it cannot open.
+QPointer<TD0102DocForm> NewForm(const QString& kind, int entity, const QDate& date, const QString& number, int operation = 0)
+{
+    auto* doc = new TDocument(nullptr, kind, 0, true, false);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    QPointer<TD0102DocForm> form;
+    if (!OpenDocumentForm(doc, domNew)) {
+        delete doc;
+        return form;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TD0102DocForm*>(w); f && !before.contains(w))
+            form = f;
+    if (!form)
+        return form;
+    TDnDataSet* j = form->Document->JournalRecord;
+    j->Edit();
+    j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(entity));
+    j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
+    j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(number));
+    if (operation)
+        j->SetFieldValue(QStringLiteral("_IDHOPER_"), cds::Value(operation));
+    j->Post();
+    return form;
+}
+
 // Opens the kind's new form for the legal entity and date, fills it (answered Yes) and reports the
 // rows and the sum of the column.
 void FillBenchmark(benchmark::State& state, const QString& kind, int entity, const QDate& date, const QString& sumKey)
@@ -148,27 +174,11 @@ void FillBenchmark(benchmark::State& state, const QString& kind, int entity, con
     }
     for (auto _ : state) {
         state.PauseTiming();
-        auto* doc = new TDocument(nullptr, kind, 0, true, false);
-        const QWidgetList before = QApplication::topLevelWidgets();
-        if (!OpenDocumentForm(doc, domNew)) {
-            delete doc;
-            state.SkipWithError("no form");
-            return;
-        }
-        QPointer<TD0102DocForm> form;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TD0102DocForm*>(w); f && !before.contains(w))
-                form = f;
+        QPointer<TD0102DocForm> form = NewForm(kind, entity, date, QStringLiteral("1"));
         if (!form) {
             state.SkipWithError("no form");
             return;
         }
-        TDnDataSet* j = form->Document->JournalRecord;
-        j->Edit();
-        j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(entity));
-        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
-        j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QStringLiteral("1")));
-        j->Post();
         TScriptedMessageBoxes yes({IDYES});
         state.ResumeTiming();
         form->cmdCountAmExecute();
@@ -195,24 +205,12 @@ void BM_Depreciation_WritePost(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        auto* doc = new TDocument(nullptr, QStringLiteral("АМОРТИЗАЦИЯ_ОС"), 0, true, false);
-        const QWidgetList before = QApplication::topLevelWidgets();
-        QPointer<TD0102DocForm> form;
-        if (OpenDocumentForm(doc, domNew))
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* f = qobject_cast<TD0102DocForm*>(w); f && !before.contains(w))
-                    form = f;
+        QPointer<TD0102DocForm> form =
+            NewForm(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), Base().Entity, kDocDate, QStringLiteral("А-6П"), Base().Operation);
         if (!form) {
             state.SkipWithError("no form");
             return;
         }
-        TDnDataSet* j = form->Document->JournalRecord;
-        j->Edit();
-        j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Base().Entity));
-        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(kDocDate));
-        j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QStringLiteral("А-6П")));
-        j->SetFieldValue(QStringLiteral("_IDHOPER_"), cds::Value(Base().Operation));
-        j->Post();
         {
             TScriptedMessageBoxes yes({IDYES});
             form->cmdCountAmExecute();
