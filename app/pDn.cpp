@@ -68,6 +68,9 @@
 #ifdef DN_WITH_REGFORMS
 #include "regforms/uRegFormsRegistration.h"
 #endif
+#ifdef DN_WITH_DEMO
+#include "demo/uDemoBook.h"
+#endif
 
 namespace pDn {
 
@@ -171,6 +174,10 @@ int Run(int argc, char** argv)
 #endif
         (void)console;
     };
+#ifdef DN_WITH_DEMO
+    // The demo configuration that holds nothing yet gets the demo organisation and its quarter.
+    run.MainWindowShown = [](TAppConsoleForm&, TStartup& startup) { FillFreshDemo(startup.Console()); };
+#endif
     return uProgramBlock::RunProgram(terminationSignals, run);
 }
 

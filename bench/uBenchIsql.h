@@ -31,3 +31,38 @@ inline QString RunIsql(const QString& db, const QString& script, QString* out = 
         *out = QString::fromUtf8(isql.readAllStandardOutput());
     return QString::fromUtf8(isql.readAllStandardError()).trimmed();
 }
+
+// Creates the empty embedded database of a reference run, with the forced-writes setting of the
+// database it is compared with; returns the error (empty when the database was made).
+inline QString CreateIsqlDatabase(const QString& db, bool forcedWrites)
+{
+    try {
+        TFbCreateParams create;
+        create.DatabaseName = db;
+        create.User = QStringLiteral("DNUSER01");
+        TFbDatabase::Create(create);
+        TFbDatabase attachment;
+        TFbConnectParams connect;
+        connect.DatabaseName = db;
+        connect.User = create.User;
+        connect.ForcedWrites = forcedWrites ? 1 : 0;
+        attachment.Attach(connect);
+        attachment.Detach();
+    } catch (const EFirebirdError& e) {
+        return e.Text();
+    }
+    return {};
+}
+
+// Runs the script against the database of a host attached to it, only the run timed: the host's
+// own attachment is closed meanwhile (the embedded engine allows one process) and opened again.
+template <typename State, typename Host>
+QString RunIsqlTimed(State& state, Host& host, const QString& db, const QString& script)
+{
+    host.CloseDatabase();
+    state.ResumeTiming();
+    const QString error = RunIsql(db, script);
+    state.PauseTiming();
+    host.OpenDatabase();
+    return error;
+}

@@ -1,4 +1,4 @@
-// The ratios of a benchmark program: the real time of every benchmark kept as it is reported,
+// The ratios of a benchmark program: the real and processor times of every benchmark kept as it is reported,
 // so that the program can print ours ÷ the reference at the end of the same run.
 #pragma once
 
@@ -16,11 +16,15 @@ public:
     double Find(const std::string& prefix) const;
     // Prints "<ours>: <ratio> x <what>" when both ran.
     void PrintRatio(const std::string& ours, const std::string& reference, const std::string& what) const;
+    // The same by processor time: for single-threaded work on a machine that other work shares,
+    // where the wall clock also counts the time the process waited for a processor.
+    void PrintCpuRatio(const std::string& ours, const std::string& reference, const std::string& what) const;
     // The same for a counter of both (e.g. bytes per row).
     void PrintCounterRatio(const std::string& ours, const std::string& reference, const std::string& counter,
                            const std::string& what) const;
 
 private:
     std::map<std::string, double> FTimes;
+    std::map<std::string, double> FCpuTimes;
     std::map<std::string, std::map<std::string, double>> FCounters;
 };

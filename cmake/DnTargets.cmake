@@ -32,13 +32,14 @@ function(dn_add_library name)
 endfunction()
 
 # dn_add_test(<name> DIR <folder> DEPS <targets...> [BOTH_LOCALES] [TIMEOUT s])
-# One GoogleTest program of every .cpp below DIR. Each test runs with the offscreen Qt
-# platform; with BOTH_LOCALES every test is registered twice, once under LANG=C and once
-# under LANG=ru_RU.UTF-8, since results must not depend on the process locale.
+# One GoogleTest program of every .cpp below DIR. Each suite runs as one CTest test with the
+# offscreen Qt platform; with BOTH_LOCALES every suite is registered twice, once under LANG=C and
+# once under LANG=ru_RU.UTF-8, since results must not depend on the process locale. TIMEOUT is
+# a suite's.
 function(dn_add_test name)
   cmake_parse_arguments(A "BOTH_LOCALES" "DIR;TIMEOUT" "DEPS" ${ARGN})
   if(NOT A_TIMEOUT)
-    set(A_TIMEOUT 300)
+    set(A_TIMEOUT 1200)
   endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp ${A_DIR}/*.h)
   set(cpps ${srcs})
@@ -57,15 +58,20 @@ function(dn_add_test name)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen" "LANG=C" "LC_ALL=C")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+  # A test per suite (see DnSuiteTests.cmake), listed when CTest starts.
+  set(exe "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name}")
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  # CTest knows no CMAKE_COMMAND of its own: the listing runs the program through this one.
+  set(content "set(DN_CMAKE_COMMAND \"${CMAKE_COMMAND}\")\n")
+  string(APPEND content "include(\"${PROJECT_SOURCE_DIR}/cmake/DnSuiteTests.cmake\")\n")
+  string(APPEND content "dn_suite_tests(EXE \"${exe}\" NAME ${name} PREFIX \"\" TIMEOUT ${A_TIMEOUT} "
+         "ENV QT_QPA_PLATFORM=offscreen LANG=C LC_ALL=C)\n")
   if(A_BOTH_LOCALES)
-    set(env_ru "QT_QPA_PLATFORM=offscreen" "LANG=ru_RU.UTF-8" "LC_ALL=ru_RU.UTF-8")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES TEST_PREFIX "ru:"
-                         TEST_LIST ${name}_RU_TESTS
-                         PROPERTIES ENVIRONMENT "${env_ru}" TIMEOUT ${A_TIMEOUT})
+    string(APPEND content "dn_suite_tests(EXE \"${exe}\" NAME ${name} PREFIX \"ru:\" TIMEOUT ${A_TIMEOUT} "
+           "ENV QT_QPA_PLATFORM=offscreen LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8)\n")
   endif()
+  file(WRITE "${include_file}" "${content}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # dn_add_bench(<name> SOURCES <files...> DEPS <targets...>)

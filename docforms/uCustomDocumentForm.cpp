@@ -243,6 +243,9 @@ void TCustomDocumentForm::BuildLayout()
     ctAnalitFrameEltKS = analit(ctTabSheetGridElement, rowLayout, "ctAnalitFrameEltKS", rows, QStringLiteral("KS"));
     ctAnalitFrameEltDS = analit(ctTabSheetGridElement, rowLayout, "ctAnalitFrameEltDS", rows, QStringLiteral("DS"));
     ctAnalitFrameEltNS = analit(ctTabSheetGridElement, rowLayout, "ctAnalitFrameEltNS", rows, QStringLiteral("NS"));
+    ctAnalitFrameEltKS->ctAccountFrame->ctLabel->setText(QStringLiteral("К.сч."));
+    ctAnalitFrameEltDS->ctAccountFrame->ctLabel->setText(QStringLiteral("Дп.сч."));
+    ctAnalitFrameEltNS->ctAccountFrame->ctLabel->setText(QStringLiteral("НУ.сч."));
     rowLayout->addStretch(1);
 
     // Information page: when and by whom the document was entered, its kind.
@@ -488,8 +491,8 @@ void TCustomDocumentForm::ShowValues()
         cds::Field* f = b.Set->ctClientDataSet1->FindField(b.Key.mid(1));
         QString text;
         if (f && IsDateField(f)) {
-            const QDate d = v.toDate();
-            text = d.isValid() ? d.toString(DnShortDateFormat) : QString();
+            // A date column without a value holds the zero date: shown empty.
+            text = FormatDateText(true, v.toDate());
         } else if (f && f->DataType() == cds::FieldType::Float) {
             text = QString::number(v.toDouble(), 'f', 2);
         } else {

@@ -25,7 +25,8 @@ class TCustomDocument : public TCustomAggregate
 public:
     explicit TCustomDocument(QObject* owner = nullptr);
 
-    // post: true posts, false unposts; the rest as the callers of posting pass them.
+    // post: true posts, false unposts; nested: inside the transaction the caller runs (committed or
+    // rolled back by the caller); the rest as the callers of posting pass them.
     virtual bool Post(bool post, bool requirePosted = false, bool nested = false, bool afterOnly = false,
                       bool allowAfter = true) = 0;
     virtual bool SyncEntriesWithHeader() = 0;

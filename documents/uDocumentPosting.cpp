@@ -556,7 +556,6 @@ bool TDocument::SyncEntriesWithHeader()
 bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly, bool allowAfter)
 {
     Q_UNUSED(requirePosted);
-    Q_UNUSED(nested);
     if (FindMDIChildHandle(QStringLiteral("_ENTRIES_"), true)) {
         ShowMessageBox(QStringLiteral("Закройте окна редактирования проводок!"), kPostingTitle, MB_ICONERROR);
         return false;
@@ -581,7 +580,10 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
     const bool dbf = ctx->DatabaseKind() == QLatin1String("DBF");
     if (lockTaken && !ctx->InTransaction())
         started = ctx->StartTransaction();
-    if (started) {
+    // A nested posting runs inside the transaction of its caller (a batch of documents written
+    // and posted together): the caller commits it, or rolls all of it back when one fails.
+    const bool inCallers = lockTaken && !started && nested && ctx->InTransaction();
+    if (started || inCallers) {
         try {
             ok = [&]() -> bool {
                 JournalRecord->Refresh();
@@ -722,6 +724,8 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
     }
     // Finishing: commit, or roll back everything quietly; the lock is released in every case.
     ok = FinishPosting(ctx, started, lockTaken, ok);
+    if (!ok && inCallers)
+        ctx->MarkTransactionFailed();
     if (!ok) {
         for (TDnDataSet* set : {JournalRecord, Header, Rows, Extra1})
             if (set) {

@@ -6,7 +6,10 @@
 #include "platform/cds/uClientDataSet.h"
 #include "references/uRefChoiceFrame.h"
 #include "shell/dialogs/uSelectPathDialog.h"
+#include "shell/mdi/uDnDateComboBox.h"
 
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -35,6 +38,25 @@ TR0921RefForm::TR0921RefForm(const QString& formClass, const QString& kind, QObj
         open->setToolTip(QStringLiteral("Открыть файл"));
         connect(open, &QPushButton::clicked, this, [this] { OpenFile(); });
     }
+    // The months of the subscription at the head of its group, the control month below it.
+    TDnDataSet* set = FReference ? FReference->MainDataSet : nullptr;
+    auto* its = Control<QGroupBox>("ctGroupBoxITS");
+    auto month = [this, set, its](const char* name, const char* column, const QString& caption, int row) -> TDBDnDateComboBox* {
+        auto* rows = its ? qobject_cast<QFormLayout*>(its->layout()) : nullptr;
+        if (!rows || !set || !HasColumn(set, QString::fromLatin1(column)))
+            return nullptr;
+        auto* combo = new TDBDnDateComboBox(its);
+        combo->setObjectName(QString::fromLatin1(name));
+        combo->SetDataSource(set->ctClientDataSet1);
+        combo->SetDataField(QString::fromLatin1(column));
+        combo->setEnabled(!set->ctClientDataSet1->ReadOnly());
+        rows->insertRow(row < 0 ? rows->rowCount() : row, caption, combo);
+        connect(combo, &QComboBox::activated, this, [this, combo] { ctDBDnDateComboBoxPeriodClick(combo); });
+        return combo;
+    };
+    ctDBDnDateComboBoxBPERITS = month("ctDBDnDateComboBoxBPERITS", "BPERITS_", QStringLiteral("Срок  с"), 0);
+    ctDBDnDateComboBoxEPerITS = month("ctDBDnDateComboBoxEPerITS", "EPERITS_", QStringLiteral("по"), ctDBDnDateComboBoxBPERITS ? 1 : 0);
+    DBDnDateComboBoxDatek = month("DBDnDateComboBoxDatek", "DATEK_", QStringLiteral("Дата контроля"), -1);
     WatchEntering({"ctRefChoiceFrameSotr"});
     FitWhenShown();
     FIsModified = false;
@@ -92,6 +114,23 @@ bool TR0921RefForm::OpenFile()
 {
     auto* edit = Control<QLineEdit>("ctDBEditFile");
     return edit && OpenLinkedFile(edit->text().trimmed(), QStringLiteral("Файл договора"));
+}
+
+void TR0921RefForm::ctDBDnDateComboBoxPeriodClick(TDBDnDateComboBox* combo)
+{
+    TDnDataSet* record = FReference ? FReference->MainDataSet : nullptr;
+    if (!combo || !record || record->ctClientDataSet1->ReadOnly())
+        return;
+    ChangeRecord([this, combo](TDnDataSet* set) {
+        set->Edit();
+        combo->UpdateFieldFromText();
+        if (combo == ctDBDnDateComboBoxBPERITS && ctDBDnDateComboBoxEPerITS) {
+            ctDBDnDateComboBoxEPerITS->setCurrentIndex(ctDBDnDateComboBoxEPerITS->findText(combo->currentText()));
+            ctDBDnDateComboBoxEPerITS->UpdateFieldFromText();
+        }
+        set->Post();
+    });
+    MarkModified();
 }
 
 void TR0921RefForm::FrameEntered(TRefChoiceFrame* frame)

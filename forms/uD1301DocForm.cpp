@@ -462,12 +462,24 @@ void TD1301DocForm::BuildRowPage()
         return f;
     };
     ctDBEditNpp = edit(page, top, "ctDBEditNpp", QStringLiteral("№"), "_NPP_", true);
-    ctDBCheckBoxFromReference = new QCheckBox(QStringLiteral(" "), page);
-    ctDBCheckBoxFromReference->setObjectName(QStringLiteral("ctDBCheckBoxFromReference"));
-    ctDBCheckBoxFromReference->setToolTip(QStringLiteral("Номенклатуру брать из справочника"));
-    top->addRow(ctDBCheckBoxFromReference);
-    BindOwnCheck(ctDBCheckBoxFromReference, rows, QStringLiteral("_FROMREF_"));
-    ctRefChoiceFrameNom = refFrame(page, top, "ctRefChoiceFrameNom", QStringLiteral("Номенкл.:"), "IDNOM_", Kind.ItemBook);
+    // The item's line: the check box "from the book" (its hint says it) before the item frame.
+    {
+        auto* line = new QWidget(page);
+        auto* h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(2);
+        ctDBCheckBoxFromReference = new QCheckBox(QStringLiteral(" "), line);
+        ctDBCheckBoxFromReference->setObjectName(QStringLiteral("ctDBCheckBoxFromReference"));
+        ctDBCheckBoxFromReference->setToolTip(QStringLiteral("Номенклатуру брать из справочника"));
+        ctDBCheckBoxFromReference->setAccessibleName(ctDBCheckBoxFromReference->toolTip());
+        h->addWidget(ctDBCheckBoxFromReference);
+        BindOwnCheck(ctDBCheckBoxFromReference, rows, QStringLiteral("_FROMREF_"));
+        auto* into = new QFormLayout();
+        into->setContentsMargins(0, 0, 0, 0);
+        h->addLayout(into, 1);
+        ctRefChoiceFrameNom = refFrame(line, into, "ctRefChoiceFrameNom", QString(), "IDNOM_", Kind.ItemBook);
+        top->addRow(QStringLiteral("Номенкл.:"), line);
+    }
     ctRefChoiceFrameNom->OnChoose = [this](TRefChoiceFrame*) { ctRefChoiceFrameNomExit(); };
     ctRefChoiceFrameNom->ctDBEdit->installEventFilter(this);
     {
@@ -567,10 +579,24 @@ void TD1301DocForm::BuildRowPage()
         for (const TPriceColumn& c : kPriceColumns) {
             if (prihod && !c.InPrihod)
                 continue;
+            const QString key = QString::fromLatin1(c.Column);
             auto* e = new QLineEdit(box);
             e->setObjectName(QString::fromLatin1(c.Name) + (prihod ? QStringLiteral("Prihod") : QString()));
-            l->addRow(QString::fromUtf8(c.Caption), e);
-            const QString key = QString::fromLatin1(c.Column);
+            if (key == QStringLiteral("_STNDS_")) {
+                // "нет" beside the rate.
+                auto* line = new QWidget(box);
+                auto* h = new QHBoxLayout(line);
+                h->setContentsMargins(0, 0, 0, 0);
+                e->setParent(line);
+                h->addWidget(e, 1);
+                *noNds = new QCheckBox(QStringLiteral("нет"), line);
+                (*noNds)->setObjectName(prihod ? QStringLiteral("ctDBCheckBoxNoNdsPrihod") : QStringLiteral("ctDBCheckBoxNoNds"));
+                h->addWidget(*noNds);
+                (*noNds)->hide();
+                l->addRow(QString::fromUtf8(c.Caption), line);
+            } else {
+                l->addRow(QString::fromUtf8(c.Caption), e);
+            }
             if (c.Typed)
                 BindRowCalcEdit(e, key);
             else {
@@ -579,12 +605,6 @@ void TD1301DocForm::BuildRowPage()
                 e->setEnabled(false);
             }
             edits.insert(key, e);
-            if (key == QStringLiteral("_STNDS_")) {
-                *noNds = new QCheckBox(QStringLiteral("нет"), box);
-                (*noNds)->setObjectName(prihod ? QStringLiteral("ctDBCheckBoxNoNdsPrihod") : QStringLiteral("ctDBCheckBoxNoNds"));
-                l->addRow(*noNds);
-                (*noNds)->hide();
-            }
         }
         return box;
     };
@@ -1633,8 +1653,9 @@ void TD1301DocForm::SetupCounterpartyPanels()
 void TD1301DocForm::HOperChanged(bool force)
 {
     TCustomDocumentForm::HOperChanged(force);
-    SetupCounterpartyPanels();
+    // The kind's layout first: the operation's counterparty then chooses the price group.
     LayOutByKind();
+    SetupCounterpartyPanels();
 }
 
 bool TD1301DocForm::SyncJournalRecord()

@@ -146,6 +146,12 @@ void TDocumentPrinting::FillTorg12()
             const QString name = CachedElementField(itemSet, item, QStringLiteral("_DESCR_"));
             SetValue(QStringLiteral("Код"), cds::Value(CachedElementField(itemSet, item, QStringLiteral("_CODE_"))));
             SetValue(QStringLiteral("Товар"), cds::Value(name));
+            // The row's amount with VAT is its amount without VAT and its VAT, whether the VAT was
+            // on top of the price or included in it (the row's own total holds the price's amount).
+            const double quantity = RowField(QStringLiteral("_COL_")).toDouble();
+            const double vat = RowField(QStringLiteral("_NDS_")).toDouble();
+            const double net = RowField(QStringLiteral("_SUMFREE_")).toDouble();
+            SetValue(QStringLiteral("СуммаСНДС"), cds::Value(net + vat));
             if (withTable) {
                 const int height = std::max(Book->MeasureTextHeight(2, 3, name, 1, QStringLiteral("Таблица")),
                                             Book->SectionHeight(QStringLiteral("Таблица")));
@@ -169,9 +175,6 @@ void TDocumentPrinting::FillTorg12()
             }
             if (Book->SectionExists(QStringLiteral("Таблица1")))
                 Output(QStringLiteral("Таблица1"));
-            const double quantity = RowField(QStringLiteral("_COL_")).toDouble();
-            const double vat = RowField(QStringLiteral("_NDS_")).toDouble();
-            const double net = RowField(QStringLiteral("_SUMFREE_")).toDouble();
             AddValue(QStringLiteral("Количество"), cds::Value(quantity));
             AddValue(QStringLiteral("СуммаНДС"), cds::Value(vat));
             AddValue(QStringLiteral("Сумма"), cds::Value(vat));

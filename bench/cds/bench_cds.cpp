@@ -538,8 +538,8 @@ void BM_Cds_EditRowsCreated(benchmark::State &state) {
     state.SetItemsProcessed(qint64(n) * state.iterations());
 }
 
-BENCHMARK(BM_Cds_EditRowsRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Cds_EditRowsCreated)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Cds_EditRowsRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Cds_EditRowsCreated)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Cds_Index2ColumnsScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_OrderBy2ColumnsScaling)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 8}})
@@ -574,6 +574,8 @@ int main(int argc, char **argv) {
     for (const char *n : {"10000", "100000"}) {
         const std::string arg = std::string("/") + n + "/";
         ratio("BM_Cds_EditRowsRead" + arg, "BM_Cds_EditRowsCreated" + arg, "the same edits of rows created in memory");
+        reporter.PrintCpuRatio("BM_Cds_EditRowsRead" + arg, "BM_Cds_EditRowsCreated" + arg,
+                               "the same edits of rows created in memory");
     }
     for (const char *n : {"10000", "100000", "1000000"}) {
         const std::string arg = std::string("/") + n;

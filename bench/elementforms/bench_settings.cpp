@@ -85,22 +85,9 @@ TContext& Context()
     ctx.Script += QStringLiteral("COMMIT;\nQUIT;\n");
     // The reference database: the same table and rows, the same forced writes.
     ctx.IsqlDb = ctx.IsqlDir.path() + QStringLiteral("/h.fdb");
-    try {
-        TFbCreateParams create;
-        create.DatabaseName = ctx.IsqlDb;
-        create.User = QStringLiteral("DNUSER01");
-        TFbDatabase::Create(create);
-        TFbDatabase db;
-        TFbConnectParams connect;
-        connect.DatabaseName = ctx.IsqlDb;
-        connect.User = create.User;
-        connect.ForcedWrites = ctx.Config->Console->FIBDatabase.ForcedWrites() ? 1 : 0;
-        db.Attach(connect);
-        db.Detach();
-    } catch (const EFirebirdError& e) {
-        ctx.Error = e.Text();
+    ctx.Error = CreateIsqlDatabase(ctx.IsqlDb, ctx.Config->Console->FIBDatabase.ForcedWrites());
+    if (!ctx.Error.isEmpty())
         return ctx;
-    }
     QString fill = QStringLiteral("CREATE TABLE SET0105 (ID_ INTEGER, PARENT_ INTEGER, CODE_ CHAR(20), ELEMENT_ CHAR(1), HELPCONT_ INTEGER);\n"
                                   "CREATE UNIQUE INDEX DN_SET0105_ID ON SET0105 (ID_);\nCOMMIT;\n");
     for (const QString& row : rows)

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <langinfo.h>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -275,6 +277,27 @@ QString FbPrivateLockFolder(const QString& path)
     return path;
 }
 
+namespace {
+
+// The client and the embedded engine convert file names between UTF-8 and the character set of the
+// process's LC_CTYPE, fixed at their first use. File names here are always UTF-8 (as Qt writes
+// them), so under the C locale, where that set is ASCII, a Cyrillic path could neither be opened
+// nor named in an error ("Cannot transliterate character between character sets"). Before the
+// first call into the client, a locale whose characters are not UTF-8 gives way to C.UTF-8 for
+// the character type alone; numbers, dates and messages keep the process's locale.
+void UseUtf8FileNames()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* codeset = ::nl_langinfo(CODESET);
+        if (codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0))
+            return;
+        ::setlocale(LC_CTYPE, "C.UTF-8");
+    });
+}
+
+}  // namespace
+
 QString FbPrepareEmbeddedEnvironment()
 {
     static std::once_flag once;
@@ -359,6 +382,7 @@ TFbDatabase::~TFbDatabase()
 void TFbDatabase::Attach(const TFbConnectParams& params)
 {
     Detach();
+    UseUtf8FileNames();
     const bool remote = FbIsRemoteDatabaseName(params.DatabaseName);
     if (!remote)
         FbPrepareEmbeddedEnvironment();
@@ -385,6 +409,10 @@ void TFbDatabase::Attach(const TFbConnectParams& params)
     // process has it), its own error is the one reported, not a failed network connection.
     if (!remote)
         AddDpbString(dpb, isc_dpb_config, QByteArrayLiteral("Providers=Engine12"));
+    // The name goes as UTF-8 and says so: otherwise the client reads it in the process locale's
+    // character set, and under the C locale a Cyrillic path cannot be converted at all.
+    dpb.append(static_cast<char>(isc_dpb_utf8_filename));
+    dpb.append(static_cast<char>(0));
     const QByteArray name = params.DatabaseName.toUtf8();
     ISC_STATUS_ARRAY st;
     isc_attach_database(st, static_cast<short>(name.size()), name.constData(), &FHandle,
@@ -414,6 +442,7 @@ QString TFbDatabase::CreateStatement(const TFbCreateParams& params)
 
 void TFbDatabase::Create(const TFbCreateParams& params)
 {
+    UseUtf8FileNames();
     if (!FbIsRemoteDatabaseName(params.DatabaseName))
         FbPrepareEmbeddedEnvironment();
     const QByteArray sql = CreateStatement(params).toUtf8();

@@ -565,6 +565,9 @@ bool TAppConsoleCustom::CheckVersions()
 
 bool TAppConsoleCustom::StartTransaction()
 {
+    // Inside a batch the savings join the batch's transaction, whose owner finishes it.
+    if (BatchTransaction && TransactionRunning)
+        return false;
     CommitWanted = true;
     TransactionRunning = true;
     const QString kind = FConfig ? FConfig->DBType : QString();

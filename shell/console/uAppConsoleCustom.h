@@ -132,6 +132,10 @@ public:
     TDataDictionary& Dictionary() override;
     int NextTableId(int tableNumber, bool* ok) override;
     bool InTransaction() const override { return TransactionRunning; }
+    // Set by the owner of a transaction that many savings share (documents written and posted
+    // together): a start made inside it then joins it (false, the transaction's state untouched)
+    // instead of marking it failed.
+    bool BatchTransaction = false;
     void MarkTransactionFailed() override { CommitWanted = false; }
     // Ends the running console transaction (committing while the commit is still wanted) and
     // starts a new one in its place; a sending that must be repeated calls it.

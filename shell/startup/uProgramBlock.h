@@ -38,7 +38,8 @@ struct TProgramRun
     // Called once the console exists and is wired, before its creation sequence: the subsystems
     // hook into it.
     std::function<void(TAppConsole& console)> ConsoleCreated;
-    // Called once the main window is shown, before the message loop (measurements).
+    // Called once the main window is shown, before the message loop (the first fill of
+    // the demo configuration, measurements).
     std::function<void(TAppConsoleForm& mainWindow, TStartup& startup)> MainWindowShown;
 };
 // The whole program over the running application, its services and registrations in place: the

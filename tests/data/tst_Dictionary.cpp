@@ -348,6 +348,22 @@ TEST(Dictionary, ColumnsTheCoreReliesOnArePresent) {
         {"СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ_БАЗА", {"ISBUDJET_"}},
         {"СПРАВОЧНИК.РАСПРЕДЕЛЕНИЕ_КЗ", {"ISBUDJET_"}},
         {"СПРАВОЧНИК.ОПЕРАЦИИ", {"ISBUDJET_"}},
+        // The six price types of an item, each with its price, currency, margin and VAT flags
+        // (the item form's price page and the console's item price read them).
+        {"СПРАВОЧНИК.НОМЕНКЛАТУРА",
+         {"P_SUM1_", "IDP_CUR1_", "P_MARG1_", "P_ONSC1_", "P_NDSVTC1_",
+          "P_SUM2_", "IDP_CUR2_", "P_MARG2_", "P_ONSC2_", "P_NDSVTC2_",
+          "P_SUM3_", "IDP_CUR3_", "P_MARG3_", "P_ONSC3_", "P_NDSVTC3_",
+          "P_SUM4_", "IDP_CUR4_", "P_MARG4_", "P_ONSC4_", "P_NDSVTC4_",
+          "P_SUM5_", "IDP_CUR5_", "P_MARG5_", "P_ONSC5_", "P_NDSVTC5_",
+          "P_SUM6_", "IDP_CUR6_", "P_MARG6_", "P_ONSC6_", "P_NDSVTC6_"}},
+        {"СПРАВОЧНИК.МАТЕРИАЛЫ",
+         {"P_SUM1_", "IDP_CUR1_", "P_MARG1_", "P_ONSC1_", "P_NDSVTC1_",
+          "P_SUM2_", "IDP_CUR2_", "P_MARG2_", "P_ONSC2_", "P_NDSVTC2_",
+          "P_SUM3_", "IDP_CUR3_", "P_MARG3_", "P_ONSC3_", "P_NDSVTC3_",
+          "P_SUM4_", "IDP_CUR4_", "P_MARG4_", "P_ONSC4_", "P_NDSVTC4_",
+          "P_SUM5_", "IDP_CUR5_", "P_MARG5_", "P_ONSC5_", "P_NDSVTC5_",
+          "P_SUM6_", "IDP_CUR6_", "P_MARG6_", "P_ONSC6_", "P_NDSVTC6_"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);

@@ -10,10 +10,13 @@
 #include "core/util/uWindowNames.h"
 #include "elementforms/uR0102RefForm.h"
 #include "platform/cds/uClientDataSet.h"
+#include "references/uRefChoiceFrame.h"
 
 #include <QCheckBox>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,6 +30,11 @@ using namespace tServicesFixture;
 namespace {
 
 const QString kAssets = QStringLiteral("СПРАВОЧНИК.ОС");
+
+QString AssetText(TR0102RefForm* form, const char* key)
+{
+    return form->FReference->MainDataSet->GetFieldValue(QString::fromLatin1(key)).toString().trimmed();
+}
 
 }  // namespace
 
@@ -80,7 +88,54 @@ TEST(AssetAccounts, MethodsRefusedByTypeAndAccounting)
             << c.Type.toStdString() << c.Budget << c.Tax << c.Method;
 }
 
-class AssetForms : public TReferencesSuite
+// The asset forms of a started configuration: an asset opened from the book's window, the forms
+// closed after each test whatever they ask.
+template <bool Budget>
+class TAssetSuite : public TReferencesSuiteOf<Budget>
+{
+protected:
+    using Suite = TReferencesSuiteOf<Budget>;
+
+    static TR0102RefForm* Open(int id)
+    {
+        TReferenceForm* list = Suite::OpenBook(kAssets);
+        if (!list)
+            return nullptr;
+        list->Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)));
+        return qobject_cast<TR0102RefForm*>(list->OpenElement(1));
+    }
+
+    void TearDown() override
+    {
+        QWidget* main = Suite::Main;
+        if (auto* area = main->findChild<QMdiArea*>()) {
+            TScriptedMessageBoxes boxes;  // the question about missing accounts: close
+            for (QMdiSubWindow* sub : area->subWindowList())
+                if (auto* form = qobject_cast<TCustomElementRefForm*>(sub->widget())) {
+                    boxes.Queue(IDYES);
+                    form->FIsModified = false;
+                    if (form->FReference && form->FReference->MainDataSet)
+                        form->FReference->MainDataSet->CancelUpdates();
+                    form->LoadControls();
+                }
+            area->closeAllSubWindows();
+            RunCloseQueue();
+            boxes.DiscardPending();
+        }
+        Suite::TearDown();
+    }
+
+    static void Set(TR0102RefForm* form, const char* key, const cds::Value& value)
+    {
+        TDnDataSet* set = form->FReference->MainDataSet;
+        set->Edit();
+        set->SetFieldValue(QString::fromLatin1(key), value, true);
+        set->Post();
+        form->LoadControls();
+    }
+};
+
+class AssetForms : public TAssetSuite<false>
 {
 protected:
     void SetUp() override
@@ -100,47 +155,6 @@ protected:
         }
     }
 
-    static TR0102RefForm* Open(int id)
-    {
-        TReferenceForm* list = OpenBook(kAssets);
-        if (!list)
-            return nullptr;
-        list->Book->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(qint64(id)));
-        return qobject_cast<TR0102RefForm*>(list->OpenElement(1));
-    }
-
-    void TearDown() override
-    {
-        if (auto* area = Main->findChild<QMdiArea*>()) {
-            TScriptedMessageBoxes boxes;  // the question about missing accounts: close
-            for (QMdiSubWindow* sub : area->subWindowList())
-                if (auto* form = qobject_cast<TCustomElementRefForm*>(sub->widget())) {
-                    boxes.Queue(IDYES);
-                    form->FIsModified = false;
-                    if (form->FReference && form->FReference->MainDataSet)
-                        form->FReference->MainDataSet->CancelUpdates();
-                    form->LoadControls();
-                }
-            area->closeAllSubWindows();
-            RunCloseQueue();
-            boxes.DiscardPending();
-        }
-        TReferencesSuite::TearDown();
-    }
-
-    static void Set(TR0102RefForm* form, const char* key, const cds::Value& value)
-    {
-        TDnDataSet* set = form->FReference->MainDataSet;
-        set->Edit();
-        set->SetFieldValue(QString::fromLatin1(key), value, true);
-        set->Post();
-        form->LoadControls();
-    }
-
-    static QString Field(TR0102RefForm* form, const char* key)
-    {
-        return form->FReference->MainDataSet->GetFieldValue(QString::fromLatin1(key)).toString().trimmed();
-    }
 };
 
 TEST_F(AssetForms, CardNumberFullNameAndUnitCostAreTakenFromTheirFields)
@@ -149,10 +163,10 @@ TEST_F(AssetForms, CardNumberFullNameAndUnitCostAreTakenFromTheirFields)
     ASSERT_NE(form, nullptr);
     form->ctDBEditCode->setText(QStringLiteral("12"));
     form->CodeLeft();
-    EXPECT_EQ(Field(form, "_CODEDOP_"), QStringLiteral("12"));
+    EXPECT_EQ(AssetText(form, "_CODEDOP_"), QStringLiteral("12"));
     form->ctDBEditCode->setText(QStringLiteral("13"));
     form->CodeLeft();
-    EXPECT_EQ(Field(form, "_CODEDOP_"), QStringLiteral("12"));  // a card number there is kept
+    EXPECT_EQ(AssetText(form, "_CODEDOP_"), QStringLiteral("12"));  // a card number there is kept
     form->ctDBEditDescr->setText(QStringLiteral("Станок"));
     form->NameLeft();
     EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("ctDBEditFullDescr"))->text(), QStringLiteral("Станок"));
@@ -174,7 +188,7 @@ TEST_F(AssetForms, CardNumberFullNameAndUnitCostAreTakenFromTheirFields)
     // The book numbers nothing automatically: the new-number button keeps the card number.
     ASSERT_NE(form->ctSpeedButtonNewNum, nullptr);
     form->ctSpeedButtonNewNum->click();
-    EXPECT_EQ(Field(form, "_CODEDOP_"), QStringLiteral("12"));
+    EXPECT_EQ(AssetText(form, "_CODEDOP_"), QStringLiteral("12"));
     ASSERT_TRUE(form->cmdWriteExecute());
     Flush();
     EXPECT_EQ(Stored(kAssets, 9481, QStringLiteral("CODE_,CODEDOP_,DESCR_,FULLDESCR_")), QStringLiteral("13|12|Станок|Станок"));
@@ -189,10 +203,10 @@ TEST_F(AssetForms, UsefulLifeTakesItsGroupAndAsksBeforeReplacingAnother)
     ASSERT_NE(life, nullptr);
     life->setText(QStringLiteral("0"));
     form->UsefulLifeLeft();
-    EXPECT_EQ(Field(form, "_IDAMGROUP_"), QStringLiteral("0"));  // no life: nothing looked up
+    EXPECT_EQ(AssetText(form, "_IDAMGROUP_"), QStringLiteral("0"));  // no life: nothing looked up
     life->setText(QStringLiteral("12"));
     form->UsefulLifeLeft();  // no group yet: taken without a question
-    EXPECT_EQ(Field(form, "_IDAMGROUP_"), QStringLiteral("9491"));
+    EXPECT_EQ(AssetText(form, "_IDAMGROUP_"), QStringLiteral("9491"));
     struct TCase
     {
         int Answer;
@@ -207,13 +221,13 @@ TEST_F(AssetForms, UsefulLifeTakesItsGroupAndAsksBeforeReplacingAnother)
         EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Амортизационная группа не соответствует сроку полезного использования\r\n"
                                                          "Заменить на \"Вторая группа\" ?"));
         EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль"));
-        EXPECT_EQ(Field(form, "_IDAMGROUP_"), c.Group);
+        EXPECT_EQ(AssetText(form, "_IDAMGROUP_"), c.Group);
     }
     // 13 months are two started years: the first group (more than 1, at most 2 years).
     Set(form, "_IDAMGROUP_", cds::Value(qint64(0)));
     life->setText(QStringLiteral("13"));
     form->UsefulLifeLeft();
-    EXPECT_EQ(Field(form, "_IDAMGROUP_"), QStringLiteral("9491"));
+    EXPECT_EQ(AssetText(form, "_IDAMGROUP_"), QStringLiteral("9491"));
 }
 
 TEST_F(AssetForms, ARefusedMethodIsReportedAndReplacedByNone)
@@ -230,14 +244,14 @@ TEST_F(AssetForms, ARefusedMethodIsReportedAndReplacedByNone)
     for (const TCase& c : cases) {
         Set(form, "_TYPENFA_", cds::Value(c.Type));
         form->MethodChosen(false, c.Method);
-        EXPECT_EQ(Field(form, "_AMSPOSOB_"), QString::number(c.Method));
+        EXPECT_EQ(AssetText(form, "_AMSPOSOB_"), QString::number(c.Method));
         EXPECT_EQ(form->ctComboBoxAmortization->currentIndex(), c.Method);
         TScriptedMessageBoxes boxes;
         if (c.Refused)
             boxes.Queue(IDOK);
         EXPECT_EQ(form->CheckMethod(false), !c.Refused);
         EXPECT_EQ(boxes.Asked().size(), c.Refused ? 1u : 0u) << c.Type.toStdString() << c.Method;
-        EXPECT_EQ(Field(form, "_AMSPOSOB_"), c.Refused ? QStringLiteral("0") : QString::number(c.Method));
+        EXPECT_EQ(AssetText(form, "_AMSPOSOB_"), c.Refused ? QStringLiteral("0") : QString::number(c.Method));
         EXPECT_EQ(form->ctComboBoxAmortization->currentIndex(), c.Refused ? 0 : c.Method);
     }
     // The tax method 2 is refused in commercial accounting.
@@ -247,7 +261,7 @@ TEST_F(AssetForms, ARefusedMethodIsReportedAndReplacedByNone)
     EXPECT_FALSE(form->CheckMethod(true));
     ASSERT_EQ(boxes.Asked().size(), 1u);
     EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Выбранный способ амортизации не применяется в хозрасчете!"));
-    EXPECT_EQ(Field(form, "_NAMSPOSOB_"), QStringLiteral("0"));
+    EXPECT_EQ(AssetText(form, "_NAMSPOSOB_"), QStringLiteral("0"));
 }
 
 TEST_F(AssetForms, TheLockDisablesTheKeyFieldsAtOnceAndMethodsEnableTheirAccounts)
@@ -318,7 +332,7 @@ TEST_F(AssetForms, TheClassifierGivesItsGroupAndComponentsOpenOnce)
         Set(form, "_IDAMGROUP_", cds::Value(c.Before));
         Set(form, "_IDOKOF_", cds::Value(c.Classifier));
         form->OkofLeft();
-        EXPECT_EQ(Field(form, "_IDAMGROUP_"), c.After) << c.Classifier << " " << c.Before;
+        EXPECT_EQ(AssetText(form, "_IDAMGROUP_"), c.After) << c.Classifier << " " << c.Before;
     }
     // "Комплектация" twice: one window of the asset's own components.
     ASSERT_NE(form->cmdOpenRefComplectation, nullptr);
@@ -332,4 +346,111 @@ TEST_F(AssetForms, TheClassifierGivesItsGroupAndComponentsOpenOnce)
     for (QMdiSubWindow* sub : Main->findChild<QMdiArea*>()->subWindowList())
         windows += sub->widget() && sub->widget()->objectName() == windowName ? 1 : 0;
     EXPECT_EQ(windows, 1);
+}
+
+// The budget chart of the test configuration with the accounts an asset of the group "101" leads
+// to: its depreciation, off-balance and tax depreciation accounts.
+class AssetFormsBudget : public TAssetSuite<true>
+{
+protected:
+    void SetUp() override
+    {
+        if (!Config || !Config->Failure.isEmpty())
+            GTEST_SKIP() << "no configuration";
+        RegisterElementForms();
+        static bool rows = false;
+        if (!rows) {
+            rows = true;
+            QStringList statements;
+            const QStringList accounts = {
+                "9810, 0, '104', 'Амортизация', '0', ''",          "9811, 9810, '104.34', 'Амортизация прочих ОС', '1', 'ВБ'",
+                "9812, 9810, '104.12.1', 'Амортизация НМА', '1', 'БТ'", "9813, 10, '101.34', 'Прочие ОС', '1', 'ВБ'",
+                "9814, 0, 'А21', 'ОС в эксплуатации', '0', ''",     "9815, 9814, 'А21.34', 'Прочие ОС в эксплуатации', '1', 'ВБ'",
+                "9816, 0, 'Н05', 'Налоговая амортизация', '1', ''", "9817, 0, '108', 'Имущество казны', '0', ''",
+                "9819, 9817, '108.03', 'НМА казны', '0', ''",       "9818, 9819, '108.03.1', 'НМА казны бюджетные', '1', 'БТ'",
+            };
+            for (const QString& a : accounts)
+                statements << QStringLiteral("INSERT INTO SET0011 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, IFIN_) VALUES (%1)").arg(a);
+            statements << QStringLiteral("INSERT INTO SET0102 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, TYPENFA_, AMSPOSOB_, NAMSPOSOB_) VALUES "
+                                         "(9881, 0, 'Б1', 'Забор', '1', 'ОС', '0', '0')");
+            Config->Exec(statements);
+            Config->Console->RefreshChartOfAccounts();
+        }
+    }
+
+    // The choice of the frame as it stands once the user enters it.
+    static QString Entered(TR0102RefForm* form, const char* frameName)
+    {
+        auto* frame = form->findChild<TRefChoiceFrame*>(QString::fromLatin1(frameName));
+        if (!frame || !frame->ctDBEdit)
+            return QStringLiteral("<no frame>");
+        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(frame->ctDBEdit, &in);
+        return frame->BaseFilter;
+    }
+};
+
+TEST_F(AssetFormsBudget, AccountChoicesFollowTheAssetAccountAndItsSourceOfFinancing)
+{
+    TR0102RefForm* form = Open(9881);
+    ASSERT_NE(form, nullptr);
+    // The source of financing and the budget code are kept in budget mode.
+    ASSERT_NE(form->findChild<QComboBox*>(QStringLiteral("ctDBComboBoxIFin")), nullptr);
+    EXPECT_NE(form->findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameKBK")), nullptr);
+    EXPECT_EQ(TR0102RefForm::DefaultOffBalanceCode(), QStringLiteral("А21"));
+    // The asset account gives the record its source.
+    form->findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameAccNom"))->SyncToID(9813);
+    Set(form, "_IDACCNOM_", cds::Value(qint64(9813)));
+    form->AccountLeft();
+    EXPECT_EQ(AssetText(form, "_IFIN_"), QStringLiteral("ВБ"));
+    // Each choice restricted to the accounts derived from 101.34, within its source; the tax
+    // depreciation account without one.
+    struct TCase
+    {
+        const char* Frame;
+        QString Admits;
+        bool WithSource;
+    };
+    const QList<TCase> cases = {
+        {"ctRefChoiceFrameAccNom", "(ID_ = 10)", true},          // the group 101 and its subtree
+        {"ctRefChoiceFrameAccAmortization", "(ID_ = 9811)", true},  // 104.34
+        {"ctRefChoiceFrameAccZB", "(ID_ = 9815)", true},         // А21.34
+        {"ctRefChoiceFrameNalogAccAmortization", "(ID_ = 9816)", false},  // Н05
+    };
+    for (const TCase& c : cases) {
+        const QString filter = Entered(form, c.Frame);
+        EXPECT_TRUE(filter.contains(c.Admits)) << c.Frame << ": " << filter.toStdString();
+        EXPECT_EQ(filter.contains(QStringLiteral("(IFIN_='ВБ')")), c.WithSource) << c.Frame << ": " << filter.toStdString();
+    }
+    EXPECT_FALSE(Entered(form, "ctRefChoiceFrameAccAmortization").contains(QStringLiteral("(ID_ = 9812)")));
+    // An intangible asset of the treasury (108.03.1) is depreciated on 104.12.1.
+    Set(form, "_IDACCNOM_", cds::Value(qint64(9818)));
+    form->AccountLeft();
+    EXPECT_EQ(AssetText(form, "_IFIN_"), QStringLiteral("БТ"));
+    const QString assets = Entered(form, "ctRefChoiceFrameAccNom");
+    EXPECT_TRUE(assets.contains(QStringLiteral("(ID_ = 9819)"))) << assets.toStdString();
+    form->findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameAccNom"))->SyncToID(9818);
+    const QString treasury = Entered(form, "ctRefChoiceFrameAccAmortization");
+    EXPECT_TRUE(treasury.contains(QStringLiteral("(ID_ = 9812)"))) << treasury.toStdString();
+    EXPECT_TRUE(treasury.contains(QStringLiteral("(IFIN_='БТ')"))) << treasury.toStdString();
+    // In budget mode an asset is not kept among the stocks; writing off at commissioning is allowed.
+    form->MethodChosen(false, 5);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        EXPECT_FALSE(form->CheckMethod(false));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Выбранный способ амортизации не применяется в бюджете!"));
+    }
+    EXPECT_EQ(AssetText(form, "_AMSPOSOB_"), QStringLiteral("0"));
+    form->MethodChosen(false, 3);
+    form->MethodChosen(true, 2);
+    {
+        TScriptedMessageBoxes boxes;
+        EXPECT_TRUE(form->CheckMethod(false));
+        EXPECT_TRUE(form->CheckMethod(true));
+        EXPECT_TRUE(boxes.Asked().empty());
+    }
+    ASSERT_TRUE(form->cmdWriteExecute());
+    Flush();
+    EXPECT_EQ(Stored(kAssets, 9881, QStringLiteral("IDACCNOM_,IFIN_,AMSPOSOB_,NAMSPOSOB_")), QStringLiteral("9818|БТ|3|2"));
 }

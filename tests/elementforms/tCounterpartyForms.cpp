@@ -18,6 +18,7 @@
 #include "references/uRefChoiceFrame.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uRefInformationFile.h"
+#include "shell/mdi/uDnDateComboBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -983,6 +984,71 @@ TEST_F(CounterpartyForms, ARegisteredContractCountsItsHoursAndOpensOnlyAPlainFil
     ASSERT_TRUE(form->cmdWriteExecute());
     EXPECT_EQ(Stored(key, form->FReference->GetCurrentItem(false), QStringLiteral("VDC_,VFC1_,VFC_,VOC_,DOGDIR_")),
               QStringLiteral("40|12,5|24.5|15.5|/нет/такого/файла.doc"));
+}
+
+TEST_F(CounterpartyForms, TheSubscriptionAndControlMonthsAreChosenInMonthListsAndTheEndFollowsTheStart)
+{
+    const QString key = QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ");
+    auto* form = Open<TR0921RefForm>(key, 4);
+    ASSERT_NE(form, nullptr);
+    form->ctDBEditCode->setText(QStringLiteral("Р7"));
+    form->ctDBEditDescr->setText(QStringLiteral("Подписка ИТС"));
+    auto* start = form->findChild<TDBDnDateComboBox*>(QStringLiteral("ctDBDnDateComboBoxBPERITS"));
+    auto* end = form->findChild<TDBDnDateComboBox*>(QStringLiteral("ctDBDnDateComboBoxEPerITS"));
+    auto* control = form->findChild<TDBDnDateComboBox*>(QStringLiteral("DBDnDateComboBoxDatek"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(end, nullptr);
+    ASSERT_NE(control, nullptr);
+    // The subscription's months sit in its group.
+    EXPECT_EQ(start->parentWidget()->objectName(), QStringLiteral("ctGroupBoxITS"));
+    EXPECT_EQ(end->parentWidget(), start->parentWidget());
+    EXPECT_EQ(start->currentIndex(), 0);  // nothing chosen yet: the empty first item
+    const QDate month = QDate::currentDate().addMonths(-2);
+    const QDate later = QDate::currentDate().addMonths(10);
+    auto choose = [form](TDBDnDateComboBox* combo, const QDate& d) {
+        const int i = d.isValid() ? combo->findText(d.toString(QStringLiteral("MM.yyyy"))) : 0;
+        ASSERT_GE(i, 0) << d.toString().toStdString();
+        form->FIsModified = false;
+        emit combo->activated(i);
+        EXPECT_TRUE(form->FIsModified);
+    };
+    const QString first = QDate(month.year(), month.month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
+    const QString laterFirst = QDate(later.year(), later.month(), 1).toString(QStringLiteral("dd.MM.yyyy"));
+    // The start moves the end to the same month; the end alone leaves the start.
+    choose(start, month);
+    EXPECT_EQ(end->currentText(), month.toString(QStringLiteral("MM.yyyy")));
+    EXPECT_EQ(Field(form, "_BPERITS_"), first);
+    EXPECT_EQ(Field(form, "_EPERITS_"), first);
+    choose(end, later);
+    EXPECT_EQ(Field(form, "_BPERITS_"), first);
+    EXPECT_EQ(Field(form, "_EPERITS_"), laterFirst);
+    // The control month is a date; the empty item clears it.
+    choose(control, later);
+    EXPECT_EQ(form->FReference->MainDataSet->GetFieldValue(QStringLiteral("_DATEK_")).toDate(), QDate(later.year(), later.month(), 1));
+    choose(control, QDate());
+    EXPECT_TRUE(form->FReference->MainDataSet->ctClientDataSet1->FindField(QStringLiteral("DATEK_"))->IsNull());
+    choose(control, month);
+    ASSERT_TRUE(form->cmdWriteExecute());
+    const int id = form->FReference->GetCurrentItem(false);
+    CloseAll();
+    EXPECT_EQ(IsqlRows(*Config->Console, QStringLiteral("SELECT 'R|' || TRIM(BPERITS_) || '|' || TRIM(EPERITS_) || '|' || "
+                                                         "EXTRACT(DAY FROM DATEK_) || '.' || EXTRACT(MONTH FROM DATEK_) FROM SET0155 WHERE ID_ = %1")
+                                              .arg(id)),
+              QStringList{first + QLatin1Char('|') + laterFirst + QStringLiteral("|1.") + QString::number(month.month())});
+    // Opened again to be viewed, the lists show the stored months, and a month chosen there
+    // changes nothing.
+    auto* again = Open<TR0921RefForm>(key, 2, id);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->FReference->MainDataSet->ctClientDataSet1->ReadOnly());
+    EXPECT_EQ(again->ctDBDnDateComboBoxBPERITS->currentText(), month.toString(QStringLiteral("MM.yyyy")));
+    EXPECT_EQ(again->ctDBDnDateComboBoxEPerITS->currentText(), later.toString(QStringLiteral("MM.yyyy")));
+    EXPECT_EQ(again->DBDnDateComboBoxDatek->currentText(), month.toString(QStringLiteral("MM.yyyy")));
+    EXPECT_FALSE(again->ctDBDnDateComboBoxBPERITS->isEnabled());
+    emit again->ctDBDnDateComboBoxBPERITS->activated(again->ctDBDnDateComboBoxBPERITS->findText(later.toString(QStringLiteral("MM.yyyy"))));
+    EXPECT_EQ(again->ctDBDnDateComboBoxBPERITS->currentText(), month.toString(QStringLiteral("MM.yyyy")));
+    EXPECT_EQ(Field(again, "_BPERITS_"), first);
+    EXPECT_FALSE(again->FIsModified);
+    CloseQuietly(again);
 }
 
 TEST_F(CounterpartyFormsBudget, InBudgetModeTheSupplyContractFollowsTheShownSupplyBox)

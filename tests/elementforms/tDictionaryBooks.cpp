@@ -5,7 +5,9 @@
 // written and read back. The forms' rules on these rows: a key of another table in any letter
 // case is refused with the typing kept, length and decimals follow the type, the index
 // expression is composed by double clicks. An older dictionary without the book columns still
-// loads and restructures.
+// loads and restructures. On the same shipped tables: an item written with prices of all six price
+// types, and a contract of the register with its period as typed text and its months chosen in
+// month lists, read back by isql-fb and dbfread.
 
 #include "tests/references/tReferencesFixture.h"
 #include "tests/elementforms/tIndependentReaders.h"
@@ -14,6 +16,8 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uReference.h"
 #include "elementforms/uElementForms.h"
+#include "elementforms/uR0202RefForm.h"
+#include "elementforms/uR0921RefForm.h"
 #include "elementforms/uS0001RefForm.h"
 #include "elementforms/uS0002RefForm.h"
 #include "elementforms/uS0003RefForm.h"
@@ -23,9 +27,11 @@
 #include "platform/cds/uClientDataSet.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uDataBaseOperations.h"
+#include "shell/mdi/uDnDateComboBox.h"
 #include "shell/mainwindow/uObjectRunner.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -55,6 +61,12 @@ void Flush()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+// The opening of a book from the menu's road, as the started suites have it.
+struct TBookOpener : TReferencesSuite
+{
+    using TReferencesSuite::OpenBook;
+};
 
 int RestructureQuietly(TAppConsoleCustom& console)
 {
@@ -129,19 +141,25 @@ protected:
         RegisterElementForms();
     }
 
+    // Every window closed without its questions.
+    void CloseWindows()
+    {
+        if (auto* area = Main ? qobject_cast<QMdiArea*>(Main->centralWidget()) : nullptr) {
+            for (QMdiSubWindow* sub : area->subWindowList())
+                if (auto* form = qobject_cast<TCustomElementRefForm*>(sub->widget()))
+                    form->FIsModified = false;
+            TScriptedMessageBoxes boxes{IDNO, IDNO, IDNO, IDNO};
+            area->closeAllSubWindows();
+            RunCloseQueue();
+            boxes.DiscardPending();
+        }
+        Flush();
+    }
+
     void TearDown() override
     {
         if (Main) {
-            if (auto* area = qobject_cast<QMdiArea*>(Main->centralWidget())) {
-                for (QMdiSubWindow* sub : area->subWindowList())
-                    if (auto* form = qobject_cast<TCustomElementRefForm*>(sub->widget()))
-                        form->FIsModified = false;
-                TScriptedMessageBoxes boxes{IDNO, IDNO, IDNO, IDNO};
-                area->closeAllSubWindows();
-                RunCloseQueue();
-                boxes.DiscardPending();
-            }
-            Flush();
+            CloseWindows();
             delete Main;
         }
         SetReferenceFormFactory(nullptr);
@@ -400,6 +418,89 @@ TEST_P(DictionaryBooks, AColumnAndAnIndexAddedThroughTheFormsReachTheStoredTable
                                    : IsqlRows(*Config->Console, QStringLiteral("SELECT 'R|' || TRIM(CODE_) || '|' || TRIM(NOTE_) FROM %1").arg(table));
     EXPECT_TRUE(stored.contains(QStringLiteral("П1|Записано после реструктуризации"))) << stored.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(messages.Shown, QStringList());
+}
+
+TEST_P(DictionaryBooks, AnItemsSixPricesAndAContractsTextPeriodAndMonthsReachTheShippedTables)
+{
+    const bool dbf = QLatin1String(GetParam()) == QLatin1String("DBF");
+    const QString folder = Config->Dir.path() + QStringLiteral("/dbf");
+    if (dbf)
+        for (const char* table : {"SET0202", "SET0120"})
+            MakeReadableByDbfread(*Config->Console, QString::fromLatin1(table));
+    TMessages messages;
+    // An item with a price, a margin and the VAT flag of every price type.
+    TReferenceForm* items = TBookOpener::OpenBook(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"));
+    ASSERT_NE(items, nullptr);
+    auto* item = qobject_cast<TR0202RefForm*>(items->OpenElement(4));
+    ASSERT_NE(item, nullptr);
+    item->ctDBEditCode->setText(QStringLiteral("Ц6"));
+    item->ctDBEditDescr->setText(QStringLiteral("Товар шести цен"));
+    for (int n = 1; n <= 6; ++n) {
+        const QString s = QString::number(n);
+        auto* sum = item->findChild<QLineEdit*>(QStringLiteral("ctDBEditSum") + s);
+        auto* margin = item->findChild<QLineEdit*>(QStringLiteral("ctDBEditMargin") + s);
+        auto* vat = item->findChild<QCheckBox*>(QStringLiteral("ctDBCheckBoxNDSVtc") + s);
+        ASSERT_TRUE(sum && margin && vat) << "price type " << n;
+        sum->setText(s + QStringLiteral("00,25"));
+        margin->setText(s + QLatin1Char('0'));
+        vat->setChecked(n % 2 == 0);
+    }
+    item->MarkModified();
+    ASSERT_TRUE(item->cmdWriteExecute());
+    const int itemId = item->FReference->GetCurrentItem(false);
+    // A contract: its period typed as text, the subscription's months chosen, the end following.
+    TReferenceForm* contracts = TBookOpener::OpenBook(QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ"));
+    ASSERT_NE(contracts, nullptr);
+    auto* contract = qobject_cast<TR0921RefForm*>(contracts->OpenElement(4));
+    ASSERT_NE(contract, nullptr);
+    contract->ctDBEditCode->setText(QStringLiteral("Д5"));
+    contract->ctDBEditDescr->setText(QStringLiteral("Сопровождение"));
+    auto* from = contract->findChild<QLineEdit*>(QStringLiteral("ctDBEditBperDog"));
+    auto* to = contract->findChild<QLineEdit*>(QStringLiteral("ctDBEditEPerDog"));
+    ASSERT_TRUE(from && to);
+    from->setText(QStringLiteral("01.02.2024"));
+    to->setText(QStringLiteral("до расторжения"));
+    ASSERT_TRUE(contract->ctDBDnDateComboBoxBPERITS && contract->DBDnDateComboBoxDatek);
+    const QDate month = QDate::currentDate().addMonths(-1);
+    const int monthIndex = contract->ctDBDnDateComboBoxBPERITS->findText(month.toString(QStringLiteral("MM.yyyy")));
+    ASSERT_GT(monthIndex, 0);
+    emit contract->ctDBDnDateComboBoxBPERITS->activated(monthIndex);
+    emit contract->DBDnDateComboBoxDatek->activated(monthIndex);
+    ASSERT_TRUE(contract->cmdWriteExecute());
+    const int contractId = contract->FReference->GetCurrentItem(false);
+    EXPECT_EQ(messages.Shown, QStringList());
+    CloseWindows();  // the files left to the readers
+
+    const QDate first(month.year(), month.month(), 1);
+    const QString period = QStringLiteral("01.02.2024|до расторжения|") + first.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('|')
+                           + first.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('|') + first.toString(Qt::ISODate);
+    if (dbf) {
+        QStringList columns{QStringLiteral("CODE_")};
+        QStringList expected{QStringLiteral("Ц6")};
+        for (int n = 1; n <= 6; ++n) {
+            columns << QStringLiteral("P_SUM%1_").arg(n) << QStringLiteral("P_MARG%1_").arg(n) << QStringLiteral("P_NDSVTC%1_").arg(n);
+            expected << QString::number(n) + QStringLiteral("00.25") << QString::number(n * 10) << (n % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+        EXPECT_EQ(DbfRows(folder, QStringLiteral("SET0202"), columns), QStringList{expected.join(QLatin1Char('|'))});
+        EXPECT_EQ(DbfRows(folder, QStringLiteral("SET0120"),
+                          {QStringLiteral("BPERDOG_"), QStringLiteral("EPERDOG_"), QStringLiteral("BPERITS_"), QStringLiteral("EPERITS_"),
+                           QStringLiteral("DATEK_")}),
+                  QStringList{period});
+    } else {
+        QString select = QStringLiteral("SELECT 'R|' || TRIM(CODE_)");
+        QString expected = QStringLiteral("Ц6");
+        for (int n = 1; n <= 6; ++n) {
+            select += QStringLiteral(" || '|' || CAST(P_SUM%1_ * 100 AS INTEGER) || '|' || TRIM(P_MARG%1_) || '|' || TRIM(P_NDSVTC%1_)").arg(n);
+            expected += QLatin1Char('|') + QString::number(n * 10000 + 25) + QLatin1Char('|') + QString::number(n * 10) + QLatin1Char('|')
+                        + (n % 2 == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+        EXPECT_EQ(IsqlRows(*Config->Console, select + QStringLiteral(" FROM SET0202 WHERE ID_ = %1").arg(itemId)), QStringList{expected});
+        EXPECT_EQ(IsqlRows(*Config->Console, QStringLiteral("SELECT 'R|' || TRIM(BPERDOG_) || '|' || TRIM(EPERDOG_) || '|' || TRIM(BPERITS_) || '|' || "
+                                                             "TRIM(EPERITS_) || '|' || EXTRACT(YEAR FROM DATEK_) || '-' || LPAD(EXTRACT(MONTH FROM DATEK_), 2, '0') "
+                                                             "|| '-' || LPAD(EXTRACT(DAY FROM DATEK_), 2, '0') FROM SET0120 WHERE ID_ = %1")
+                                                  .arg(contractId)),
+                  QStringList{period});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DictionaryBooks, ::testing::Values("INTERBASE", "DBF"));

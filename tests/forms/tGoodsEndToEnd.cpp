@@ -3,7 +3,9 @@
 // posted from the journal of documents, printed through their forms and read back with xlrd; the
 // entries are the ones written out below by hand, the receipt makes a stock card and the disposal
 // takes from it; the bookkeeping totals equal `hledger balance` over the posted entries; after
-// unposting the cards and the totals are back where they were.
+// unposting the cards and the totals are back where they were. The fixed-asset kinds and the bills
+// go the same way through the form: written, posted with the entry of their operation, printed
+// (through the document's title page where the kind has no form of its own) and unposted.
 
 #include "forms/uD1301DocForm.h"
 #include "forms/uFormsRegistration.h"
@@ -35,6 +37,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <cctype>
+
 using namespace tDocumentFixture;
 using namespace tFormsFixture;
 using namespace tFormsPosting;
@@ -45,10 +49,41 @@ template <bool Dbf>
 class GoodsEndToEnd : public TEndToEndSuite<Dbf>
 {
 public:
-    // A business operation of the kind moving the register, with one entry template.
+    // A tag of its own for each run of a test of the suite.
+    QString NextSuffix()
+    {
+        static int serial = 0;
+        return QString::number(++serial);
+    }
+    // A counterparty, a warehouse and its person, tagged.
+    std::tuple<int, int, int> Parties(const QString& tag)
+    {
+        const int counterparty = this->Element(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("П-") + tag,
+                                               QStringLiteral("Контрагент ") + tag);
+        const int warehouse = this->Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("С-") + tag,
+                                            QStringLiteral("Склад ") + tag);
+        const int person = this->Element(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("М-") + tag,
+                                         QStringLiteral("Кладовщик ") + tag, {{QStringLiteral("OWNER_"), warehouse}});
+        return {counterparty, warehouse, person};
+    }
+    // A business operation of the kind moving the register (none when empty), with one entry
+    // template; a side given by an account code ("08.04") is that account, else the side's code.
     int Operation(const QString& kind, const QString& name, const QString& registerName, bool credit,
                   const char* formula, const char* debit, const char* creditSide)
     {
+        QVariantMap entry{{QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                          {QStringLiteral("DEL_"), QStringLiteral("0")},
+                          {QStringLiteral("DESCR_"), name},
+                          {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                          {QStringLiteral("ALGORITM_"), QString::fromUtf8(formula)}};
+        for (auto [side, text] : {std::pair{"DT_", debit}, std::pair{"CT_", creditSide}}) {
+            const QString code = QString::fromUtf8(text);
+            if (!code.isEmpty() && code.at(0).isDigit())
+                entry.insert(QStringLiteral("IDACC") + QString::fromLatin1(side),
+                             AccountIdByCode(QLatin1Char(' ') + code));
+            else
+                entry.insert(QStringLiteral("SHACC") + QString::fromLatin1(side), code);
+        }
         auto& host = this->Host();
         const int id = host.AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
                                    {{QStringLiteral("OWNER_"), host.KindId(kind)},
@@ -57,14 +92,8 @@ public:
                                     {QStringLiteral("DEL_"), QStringLiteral("0")},
                                     {QStringLiteral("REGSCLAD_"), registerName},
                                     {QStringLiteral("REGSCCT_"), credit ? QStringLiteral("1") : QStringLiteral("0")}});
-        host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), id},
-                                                            {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                                            {QStringLiteral("DEL_"), QStringLiteral("0")},
-                                                            {QStringLiteral("DESCR_"), name},
-                                                            {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
-                                                            {QStringLiteral("ALGORITM_"), QString::fromUtf8(formula)},
-                                                            {QStringLiteral("SHACCDT_"), QString::fromUtf8(debit)},
-                                                            {QStringLiteral("SHACCCT_"), QString::fromUtf8(creditSide)}});
+        entry.insert(QStringLiteral("OWNER_"), id);
+        host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), entry);
         return id;
     }
 };
@@ -188,8 +217,10 @@ int TypeDocument(T& t, const QString& kind, const QString& operation, const QStr
     emit combo->activated(index);
     form->ApplicationEvents1Idle();
     form->ctRefChoiceFrameKAG->TakeFoundElement(counterparty);
-    form->ctRefChoiceFrameSclad->TakeFoundElement(warehouse);
-    form->ctRefChoiceFrameMOL->TakeFoundElement(person);
+    if (warehouse) {
+        form->ctRefChoiceFrameSclad->TakeFoundElement(warehouse);
+        form->ctRefChoiceFrameMOL->TakeFoundElement(person);
+    }
     form->ApplicationEvents1Idle();
     {
         TDnDataSet* j = form->Document->JournalRecord;
@@ -208,10 +239,9 @@ int TypeDocument(T& t, const QString& kind, const QString& operation, const QStr
     form->ApplicationEvents1Idle();
     // A disposal's item is taken from the book ("из справочника" ticked) and its stock price from
     // the item's card, as the selection from the register gives them.
-    if (!form->IsReceipt && !form->ctDBCheckBoxFromReference->isChecked())
+    if (form->ctDBCheckBoxFromReference->isEnabled() && !form->ctDBCheckBoxFromReference->isChecked())
         form->ctDBCheckBoxFromReference->click();
     form->ctRefChoiceFrameNom->TakeFoundElement(item);
-    EXPECT_EQ(card != 0, !form->IsReceipt) << "the card of a disposal";
     if (card) {
         TDnDataSet* rows = form->Document->Rows;
         rows->Edit();
@@ -221,7 +251,7 @@ int TypeDocument(T& t, const QString& kind, const QString& operation, const QStr
         rows->Post();
     }
     Type(form, "ctDBEditCol", QString::fromLatin1(quantity));
-    Type(form, form->IsReceipt ? "ctDBEditSumEdPrihod" : "ctDBEditSumEd", QString::fromLatin1(price));
+    Type(form, form->ctGroupBoxPrihod->isVisibleTo(form) ? "ctDBEditSumEdPrihod" : "ctDBEditSumEd", QString::fromLatin1(price));
     form->ctAnalitFrameEltKS->TypeAccountCode(QString::fromUtf8(counter));
     form->ApplicationEvents1Idle();
     if (!Press(form, "ctBitBtnOK")) {
@@ -273,14 +303,8 @@ void StockMonth(T& t)
     if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
         GTEST_SKIP() << "hledger is not installed";
     auto& host = t.Host();
-    static int serial = 0;
-    const QString suffix = QString::number(++serial);
-    const int counterparty = t.Element(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("П-") + suffix,
-                                       QStringLiteral("Поставщик ") + suffix);
-    const int warehouse = t.Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("С-") + suffix,
-                                    QStringLiteral("Основной склад ") + suffix);
-    const int person = t.Element(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("М-") + suffix,
-                                 QStringLiteral("Кладовщик ") + suffix, {{QStringLiteral("OWNER_"), warehouse}});
+    const QString suffix = t.NextSuffix();
+    const auto [counterparty, warehouse, person] = t.Parties(QStringLiteral("С-") + suffix);
     ASSERT_GT(person, 0);
     QList<int> accounts;
     for (const TStockCase& c : kCases)
@@ -319,9 +343,11 @@ void StockMonth(T& t)
                                                                                          QString::fromUtf8(c.Supplier), inName)});
         EXPECT_EQ(Cards(QString::fromUtf8(c.CardTable), item), QStringList{QStringLiteral("10.000:1205.00")});
 
+        const int card = CardId(QString::fromUtf8(c.CardTable), item);
+        ASSERT_GT(card, 0) << "the receipt's card";
         const int disposal = TypeDocument(t, QString::fromUtf8(c.DisposalKind), outName, QStringLiteral("РС-") + suffix,
                                           QStringLiteral("17.06.2024"), counterparty, warehouse, person, item, "4",
-                                          "150", CardId(QString::fromUtf8(c.CardTable), item), 120.5, c.Expense, c.DisposalVat);
+                                          "150", card, 120.5, c.Expense, c.DisposalVat);
         ASSERT_GT(disposal, 0);
         PostFromJournal(disposal, {IDYES}, {QStringLiteral("Провести документ?")});
         EXPECT_EQ(EntriesOf(disposal), QStringList{QStringLiteral("%1>%2:482.00:P:%3").arg(QString::fromUtf8(c.Expense),
@@ -373,5 +399,113 @@ void StockMonth(T& t)
 
 TEST_F(GoodsEndToEndFb, StockIsReceivedDisposedPrintedAndUnpostedThroughTheForm) { StockMonth(*this); }
 TEST_F(GoodsEndToEndDbf, StockIsReceivedDisposedPrintedAndUnpostedThroughTheForm) { StockMonth(*this); }
+
+// The fixed-asset kinds and the bills: one document of each typed into the form (two of the item at
+// 500 without VAT), written, posted from the journal of documents with the entry its operation's
+// template gives, printed through its form (the kinds without a form of their own through the
+// document's title page), and unposted.
+struct TDocumentCase
+{
+    const char* Kind;
+    const char* Debit;   // the operation's template: an account code, or the row's typed account "КСчТЧ"
+    const char* Credit;
+    const char* Typed;   // the row's counter account typed into its frame
+    const char* Print;   // the printed form
+    std::initializer_list<const char*> Lines;  // "%1" the item's name, "%2" its code, "%3" the number
+};
+
+// The lines of the title page and of the bill to pay ("%3" the document's number).
+const std::initializer_list<const char*> kTitleLines = {"ДОКУМЕНТ № %3 от 05.06.2024", "Сумма документа|1000.00",
+                                                        "В том числе НДС|0.00", "Сумма прописью|Одна тысяча рублей 00 копеек"};
+const std::initializer_list<const char*> kBillLines = {
+    "Счет на оплату № %3 от 05.06.2024", "1.00|%1|2.00|500.00|1000.00|0.00", "|||Итого:|1000.00", "|||В том числе НДС:|0.00",
+    "|||Всего к оплате:|1000.00", "Всего наименований 1, количество 2, на сумму 1000.00 руб."};
+
+const TDocumentCase kDocumentCases[] = {
+    {"ПОСТУПЛЕНИЕ_ОС", "08.04", "КСчТЧ", "60.01", "ЗАГОЛОВОК_ДОКУМЕНТА",
+     kTitleLines},
+    {"РЕАЛИЗАЦИЯ_ОС", "КСчТЧ", "91.01", "62.01", "ТОРГ_12",
+     {"1.00|%1||%2|0.00|0.00|2.00|500.00|1000.00|0.00|0.00|1000.00", "|||Всего по накладной|0.00|0.00|2.00|X|1000.00|X|0.00|1000.00",
+      "Всего отпущено на сумму|||Одна тысяча рублей 00 копеек"}},
+    {"СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ", "41.01", "КСчТЧ", "60.01", "ЗАГОЛОВОК_ДОКУМЕНТА",
+     kTitleLines},
+    {"СЧЕТ_ПОЛУЧЕННЫЙ_МАТЕРИАЛЫ", "10.01", "КСчТЧ", "60.01", "ЗАГОЛОВОК_ДОКУМЕНТА",
+     kTitleLines},
+    {"СЧЕТ_ПОЛУЧЕННЫЙ_ОС", "08.04", "КСчТЧ", "60.01", "ЗАГОЛОВОК_ДОКУМЕНТА",
+     kTitleLines},
+    {"СЧЕТ_ВЫДАННЫЙ_ТОВАРЫ", "КСчТЧ", "90.01", "62.01", "СЧЕТ_ВЫДАННЫЙ", kBillLines},
+    {"СЧЕТ_ВЫДАННЫЙ_МАТЕРИАЛЫ", "КСчТЧ", "91.01", "62.01", "СЧЕТ_ВЫДАННЫЙ", kBillLines},
+    {"СЧЕТ_ВЫДАННЫЙ_ОС", "КСчТЧ", "91.01", "62.01", "ЗАГОЛОВОК_ДОКУМЕНТА",
+     kTitleLines},
+};
+
+template <typename T>
+void AssetsAndBills(T& t)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+        GTEST_SKIP() << "hledger is not installed";
+    const QString suffix = t.NextSuffix();
+    const auto [counterparty, warehouse, person] = t.Parties(QStringLiteral("О-") + suffix);
+    ASSERT_GT(person, 0);
+    QList<int> accounts;
+    for (const TDocumentCase& c : kDocumentCases)
+        for (const char* code : {c.Debit, c.Credit, c.Typed})
+            if (std::isdigit(uchar(*code))) {
+                ASSERT_GT(Acc(code), 0) << code;
+                accounts << Acc(code);
+            }
+    const std::map<int, qint64> before = Totals(accounts);
+
+    QList<std::pair<const TDocumentCase*, int>> posted;
+    int n = 0;
+    for (const TDocumentCase& c : kDocumentCases) {
+        SCOPED_TRACE(c.Kind);
+        const QString kind = QString::fromUtf8(c.Kind);
+        const TGoodsKind what = TD1301DocForm::KindOf(kind);
+        const QString tag = suffix + QLatin1Char('-') + QString::number(++n);
+        const QString itemName = QStringLiteral("Предмет ") + tag;
+        const int item = t.Element(what.ItemBook, QStringLiteral("П-") + tag, itemName);
+        ASSERT_GT(item, 0);
+        const QString operation = QStringLiteral("Операция ") + tag;
+        t.Operation(kind, operation, QString(), false, "ДОК.СУМ.", c.Debit, c.Credit);
+        const QString number = QStringLiteral("Д-") + tag;
+        // A fixed-asset receipt has no warehouse.
+        const bool stored = !(what.FixedAssets && what.Receipt);
+        const int id = TypeDocument(t, kind, operation, number, QStringLiteral("05.06.2024"), counterparty,
+                                    stored ? warehouse : 0, stored ? person : 0, item, "2", "500", 0, 0, c.Typed, false);
+        ASSERT_GT(id, 0);
+        EXPECT_TRUE(EntriesOf(id).isEmpty()) << "no entries before posting";
+        PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
+        // A side of the template's own account, or the account typed into the row.
+        auto side = [&](const char* code) { return QString::fromUtf8(std::isdigit(uchar(*code)) ? code : c.Typed); };
+        EXPECT_EQ(EntriesOf(id), QStringList{QStringLiteral("%1>%2:1000.00:P:%3").arg(side(c.Debit), side(c.Credit), operation)});
+
+        const QStringList sheet = PrintDocument(t, kind, id, c.Print);
+        QStringList lines = Lines(c.Lines, itemName, QStringLiteral("П-") + tag);
+        lines.replaceInStrings(QStringLiteral("%3"), number);
+        EXPECT_EQ(Among(sheet, lines), lines) << sheet.join(QLatin1Char('\n')).toStdString();
+        posted << std::pair{&c, id};
+    }
+
+    // The totals equal hledger's balances of the posted entries.
+    {
+        QString error;
+        const std::map<int, qint64> hledger = HledgerBalances(t.Forms.path(), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(tPostingFixture::RegisterNetTurnovers(), hledger);
+        EXPECT_EQ(Totals(accounts).at(Acc("62.01")) - before.at(Acc("62.01")), 4 * 10000000);
+        EXPECT_EQ(Totals(accounts).at(Acc("60.01")) - before.at(Acc("60.01")), -4 * 10000000);
+    }
+    // Unposted from the journal of documents: no entries, the totals back.
+    for (const auto& [c, id] : posted) {
+        SCOPED_TRACE(c->Kind);
+        PostFromJournal(id, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
+        EXPECT_TRUE(EntriesOf(id).isEmpty());
+    }
+    EXPECT_EQ(Totals(accounts), before);
+}
+
+TEST_F(GoodsEndToEndFb, AssetsAndBillsAreWrittenPostedPrintedAndUnpostedThroughTheForm) { AssetsAndBills(*this); }
+TEST_F(GoodsEndToEndDbf, AssetsAndBillsAreWrittenPostedPrintedAndUnpostedThroughTheForm) { AssetsAndBills(*this); }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "core/util/uMessageBox.h"
 #include "documents/uDocNumbering.h"
 #include "documents/uDocument.h"
+#include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
 #include "shell/console/uAppConsole.h"
 
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QImage>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -67,6 +69,17 @@ public:
     int Element(const QString& table, const QString& code, const QString& name, QVariantMap more = {})
     {
         return tFormsPosting::AddElement(this->Host(), table, code, name, std::move(more));
+    }
+    // A business operation of the kind with the flags given ("1").
+    int Operation(const QString& kind, const QString& name, std::initializer_list<const char*> flags)
+    {
+        QVariantMap values{{QStringLiteral("DESCR_"), name},
+                           {QStringLiteral("OWNER_"), this->Host().KindId(kind)},
+                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                           {QStringLiteral("DEL_"), QStringLiteral("0")}};
+        for (const char* flag : flags)
+            values.insert(QString::fromLatin1(flag), QStringLiteral("1"));
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), values);
     }
     int Counterparty(const QString& code, const QString& name)
     {
@@ -315,23 +328,6 @@ void DisposalRowTypedRecalculatedAndWritten(T& t)
     }
     EXPECT_DOUBLE_EQ(RowValue(form, "_SUMED_"), 100);
     EXPECT_DOUBLE_EQ(RowValue(form, "_NDS_"), 48.6);
-
-    // The picture of the closing note: the row page with its prices and account frames filled.
-    {
-        TDnDataSet* rows = form->Document->Rows;
-        rows->Edit();
-        rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(AccountIdByCode(QStringLiteral(" 90.02"))));
-        rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(AccountIdByCode(QStringLiteral(" 41.01"))));
-        rows->Post();
-        form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
-        form->resize(1000, 1100);
-        form->ApplicationEvents1Idle();
-        const QImage image = form->grab().toImage();
-        EXPECT_FALSE(image.isNull());
-        const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR");
-        if (!dir.isEmpty() && QString::fromUtf8(T::kStorage) == QStringLiteral("Ф"))
-            image.save(QDir(dir).filePath(QStringLiteral("goodsform-disposal.png")));
-    }
 
     // Written through "Записать" and read back.
     ASSERT_TRUE(Write(form));
@@ -630,6 +626,91 @@ TEST_F(GoodsFormsFb, ChoosingAnItemFillsTheRow)
     }
 }
 
+// The page "Элемент" of a goods disposal whose operation shows the rows' accounts: the row's debit and
+// credit frames on the page with the row's accounts, the item's check box "from the book" beside the
+// item with its hint, a batch without a date showing no date.
+template <typename T>
+void RowPageShowsTheRowsAccounts(T& t)
+{
+    static int serial = 0;
+    const QString tag = QStringLiteral("%1-%2").arg(T::kStorage).arg(++serial);
+    const int operation = t.Operation(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("Продажа ") + tag,
+                                      {"ISBALGVIS_", "ISCORGVIS_"});
+    ASSERT_GT(operation, 0);
+    QPointer<TD1301DocForm> form = t.NewTypedForm(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("Э-") + tag, true);
+    ASSERT_TRUE(form);
+    {
+        TDnDataSet* j = form->Document->JournalRecord;
+        j->Edit();
+        j->SetFieldValue(QStringLiteral("_IDHOPER_"), cds::Value(operation));
+        j->Post();
+        form->HOperChanged(true);
+    }
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    form->cmdAddElementExecute();
+    ASSERT_EQ(form->Document->Rows->RecordCount(), 1);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+    form->ApplicationEvents1Idle();
+    Type(form, "ctDBEditStNds", QStringLiteral("20"));
+    Type(form, "ctDBEditCol", QStringLiteral("3"));
+    Type(form, "ctDBEditSumEd", QStringLiteral("100"));
+    form->ctAnalitFrameEltBS->TypeAccountCode(QStringLiteral("90.02"));
+    // The credit account typed as the user types it: into the edit over the account's own.
+    {
+        TAnalitFrame* ks = form->ctAnalitFrameEltKS;
+        ks->ctAccountFrame->ctDBEdit->setFocus();
+        QFocusEvent in(QEvent::FocusIn);
+        QApplication::sendEvent(ks->ctAccountFrame->ctDBEdit, &in);
+        ASSERT_TRUE(ks->ctMaskEdit->isVisibleTo(form));
+        ks->ctMaskEdit->setText(QStringLiteral("41.01"));
+        emit ks->ctMaskEdit->editingFinished();
+    }
+    form->resize(1000, 1200);
+    form->ctDBEditCol->setFocus();
+    form->show();
+    form->ApplicationEvents1Idle();
+
+    // The row's frames are on the page, each with the row's account.
+    for (auto [frame, column, code, label] : {std::tuple{form->ctAnalitFrameEltBS, "_IDACCBS_", "90.02", "Счет"},
+                                              std::tuple{form->ctAnalitFrameEltKS, "_IDACCKS_", "41.01", "К.сч."}}) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(frame->ctAccountFrame->ctLabel->text(), QString::fromUtf8(label));
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_TRUE(form->ctTabSheetGridElement->isAncestorOf(frame));
+        EXPECT_GT(frame->height(), 0);
+        EXPECT_EQ(tFormsPosting::Code(RefIdOf(form->Document->Rows->GetFieldValue(QString::fromLatin1(column)))),
+                  QString::fromLatin1(code));
+        EXPECT_TRUE(frame->ctAccountFrame->ctDBEdit->text().startsWith(QString::fromLatin1(code) + QLatin1Char(' ')))
+            << frame->ctAccountFrame->ctDBEdit->text().toStdString();
+    }
+    // A batch without number and date shows neither.
+    EXPECT_EQ(form->ctDBEditPostNum->text(), QString());
+    EXPECT_EQ(form->ctDBEditPostDate->text(), QString());
+    // "From the book": no caption of its own, the hint says it, beside the item on its line.
+    QCheckBox* fromBook = form->ctDBCheckBoxFromReference;
+    EXPECT_EQ(fromBook->text(), QStringLiteral(" "));
+    EXPECT_EQ(fromBook->toolTip(), QStringLiteral("Номенклатуру брать из справочника"));
+    EXPECT_TRUE(fromBook->isVisible());
+    const QRect box(fromBook->mapTo(form, QPoint(0, 0)), fromBook->size());
+    const QRect item(form->ctRefChoiceFrameNom->mapTo(form, QPoint(0, 0)), form->ctRefChoiceFrameNom->size());
+    EXPECT_TRUE(box.top() < item.bottom() && item.top() < box.bottom()) << "on the item's line";
+
+    // The prices of a disposal whose operation has no counterparty: the group without the discount.
+    EXPECT_FALSE(form->ctGroupBoxPrice->isVisible());
+    EXPECT_TRUE(form->ctGroupBoxPrihod->isVisible());
+    EXPECT_EQ(form->PrihodEdits.value(QStringLiteral("_SUM_"))->text(), QStringLiteral("300.00"));
+    EXPECT_EQ(form->PrihodEdits.value(QStringLiteral("_NDS_"))->text(), QStringLiteral("60.00"));
+
+    // The picture of the closing note: the row page with its prices and account frames filled.
+    const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR");
+    if (!dir.isEmpty() && QString::fromUtf8(T::kStorage) == QStringLiteral("Ф"))
+        form->grab().toImage().save(QDir(dir).filePath(QStringLiteral("goodsform-disposal.png")));
+    delete form.data();
+}
+
+TEST_F(GoodsFormsFb, TheRowPageShowsTheRowsAccountsBesideItsPrices) { RowPageShowsTheRowsAccounts(*this); }
+TEST_F(GoodsFormsDbf, TheRowPageShowsTheRowsAccountsBesideItsPrices) { RowPageShowsTheRowsAccounts(*this); }
+
 // A legal entity under the simplified system taking VAT into expenses separately cannot put VAT into the
 // stock price: the write switches it off, says why, and writes.
 TEST_F(GoodsFormsFb, VatIntoTheStockPriceIsSwitchedOffForSeparateVatOfTheSimplifiedSystem)
@@ -680,13 +761,8 @@ void MovementMakesWarehouseAndPersonOnce(T& t)
     const int kag = t.Counterparty(QStringLiteral("К") + tag, QStringLiteral("Комиссионер ") + tag);
     const int dog = t.Element(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("Д") + tag, QStringLiteral("Договор ") + tag,
                               {{QStringLiteral("OWNER_"), kag}});
-    const int operation = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
-                                          {{QStringLiteral("DESCR_"), QStringLiteral("Передача на комиссию ") + tag},
-                                           {QStringLiteral("OWNER_"), t.Host().KindId(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"))},
-                                           {QStringLiteral("ISVNPER_"), QStringLiteral("1")},
-                                           {QStringLiteral("ISKAGOUT_"), QStringLiteral("1")},
-                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                           {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    const int operation = t.Operation(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("Передача на комиссию ") + tag,
+                                      {"ISVNPER_", "ISKAGOUT_"});
     ASSERT_GT(kag, 0);
     ASSERT_GT(dog, 0);
     ASSERT_GT(operation, 0);

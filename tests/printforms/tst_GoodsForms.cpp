@@ -101,6 +101,31 @@ using GoodsFormsDbf = GoodsForms<true>;
             EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("(A4)")));                                                \
         }                                                                                                              \
     }                                                                                                                  \
+    TEST_F(Suite, Torg12RowPrintsItsAmountWithVatWhetherTheVatIsOnTopOrIncluded)                                      \
+    {                                                                                                                  \
+        /* a row of VAT on top keeps its amount without VAT in _SUM_, a row of VAT included the amount with it */       \
+        struct TCase { const char* Name; double Sum; };                                                                \
+        const TCase cases[] = {{"Сверху", 100.0}, {"Включен", 120.0}};                                                  \
+        auto doc = NewDocument(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QDate(2024, 7, 1), QStringLiteral("105"), EntityId); \
+        int npp = 0;                                                                                                   \
+        for (const TCase& c : cases)                                                                                   \
+            Row(*doc, ++npp, {{"_IDNOM_", Value(Item(QStringLiteral("V%1").arg(npp), QString::fromUtf8(c.Name)))},     \
+                              {"_COL_", Value(2.0)}, {"_SUMED_", Value(c.Sum / 2)}, {"_SUMFREE_", Value(100.0)},         \
+                              {"_STNDS_", Value(20.0)}, {"_NDS_", Value(20.0)}, {"_SUM_", Value(c.Sum)}});               \
+        const int id = Write(*doc);                                                                                    \
+        Choice = QStringLiteral("ТОРГ_12");                                                                            \
+        TPrinted printed = Print(id, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"));                                               \
+        ASSERT_TRUE(printed.Shown) << TakeMessages().join('\n').toStdString();                                         \
+        for (const TCase& c : cases) {                                                                                 \
+            const QStringList row = printed.Row(printed.FindRow(QStringLiteral("|%1|").arg(QString::fromUtf8(c.Name)))); \
+            ASSERT_EQ(row.size(), 12) << c.Name << ": " << printed.Text().toStdString();                               \
+            EXPECT_EQ(row.mid(8), (QStringList{QStringLiteral("100.00"), QStringLiteral("20"), QStringLiteral("20.00"), \
+                                               QStringLiteral("120.00")}))                                             \
+                << c.Name;                                                                                             \
+        }                                                                                                              \
+        EXPECT_TRUE(printed.Text().contains(QStringLiteral("Всего по накладной|0|0|4|X|200.00|X|40.00|240.00")))          \
+            << printed.Text().toStdString();                                                                           \
+    }                                                                                                                  \
     TEST_F(Suite, Torg12OverManyPagesHeadsEveryPageAndItsPageTotalsAddUpToTheDocuments)                               \
     {                                                                                                                  \
         const int lines = 60;                                                                                          \

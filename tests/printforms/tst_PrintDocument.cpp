@@ -63,9 +63,9 @@ using PrintEntryDbf = PrintEntry<true>;
 #define PRINT_TESTS(Suite)                                                                                             \
     TEST_F(Suite, AKindWithoutTemplateSaysSoAndShowsNothing)                                                           \
     {                                                                                                                  \
-        auto doc = NewDocument(QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ОС"), QDate(2024, 3, 5), QStringLiteral("1"), EntityId);  \
+        auto doc = NewDocument(QStringLiteral("ФИНАНСИРОВАНИЕ"), QDate(2024, 3, 5), QStringLiteral("1"), EntityId);  \
         const int id = Write(*doc);                                                                                    \
-        const TPrinted printed = Print(id, QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ОС"));                                       \
+        const TPrinted printed = Print(id, QStringLiteral("ФИНАНСИРОВАНИЕ"));                                       \
         EXPECT_FALSE(printed.Shown);                                                                                   \
         EXPECT_FALSE(printed.Book);                                                                                    \
         EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Ошибка: Отсутствует шаблон документа")});              \
@@ -106,34 +106,34 @@ using PrintEntryDbf = PrintEntry<true>;
     {                                                                                                                  \
         WriteTemplate(QStringLiteral("Т_ОДИН"), QStringLiteral("key А\nsheet Лист1\nsection Заголовок\nrow\tОдин\n"));  \
         WriteTemplate(QStringLiteral("Т_ДВА"), QStringLiteral("key Б\nsheet Лист1\nsection Заголовок\nrow\tДва\n"));    \
-        AddDocumentTemplate(QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_МАТЕРИАЛЫ"), QStringLiteral("А_ТЕСТ"), QStringLiteral("Т_ОДИН"));       \
-        AddDocumentTemplate(QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_МАТЕРИАЛЫ"), QStringLiteral("Б_ТЕСТ"), QStringLiteral("Т_ДВА"));        \
-        auto doc = NewDocument(QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_МАТЕРИАЛЫ"), QDate(2024, 3, 5), QStringLiteral("3"), EntityId);      \
+        AddDocumentTemplate(QStringLiteral("РАЗАССИГНОВКИ"), QStringLiteral("А_ТЕСТ"), QStringLiteral("Т_ОДИН"));       \
+        AddDocumentTemplate(QStringLiteral("РАЗАССИГНОВКИ"), QStringLiteral("Б_ТЕСТ"), QStringLiteral("Т_ДВА"));        \
+        auto doc = NewDocument(QStringLiteral("РАЗАССИГНОВКИ"), QDate(2024, 3, 5), QStringLiteral("3"), EntityId);      \
         const int id = Write(*doc);                                                                                    \
         Choice.clear();                                                                                                \
-        EXPECT_FALSE(Print(id, QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_МАТЕРИАЛЫ")).Shown);                                                \
+        EXPECT_FALSE(Print(id, QStringLiteral("РАЗАССИГНОВКИ")).Shown);                                                \
         EXPECT_EQ(ChoiceLines, (QStringList{QStringLiteral("Тест Т_ОДИН=Т_ОДИН"), QStringLiteral("Тест Т_ДВА=Т_ДВА")}));\
         EXPECT_TRUE(TakeMessages().isEmpty());                                                                         \
         Choice = QStringLiteral("Т_ДВА");                                                                               \
-        const TPrinted printed = Print(id, QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_МАТЕРИАЛЫ"));                                           \
+        const TPrinted printed = Print(id, QStringLiteral("РАЗАССИГНОВКИ"));                                           \
         ASSERT_TRUE(printed.Shown);                                                                                    \
         EXPECT_EQ(printed.Text(), QStringLiteral("Два"));                                                              \
     }                                                                                                                  \
     TEST_F(Suite, AMissingFileOrSectionIsReportedAndTheDeletedDocumentSaysSo)                                          \
     {                                                                                                                  \
-        AddDocumentTemplate(QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ"), QStringLiteral("В_ТЕСТ"), QStringLiteral("Т_НЕТ"));\
-        auto doc = NewDocument(QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ"), QDate(2024, 3, 5), QStringLiteral("4"), EntityId);\
+        AddDocumentTemplate(QStringLiteral("НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО"), QStringLiteral("В_ТЕСТ"), QStringLiteral("Т_НЕТ"));\
+        auto doc = NewDocument(QStringLiteral("НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО"), QDate(2024, 3, 5), QStringLiteral("4"), EntityId);\
         const int id = Write(*doc);                                                                                    \
-        EXPECT_FALSE(Print(id, QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ")).Shown);                                       \
+        EXPECT_FALSE(Print(id, QStringLiteral("НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО")).Shown);                                       \
         const QStringList missing = TakeMessages();                                                                    \
         ASSERT_EQ(missing.size(), 1);                                                                                  \
         EXPECT_TRUE(missing[0].contains(QStringLiteral("Не найден файл шаблона:"))) << missing[0].toStdString();      \
         /* A template without the title section: reported, the book still shown empty. */                            \
         WriteTemplate(QStringLiteral("Т_НЕТ"), QStringLiteral("key В\nsheet Лист1\nsection Другая\nrow\tx\n"));         \
-        EXPECT_TRUE(Print(id, QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ")).Shown);                                        \
+        EXPECT_TRUE(Print(id, QStringLiteral("НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО")).Shown);                                        \
         EXPECT_EQ(TakeMessages(), QStringList{QStringLiteral("Ошибка: Секция \"Заголовок\" отсутствует!")});         \
         /* Deleted meanwhile: a clear message and no window. */                                                       \
-        EXPECT_FALSE(Print(id + 100000, QStringLiteral("СЧЕТ_ПОЛУЧЕННЫЙ_ТОВАРЫ")).Shown);                              \
+        EXPECT_FALSE(Print(id + 100000, QStringLiteral("НЕЗАВЕРШЕННОЕ_ПРОИЗВОДСТВО")).Shown);                              \
         const QStringList gone = TakeMessages();                                                                       \
         ASSERT_FALSE(gone.isEmpty());                                                                                  \
         EXPECT_TRUE(gone.last().contains(QStringLiteral("Документ не найден"))) << gone.join('\n').toStdString();    \

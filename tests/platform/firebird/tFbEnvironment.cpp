@@ -3,6 +3,7 @@
 #include "platform/firebird/uFbClient.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -120,6 +121,36 @@ TEST(FbEnvironment, OwnLockFolderIsPrivateOrRefused)
         } catch (const EFirebirdError& e) {
             EXPECT_TRUE(e.Text().contains(QStringLiteral("не принадлежит пользователю программы"))) << e.what();
         }
+    }
+}
+
+// Paths are UTF-8 whatever the process locale: under LANG=C (as one registration of this program
+// runs) the client once failed on a Cyrillic folder with "Cannot transliterate character between
+// character sets", for a database that exists as for one that does not.
+TEST(FbEnvironment, ACyrillicPathOpensAndAMissingOneIsToldAsMissing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Бухгалтерия")));
+    TFbCreateParams cp;
+    cp.DatabaseName = dir.filePath(QStringLiteral("Бухгалтерия/Книга.gdb"));
+    cp.User = QStringLiteral("SYSDBA");
+    TFbDatabase::Create(cp);
+    ASSERT_TRUE(QFileInfo::exists(cp.DatabaseName));
+    {
+        TFbDatabase db;
+        db.Attach({cp.DatabaseName, cp.User, {}, {}, QStringLiteral("WIN1251"), 1});
+        TFbTransaction tr(db);
+        tr.Start();
+        EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT 1 FROM RDB$DATABASE")).toInt(), 1);
+        tr.Commit();
+    }
+    TFbDatabase missing;
+    try {
+        missing.Attach({dir.filePath(QStringLiteral("Бухгалтерия/Нет.gdb")), cp.User, {}, {}, QStringLiteral("WIN1251"), 1});
+        FAIL() << "a missing database attached";
+    } catch (const EFirebirdError& e) {
+        EXPECT_EQ(e.ConnectFailure(), EFirebirdError::TConnectFailure::FileMissing) << e.Text().toStdString();
     }
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+// The demo organisation: its books (the legal entity with its bank account and officials,
+// counterparties, contracts, employees, goods, a warehouse, fixed assets, the business operations
+// with their entry templates) and a quarter of its business as documents, read from readable
+// sources ("books.tsv", "documents.tsv") and written into the opened configuration through the
+// document engine: every document is written and posted as a user's would be, so the journals,
+// the totals and the registers agree by construction. On Firebird all of it goes in one
+// transaction; a dBASE folder gets its files back when the build fails. Either way a build that
+// fails leaves the configuration as it was and says what failed, with the file and line.
+//
+// books.tsv, one row of a book a line:   table key <TAB> name | - <TAB> COLUMN=value ...
+// documents.tsv, a document a line:      kind <TAB> number <TAB> yyyy-mm-dd <TAB> COLUMN=value ...
+//                and its rows below it:  <TAB> COLUMN=value ...
+// Values: "@name" the id of the book row written under that name, "#50.01" the account of the
+// chart, "$KIND" the document kind, "yyyy-mm-dd" a date; anything else as the column takes it.
+// A document's column goes to its journal record and to its header, wherever the column exists;
+// OPER=@name is its business operation; its legal entity is the first one of books.tsv unless
+// IDURL is given.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class TAppConsoleCustom;
+class TDnDataSet;
+
+class TDemoBook
+{
+public:
+    explicit TDemoBook(const QString& sourceFolder);
+
+    // Writes the books and the documents and posts them, in one transaction; false with Error.
+    bool Build();
+    QString Error;
+    int BookRows = 0;
+    int Documents = 0;
+
+    // True when the configuration holds no document and no legal entity yet.
+    static bool ConfigurationIsFresh();
+    // The folder of the sources beside the program.
+    static QString InstalledSources(const QString& programDir);
+
+private:
+    struct TLine
+    {
+        int Number = 0;
+        QStringList Fields;
+    };
+    QString FFolder;
+    QString FFile;   // the file being read, for the messages
+    int FLine = 0;
+    int FDefaultEntity = 0;
+    bool FNested = false;   // posting inside the build's transaction
+    QHash<QString, int> FRefs;
+
+    bool ReadLines(const QString& fileName, QList<TLine>& lines);
+    bool WriteBooks();
+    bool WriteDocuments();
+    bool WriteDocument(const TLine& head, const QList<TLine>& rows);
+    bool Resolve(const QString& raw, QString& text);
+    // Sets a column (without its underscores) from a source value; false when the set has no such
+    // column or the value is bad (Error then says so).
+    bool SetColumn(TDnDataSet* set, const QString& column, const QString& raw, bool* missing = nullptr);
+    bool Fail(const QString& text);
+};
+
+// The first start of the demo configuration, the user logged in and the console created: a demo
+// configuration that holds nothing yet gets the demo organisation from the sources beside the
+// program. A failure is told to the user and leaves the configuration empty. True when it was built.
+bool FillFreshDemo(TAppConsoleCustom& console);

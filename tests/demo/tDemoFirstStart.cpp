@@ -1,0 +1,148 @@
+// The first start of a fresh installation with the demo sources beside the program: the start
+// creates the demo database, the user logs in through the log-in dialog, and the fill pDn runs once
+// its main window is shown writes the demo organisation; the journal of documents window then
+// lists the quarter, posted, and the bookkeeping totals hold its turnovers. The next start leaves
+// the configuration as it is.
+
+#include "demo/uDemoBook.h"
+
+#include "tAppFolder.h"
+
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/util/uMessageBox.h"
+#include "documents/uJournalDoc.h"
+#include "journals/uJournalDocForm.h"
+#include "service/maintenance/uInitDataBase.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/dialogs/uUsersSelectForm.h"
+#include "shell/mainwindow/uShellServices.h"
+#include "shell/startup/uProgramBlock.h"
+#include "shell/startup/uStartup.h"
+#include "shell/startup/uUsers.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace tDemoFirstStart {
+
+using tAppFolder::TProgramFolder;
+
+struct TStartResult
+{
+    bool Started = false;
+    bool Filled = false;
+    int Listed = 0;     // documents in the journal of documents window
+    int Posted = 0;     // of them posted
+    int TotalsRows = 0;
+    QStringList Errors; // error messages shown
+};
+
+// One start of the folder in this process, logged in as the superuser through the dialog; then
+// what pDn does once its main window is shown, and the journal of documents opened in its window.
+TStartResult StartOnce(TProgramFolder& folder)
+{
+    TStartResult result;
+    const TMessageBoxPresenter previous = SetMessageBoxPresenter([&result](const TMessageBoxRequest& r) {
+        if ((r.CallerFlags & MB_ICONMASK) == int(MB_ICONERROR))
+            result.Errors << r.Text;
+        return int(IDOK);
+    });
+    QTimer login;
+    QObject::connect(&login, &QTimer::timeout, [] {
+        auto* form = qobject_cast<TUsersSelectForm*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        form->ctComboBoxUserName->setCurrentIndex(form->ctComboBoxUserName->findText(AdminUserName()));
+        form->ctMaskEditPassword->setText(QString());
+        form->ctBitBtnOK->click();
+    });
+    login.start(100);
+    {
+        TAppConsole console;
+        auto* startup = new TStartup(console);
+        uProgramBlock::WireConsole(console, *startup);
+        startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
+        result.Started = startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")});
+        login.stop();
+        if (result.Started) {
+            result.Filled = FillFreshDemo(startup->Console());
+            auto* journal = new TJournalDoc(nullptr, QString(), true, false);
+            if (journal->ShowForm(false, -1, QString())) {
+                QPointer<TJournalDocForm> window;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* f = qobject_cast<TJournalDocForm*>(w); f && f->Journal == journal)
+                        window = f;
+                if (window) {
+                    TDnDataSet* set = window->Journal->MainDataSet;
+                    cds::ClientDataSet* c = set->ctClientDataSet1;
+                    for (c->First(); !c->Eof(); c->Next()) {
+                        ++result.Listed;
+                        if (DataLayer::ValueText(set->GetFieldValue(QStringLiteral("_ISPOST_"))).trimmed() == QLatin1String("1"))
+                            ++result.Posted;
+                    }
+                    delete window.data();
+                }
+            } else {
+                delete journal;
+            }
+            TDnDataSet totals(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
+            result.TotalsRows = totals.Open() ? totals.RecordCount() : -1;
+        }
+        startup->Shutdown();
+        SetShellUsers(nullptr);
+    }
+    QCoreApplication::processEvents();
+    SetMessageBoxPresenter(previous);
+    return result;
+}
+
+int SourceDocuments()
+{
+    QFile f(QStringLiteral(DN_SOURCE_DIR "/data/demo/documents.tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    int count = 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#') && !line.startsWith('\t'))
+            ++count;
+    return count;
+}
+
+TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAgain)
+{
+    TProgramFolder folder(false);
+    // The sources as the build puts them beside the program.
+    const QDir installed(QStringLiteral(DN_BINARY_DIR "/bin/demobook"));
+    ASSERT_TRUE(QDir().mkpath(folder.FilePath(QStringLiteral("demobook"))));
+    for (const QString& f : installed.entryList({QStringLiteral("*.tsv")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(installed.filePath(f), folder.FilePath(QStringLiteral("demobook/") + f)));
+    uProgramBlock::InstallProgramServices();
+    InstallDataBaseOperations();
+    TJournalDoc::Register();
+    TJournalDocForm::Register();
+
+    const TStartResult first = StartOnce(folder);
+    ASSERT_TRUE(first.Started) << first.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(first.Filled) << first.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(first.Errors.isEmpty()) << first.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(first.Listed, SourceDocuments());
+    EXPECT_EQ(first.Posted, first.Listed);
+    EXPECT_GT(first.TotalsRows, 20);
+
+    const TStartResult second = StartOnce(folder);
+    ASSERT_TRUE(second.Started) << second.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(second.Filled);
+    EXPECT_TRUE(second.Errors.isEmpty()) << second.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(second.Listed, first.Listed);
+    EXPECT_EQ(second.TotalsRows, first.TotalsRows);
+}
+
+}  // namespace tDemoFirstStart
