@@ -31,6 +31,9 @@
 #ifdef DN_WITH_CASHFORMS
 #include "cashforms/uCashFormsRegistration.h"
 #endif
+#ifdef DN_WITH_ASSETFORMS
+#include "assetforms/uAssetFormsRegistration.h"
+#endif
 #ifdef DN_WITH_SETTLEFORMS
 #include "settleforms/uSettleFormsRegistration.h"
 #endif
@@ -119,6 +122,10 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_SETTLEFORMS
     // VAT book lines, offsets of advances and the parents' fee in their forms.
     RegisterSettleForms();
+#endif
+#ifdef DN_WITH_ASSETFORMS
+    // The fixed-asset operations in their form.
+    RegisterAssetForms();
 #endif
 #ifdef DN_WITH_BANKFORMS
     // Payment orders, payment requests and acceptances in their forms.
