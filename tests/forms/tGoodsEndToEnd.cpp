@@ -30,6 +30,7 @@
 #include "workbook/uTableEditorForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
