@@ -856,7 +856,8 @@ bool TCustomDocumentForm::cmdCustomElementWriteExecute()
             continue;
         cds::ClientDataSet* c = set->ctClientDataSet1;
         const cds::Bookmark mark = c->GetBookmark();
-        for (c->First(); !c->Eof(); c->Next())
+        // The set's own First keeps the bound views still through the walk.
+        for (set->First(); !c->Eof(); c->Next())
             if (RefIdOf(set->GetFieldValue(QStringLiteral("_CONNECT_"))) != RefIdOf(journalId)) {
                 set->Edit();
                 set->SetFieldValue(QStringLiteral("_CONNECT_"), journalId);

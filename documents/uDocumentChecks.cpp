@@ -257,7 +257,8 @@ bool TDocument::CheckBeforePost()
         const bool partyRule = kCounterpartyPerRow.contains(Kind);
         TDnDataSet* parties = partyRule && ctx ? ctx->CachedDataSet(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")) : nullptr;
         cds::ClientDataSet* c = Rows->ctClientDataSet1;
-        for (c->First(); !c->Eof(); c->Next()) {
+        // The set's own First keeps the bound views still through the walk.
+        for (Rows->First(); !c->Eof(); c->Next()) {
             const QString npp = Text(Rows->GetFieldValue(QStringLiteral("_NPP_")));
             if (!CheckSideAnalytics(*this, Rows, false, marked, haveTemplates, columnText)) {
                 QString text = QStringLiteral("Не заполнена аналитика в табличной части документа!");

@@ -37,7 +37,8 @@ std::vector<TEntryRecord> RowsOf(TDnDataSet* set)
     if (!set || !set->ctClientDataSet1 || !set->ctClientDataSet1->Active())
         return rows;
     cds::ClientDataSet* c = set->ctClientDataSet1;
-    for (c->First(); !c->Eof(); c->Next())
+    // The set's own First keeps the bound views still through the walk.
+    for (set->First(); !c->Eof(); c->Next())
         rows.push_back(EntryRecordOf(set));
     c->First();
     return rows;

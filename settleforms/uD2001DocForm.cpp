@@ -36,13 +36,78 @@ using namespace CashFormKit;
 
 namespace {
 
-// A document of the journal of documents by its id (a stale or typed id may name none).
-bool DocumentExists(int id)
+// What a line takes from its basis document, read with the columns it needs only: a line is
+// filled many times over in a book, and a whole document (every column, every lookup) costs far
+// more to open than these few values.
+struct TBasisDocument
 {
-    TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"), -1, false, false);
-    return journal.IsReady &&
-           journal.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id), QStringLiteral("="), QStringLiteral("and"), true) &&
-           journal.RecordCount() > 0;
+    QString Kind;
+    int Party = 0;
+    bool CountsVat = false;
+    double Rate = 0;
+    QHash<QString, cds::Value> Header;   // by column name without the leading "_"
+    QList<VatBookLine::TBasisRow> Rows;
+};
+
+// Opens the set with the columns of the list its table has (and its id); false when it does not open.
+bool OpenColumns(TDnDataSet& set, const QStringList& columns)
+{
+    if (!set.IsReady)
+        return false;
+    QStringList present{QStringLiteral("ID_")};
+    for (const QString& c : columns)
+        if (set.Columns.FindByName(c))
+            present << c;
+    set.FieldList = present.join(QLatin1Char(','));
+    return set.Open();
+}
+
+// The basis document by its id; false when the journal holds no such document (a stale or typed
+// id) or its kind is unknown.
+bool ReadBasis(int id, TBasisDocument& basis)
+{
+    TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+    journal.AddFieldCondition(QStringLiteral("_ID_"), cds::Value(id));
+    if (!OpenColumns(journal, {QStringLiteral("IDCODE_"), QStringLiteral("IDKAG_"), QStringLiteral("ISNDS_"), QStringLiteral("CURS_")})
+        || journal.RecordCount() == 0)
+        return false;
+    TDnDataSet* kinds = DocumentKinds();
+    if (!kinds || !kinds->LocateRecord(QStringLiteral("_ID_"), journal.GetFieldValue(QStringLiteral("_IDCODE_")), false,
+                                       cds::LocateDefault))
+        return false;
+    basis.Kind = kinds->GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed();
+    basis.Party = RefIdOf(journal.GetFieldValue(QStringLiteral("_IDKAG_")));
+    basis.CountsVat = Flag(journal.GetFieldValue(QStringLiteral("_ISNDS_")));
+    basis.Rate = journal.GetFieldValue(QStringLiteral("_CURS_")).toDouble();
+
+    TDnDataSet header(nullptr, QStringLiteral("ДОКУМЕНТ.") + basis.Kind, id);
+    QStringList columns = {QStringLiteral("IDKAG_"), QStringLiteral("SFPNUM_"), QStringLiteral("SFPDATE_"),
+                           QStringLiteral("OPRDATE_"), QStringLiteral("OPLDATE_")};
+    for (const char* side : {"BS", "KS", "XS", "DS"}) {
+        columns << QStringLiteral("IDACC%1_").arg(QLatin1String(side));
+        for (int n = 1; n <= 5; ++n)
+            columns << QStringLiteral("IDANL%1%2_").arg(n).arg(QLatin1String(side));
+    }
+    if (OpenColumns(header, columns) && header.RecordCount() > 0) {
+        for (const QString& c : columns)
+            if (header.Columns.FindByName(c))
+                basis.Header.insert(c, header.GetFieldValue(QLatin1Char('_') + c));
+        // The header names the counterparty where it has one; else the journal does.
+        if (basis.Header.contains(QStringLiteral("IDKAG_")))
+            basis.Party = RefIdOf(basis.Header.value(QStringLiteral("IDKAG_")));
+    }
+
+    // An invoice keeps its rows' amount without VAT in SUM_, another document in SUMFREE_.
+    TDnDataSet rows(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.") + basis.Kind, id);
+    const QString amount = basis.Kind.startsWith(QStringLiteral("СФ_")) ? QStringLiteral("SUM_") : QStringLiteral("SUMFREE_");
+    if (rows.IsReady && OpenColumns(rows, {QStringLiteral("STNDS_"), amount, QStringLiteral("NDS_")})) {
+        cds::ClientDataSet* c = rows.ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next())
+            basis.Rows.append({rows.GetFieldValue(QStringLiteral("_STNDS_")).toDouble(),
+                               rows.GetFieldValue(QLatin1Char('_') + amount).toDouble(),
+                               rows.GetFieldValue(QStringLiteral("_NDS_")).toDouble()});
+    }
+    return true;
 }
 
 double Amount(TDnDataSet* set, const char* key)
@@ -444,37 +509,23 @@ void TD2001DocForm::DocOsnChosen()
         ctDocChoiceFrameDocOsn->ShowDocument(basisId);
         return;
     }
-    if (!DocumentExists(basisId))
-        return;
-    std::unique_ptr<TDocument> basis(new TDocument(nullptr, QString(), basisId, false, false));
+    TBasisDocument basis;
     // A basis that does not open or has no rows changes nothing of the line.
-    if (!basis->JournalRecord || basis->JournalRecord->RecordCount() == 0 || !basis->Rows || basis->Rows->RecordCount() == 0)
+    if (!ReadBasis(basisId, basis) || basis.Rows.isEmpty())
         return;
-    TDnDataSet* bh = basis->Header;
-    auto basisValue = [&](const QString& column) {
-        return bh && HasColumn(bh, column) ? bh->GetFieldValue(QLatin1Char('_') + column) : cds::Value();
-    };
-    const int basisParty = bh && HasColumn(bh, QStringLiteral("IDKAG_")) ? RefIdOf(basisValue(QStringLiteral("IDKAG_")))
-                                                                         : RefIdOf(basis->JournalValue(QStringLiteral("_IDKAG_")));
-    if (RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_"))) != basisParty) {
+    auto basisValue = [&](const QString& column) { return basis.Header.value(column); };
+    if (RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAG_"))) != basis.Party) {
         ShowMessageBox(CounterpartyMismatchText(), QStringLiteral("Режим ввода на основании"), MB_ICONERROR);
         WriteValue(rows, QStringLiteral("_IDDOCOSN_"), cds::Value(0));
         ctDocChoiceFrameDocOsn->ShowDocument(0);
         return;
     }
-    const bool invoice = basis->Kind.startsWith(QStringLiteral("СФ_"));
-    QList<VatBookLine::TBasisRow> basisRows;
-    cds::ClientDataSet* c = basis->Rows->ctClientDataSet1;
-    for (c->First(); !c->Eof(); c->Next())
-        basisRows.append({basis->Rows->GetFieldValue(QStringLiteral("_STNDS_")).toDouble(),
-                          basis->Rows->GetFieldValue(invoice ? QStringLiteral("_SUM_") : QStringLiteral("_SUMFREE_")).toDouble(),
-                          basis->Rows->GetFieldValue(QStringLiteral("_NDS_")).toDouble()});
-    const VatBookLine::TAmounts a = VatBookLine::FromBasis(basisRows, Flag(basis->JournalValue(QStringLiteral("_ISNDS_"))),
-                                                           basis->JournalValue(QStringLiteral("_CURS_")).toDouble());
+    const bool invoice = basis.Kind.startsWith(QStringLiteral("СФ_"));
+    const VatBookLine::TAmounts a = VatBookLine::FromBasis(basis.Rows, basis.CountsVat, basis.Rate);
     rows->Edit();
     for (const char* key : {"SFPNUM_", "SFPDATE_", "OPRDATE_", "OPLDATE_"}) {
         const QString column = QString::fromLatin1(key);
-        if (bh && HasColumn(bh, column) && HasColumn(rows, column))
+        if (basis.Header.contains(column) && HasColumn(rows, column))
             rows->SetFieldValue(QLatin1Char('_') + column, basisValue(column));
     }
     const std::pair<const char*, double> columns[] = {
@@ -483,15 +534,16 @@ void TD2001DocForm::DocOsnChosen()
         {"_STNDSDOP_", a.OtherRate}};
     for (auto [key, value] : columns)
         rows->SetFieldValue(QString::fromLatin1(key), cds::Value(value));
-    rows->Post();
-    rows->Edit();
     rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(a.Sum));
     rows->SetFieldValue(QStringLiteral("_NDS_"), cds::Value(a.Vat));
-    rows->Post();
 
     // The accounts of the line from the basis: an invoice gives its own sides; another document the
     // account of its invoice page (debit) and its additional or debit side (credit).
-    auto copySide = [&](const QString& from, const QString& to) { SettleFormKit::CopyBasisSide(rows, basis.get(), from, to); };
+    auto copySide = [&](const QString& from, const QString& to) {
+        rows->SetFieldValue(QStringLiteral("_IDACC%1_").arg(to), basisValue(QStringLiteral("IDACC%1_").arg(from)));
+        for (int n = 1; n <= 5; ++n)
+            rows->SetFieldValue(QStringLiteral("_IDANL%1%2_").arg(n).arg(to), basisValue(QStringLiteral("IDANL%1%2_").arg(n).arg(from)));
+    };
     auto account = [&](const QString& side) { return RefIdOf(basisValue(QStringLiteral("IDACC%1_").arg(side))); };
     const bool debitShown = !ctAnalitFrameEltBS->isHidden(), creditShown = !ctAnalitFrameEltKS->isHidden();
     if (invoice) {
@@ -509,6 +561,7 @@ void TD2001DocForm::DocOsnChosen()
                 copySide(QStringLiteral("BS"), QStringLiteral("KS"));
         }
     }
+    rows->Post();
     ctDocChoiceFrameDocOsn->ShowDocument(basisId);
     RowPageActive = true;
     Modified = true;

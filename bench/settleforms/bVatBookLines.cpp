@@ -4,7 +4,8 @@
 // 10 %, 0 % and 20 %, written into an embedded Firebird documents configuration. Ours: a purchase
 // book form gets one line per receipt, each filled from its receipt (question answered Yes, rows
 // read, split by rate). Reference: isql-fb summing the same receipts' rows by document and rate in
-// one grouped query.
+// one grouped query. The fill also reports its first and last hundred lines' times, which stay
+// alike as long as a line costs the same however many lines the book already has.
 
 #include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
@@ -19,6 +20,7 @@
 #include "tDocumentsHost.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -118,7 +120,17 @@ void BM_VatLines_Fill(benchmark::State& state)
         TScriptedMessageBoxes yes;
         state.ResumeTiming();
         int npp = 0;
+        // The first and the last hundred lines timed apart: a fill that grows linearly takes as
+        // long for both.
+        const int lines = int(Basis().Receipts.size());
+        QElapsedTimer clock;
+        clock.start();
+        qint64 firstHundred = 0, lastHundredFrom = 0;
         for (int basis : Basis().Receipts) {
+            if (npp == 100)
+                firstHundred = clock.elapsed();
+            if (npp == lines - 100)
+                lastHundredFrom = clock.elapsed();
             yes.Queue(IDYES);
             rows->Insert();
             rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(++npp));
@@ -128,6 +140,10 @@ void BM_VatLines_Fill(benchmark::State& state)
             form->DocOsnChosen();
         }
         state.PauseTiming();
+        if (lines >= 200) {
+            state.counters["first_100_ms"] = double(firstHundred);
+            state.counters["last_100_ms"] = double(clock.elapsed() - lastHundredFrom);
+        }
         double vat = 0;
         for (rows->First(); !rows->ctClientDataSet1->Eof(); rows->Next())
             vat += rows->GetFieldValue(QStringLiteral("_NDS_")).toDouble();

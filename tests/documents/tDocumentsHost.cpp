@@ -170,6 +170,23 @@ int TDocumentsHost::KindId(const QString& kind)
     return RefIdOf(kinds->GetFieldValue(QStringLiteral("_ID_")));
 }
 
+int TDocumentsHost::AddRowEntryOperation(const QString& kind, const QString& name, const QString& formula)
+{
+    const int id = AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), {{QStringLiteral("OWNER_"), KindId(kind)},
+                                                               {QStringLiteral("DESCR_"), name},
+                                                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                               {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), id},
+                                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                  {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                  {QStringLiteral("DESCR_"), QStringLiteral("По строке")},
+                                                  {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                                                  {QStringLiteral("ALGORITM_"), formula},
+                                                  {QStringLiteral("SHACCDT_"), QStringLiteral("СчТЧ")},
+                                                  {QStringLiteral("SHACCCT_"), QStringLiteral("КСчТЧ")}});
+    return id;
+}
+
 QStringList TDocumentsHost::Kinds()
 {
     QStringList result;

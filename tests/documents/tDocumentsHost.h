@@ -37,6 +37,9 @@ public:
     int KindId(const QString& kind);
     // Every kind of the catalogue.
     QStringList Kinds();
+    // A business operation of the kind with one entry template per row: the formula's sum from
+    // the row's debit account (СчТЧ) to its credit account (КСчТЧ), described "По строке"; its id.
+    int AddRowEntryOperation(const QString& kind, const QString& name, const QString& formula);
 
 
 private:

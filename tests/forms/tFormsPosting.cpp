@@ -15,6 +15,7 @@
 #include "documents/uJournalEntries.h"
 #include "journals/uJournalDocForm.h"
 #include "journals/uJournalEntriesForm.h"
+#include "platform/sheetview/uSheetWidget.h"
 #include "platform/xls/uXlsBinding.h"
 #include "workbook/uTableEditorForm.h"
 

@@ -8,6 +8,7 @@
 #include "settleforms/uSettleFormsRegistration.h"
 
 #include "tCashFormsFixture.h"
+#include "tPrintFixture.h"
 
 #include "accounting/totals/uBookkeepingTotals.h"
 #include "core/references/uAccount.h"
@@ -296,3 +297,137 @@ void IssuedAdvancesOffset(OffsetFill<Dbf>& t)
 }
 TEST_F(OffsetFillFb, IssuedAdvancesAreOffsetAndTheBalancesAgreeWithHledger) { IssuedAdvancesOffset(*this); }
 TEST_F(OffsetFillDbf, IssuedAdvancesAreOffsetAndTheBalancesAgreeWithHledger) { IssuedAdvancesOffset(*this); }
+
+// Budget mode: the advance account 206.31 and the settlement account 302.31 keep the КБК, the
+// КОСГУ, the counterparty and the contract as analytics 1 to 4. The balances are paired without
+// the КОСГУ (an advance under one article offsets a settlement under another), and each side of a
+// row takes the КОСГУ its account's group sets for that side.
+namespace {
+
+template <bool Dbf>
+class OffsetFillBudget : public TCashFormsSuite<Dbf, tPrintFixture::TPrintSuite<Dbf>>
+{
+protected:
+    void SetUp() override
+    {
+        TCashFormsSuite<Dbf, tPrintFixture::TPrintSuite<Dbf>>::SetUp();
+        RegisterSettleForms();
+    }
+    void TearDown() override
+    {
+        this->Host().BudgetModeOn = false;   // the mode ends with the test, failed or not
+        TCashFormsSuite<Dbf, tPrintFixture::TPrintSuite<Dbf>>::TearDown();
+    }
+
+public:
+    using tPrintFixture::TPrintSuite<Dbf>::ChartAccount;
+    using tPrintFixture::TPrintSuite<Dbf>::PostedEntry;
+    using tPrintFixture::TPrintSuite<Dbf>::EntityId;
+};
+using OffsetFillBudgetFb = OffsetFillBudget<false>;
+using OffsetFillBudgetDbf = OffsetFillBudget<true>;
+
+QString BudgetRowText(TDnDataSet* rows)
+{
+    auto side = [rows](const QString& s) {
+        QStringList parts{AccountCodeById(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACC%1_").arg(s)))).trimmed()};
+        for (int n = 1; n <= 4; ++n)
+            parts << QString::number(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL%1%2_").arg(n).arg(s))));
+        return parts.join(QLatin1Char('/'));
+    };
+    return QStringLiteral("%1>%2:%3").arg(side(QStringLiteral("BS")), side(QStringLiteral("KS")))
+        .arg(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 0, 'f', 2);
+}
+
+}  // namespace
+
+template <bool Dbf>
+void BudgetOffset(OffsetFillBudget<Dbf>& t)
+{
+    auto& host = t.Host();
+    // An income code (its kind 1), which the accounts' КОСГУ settings below allow.
+    const int kbk = host.AddRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{QStringLiteral("CODE_"), QStringLiteral("07507010000000000130")},
+                                                                 {QStringLiteral("VIDKLASS_"), QStringLiteral("1")},
+                                                                 {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                 {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    auto article = [&](const char* code) {
+        return host.AddRow(QStringLiteral("СПРАВОЧНИК.КОСГУ"), {{QStringLiteral("CODE_"), QString::fromLatin1(code)},
+                                                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                               {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    };
+    const int k221 = article("221"), k223 = article("223"), k226 = article("226"), k340 = article("340");
+    const QStringList books = {QStringLiteral("СПРАВОЧНИК.КБК"), QStringLiteral("СПРАВОЧНИК.КОСГУ")};
+    const QStringList more = {QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ")};
+    const int advanceGroup = t.ChartAccount(QStringLiteral("206.00"), true, 0, QStringLiteral("ВБ"));
+    const int settlementGroup = t.ChartAccount(QStringLiteral("302.00"), true, 0, QStringLiteral("ВБ"));
+    const int advance = t.ChartAccount(QStringLiteral("206.31"), false, advanceGroup, QStringLiteral("ВБ"), books[0], books[1],
+                                       QString(), more);
+    const int settlement = t.ChartAccount(QStringLiteral("302.31"), false, settlementGroup, QStringLiteral("ВБ"), books[0],
+                                          books[1], QString(), more);
+    const int bank = t.ChartAccount(QStringLiteral("201.11"), false, 0, QStringLiteral("ВБ"));
+    const int stock = t.ChartAccount(QStringLiteral("105.31"), false, 0, QStringLiteral("ВБ"));
+    // The КОСГУ each group sets for the debit and the credit side of its accounts; income codes allowed.
+    for (const auto& [group, dt, ct] : {std::tuple{advanceGroup, k226, k221}, std::tuple{settlementGroup, k223, k340}})
+        host.AddRow(QStringLiteral("СПРАВОЧНИК.НАСТРОЙКА_КОСГУ"),
+                    {{QStringLiteral("CODE_"), QString::number(group)}, {QStringLiteral("IDACC_"), group},
+                     {QStringLiteral("IDDTKOSGU_"), dt}, {QStringLiteral("IDCTKOSGU_"), ct}, {QStringLiteral("ISBTKD_"), QStringLiteral("1")},
+                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                     {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    // A setting of budget mode (the entry books keep their mode flag the other way round: "0").
+    host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ"), {{QStringLiteral("CODE_"), QStringLiteral("31")},
+                                                               {QStringLiteral("DESCR_"), QStringLiteral("Авансы по работам")},
+                                                               {QStringLiteral("ISBUDJET_"), QStringLiteral("0")},
+                                                               {QStringLiteral("IDDEBET_"), settlement},
+                                                               {QStringLiteral("IDCREDIT_"), advance},
+                                                               {QStringLiteral("ISBUYER_"), QStringLiteral("0")},
+                                                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                               {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    if (TDnDataSet* settings = host.DataSetByName(QStringLiteral("NKOSGUDataSet")))
+        settings->Refresh();
+    const int party = t.Counterparty(QStringLiteral("ООО Подрядчик"), QString(), QString());
+    const int contract = host.AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Д-31")},
+                                                                           {QStringLiteral("OWNER_"), party},
+                                                                           {QStringLiteral("ISAVANS_"), QStringLiteral("0")}});
+    auto entry = [&](int debit, int credit, int debitArticle, int creditArticle, double sum) {
+        QVariantMap v{{QStringLiteral("DOCDATE_"), QDate(2024, 5, 10)}, {QStringLiteral("IFIN_"), QStringLiteral("ВБ")},
+                      {QStringLiteral("IDACCDT_"), debit},          {QStringLiteral("IDACCCT_"), credit},
+                      {QStringLiteral("SUM_"), sum}};
+        for (const auto& [account, s, a] : {std::tuple{debit, "DT", debitArticle}, std::tuple{credit, "CT", creditArticle}})
+            if (account == advance || account == settlement) {
+                const QString side = QString::fromLatin1(s);
+                v.insert(QStringLiteral("IDANL1%1_").arg(side), kbk);
+                v.insert(QStringLiteral("IDANL2%1_").arg(side), a);
+                v.insert(QStringLiteral("IDANL3%1_").arg(side), party);
+                v.insert(QStringLiteral("IDANL4%1_").arg(side), contract);
+            }
+        t.PostedEntry(v);
+    };
+    entry(advance, bank, k226, 0, 1000);        // the advance paid under one article
+    entry(stock, settlement, 0, k340, 600);     // the work accepted under another
+
+    QPointer<TD1601DocForm> form = t.template NewForm<TD1601DocForm>(QStringLiteral("ЗАЧЕТ_АВАНСОВ_ВЫДАННЫХ"), t.EntityId);
+    ASSERT_TRUE(form);
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 5, 31)));
+    SetValue(journal, "_IFIN_", cds::Value(QStringLiteral("ВБ")));
+    {
+        // Budget mode for the fill only: this configuration holds the ordinary chart of accounts,
+        // whose account frames the form opened with.
+        host.BudgetModeOn = true;
+        TScriptedMessageBoxes boxes({IDYES});
+        form->cmdFillDocumentExecute();
+        host.BudgetModeOn = false;
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+    }
+    TDnDataSet* rows = form->Document->Rows;
+    QStringList got;
+    for (rows->First(); !rows->ctClientDataSet1->Eof(); rows->Next())
+        got << BudgetRowText(rows);
+    // Debit the settlement with its group's debit article, credit the advance with its group's
+    // credit article.
+    EXPECT_EQ(got, QStringList{QStringLiteral("302.31/%1/%2/%3/%4>206.31/%1/%5/%3/%4:600.00")
+                                   .arg(kbk).arg(k223).arg(party).arg(contract).arg(k221)})
+        << got.join(QLatin1Char('\n')).toStdString();
+}
+TEST_F(OffsetFillBudgetFb, BudgetBalancesPairWithoutTheArticleAndTheRowsTakeTheAccountsArticles) { BudgetOffset(*this); }
+TEST_F(OffsetFillBudgetDbf, BudgetBalancesPairWithoutTheArticleAndTheRowsTakeTheAccountsArticles) { BudgetOffset(*this); }

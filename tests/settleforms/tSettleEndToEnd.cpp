@@ -1,0 +1,381 @@
+// The settlement documents end to end, on embedded Firebird and on a dBASE folder. A line of each
+// of the six VAT book kinds, a parents' fee accrual and both offsets of advances are typed into
+// their forms and written, read back, posted from the journal of documents (the entries are the
+// ones written out below by hand; a line marked "Не формировать проводки" gives none), printed —
+// the fee and the offsets through their printed forms, a VAT book line, which has no print
+// command, through its accounting certificate — with the printed cells read back, and unposted
+// from the journal again with no entry left.
+
+#include "settleforms/uD1601DocForm.h"
+#include "settleforms/uD2001DocForm.h"
+#include "settleforms/uD2401DocForm.h"
+#include "settleforms/uSettleFormsRegistration.h"
+
+#include "tDocumentFixture.h"
+#include "tFormsFixture.h"
+#include "tFormsPosting.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "documents/uDocument.h"
+#include "workbook/uTableEditorForm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+
+using namespace tDocumentFixture;
+using namespace tFormsFixture;
+using namespace tFormsPosting;
+
+namespace {
+
+template <bool Dbf>
+class SettleEndToEnd : public TEndToEndSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        TEndToEndSuite<Dbf>::SetUp();
+        RegisterSettleForms();
+    }
+
+public:
+    // A business operation of the kind with one entry per row by the formula.
+    int Operation(const QString& kind, const char* formula)
+    {
+        return this->Host().AddRowEntryOperation(kind, QStringLiteral("Расчеты: ") + kind, QString::fromUtf8(formula));
+    }
+    int Counterparty(const QString& name)
+    {
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), name}});
+    }
+    int Account(const char* code)
+    {
+        const int id = AccountIdByCode(QLatin1Char(' ') + QString::fromLatin1(code));
+        EXPECT_GT(id, 0) << code;
+        return id;
+    }
+};
+
+using SettleEndToEndFb = SettleEndToEnd<false>;
+using SettleEndToEndDbf = SettleEndToEnd<true>;
+
+// A new document of the kind in its form, with the legal entity, number, date and operation typed.
+template <typename Form, bool Dbf>
+QPointer<Form> NewForm(SettleEndToEnd<Dbf>& t, const QString& kind, const QString& number, int operation)
+{
+    auto* doc = new TDocument(nullptr, kind, 0, true, false);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    if (!OpenDocumentForm(doc, domNew))
+        return nullptr;
+    QPointer<Form> form = LastOf<Form>(before);
+    if (!form)
+        return nullptr;
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(journal, "_IDURL_", cds::Value(t.Entity));
+    Type(form, "ctDBEditDocNum", number);
+    Type(form, "ctDBEditDocDate", QStringLiteral("20.05.2024"));
+    SetValue(journal, "_IDHOPER_", cds::Value(operation));
+    return form;
+}
+
+// Writes the form with "OK"; the document's id (0 when it was not written).
+int WriteAndClose(TCustomDocumentForm* form)
+{
+    if (!Press(form, "ctBitBtnOK"))
+        return 0;
+    const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
+    delete form;
+    return id;
+}
+
+// The form of a stored document opened for editing, its command with the caption triggered; the
+// printed sheet's rows read back from the editor window it opened.
+template <typename Form, bool Dbf>
+QStringList PrintFromForm(SettleEndToEnd<Dbf>& t, const QString& kind, int id, const QString& command, const QString& choice)
+{
+    t.PrintTemplate = choice;
+    auto* doc = new TDocument(nullptr, kind, id, true, false);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    if (!OpenDocumentForm(doc, domEdit))
+        return {QStringLiteral("the form did not open")};
+    QPointer<Form> form = LastOf<Form>(before);
+    if (!form)
+        return {QStringLiteral("no form of the kind")};
+    form->ApplicationEvents1Idle();
+    QAction* action = CommandOf(form->Commands.get(), command);
+    if (!action)
+        return {QStringLiteral("no command ") + command};
+    const QWidgetList beforePrint = QApplication::topLevelWidgets();
+    {
+        TScriptedMessageBoxes unexpected;   // printing asks nothing
+        action->trigger();
+        for (const auto& a : unexpected.Asked())
+            ADD_FAILURE() << "asked: " << a.Text.toStdString();
+    }
+    QPointer<TTableEditorForm> editor = LastOf<TTableEditorForm>(beforePrint);
+    QStringList rows;
+    if (editor)
+        rows = BookRows(editor, t.Forms.path(), choice + QStringLiteral(".xls"));
+    else
+        rows << QStringLiteral("nothing printed; offered: ") + t.Offered.join(QLatin1Char(';'));
+    delete editor.data();
+    delete form.data();
+    return rows;
+}
+
+// Posted from the journal of documents: the entries as given; unposted again: none left.
+void PostAndUnpost(int id, const QStringList& entries, const std::function<void()>& whilePosted)
+{
+    ASSERT_TRUE(EntriesOf(id).isEmpty()) << "no entries before posting";
+    PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
+    EXPECT_EQ(EntriesOf(id), entries);
+    whilePosted();
+    PostFromJournal(id, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
+    EXPECT_TRUE(EntriesOf(id).isEmpty()) << EntriesOf(id).join(QLatin1Char('\n')).toStdString();
+}
+
+// A VAT book line of each kind: two lines of 18 % typed into the form; the second marked
+// "Не формировать проводки". Its VAT goes from the line's debit account to its credit account.
+struct TVatKind
+{
+    const char* Kind;
+    const char* Debit;
+    const char* Credit;
+};
+
+template <bool Dbf>
+void VatBookEndToEnd(SettleEndToEnd<Dbf>& t, const TVatKind& c)
+{
+    SCOPED_TRACE(c.Kind);
+    const QString kind = QString::fromUtf8(c.Kind);
+    const int operation = t.Operation(kind, "ДОК.НДС.");
+    const int party = t.Counterparty(QStringLiteral("ООО Книга ") + kind);
+    const int debit = t.Account(c.Debit), credit = t.Account(c.Credit);
+    const QString number = QStringLiteral("К-") + QString::number(operation);
+
+    QPointer<TD2001DocForm> form = NewForm<TD2001DocForm>(t, kind, number, operation);
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    const struct
+    {
+        const char* Free18;
+        bool NoEntries;
+    } lines[] = {{"1000", false}, {"250.50", true}};
+    for (const auto& line : lines) {
+        NewRow(form);
+        form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+        form->ApplicationEvents1Idle();
+        SetValue(rows, "_IDKAG_", cds::Value(party));
+        SetValue(rows, "_IDACCBS_", cds::Value(debit));
+        SetValue(rows, "_IDACCKS_", cds::Value(credit));
+        Type(form, "ctDBEditSumFree18", QString::fromLatin1(line.Free18));
+        // The VAT column shows the VAT of the amount; leaving it brings the line's totals in step.
+        auto* vat = form->findChild<QLineEdit*>(QStringLiteral("ctDBEditSumNDS18"));
+        ASSERT_TRUE(vat);
+        Type(form, "ctDBEditSumNDS18", vat->text());
+        if (line.NoEntries)
+            (form->Purchase ? form->ctDBCheckBoxIsMakeEntPrihod : form->ctDBCheckBoxIsMakeEntRashod)->click();
+    }
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    const int id = WriteAndClose(form);
+    ASSERT_GT(id, 0);
+
+    // Read back: the VAT and the sums of the rate column, the flag of the second line.
+    {
+        TDocument stored(nullptr, kind, id, true, false);
+        ASSERT_TRUE(stored.Loaded);
+        EXPECT_EQ(FormText(stored.JournalValue(QStringLiteral("_DOCNUM_"))), number);
+        EXPECT_EQ(stored.JournalValue(QStringLiteral("_DOCDATE_")).toDate(), QDate(2024, 5, 20));
+        ASSERT_EQ(stored.Rows->RecordCount(), 2);
+        QStringList got;
+        for (stored.Rows->First(); !stored.Rows->ctClientDataSet1->Eof(); stored.Rows->Next()) {
+            auto v = [&](const char* k) { return stored.Rows->GetFieldValue(QString::fromLatin1(k)); };
+            got << QStringLiteral("%1:%2:%3:%4:%5")
+                       .arg(v("_SUMFREE18_").toDouble(), 0, 'f', 2)
+                       .arg(v("_SUMNDS18_").toDouble(), 0, 'f', 2)
+                       .arg(v("_NDS_").toDouble(), 0, 'f', 2)
+                       .arg(v("_SUM_").toDouble(), 0, 'f', 2)
+                       .arg(FormText(v("_ISMAKEENT_")) == QLatin1String("1") ? QStringLiteral("no entries") : QString());
+        }
+        got.sort();
+        // The line's sum is the amounts without VAT.
+    EXPECT_EQ(got, (QStringList{QStringLiteral("1000.00:180.00:180.00:1000.00:"),
+                                    QStringLiteral("250.50:45.09:45.09:250.50:no entries")}));
+    }
+
+    const QString entry = QStringLiteral("%1>%2:180.00:P:По строке").arg(QString::fromLatin1(c.Debit), QString::fromLatin1(c.Credit));
+    PostAndUnpost(id, {entry}, [&] {
+        // The accounting certificate lists the one entry and its total.
+        const QStringList printed = PrintFromForm<TD2001DocForm>(t, kind, id, QStringLiteral("Бухгалтерская справка"),
+                                                                 QStringLiteral("JURENT10"));
+        const QString text = printed.join(QLatin1Char('\n'));
+        EXPECT_EQ(printed.value(0), QStringLiteral("|Бухгалтерская справка")) << text.toStdString();
+        QStringList entries;
+        QString total;
+        for (const QString& r : printed) {
+            const QStringList cells = r.split(QLatin1Char('|'));
+            if (cells.value(5) == QStringLiteral("Итого:"))
+                total = cells.value(6);
+            else if (cells.value(2) == QString::fromLatin1(c.Debit))
+                entries << cells.value(2) + QLatin1Char('>') + cells.value(4) + QLatin1Char(':') + cells.value(6);
+        }
+        EXPECT_EQ(entries, QStringList{QStringLiteral("%1>%2:180.00").arg(QString::fromLatin1(c.Debit), QString::fromLatin1(c.Credit))})
+            << text.toStdString();
+        EXPECT_EQ(total, QStringLiteral("180.00")) << text.toStdString();
+    });
+}
+
+const TVatKind& VatKinds(int i)
+{
+    static const TVatKind kinds[] = {
+        {"КНИГА_ПОКУПОК", "68.02", "19.03"},          {"КНИГА_ПОКУПОК_СТОРНО", "68.02", "19.03"},
+        {"КНИГА_ПОКУПОК_ДОП_ЛИСТ", "68.02", "19.03"}, {"КНИГА_ПРОДАЖ", "90.03", "68.02"},
+        {"КНИГА_ПРОДАЖ_СТОРНО", "90.03", "68.02"},    {"КНИГА_ПРОДАЖ_ДОП_ЛИСТ", "90.03", "68.02"},
+    };
+    return kinds[i];
+}
+
+// The parents' fee: a row per child typed with the terms of the child's card; its sum from the
+// settlement account, by the child as the counterparty, to the income account.
+template <bool Dbf>
+void FeeEndToEnd(SettleEndToEnd<Dbf>& t)
+{
+    const int operation = t.Operation(QStringLiteral("НАЧИСЛЕНИЕ_РП"), "ДОК.СУМ.");
+    const int debit = t.Account("62.01"), credit = t.Account("90.01");
+    auto child = [&](const char* name, const char* variant, double percent, double fixed, double daily) {
+        const int card = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ДЕТИ"),
+                                         {{QStringLiteral("DESCR_"), QString::fromUtf8(name)},
+                                          {QStringLiteral("VAROPL_"), QString::fromUtf8(variant)},
+                                          {QStringLiteral("PROPL_"), percent},
+                                          {QStringLiteral("FIXSTAVKA_"), fixed},
+                                          {QStringLiteral("DAYSTAVKA_"), daily}});
+        return t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QString::fromUtf8(name)},
+                                                                          {QStringLiteral("IDDETI_"), card},
+                                                                          {QStringLiteral("TYPEKAG_"), QStringLiteral("5")}});
+    };
+    const struct
+    {
+        int Child;
+        const char* Name;
+        double Sum;
+    } children[] = {{child("Орлова Аня", "0", 50, 0, 0), "Орлова Аня", 750},
+                    {child("Лебедев Боря", "1", 0, 900, 0), "Лебедев Боря", 900},
+                    {child("Соколова Вера", "2", 0, 0, 85.5), "Соколова Вера", 1710}};
+    const QString number = QStringLiteral("РП-") + QString::number(operation);
+
+    QPointer<TD2401DocForm> form = NewForm<TD2401DocForm>(t, QStringLiteral("НАЧИСЛЕНИЕ_РП"), number, operation);
+    ASSERT_TRUE(form);
+    TDnDataSet* header = form->Document->Header;
+    TDnDataSet* rows = form->Document->Rows;
+    SetValue(header, "_OSNSTAVKA_", cds::Value(header->PadValue(QStringLiteral("_OSNSTAVKA_"), QStringLiteral("1500"))));
+    for (const auto& c : children) {
+        NewRow(form);
+        SetValue(rows, "_COLDAY_", cds::Value(20.0));
+        SetValue(rows, "_IDKAG_", cds::Value(c.Child));
+        form->ctRefChoiceFrameKAGExit();
+        SetValue(rows, "_IDACCBS_", cds::Value(debit));
+        SetValue(rows, "_IDANL1BS_", cds::Value(c.Child));
+        SetValue(rows, "_IDACCKS_", cds::Value(credit));
+        EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), c.Sum) << c.Name;
+    }
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    const int id = WriteAndClose(form);
+    ASSERT_GT(id, 0);
+    {
+        TDocument stored(nullptr, QStringLiteral("НАЧИСЛЕНИЕ_РП"), id, true, false);
+        ASSERT_TRUE(stored.Loaded);
+        ASSERT_EQ(stored.Rows->RecordCount(), 3);
+        QStringList got;
+        for (stored.Rows->First(); !stored.Rows->ctClientDataSet1->Eof(); stored.Rows->Next())
+            got << QStringLiteral("%1:%2")
+                       .arg(RefIdOf(stored.Rows->GetFieldValue(QStringLiteral("_IDKAG_"))))
+                       .arg(stored.Rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 0, 'f', 2);
+        EXPECT_EQ(got, (QStringList{QStringLiteral("%1:750.00").arg(children[0].Child),
+                                    QStringLiteral("%1:900.00").arg(children[1].Child),
+                                    QStringLiteral("%1:1710.00").arg(children[2].Child)}));
+    }
+
+    QStringList entries;
+    for (const char* sum : {"750.00", "900.00", "1710.00"})
+        entries << QStringLiteral("62.01>90.01:%1:P:По строке").arg(QString::fromLatin1(sum));
+    entries.sort();
+    PostAndUnpost(id, entries, [&] {
+        // The charge statement lists each child with the days and the charge.
+        const QStringList printed = PrintFromForm<TD2401DocForm>(t, QStringLiteral("НАЧИСЛЕНИЕ_РП"), id,
+                                                                 QStringLiteral("Печать документа"), QStringLiteral("НАЧИСЛЕНИЕ_РП"));
+        const QString text = printed.join(QLatin1Char('\n'));
+        EXPECT_TRUE(text.contains(QStringLiteral("за Май 2024 г."))) << text.toStdString();
+        for (const auto& c : children) {
+            const QString name = QString::fromUtf8(c.Name);
+            QStringList row;
+            for (const QString& r : printed)
+                if (r.split(QLatin1Char('|')).value(1) == name)
+                    row = r.split(QLatin1Char('|'));
+            EXPECT_EQ(row.value(2), QStringLiteral("20.00")) << text.toStdString();
+            EXPECT_EQ(row.value(3), QStringLiteral("%1").arg(c.Sum, 0, 'f', 2)) << name.toStdString() << "\n" << text.toStdString();
+        }
+    });
+}
+
+// An offset of advances of each kind with a row typed by hand: the advance side against the
+// settlement side of one counterparty.
+template <bool Dbf>
+void OffsetEndToEnd(SettleEndToEnd<Dbf>& t, bool issued)
+{
+    const QString kind = issued ? QStringLiteral("ЗАЧЕТ_АВАНСОВ_ВЫДАННЫХ") : QStringLiteral("ЗАЧЕТ_АВАНСОВ_ПОЛУЧЕННЫХ");
+    SCOPED_TRACE(kind.toStdString());
+    const int operation = t.Operation(kind, "ДОК.СУМ.");
+    const char* debitCode = issued ? "60.01" : "62.02";
+    const char* creditCode = issued ? "60.02" : "62.01";
+    const int debit = t.Account(debitCode), credit = t.Account(creditCode);
+    const int party = t.Counterparty(QStringLiteral("ООО Зачет ") + kind);
+    const QString number = QStringLiteral("З-") + QString::number(operation);
+
+    QPointer<TD1601DocForm> form = NewForm<TD1601DocForm>(t, kind, number, operation);
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    NewRow(form);
+    SetValue(rows, "_SUM_", cds::Value(1234.56));
+    SetValue(rows, "_IDACCBS_", cds::Value(debit));
+    SetValue(rows, "_IDANL1BS_", cds::Value(party));
+    SetValue(rows, "_IDACCKS_", cds::Value(credit));
+    SetValue(rows, "_IDANL1KS_", cds::Value(party));
+    form->RecalcDocumentTotals(false);
+    const int id = WriteAndClose(form);
+    ASSERT_GT(id, 0);
+    {
+        TDocument stored(nullptr, kind, id, true, false);
+        ASSERT_TRUE(stored.Loaded);
+        ASSERT_EQ(stored.Rows->RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(stored.Rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 1234.56);
+        EXPECT_DOUBLE_EQ(stored.JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 1234.56);
+    }
+    PostAndUnpost(id, {QStringLiteral("%1>%2:1234.56:P:По строке").arg(QString::fromLatin1(debitCode), QString::fromLatin1(creditCode))}, [&] {
+        const QStringList printed = PrintFromForm<TD1601DocForm>(t, kind, id, QStringLiteral("Печать документа"),
+                                                                 QStringLiteral("ЗАЧЕТ_АВАНСОВ"));
+        const QString text = printed.join(QLatin1Char('\n'));
+        EXPECT_EQ(printed.value(0), QStringLiteral("СПРАВКА № %1 о зачете авансов от 20.05.2024").arg(number)) << text.toStdString();
+        EXPECT_TRUE(printed.contains(QStringLiteral("Сумма зачета|1234.56"))) << text.toStdString();
+    });
+}
+
+#define SETTLE_END_TO_END_TESTS(Suite)                                                              \
+    TEST_F(Suite, PurchaseBookLine) { VatBookEndToEnd(*this, VatKinds(0)); }                        \
+    TEST_F(Suite, PurchaseBookStornoLine) { VatBookEndToEnd(*this, VatKinds(1)); }                  \
+    TEST_F(Suite, PurchaseBookAdditionalSheetLine) { VatBookEndToEnd(*this, VatKinds(2)); }         \
+    TEST_F(Suite, SalesBookLine) { VatBookEndToEnd(*this, VatKinds(3)); }                           \
+    TEST_F(Suite, SalesBookStornoLine) { VatBookEndToEnd(*this, VatKinds(4)); }                     \
+    TEST_F(Suite, SalesBookAdditionalSheetLine) { VatBookEndToEnd(*this, VatKinds(5)); }            \
+    TEST_F(Suite, ParentsFeeAccrual) { FeeEndToEnd(*this); }                                        \
+    TEST_F(Suite, OffsetOfAdvancesIssued) { OffsetEndToEnd(*this, true); }                          \
+    TEST_F(Suite, OffsetOfAdvancesReceived) { OffsetEndToEnd(*this, false); }
+
+SETTLE_END_TO_END_TESTS(SettleEndToEndFb)
+SETTLE_END_TO_END_TESTS(SettleEndToEndDbf)
+
+}  // namespace
