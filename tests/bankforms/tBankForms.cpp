@@ -15,6 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
 
 using namespace tBankFormsFixture;
 using namespace tDocumentFixture;
@@ -164,3 +168,94 @@ void RequestAndAcceptance(BankForms<Dbf>& t)
 }
 TEST_F(BankFormsFb, ARequestsAcceptanceTermsAndAnAcceptancesSums) { RequestAndAcceptance(*this); }
 TEST_F(BankFormsDbf, ARequestsAcceptanceTermsAndAnAcceptancesSums) { RequestAndAcceptance(*this); }
+
+namespace {
+
+// While it lives, the order's choice from a book answers the text given and remembers the books asked.
+class TChosenElement
+{
+public:
+    explicit TChosenElement(QString answer) : Answer(std::move(answer))
+    {
+        Saved = TD0601DocForm::ChooseElementHook();
+        TD0601DocForm::ChooseElementHook() = [this](const QString& book, const QString&) {
+            Books << book;
+            return Answer;
+        };
+    }
+    ~TChosenElement() { TD0601DocForm::ChooseElementHook() = Saved; }
+    QString Answer;
+    QStringList Books;
+
+private:
+    std::function<QString(const QString&, const QString&)> Saved;
+};
+
+}  // namespace
+
+// A note chosen from the book of notes goes in at the cursor, by the button or by Ctrl+Space in
+// the memo: "$" starts a new line, the contract's note replaces its mark; the typed text stays.
+template <bool Dbf>
+void NoteInsertion(BankForms<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("ПРМ"));
+    const int contract = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("CODE_"), QStringLiteral("Д-9")},
+                                                                              {QStringLiteral("DESCR_"), QStringLiteral("Договор поставки")},
+                                                                              {QStringLiteral("PRIMPP_"), QStringLiteral("по договору Д-9")},
+                                                                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    QPointer<TD0601DocForm> form = t.template NewForm<TD0601DocForm>(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), entity);
+    ASSERT_TRUE(form);
+    SetValue(form->Document->Header, "_IDDOG_", cds::Value(contract));
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetPP);
+    form->ctMemoNaznPl->setPlainText(QStringLiteral("Оплата счета 12 "));
+    form->ctMemoNaznPl->moveCursor(QTextCursor::End);
+    TChosenElement chosen(QStringLiteral("[ПРИМДОГ]$НДС не облагается"));
+    form->ctSpeedButtonPrimPp->click();
+    EXPECT_EQ(form->ctMemoNaznPl->toPlainText(), QStringLiteral("Оплата счета 12 по договору Д-9\nНДС не облагается"));
+    EXPECT_EQ(chosen.Books, QStringList{QStringLiteral("СПРАВОЧНИК.ПРИМЕЧАНИЯ_ПП")});
+    // Ctrl+Space in the memo: the same choice, at the start of the text this time.
+    chosen.Answer = QStringLiteral("Срочно. ");
+    form->ctMemoNaznPl->moveCursor(QTextCursor::Start);
+    QTest::keyClick(form->ctMemoNaznPl, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(form->ctMemoNaznPl->toPlainText(), QStringLiteral("Срочно. Оплата счета 12 по договору Д-9\nНДС не облагается"));
+    EXPECT_EQ(chosen.Books.size(), 2);
+    // Nothing chosen: nothing changes.
+    chosen.Answer.clear();
+    form->ctSpeedButtonPrimPp->click();
+    EXPECT_EQ(form->ctMemoNaznPl->toPlainText(), QStringLiteral("Срочно. Оплата счета 12 по договору Д-9\nНДС не облагается"));
+}
+TEST_F(BankFormsFb, ANoteFromItsBookGoesInAtTheCursorByButtonOrCtrlSpace) { NoteInsertion(*this); }
+TEST_F(BankFormsDbf, ANoteFromItsBookGoesInAtTheCursorByButtonOrCtrlSpace) { NoteInsertion(*this); }
+
+// The tax kind fills the status, ОКТМО, period indicator, order of payment and the tax office with
+// its default account; requisites it does not have are left as typed.
+template <bool Dbf>
+void TaxKind(BankForms<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("НВД"));
+    const int officeAccount = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА"), {{QStringLiteral("DESCR_"), QStringLiteral("р/с ИФНС")}});
+    const int office = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                       {{QStringLiteral("DESCR_"), QStringLiteral("ИФНС № 5")}, {QStringLiteral("IDDEFLS_"), officeAccount}});
+    const int tax = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"),
+                                    {{QStringLiteral("DESCR_"), QStringLiteral("Налог на имущество")}, {QStringLiteral("STATUSPL_"), QStringLiteral("01")},
+                                     {QStringLiteral("OKTMO_"), QStringLiteral("28701000")}, {QStringLiteral("PERIOD_"), 1},
+                                     {QStringLiteral("OTER_"), 5}, {QStringLiteral("IDKAG_"), office}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    QPointer<TD0601DocForm> form = t.template NewForm<TD0601DocForm>(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* header = form->Document->Header;
+    SetValue(header, "_ISNALOG_", cds::Value(QStringLiteral("1")));
+    SetValue(header, "_OKATO_", cds::Value(QStringLiteral("28401000000")));
+    SetValue(header, "_IDNALOG_", cds::Value(tax));
+    form->ApplyTaxKind();
+    auto h = [&](const char* key) { return FormText(header->GetFieldValue(QString::fromLatin1(key))); };
+    EXPECT_EQ(h("_STATUS_"), QStringLiteral("01"));
+    EXPECT_EQ(h("_OKTMO_"), QStringLiteral("28701000"));
+    EXPECT_EQ(h("_OKATO_"), QStringLiteral("28401000000")) << "the tax kind has none: the typed one stays";
+    EXPECT_EQ(h("_PERIODD_"), QStringLiteral("КВ"));
+    EXPECT_EQ(h("_OTERPL_"), QStringLiteral("5"));
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDKAG_"))), office);
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDKAGLS_"))), officeAccount);
+    EXPECT_TRUE(form->Modified);
+}
+TEST_F(BankFormsFb, TheTaxKindFillsTheTaxRequisitesAndTheRecipient) { TaxKind(*this); }
+TEST_F(BankFormsDbf, TheTaxKindFillsTheTaxRequisitesAndTheRecipient) { TaxKind(*this); }
