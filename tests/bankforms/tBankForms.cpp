@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
@@ -259,3 +260,45 @@ void TaxKind(BankForms<Dbf>& t)
 }
 TEST_F(BankFormsFb, TheTaxKindFillsTheTaxRequisitesAndTheRecipient) { TaxKind(*this); }
 TEST_F(BankFormsDbf, TheTaxKindFillsTheTaxRequisitesAndTheRecipient) { TaxKind(*this); }
+
+// The basis, the period indicator and the payment type of a tax payment are chosen from their
+// enumerations by the button or by Space in the edit; the two letters of the choice are stored.
+TEST_F(BankFormsFb, TheTwoLetterRequisitesTakeTheFirstTwoLettersOfTheChoice)
+{
+    const int entity = Entity(QStringLiteral("ДВБ"));
+    QPointer<TD0601DocForm> form = NewForm<TD0601DocForm>(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), entity);
+    ASSERT_TRUE(form);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetPP);
+    SetValue(form->Document->Header, "_ISNALOG_", cds::Value(QStringLiteral("1")));
+    form->ApplicationEvents1Idle();
+    ASSERT_TRUE(form->ctGroupBoxNalog->isEnabled());
+    const struct
+    {
+        QLineEdit* Edit;
+        QToolButton* Button;
+        const char* Book;
+        const char* Column;
+        const char* Choice;
+        const char* Stored;
+    } cases[] = {
+        {form->ctDBEditOsnovan, form->ctSpeedButtonOsnovan, "ПЕРЕЧИСЛЕНИЕ.ОСНОВАНИЯ_ПЛАТЕЖА", "_OSNOVAN_", "ТП - платежи текущего года", "ТП"},
+        {form->ctDBEditPeriodDay, form->ctSpeedButtonPeriod, "ПЕРЕЧИСЛЕНИЕ.ПОКАЗАТЕЛИ_НП", "_PERIODD_", "КВ - квартальный", "КВ"},
+        {form->ctDBEditTypePl, form->ctSpeedButtonTypePl, "ПЕРЕЧИСЛЕНИЕ.ТИПЫ_ПЛАТЕЖА", "_TYPEPL_", "ПЕ - пени", "ПЕ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Column);
+        TChosenElement chosen(QString::fromUtf8(c.Choice));
+        c.Button->click();
+        EXPECT_EQ(FormText(form->Document->HeaderValue(QString::fromLatin1(c.Column))), QString::fromUtf8(c.Stored));
+        EXPECT_EQ(c.Edit->text(), QString::fromUtf8(c.Stored));
+        // Space in the edit asks again.
+        SetValue(form->Document->Header, c.Column, cds::Value(QString()));
+        QTest::keyClick(c.Edit, Qt::Key_Space);
+        EXPECT_EQ(FormText(form->Document->HeaderValue(QString::fromLatin1(c.Column))), QString::fromUtf8(c.Stored));
+        EXPECT_EQ(chosen.Books, (QStringList{QString::fromUtf8(c.Book), QString::fromUtf8(c.Book)}));
+        // Nothing chosen leaves the value.
+        chosen.Answer.clear();
+        c.Button->click();
+        EXPECT_EQ(FormText(form->Document->HeaderValue(QString::fromLatin1(c.Column))), QString::fromUtf8(c.Stored));
+    }
+}
