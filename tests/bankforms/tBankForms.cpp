@@ -302,3 +302,43 @@ TEST_F(BankFormsFb, TheTwoLetterRequisitesTakeTheFirstTwoLettersOfTheChoice)
         EXPECT_EQ(FormText(form->Document->HeaderValue(QString::fromLatin1(c.Column))), QString::fromUtf8(c.Stored));
     }
 }
+
+// "Заполнить" on an order: the own account's template with the contract, the sum and the VAT in the
+// account's kopeck signs; the user's words after "$" kept; asked first when a purpose exists.
+template <bool Dbf>
+void FillPurpose(BankForms<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("ЗПЛ"));
+    const int own = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
+                                    {{QStringLiteral("DESCR_"), QStringLiteral("р/с основной")}, {QStringLiteral("STHET_"), QStringLiteral("40702810000000000001")},
+                                     {QStringLiteral("VIDKOP_"), QStringLiteral("-00")}, {QStringLiteral("DECSEP_"), QStringLiteral("-")},
+                                     {QStringLiteral("MEMOSH_"), QStringLiteral("Оплата по дог.<Номер договора> от <Дата договора> сумма <Сумма> <Сумма НДС> $ без примечаний")}});
+    const int contract = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("CODE_"), QStringLiteral("Д-7")},
+                                                                              {QStringLiteral("DOGDATE_"), QDate(2024, 2, 1)},
+                                                                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    QPointer<TD0601DocForm> form = t.template NewForm<TD0601DocForm>(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(form->Document->Header, "_IDLS_", cds::Value(own));
+    SetValue(form->Document->Header, "_IDDOG_", cds::Value(contract));
+    SetValue(journal, "_DOCSUM_", cds::Value(1500.5));
+    SetValue(journal, "_DOCNDS_", cds::Value(250.08));
+    SetValue(journal, "_ISNDS_", cds::Value(QStringLiteral("1")));
+    SetValue(journal, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+    form->ctMemoNaznPl->setPlainText(QStringLiteral("старый текст $ по счету 15"));
+    {
+        TScriptedMessageBoxes answers({IDNO});
+        form->cmdFillNaznPlExecute();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Заполнить поле 'Назначение платежа'?"));
+    }
+    EXPECT_EQ(form->ctMemoNaznPl->toPlainText(), QStringLiteral("старый текст $ по счету 15")) << "No keeps the text";
+    {
+        TScriptedMessageBoxes answers({IDYES});
+        form->cmdFillNaznPlExecute();
+    }
+    EXPECT_EQ(form->ctMemoNaznPl->toPlainText().toStdString(),
+              QStringLiteral("Оплата по дог.Д-7 от 01.02.2024 сумма 1500-50 В т.ч.НДС=250-08 $ по счету 15").toStdString());
+}
+TEST_F(BankFormsFb, FillBuildsThePurposeFromTheOwnAccountsTemplate) { FillPurpose(*this); }
+TEST_F(BankFormsDbf, FillBuildsThePurposeFromTheOwnAccountsTemplate) { FillPurpose(*this); }
