@@ -14,9 +14,11 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
+#include "core/util/uImages.h"
 #include "shell/console/uAppConsole.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uTextUtils.h"
+#include "shell/mdi/uDnDBGrid.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
 
 #include <QAction>
@@ -170,8 +172,23 @@ TD0701DocForm::TD0701DocForm(const TDocFormParams& params, QWidget* parent) : TC
         ctAnalitFrameEltBS->KOSGUSide = QStringLiteral("1");
     if (ctAnalitFrameEltKS)
         ctAnalitFrameEltKS->KOSGUSide = QStringLiteral("0");
+    // The grid's column without a field shows each row's direction on the user's form colour.
+    EntriesImageIndex = ImageIndexByName(QStringLiteral("ENTRIES"));
+    ByHandImageIndex = ImageIndexByName(QStringLiteral("ENTRIESBYHAND"));
+    ShowRowIcons([this](int row) { return RowIconAt(row); });
     ShowRowValues();
     ApplicationEvents1Idle();
+}
+
+QString TD0701DocForm::RowIconAt(int row) const
+{
+    cds::ClientDataSet* set = ctDBGrid ? ctDBGrid->DataSet() : nullptr;
+    const cds::Field* credit = set && set->Active() ? set->FindField(u"ISCREDIT_") : nullptr;
+    const qint64 id = set ? set->RecordIdAt(row) : -1;
+    if (!credit || id < 0)
+        return QString();
+    return credit->ValueOfRecord(id).toString().trimmed() == QLatin1String("1") ? QStringLiteral("ENTRIESBYHAND")
+                                                                                 : QStringLiteral("ENTRIES");
 }
 
 TD0701DocForm::~TD0701DocForm()

@@ -52,6 +52,11 @@ public:
     // The kinds a row's basis may be of, by its direction.
     static QStringList BasisKinds(bool outgoing);
     bool RowIsOutgoing() const;
+    // The icon of the grid row shown at the position: "ENTRIES" for money coming in,
+    // "ENTRIESBYHAND" for money going out; empty past the rows.
+    QString RowIconAt(int row) const;
+    int EntriesImageIndex = -1;
+    int ByHandImageIndex = -1;
 
     // ---- overrides ----
     bool SyncJournalRecord() override;

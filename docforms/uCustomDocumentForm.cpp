@@ -2641,3 +2641,17 @@ void TCustomDocumentForm::ctDBComboBoxIFinChange()
 {
     HOperForcePending = true;
 }
+
+void TCustomDocumentForm::ShowRowIcons(std::function<QString(int row)> iconOfRow)
+{
+    if (!ctDBGrid)
+        return;
+    ctDBGrid->MarkerPainter = [iconOfRow = std::move(iconOfRow)](QPainter* painter, const QRect& rect, int row) {
+        if (TAppConsole* console = AppConsole(); console && console->FormColor().isValid())
+            painter->fillRect(rect, console->FormColor());
+        const QString name = iconOfRow(row);
+        const QPixmap icon = name.isEmpty() ? QPixmap() : LoadGraphicsImage(name, true);
+        if (!icon.isNull())
+            painter->drawPixmap(rect.left() + 2, rect.top() + 1, icon.scaled(16, 16, Qt::KeepAspectRatio));
+    };
+}

@@ -286,6 +286,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     // Binds an edit to a column of a data set (text shown, typed text checked and written).
     void BindEdit(QLineEdit* edit, TDnDataSet* set, const QString& key);
+    // The grid's column without a field shows, on the user's form colour, the icon that iconOfRow
+    // names for each grid row (none for an empty name).
+    void ShowRowIcons(std::function<QString(int row)> iconOfRow);
 
 private:
     struct TBinding

@@ -130,6 +130,25 @@ QStringList BookRows(TTableEditorForm* editor, const QString& folder, const QStr
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QStringList PrintedRows(QAction* print, const QString& folder, const QString& templateName, const QStringList& offered)
+{
+    if (!print)
+        return {QStringLiteral("no print command")};
+    const QWidgetList before = QApplication::topLevelWidgets();
+    {
+        TScriptedMessageBoxes unexpected;
+        print->trigger();
+        for (const auto& a : unexpected.Asked())
+            ADD_FAILURE() << "asked: " << a.Text.toStdString();
+    }
+    QPointer<TTableEditorForm> editor = LastOf<TTableEditorForm>(before);
+    if (!editor)
+        return {QStringLiteral("nothing printed; offered: ") + offered.join(QLatin1Char(';'))};
+    const QStringList rows = BookRows(editor, folder, templateName + QStringLiteral(".xls"));
+    delete editor.data();
+    return rows;
+}
+
 // The journal of documents in its window, on the document's row.
 QPointer<TJournalDocForm> JournalOn(int documentId)
 {

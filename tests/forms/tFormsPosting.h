@@ -116,6 +116,10 @@ std::map<int, qint64> Totals(const QList<int>& accounts);
 // The first sheet of the editor window's book as rows of cells joined by "|", read by xlrd from
 // the .xls written into the folder under the file name.
 QStringList BookRows(TTableEditorForm* editor, const QString& folder, const QString& fileName);
+// Triggers a print command (no question may be asked) and reads back, as BookRows does, the
+// first sheet of the editor window it opens, which is then closed; a line saying so, with the
+// templates offered, when nothing was printed.
+QStringList PrintedRows(QAction* print, const QString& folder, const QString& templateName, const QStringList& offered);
 // The journal of documents in its window, on the document's row.
 QPointer<TJournalDocForm> JournalOn(int documentId);
 // Posts or unposts a document from the journal of documents, every question answered as given.

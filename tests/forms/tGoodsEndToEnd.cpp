@@ -280,21 +280,8 @@ QStringList PrintDocument(T& t, const QString& kind, int id, const char* templat
     if (!form)
         return {QStringLiteral("no goods form")};
     form->ApplicationEvents1Idle();
-    QAction* print = CommandOf(form->Commands.get(), QStringLiteral("Печать документа"));
-    if (!print)
-        return {QStringLiteral("no print command")};
-    const QWidgetList beforePrint = QApplication::topLevelWidgets();
-    {
-        TScriptedMessageBoxes unexpected;
-        print->trigger();
-    }
-    QPointer<TTableEditorForm> editor = LastOf<TTableEditorForm>(beforePrint);
-    QStringList rows;
-    if (editor)
-        rows = BookRows(editor, t.Forms.path(), QString::fromUtf8(templateName) + QStringLiteral(".xls"));
-    else
-        rows << QStringLiteral("nothing printed; offered: ") + t.Offered.join(QLatin1Char(';'));
-    delete editor.data();
+    const QStringList rows = PrintedRows(CommandOf(form->Commands.get(), QStringLiteral("Печать документа")), t.Forms.path(),
+                                         QString::fromUtf8(templateName), t.Offered);
     delete form.data();
     return rows;
 }

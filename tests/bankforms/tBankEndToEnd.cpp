@@ -1,0 +1,475 @@
+// The bank documents end to end, on embedded Firebird and on a dBASE folder. A payment order to the
+// tax office, a payment request, an acceptance and a bank statement with money coming in and
+// going out are each typed into the form the document form factory makes, written, posted from
+// the journal of documents (the entries are the ones written out below by hand: the header's for
+// the orders, one per row for the statement, in the direction of the row), printed (the filled
+// book read back with xlrd) and unposted from the journal again.
+
+#include "bankforms/uBankFormsRegistration.h"
+#include "bankforms/uD0601DocForm.h"
+#include "bankforms/uD0602DocForm.h"
+#include "bankforms/uD0603DocForm.h"
+#include "bankforms/uD0701DocForm.h"
+
+#include "tDocumentFixture.h"
+#include "tFormsFixture.h"
+#include "tFormsPosting.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "docforms/uFormDocumentFactory.h"
+#include "documents/uDocument.h"
+#include "journals/uJournalDocForm.h"
+#include "references/uRefChoiceFrame.h"
+#include "workbook/uTableEditorForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <functional>
+
+using namespace tDocumentFixture;
+using namespace tFormsFixture;
+using namespace tFormsPosting;
+
+namespace {
+
+int Acc(const char* code)
+{
+    return AccountIdByCode(QLatin1Char(' ') + QString::fromUtf8(code));
+}
+
+template <bool Dbf>
+class BankEndToEnd : public TEndToEndSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        TEndToEndSuite<Dbf>::SetUp();
+        RegisterBankForms();
+    }
+
+public:
+    // A business operation of the kind with its entry templates: (level, formula, debit, credit).
+    struct TTemplate
+    {
+        const char* Level;
+        const char* Formula;
+        const char* Debit;
+        const char* Credit;
+    };
+    int Operation(const QString& kind, const QString& name, std::initializer_list<TTemplate> templates)
+    {
+        auto& host = this->Host();
+        const int id = host.AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), {{QStringLiteral("OWNER_"), host.KindId(kind)},
+                                                                          {QStringLiteral("DESCR_"), name},
+                                                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                          {QStringLiteral("DEL_"), QStringLiteral("0")}});
+        for (const TTemplate& t : templates)
+            host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), id},
+                                                                {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                                {QStringLiteral("DESCR_"), name},
+                                                                {QStringLiteral("ISLOCAL_"), QString::fromLatin1(t.Level)},
+                                                                {QStringLiteral("ALGORITM_"), QString::fromUtf8(t.Formula)},
+                                                                {QStringLiteral("SHACCDT_"), QString::fromUtf8(t.Debit)},
+                                                                {QStringLiteral("SHACCCT_"), QString::fromUtf8(t.Credit)}});
+        return id;
+    }
+    int Bank()
+    {
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.БАНКИ"), {{QStringLiteral("DESCR_"), QStringLiteral("ПАО Банк")},
+                                                                       {QStringLiteral("TOWN_"), QStringLiteral("г. Тверь")},
+                                                                       {QStringLiteral("CORRST_"), QStringLiteral("30101810000000000700")},
+                                                                       {QStringLiteral("BIK_"), QStringLiteral("042809700")},
+                                                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    }
+    // The organisation's account with its number and the payer's block.
+    int OwnAccount(const QString& number)
+    {
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"),
+                                   {{QStringLiteral("STHET_"), number}, {QStringLiteral("IDBANK_"), Bank()},
+                                    {QStringLiteral("INN_"), QStringLiteral("6900000001")}, {QStringLiteral("KPP_"), QStringLiteral("690001001")},
+                                    {QStringLiteral("IDURL_"), this->Entity}, {QStringLiteral("DESCR_"), QStringLiteral("Основной р/с ") + number},
+                                    {QStringLiteral("MEMOKAG_"), QStringLiteral("ООО \"Ромашка\"")},
+                                    {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    }
+    // An item of the cash flow (the second analytic of the bank account).
+    int CashFlowItem()
+    {
+        return this->Element(QStringLiteral("СПРАВОЧНИК.ДВИЖЕНИЕ_ДЕН_СРЕДСТВ"), QStringLiteral("ДДС"), QStringLiteral("Расчеты с контрагентами"));
+    }
+    int Contract(int party)
+    {
+        return this->Element(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("Д-%1").arg(party), QStringLiteral("Договор %1").arg(party),
+                             {{QStringLiteral("IDKAG_"), party}, {QStringLiteral("IDURL_"), this->Entity}});
+    }
+    // The bank account (51, the own account and the cash-flow item) on the side BS of the data set's
+    // current record, the counter account with its two analytics on the side KS.
+    void Accounts(TDnDataSet* set, int own, const char* counter, int counter1, int counter2)
+    {
+        SetValue(set, "_IDACCBS_", cds::Value(Acc("51")));
+        SetValue(set, "_IDANL1BS_", cds::Value(own));
+        SetValue(set, "_IDANL2BS_", cds::Value(CashFlowItem()));
+        SetValue(set, "_IDACCKS_", cds::Value(Acc(counter)));
+        SetValue(set, "_IDANL1KS_", cds::Value(counter1));
+        if (counter2)
+            SetValue(set, "_IDANL2KS_", cds::Value(counter2));
+    }
+    // A counterparty and its account (number, the recipient's block).
+    int Party(const QString& name, const QString& inn, int* account, const QString& number)
+    {
+        const int party = this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                              {{QStringLiteral("DESCR_"), name}, {QStringLiteral("INN_"), inn},
+                                               {QStringLiteral("KPP_"), QStringLiteral("770101001")},
+                                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        *account = this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА"),
+                                       {{QStringLiteral("STHET_"), number}, {QStringLiteral("IDBANK_"), Bank()},
+                                        {QStringLiteral("IDKAG_"), party}, {QStringLiteral("DESCR_"), QStringLiteral("р/с ") + number},
+                                        {QStringLiteral("MEMOKAG_"), name}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+        return party;
+    }
+};
+
+using BankEndToEndFb = BankEndToEnd<false>;
+using BankEndToEndDbf = BankEndToEnd<true>;
+
+// A document of the kind made by the document form factory, typed by `type` after the number,
+// the date, the legal entity and the operation, and written with "OK"; the journal record's id.
+template <typename Form, typename T>
+int TypeAndWrite(T& t, const QString& kind, const QString& number, int operation, const std::function<void(Form*)>& type)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    {
+        TScriptedMessageBoxes unexpected;
+        const bool opened = OpenDocumentForm(new TDocument(nullptr, kind, 0, true, false), domNew);
+        for (const auto& a : unexpected.Asked())
+            ADD_FAILURE() << "asked: " << a.Text.toStdString();
+        if (!opened) {
+            ADD_FAILURE() << "the form did not open";
+            return 0;
+        }
+    }
+    QPointer<Form> form = LastOf<Form>(before);
+    if (!form) {
+        ADD_FAILURE() << "not the kind's form";
+        return 0;
+    }
+    TDnDataSet* journal = form->Document->JournalRecord;
+    SetValue(journal, "_IDURL_", cds::Value(t.Entity));
+    Type(form, "ctDBEditDocNum", number);
+    Type(form, "ctDBEditDocDate", QStringLiteral("14.05.2024"));
+    SetValue(journal, "_IDHOPER_", cds::Value(operation));
+    form->ApplicationEvents1Idle();
+    type(form);
+    form->ApplicationEvents1Idle();
+    if (!Press(form, "ctBitBtnOK")) {
+        ADD_FAILURE() << "not written";
+        return 0;
+    }
+    const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
+    delete form.data();
+    return id;
+}
+
+// The document printed through the template chosen: from the form's "Печать документа", or, for
+// the statement whose form has no print command, from the journal of documents; the printed
+// sheet's rows.
+template <typename T>
+QStringList PrintDocument(T& t, const QString& kind, int id, const char* templateName, bool fromJournal)
+{
+    t.PrintTemplate = QString::fromUtf8(templateName);
+    QPointer<TCustomDocumentForm> form;
+    QPointer<TJournalDocForm> journal;
+    QAction* print = nullptr;
+    if (fromJournal) {
+        journal = JournalOn(id);
+        if (!journal)
+            return {QStringLiteral("the journal did not open on the document")};
+        print = journal->cmdPrint;
+    } else {
+        const QWidgetList before = QApplication::topLevelWidgets();
+        if (!OpenDocumentForm(new TDocument(nullptr, kind, id, true, false), domEdit))
+            return {QStringLiteral("the form did not open")};
+        form = LastOf<TCustomDocumentForm>(before);
+        if (!form)
+            return {QStringLiteral("no document form")};
+        form->ApplicationEvents1Idle();
+        for (QAction* a : form->findChildren<QAction*>())
+            if (a->text() == QStringLiteral("Печать документа"))
+                print = a;
+    }
+    const QStringList rows = PrintedRows(print, t.Forms.path(), QString::fromUtf8(templateName), t.Offered);
+    delete form.data();
+    delete journal.data();
+    return rows;
+}
+
+// The printed lines that contain none of the expected texts are left out; the expected texts
+// that no printed line contains are listed.
+QStringList Missing(const QStringList& printed, const QStringList& expected)
+{
+    QStringList missing;
+    for (const QString& e : expected) {
+        bool found = false;
+        for (const QString& line : printed)
+            found = found || line.contains(e);
+        if (!found)
+            missing << e;
+    }
+    return missing;
+}
+
+// Posted from the journal with the entries expected, printed with the lines expected, unposted.
+template <typename T>
+void PostPrintUnpost(T& t, const QString& kind, int id, const QStringList& entries, const char* templateName, bool fromJournal,
+                     const QStringList& printedTexts)
+{
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(EntriesOf(id).isEmpty()) << "no entries before posting";
+    PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
+    EXPECT_EQ(EntriesOf(id).join(QLatin1Char('\n')).toStdString(), entries.join(QLatin1Char('\n')).toStdString());
+    const QStringList printed = PrintDocument(t, kind, id, templateName, fromJournal);
+    EXPECT_EQ(Missing(printed, printedTexts).join(QLatin1Char('\n')).toStdString(), "") << printed.join(QLatin1Char('\n')).toStdString();
+    PostFromJournal(id, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
+    EXPECT_TRUE(EntriesOf(id).isEmpty()) << EntriesOf(id).join(QLatin1Char('\n')).toStdString();
+}
+
+// A tax payment order: the recipient and his account, the own account, the sum, the tax block and
+// the purpose typed; stored as typed (the empty tax requisites as "0"). Outside budget mode the
+// budget obligation is not shown.
+template <bool Dbf>
+void TaxPaymentOrder(BankEndToEnd<Dbf>& t)
+{
+    static int serial = 0;
+    const QString n = QString::number(++serial) + (Dbf ? QStringLiteral("д") : QStringLiteral("ф"));
+    int partyAccount = 0;
+    const int party = t.Party(QStringLiteral("УФК по Тверской области (ИФНС ") + n + QLatin1Char(')'), QStringLiteral("6950000001"),
+                              &partyAccount, QStringLiteral("03100643000000013600"));
+    const int own = t.OwnAccount(QStringLiteral("40702810000000000001"));
+    const QString name = QStringLiteral("Уплата налога ") + n;
+    const int operation = t.Operation(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), name, {{"0", "ДОК.СУМ.", "КСчЗЧ", "СчЗЧ"}});
+    const int tax = t.Element(QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"), QStringLiteral("НП-") + n, QStringLiteral("Налог на прибыль ") + n);
+    const QString purpose = QStringLiteral("Налог на прибыль за 1 квартал 2024 г.");
+    const int id = TypeAndWrite<TD0601DocForm>(t, QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("ПП-") + n, operation, [&](TD0601DocForm* form) {
+        TDnDataSet* header = form->Document->Header;
+        form->ctRefChoiceFrameKAG->TakeFoundElement(party);
+        form->ctRefChoiceFrameKAGExit();
+        form->ctRefChoiceFrameKAGLS->TakeFoundElement(partyAccount);
+        SetValue(header, "_IDLS_", cds::Value(own));
+        t.Accounts(header, own, "68.04", tax, 0);
+        SetValue(header, "_VIDPL_", cds::Value(QStringLiteral("0")));
+        SetValue(form->Document->JournalRecord, "_DOCSUM_", cds::Value(12500.75));
+        SetValue(form->Document->JournalRecord, "_ISVTCNDS_", cds::Value(QStringLiteral("1")));
+        form->ShowValues();
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetPP);
+        form->ApplicationEvents1Idle();
+        if (!form->ctDBCheckBoxIsNalog->isChecked())
+            form->ctDBCheckBoxIsNalog->click();
+        form->ApplicationEvents1Idle();
+        EXPECT_TRUE(form->ctGroupBoxNalog->isEnabled());
+        Type(form, "ctDBEditStatus", QStringLiteral("01"));
+        Type(form, "ctDBEditKBK", QStringLiteral("18210101011011000110"));
+        Type(form, "ctDBEditOKTMO", QStringLiteral("28701000"));
+        Type(form, "ctDBEditOsnovan", QStringLiteral("ТП"));
+        Type(form, "ctDBEditPeriodDay", QStringLiteral("КВ"));
+        Type(form, "ctDBEditPeriodMonth", QStringLiteral("01"));
+        Type(form, "ctDBEditPeriodYear", QStringLiteral("2024"));
+        form->ctMemoNaznPl->setPlainText(purpose);
+        form->ctMemoNaznPlExit();
+        EXPECT_FALSE(form->ctGroupBoxBO->isVisibleTo(form));
+        form->ctPageControl->setCurrentIndex(0);
+    });
+    ASSERT_GT(id, 0);
+    {
+        TDocument stored(nullptr, QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), id, false, false);
+        ASSERT_TRUE(stored.Loaded);
+        auto h = [&](const char* key) { return FormText(stored.HeaderValue(QString::fromLatin1(key))); };
+        EXPECT_EQ(RefIdOf(stored.HeaderValue(QStringLiteral("_IDKAG_"))), party);
+        EXPECT_EQ(RefIdOf(stored.HeaderValue(QStringLiteral("_IDKAGLS_"))), partyAccount);
+        EXPECT_EQ(h("_KBK_"), QStringLiteral("18210101011011000110"));
+        EXPECT_EQ(h("_STATUS_"), QStringLiteral("01"));
+        EXPECT_EQ(h("_OKTMO_"), QStringLiteral("28701000"));
+        EXPECT_EQ(h("_OKATO_"), QStringLiteral("0")) << "an empty tax requisite is stored as 0";
+        EXPECT_EQ(h("_DECLNUM_"), QStringLiteral("0"));
+        EXPECT_EQ(h("_NAZNPL01_"), purpose);
+    }
+    const QString sum = QStringLiteral("12500.75");
+    PostPrintUnpost(t, QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), id, {QStringLiteral("68.04>51:%1:P:%2").arg(sum, name)}, "ПП_0401060",
+                    false,
+                    {QStringLiteral("ПЛАТЕЖНОЕ ПОРУЧЕНИЕ № ПП-") + n, QStringLiteral("Двенадцать тысяч пятьсот рублей 75 копеек"),
+                     QStringLiteral("12500-75"), QStringLiteral("ИНН 6900000001"), QStringLiteral("ООО \"Ромашка\""),
+                     QStringLiteral("УФК по Тверской области (ИФНС ") + n, QStringLiteral("03100643000000013600"),
+                     QStringLiteral("18210101011011000110|28701000|"), QStringLiteral("КВ.01.2024"), purpose});
+}
+TEST_F(BankEndToEndFb, ATaxPaymentOrderIsTypedPostedPrintedAndUnposted) { TaxPaymentOrder(*this); }
+TEST_F(BankEndToEndDbf, ATaxPaymentOrderIsTypedPostedPrintedAndUnposted) { TaxPaymentOrder(*this); }
+
+// A payment request with acceptance: the payer and his account, the own account, the sum, the
+// acceptance term and the purpose in its parts.
+template <bool Dbf>
+void PaymentRequest(BankEndToEnd<Dbf>& t)
+{
+    static int serial = 0;
+    const QString n = QString::number(++serial) + (Dbf ? QStringLiteral("д") : QStringLiteral("ф"));
+    int partyAccount = 0;
+    const int party = t.Party(QStringLiteral("АО \"Покупатель ") + n + QLatin1Char('"'), QStringLiteral("7700000002"), &partyAccount,
+                              QStringLiteral("40702810000000000002"));
+    const int own = t.OwnAccount(QStringLiteral("40702810000000000001"));
+    const QString name = QStringLiteral("Требование покупателю ") + n;
+    const int operation = t.Operation(QStringLiteral("ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ"), name, {{"0", "ДОК.СУМ.", "СчЗЧ", "КСчЗЧ"}});
+    const int contract = t.Contract(party);
+    const int id = TypeAndWrite<TD0602DocForm>(t, QStringLiteral("ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ"), QStringLiteral("ТР-") + n, operation,
+                                               [&](TD0602DocForm* form) {
+        TDnDataSet* header = form->Document->Header;
+        SetValue(header, "_IDKAG_", cds::Value(party));
+        SetValue(header, "_IDKAGLS_", cds::Value(partyAccount));
+        SetValue(header, "_IDLS_", cds::Value(own));
+        t.Accounts(header, own, "62.01", party, contract);
+        SetValue(form->Document->JournalRecord, "_DOCSUM_", cds::Value(3400.0));
+        form->ShowValues();
+        form->ApplicationEvents1Idle();
+        form->ctDBCheckBoxAccept->click();
+        form->ApplicationEvents1Idle();
+        EXPECT_TRUE(form->ctDBEditAcceptSr->isEnabled());
+        Type(form, "ctDBEditAcceptSr", QStringLiteral("5"));
+        form->ctMemoNaznPl->setPlainText(QStringLiteral("Оплата поставленного товара по накладной 14"));
+        form->ctMemoNaznPlExit();
+    });
+    ASSERT_GT(id, 0);
+    {
+        TDocument stored(nullptr, QStringLiteral("ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ"), id, false, false);
+        ASSERT_TRUE(stored.Loaded);
+        EXPECT_EQ(FormText(stored.HeaderValue(QStringLiteral("_ACCEPT_"))), QStringLiteral("1"));
+        EXPECT_EQ(FormText(stored.HeaderValue(QStringLiteral("_ACCEPTSR_"))).toDouble(), 5);
+        EXPECT_EQ(FormText(stored.HeaderValue(QStringLiteral("_NAZNPL01_"))), QStringLiteral("Оплата поставленного товара по накладной 14"));
+    }
+    PostPrintUnpost(t, QStringLiteral("ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ"), id, {QStringLiteral("51>62.01:3400.00:P:") + name}, "ПТ_0401061",
+                    false,
+                    {QStringLiteral("ТР-") + n, QStringLiteral("Три тысячи четыреста рублей 00 копеек"), QStringLiteral("С акцептом"),
+                     QStringLiteral("Покупатель ") + n, QStringLiteral("40702810000000000002"), QStringLiteral("ООО \"Ромашка\""),
+                     QStringLiteral("Оплата поставленного товара по накладной 14")});
+}
+TEST_F(BankEndToEndFb, APaymentRequestIsTypedPostedPrintedAndUnposted) { PaymentRequest(*this); }
+TEST_F(BankEndToEndDbf, APaymentRequestIsTypedPostedPrintedAndUnposted) { PaymentRequest(*this); }
+
+// An acceptance in part: the request's number and sum, the accepted sum; the refused sum and the
+// document's sum follow.
+template <bool Dbf>
+void Acceptance(BankEndToEnd<Dbf>& t)
+{
+    static int serial = 0;
+    const QString n = QString::number(++serial) + (Dbf ? QStringLiteral("д") : QStringLiteral("ф"));
+    int partyAccount = 0;
+    const int party = t.Party(QStringLiteral("ООО \"Энергосбыт ") + n + QLatin1Char('"'), QStringLiteral("6900000077"), &partyAccount,
+                              QStringLiteral("40702810000000000077"));
+    const int own = t.OwnAccount(QStringLiteral("40702810000000000001"));
+    const QString name = QStringLiteral("Акцепт требования ") + n;
+    const int operation = t.Operation(QStringLiteral("АКЦЕПТ"), name, {{"0", "ДОК.СУМ.", "КСчЗЧ", "СчЗЧ"}});
+    const int contract = t.Contract(party);
+    const int id = TypeAndWrite<TD0603DocForm>(t, QStringLiteral("АКЦЕПТ"), QStringLiteral("А-") + n, operation, [&](TD0603DocForm* form) {
+        TDnDataSet* header = form->Document->Header;
+        SetValue(header, "_IDKAG_", cds::Value(party));
+        SetValue(header, "_IDKAGLS_", cds::Value(partyAccount));
+        SetValue(header, "_IDLS_", cds::Value(own));
+        t.Accounts(header, own, "60.01", party, contract);
+        SetValue(header, "_ISACCEPT_", cds::Value(QStringLiteral("0")));
+        SetValue(header, "_NOMOSN_", cds::Value(QStringLiteral("77")));
+        SetValue(header, "_PPSUM_", cds::Value(1000.0));
+        SetValue(header, "_YESSUM_", cds::Value(640.0));
+        form->ShowValues();
+        form->ctDBEditYesSumExit();
+    });
+    ASSERT_GT(id, 0);
+    {
+        TDocument stored(nullptr, QStringLiteral("АКЦЕПТ"), id, false, false);
+        ASSERT_TRUE(stored.Loaded);
+        EXPECT_DOUBLE_EQ(stored.HeaderValue(QStringLiteral("_NOSUM_")).toDouble(), 360);
+        EXPECT_DOUBLE_EQ(stored.JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 640);
+    }
+    PostPrintUnpost(t, QStringLiteral("АКЦЕПТ"), id, {QStringLiteral("60.01>51:640.00:P:") + name}, "АКЦЕПТ", false,
+                    {QStringLiteral("ЗАЯВЛЕНИЕ № А-") + n, QStringLiteral("По требованию № 77"), QStringLiteral("Акцептуем сумму|640.00"),
+                     QStringLiteral("Энергосбыт ") + n, QStringLiteral("ООО \"Ромашка\"")});
+}
+TEST_F(BankEndToEndFb, AnAcceptanceIsTypedPostedPrintedAndUnposted) { Acceptance(*this); }
+TEST_F(BankEndToEndDbf, AnAcceptanceIsTypedPostedPrintedAndUnposted) { Acceptance(*this); }
+
+// A statement of one day: money in from a buyer and out to a supplier, each row typed on the row
+// page with its sub-operation; the header's totals from the rows; each row posts in its own
+// direction; the statement prints its "Заголовок".
+template <bool Dbf>
+void Statement(BankEndToEnd<Dbf>& t)
+{
+    static int serial = 0;
+    const QString n = QString::number(++serial) + (Dbf ? QStringLiteral("д") : QStringLiteral("ф"));
+    int buyerAccount = 0, supplierAccount = 0;
+    const int buyer = t.Party(QStringLiteral("АО \"Покупатель ") + n + QLatin1Char('"'), QStringLiteral("7700000002"), &buyerAccount,
+                              QStringLiteral("40702810000000000002"));
+    const int supplier = t.Party(QStringLiteral("ООО \"Поставщик ") + n + QLatin1Char('"'), QStringLiteral("7700000003"), &supplierAccount,
+                                 QStringLiteral("40702810000000000003"));
+    const int own = t.OwnAccount(QStringLiteral("40702810000000000009"));
+    const QString name = QStringLiteral("Выписка ") + n;
+    // Money in: the bank (the row's account) against the buyer; money out: the supplier against the bank.
+    const int operation = t.Operation(QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА"), name,
+                                      {{"1", "IIF(КРЕДИТ.,0,ДОК.СУМ.)", "СчТЧ", "КСчТЧ"}, {"1", "IIF(КРЕДИТ.,ДОК.СУМ.,0)", "КСчТЧ", "СчТЧ"}});
+    auto sub = [&](const QString& descr, bool outgoing) {
+        return t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ_ТАБЛИЦА"),
+                               {{QStringLiteral("OWNER_"), operation}, {QStringLiteral("DESCR_"), descr},
+                                {QStringLiteral("ISCREDIT_"), outgoing ? QStringLiteral("1") : QStringLiteral("0")}});
+    };
+    const int incoming = sub(QStringLiteral("Поступление от покупателя"), false);
+    const int outgoing = sub(QStringLiteral("Оплата поставщику"), true);
+    const int id = TypeAndWrite<TD0701DocForm>(t, QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА"), QStringLiteral("В-") + n, operation,
+                                               [&](TD0701DocForm* form) {
+        SetValue(form->Document->Header, "_IDLS_", cds::Value(own));
+        TDnDataSet* rows = form->Document->Rows;
+        struct
+        {
+            int Sub, Party;
+            const char* Sum;
+            const char* Counter;
+        } typed[] = {{incoming, buyer, "15000.40", "62.01"}, {outgoing, supplier, "4200", "60.01"}};
+        for (const auto& r : typed) {
+            NewRow(form);
+            form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+            form->ApplicationEvents1Idle();
+            SetValue(rows, "_IDPOPER_", cds::Value(r.Sub));
+            form->POperChanged(false);
+            form->ctRefChoiceFrameKAG->TakeFoundElement(r.Party);
+            t.Accounts(rows, own, r.Counter, r.Party, t.Contract(r.Party));
+            Type(form, "ctDBEditEltSum", QString::fromLatin1(r.Sum));
+        }
+        form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+        form->ApplicationEvents1Idle();
+        form->cmdCheckSumInDocumentExecute();
+        EXPECT_EQ(form->RowIconAt(0), QStringLiteral("ENTRIES"));
+        EXPECT_EQ(form->RowIconAt(1), QStringLiteral("ENTRIESBYHAND"));
+    });
+    ASSERT_GT(id, 0);
+    {
+        TDocument stored(nullptr, QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА"), id, false, false);
+        ASSERT_TRUE(stored.Loaded);
+        EXPECT_DOUBLE_EQ(stored.HeaderValue(QStringLiteral("_DTSUM_")).toDouble(), 15000.40);
+        EXPECT_DOUBLE_EQ(stored.HeaderValue(QStringLiteral("_CTSUM_")).toDouble(), 4200);
+        EXPECT_EQ(RefIdOf(stored.JournalValue(QStringLiteral("_IDKAG_"))), buyer) << "the journal's counterparty from the rows";
+        ASSERT_EQ(stored.Rows->RecordCount(), 2);
+    }
+    PostPrintUnpost(t, QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА"), id,
+                    {QStringLiteral("51>62.01:15000.40:P:") + name, QStringLiteral("60.01>51:4200.00:P:") + name}, "БАНКОВСКАЯ_ВЫПИСКА",
+                    true,
+                    {QStringLiteral("ВЫПИСКА ИЗ ЛИЦЕВОГО СЧЕТА № В-") + n, QStringLiteral("за 14 мая 2024"),
+                     QStringLiteral("Счет №|40702810000000000009"), QStringLiteral("Владелец счета|ООО \"Ромашка\""),
+                     QStringLiteral("Итого обороты за день||15000.40|4200.00"),
+                     QStringLiteral("Поступило прописью|Пятнадцать тысяч рублей 40 копеек"),
+                     QStringLiteral("Списано прописью|Четыре тысячи двести рублей 00 копеек")});
+}
+TEST_F(BankEndToEndFb, AStatementIsTypedPostedByRowPrintedAndUnposted) { Statement(*this); }
+TEST_F(BankEndToEndDbf, AStatementIsTypedPostedByRowPrintedAndUnposted) { Statement(*this); }
+
+}  // namespace
