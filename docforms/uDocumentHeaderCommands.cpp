@@ -103,7 +103,7 @@ TDocumentHeaderCommands::TDocumentHeaderCommands(TCustomDocumentForm* form) : QO
         if (w)
             w->installEventFilter(this);
     if (form->ctRefChoiceFrameURL && form->ctRefChoiceFrameURL->ctDBEdit)
-        form->ctRefChoiceFrameURL->ctDBEdit->installEventFilter(this);
+        AttachLegalEntityExit(form->ctRefChoiceFrameURL->ctDBEdit);
     if (form->Document)
         LastLegalEntityId = RefIdOf(form->Document->JournalValue(QStringLiteral("_IDURL_")));
 }
@@ -115,7 +115,7 @@ bool TDocumentHeaderCommands::eventFilter(QObject* watched, QEvent* event)
             return false;
         if (watched == Form->ctDBEditDocNum || watched == Form->ctDBEditDocDate)
             ctDBEditDocNumExit();
-        else if (Form->ctRefChoiceFrameURL && watched == Form->ctRefChoiceFrameURL->ctDBEdit)
+        else if (watched && FLegalEntityExits.contains(static_cast<QWidget*>(watched)))
             ctRefChoiceFrameURLExit();
     } else if (event->type() == QEvent::KeyPress && watched &&
                (watched == Form->ctDBEditDocDescrInJournal || watched == Form->ctDBEditDocDescr)) {
@@ -212,23 +212,41 @@ void TDocumentHeaderCommands::ctSpeedButtonDocDescrClick(bool inJournal)
         edit->setCursorPosition(int(edit->text().size()));
 }
 
+void TDocumentHeaderCommands::AttachLegalEntityExit(QWidget* edit)
+{
+    if (!edit || FLegalEntityExits.contains(edit))
+        return;
+    FLegalEntityExits << edit;
+    edit->installEventFilter(this);
+}
+
+void TDocumentHeaderCommands::UseJournalRecord(TDnDataSet* journal, bool readOnly)
+{
+    FJournal = journal;
+    FJournalReadOnly = readOnly;
+    if (journal)
+        LastLegalEntityId = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDURL_")));
+}
+
 void TDocumentHeaderCommands::ctRefChoiceFrameURLExit()
 {
     TDocument* document = Form->Document;
-    if (!document || !document->JournalRecord || Form->HeaderReadOnly())
+    TDnDataSet* journal = FJournal ? FJournal.data() : document ? document->JournalRecord : nullptr;
+    const bool readOnly = FJournal ? FJournalReadOnly : Form->HeaderReadOnly();
+    if (!journal || readOnly)
         return;
-    TDnDataSet* journal = document->JournalRecord;
     const int entity = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDURL_")));
     const bool changed = entity != LastLegalEntityId;
     if (journal->GetFieldValue(QStringLiteral("_DOCNUM_")).toString().trimmed().isEmpty() || changed) {
-        const QString number = ProposeDocNumber(document);
+        const QString number = document ? ProposeDocNumber(document)
+                                        : ProposeDocNumber(RefIdOf(journal->GetFieldValue(QStringLiteral("_IDCODE_"))), entity);
         journal->Edit();
         journal->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(number));
         journal->PadFieldValue(QStringLiteral("_DOCNUM_"));
         journal->Post();
         Form->ShowValues();
     }
-    if (changed && document->Header && document->Header->ctClientDataSet1->FindField(u"IDLS_")) {
+    if (changed && document && document->Header && document->Header->ctClientDataSet1->FindField(u"IDLS_")) {
         if (auto* frame = Form->findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameLS"))) {
             const int account = RefIdOf(journal->LookupReferenceValue(QStringLiteral("_IDURL_"), QStringLiteral("_IDDEFLS_")));
             document->Header->Edit();
@@ -239,7 +257,8 @@ void TDocumentHeaderCommands::ctRefChoiceFrameURLExit()
         }
     }
     // Rows typed for the former legal entity may not fit the new one; Cancel keeps them and the entity.
-    if (changed)
+    if (changed && document)
         Form->AskClearTableParts(false);
     LastLegalEntityId = entity;
+    emit LegalEntityLeft();
 }

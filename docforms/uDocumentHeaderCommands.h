@@ -4,13 +4,16 @@
 // the number or date is left, the choice of a description text and the number proposal when the
 // legal entity changes. One object per form, owned by it.
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class QAction;
 class QLineEdit;
 class QToolButton;
 class TCustomDocumentForm;
+class TDnDataSet;
 class TDocument;
 
 class TDocumentHeaderCommands : public QObject
@@ -36,6 +39,11 @@ public:
     void ctSpeedButtonDocDescrClick(bool inJournal);
     // The legal entity left: a number proposed when there is none or the entity changed.
     void ctRefChoiceFrameURLExit();
+    // Leaving the edit runs the legal-entity exit too (forms attach it to other header frames).
+    void AttachLegalEntityExit(QWidget* edit);
+    // A form without a document (the manual entry) names the journal record its header works on
+    // and whether the form shows it read-only.
+    void UseJournalRecord(TDnDataSet* journal, bool readOnly);
 
     // How a document is printed (the document's own print by default); tests replace it.
     static std::function<void(TDocument*)>& PrintHook();
@@ -43,8 +51,17 @@ public:
     // element's description, empty for none.
     static std::function<QString(const QString& tableKey, const QString& windowName)>& ChooseHook();
 
+signals:
+    // The legal-entity exit has run (forms that do more on leaving the legal entity follow it).
+    void LegalEntityLeft();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<QPointer<QWidget>> FLegalEntityExits;
+    QPointer<TDnDataSet> FJournal;
+    bool FJournalReadOnly = false;
 };
 
 // The column a description is kept in: the header of a manual operation keeps it in _DESCR_, other

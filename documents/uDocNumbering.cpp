@@ -224,6 +224,11 @@ QString ProposeDocNumber(TDocument* document)
     return ProposeWithLock(document, false);
 }
 
+QString ProposeDocNumber(int kindId, int legalEntity)
+{
+    return NumberText(legalEntity, CurrentNumber(kindId, legalEntity, false) + 1);
+}
+
 bool CheckDocNumberUnique(TDocument* document)
 {
     const int kind = RefIdOf(document->JournalValue(QStringLiteral("_IDCODE_")));

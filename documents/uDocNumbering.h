@@ -26,6 +26,8 @@ long long ReadBack(int legalEntity, const QString& text);
 
 // The next number for the document's kind and legal entity; the numerator does not move.
 QString ProposeDocNumber(TDocument* document);
+// The same for a kind's id and a legal entity (a journal record without its document).
+QString ProposeDocNumber(int kindId, int legalEntity);
 // True when the document's number may be used; false after the duplicate message.
 bool CheckDocNumberUnique(TDocument* document);
 // Lets the numerator follow the document's written number (to be called under the kind's lock).

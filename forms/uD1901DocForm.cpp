@@ -2,6 +2,7 @@
 
 #include "forms/uEntriesImport.h"
 
+#include "docforms/uDocumentHeaderCommands.h"
 #include "documents/uDocument.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
@@ -188,6 +189,8 @@ TD1901DocForm::TD1901DocForm(const TDocFormParams& params, QWidget* parent) : TC
     connect(ctDnButtonEntriesNU, &QPushButton::clicked, cmdGetEntriesNU, &QAction::trigger);
     connect(ctDnButtonDeleteEntriesNU, &QPushButton::clicked, cmdDeleteEntriesNU, &QAction::trigger);
     connect(ctPageControl, &QTabWidget::currentChanged, this, [this] { ctPageControlChange(); });
+    if (HeaderCommands)
+        connect(HeaderCommands, &TDocumentHeaderCommands::LegalEntityLeft, this, [this] { ctRefChoiceFrameURLExit(); });
 
     QList<TDocFormCommand> table = StandardTableCommands(this);
     table << StandardCommand(this, "cmdCheckSumInDocument", 3, 0)
@@ -245,8 +248,26 @@ void TD1901DocForm::ShowRowValues()
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
     const bool any = rows && rows->RecordCount() > 0;
     ctDBCheckBoxError->setChecked(any && TypicalText(rows->GetFieldValue(QStringLiteral("_ISERROR_"))) == QStringLiteral("1"));
-    ctDBComboBoxVidUchBS->setCurrentText(any ? TypicalText(rows->GetFieldValue(QStringLiteral("_VIDUCHBS_"))) : QString());
-    ctDBComboBoxVidUchKS->setCurrentText(any ? TypicalText(rows->GetFieldValue(QStringLiteral("_VIDUCHKS_"))) : QString());
+    for (auto [combo, key] : {std::pair{ctDBComboBoxVidUchBS, "_VIDUCHBS_"}, std::pair{ctDBComboBoxVidUchKS, "_VIDUCHKS_"}}) {
+        const QString kind = any ? TypicalText(rows->GetFieldValue(QString::fromLatin1(key))) : QString();
+        // A kind the list no longer offers is still the row's: it is shown as stored.
+        if (combo->findText(kind) < 0)
+            combo->addItem(kind);
+        combo->setCurrentIndex(combo->findText(kind));
+    }
+}
+
+void TD1901DocForm::ctRefChoiceFrameURLExit()
+{
+    // The rows offer the accounting kinds that the header offers for the legal entity.
+    QStringList items;
+    for (int i = 0; i < ctDBComboBoxVidUch->count(); ++i)
+        items << ctDBComboBoxVidUch->itemText(i);
+    for (QComboBox* combo : {ctDBComboBoxVidUchBS, ctDBComboBoxVidUchKS}) {
+        combo->clear();
+        combo->addItems(items);
+    }
+    ShowRowValues();
 }
 
 void TD1901DocForm::WriteRowFlag(const QString& key, const QString& value)

@@ -48,6 +48,8 @@ public:
     void ApplicationEvents1Idle() override;
 
     void ctPageControlChange();
+    // After the base's legal-entity exit: the rows' accounting kinds are those of the header.
+    void ctRefChoiceFrameURLExit();
     void ctDBEditEltNdsEnter();
     void cmdGetEntriesNUExecute();
     void cmdDeleteEntriesNUExecute();

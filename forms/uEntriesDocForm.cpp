@@ -1,5 +1,6 @@
 #include "forms/uEntriesDocForm.h"
 
+#include "docforms/uDocumentHeaderCommands.h"
 #include "documents/uEntries.h"
 #include "documents/uJournalEntries.h"
 #include "references/uAnalitFrame.h"
@@ -205,6 +206,12 @@ TEntriesDocForm::TEntriesDocForm(const TDocFormParams& params, QWidget* parent) 
     } else {
         ctPanelKOSGU->hide();
         ctPanelVidUch->hide();
+    }
+    // The header's legal-entity handlers work on the operation; leaving the КОСГУ frame runs the
+    // legal-entity exit as leaving the legal entity does.
+    if (HeaderCommands && journal) {
+        HeaderCommands->UseJournalRecord(journal, Entries->JournalReadOnly);
+        HeaderCommands->AttachLegalEntityExit(ctRefChoiceFrameKOSGU->ctDBEdit);
     }
     // The amount in the currency is the form's own computation.
     ctDBEditSumCur->setReadOnly(true);

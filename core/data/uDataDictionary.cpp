@@ -284,11 +284,13 @@ TTableStorage ResolveStorage(const QString& tableKey, const TDictTableRow& row,
         s.StorageKind = QStringLiteral("CDS");
         s.Connection = QStringLiteral("SYS");
         s.FileName = switches.UserFolder + row.CODE_ + QStringLiteral(".CDS");
+        s.ChartSnapshot = true;
     }
     if (switches.FileMode) {
         s.StorageKind = QStringLiteral("CDS");
         s.Connection = QStringLiteral("SYS");
         s.FileMode = true;
+        s.ChartSnapshot = false;
     }
     return s;
 }

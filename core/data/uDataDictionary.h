@@ -116,6 +116,7 @@ struct TTableStorage
     QString FileName;       // the client-data-set file of "CDS" storage; in file mode the
                             // folder is given afterwards
     bool FileMode = false;
+    bool ChartSnapshot = false;   // read from the console's copy of the chart, a table of the database
 };
 
 // The switches that decide where a table lives.

@@ -117,6 +117,7 @@ TDnDataSet::TDnDataSet(QObject* owner, const QString& tableKey, int connectId, b
     StorageKind = storage.StorageKind;
     Connection = storage.Connection;
     FileMode = storage.FileMode;
+    ChartSnapshot = storage.ChartSnapshot;
 
     FSelectText = QStringLiteral("SELECT * FROM ") + TableName;
     if (StorageKind == QLatin1String("CDS"))
@@ -383,20 +384,40 @@ void TDnDataSet::AddRefOwnerCondition(int id)
 // ---------------------------------------------------------------------------------------------
 // Opening
 
+std::unique_ptr<TDnStorageProvider> TDnDataSet::NewStorageProvider() const
+{
+    TDnDataContext* ctx = Context();
+    TDnStorage* storage = ctx ? ctx->Storage() : nullptr;
+    if (!storage)
+        throw cds::Error(QStringLiteral("Нет соединения с базой данных"));
+    return storage->BoundProvider(TableName);
+}
+
 cds::Provider* TDnDataSet::EnsureProvider()
 {
     if (StorageKind == QLatin1String("CDS"))
         return nullptr;
     // A provider left behind by a storage that has since been replaced is made anew.
     if (!FProvider || !FProvider->Attached()) {
-        TDnDataContext* ctx = Context();
-        TDnStorage* storage = ctx ? ctx->Storage() : nullptr;
-        if (!storage)
-            throw cds::Error(QStringLiteral("Нет соединения с базой данных"));
-        FProvider = storage->BoundProvider(TableName);
+        FProvider = NewStorageProvider();
         ctClientDataSet1->SetProvider(FProvider.get());
     }
     return FProvider.get();
+}
+
+cds::Provider* TDnDataSet::WritingProvider()
+{
+    if (!ChartSnapshot)
+        return EnsureProvider();
+    // Not bound to the rows: they keep being read from the copy.
+    if (!FSnapshotWriter || !FSnapshotWriter->Attached())
+        FSnapshotWriter = NewStorageProvider();
+    return FSnapshotWriter.get();
+}
+
+bool TDnDataSet::SavesToDatabase() const
+{
+    return (Connection == QLatin1String("COMMON") && StorageKind != QLatin1String("CDS")) || ChartSnapshot;
 }
 
 bool TDnDataSet::OpenClientDataSet()

@@ -76,6 +76,10 @@ public:
     bool AllLookups = false;
     bool PrivateLookups = false;
     bool FileMode = false;
+    // The rows are read from the console's copy of the chart of accounts (a file in the user's
+    // folder); what is saved goes to the chart's table in the database all the same, with
+    // identifiers from its sequence, and the copy takes the saved rows.
+    bool ChartSnapshot = false;
     QString FileFolder;
     bool UseTableIds = true;       // new records draw identifiers from the table's sequence
     int CurrentId = -1;            // identifier of the record read last; -1 before a walk
@@ -202,6 +206,15 @@ public:
 private:
     void CreateLookupDataSetsAtCreation();
     cds::Provider* EnsureProvider();
+    // A provider over the set's table in the configuration's database.
+    std::unique_ptr<TDnStorageProvider> NewStorageProvider() const;
+    // The provider that writes the set's changes: the bound one, or for a set read from the
+    // chart's copy one over the chart's table in the database.
+    cds::Provider* WritingProvider();
+    // The set's changes are saved into the configuration's database.
+    bool SavesToDatabase() const;
+    // After a saving of a set read from the chart's copy: the copy's file takes the saved rows.
+    void KeepChartSnapshot();
     bool OpenClientDataSet();
     bool ReadCurrentId();
     void DisableControlsForWalk();
@@ -218,6 +231,7 @@ private:
     void ReportMissingLookupFiles();
 
     std::unique_ptr<TDnStorageProvider> FProvider;
+    std::unique_ptr<TDnStorageProvider> FSnapshotWriter;
     QString FSelectText;
     std::unique_ptr<dbase::TDbfFile> FLock;
     bool FWalkStarted = false;

@@ -180,7 +180,7 @@ bool TDnDataSet::AssignNewId()
     if (!id->IsNull() && id->AsInteger() != 0)
         return true;
     TDnDataContext* ctx = Context();
-    if (Connection == QLatin1String("COMMON") && UseTableIds) {
+    if ((Connection == QLatin1String("COMMON") || ChartSnapshot) && UseTableIds) {
         bool ok = false;
         const int next = ctx ? ctx->NextTableId(TableNumber, &ok) : 0;
         if (!ok)
@@ -244,7 +244,7 @@ bool TDnDataSet::SendChangeLog(bool* hadErrors)
     const cds::Delta delta = ctClientDataSet1->GetDelta();
     if (delta.records.empty())
         return true;
-    cds::Provider* provider = EnsureProvider();
+    cds::Provider* provider = WritingProvider();
     cds::ApplyResult result;
     provider->BeginApply(delta);
     for (const auto& record : delta.records) {
@@ -287,7 +287,7 @@ bool TDnDataSet::ApplyUpdates(bool force)
         EnsureProvider();
 
     // Inside the console's transaction: its end commits or rolls back every saving together.
-    if (ctx && ctx->InTransaction() && Connection == QLatin1String("COMMON") && StorageKind != QLatin1String("CDS")) {
+    if (ctx && ctx->InTransaction() && SavesToDatabase()) {
         bool result = false;
         for (int attempt = 0;; ++attempt) {
             LockTable();
@@ -302,6 +302,7 @@ bool TDnDataSet::ApplyUpdates(bool force)
             }
             if (!errors) {
                 ctClientDataSet1->MergeChangeLog();
+                KeepChartSnapshot();
                 result = true;
                 break;
             }
@@ -320,7 +321,7 @@ bool TDnDataSet::ApplyUpdates(bool force)
     BeginBusy();
     bool result = false;
     try {
-        if (StorageKind == QLatin1String("CDS")) {
+        if (!SavesToDatabase()) {
             ctClientDataSet1->MergeChangeLog();
             Refresh();
             result = true;
@@ -335,7 +336,8 @@ bool TDnDataSet::ApplyUpdates(bool force)
                     storage->StartTransaction();
                 bool errors = false;
                 try {
-                    if (force) {
+                    // The chart's copy is not bound to the database: its changes go all or none.
+                    if (force && !ChartSnapshot) {
                         // What the storage accepts is written; refused records stay in the log.
                         const cds::ApplyResult r = ctClientDataSet1->ApplyUpdates();
                         errors = r.errors > 0;
@@ -350,17 +352,18 @@ bool TDnDataSet::ApplyUpdates(bool force)
                     // A forced sending has already taken what it wrote out of the change log:
                     // that part is committed and the rest sent again. Otherwise nothing left
                     // the log and the whole sending is repeated.
-                    if (force)
+                    if (force && !ChartSnapshot)
                         storage->Commit();
                     else
                         storage->Rollback();
                     UnlockTable();
                     continue;
                 }
-                if (!errors || force) {
+                if (!errors || (force && !ChartSnapshot)) {
                     storage->Commit();
-                    if (!force)
+                    if (!force || ChartSnapshot)
                         ctClientDataSet1->MergeChangeLog();
+                    KeepChartSnapshot();
                     storage->Reconnect();
                     result = true;
                 } else {
@@ -385,6 +388,13 @@ bool TDnDataSet::ApplyUpdates(bool force)
     UnlockTable();
     EndBusy();
     return result;
+}
+
+void TDnDataSet::KeepChartSnapshot()
+{
+    // The copy holds what the database now holds, and is not written again when the set closes.
+    if (ChartSnapshot && !ctClientDataSet1->FileName().isEmpty())
+        ctClientDataSet1->SaveToFile(ctClientDataSet1->FileName());
 }
 
 bool TDnDataSet::FlushChanges()

@@ -278,6 +278,33 @@ void StandIns(T& t)
 TEST_F(FbServices, TaxAccountingStandIn) { StandIns(*this); }
 TEST_F(DbfServices, TaxAccountingStandIn) { StandIns(*this); }
 
+// A new account written through a plain data set of the chart, while the console reads the chart
+// from its copy in the user's folder: it comes back with its id, is in the chart's table of the
+// database and in the console's chart.
+template <typename T>
+void ChartAccountOfAPlainSet(T& t)
+{
+    ASSERT_TRUE(t.Host().ChartSnapshotOn());
+    static int serial = 0;
+    const QString code = QStringLiteral(" 00.9%1").arg(++serial);
+    const int id = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), {{QStringLiteral("CODE_"), code},
+                                                                           {QStringLiteral("DESCR_"), QStringLiteral("Новый счет")},
+                                                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(AccountIdByCode(code), id);
+    t.Host().SetChartSnapshotOn(false);
+    TDnDataSet live(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
+    t.Host().SetChartSnapshotOn(true);
+    EXPECT_FALSE(live.ChartSnapshot);
+    live.AddCondition(QStringLiteral("ID_ = %1").arg(id), true);
+    ASSERT_TRUE(live.Open());
+    ASSERT_EQ(live.RecordCount(), 1);
+    EXPECT_EQ(live.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed(), code.trimmed());
+}
+
+TEST_F(FbServices, ANewAccountOfAPlainSetComesBackWithItsId) { ChartAccountOfAPlainSet(*this); }
+TEST_F(DbfServices, ANewAccountOfAPlainSetComesBackWithItsId) { ChartAccountOfAPlainSet(*this); }
+
 // A stand-in of the journal's window: chooses the row of `choose` (or nothing when 0) soon after
 // it opens, then closes.
 struct TChoiceWindow

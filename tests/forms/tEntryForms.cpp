@@ -18,14 +18,18 @@
 #include "core/references/uRefValues.h"
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
+#include "documents/uDocNumbering.h"
 #include "documents/uDocument.h"
 #include "documents/uEntries.h"
 #include "references/uAnalitFrame.h"
+#include "references/uRefChoiceFrame.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -320,6 +324,52 @@ void ReadOnlySector(T& t)
 
 TEST_F(EntryFormsFb, AReadOnlyEntryShowsItsOwnSector) { ReadOnlySector(*this); }
 
+// Leaving the КОСГУ frame of a manual entry (shown in budget mode) runs the legal-entity exit on
+// its operation: a number is proposed when there is none or the legal entity changed, a number of
+// the same entity stays.
+template <typename T>
+void KosguFrameExit(T& t)
+{
+    static int other = 0;
+    if (!other)
+        other = t.Host().AddLegalEntity(QStringLiteral("КС-"), QString());
+    TScriptedMessageBoxes boxes;   // nothing is asked
+    QPointer<TEntriesDocForm> form = t.NewEntryForm();
+    ASSERT_TRUE(form);
+    TDnDataSet* j = form->Entries->JournalRecord;
+    const int kind = RefIdOf(j->GetFieldValue(QStringLiteral("_IDCODE_")));
+    ASSERT_EQ(kind, t.Host().KindId(QStringLiteral("ОПЕРАЦИЯ")));
+    struct TCase
+    {
+        const char* Name;
+        int Entity;
+        const char* Number;     // typed before leaving
+        QString Expected;
+    };
+    const TCase cases[] = {
+        {"no number", t.Entity(), "", ProposeDocNumber(kind, t.Entity())},
+        {"a number of the same entity", t.Entity(), "Р-77", QStringLiteral("Р-77")},
+        {"another entity", other, "Р-77", ProposeDocNumber(kind, other)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetValue(j, "_IDURL_", cds::Value(c.Entity));
+        SetValue(j, "_DOCNUM_", cds::Value(QString::fromUtf8(c.Number)));
+        form->ShowValues();
+        QFocusEvent leave(QEvent::FocusOut);
+        QApplication::sendEvent(form->ctRefChoiceFrameKOSGU->ctDBEdit, &leave);
+        EXPECT_EQ(FormText(j->GetFieldValue(QStringLiteral("_DOCNUM_"))), c.Expected);
+        EXPECT_EQ(form->ctDBEditDocNum->text().trimmed(), c.Expected) << "shown";
+    }
+    for (const auto& a : boxes.Asked())
+        ADD_FAILURE() << a.Text.toStdString();
+    EXPECT_TRUE(cases[0].Expected.startsWith(QStringLiteral("ПР-"))) << cases[0].Expected.toStdString();
+    EXPECT_TRUE(cases[2].Expected.startsWith(QStringLiteral("КС-"))) << cases[2].Expected.toStdString();
+}
+
+TEST_F(EntryFormsFb, LeavingTheKosguFrameProposesTheOperationsNumber) { KosguFrameExit(*this); }
+TEST_F(EntryFormsDbf, LeavingTheKosguFrameProposesTheOperationsNumber) { KosguFrameExit(*this); }
+
 // ---------------------------------------------------------------------------------------------
 // Typical operation
 
@@ -465,5 +515,48 @@ void DeletingTaxRows(T& t)
 }
 
 TEST_F(EntryFormsFb, DeletingTaxRowsTakesOnlyThemAndOnlyOnYes) { DeletingTaxRows(*this); }
+
+// Leaving the legal entity of a typical operation: the rows' accounting-kind lists become the
+// header's list for the legal entity; a row keeps showing a kind that the list no longer offers.
+TEST_F(EntryFormsFb, LeavingTheLegalEntityGivesTheRowsTheHeadersAccountingKinds)
+{
+    const int simplified = Host().AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                                         {{QStringLiteral("CODE_"), QStringLiteral("УС")},
+                                          {QStringLiteral("DESCR_"), QStringLiteral("Организация УСН")},
+                                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                          {QStringLiteral("ISRNOUSN_"), QStringLiteral("1")}});
+    ASSERT_GT(simplified, 0);
+    const int plain1 = AccountIdByCode(QStringLiteral(" 84.02")), plain2 = AccountIdByCode(QStringLiteral(" 84.01"));
+    const int id = TypicalOperation(*this, {{plain1, plain2, 10}});
+    {
+        std::unique_ptr<TDocument> d(new TDocument(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), id, true, false));
+        SetValue(d->Rows, "_VIDUCHBS_", cds::Value(QStringLiteral("НУ")));
+        SetValue(d->Rows, "_VIDUCHKS_", cds::Value(QStringLiteral("ПН")));
+        ASSERT_TRUE(d->ApplyDocument());
+    }
+    QPointer<TD1901DocForm> form = OpenTypical(*this, id);
+    ASSERT_TRUE(form);
+    auto items = [](QComboBox* combo) {
+        QStringList l;
+        for (int i = 0; i < combo->count(); ++i)
+            l << combo->itemText(i);
+        return l;
+    };
+    const QStringList all = {"", "НУ", "ПР", "ВР", "ПН", "НП", "РП", "ЕН"};
+    EXPECT_EQ(items(form->ctDBComboBoxVidUchKS), all) << "before the legal entity is left";
+    EXPECT_EQ(form->ctDBComboBoxVidUchBS->currentText(), QStringLiteral("НУ"));
+    SetValue(form->Document->JournalRecord, "_IDURL_", cds::Value(simplified));
+    TScriptedMessageBoxes boxes({IDNO});   // the rows of the former entity are kept
+    QFocusEvent leave(QEvent::FocusOut);
+    QApplication::sendEvent(form->ctRefChoiceFrameURL->ctDBEdit, &leave);
+    const QStringList header = items(form->ctDBComboBoxVidUch);
+    EXPECT_EQ(header, (QStringList{"", "ПН", "НП", "РП", "ЕН"}));
+    EXPECT_EQ(items(form->ctDBComboBoxVidUchKS), header);
+    EXPECT_EQ(form->ctDBComboBoxVidUchKS->currentText(), QStringLiteral("ПН"));
+    EXPECT_EQ(items(form->ctDBComboBoxVidUchBS), header + QStringList{"НУ"}) << "the row's own kind stays shown";
+    EXPECT_EQ(form->ctDBComboBoxVidUchBS->currentText(), QStringLiteral("НУ"));
+    EXPECT_EQ(FormText(form->Document->Rows->GetFieldValue(QStringLiteral("_VIDUCHBS_"))), QStringLiteral("НУ"));
+    delete form.data();
+}
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The books the reference-book window opens from its current row: related books restricted to
 // the row (contracts of a counterparty, of a legal entity whatever the owner), one window per book
 // whatever the row, subordinate books, the analytics books of an account and the book of a row
-// of the catalogue.
+// of the catalogue; the report of a journal of entries.
 #include "tReferencesFixture.h"
 
 #include "core/data/uDnDataSet.h"
 #include "platform/cds/uClientDataSet.h"
 #include "references/uRefRelatedBooks.h"
 #include "shell/dialogs/uDnButton.h"
+#include "shell/mainwindow/uObjectRunner.h"
 
 #include <QListWidget>
 
@@ -181,4 +182,51 @@ TEST_F(RefRelatedBooks, ThePersonOfAPayrollCardOpensInItsElementFormOnce)
     cards->close();
     Flush();
     Config->Exec({QStringLiteral("DELETE FROM SET0157 WHERE ID_ IN (2803, 2804)")});
+}
+
+TEST_F(RefRelatedBooks, TheReportOfAJournalOfEntriesIsMadeForThatJournal)
+{
+    // The report kind records what it was asked for and shows nothing.
+    QList<TOpenRequest> asked;
+    TObjectKind report;
+    report.Create = [&asked](const TOpenRequest& r) -> QObject* {
+        asked << r;
+        return new QObject;
+    };
+    report.IsReady = [](QObject*) { return true; };
+    report.Show = [](QObject* o, const TOpenRequest&) {
+        delete o;
+        return true;
+    };
+    const TObjectKind previous = RegisterObjectKind(QStringLiteral("TDNReport"), report);
+    struct TRestore
+    {
+        TObjectKind Kind;
+        ~TRestore() { RegisterObjectKind(QStringLiteral("TDNReport"), Kind); }
+    } restore{previous};
+
+    TReferenceForm* journals = ListMode(OpenBook(QStringLiteral("СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ")));
+    ASSERT_NE(journals, nullptr);
+    ASSERT_TRUE(Shown(journals, "btn_cmdOpenJe"));
+    EXPECT_EQ(journals->cmdOpenJe->text(), QStringLiteral("Отчет"));
+    // A folder of journals has no report.
+    Locate(journals, 3500);
+    journals->cmdOpenJe->trigger();
+    EXPECT_TRUE(asked.isEmpty());
+    Locate(journals, 3501);
+    journals->cmdOpenJe->trigger();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].Key, QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОПЕРАЦИЙ"));
+    EXPECT_EQ(asked[0].Title, QStringLiteral("Журнал операций"));
+    EXPECT_EQ(asked[0].Id, 3501);
+    journals->close();
+    Flush();
+
+    // Other books have no such command.
+    TReferenceForm* test = OpenBook(QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    ASSERT_NE(test, nullptr);
+    EXPECT_FALSE(Shown(test, "btn_cmdOpenJe"));
+    EXPECT_FALSE(test->cmdOpenJe->isEnabled());
+    test->close();
+    Flush();
 }

@@ -8,6 +8,8 @@
 #include "platform/cds/uCdsFile.h"
 #include "platform/dbase/uDbfOfdLock.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using namespace DataFixture;
@@ -339,6 +341,87 @@ TEST_F(DnDataSetMore, SavingAnAggregateRefreshesTheConsolesCopies)
     currencies.TableKey = QStringLiteral("СПРАВОЧНИК.ВАЛЮТА");
     currencies.RefreshCachedDataSets();
     EXPECT_EQ(ctx.Db.Statements.size(), before + 2);
+}
+
+// While the console reads the chart from its copy in the user's folder, an account written through
+// a data set of the chart goes into the chart's table with an identifier of its sequence, and the
+// copy takes it; a refused saving leaves both as they were.
+TEST_F(DnDataSetMore, TheChartReadFromItsCopyIsSavedIntoTheDatabase)
+{
+    const QString chartKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
+    ASSERT_TRUE(QDir().mkpath(ctx.UserFolder()));
+    {
+        TDnDataSet live(nullptr, chartKey);
+        ASSERT_TRUE(live.Open());
+        live.SaveToCdsFile();
+    }
+    ctx.Snapshot = true;
+    ctx.Generators[3] = 500;
+    auto copyHolds = [&](int id) {
+        TDnDataSet copy(nullptr, chartKey);
+        EXPECT_TRUE(copy.Open());
+        return copy.LocateRecord(QStringLiteral("_ID_"), Value(id), true)
+                   ? copy.GetFieldValue(QStringLiteral("_CODE_")).toString() + QLatin1Char('|') +
+                         copy.GetFieldValue(QStringLiteral("_DESCR_")).toString()
+                   : QString();
+    };
+    auto stored = [&](int id) {
+        const auto rows = ctx.Db.Select(QStringLiteral("SET0003"), QStringLiteral("ID_ = %1").arg(id));
+        const TTable& t = ctx.Db.Tables[QStringLiteral("SET0003")];
+        return rows.empty() ? QString()
+                            : rows[0][t.Column(QStringLiteral("CODE_"))].toString() + QLatin1Char('|') +
+                                  rows[0][t.Column(QStringLiteral("DESCR_"))].toString();
+    };
+    ASSERT_EQ(copyHolds(101), QStringLiteral(" 01|Основные средства"));
+
+    // A new account, selected by "ID_ = 0" as a new element is.
+    {
+        TDnDataSet set(nullptr, chartKey);
+        EXPECT_TRUE(set.ChartSnapshot);
+        EXPECT_EQ(set.StorageKind, QStringLiteral("CDS"));
+        set.AddCondition(QStringLiteral("ID_ = 0"), true);
+        ASSERT_TRUE(set.Open());
+        ASSERT_TRUE(set.Insert());
+        set.SetFieldValue(QStringLiteral("_CODE_"), Value(QStringLiteral(" 02")));
+        set.SetFieldValue(QStringLiteral("_DESCR_"), Value(QStringLiteral("Амортизация")));
+        set.SetFieldValue(QStringLiteral("_NOUSE_"), Value(QStringLiteral("0")));   // the dictionary's default
+        ASSERT_TRUE(set.Post());
+        ASSERT_TRUE(set.ApplyUpdates(false));
+        EXPECT_EQ(set.GetFieldValue(QStringLiteral("_ID_")).toInt(), 501);
+    }
+    EXPECT_EQ(stored(501), QStringLiteral(" 02|Амортизация"));
+    EXPECT_EQ(copyHolds(501), QStringLiteral(" 02|Амортизация"));
+    EXPECT_EQ(stored(0), QString()) << "no account without an identifier";
+
+    // A change of an account there is.
+    {
+        TDnDataSet set(nullptr, chartKey);
+        ASSERT_TRUE(set.Open());
+        ASSERT_TRUE(set.LocateRecord(QStringLiteral("_ID_"), Value(101), true));
+        set.Edit();
+        set.SetFieldValue(QStringLiteral("_DESCR_"), Value(QStringLiteral("ОС")));
+        ASSERT_TRUE(set.ApplyUpdates(false));
+    }
+    EXPECT_EQ(stored(101), QStringLiteral(" 01|ОС"));
+    EXPECT_EQ(copyHolds(101), QStringLiteral(" 01|ОС"));
+
+    // Refused by the database: the error is told, nothing is written anywhere, the change is kept.
+    ctx.Db.Refuse.insert(502, {17, QStringLiteral("refused")});
+    {
+        TDnDataSet set(nullptr, chartKey);
+        ASSERT_TRUE(set.Open());
+        ASSERT_TRUE(set.Insert());
+        set.SetFieldValue(QStringLiteral("_CODE_"), Value(QStringLiteral(" 03")));
+        ASSERT_TRUE(set.Post());
+        boxes->Queue(IDOK);
+        EXPECT_FALSE(set.ApplyUpdates(false));
+        ASSERT_EQ(boxes->Asked().size(), 1u);
+        EXPECT_EQ(boxes->Asked()[0].Caption, QStringLiteral("Изменения не сохранены"));
+        EXPECT_EQ(set.ChangeCount(), 1);
+        set.CancelUpdates();
+    }
+    EXPECT_EQ(stored(502), QString());
+    EXPECT_EQ(copyHolds(502), QString());
 }
 
 } // namespace tDnDataSetMore

@@ -216,6 +216,7 @@ const TTableSpec kTables[] = {
      "ID_:N:9 CONNECT_:N:9 IDUSER_:N:9 IDURL_:N:9 IDUA_:N:9 IDKAG_:N:9 IDSTATUS_:N:9 IDTYPEDOG_:N:9 IDOKAG_:N:9 ISACTIVE_:L:1 BPERIOD_:D:8"},
     {"РАБОЧАЯ.ФИЛЬТР_КАРТОЧЕК_РАСЧЕТА", "WORK0012", 5012, false,
      "ID_:N:9 CONNECT_:N:9 IDUSER_:N:9 FLTRTYPE_:C:2 IDURL_:N:9 IDPODR_:N:9 IDFIZL_:N:9 IDVRABOT_:N:9 ISARCHIVE_:C:1"},
+    {"СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ", "SET0055", 55, true, "ISBUDJET_:L:1"},
     {"ТАБЛИЦА.ПРОВОДКИ_ТЕСТ", "ENT0001", 900, false,
      "ID_:N:9 CONNECT_:N:9 IDACCDT_:N:9 IDANL1DT_:N:9 IDANL2DT_:N:9 IDANL3DT_:N:9 IDANL4DT_:N:9 IDANL5DT_:N:9"},
 };
@@ -610,6 +611,7 @@ void TConfiguration::FillRows(bool budget)
         book(81, "СПРАВОЧНИК.КЛАССИФИКАЦИЯ_ДОХОДОВ", "Классификация доходов", 0, "0", "0", "0"),
         book(82, "СПРАВОЧНИК.ИСТ_ФИНАНСИРОВАНИЯ", "Источники финансирования", 0, "0", "0", "0"),
         book(83, "СПРАВОЧНИК.ПОЛЬЗОВАТЕЛИ", "Пользователи", 0, "0", "0", "2"),
+        book(84, "СПРАВОЧНИК.ЖУРНАЛ_ПРОВОДКИ", "Журналы проводок", 0, "1", "0", "0"),
         // print templates, report visibility and the books of the reporting forms
         book(120, "СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ", "Формы печати", 0, "0", "0", "2"),
         book(121, "СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ", "Видимость в отчетах", 0, "0", "0", "2"),
@@ -698,6 +700,9 @@ void TConfiguration::FillRows(bool budget)
         "INSERT INTO SET0402 (ID_, CODE_, DESCR_, ELEMENT_, TOWN_, CORRST_, BIK_) VALUES (901, '2', 'Банк Б', '1', 'Тула', '', '047003001')",
         "INSERT INTO SET0066 (ID_, CODE_, DESCR_, ELEMENT_, DESCRPRNT_) VALUES (1000, '1', 'Казначейство', '1', 'УФК по г. Москве')",
         "INSERT INTO SET0066 (ID_, CODE_, DESCR_, ELEMENT_, IDDEFLS_, IDFIZL_) VALUES (1001, '2', 'Поставщик', '1', 850, 1100)",
+        // the journals of entries of ordinary accounting (their mark is "1"): a folder with a journal
+        "INSERT INTO SET0055 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, ISBUDJET_) VALUES (3500, 0, '1', 'Журналы-ордера', '0', '1')",
+        "INSERT INTO SET0055 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, ISBUDJET_) VALUES (3501, 3500, '01', 'Касса', '1', '1')",
         "INSERT INTO SET0147 (ID_, CODE_, DESCR_, ELEMENT_, IDTUL_, ULSER_, ULNOM_, ULDATE_, ULUVD_) VALUES "
         "(1100, '1', 'Петров', '1', 1200, '45 01', '123456', '15.03.2005', 'ОВД Тверского р-на')",
         "INSERT INTO SET0147 (ID_, CODE_, DESCR_, ELEMENT_, IDTUL_, ULSER_, ULNOM_, ULUVD_) VALUES "
