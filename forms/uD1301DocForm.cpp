@@ -1317,12 +1317,23 @@ void TD1301DocForm::ctRefChoiceFrameNomExit()
         NomAtEnter = nomAtEnter;
         FillFromEquipmentBalance();
     }
-    // The row frames' analytics of the item's book, warehouse and person follow the row.
-    SyncAnalyticsWithField(QStringLiteral("_IDNOM_"), true);
-    SyncAnalyticsWithField(QStringLiteral("_IDSCLAD_"), true);
-    SyncAnalyticsWithField(QStringLiteral("_IDMOL_"), true);
+    // The row frames' analytics of the item's book (a fixed-asset receipt's item only in the first
+    // frame that has it), warehouse and person follow the row; again once the item's stock account
+    // has become the row's debit account, whose analytics they then are.
+    const QString itemKind = IsFixedAssets && IsReceipt ? QStringLiteral("ВНА") : Kind.Category;
+    auto syncRowAnalytics = [this, &itemKind] {
+        SyncAnalyticsWithField(QStringLiteral("_IDNOM_"), true, itemKind, false, false, IsFixedAssets && IsReceipt);
+        SyncAnalyticsWithField(QStringLiteral("_IDSCLAD_"), true);
+        SyncAnalyticsWithField(QStringLiteral("_IDMOL_"), true);
+    };
+    const int debit = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_")));
+    syncRowAnalytics();
     ApplyNomenclatureToRow();
     CheckRowAccount();
+    if (RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))) != debit)
+        syncRowAnalytics();
+    // The analytics of the kinds book take the row's kind.
+    SyncAnalyticsWithField(QStringLiteral("_IDVNOM_"), true, Kind.Category);
     ShowValues();
 }
 

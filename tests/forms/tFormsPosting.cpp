@@ -5,6 +5,7 @@
 
 #include "../platform/xls/XlsTestUtil.h"
 
+#include "accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
@@ -103,6 +104,93 @@ std::map<int, qint64> Totals(const QList<int>& accounts)
     std::map<int, qint64> result;
     for (int a : accounts)
         result[a] = all.count(a) ? all[a] : 0;
+    return result;
+}
+
+TItemBalances HledgerItemBalances(const QString& folder, const QList<int>& accounts, QString* error)
+{
+    QString journal;
+    {
+        TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+        if (!set.Open()) {
+            *error = QStringLiteral("the entries cannot be read");
+            return {};
+        }
+        cds::ClientDataSet* c = set.ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next()) {
+            auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
+            if (FormText(v("ISPOST_")) != QLatin1String("1") || FormText(v("DEL_")) == QLatin1String("1"))
+                continue;
+            auto account = [&v](const char* side) {
+                QString name = QStringLiteral("A%1").arg(RefIdOf(v(side[0] == 'D' ? "IDACCDT_" : "IDACCCT_")));
+                if (const int value = RefIdOf(v(side[0] == 'D' ? "IDANL1DT_" : "IDANL1CT_")))
+                    name += QStringLiteral(":%1").arg(value);
+                return name;
+            };
+            const QString sum = MoneyText(MoneyOf(v("SUM_")), 2);
+            const QString quantity = MoneyText(MoneyOf(v("COL_")), 0);
+            journal += QStringLiteral("%1 entry %2\n    %3    %4\n    %5    -%4\n")
+                           .arg(v("DOCDATE_").toDate().toString(Qt::ISODate))
+                           .arg(RefIdOf(v("ID_")))
+                           .arg(account("D"), sum, account("C"));
+            if (MoneyOf(v("COL_")) != 0)
+                journal += QStringLiteral("    (%1)    %2 Q\n    (%3)    -%2 Q\n").arg(account("D"), quantity, account("C"));
+            journal += QLatin1Char('\n');
+        }
+    }
+    QFile f(folder + QStringLiteral("/items.journal"));
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write ") + f.fileName();
+        return {};
+    }
+    f.write(journal.toUtf8());
+    f.close();
+    QProcess hledger;
+    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), f.fileName(), QStringLiteral("balance"), QStringLiteral("--flat"),
+                                             QStringLiteral("--layout=bare"), QStringLiteral("-O"), QStringLiteral("csv")});
+    if (!hledger.waitForFinished(60000) || hledger.exitStatus() != QProcess::NormalExit || hledger.exitCode() != 0) {
+        *error = QStringLiteral("hledger: ") + QString::fromUtf8(hledger.readAllStandardError()) + hledger.errorString();
+        return {};
+    }
+    TItemBalances result;
+    // "account","commodity","balance"
+    for (const QByteArray& line : hledger.readAllStandardOutput().split('\n')) {
+        const QStringList cells = QString::fromUtf8(line).remove(QLatin1Char('"')).split(QLatin1Char(','));
+        if (cells.size() != 3 || !cells[0].startsWith(QLatin1Char('A')))
+            continue;
+        const int account = cells[0].mid(1).section(QLatin1Char(':'), 0, 0).toInt();
+        if (!accounts.contains(account))
+            continue;
+        const int value = cells[0].section(QLatin1Char(':'), 1, 1).toInt();
+        auto& balance = result[{account, value}];
+        (cells[1] == QLatin1String("Q") ? balance.second : balance.first) += MoneyOf(cells[2].toDouble());
+    }
+    for (auto it = result.begin(); it != result.end();)
+        it = it->second == std::pair<qint64, qint64>{} ? result.erase(it) : std::next(it);
+    return result;
+}
+
+TItemBalances RegisterItemBalances(const QList<int>& accounts)
+{
+    TItemBalances result;
+    TDnDataSet set(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
+    if (!set.Open())
+        return result;
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        auto v = [c](const QString& n) { return c->FieldByName(n)->AsValue(); };
+        const int account = RefIdOf(v(QStringLiteral("IDACC_")));
+        const QString type = v(QStringLiteral("TYPE_")).toString().trimmed();
+        if (!accounts.contains(account) || (type != QStringLiteral("С") && type != QStringLiteral("К")))
+            continue;
+        qint64 net = 0;
+        for (int m = 1; m <= 12; ++m)
+            net += MoneyOf(v(QStringLiteral("OBDT%1_").arg(m))) - MoneyOf(v(QStringLiteral("OBCT%1_").arg(m)));
+        auto& balance = result[{account, RefIdOf(v(QStringLiteral("IDANL1_")))}];
+        (type == QStringLiteral("К") ? balance.second : balance.first) += net;
+    }
+    for (auto it = result.begin(); it != result.end();)
+        it = it->second == std::pair<qint64, qint64>{} ? result.erase(it) : std::next(it);
     return result;
 }
 

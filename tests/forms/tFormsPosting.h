@@ -113,6 +113,16 @@ QStringList EntriesOf(int documentId);
 std::map<int, qint64> HledgerBalances(const QString& folder, QString* error);
 // The register's net turnovers restricted to the accounts given.
 std::map<int, qint64> Totals(const QList<int>& accounts);
+// Balances of accounts by the value of their first analytics level (an item on a stock account):
+// (account, value) -> (sum, quantity), ten-thousandths, debit positive; zero balances left out.
+using TItemBalances = std::map<std::pair<int, int>, std::pair<qint64, qint64>>;
+// hledger's balances of the accounts over the posted entries written as a journal of their own:
+// each side's first analytics value a sub-account ("A<id>:<value>"), the entry's quantity a
+// commodity "Q" on both sides; empty with `error` set when hledger cannot be run.
+TItemBalances HledgerItemBalances(const QString& folder, const QList<int>& accounts, QString* error);
+// The bookkeeping totals register's net turnovers of the accounts by their first analytics value,
+// amounts and quantities.
+TItemBalances RegisterItemBalances(const QList<int>& accounts);
 // The first sheet of the editor window's book as rows of cells joined by "|", read by xlrd from
 // the .xls written into the folder under the file name.
 QStringList BookRows(TTableEditorForm* editor, const QString& folder, const QString& fileName);

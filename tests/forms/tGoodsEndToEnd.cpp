@@ -1,9 +1,11 @@
 // A month of stock documents through the goods form, on embedded Firebird and on a dBASE folder:
-// for goods and for materials a receipt and a disposal are typed into the form and written,
-// posted from the journal of documents, printed through their forms and read back with xlrd; the
-// entries are the ones written out below by hand, the receipt makes a stock card and the disposal
-// takes from it; the bookkeeping totals equal `hledger balance` over the posted entries; after
-// unposting the cards and the totals are back where they were. The fixed-asset kinds and the bills
+// for goods and for materials, of two items each, a receipt and a disposal are typed into the form
+// and written, posted from the journal of documents, printed through their forms and read back
+// with xlrd; the entries are the ones written out below by hand, the receipt makes a stock card and
+// the disposal takes from it; the bookkeeping totals equal `hledger balance` over the posted
+// entries, and the stock accounts' balances by item, amount and quantity, equal hledger's with the
+// item as a sub-account and the quantity as a commodity; after unposting the cards and the totals
+// are back where they were. The fixed-asset kinds and the bills
 // go the same way through the form: written, posted with the entry of their operation, printed
 // (through the document's title page where the kind has no form of its own) and unposted.
 
@@ -68,8 +70,9 @@ public:
                                          QStringLiteral("Кладовщик ") + tag, {{QStringLiteral("OWNER_"), warehouse}});
         return {counterparty, warehouse, person};
     }
-    // A business operation of the kind moving the register (none when empty), with one entry
-    // template; a side given by an account code ("08.04") is that account, else the side's code.
+    // A business operation of the kind moving the register (none when empty), showing the row's
+    // debit frame, with one entry template; a side given by an account code ("08.04") is that
+    // account, else the side's code.
     int Operation(const QString& kind, const QString& name, const QString& registerName, bool credit,
                   const char* formula, const char* debit, const char* creditSide)
     {
@@ -93,7 +96,8 @@ public:
                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                                     {QStringLiteral("DEL_"), QStringLiteral("0")},
                                     {QStringLiteral("REGSCLAD_"), registerName},
-                                    {QStringLiteral("REGSCCT_"), credit ? QStringLiteral("1") : QStringLiteral("0")}});
+                                    {QStringLiteral("REGSCCT_"), credit ? QStringLiteral("1") : QStringLiteral("0")},
+                                    {QStringLiteral("ISBALGVIS_"), QStringLiteral("1")}});
         entry.insert(QStringLiteral("OWNER_"), id);
         host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), entry);
         return id;
@@ -307,52 +311,78 @@ void StockMonth(T& t)
     {
         const TStockCase* Case;
         int Item, Receipt, Disposal;
+        QString Received;                // the card after the receipt
+        std::pair<qint64, qint64> Left;  // the item's balance after the month: amount, quantity
     };
     QList<TPosted> posted;
+    QList<int> stockAccounts;
     for (const TStockCase& c : kCases) {
         SCOPED_TRACE(c.Category);
         const QString category = QString::fromUtf8(c.Category);
-        const QString itemName = category + QStringLiteral(" образец ") + suffix;
-        const int item = t.Element(QString::fromUtf8(c.ItemBook), QStringLiteral("И-") + suffix, itemName,
-                                   {{QStringLiteral("IDACCNOM_"), Acc(c.Stock)}, {QStringLiteral("STNDS_"), 20}});
-        ASSERT_GT(item, 0);
+        const int stock = Acc(c.Stock);
+        stockAccounts << stock;
+        // The stock account keeps its balances by item at the first level of its analytics.
+        ASSERT_EQ(AccountSubcontoKind(stock, 1), CatalogueIdOfKey(QString::fromUtf8(c.ItemBook))) << c.Stock;
         const QString inName = QStringLiteral("Приход ") + category + QLatin1Char(' ') + suffix;
         const QString outName = QStringLiteral("Расход ") + category + QLatin1Char(' ') + suffix;
         t.Operation(QString::fromUtf8(c.ReceiptKind), inName, category, false, "СЕБ.СУМ.", "СчТЧ", "КСчТЧ");
         t.Operation(QString::fromUtf8(c.DisposalKind), outName, category, true, "СЕБ.СУМ.", "КСчТЧ", "СчТЧ");
 
-        // Ten received at 120.50, four taken out at the same stock price and sold at 150.
-        const int receipt = TypeDocument(t, QString::fromUtf8(c.ReceiptKind), inName, QStringLiteral("ПР-") + suffix,
-                                         QStringLiteral("03.06.2024"), counterparty, warehouse, person, item, "10",
-                                         "120.50", 0, 0, c.Supplier, false);
-        ASSERT_GT(receipt, 0);
-        EXPECT_TRUE(EntriesOf(receipt).isEmpty()) << "no entries before posting";
-        PostFromJournal(receipt, {IDYES}, {QStringLiteral("Провести документ?")});
-        EXPECT_EQ(EntriesOf(receipt), QStringList{QStringLiteral("%1>%2:1205.00:P:%3").arg(QString::fromUtf8(c.Stock),
-                                                                                         QString::fromUtf8(c.Supplier), inName)});
-        EXPECT_EQ(Cards(QString::fromUtf8(c.CardTable), item), QStringList{QStringLiteral("10.000:1205.00")});
+        // Two items: of the first ten received at 120.50, four taken out at the same stock price
+        // and sold at 150; of the second five received at 80, three taken out.
+        struct TMove
+        {
+            const char* Code;
+            const char *Received, *Price, *Taken;
+            double StockPrice;
+            const char *ReceiptSum, *DisposalSum, *ReceivedCard, *LeftCard;
+            std::pair<qint64, qint64> Left;
+        };
+        const TMove moves[] = {
+            {"И-", "10", "120.50", "4", 120.5, "1205.00", "482.00", "10.000:1205.00", "6.000:723.00", {7230000, 60000}},
+            {"И2-", "5", "80", "3", 80.0, "400.00", "240.00", "5.000:400.00", "2.000:160.00", {1600000, 20000}}};
+        for (const TMove& m : moves) {
+            const QString code = QString::fromUtf8(m.Code) + suffix;
+            const QString itemName = category + QStringLiteral(" образец ") + code;
+            const int item = t.Element(QString::fromUtf8(c.ItemBook), code, itemName,
+                                       {{QStringLiteral("IDACCNOM_"), stock}, {QStringLiteral("STNDS_"), 20}});
+            ASSERT_GT(item, 0);
+            const int receipt = TypeDocument(t, QString::fromUtf8(c.ReceiptKind), inName, QStringLiteral("ПР-") + code,
+                                             QStringLiteral("03.06.2024"), counterparty, warehouse, person, item, m.Received,
+                                             m.Price, 0, 0, c.Supplier, false);
+            ASSERT_GT(receipt, 0);
+            EXPECT_TRUE(EntriesOf(receipt).isEmpty()) << "no entries before posting";
+            PostFromJournal(receipt, {IDYES}, {QStringLiteral("Провести документ?")});
+            EXPECT_EQ(EntriesOf(receipt), QStringList{QStringLiteral("%1>%2:%3:P:%4").arg(QString::fromUtf8(c.Stock),
+                                                                                        QString::fromUtf8(c.Supplier),
+                                                                                        QString::fromUtf8(m.ReceiptSum), inName)});
+            EXPECT_EQ(Cards(QString::fromUtf8(c.CardTable), item), QStringList{QString::fromUtf8(m.ReceivedCard)});
 
-        const int card = CardId(QString::fromUtf8(c.CardTable), item);
-        ASSERT_GT(card, 0) << "the receipt's card";
-        const int disposal = TypeDocument(t, QString::fromUtf8(c.DisposalKind), outName, QStringLiteral("РС-") + suffix,
-                                          QStringLiteral("17.06.2024"), counterparty, warehouse, person, item, "4",
-                                          "150", card, 120.5, c.Expense, c.DisposalVat);
-        ASSERT_GT(disposal, 0);
-        PostFromJournal(disposal, {IDYES}, {QStringLiteral("Провести документ?")});
-        EXPECT_EQ(EntriesOf(disposal), QStringList{QStringLiteral("%1>%2:482.00:P:%3").arg(QString::fromUtf8(c.Expense),
-                                                                                         QString::fromUtf8(c.Stock), outName)});
-        EXPECT_EQ(Cards(QString::fromUtf8(c.CardTable), item), QStringList{QStringLiteral("6.000:723.00")});
+            const int card = CardId(QString::fromUtf8(c.CardTable), item);
+            ASSERT_GT(card, 0) << "the receipt's card";
+            const int disposal = TypeDocument(t, QString::fromUtf8(c.DisposalKind), outName, QStringLiteral("РС-") + code,
+                                              QStringLiteral("17.06.2024"), counterparty, warehouse, person, item, m.Taken,
+                                              "150", card, m.StockPrice, c.Expense, c.DisposalVat);
+            ASSERT_GT(disposal, 0);
+            PostFromJournal(disposal, {IDYES}, {QStringLiteral("Провести документ?")});
+            EXPECT_EQ(EntriesOf(disposal), QStringList{QStringLiteral("%1>%2:%3:P:%4").arg(QString::fromUtf8(c.Expense),
+                                                                                         QString::fromUtf8(c.Stock),
+                                                                                         QString::fromUtf8(m.DisposalSum), outName)});
+            EXPECT_EQ(Cards(QString::fromUtf8(c.CardTable), item), QStringList{QString::fromUtf8(m.LeftCard)});
+            posted << TPosted{&c, item, receipt, disposal, QString::fromUtf8(m.ReceivedCard), m.Left};
+        }
 
-        // Printed through the kinds' forms: the item's row, the totals, the VAT and the amount in words.
+        // The first item's documents printed through the kinds' forms: the item's row, the
+        // totals, the VAT and the amount in words.
+        const TPosted& first = posted.at(posted.size() - 2);
         const QString code = QStringLiteral("И-") + suffix;
-        const QStringList receiptSheet = PrintDocument(t, QString::fromUtf8(c.ReceiptKind), receipt, c.ReceiptPrint);
+        const QString itemName = category + QStringLiteral(" образец ") + code;
+        const QStringList receiptSheet = PrintDocument(t, QString::fromUtf8(c.ReceiptKind), first.Receipt, c.ReceiptPrint);
         const QStringList receiptLines = Lines(c.ReceiptLines, itemName, code);
         EXPECT_EQ(Among(receiptSheet, receiptLines), receiptLines) << receiptSheet.join(QLatin1Char('\n')).toStdString();
-        const QStringList disposalSheet = PrintDocument(t, QString::fromUtf8(c.DisposalKind), disposal, c.DisposalPrint);
+        const QStringList disposalSheet = PrintDocument(t, QString::fromUtf8(c.DisposalKind), first.Disposal, c.DisposalPrint);
         const QStringList disposalLines = Lines(c.DisposalLines, itemName, code);
         EXPECT_EQ(Among(disposalSheet, disposalLines), disposalLines) << disposalSheet.join(QLatin1Char('\n')).toStdString();
-
-        posted << TPosted{&c, item, receipt, disposal};
     }
 
     // The month's totals equal hledger's balances of the posted entries, and move as written.
@@ -360,15 +390,29 @@ void StockMonth(T& t)
         const std::map<int, qint64> now = Totals(accounts);
         const TStockCase& goods = kCases[0];
         const TStockCase& materials = kCases[1];
-        EXPECT_EQ(now.at(Acc(goods.Stock)) - before.at(Acc(goods.Stock)), 7230000);
-        EXPECT_EQ(now.at(Acc(materials.Stock)) - before.at(Acc(materials.Stock)), 7230000);
-        EXPECT_EQ(now.at(Acc(goods.Supplier)) - before.at(Acc(goods.Supplier)), -2 * 12050000);
-        EXPECT_EQ(now.at(Acc(goods.Expense)) - before.at(Acc(goods.Expense)), 4820000);
-        EXPECT_EQ(now.at(Acc(materials.Expense)) - before.at(Acc(materials.Expense)), 4820000);
+        EXPECT_EQ(now.at(Acc(goods.Stock)) - before.at(Acc(goods.Stock)), 7230000 + 1600000);
+        EXPECT_EQ(now.at(Acc(materials.Stock)) - before.at(Acc(materials.Stock)), 7230000 + 1600000);
+        EXPECT_EQ(now.at(Acc(goods.Supplier)) - before.at(Acc(goods.Supplier)), -2 * (12050000 + 4000000));
+        EXPECT_EQ(now.at(Acc(goods.Expense)) - before.at(Acc(goods.Expense)), 4820000 + 2400000);
+        EXPECT_EQ(now.at(Acc(materials.Expense)) - before.at(Acc(materials.Expense)), 4820000 + 2400000);
         QString error;
         const std::map<int, qint64> hledger = HledgerBalances(t.Forms.path(), &error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_EQ(tPostingFixture::RegisterNetTurnovers(), hledger);
+    }
+    // The stock accounts' balances by item, amount and quantity, equal hledger's over the entries
+    // with the item as a sub-account and the quantity as a commodity: what is left of each item.
+    {
+        QString error;
+        const TItemBalances hledger = HledgerItemBalances(t.Forms.path(), stockAccounts, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const TItemBalances ours = RegisterItemBalances(stockAccounts);
+        EXPECT_EQ(ours, hledger);
+        for (const TPosted& p : posted) {
+            const auto found = ours.find({Acc(p.Case->Stock), p.Item});
+            ASSERT_NE(found, ours.end()) << p.Case->Category << " " << p.Item;
+            EXPECT_EQ(found->second, p.Left) << p.Case->Category << " " << p.Item;
+        }
     }
 
     // Unposted from the journal of documents, disposals first: no entries, the cards empty and
@@ -376,7 +420,7 @@ void StockMonth(T& t)
     for (const TPosted& p : posted) {
         SCOPED_TRACE(p.Case->Category);
         PostFromJournal(p.Disposal, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
-        EXPECT_EQ(Cards(QString::fromUtf8(p.Case->CardTable), p.Item), QStringList{QStringLiteral("10.000:1205.00")});
+        EXPECT_EQ(Cards(QString::fromUtf8(p.Case->CardTable), p.Item), QStringList{p.Received});
         PostFromJournal(p.Receipt, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
         EXPECT_TRUE(EntriesOf(p.Receipt).isEmpty());
         EXPECT_TRUE(EntriesOf(p.Disposal).isEmpty());
@@ -384,6 +428,13 @@ void StockMonth(T& t)
             EXPECT_EQ(card, QStringLiteral("0.000:0.00"));
     }
     EXPECT_EQ(Totals(accounts), before);
+    // Nothing is left of the month's items, by the register as by hledger.
+    QString error;
+    const TItemBalances hledger = HledgerItemBalances(t.Forms.path(), stockAccounts, &error);
+    const TItemBalances ours = RegisterItemBalances(stockAccounts);
+    EXPECT_EQ(ours, hledger);
+    for (const TPosted& p : posted)
+        EXPECT_EQ(ours.find({Acc(p.Case->Stock), p.Item}), ours.end()) << p.Case->Category << " " << p.Item;
 }
 
 TEST_F(GoodsEndToEndFb, StockIsReceivedDisposedPrintedAndUnpostedThroughTheForm) { StockMonth(*this); }
