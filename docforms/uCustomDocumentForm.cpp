@@ -690,6 +690,39 @@ void TCustomDocumentForm::SetListLink(TJournalDoc* list)
     ListName = list ? list->objectName() : QString();
 }
 
+bool TCustomDocumentForm::RowsReadOnly() const
+{
+    return !Document || !Document->Rows || Document->Rows->ctClientDataSet1->ReadOnly() || HeaderReadOnly();
+}
+
+void TCustomDocumentForm::WalkRows(const std::function<void()>& eachRow, bool* walking)
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!rows)
+        return;
+    cds::ClientDataSet* c = rows->ctClientDataSet1;
+    const int current = c->RecNo();
+    {
+        struct TWalk
+        {
+            cds::ClientDataSet* Set;
+            bool* Flag;
+            ~TWalk()
+            {
+                Set->EnableControls();
+                if (Flag)
+                    *Flag = false;
+            }
+        } walk{c, walking};
+        if (walking)
+            *walking = true;
+        c->DisableControls();
+        for (c->First(); !c->Eof(); c->Next())
+            eachRow();
+    }
+    c->SetRecNo(current);
+}
+
 bool TCustomDocumentForm::HeaderReadOnly() const
 {
     return !Document || !Document->Header || Document->Header->ctClientDataSet1->ReadOnly();

@@ -269,6 +269,11 @@ public:
     // True when a data set of the document or the form itself holds what is not written.
     bool HasUnwrittenChanges() const;
     bool HeaderReadOnly() const;
+    // The rows cannot be changed: no rows, a read-only row set or a read-only header.
+    bool RowsReadOnly() const;
+    // Runs `eachRow` on every row of the document, the rows' controls still until the end and the
+    // current row brought back; `*walking` is true meanwhile (the row handlers' "all rows" mode).
+    void WalkRows(const std::function<void()>& eachRow, bool* walking = nullptr);
     // Commits the typed text of the focused edit; false (with the message at the field) when it does
     // not read as the column's value.
     bool CommitEdits();

@@ -929,11 +929,6 @@ bool TD1301DocForm::OperationFlag(const char* key)
     return Text(OperationValue(QString::fromLatin1(key))) == QStringLiteral("1");
 }
 
-bool TD1301DocForm::RowsReadOnly() const
-{
-    return !Document || !Document->Rows || Document->Rows->ctClientDataSet1->ReadOnly() || HeaderReadOnly();
-}
-
 cds::Value TD1301DocForm::ItemValue(const QString& key)
 {
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
@@ -1127,32 +1122,16 @@ void TD1301DocForm::RecalcAllRows(bool discountChanged, bool vatModeChanged, boo
         focus->setFocus();
     if (answer != IDYES)
         return;
-    cds::ClientDataSet* c = rows->ctClientDataSet1;
-    const int current = c->RecNo();
     TGoodsRowOptions o;
     o.DiscountChanged = discountChanged;
     o.VatModeChanged = vatModeChanged;
     o.PriceFromPriceType = priceFromPriceType;
-    // The rows' controls wait for the end; the current row comes back.
-    {
-        struct TWalk
-        {
-            cds::ClientDataSet* Set;
-            bool& Flag;
-            ~TWalk()
-            {
-                Set->EnableControls();
-                Flag = false;
-            }
-        } walk{c, FAllRows};
-        FAllRows = true;
-        c->DisableControls();
-        for (c->First(); !c->Eof(); c->Next()) {
+    WalkRows(
+        [&] {
             SnapshotRow();
             RecalcRow(o);
-        }
-    }
-    c->SetRecNo(current);
+        },
+        &FAllRows);
     SnapshotRow();
     ShowValues();
 }
@@ -1540,46 +1519,35 @@ void TD1301DocForm::CheckAnalitExecute(const QString& side)
     const QString kindsBook = IsGoods       ? QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ")
                               : IsMaterials ? QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ")
                                             : QStringLiteral("СПРАВОЧНИК.ВИДЫ_НФА");
-    cds::ClientDataSet* c = rows->ctClientDataSet1;
-    const int current = c->RecNo();
-    {
-        struct TWalk
-        {
-            cds::ClientDataSet* Set;
-            ~TWalk() { Set->EnableControls(); }
-        } walk{c};
-        c->DisableControls();
-        for (c->First(); !c->Eof(); c->Next()) {
-            const int item = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_")));
-            if (item == 0)
-                continue;
-            const int itemKind = IsFixedAssets ? 0 : Text(BookValue(Kind.ItemBook, item, QStringLiteral("_KIND_"))).toInt();
-            if (itemKind == 3 || itemKind == 4)
-                continue;
-            const int rowAccount = RefIdOf(rows->GetFieldValue(accountKey));
-            // The levels that belong to the row itself: its item, the item's kind, its budget code.
-            QList<int> own{ctAnalitFrameEltBS->AnalitLevelOf(Kind.ItemBook, rowAccount),
-                           ctAnalitFrameEltBS->AnalitLevelOf(kindsBook, rowAccount)};
-            if (Column(rows, QStringLiteral("IDKBK_")) && RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKBK_"))) != 0)
-                own << ctAnalitFrameEltBS->AnalitLevelOf(QStringLiteral("СПРАВОЧНИК.КБК"), rowAccount);
-            const bool accountAgrees = headerAccount == rowAccount || rowAccount != 0;
-            bool analyticsAgree = true;
-            for (int level = 1; level <= 5 && analyticsAgree; ++level)
-                if (!own.contains(level) && headerAnalytics[level] != RefIdOf(rows->GetFieldValue(analyticKey(level))))
-                    analyticsAgree = false;
-            if (accountAgrees && analyticsAgree)
-                continue;
-            rows->Edit();
-            if (!accountAgrees)
-                rows->SetFieldValue(accountKey, cds::Value(headerAccount));
-            if (!analyticsAgree)
-                for (int level = 1; level <= 5; ++level)
-                    if (!own.contains(level) && AccountSubcontoKind(headerAccount, level) == AccountSubcontoKind(rowAccount, level))
-                        rows->SetFieldValue(analyticKey(level), cds::Value(headerAnalytics[level]));
-            rows->Post();
-        }
-    }
-    c->SetRecNo(current);
+    WalkRows([&] {
+        const int item = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_")));
+        if (item == 0)
+            return;
+        const int itemKind = IsFixedAssets ? 0 : Text(BookValue(Kind.ItemBook, item, QStringLiteral("_KIND_"))).toInt();
+        if (itemKind == 3 || itemKind == 4)
+            return;
+        const int rowAccount = RefIdOf(rows->GetFieldValue(accountKey));
+        // The levels that belong to the row itself: its item, the item's kind, its budget code.
+        QList<int> own{ctAnalitFrameEltBS->AnalitLevelOf(Kind.ItemBook, rowAccount),
+                       ctAnalitFrameEltBS->AnalitLevelOf(kindsBook, rowAccount)};
+        if (Column(rows, QStringLiteral("IDKBK_")) && RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKBK_"))) != 0)
+            own << ctAnalitFrameEltBS->AnalitLevelOf(QStringLiteral("СПРАВОЧНИК.КБК"), rowAccount);
+        const bool accountAgrees = headerAccount == rowAccount || rowAccount != 0;
+        bool analyticsAgree = true;
+        for (int level = 1; level <= 5 && analyticsAgree; ++level)
+            if (!own.contains(level) && headerAnalytics[level] != RefIdOf(rows->GetFieldValue(analyticKey(level))))
+                analyticsAgree = false;
+        if (accountAgrees && analyticsAgree)
+            return;
+        rows->Edit();
+        if (!accountAgrees)
+            rows->SetFieldValue(accountKey, cds::Value(headerAccount));
+        if (!analyticsAgree)
+            for (int level = 1; level <= 5; ++level)
+                if (!own.contains(level) && AccountSubcontoKind(headerAccount, level) == AccountSubcontoKind(rowAccount, level))
+                    rows->SetFieldValue(analyticKey(level), cds::Value(headerAnalytics[level]));
+        rows->Post();
+    });
     SnapshotRow();
     ShowValues();
 }

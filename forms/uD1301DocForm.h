@@ -207,5 +207,4 @@ private:
     QString JournalText(const QString& key);
     QString HeaderText(const QString& key);
     bool OperationFlag(const char* key);
-    bool RowsReadOnly() const;
 };

@@ -133,11 +133,6 @@ QString TD0404DocForm::JournalText(const QString& key)
                : QString();
 }
 
-bool TD0404DocForm::RowsReadOnly() const
-{
-    return !Document || !Document->Rows || Document->Rows->ctClientDataSet1->ReadOnly() || HeaderReadOnly();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Layout
 
@@ -568,28 +563,13 @@ void TD0404DocForm::RecalcAllRows(const TMenuRowFlags& flags)
         focus->setFocus();
     if (answer != IDYES)
         return;
-    cds::ClientDataSet* c = rows->ctClientDataSet1;
-    const int current = c->RecNo();
-    {
-        struct TWalk
-        {
-            cds::ClientDataSet* Set;
-            bool& Flag;
-            ~TWalk()
-            {
-                Set->EnableControls();
-                Flag = false;
-            }
-        } walk{c, FAllRows};
-        FAllRows = true;
-        c->DisableControls();
-        // Each row against its own values and with its own item.
-        for (c->First(); !c->Eof(); c->Next()) {
+    // Each row against its own values and with its own item.
+    WalkRows(
+        [&] {
             RememberRow();
             RecalcRow(flags);
-        }
-    }
-    c->SetRecNo(current);
+        },
+        &FAllRows);
     RememberRow();
     ShowValues();
 }

@@ -111,7 +111,6 @@ private:
     bool FRecalculating = false;
     bool FAllRows = false;
     QString JournalText(const QString& key);
-    bool RowsReadOnly() const;
     cds::Value ItemValue(const QString& key, int item = -1);
     void WriteRow(const MenuRowCalc::TMenuRow& r, bool main);
     void BindRowCalcEdit(QLineEdit* edit, const QString& key);
