@@ -9,6 +9,7 @@
 // amortization document (one row per card, each written at once). Reference: isql-fb computing
 // the same balances and monthly shares in one grouped query.
 
+#include "bench/uBenchDocForm.h"
 #include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
 #include "bench/uBenchPostedBook.h"
@@ -93,16 +94,7 @@ TBase& Base()
 template <typename Form>
 QPointer<Form> NewForm(const QString& kind)
 {
-    auto* doc = new TDocument(nullptr, kind, 0, true, false);
-    const QWidgetList before = QApplication::topLevelWidgets();
-    if (!OpenDocumentForm(doc, domNew)) {
-        delete doc;
-        return nullptr;
-    }
-    QPointer<Form> form;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<Form*>(w); f && !before.contains(w))
-            form = f;
+    QPointer<Form> form = uBenchDocForm::NewDocumentForm<Form>(kind);
     if (form && form->Document->JournalRecord) {
         TDnDataSet* j = form->Document->JournalRecord;
         j->Edit();
