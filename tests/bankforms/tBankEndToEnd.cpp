@@ -306,7 +306,7 @@ void TaxPaymentOrder(BankEndToEnd<Dbf>& t)
                     {QStringLiteral("ПЛАТЕЖНОЕ ПОРУЧЕНИЕ № ПП-") + n, QStringLiteral("Двенадцать тысяч пятьсот рублей 75 копеек"),
                      QStringLiteral("12500-75"), QStringLiteral("ИНН 6900000001"), QStringLiteral("ООО \"Ромашка\""),
                      QStringLiteral("УФК по Тверской области (ИФНС ") + n, QStringLiteral("03100643000000013600"),
-                     QStringLiteral("18210101011011000110|28701000|"), QStringLiteral("КВ.01.2024"), purpose});
+                     QStringLiteral("18210101011011000110|28701000|ТП|"), QStringLiteral("КВ.01.2024"), purpose});
 }
 TEST_F(BankEndToEndFb, ATaxPaymentOrderIsTypedPostedPrintedAndUnposted) { TaxPaymentOrder(*this); }
 TEST_F(BankEndToEndDbf, ATaxPaymentOrderIsTypedPostedPrintedAndUnposted) { TaxPaymentOrder(*this); }
