@@ -283,6 +283,9 @@ void TaxPaymentOrder(BankEndToEnd<Dbf>& t)
         Type(form, "ctDBEditPeriodYear", QStringLiteral("2024"));
         form->ctMemoNaznPl->setPlainText(purpose);
         form->ctMemoNaznPlExit();
+        // A declaration date not given shows empty, not as the zero date.
+        form->ShowValues();
+        EXPECT_EQ(form->ctDBEditDeclDate->text(), QString());
         EXPECT_FALSE(form->ctGroupBoxBO->isVisibleTo(form));
         form->ctPageControl->setCurrentIndex(0);
     });
