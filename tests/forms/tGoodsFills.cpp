@@ -37,6 +37,13 @@ using namespace tFormsFixture;
 namespace {
 
 // The file's text written in windows-1251.
+// The header keeps the import file's path in 50 characters: the files of the form tests go to a
+// folder of a short path, whatever TMPDIR names.
+QString ShortTemplate()
+{
+    return QStringLiteral("/tmp/gf-XXXXXX");
+}
+
 void WriteFile(const QString& path, const QString& text)
 {
     QFile f(path);
@@ -141,7 +148,7 @@ using GoodsFillsDbf = GoodsFillsForm<true>;
 template <bool Dbf>
 void ImportOfRows(GoodsFillsForm<Dbf>& t)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(ShortTemplate());
     const QString path = dir.filePath(QStringLiteral("sale.txt"));
     const QString known = Dbf ? QStringLiteral("К'1д") : QStringLiteral("К'1ф");
     const QString fresh = Dbf ? QStringLiteral("Н[2]д") : QStringLiteral("Н[2]ф");
@@ -207,7 +214,7 @@ TEST_F(GoodsFillsDbf, TheRowsComeFromTheFileWithItemsMadeOnce) { ImportOfRows(*t
 template <bool Dbf>
 void ImportRefusals(GoodsFillsForm<Dbf>& t)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(ShortTemplate());
     const QString heading = dir.filePath(QStringLiteral("heading.txt"));
     WriteFile(heading, QStringLiteral("Код;Наименование;Кол;Цена;Сумма;Ставка;НДС;Всего;ГТД;Страна\r\n"));
     const QString binary = dir.filePath(QStringLiteral("rows.xls"));
