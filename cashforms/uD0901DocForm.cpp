@@ -31,7 +31,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -266,16 +265,7 @@ TD0901DocForm::TD0901DocForm(const TDocFormParams& params, QWidget* parent) : TC
     // The grid's column without a field shows the icon of each row's type on the user's form colour.
     EntriesImageIndex = ImageIndexByName(QStringLiteral("ENTRIES"));
     ByHandImageIndex = ImageIndexByName(QStringLiteral("ENTRIESBYHAND"));
-    ctDBGrid->MarkerPainter = [this](QPainter* painter, const QRect& rect, int row) {
-        if (TAppConsole* c = AppConsole(); c && c->FormColor().isValid())
-            painter->fillRect(rect, c->FormColor());
-        const QString icon = RowIconAt(row);
-        if (icon.isEmpty())
-            return;
-        const QPixmap pixmap = LoadGraphicsImage(icon, true);
-        if (!pixmap.isNull())
-            painter->drawPixmap(rect.left() + 2, rect.top(), pixmap.scaled(16, 16, Qt::KeepAspectRatio));
-    };
+    ShowRowIcons([this](int row) { return RowIconAt(row); });
     // After a row move the new row's type, frames and accounts follow once the move has settled.
     ctTimer1->setInterval(50);
     ctTimer1->setSingleShot(true);

@@ -2685,6 +2685,6 @@ void TCustomDocumentForm::ShowRowIcons(std::function<QString(int row)> iconOfRow
         const QString name = iconOfRow(row);
         const QPixmap icon = name.isEmpty() ? QPixmap() : LoadGraphicsImage(name, true);
         if (!icon.isNull())
-            painter->drawPixmap(rect.left() + 2, rect.top() + 1, icon.scaled(16, 16, Qt::KeepAspectRatio));
+            painter->drawPixmap(rect.left() + 2, rect.top(), icon.scaled(16, 16, Qt::KeepAspectRatio));
     };
 }
