@@ -203,12 +203,6 @@ void BM_Depreciation_WritePost(benchmark::State& state)
         state.SkipWithError("no register");
         return;
     }
-    // The register's posting of a document of 20,000 fixed-asset rows grew past 17 GB and had to be
-    // stopped; until that is mended the posting is measured on at most 2,000 cards.
-    if (Base().Cards > 2000) {
-        state.SkipWithError("posting measured with DN_BENCH_CARDS=2000 at most (20,000 rows exhaust the memory)");
-        return;
-    }
     for (auto _ : state) {
         state.PauseTiming();
         QPointer<TD0102DocForm> form =

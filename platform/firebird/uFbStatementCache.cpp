@@ -49,8 +49,12 @@ TFbStatementCache::TLease TFbStatementCache::Acquire(TFbTransaction& tr, const Q
         lease.FGeneration = FGeneration;
         auto it = FIdle.find(TKey{&tr, sql, dialect});
         if (it != FIdle.end() && !it->second.empty()) {
-            lease.FStatement = std::move(it->second.back());
+            const TIdleList::iterator idle = it->second.back();
+            lease.FStatement = std::move(idle->Statement);
+            FOrder.erase(idle);
             it->second.pop_back();
+            if (it->second.empty())
+                FIdle.erase(it);
             return lease;
         }
     }
@@ -70,19 +74,35 @@ void TFbStatementCache::GiveBack(TLease& lease) noexcept
     } catch (...) {
         return;   // a statement that cannot close its cursor is not lent again
     }
+    std::unique_ptr<TFbStatement> pushedOut;   // freed after the lock is released
     std::lock_guard<std::mutex> lock(FLock);
     if (lease.FGeneration != FGeneration)
         return;
-    FIdle[TKey{lease.FTr, st->Sql(), lease.FDialect}].push_back(std::move(st));
+    TKey key{lease.FTr, st->Sql(), lease.FDialect};
+    FOrder.push_front(TIdle{key, std::move(st)});
+    FIdle[std::move(key)].push_back(FOrder.begin());
+    if (static_cast<int>(FOrder.size()) <= MaxIdle)
+        return;
+    // The oldest idle statement is also the first of its text's list.
+    const TIdleList::iterator oldest = std::prev(FOrder.end());
+    auto it = FIdle.find(oldest->Key);
+    if (it != FIdle.end()) {
+        it->second.erase(it->second.begin());
+        if (it->second.empty())
+            FIdle.erase(it);
+    }
+    pushedOut = std::move(oldest->Statement);
+    FOrder.erase(oldest);
 }
 
 void TFbStatementCache::Clear()
 {
-    std::unordered_map<TKey, std::vector<std::unique_ptr<TFbStatement>>, TKeyHash> idle;
+    TIdleList idle;
     {
         std::lock_guard<std::mutex> lock(FLock);
         ++FGeneration;
-        idle.swap(FIdle);
+        idle.swap(FOrder);
+        FIdle.clear();
         FColumns.clear();
     }
     // freed outside the lock: each drops its statement handle
@@ -91,10 +111,7 @@ void TFbStatementCache::Clear()
 int TFbStatementCache::IdleCount() const
 {
     std::lock_guard<std::mutex> lock(FLock);
-    int n = 0;
-    for (const auto& entry : FIdle)
-        n += static_cast<int>(entry.second.size());
-    return n;
+    return static_cast<int>(FOrder.size());
 }
 
 QSet<QString> TFbStatementCache::TableColumns(TFbTransaction& tr, const QString& table)

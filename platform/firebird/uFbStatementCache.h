@@ -2,8 +2,11 @@
 // transaction object and handed out again and again, instead of being prepared anew by every
 // data set, sending and lookup. A statement is lent to one user at a time (a cursor that is still
 // being read is never shared); a second user of the same text gets a second statement. The
-// columns of update tables are kept too. Clear() forgets everything: the owner calls it before
-// the structure of the database changes and before the attachment ends.
+// cache holds at most MaxIdle statements: texts that come once (a condition with a literal id
+// per record) push out the ones not used for the longest time instead of piling up, since every
+// prepared statement holds the engine's memory until it is freed. The columns of update tables
+// are kept too. Clear() forgets everything: the owner calls it before the structure of the
+// database changes and before the attachment ends.
 #pragma once
 
 #include "platform/firebird/uFbClient.h"
@@ -13,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -66,6 +70,8 @@ public:
     // Statements prepared by the cache since it was made, and statements it holds now.
     int Preparations() const { return FPreparations; }
     int IdleCount() const;
+    // Idle statements kept at most; the least recently given back go first.
+    static constexpr int MaxIdle = 256;
 
 private:
     TFbStatementCache() = default;
@@ -83,10 +89,19 @@ private:
             return qHashMulti(0, reinterpret_cast<quintptr>(key.Tr), key.Sql, key.Dialect);
         }
     };
+    struct TIdle
+    {
+        TKey Key;
+        std::unique_ptr<TFbStatement> Statement;
+    };
+    using TIdleList = std::list<TIdle>;
     void GiveBack(TLease& lease) noexcept;
 
     mutable std::mutex FLock;
-    std::unordered_map<TKey, std::vector<std::unique_ptr<TFbStatement>>, TKeyHash> FIdle;
+    // Idle statements, the most recently given back first, and by text the places of a text's
+    // statements in that list (the last one given back last).
+    TIdleList FOrder;
+    std::unordered_map<TKey, std::vector<TIdleList::iterator>, TKeyHash> FIdle;
     QHash<QString, QSet<QString>> FColumns;
     std::uint64_t FGeneration = 1;
     int FPreparations = 0;

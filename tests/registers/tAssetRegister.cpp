@@ -6,6 +6,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "registers/uRegister.h"
+#include "shell/console/uFbStorage.h"
 
 #include "tRegisterFixture.h"
 
@@ -411,6 +412,36 @@ TYPED_TEST(AssetRegister, OpenHistoryOfManyCardsGivesEachCardItsOwnState)
         DnDataContext()->Storage()->Commit();
     for (const TCase& c : afterSaving)
         restoreAll(c, false);
+}
+
+// A document of many rows reads each row's card and history by its own query text; those one-off
+// statements must not stay prepared in the attachment (each holds the engine's memory): a
+// 20,000-row posting once grew past 17 GB. After posting 400 assets the attachment keeps no more
+// idle statements than its cache's bound, and every row is posted.
+using AssetRegisterFb = AssetRegister<TRegisterSuite<false>>;
+TEST_F(AssetRegisterFb, PostingManyRowsKeepsBoundedPreparedStatements)
+{
+    auto* fb = dynamic_cast<TFbDnStorage*>(DnDataContext()->Storage());
+    ASSERT_NE(fb, nullptr);
+    const int rows = TFbStatementCache::MaxIdle + 144;
+    QList<TValues> lines;
+    for (int i = 0; i < rows; ++i) {
+        const int asset = Db->Insert(QStringLiteral("СПРАВОЧНИК.ОС"), {{QStringLiteral("CODE"), cds::Value(QStringLiteral("М-%1").arg(i))},
+                                                                      {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Стол"))},
+                                                                      {QStringLiteral("ISCOLUT"), cds::Value(QStringLiteral("0"))},
+                                                                      {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))}});
+        lines << AssetRow(asset, 1, 1, 100 + i);
+    }
+    const int doc = Doc(kAccept, QDate(2024, 3, 1), lines);
+    ASSERT_TRUE(Db->Post(kOs, kAccept, doc, {})) << Db->LastError.toStdString();
+    EXPECT_LE(fb->Statements().IdleCount(), TFbStatementCache::MaxIdle);
+    const auto cards = Cards();
+    ASSERT_EQ(cards.size(), rows);
+    double sum = 0;
+    for (const auto& c : cards)
+        sum += Num(c, "SUMBS_");
+    EXPECT_DOUBLE_EQ(sum, 100.0 * rows + rows * (rows - 1) / 2.0);
+    EXPECT_EQ(Moves().size(), rows);
 }
 
 }  // namespace

@@ -201,4 +201,38 @@ TEST_F(FbStatementCacheTest, ClearingForgetsStatementsAndColumnsOfTheOldStructur
     lease.Reset();
 }
 
+// Texts that come once each (a literal id per record, as a posting of many rows reads its cards)
+// do not pile up: the cache keeps at most MaxIdle statements, pushing out the one not used for
+// the longest time, while a text used all along stays prepared and still answers.
+TEST_F(FbStatementCacheTest, TextsUsedOnceDoNotPileUp)
+{
+    const QString hot = QStringLiteral("SELECT COUNT(*) FROM T");
+    const int once = TFbStatementCache::MaxIdle + 100;
+    for (int i = 1; i <= once; ++i) {
+        {
+            auto st = cache->Acquire(*tr, QStringLiteral("SELECT NAME_ FROM T WHERE ID_ = %1").arg(i));
+            st->Execute();
+            EXPECT_EQ(st->Fetch(), i <= 5) << i;
+        }
+        auto h = cache->Acquire(*tr, hot);
+        h->Execute();
+        ASSERT_TRUE(h->Fetch());
+        EXPECT_EQ(h->Value(0).toInt(), 5);
+        EXPECT_LE(cache->IdleCount(), TFbStatementCache::MaxIdle);
+    }
+    EXPECT_EQ(cache->IdleCount(), TFbStatementCache::MaxIdle);
+    // each once-text prepared once, the hot text once in all
+    EXPECT_EQ(cache->Preparations(), once + 1);
+    // The most recent texts are still there; the first ones were pushed out and are prepared anew.
+    {
+        auto recent = cache->Acquire(*tr, QStringLiteral("SELECT NAME_ FROM T WHERE ID_ = %1").arg(once));
+        EXPECT_EQ(cache->Preparations(), once + 1);
+    }
+    auto first = cache->Acquire(*tr, QStringLiteral("SELECT NAME_ FROM T WHERE ID_ = 1"));
+    EXPECT_EQ(cache->Preparations(), once + 2);
+    first->Execute();
+    ASSERT_TRUE(first->Fetch());
+    EXPECT_EQ(first->Value(0).toString(), QStringLiteral("Имя 1"));
+}
+
 }  // namespace tFbStatementCache
