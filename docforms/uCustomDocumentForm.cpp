@@ -695,6 +695,22 @@ bool TCustomDocumentForm::RowsReadOnly() const
     return !Document || !Document->Rows || Document->Rows->ctClientDataSet1->ReadOnly() || HeaderReadOnly();
 }
 
+bool TCustomDocumentForm::EditChangedSums(TDnDataSet* set, const TSumChanges& changes, double (*round)(const char*, double))
+{
+    bool edited = false;
+    for (const auto& [key, values] : changes) {
+        const QByteArray column = QByteArray(key).mid(1);
+        if (!set->Columns.FindByName(QString::fromLatin1(column)) ||
+            round(column.constData(), values.first) == round(column.constData(), values.second))
+            continue;
+        if (!edited)
+            set->Edit();
+        edited = true;
+        set->SetFieldValue(QString::fromLatin1(key), cds::Value(round(column.constData(), values.second)));
+    }
+    return edited;
+}
+
 void TCustomDocumentForm::WalkRows(const std::function<void()>& eachRow, bool* walking)
 {
     TDnDataSet* rows = Document ? Document->Rows : nullptr;

@@ -271,6 +271,11 @@ public:
     bool HeaderReadOnly() const;
     // The rows cannot be changed: no rows, a read-only row set or a read-only header.
     bool RowsReadOnly() const;
+    // A row's sums that a calculation gives: each column with its value before and after.
+    using TSumChanges = QList<std::pair<const char*, std::pair<double, double>>>;
+    // Writes into the current record of `set` the columns whose value, rounded by `round`, changes;
+    // the set goes into edit once, and true tells that it did. Columns the set lacks are left out.
+    static bool EditChangedSums(TDnDataSet* set, const TSumChanges& changes, double (*round)(const char*, double));
     // Runs `eachRow` on every row of the document, the rows' controls still until the end and the
     // current row brought back; `*walking` is true meanwhile (the row handlers' "all rows" mode).
     void WalkRows(const std::function<void()>& eachRow, bool* walking = nullptr);

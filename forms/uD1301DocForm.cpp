@@ -1029,7 +1029,7 @@ void TD1301DocForm::WriteRow(const TGoodsRow& r, bool main)
 {
     TDnDataSet* rows = Document->Rows;
     const TGoodsRow old = CurrentRow();
-    QList<std::pair<const char*, std::pair<double, double>>> values = {
+    TSumChanges values = {
         {"_NETTO_", {old.Netto, r.Netto}},         {"_SUMEDFREE_", {old.SumEdFree, r.SumEdFree}},
         {"_SUMFREE_", {old.SumFree, r.SumFree}},   {"_SUMEDSEB_", {old.SumEdSeb, r.SumEdSeb}},
         {"_SUMSEB_", {old.SumSeb, r.SumSeb}},      {"_SNUEDSEB_", {old.SnuEdSeb, r.SnuEdSeb}},
@@ -1045,18 +1045,7 @@ void TD1301DocForm::WriteRow(const TGoodsRow& r, bool main)
         if (TradeMarkup)
             values << std::pair{"_SUMTN_", std::pair{old.SumTn, r.SumTn}};
     }
-    bool edited = false;
-    for (const auto& [key, pair] : values) {
-        const QString k = QString::fromLatin1(key);
-        const QString column = k.mid(1);
-        if (!Column(rows, column) || GoodsRowRound(column.toLatin1().constData(), pair.first) ==
-                                         GoodsRowRound(column.toLatin1().constData(), pair.second))
-            continue;
-        if (!edited)
-            rows->Edit();
-        edited = true;
-        rows->SetFieldValue(k, cds::Value(GoodsRowRound(column.toLatin1().constData(), pair.second)));
-    }
+    bool edited = EditChangedSums(rows, values, GoodsRowRound);
     if (main && HasNoVatFlag && r.StNds != 0 && Column(rows, QStringLiteral("ISNONDS_")) &&
         Text(rows->GetFieldValue(QStringLiteral("_ISNONDS_"))) != QStringLiteral("0")) {
         if (!edited)

@@ -3,6 +3,7 @@
 #include "matforms/uMatFormKit.h"
 
 #include "cashforms/uCashFormKit.h"
+#include "forms/uGoodsRowCalc.h"
 #include "documents/uDocument.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
@@ -493,7 +494,7 @@ void TD0404DocForm::WriteRow(const TMenuRow& r, bool main)
 {
     TDnDataSet* rows = Document->Rows;
     const TMenuRow old = CurrentRow();
-    QList<std::pair<const char*, std::pair<double, double>>> values = {
+    TSumChanges values = {
         {"_NETTO_", {old.Netto, r.Netto}},       {"_SUMEDFREE_", {old.SumEdFree, r.SumEdFree}},
         {"_SUMFREE_", {old.SumFree, r.SumFree}}, {"_SUMEDSEB_", {old.SumEdSeb, r.SumEdSeb}},
         {"_SUMSEB_", {old.SumSeb, r.SumSeb}},    {"_SNUEDSEB_", {old.SnuEdSeb, r.SnuEdSeb}},
@@ -503,18 +504,7 @@ void TD0404DocForm::WriteRow(const TMenuRow& r, bool main)
                << std::pair{"_SUMED_", std::pair{old.SumEd, r.SumEd}} << std::pair{"_SUMBMRG_", std::pair{old.SumBMrg, r.SumBMrg}}
                << std::pair{"_SUMMRG_", std::pair{old.SumMrg, r.SumMrg}} << std::pair{"_SUM_", std::pair{old.Sum, r.Sum}}
                << std::pair{"_STNDS_", std::pair{old.StNds, r.StNds}} << std::pair{"_NDS_", std::pair{old.Nds, r.Nds}};
-    bool edited = false;
-    for (const auto& [key, pair] : values) {
-        const QString k = QString::fromLatin1(key);
-        const QByteArray column = k.mid(1).toLatin1();
-        if (!HasColumn(rows, k.mid(1)) || ColumnRound(column.constData(), pair.first) == ColumnRound(column.constData(), pair.second))
-            continue;
-        if (!edited)
-            rows->Edit();
-        edited = true;
-        rows->SetFieldValue(k, cds::Value(ColumnRound(column.constData(), pair.second)));
-    }
-    if (edited) {
+    if (EditChangedSums(rows, values, GoodsRowRound)) {
         rows->Post();
         Modified = true;
     }

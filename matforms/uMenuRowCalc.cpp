@@ -1,6 +1,7 @@
 #include "matforms/uMenuRowCalc.h"
 
 #include "core/util/uAmounts.h"
+#include "forms/uGoodsRowCalc.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,21 +22,10 @@ double R6(double v)
 
 bool Differs(const char* column, double a, double b)
 {
-    return std::fabs(ColumnRound(column, a) - ColumnRound(column, b)) > 1e-9;
+    return std::fabs(GoodsRowRound(column, a) - GoodsRowRound(column, b)) > 1e-9;
 }
 
 }  // namespace
-
-double ColumnRound(const char* column, double value)
-{
-    static const char* const kFour[] = {"BOX_", "COL_", "NETTO_"};
-    for (const char* c : kFour)
-        if (std::strcmp(c, column) == 0)
-            return RoundByFactor(10000, value);
-    if (std::strcmp(column, "SNUEDSEB_") == 0)
-        return R6(value);
-    return R2(value);
-}
 
 TMenuRowResult RecalcRow(const TMenuRow& row, const TMenuRow& atEnter, const TMenuRowContext& ctx,
                          const TMenuRowFlags& f)
@@ -92,13 +82,13 @@ TMenuRowResult RecalcRow(const TMenuRow& row, const TMenuRow& atEnter, const TMe
     TMenuRowResult res;
     TMenuRow& out = res.Row;
     out = row;
-    out.Netto = ColumnRound("NETTO_", w);
-    out.SumEdFree = ColumnRound("SUMEDFREE_", pf);
-    out.SumFree = ColumnRound("SUMFREE_", sf);
-    out.SumEdSeb = ColumnRound("SUMEDSEB_", ce);
-    out.SumSeb = ColumnRound("SUMSEB_", cs);
-    out.SnuEdSeb = ColumnRound("SNUEDSEB_", ne);
-    out.SnuSeb = ColumnRound("SNUSEB_", ns);
+    out.Netto = GoodsRowRound("NETTO_", w);
+    out.SumEdFree = GoodsRowRound("SUMEDFREE_", pf);
+    out.SumFree = GoodsRowRound("SUMFREE_", sf);
+    out.SumEdSeb = GoodsRowRound("SUMEDSEB_", ce);
+    out.SumSeb = GoodsRowRound("SUMSEB_", cs);
+    out.SnuEdSeb = GoodsRowRound("SNUEDSEB_", ne);
+    out.SnuSeb = GoodsRowRound("SNUSEB_", ns);
     res.DerivedChanged = Differs("NETTO_", row.Netto, w) || Differs("SUMEDFREE_", row.SumEdFree, pf) ||
                          Differs("SUMFREE_", row.SumFree, sf) || Differs("SUMEDSEB_", row.SumEdSeb, ce) ||
                          Differs("SUMSEB_", row.SumSeb, cs);
@@ -114,11 +104,11 @@ TMenuRowResult RecalcRow(const TMenuRow& row, const TMenuRow& atEnter, const TMe
                 {"SUMMRG_", row.SumMrg, d, &TMenuRow::SumMrg}, {"SUM_", row.Sum, s, &TMenuRow::Sum},
                 {"STNDS_", row.StNds, r, &TMenuRow::StNds},   {"NDS_", row.Nds, v, &TMenuRow::Nds}};
     for (const auto& m : main) {
-        out.*m.Member = ColumnRound(m.Column, m.New);
+        out.*m.Member = GoodsRowRound(m.Column, m.New);
         if (Differs(m.Column, m.Old, m.New)) {
             res.MainChanged = true;
             // The VAT itself is recomputed without asking.
-            if (std::strcmp(m.Column, "NDS_") != 0 && ColumnRound(m.Column, m.Old) != 0)
+            if (std::strcmp(m.Column, "NDS_") != 0 && GoodsRowRound(m.Column, m.Old) != 0)
                 res.Ask = true;
         }
     }

@@ -63,10 +63,6 @@ struct TMenuRowResult
     bool Ask = false;
 };
 
-// A value as its column keeps it (quantities and weight to four decimals, the tax-accounting cost
-// per unit to six, money to two). Column names with underscores, e.g. "COL_".
-double ColumnRound(const char* column, double value);
-
 // Recalculates the row. atEnter holds the values the row had when the user entered the field he
 // changed: a value counts as changed when it differs from there. Recalculating every row passes
 // each row as its own atEnter.
