@@ -1,6 +1,7 @@
 #include "forms/uD1301DocForm.h"
 
 #include "forms/uGoodsFills.h"
+#include "docforms/uRowAnalyticsSync.h"
 
 #include "documents/uDocNumbering.h"
 #include "documents/uDocument.h"
@@ -1486,57 +1487,18 @@ bool TD1301DocForm::CheckRowAccount()
 
 void TD1301DocForm::cmdCheckAnalitExecute()
 {
-    CheckAnalitExecute(QStringLiteral("BS_"));
-    if (ctAnalitFrameDS && ctAnalitFrameEltDS && ctAnalitFrameDS->isVisibleTo(this) && ctAnalitFrameEltDS->isVisibleTo(this))
-        CheckAnalitExecute(QStringLiteral("DS_"));
-}
-
-void TD1301DocForm::CheckAnalitExecute(const QString& side)
-{
-    TAppConsole* console = AppConsole();
-    TDnDataSet* rows = Document ? Document->Rows : nullptr;
-    TDnDataSet* header = Document ? Document->Header : nullptr;
-    if (!console || !console->BudgetMode() || !rows || !header || header->RecordCount() == 0 || RowsReadOnly() ||
-        rows->RecordCount() == 0 || rows->ctClientDataSet1->State() == cds::DataSetState::Insert || !ctAnalitFrameEltBS)
-        return;
-    const QString accountKey = QStringLiteral("_IDACC") + side;
-    auto analyticKey = [&side](int level) { return QStringLiteral("_IDANL%1").arg(level) + side; };
-    const int headerAccount = RefIdOf(header->GetFieldValue(accountKey));
-    int headerAnalytics[6] = {};
-    for (int level = 1; level <= 5; ++level)
-        headerAnalytics[level] = RefIdOf(header->GetFieldValue(analyticKey(level)));
-    const QString kindsBook = IsGoods       ? QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ")
-                              : IsMaterials ? QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ")
-                                            : QStringLiteral("СПРАВОЧНИК.ВИДЫ_НФА");
-    WalkRows([&] {
-        const int item = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_")));
-        if (item == 0)
-            return;
-        const int itemKind = IsFixedAssets ? 0 : Text(BookValue(Kind.ItemBook, item, QStringLiteral("_KIND_"))).toInt();
-        if (itemKind == 3 || itemKind == 4)
-            return;
-        const int rowAccount = RefIdOf(rows->GetFieldValue(accountKey));
-        // The levels that belong to the row itself: its item, the item's kind, its budget code.
-        QList<int> own{ctAnalitFrameEltBS->AnalitLevelOf(Kind.ItemBook, rowAccount),
-                       ctAnalitFrameEltBS->AnalitLevelOf(kindsBook, rowAccount)};
-        if (Column(rows, QStringLiteral("IDKBK_")) && RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKBK_"))) != 0)
-            own << ctAnalitFrameEltBS->AnalitLevelOf(QStringLiteral("СПРАВОЧНИК.КБК"), rowAccount);
-        const bool accountAgrees = headerAccount == rowAccount || rowAccount != 0;
-        bool analyticsAgree = true;
-        for (int level = 1; level <= 5 && analyticsAgree; ++level)
-            if (!own.contains(level) && headerAnalytics[level] != RefIdOf(rows->GetFieldValue(analyticKey(level))))
-                analyticsAgree = false;
-        if (accountAgrees && analyticsAgree)
-            return;
-        rows->Edit();
-        if (!accountAgrees)
-            rows->SetFieldValue(accountKey, cds::Value(headerAccount));
-        if (!analyticsAgree)
-            for (int level = 1; level <= 5; ++level)
-                if (!own.contains(level) && AccountSubcontoKind(headerAccount, level) == AccountSubcontoKind(rowAccount, level))
-                    rows->SetFieldValue(analyticKey(level), cds::Value(headerAnalytics[level]));
-        rows->Post();
-    });
+    RowAnalyticsSync::TRowBooks books;
+    books.ItemBook = Kind.ItemBook;
+    books.KindsBook = IsGoods       ? QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ")
+                      : IsMaterials ? QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ")
+                                    : QStringLiteral("СПРАВОЧНИК.ВИДЫ_НФА");
+    // Services and works (kinds 3 and 4) keep their own analytics.
+    if (!IsFixedAssets)
+        books.SkipItem = [this](int item) {
+            const int itemKind = Text(BookValue(Kind.ItemBook, item, QStringLiteral("_KIND_"))).toInt();
+            return itemKind == 3 || itemKind == 4;
+        };
+    RowAnalyticsSync::Sync(this, books);
     SnapshotRow();
     ShowValues();
 }

@@ -164,10 +164,10 @@ public:
     void FillFromEquipmentBalance();
     // The row's stock account against the row debit account; false when it does not fit.
     bool CheckRowAccount();
-    // "Синхронизация": the header's account and analytics of the side ("BS_", "DS_") into the rows
-    // that disagree with them, keeping the item's, its kind's and the budget code's analytics.
+    // "Синхронизация": the header's account and analytics of the debit side (and "DS_" when shown)
+    // into the rows that disagree with them, keeping the item's, its kind's and the budget code's
+    // analytics; rows of services and works are left alone.
     void cmdCheckAnalitExecute();
-    void CheckAnalitExecute(const QString& side);
     void ctRefChoiceFrameKAGExit();
     void SetupCounterpartyPanels();
     void UpdateCommandStates();

@@ -1,4 +1,5 @@
 #include "forms/uGoodsFills.h"
+#include "cashforms/uRegisterChoice.h"
 
 #include "forms/uD1301DocForm.h"
 #include "forms/uGoodsImport.h"
@@ -338,7 +339,7 @@ public:
         setObjectName(QStringLiteral("GoodsFillsEvents"));
     }
     // The stock register "Подбор" opened; its window owns it.
-    QPointer<TRegister> StockRegister;
+    TRegisterLink<TRegister> StockRegister;
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (watched == FForm && e->type() == TDocBasisChosenEvent::EventType) {
@@ -575,76 +576,33 @@ void Selection(TD1301DocForm* form)
     } else {
         return;
     }
-    const QString windowName = form->objectName() + suffix;
-    TGoodsFillsEvents* events = Events(form);
-    TRegister* reg = events->StockRegister;
-    if (QWidget* open = CashFormKit::WindowNamed(windowName); open && reg) {
-        CashFormKit::BringForward(open);
-    } else {
-        reg = new TRegister(nullptr, true, false, key);
-        if (!reg->Loaded) {
-            delete reg;
-            return;
-        }
-        reg->WindowName = windowName;
-        reg->CallerWindow = form->objectName();
-        // The window takes the register over (and frees it when it cannot show it).
-        QPointer<TRegister> guard(reg);
-        const bool shown = reg->ShowForm();
-        if (!guard)
-            return;
-        if (!shown) {
-            delete reg;
-            return;
-        }
-        events->StockRegister = reg;
-    }
+    TRegister* reg = RegisterChoice::Open(form, Events(form)->StockRegister, key, suffix);
     if (!reg)
         return;
     // The selection: the document's legal entity, warehouse, person, item group, item and price kind.
     TDnDataSet* rows = doc->Rows;
-    reg->IdUrl = RefIdOf(doc->JournalValue(QStringLiteral("_IDURL_")));
-    reg->IdSclad = RefIdOf(doc->HeaderValue(QStringLiteral("_IDSCLAD_")));
-    reg->IdMol = RefIdOf(doc->HeaderValue(QStringLiteral("_IDMOL_")));
+    RegisterChoice::TChoice choice;
+    choice.Warehouse = RefIdOf(doc->HeaderValue(QStringLiteral("_IDSCLAD_")));
+    choice.Person = RefIdOf(doc->HeaderValue(QStringLiteral("_IDMOL_")));
     int group = 0;
     if (TReference* book = form->ctRefChoiceFrameNom ? form->ctRefChoiceFrameNom->Reference : nullptr; book && book->MainDataSet &&
                                                                                                       book->MainDataSet->RecordCount() > 0)
         group = RefIdOf(book->MainDataSet->GetFieldValue(QStringLiteral("_PARENT_")));
-    reg->IdGroup = group != 0 ? group : defaultGroup;
-    reg->IdNom = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_")));
-    reg->IdReg = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_")));
-    reg->PriceTypeId = RefIdOf(doc->HeaderValue(QStringLiteral("_IDTYPRICE_")));
-    reg->IdCur = RefIdOf(doc->JournalValue(QStringLiteral("_IDCUR_")));
-    reg->Curs = doc->JournalValue(QStringLiteral("_CURS_")).toDouble();
-    reg->VatInPrice = doc->JournalValue(QStringLiteral("_ISVTCNDS_")).toString().trimmed() == QStringLiteral("1");
-    if (console && console->BudgetMode()) {
-        reg->IdKbk = RefIdOf(doc->HeaderValue(QStringLiteral("_IDANL1BS_")));
-        reg->IFin = console->OptionByKey(QStringLiteral("_ONLYBTAKT_")).toString().trimmed() == QStringLiteral("1")
-                        ? QStringLiteral("БТ")
-                        : doc->JournalValue(QStringLiteral("_IFIN_")).toString().trimmed();
-    }
-    PostToWindowNamed(windowName, new QEvent(RegisterChooseEventType));
+    choice.Group = group != 0 ? group : defaultGroup;
+    choice.Item = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_")));
+    choice.Card = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_")));
+    choice.PriceType = RefIdOf(doc->HeaderValue(QStringLiteral("_IDTYPRICE_")));
+    choice.OnlyBudgetOption = true;
+    RegisterChoice::Offer(form, reg, choice);
 }
 
 void CardChosen(TD1301DocForm* form, int cardId)
 {
-    TGoodsFillsEvents* events = Events(form);
-    TRegister* reg = events->StockRegister;
+    TRegisterLink<TRegister>& link = Events(form)->StockRegister;
     TDnDataSet* rows = form->Document ? form->Document->Rows : nullptr;
-    TDnDataSet* cards = reg ? reg->MainDataSet : nullptr;
-    auto close = [&] {
-        if (QWidget* window = reg ? CashFormKit::WindowNamed(reg->WindowName) : nullptr)
-            if (QWidget* frame = window->parentWidget() ? window->parentWidget() : window)
-                frame->lower();
-        CashFormKit::BringForward(form);
-    };
-    if (cardId <= 0 || !rows || !cards || rows->RecordCount() == 0 || rows->ctClientDataSet1->ReadOnly()) {
-        close();
-        return;
-    }
-    if (RefIdOf(cards->GetFieldValue(QStringLiteral("_ID_"))) != cardId &&
-        !cards->LocateRecord(QStringLiteral("_ID_"), cds::Value(cardId), true, cds::LocateDefault)) {
-        close();
+    TDnDataSet* cards = RegisterChoice::ChosenCard(link, cardId);
+    if (!cards || !rows || rows->RecordCount() == 0 || rows->ctClientDataSet1->ReadOnly()) {
+        RegisterChoice::Answered(form, link);
         return;
     }
     auto card = [cards](const char* key) { return cards->GetFieldValue(QString::fromLatin1(key)); };
@@ -706,7 +664,7 @@ void CardChosen(TD1301DocForm* form, int cardId)
     form->RecalcRow(unattended);
     form->Modified = true;
     form->ShowValues();
-    close();
+    RegisterChoice::Answered(form, link);
 }
 
 }  // namespace GoodsFills

@@ -1,6 +1,7 @@
 #include "matforms/uD0403DocForm.h"
 
 #include "matforms/uMatFormKit.h"
+#include "cashforms/uRegisterChoice.h"
 
 #include "cashforms/uCashFormKit.h"
 #include "documents/uDocument.h"
@@ -8,6 +9,7 @@
 #include "references/uRefChoiceFrame.h"
 #include "registers/uRegister.h"
 #include "registers/uRegisterOb.h"
+#include "regforms/uRegisterForm.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
@@ -89,8 +91,15 @@ TD0403DocForm::TD0403DocForm(const TDocFormParams& params, QWidget* parent) : TC
     ctDBEditSum = shown(panel, row, "ctDBEditSum", QStringLiteral("Сумма"), "_SUM_", true);
 
     Commands = std::make_unique<TDocFormCommands>(
-        this, DocumentCommands(this, {OwnCommand("cmdFillDocument", QStringLiteral("Заполнить"), [this] { cmdFillDocumentExecute(); })}));
+        this, DocumentCommands(this, {OwnCommand("cmdFillDocument", QStringLiteral("Заполнить"), [this] { cmdFillDocumentExecute(); }),
+                                      TDocFormCommand{"cmdSelection", QStringLiteral("Подбор"), QStringLiteral("F8"), QString(), 4, 0,
+                                                      [this] { cmdSelectionExecute(); }, nullptr}}));
     Commands->BindBottomButtons(this);
+    // The material's choice button picks a card of the register.
+    MatFormKit::ChooseBySelection(ctRefChoiceFrameNom, nullptr, [this] {
+        if (QAction* selection = Commands->Action(QStringLiteral("cmdSelection")); selection && selection->isEnabled())
+            selection->trigger();
+    });
     ctBitBtnCountAm = AddBottomButton(this, "ctBitBtnCountAm", QStringLiteral("Заполнить"), 0);
     connect(ctBitBtnCountAm, &QPushButton::clicked, this, [this] {
         if (QAction* fill = Commands->Action(QStringLiteral("cmdFillDocument")); fill && fill->isEnabled())
@@ -119,6 +128,9 @@ void TD0403DocForm::ApplicationEvents1Idle()
     MatFormKit::FollowIdle(this, Commands.get());
     if (QAction* fill = Commands->Action(QStringLiteral("cmdFillDocument")))
         fill->setEnabled(!HeaderReadOnly());
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (QAction* selection = Commands->Action(QStringLiteral("cmdSelection")))
+        selection->setEnabled(rows && rows->RecordCount() > 0 && !RowsReadOnly());
     ctBitBtnCountAm->setEnabled(!HeaderReadOnly());
 }
 
@@ -246,4 +258,74 @@ void TD0403DocForm::cmdFillDocumentExecute()
     }
     Modified = true;
     ShowValues();
+}
+
+void TD0403DocForm::cmdSelectionExecute()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!rows || RowsReadOnly() || rows->RecordCount() == 0)
+        return;
+    // Any warehouse and person: the materials in use are with their users.
+    RegisterChoice::TChoice choice;
+    choice.Item = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_")));
+    choice.Card = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_")));
+    choice.Group = RefIdOf(BookValue(kMaterials, choice.Item, QStringLiteral("_PARENT_")));
+    if (TRegister* reg = RegisterChoice::Open(this, SelectionRegister, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), QStringLiteral("_REGISTER_MN01")))
+        RegisterChoice::Offer(this, reg, choice);
+}
+
+bool TD0403DocForm::event(QEvent* e)
+{
+    if (e->type() == TRegisterChosenEvent::EventType) {
+        RegisterCardChosen(static_cast<TRegisterChosenEvent*>(e)->WParam);
+        return true;
+    }
+    return TCustomDocumentForm::event(e);
+}
+
+void TD0403DocForm::RegisterCardChosen(int cardId)
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    TDnDataSet* cards = RegisterChoice::ChosenCard(SelectionRegister, cardId);
+    if (cards && rows && rows->RecordCount() > 0 && !RowsReadOnly()) {
+        auto card = [cards](const char* key) {
+            const QString k = QString::fromLatin1(key);
+            return HasColumn(cards, k.mid(1)) ? cards->GetFieldValue(k) : cds::Value();
+        };
+        rows->Edit();
+        rows->SetFieldValue(QStringLiteral("_IDREG_"), cds::Value(cardId));
+        for (const char* key : {"_IDNOM_", "_IDACC_", "_IDKBK_", "_POSTNUM_", "_POSTDATE_", "_IDKAGIN_", "_IDDOGIN_"})
+            rows->SetFieldValue(QString::fromLatin1(key), card(key));
+        rows->SetFieldValue(QStringLiteral("_NNOMNAME_"), card("_SHOTCODE_"));
+        rows->SetFieldValue(QStringLiteral("_SUMEDSEB_"), card("_ESUMEDSEB_"));
+        rows->SetFieldValue(QStringLiteral("_DEXPKEY_"), card("_DEXPIN_"));
+        rows->SetFieldValue(QStringLiteral("_IDSOSCLAD_"), card("_IDSCLAD_"));
+        rows->SetFieldValue(QStringLiteral("_IDSOMOL_"), card("_IDMOL_"));
+        rows->Post();
+        const int item = RefIdOf(card("_IDNOM_"));
+        ctRefChoiceFrameNom->SyncToID(item);
+        if (const int kind = RefIdOf(BookValue(kMaterials, item, QStringLiteral("_IDVIDNOM_"))); kind != 0) {
+            WriteValue(rows, QStringLiteral("_IDVNOM_"), cds::Value(kind));
+            ctRefChoiceFrameVidNom->SyncToID(kind);
+        }
+        ctRefChoiceFrameNomAccount->SyncToID(RefIdOf(card("_IDACC_")));
+        ctRefChoiceFrameKBK->SyncToID(RefIdOf(card("_IDKBK_")));
+        SyncAnalyticsWithField(QStringLiteral("_IDKBK_"), true);
+        SyncAnalyticsWithField(QStringLiteral("_IDNOM_"), true, QStringLiteral("Материалы"));
+        SyncAnalyticsWithField(QStringLiteral("_IDVNOM_"), true, QStringLiteral("Материалы"));
+        const int entity = RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")));
+        if (TAppConsole* console = AppConsole();
+            console && Text(console->OptionByKey(QStringLiteral("_ISKAGINSC_"))) == QStringLiteral("1") &&
+            Text(console->LegalEntityOptionByKey(entity, QStringLiteral("_ISRNOUSN_"))) == QStringLiteral("1")) {
+            SyncAnalyticsWithField(QStringLiteral("_IDKAG_"), true, QString(), false, false, false,
+                                   RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKAGIN_"))));
+            SyncAnalyticsWithField(QStringLiteral("_IDDOG_"), true, QString(), false, false, false,
+                                   RefIdOf(rows->GetFieldValue(QStringLiteral("_IDDOGIN_"))));
+        }
+        // The card's account becomes the row's debit account when the operation admits it.
+        MatFormKit::AdoptItemAccount(this, ctRefChoiceFrameNom);
+        Modified = true;
+        ShowValues();
+    }
+    MatFormKit::ChoiceAnswered(this, SelectionRegister, ctRefChoiceFrameNom);
 }

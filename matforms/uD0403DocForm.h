@@ -6,6 +6,7 @@
 
 #include "docforms/uCustomDocumentForm.h"
 #include "docforms/uDocFormCommands.h"
+#include "registers/uRegister.h"
 
 #include <QDate>
 #include <memory>
@@ -43,8 +44,20 @@ public:
 
     // "Заполнить": asks, writes the document first, then one row per card, each written at once.
     void cmdFillDocumentExecute();
+    // "Подбор" (F8, the material's choice button): the materials register's window in choice mode
+    // for the document's legal entity, the material's group, the row's material and card.
+    void cmdSelectionExecute();
+    // The register's answer: the card's material, account, batch, unit cost and place into the
+    // current row, the card's account as its debit account when the operation admits it; -1
+    // (cancelled) changes nothing.
+    void RegisterCardChosen(int cardId);
+    // The register window opened by "Подбор"; it lives in its own window.
+    TRegisterLink<TRegister> SelectionRegister;
     bool SyncJournalRecord() override;
     void ApplicationEvents1Idle() override;
+
+protected:
+    bool event(QEvent* e) override;
 
 private:
     // The card's account lies within the operation's account group (or there is no group).

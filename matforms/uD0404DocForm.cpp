@@ -1,9 +1,13 @@
 #include "matforms/uD0404DocForm.h"
 
 #include "matforms/uMatFormKit.h"
+#include "cashforms/uRegisterChoice.h"
 
 #include "cashforms/uCashFormKit.h"
 #include "forms/uGoodsRowCalc.h"
+#include "docforms/uRowAnalyticsSync.h"
+#include "regforms/uRegisterForm.h"
+#include "registers/uRegister.h"
 #include "documents/uDocument.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
@@ -26,6 +30,8 @@
 #include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace CashFormKit;
 using namespace MenuRowCalc;
@@ -336,9 +342,24 @@ void TD0404DocForm::BuildCommands()
                              cmdCustomCheckSumInDocument)
           << StandardCommand(this, "cmdDocOsn", 4, 0) << StandardCommand(this, "cmdPrintDocument", 5, 30)
           << StandardCommand(this, "cmdAbout", 5, 60) << StandardCommand(this, "cmdEntries", 6, 41)
-          << StandardCommand(this, "cmdPrintBuhSpravka", 6, 31);
+          << StandardCommand(this, "cmdPrintBuhSpravka", 6, 31)
+          << TDocFormCommand{"cmdCheckAnalit", QStringLiteral("Синхронизация"), QString(), QStringLiteral("CHECKANALIT"), 7, 50,
+                             [this] { cmdCheckAnalitExecute(); }, nullptr}
+          << TDocFormCommand{"cmdSelection", QStringLiteral("Подбор"), QStringLiteral("F8"), QString(), 7, 0,
+                             [this] { cmdSelectionExecute(); }, nullptr};
     Commands = std::make_unique<TDocFormCommands>(this, table);
     Commands->BindBottomButtons(this);
+    // The item's choice button picks a card of the register unless the item is taken from the book.
+    MatFormKit::ChooseBySelection(
+        ctRefChoiceFrameNom,
+        [this] {
+            TDnDataSet* rows = Document ? Document->Rows : nullptr;
+            return rows && rows->RecordCount() > 0 && Flag(rows->GetFieldValue(QStringLiteral("_FROMREF_")));
+        },
+        [this] {
+            if (QAction* selection = Commands->Action(QStringLiteral("cmdSelection")); selection && selection->isEnabled())
+                selection->trigger();
+        });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -387,6 +408,11 @@ void TD0404DocForm::ApplicationEvents1Idle()
         return;
     MatFormKit::FollowIdle(this, Commands.get());
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    TDnDataSet* journal = Document ? Document->JournalRecord : nullptr;
+    if (QAction* sync = Commands->Action(QStringLiteral("cmdCheckAnalit")))
+        sync->setEnabled(journal && !journal->ctClientDataSet1->ReadOnly());
+    if (QAction* selection = Commands->Action(QStringLiteral("cmdSelection")))
+        selection->setEnabled(rows && rows->RecordCount() > 0 && !RowsReadOnly());
     if (rows && rows->RecordCount() > 0)
         ctDBCheckBoxFromReference->setChecked(Flag(rows->GetFieldValue(QStringLiteral("_FROMREF_"))));
     ctDBCheckBoxFromReference->setEnabled(rows && rows->RecordCount() > 0 && !RowsReadOnly());
@@ -395,6 +421,15 @@ void TD0404DocForm::ApplicationEvents1Idle()
     if (other)
         ctDBGridOther->SetReadOnly(other->RecordCount() == 0 || other->ctClientDataSet1->ReadOnly());
     UpdateRowControls();
+}
+
+bool TD0404DocForm::event(QEvent* e)
+{
+    if (e->type() == TRegisterChosenEvent::EventType) {
+        RegisterCardChosen(static_cast<TRegisterChosenEvent*>(e)->WParam);
+        return true;
+    }
+    return TCustomDocumentForm::event(e);
 }
 
 bool TD0404DocForm::eventFilter(QObject* watched, QEvent* e)
@@ -686,22 +721,7 @@ bool TD0404DocForm::CheckRowAccount()
         WriteValue(rows, QStringLiteral("_IDACC_"), cds::Value(0));
         return true;
     }
-    const int account = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACC_")));
-    if (account == RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))))
-        return true;
-    QString ifin;
-    if (TAppConsole* console = AppConsole())
-        console->AccountFinancingSource(account, ifin);
-    TRefChoiceFrame* debit = ctAnalitFrameEltBS ? ctAnalitFrameEltBS->findChild<TRefChoiceFrame*>() : nullptr;
-    if (!debit || debit->AccountFitsFilter(account, ifin)) {
-        WriteValue(rows, QStringLiteral("_IDACCBS_"), cds::Value(account));
-        if (debit)
-            debit->SyncToID(account);
-        return true;
-    }
-    ShowMessageBox(QStringLiteral("Счет учета не соответствует счету учета операции!"), kDocControl, MB_ICONERROR);
-    ctRefChoiceFrameNom->ChooseFromReference(false);
-    return false;
+    return MatFormKit::AdoptItemAccount(this, ctRefChoiceFrameNom);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -774,4 +794,102 @@ bool TD0404DocForm::cmdWriteExecute()
         RebuildCategories();
     }
     return TCustomDocumentForm::cmdWriteExecute();
+}
+
+// ---------------------------------------------------------------------------------------------
+// "Подбор" and "Синхронизация"
+
+void TD0404DocForm::cmdSelectionExecute()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    TDnDataSet* header = Document ? Document->Header : nullptr;
+    if (!rows || !header || header->RecordCount() == 0 || RowsReadOnly() || rows->RecordCount() == 0)
+        return;
+    RegisterChoice::TChoice choice;
+    choice.Warehouse = RefIdOf(header->GetFieldValue(QStringLiteral("_IDSCLAD_")));
+    choice.Person = RefIdOf(header->GetFieldValue(QStringLiteral("_IDMOL_")));
+    choice.Item = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_")));
+    choice.Card = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_")));
+    choice.Group = RefIdOf(ItemValue(QStringLiteral("_PARENT_"), choice.Item));
+    if (TAppConsole* console = AppConsole(); console && choice.Group == 0)
+        choice.Group = RefIdOf(console->UserOptionByKey(QStringLiteral("_IDDEFGMAT_")));
+    choice.OnlyBudgetOption = true;
+    if (TRegister* reg = RegisterChoice::Open(this, FRegister, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), QStringLiteral("_REGISTER_MN01")))
+        RegisterChoice::Offer(this, reg, choice);
+}
+
+void TD0404DocForm::RegisterCardChosen(int cardId)
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    TDnDataSet* cards = RegisterChoice::ChosenCard(FRegister, cardId);
+    if (cards && rows && rows->RecordCount() > 0 && !RowsReadOnly()) {
+        auto card = [cards](const char* key) {
+            const QString k = QString::fromLatin1(key);
+            return HasColumn(cards, k.mid(1)) ? cards->GetFieldValue(k) : cds::Value();
+        };
+        auto set = [rows](const char* key, const cds::Value& v) {
+            const QString k = QString::fromLatin1(key);
+            if (HasColumn(rows, k.mid(1)))
+                rows->SetFieldValue(k, v);
+        };
+        rows->Edit();
+        set("_IDREG_", cds::Value(cardId));
+        for (const char* key : {"_IDNOM_", "_IDACC_", "_IDKBK_", "_POSTNUM_", "_POSTDATE_"})
+            set(key, card(key));
+        set("_NNOMNAME_", card("_SHOTCODE_"));
+        set("_SUMEDSEB_", card("_ESUMEDSEB_"));
+        set("_SNUEDSEB_", card("_ESNUEDSEB_"));
+        const int entity = RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")));
+        if (TAppConsole* console = AppConsole();
+            console && Text(console->OptionByKey(QStringLiteral("_ISKAGINSC_"))) == QStringLiteral("1") &&
+            Text(console->LegalEntityOptionByKey(entity, QStringLiteral("_ISRNOUSN_"))) == QStringLiteral("1")) {
+            set("_IDKAGIN_", card("_IDKAGIN_"));
+            set("_IDDOGIN_", card("_IDDOGIN_"));
+        }
+        // A row without a quantity takes the card's whole balance.
+        if (rows->GetFieldValue(QStringLiteral("_COL_")).toDouble() == 0) {
+            FSavedRow.Col = 0;
+            set("_COL_", card("_ECOL_"));
+            ctDBEditCol->setModified(false);
+        }
+        rows->Post();
+        const int item = RefIdOf(card("_IDNOM_"));
+        {
+            // The frame follows the card's item without the handler of an item chosen by hand (it
+            // would put the book's number over the card's and drop the price).
+            const auto chosen = std::exchange(ctRefChoiceFrameNom->OnChoose, nullptr);
+            ctRefChoiceFrameNom->SyncToID(item);
+            ctRefChoiceFrameNom->OnChoose = chosen;
+            FSavedItem = item;
+        }
+        if (const int kind = RefIdOf(ItemValue(QStringLiteral("_IDVIDNOM_"), item)); kind != 0) {
+            WriteValue(rows, QStringLiteral("_IDVNOM_"), cds::Value(kind));
+            ctRefChoiceFrameVidNom->SyncToID(kind);
+        }
+        ctRefChoiceFrameNomAccount->SyncToID(RefIdOf(card("_IDACC_")));
+        ctRefChoiceFrameKBK->SyncToID(RefIdOf(card("_IDKBK_")));
+        SyncAnalyticsWithField(QStringLiteral("_IDKBK_"), true);
+        TMenuRowFlags silent;
+        silent.WithoutAsking = true;
+        RecalcRow(silent);
+        Modified = true;
+        ShowValues();
+    }
+    MatFormKit::ChoiceAnswered(this, FRegister, ctRefChoiceFrameNom);
+}
+
+void TD0404DocForm::cmdCheckAnalitExecute()
+{
+    RowAnalyticsSync::TRowBooks books;
+    books.ItemBook = QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ");
+    books.KindsBook = QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ");
+    // Services and works (kinds 3 and 4) keep their own analytics.
+    books.SkipItem = [this](int item) {
+        const int kind = ItemValue(QStringLiteral("_KIND_"), item).toInt();
+        return kind == 3 || kind == 4;
+    };
+    if (RowAnalyticsSync::Sync(this, books))
+        Modified = true;
+    RememberRow();
+    ShowValues();
 }

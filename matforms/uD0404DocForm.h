@@ -8,6 +8,7 @@
 #include "docforms/uCustomDocumentForm.h"
 #include "docforms/uDocFormCommands.h"
 #include "matforms/uMenuRowCalc.h"
+#include "registers/uRegister.h"
 
 #include <QHash>
 #include <memory>
@@ -98,13 +99,21 @@ public:
     void UpdateRowControls();
     // The categories table holds one record for each category the rows use (persons kept).
     void RebuildCategories();
-    // "Синхронизация": the header's account and analytics of the side into the rows, keeping the
-    // item's own analytics.
+    // "Синхронизация" (budget mode): the header's account and analytics of the debit side (and
+    // "DS_" when shown) into the rows, keeping the item's own analytics.
     void cmdCheckAnalitExecute();
-    void CheckAnalitExecute(const QString& side);
+    // "Подбор" (F8, the item's choice button): the materials register's window in choice mode for
+    // the document's legal entity, warehouse and person, the item's group, the row's item and card.
+    void cmdSelectionExecute();
+    // The register's answer: the card's item, account, batch and unit cost into the current row
+    // (a row without a quantity takes the card's balance); -1 (cancelled) changes nothing.
+    void RegisterCardChosen(int cardId);
+    // The register window opened by "Подбор"; it lives in its own window.
+    TRegisterLink<TRegister> FRegister;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     QList<QLineEdit*> FRowCalcEdits;

@@ -1,13 +1,29 @@
 #include "matforms/uMatFormKit.h"
 
 #include "cashforms/uCashFormKit.h"
+#include "cashforms/uRegisterChoice.h"
 #include "docforms/uCustomDocumentForm.h"
 #include "docforms/uDocFormCommands.h"
+#include "documents/uDocument.h"
+#include "references/uAnalitFrame.h"
+#include "references/uRefChoiceFrame.h"
+#include "regforms/uRegisterForm.h"
+#include "registers/uRegister.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/dialogs/uDnButton.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTabWidget>
 
 namespace MatFormKit {
+
+using CashFormKit::Text;
 
 void FollowIdle(TCustomDocumentForm* form, TDocFormCommands* commands)
 {
@@ -15,6 +31,53 @@ void FollowIdle(TCustomDocumentForm* form, TDocFormCommands* commands)
     if (QAction* add = commands->Action(QStringLiteral("cmdAddElement")))
         add->setShortcut(form->ctPageControl->currentWidget() == form->ctTabSheetGrid ? QKeySequence(Qt::Key_Insert)
                                                                                       : QKeySequence());
+}
+
+void ChoiceAnswered(TCustomDocumentForm* form, TRegisterLink<TRegister>& link, TRefChoiceFrame* itemFrame)
+{
+    RegisterChoice::Answered(form, link);
+    if (itemFrame && itemFrame->ctDBEdit && itemFrame->ctDBEdit->isEnabled())
+        itemFrame->ctDBEdit->setFocus();
+}
+
+void ChooseBySelection(TRefChoiceFrame* itemFrame, std::function<bool()> fromBook, std::function<void()> selection)
+{
+    if (!itemFrame || !itemFrame->ctSpeedButton)
+        return;
+    QObject::disconnect(itemFrame->ctSpeedButton, &QPushButton::clicked, itemFrame, nullptr);
+    QObject::connect(itemFrame->ctSpeedButton, &QPushButton::clicked, itemFrame, [itemFrame, fromBook, selection] {
+        if (fromBook && fromBook()) {
+            itemFrame->ChooseFromReference(false);
+            return;
+        }
+        if (itemFrame->isEnabled() && itemFrame->ctDBEdit && itemFrame->ctDBEdit->isEnabled() && itemFrame->ctDBEdit->isVisible())
+            itemFrame->ctDBEdit->setFocus();
+        selection();
+    });
+}
+
+bool AdoptItemAccount(TCustomDocumentForm* form, TRefChoiceFrame* itemFrame)
+{
+    TDnDataSet* rows = form->Document ? form->Document->Rows : nullptr;
+    if (!rows || rows->RecordCount() == 0 || form->RowsReadOnly())
+        return true;
+    const int account = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACC_")));
+    if (account == RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))))
+        return true;
+    QString ifin;
+    if (TAppConsole* console = AppConsole())
+        console->AccountFinancingSource(account, ifin);
+    TRefChoiceFrame* debit = form->ctAnalitFrameEltBS ? form->ctAnalitFrameEltBS->findChild<TRefChoiceFrame*>() : nullptr;
+    if (!debit || debit->AccountFitsFilter(account, ifin)) {
+        CashFormKit::WriteValue(rows, QStringLiteral("_IDACCBS_"), cds::Value(account));
+        if (debit)
+            debit->SyncToID(account);
+        return true;
+    }
+    ShowMessageBox(QStringLiteral("Счет учета не соответствует счету учета операции!"), QStringLiteral("Контроль документа"), MB_ICONERROR);
+    if (itemFrame)
+        itemFrame->ChooseFromReference(false);
+    return false;
 }
 
 }  // namespace MatFormKit

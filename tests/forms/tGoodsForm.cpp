@@ -848,19 +848,11 @@ TEST_F(GoodsFormsFb, SynchronisationCopiesTheHeadersAnalyticsIntoTheRows)
                                 {{QStringLiteral("KIND_"), QStringLiteral("3")}});
     const int warehouse = Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("СН-С1"), QStringLiteral("Склад 1"));
     const int other = Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("СН-С2"), QStringLiteral("Склад 2"));
-    struct TRow
-    {
-        int Item;
-        int Account;     // the row's BS account before
-        int Warehouse;   // its second analytic before
-        int WantAccount;
-        int WantWarehouse;
-    };
     const struct
     {
         const char* Name;
         bool Budget;
-        TRow Row;
+        TSyncRowCase Row;
     } cases[] = {
         {"another warehouse: the header's", true, {goods, a4101, other, a4101, warehouse}},
         {"the same warehouse: nothing to do", true, {goods, a4101, warehouse, a4101, warehouse}},
@@ -875,32 +867,7 @@ TEST_F(GoodsFormsFb, SynchronisationCopiesTheHeadersAnalyticsIntoTheRows)
         SCOPED_TRACE(c.Name);
         QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("СН-%1").arg(++serial), false);
         ASSERT_TRUE(form);
-        TDnDataSet* header = form->Document->Header;
-        header->Edit();
-        header->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(a4101));
-        header->SetFieldValue(QStringLiteral("_IDANL1BS_"), cds::Value(0));
-        header->SetFieldValue(QStringLiteral("_IDANL2BS_"), cds::Value(warehouse));
-        header->Post();
-        TDnDataSet* rows = form->Document->Rows;
-        rows->Insert();
-        rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
-        rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(c.Row.Item));
-        rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(c.Row.Account));
-        rows->SetFieldValue(QStringLiteral("_IDANL1BS_"), cds::Value(c.Row.Item));
-        rows->SetFieldValue(QStringLiteral("_IDANL2BS_"), cds::Value(c.Row.Warehouse));
-        rows->Post();
-        form->ApplicationEvents1Idle();
-        QAction* sync = form->Commands->Action(QStringLiteral("cmdCheckAnalit"));
-        ASSERT_TRUE(sync);
-        ASSERT_TRUE(sync->isEnabled());
-        // Budget mode for the command only: this configuration holds the ordinary chart of accounts,
-        // whose account frames the form opened with.
-        Host().BudgetModeOn = c.Budget;
-        sync->trigger();
-        Host().BudgetModeOn = false;
-        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), c.Row.WantAccount);
-        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1BS_"))), c.Row.Item) << "the item's level is the row's own";
-        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL2BS_"))), c.Row.WantWarehouse);
+        CheckRowSynchronisation(form, a4101, warehouse, c.Row, c.Budget, Host().BudgetModeOn);
         delete form.data();
     }
 }

@@ -5,10 +5,16 @@
 
 #include "matforms/uD0403DocForm.h"
 #include "matforms/uMatFormsRegistration.h"
+#include "references/uRefChoiceFrame.h"
+#include "regforms/uRegFormsRegistration.h"
+#include "registers/uRegister.h"
+#include "shell/dialogs/uDnButton.h"
+#include "shell/mdi/uDnDBGrid.h"
 
 #include "tCashFormsFixture.h"
 
 #include <QPushButton>
+#include <QtTest/QTest>
 
 using namespace tCashFormsFixture;
 using namespace tDocumentFixture;
@@ -58,6 +64,7 @@ public:
                                     {QStringLiteral("DEXPIN_"), inUse},
                                     {QStringLiteral("DEXPMONTH_"), months},
                                     {QStringLiteral("BCOL_"), 1},
+                                    {QStringLiteral("ECOL_"), 1},
                                     {QStringLiteral("BSUMSEB_"), cost},
                                     {QStringLiteral("BSUMAM_"), amortized},
                                     {QStringLiteral("POSTNUM_"), QStringLiteral("П-7")},
@@ -126,3 +133,59 @@ void FillFromTheRegister(AmortizationDoc<Dbf>& t)
 }
 TEST_F(AmortizationFb, FillGivesOneRowPerCardInUseWithAValueLeft) { FillFromTheRegister(*this); }
 TEST_F(AmortizationDbf, FillGivesOneRowPerCardInUseWithAValueLeft) { FillFromTheRegister(*this); }
+
+// "Подбор" one card at a time: the material's choice button opens the materials register for the
+// document's legal entity; Esc there changes nothing, Enter takes the card into the current row
+// with its account as the debit account; F8 again brings the same window forward.
+template <bool Dbf>
+void ChoiceFromTheRegister(AmortizationDoc<Dbf>& t)
+{
+    RegisterRegisterWindows();
+    const int entity = t.Entity(QStringLiteral("Подбор"));
+    const int item = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
+                                     {{QStringLiteral("CODE_"), QStringLiteral("М-2")}, {QStringLiteral("DESCR_"), QStringLiteral("Фартук")}});
+    const int card = t.Card(entity, item, QDate(2024, 1, 10), 12, 600, 0, 44);
+    t.Card(t.Entity(QStringLiteral("Чужое")), item, QDate(2024, 1, 10), 12, 600, 0, 44);  // not offered
+    QPointer<TD0403DocForm> form = t.template NewForm<TD0403DocForm>(QStringLiteral("АМОРТИЗАЦИЯ_МПЗ"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    AddRow(*form->Document, 1, 0, 0, 0);
+    form->ApplicationEvents1Idle();
+    QAction* selection = form->Commands->Action(QStringLiteral("cmdSelection"));
+    ASSERT_TRUE(selection);
+    ASSERT_TRUE(selection->isEnabled());
+    EXPECT_EQ(selection->shortcut(), QKeySequence(Qt::Key_F8));
+    form->ctRefChoiceFrameNom->ctSpeedButton->click();
+    QApplication::processEvents();
+    QPointer<QWidget> window = form->SelectionRegister.Window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->objectName(), form->objectName() + QStringLiteral("_REGISTER_MN01"));
+    ASSERT_TRUE(form->SelectionRegister.Get());
+    EXPECT_EQ(RefIdOf(form->SelectionRegister.Get()->MainDataSet->GetFieldValue(QStringLiteral("_ID_"))), card);
+    auto* grid = window->findChild<TDnDBGrid*>(QStringLiteral("ctDBGrid"));
+    ASSERT_TRUE(grid);
+    // Esc: the row stays as it was.
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), 0);
+    // "Подбор" again: the same window.
+    selection->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(form->SelectionRegister.Window(), window.data());
+    // Enter: the card fills the row.
+    QTest::keyClick(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), card);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))), item);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACC_"))), 21);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), 21);
+    EXPECT_EQ(tFormsFixture::FormText(rows->GetFieldValue(QStringLiteral("_POSTNUM_"))), QStringLiteral("П-7"));
+    EXPECT_EQ(rows->GetFieldValue(QStringLiteral("_DEXPKEY_")).toDate(), QDate(2024, 1, 10));
+    // The form goes first, the window after it.
+    delete form.data();
+    QApplication::processEvents();
+    ASSERT_TRUE(window);
+    delete window.data();
+}
+TEST_F(AmortizationFb, SelectionTakesTheCardChosenInTheRegister) { ChoiceFromTheRegister(*this); }
+TEST_F(AmortizationDbf, SelectionTakesTheCardChosenInTheRegister) { ChoiceFromTheRegister(*this); }

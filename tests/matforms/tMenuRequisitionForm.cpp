@@ -10,13 +10,18 @@
 #include "tCashFormsFixture.h"
 
 #include "references/uRefChoiceFrame.h"
+#include "regforms/uRegFormsRegistration.h"
+#include "registers/uRegister.h"
 #include "shell/mdi/uDnDBGrid.h"
+
+#include "core/references/uAccount.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QtTest/QTest>
 
 using namespace tCashFormsFixture;
 using namespace tDocumentFixture;
@@ -312,3 +317,138 @@ void ItemChosen(MenuRequisition<Dbf>& t)
 }
 TEST_F(MenuRequisitionFb, AChosenItemBringsItsDataRateAndAccount) { ItemChosen(*this); }
 TEST_F(MenuRequisitionDbf, AChosenItemBringsItsDataRateAndAccount) { ItemChosen(*this); }
+
+// "Подбор": F8 opens the materials register in its own window for the document's legal entity,
+// warehouse and person; Esc there changes nothing, Enter fills the current row from the card (a
+// row without a quantity takes the card's balance); a second F8 brings the same window forward;
+// the form and the window close in either order.
+template <bool Dbf>
+void PickACard(MenuRequisition<Dbf>& t)
+{
+    RegisterRegisterWindows();
+    auto& host = t.Host();
+    QPointer<TD0404DocForm> form = t.NewRequisition(QStringLiteral("Подбор"));
+    ASSERT_TRUE(form);
+    const int entity = RefIdOf(form->Document->JournalValue(QStringLiteral("_IDURL_")));
+    const int sclad = RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDSCLAD_")));
+    const int mol = RefIdOf(form->Document->HeaderValue(QStringLiteral("_IDMOL_")));
+    const int stock = AccountIdByCode(QStringLiteral(" 10.01"));
+    ASSERT_GT(stock, 0);
+    const int kind = host.AddRow(QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ"), {{QStringLiteral("DESCR_"), QStringLiteral("Продукты")}});
+    const int item = host.AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{QStringLiteral("CODE_"), QStringLiteral("К-1")},
+                                                                       {QStringLiteral("DESCR_"), QStringLiteral("Крупа")},
+                                                                       {QStringLiteral("IDVIDNOM_"), kind}});
+    auto addCard = [&](int warehouse, const QString& batch) {
+        return host.AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"),
+                           {{QStringLiteral("IDURL_"), entity}, {QStringLiteral("IDSCLAD_"), warehouse}, {QStringLiteral("IDMOL_"), mol},
+                            {QStringLiteral("IDNOM_"), item}, {QStringLiteral("IDACC_"), stock}, {QStringLiteral("DEL_"), QStringLiteral("0")},
+                            {QStringLiteral("SHOTCODE_"), QStringLiteral("К-1/1")}, {QStringLiteral("BCOL_"), 6.0},
+                            {QStringLiteral("ECOL_"), 6.0}, {QStringLiteral("ESUMEDSEB_"), 4.0}, {QStringLiteral("POSTNUM_"), batch}});
+    };
+    // A card of another warehouse is not offered.
+    addCard(t.Warehouse(QStringLiteral("Другой склад")), QStringLiteral("П-9"));
+    const int card = addCard(sclad, QStringLiteral("П-8"));
+    AddItemRow(form, 1, 0, 0, 0, 0);
+    TDnDataSet* rows = form->Document->Rows;
+    QAction* selection = form->Commands->Action(QStringLiteral("cmdSelection"));
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->shortcut(), QKeySequence(Qt::Key_F8));
+    form->ApplicationEvents1Idle();
+    ASSERT_TRUE(selection->isEnabled());
+    selection->trigger();
+    QApplication::processEvents();
+    QPointer<QWidget> window = form->FRegister.Window();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->objectName(), form->objectName() + QStringLiteral("_REGISTER_MN01"));
+    TRegister* reg = form->FRegister.Get();
+    ASSERT_TRUE(reg);
+    EXPECT_EQ(reg->IdUrl, entity);
+    EXPECT_EQ(reg->IdSclad, sclad);
+    EXPECT_EQ(reg->IdMol, mol);
+    EXPECT_EQ(RefIdOf(reg->MainDataSet->GetFieldValue(QStringLiteral("_ID_"))), card);
+    auto* grid = window->findChild<TDnDBGrid*>(QStringLiteral("ctDBGrid"));
+    ASSERT_TRUE(grid);
+
+    // Esc in the register: the row stays as it was.
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), 0);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))), 0);
+    // Enter: the card's data, its balance as the quantity, its item's kind.
+    QTest::keyClick(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), card);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))), item);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACC_"))), stock);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDVNOM_"))), kind);
+    EXPECT_EQ(tFormsFixture::FormText(rows->GetFieldValue(QStringLiteral("_NNOMNAME_"))), QStringLiteral("К-1/1"));
+    EXPECT_EQ(tFormsFixture::FormText(rows->GetFieldValue(QStringLiteral("_POSTNUM_"))), QStringLiteral("П-8"));
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_COL_"), 6);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMEDSEB_"), 4);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMSEB_"), 24);
+    EXPECT_TRUE(form->Modified);
+
+    // A second F8: the same window; a row with a quantity keeps it.
+    SetValue(rows, "_COL_", cds::Value(2.0));
+    selection->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(form->FRegister.Window(), window.data());
+    QTest::keyClick(grid, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_COL_"), 2);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_SUMSEB_"), 8);
+
+    // The window closes first: the next F8 opens a new one.
+    delete window.data();
+    QApplication::processEvents();
+    EXPECT_FALSE(form->FRegister.Window());
+    selection->trigger();
+    QApplication::processEvents();
+    window = form->FRegister.Window();
+    ASSERT_TRUE(window);
+    // Now the form goes first; the window stays until it is closed, and a choice finds no form.
+    delete form.data();
+    QApplication::processEvents();
+    ASSERT_TRUE(window);
+    QTest::keyClick(window->findChild<TDnDBGrid*>(QStringLiteral("ctDBGrid")), Qt::Key_Return);
+    QApplication::processEvents();
+    delete window.data();
+}
+TEST_F(MenuRequisitionFb, SelectionFillsTheRowFromTheCardChosenInTheRegister) { PickACard(*this); }
+TEST_F(MenuRequisitionDbf, SelectionFillsTheRowFromTheCardChosenInTheRegister) { PickACard(*this); }
+
+// "Синхронизация" in budget mode: the header's debit account and analytics go into the rows that
+// disagree, the levels of the row's item and of its kind kept; a row of a service is left alone;
+// outside budget mode nothing changes.
+TEST_F(MenuRequisitionFb, SynchronisationCopiesTheHeadersAnalyticsIntoTheRows)
+{
+    TScriptedMessageBoxes unexpected;
+    auto& host = Host();
+    const int stock = AccountIdByCode(QStringLiteral(" 10.01"));
+    ASSERT_GT(stock, 0);
+    ASSERT_EQ(AccountSubcontoKind(stock, 1), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ")));
+    ASSERT_EQ(AccountSubcontoKind(stock, 2), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ")));
+    const int food = host.AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Масло")}});
+    const int service = host.AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
+                                    {{QStringLiteral("DESCR_"), QStringLiteral("Доставка")}, {QStringLiteral("KIND_"), QStringLiteral("3")}});
+    const int kitchen = Warehouse(QStringLiteral("Кухня")), other = Warehouse(QStringLiteral("Кладовая"));
+    const struct
+    {
+        const char* Name;
+        bool Budget;
+        tFormsFixture::TSyncRowCase Row;
+    } cases[] = {
+        {"another warehouse: the header's", true, {food, stock, other, stock, kitchen}},
+        {"no account: the header's account", true, {food, 0, other, stock, other}},
+        {"a service: left alone", true, {service, stock, other, stock, other}},
+        {"outside budget mode: nothing", false, {food, stock, other, stock, other}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QPointer<TD0404DocForm> form = NewRequisition(QStringLiteral("Синхр"));
+        ASSERT_TRUE(form);
+        AddItemRow(form, 1, 1, 10, 0, 0);
+        tFormsFixture::CheckRowSynchronisation(form, stock, kitchen, c.Row, c.Budget, Host().BudgetModeOn);
+        delete form.data();
+    }
+}
