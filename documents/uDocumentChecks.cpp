@@ -250,10 +250,13 @@ bool TDocument::CheckBeforePost()
     }
     // 7. Rows.
     if (Rows) {
-        const bool warehouseRule = operationFound && !service && Rows->Columns.FindByName(QStringLiteral("IDMOL_"))
-                                   && Rows->Columns.FindByName(QStringLiteral("IDSCLAD_"))
-                                   && RefIdOf(HeaderValue(QStringLiteral("_IDMOL_"))) == 0
-                                   && RefIdOf(HeaderValue(QStringLiteral("_IDSCLAD_"))) == 0 && kWarehousePerRow.contains(Kind);
+        // Only the kinds whose header has a warehouse and person may leave them to the rows (a
+        // header without them, as of the amortization of materials, is not read for them).
+        const bool warehouseRule = operationFound && !service && kWarehousePerRow.contains(Kind)
+                                   && Rows->Columns.FindByName(QStringLiteral("IDMOL_"))
+                                   && Rows->Columns.FindByName(QStringLiteral("IDSCLAD_")) && HeaderHas(QStringLiteral("IDMOL_"))
+                                   && HeaderHas(QStringLiteral("IDSCLAD_")) && RefIdOf(HeaderValue(QStringLiteral("_IDMOL_"))) == 0
+                                   && RefIdOf(HeaderValue(QStringLiteral("_IDSCLAD_"))) == 0;
         const bool partyRule = kCounterpartyPerRow.contains(Kind);
         TDnDataSet* parties = partyRule && ctx ? ctx->CachedDataSet(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")) : nullptr;
         cds::ClientDataSet* c = Rows->ctClientDataSet1;

@@ -10,6 +10,7 @@
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
+#include "shell/mdi/uEnumChoiceFrame.h"
 #include "docforms/uCustomDocumentForm.h"
 #include "docforms/uDocFormCommands.h"
 #include "documents/uJournalDoc.h"
@@ -21,6 +22,7 @@
 #include "workbook/uTableEditorForm.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -300,6 +302,70 @@ QAction* CommandOf(TDocFormCommands* commands, const QString& caption)
         if (a->text() == caption)
             return a;
     return nullptr;
+}
+
+int AddOperation(tDocumentsHost::TDocumentsHost& host, const QString& kind, const QString& name, const QVariantMap& columns,
+                 const char* formula, const char* debit, const char* credit)
+{
+    QVariantMap entry{{QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                      {QStringLiteral("DEL_"), QStringLiteral("0")},
+                      {QStringLiteral("DESCR_"), name},
+                      {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
+                      {QStringLiteral("ALGORITM_"), QString::fromUtf8(formula)}};
+    for (auto [side, text] : {std::pair{"DT_", debit}, std::pair{"CT_", credit}}) {
+        const QString code = QString::fromUtf8(text);
+        if (!code.isEmpty() && code.at(0).isDigit())
+            entry.insert(QStringLiteral("IDACC") + QString::fromLatin1(side), AccountIdByCode(QLatin1Char(' ') + code));
+        else
+            entry.insert(QStringLiteral("SHACC") + QString::fromLatin1(side), code);
+    }
+    QVariantMap operation{{QStringLiteral("OWNER_"), host.KindId(kind)},
+                          {QStringLiteral("DESCR_"), name},
+                          {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                          {QStringLiteral("DEL_"), QStringLiteral("0")},
+                          {QStringLiteral("ISBALGVIS_"), QStringLiteral("1")}};
+    operation.insert(columns);
+    const int id = host.AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), operation);
+    entry.insert(QStringLiteral("OWNER_"), id);
+    host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), entry);
+    return id;
+}
+
+QStringList Among(const QStringList& printed, const QStringList& expected)
+{
+    QStringList found;
+    for (const QString& line : printed)
+        if (expected.contains(line))
+            found << line;
+    return found;
+}
+
+void TypeDocumentHeader(TCustomDocumentForm* form, const QString& number, const QString& date, const QString& operation)
+{
+    tFormsFixture::Type(form, "ctDBEditDocNum", number);
+    tFormsFixture::Type(form, "ctDBEditDocDate", date);
+    QComboBox* combo = form->ctEnumChoiceFrameHOper->ctDBComboBox;
+    const int index = combo->findText(operation);
+    EXPECT_GE(index, 0) << operation.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    form->ApplicationEvents1Idle();
+}
+
+int WriteAndClose(TCustomDocumentForm* form, const TScriptedMessageBoxes& unexpected)
+{
+    QPointer<TCustomDocumentForm> guard(form);
+    if (!tFormsFixture::Press(form, "ctBitBtnOK")) {
+        ADD_FAILURE() << "not written";
+        return 0;
+    }
+    for (const auto& a : unexpected.Asked())
+        ADD_FAILURE() << "asked: " << a.Text.toStdString();
+    if (!guard)
+        return 0;
+    const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
+    delete form;
+    return id;
 }
 
 }  // namespace tFormsPosting

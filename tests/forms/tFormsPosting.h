@@ -1,11 +1,14 @@
 #pragma once
-// What the end-to-end form tests share: entries of a document by account codes, the totals and
-// hledger's balances over the posted entries, a printed book read back with xlrd, and posting or
-// unposting from the journals' windows with the questions answered.
+// What the end-to-end form tests share: a business operation with its entry template, a document
+// form opened, its header typed and the form written, entries of a document by account codes, the
+// totals and hledger's balances over the posted entries, a printed book read back with xlrd, and
+// posting or unposting from the journals' windows with the questions answered.
 
 #include "tDocumentFixture.h"
 #include "tFormsFixture.h"
 
+#include "docforms/uFormDocumentFactory.h"
+#include "documents/uDocument.h"
 #include "forms/uFormsRegistration.h"
 #include "journals/uJournalDocForm.h"
 #include "journals/uJournalsRegistration.h"
@@ -29,6 +32,7 @@
 class QAction;
 class TCustomDocumentForm;
 class TDocFormCommands;
+class TScriptedMessageBoxes;
 
 namespace tFormsPosting {
 
@@ -103,6 +107,30 @@ public:
     }
 };
 
+// A business operation of the kind with one entry template; a side given by an account code
+// ("10.01") is that account, else the side's code ("СчТЧ"). `columns`: the operation's further
+// columns (the register it moves, ...). Its id.
+int AddOperation(tDocumentsHost::TDocumentsHost& host, const QString& kind, const QString& name, const QVariantMap& columns,
+                 const char* formula, const char* debit, const char* credit);
+// The printed lines that are among the expected ones (in printed order).
+QStringList Among(const QStringList& printed, const QStringList& expected);
+
+// The form of the class opened for a new document of the kind (id 0) or for the document of the id.
+template <typename Form>
+QPointer<Form> OpenDocument(const QString& kind, int id)
+{
+    auto* doc = new TDocument(nullptr, kind, id, true, false);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    if (!OpenDocumentForm(doc, id ? domEdit : domNew))
+        return nullptr;
+    return tFormsFixture::LastOf<Form>(before);
+}
+// The header every document form types: number, date and the business operation chosen by name.
+void TypeDocumentHeader(TCustomDocumentForm* form, const QString& number, const QString& date, const QString& operation);
+// Writes the form with its "OK" button and closes it; a question asked since `unexpected` began is
+// a failure. The journal record's id; 0, with a failure, when it was not written.
+int WriteAndClose(TCustomDocumentForm* form, const TScriptedMessageBoxes& unexpected);
+
 // The account's code without the stored leading blank.
 QString Code(int accountId);
 // The entries of a document as "debit>credit:sum:state[H]:description" by account codes, sorted;
@@ -140,5 +168,21 @@ void PostEntryFromJournal(int entryId, const QString& question);
 void NewRow(TCustomDocumentForm* form);
 // The form's command with the caption.
 QAction* CommandOf(TDocFormCommands* commands, const QString& caption);
+
+// The document printed from its form (of the class, with its commands) through the template; the
+// printed sheet's rows.
+template <typename Form, bool Dbf>
+QStringList PrintThroughForm(TEndToEndSuite<Dbf>& t, const QString& kind, int id, const char* templateName)
+{
+    t.PrintTemplate = QString::fromUtf8(templateName);
+    QPointer<Form> form = OpenDocument<Form>(kind, id);
+    if (!form)
+        return {QStringLiteral("the form did not open")};
+    form->ApplicationEvents1Idle();
+    const QStringList rows = PrintedRows(CommandOf(form->Commands.get(), QStringLiteral("Печать документа")), t.Forms.path(),
+                                         QString::fromUtf8(templateName), t.Offered);
+    delete form.data();
+    return rows;
+}
 
 }  // namespace tFormsPosting

@@ -76,31 +76,10 @@ public:
     int Operation(const QString& kind, const QString& name, const QString& registerName, bool credit,
                   const char* formula, const char* debit, const char* creditSide)
     {
-        QVariantMap entry{{QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                          {QStringLiteral("DEL_"), QStringLiteral("0")},
-                          {QStringLiteral("DESCR_"), name},
-                          {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
-                          {QStringLiteral("ALGORITM_"), QString::fromUtf8(formula)}};
-        for (auto [side, text] : {std::pair{"DT_", debit}, std::pair{"CT_", creditSide}}) {
-            const QString code = QString::fromUtf8(text);
-            if (!code.isEmpty() && code.at(0).isDigit())
-                entry.insert(QStringLiteral("IDACC") + QString::fromLatin1(side),
-                             AccountIdByCode(QLatin1Char(' ') + code));
-            else
-                entry.insert(QStringLiteral("SHACC") + QString::fromLatin1(side), code);
-        }
-        auto& host = this->Host();
-        const int id = host.AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
-                                   {{QStringLiteral("OWNER_"), host.KindId(kind)},
-                                    {QStringLiteral("DESCR_"), name},
-                                    {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                    {QStringLiteral("DEL_"), QStringLiteral("0")},
-                                    {QStringLiteral("REGSCLAD_"), registerName},
-                                    {QStringLiteral("REGSCCT_"), credit ? QStringLiteral("1") : QStringLiteral("0")},
-                                    {QStringLiteral("ISBALGVIS_"), QStringLiteral("1")}});
-        entry.insert(QStringLiteral("OWNER_"), id);
-        host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), entry);
-        return id;
+        return AddOperation(this->Host(), kind, name,
+                            {{QStringLiteral("REGSCLAD_"), registerName},
+                             {QStringLiteral("REGSCCT_"), credit ? QStringLiteral("1") : QStringLiteral("0")}},
+                            formula, debit, creditSide);
     }
 };
 
@@ -145,16 +124,6 @@ QStringList Lines(std::initializer_list<const char*> lines, const QString& name,
     for (const char* l : lines)
         result << QString::fromUtf8(l).replace(QStringLiteral("%1"), name).replace(QStringLiteral("%2"), code);
     return result;
-}
-
-// The printed lines that are among the expected ones (in printed order).
-QStringList Among(const QStringList& printed, const QStringList& expected)
-{
-    QStringList found;
-    for (const QString& line : printed)
-        if (expected.contains(line))
-            found << line;
-    return found;
 }
 
 int Acc(const char* code)
@@ -202,26 +171,13 @@ int TypeDocument(T& t, const QString& kind, const QString& operation, const QStr
                  int counterparty, int warehouse, int person, int item, const char* quantity, const char* price,
                  int card, double stockPrice, const char* counter, bool vat)
 {
-    auto* doc = new TDocument(nullptr, kind, 0, true, false);
-    const QWidgetList before = QApplication::topLevelWidgets();
-    if (!OpenDocumentForm(doc, domNew)) {
-        ADD_FAILURE() << "the form did not open";
-        return 0;
-    }
-    QPointer<TD1301DocForm> form = LastOf<TD1301DocForm>(before);
+    QPointer<TD1301DocForm> form = OpenDocument<TD1301DocForm>(kind, 0);
     if (!form) {
         ADD_FAILURE() << "no goods form";
         return 0;
     }
     TScriptedMessageBoxes unexpected;
-    Type(form, "ctDBEditDocNum", number);
-    Type(form, "ctDBEditDocDate", date);
-    QComboBox* combo = form->ctEnumChoiceFrameHOper->ctDBComboBox;
-    const int index = combo->findText(operation);
-    EXPECT_GE(index, 0) << operation.toStdString();
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-    form->ApplicationEvents1Idle();
+    TypeDocumentHeader(form, number, date, operation);
     form->ctRefChoiceFrameKAG->TakeFoundElement(counterparty);
     if (warehouse) {
         form->ctRefChoiceFrameSclad->TakeFoundElement(warehouse);
@@ -260,34 +216,7 @@ int TypeDocument(T& t, const QString& kind, const QString& operation, const QStr
     Type(form, form->ctGroupBoxPrihod->isVisibleTo(form) ? "ctDBEditSumEdPrihod" : "ctDBEditSumEd", QString::fromLatin1(price));
     form->ctAnalitFrameEltKS->TypeAccountCode(QString::fromUtf8(counter));
     form->ApplicationEvents1Idle();
-    if (!Press(form, "ctBitBtnOK")) {
-        ADD_FAILURE() << "not written";
-        return 0;
-    }
-    for (const auto& a : unexpected.Asked())
-        ADD_FAILURE() << "asked: " << a.Text.toStdString();
-    const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
-    delete form.data();
-    return id;
-}
-
-// The document printed from its form through the template; the printed sheet's rows.
-template <typename T>
-QStringList PrintDocument(T& t, const QString& kind, int id, const char* templateName)
-{
-    t.PrintTemplate = QString::fromUtf8(templateName);
-    auto* doc = new TDocument(nullptr, kind, id, true, false);
-    const QWidgetList before = QApplication::topLevelWidgets();
-    if (!OpenDocumentForm(doc, domEdit))
-        return {QStringLiteral("the form did not open")};
-    QPointer<TD1301DocForm> form = LastOf<TD1301DocForm>(before);
-    if (!form)
-        return {QStringLiteral("no goods form")};
-    form->ApplicationEvents1Idle();
-    const QStringList rows = PrintedRows(CommandOf(form->Commands.get(), QStringLiteral("Печать документа")), t.Forms.path(),
-                                         QString::fromUtf8(templateName), t.Offered);
-    delete form.data();
-    return rows;
+    return WriteAndClose(form, unexpected);
 }
 
 template <typename T>
@@ -377,10 +306,12 @@ void StockMonth(T& t)
         const TPosted& first = posted.at(posted.size() - 2);
         const QString code = QStringLiteral("И-") + suffix;
         const QString itemName = category + QStringLiteral(" образец ") + code;
-        const QStringList receiptSheet = PrintDocument(t, QString::fromUtf8(c.ReceiptKind), first.Receipt, c.ReceiptPrint);
+        const QStringList receiptSheet =
+            PrintThroughForm<TD1301DocForm>(t, QString::fromUtf8(c.ReceiptKind), first.Receipt, c.ReceiptPrint);
         const QStringList receiptLines = Lines(c.ReceiptLines, itemName, code);
         EXPECT_EQ(Among(receiptSheet, receiptLines), receiptLines) << receiptSheet.join(QLatin1Char('\n')).toStdString();
-        const QStringList disposalSheet = PrintDocument(t, QString::fromUtf8(c.DisposalKind), first.Disposal, c.DisposalPrint);
+        const QStringList disposalSheet =
+            PrintThroughForm<TD1301DocForm>(t, QString::fromUtf8(c.DisposalKind), first.Disposal, c.DisposalPrint);
         const QStringList disposalLines = Lines(c.DisposalLines, itemName, code);
         EXPECT_EQ(Among(disposalSheet, disposalLines), disposalLines) << disposalSheet.join(QLatin1Char('\n')).toStdString();
     }
@@ -520,7 +451,7 @@ void AssetsAndBills(T& t)
         auto side = [&](const char* code) { return QString::fromUtf8(std::isdigit(uchar(*code)) ? code : c.Typed); };
         EXPECT_EQ(EntriesOf(id), QStringList{QStringLiteral("%1>%2:1000.00:P:%3").arg(side(c.Debit), side(c.Credit), operation)});
 
-        const QStringList sheet = PrintDocument(t, kind, id, c.Print);
+        const QStringList sheet = PrintThroughForm<TD1301DocForm>(t, kind, id, c.Print);
         QStringList lines = Lines(c.Lines, itemName, QStringLiteral("П-") + tag);
         lines.replaceInStrings(QStringLiteral("%3"), number);
         EXPECT_EQ(Among(sheet, lines), lines) << sheet.join(QLatin1Char('\n')).toStdString();
