@@ -5,10 +5,13 @@
 // (the amortization, which has no form of its own, through the document's title page) and
 // unposted again. The requisitions take their products from the register's card and unposting
 // gives them back; the totals of the month equal `hledger balance` over the posted entries, and the
-// materials account's balance by item, amount and quantity, equals hledger's.
+// materials account's balance by item, amount and quantity, equals hledger's. The three kinds of
+// strict-reporting forms go the same way: written, posted with their operation's entry, printed
+// through their own forms and unposted.
 
 #include "matforms/uD0403DocForm.h"
 #include "matforms/uD0404DocForm.h"
+#include "matforms/uD2501DocForm.h"
 #include "matforms/uMatFormsRegistration.h"
 
 #include "tDocumentFixture.h"
@@ -245,7 +248,133 @@ void MaterialsMonth(T& t)
     EXPECT_EQ(Totals(accounts), before);
 }
 
+// One kind of strict-reporting forms: its operation's entry, its printed form and the lines it
+// prints ("%1" the document's number, "%2" the tag of the run).
+struct TFormsCase
+{
+    const char* Kind;
+    const char* Debit;
+    const char* Credit;
+    const char* Print;
+    std::initializer_list<const char*> Lines;
+};
+
+const TFormsCase kFormsCases[] = {
+    {"ПОСТУПЛЕНИЕ_БСО", "10.06", "60.01", "ПРИХОДНЫЙ_ОРДЕР_БСО",
+     {"ПРИХОДНЫЙ ОРДЕР № %1", "на приемку бланков строгой отчетности от 05.06.2024", "1.00|Квитанция %2|АБ|0001|0040|40.00|100.00",
+      "|Итого|||||100.00"}},
+    {"ПЕРЕМЕЩЕНИЕ_БСО", "10.06", "10.06", "ТРЕБОВАНИЕ_НАКЛАДНАЯ_БСО",
+     {"ТРЕБОВАНИЕ-НАКЛАДНАЯ № %1", "на бланки строгой отчетности от 05.06.2024", "1.00|Квитанция %2|АБ|0001|0040|40.00|100.00",
+      "|Итого|||||100.00"}},
+    {"СПИСАНИЕ_БСО", "26", "10.06", "АКТ_СПИСАНИЯ_БСО",
+     {"АКТ О СПИСАНИИ № %1", "бланков строгой отчетности от 05.06.2024", "1.00|Квитанция %2|АБ|0001|0040|40.00|100.00"}},
+};
+
+// A document of strict-reporting forms typed into its form and written: the warehouse and person
+// (and the receiving ones of a transfer), the kind of forms, one row of the forms element with
+// its numbers 0001 to 0040 at 2.50; the journal record's id.
+int TypeFormsDocument(const QString& kind, const QString& operation, const QString& number, int warehouse, int person,
+                      int formsKind, int element)
+{
+    QPointer<TD2501DocForm> form = OpenDocument<TD2501DocForm>(kind, 0);
+    if (!form) {
+        ADD_FAILURE() << "no strict-reporting forms form";
+        return 0;
+    }
+    TScriptedMessageBoxes unexpected;
+    TypeDocumentHeader(form, number, QStringLiteral("05.06.2024"), operation);
+    form->ctRefChoiceFrameSclad->TakeFoundElement(warehouse);
+    form->ctRefChoiceFrameMOL->TakeFoundElement(person);
+    if (form->IsTransfer) {
+        form->ctRefChoiceFrameNaSclad->TakeFoundElement(warehouse);
+        form->ctRefChoiceFrameNaMOL->TakeFoundElement(person);
+    } else {
+        SetValue(form->Document->Header, "_IDVIDBSO_", cds::Value(formsKind));
+    }
+    form->ApplicationEvents1Idle();
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    form->ApplicationEvents1Idle();
+    CommandOf(form->Commands.get(), QStringLiteral("Новая строка"))->trigger();
+    EXPECT_EQ(form->Document->Rows->RecordCount(), 1);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+    TDnDataSet* rows = form->Document->Rows;
+    if (form->IsTransfer)
+        SetValue(rows, "_IDVIDBSO_", cds::Value(formsKind));
+    SetValue(rows, "_IDBSO_", cds::Value(element));
+    form->ctRefChoiceFrameBSOExit();
+    Type(form, "ctDBEditBNum", QStringLiteral("0001"));
+    Type(form, "ctDBEditENum", QStringLiteral("0040"));
+    Type(form, "ctDBEditSumSeb", QStringLiteral("2.50"));
+    form->ApplicationEvents1Idle();
+    return WriteAndClose(form, unexpected);
+}
+
+template <typename T>
+void StrictFormsKinds(T& t)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+        GTEST_SKIP() << "hledger is not installed";
+    auto& host = t.Host();
+    static int serial = 0;
+    const QString tag = QString::number(++serial);
+    QList<int> accounts;
+    for (const TFormsCase& c : kFormsCases)
+        for (const char* code : {c.Debit, c.Credit}) {
+            ASSERT_GT(Acc(code), 0) << code;
+            accounts << Acc(code);
+        }
+    const std::map<int, qint64> before = Totals(accounts);
+    const int warehouse = t.Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("БС-") + tag, QStringLiteral("Бухгалтерия ") + tag);
+    const int person = t.Element(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("БМ-") + tag, QStringLiteral("Кассир ") + tag,
+                                 {{QStringLiteral("OWNER_"), warehouse}});
+    // The kind of forms: a group of the forms book owning its elements.
+    const int formsKind = host.AddRow(QStringLiteral("СПРАВОЧНИК.БСО"),
+                                      {{QStringLiteral("DESCR_"), QStringLiteral("Квитанции ") + tag}, {QStringLiteral("ELEMENT_"), QStringLiteral("0")}});
+    const int element = host.AddRow(QStringLiteral("СПРАВОЧНИК.БСО"),
+                                    {{QStringLiteral("OWNER_"), formsKind}, {QStringLiteral("DESCR_"), QStringLiteral("Квитанция ") + tag},
+                                     {QStringLiteral("SERIE_"), QStringLiteral("АБ")}, {QStringLiteral("SUMSEB_"), 2.5}});
+    QList<int> posted;
+    for (const TFormsCase& c : kFormsCases) {
+        SCOPED_TRACE(c.Kind);
+        const QString kind = QString::fromUtf8(c.Kind);
+        const QString operation = QStringLiteral("Бланки ") + kind + QLatin1Char(' ') + tag;
+        t.Operation(kind, operation, false, "ДОК.СУМ.", c.Debit, c.Credit);
+        const QString number = QStringLiteral("Б-") + tag + QLatin1Char('-') + QString::number(posted.size() + 1);
+        const int id = TypeFormsDocument(kind, operation, number, warehouse, person, formsKind, element);
+        ASSERT_GT(id, 0);
+        EXPECT_TRUE(EntriesOf(id).isEmpty()) << "no entries before posting";
+        PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
+        EXPECT_EQ(EntriesOf(id), QStringList{QStringLiteral("%1>%2:100.00:P:%3").arg(QString::fromUtf8(c.Debit), QString::fromUtf8(c.Credit), operation)});
+        const QStringList sheet = PrintThroughForm<TD2501DocForm>(t, kind, id, c.Print);
+        QStringList lines;
+        for (const char* line : c.Lines)
+            lines << QString::fromUtf8(line).replace(QStringLiteral("%1"), number).replace(QStringLiteral("%2"), tag);
+        EXPECT_EQ(Among(sheet, lines), lines) << sheet.join(QLatin1Char('\n')).toStdString();
+        // The write-off act has no total line.
+        EXPECT_EQ(sheet.contains(QStringLiteral("|Итого|||||100.00")), kind != QStringLiteral("СПИСАНИЕ_БСО"));
+        posted << id;
+    }
+    {
+        QString error;
+        const std::map<int, qint64> hledger = HledgerBalances(t.Forms.path(), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(tPostingFixture::RegisterNetTurnovers(), hledger);
+        const std::map<int, qint64> now = Totals(accounts);
+        EXPECT_EQ(now.at(Acc("10.06")) - before.at(Acc("10.06")), 0);
+        EXPECT_EQ(now.at(Acc("60.01")) - before.at(Acc("60.01")), -1000000);
+        EXPECT_EQ(now.at(Acc("26")) - before.at(Acc("26")), 1000000);
+    }
+    for (int id : posted) {
+        PostFromJournal(id, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
+        EXPECT_TRUE(EntriesOf(id).isEmpty());
+    }
+    EXPECT_EQ(Totals(accounts), before);
+}
+
 }  // namespace
+
+TEST_F(MatEndToEndFb, StrictFormsAreWrittenPostedPrintedAndUnposted) { StrictFormsKinds(*this); }
+TEST_F(MatEndToEndDbf, StrictFormsAreWrittenPostedPrintedAndUnposted) { StrictFormsKinds(*this); }
 
 TEST_F(MatEndToEndFb, RequisitionsAndAmortizationAreWrittenPostedPrintedAndUnposted) { MaterialsMonth(*this); }
 TEST_F(MatEndToEndDbf, RequisitionsAndAmortizationAreWrittenPostedPrintedAndUnposted) { MaterialsMonth(*this); }

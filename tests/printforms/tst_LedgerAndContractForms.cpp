@@ -199,9 +199,9 @@ using LedgerFormsDbf = LedgerForms<true>;
             SCOPED_TRACE(form);                                                                                        \
             auto doc = NewDocument(QString::fromUtf8(kind), QDate(2024, 3, 4), QStringLiteral("12"), EntityId);       \
             SetValue(doc->JournalRecord, "_DOCSUM_", Value(15.0));                                                     \
-            Row(*doc, 1, {{"_IDBSO_", Value(blank)}, {"_SERIE_", Value(QStringLiteral("АБ"))}, {"_BNUM_", Value(QStringLiteral("000101"))}, \
+            Row(*doc, 1, {{"_IDBSO_", Value(blank)}, {"_CODE_", Value(QStringLiteral("АБ"))}, {"_BNUM_", Value(QStringLiteral("000101"))}, \
                           {"_ENUM_", Value(QStringLiteral("000150"))}, {"_COL_", Value(50.0)}, {"_SUM_", Value(10.0)}}); \
-            Row(*doc, 2, {{"_IDBSO_", Value(blank)}, {"_SERIE_", Value(QStringLiteral("АВ"))}, {"_BNUM_", Value(QStringLiteral("000001"))}, \
+            Row(*doc, 2, {{"_IDBSO_", Value(blank)}, {"_CODE_", Value(QStringLiteral("АВ"))}, {"_BNUM_", Value(QStringLiteral("000001"))}, \
                           {"_ENUM_", Value(QStringLiteral("000025"))}, {"_COL_", Value(25.0)}, {"_SUM_", Value(5.0)}}); \
             const int id = Write(*doc);                                                                                \
             TPrinted printed = PrintQuietly(id, QString::fromUtf8(kind), QString::fromUtf8(form));                     \
