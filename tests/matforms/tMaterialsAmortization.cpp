@@ -189,3 +189,43 @@ void ChoiceFromTheRegister(AmortizationDoc<Dbf>& t)
 }
 TEST_F(AmortizationFb, SelectionTakesTheCardChosenInTheRegister) { ChoiceFromTheRegister(*this); }
 TEST_F(AmortizationDbf, SelectionTakesTheCardChosenInTheRegister) { ChoiceFromTheRegister(*this); }
+
+// Budget mode: the material's budget code is shown, and "Заполнить" puts the card's budget code
+// into the budget-code level of the debit account, the other levels from the operation.
+template <bool Dbf>
+void BudgetFill(AmortizationDoc<Dbf>& t)
+{
+    auto& host = t.Host();
+    TBudgetMode budget(host);
+    ASSERT_TRUE(budget.Ok);
+    const int stock = host.BudgetAccount(QStringLiteral("105.36.1"));
+    const int expense = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    ASSERT_GT(stock, 0);
+    ASSERT_GT(expense, 0);
+    const int entity = t.Entity(QStringLiteral("Бюджетное"));
+    const int item = host.AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Халат")}});
+    const int card = host.AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"),
+                                 {{QStringLiteral("IDURL_"), entity}, {QStringLiteral("IDNOM_"), item}, {QStringLiteral("IDACC_"), stock},
+                                  {QStringLiteral("IDKBK_"), expense}, {QStringLiteral("DEXPIN_"), QDate(2024, 1, 10)},
+                                  {QStringLiteral("DEXPMONTH_"), 12}, {QStringLiteral("BCOL_"), 1}, {QStringLiteral("ECOL_"), 1},
+                                  {QStringLiteral("BSUMSEB_"), 1200.0}});
+    QPointer<TD0403DocForm> form = t.template NewForm<TD0403DocForm>(QStringLiteral("АМОРТИЗАЦИЯ_МПЗ"), entity);
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->ctRefChoiceFrameKBK->isHidden());
+    SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 5, 15)));
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->ApplicationEvents1Idle();
+        form->ctBitBtnCountAm->click();
+    }
+    TDnDataSet* rows = form->Document->Rows;
+    ASSERT_EQ(rows->RecordCount(), 1);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), card);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), stock);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKBK_"))), expense);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1BS_"))), expense) << "the budget code's level";
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 100);
+    delete form.data();
+}
+TEST_F(AmortizationFb, InBudgetModeTheFillPutsTheCardsCodeIntoItsLevel) { BudgetFill(*this); }
+TEST_F(AmortizationDbf, InBudgetModeTheFillPutsTheCardsCodeIntoItsLevel) { BudgetFill(*this); }

@@ -452,3 +452,74 @@ TEST_F(MenuRequisitionFb, SynchronisationCopiesTheHeadersAnalyticsIntoTheRows)
         delete form.data();
     }
 }
+
+// Budget mode: a new requisition without an operation starts without VAT and shows the budget
+// code of its rows; "Подбор" offers the register the header's budget code and the document's
+// source of finance; "Синхронизация" over the budget chart keeps a row's own budget code and takes
+// the header's КОСГУ, and a row without a code takes the header's code too.
+template <bool Dbf>
+void BudgetRequisition(MenuRequisition<Dbf>& t)
+{
+    RegisterRegisterWindows();
+    auto& host = t.Host();
+    TBudgetMode budget(host);
+    ASSERT_TRUE(budget.Ok);
+    const int stock = host.BudgetAccount(QStringLiteral("105.36.1"));
+    const int expense = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int income = host.BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode());
+    const int supplies = host.BudgetArticle(QStringLiteral("340")), other = host.BudgetArticle(QStringLiteral("440"));
+    ASSERT_GT(stock, 0);
+    ASSERT_GT(expense, 0);
+    ASSERT_GT(supplies, 0);
+    QPointer<TD0404DocForm> form = t.NewRequisition(QStringLiteral("Бюджет"));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(tFormsFixture::FormText(form->Document->JournalValue(QStringLiteral("_ISNDS_"))), QStringLiteral("0"));
+    EXPECT_FALSE(form->ctRefChoiceFrameKBK->isHidden());
+
+    TDnDataSet* journal = form->Document->JournalRecord;
+    TDnDataSet* header = form->Document->Header;
+    SetValue(journal, "_IFIN_", cds::Value(QStringLiteral("БТ")));
+    header->Edit();
+    header->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(stock));
+    header->SetFieldValue(QStringLiteral("_IDANL1BS_"), cds::Value(income));
+    header->SetFieldValue(QStringLiteral("_IDANL2BS_"), cds::Value(supplies));
+    header->Post();
+    // Two rows on the stock account with another КОСГУ: the first of its own budget code.
+    const int item = host.AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Молоко")}});
+    TDnDataSet* rows = form->Document->Rows;
+    for (int npp : {1, 2}) {
+        AddItemRow(form, npp, 1, 10, 0, 0);
+        rows->Edit();
+        rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(item));
+        rows->SetFieldValue(QStringLiteral("_IDKBK_"), cds::Value(npp == 1 ? expense : 0));
+        rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(stock));
+        rows->SetFieldValue(QStringLiteral("_IDANL1BS_"), cds::Value(expense));
+        rows->SetFieldValue(QStringLiteral("_IDANL2BS_"), cds::Value(other));
+        rows->Post();
+    }
+    form->ApplicationEvents1Idle();
+    form->Commands->Action(QStringLiteral("cmdCheckAnalit"))->trigger();
+    const struct
+    {
+        int Row, Code, Article;
+    } want[] = {{1, expense, supplies}, {2, income, supplies}};
+    for (const auto& w : want) {
+        ASSERT_TRUE(rows->LocateRecord(QStringLiteral("_NPP_"), cds::Value(w.Row), true));
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1BS_"))), w.Code) << "row " << w.Row;
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL2BS_"))), w.Article) << "row " << w.Row;
+    }
+
+    // "Подбор" hands the register the budget code and the source of finance.
+    form->ApplicationEvents1Idle();
+    form->Commands->Action(QStringLiteral("cmdSelection"))->trigger();
+    QApplication::processEvents();
+    QPointer<QWidget> window = form->FRegister.Window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(form->FRegister.Get());
+    EXPECT_EQ(form->FRegister.Get()->IdKbk, income);
+    EXPECT_EQ(form->FRegister.Get()->IFin, QStringLiteral("БТ"));
+    delete form.data();
+    delete window.data();
+}
+TEST_F(MenuRequisitionFb, InBudgetModeSynchronisationKeepsTheRowsOwnCodeAndSelectionOffersTheHeaders) { BudgetRequisition(*this); }
+TEST_F(MenuRequisitionDbf, InBudgetModeSynchronisationKeepsTheRowsOwnCodeAndSelectionOffersTheHeaders) { BudgetRequisition(*this); }
