@@ -12,6 +12,7 @@
 #include "regforms/uRegisterForm.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
 #include "core/util/uMessageBox.h"
@@ -197,6 +198,9 @@ void TD0403DocForm::cmdFillDocumentExecute()
     cds::ClientDataSet* c = cards->ctClientDataSet1;
     const int total = c->RecordCount();
     int done = 0, npp = 0;
+    // Budget mode: the КОСГУ of the rows, looked up for a card's account until one is found.
+    int kosgu = 0;
+    const QString codes = QStringLiteral("СПРАВОЧНИК.КБК");
     for (c->First(); !c->Eof(); c->Next()) {
         busy.Progress(++done, total);
         auto num = [cards](const char* key) { return cards->GetFieldValue(QString::fromLatin1(key)).toDouble(); };
@@ -242,9 +246,17 @@ void TD0403DocForm::cmdFillDocumentExecute()
         if (ctAnalitFrameEltBS) {
             if (const int level = ctAnalitFrameEltBS->AnalitLevelOf(kMaterials, account); level >= 1 && level <= 5)
                 analytics[level] = item;
-            if (budget)
-                if (const int level = ctAnalitFrameEltBS->AnalitLevelOf(QStringLiteral("СПРАВОЧНИК.КБК"), account); level >= 1 && level <= 5)
+            if (budget) {
+                if (const int level = ctAnalitFrameEltBS->AnalitLevelOf(codes, account); level >= 1 && level <= 5)
                     analytics[level] = id("_IDKBK_");
+                if (kosgu == 0) {
+                    int slot = 0;
+                    console->DefaultKOSGUForAccount(account, false, slot, kosgu);
+                }
+                if (const int level = ctAnalitFrameEltBS->AnalitLevelOf(QStringLiteral("СПРАВОЧНИК.КОСГУ"), account);
+                    level >= 1 && level <= 5 && kosgu != 0)
+                    analytics[level] = kosgu;
+            }
         }
         for (int n = 1; n <= 5; ++n)
             rows->SetFieldValue(QStringLiteral("_IDANL%1BS_").arg(n), cds::Value(analytics[n]));
@@ -252,6 +264,9 @@ void TD0403DocForm::cmdFillDocumentExecute()
         rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(id("_IDACCZT_")));
         for (int n = 1; n <= 5; ++n)
             rows->SetFieldValue(QStringLiteral("_IDANL%1KS_").arg(n), cards->GetFieldValue(QStringLiteral("_IDANL%1ZT_").arg(n)));
+        // A cost account whose first analytic is the budget code takes the debit's code.
+        if (budget && AccountSubcontoKind(id("_IDACCZT_"), 1) == CatalogueIdOfKey(codes))
+            rows->SetFieldValue(QStringLiteral("_IDANL1KS_"), cds::Value(analytics[1]));
         rows->Post();
         if (!rows->ApplyUpdates())
             break;

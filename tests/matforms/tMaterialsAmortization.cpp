@@ -191,16 +191,19 @@ TEST_F(AmortizationFb, SelectionTakesTheCardChosenInTheRegister) { ChoiceFromThe
 TEST_F(AmortizationDbf, SelectionTakesTheCardChosenInTheRegister) { ChoiceFromTheRegister(*this); }
 
 // Budget mode: the material's budget code is shown, and "Заполнить" puts the card's budget code
-// into the budget-code level of the debit account, the other levels from the operation.
+// into the budget-code level of the debit account (the КОСГУ level takes the default of the card's
+// account, none for a stock account); a cost account whose first analytic is the budget code takes
+// the same code.
 template <bool Dbf>
 void BudgetFill(AmortizationDoc<Dbf>& t)
 {
     auto& host = t.Host();
     TBudgetMode budget(host);
     ASSERT_TRUE(budget.Ok);
-    const int stock = host.BudgetAccount(QStringLiteral("105.36.1"));
+    const int stock = host.BudgetAccount(QStringLiteral("105.36.1")), costs = host.BudgetAccount(QStringLiteral("401.20.2"));
     const int expense = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
     ASSERT_GT(stock, 0);
+    ASSERT_GT(costs, 0);
     ASSERT_GT(expense, 0);
     const int entity = t.Entity(QStringLiteral("Бюджетное"));
     const int item = host.AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Халат")}});
@@ -208,7 +211,7 @@ void BudgetFill(AmortizationDoc<Dbf>& t)
                                  {{QStringLiteral("IDURL_"), entity}, {QStringLiteral("IDNOM_"), item}, {QStringLiteral("IDACC_"), stock},
                                   {QStringLiteral("IDKBK_"), expense}, {QStringLiteral("DEXPIN_"), QDate(2024, 1, 10)},
                                   {QStringLiteral("DEXPMONTH_"), 12}, {QStringLiteral("BCOL_"), 1}, {QStringLiteral("ECOL_"), 1},
-                                  {QStringLiteral("BSUMSEB_"), 1200.0}});
+                                  {QStringLiteral("BSUMSEB_"), 1200.0}, {QStringLiteral("IDACCZT_"), costs}});
     QPointer<TD0403DocForm> form = t.template NewForm<TD0403DocForm>(QStringLiteral("АМОРТИЗАЦИЯ_МПЗ"), entity);
     ASSERT_TRUE(form);
     EXPECT_FALSE(form->ctRefChoiceFrameKBK->isHidden());
@@ -224,6 +227,10 @@ void BudgetFill(AmortizationDoc<Dbf>& t)
     EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_"))), stock);
     EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKBK_"))), expense);
     EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1BS_"))), expense) << "the budget code's level";
+    // A stock account (105.) has no default КОСГУ: its level keeps the operation's.
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL2BS_"))), 0) << "КОСГУ";
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCKS_"))), costs);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1KS_"))), expense) << "the cost account's budget code";
     EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 100);
     delete form.data();
 }
