@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -96,6 +97,8 @@ TD0403DocForm::TD0403DocForm(const TDocFormParams& params, QWidget* parent) : TC
                                       TDocFormCommand{"cmdSelection", QStringLiteral("Подбор"), QStringLiteral("F8"), QString(), 4, 0,
                                                       [this] { cmdSelectionExecute(); }, nullptr}}));
     Commands->BindBottomButtons(this);
+    if (ctRefChoiceFrameNom->ctDBEdit)
+        ctRefChoiceFrameNom->ctDBEdit->installEventFilter(this);
     // The material's choice button picks a card of the register.
     MatFormKit::ChooseBySelection(ctRefChoiceFrameNom, nullptr, [this] {
         if (QAction* selection = Commands->Action(QStringLiteral("cmdSelection")); selection && selection->isEnabled())
@@ -287,6 +290,18 @@ void TD0403DocForm::cmdSelectionExecute()
     choice.Group = RefIdOf(BookValue(kMaterials, choice.Item, QStringLiteral("_PARENT_")));
     if (TRegister* reg = RegisterChoice::Open(this, SelectionRegister, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), QStringLiteral("_REGISTER_MN01")))
         RegisterChoice::Offer(this, reg, choice);
+}
+
+bool TD0403DocForm::eventFilter(QObject* watched, QEvent* e)
+{
+    // The material's keys: Space runs "Подбор", "." picks the material from the book.
+    if (Commands && e->type() == QEvent::KeyPress && watched == ctRefChoiceFrameNom->ctDBEdit &&
+        MatFormKit::ItemFrameKey(ctRefChoiceFrameNom, static_cast<QKeyEvent*>(e), [this] {
+            if (QAction* selection = Commands->Action(QStringLiteral("cmdSelection")); selection && selection->isEnabled())
+                selection->trigger();
+        }))
+        return true;
+    return TCustomDocumentForm::eventFilter(watched, e);
 }
 
 bool TD0403DocForm::event(QEvent* e)

@@ -58,6 +58,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // The card's account lies within the operation's account group (or there is no group).

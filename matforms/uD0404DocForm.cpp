@@ -445,6 +445,12 @@ bool TD0404DocForm::eventFilter(QObject* watched, QEvent* e)
             FCheckState = static_cast<QCheckBox*>(watched)->isChecked();
     } else if (e->type() == QEvent::FocusOut && watched == ctRefChoiceFrameNom->ctDBEdit) {
         ctRefChoiceFrameNomExit();
+    } else if (e->type() == QEvent::KeyPress && watched == ctRefChoiceFrameNom->ctDBEdit) {
+        // An item taken from a register card: Space does nothing, "." picks it from the book.
+        TDnDataSet* rows = Document ? Document->Rows : nullptr;
+        const bool fromBook = rows && rows->RecordCount() > 0 && Flag(rows->GetFieldValue(QStringLiteral("_FROMREF_")));
+        if (!fromBook && MatFormKit::ItemFrameKey(ctRefChoiceFrameNom, static_cast<QKeyEvent*>(e), nullptr))
+            return true;
     } else if (e->type() == QEvent::KeyPress && watched == ctDBGridOther) {
         auto* key = static_cast<QKeyEvent*>(e);
         cds::ClientDataSet* other = Document && Document->Extra1 ? Document->Extra1->ctClientDataSet1 : nullptr;

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -54,6 +55,22 @@ void ChooseBySelection(TRefChoiceFrame* itemFrame, std::function<bool()> fromBoo
             itemFrame->ctDBEdit->setFocus();
         selection();
     });
+}
+
+bool ItemFrameKey(TRefChoiceFrame* itemFrame, QKeyEvent* key, const std::function<void()>& space)
+{
+    if (!itemFrame || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    if (key->key() == Qt::Key_Space) {
+        if (space)
+            space();
+        return true;
+    }
+    if (key->text() == QStringLiteral(".")) {
+        itemFrame->ChooseFromReference(false);
+        return true;
+    }
+    return false;
 }
 
 bool AdoptItemAccount(TCustomDocumentForm* form, TRefChoiceFrame* itemFrame)

@@ -136,7 +136,8 @@ TEST_F(AmortizationDbf, FillGivesOneRowPerCardInUseWithAValueLeft) { FillFromThe
 
 // "Подбор" one card at a time: the material's choice button opens the materials register for the
 // document's legal entity; Esc there changes nothing, Enter takes the card into the current row
-// with its account as the debit account; F8 again brings the same window forward.
+// with its account as the debit account; Space in the material's edit brings the same window
+// forward.
 template <bool Dbf>
 void ChoiceFromTheRegister(AmortizationDoc<Dbf>& t)
 {
@@ -168,10 +169,12 @@ void ChoiceFromTheRegister(AmortizationDoc<Dbf>& t)
     QTest::keyClick(grid, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), 0);
-    // "Подбор" again: the same window.
-    selection->trigger();
+    // Space in the material's edit: "Подбор" again, the same window; the edit gains no blank.
+    const QString typed = form->ctRefChoiceFrameNom->ctDBEdit->text();
+    QTest::keyClick(form->ctRefChoiceFrameNom->ctDBEdit, Qt::Key_Space);
     QApplication::processEvents();
     EXPECT_EQ(form->SelectionRegister.Window(), window.data());
+    EXPECT_EQ(form->ctRefChoiceFrameNom->ctDBEdit->text(), typed);
     // Enter: the card fills the row.
     QTest::keyClick(grid, Qt::Key_Return);
     QApplication::processEvents();

@@ -355,6 +355,12 @@ void PickACard(MenuRequisition<Dbf>& t)
     EXPECT_EQ(selection->shortcut(), QKeySequence(Qt::Key_F8));
     form->ApplicationEvents1Idle();
     ASSERT_TRUE(selection->isEnabled());
+    // Space in the item's edit does nothing (no window, no blank typed).
+    const QString shown = form->ctRefChoiceFrameNom->ctDBEdit->text();
+    QTest::keyClick(form->ctRefChoiceFrameNom->ctDBEdit, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_FALSE(form->FRegister.Window());
+    EXPECT_EQ(form->ctRefChoiceFrameNom->ctDBEdit->text(), shown);
     selection->trigger();
     QApplication::processEvents();
     QPointer<QWidget> window = form->FRegister.Window();
