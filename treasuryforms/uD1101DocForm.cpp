@@ -387,6 +387,10 @@ void TD1101DocForm::RecalcAdvance()
 {
     if (!Document || !Document->Header || !Document->JournalRecord || HeaderReadOnly() || Document->Header->RecordCount() == 0)
         return;
+    // A record being edited is followed once it is posted.
+    for (TDnDataSet* set : {Document->Header, Document->JournalRecord})
+        if (set->ctClientDataSet1->State() != cds::DataSetState::Browse)
+            return;
     const double sum = Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble();
     const QString percentText = Text(Document->HeaderValue(QStringLiteral("_PROCAP_")));
     const double percent = Document->HeaderValue(QStringLiteral("_PROCAP_")).toDouble();
