@@ -106,8 +106,8 @@ void FillFromPaymentOrder(ClarificationForm<Dbf>& t)
 {
     const int entity = t.Entity(QStringLiteral("УПП"));
     const int kag = t.Counterparty(QStringLiteral("Получатель УПП"), QString(), QString());
-    const int ls = t.Element(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА"), QStringLiteral("07"), QStringLiteral("Л/с 07"), entity);
-    const int otherLs = t.Element(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА"), QStringLiteral("08"), QStringLiteral("Л/с 08"), entity);
+    const int ls = t.Element(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), QStringLiteral("07"), QStringLiteral("Л/с 07"), entity);
+    const int otherLs = t.Element(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), QStringLiteral("08"), QStringLiteral("Л/с 08"), entity);
     auto order = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QDate(2024, 6, 3), QStringLiteral("412"), entity);
     SetValue(order->JournalRecord, "_DOCSUM_", cds::Value(2500.0));
     const std::pair<const char*, cds::Value> header[] = {

@@ -87,7 +87,7 @@ void FromReceipt(ObligationBasis<Dbf>& t)
 {
     const int entity = t.Entity(QStringLiteral("ПОС"));
     const int kag = t.Counterparty(QStringLiteral("Поставщик ПОС"), QString(), QString());
-    const int ls = t.Element(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА"), QStringLiteral("03"), QStringLiteral("Л/с 03"), entity);
+    const int ls = t.Element(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), QStringLiteral("03"), QStringLiteral("Л/с 03"), entity);
     const int receipt = t.Basis(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), entity, kag, QDate(2024, 3, 15), 175.5,
                                 {{11, 21, 100}, {12, 21, 25.5}, {11, 21, 50}}, {{"_IDLS_", cds::Value(ls)}});
     std::vector<TScriptedMessageBoxes::TAsked> asked;

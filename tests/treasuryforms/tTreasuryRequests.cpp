@@ -127,7 +127,7 @@ template <bool Dbf>
 void Annulment(TreasuryRequests<Dbf>& t)
 {
     const int entity = t.Entity(QStringLiteral("АНН"));
-    const int ls = t.Element(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА"), QStringLiteral("05"), QStringLiteral("Л/с 05"), entity);
+    const int ls = t.Element(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), QStringLiteral("05"), QStringLiteral("Л/с 05"), entity);
     auto order = NewDocument(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QDate(2024, 4, 1), QStringLiteral("314"), entity);
     SetValue(order->Header, "_IDLS_", cds::Value(ls));
     ASSERT_TRUE(order->ApplyDocument());
