@@ -110,7 +110,7 @@ void TD1101DocForm::BuildHeader()
     TDnDataSet* journal = Document ? Document->JournalRecord : nullptr;
     auto* form = qobject_cast<QFormLayout*>(ctPanelHeader->layout());
     ctRefChoiceFrameLS = AddRefFrame(ctPanelHeader, form, "ctRefChoiceFrameLS", QStringLiteral("Лицевой счет:"), header,
-                                     QStringLiteral("IDLS_"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА"));
+                                     QStringLiteral("IDLS_"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"));
     ctRefChoiceFrameKAG = AddRefFrame(ctPanelHeader, form, "ctRefChoiceFrameKAG", QStringLiteral("Контрагент:"), header,
                                       QStringLiteral("IDKAG_"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
     ctRefChoiceFrameDOG = AddRefFrame(ctPanelHeader, form, "ctRefChoiceFrameDOG", QStringLiteral("Договор:"), header,

@@ -23,7 +23,7 @@ TD1103DocForm::TD1103DocForm(const TDocFormParams& params, QWidget* parent) : TC
         ctPanelDocNalog->hide();
     auto* form = qobject_cast<QFormLayout*>(ctPanelHeader->layout());
     ctRefChoiceFrameLS = AddRefFrame(ctPanelHeader, form, "ctRefChoiceFrameLS", QStringLiteral("Лицевой счет:"), header,
-                                     QStringLiteral("IDLS_"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА"));
+                                     QStringLiteral("IDLS_"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"));
     if (ctRefChoiceFrameLS->ctDBEdit)
         ctRefChoiceFrameLS->ctDBEdit->installEventFilter(this);
     ctRefChoiceFrameLS->OnChoose = [this](TRefChoiceFrame*) { ctRefChoiceFrameLSExit(); };

@@ -113,7 +113,7 @@ void TD2301DocForm::BuildAnnulment(QFormLayout* form)
     fka->addRow(QStringLiteral("Док.основание:"), ctDocChoiceFrameDocOsn);
     ctDBEditDateReg = AddEdit(ctPanelFKA, fka, "ctDBEditDateReg", QStringLiteral("Дата регистрации анулируемого документа в УФК/ОФК"));
     ctRefChoiceFrameLSA = AddRefFrame(ctPanelFKA, fka, "ctRefChoiceFrameLSA", QStringLiteral("Лицевой счет:"), header,
-                                      QStringLiteral("IDLS_"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА"));
+                                      QStringLiteral("IDLS_"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"));
     ctDBEditNote = AddEdit(ctPanelFKA, fka, "ctDBEditNote", QStringLiteral(" Примечание "));
     if (!header)
         return;
@@ -135,7 +135,7 @@ void TD2301DocForm::BuildRefund(QFormLayout* form)
     TDnDataSet* header = Kind == TKind::Refund && Document ? Document->Header : nullptr;
     QFormLayout* fkv = AddFormPanel(ctPanelHeader, form, "ctPanelFKV", &ctPanelFKV);
     ctRefChoiceFrameLSV = AddRefFrame(ctPanelFKV, fkv, "ctRefChoiceFrameLSV", QStringLiteral("Лицевой счет:"), header,
-                                      QStringLiteral("IDLS_"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА"));
+                                      QStringLiteral("IDLS_"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"));
     ctRefChoiceFrameKAGV = AddRefFrame(ctPanelFKV, fkv, "ctRefChoiceFrameKAGV", QStringLiteral("Получатель:"), header,
                                        QStringLiteral("IDKAG_"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
     ctRefChoiceFrameDogV = AddRefFrame(ctPanelFKV, fkv, "ctRefChoiceFrameDogV", QStringLiteral("Договор:"), header,

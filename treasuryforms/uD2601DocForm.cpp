@@ -103,7 +103,7 @@ void TD2601DocForm::BuildHeader()
     ctDocChoiceFrameDocOsn->setObjectName(QStringLiteral("ctDocChoiceFrameDocOsn"));
     osn->addRow(QStringLiteral("Док.основание:"), ctDocChoiceFrameDocOsn);
     ctRefChoiceFrameLS = AddRefFrame(ctPanelHeader, form, "ctRefChoiceFrameLS", QStringLiteral("Лицевой счет:"), header,
-                                     QStringLiteral("IDLS_"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА"));
+                                     QStringLiteral("IDLS_"), QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"));
     RefChoiceFrameKAGNew = AddRefFrame(ctPanelHeader, form, "RefChoiceFrameKAGNew", QStringLiteral("Контрагент:"), header,
                                        QStringLiteral("IDKAG_"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
     QLineEdit* numZf = AddEdit(ctPanelHeader, form, "ctDBEditNumZF", QStringLiteral("Запрос ФК №: "));
