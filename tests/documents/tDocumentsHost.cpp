@@ -4,6 +4,7 @@
 #include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/firebird/uFbClient.h"

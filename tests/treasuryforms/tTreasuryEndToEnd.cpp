@@ -1,4 +1,5 @@
-// The Treasury documents end to end, on embedded Firebird and on a dBASE folder: a budget
+// The Treasury documents end to end in a budget configuration, on embedded Firebird and on a dBASE
+// folder: a budget
 // obligation and a personal-account line typed into their forms and written, posted from the
 // journal of documents (the entries written out below by hand), printed — the obligation through
 // its information form, the line through the personal-account header form — with the printed cells
@@ -19,7 +20,6 @@
 
 #include "cashforms/uCashFormKit.h"
 #include "core/data/uDnDataSet.h"
-#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
@@ -66,11 +66,13 @@ bool Printed(const QStringList& rows, const QString& text)
 template <bool Dbf>
 void Obligation(TreasuryEndToEnd<Dbf>& t)
 {
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
     auto& host = t.Host();
-    const int debit = AccountIdByCode(QStringLiteral(" 26")), credit = AccountIdByCode(QStringLiteral(" 60.01"));
-    ASSERT_TRUE(debit && credit);
-    const int services = t.Element(QStringLiteral("СПРАВОЧНИК.КОСГУ"), QStringLiteral("226"), QStringLiteral("Прочие работы, услуги"));
-    const int stock = t.Element(QStringLiteral("СПРАВОЧНИК.КОСГУ"), QStringLiteral("340"), QStringLiteral("Материальные запасы"));
+    const int debit = host.BudgetAccount(QStringLiteral("401.20.2")), credit = host.BudgetAccount(QStringLiteral("302.34.2"));
+    const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int services = host.BudgetArticle(QStringLiteral("226")), stock = host.BudgetArticle(QStringLiteral("340"));
+    ASSERT_TRUE(debit && credit && kbk && services && stock);
     const int supplier = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("ООО Поставщик БО")}});
     const int operation = host.AddRowEntryOperation(QStringLiteral("БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО"), QStringLiteral("Принятие обязательства"),
                                                     QStringLiteral("ДОК.СУМ."));
@@ -86,10 +88,12 @@ void Obligation(TreasuryEndToEnd<Dbf>& t)
     for (auto [article, march, june] : {std::tuple{services, 400.0, 300.0}, std::tuple{stock, 250.5, 0.0}}) {
         NewRow(form);
         rows->Edit();
-        rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(debit));
-        rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(credit));
-        rows->SetFieldValue(QStringLiteral("_IDANL1KS_"), cds::Value(supplier));
-        rows->SetFieldValue(QStringLiteral("_IDANL2KS_"), cds::Value(article));
+        for (auto [side, account] : {std::pair{"BS", debit}, std::pair{"KS", credit}}) {
+            rows->SetFieldValue(QStringLiteral("_IDACC%1_").arg(QLatin1String(side)), cds::Value(account));
+            rows->SetFieldValue(QStringLiteral("_IDANL1%1_").arg(QLatin1String(side)), cds::Value(kbk));
+            rows->SetFieldValue(QStringLiteral("_IDANL2%1_").arg(QLatin1String(side)), cds::Value(article));
+        }
+        rows->SetFieldValue(QStringLiteral("_IDANL3KS_"), cds::Value(supplier));
         rows->Post();
         form->ShowValues();
         Type(form, "ctDBEditSum03", QString::number(march, 'f', 2));
@@ -103,20 +107,20 @@ void Obligation(TreasuryEndToEnd<Dbf>& t)
     // The book element follows the written document.
     EXPECT_DOUBLE_EQ(CashFormKit::BookValue(QStringLiteral("СПРАВОЧНИК.БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА"), element, QStringLiteral("_BOSUM_")).toDouble(), 950.5);
 
-    QStringList entries = {QStringLiteral("26>60.01:700.00:P:По строке"), QStringLiteral("26>60.01:250.50:P:По строке")};
+    QStringList entries = {QStringLiteral("401.20.2>302.34.2:700.00:P:По строке"), QStringLiteral("401.20.2>302.34.2:250.50:P:По строке")};
     entries.sort();
     PostAndUnpost(id, entries, [&] {
         const QStringList printed = PrintFromForm<TD1101DocForm>(t, QStringLiteral("БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО"), id, QStringLiteral("Печать документа"), QStringLiteral("СВЕДЕНИЯ_О_БО"));
         EXPECT_TRUE(Printed(printed, QStringLiteral("950.50"))) << printed.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(Printed(printed, QStringLiteral("ООО Поставщик БО"))) << printed.join(QLatin1Char('\n')).toStdString();
-        // The obligations by the credit's first analytic as the register keeps them and as hledger
-        // sums the entries.
+        // The obligations by budget code as the register keeps them and as hledger sums the entries.
         QString error;
         const TItemBalances ledger = HledgerItemBalances(t.Forms.path(), {debit, credit}, &error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
         EXPECT_EQ(RegisterItemBalances({debit, credit}), ledger);
-        ASSERT_TRUE(ledger.count({credit, supplier}));
-        EXPECT_EQ(ledger.at({credit, supplier}).first, -9505000);
+        ASSERT_TRUE(ledger.count({debit, kbk}));
+        EXPECT_EQ(ledger.at({debit, kbk}).first, 9505000);
+        EXPECT_EQ(ledger.at({credit, kbk}).first, -9505000);
     });
 }
 TEST_F(TreasuryEndToEndFb, ABudgetObligationIsWrittenPostedPrintedAndUnposted) { Obligation(*this); }
@@ -125,9 +129,13 @@ TEST_F(TreasuryEndToEndDbf, ABudgetObligationIsWrittenPostedPrintedAndUnposted) 
 template <bool Dbf>
 void PersonalAccountLines(TreasuryEndToEnd<Dbf>& t)
 {
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
     auto& host = t.Host();
-    const int debit = AccountIdByCode(QStringLiteral(" 51")), credit = AccountIdByCode(QStringLiteral(" 86"));
-    ASSERT_TRUE(debit && credit);
+    const int debit = host.BudgetAccount(QStringLiteral("201.11.2")), credit = host.BudgetAccount(QStringLiteral("401.20.2"));
+    const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int article = host.BudgetArticle(QStringLiteral("226"));
+    ASSERT_TRUE(debit && credit && kbk && article);
     const int ls = t.Element(QStringLiteral("СПРАВОЧНИК.РАСЧЕТНЫЕ_СЧЕТА_ЮЛ"), QStringLiteral("20"), QStringLiteral("Лицевой счет 20736Ц"),
                              {{QStringLiteral("OWNER_"), t.Entity}});
     // Each kind prints its own form where the Treasury has one, else the personal-account header.
@@ -152,15 +160,18 @@ void PersonalAccountLines(TreasuryEndToEnd<Dbf>& t)
         TDnDataSet* rows = form->Document->Rows;
         NewRow(form);
         rows->Edit();
-        rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(debit));
-        rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(credit));
+        for (auto [side, account] : {std::pair{"BS", debit}, std::pair{"KS", credit}}) {
+            rows->SetFieldValue(QStringLiteral("_IDACC%1_").arg(QLatin1String(side)), cds::Value(account));
+            rows->SetFieldValue(QStringLiteral("_IDANL1%1_").arg(QLatin1String(side)), cds::Value(kbk));
+            rows->SetFieldValue(QStringLiteral("_IDANL2%1_").arg(QLatin1String(side)), cds::Value(article));
+        }
         rows->Post();
         form->ShowValues();
         Type(form, "ctDBEditEltSum", QStringLiteral("12000"));
         form->RecalcDocumentTotals(false);
         const int id = WriteFromTable(form);
         ASSERT_GT(id, 0) << k.Kind;
-        PostAndUnpost(id, {QStringLiteral("51>86:12000.00:P:По строке")}, [&] {
+        PostAndUnpost(id, {QStringLiteral("201.11.2>401.20.2:12000.00:P:По строке")}, [&] {
             const QStringList printed = PrintFromForm<TD1103DocForm>(t, kind, id, QStringLiteral("Печать документа"), QString::fromUtf8(k.Template));
             const QString text = printed.join(QLatin1Char('\n'));
             EXPECT_TRUE(text.contains(QString::fromUtf8(k.Title) + number)) << k.Kind << "\n" << text.toStdString();
@@ -179,6 +190,8 @@ TEST_F(TreasuryEndToEndDbf, PersonalAccountLinesArePostedAndPrinted) { PersonalA
 template <bool Dbf>
 void Requests(TreasuryEndToEnd<Dbf>& t)
 {
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
     const int party = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("ООО Получатель")}});
     // The registration posts without an operation and gives no entry; the engine refuses to post the
     // two requests, which have no operation to choose.
@@ -223,15 +236,22 @@ TEST_F(TreasuryEndToEndDbf, TreasuryRequestsPostNoEntryAndPrintTheirForms) { Req
 template <bool Dbf>
 void BreakdownAndClarification(TreasuryEndToEnd<Dbf>& t)
 {
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
     auto& host = t.Host();
-    const int debit = AccountIdByCode(QStringLiteral(" 26")), credit = AccountIdByCode(QStringLiteral(" 60.01"));
-    ASSERT_TRUE(debit && credit);
+    const int debit = host.BudgetAccount(QStringLiteral("401.20.2")), credit = host.BudgetAccount(QStringLiteral("302.34.2"));
+    const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int article = host.BudgetArticle(QStringLiteral("340"));
+    ASSERT_TRUE(debit && credit && kbk && article);
     const int party = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("ООО Исполнитель")}});
     auto sides = [&](TDnDataSet* rows) {
         rows->Edit();
-        rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(debit));
-        rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(credit));
-        rows->SetFieldValue(QStringLiteral("_IDANL1KS_"), cds::Value(party));
+        for (auto [side, account] : {std::pair{"BS", debit}, std::pair{"KS", credit}}) {
+            rows->SetFieldValue(QStringLiteral("_IDACC%1_").arg(QLatin1String(side)), cds::Value(account));
+            rows->SetFieldValue(QStringLiteral("_IDANL1%1_").arg(QLatin1String(side)), cds::Value(kbk));
+            rows->SetFieldValue(QStringLiteral("_IDANL2%1_").arg(QLatin1String(side)), cds::Value(article));
+        }
+        rows->SetFieldValue(QStringLiteral("_IDANL3KS_"), cds::Value(party));
         rows->Post();
     };
     // A contract breakdown: one row of a monthly schedule.
@@ -251,7 +271,7 @@ void BreakdownAndClarification(TreasuryEndToEnd<Dbf>& t)
         form->RecalcDocumentTotals(false);
         const int id = WriteFromTable(form);
         ASSERT_GT(id, 0);
-        PostAndUnpost(id, {QStringLiteral("26>60.01:800.00:P:По строке")}, [&] {
+        PostAndUnpost(id, {QStringLiteral("401.20.2>302.34.2:800.00:P:По строке")}, [&] {
             const QStringList printed = PrintFromForm<TD1101DocForm>(t, QStringLiteral("РАСШИФРОВКА_К_ДОГОВОРУ"), id,
                                                                      QStringLiteral("Печать документа"), QStringLiteral("РАСШ_К_ДОГОВОРУ"));
             const QString text = printed.join(QLatin1Char('\n'));
@@ -281,7 +301,7 @@ void BreakdownAndClarification(TreasuryEndToEnd<Dbf>& t)
             ASSERT_TRUE(stored.Loaded);
             EXPECT_EQ(FormText(stored.Rows->GetFieldValue(QStringLiteral("_NPPOLD_"))), QStringLiteral("ИСХ"));
         }
-        PostAndUnpost(id, {QStringLiteral("26>60.01:640.00:P:По строке")}, [&] {
+        PostAndUnpost(id, {QStringLiteral("401.20.2>302.34.2:640.00:P:По строке")}, [&] {
             const QStringList printed = PrintFromForm<TD2601DocForm>(t, QStringLiteral("ФК_УТОЧНЕНИЕ_ВИДА"), id, QStringLiteral("Печать документа"), QStringLiteral("ФК_УТОЧНЕНИЕ_ВИДА"));
             const QString text = printed.join(QLatin1Char('\n'));
             // The source row stands among the details to be clarified.
@@ -298,6 +318,8 @@ TEST_F(TreasuryEndToEndDbf, ABreakdownAndAClarificationArePostedAndPrinted) { Br
 template <bool Dbf>
 void Execution(TreasuryEndToEnd<Dbf>& t)
 {
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
     const int party = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("ООО Подрядчик ГК")}});
     QPointer<TD2302DocForm> form = NewForm<TD2302DocForm>(t, QStringLiteral("ГОСКОНТРАКТ_ИСПОЛНЕНИЕ"), QStringLiteral("ГК-1"), 0);
     ASSERT_TRUE(form);
