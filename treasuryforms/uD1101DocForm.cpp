@@ -358,6 +358,14 @@ void TD1101DocForm::ctTabSheetHeaderEnter()
         ctDBEditSumAll->setEnabled(rows->RecordCount() == 0);
 }
 
+void TD1101DocForm::ctTabSheetGridElementEnter()
+{
+    TCustomDocumentForm::ctTabSheetGridElementEnter();
+    if (Document && Document->Rows && Document->Rows->RecordCount() > 0 && !RowsReadOnly() &&
+        RefIdOf(Document->HeaderValue(QStringLiteral("_IDBO_"))) != 0)
+        SyncAnalyticsWithField(QStringLiteral("_IDBO_"), true);
+}
+
 void TD1101DocForm::ctDBEditSumEnter()
 {
     TDnDataSet* rows = Document ? Document->Rows : nullptr;

@@ -86,6 +86,8 @@ public:
     void ctDBEditSumEnter();
     // Entering the header page: its contract total is typed only while the table is empty.
     void ctTabSheetHeaderEnter();
+    // Entering the row page: the row frames follow the header's obligation.
+    void ctTabSheetGridElementEnter() override;
     // The advance payment follows the percentage and the document sum.
     void RecalcAdvance();
     // The fill from the basis document chosen in "Док.основание:".
