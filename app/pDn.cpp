@@ -37,6 +37,9 @@
 #ifdef DN_WITH_SETTLEFORMS
 #include "settleforms/uSettleFormsRegistration.h"
 #endif
+#ifdef DN_WITH_TREASURYFORMS
+#include "treasuryforms/uTreasuryFormsRegistration.h"
+#endif
 #ifdef DN_WITH_BANKFORMS
 #include "bankforms/uBankFormsRegistration.h"
 #endif
@@ -122,6 +125,11 @@ int Run(int argc, char** argv)
 #ifdef DN_WITH_SETTLEFORMS
     // VAT book lines, offsets of advances and the parents' fee in their forms.
     RegisterSettleForms();
+#endif
+#ifdef DN_WITH_TREASURYFORMS
+    // Budget obligations, personal-account lines, Treasury requests, state contracts and
+    // clarifications in their forms.
+    RegisterTreasuryForms();
 #endif
 #ifdef DN_WITH_ASSETFORMS
     // The fixed-asset operations in their form.

@@ -43,38 +43,22 @@ struct TBasis
         Rows = qEnvironmentVariableIntValue("DN_BENCH_INVOICE_ROWS");
         if (Rows <= 0)
             Rows = 5000;
-        TDocument doc(nullptr, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), 0, false, false);
-        if (!doc.Loaded)
-            return;
-        TDnDataSet* j = doc.JournalRecord;
-        j->Insert();
-        j->SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(doc.KindId));
-        j->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(doc.KindJournalId));
-        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(QDate(2024, 4, 1)));
-        j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QStringLiteral("1")));
-        j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
-        j->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(Buyer));
-        j->Post();
-        Disposal = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
-        doc.ConnectId = Disposal;
-        doc.Header->Insert();
-        doc.Header->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(Disposal));
-        doc.Header->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(Buyer));
-        doc.Header->Post();
-        doc.Rows->ConnectId = Disposal;
-        for (int r = 0; r < Rows; ++r) {
-            const double col = 1 + r % 9, price = 10 + r % 50;
-            doc.Rows->Insert();
-            doc.Rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(Disposal));
-            doc.Rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(r + 1));
-            doc.Rows->SetFieldValue(QStringLiteral("_COL_"), cds::Value(col));
-            doc.Rows->SetFieldValue(QStringLiteral("_STNDS_"), cds::Value(20.0));
-            doc.Rows->SetFieldValue(QStringLiteral("_SUMEDFREE_"), cds::Value(price));
-            doc.Rows->SetFieldValue(QStringLiteral("_SUMFREE_"), cds::Value(col * price));
-            doc.Rows->SetFieldValue(QStringLiteral("_NDS_"), cds::Value(col * price * 0.2));
-            doc.Rows->Post();
-        }
-        if (!doc.ApplyDocument())
+        Disposal = uBenchDocForm::WriteDocument(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QDate(2024, 4, 1), QStringLiteral("1"), Entity, Buyer,
+                                                [this](TDocument& doc, int id) {
+            for (int r = 0; r < Rows; ++r) {
+                const double col = 1 + r % 9, price = 10 + r % 50;
+                doc.Rows->Insert();
+                doc.Rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
+                doc.Rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(r + 1));
+                doc.Rows->SetFieldValue(QStringLiteral("_COL_"), cds::Value(col));
+                doc.Rows->SetFieldValue(QStringLiteral("_STNDS_"), cds::Value(20.0));
+                doc.Rows->SetFieldValue(QStringLiteral("_SUMEDFREE_"), cds::Value(price));
+                doc.Rows->SetFieldValue(QStringLiteral("_SUMFREE_"), cds::Value(col * price));
+                doc.Rows->SetFieldValue(QStringLiteral("_NDS_"), cds::Value(col * price * 0.2));
+                doc.Rows->Post();
+            }
+        });
+        if (Disposal == 0)
             return;
         RegisterDocumentForms();
         RegisterInvoiceForms();

@@ -7,6 +7,7 @@
 // one grouped query. The fill also reports its first and last hundred lines' times, which stay
 // alike as long as a line costs the same however many lines the book already has.
 
+#include "bench/uBenchDocForm.h"
 #include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
 #include "bench/uBenchPostedBook.h"
@@ -25,6 +26,14 @@
 #include <QTemporaryDir>
 
 namespace bVatBookLines {
+
+// A flag of the journal record ticked ("1").
+void SetJournalFlag(TDocument& doc, const QString& key)
+{
+    doc.JournalRecord->Edit();
+    doc.JournalRecord->SetFieldValue(key, cds::Value(QStringLiteral("1")));
+    doc.JournalRecord->Post();
+}
 
 struct TBasis
 {
@@ -47,37 +56,22 @@ struct TBasis
         const double rates[] = {18, 10, 0, 20};
         const int count = BenchCount("DN_BENCH_LINES", 1000);
         for (int d = 0; d < count; ++d) {
-            TDocument doc(nullptr, QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), 0, false, false);
-            if (!doc.Loaded)
-                return;
-            TDnDataSet* j = doc.JournalRecord;
-            j->Insert();
-            j->SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(doc.KindId));
-            j->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(doc.KindJournalId));
-            j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(QDate(2024, 4, 1).addDays(d % 28)));
-            j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QString::number(d + 1)));
-            j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(Entity));
-            j->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(Supplier));
-            j->SetFieldValue(QStringLiteral("_ISNDS_"), cds::Value(QStringLiteral("1")));
-            j->Post();
-            const int id = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
-            doc.ConnectId = id;
-            doc.Header->Insert();
-            doc.Header->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
-            doc.Header->SetFieldValue(QStringLiteral("_IDKAG_"), cds::Value(Supplier));
-            doc.Header->Post();
-            doc.Rows->ConnectId = id;
-            for (int r = 0; r < 10; ++r) {
-                const double free = 100 + d % 17 + r * 3.33, rate = rates[r % 4];
-                doc.Rows->Insert();
-                doc.Rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
-                doc.Rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(r + 1));
-                doc.Rows->SetFieldValue(QStringLiteral("_STNDS_"), cds::Value(rate));
-                doc.Rows->SetFieldValue(QStringLiteral("_SUMFREE_"), cds::Value(free));
-                doc.Rows->SetFieldValue(QStringLiteral("_NDS_"), cds::Value(free * rate / 100));
-                doc.Rows->Post();
-            }
-            if (!doc.ApplyDocument())
+            const int id = uBenchDocForm::WriteDocument(
+                QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), QDate(2024, 4, 1).addDays(d % 28), QString::number(d + 1), Entity, Supplier,
+                [&](TDocument& doc, int id) {
+                    SetJournalFlag(doc, QStringLiteral("_ISNDS_"));
+                    for (int r = 0; r < 10; ++r) {
+                        const double free = 100 + d % 17 + r * 3.33, rate = rates[r % 4];
+                        doc.Rows->Insert();
+                        doc.Rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
+                        doc.Rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(r + 1));
+                        doc.Rows->SetFieldValue(QStringLiteral("_STNDS_"), cds::Value(rate));
+                        doc.Rows->SetFieldValue(QStringLiteral("_SUMFREE_"), cds::Value(free));
+                        doc.Rows->SetFieldValue(QStringLiteral("_NDS_"), cds::Value(free * rate / 100));
+                        doc.Rows->Post();
+                    }
+                });
+            if (id == 0)
                 return;
             Receipts << id;
         }

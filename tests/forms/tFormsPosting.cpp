@@ -368,4 +368,23 @@ int WriteAndClose(TCustomDocumentForm* form, const TScriptedMessageBoxes& unexpe
     return id;
 }
 
+int WriteAndClose(TCustomDocumentForm* form)
+{
+    if (!Press(form, "ctBitBtnOK"))
+        return 0;
+    const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
+    delete form;
+    return id;
+}
+
+void PostAndUnpost(int id, const QStringList& entries, const std::function<void()>& whilePosted)
+{
+    ASSERT_TRUE(EntriesOf(id).isEmpty()) << "no entries before posting";
+    PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
+    EXPECT_EQ(EntriesOf(id), entries);
+    whilePosted();
+    PostFromJournal(id, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
+    EXPECT_TRUE(EntriesOf(id).isEmpty()) << EntriesOf(id).join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace tFormsPosting

@@ -7,6 +7,7 @@
 #include "tDocumentFixture.h"
 #include "tFormsFixture.h"
 
+#include "core/util/uMessageBox.h"
 #include "docforms/uFormDocumentFactory.h"
 #include "documents/uDocument.h"
 #include "forms/uFormsRegistration.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -168,21 +170,61 @@ void PostEntryFromJournal(int entryId, const QString& question);
 void NewRow(TCustomDocumentForm* form);
 // The form's command with the caption.
 QAction* CommandOf(TDocFormCommands* commands, const QString& caption);
+// Writes the form with "OK"; the document's id (0 when it was not written). The form goes.
+int WriteAndClose(TCustomDocumentForm* form);
+// Posted from the journal of documents: the entries as given, `whilePosted` run; unposted again:
+// none left.
+void PostAndUnpost(int id, const QStringList& entries, const std::function<void()>& whilePosted);
+
+// A new document of the kind in its form, with the suite's legal entity, the number, the date
+// 20.05.2024 and the business operation (none for 0) typed.
+template <typename Form, bool Dbf>
+QPointer<Form> NewForm(TEndToEndSuite<Dbf>& t, const QString& kind, const QString& number, int operation)
+{
+    auto* doc = new TDocument(nullptr, kind, 0, true, false);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    if (!OpenDocumentForm(doc, domNew))
+        return nullptr;
+    QPointer<Form> form = tFormsFixture::LastOf<Form>(before);
+    if (!form)
+        return nullptr;
+    TDnDataSet* journal = form->Document->JournalRecord;
+    tDocumentFixture::SetValue(journal, "_IDURL_", cds::Value(t.Entity));
+    tFormsFixture::Type(form, "ctDBEditDocNum", number);
+    tFormsFixture::Type(form, "ctDBEditDocDate", QStringLiteral("20.05.2024"));
+    if (operation != 0)
+        tDocumentFixture::SetValue(journal, "_IDHOPER_", cds::Value(operation));
+    return form;
+}
+
+// The form of a stored document opened for editing, its command with the caption triggered with
+// the printed form `choice` chosen; the printed sheet's rows read back (PrintedRows).
+template <typename Form, bool Dbf>
+QStringList PrintFromForm(TEndToEndSuite<Dbf>& t, const QString& kind, int id, const QString& command, const QString& choice)
+{
+    t.PrintTemplate = choice;
+    auto* doc = new TDocument(nullptr, kind, id, true, false);
+    const QWidgetList before = QApplication::topLevelWidgets();
+    if (!OpenDocumentForm(doc, domEdit))
+        return {QStringLiteral("the form did not open")};
+    QPointer<Form> form = tFormsFixture::LastOf<Form>(before);
+    if (!form)
+        return {QStringLiteral("no form of the kind")};
+    form->ApplicationEvents1Idle();
+    QAction* action = CommandOf(form->Commands.get(), command);
+    if (!action)
+        return {QStringLiteral("no command ") + command};
+    const QStringList rows = PrintedRows(action, t.Forms.path(), choice, t.Offered);
+    delete form.data();
+    return rows;
+}
 
 // The document printed from its form (of the class, with its commands) through the template; the
 // printed sheet's rows.
 template <typename Form, bool Dbf>
 QStringList PrintThroughForm(TEndToEndSuite<Dbf>& t, const QString& kind, int id, const char* templateName)
 {
-    t.PrintTemplate = QString::fromUtf8(templateName);
-    QPointer<Form> form = OpenDocument<Form>(kind, id);
-    if (!form)
-        return {QStringLiteral("the form did not open")};
-    form->ApplicationEvents1Idle();
-    const QStringList rows = PrintedRows(CommandOf(form->Commands.get(), QStringLiteral("Печать документа")), t.Forms.path(),
-                                         QString::fromUtf8(templateName), t.Offered);
-    delete form.data();
-    return rows;
+    return PrintFromForm<Form>(t, kind, id, QStringLiteral("Печать документа"), QString::fromUtf8(templateName));
 }
 
 }  // namespace tFormsPosting
