@@ -49,6 +49,15 @@ QString Code(int accountId)
 
 // The entries of a document as "debit>credit:sum:state[H]:description" by account codes, sorted;
 // state "P" posted, "-" not.
+QStringList LinesAmong(const QStringList& sheet, const QStringList& wanted)
+{
+    QStringList found;
+    for (const QString& row : sheet)
+        if (wanted.contains(row))
+            found << row;
+    return found;
+}
+
 QStringList EntriesOf(int documentId)
 {
     QStringList rows;
@@ -238,9 +247,9 @@ QStringList PrintedRows(QAction* print, const QString& folder, const QString& te
 }
 
 // The journal of documents in its window, on the document's row.
-QPointer<TJournalDocForm> JournalOn(int documentId)
+QPointer<TJournalDocForm> JournalOn(int documentId, const QString& journalKey)
 {
-    auto* journal = new TJournalDoc(nullptr, QString(), true, false);
+    auto* journal = new TJournalDoc(nullptr, journalKey, true, false);
     if (!journal->ShowForm(false, -1, QString())) {
         delete journal;
         return nullptr;
@@ -258,8 +267,16 @@ QPointer<TJournalDocForm> JournalOn(int documentId)
 // Posts or unposts a document from the journal of documents, every question answered as given.
 void PostFromJournal(int documentId, const QList<int>& answers, const QStringList& questions)
 {
-    QPointer<TJournalDocForm> journal = JournalOn(documentId);
-    ASSERT_TRUE(journal) << documentId;
+    EXPECT_EQ(MakeActionsFromJournal(documentId, answers), questions);
+}
+
+// Posts or unposts a document from a journal's window, every question answered as given; the
+// questions asked.
+QStringList MakeActionsFromJournal(int documentId, const QList<int>& answers, const QString& journalKey)
+{
+    QPointer<TJournalDocForm> journal = JournalOn(documentId, journalKey);
+    if (!journal)
+        return {QStringLiteral("the document is not in the journal")};
     TScriptedMessageBoxes boxes;
     for (int a : answers)
         boxes.Queue(a);
@@ -267,8 +284,8 @@ void PostFromJournal(int documentId, const QList<int>& answers, const QStringLis
     QStringList asked;
     for (const auto& a : boxes.Asked())
         asked << a.Text;
-    EXPECT_EQ(asked, questions);
     delete journal.data();
+    return asked;
 }
 
 // Posts or unposts a manual entry from the journal of entries.

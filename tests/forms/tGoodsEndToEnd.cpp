@@ -147,15 +147,6 @@ QStringList Lines(std::initializer_list<const char*> lines, const QString& name,
     return result;
 }
 
-// The printed lines that are among the expected ones (in printed order).
-QStringList Among(const QStringList& printed, const QStringList& expected)
-{
-    QStringList found;
-    for (const QString& line : printed)
-        if (expected.contains(line))
-            found << line;
-    return found;
-}
 
 int Acc(const char* code)
 {
@@ -379,10 +370,10 @@ void StockMonth(T& t)
         const QString itemName = category + QStringLiteral(" образец ") + code;
         const QStringList receiptSheet = PrintDocument(t, QString::fromUtf8(c.ReceiptKind), first.Receipt, c.ReceiptPrint);
         const QStringList receiptLines = Lines(c.ReceiptLines, itemName, code);
-        EXPECT_EQ(Among(receiptSheet, receiptLines), receiptLines) << receiptSheet.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(LinesAmong(receiptSheet, receiptLines), receiptLines) << receiptSheet.join(QLatin1Char('\n')).toStdString();
         const QStringList disposalSheet = PrintDocument(t, QString::fromUtf8(c.DisposalKind), first.Disposal, c.DisposalPrint);
         const QStringList disposalLines = Lines(c.DisposalLines, itemName, code);
-        EXPECT_EQ(Among(disposalSheet, disposalLines), disposalLines) << disposalSheet.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(LinesAmong(disposalSheet, disposalLines), disposalLines) << disposalSheet.join(QLatin1Char('\n')).toStdString();
     }
 
     // The month's totals equal hledger's balances of the posted entries, and move as written.
@@ -523,7 +514,7 @@ void AssetsAndBills(T& t)
         const QStringList sheet = PrintDocument(t, kind, id, c.Print);
         QStringList lines = Lines(c.Lines, itemName, QStringLiteral("П-") + tag);
         lines.replaceInStrings(QStringLiteral("%3"), number);
-        EXPECT_EQ(Among(sheet, lines), lines) << sheet.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(LinesAmong(sheet, lines), lines) << sheet.join(QLatin1Char('\n')).toStdString();
         posted << std::pair{&c, id};
     }
 
