@@ -9,11 +9,13 @@
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
 #include "regforms/uRegisterForm.h"
+#include "registers/uNUchet.h"
 #include "registers/uRegister.h"
 #include "registers/uRegisterValues.h"
 
 #include "accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "shell/console/uAppConsole.h"
@@ -268,6 +270,8 @@ TD0102DocForm::TD0102DocForm(const TDocFormParams& params, QWidget* parent) : TC
     ctDBEditNSrokPI = AddEdit(gp, g, "ctDBEditNSrokPI", QStringLiteral("Срок полезного.исп.(мес.):"));
     ctDBEditNSpecKf = AddEdit(gp, g, "ctDBEditNSpecKf", QStringLiteral("Специальный коэфф-т:"));
     ctDBCheckBoxIsNoNAmor = AddBox(gp, g, "ctDBCheckBoxIsNoNAmor", QStringLiteral("Приостановить нач.амортизации"));
+    ctRefChoiceFrameVidRashod = AddRefFrame(gp, g, "ctRefChoiceFrameVidRashod", QStringLiteral("Вид расх.:"), rows,
+                                            QStringLiteral("IDVIDRASH_"), QStringLiteral("СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ"));
     ctGroupBoxSum = AddGroup(dp, dop, "ctGroupBoxSum", QStringLiteral(" Суммовые показатели "), &g);
     gp = g->parentWidget();
     ctDBEditCol = AddEdit(gp, g, "ctDBEditCol", QStringLiteral("Количество:"));
@@ -406,6 +410,8 @@ TD0102DocForm::TD0102DocForm(const TDocFormParams& params, QWidget* parent) : TC
     ctRefChoiceFrameGroupPP->ctDBEdit->installEventFilter(this);
     ctRefChoiceFrameNom->ctDBEdit->installEventFilter(this);
     ctAnalitFrameEltZt->ctAccountFrame->ctDBEdit->installEventFilter(this);
+    ctAnalitFrameEltNUZt->ctAccountFrame->ctDBEdit->installEventFilter(this);
+    ctRefChoiceFrameVidRashod->ctDBEdit->installEventFilter(this);
     ctDBEditDocNum->installEventFilter(this);
     ctDBEditDocDate->installEventFilter(this);
     connect(ctPageControl, &QTabWidget::currentChanged, this, [this](int) {
@@ -663,6 +669,7 @@ void TD0102DocForm::UpdateRowControls()
         ctAnalitFrameEltZt->setEnabled(am != QLatin1String("5"));
     if (!ctAnalitFrameEltNUZt->isHidden())
         ctAnalitFrameEltNUZt->setEnabled(nam != QLatin1String("0"));
+    ctRefChoiceFrameVidRashod->setEnabled(nam != QLatin1String("0"));
     if (ctPageControl->currentWidget() == ctTabSheetDopGridElement && writable) {
         const bool l = Kind == TAssetKind::WriteOff || Kind == TAssetKind::Movement || Kind == TAssetKind::Acceptance;
         const bool n = nam == QLatin1String("1") || nam == QLatin1String("2");
@@ -941,14 +948,77 @@ void TD0102DocForm::CoefficientGroupLeft(bool main)
 // ---------------------------------------------------------------------------------------------
 // The asset of a row from the fixed-asset book
 
+bool TD0102DocForm::FocusWentToBottom() const
+{
+    QWidget* now = QApplication::focusWidget();
+    return now && (now == ctPanelBottom || ctPanelBottom->isAncestorOf(now));
+}
+
+bool TD0102DocForm::TaxCostAccountFollows() const
+{
+    return RowsWritable() && Document->Rows->RecordCount() > 0 && !ctAnalitFrameEltNUZt->isHidden()
+           && (Kind == TAssetKind::Acceptance || Kind == TAssetKind::Movement)
+           && Text(CardValue(QStringLiteral("_NAMSPOSOB_"))) != QLatin1String("0");
+}
+
 void TD0102DocForm::CostAccountLeft()
 {
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
-    QWidget* now = QApplication::focusWidget();
-    if (!RowsWritable() || rows->RecordCount() == 0 || (now && ctPanelBottom->isAncestorOf(now)) || now == ctPanelBottom)
+    if (!RowsWritable() || rows->RecordCount() == 0 || FocusWentToBottom())
         return;
-    if (RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCZT_"))) == 0 && Text(rows->GetFieldValue(QStringLiteral("_CONDITION_"))) != QLatin1String("7"))
+    const int cost = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCZT_")));
+    if (cost == 0 && Text(rows->GetFieldValue(QStringLiteral("_CONDITION_"))) != QLatin1String("7"))
         ShowMessageBox(QStringLiteral("Вы забыли заполнить затратный счет!"), kControl, MB_OK | MB_ICONERROR);
+    if (cost == 0 || !TaxCostAccountFollows())
+        return;
+    const QDate date = Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
+    const int entity = RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")));
+    TaxAccountHook()(QStringLiteral("НЕ_ОПРЕДЕЛЕНО"), QStringLiteral("ZT"), date, entity, rows, QStringLiteral("NZT"));
+    ctAnalitFrameEltNUZt->ctAccountFrame->SyncToID(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCNZT_"))));
+}
+
+std::function<void(int, TDnDataSet*)>& TD0102DocForm::ExpenseKindTaxHook()
+{
+    static std::function<void(int, TDnDataSet*)> hook = [](int expenseKindId, TDnDataSet* rows) {
+        // The console's module; none (or disabled) while tax accounting is off.
+        TNUchet* module = TNUchet::Current();
+        if (!module || module->IsDisabled())
+            return;
+        module->SetTaxAccountByExpenseKind(expenseKindId, QStringLiteral("НЕ_ОПРЕДЕЛЕНО"), QStringLiteral("ZT"), rows,
+                                           QStringLiteral("NZT"), rows);
+    };
+    return hook;
+}
+
+void TD0102DocForm::ExpenseKindLeft()
+{
+    if (FocusWentToBottom() || !TaxCostAccountFollows())
+        return;
+    TDnDataSet* rows = Document->Rows;
+    ExpenseKindTaxHook()(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDVIDRASH_"))), rows);
+    ctAnalitFrameEltNUZt->ctAccountFrame->SyncToID(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCNZT_"))));
+}
+
+void TD0102DocForm::TaxCostAccountLeft()
+{
+    TAppConsole* console = AppConsole();
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    TAnalitFrame* tax = SideFrame(QStringLiteral("NS"), true);
+    if (!console || console->GeneralOption(QStringLiteral("_ISNU_")) != QLatin1String("1") || FocusWentToBottom() || !tax
+        || tax->isHidden() || !RowsWritable() || rows->RecordCount() == 0 || Kind != TAssetKind::Acceptance
+        || !HasColumn(rows, QStringLiteral("IDACCNS_")))
+        return;
+    // An asset whose tax cost goes into the expenses at once: the tax cost account is the row's tax
+    // account, unless the row's credit is the auxiliary account.
+    const int taxCost = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCNZT_")));
+    const int auxiliary = AccountIdByCode(QStringLiteral(" 00"));
+    if (Text(CardValue(QStringLiteral("_NAMSPOSOB_"))) != QLatin1String("3") || taxCost == 0
+        || (auxiliary != 0 && RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCKS_"))) == auxiliary))
+        return;
+    WriteValue(rows, QStringLiteral("_IDACCNS_"), cds::Value(taxCost));
+    for (int n = 1; n <= 5; ++n)
+        WriteValue(rows, QStringLiteral("_IDANL%1NS_").arg(n), rows->GetFieldValue(QStringLiteral("_IDANL%1NZT_").arg(n)));
+    tax->ctAccountFrame->SyncToID(taxCost);
 }
 
 bool TD0102DocForm::ApplyCardToRow()
@@ -1320,6 +1390,10 @@ bool TD0102DocForm::eventFilter(QObject* watched, QEvent* e)
             ApplyCardToRow();
         else if (watched == ctAnalitFrameEltZt->ctAccountFrame->ctDBEdit)
             CostAccountLeft();
+        else if (watched == ctAnalitFrameEltNUZt->ctAccountFrame->ctDBEdit)
+            TaxCostAccountLeft();
+        else if (watched == ctRefChoiceFrameVidRashod->ctDBEdit)
+            ExpenseKindLeft();
         else if (watched == ctRefChoiceFrameVna->ctDBEdit)
             FillOffsetFromBalance();
         else if (watched == ctRefChoiceFrameGroupP->ctDBEdit)

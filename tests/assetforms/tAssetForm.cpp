@@ -750,6 +750,101 @@ void MovementFillByTheOperationsAccounts(AssetForm<Dbf>& t)
     delete form.data();
 }
 
+
+// Tax cost accounts of a row: leaving the cost account of an acceptance or movement row of an asset
+// depreciated in tax accounting fills the tax cost account by the tax-accounting rules, and so does
+// leaving "Вид расх." from the expense kind; leaving the tax cost account of an accepted asset whose tax
+// cost goes into the expenses at once makes it the row's tax account.
+template <bool Dbf>
+void TaxCostAccounts(AssetForm<Dbf>& t)
+{
+    const int entity = t.RunEntity(QStringLiteral("ОСТ"));
+    const int cost = AccountIdByCode(QStringLiteral(" 20")), taxCost = AccountIdByCode(QStringLiteral(" 26"));
+    ASSERT_GT(cost, 0);
+    ASSERT_GT(taxCost, 0);
+    const int taxed = t.Asset(QStringLiteral("Т-%1").arg(entity), "1", "1", t.Depreciation());
+    const int untaxed = t.Asset(QStringLiteral("Ф-%1").arg(entity), "1", "0", t.Depreciation());
+    const int expensed = t.Asset(QStringLiteral("Э-%1").arg(entity), "1", "3", t.Depreciation());
+    const int expenseKind = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ"), {{QStringLiteral("DESCR_"), QStringLiteral("Амортизация")}});
+    QStringList calls;
+    auto& byRules = TCustomDocumentForm::TaxAccountHook();
+    const auto previousRules = byRules;
+    byRules = [&](const QString& ruleKind, const QString& source, const QDate& date, int legalEntity, TDnDataSet* target,
+                  const QString& side) {
+        calls << QStringLiteral("%1|%2|%3|%4|%5").arg(ruleKind, source, side).arg(legalEntity == entity).arg(date.toString(Qt::ISODate));
+        CashFormKit::WriteValue(target, QStringLiteral("_IDACC%1_").arg(side), cds::Value(taxCost));
+    };
+    auto& byKind = TD0102DocForm::ExpenseKindTaxHook();
+    const auto previousKind = byKind;
+    byKind = [&](int kind, TDnDataSet* rows) {
+        calls << QStringLiteral("вид %1").arg(kind == expenseKind);
+        CashFormKit::WriteValue(rows, QStringLiteral("_IDACCNZT_"), cds::Value(taxCost));
+    };
+    struct TCase
+    {
+        const char* Kind;
+        int Asset;
+        bool Follows;
+    };
+    const TCase cases[] = {{"ПРИНЯТИЕ_К_УЧЕТУ_ОС", taxed, true},   {"ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС", taxed, true},
+                           {"ПРИНЯТИЕ_К_УЧЕТУ_ОС", untaxed, false}, {"СПИСАНИЕ_ОС", taxed, false},
+                           {"МОДЕРНИЗАЦИЯ_ОС", taxed, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + (c.Asset == untaxed ? " untaxed" : ""));
+        QPointer<TD0102DocForm> form = t.Form(QString::fromUtf8(c.Kind), entity, QDate(2024, 5, 20), QStringLiteral("Т-1"));
+        ASSERT_TRUE(form);
+        ASSERT_FALSE(form->ctAnalitFrameEltNUZt->isHidden());
+        TDnDataSet* rows = form->Document->Rows;
+        rows->Insert();
+        rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
+        rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(c.Asset));
+        rows->SetFieldValue(QStringLiteral("_IDACCZT_"), cds::Value(cost));
+        rows->SetFieldValue(QStringLiteral("_IDVIDRASH_"), cds::Value(expenseKind));
+        rows->Post();
+        calls.clear();
+        // Left for another field of the row, not for the bottom buttons.
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        form->CostAccountLeft();
+        form->ExpenseKindLeft();
+        const QStringList expected{QStringLiteral("НЕ_ОПРЕДЕЛЕНО|ZT|NZT|1|2024-05-20"), QStringLiteral("вид 1")};
+        EXPECT_EQ(calls, c.Follows ? expected : QStringList());
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCNZT_"))), c.Follows ? taxCost : 0);
+        rows->CancelUpdates();
+        delete form.data();
+    }
+    byRules = previousRules;
+    byKind = previousKind;
+
+    // The tax cost account of an asset expensed at once becomes the row's tax account, with tax
+    // accounting kept; not for an asset depreciated in tax accounting.
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), entity, QDate(2024, 5, 20), QStringLiteral("Т-2"));
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    TDnDataSet* options = t.Host().DataSetByName(QStringLiteral("OptionsDataSet"));
+    ASSERT_TRUE(options && options->RecordCount() > 0);
+    const cds::Value taxAccounting = options->GetFieldValue(QStringLiteral("_ISNU_"));
+    CashFormKit::WriteValue(options, QStringLiteral("_ISNU_"), cds::Value(QStringLiteral("1")));
+    TAnalitFrame* tax = form->SideFrame(QStringLiteral("NS"), true);
+    ASSERT_TRUE(tax);
+    tax->setVisible(true);
+    for (int asset : {taxed, expensed}) {
+        rows->Insert();
+        rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
+        rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(asset));
+        rows->SetFieldValue(QStringLiteral("_IDACCNZT_"), cds::Value(taxCost));
+        rows->SetFieldValue(QStringLiteral("_IDANL1NZT_"), cds::Value(expenseKind));
+        rows->Post();
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        form->TaxCostAccountLeft();
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCNS_"))), asset == expensed ? taxCost : 0);
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1NS_"))), asset == expensed ? expenseKind : 0);
+        rows->CancelUpdates();
+    }
+    CashFormKit::WriteValue(options, QStringLiteral("_ISNU_"), taxAccounting);
+    delete form.data();
+}
 }  // namespace
 
 TEST_F(AssetFormFb, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
@@ -778,3 +873,4 @@ TEST_F(AssetFormFb, TheOffsetIsCarriedIntoTheRowAndTheCard) { TheOffsetIsCarried
 TEST_F(AssetFormDbf, TheOffsetIsCarriedIntoTheRowAndTheCard) { TheOffsetIsCarriedIntoTheRowAndTheCard(*this); }
 TEST_F(AssetFormFb, MovementFillByTheOperationsAccounts) { MovementFillByTheOperationsAccounts(*this); }
 TEST_F(AssetFormDbf, MovementFillByTheOperationsAccounts) { MovementFillByTheOperationsAccounts(*this); }
+TEST_F(AssetFormFb, TaxCostAccounts) { TaxCostAccounts(*this); }
