@@ -73,6 +73,19 @@ QString TDocumentsDb::Location() const
     return Dir.path() + (Kind == QLatin1String("DBF") ? QStringLiteral("/dbf") : QStringLiteral("/docs.fdb"));
 }
 
+TBudgetMode::TBudgetMode(tDocumentsHost::TDocumentsHost& host) : FHost(host)
+{
+    TScriptedMessageBoxes none;
+    Ok = FHost.SetBudgetMode(true);
+    EXPECT_TRUE(Ok) << FHost.Error.toStdString();
+}
+
+TBudgetMode::~TBudgetMode()
+{
+    TScriptedMessageBoxes none;
+    EXPECT_TRUE(FHost.SetBudgetMode(false)) << FHost.Error.toStdString();
+}
+
 std::unique_ptr<TDocument> NewDocument(const QString& kind, const QDate& date, const QString& number, int legalEntity)
 {
     auto doc = std::make_unique<TDocument>(nullptr, kind, 0, false, false);

@@ -41,6 +41,24 @@ QStringList IsqlRows(tDocumentsHost::TDocumentsHost& host, const QString& select
 // The rows of a dBASE table read by python3-dbfread: per row the named columns joined by "|".
 QStringList DbfRows(const QString& file, const QStringList& columns);
 
+// Budget mode of the configuration for the life of the object, with the budget chart, КБК, КОСГУ
+// and КОСГУ settings that TDocumentsHost::SetBudgetMode makes (look its accounts up with
+// BudgetAccount); switched back to the ordinary chart at the end, whatever the test does. A message
+// box asked while switching fails the test instead of waiting for an answer.
+class TBudgetMode
+{
+public:
+    explicit TBudgetMode(tDocumentsHost::TDocumentsHost& host);
+    ~TBudgetMode();
+    TBudgetMode(const TBudgetMode&) = delete;
+    TBudgetMode& operator=(const TBudgetMode&) = delete;
+    // False when the mode or its configuration could not be made (the test has failed then).
+    bool Ok = false;
+
+private:
+    tDocumentsHost::TDocumentsHost& FHost;
+};
+
 // The configuration of a storage kind shared by every suite of the program (built once, freed at
 // the end of the run).
 TDocumentsDb* SharedDb(const QString& kind);

@@ -3,6 +3,8 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDataStorage.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/firebird/uFbClient.h"
@@ -127,29 +129,46 @@ void TDocumentsHost::Exec(const QString& statement, const QVariantList& params)
 
 int TDocumentsHost::AddRow(const QString& tableKey, const QVariantMap& values)
 {
+    const QList<int> ids = AddRows(tableKey, {values});
+    return ids.isEmpty() ? 0 : ids.first();
+}
+
+QList<int> TDocumentsHost::AddRows(const QString& tableKey, const QList<QVariantMap>& rows)
+{
     TDnDataSet set(nullptr, tableKey);
     set.AddCondition(QStringLiteral("ID_ = 0"), true);
     if (!set.IsReady || !set.Open())
-        return 0;
-    set.Insert();
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const QVariant& v = it.value();
-        cds::Value value;
-        if (v.typeId() == QMetaType::QDate)
-            value = cds::Value(v.toDate());
-        else if (v.typeId() == QMetaType::Double)
-            value = cds::Value(v.toDouble());
-        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-            value = cds::Value(v.toLongLong());
-        else
-            value = cds::Value(v.toString());
-        set.SetFieldValue(QLatin1Char('_') + it.key(), value);
+        return {};
+    QList<int> ids;
+    for (const QVariantMap& values : rows) {
+        set.Insert();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            const QVariant& v = it.value();
+            cds::Value value;
+            if (v.typeId() == QMetaType::QDate)
+                value = cds::Value(v.toDate());
+            else if (v.typeId() == QMetaType::Double)
+                value = cds::Value(v.toDouble());
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                value = cds::Value(v.toLongLong());
+            else
+                value = cds::Value(v.toString());
+            set.SetFieldValue(QLatin1Char('_') + it.key(), value);
+        }
+        // The id given, else the one the posting draws (a set read from a file may hide the new
+        // row behind its condition once posted: then it is read again after the saving).
+        const int given = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+        if (!set.Post())
+            return {};
+        const int drawn = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+        ids << (given != 0 ? given : drawn);
     }
-    if (!set.Post() || !set.ApplyUpdates(false))
-        return 0;
-    const int id = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+    if (!set.ApplyUpdates(false))
+        return {};
+    if (ids.size() == 1 && ids.first() == 0)
+        ids[0] = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
     RefreshCachedDataSets();
-    return id;
+    return ids;
 }
 
 int TDocumentsHost::AddLegalEntity(const QString& prefix, const QString& suffix)
@@ -185,6 +204,197 @@ int TDocumentsHost::AddRowEntryOperation(const QString& kind, const QString& nam
                                                   {QStringLiteral("SHACCDT_"), QStringLiteral("СчТЧ")},
                                                   {QStringLiteral("SHACCCT_"), QStringLiteral("КСчТЧ")}});
     return id;
+}
+
+bool TDocumentsHost::SetBudgetMode(bool on)
+{
+    Error.clear();
+    // The general option written into the database, as the configuration of a budget institution
+    // keeps it (the cached sets reread it on every refresh).
+    if (TDnDataSet* options = DataSetByName(QStringLiteral("OptionsDataSet"))) {
+        if (options->RecordCount() == 0)
+            options->Insert();
+        else
+            options->Edit();
+        options->SetFieldValue(QStringLiteral("_ISBUDJET_"), cds::Value(on ? QStringLiteral("1") : QStringLiteral("0")));
+        if (!options->Post() || !options->ApplyUpdates(false)) {
+            Error = QStringLiteral("Общие параметры не записаны");
+            return false;
+        }
+    }
+    BudgetModeOn = on;
+    // The mode's chart read from the database, not from the copy of the other chart, and its own
+    // copy written in the user's folder, as the start of the program does.
+    ChartSnapshot = false;
+    delete ChartOfAccountsBook;
+    ChartOfAccountsBook = nullptr;
+    ChartOfAccountsBook = OpenCachedReference(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), QStringLiteral("_ID_"));
+    SaveChartSnapshot();
+    if (on && FBudgetAccounts.isEmpty() && !MakeBudgetConfiguration())
+        return false;
+    return true;
+}
+
+QString TDocumentsHost::ExpenseCode()
+{
+    return QStringLiteral("07501130000000000244");
+}
+
+QString TDocumentsHost::IncomeCode()
+{
+    return QStringLiteral("07500000000000000130");
+}
+
+bool TDocumentsHost::MakeBudgetConfiguration()
+{
+    // КБК: an expense code (kind 0) and an income code (kind 1).
+    const QList<int> codes = AddRows(QStringLiteral("СПРАВОЧНИК.КБК"),
+                                     {{{QStringLiteral("CODE_"), ExpenseCode()},
+                                       {QStringLiteral("DESCR_"), QStringLiteral("Прочая закупка товаров, работ и услуг")},
+                                       {QStringLiteral("VIDKLASS_"), QStringLiteral("0")},
+                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                       {QStringLiteral("DEL_"), QStringLiteral("0")}},
+                                      {{QStringLiteral("CODE_"), IncomeCode()},
+                                       {QStringLiteral("DESCR_"), QStringLiteral("Доходы от оказания платных услуг")},
+                                       {QStringLiteral("VIDKLASS_"), QStringLiteral("1")},
+                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                       {QStringLiteral("DEL_"), QStringLiteral("0")}}});
+    if (codes.size() != 2) {
+        Error = QStringLiteral("КБК не записаны");
+        return false;
+    }
+    FBudgetCodes.insert(ExpenseCode(), codes[0]);
+    FBudgetCodes.insert(IncomeCode(), codes[1]);
+
+    const QStringList articles = {"130", "221", "226", "272", "340", "440", "510", "560", "610", "660",
+                                  "730", "731", "734", "830", "831", "834"};
+    QList<QVariantMap> articleRows;
+    for (const QString& a : articles)
+        articleRows << QVariantMap{{QStringLiteral("CODE_"), a},
+                                   {QStringLiteral("DESCR_"), QStringLiteral("КОСГУ ") + a},
+                                   {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                   {QStringLiteral("DEL_"), QStringLiteral("0")}};
+    const QList<int> articleIds = AddRows(QStringLiteral("СПРАВОЧНИК.КОСГУ"), articleRows);
+    if (articleIds.size() != articles.size()) {
+        Error = QStringLiteral("КОСГУ не записаны");
+        return false;
+    }
+    for (int i = 0; i < articles.size(); ++i)
+        FBudgetArticles.insert(articles[i], articleIds[i]);
+
+    // The chart: top groups, the groups of sub-accounts (whose КОСГУ settings their accounts
+    // follow) and the accounts by source of finance. Ids of their own, apart from the ordinary
+    // chart's, so that an entry never names an account of the other chart by chance.
+    struct TAccountSpec
+    {
+        const char* Code;
+        const char* Name;
+        const char* Source;     // empty for a group
+        const char* Activity;   // "1" active, "2" passive
+        int Books;              // analytics: 2 КБК and КОСГУ, 3 and the counterparty, 4 and the contract
+    };
+    const TAccountSpec chart[] = {
+        {"105", "Материальные запасы", "", "1", 0},
+        {"105.36", "Прочие материальные запасы", "", "1", 0},
+        {"105.36.1", "Прочие материальные запасы (бюджет)", "БТ", "1", 2},
+        {"105.36.2", "Прочие материальные запасы (приносящая доход)", "ВБ", "1", 2},
+        {"201", "Денежные средства учреждения", "", "1", 0},
+        {"201.11", "Денежные средства на лицевых счетах", "", "1", 0},
+        {"201.11.2", "Денежные средства на лицевых счетах (приносящая доход)", "ВБ", "1", 2},
+        {"206", "Расчеты по выданным авансам", "", "1", 0},
+        {"206.31", "Расчеты по авансам по приобретению основных средств", "", "1", 0},
+        {"206.31.2", "Расчеты по авансам по приобретению основных средств (приносящая доход)", "ВБ", "1", 4},
+        {"210", "Прочие расчеты с дебиторами", "", "1", 0},
+        {"210.12", "Расчеты по НДС по приобретенным ценностям", "", "1", 0},
+        {"210.12.2", "Расчеты по НДС по приобретенным ценностям (приносящая доход)", "ВБ", "1", 3},
+        {"302", "Расчеты по принятым обязательствам", "", "2", 0},
+        {"302.31", "Расчеты по приобретению основных средств", "", "2", 0},
+        {"302.31.2", "Расчеты по приобретению основных средств (приносящая доход)", "ВБ", "2", 4},
+        {"302.34", "Расчеты по приобретению материальных запасов", "", "2", 0},
+        {"302.34.1", "Расчеты по приобретению материальных запасов (бюджет)", "БТ", "2", 4},
+        {"302.34.2", "Расчеты по приобретению материальных запасов (приносящая доход)", "ВБ", "2", 4},
+        {"303", "Расчеты по платежам в бюджеты", "", "2", 0},
+        {"303.04", "Расчеты по налогу на добавленную стоимость", "", "2", 0},
+        {"303.04.2", "Расчеты по налогу на добавленную стоимость (приносящая доход)", "ВБ", "2", 2},
+        {"401", "Финансовый результат", "", "2", 0},
+        {"401.20", "Расходы текущего финансового года", "", "1", 0},
+        {"401.20.2", "Расходы текущего финансового года (приносящая доход)", "ВБ", "1", 2},
+    };
+    const QStringList books = {QStringLiteral("СПРАВОЧНИК.КБК"), QStringLiteral("СПРАВОЧНИК.КОСГУ"),
+                               QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ")};
+    int nextId = 90001;
+    for (const TAccountSpec& a : chart) {
+        const QString code = QString::fromUtf8(a.Code);
+        const QString parent = code.contains(QLatin1Char('.')) ? code.section(QLatin1Char('.'), 0, -2) : QString();
+        const bool group = *a.Source == 0;
+        QVariantMap row{{QStringLiteral("ID_"), nextId},
+                        {QStringLiteral("CODE_"), code},
+                        {QStringLiteral("DESCR_"), QString::fromUtf8(a.Name)},
+                        {QStringLiteral("PARENT_"), FBudgetAccounts.value(parent)},
+                        {QStringLiteral("LVL_"), int(code.count(QLatin1Char('.'))) + 1},
+                        {QStringLiteral("ELEMENT_"), group ? QStringLiteral("0") : QStringLiteral("1")},
+                        {QStringLiteral("DEL_"), QStringLiteral("0")},
+                        {QStringLiteral("IFIN_"), QString::fromUtf8(a.Source)},
+                        {QStringLiteral("ACTIVITY_"), QString::fromLatin1(a.Activity)}};
+        for (int n = 0; n < a.Books; ++n)
+            row.insert(QStringLiteral("IDSC%1_").arg(n + 1), CatalogueIdOfKey(books[n]));
+        // A row at a time: an account's parent must be known before its own row is made.
+        if (AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"), row) != nextId) {
+            Error = QStringLiteral("Счет бюджетного плана счетов не записан: ") + code;
+            FBudgetAccounts.clear();
+            return false;
+        }
+        FBudgetAccounts.insert(code, nextId++);
+    }
+
+    // The КОСГУ each group of sub-accounts gives the debit and the credit side of its accounts
+    // (none: the list of those allowed), the budget codes of every kind allowed.
+    const struct
+    {
+        const char* Group;
+        const char* Debit;
+        const char* Credit;
+        const char* List;
+    } settings[] = {
+        {"105.36", "340", "440", ""},          {"201.11", "510", "610", ""}, {"206.31", "560", "660", ""},
+        {"210.12", "560", "660", ""},          {"302.31", "831", "731", ""}, {"302.34", "834", "734", ""},
+        {"303.04", "830", "730", ""},          {"401.20", "", "", "[221][226][272][340]"},
+    };
+    QList<QVariantMap> settingRows;
+    for (const auto& g : settings) {
+        const int group = FBudgetAccounts.value(QString::fromLatin1(g.Group));
+        settingRows << QVariantMap{{QStringLiteral("CODE_"), QString::fromLatin1(g.Group)},
+                                   {QStringLiteral("IDACC_"), group},
+                                   {QStringLiteral("IDDTKOSGU_"), FBudgetArticles.value(QString::fromLatin1(g.Debit))},
+                                   {QStringLiteral("IDCTKOSGU_"), FBudgetArticles.value(QString::fromLatin1(g.Credit))},
+                                   {QStringLiteral("KOSGULIST_"), QString::fromLatin1(g.List)},
+                                   {QStringLiteral("ISBTFKR_"), QStringLiteral("1")},
+                                   {QStringLiteral("ISBTKD_"), QStringLiteral("1")},
+                                   {QStringLiteral("ISBTKIVF_"), QStringLiteral("1")},
+                                   {QStringLiteral("ISBTKIVNF_"), QStringLiteral("1")},
+                                   {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                   {QStringLiteral("DEL_"), QStringLiteral("0")}};
+    }
+    if (AddRows(QStringLiteral("СПРАВОЧНИК.НАСТРОЙКА_КОСГУ"), settingRows).size() != settingRows.size()) {
+        Error = QStringLiteral("Настройка КОСГУ не записана");
+        return false;
+    }
+    return true;
+}
+
+int TDocumentsHost::BudgetAccount(const QString& code) const
+{
+    return FBudgetAccounts.value(code);
+}
+
+int TDocumentsHost::BudgetCode(const QString& code) const
+{
+    return FBudgetCodes.value(code);
+}
+
+int TDocumentsHost::BudgetArticle(const QString& code) const
+{
+    return FBudgetArticles.value(code);
 }
 
 QStringList TDocumentsHost::Kinds()

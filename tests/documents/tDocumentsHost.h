@@ -7,6 +7,7 @@
 #include "shell/console/uAppConsole.h"
 
 #include <QDate>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -31,6 +32,10 @@ public:
     void Exec(const QString& statement, const QVariantList& params = {});
     // One row of a reference book or table by key, values by column name; the new ID_.
     int AddRow(const QString& tableKey, const QVariantMap& values);
+    // Rows of one table written together and the cached sets refreshed once; their ids in order
+    // (empty when the table cannot be opened or the rows were not saved). An ID_ among the values
+    // is kept.
+    QList<int> AddRows(const QString& tableKey, const QList<QVariantMap>& rows);
     // The legal entity with its number prefix and suffix.
     int AddLegalEntity(const QString& prefix, const QString& suffix);
     // The id of a document kind by its text.
@@ -41,10 +46,30 @@ public:
     // the row's debit account (СчТЧ) to its credit account (КСчТЧ), described "По строке"; its id.
     int AddRowEntryOperation(const QString& kind, const QString& name, const QString& formula);
 
+    // Budget mode switched on or off as a start of the program in that mode finds it: the general
+    // option (in the console's copy), the console's flag, and the mode's chart of accounts read
+    // from the database and its copy in the user's folder written anew. The first time on, the
+    // budget configuration is made: a budget chart (groups "105", "105.36", ... and their accounts
+    // by source of finance "105.36.1" БТ, "105.36.2" ВБ, ...; КБК and КОСГУ the first two
+    // analytics, counterparty and contract next on the settlement accounts), budget codes, the
+    // КОСГУ articles and the КОСГУ settings of the account groups. False with Error set when
+    // something of it could not be made.
+    bool SetBudgetMode(bool on);
+    // An account of the budget chart by its code ("302.34.2"); 0 when there is none.
+    int BudgetAccount(const QString& code) const;
+    // A budget classification code of the configuration ("КБК") or a КОСГУ article ("340").
+    int BudgetCode(const QString& code) const;
+    int BudgetArticle(const QString& code) const;
+    // The expense code and the income code of the configuration.
+    static QString ExpenseCode();
+    static QString IncomeCode();
+
 
 private:
     QTemporaryDir FProgramDir;
+    QHash<QString, int> FBudgetAccounts, FBudgetCodes, FBudgetArticles;
     bool CreateTables();
+    bool MakeBudgetConfiguration();
 };
 
 // The folder of the program's data dictionary and seed rows in the source tree.
