@@ -17,6 +17,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
+#include "core/references/uReferenceCustom.h"
 #include "core/util/uMessageBox.h"
 #include "shell/console/uAppConsole.h"
 
@@ -1021,6 +1022,33 @@ void TD0102DocForm::TaxCostAccountLeft()
     tax->ctAccountFrame->SyncToID(taxCost);
 }
 
+void TD0102DocForm::BudgetCostAccountDefault(TAssetRow& row, int budgetCodeId)
+{
+    TAppConsole* console = AppConsole();
+    if (!console || !console->BudgetMode() || RefIdOf(row.V(QStringLiteral("_IDACCZT_"))) != 0)
+        return;
+    // The expenses of the year for the document's source of finance: in the chart before 2011 the
+    // accounts 401.01.1 (budget) and 401.01.2 (income-bearing), else the sub-account of 401.20.
+    const QString source = Text(Document->JournalValue(QStringLiteral("_IFIN_")));
+    int account = 0;
+    if (console->GeneralOption(QStringLiteral("_ISIFIN05_")).trimmed() == QLatin1String("1")) {
+        if (source == QLatin1String("БТ"))
+            account = AccountIdByCode(QStringLiteral("401.01.1"));
+        else if (source == QLatin1String("ВБ"))
+            account = AccountIdByCode(QStringLiteral("401.01.2"));
+    } else if (const int expenses = AccountIdByCode(QStringLiteral("401.20"))) {
+        account = console->AccountForFinancingSourceId(expenses, source);
+    }
+    if (account == 0)
+        return;
+    cds::Value article;
+    LookupReferenceField(QStringLiteral("СПРАВОЧНИК.КОСГУ"), QStringLiteral("_ID_"), QStringLiteral("_CODE_"),
+                         QStringLiteral("271"), true, article);
+    row.Set(QStringLiteral("_IDACCZT_"), cds::Value(account));
+    row.Set(QStringLiteral("_IDANL1ZT_"), cds::Value(budgetCodeId));
+    row.Set(QStringLiteral("_IDANL2ZT_"), cds::Value(RefIdOf(article)));
+}
+
 bool TD0102DocForm::ApplyCardToRow()
 {
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
@@ -1110,6 +1138,7 @@ bool TD0102DocForm::ApplyCardToRow()
             row.SetN(QStringLiteral("_SUMSE_"), q0 == 0 ? 0.0 : s0 / q0);
             row.SetN(QStringLiteral("_SUMEDNU_"), q0 == 0 ? 0.0 : nups / q0);
             row.SetN(QStringLiteral("_SUMNUSE_"), q0 == 0 ? 0.0 : nups / q0);
+            BudgetCostAccountDefault(row, RefIdOf(c.V(QStringLiteral("_IDKBK_"))));
         }
         if (!row.D(QStringLiteral("_DOCDATE0_")).isValid() && row.T(QStringLiteral("_DOCCODE0_")).isEmpty()) {
             row.Set(QStringLiteral("_DOCDATE0_"), cds::Value(d));

@@ -150,6 +150,9 @@ private:
     // The focused edit holds typed text not yet written.
     bool HasUnwrittenEdit() const;
     void StampDocumentInRows();
+    // Budget accounting: an accepted row without a cost account takes the expenses of the year for
+    // the document's source of finance, with the asset's budget code and the КОСГУ article "271".
+    void BudgetCostAccountDefault(TAssetRow& row, int budgetCodeId);
     // The focus went to the bottom buttons (a frame left for them does not act).
     bool FocusWentToBottom() const;
     // The tax cost account of the current row follows its cost account or expense kind.

@@ -845,6 +845,47 @@ void TaxCostAccounts(AssetForm<Dbf>& t)
     CashFormKit::WriteValue(options, QStringLiteral("_ISNU_"), taxAccounting);
     delete form.data();
 }
+
+// Budget accounting: an accepted asset's row without a cost account takes the expenses of the year
+// for the document's source of finance, with the asset's budget code and the КОСГУ article "271"; a
+// row with its own cost account keeps it.
+template <bool Dbf>
+void BudgetCostAccountOnAcceptance(AssetForm<Dbf>& t)
+{
+    auto& host = t.Host();
+    TBudgetMode budget(host);
+    ASSERT_TRUE(budget.Ok);
+    const int entity = t.RunEntity(QStringLiteral("ОСБ"));
+    const int expenses = host.BudgetAccount(QStringLiteral("401.20.2")), stock = host.BudgetAccount(QStringLiteral("105.36.2"));
+    const int code = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    ASSERT_GT(expenses, 0);
+    ASSERT_GT(code, 0);
+    const int article = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОСГУ"), {{QStringLiteral("CODE_"), QStringLiteral("271")},
+                                                                       {QStringLiteral("DESCR_"), QStringLiteral("Амортизация")},
+                                                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                       {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    const int asset = t.Asset(QStringLiteral("Б-%1").arg(entity), "1", "1", 0,
+                              {{QStringLiteral("IDKBK_"), code}, {QStringLiteral("COLPS_"), 1.0}, {QStringLiteral("SUMPS_"), 5000.0}});
+    for (const int own : {0, stock}) {
+        SCOPED_TRACE(own ? "own cost account" : "none");
+        QPointer<TD0102DocForm> form = t.Form(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), entity, QDate(2024, 5, 20), QStringLiteral("Б-1"));
+        ASSERT_TRUE(form);
+        SetValue(form->Document->JournalRecord, "_IFIN_", cds::Value(QStringLiteral("ВБ")));
+        TDnDataSet* rows = form->Document->Rows;
+        rows->Insert();
+        rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
+        rows->SetFieldValue(QStringLiteral("_FROMREF_"), cds::Value(QStringLiteral("1")));
+        rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(asset));
+        rows->SetFieldValue(QStringLiteral("_IDACCZT_"), cds::Value(own));
+        rows->Post();
+        ASSERT_TRUE(form->ApplyCardToRow());
+        EXPECT_EQ(t.RowsText(rows, {QStringLiteral("_SUM_"), QStringLiteral("_IDACCZT_"), QStringLiteral("_IDANL1ZT_"), QStringLiteral("_IDANL2ZT_")}),
+                  QStringList{own ? QStringLiteral("5000.00|%1.00|0.00|0.00").arg(stock)
+                                  : QStringLiteral("5000.00|%1.00|%2.00|%3.00").arg(expenses).arg(code).arg(article)});
+        rows->CancelUpdates();
+        delete form.data();
+    }
+}
 }  // namespace
 
 TEST_F(AssetFormFb, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
@@ -874,3 +915,5 @@ TEST_F(AssetFormDbf, TheOffsetIsCarriedIntoTheRowAndTheCard) { TheOffsetIsCarrie
 TEST_F(AssetFormFb, MovementFillByTheOperationsAccounts) { MovementFillByTheOperationsAccounts(*this); }
 TEST_F(AssetFormDbf, MovementFillByTheOperationsAccounts) { MovementFillByTheOperationsAccounts(*this); }
 TEST_F(AssetFormFb, TaxCostAccounts) { TaxCostAccounts(*this); }
+TEST_F(AssetFormFb, BudgetCostAccountOnAcceptance) { BudgetCostAccountOnAcceptance(*this); }
+TEST_F(AssetFormDbf, BudgetCostAccountOnAcceptance) { BudgetCostAccountOnAcceptance(*this); }
