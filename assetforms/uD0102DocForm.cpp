@@ -1022,6 +1022,22 @@ void TD0102DocForm::TaxCostAccountLeft()
     tax->ctAccountFrame->SyncToID(taxCost);
 }
 
+void TD0102DocForm::NomenclatureLeft()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!RowsWritable() || rows->RecordCount() == 0)
+        return;
+    // An asset taken from the book is no register card's.
+    if (Text(rows->GetFieldValue(QStringLiteral("_FROMREF_"))) == QLatin1String("1")
+        && RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))) != 0)
+        WriteValue(rows, QStringLiteral("_IDREG_"), cds::Value(0));
+    if (!ApplyCardToRow())
+        return;
+    // The asset and its kind into the analytics of the row's accounts that keep them.
+    SyncAnalyticsWithField(QStringLiteral("_IDNOM_"), true, QStringLiteral("ОС"));
+    SyncAnalyticsWithField(QStringLiteral("_IDVNOM_"), true, QStringLiteral("ОС"));
+}
+
 void TD0102DocForm::BudgetCostAccountDefault(TAssetRow& row, int budgetCodeId)
 {
     TAppConsole* console = AppConsole();
@@ -1416,7 +1432,7 @@ bool TD0102DocForm::eventFilter(QObject* watched, QEvent* e)
         if (watched == ctDBEditDocNum || watched == ctDBEditDocDate)
             StampDocumentInRows();
         else if (watched == ctRefChoiceFrameNom->ctDBEdit)
-            ApplyCardToRow();
+            NomenclatureLeft();
         else if (watched == ctAnalitFrameEltZt->ctAccountFrame->ctDBEdit)
             CostAccountLeft();
         else if (watched == ctAnalitFrameEltNUZt->ctAccountFrame->ctDBEdit)

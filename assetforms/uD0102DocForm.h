@@ -118,6 +118,9 @@ public:
     // Leaving the nomenclature frame: the chosen asset card of the fixed-asset book into the row,
     // with the source-of-finance, earlier-acceptance and account checks. False when refused.
     bool ApplyCardToRow();
+    // Leaving the nomenclature frame: the card into the row (ApplyCardToRow) and the asset and its
+    // kind into the analytics of the row's accounts that keep them.
+    void NomenclatureLeft();
     // Leaving the cost account of the row: a row on the balance without one is reminded of it; an
     // acceptance or movement row of an asset depreciated in tax accounting gets its tax cost account
     // from the cost account by the tax-accounting rules.

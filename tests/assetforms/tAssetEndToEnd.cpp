@@ -218,7 +218,9 @@ void AnAssetsYear(AssetEndToEnd<Dbf>& t)
     // 1. Acceptance on 10 January: both assets from the book, put into operation.
     int cardA = 0, cardB = 0;
     {
-        const int operation = t.Operation(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), {{QStringLiteral("REGSCLAD_"), ledger}});
+        // The rows show their asset account's frame.
+        const int operation = t.Operation(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), {{QStringLiteral("REGSCLAD_"), ledger},
+                                                                                {QStringLiteral("ISBALGVIS_"), QStringLiteral("1")}});
         t.Entry(operation, QStringLiteral("Принятие к учету"), QStringLiteral("СчТЧ"), investments, QStringLiteral("ДОК.СУМ."));
         QPointer<TD0102DocForm> f = form("ПРИНЯТИЕ_К_УЧЕТУ_ОС", QDate(2024, 1, 10), QStringLiteral("ЖП-1"), operation, shop, keeper);
         ASSERT_TRUE(f);
@@ -230,20 +232,23 @@ void AnAssetsYear(AssetEndToEnd<Dbf>& t)
             rows->SetFieldValue(QStringLiteral("_FROMREF_"), cds::Value(QStringLiteral("1")));
             rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(asset));
             rows->Post();
-            ASSERT_TRUE(f->ApplyCardToRow());
-            CashFormKit::WriteValue(rows, QStringLiteral("_IDACCZT_"), cds::Value(cost));
-            CashFormKit::WriteValue(rows, QStringLiteral("_IDANL1ZT_"), cds::Value(division));
-            CashFormKit::WriteValue(rows, QStringLiteral("_IDANL2ZT_"), cds::Value(costItem));
             f->ShowValues();
             f->ctPageControl->setCurrentIndex(f->RowPageIndex);
             f->ApplicationEvents1Idle();
+            // The asset chosen in the row's frame: the card's values, the asset in the account's analytics.
+            f->NomenclatureLeft();
+            EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1BS_"))), asset);
+            CashFormKit::WriteValue(rows, QStringLiteral("_IDACCZT_"), cds::Value(cost));
+            CashFormKit::WriteValue(rows, QStringLiteral("_IDANL1ZT_"), cds::Value(division));
+            CashFormKit::WriteValue(rows, QStringLiteral("_IDANL2ZT_"), cds::Value(costItem));
             TScriptedMessageBoxes boxes({IDYES});
             f->ctDBCheckBoxIsInExpl->setEnabled(true);
             f->ctDBCheckBoxIsInExpl->click();
             EXPECT_EQ(DataLayer::ValueText(rows->GetFieldValue(QStringLiteral("_CONDITION_"))).trimmed(), QStringLiteral("1"));
         }
         // One act per asset.
-        ASSERT_GT(finish(f, {QStringLiteral("01.01>08.04:123000.00:P:Принятие к учету")}, QStringLiteral("АКТ_ПРИЕМА"),
+        ASSERT_GT(finish(f, {QStringLiteral("01.01>08.04:120000.00:P:Принятие к учету"), QStringLiteral("01.01>08.04:3000.00:P:Принятие к учету")},
+                         QStringLiteral("АКТ_ПРИЕМА"),
                          {QStringLiteral("АКТ № ЖП-1 от 10.01.2024"), QStringLiteral("Объект|Станок ") + codeA,
                           QStringLiteral("Счет|01.01"), QStringLiteral("|5 лет|Линейный|1.67"),
                           QStringLiteral("АКТ № ЖП-1 от 10.01.2024"), QStringLiteral("Объект|Станок ") + codeB,
