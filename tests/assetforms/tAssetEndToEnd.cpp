@@ -227,11 +227,7 @@ void AnAssetsYear(AssetEndToEnd<Dbf>& t)
         TDnDataSet* rows = f->Document->Rows;
         int n = 0;
         for (int asset : {assetA, assetB}) {
-            rows->Insert();
-            rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(++n));
-            rows->SetFieldValue(QStringLiteral("_FROMREF_"), cds::Value(QStringLiteral("1")));
-            rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(asset));
-            rows->Post();
+            t.InsertRow(rows, {{"_NPP_", cds::Value(++n)}, {"_FROMREF_", cds::Value(QStringLiteral("1"))}, {"_IDNOM_", cds::Value(asset)}});
             f->ShowValues();
             f->ctPageControl->setCurrentIndex(f->RowPageIndex);
             f->ApplicationEvents1Idle();
@@ -340,9 +336,7 @@ void AnAssetsYear(AssetEndToEnd<Dbf>& t)
         QPointer<TD0102DocForm> f = form("МОДЕРНИЗАЦИЯ_ОС", QDate(2024, 3, 15), QStringLiteral("ЖМ-3"), operation, office, clerk);
         ASSERT_TRUE(f);
         TDnDataSet* rows = f->Document->Rows;
-        rows->Insert();
-        rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
-        rows->Post();
+        t.InsertRow(rows, {{"_NPP_", cds::Value(1)}});
         t.Choose(f, cardA);
         EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), cardA);
         f->ShowValues();

@@ -795,12 +795,8 @@ void TaxCostAccounts(AssetForm<Dbf>& t)
         ASSERT_TRUE(form);
         ASSERT_FALSE(form->ctAnalitFrameEltNUZt->isHidden());
         TDnDataSet* rows = form->Document->Rows;
-        rows->Insert();
-        rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
-        rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(c.Asset));
-        rows->SetFieldValue(QStringLiteral("_IDACCZT_"), cds::Value(cost));
-        rows->SetFieldValue(QStringLiteral("_IDVIDRASH_"), cds::Value(expenseKind));
-        rows->Post();
+        t.InsertRow(rows, {{"_NPP_", cds::Value(1)}, {"_IDNOM_", cds::Value(c.Asset)}, {"_IDACCZT_", cds::Value(cost)},
+                           {"_IDVIDRASH_", cds::Value(expenseKind)}});
         calls.clear();
         // Left for another field of the row, not for the bottom buttons.
         if (QWidget* focused = QApplication::focusWidget())
@@ -829,12 +825,8 @@ void TaxCostAccounts(AssetForm<Dbf>& t)
     ASSERT_TRUE(tax);
     tax->setVisible(true);
     for (int asset : {taxed, expensed}) {
-        rows->Insert();
-        rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
-        rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(asset));
-        rows->SetFieldValue(QStringLiteral("_IDACCNZT_"), cds::Value(taxCost));
-        rows->SetFieldValue(QStringLiteral("_IDANL1NZT_"), cds::Value(expenseKind));
-        rows->Post();
+        t.InsertRow(rows, {{"_NPP_", cds::Value(1)}, {"_IDNOM_", cds::Value(asset)}, {"_IDACCNZT_", cds::Value(taxCost)},
+                           {"_IDANL1NZT_", cds::Value(expenseKind)}});
         if (QWidget* focused = QApplication::focusWidget())
             focused->clearFocus();
         form->TaxCostAccountLeft();
@@ -872,12 +864,8 @@ void BudgetCostAccountOnAcceptance(AssetForm<Dbf>& t)
         ASSERT_TRUE(form);
         SetValue(form->Document->JournalRecord, "_IFIN_", cds::Value(QStringLiteral("ВБ")));
         TDnDataSet* rows = form->Document->Rows;
-        rows->Insert();
-        rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(1));
-        rows->SetFieldValue(QStringLiteral("_FROMREF_"), cds::Value(QStringLiteral("1")));
-        rows->SetFieldValue(QStringLiteral("_IDNOM_"), cds::Value(asset));
-        rows->SetFieldValue(QStringLiteral("_IDACCZT_"), cds::Value(own));
-        rows->Post();
+        t.InsertRow(rows, {{"_NPP_", cds::Value(1)}, {"_FROMREF_", cds::Value(QStringLiteral("1"))}, {"_IDNOM_", cds::Value(asset)},
+                           {"_IDACCZT_", cds::Value(own)}});
         ASSERT_TRUE(form->ApplyCardToRow());
         EXPECT_EQ(t.RowsText(rows, {QStringLiteral("_SUM_"), QStringLiteral("_IDACCZT_"), QStringLiteral("_IDANL1ZT_"), QStringLiteral("_IDANL2ZT_")}),
                   QStringList{own ? QStringLiteral("5000.00|%1.00|0.00|0.00").arg(stock)
@@ -885,6 +873,56 @@ void BudgetCostAccountOnAcceptance(AssetForm<Dbf>& t)
         rows->CancelUpdates();
         delete form.data();
     }
+}
+
+// "Синхронизация" in budget accounting: every row with an asset takes the header's account when it has
+// none and the header's analytics in the slots of the same kind, except the asset's slots and, for a row
+// with its own budget code, the budget code's.
+template <bool Dbf>
+void SynchronisationWithTheHeader(AssetForm<Dbf>& t)
+{
+    auto& host = t.Host();
+    TBudgetMode budget(host);
+    ASSERT_TRUE(budget.Ok);
+    const int entity = t.RunEntity(QStringLiteral("ОСЦ"));
+    const int stock = host.BudgetAccount(QStringLiteral("105.36.2")), payable = host.BudgetAccount(QStringLiteral("302.34.2"));
+    const int expense = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int income = host.BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode());
+    const int a340 = host.BudgetArticle(QStringLiteral("340")), a221 = host.BudgetArticle(QStringLiteral("221"));
+    const int party = t.Counterparty(QStringLiteral("Поставщик"), QString(), QString());
+    for (int id : {stock, payable, expense, income, a340, a221})
+        ASSERT_GT(id, 0);
+    const int asset = t.Asset(QStringLiteral("Ц-%1").arg(entity), "1", "1", 0);
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("СПИСАНИЕ_ОС"), entity, QDate(2024, 5, 20), QStringLiteral("Ц-1"));
+    ASSERT_TRUE(form);
+    TDnDataSet* header = form->Document->Header;
+    SetValue(header, "_IDACCBS_", cds::Value(stock));
+    SetValue(header, "_IDANL1BS_", cds::Value(expense));
+    SetValue(header, "_IDANL2BS_", cds::Value(a340));
+    TDnDataSet* rows = form->Document->Rows;
+    struct TRow
+    {
+        int Asset, Account, Code, Budget, Article, Third;
+    };
+    const TRow typed[] = {{asset, stock, income, income, a221, 0},   // its own budget code: that slot stays
+                          {asset, 0, 0, income, a221, 0},            // no account: the header's, and all its analytics
+                          {0, stock, 0, income, a221, 0},            // no asset: left alone
+                          {asset, payable, income, income, a221, party}};  // the counterparty's slot is the row's own
+    int n = 0;
+    for (const TRow& r : typed) {
+        t.InsertRow(rows, {{"_NPP_", cds::Value(++n)}, {"_IDNOM_", cds::Value(r.Asset)}, {"_IDACCBS_", cds::Value(r.Account)},
+                           {"_IDKBK_", cds::Value(r.Code)}, {"_IDANL1BS_", cds::Value(r.Budget)}, {"_IDANL2BS_", cds::Value(r.Article)},
+                           {"_IDANL3BS_", cds::Value(r.Third)}});
+    }
+    const QStringList keys{QStringLiteral("_IDACCBS_"), QStringLiteral("_IDANL1BS_"), QStringLiteral("_IDANL2BS_"), QStringLiteral("_IDANL3BS_")};
+    const auto line = [](int account, int first, int second, int third) {
+        return QStringLiteral("%1.00|%2.00|%3.00|%4.00").arg(account).arg(first).arg(second).arg(third);
+    };
+    form->cmdCheckAnalitExecute();
+    EXPECT_EQ(t.RowsText(rows, keys), (QStringList{line(stock, income, a340, 0), line(stock, expense, a340, 0), line(stock, income, a221, 0),
+                                                   line(payable, income, a340, party)}));
+    rows->CancelUpdates();
+    delete form.data();
 }
 }  // namespace
 
@@ -917,3 +955,4 @@ TEST_F(AssetFormDbf, MovementFillByTheOperationsAccounts) { MovementFillByTheOpe
 TEST_F(AssetFormFb, TaxCostAccounts) { TaxCostAccounts(*this); }
 TEST_F(AssetFormFb, BudgetCostAccountOnAcceptance) { BudgetCostAccountOnAcceptance(*this); }
 TEST_F(AssetFormDbf, BudgetCostAccountOnAcceptance) { BudgetCostAccountOnAcceptance(*this); }
+TEST_F(AssetFormFb, SynchronisationWithTheHeader) { SynchronisationWithTheHeader(*this); }

@@ -17,6 +17,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <initializer_list>
+#include <utility>
+
 namespace tAssetFormFixture {
 
 using namespace tDocumentFixture;
@@ -119,6 +122,14 @@ public:
     {
         TScriptedMessageBoxes boxes({IDYES});
         form->cmdCountAmExecute();
+    }
+    // A new row of the set with the values ("_NPP_" and the like), posted.
+    static void InsertRow(TDnDataSet* rows, std::initializer_list<std::pair<const char*, cds::Value>> values)
+    {
+        rows->Insert();
+        for (const auto& [key, value] : values)
+            rows->SetFieldValue(QString::fromLatin1(key), value);
+        rows->Post();
     }
     // The values of the columns the table has.
     static QVariantMap Known(const QString& tableKey, const QVariantMap& values)
