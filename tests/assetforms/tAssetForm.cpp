@@ -925,11 +925,12 @@ void SynchronisationWithTheHeader(AssetForm<Dbf>& t)
     delete form.data();
 }
 
-// Budget accounting in the fills: the КОСГУ article of a side is the default of the account for the side
-// of the entry (the debit side for a movement and for the credit account, the credit side for a
-// write-off); the credit account is the operation's for the document's source of finance; a
-// depreciation row's asset side takes the card's budget code and the depreciation account's credit-side
-// article, its depreciation side the budget code.
+// Budget accounting in the fills (the fill itself, without the form's frames, which apply the account
+// groups' articles of their own when shown): the КОСГУ article of a side is the operation's own, else the
+// default of the account for the side of the entry (none on the asset accounts 101, 102 and 105, the debit
+// side for the credit account); the credit account is the operation's for the document's source of
+// finance; a depreciation row's asset and depreciation sides take the card's budget code and the
+// depreciation account's credit-side article.
 template <bool Dbf>
 void BudgetArticlesOfTheFills(AssetForm<Dbf>& t)
 {
@@ -938,53 +939,65 @@ void BudgetArticlesOfTheFills(AssetForm<Dbf>& t)
     ASSERT_TRUE(budget.Ok);
     const int entity = t.RunEntity(QStringLiteral("ОСК"));
     const int group = host.BudgetAccount(QStringLiteral("105.36")), stock = host.BudgetAccount(QStringLiteral("105.36.2"));
-    const int worn = host.BudgetAccount(QStringLiteral("105.36.1")), payables = host.BudgetAccount(QStringLiteral("302.34"));
+    const int payables = host.BudgetAccount(QStringLiteral("302.34"));
     const int payable = host.BudgetAccount(QStringLiteral("302.34.2"));
     const int code = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
     const auto article = [&](const char* a) { return host.BudgetArticle(QString::fromLatin1(a)); };
-    for (int id : {group, stock, worn, payables, payable, code})
+    for (int id : {group, stock, payables, payable, code})
         ASSERT_GT(id, 0);
     const int place = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Склад")}});
     const int person = host.AddRow(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Белов")}});
-    const int asset = t.Asset(QStringLiteral("К-%1").arg(entity), "1", "1", worn);
+    // The depreciation account: one whose group has articles of its own (302.34: debit 834, credit 734).
+    const int asset = t.Asset(QStringLiteral("К-%1").arg(entity), "1", "1", payable);
     t.Card(entity, asset, stock, QDate(2023, 3, 10),
            {{QStringLiteral("SUMBS_"), 1200.0}, {QStringLiteral("SROKPI_"), 12}, {QStringLiteral("IDKBK_"), code},
             {QStringLiteral("IFIN_"), QStringLiteral("ВБ")}, {QStringLiteral("IDSCLAD_"), place}, {QStringLiteral("IDMOL_"), person}});
     struct TCase
     {
         const char* Kind;
-        QVariantMap Operation;
+        QHash<QString, cds::Value> Operation;
         QString Expected;
     };
     const QStringList keys{QStringLiteral("_IDACCBS_"), QStringLiteral("_IDANL1BS_"), QStringLiteral("_IDANL2BS_"), QStringLiteral("_IDACCKS_"),
-                           QStringLiteral("_IDANL2KS_"), QStringLiteral("_IDACCDS_"), QStringLiteral("_IDANL1DS_")};
+                           QStringLiteral("_IDANL2KS_"), QStringLiteral("_IDACCDS_"), QStringLiteral("_IDANL1DS_"), QStringLiteral("_IDANL2DS_")};
     const auto line = [](std::initializer_list<int> ids) {
         QStringList cells;
         for (int id : ids)
             cells << QStringLiteral("%1.00").arg(id);
         return cells.join(QLatin1Char('|'));
     };
+    const QString fixedAssets = QStringLiteral("_IDACCFBS_");
     const TCase cases[] = {
-        {"ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС", {{QStringLiteral("IDACCFBS_"), group}, {QStringLiteral("ISVNPER_"), QStringLiteral("1")}},
-         line({stock, code, article("340"), 0, 0, 0, 0})},
-        {"СПИСАНИЕ_ОС", {{QStringLiteral("IDACCFBS_"), group}}, line({stock, code, article("440"), 0, 0, 0, 0})},
-        {"СПИСАНИЕ_ОС", {{QStringLiteral("IDACCFBS_"), group}, {QStringLiteral("IDACCKS_"), payables}},
-         line({stock, code, article("440"), payable, article("834"), 0, 0})},
-        {"АМОРТИЗАЦИЯ_ОС", {}, line({stock, code, article("440"), 0, 0, worn, code})},
+        {"ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС", {{fixedAssets, group}}, line({stock, code, 0, 0, 0, 0, 0, 0})},
+        {"СПИСАНИЕ_ОС", {{fixedAssets, group}}, line({stock, code, 0, 0, 0, 0, 0, 0})},
+        {"СПИСАНИЕ_ОС", {{fixedAssets, group}, {QStringLiteral("_IDANL2BS_"), article("221")}},
+         line({stock, code, article("221"), 0, 0, 0, 0, 0})},
+        {"СПИСАНИЕ_ОС", {{fixedAssets, group}, {QStringLiteral("_IDACCKS_"), payables}},
+         line({stock, code, 0, payable, article("834"), 0, 0, 0})},
+        {"АМОРТИЗАЦИЯ_ОС", {}, line({stock, code, article("734"), 0, 0, payable, code, article("734")})},
     };
     int n = 0;
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Kind) + " " + std::to_string(++n));
         const QString kind = QString::fromUtf8(c.Kind);
-        QPointer<TD0102DocForm> form = t.Form(kind, entity, QDate(2024, 6, 30), QStringLiteral("К-%1").arg(n), t.Operation(kind, c.Operation));
-        ASSERT_TRUE(form);
-        SetValue(form->Document->JournalRecord, "_IFIN_", cds::Value(QStringLiteral("ВБ")));
-        SetValue(form->Document->Header, "_IDSCLAD_", cds::Value(place));
-        SetValue(form->Document->Header, "_IDMOL_", cds::Value(person));
-        t.Fill(form);
-        const QStringList got = t.RowsText(form->Document->Rows, keys);
-        EXPECT_EQ(got, QStringList{c.Expected}) << got.join(QLatin1Char(';')).toStdString() << " / " << c.Expected.toStdString();
-        delete form.data();
+        std::unique_ptr<TDocument> doc = NewDocument(kind, QDate(2024, 6, 30), QStringLiteral("К-%1").arg(n), entity);
+        ASSERT_TRUE(doc->Loaded);
+        SetValue(doc->JournalRecord, "_IFIN_", cds::Value(QStringLiteral("ВБ")));
+        SetValue(doc->Header, "_IDSCLAD_", cds::Value(place));
+        SetValue(doc->Header, "_IDMOL_", cds::Value(person));
+        TAssetFillContext x;
+        x.Kind = AssetKindOf(kind);
+        x.Journal = doc->JournalRecord;
+        x.Header = doc->Header;
+        x.Rows = doc->Rows;
+        x.Operation = c.Operation;
+        x.BudgetMode = true;
+        x.NextNpp = [] { return 1; };
+        const TAssetFillResult result = FillAssetRows(x);
+        EXPECT_EQ(result.Error, QString());
+        const QStringList got = t.RowsText(doc->Rows, keys);
+        EXPECT_EQ(got, QStringList{c.Expected}) << got.join(QLatin1Char(';')).toStdString();
+        doc->Rows->CancelUpdates();
     }
 }
 }  // namespace
