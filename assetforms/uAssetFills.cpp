@@ -9,6 +9,7 @@
 #include "registers/uRegister.h"
 #include "registers/uRegisterOb.h"
 #include "registers/uRegisterValues.h"
+#include "shell/console/uAppConsole.h"
 
 #include <memory>
 #include <stdexcept>
@@ -63,6 +64,10 @@ private:
     QStringList RowKeys, CardKeys;
     QHash<QPair<int, int>, int> FSlots;
     int OsKind = 0, MatKind = 0, MolKind = 0, KbkKind = 0, KosguKind = 0;
+    // Budget accounting: the КОСГУ article of the depreciation side, the first non-zero default found.
+    int FDepreciationKosgu = 0;
+    // The operation's credit account, its sub-account for the document's source of finance.
+    int FCredit = 0;
     // Revaluation books.
     QHash<int, TAssetRow> Classifier, Coefficients;
 
@@ -86,6 +91,11 @@ private:
     std::array<int, 5> SideAnalytics(const QString& side, int account, const TAssetRow& row, const TAssetRow& asset,
                                      bool allKinds);
     void WriteSide(TAssetRow& row, const QString& side, int account, const std::array<int, 5>& anl);
+    // Budget accounting: the КОСГУ slot of a side's analytics takes the operation's own article, else
+    // the default article of the account for the side (debit or credit) of the entry.
+    void PutKosgu(std::array<int, 5>& anl, const QString& side, int account, bool debitSide);
+    // The console's default КОСГУ article of an account for a side; 0 without one.
+    static int DefaultKosgu(int account, bool debitSide);
     // The row's start from the restored card; false when it could not be written.
     bool AddRow(TRegister& reg, const TAssetRow& card, const TAssetRow& asset, const std::function<void(TAssetRow&)>& own);
     bool Movement(TRegister& reg, const TAssetRow& card, const TAssetRow& asset);
@@ -136,6 +146,24 @@ std::array<int, 5> TFill::SideAnalytics(const QString& side, int account, const 
             put(KbkKind, RefIdOf(row.V(QStringLiteral("_IDKBK_"))));
     }
     return anl;
+}
+
+int TFill::DefaultKosgu(int account, bool debitSide)
+{
+    TAppConsole* console = AppConsole();
+    int slot = 0, kosgu = 0;
+    if (console && account)
+        console->DefaultKOSGUForAccount(account, debitSide, slot, kosgu);
+    return kosgu;
+}
+
+void TFill::PutKosgu(std::array<int, 5>& anl, const QString& side, int account, bool debitSide)
+{
+    const int slot = X.BudgetMode ? Slot(account, KosguKind) : 0;
+    if (slot == 0)
+        return;
+    const int own = OpId(QStringLiteral("_IDANL%1%2_").arg(slot).arg(side));
+    anl[size_t(slot - 1)] = own != 0 ? own : DefaultKosgu(account, debitSide);
 }
 
 void TFill::WriteSide(TAssetRow& row, const QString& side, int account, const std::array<int, 5>& anl)
@@ -204,10 +232,21 @@ bool TFill::AddRow(TRegister& reg, const TAssetRow& card, const TAssetRow& asset
 void TFill::CardSides(TAssetRow& row, const TAssetRow& asset, int depreciationAccount, int offBalanceAccount)
 {
     const int debit = RefIdOf(row.V(QStringLiteral("_IDACC_")));
-    WriteSide(row, QStringLiteral("BS"), debit, SideAnalytics(QStringLiteral("BS"), debit, row, asset, false));
+    std::array<int, 5> bs = SideAnalytics(QStringLiteral("BS"), debit, row, asset, false);
+    std::array<int, 5> ds = SideAnalytics(QStringLiteral("DS"), depreciationAccount, row, asset, false);
+    if (X.BudgetMode) {
+        // The budget code of the card and the depreciation's КОСГУ (its credit-side default) go into the
+        // first two slots of the asset's and the depreciation's analytics.
+        if (FDepreciationKosgu == 0)
+            FDepreciationKosgu = DefaultKosgu(depreciationAccount, false);
+        for (std::array<int, 5>* anl : {&bs, &ds}) {
+            (*anl)[0] = RefIdOf(row.V(QStringLiteral("_IDKBK_")));
+            (*anl)[1] = FDepreciationKosgu;
+        }
+    }
+    WriteSide(row, QStringLiteral("BS"), debit, bs);
     if (X.BudgetMode)
-        WriteSide(row, QStringLiteral("DS"), depreciationAccount,
-                  SideAnalytics(QStringLiteral("DS"), depreciationAccount, row, asset, false));
+        WriteSide(row, QStringLiteral("DS"), depreciationAccount, ds);
     if (offBalanceAccount)
         WriteSide(row, QStringLiteral("XS"), offBalanceAccount, SideAnalytics(QStringLiteral("XS"), offBalanceAccount, row, asset, false));
     if (const int tax = OpId(QStringLiteral("_IDACCNS_")))
@@ -219,13 +258,21 @@ bool TFill::Movement(TRegister& reg, const TAssetRow& card, const TAssetRow& ass
     const bool writeOff = X.Kind == TAssetKind::WriteOff;
     return AddRow(reg, card, asset, [&](TAssetRow& row) {
         const int debit = RefIdOf(card.V(QStringLiteral("_IDACC_")));
-        WriteSide(row, QStringLiteral("BS"), debit, SideAnalytics(QStringLiteral("BS"), debit, row, asset, true));
+        // The КОСГУ defaults: the debit side for a movement, the credit side for a write-off.
+        std::array<int, 5> bs = SideAnalytics(QStringLiteral("BS"), debit, row, asset, true);
+        PutKosgu(bs, QStringLiteral("BS"), debit, !writeOff);
+        WriteSide(row, QStringLiteral("BS"), debit, bs);
         if (X.BudgetMode) {
             const int ds = OpId(QStringLiteral("_IDACCDS_"));
-            WriteSide(row, QStringLiteral("DS"), ds, SideAnalytics(QStringLiteral("DS"), ds, row, asset, true));
+            std::array<int, 5> anl = SideAnalytics(QStringLiteral("DS"), ds, row, asset, true);
+            PutKosgu(anl, QStringLiteral("DS"), ds, !writeOff);
+            WriteSide(row, QStringLiteral("DS"), ds, anl);
         }
-        if (const int ks = OpId(QStringLiteral("_IDACCKS_")))
-            WriteSide(row, QStringLiteral("KS"), ks, SideAnalytics(QStringLiteral("KS"), ks, row, asset, true));
+        if (FCredit) {
+            std::array<int, 5> anl = SideAnalytics(QStringLiteral("KS"), FCredit, row, asset, true);
+            PutKosgu(anl, QStringLiteral("KS"), FCredit, true);
+            WriteSide(row, QStringLiteral("KS"), FCredit, anl);
+        }
         if (const int xs = OpId(QStringLiteral("_IDACCXS_")))
             WriteSide(row, QStringLiteral("XS"), xs, SideAnalytics(QStringLiteral("XS"), xs, row, asset, true));
         row.Set(QStringLiteral("_SUM_"), row.V(QStringLiteral("_SUMBS_")));
@@ -409,6 +456,13 @@ TAssetFillResult TFill::Run()
     FNextNpp = X.NextNpp ? X.NextNpp() : 1;
     const int entity = RefIdOf(X.Journal->GetFieldValue(QStringLiteral("_IDURL_")));
     const bool movement = X.Kind == TAssetKind::Movement || X.Kind == TAssetKind::WriteOff;
+    FCredit = OpId(QStringLiteral("_IDACCKS_"));
+    if (TAppConsole* console = AppConsole(); console && FCredit) {
+        const QString source = FillText(X.Journal->GetFieldValue(QStringLiteral("_IFIN_")));
+        if (!source.isEmpty())
+            if (const int own = console->AccountForFinancingSourceId(FCredit, source))
+                FCredit = own;
+    }
 
     TRegister reg(nullptr, false, false, kAssetRegister);
     reg.Services = S;

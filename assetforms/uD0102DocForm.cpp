@@ -9,12 +9,15 @@
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
 #include "regforms/uRegisterForm.h"
+#include "registers/uNUchet.h"
 #include "registers/uRegister.h"
 #include "registers/uRegisterValues.h"
 
 #include "accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
+#include "core/references/uReferenceCustom.h"
 #include "core/util/uMessageBox.h"
 #include "shell/console/uAppConsole.h"
 
@@ -268,6 +271,8 @@ TD0102DocForm::TD0102DocForm(const TDocFormParams& params, QWidget* parent) : TC
     ctDBEditNSrokPI = AddEdit(gp, g, "ctDBEditNSrokPI", QStringLiteral("Срок полезного.исп.(мес.):"));
     ctDBEditNSpecKf = AddEdit(gp, g, "ctDBEditNSpecKf", QStringLiteral("Специальный коэфф-т:"));
     ctDBCheckBoxIsNoNAmor = AddBox(gp, g, "ctDBCheckBoxIsNoNAmor", QStringLiteral("Приостановить нач.амортизации"));
+    ctRefChoiceFrameVidRashod = AddRefFrame(gp, g, "ctRefChoiceFrameVidRashod", QStringLiteral("Вид расх.:"), rows,
+                                            QStringLiteral("IDVIDRASH_"), QStringLiteral("СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ"));
     ctGroupBoxSum = AddGroup(dp, dop, "ctGroupBoxSum", QStringLiteral(" Суммовые показатели "), &g);
     gp = g->parentWidget();
     ctDBEditCol = AddEdit(gp, g, "ctDBEditCol", QStringLiteral("Количество:"));
@@ -406,6 +411,8 @@ TD0102DocForm::TD0102DocForm(const TDocFormParams& params, QWidget* parent) : TC
     ctRefChoiceFrameGroupPP->ctDBEdit->installEventFilter(this);
     ctRefChoiceFrameNom->ctDBEdit->installEventFilter(this);
     ctAnalitFrameEltZt->ctAccountFrame->ctDBEdit->installEventFilter(this);
+    ctAnalitFrameEltNUZt->ctAccountFrame->ctDBEdit->installEventFilter(this);
+    ctRefChoiceFrameVidRashod->ctDBEdit->installEventFilter(this);
     ctDBEditDocNum->installEventFilter(this);
     ctDBEditDocDate->installEventFilter(this);
     connect(ctPageControl, &QTabWidget::currentChanged, this, [this](int) {
@@ -663,6 +670,7 @@ void TD0102DocForm::UpdateRowControls()
         ctAnalitFrameEltZt->setEnabled(am != QLatin1String("5"));
     if (!ctAnalitFrameEltNUZt->isHidden())
         ctAnalitFrameEltNUZt->setEnabled(nam != QLatin1String("0"));
+    ctRefChoiceFrameVidRashod->setEnabled(nam != QLatin1String("0"));
     if (ctPageControl->currentWidget() == ctTabSheetDopGridElement && writable) {
         const bool l = Kind == TAssetKind::WriteOff || Kind == TAssetKind::Movement || Kind == TAssetKind::Acceptance;
         const bool n = nam == QLatin1String("1") || nam == QLatin1String("2");
@@ -941,14 +949,120 @@ void TD0102DocForm::CoefficientGroupLeft(bool main)
 // ---------------------------------------------------------------------------------------------
 // The asset of a row from the fixed-asset book
 
+bool TD0102DocForm::FocusWentToBottom() const
+{
+    QWidget* now = QApplication::focusWidget();
+    return now && (now == ctPanelBottom || ctPanelBottom->isAncestorOf(now));
+}
+
+bool TD0102DocForm::TaxCostAccountFollows() const
+{
+    return RowsWritable() && Document->Rows->RecordCount() > 0 && !ctAnalitFrameEltNUZt->isHidden()
+           && (Kind == TAssetKind::Acceptance || Kind == TAssetKind::Movement)
+           && Text(CardValue(QStringLiteral("_NAMSPOSOB_"))) != QLatin1String("0");
+}
+
 void TD0102DocForm::CostAccountLeft()
 {
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
-    QWidget* now = QApplication::focusWidget();
-    if (!RowsWritable() || rows->RecordCount() == 0 || (now && ctPanelBottom->isAncestorOf(now)) || now == ctPanelBottom)
+    if (!RowsWritable() || rows->RecordCount() == 0 || FocusWentToBottom())
         return;
-    if (RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCZT_"))) == 0 && Text(rows->GetFieldValue(QStringLiteral("_CONDITION_"))) != QLatin1String("7"))
+    const int cost = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCZT_")));
+    if (cost == 0 && Text(rows->GetFieldValue(QStringLiteral("_CONDITION_"))) != QLatin1String("7"))
         ShowMessageBox(QStringLiteral("Вы забыли заполнить затратный счет!"), kControl, MB_OK | MB_ICONERROR);
+    if (cost == 0 || !TaxCostAccountFollows())
+        return;
+    const QDate date = Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
+    const int entity = RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")));
+    TaxAccountHook()(QStringLiteral("НЕ_ОПРЕДЕЛЕНО"), QStringLiteral("ZT"), date, entity, rows, QStringLiteral("NZT"));
+    ctAnalitFrameEltNUZt->ctAccountFrame->SyncToID(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCNZT_"))));
+}
+
+std::function<void(int, TDnDataSet*)>& TD0102DocForm::ExpenseKindTaxHook()
+{
+    static std::function<void(int, TDnDataSet*)> hook = [](int expenseKindId, TDnDataSet* rows) {
+        // The console's module; none (or disabled) while tax accounting is off.
+        TNUchet* module = TNUchet::Current();
+        if (!module || module->IsDisabled())
+            return;
+        module->SetTaxAccountByExpenseKind(expenseKindId, QStringLiteral("НЕ_ОПРЕДЕЛЕНО"), QStringLiteral("ZT"), rows,
+                                           QStringLiteral("NZT"), rows);
+    };
+    return hook;
+}
+
+void TD0102DocForm::ExpenseKindLeft()
+{
+    if (FocusWentToBottom() || !TaxCostAccountFollows())
+        return;
+    TDnDataSet* rows = Document->Rows;
+    ExpenseKindTaxHook()(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDVIDRASH_"))), rows);
+    ctAnalitFrameEltNUZt->ctAccountFrame->SyncToID(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCNZT_"))));
+}
+
+void TD0102DocForm::TaxCostAccountLeft()
+{
+    TAppConsole* console = AppConsole();
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    TAnalitFrame* tax = SideFrame(QStringLiteral("NS"), true);
+    if (!console || console->GeneralOption(QStringLiteral("_ISNU_")) != QLatin1String("1") || FocusWentToBottom() || !tax
+        || tax->isHidden() || !RowsWritable() || rows->RecordCount() == 0 || Kind != TAssetKind::Acceptance
+        || !HasColumn(rows, QStringLiteral("IDACCNS_")))
+        return;
+    // An asset whose tax cost goes into the expenses at once: the tax cost account is the row's tax
+    // account, unless the row's credit is the auxiliary account.
+    const int taxCost = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCNZT_")));
+    const int auxiliary = AccountIdByCode(QStringLiteral(" 00"));
+    if (Text(CardValue(QStringLiteral("_NAMSPOSOB_"))) != QLatin1String("3") || taxCost == 0
+        || (auxiliary != 0 && RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCKS_"))) == auxiliary))
+        return;
+    WriteValue(rows, QStringLiteral("_IDACCNS_"), cds::Value(taxCost));
+    for (int n = 1; n <= 5; ++n)
+        WriteValue(rows, QStringLiteral("_IDANL%1NS_").arg(n), rows->GetFieldValue(QStringLiteral("_IDANL%1NZT_").arg(n)));
+    tax->ctAccountFrame->SyncToID(taxCost);
+}
+
+void TD0102DocForm::NomenclatureLeft()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!RowsWritable() || rows->RecordCount() == 0)
+        return;
+    // An asset taken from the book is no register card's.
+    if (Text(rows->GetFieldValue(QStringLiteral("_FROMREF_"))) == QLatin1String("1")
+        && RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))) != 0)
+        WriteValue(rows, QStringLiteral("_IDREG_"), cds::Value(0));
+    if (!ApplyCardToRow())
+        return;
+    // The asset and its kind into the analytics of the row's accounts that keep them.
+    SyncAnalyticsWithField(QStringLiteral("_IDNOM_"), true, QStringLiteral("ОС"));
+    SyncAnalyticsWithField(QStringLiteral("_IDVNOM_"), true, QStringLiteral("ОС"));
+}
+
+void TD0102DocForm::BudgetCostAccountDefault(TAssetRow& row, int budgetCodeId)
+{
+    TAppConsole* console = AppConsole();
+    if (!console || !console->BudgetMode() || RefIdOf(row.V(QStringLiteral("_IDACCZT_"))) != 0)
+        return;
+    // The expenses of the year for the document's source of finance: in the chart before 2011 the
+    // accounts 401.01.1 (budget) and 401.01.2 (income-bearing), else the sub-account of 401.20.
+    const QString source = Text(Document->JournalValue(QStringLiteral("_IFIN_")));
+    int account = 0;
+    if (console->GeneralOption(QStringLiteral("_ISIFIN05_")).trimmed() == QLatin1String("1")) {
+        if (source == QLatin1String("БТ"))
+            account = AccountIdByCode(QStringLiteral("401.01.1"));
+        else if (source == QLatin1String("ВБ"))
+            account = AccountIdByCode(QStringLiteral("401.01.2"));
+    } else if (const int expenses = AccountIdByCode(QStringLiteral("401.20"))) {
+        account = console->AccountForFinancingSourceId(expenses, source);
+    }
+    if (account == 0)
+        return;
+    cds::Value article;
+    LookupReferenceField(QStringLiteral("СПРАВОЧНИК.КОСГУ"), QStringLiteral("_ID_"), QStringLiteral("_CODE_"),
+                         QStringLiteral("271"), true, article);
+    row.Set(QStringLiteral("_IDACCZT_"), cds::Value(account));
+    row.Set(QStringLiteral("_IDANL1ZT_"), cds::Value(budgetCodeId));
+    row.Set(QStringLiteral("_IDANL2ZT_"), cds::Value(RefIdOf(article)));
 }
 
 bool TD0102DocForm::ApplyCardToRow()
@@ -1040,6 +1154,7 @@ bool TD0102DocForm::ApplyCardToRow()
             row.SetN(QStringLiteral("_SUMSE_"), q0 == 0 ? 0.0 : s0 / q0);
             row.SetN(QStringLiteral("_SUMEDNU_"), q0 == 0 ? 0.0 : nups / q0);
             row.SetN(QStringLiteral("_SUMNUSE_"), q0 == 0 ? 0.0 : nups / q0);
+            BudgetCostAccountDefault(row, RefIdOf(c.V(QStringLiteral("_IDKBK_"))));
         }
         if (!row.D(QStringLiteral("_DOCDATE0_")).isValid() && row.T(QStringLiteral("_DOCCODE0_")).isEmpty()) {
             row.Set(QStringLiteral("_DOCDATE0_"), cds::Value(d));
@@ -1317,9 +1432,13 @@ bool TD0102DocForm::eventFilter(QObject* watched, QEvent* e)
         if (watched == ctDBEditDocNum || watched == ctDBEditDocDate)
             StampDocumentInRows();
         else if (watched == ctRefChoiceFrameNom->ctDBEdit)
-            ApplyCardToRow();
+            NomenclatureLeft();
         else if (watched == ctAnalitFrameEltZt->ctAccountFrame->ctDBEdit)
             CostAccountLeft();
+        else if (watched == ctAnalitFrameEltNUZt->ctAccountFrame->ctDBEdit)
+            TaxCostAccountLeft();
+        else if (watched == ctRefChoiceFrameVidRashod->ctDBEdit)
+            ExpenseKindLeft();
         else if (watched == ctRefChoiceFrameVna->ctDBEdit)
             FillOffsetFromBalance();
         else if (watched == ctRefChoiceFrameGroupP->ctDBEdit)

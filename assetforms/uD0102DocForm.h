@@ -54,7 +54,7 @@ public:
     QLineEdit* ctDBEditNpp = nullptr;
     TRefChoiceFrame *ctRefChoiceFrameNom = nullptr, *ctRefChoiceFrameNomAccount = nullptr, *ctRefChoiceFrameVidNom = nullptr,
                     *ctRefChoiceFrameKBK = nullptr, *ctRefChoiceFrameVna = nullptr, *ctRefChoiceFrameGroupP = nullptr,
-                    *ctRefChoiceFrameGroupPP = nullptr;
+                    *ctRefChoiceFrameGroupPP = nullptr, *ctRefChoiceFrameVidRashod = nullptr;
     QCheckBox *ctDBCheckBoxFromReference = nullptr, *ctDBCheckBoxIsInExpl = nullptr, *ctDBCheckBoxIsEntAmm = nullptr;
     QLineEdit *ctDBEditNNomName = nullptr, *ctDBEditGroupName = nullptr;
     QGroupBox *ctGroupBoxEltDocSum = nullptr, *ctGroupBoxEltDocSumAm = nullptr, *ctGroupBoxVNA = nullptr, *ctGroupBoxKoef = nullptr;
@@ -118,8 +118,21 @@ public:
     // Leaving the nomenclature frame: the chosen asset card of the fixed-asset book into the row,
     // with the source-of-finance, earlier-acceptance and account checks. False when refused.
     bool ApplyCardToRow();
-    // Leaving the cost account of the row: a row on the balance without one is reminded of it.
+    // Leaving the nomenclature frame: the card into the row (ApplyCardToRow) and the asset and its
+    // kind into the analytics of the row's accounts that keep them.
+    void NomenclatureLeft();
+    // Leaving the cost account of the row: a row on the balance without one is reminded of it; an
+    // acceptance or movement row of an asset depreciated in tax accounting gets its tax cost account
+    // from the cost account by the tax-accounting rules.
     void CostAccountLeft();
+    // Leaving "Вид расх.": the tax cost account of such a row from its tax expense kind.
+    void ExpenseKindLeft();
+    // Leaving the tax cost account of an acceptance row: an asset whose tax cost is included in the
+    // expenses takes it as the row's tax account.
+    void TaxCostAccountLeft();
+    // How the tax-accounting module fills the tax cost account of the current row from an expense
+    // kind (TNUchet::SetTaxAccountByExpenseKind by default); tests replace it.
+    static std::function<void(int expenseKindId, TDnDataSet* rows)>& ExpenseKindTaxHook();
     // Opens the asset book for choice again after a refusal (the frame's choice; tests replace it).
     std::function<void()> ReopenAssetChoice;
     // The cards left with a negative depreciation by the last fill (for the message list).
@@ -140,4 +153,11 @@ private:
     // The focused edit holds typed text not yet written.
     bool HasUnwrittenEdit() const;
     void StampDocumentInRows();
+    // Budget accounting: an accepted row without a cost account takes the expenses of the year for
+    // the document's source of finance, with the asset's budget code and the КОСГУ article "271".
+    void BudgetCostAccountDefault(TAssetRow& row, int budgetCodeId);
+    // The focus went to the bottom buttons (a frame left for them does not act).
+    bool FocusWentToBottom() const;
+    // The tax cost account of the current row follows its cost account or expense kind.
+    bool TaxCostAccountFollows() const;
 };

@@ -3,11 +3,9 @@
 // checks of a new row and of posting, and "Заполнить" of depreciation, write-off and revaluation
 // from register cards with a history, every row written to the database at once.
 
-#include "assetforms/uAssetFormsRegistration.h"
 #include "assetforms/uAssetFills.h"
-#include "assetforms/uD0102DocForm.h"
 
-#include "tCashFormsFixture.h"
+#include "tAssetFormFixture.h"
 
 #include "accounting/totals/uBookkeepingTotals.h"
 #include "core/references/uAccount.h"
@@ -31,128 +29,10 @@
 
 using namespace tCashFormsFixture;
 using namespace tDocumentFixture;
+using tAssetFormFixture::AssetForm;
 
 namespace {
 
-template <bool Dbf>
-class AssetForm : public TCashFormsSuite<Dbf>
-{
-protected:
-    void SetUp() override
-    {
-        TCashFormsSuite<Dbf>::SetUp();
-        RegisterAssetForms();
-    }
-
-public:
-    // An asset of the fixed-asset book with its depreciation methods.
-    int Asset(const QString& code, const char* am, const char* nam, int depreciationAccount, const QVariantMap& more = {})
-    {
-        QVariantMap v{{QStringLiteral("CODE_"), code},
-                      {QStringLiteral("DESCR_"), QStringLiteral("Станок ") + code},
-                      {QStringLiteral("AMSPOSOB_"), QString::fromLatin1(am)},
-                      {QStringLiteral("NAMSPOSOB_"), QString::fromLatin1(nam)},
-                      {QStringLiteral("IDACCAM_"), depreciationAccount},
-                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                      {QStringLiteral("DEL_"), QStringLiteral("0")}};
-        for (auto it = more.cbegin(); it != more.cend(); ++it)
-            v.insert(it.key(), it.value());
-        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОС"), Known(QStringLiteral("СПРАВОЧНИК.ОС"), v));
-    }
-    // A register card and the history record of its acceptance on the day: the card's state from then on.
-    int Card(int entity, int asset, int account, const QDate& day, const QVariantMap& state)
-    {
-        QVariantMap v{{QStringLiteral("IDURL_"), entity},        {QStringLiteral("IDNOM_"), asset},
-                      {QStringLiteral("IDACC_"), account},       {QStringLiteral("CONDITION_"), QStringLiteral("1")},
-                      {QStringLiteral("DOCDATE0_"), day},        {QStringLiteral("DOCDATE1_"), day},
-                      {QStringLiteral("ECOL_"), 1.0},            {QStringLiteral("ISNOAMOR_"), QStringLiteral("0")},
-                      {QStringLiteral("ISNONAMOR_"), QStringLiteral("0")}, {QStringLiteral("DEL_"), QStringLiteral("0")},
-                      {QStringLiteral("IFIN_"), QString()}};
-        for (auto it = state.cbegin(); it != state.cend(); ++it)
-            v.insert(it.key(), it.value());
-        const int card = this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС"), Known(QStringLiteral("РЕГИСТР.ОС"), v));
-        v.insert(QStringLiteral("CONNECT_"), card);
-        v.insert(QStringLiteral("DOCDATE_"), day);
-        this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), Known(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"), v));
-        return card;
-    }
-    // A legal entity of its own for each run of a test.
-    int RunEntity(const QString& prefix)
-    {
-        static QHash<QString, int> runs;
-        return this->Entity(prefix + QString::number(++runs[prefix]));
-    }
-    static int Fixed() { return AccountIdByCode(QStringLiteral(" 01")); }
-    static int Depreciation() { return AccountIdByCode(QStringLiteral(" 02")); }
-    // A business operation of the kind.
-    int Operation(const QString& kind, const QVariantMap& more)
-    {
-        QVariantMap v{{QStringLiteral("OWNER_"), this->Host().KindId(kind)},
-                      {QStringLiteral("DESCR_"), kind},
-                      {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                      {QStringLiteral("DEL_"), QStringLiteral("0")}};
-        for (auto it = more.cbegin(); it != more.cend(); ++it)
-            v.insert(it.key(), it.value());
-        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), v);
-    }
-    // The depreciation operation that moves the fixed-asset register and makes one entry of the
-    // rows' sums: the rows' cost account debited, the credit account given.
-    int DepreciationOperation(int credit)
-    {
-        const int operation = Operation(QStringLiteral("АМОРТИЗАЦИЯ_ОС"), {{QStringLiteral("REGSCLAD_"), QStringLiteral("ОС")}});
-        this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), operation},
-                                                                    {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                                                    {QStringLiteral("DEL_"), QStringLiteral("0")},
-                                                                    {QStringLiteral("DESCR_"), QStringLiteral("Амортизация")},
-                                                                    {QStringLiteral("ISLOCAL_"), QStringLiteral("1")},
-                                                                    {QStringLiteral("ALGORITM_"), QStringLiteral("ДОК.СУМ.")},
-                                                                    {QStringLiteral("SHACCDT_"), QStringLiteral("ЗСчТЧ")},
-                                                                    {QStringLiteral("IDACCCT_"), credit}});
-        return operation;
-    }
-    // A new document's form with its date, number and operation.
-    QPointer<TD0102DocForm> Form(const QString& kind, int entity, const QDate& date, const QString& number, int operation = 0)
-    {
-        QPointer<TD0102DocForm> form = this->template NewForm<TD0102DocForm>(kind, entity);
-        if (!form)
-            return form;
-        TDnDataSet* journal = form->Document->JournalRecord;
-        SetValue(journal, "_DOCDATE_", cds::Value(date));
-        SetValue(journal, "_DOCNUM_", cds::Value(number));
-        if (operation)
-            SetValue(journal, "_IDHOPER_", cds::Value(operation));
-        return form;
-    }
-    // "Заполнить" answered Yes.
-    static void Fill(TD0102DocForm* form)
-    {
-        TScriptedMessageBoxes boxes({IDYES});
-        form->cmdCountAmExecute();
-    }
-    // The values of the columns the table has.
-    static QVariantMap Known(const QString& tableKey, const QVariantMap& values)
-    {
-        TDnDataSet set(nullptr, tableKey);
-        QVariantMap known;
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            if (set.Columns.FindByName(it.key()))
-                known.insert(it.key(), it.value());
-        return known;
-    }
-    static QStringList RowsText(TDnDataSet* rows, const QStringList& keys)
-    {
-        QStringList out;
-        for (rows->First(); !rows->ctClientDataSet1->Eof(); rows->Next()) {
-            QStringList cells;
-            for (const QString& k : keys) {
-                const cds::Value v = rows->GetFieldValue(k);
-                cells << (v.isNumber() ? QString::number(v.toDouble(), 'f', 2) : DataLayer::ValueText(v).trimmed());
-            }
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
-};
 using AssetFormFb = AssetForm<false>;
 using AssetFormDbf = AssetForm<true>;
 
@@ -870,6 +750,256 @@ void MovementFillByTheOperationsAccounts(AssetForm<Dbf>& t)
     delete form.data();
 }
 
+
+// Tax cost accounts of a row: leaving the cost account of an acceptance or movement row of an asset
+// depreciated in tax accounting fills the tax cost account by the tax-accounting rules, and so does
+// leaving "Вид расх." from the expense kind; leaving the tax cost account of an accepted asset whose tax
+// cost goes into the expenses at once makes it the row's tax account.
+template <bool Dbf>
+void TaxCostAccounts(AssetForm<Dbf>& t)
+{
+    const int entity = t.RunEntity(QStringLiteral("ОСТ"));
+    const int cost = AccountIdByCode(QStringLiteral(" 20")), taxCost = AccountIdByCode(QStringLiteral(" 26"));
+    ASSERT_GT(cost, 0);
+    ASSERT_GT(taxCost, 0);
+    const int taxed = t.Asset(QStringLiteral("Т-%1").arg(entity), "1", "1", t.Depreciation());
+    const int untaxed = t.Asset(QStringLiteral("Ф-%1").arg(entity), "1", "0", t.Depreciation());
+    const int expensed = t.Asset(QStringLiteral("Э-%1").arg(entity), "1", "3", t.Depreciation());
+    const int expenseKind = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.НУ_ВИДЫ_РАСХОДОВ"), {{QStringLiteral("DESCR_"), QStringLiteral("Амортизация")}});
+    QStringList calls;
+    auto& byRules = TCustomDocumentForm::TaxAccountHook();
+    const auto previousRules = byRules;
+    byRules = [&](const QString& ruleKind, const QString& source, const QDate& date, int legalEntity, TDnDataSet* target,
+                  const QString& side) {
+        calls << QStringLiteral("%1|%2|%3|%4|%5").arg(ruleKind, source, side).arg(legalEntity == entity).arg(date.toString(Qt::ISODate));
+        CashFormKit::WriteValue(target, QStringLiteral("_IDACC%1_").arg(side), cds::Value(taxCost));
+    };
+    auto& byKind = TD0102DocForm::ExpenseKindTaxHook();
+    const auto previousKind = byKind;
+    byKind = [&](int kind, TDnDataSet* rows) {
+        calls << QStringLiteral("вид %1").arg(kind == expenseKind);
+        CashFormKit::WriteValue(rows, QStringLiteral("_IDACCNZT_"), cds::Value(taxCost));
+    };
+    struct TCase
+    {
+        const char* Kind;
+        int Asset;
+        bool Follows;
+    };
+    const TCase cases[] = {{"ПРИНЯТИЕ_К_УЧЕТУ_ОС", taxed, true},   {"ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС", taxed, true},
+                           {"ПРИНЯТИЕ_К_УЧЕТУ_ОС", untaxed, false}, {"СПИСАНИЕ_ОС", taxed, false},
+                           {"МОДЕРНИЗАЦИЯ_ОС", taxed, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + (c.Asset == untaxed ? " untaxed" : ""));
+        QPointer<TD0102DocForm> form = t.Form(QString::fromUtf8(c.Kind), entity, QDate(2024, 5, 20), QStringLiteral("Т-1"));
+        ASSERT_TRUE(form);
+        ASSERT_FALSE(form->ctAnalitFrameEltNUZt->isHidden());
+        TDnDataSet* rows = form->Document->Rows;
+        t.InsertRow(rows, {{"_NPP_", cds::Value(1)}, {"_IDNOM_", cds::Value(c.Asset)}, {"_IDACCZT_", cds::Value(cost)},
+                           {"_IDVIDRASH_", cds::Value(expenseKind)}});
+        calls.clear();
+        // Left for another field of the row, not for the bottom buttons.
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        form->CostAccountLeft();
+        form->ExpenseKindLeft();
+        const QStringList expected{QStringLiteral("НЕ_ОПРЕДЕЛЕНО|ZT|NZT|1|2024-05-20"), QStringLiteral("вид 1")};
+        EXPECT_EQ(calls, c.Follows ? expected : QStringList());
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCNZT_"))), c.Follows ? taxCost : 0);
+        rows->CancelUpdates();
+        delete form.data();
+    }
+    byRules = previousRules;
+    byKind = previousKind;
+
+    // The tax cost account of an asset expensed at once becomes the row's tax account, with tax
+    // accounting kept; not for an asset depreciated in tax accounting.
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), entity, QDate(2024, 5, 20), QStringLiteral("Т-2"));
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    TDnDataSet* options = t.Host().DataSetByName(QStringLiteral("OptionsDataSet"));
+    ASSERT_TRUE(options && options->RecordCount() > 0);
+    const cds::Value taxAccounting = options->GetFieldValue(QStringLiteral("_ISNU_"));
+    CashFormKit::WriteValue(options, QStringLiteral("_ISNU_"), cds::Value(QStringLiteral("1")));
+    TAnalitFrame* tax = form->SideFrame(QStringLiteral("NS"), true);
+    ASSERT_TRUE(tax);
+    tax->setVisible(true);
+    for (int asset : {taxed, expensed}) {
+        t.InsertRow(rows, {{"_NPP_", cds::Value(1)}, {"_IDNOM_", cds::Value(asset)}, {"_IDACCNZT_", cds::Value(taxCost)},
+                           {"_IDANL1NZT_", cds::Value(expenseKind)}});
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        form->TaxCostAccountLeft();
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCNS_"))), asset == expensed ? taxCost : 0);
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1NS_"))), asset == expensed ? expenseKind : 0);
+        rows->CancelUpdates();
+    }
+    CashFormKit::WriteValue(options, QStringLiteral("_ISNU_"), taxAccounting);
+    delete form.data();
+}
+
+// Budget accounting: an accepted asset's row without a cost account takes the expenses of the year
+// for the document's source of finance, with the asset's budget code and the КОСГУ article "271"; a
+// row with its own cost account keeps it.
+template <bool Dbf>
+void BudgetCostAccountOnAcceptance(AssetForm<Dbf>& t)
+{
+    auto& host = t.Host();
+    TBudgetMode budget(host);
+    ASSERT_TRUE(budget.Ok);
+    const int entity = t.RunEntity(QStringLiteral("ОСБ"));
+    const int expenses = host.BudgetAccount(QStringLiteral("401.20.2")), stock = host.BudgetAccount(QStringLiteral("105.36.2"));
+    const int code = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    ASSERT_GT(expenses, 0);
+    ASSERT_GT(code, 0);
+    const int article = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОСГУ"), {{QStringLiteral("CODE_"), QStringLiteral("271")},
+                                                                       {QStringLiteral("DESCR_"), QStringLiteral("Амортизация")},
+                                                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                       {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    const int asset = t.Asset(QStringLiteral("Б-%1").arg(entity), "1", "1", 0,
+                              {{QStringLiteral("IDKBK_"), code}, {QStringLiteral("COLPS_"), 1.0}, {QStringLiteral("SUMPS_"), 5000.0}});
+    for (const int own : {0, stock}) {
+        SCOPED_TRACE(own ? "own cost account" : "none");
+        QPointer<TD0102DocForm> form = t.Form(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), entity, QDate(2024, 5, 20), QStringLiteral("Б-1"));
+        ASSERT_TRUE(form);
+        SetValue(form->Document->JournalRecord, "_IFIN_", cds::Value(QStringLiteral("ВБ")));
+        TDnDataSet* rows = form->Document->Rows;
+        t.InsertRow(rows, {{"_NPP_", cds::Value(1)}, {"_FROMREF_", cds::Value(QStringLiteral("1"))}, {"_IDNOM_", cds::Value(asset)},
+                           {"_IDACCZT_", cds::Value(own)}});
+        ASSERT_TRUE(form->ApplyCardToRow());
+        EXPECT_EQ(t.RowsText(rows, {QStringLiteral("_SUM_"), QStringLiteral("_IDACCZT_"), QStringLiteral("_IDANL1ZT_"), QStringLiteral("_IDANL2ZT_")}),
+                  QStringList{own ? QStringLiteral("5000.00|%1.00|0.00|0.00").arg(stock)
+                                  : QStringLiteral("5000.00|%1.00|%2.00|%3.00").arg(expenses).arg(code).arg(article)});
+        rows->CancelUpdates();
+        delete form.data();
+    }
+}
+
+// "Синхронизация" in budget accounting: every row with an asset takes the header's account when it has
+// none and the header's analytics in the slots of the same kind, except the asset's slots and, for a row
+// with its own budget code, the budget code's.
+template <bool Dbf>
+void SynchronisationWithTheHeader(AssetForm<Dbf>& t)
+{
+    auto& host = t.Host();
+    TBudgetMode budget(host);
+    ASSERT_TRUE(budget.Ok);
+    const int entity = t.RunEntity(QStringLiteral("ОСЦ"));
+    const int stock = host.BudgetAccount(QStringLiteral("105.36.2")), payable = host.BudgetAccount(QStringLiteral("302.34.2"));
+    const int expense = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int income = host.BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode());
+    const int a340 = host.BudgetArticle(QStringLiteral("340")), a221 = host.BudgetArticle(QStringLiteral("221"));
+    const int party = t.Counterparty(QStringLiteral("Поставщик"), QString(), QString());
+    for (int id : {stock, payable, expense, income, a340, a221})
+        ASSERT_GT(id, 0);
+    const int asset = t.Asset(QStringLiteral("Ц-%1").arg(entity), "1", "1", 0);
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("СПИСАНИЕ_ОС"), entity, QDate(2024, 5, 20), QStringLiteral("Ц-1"));
+    ASSERT_TRUE(form);
+    TDnDataSet* header = form->Document->Header;
+    SetValue(header, "_IDACCBS_", cds::Value(stock));
+    SetValue(header, "_IDANL1BS_", cds::Value(expense));
+    SetValue(header, "_IDANL2BS_", cds::Value(a340));
+    TDnDataSet* rows = form->Document->Rows;
+    struct TRow
+    {
+        int Asset, Account, Code, Budget, Article, Third;
+    };
+    const TRow typed[] = {{asset, stock, income, income, a221, 0},   // its own budget code: that slot stays
+                          {asset, 0, 0, income, a221, 0},            // no account: the header's, and all its analytics
+                          {0, stock, 0, income, a221, 0},            // no asset: left alone
+                          {asset, payable, income, income, a221, party}};  // the counterparty's slot is the row's own
+    int n = 0;
+    for (const TRow& r : typed) {
+        t.InsertRow(rows, {{"_NPP_", cds::Value(++n)}, {"_IDNOM_", cds::Value(r.Asset)}, {"_IDACCBS_", cds::Value(r.Account)},
+                           {"_IDKBK_", cds::Value(r.Code)}, {"_IDANL1BS_", cds::Value(r.Budget)}, {"_IDANL2BS_", cds::Value(r.Article)},
+                           {"_IDANL3BS_", cds::Value(r.Third)}});
+    }
+    const QStringList keys{QStringLiteral("_IDACCBS_"), QStringLiteral("_IDANL1BS_"), QStringLiteral("_IDANL2BS_"), QStringLiteral("_IDANL3BS_")};
+    const auto line = [](int account, int first, int second, int third) {
+        return QStringLiteral("%1.00|%2.00|%3.00|%4.00").arg(account).arg(first).arg(second).arg(third);
+    };
+    form->cmdCheckAnalitExecute();
+    EXPECT_EQ(t.RowsText(rows, keys), (QStringList{line(stock, income, a340, 0), line(stock, expense, a340, 0), line(stock, income, a221, 0),
+                                                   line(payable, income, a340, party)}));
+    rows->CancelUpdates();
+    delete form.data();
+}
+
+// Budget accounting in the fills (the fill itself, without the form's frames, which apply the account
+// groups' articles of their own when shown): the КОСГУ article of a side is the operation's own, else the
+// default of the account for the side of the entry (none on the asset accounts 101, 102 and 105, the debit
+// side for the credit account); the credit account is the operation's for the document's source of
+// finance; a depreciation row's asset and depreciation sides take the card's budget code and the
+// depreciation account's credit-side article.
+template <bool Dbf>
+void BudgetArticlesOfTheFills(AssetForm<Dbf>& t)
+{
+    auto& host = t.Host();
+    TBudgetMode budget(host);
+    ASSERT_TRUE(budget.Ok);
+    const int entity = t.RunEntity(QStringLiteral("ОСК"));
+    const int group = host.BudgetAccount(QStringLiteral("105.36")), stock = host.BudgetAccount(QStringLiteral("105.36.2"));
+    const int payables = host.BudgetAccount(QStringLiteral("302.34"));
+    const int payable = host.BudgetAccount(QStringLiteral("302.34.2"));
+    const int code = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const auto article = [&](const char* a) { return host.BudgetArticle(QString::fromLatin1(a)); };
+    for (int id : {group, stock, payables, payable, code})
+        ASSERT_GT(id, 0);
+    const int place = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Склад")}});
+    const int person = host.AddRow(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Белов")}});
+    // The depreciation account: one whose group has articles of its own (302.34: debit 834, credit 734).
+    const int asset = t.Asset(QStringLiteral("К-%1").arg(entity), "1", "1", payable);
+    t.Card(entity, asset, stock, QDate(2023, 3, 10),
+           {{QStringLiteral("SUMBS_"), 1200.0}, {QStringLiteral("SROKPI_"), 12}, {QStringLiteral("IDKBK_"), code},
+            {QStringLiteral("IFIN_"), QStringLiteral("ВБ")}, {QStringLiteral("IDSCLAD_"), place}, {QStringLiteral("IDMOL_"), person}});
+    struct TCase
+    {
+        const char* Kind;
+        QHash<QString, cds::Value> Operation;
+        QString Expected;
+    };
+    const QStringList keys{QStringLiteral("_IDACCBS_"), QStringLiteral("_IDANL1BS_"), QStringLiteral("_IDANL2BS_"), QStringLiteral("_IDACCKS_"),
+                           QStringLiteral("_IDANL2KS_"), QStringLiteral("_IDACCDS_"), QStringLiteral("_IDANL1DS_"), QStringLiteral("_IDANL2DS_")};
+    const auto line = [](std::initializer_list<int> ids) {
+        QStringList cells;
+        for (int id : ids)
+            cells << QStringLiteral("%1.00").arg(id);
+        return cells.join(QLatin1Char('|'));
+    };
+    const QString fixedAssets = QStringLiteral("_IDACCFBS_");
+    const TCase cases[] = {
+        {"ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС", {{fixedAssets, group}}, line({stock, code, 0, 0, 0, 0, 0, 0})},
+        {"СПИСАНИЕ_ОС", {{fixedAssets, group}}, line({stock, code, 0, 0, 0, 0, 0, 0})},
+        {"СПИСАНИЕ_ОС", {{fixedAssets, group}, {QStringLiteral("_IDANL2BS_"), article("221")}},
+         line({stock, code, article("221"), 0, 0, 0, 0, 0})},
+        {"СПИСАНИЕ_ОС", {{fixedAssets, group}, {QStringLiteral("_IDACCKS_"), payables}},
+         line({stock, code, 0, payable, article("834"), 0, 0, 0})},
+        {"АМОРТИЗАЦИЯ_ОС", {}, line({stock, code, article("734"), 0, 0, payable, code, article("734")})},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + " " + std::to_string(++n));
+        const QString kind = QString::fromUtf8(c.Kind);
+        std::unique_ptr<TDocument> doc = NewDocument(kind, QDate(2024, 6, 30), QStringLiteral("К-%1").arg(n), entity);
+        ASSERT_TRUE(doc->Loaded);
+        SetValue(doc->JournalRecord, "_IFIN_", cds::Value(QStringLiteral("ВБ")));
+        SetValue(doc->Header, "_IDSCLAD_", cds::Value(place));
+        SetValue(doc->Header, "_IDMOL_", cds::Value(person));
+        TAssetFillContext x;
+        x.Kind = AssetKindOf(kind);
+        x.Journal = doc->JournalRecord;
+        x.Header = doc->Header;
+        x.Rows = doc->Rows;
+        x.Operation = c.Operation;
+        x.BudgetMode = true;
+        x.NextNpp = [] { return 1; };
+        const TAssetFillResult result = FillAssetRows(x);
+        EXPECT_EQ(result.Error, QString());
+        const QStringList got = t.RowsText(doc->Rows, keys);
+        EXPECT_EQ(got, QStringList{c.Expected}) << got.join(QLatin1Char(';')).toStdString();
+        doc->Rows->CancelUpdates();
+    }
+}
 }  // namespace
 
 TEST_F(AssetFormFb, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
@@ -898,3 +1028,9 @@ TEST_F(AssetFormFb, TheOffsetIsCarriedIntoTheRowAndTheCard) { TheOffsetIsCarried
 TEST_F(AssetFormDbf, TheOffsetIsCarriedIntoTheRowAndTheCard) { TheOffsetIsCarriedIntoTheRowAndTheCard(*this); }
 TEST_F(AssetFormFb, MovementFillByTheOperationsAccounts) { MovementFillByTheOperationsAccounts(*this); }
 TEST_F(AssetFormDbf, MovementFillByTheOperationsAccounts) { MovementFillByTheOperationsAccounts(*this); }
+TEST_F(AssetFormFb, TaxCostAccounts) { TaxCostAccounts(*this); }
+TEST_F(AssetFormFb, BudgetCostAccountOnAcceptance) { BudgetCostAccountOnAcceptance(*this); }
+TEST_F(AssetFormDbf, BudgetCostAccountOnAcceptance) { BudgetCostAccountOnAcceptance(*this); }
+TEST_F(AssetFormFb, SynchronisationWithTheHeader) { SynchronisationWithTheHeader(*this); }
+TEST_F(AssetFormFb, BudgetArticlesOfTheFills) { BudgetArticlesOfTheFills(*this); }
+TEST_F(AssetFormDbf, BudgetArticlesOfTheFills) { BudgetArticlesOfTheFills(*this); }

@@ -240,9 +240,9 @@ QStringList PrintedRows(QAction* print, const QString& folder, const QString& te
 }
 
 // The journal of documents in its window, on the document's row.
-QPointer<TJournalDocForm> JournalOn(int documentId)
+QPointer<TJournalDocForm> JournalOn(int documentId, const QString& journalKey)
 {
-    auto* journal = new TJournalDoc(nullptr, QString(), true, false);
+    auto* journal = new TJournalDoc(nullptr, journalKey, true, false);
     if (!journal->ShowForm(false, -1, QString())) {
         delete journal;
         return nullptr;
@@ -260,8 +260,16 @@ QPointer<TJournalDocForm> JournalOn(int documentId)
 // Posts or unposts a document from the journal of documents, every question answered as given.
 void PostFromJournal(int documentId, const QList<int>& answers, const QStringList& questions)
 {
-    QPointer<TJournalDocForm> journal = JournalOn(documentId);
-    ASSERT_TRUE(journal) << documentId;
+    EXPECT_EQ(MakeActionsFromJournal(documentId, answers), questions);
+}
+
+// Posts or unposts a document from a journal's window, every question answered as given; the
+// questions asked.
+QStringList MakeActionsFromJournal(int documentId, const QList<int>& answers, const QString& journalKey)
+{
+    QPointer<TJournalDocForm> journal = JournalOn(documentId, journalKey);
+    if (!journal)
+        return {QStringLiteral("the document is not in the journal")};
     TScriptedMessageBoxes boxes;
     for (int a : answers)
         boxes.Queue(a);
@@ -269,8 +277,8 @@ void PostFromJournal(int documentId, const QList<int>& answers, const QStringLis
     QStringList asked;
     for (const auto& a : boxes.Asked())
         asked << a.Text;
-    EXPECT_EQ(asked, questions);
     delete journal.data();
+    return asked;
 }
 
 // Posts or unposts a manual entry from the journal of entries.

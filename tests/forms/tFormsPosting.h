@@ -160,10 +160,13 @@ QStringList BookRows(TTableEditorForm* editor, const QString& folder, const QStr
 // first sheet of the editor window it opens, which is then closed; a line saying so, with the
 // templates offered, when nothing was printed.
 QStringList PrintedRows(QAction* print, const QString& folder, const QString& templateName, const QStringList& offered);
-// The journal of documents in its window, on the document's row.
-QPointer<TJournalDocForm> JournalOn(int documentId);
+// The journal of documents (or the journal of the key) in its window, on the document's row.
+QPointer<TJournalDocForm> JournalOn(int documentId, const QString& journalKey = QString());
 // Posts or unposts a document from the journal of documents, every question answered as given.
 void PostFromJournal(int documentId, const QList<int>& answers, const QStringList& questions);
+// Posts or unposts a document from the journal of documents (or the journal of the key), every
+// question answered as given; the questions asked.
+QStringList MakeActionsFromJournal(int documentId, const QList<int>& answers, const QString& journalKey = QString());
 // Posts or unposts a manual entry from the journal of entries.
 void PostEntryFromJournal(int entryId, const QString& question);
 // Adds a row with "Новая строка" and leaves the row page for the grid.
