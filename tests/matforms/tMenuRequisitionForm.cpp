@@ -509,6 +509,15 @@ void BudgetRequisition(MenuRequisition<Dbf>& t)
         rows->SetFieldValue(QStringLiteral("_IDANL2BS_"), cds::Value(other));
         rows->Post();
     }
+    // A product's row takes the header's budget code; a service's row may have its own.
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(form->ctRefChoiceFrameKBK->isEnabled());
+    const int service = host.AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
+                                    {{QStringLiteral("DESCR_"), QStringLiteral("Вывоз отходов")}, {QStringLiteral("KIND_"), QStringLiteral("4")}});
+    SetValue(rows, "_IDNOM_", cds::Value(service));
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->ctRefChoiceFrameKBK->isEnabled());
+    SetValue(rows, "_IDNOM_", cds::Value(item));
     form->ApplicationEvents1Idle();
     form->Commands->Action(QStringLiteral("cmdCheckAnalit"))->trigger();
     const struct
