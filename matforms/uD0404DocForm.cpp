@@ -134,6 +134,7 @@ TD0404DocForm::TD0404DocForm(const TDocFormParams& params, QWidget* parent) : TC
         }
     }
     SetSideMarks(this, false, true);
+    ctAnalitFrameXS->KOSGUSide = QStringLiteral("0");
     ctPageControl->setTabVisible(ctPageControl->indexOf(ctTabSheetSF), false);
     ctPageControl->setTabVisible(ctPageControl->indexOf(ctTabSheetComission), true);
     ctPageControl->setCurrentIndex(0);
