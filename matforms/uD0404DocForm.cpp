@@ -578,8 +578,8 @@ void TD0404DocForm::UpdateRowAccountEnabling()
         return;
     account->ctDBEdit->setEnabled(editable);
     account->ctSpeedButton->setEnabled(editable);
-    if (frame->Account)
-        frame->Account->SetAccountId(account->FieldValue());
+    // The account object follows the row's account (UpdateAnalitControls loads it).
+    frame->AccountID = account->FieldValue();
     frame->UpdateAnalitControls();
     const QString ifin = Text(Document->JournalValue(QStringLiteral("_IFIN_")));
     if (editable && ownAccount) {

@@ -606,7 +606,9 @@ template <bool Dbf>
 void RowAccountOpenedUp(MenuRequisition<Dbf>& t)
 {
     const int group = AccountIdByCode(QStringLiteral(" 10"));
+    const int stock = AccountIdByCode(QStringLiteral(" 10.01"));
     ASSERT_GT(group, 0);
+    ASSERT_GT(stock, 0);
     const int food = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
                                      {{QStringLiteral("DESCR_"), QStringLiteral("Крупа")}, {QStringLiteral("KIND_"), QStringLiteral("1")}});
     const int service = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
@@ -641,6 +643,7 @@ void RowAccountOpenedUp(MenuRequisition<Dbf>& t)
             form = t.template NewForm<TD0404DocForm>(kKind, t.Entity(QStringLiteral("Счет")));
             ASSERT_TRUE(form);
             AddItemRow(form, 1, 1, 10, 0, 0);
+            SetValue(form->Document->Rows, "_IDACCBS_", cds::Value(stock));
             // The operation restricts the rows' debit account to the group.
             form->ctAnalitFrameEltBS->ctAccountFrame->FilterAccountsUnder(group);
         }
@@ -649,6 +652,8 @@ void RowAccountOpenedUp(MenuRequisition<Dbf>& t)
         TRefChoiceFrame* account = form->ctAnalitFrameEltBS->ctAccountFrame;
         EXPECT_EQ(account->ctDBEdit->isEnabled(), c.Editable);
         EXPECT_EQ(account->ctSpeedButton->isEnabled(), c.Editable);
+        // The account's analytics (item, warehouse) are typed with it.
+        EXPECT_EQ(form->ctAnalitFrameEltBS->ctDBEdit[0]->isEnabled(), c.Editable);
         EXPECT_EQ(account->FilterAccountID, c.Filter);
         EXPECT_EQ(form->FSavedAccountFilter, c.Saved);
     }
