@@ -4,6 +4,7 @@
 #include "cashforms/uRegisterChoice.h"
 
 #include "cashforms/uCashFormKit.h"
+#include "cashforms/uD0801DocForm.h"
 #include "forms/uGoodsRowCalc.h"
 #include "docforms/uRowAnalyticsSync.h"
 #include "regforms/uRegisterForm.h"
@@ -13,20 +14,26 @@
 #include "references/uRefChoiceFrame.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/dialogs/uDnButton.h"
 #include "shell/mdi/uDnDBGrid.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -116,13 +123,23 @@ TD0404DocForm::TD0404DocForm(const TDocFormParams& params, QWidget* parent) : TC
         if (QWidget* label = l->labelForField(ctRefChoiceFrameKBK))
             label->setVisible(budget);
     SetupPriceGroups();
-    // The row's debit account is chosen by the operation unless the user may set it in the rows.
-    if (console && Text(console->UserOptionByKey(QStringLiteral("_ISGRIDMPZ_"))) == QStringLiteral("0") && ctAnalitFrameEltBS)
-        ctAnalitFrameEltBS->setEnabled(false);
+    // The row's debit account is chosen by the operation unless the user may set it in the rows
+    // (an item of kind 3 to 6 opens it up again, UpdateRowAccountEnabling).
+    if (console && Text(console->UserOptionByKey(QStringLiteral("_ISGRIDMPZ_"))) == QStringLiteral("0") && ctAnalitFrameEltBS) {
+        ctAnalitFrameEltBS->ctAccountFrame->ctDBEdit->setEnabled(false);
+        ctAnalitFrameEltBS->ctAccountFrame->ctSpeedButton->setEnabled(false);
+        for (int i = 0; i < 5; ++i) {
+            ctAnalitFrameEltBS->ctDBEdit[i]->setEnabled(false);
+            ctAnalitFrameEltBS->ctSpeedButton[i]->setEnabled(false);
+        }
+    }
     SetSideMarks(this, false, true);
+    ctAnalitFrameXS->KOSGUSide = QStringLiteral("0");
     ctPageControl->setTabVisible(ctPageControl->indexOf(ctTabSheetSF), false);
     ctPageControl->setTabVisible(ctPageControl->indexOf(ctTabSheetComission), true);
     ctPageControl->setCurrentIndex(0);
+    connect(ctPageControl, &QTabWidget::currentChanged, this, [this] { ctPageControlChange(); });
+    ctPageControlChange();
     ShowValues();
     RememberRow();
     ApplicationEvents1Idle();
@@ -282,6 +299,57 @@ void TD0404DocForm::BuildRowPage()
                                           rows, QStringLiteral("IDCATDOV_"),
                                           QStringLiteral("СПРАВОЧНИК.КАТЕГОРИИ_ДОВОЛЬСТВЮЩИХСЯ"));
     ctEnumChoiceFrameCatDov->OnChoose = [this](TRefChoiceFrame*) { Modified = true; };
+
+    ctDBRadioGroupEltVidUch = new QGroupBox(QStringLiteral(" Расходы УСН"), panel);
+    ctDBRadioGroupEltVidUch->setObjectName(QStringLiteral("ctDBRadioGroupEltVidUch"));
+    auto* radios = new QHBoxLayout(ctDBRadioGroupEltVidUch);
+    VidUchButtons = new QButtonGroup(ctDBRadioGroupEltVidUch);
+    int index = 0;
+    for (const auto& [caption, stored] : TD0801DocForm::VidUchChoices()) {
+        auto* r = new QRadioButton(caption, ctDBRadioGroupEltVidUch);
+        r->setObjectName(QStringLiteral("ctRadioVidUch") + QString::number(index));
+        VidUchButtons->addButton(r, index++);
+        radios->addWidget(r);
+    }
+    row->addRow(ctDBRadioGroupEltVidUch);
+    ctDBRadioGroupEltVidUch->hide();
+    if (!rows || !HasColumn(rows, QStringLiteral("VIDUCH_")))
+        return;
+    connect(VidUchButtons, &QButtonGroup::idClicked, this, [this](int id) {
+        TDnDataSet* r = Document->Rows;
+        // Unbound while hidden.
+        if (ctDBRadioGroupEltVidUch->isHidden() || r->RecordCount() == 0 || RowsReadOnly() || id < 0 ||
+            id >= TD0801DocForm::VidUchChoices().size())
+            return;
+        WriteValue(r, QStringLiteral("_VIDUCH_"), cds::Value(TD0801DocForm::VidUchChoices().at(id).second));
+        Modified = true;
+    });
+    connect(rows->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, [this](int) { ShowVidUch(); });
+}
+
+void TD0404DocForm::ctPageControlChange()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!rows || !HasColumn(rows, QStringLiteral("VIDUCH_")))
+        return;
+    const bool shown = SimplifiedTaxEntity(this);
+    ctDBRadioGroupEltVidUch->setVisible(shown);
+    ctDBRadioGroupEltVidUch->setEnabled(shown && Document->JournalRecord && !Document->JournalRecord->ctClientDataSet1->ReadOnly());
+    ShowVidUch();
+}
+
+void TD0404DocForm::ShowVidUch()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!rows || !HasColumn(rows, QStringLiteral("VIDUCH_")))
+        return;
+    const QString stored = rows->RecordCount() > 0 && !ctDBRadioGroupEltVidUch->isHidden()
+                               ? Text(rows->GetFieldValue(QStringLiteral("_VIDUCH_")))
+                               : QString();
+    VidUchButtons->setExclusive(false);
+    for (int i = 0; i < TD0801DocForm::VidUchChoices().size(); ++i)
+        VidUchButtons->button(i)->setChecked(TD0801DocForm::VidUchChoices().at(i).second == stored);
+    VidUchButtons->setExclusive(true);
 }
 
 void TD0404DocForm::BuildOtherPages()
@@ -311,6 +379,23 @@ void TD0404DocForm::BuildOtherPages()
 
     ctTabSheetSF = new QWidget(ctPageControl);
     ctTabSheetSF->setObjectName(QStringLiteral("ctTabSheetSF"));
+    auto* sf = new QVBoxLayout(ctTabSheetSF);
+    ctAnalitFrameXS = new TAnalitFrame(ctTabSheetSF);
+    ctAnalitFrameXS->setObjectName(QStringLiteral("ctAnalitFrameXS"));
+    sf->addWidget(ctAnalitFrameXS);
+    sf->addStretch();
+    for (int i = 0; i < 5; ++i)
+        ctAnalitFrameXS->ctLabel[i]->setText(QStringLiteral("Ан.%1").arg(i + 1));
+    if (HasColumn(header, QStringLiteral("IDACCXS_"))) {
+        QStringList analits;
+        for (int i = 1; i <= 5; ++i)
+            analits << QStringLiteral("IDANL%1XS_").arg(i);
+        ctAnalitFrameXS->SetDataSource(header, QStringLiteral("IDACCXS_"), analits);
+        ctAnalitFrameXS->Document = ctAnalitFrameBS->Document;
+        ctAnalitFrameXS->Init();
+    } else {
+        ctAnalitFrameXS->hide();
+    }
     ctPageControl->addTab(ctTabSheetSF, QStringLiteral("СФ"));
 
     ctTabSheetComission = new QWidget(ctPageControl);
@@ -368,8 +453,57 @@ void TD0404DocForm::BuildCommands()
 void TD0404DocForm::HOperChanged(bool force)
 {
     TCustomDocumentForm::HOperChanged(force);
-    if (Commands)
-        SetupPriceGroups();
+    if (!Commands)
+        return;
+    SetupPriceGroups();
+    FillVatAnalytics();
+}
+
+void TD0404DocForm::FillVatAnalytics()
+{
+    TAppConsole* console = AppConsole();
+    TDnDataSet* header = Document ? Document->Header : nullptr;
+    if (!console || !console->BudgetMode() || !header || header->RecordCount() == 0 || HeaderReadOnly() ||
+        !HasColumn(header, QStringLiteral("IDACCXS_")))
+        return;
+    const int account = RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCXS_")));
+    if (account == 0)
+        return;
+    const int entity = RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")));
+    // Level, its book, the owner the book is restricted to (0: none), the text the code holds.
+    const struct
+    {
+        int Level;
+        const char* Book;
+        int Owner;
+        const char* Code;
+    } levels[] = {{3, "СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ", entity, "НДС"},
+                  {4, "ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ", 0, "01"}};
+    for (const auto& l : levels) {
+        const QString key = QStringLiteral("_IDANL%1XS_").arg(l.Level);
+        const QString book = QString::fromUtf8(l.Book);
+        if (RefIdOf(header->GetFieldValue(key)) != 0 || AccountSubcontoKind(account, l.Level) != CatalogueIdOfKey(book))
+            continue;
+        if (ctAnalitFrameXS)
+            ctAnalitFrameXS->KeepAnalitsOnce = true;
+        TReference reference(nullptr, book);
+        if (!reference.IsReady())
+            continue;
+        if (l.Owner != 0)
+            reference.SetOwnerFilter(l.Owner);
+        if (!reference.Open())
+            continue;
+        reference.First();
+        int found = 0;
+        const QString code = QString::fromUtf8(l.Code);
+        while (found == 0 && reference.NextInGroup(false))
+            if (Text(reference.GetFieldValue(QStringLiteral("_CODE_"))).contains(code))
+                found = RefIdOf(reference.GetFieldValue(QStringLiteral("_ID_")));
+        if (found != 0)
+            WriteValue(header, key, cds::Value(found));
+    }
+    if (ctAnalitFrameXS && ctAnalitFrameXS->DataSet())
+        ctAnalitFrameXS->RefreshAnalitTexts();
 }
 
 void TD0404DocForm::SetupPriceGroups()
@@ -421,6 +555,42 @@ void TD0404DocForm::ApplicationEvents1Idle()
     if (other)
         ctDBGridOther->SetReadOnly(other->RecordCount() == 0 || other->ctClientDataSet1->ReadOnly());
     UpdateRowControls();
+    UpdateRowAccountEnabling();
+}
+
+void TD0404DocForm::UpdateRowAccountEnabling()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    TAppConsole* console = AppConsole();
+    if (!rows || !console)
+        return;
+    const bool writable = rows->RecordCount() > 0 && !RowsReadOnly();
+    const int kind = ItemValue(QStringLiteral("_KIND_")).toInt();
+    const bool ownAccount = kind >= 3 && kind <= 6;
+    if (console->BudgetMode() && writable)
+        ctRefChoiceFrameKBK->setEnabled(ownAccount);
+    TAnalitFrame* frame = ctAnalitFrameEltBS;
+    if (!frame || !frame->ctAccountFrame)
+        return;
+    const bool editable = writable && (ownAccount || Text(console->UserOptionByKey(QStringLiteral("_ISGRIDMPZ_"))) == QStringLiteral("1"));
+    TRefChoiceFrame* account = frame->ctAccountFrame;
+    if (editable == account->ctDBEdit->isEnabled())
+        return;
+    account->ctDBEdit->setEnabled(editable);
+    account->ctSpeedButton->setEnabled(editable);
+    // The account object follows the row's account (UpdateAnalitControls loads it).
+    frame->AccountID = account->FieldValue();
+    frame->UpdateAnalitControls();
+    const QString ifin = Text(Document->JournalValue(QStringLiteral("_IFIN_")));
+    if (editable && ownAccount) {
+        // Any account for a service or work: the operation's restriction is kept aside.
+        FSavedAccountFilter = account->FilterAccountID;
+        frame->FilterAccountsUnder(0, ifin);
+    } else if (!editable && account->FilterAccountID == 0 && FSavedAccountFilter != -1) {
+        frame->FilterAccountsUnder(FSavedAccountFilter, ifin);
+        FSavedAccountFilter = -1;
+    }
+    ShowValues();
 }
 
 bool TD0404DocForm::event(QEvent* e)

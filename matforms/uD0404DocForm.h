@@ -13,8 +13,10 @@
 #include <QHash>
 #include <memory>
 
+class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class TAnalitFrame;
 
 class TD0404DocForm : public TCustomDocumentForm
 {
@@ -29,6 +31,9 @@ public:
     int FSavedItem = 0;
     // The state of the document VAT check box being edited.
     bool FCheckState = false;
+    // The account filter of the row debit frame, kept while the frame is opened up for an item of
+    // kind 3 to 6; -1 for none.
+    int FSavedAccountFilter = -1;
 
     // ---- page "Заголовок" ----
     QWidget* ctPanelSclad = nullptr;
@@ -60,11 +65,15 @@ public:
     QGroupBox* ctGroupBoxPrihod = nullptr;  // without
     QHash<QString, QLineEdit*> PriceEdits, PrihodEdits;
     TRefChoiceFrame* ctEnumChoiceFrameCatDov = nullptr;
+    // " Расходы УСН": shown for a legal entity that keeps simplified-tax expenses.
+    QGroupBox* ctDBRadioGroupEltVidUch = nullptr;
+    QButtonGroup* VidUchButtons = nullptr;
 
     // ---- pages "Информация", "СФ", "Подписи" ----
     QGroupBox* ctGroupBoxZAvans = nullptr;
     TDnDBGrid* ctDBGridOther = nullptr;
     QWidget* ctTabSheetSF = nullptr;
+    TAnalitFrame* ctAnalitFrameXS = nullptr;  // the header's VAT side, filled by code
     QWidget* ctTabSheetComission = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameComItem1 = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameComItem2 = nullptr;
@@ -97,6 +106,15 @@ public:
     void SetupPriceGroups();
     // The warehouse and person are chosen while the document has no rows.
     void UpdateRowControls();
+    // The row debit account is typed for an item of kind 3 to 6 (any account then) or when the
+    // user's option lets the rows have their own account; in budget mode the budget code likewise.
+    void UpdateRowAccountEnabling();
+    // Budget mode: the VAT side's tax (level 3) and kind of tax payment (level 4) taken from their
+    // books when the operation gives a VAT account and the levels are empty.
+    void FillVatAnalytics();
+    // " Расходы УСН" shown and bound for a legal entity with simplified-tax expenses, else hidden.
+    void ctPageControlChange();
+    void ShowVidUch();
     // The categories table holds one record for each category the rows use (persons kept).
     void RebuildCategories();
     // "Синхронизация" (budget mode): the header's account and analytics of the debit side (and

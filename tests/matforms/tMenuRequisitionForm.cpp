@@ -8,6 +8,10 @@
 #include "matforms/uMatFormsRegistration.h"
 
 #include "tCashFormsFixture.h"
+#include "tFormsPosting.h"
+
+#include "references/uAnalitFrame.h"
+#include "shell/console/uAppConsole.h"
 
 #include "references/uRefChoiceFrame.h"
 #include "regforms/uRegFormsRegistration.h"
@@ -16,8 +20,10 @@
 
 #include "core/references/uAccount.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -503,6 +509,15 @@ void BudgetRequisition(MenuRequisition<Dbf>& t)
         rows->SetFieldValue(QStringLiteral("_IDANL2BS_"), cds::Value(other));
         rows->Post();
     }
+    // A product's row takes the header's budget code; a service's row may have its own.
+    form->ApplicationEvents1Idle();
+    EXPECT_FALSE(form->ctRefChoiceFrameKBK->isEnabled());
+    const int service = host.AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
+                                    {{QStringLiteral("DESCR_"), QStringLiteral("Вывоз отходов")}, {QStringLiteral("KIND_"), QStringLiteral("4")}});
+    SetValue(rows, "_IDNOM_", cds::Value(service));
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->ctRefChoiceFrameKBK->isEnabled());
+    SetValue(rows, "_IDNOM_", cds::Value(item));
     form->ApplicationEvents1Idle();
     form->Commands->Action(QStringLiteral("cmdCheckAnalit"))->trigger();
     const struct
@@ -529,3 +544,208 @@ void BudgetRequisition(MenuRequisition<Dbf>& t)
 }
 TEST_F(MenuRequisitionFb, InBudgetModeSynchronisationKeepsTheRowsOwnCodeAndSelectionOffersTheHeaders) { BudgetRequisition(*this); }
 TEST_F(MenuRequisitionDbf, InBudgetModeSynchronisationKeepsTheRowsOwnCodeAndSelectionOffersTheHeaders) { BudgetRequisition(*this); }
+
+// " Расходы УСН": shown on the row page only for a legal entity that keeps simplified-tax
+// expenses; a click writes the row's kind, each row shows its own; hidden, it writes nothing.
+template <bool Dbf>
+void SimplifiedTaxExpenses(MenuRequisition<Dbf>& t)
+{
+    static int serial = 0;
+    const int simplified = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                                           {{QStringLiteral("CODE_"), QStringLiteral("УСН%1").arg(++serial)},
+                                            {QStringLiteral("DESCR_"), QStringLiteral("Столовая на УСН %1").arg(serial)},
+                                            {QStringLiteral("ISRNOUSN_"), QStringLiteral("1")}});
+    ASSERT_GT(simplified, 0);
+    const int general = t.Entity(QStringLiteral("ОСН"));
+    const int sclad = t.Warehouse(QStringLiteral("Пищеблок"));
+    t.UserOptions({{"_IDDEFSCLD_", cds::Value(sclad)}, {"_IDDEFMOL_", cds::Value(t.Person(QStringLiteral("Повар"), sclad))}});
+
+    const struct
+    {
+        const char* Name;
+        int Entity;
+        bool Shown;
+    } cases[] = {{"simplified tax: shown and written", simplified, true}, {"general tax: hidden, nothing written", general, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QPointer<TD0404DocForm> form = t.template NewForm<TD0404DocForm>(kKind, c.Entity);
+        ASSERT_TRUE(form);
+        QGroupBox* group = form->ctDBRadioGroupEltVidUch;
+        EXPECT_EQ(group->title(), QStringLiteral(" Расходы УСН"));
+        const QStringList captions = {QStringLiteral("Принимаемые"), QStringLiteral("Не принимаемые"),
+                                      QStringLiteral("Распределяемые"), QStringLiteral("ЕНВД")};
+        ASSERT_EQ(form->VidUchButtons->buttons().size(), captions.size());
+        for (int i = 0; i < captions.size(); ++i)
+            EXPECT_EQ(form->VidUchButtons->button(i)->text(), captions[i]);
+        TDnDataSet* rows = form->Document->Rows;
+        AddItemRow(form, 1, 1, 10, 0, 0);
+        AddItemRow(form, 2, 1, 10, 0, 0);
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+        EXPECT_EQ(!group->isHidden(), c.Shown);
+        EXPECT_EQ(group->isEnabled(), c.Shown);
+        ASSERT_TRUE(rows->LocateRecord(QStringLiteral("_NPP_"), cds::Value(1), true));
+        form->VidUchButtons->button(2)->click();  // "Распределяемые"
+        EXPECT_EQ(tFormsFixture::FormText(rows->GetFieldValue(QStringLiteral("_VIDUCH_"))),
+                  c.Shown ? QStringLiteral("РП") : QString());
+        // Each row shows its own kind.
+        ASSERT_TRUE(rows->LocateRecord(QStringLiteral("_NPP_"), cds::Value(2), true));
+        EXPECT_EQ(form->VidUchButtons->checkedId(), -1);
+        EXPECT_EQ(tFormsFixture::FormText(rows->GetFieldValue(QStringLiteral("_VIDUCH_"))), QString());
+        ASSERT_TRUE(rows->LocateRecord(QStringLiteral("_NPP_"), cds::Value(1), true));
+        EXPECT_EQ(form->VidUchButtons->checkedId(), c.Shown ? 2 : -1);
+        delete form.data();
+    }
+}
+TEST_F(MenuRequisitionFb, SimplifiedTaxExpensesAreChosenPerRowForAnEntityThatKeepsThem) { SimplifiedTaxExpenses(*this); }
+TEST_F(MenuRequisitionDbf, SimplifiedTaxExpensesAreChosenPerRowForAnEntityThatKeepsThem) { SimplifiedTaxExpenses(*this); }
+
+// The row debit account: locked for a product unless the user's option lets the rows have their
+// own account; opened up to any account for a service or work (item kinds 3 to 6), the operation's
+// restriction kept aside and put back when a product's row is current again.
+template <bool Dbf>
+void RowAccountOpenedUp(MenuRequisition<Dbf>& t)
+{
+    const int group = AccountIdByCode(QStringLiteral(" 10"));
+    const int stock = AccountIdByCode(QStringLiteral(" 10.01"));
+    ASSERT_GT(group, 0);
+    ASSERT_GT(stock, 0);
+    const int food = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
+                                     {{QStringLiteral("DESCR_"), QStringLiteral("Крупа")}, {QStringLiteral("KIND_"), QStringLiteral("1")}});
+    const int service = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"),
+                                        {{QStringLiteral("DESCR_"), QStringLiteral("Доставка обедов")},
+                                         {QStringLiteral("KIND_"), QStringLiteral("3")}});
+    const struct
+    {
+        const char* Name;
+        const char* Option;  // _ISGRIDMPZ_
+        int Item;
+        bool Editable;
+        int Filter;      // the frame's account filter
+        int Saved;       // FSavedAccountFilter
+    } cases[] = {
+        {"a product, rows without their own account: locked", "0", food, false, group, -1},
+        {"a service: any account, the restriction kept aside", "0", service, true, 0, group},
+        {"a product again: locked, the restriction back", "0", food, false, group, -1},
+        {"a product, rows with their own account: under the restriction", "1", food, true, group, -1},
+        {"a service then: any account", "1", service, true, group, -1},
+    };
+    QPointer<TD0404DocForm> form;
+    QString option;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (option != QString::fromLatin1(c.Option)) {
+            delete form.data();
+            option = QString::fromLatin1(c.Option);
+            const int sclad = t.Warehouse(QStringLiteral("Пищеблок"));
+            t.UserOptions({{"_IDDEFSCLD_", cds::Value(sclad)},
+                           {"_IDDEFMOL_", cds::Value(t.Person(QStringLiteral("Повар"), sclad))},
+                           {"_ISGRIDMPZ_", cds::Value(option)}});
+            form = t.template NewForm<TD0404DocForm>(kKind, t.Entity(QStringLiteral("Счет")));
+            ASSERT_TRUE(form);
+            AddItemRow(form, 1, 1, 10, 0, 0);
+            SetValue(form->Document->Rows, "_IDACCBS_", cds::Value(stock));
+            // The operation restricts the rows' debit account to the group.
+            form->ctAnalitFrameEltBS->ctAccountFrame->FilterAccountsUnder(group);
+        }
+        SetValue(form->Document->Rows, "_IDNOM_", cds::Value(c.Item));
+        form->ApplicationEvents1Idle();
+        TRefChoiceFrame* account = form->ctAnalitFrameEltBS->ctAccountFrame;
+        EXPECT_EQ(account->ctDBEdit->isEnabled(), c.Editable);
+        EXPECT_EQ(account->ctSpeedButton->isEnabled(), c.Editable);
+        // The account's analytics (item, warehouse) are typed with it.
+        EXPECT_EQ(form->ctAnalitFrameEltBS->ctDBEdit[0]->isEnabled(), c.Editable);
+        EXPECT_EQ(account->FilterAccountID, c.Filter);
+        EXPECT_EQ(form->FSavedAccountFilter, c.Saved);
+    }
+    delete form.data();
+}
+TEST_F(MenuRequisitionFb, TheRowAccountIsOpenedUpForServicesAndWorks) { RowAccountOpenedUp(*this); }
+TEST_F(MenuRequisitionDbf, TheRowAccountIsOpenedUpForServicesAndWorks) { RowAccountOpenedUp(*this); }
+
+// Budget mode: an operation giving the VAT account fills the hidden "СФ" page's tax (the entity's
+// first tax whose code holds "НДС") and kind of payment (the first whose code holds "01"); levels
+// already filled are kept.
+template <bool Dbf>
+void VatAnalytics(MenuRequisition<Dbf>& t)
+{
+    auto& host = t.Host();
+    const int entity = t.Entity(QStringLiteral("НДС"));
+    const int otherEntity = t.Entity(QStringLiteral("Чужое"));
+    const QString taxes = QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ");
+    const QString payments = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ");
+    auto tax = [&](const char* code, int owner) {
+        return host.AddRow(taxes, {{QStringLiteral("CODE_"), QString::fromUtf8(code)},
+                                   {QStringLiteral("DESCR_"), QString::fromUtf8(code)},
+                                   {QStringLiteral("OWNER_"), owner},
+                                   {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                   {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    };
+    ASSERT_GT(tax("НДС 10% чужой", otherEntity), 0);
+    ASSERT_GT(tax("НДФЛ", entity), 0);
+    const int vat = tax("НДС 20%", entity);
+    ASSERT_GT(vat, 0);
+    const int payment = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"),
+                                    {{QStringLiteral("CONNECT_"), CatalogueIdOfKey(payments)},
+                                     {QStringLiteral("CODE_"), QStringLiteral("01")},
+                                     {QStringLiteral("DESCR_"), QStringLiteral("Налог")},
+                                     {QStringLiteral("KIND_"), payments},
+                                     {QStringLiteral("SKIND_"), payments},
+                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                     {QStringLiteral("LVL_"), 1}});
+    ASSERT_GT(payment, 0);
+
+    TBudgetMode budget(host);
+    ASSERT_TRUE(budget.Ok);
+    // The VAT account of the budget chart, analysed by КБК, КОСГУ, tax and kind of payment.
+    const int account = 90990;
+    if (AccountCodeById(account).isEmpty()) {
+        ASSERT_EQ(host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
+                              {{QStringLiteral("ID_"), account},
+                               {QStringLiteral("CODE_"), QStringLiteral("303.04.1")},
+                               {QStringLiteral("DESCR_"), QStringLiteral("Расчеты по НДС (бюджет)")},
+                               {QStringLiteral("PARENT_"), host.BudgetAccount(QStringLiteral("303.04"))},
+                               {QStringLiteral("LVL_"), 3},
+                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                               {QStringLiteral("DEL_"), QStringLiteral("0")},
+                               {QStringLiteral("IFIN_"), QStringLiteral("БТ")},
+                               {QStringLiteral("ACTIVITY_"), QStringLiteral("2")},
+                               {QStringLiteral("IDSC1_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК"))},
+                               {QStringLiteral("IDSC2_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОСГУ"))},
+                               {QStringLiteral("IDSC3_"), CatalogueIdOfKey(taxes)},
+                               {QStringLiteral("IDSC4_"), CatalogueIdOfKey(payments)}}),
+                  account);
+        AppConsole()->RefreshChartOfAccounts();
+    }
+    ASSERT_EQ(AccountSubcontoKind(account, 3), CatalogueIdOfKey(taxes));
+    const int operation = AddOperation(host, kKind, QStringLiteral("Списание продуктов с НДС"),
+                                       {{QStringLiteral("IDACCXS_"), account}}, "ДОК.СУМ.", "КСчТЧ", "СчТЧ");
+    ASSERT_GT(operation, 0);
+
+    const struct
+    {
+        const char* Name;
+        int Level3, Level4;       // typed before the operation is chosen
+        int Want3, Want4;
+    } cases[] = {
+        {"empty levels: the entity's VAT and the tax itself", 0, 0, vat, payment},
+        {"a level typed before is kept", -1, 0, -1, payment},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QPointer<TD0404DocForm> form = t.template NewForm<TD0404DocForm>(kKind, entity);
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(form->ctAnalitFrameXS);
+        EXPECT_FALSE(form->ctPageControl->isTabVisible(form->ctPageControl->indexOf(form->ctTabSheetSF)));
+        TDnDataSet* header = form->Document->Header;
+        const int typed = c.Level3 == -1 ? tax("НДС другой", entity) : c.Level3;
+        SetValue(header, "_IDANL3XS_", cds::Value(typed));
+        SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
+        form->HOperChanged(true);
+        EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCXS_"))), account);
+        EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL3XS_"))), c.Want3 == -1 ? typed : c.Want3);
+        EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL4XS_"))), c.Want4);
+        delete form.data();
+    }
+}
+TEST_F(MenuRequisitionFb, InBudgetModeTheOperationsVatAccountFillsTheTaxAndKindOfPayment) { VatAnalytics(*this); }
+TEST_F(MenuRequisitionDbf, InBudgetModeTheOperationsVatAccountFillsTheTaxAndKindOfPayment) { VatAnalytics(*this); }
