@@ -256,6 +256,11 @@ bool TDemoBook::WriteDocument(const TLine& head, const QList<TLine>& rows)
         return Fail(what + QStringLiteral(": запись журнала не принята"));
     const int id = RefIdOf(journal->GetFieldValue(QStringLiteral("_ID_")));
     doc.ConnectId = id;
+    // Later documents name this one as their basis by "@kind/number".
+    const QString name = kind + QLatin1Char('/') + number;
+    if (FRefs.contains(name))
+        return Fail(QStringLiteral("документ %1 № %2 уже записан").arg(kind, number));
+    FRefs.insert(name, id);
     doc.Header->Insert();
     doc.Header->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
     for (const auto& [column, raw] : values) {

@@ -1,8 +1,11 @@
 // The first start of a fresh installation with the demo sources beside the program: the start
-// creates the demo database, the user logs in through the log-in dialog, and the fill pDn runs once
-// its main window is shown writes the demo organisation; the journal of documents window then
+// creates the demo database, the user logs in through the log-in dialog, the main window is shown
+// and the fill pDn runs then writes the demo organisation; the journal of documents window then
 // lists the quarter, posted, and the bookkeeping totals hold its turnovers. The next start leaves
 // the configuration as it is.
+//
+// DN_DEMO_SHOT=<file.png> saves a grab of the main window with the journal of documents open (the
+// README's picture).
 
 #include "demo/uDemoBook.h"
 
@@ -16,6 +19,7 @@
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uUsersSelectForm.h"
+#include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "shell/startup/uProgramBlock.h"
 #include "shell/startup/uStartup.h"
@@ -28,8 +32,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace tDemoFirstStart {
 
@@ -45,11 +52,15 @@ struct TStartResult
     QStringList Errors; // error messages shown
 };
 
-// One start of the folder in this process, logged in as the superuser through the dialog; then
-// what pDn does once its main window is shown, and the journal of documents opened in its window.
-TStartResult StartOnce(TProgramFolder& folder)
+// One start of the folder in this process, logged in as the superuser through the dialog, up to
+// its main window; then what pDn does once the window is shown, and the journal of documents opened
+// in its window (grabbed with the main window when asked). The session then ends and the main
+// window goes.
+TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString())
 {
     TStartResult result;
+    // The start makes the program folder the current one; the tests after this one run where they began.
+    const QString workingFolder = QDir::currentPath();
     const TMessageBoxPresenter previous = SetMessageBoxPresenter([&result](const TMessageBoxRequest& r) {
         if ((r.CallerFlags & MB_ICONMASK) == int(MB_ICONERROR))
             result.Errors << r.Text;
@@ -72,23 +83,33 @@ TStartResult StartOnce(TProgramFolder& folder)
         startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
         result.Started = startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")});
         login.stop();
+        std::unique_ptr<TAppConsoleForm> window;
         if (result.Started) {
+            window.reset(uProgramBlock::CreateMainWindow(console, *startup));
+            window->resize(1280, 800);
+            window->show();
+            QTest::qWait(100);
             result.Filled = FillFreshDemo(startup->Console());
             auto* journal = new TJournalDoc(nullptr, QString(), true, false);
             if (journal->ShowForm(false, -1, QString())) {
-                QPointer<TJournalDocForm> window;
-                for (QWidget* w : QApplication::topLevelWidgets())
+                QPointer<TJournalDocForm> list;
+                for (QWidget* w : QApplication::allWidgets())
                     if (auto* f = qobject_cast<TJournalDocForm*>(w); f && f->Journal == journal)
-                        window = f;
-                if (window) {
-                    TDnDataSet* set = window->Journal->MainDataSet;
+                        list = f;
+                if (list) {
+                    if (!shot.isEmpty()) {
+                        list->showMaximized();
+                        QTest::qWait(200);
+                        window->grab().save(shot);
+                    }
+                    TDnDataSet* set = list->Journal->MainDataSet;
                     cds::ClientDataSet* c = set->ctClientDataSet1;
                     for (c->First(); !c->Eof(); c->Next()) {
                         ++result.Listed;
                         if (DataLayer::ValueText(set->GetFieldValue(QStringLiteral("_ISPOST_"))).trimmed() == QLatin1String("1"))
                             ++result.Posted;
                     }
-                    delete window.data();
+                    delete list.data();
                 }
             } else {
                 delete journal;
@@ -96,11 +117,14 @@ TStartResult StartOnce(TProgramFolder& folder)
             TDnDataSet totals(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
             result.TotalsRows = totals.Open() ? totals.RecordCount() : -1;
         }
+        // The end as the program's: the session ends, then the main window with its windows goes.
         startup->Shutdown();
+        window.reset();
         SetShellUsers(nullptr);
     }
     QCoreApplication::processEvents();
     SetMessageBoxPresenter(previous);
+    QDir::setCurrent(workingFolder);
     return result;
 }
 
@@ -129,7 +153,7 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
     TJournalDoc::Register();
     TJournalDocForm::Register();
 
-    const TStartResult first = StartOnce(folder);
+    const TStartResult first = StartOnce(folder, qEnvironmentVariable("DN_DEMO_SHOT"));
     ASSERT_TRUE(first.Started) << first.Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(first.Filled) << first.Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(first.Errors.isEmpty()) << first.Errors.join(QLatin1Char('\n')).toStdString();
