@@ -421,10 +421,21 @@ bool TDemoBook::Build()
     return ok;
 }
 
+bool IsDemoConfiguration(TAppConsoleCustom& console)
+{
+    const TAppConfig* cfg = console.Config();
+    if (!cfg)
+        return false;
+    if (uDemoConfiguration::IsDemo(*cfg))
+        return true;
+    // A dBASE folder whose configuration the user marked as a demo one ("CFGDemo=1").
+    return console.DatabaseKind() == QLatin1String("DBF") && cfg->ReadBool(cfg->OpenedSection(), QStringLiteral("CFGDemo"), false);
+}
+
 bool FillFreshDemo(TAppConsoleCustom& console)
 {
     const TAppConfig* cfg = console.Config();
-    if (!cfg || !uDemoConfiguration::IsDemo(*cfg) || !TDemoBook::ConfigurationIsFresh())
+    if (!IsDemoConfiguration(console) || !TDemoBook::ConfigurationIsFresh())
         return false;
     const QString sources = TDemoBook::InstalledSources(cfg->ProgramDir);
     if (!QFileInfo(sources).isDir())

@@ -65,7 +65,10 @@ private:
     bool Fail(const QString& text);
 };
 
-// The first start of the demo configuration, the user logged in and the console created: a demo
+// True for the embedded demo configuration "DEMO" and for a dBASE configuration marked as a demo
+// one in config.ini ("CFGDemo=1").
+bool IsDemoConfiguration(TAppConsoleCustom& console);
+// The first start of a demo configuration, the user logged in and the console created: a demo
 // configuration that holds nothing yet gets the demo organisation from the sources beside the
 // program. A failure is told to the user and leaves the configuration empty. True when it was built.
 bool FillFreshDemo(TAppConsoleCustom& console);

@@ -18,6 +18,7 @@
 #include "journals/uJournalDocForm.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uIniFile.h"
 #include "shell/dialogs/uUsersSelectForm.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mainwindow/uShellServices.h"
@@ -29,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -140,10 +142,9 @@ int SourceDocuments()
     return count;
 }
 
-TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAgain)
+// The sources as the build puts them beside the program, and the services of the start.
+void InstallSources(const TProgramFolder& folder)
 {
-    TProgramFolder folder(false);
-    // The sources as the build puts them beside the program.
     const QDir installed(QStringLiteral(DN_BINARY_DIR "/bin/demobook"));
     ASSERT_TRUE(QDir().mkpath(folder.FilePath(QStringLiteral("demobook"))));
     for (const QString& f : installed.entryList({QStringLiteral("*.tsv")}, QDir::Files))
@@ -152,14 +153,27 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
     InstallDataBaseOperations();
     TJournalDoc::Register();
     TJournalDocForm::Register();
+}
 
-    const TStartResult first = StartOnce(folder, qEnvironmentVariable("DN_DEMO_SHOT"));
+// A first start that filled the configuration: every document of the sources listed, posted, and
+// the totals written; no error shown.
+void ExpectFilled(const TStartResult& first)
+{
     ASSERT_TRUE(first.Started) << first.Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(first.Filled) << first.Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(first.Errors.isEmpty()) << first.Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(first.Listed, SourceDocuments());
     EXPECT_EQ(first.Posted, first.Listed);
     EXPECT_GT(first.TotalsRows, 20);
+}
+
+TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAgain)
+{
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(InstallSources(folder));
+
+    const TStartResult first = StartOnce(folder, qEnvironmentVariable("DN_DEMO_SHOT"));
+    ASSERT_NO_FATAL_FAILURE(ExpectFilled(first));
 
     const TStartResult second = StartOnce(folder);
     ASSERT_TRUE(second.Started) << second.Errors.join(QLatin1Char('\n')).toStdString();
@@ -167,6 +181,37 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
     EXPECT_TRUE(second.Errors.isEmpty()) << second.Errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(second.Listed, first.Listed);
     EXPECT_EQ(second.TotalsRows, first.TotalsRows);
+}
+
+// A dBASE configuration the user marked as a demo one: its first start builds the folder from the
+// data dictionary, and the same sources fill it with the quarter, posted; the next start leaves it.
+TEST(DemoFirstStart, DbaseFolderMarkedAsDemoIsFilledOnItsFirstStart)
+{
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(InstallSources(folder));
+    for (const char* sub : {"dbf", "frm", "out", "set"})
+        ASSERT_TRUE(QDir().mkpath(folder.FilePath(QString::fromLatin1(sub))));
+    {
+        TIniFile ini(folder.FilePath(QStringLiteral("config.ini")));
+        const QString section = QStringLiteral("DBF");
+        ini.WriteString(section, QStringLiteral("CFGName"), QStringLiteral("Демонстрационная (dBASE)"));
+        ini.WriteString(section, QStringLiteral("CFGDBCommon"), folder.FilePath(QStringLiteral("dbf")));
+        ini.WriteString(section, QStringLiteral("CFGForms"), folder.FilePath(QStringLiteral("frm")));
+        ini.WriteString(section, QStringLiteral("CFGIniCommon"), folder.FilePath(QStringLiteral("set")));
+        ini.WriteString(section, QStringLiteral("CFGFormsOut"), folder.FilePath(QStringLiteral("out")));
+        ini.WriteString(section, QStringLiteral("CFGDBcType"), QStringLiteral("DBF"));
+        ini.WriteString(section, QStringLiteral("CFGDemo"), QStringLiteral("1"));
+        folder.SetSetup(QStringLiteral("SectionName"), section);
+    }
+
+    const TStartResult first = StartOnce(folder);
+    ASSERT_NO_FATAL_FAILURE(ExpectFilled(first));
+    EXPECT_TRUE(QFileInfo::exists(folder.FilePath(QStringLiteral("dbf/SET0003.MDX"))));
+
+    const TStartResult second = StartOnce(folder);
+    ASSERT_TRUE(second.Started) << second.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(second.Filled);
+    EXPECT_EQ(second.Listed, first.Listed);
 }
 
 }  // namespace tDemoFirstStart
