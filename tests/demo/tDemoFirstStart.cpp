@@ -1,8 +1,8 @@
 // The first start of a fresh installation with the demo sources beside the program: the start
 // creates the demo database, the user logs in through the log-in dialog, the main window is shown
 // and the fill pDn runs then writes the demo organisation; the journal of documents window then
-// lists the quarter, posted, and the bookkeeping totals hold its turnovers. The next start leaves
-// the configuration as it is.
+// lists the quarter, posted, its print command opens a cash receipt order's printed form filled,
+// and the bookkeeping totals hold its turnovers. The next start leaves the configuration as it is.
 //
 // DN_DEMO_SHOT=<file.png> saves a grab of the main window with the journal of documents open (the
 // README's picture).
@@ -13,18 +13,24 @@
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
+#include "documents/uDocument.h"
 #include "documents/uJournalDoc.h"
 #include "journals/uJournalDocForm.h"
+#include "printforms/uPrintFormsRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uIniFile.h"
+#include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uUsersSelectForm.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "shell/startup/uProgramBlock.h"
 #include "shell/startup/uStartup.h"
 #include "shell/startup/uUsers.h"
+#include "platform/workbook/uF1Book.h"
+#include "workbook/uTableEditorForm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -51,8 +58,44 @@ struct TStartResult
     int Listed = 0;     // documents in the journal of documents window
     int Posted = 0;     // of them posted
     int TotalsRows = 0;
+    QString Printed;    // the printed form of a cash receipt order, cells joined by "|", rows by new lines
+    QStringList Offered; // the printed forms the order offered
     QStringList Errors; // error messages shown
 };
+
+// The id of a document kind; 0 when the kinds have no such one.
+int DocumentKindId(const QString& kind)
+{
+    TDnDataSet* kinds = DocumentKinds();
+    return kinds && kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(kind), true, cds::LocateDefault)
+               ? RefIdOf(kinds->GetFieldValue(QStringLiteral("_ID_")))
+               : 0;
+}
+
+// The text of the printed form's window that opened (sheet 1), or why there is none.
+QString PrintedWindowText()
+{
+    TTableEditorForm* sheet = nullptr;
+    for (int i = 0; i < 100 && !sheet; ++i) {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* f = qobject_cast<TTableEditorForm*>(w))
+                sheet = f;
+        if (!sheet)
+            QTest::qWait(50);
+    }
+    if (!sheet)
+        return QStringLiteral("no printed form window");
+    const TF1Book61& book = sheet->Book();
+    QStringList rows;
+    for (int r = 1; r <= book.LastRow(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= book.LastCol(); ++c)
+            cells << book.TextRC(r, c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    delete sheet;
+    return rows.join(QLatin1Char('\n'));
+}
 
 // One start of the folder in this process, logged in as the superuser through the dialog, up to
 // its main window; then what pDn does once the window is shown, and the journal of documents opened
@@ -106,10 +149,34 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString())
                     }
                     TDnDataSet* set = list->Journal->MainDataSet;
                     cds::ClientDataSet* c = set->ctClientDataSet1;
+                    int cashOrder = 0;
                     for (c->First(); !c->Eof(); c->Next()) {
                         ++result.Listed;
                         if (DataLayer::ValueText(set->GetFieldValue(QStringLiteral("_ISPOST_"))).trimmed() == QLatin1String("1"))
                             ++result.Posted;
+                        if (list->CurrentKindId() == DocumentKindId(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"))
+                            && DataLayer::ValueText(set->GetFieldValue(QStringLiteral("_DOCNUM_"))).trimmed() == QLatin1String("2"))
+                            cashOrder = list->CurrentId();
+                    }
+                    // The cash receipt order's printed form, by the window's print command.
+                    if (cashOrder > 0 && set->LocateRecord(QStringLiteral("_ID_"), cds::Value(cashOrder), true)) {
+                        // Of the order's printed forms the user picks the cash receipt order.
+                        QStringList& offered = result.Offered;
+                        const TModalRunner previousRunner = SetModalRunner([&offered](QDialog& dialog) {
+                            auto* lines = dialog.findChild<QListWidget*>(QStringLiteral("ctListBox"));
+                            if (!lines)
+                                return 0;
+                            for (int i = 0; i < lines->count(); ++i)
+                                offered << lines->item(i)->text();
+                            const auto chosen = lines->findItems(QStringLiteral("(КО-1)"), Qt::MatchContains);
+                            if (chosen.isEmpty())
+                                return 0;
+                            lines->setCurrentItem(chosen.first());
+                            return 1;
+                        });
+                        list->cmdPrint->trigger();
+                        SetModalRunner(previousRunner);
+                        result.Printed = PrintedWindowText();
                     }
                     delete list.data();
                 }
@@ -142,17 +209,23 @@ int SourceDocuments()
     return count;
 }
 
-// The sources as the build puts them beside the program, and the services of the start.
+// The demo's sources and the printed forms as the build puts them beside the program, and the
+// services of the start.
 void InstallSources(const TProgramFolder& folder)
 {
-    const QDir installed(QStringLiteral(DN_BINARY_DIR "/bin/demobook"));
-    ASSERT_TRUE(QDir().mkpath(folder.FilePath(QStringLiteral("demobook"))));
-    for (const QString& f : installed.entryList({QStringLiteral("*.tsv")}, QDir::Files))
-        ASSERT_TRUE(QFile::copy(installed.filePath(f), folder.FilePath(QStringLiteral("demobook/") + f)));
+    for (const char* sub : {"demobook", "templates"}) {
+        const QString name = QString::fromLatin1(sub);
+        const QDir installed(QStringLiteral(DN_BINARY_DIR "/bin/") + name);
+        ASSERT_TRUE(QDir().mkpath(folder.FilePath(name)));
+        for (const QString& f : installed.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(installed.filePath(f), folder.FilePath(name + QLatin1Char('/') + f)));
+    }
     uProgramBlock::InstallProgramServices();
     InstallDataBaseOperations();
     TJournalDoc::Register();
     TJournalDocForm::Register();
+    TTableEditorForm::Register();
+    InstallDocumentPrinting();
 }
 
 // A first start that filled the configuration: every document of the sources listed, posted, and
@@ -174,6 +247,11 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
 
     const TStartResult first = StartOnce(folder, qEnvironmentVariable("DN_DEMO_SHOT"));
     ASSERT_NO_FATAL_FAILURE(ExpectFilled(first));
+    // The cash receipt order printed from the journal window: the organisation, the payer, the
+    // basis and the sum the sources give.
+    for (const char* shown : {"ООО «Вектор-Трейд»", "Сидоров Павел Андреевич", "Авансовый отчет № 1", "2500"})
+        EXPECT_TRUE(first.Printed.contains(QString::fromUtf8(shown)))
+            << shown << "\n" << first.Printed.toStdString() << "\noffered: " << first.Offered.join(QStringLiteral(", ")).toStdString();
 
     const TStartResult second = StartOnce(folder);
     ASSERT_TRUE(second.Started) << second.Errors.join(QLatin1Char('\n')).toStdString();
