@@ -2,7 +2,8 @@
 // creates the demo database, the user logs in through the log-in dialog, the main window is shown
 // and the fill pDn runs then writes the demo organisation; the journal of documents window then
 // lists the quarter, posted, its print command opens a cash receipt order's printed form filled,
-// and the bookkeeping totals hold its turnovers. The next start leaves the configuration as it is.
+// the registers' windows of the menu show the fixed asset's card and the goods' balances, and the
+// bookkeeping totals hold its turnovers. The next start leaves the configuration as it is.
 //
 // DN_DEMO_SHOT=<file.png> saves a grab of the main window with the journal of documents open (the
 // README's picture).
@@ -19,12 +20,16 @@
 #include "documents/uJournalDoc.h"
 #include "journals/uJournalDocForm.h"
 #include "printforms/uPrintFormsRegistration.h"
+#include "regforms/uRegFormsRegistration.h"
+#include "regforms/uRegisterForm.h"
+#include "registers/uRegister.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/console/uIniFile.h"
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uUsersSelectForm.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
+#include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "shell/startup/uProgramBlock.h"
 #include "shell/startup/uStartup.h"
@@ -46,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace tDemoFirstStart {
 
@@ -60,6 +66,8 @@ struct TStartResult
     int TotalsRows = 0;
     QString Printed;    // the printed form of a cash receipt order, cells joined by "|", rows by new lines
     QStringList Offered; // the printed forms the order offered
+    std::vector<double> Assets; // the fixed-asset register window: cards, quantity, cost, depreciation
+    double Goods = -1;          // the goods register window: the quantity of its cards
     QStringList Errors; // error messages shown
 };
 
@@ -70,6 +78,28 @@ int DocumentKindId(const QString& kind)
     return kinds && kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(kind), true, cds::LocateDefault)
                ? RefIdOf(kinds->GetFieldValue(QStringLiteral("_ID_")))
                : 0;
+}
+
+// The register window of the menu's register command (104 goods, 105 fixed assets): the sums of
+// the columns over the cards it shows, the number of cards first. The window is closed after.
+std::vector<double> RegisterWindowSums(int number, const QStringList& columns)
+{
+    RunRegisterByNumber(nullptr, number, 0);
+    TRegisterForm* window = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TRegisterForm*>(w); f && f->Register)
+            window = f;
+    if (!window)
+        return {};
+    std::vector<double> sums(size_t(columns.size()) + 1, 0.0);
+    TDnDataSet* cards = window->Register->MainDataSet;
+    for (cards->ctClientDataSet1->First(); !cards->ctClientDataSet1->Eof(); cards->ctClientDataSet1->Next()) {
+        sums[0] += 1;
+        for (int i = 0; i < columns.size(); ++i)
+            sums[size_t(i) + 1] += cards->GetFieldValue(QLatin1Char('_') + columns[i] + QLatin1Char('_')).toDouble();
+    }
+    delete window;
+    return sums;
 }
 
 // The text of the printed form's window that opened (sheet 1), or why there is none.
@@ -183,6 +213,11 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString())
             } else {
                 delete journal;
             }
+            if (result.Filled) {
+                result.Assets = RegisterWindowSums(105, {QStringLiteral("ECOL"), QStringLiteral("SUMBS"), QStringLiteral("SUMAM")});
+                const std::vector<double> goods = RegisterWindowSums(104, {QStringLiteral("ECOL")});
+                result.Goods = goods.size() == 2 ? goods[1] : -1;
+            }
             TDnDataSet totals(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
             result.TotalsRows = totals.Open() ? totals.RecordCount() : -1;
         }
@@ -226,6 +261,7 @@ void InstallSources(const TProgramFolder& folder)
     TJournalDocForm::Register();
     TTableEditorForm::Register();
     InstallDocumentPrinting();
+    RegisterRegisterWindows();
 }
 
 // A first start that filled the configuration: every document of the sources listed, posted, and
@@ -252,6 +288,11 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
     for (const char* shown : {"ООО «Вектор-Трейд»", "Сидоров Павел Андреевич", "Авансовый отчет № 1", "2500"})
         EXPECT_TRUE(first.Printed.contains(QString::fromUtf8(shown)))
             << shown << "\n" << first.Printed.toStdString() << "\noffered: " << first.Offered.join(QStringLiteral(", ")).toStdString();
+
+    // The registers' windows of the menu: the server's one card at its cost, depreciated for two
+    // months; the goods that came in less those that went out (5 + 10 + 4 + 0 + 30 + 200).
+    EXPECT_EQ(first.Assets, (std::vector<double>{1, 1, 180000, 10000}));
+    EXPECT_EQ(first.Goods, 249);
 
     const TStartResult second = StartOnce(folder);
     ASSERT_TRUE(second.Started) << second.Errors.join(QLatin1Char('\n')).toStdString();
