@@ -2,8 +2,8 @@
 // creates the demo database, the user logs in through the log-in dialog, the main window is shown
 // and the fill pDn runs then writes the demo organisation; the journal of documents window then
 // lists the quarter, posted, its print command opens a cash receipt order's printed form filled,
-// the registers' windows of the menu show the fixed asset's card and the goods' balances, and the
-// bookkeeping totals hold its turnovers. The next start leaves the configuration as it is.
+// the registers' windows of the menu show the fixed asset's card, the goods' balances and what
+// the buyers owe, and the bookkeeping totals hold its turnovers. The next start leaves the configuration as it is.
 //
 // DN_DEMO_SHOT=<file.png> saves a grab of the main window with the journal of documents open (the
 // README's picture).
@@ -14,6 +14,7 @@
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
@@ -22,6 +23,9 @@
 #include "printforms/uPrintFormsRegistration.h"
 #include "regforms/uRegFormsRegistration.h"
 #include "regforms/uRegisterForm.h"
+#include "settlements/uRegisterKAG.h"
+#include "settlements/uRegisterKAGForm.h"
+#include "settlements/uSettlementsRegistration.h"
 #include "registers/uRegister.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/console/uAppConsole.h"
@@ -50,6 +54,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -68,6 +73,7 @@ struct TStartResult
     QStringList Offered; // the printed forms the order offered
     std::vector<double> Assets; // the fixed-asset register window: cards, quantity, cost, depreciation
     double Goods = -1;          // the goods register window: the quantity of its cards
+    std::map<QString, double> Owed; // the register of settlements on 62.01 at the quarter's end: debt by counterparty
     QStringList Errors; // error messages shown
 };
 
@@ -100,6 +106,32 @@ std::vector<double> RegisterWindowSums(int number, const QStringList& columns)
     }
     delete window;
     return sums;
+}
+
+// The register of settlements by its menu command, its selection set to the one account 62.01
+// (buyers) at the end of the quarter and filled as the window's refresh fills it: the debit balance of
+// each counterparty that owes. The window is closed after.
+std::map<QString, double> BuyersOwing()
+{
+    std::map<QString, double> owed;
+    OpenCounterpartyRegister(nullptr, 101, 0);
+    TRegisterKAGForm* window = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TRegisterKAGForm*>(w); f && f->Register_)
+            window = f;
+    if (!window)
+        return {{QStringLiteral("no register window"), 0}};
+    TRegisterKAG* reg = window->Register_;
+    reg->Filter.EDate = QDate(2025, 3, 31);
+    reg->Filter.IsFltrAcc = true;
+    reg->Filter.IdAcc = AccountIdByCode(QStringLiteral(" 62.01"));
+    if (!reg->SaveFilter() || !reg->Fill())
+        owed[QStringLiteral("not filled: ") + reg->LastMessage] = 0;
+    for (const TKagRow& row : reg->Rows)
+        if (row.SumDt != 0)
+            owed[row.KagDescr.trimmed()] += MoneyToDouble(row.SumDt);
+    delete window;
+    return owed;
 }
 
 // The text of the printed form's window that opened (sheet 1), or why there is none.
@@ -217,6 +249,7 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString())
                 result.Assets = RegisterWindowSums(105, {QStringLiteral("ECOL"), QStringLiteral("SUMBS"), QStringLiteral("SUMAM")});
                 const std::vector<double> goods = RegisterWindowSums(104, {QStringLiteral("ECOL")});
                 result.Goods = goods.size() == 2 ? goods[1] : -1;
+                result.Owed = BuyersOwing();
             }
             TDnDataSet totals(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
             result.TotalsRows = totals.Open() ? totals.RecordCount() : -1;
@@ -262,6 +295,7 @@ void InstallSources(const TProgramFolder& folder)
     TTableEditorForm::Register();
     InstallDocumentPrinting();
     RegisterRegisterWindows();
+    RegisterSettlementWindows();
 }
 
 // A first start that filled the configuration: every document of the sources listed, posted, and
@@ -293,6 +327,9 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
     // months; the goods that came in less those that went out (5 + 10 + 4 + 0 + 30 + 200).
     EXPECT_EQ(first.Assets, (std::vector<double>{1, 1, 180000, 10000}));
     EXPECT_EQ(first.Goods, 249);
+    // The register of settlements: of the buyers only the school (its code 008) still owes, 405,000
+    // less the 300,000 it paid.
+    EXPECT_EQ(first.Owed, (std::map<QString, double>{{QStringLiteral("008"), 105000}}));
 
     const TStartResult second = StartOnce(folder);
     ASSERT_TRUE(second.Started) << second.Errors.join(QLatin1Char('\n')).toStdString();
