@@ -256,6 +256,11 @@ bool TDemoBook::WriteDocument(const TLine& head, const QList<TLine>& rows)
         return Fail(what + QStringLiteral(": запись журнала не принята"));
     const int id = RefIdOf(journal->GetFieldValue(QStringLiteral("_ID_")));
     doc.ConnectId = id;
+    // Later documents name this one as their basis by "@kind/number".
+    const QString name = kind + QLatin1Char('/') + number;
+    if (FRefs.contains(name))
+        return Fail(QStringLiteral("документ %1 № %2 уже записан").arg(kind, number));
+    FRefs.insert(name, id);
     doc.Header->Insert();
     doc.Header->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(id));
     for (const auto& [column, raw] : values) {
@@ -416,10 +421,21 @@ bool TDemoBook::Build()
     return ok;
 }
 
+bool IsDemoConfiguration(TAppConsoleCustom& console)
+{
+    const TAppConfig* cfg = console.Config();
+    if (!cfg)
+        return false;
+    if (uDemoConfiguration::IsDemo(*cfg))
+        return true;
+    // A dBASE folder whose configuration the user marked as a demo one ("CFGDemo=1").
+    return console.DatabaseKind() == QLatin1String("DBF") && cfg->ReadBool(cfg->OpenedSection(), QStringLiteral("CFGDemo"), false);
+}
+
 bool FillFreshDemo(TAppConsoleCustom& console)
 {
     const TAppConfig* cfg = console.Config();
-    if (!cfg || !uDemoConfiguration::IsDemo(*cfg) || !TDemoBook::ConfigurationIsFresh())
+    if (!IsDemoConfiguration(console) || !TDemoBook::ConfigurationIsFresh())
         return false;
     const QString sources = TDemoBook::InstalledSources(cfg->ProgramDir);
     if (!QFileInfo(sources).isDir())

@@ -11,8 +11,9 @@
 // books.tsv, one row of a book a line:   table key <TAB> name | - <TAB> COLUMN=value ...
 // documents.tsv, a document a line:      kind <TAB> number <TAB> yyyy-mm-dd <TAB> COLUMN=value ...
 //                and its rows below it:  <TAB> COLUMN=value ...
-// Values: "@name" the id of the book row written under that name, "#50.01" the account of the
-// chart, "$KIND" the document kind, "yyyy-mm-dd" a date; anything else as the column takes it.
+// Values: "@name" the id of the book row written under that name (a document written above is
+// named "@kind/number"), "#50.01" the account of the chart, "$KIND" the document kind,
+// "yyyy-mm-dd" a date; anything else as the column takes it.
 // A document's column goes to its journal record and to its header, wherever the column exists;
 // OPER=@name is its business operation; its legal entity is the first one of books.tsv unless
 // IDURL is given.
@@ -64,7 +65,10 @@ private:
     bool Fail(const QString& text);
 };
 
-// The first start of the demo configuration, the user logged in and the console created: a demo
+// True for the embedded demo configuration "DEMO" and for a dBASE configuration marked as a demo
+// one in config.ini ("CFGDemo=1").
+bool IsDemoConfiguration(TAppConsoleCustom& console);
+// The first start of a demo configuration, the user logged in and the console created: a demo
 // configuration that holds nothing yet gets the demo organisation from the sources beside the
 // program. A failure is told to the user and leaves the configuration empty. True when it was built.
 bool FillFreshDemo(TAppConsoleCustom& console);

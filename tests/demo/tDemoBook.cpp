@@ -21,7 +21,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace tDemoBook {
 
@@ -232,6 +234,35 @@ TEST_P(DemoBook, QuarterIsPostedAndItsTotalsAreHledgers)
         EXPECT_EQ(balance, expectedGoods);
     }
 
+    // The register of fixed assets: the server's one card, accepted at its cost on 01.01 and
+    // depreciated twice; the acceptance and both depreciations are its movements.
+    {
+        TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.ОС"));
+        ASSERT_TRUE(cards.Open());
+        ASSERT_EQ(cards.RecordCount(), 1);
+        TDnDataSet assets(nullptr, QStringLiteral("СПРАВОЧНИК.ОС"));
+        ASSERT_TRUE(assets.Open());
+        ASSERT_TRUE(assets.LocateRecord(QStringLiteral("_ID_"), cards.GetFieldValue(QStringLiteral("_IDNOM_")), false, cds::LocateDefault));
+        EXPECT_EQ(DataLayer::ValueText(assets.GetFieldValue(QStringLiteral("_CODE_"))).trimmed(), QStringLiteral("0001"));
+        EXPECT_EQ(Code(RefIdOf(cards.GetFieldValue(QStringLiteral("_IDACC_")))), QStringLiteral("01.01"));
+        EXPECT_EQ(cards.GetFieldValue(QStringLiteral("_ECOL_")).toDouble(), 1.0);
+        EXPECT_EQ(cards.GetFieldValue(QStringLiteral("_SUMBS_")).toDouble(), 180000.0);
+        EXPECT_EQ(cards.GetFieldValue(QStringLiteral("_SUMAM_")).toDouble(), 10000.0);
+        EXPECT_EQ(cards.GetFieldValue(QStringLiteral("_SUMOS_")).toDouble(), 170000.0);
+        EXPECT_EQ(DataLayer::ValueText(cards.GetFieldValue(QStringLiteral("_CONDITION_"))).trimmed(), QStringLiteral("1"));
+        EXPECT_EQ(cards.GetFieldValue(QStringLiteral("_SROKPI_")).toInt(), 36);
+        TDnDataSet moves(nullptr, QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"));
+        ASSERT_TRUE(moves.Open());
+        EXPECT_EQ(moves.RecordCount(), 3);
+        std::vector<double> depreciation;
+        for (moves.ctClientDataSet1->First(); !moves.ctClientDataSet1->Eof(); moves.ctClientDataSet1->Next()) {
+            EXPECT_EQ(moves.GetFieldValue(QStringLiteral("_CONNECT_")), cards.GetFieldValue(QStringLiteral("_ID_")));
+            depreciation.push_back(moves.GetFieldValue(QStringLiteral("_SUMAM_")).toDouble());
+        }
+        std::sort(depreciation.begin(), depreciation.end());
+        EXPECT_EQ(depreciation, (std::vector<double>{0, 5000, 10000}));
+    }
+
     // The totals against hledger over the same posted entries, per account and month.
     const TMonthly totals = RegisterTurnovers();
     ASSERT_FALSE(totals.empty());
@@ -249,6 +280,19 @@ TEST_P(DemoBook, QuarterIsPostedAndItsTotalsAreHledgers)
     // Cash and the bank account as the sources make them: what came in less what went out.
     EXPECT_EQ(totals.at({QStringLiteral("50.01"), 1}), (50000 - 20000 + 2500) * 100LL);
     EXPECT_EQ(totals.at({QStringLiteral("01.01"), 1}), 180000 * 100LL);
+    // The purchase book of each month deducts its VAT (the goods', the server's, the telephone's);
+    // the sales charged theirs. Received VAT is all deducted, so 19.xx closes every month.
+    EXPECT_EQ(totals.at({QStringLiteral("68.02"), 1}), (153000 + 36000 + 600 - 76500) * 100LL);
+    EXPECT_EQ(totals.at({QStringLiteral("68.02"), 3}), (53000 + 600 - 67500 - 46500) * 100LL);
+    for (int m = 1; m <= 3; ++m)
+        for (const char* vat : {"19.01", "19.03", "19.04"})
+            EXPECT_EQ(totals.count({QString::fromLatin1(vat), m}), 0u) << vat << " month " << m;
+    // March's advances: the buyer's 100,000 is offset against its sale, the 318,000 paid ahead
+    // against the supplier's delivery; neither advance account keeps a balance.
+    EXPECT_EQ(totals.at({QStringLiteral("62.01"), 3}), (405000 + 279000 - 300000 - 100000 - 179000) * 100LL);
+    EXPECT_EQ(totals.count({QStringLiteral("62.02"), 3}), 0u);
+    EXPECT_EQ(totals.count({QStringLiteral("60.02"), 3}), 0u);
+    EXPECT_EQ(Rows(QStringLiteral("ДОКУМЕНТ.ЗАКРЫТИЕ_ПЕРИОДА")), 3);
     if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
         GTEST_SKIP() << "hledger is not installed";
     QString error;
