@@ -127,18 +127,18 @@ bool TRegister::PostAssetRow()
     TDnDataSet* c = MainDataSet;
     bool found = false;
     if (x.ChosenCard) {
-        if (!SelectCards(QStringLiteral("(ID_=%1)").arg(x.ChosenCard)))
+        if (!SelectCards(c->IdTerm(QStringLiteral("ID_"), x.ChosenCard)))
             return Fail(QStringLiteral("не прочитаны карточки регистра"));
         found = c->RecordCount() > 0 && IntOf(c, "_IDNOM_") == x.Item && IntOf(c, "_IDURL_") == x.LegalEntity
                 && IntOf(c, "_IDACC_") == x.Account && IntOf(c, "_IDKBK_") == x.Kbk;
     }
     if (!found) {
-        QStringList parts{QStringLiteral("(IDNOM_=%1)").arg(x.Item), QStringLiteral("(IDURL_=%1)").arg(x.LegalEntity)};
+        QStringList parts{c->IdTerm(QStringLiteral("IDNOM_"), x.Item), c->IdTerm(QStringLiteral("IDURL_"), x.LegalEntity)};
         if (perPlace)
-            parts << QStringLiteral("(IDSCLAD_=%1)").arg(x.Warehouse) << QStringLiteral("(IDMOL_=%1)").arg(x.Person);
-        parts << QStringLiteral("(IDACC_=%1)").arg(x.Account);
+            parts << c->IdTerm(QStringLiteral("IDSCLAD_"), x.Warehouse) << c->IdTerm(QStringLiteral("IDMOL_"), x.Person);
+        parts << c->IdTerm(QStringLiteral("IDACC_"), x.Account);
         if (x.Kbk)
-            parts << QStringLiteral("(IDKBK_=%1)").arg(x.Kbk);
+            parts << c->IdTerm(QStringLiteral("IDKBK_"), x.Kbk);
         if (!x.IFin.isEmpty())
             parts << QStringLiteral("(IFIN_=") + SqlText::Quote(x.IFin) + QLatin1Char(')');
         parts << (partialCard ? QStringLiteral("(ISPARTIAL_='1')") : QStringLiteral("((ISPARTIAL_='0') or (ISPARTIAL_ is null))"));
@@ -305,7 +305,7 @@ void TRegister::RestoreCardState(const QDate& date, const QString& time, bool fr
     TDnDataSet* source = History;
     if (!fromOpenHistory && History) {
         History->ConnectId = -1;
-        History->AddCondition(QStringLiteral("(CONNECT_=%1)").arg(card), true);
+        History->AddCondition(History->IdTerm(QStringLiteral("CONNECT_"), card), true);
         History->Open();
     }
     // The last record of the card at or before the moment, by date, time and id. An open history
@@ -410,7 +410,7 @@ bool TRegister::FindCardMovements(bool locate)
     if (locate)
         return Movements->LocateRecord(QStringLiteral("_CONNECT_"), cds::Value(QString::number(card)), true, cds::LocateDefault);
     Movements->ConnectId = -1;
-    Movements->AddCondition(QStringLiteral("(CONNECT_=%1)").arg(card), true);
+    Movements->AddCondition(Movements->IdTerm(QStringLiteral("CONNECT_"), card), true);
     if (!Movements->Open())
         return false;
     Movements->ctClientDataSet1->First();

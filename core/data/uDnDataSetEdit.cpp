@@ -469,6 +469,7 @@ bool TDnDataSet::ExecSQL(const QString& statement)
             ctClientDataSet1->ClearFields();
             EnsureProvider();
             FSelectText = statement;
+            FBoundParams.clear();
             ctClientDataSet1->SetCommandText(statement);
             ctClientDataSet1->Open();
             return true;

@@ -100,6 +100,8 @@ cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
             EnsureStarted();
         }
         FRead = FCache->Acquire(*tr, statement);
+        if (!FBoundParams.isEmpty() && statement == FBoundStatement)
+            FRead->SetParams(FBoundParams);
         FRead->Execute();
     } catch (const EFirebirdError& e) {
         FRead.Reset();
@@ -114,6 +116,15 @@ cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
     }
     FRow.assign(defs.size(), cds::Value());
     return defs;
+}
+
+bool TFbProvider::BindParams(const QString& statement, const std::vector<cds::Value>& params)
+{
+    FBoundStatement = statement;
+    FBoundParams.clear();
+    for (const cds::Value& v : params)
+        FBoundParams << ToParam(v);
+    return true;
 }
 
 bool TFbProvider::Fetch(int maxRows, cds::RowSink& sink)

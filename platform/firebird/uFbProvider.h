@@ -33,6 +33,7 @@ public:
     void SetCommitOnEndApply(bool on) { FCommitOnEndApply = on; }
 
     cds::FieldDefs OpenStatement(const QString& statement) override;
+    bool BindParams(const QString& statement, const std::vector<cds::Value>& params) override;
     bool Fetch(int maxRows, cds::RowSink& sink) override;
     void CloseStatement() override;
 
@@ -55,6 +56,8 @@ private:
     std::shared_ptr<TFbStatementCache> FCache;
     TFbStatementCache::TLease FRead;
     std::vector<cds::Value> FRow;
+    QString FBoundStatement;   // the statement whose markers take FBoundParams
+    QVariantList FBoundParams;
     QSet<QString> FTableColumns;   // upper-cased columns of the update table
 
     void EnsureStarted();
