@@ -204,6 +204,16 @@ bool TRegister::SelectCards(const QString& condition)
     return MainDataSet->Open();
 }
 
+bool TRegister::SelectCard(int id)
+{
+    TDnDataSet* c = MainDataSet;
+    cds::ClientDataSet* cards = c->ctClientDataSet1;
+    if (cards->Active() && cards->State() == cds::DataSetState::Browse && !c->HasChanges() && c->RecordCount() > 0
+        && IntOf(c, "_ID_") == id)
+        return true;
+    return SelectCards(c->IdTerm(QStringLiteral("ID_"), id));
+}
+
 bool TRegister::SaveCards()
 {
     if (!MainDataSet->ApplyUpdates(false))
@@ -403,7 +413,7 @@ bool TRegister::UnpostDocument(int documentId)
         if (FaultHook())
             FaultHook()(done);
         const int card = IntOf(Movements, "_CONNECT_");
-        if (!SelectCards(MainDataSet->IdTerm(QStringLiteral("ID_"), card)) || MainDataSet->RecordCount() == 0)
+        if (!SelectCard(card) || MainDataSet->RecordCount() == 0)
             return Fail(QStringLiteral("Движение %1: карточка регистра %2 не найдена").arg(IntOf(Movements, "_ID_")).arg(card));
         if (!FAssets) {
             TDnDataSet* c = MainDataSet;
@@ -524,7 +534,7 @@ bool TRegister::FindOrCreateStockCard()
     TDnDataSet* c = MainDataSet;
     bool found = false;
     if (x.ChosenCard) {
-        if (!SelectCards(c->IdTerm(QStringLiteral("ID_"), x.ChosenCard)))
+        if (!SelectCard(x.ChosenCard))
             return Fail(QStringLiteral("не прочитаны карточки регистра"));
         found = c->RecordCount() > 0 && IntOf(c, "_IDNOM_") == x.Item && IntOf(c, "_IDURL_") == x.LegalEntity
                 && IntOf(c, "_IDSCLAD_") == x.Warehouse && IntOf(c, "_IDMOL_") == x.Person && IntOf(c, "_IDACC_") == x.Account

@@ -127,7 +127,7 @@ bool TRegister::PostAssetRow()
     TDnDataSet* c = MainDataSet;
     bool found = false;
     if (x.ChosenCard) {
-        if (!SelectCards(c->IdTerm(QStringLiteral("ID_"), x.ChosenCard)))
+        if (!SelectCard(x.ChosenCard))
             return Fail(QStringLiteral("не прочитаны карточки регистра"));
         found = c->RecordCount() > 0 && IntOf(c, "_IDNOM_") == x.Item && IntOf(c, "_IDURL_") == x.LegalEntity
                 && IntOf(c, "_IDACC_") == x.Account && IntOf(c, "_IDKBK_") == x.Kbk;

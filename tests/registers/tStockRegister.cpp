@@ -388,4 +388,31 @@ TYPED_TEST(StockRegister, ADisposalOfManyRowsTakesEachRowFromItsChosenCard)
     EXPECT_EQ(this->Moves().size(), 2 * int(left.size()));
 }
 
+// Rows that take one after another from the same card find it as the row before left it, and
+// unposting gives every row back.
+TYPED_TEST(StockRegister, RowsTakingFromOneCardInTurnEachSeeTheCardAsTheRowBeforeLeftIt)
+{
+    this->Db->Services.DefaultMethod = QStringLiteral("5");
+    const int receipt = this->Receipt(QDate(2024, 3, 1), QStringLiteral("П-1"), {Row(7, 10, 100)});
+    ASSERT_TRUE(this->Db->Post(kMat, kReceipt, receipt, {}));
+    const int card = RefIdOf(this->Cards()[0].at(QStringLiteral("ID_")));
+    const TValues chosen{{QStringLiteral("IDREG"), cds::Value(card)}};
+    TPostFlags credit;
+    credit.Credit = true;
+    const int issue = this->Receipt(QDate(2024, 3, 2), QStringLiteral("В-1"),
+                                    {Row(7, 2, 20, chosen), Row(7, 3, 30, chosen), Row(7, 1, 10, chosen)}, kIssue);
+    ASSERT_TRUE(this->Db->Post(kMat, kIssue, issue, credit)) << this->Db->LastError.toStdString();
+    auto cards = this->Cards();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_DOUBLE_EQ(Num(cards[0], "ECOL_"), 4);
+    EXPECT_DOUBLE_EQ(Num(cards[0], "ESUMSEB_"), 40);
+    EXPECT_EQ(this->Moves().size(), 4);
+    ASSERT_TRUE(this->Db->Unpost(kMat, issue)) << this->Db->LastError.toStdString();
+    cards = this->Cards();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_DOUBLE_EQ(Num(cards[0], "ECOL_"), 10);
+    EXPECT_DOUBLE_EQ(Num(cards[0], "ESUMSEB_"), 100);
+    EXPECT_EQ(this->Moves().size(), 1);
+}
+
 }  // namespace
