@@ -268,9 +268,11 @@ bool TRegister::WriteAssetMovement()
     if (!m->Insert())
         return Fail(QStringLiteral("движение не добавлено"));
     // The card's columns first; the movement's own columns below win over any of the same name.
+    const TColumnFields& card = F->ColumnsOf(c);
+    const TColumnFields& movement = F->ColumnsOf(m);
     for (const TStructureTableCollectionItem& col : c->Columns)
-        if (col.Field_Name != QLatin1String("ID_") && col.Field_Name != QLatin1String("CONNECT_") && HasColumn(m, col.Field_Name))
-            m->SetFieldValue(Key(col.Field_Name), Field(c, col.Field_Name), true);
+        if (col.Field_Name != QLatin1String("ID_") && col.Field_Name != QLatin1String("CONNECT_") && movement.Has(col.Field_Name))
+            m->SetFieldValue(Key(col.Field_Name), card.Value(col.Field_Name), true);
     m->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(IntOf(c, "_ID_")));
     m->SetFieldValue(QStringLiteral("_IDDOC_"), cds::Value(x.DocId));
     m->SetFieldValue(QStringLiteral("_IDDOCITEM_"), cds::Value(RefIdOf(x.R(QStringLiteral("_ID_")))));
@@ -352,15 +354,17 @@ void TRegister::RestoreCardState(const QDate& date, const QString& time, bool fr
     if (!found)
         source = EmptyHistory;
     c->Edit();
+    const TColumnFields& from = F->ColumnsOf(source);
+    const TColumnFields& to = F->ColumnsOf(c);
     for (const TStructureTableCollectionItem& col : c->Columns) {
-        if (NeverCopied(col.Field_Name) || !HasColumn(source, col.Field_Name))
+        if (NeverCopied(col.Field_Name) || !from.Has(col.Field_Name))
             continue;
-        cds::Value v = found ? Field(source, col.Field_Name) : cds::Value();
+        cds::Value v = found ? from.Value(col.Field_Name) : cds::Value();
         if (v.isNull() && (kIdentifying.contains(col.Field_Name) || kMadeWith.contains(col.Field_Name)))
             continue;
         if (v.isNull() && col.Field_Type == QLatin1String("C"))
             v = cds::Value(QString());
-        const cds::Value old = Field(c, col.Field_Name);
+        const cds::Value old = to.Value(col.Field_Name);
         if (old != v || (old.isNull() != v.isNull()))
             c->SetFieldValue(Key(col.Field_Name), v, true);
     }

@@ -158,6 +158,10 @@ public:
     void CollectFields(const QString& columnNames, QList<cds::Field*>& list) const;
     // The type default of a column (0, the zero date, "0", "" or null).
     cds::Value TypeDefault(const QString& columnName) const;
+    static cds::Value TypeDefaultOf(const cds::Field& field);
+    // The value of a field of the rows as GetFieldValue gives it: a flag as "1" or "0", null as
+    // the type default, text without its trailing blanks.
+    static cds::Value FieldValue(const cds::Field& field);
 
     // ---- editing and saving ----
     bool Edit();
