@@ -193,13 +193,22 @@ QString BindTerms(const QString& statement, const std::vector<TBoundTerm>& terms
         return statement;
     std::vector<bool> occurs(terms.size(), false);
     QString out;
-    bool quoted = false;
+    // Texts stand between single quotes, or double quotes in dialect 1; a doubled quote inside
+    // ends and starts the text again.
+    QChar quote;
     qsizetype copied = 0;
     for (qsizetype i = 0; i < statement.size(); ++i) {
         const QChar ch = statement.at(i);
-        if (ch == QLatin1Char('\''))
-            quoted = !quoted;
-        if (quoted || ch != QLatin1Char('('))
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+            continue;
+        }
+        if (ch != QLatin1Char('('))
             continue;
         for (size_t t = 0; t < terms.size(); ++t) {
             const TBoundTerm& term = terms[t];

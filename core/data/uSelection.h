@@ -58,10 +58,10 @@ TSelectionResult Prepare(TSelectionState& state, const TSelectionEnv& env);
 // The client filter of SetFilter: the stored filter itself for database storage; the condition
 // joined with the stored filter for "CDS" storage.
 QString ClientFilter(const TSelectionState& state, const QString& joiner);
-// The statement with every occurrence of a term's literal outside quoted texts replaced by the
-// term's bound form, and in *params the terms' values in the order of their markers. The
-// statement unchanged (and *params empty) when no term occurs; *used (when given) keeps the terms
-// that occur.
+// The statement with every occurrence of a term's literal outside quoted texts ('…' or "…")
+// replaced by the term's bound form, and in *params the terms' values in the order of their
+// markers. The statement unchanged (and *params empty) when no term occurs; *used (when given)
+// keeps the terms that occur.
 QString BindTerms(const QString& statement, const std::vector<TBoundTerm>& terms, std::vector<cds::Value>* params,
                   std::vector<TBoundTerm>* used = nullptr);
 // "(<text>)" appended to a condition with " <joiner> " when the condition is not blank.

@@ -260,6 +260,10 @@ TEST(SelectionBindTerms, ReplacesEachOccurrenceOutsideQuotesInOrder)
          "SELECT * FROM T WHERE (DESCR_='a (ID_=5) b') and (ID_=?)", {5}},
         {"after a doubled quote", "SELECT * FROM T WHERE (DESCR_='O''Brien (ID_=5)') and (CONNECT_=12)",
          "SELECT * FROM T WHERE (DESCR_='O''Brien (ID_=5)') and (CONNECT_=?)", {12}},
+        {"inside a text of dialect 1", "SELECT * FROM T WHERE (DESCR_=\"(ID_=5)\") and (ID_=5)",
+         "SELECT * FROM T WHERE (DESCR_=\"(ID_=5)\") and (ID_=?)", {5}},
+        {"a single quote inside a text of dialect 1", "SELECT * FROM T WHERE (DESCR_=\"O'Brien\") and (ID_=5)",
+         "SELECT * FROM T WHERE (DESCR_=\"O'Brien\") and (ID_=?)", {5}},
         {"no term", "SELECT * FROM T", "SELECT * FROM T", {}},
     };
     for (const BindCase& c : cases) {
