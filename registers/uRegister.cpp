@@ -204,6 +204,16 @@ bool TRegister::SelectCards(const QString& condition)
     return MainDataSet->Open();
 }
 
+bool TRegister::SelectCard(int id)
+{
+    TDnDataSet* c = MainDataSet;
+    cds::ClientDataSet* cards = c->ctClientDataSet1;
+    if (cards->Active() && cards->State() == cds::DataSetState::Browse && !c->HasChanges() && c->RecordCount() > 0
+        && IntOf(c, "_ID_") == id)
+        return true;
+    return SelectCards(c->IdTerm(QStringLiteral("ID_"), id));
+}
+
 bool TRegister::SaveCards()
 {
     if (!MainDataSet->ApplyUpdates(false))
@@ -403,7 +413,7 @@ bool TRegister::UnpostDocument(int documentId)
         if (FaultHook())
             FaultHook()(done);
         const int card = IntOf(Movements, "_CONNECT_");
-        if (!SelectCards(QStringLiteral("(ID_=%1)").arg(card)) || MainDataSet->RecordCount() == 0)
+        if (!SelectCard(card) || MainDataSet->RecordCount() == 0)
             return Fail(QStringLiteral("Движение %1: карточка регистра %2 не найдена").arg(IntOf(Movements, "_ID_")).arg(card));
         if (!FAssets) {
             TDnDataSet* c = MainDataSet;
@@ -524,7 +534,7 @@ bool TRegister::FindOrCreateStockCard()
     TDnDataSet* c = MainDataSet;
     bool found = false;
     if (x.ChosenCard) {
-        if (!SelectCards(QStringLiteral("(ID_=%1)").arg(x.ChosenCard)))
+        if (!SelectCard(x.ChosenCard))
             return Fail(QStringLiteral("не прочитаны карточки регистра"));
         found = c->RecordCount() > 0 && IntOf(c, "_IDNOM_") == x.Item && IntOf(c, "_IDURL_") == x.LegalEntity
                 && IntOf(c, "_IDSCLAD_") == x.Warehouse && IntOf(c, "_IDMOL_") == x.Person && IntOf(c, "_IDACC_") == x.Account
@@ -535,18 +545,18 @@ bool TRegister::FindOrCreateStockCard()
                 && IntOf(c, "_IDKAGIN_") == x.Supplier && IntOf(c, "_IDDOGIN_") == x.Contract && TextOf(c, "_GTD_") == x.Gtd;
     }
     if (!found) {
-        QStringList parts{QStringLiteral("(IDNOM_=%1)").arg(x.Item), QStringLiteral("(IDURL_=%1)").arg(x.LegalEntity),
-                          QStringLiteral("(IDSCLAD_=%1)").arg(x.Warehouse), QStringLiteral("(IDMOL_=%1)").arg(x.Person),
-                          QStringLiteral("(IDACC_=%1)").arg(x.Account)};
+        QStringList parts{c->IdTerm(QStringLiteral("IDNOM_"), x.Item), c->IdTerm(QStringLiteral("IDURL_"), x.LegalEntity),
+                          c->IdTerm(QStringLiteral("IDSCLAD_"), x.Warehouse), c->IdTerm(QStringLiteral("IDMOL_"), x.Person),
+                          c->IdTerm(QStringLiteral("IDACC_"), x.Account)};
         if (x.Kbk)
-            parts << QStringLiteral("(IDKBK_=%1)").arg(x.Kbk);
+            parts << c->IdTerm(QStringLiteral("IDKBK_"), x.Kbk);
         if (!x.IFin.isEmpty())
             parts << QStringLiteral("(IFIN_=") + SqlText::Quote(x.IFin) + QLatin1Char(')');
         if (SplitsByReceiptDate(x.Method))
             parts << DateCondition(QStringLiteral("POSTDATE_"), x.PostDate);
         if (SplitsByReceiptNumber(x.Method))
             parts << TextCondition(QStringLiteral("POSTNUM_"), x.PostNum);
-        parts << QStringLiteral("(IDKAGIN_=%1)").arg(x.Supplier) << QStringLiteral("(IDDOGIN_=%1)").arg(x.Contract)
+        parts << c->IdTerm(QStringLiteral("IDKAGIN_"), x.Supplier) << c->IdTerm(QStringLiteral("IDDOGIN_"), x.Contract)
               << DateCondition(QStringLiteral("DEXPIN_"), x.InUse) << TextCondition(QStringLiteral("GTD_"), x.Gtd);
         // The unit cost is compared at 6 decimals here rather than in the condition, so that a
         // recomputed cost never misses its card.

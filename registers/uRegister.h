@@ -116,6 +116,9 @@ private:
     bool FGoods = false;
 
     bool SelectCards(const QString& condition);
+    // The card of the identifier as the current record; it is read again only when the cards
+    // selected do not hold it as it was saved (a row taking from the card of the row before).
+    bool SelectCard(int id);
     bool SaveCards();
     void SetEndUnitCosts();
     void ApplyMovementToCard(TDnDataSet* movement, double direction);

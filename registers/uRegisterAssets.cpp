@@ -127,18 +127,18 @@ bool TRegister::PostAssetRow()
     TDnDataSet* c = MainDataSet;
     bool found = false;
     if (x.ChosenCard) {
-        if (!SelectCards(QStringLiteral("(ID_=%1)").arg(x.ChosenCard)))
+        if (!SelectCard(x.ChosenCard))
             return Fail(QStringLiteral("не прочитаны карточки регистра"));
         found = c->RecordCount() > 0 && IntOf(c, "_IDNOM_") == x.Item && IntOf(c, "_IDURL_") == x.LegalEntity
                 && IntOf(c, "_IDACC_") == x.Account && IntOf(c, "_IDKBK_") == x.Kbk;
     }
     if (!found) {
-        QStringList parts{QStringLiteral("(IDNOM_=%1)").arg(x.Item), QStringLiteral("(IDURL_=%1)").arg(x.LegalEntity)};
+        QStringList parts{c->IdTerm(QStringLiteral("IDNOM_"), x.Item), c->IdTerm(QStringLiteral("IDURL_"), x.LegalEntity)};
         if (perPlace)
-            parts << QStringLiteral("(IDSCLAD_=%1)").arg(x.Warehouse) << QStringLiteral("(IDMOL_=%1)").arg(x.Person);
-        parts << QStringLiteral("(IDACC_=%1)").arg(x.Account);
+            parts << c->IdTerm(QStringLiteral("IDSCLAD_"), x.Warehouse) << c->IdTerm(QStringLiteral("IDMOL_"), x.Person);
+        parts << c->IdTerm(QStringLiteral("IDACC_"), x.Account);
         if (x.Kbk)
-            parts << QStringLiteral("(IDKBK_=%1)").arg(x.Kbk);
+            parts << c->IdTerm(QStringLiteral("IDKBK_"), x.Kbk);
         if (!x.IFin.isEmpty())
             parts << QStringLiteral("(IFIN_=") + SqlText::Quote(x.IFin) + QLatin1Char(')');
         parts << (partialCard ? QStringLiteral("(ISPARTIAL_='1')") : QStringLiteral("((ISPARTIAL_='0') or (ISPARTIAL_ is null))"));
@@ -268,9 +268,11 @@ bool TRegister::WriteAssetMovement()
     if (!m->Insert())
         return Fail(QStringLiteral("движение не добавлено"));
     // The card's columns first; the movement's own columns below win over any of the same name.
+    const TColumnFields& card = F->ColumnsOf(c);
+    const TColumnFields& movement = F->ColumnsOf(m);
     for (const TStructureTableCollectionItem& col : c->Columns)
-        if (col.Field_Name != QLatin1String("ID_") && col.Field_Name != QLatin1String("CONNECT_") && HasColumn(m, col.Field_Name))
-            m->SetFieldValue(Key(col.Field_Name), Field(c, col.Field_Name), true);
+        if (col.Field_Name != QLatin1String("ID_") && col.Field_Name != QLatin1String("CONNECT_") && movement.Has(col.Field_Name))
+            m->SetFieldValue(Key(col.Field_Name), card.Value(col.Field_Name), true);
     m->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(IntOf(c, "_ID_")));
     m->SetFieldValue(QStringLiteral("_IDDOC_"), cds::Value(x.DocId));
     m->SetFieldValue(QStringLiteral("_IDDOCITEM_"), cds::Value(RefIdOf(x.R(QStringLiteral("_ID_")))));
@@ -305,7 +307,7 @@ void TRegister::RestoreCardState(const QDate& date, const QString& time, bool fr
     TDnDataSet* source = History;
     if (!fromOpenHistory && History) {
         History->ConnectId = -1;
-        History->AddCondition(QStringLiteral("(CONNECT_=%1)").arg(card), true);
+        History->AddCondition(History->IdTerm(QStringLiteral("CONNECT_"), card), true);
         History->Open();
     }
     // The last record of the card at or before the moment, by date, time and id. An open history
@@ -352,15 +354,17 @@ void TRegister::RestoreCardState(const QDate& date, const QString& time, bool fr
     if (!found)
         source = EmptyHistory;
     c->Edit();
+    const TColumnFields& from = F->ColumnsOf(source);
+    const TColumnFields& to = F->ColumnsOf(c);
     for (const TStructureTableCollectionItem& col : c->Columns) {
-        if (NeverCopied(col.Field_Name) || !HasColumn(source, col.Field_Name))
+        if (NeverCopied(col.Field_Name) || !from.Has(col.Field_Name))
             continue;
-        cds::Value v = found ? Field(source, col.Field_Name) : cds::Value();
+        cds::Value v = found ? from.Value(col.Field_Name) : cds::Value();
         if (v.isNull() && (kIdentifying.contains(col.Field_Name) || kMadeWith.contains(col.Field_Name)))
             continue;
         if (v.isNull() && col.Field_Type == QLatin1String("C"))
             v = cds::Value(QString());
-        const cds::Value old = Field(c, col.Field_Name);
+        const cds::Value old = to.Value(col.Field_Name);
         if (old != v || (old.isNull() != v.isNull()))
             c->SetFieldValue(Key(col.Field_Name), v, true);
     }
@@ -410,7 +414,7 @@ bool TRegister::FindCardMovements(bool locate)
     if (locate)
         return Movements->LocateRecord(QStringLiteral("_CONNECT_"), cds::Value(QString::number(card)), true, cds::LocateDefault);
     Movements->ConnectId = -1;
-    Movements->AddCondition(QStringLiteral("(CONNECT_=%1)").arg(card), true);
+    Movements->AddCondition(Movements->IdTerm(QStringLiteral("CONNECT_"), card), true);
     if (!Movements->Open())
         return false;
     Movements->ctClientDataSet1->First();

@@ -4,6 +4,8 @@
 #include "registers/uRegister.h"
 #include "registers/uRegisterValues.h"
 
+#include <map>
+
 struct TRegister::TContext
 {
     TRegisterDocument Doc;
@@ -24,6 +26,15 @@ struct TRegister::TContext
     QString Gtd, Country, Method;
     bool ReturnFromUse = false;
     int LastMovementId = 0;
+    // The columns of the sets the register copies whole records between, by set.
+    std::map<const TDnDataSet*, uRegisterValues::TColumnFields> ColumnFields;
+    const uRegisterValues::TColumnFields& ColumnsOf(TDnDataSet* set)
+    {
+        auto it = ColumnFields.find(set);
+        if (it == ColumnFields.end() || !it->second.Describes(set))
+            it = ColumnFields.insert_or_assign(set, uRegisterValues::TColumnFields(set)).first;
+        return it->second;
+    }
 
     cds::Value J(const QString& key) const { return uRegisterValues::Field(Doc.Journal, key); }
     cds::Value H(const QString& key) const { return uRegisterValues::Field(Doc.Header, key); }

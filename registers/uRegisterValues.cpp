@@ -32,6 +32,38 @@ cds::Value Field(TDnDataSet* set, const QString& key)
     return set->GetFieldValue(KeyOf(key));
 }
 
+TColumnFields::TColumnFields(TDnDataSet* set) : FSet(set)
+{
+    if (!set || !set->IsReady)
+        return;
+    FTable = set->TableName;
+    const cds::ClientDataSet* rows = set->ctClientDataSet1;
+    for (qsizetype i = 0; i < set->Columns.size(); ++i) {
+        const QString& name = set->Columns.at(i).Field_Name;
+        const cds::Field* f = rows ? rows->FindField(name) : nullptr;
+        FIndex.insert(name, f ? f->Index() : -1);
+    }
+}
+
+bool TColumnFields::Describes(const TDnDataSet* set) const
+{
+    return set == FSet && set && set->TableName == FTable;
+}
+
+cds::Value TColumnFields::Value(const QString& column) const
+{
+    const auto it = FIndex.constFind(column);
+    const cds::ClientDataSet* rows = FSet ? FSet->ctClientDataSet1 : nullptr;
+    if (it == FIndex.constEnd() || !rows || rows->RecordCount() == 0)
+        return {};
+    if (*it >= 0 && *it < rows->FieldCount()) {
+        const cds::Field* f = rows->Fields(*it);
+        if (f->FieldName().compare(column, Qt::CaseInsensitive) == 0)
+            return TDnDataSet::FieldValue(*f);
+    }
+    return FSet->GetFieldValue(KeyOf(column));
+}
+
 int IntOf(TDnDataSet* set, const QString& key)
 {
     return RefIdOf(Field(set, key));

@@ -4,11 +4,13 @@
 // select cards (every value through the data layer's quoting helper).
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include "platform/cds/uCdsTypes.h"
 
 class TDnDataSet;
+namespace cds { class Field; }
 
 namespace uRegisterValues {
 
@@ -24,6 +26,23 @@ inline int IntOf(TDnDataSet* set, const char* key) { return IntOf(set, QString::
 inline double NumOf(TDnDataSet* set, const char* key) { return NumOf(set, QString::fromLatin1(key)); }
 inline QString TextOf(TDnDataSet* set, const char* key) { return TextOf(set, QString::fromLatin1(key)); }
 inline QDate DateOf(TDnDataSet* set, const char* key) { return DateOf(set, QString::fromLatin1(key)); }
+// The columns of a set and the places of their fields, found by name once, for loops over every
+// column of a set: Has and Value answer as HasColumn and Field do. The places stay good while the
+// set is opened again with the same fields; a field found elsewhere is read by its key.
+class TColumnFields
+{
+public:
+    explicit TColumnFields(TDnDataSet* set);
+    bool Has(const QString& column) const { return FIndex.contains(column); }
+    cds::Value Value(const QString& column) const;
+    // Whether these are the columns of the set as it is (the same table).
+    bool Describes(const TDnDataSet* set) const;
+
+private:
+    TDnDataSet* FSet;
+    QString FTable;
+    QHash<QString, int> FIndex;   // the set's columns and the indexes of their fields (-1: none)
+};
 double ValueNum(const cds::Value& v);
 // A date value; a null, zero or unreadable value gives the null date. Texts "dd.MM.yyyy" and
 // "yyyy-MM-dd" read too.

@@ -39,6 +39,10 @@ void TDnStorageProvider::Detach()
 }
 
 cds::FieldDefs TDnStorageProvider::OpenStatement(const QString& statement) { return Inner().OpenStatement(statement); }
+bool TDnStorageProvider::BindParams(const QString& statement, const std::vector<cds::Value>& params)
+{
+    return Inner().BindParams(statement, params);
+}
 bool TDnStorageProvider::Fetch(int maxRows, cds::RowSink& sink) { return Inner().Fetch(maxRows, sink); }
 void TDnStorageProvider::CloseStatement()
 {

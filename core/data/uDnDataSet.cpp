@@ -339,6 +339,10 @@ TSelectionResult TDnDataSet::PrepareSelect()
         ctClientDataSet1->SetFilter(r.ClientFilter);
     } else {
         FSelectText = r.Statement;
+        // Terms no longer in the condition are forgotten.
+        std::vector<TBoundTerm> used;
+        FBoundSelectText = Selection::BindTerms(r.Statement, FBoundTerms, &FBoundParams, &used);
+        FBoundTerms = std::move(used);
         ctClientDataSet1->SetCommandText(r.Statement);
     }
     ctClientDataSet1->SetIndexFieldNames(IndexFields);
@@ -366,7 +370,39 @@ bool TDnDataSet::AddFieldCondition(const QString& key, const cds::Value& value, 
         return false;
     }
     AddCondition(column + op + text, false, joiner);
+    static const QStringList comparisons{QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
+                                         QStringLiteral("<="), QStringLiteral(">"),  QStringLiteral(">=")};
+    if (value.kind() == cds::Value::Kind::Int && comparisons.contains(op.trimmed()))
+        AddBoundTerm(column, QLatin1Char('(') + column + op + text + QLatin1Char(')'),
+                     QLatin1Char('(') + column + op + QStringLiteral("?)"), value);
     return openNow ? Open() : false;
+}
+
+QString TDnDataSet::IdTerm(const QString& column, qint64 id)
+{
+    const QString literal = QLatin1Char('(') + column + QLatin1Char('=') + QString::number(id) + QLatin1Char(')');
+    AddBoundTerm(column, literal, QLatin1Char('(') + column + QStringLiteral("=?)"), cds::Value(id));
+    return literal;
+}
+
+void TDnDataSet::AddBoundTerm(const QString& column, const QString& literal, const QString& bound,
+                              const cds::Value& value)
+{
+    // Bound as a number only where the column is a number: a text column compares a written
+    // number otherwise than a bound one.
+    const TStructureTableCollectionItem* item = Columns.FindByName(column.toUpper());
+    if (!item || item->Field_Type != QLatin1String("N"))
+        return;
+    for (const TBoundTerm& term : FBoundTerms)
+        if (term.Literal == literal)
+            return;
+    FBoundTerms.push_back({literal, bound, value});
+}
+
+void TDnDataSet::BindSelectParams(cds::Provider* provider)
+{
+    const bool bound = !FBoundParams.empty() && provider->BindParams(FBoundSelectText, FBoundParams);
+    ctClientDataSet1->SetCommandText(bound ? FBoundSelectText : FSelectText);
 }
 
 void TDnDataSet::AddOwnerCondition(int id)
@@ -434,7 +470,7 @@ bool TDnDataSet::OpenClientDataSet()
             ctClientDataSet1->Open();
         }
     } else {
-        EnsureProvider();
+        BindSelectParams(EnsureProvider());
         ctClientDataSet1->Open();
     }
     return true;
@@ -506,7 +542,10 @@ void TDnDataSet::Refresh()
         if (StorageKind != QLatin1String("CDS")) {
             if (!AllLookups)
                 RefreshLookups();
-            EnsureProvider();
+            cds::Provider* provider = EnsureProvider();
+            // A provider made anew (the storage was replaced) takes the bound values again.
+            if (!FBoundParams.empty() && ctClientDataSet1->CommandText() == FBoundSelectText)
+                BindSelectParams(provider);
             ctClientDataSet1->Refresh();
         } else if (!ctClientDataSet1->FileName().isEmpty()) {
             const bool filtered = ctClientDataSet1->Filtered();

@@ -118,6 +118,11 @@ public:
     bool AddFieldCondition(const QString& key, const cds::Value& value,
                            const QString& op = QStringLiteral("="),
                            const QString& joiner = QStringLiteral("and"), bool openNow = false);
+    // "(<column>=<id>)" for a condition of this set: the text a caller would write, which a
+    // database storage reads with the number bound as a parameter, so that selections that differ
+    // only in such numbers share one prepared statement. Numeric columns of the set only; for
+    // other columns it is the text alone.
+    QString IdTerm(const QString& column, qint64 id);
     void AddOwnerCondition(int id);
     void AddRefOwnerCondition(int id);
     void SetFilter(const QString& filter, const QString& joiner = QStringLiteral("and"));
@@ -153,6 +158,10 @@ public:
     void CollectFields(const QString& columnNames, QList<cds::Field*>& list) const;
     // The type default of a column (0, the zero date, "0", "" or null).
     cds::Value TypeDefault(const QString& columnName) const;
+    static cds::Value TypeDefaultOf(const cds::Field& field);
+    // The value of a field of the rows as GetFieldValue gives it: a flag as "1" or "0", null as
+    // the type default, text without its trailing blanks.
+    static cds::Value FieldValue(const cds::Field& field);
 
     // ---- editing and saving ----
     bool Edit();
@@ -216,6 +225,11 @@ private:
     // After a saving of a set read from the chart's copy: the copy's file takes the saved rows.
     void KeepChartSnapshot();
     bool OpenClientDataSet();
+    // Remembers a term of the condition that a database storage may read with its value bound.
+    void AddBoundTerm(const QString& column, const QString& literal, const QString& bound, const cds::Value& value);
+    // Gives the provider the values of the prepared statement's bound terms and sets the
+    // statement it reads: the bound one when the provider binds values, else the written one.
+    void BindSelectParams(cds::Provider* provider);
     bool ReadCurrentId();
     void DisableControlsForWalk();
     bool EnterEditState(bool append);
@@ -233,6 +247,9 @@ private:
     std::unique_ptr<TDnStorageProvider> FProvider;
     std::unique_ptr<TDnStorageProvider> FSnapshotWriter;
     QString FSelectText;
+    std::vector<TBoundTerm> FBoundTerms;   // terms of conditions that may be bound
+    QString FBoundSelectText;              // FSelectText with the terms' markers
+    std::vector<cds::Value> FBoundParams;  // their values, in the order of the markers
     std::unique_ptr<dbase::TDbfFile> FLock;
     bool FWalkStarted = false;
     bool FWalkDisabledControls = false;

@@ -73,8 +73,12 @@ using namespace DnDataSetAccess;
 cds::Value TDnDataSet::TypeDefault(const QString& columnName) const
 {
     const cds::Field* f = ctClientDataSet1->FindField(columnName);
-    if (!f)
-        return {};
+    return f ? TypeDefaultOf(*f) : cds::Value();
+}
+
+cds::Value TDnDataSet::TypeDefaultOf(const cds::Field& field)
+{
+    const cds::Field* f = &field;
     switch (f->DataType()) {
     case cds::FieldType::Integer:
         return cds::Value(0);
@@ -103,12 +107,17 @@ cds::Value TDnDataSet::GetFieldValue(const QString& key, bool typeDefaultOnly)
     const cds::Field* f = ctClientDataSet1->FieldByName(column);
     if (typeDefaultOnly)
         return TypeDefault(column);
-    cds::Value v = f->AsValue();
+    return FieldValue(*f);
+}
+
+cds::Value TDnDataSet::FieldValue(const cds::Field& field)
+{
+    cds::Value v = field.AsValue();
     if (v.kind() == cds::Value::Kind::Bool)
         v = cds::Value(v.rawBool() ? QStringLiteral("1") : QStringLiteral("0"));
     if (v.isNull())
-        return TypeDefault(column);
-    if (IsTextField(f) && v.isText())
+        return TypeDefaultOf(field);
+    if (IsTextField(&field) && v.isText())
         return cds::Value(TrimRightBlanks(v.rawText()));
     return v;
 }

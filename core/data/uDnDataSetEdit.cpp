@@ -137,10 +137,11 @@ void TDnDataSet::ctClientDataSet1AfterInsert()
         cds::Field* f = ctClientDataSet1->Fields(i);
         if (f->Kind() != cds::FieldKind::Data)
             continue;
-        const auto* col = Columns.FindByName(f->FieldName().toUpper());
+        const QString name = f->FieldName().toUpper();
+        // The fields are made in the order of the columns: the column at the field's place first.
+        const auto* col = i < Columns.size() && Columns.at(i).Field_Name == name ? &Columns.at(i) : Columns.FindByName(name);
         if (f->IsNull() && col && !IsBlank(col->DefValue))
             f->SetValue(cds::Value(DefaultValueText(col->DefValue)));
-        const QString name = f->FieldName().toUpper();
         if (name == QLatin1String("IDURL_") && ctx
             && TableKey != QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"))
             f->SetValue(cds::Value(ctx->DefaultLegalEntity()));
@@ -469,6 +470,7 @@ bool TDnDataSet::ExecSQL(const QString& statement)
             ctClientDataSet1->ClearFields();
             EnsureProvider();
             FSelectText = statement;
+            FBoundParams.clear();
             ctClientDataSet1->SetCommandText(statement);
             ctClientDataSet1->Open();
             return true;

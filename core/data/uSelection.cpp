@@ -183,6 +183,56 @@ QString ClientFilter(const TSelectionState& state, const QString& joiner)
     return filter;
 }
 
+QString BindTerms(const QString& statement, const std::vector<TBoundTerm>& terms, std::vector<cds::Value>* params,
+                  std::vector<TBoundTerm>* used)
+{
+    params->clear();
+    if (used)
+        used->clear();
+    if (terms.empty())
+        return statement;
+    std::vector<bool> occurs(terms.size(), false);
+    QString out;
+    // Texts stand between single quotes, or double quotes in dialect 1; a doubled quote inside
+    // ends and starts the text again.
+    QChar quote;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < statement.size(); ++i) {
+        const QChar ch = statement.at(i);
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            continue;
+        }
+        if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+            continue;
+        }
+        if (ch != QLatin1Char('('))
+            continue;
+        for (size_t t = 0; t < terms.size(); ++t) {
+            const TBoundTerm& term = terms[t];
+            if (!QStringView(statement).mid(i).startsWith(term.Literal))
+                continue;
+            out += QStringView(statement).mid(copied, i - copied);
+            out += term.Bound;
+            params->push_back(term.Value);
+            occurs[t] = true;
+            copied = i + term.Literal.size();
+            i = copied - 1;
+            break;
+        }
+    }
+    if (params->empty())
+        return statement;
+    out += QStringView(statement).mid(copied);
+    if (used)
+        for (size_t t = 0; t < terms.size(); ++t)
+            if (occurs[t])
+                used->push_back(terms[t]);
+    return out;
+}
+
 QString AppendCondition(const QString& condition, const QString& text, const QString& joiner)
 {
     if (text.isEmpty())

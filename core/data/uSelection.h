@@ -5,6 +5,10 @@
 #include <QDate>
 #include <QString>
 
+#include <vector>
+
+#include "platform/cds/uCdsTypes.h"
+
 struct TSelectionState
 {
     QString TableKey;
@@ -35,6 +39,15 @@ struct TSelectionResult
     bool Filtered = false;
 };
 
+// A term of a condition whose value a database storage may bind: Literal ("(ID_=5)") and Bound
+// ("(ID_=?)") select the same rows.
+struct TBoundTerm
+{
+    QString Literal;
+    QString Bound;
+    cds::Value Value;
+};
+
 namespace Selection {
 // The ISBUDJET_ value of the rows a book of the key shows in the accounting mode given (budget
 // or ordinary): operations carry 1 in budget mode, entry books the other way round; empty for a
@@ -45,6 +58,12 @@ TSelectionResult Prepare(TSelectionState& state, const TSelectionEnv& env);
 // The client filter of SetFilter: the stored filter itself for database storage; the condition
 // joined with the stored filter for "CDS" storage.
 QString ClientFilter(const TSelectionState& state, const QString& joiner);
+// The statement with every occurrence of a term's literal outside quoted texts ('…' or "…")
+// replaced by the term's bound form, and in *params the terms' values in the order of their
+// markers. The statement unchanged (and *params empty) when no term occurs; *used (when given)
+// keeps the terms that occur.
+QString BindTerms(const QString& statement, const std::vector<TBoundTerm>& terms, std::vector<cds::Value>* params,
+                  std::vector<TBoundTerm>* used = nullptr);
 // "(<text>)" appended to a condition with " <joiner> " when the condition is not blank.
 QString AppendCondition(const QString& condition, const QString& text, const QString& joiner);
 }

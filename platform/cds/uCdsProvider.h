@@ -121,6 +121,15 @@ public:
 
     // Prepares `statement` and returns its result columns. Throws cds::Error.
     virtual FieldDefs OpenStatement(const QString &statement) = 0;
+    // Values for the "?" markers of `statement`, bound whenever OpenStatement is given exactly
+    // that text, until other values are given. False when the provider binds no values: the
+    // caller then opens a statement with the values written into it.
+    virtual bool BindParams(const QString &statement, const std::vector<Value> &params)
+    {
+        (void)statement;
+        (void)params;
+        return false;
+    }
     // Reads up to maxRows rows (maxRows < 0: all that remain) into `sink`. Returns true
     // while more rows may follow, false once the result is exhausted. Throws cds::Error.
     virtual bool Fetch(int maxRows, RowSink &sink) = 0;

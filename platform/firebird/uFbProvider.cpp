@@ -13,6 +13,7 @@ void TFbProvider::SetUpdateTable(const QString& table)
         throw cds::Error(QStringLiteral("Недопустимое имя таблицы: %1").arg(table));
     FUpdateTable = table.toUpper();
     FTableColumns.clear();
+    FApply = TApplyColumns();
 }
 
 void TFbProvider::EnsureStarted()
@@ -100,6 +101,8 @@ cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
             EnsureStarted();
         }
         FRead = FCache->Acquire(*tr, statement);
+        if (!FBoundParams.isEmpty() && statement == FBoundStatement)
+            FRead->SetParams(FBoundParams);
         FRead->Execute();
     } catch (const EFirebirdError& e) {
         FRead.Reset();
@@ -114,6 +117,15 @@ cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
     }
     FRow.assign(defs.size(), cds::Value());
     return defs;
+}
+
+bool TFbProvider::BindParams(const QString& statement, const std::vector<cds::Value>& params)
+{
+    FBoundStatement = statement;
+    FBoundParams.clear();
+    for (const cds::Value& v : params)
+        FBoundParams << ToParam(v);
+    return true;
 }
 
 bool TFbProvider::Fetch(int maxRows, cds::RowSink& sink)
@@ -156,6 +168,7 @@ void TFbProvider::BeginApply(const cds::Delta& delta)
         EnsureStarted();
         if (FTableColumns.isEmpty()) {
             FTableColumns = FCache->TableColumns(FTr, FUpdateTable);
+            FApply = TApplyColumns();
             if (FTableColumns.isEmpty())
                 throw cds::Error(QStringLiteral("Таблица %1 не найдена в базе данных").arg(FUpdateTable));
         }
@@ -164,67 +177,93 @@ void TFbProvider::BeginApply(const cds::Delta& delta)
     }
 }
 
+const TFbProvider::TApplyColumns& TFbProvider::ApplyColumnsOf(const cds::FieldDefs& fields)
+{
+    // A data set sends its changes with the same columns every time: what is known of them is
+    // worked out once and kept while the columns stay the same.
+    bool same = FApply.Names.size() == fields.size();
+    for (size_t i = 0; same && i < fields.size(); ++i)
+        same = FApply.Names[i] == fields[i].name;
+    if (same)
+        return FApply;
+    FApply = TApplyColumns();
+    for (const cds::FieldDef& f : fields) {
+        const QString upper = f.name.toUpper();
+        FApply.Names.push_back(f.name);
+        FApply.Upper.push_back(upper);
+        FApply.Written.push_back(FTableColumns.contains(upper) && FbIsPlainIdentifier(f.name));
+        FApply.Key.push_back(FKeyFields.contains(f.name, Qt::CaseInsensitive));
+    }
+    return FApply;
+}
+
 void TFbProvider::ApplyRecord(const cds::Delta& delta, const cds::DeltaRecord& record)
 {
     const auto& fields = delta.fields;
-    auto written = [&](size_t i) {
-        return FTableColumns.contains(fields[i].name.toUpper()) && FbIsPlainIdentifier(fields[i].name);
-    };
+    const TApplyColumns& columns = ApplyColumnsOf(fields);
     // The WHERE of an update or delete: the key columns (all written columns when none).
     QString where;
     QVariantList whereParams;
     if (record.kind != cds::UpdateKind::Inserted) {
         std::vector<size_t> keys;
         for (size_t i = 0; i < fields.size(); ++i)
-            if (written(i) && FKeyFields.contains(fields[i].name, Qt::CaseInsensitive))
+            if (columns.Written[i] && columns.Key[i])
                 keys.push_back(i);
         if (keys.empty())
             for (size_t i = 0; i < fields.size(); ++i)
-                if (written(i) && fields[i].type != cds::FieldType::Memo)
+                if (columns.Written[i] && fields[i].type != cds::FieldType::Memo)
                     keys.push_back(i);
-        QStringList parts;
         for (size_t i : keys) {
+            if (!where.isEmpty())
+                where += QStringLiteral(" AND ");
             const cds::Value& v = record.keyValue(static_cast<int>(i));
             if (v.isNull()) {
-                parts << fields[i].name.toUpper() + QStringLiteral(" IS NULL");
+                where += columns.Upper[i] + QStringLiteral(" IS NULL");
             } else {
-                parts << fields[i].name.toUpper() + QStringLiteral(" = ?");
+                where += columns.Upper[i] + QStringLiteral(" = ?");
                 whereParams << ToParam(v);
             }
         }
-        where = parts.join(QStringLiteral(" AND "));
     }
+    auto changed = [&](size_t i) { return columns.Written[i] && i < record.changed.size() && record.changed[i]; };
     QString sql;
     QVariantList params;
     switch (record.kind) {
     case cds::UpdateKind::Inserted: {
-        QStringList cols, marks;
+        QString cols, marks;
         for (size_t i = 0; i < fields.size(); ++i)
-            if (written(i) && i < record.changed.size() && record.changed[i]) {
-                cols << fields[i].name.toUpper();
-                marks << QStringLiteral("?");
+            if (changed(i)) {
+                if (!cols.isEmpty()) {
+                    cols += QLatin1Char(',');
+                    marks += QLatin1Char(',');
+                }
+                cols += columns.Upper[i];
+                marks += QLatin1Char('?');
                 params << ToParam(record.newValues[i]);
             }
         if (cols.isEmpty())
             return;
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(FUpdateTable, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        sql = QStringLiteral("INSERT INTO ") + FUpdateTable + QStringLiteral(" (") + cols + QStringLiteral(") VALUES (") + marks
+              + QLatin1Char(')');
         break;
     }
     case cds::UpdateKind::Modified: {
-        QStringList sets;
+        QString sets;
         for (size_t i = 0; i < fields.size(); ++i)
-            if (written(i) && i < record.changed.size() && record.changed[i]) {
-                sets << fields[i].name.toUpper() + QStringLiteral(" = ?");
+            if (changed(i)) {
+                if (!sets.isEmpty())
+                    sets += QLatin1Char(',');
+                sets += columns.Upper[i] + QStringLiteral(" = ?");
                 params << ToParam(record.newValues[i]);
             }
         if (sets.isEmpty())
             return;
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(FUpdateTable, sets.join(QLatin1Char(',')), where);
+        sql = QStringLiteral("UPDATE ") + FUpdateTable + QStringLiteral(" SET ") + sets + QStringLiteral(" WHERE ") + where;
         params += whereParams;
         break;
     }
     case cds::UpdateKind::Deleted:
-        sql = QStringLiteral("DELETE FROM %1 WHERE %2").arg(FUpdateTable, where);
+        sql = QStringLiteral("DELETE FROM ") + FUpdateTable + QStringLiteral(" WHERE ") + where;
         params = whereParams;
         break;
     }

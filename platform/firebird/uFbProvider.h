@@ -27,12 +27,17 @@ public:
     void SetUpdateTable(const QString& table);
     const QString& UpdateTable() const { return FUpdateTable; }
     // Columns that identify a stored record ("ID_" by default, when the result has it).
-    void SetKeyFields(const QStringList& fields) { FKeyFields = fields; }
+    void SetKeyFields(const QStringList& fields)
+    {
+        FKeyFields = fields;
+        FApply = TApplyColumns();
+    }
     // Commit (retaining) after every sending, so that written records are not lost with a
     // later rollback of the caller's transaction.
     void SetCommitOnEndApply(bool on) { FCommitOnEndApply = on; }
 
     cds::FieldDefs OpenStatement(const QString& statement) override;
+    bool BindParams(const QString& statement, const std::vector<cds::Value>& params) override;
     bool Fetch(int maxRows, cds::RowSink& sink) override;
     void CloseStatement() override;
 
@@ -55,7 +60,17 @@ private:
     std::shared_ptr<TFbStatementCache> FCache;
     TFbStatementCache::TLease FRead;
     std::vector<cds::Value> FRow;
+    QString FBoundStatement;   // the statement whose markers take FBoundParams
+    QVariantList FBoundParams;
     QSet<QString> FTableColumns;   // upper-cased columns of the update table
+    // The columns of the change log sent last: upper-cased, written into the table, key columns.
+    struct TApplyColumns
+    {
+        std::vector<QString> Names, Upper;
+        std::vector<char> Written, Key;
+    };
+    TApplyColumns FApply;
+    const TApplyColumns& ApplyColumnsOf(const cds::FieldDefs& fields);
 
     void EnsureStarted();
 };

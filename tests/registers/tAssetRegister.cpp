@@ -445,3 +445,45 @@ TEST_F(AssetRegisterFb, PostingManyRowsKeepsBoundedPreparedStatements)
 }
 
 }  // namespace
+
+namespace {
+
+// Each row reads its card and the card's state history by the card's ids; the ids are bound, so a
+// document of many rows prepares no more statements than one of a few, and every row is posted
+// with its own values.
+TEST_F(AssetRegisterFb, PostingPreparesTheSameStatementsWhateverTheNumberOfRows)
+{
+    auto* fb = dynamic_cast<TFbDnStorage*>(DnDataContext()->Storage());
+    ASSERT_NE(fb, nullptr);
+    int made = 0;
+    double total = 0;
+    auto post = [&](int rows) {
+        QList<TValues> lines;
+        for (int i = 0; i < rows; ++i, ++made) {
+            const int asset = Db->Insert(QStringLiteral("СПРАВОЧНИК.ОС"),
+                                         {{QStringLiteral("CODE"), cds::Value(QStringLiteral("П-%1").arg(made))},
+                                          {QStringLiteral("DESCR"), cds::Value(QStringLiteral("Шкаф"))},
+                                          {QStringLiteral("ISCOLUT"), cds::Value(QStringLiteral("0"))},
+                                          {QStringLiteral("ELEMENT"), cds::Value(QStringLiteral("1"))}});
+            lines << AssetRow(asset, 1, 1, 10 + made);
+            total += 10 + made;
+        }
+        const int doc = Doc(kAccept, QDate(2024, 3, 1), lines);
+        const int before = fb->Statements().Preparations();
+        EXPECT_TRUE(Db->Post(kOs, kAccept, doc, {})) << Db->LastError.toStdString();
+        return fb->Statements().Preparations() - before;
+    };
+    post(2);   // the register's statements are prepared by the first posting
+    const int few = post(5);
+    const int many = post(60);
+    EXPECT_EQ(many, few);
+    const auto cards = Cards();
+    ASSERT_EQ(cards.size(), made);
+    double sum = 0;
+    for (const auto& c : cards)
+        sum += Num(c, "SUMBS_");
+    EXPECT_DOUBLE_EQ(sum, total);
+    EXPECT_EQ(Moves().size(), made);
+}
+
+}  // namespace

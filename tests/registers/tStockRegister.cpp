@@ -8,6 +8,7 @@
 #include "core/references/uRefValues.h"
 #include "core/util/uAmounts.h"
 #include "registers/uRegister.h"
+#include "shell/console/uFbStorage.h"
 
 #include "tRegisterFixture.h"
 
@@ -340,6 +341,78 @@ TYPED_TEST(StockRegister, AMovementWhoseCardIsGoneFailsTheUnposting)
     EXPECT_FALSE(this->Db->Unpost(kMat, receipt));
     EXPECT_TRUE(this->Db->LastError.contains(QStringLiteral("не найдена"))) << this->Db->LastError.toStdString();
     EXPECT_EQ(this->Db->DumpText(), before);
+}
+
+// A disposal takes each row from its chosen card. The cards are read by bound ids, so on the
+// database a document of many rows prepares no more statements than one of a few; on both storages
+// every card gives exactly its row's quantity.
+TYPED_TEST(StockRegister, ADisposalOfManyRowsTakesEachRowFromItsChosenCard)
+{
+    this->Db->Services.DefaultMethod = QStringLiteral("5");
+    auto* fb = dynamic_cast<TFbDnStorage*>(DnDataContext()->Storage());
+    int item = 100;
+    std::map<int, double> left;   // by item
+    TPostFlags credit;
+    credit.Credit = true;
+    auto run = [&](int rows) {
+        QList<TValues> in;
+        const int first = item;
+        for (int i = 0; i < rows; ++i, ++item) {
+            in << Row(item, 10, 100);
+            left[item] = 10;
+        }
+        const int receipt = this->Receipt(QDate(2024, 3, 1), QStringLiteral("П-%1").arg(first), in);
+        EXPECT_TRUE(this->Db->Post(kMat, kReceipt, receipt, {})) << this->Db->LastError.toStdString();
+        std::map<int, int> cardOf;
+        for (const auto& c : this->Cards())
+            cardOf[RefIdOf(c.at(QStringLiteral("IDNOM_")))] = RefIdOf(c.at(QStringLiteral("ID_")));
+        QList<TValues> out;
+        for (int i = 0; i < rows; ++i) {
+            const double qty = 1 + i % 3;
+            out << Row(first + i, qty, 10 * qty, {{QStringLiteral("IDREG"), cds::Value(cardOf[first + i])}});
+            left[first + i] -= qty;
+        }
+        const int issue = this->Receipt(QDate(2024, 3, 2), QStringLiteral("В-%1").arg(first), out, kIssue);
+        const int before = fb ? fb->Statements().Preparations() : 0;
+        EXPECT_TRUE(this->Db->Post(kMat, kIssue, issue, credit)) << this->Db->LastError.toStdString();
+        return fb ? fb->Statements().Preparations() - before : 0;
+    };
+    run(2);   // the register's statements are prepared by the first posting
+    const int few = run(5);
+    const int many = run(40);
+    EXPECT_EQ(many, few);
+    const auto cards = this->Cards();
+    ASSERT_EQ(cards.size(), int(left.size()));
+    for (const auto& c : cards)
+        EXPECT_DOUBLE_EQ(Num(c, "ECOL_"), left.at(RefIdOf(c.at(QStringLiteral("IDNOM_")))));
+    EXPECT_EQ(this->Moves().size(), 2 * int(left.size()));
+}
+
+// Rows that take one after another from the same card find it as the row before left it, and
+// unposting gives every row back.
+TYPED_TEST(StockRegister, RowsTakingFromOneCardInTurnEachSeeTheCardAsTheRowBeforeLeftIt)
+{
+    this->Db->Services.DefaultMethod = QStringLiteral("5");
+    const int receipt = this->Receipt(QDate(2024, 3, 1), QStringLiteral("П-1"), {Row(7, 10, 100)});
+    ASSERT_TRUE(this->Db->Post(kMat, kReceipt, receipt, {}));
+    const int card = RefIdOf(this->Cards()[0].at(QStringLiteral("ID_")));
+    const TValues chosen{{QStringLiteral("IDREG"), cds::Value(card)}};
+    TPostFlags credit;
+    credit.Credit = true;
+    const int issue = this->Receipt(QDate(2024, 3, 2), QStringLiteral("В-1"),
+                                    {Row(7, 2, 20, chosen), Row(7, 3, 30, chosen), Row(7, 1, 10, chosen)}, kIssue);
+    ASSERT_TRUE(this->Db->Post(kMat, kIssue, issue, credit)) << this->Db->LastError.toStdString();
+    auto cards = this->Cards();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_DOUBLE_EQ(Num(cards[0], "ECOL_"), 4);
+    EXPECT_DOUBLE_EQ(Num(cards[0], "ESUMSEB_"), 40);
+    EXPECT_EQ(this->Moves().size(), 4);
+    ASSERT_TRUE(this->Db->Unpost(kMat, issue)) << this->Db->LastError.toStdString();
+    cards = this->Cards();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_DOUBLE_EQ(Num(cards[0], "ECOL_"), 10);
+    EXPECT_DOUBLE_EQ(Num(cards[0], "ESUMSEB_"), 100);
+    EXPECT_EQ(this->Moves().size(), 1);
 }
 
 }  // namespace

@@ -15,10 +15,14 @@ namespace DataFixture {
 class TFbTestStorage : public TDnStorage
 {
 public:
-    explicit TFbTestStorage(TFbTransaction& tr) : FTr(tr) {}
+    // Providers share `cache` when one is given (as the console's do), else keep their own.
+    explicit TFbTestStorage(TFbTransaction& tr, std::shared_ptr<TFbStatementCache> cache = nullptr)
+        : FTr(tr), FCache(std::move(cache))
+    {
+    }
     std::unique_ptr<cds::Provider> CreateProvider(const QString& tableName) override
     {
-        auto p = std::make_unique<TFbProvider>(FTr);
+        auto p = std::make_unique<TFbProvider>(FTr, nullptr, FCache);
         p->SetUpdateTable(tableName);
         return p;
     }
@@ -38,6 +42,7 @@ private:
         }
     }
     TFbTransaction& FTr;
+    std::shared_ptr<TFbStatementCache> FCache;
 };
 
 class TFbContext : public TTestContext

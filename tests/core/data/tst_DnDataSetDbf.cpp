@@ -80,6 +80,26 @@ TEST_F(DnDataSetDbf, StatementsRunOnTheFolder)
     EXPECT_EQ(set.RecordCount(), 1);
 }
 
+// A dBASE folder binds no values: id terms are read with their numbers written in.
+TEST_F(DnDataSetDbf, IdTermsSelectTheirRows)
+{
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"));
+    const struct
+    {
+        qint64 owner;
+        int rows;
+    } cases[] = {{0, 2}, {4, 1}, {7, 0}};
+    for (const auto& c : cases) {
+        set.AddCondition(set.IdTerm(QStringLiteral("CONNECT_"), c.owner), true);
+        ASSERT_TRUE(set.Open());
+        EXPECT_EQ(set.RecordCount(), c.rows) << c.owner;
+        EXPECT_EQ(set.ctClientDataSet1->CommandText(), QStringLiteral("SELECT * FROM SET0007 WHERE ((CONNECT_=%1))").arg(c.owner));
+    }
+    set.AddCondition(QString(), true);
+    ASSERT_TRUE(set.AddFieldCondition(QStringLiteral("ИД"), Value(2), QStringLiteral(">"), QStringLiteral("and"), true));
+    EXPECT_EQ(set.RecordCount(), 1);
+}
+
 TEST_F(DnDataSetDbf, SavingUnderTheLockAndItsTransaction)
 {
     TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"), 0);

@@ -103,6 +103,50 @@ TEST_F(DnDataSetFirebird, PreparedStatementsRunOnTheServer)
     EXPECT_EQ(journal.RecordCount(), 2);
 }
 
+// Selections that differ only in the number of an id term read through one prepared statement,
+// each with its own rows; the statement the set reports is the one with the number written in.
+TEST_F(DnDataSetFirebird, IdTermsAreBoundSoThatOneStatementServesEveryNumber)
+{
+    auto cache = TFbStatementCache::Create();
+    ctx.FbStorage = std::make_unique<TFbTestStorage>(*tr, cache);
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"));
+    const struct
+    {
+        qint64 owner;
+        int rows;
+    } cases[] = {{0, 2}, {4, 1}, {7, 0}, {0, 2}};
+    int preparations = -1;
+    for (const auto& c : cases) {
+        set.AddCondition(set.IdTerm(QStringLiteral("CONNECT_"), c.owner), true);
+        ASSERT_TRUE(set.Open());
+        EXPECT_EQ(set.RecordCount(), c.rows) << c.owner;
+        EXPECT_EQ(set.SelectText(), QStringLiteral("SELECT * FROM SET0007 WHERE ((CONNECT_=%1))").arg(c.owner));
+        EXPECT_EQ(set.ctClientDataSet1->CommandText(), QStringLiteral("SELECT * FROM SET0007 WHERE ((CONNECT_=?))"));
+        if (preparations < 0)
+            preparations = cache->Preparations();
+        EXPECT_EQ(cache->Preparations(), preparations);
+    }
+
+    // Refreshing reads the same owner again.
+    set.AddCondition(set.IdTerm(QStringLiteral("CONNECT_"), 4), true);
+    ASSERT_TRUE(set.Open());
+    FbExecute(*tr, QStringLiteral("INSERT INTO SET0007 (ID_, DESCR_, CONNECT_) VALUES (9, 'Девятый', 4)"));
+    set.Refresh();
+    EXPECT_EQ(set.RecordCount(), 2);
+
+    // An integer compared with a number column by AddFieldCondition is bound as well.
+    set.AddCondition(QString(), true);
+    ASSERT_TRUE(set.AddFieldCondition(QStringLiteral("ИД"), Value(2), QStringLiteral(">"), QStringLiteral("and"), true));
+    EXPECT_EQ(set.ctClientDataSet1->CommandText(), QStringLiteral("SELECT * FROM SET0007 WHERE (ID_>?)"));
+    EXPECT_EQ(set.RecordCount(), 2);
+
+    // A text column compares a written number otherwise than a bound one: it keeps the number.
+    set.AddCondition(set.IdTerm(QStringLiteral("CODE_"), 3), true);
+    ASSERT_TRUE(set.Open());
+    EXPECT_EQ(set.ctClientDataSet1->CommandText(), set.SelectText());
+    EXPECT_EQ(set.RecordCount(), 1);
+}
+
 TEST_F(DnDataSetFirebird, SavingTakesGeneratorIdsAndCommits)
 {
     TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"), 0);

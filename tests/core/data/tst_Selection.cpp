@@ -233,3 +233,54 @@ TEST(Selection, AppendCondition)
 }
 
 } // namespace
+
+namespace tSelectionBind {
+
+// The terms of a condition a database storage reads with their values bound.
+struct BindCase
+{
+    const char* name;
+    const char* statement;
+    const char* expected;          // the statement with markers; the statement itself when no term occurs
+    std::vector<qint64> params;    // the values of the markers, in order
+};
+
+TEST(SelectionBindTerms, ReplacesEachOccurrenceOutsideQuotesInOrder)
+{
+    const std::vector<TBoundTerm> terms{{QStringLiteral("(ID_=5)"), QStringLiteral("(ID_=?)"), cds::Value(5)},
+                                        {QStringLiteral("(CONNECT_=12)"), QStringLiteral("(CONNECT_=?)"), cds::Value(12)}};
+    const BindCase cases[] = {
+        {"one term", "SELECT * FROM T WHERE ((ID_=5))", "SELECT * FROM T WHERE ((ID_=?))", {5}},
+        {"by position, not by term order", "SELECT * FROM T WHERE ((CONNECT_=12)) and ((ID_=5))",
+         "SELECT * FROM T WHERE ((CONNECT_=?)) and ((ID_=?))", {12, 5}},
+        {"a term twice", "SELECT * FROM T WHERE (ID_=5) or (ID_=5)", "SELECT * FROM T WHERE (ID_=?) or (ID_=?)", {5, 5}},
+        {"a longer number is another value", "SELECT * FROM T WHERE ((ID_=55))", "SELECT * FROM T WHERE ((ID_=55))", {}},
+        {"a longer column is another column", "SELECT * FROM T WHERE ((XCONNECT_=12))", "SELECT * FROM T WHERE ((XCONNECT_=12))", {}},
+        {"inside a quoted text", "SELECT * FROM T WHERE (DESCR_='a (ID_=5) b') and (ID_=5)",
+         "SELECT * FROM T WHERE (DESCR_='a (ID_=5) b') and (ID_=?)", {5}},
+        {"after a doubled quote", "SELECT * FROM T WHERE (DESCR_='O''Brien (ID_=5)') and (CONNECT_=12)",
+         "SELECT * FROM T WHERE (DESCR_='O''Brien (ID_=5)') and (CONNECT_=?)", {12}},
+        {"inside a text of dialect 1", "SELECT * FROM T WHERE (DESCR_=\"(ID_=5)\") and (ID_=5)",
+         "SELECT * FROM T WHERE (DESCR_=\"(ID_=5)\") and (ID_=?)", {5}},
+        {"a single quote inside a text of dialect 1", "SELECT * FROM T WHERE (DESCR_=\"O'Brien\") and (ID_=5)",
+         "SELECT * FROM T WHERE (DESCR_=\"O'Brien\") and (ID_=?)", {5}},
+        {"no term", "SELECT * FROM T", "SELECT * FROM T", {}},
+    };
+    for (const BindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<cds::Value> params;
+        std::vector<TBoundTerm> used;
+        const QString out = Selection::BindTerms(QString::fromUtf8(c.statement), terms, &params, &used);
+        EXPECT_EQ(out, QString::fromUtf8(c.expected));
+        ASSERT_EQ(params.size(), c.params.size());
+        for (size_t i = 0; i < params.size(); ++i)
+            EXPECT_EQ(params[i].toInt(), c.params[i]);
+        // The terms that occur are kept, the others forgotten.
+        size_t occurring = 0;
+        for (const TBoundTerm& t : terms)
+            occurring += out.contains(t.Bound) ? 1 : 0;
+        EXPECT_EQ(used.size(), occurring);
+    }
+}
+
+}  // namespace tSelectionBind

@@ -160,6 +160,59 @@ TEST_F(FbProviderTest, ChangeLogIsWrittenByKey)
     EXPECT_THROW(readOnly.SetUpdateTable(QStringLiteral("SPR; DROP")), cds::Error);
 }
 
+// One provider sends change logs of different columns and keys in turn: each is written by its own
+// columns and key.
+TEST_F(FbProviderTest, ChangeLogsOfOtherColumnsAndKeysAreWrittenByTheirOwn)
+{
+    TFbProvider p(*tr);
+    p.SetUpdateTable(QStringLiteral("SPR"));
+    auto send = [&](const QString& statement, const cds::DeltaRecord& record) {
+        cds::Delta delta;
+        delta.fields = p.OpenStatement(statement);
+        p.CloseStatement();
+        p.BeginApply(delta);
+        p.ApplyRecord(delta, record);
+        p.EndApply({1, 0, false});
+    };
+    send(QStringLiteral("SELECT ID_, CODE_ FROM SPR"),
+         {cds::UpdateKind::Modified, {3, QStringLiteral(" 3")}, {3, QStringLiteral("код")}, {false, true}, 1});
+    send(QStringLiteral("SELECT DESCR_, SUM_, ID_ FROM SPR"),
+         {cds::UpdateKind::Modified, {QStringLiteral("Элемент 4"), 6.0, 4}, {QStringLiteral("Другой"), 7.5, 4}, {true, true, false}, 2});
+    p.SetKeyFields({QStringLiteral("CODE_")});
+    send(QStringLiteral("SELECT ID_, CODE_ FROM SPR"), {cds::UpdateKind::Deleted, {999, QStringLiteral(" 5")}, {}, {}, 3});
+    EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT CODE_ FROM SPR WHERE ID_ = 3")).toString(), QStringLiteral("код"));
+    EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT DESCR_ FROM SPR WHERE ID_ = 4")).toString(), QStringLiteral("Другой"));
+    EXPECT_DOUBLE_EQ(FbQueryValue(*tr, QStringLiteral("SELECT SUM_ FROM SPR WHERE ID_ = 4")).toDouble(), 7.5);
+    EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT CODE_ FROM SPR WHERE ID_ = 4")).toString().trimmed(), QStringLiteral("4"));
+    EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT COUNT(*) FROM SPR WHERE ID_ = 5")).toInt(), 0);
+    EXPECT_EQ(FbQueryValue(*tr, QStringLiteral("SELECT COUNT(*) FROM SPR")).toInt(), 24);
+}
+
+// Values given for a statement's markers are bound whenever that statement is opened, and only then.
+TEST_F(FbProviderTest, BoundValuesGoWithTheirStatement)
+{
+    TFbProvider p(*tr);
+    const QString byId = QStringLiteral("SELECT CODE_ FROM SPR WHERE (ID_=?)");
+    auto read = [&](const QString& statement) {
+        p.OpenStatement(statement);
+        CollectRows rows;
+        p.Fetch(-1, rows);
+        p.CloseStatement();
+        return rows.rows;
+    };
+    ASSERT_TRUE(p.BindParams(byId, {cds::Value(7)}));
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto rows = read(byId);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].toString().trimmed(), QStringLiteral("7"));
+    }
+    EXPECT_EQ(read(QStringLiteral("SELECT CODE_ FROM SPR WHERE ID_ < 3")).size(), 2u);
+    ASSERT_TRUE(p.BindParams(byId, {cds::Value(12)}));
+    const auto rows = read(byId);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].toString().trimmed(), QStringLiteral("12"));
+}
+
 TEST_F(FbProviderTest, ClientDataSetReadsInPacketsAndSendsItsChanges)
 {
     TFbProvider p(*tr);
