@@ -30,6 +30,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -772,12 +773,21 @@ QString TD0601DocForm::BuildPurposeFromTemplate(const QString& tmpl, const QStri
     data.Account = {own("_VIDKOP_"), own("_DECSEP_"), own("_FULLKBK_"), own("_ALLKBK_"), own("_STHET_")};
     const bool included = Flag(journal->GetFieldValue(QStringLiteral("_ISVTCNDS_")));
     const QString dop = Text(header->LookupReferenceValue(QStringLiteral("_IDDOPCODE_"), QStringLiteral("_CODE_")));
+    // Each code is read once: the rows of a long order repeat a few classification codes.
+    QHash<QPair<const char*, int>, QString> codes;
+    auto code = [&codes](const char* book, int id) {
+        const QPair<const char*, int> key(book, id);
+        auto it = codes.constFind(key);
+        if (it == codes.constEnd())
+            it = codes.insert(key, CodeOf(book, id));
+        return *it;
+    };
     auto line = [&](TDnDataSet* set, TAnalitFrame* ds, double amount, bool row) {
         const bool dsShown = ds && !ds->isHidden() && HasColumn(set, QStringLiteral("IDANL1DS_"));
-        const QString kbkDs = dsShown && IdOf(set, "_IDANL1DS_") != 0 ? CodeOf("СПРАВОЧНИК.КБК", IdOf(set, "_IDANL1DS_")) : QString();
-        const QString kosguDs = dsShown ? CodeOf("СПРАВОЧНИК.КОСГУ", IdOf(set, "_IDANL2DS_")) : QString();
-        const QString kosgu = kosguDs.size() == 3 ? kosguDs : CodeOf("СПРАВОЧНИК.КОСГУ", IdOf(set, "_IDANL2BS_"));
-        data.Lines << PaymentPurpose::BudgetLine(CodeOf("СПРАВОЧНИК.КБК", IdOf(set, "_IDANL1BS_")), kbkDs, kosgu, dop, amount, row);
+        const QString kbkDs = dsShown && IdOf(set, "_IDANL1DS_") != 0 ? code("СПРАВОЧНИК.КБК", IdOf(set, "_IDANL1DS_")) : QString();
+        const QString kosguDs = dsShown ? code("СПРАВОЧНИК.КОСГУ", IdOf(set, "_IDANL2DS_")) : QString();
+        const QString kosgu = kosguDs.size() == 3 ? kosguDs : code("СПРАВОЧНИК.КОСГУ", IdOf(set, "_IDANL2BS_"));
+        data.Lines << PaymentPurpose::BudgetLine(code("СПРАВОЧНИК.КБК", IdOf(set, "_IDANL1BS_")), kbkDs, kosgu, dop, amount, row);
         data.Total += amount;
     };
     if (rows && rows->RecordCount() > 0) {

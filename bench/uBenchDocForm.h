@@ -1,6 +1,7 @@
 #pragma once
-// What the document form benchmarks share: the form of a new document of a kind, opened through
-// the document form factory (none when it cannot be opened), and a basis document written in code.
+// What the document form benchmarks share: the form of a document, or of a new document of a kind,
+// opened through the document form factory (none when it cannot be opened), and a basis document
+// written in code.
 
 #include "docforms/uFormDocumentFactory.h"
 #include "documents/uDocument.h"
@@ -15,12 +16,13 @@
 
 namespace uBenchDocForm {
 
+// The form of the document opened in the mode (the form owns the document; none when it cannot
+// be opened, the document deleted).
 template <class Form>
-QPointer<Form> NewDocumentForm(const QString& kind)
+QPointer<Form> DocumentForm(TDocument* doc, int mode)
 {
-    auto* doc = new TDocument(nullptr, kind, 0, true, false);
     const QWidgetList before = QApplication::topLevelWidgets();
-    if (!OpenDocumentForm(doc, domNew)) {
+    if (!OpenDocumentForm(doc, mode)) {
         delete doc;
         return nullptr;
     }
@@ -29,6 +31,12 @@ QPointer<Form> NewDocumentForm(const QString& kind)
         if (auto* f = qobject_cast<Form*>(w); f && !before.contains(w))
             form = f;
     return form;
+}
+
+template <class Form>
+QPointer<Form> NewDocumentForm(const QString& kind)
+{
+    return DocumentForm<Form>(new TDocument(nullptr, kind, 0, true, false), domNew);
 }
 
 // A document of the kind written in code: its journal record (date, number, legal entity,

@@ -372,8 +372,8 @@ bool TDemoBook::Build()
     auto* console = dynamic_cast<TAppConsole*>(DnDataContext());
     if (!console || !console->Config())
         return Fail(QStringLiteral("База данных не открыта"));
-    // Firebird: everything in one transaction. A dBASE folder: each document is posted in a
-    // transaction of its own, as a user posts it, and a failed build puts the folder's files back.
+    // Everything in one transaction, on either storage; a failed build of a dBASE folder also puts
+    // the folder's files back.
     const bool dbf = console->DatabaseKind() == QLatin1String("DBF");
     TFolderSnapshot snapshot;
     bool started = false;
@@ -382,15 +382,14 @@ bool TDemoBook::Build()
             console->DtbsCommon->CloseTables();
         if (!snapshot.Take(console->Config()->DBPath, Error))
             return false;
-    } else {
-        try {
-            started = console->StartTransaction();
-        } catch (const std::exception& e) {
-            return Fail(QStringLiteral("Не удалось начать транзакцию: ") + QString::fromUtf8(e.what()));
-        }
-        if (!started)
-            return Fail(QStringLiteral("Не удалось начать транзакцию: уже идет другая запись в базу данных"));
     }
+    try {
+        started = console->StartTransaction();
+    } catch (const std::exception& e) {
+        return Fail(QStringLiteral("Не удалось начать транзакцию: ") + QString::fromUtf8(e.what()));
+    }
+    if (!started)
+        return Fail(QStringLiteral("Не удалось начать транзакцию: уже идет другая запись в базу данных"));
     FNested = started;
     console->BatchTransaction = started;
     bool ok = false;

@@ -20,6 +20,7 @@
 
 #include <QTime>
 #include <algorithm>
+#include <stdexcept>
 
 namespace uDocumentPosting {
 
@@ -407,6 +408,10 @@ std::vector<TEntryTemplate> EntryTemplatesOf(int operationId)
     if (!set.IsReady)
         return templates;
     set.AddFieldCondition(QStringLiteral("_OWNER_"), cds::Value(owner), QStringLiteral("="), QStringLiteral("and"), true);
+    // Templates that cannot be read fail the posting: a document is never marked posted without
+    // the entries its operation gives.
+    if (!set.ctClientDataSet1->Active())
+        throw std::runtime_error("the entry templates of the operation cannot be read");
     for (const TEntryRecord& r : RowsOf(&set)) {
         if (r.Has(QStringLiteral("ELEMENT_")) && r.Text(QStringLiteral("ELEMENT_")) == QLatin1String("0"))
             continue;

@@ -114,6 +114,8 @@ TD1401DocForm::TD1401DocForm(const TDocFormParams& params, QWidget* parent) : TC
                                      ctRefChoiceFrameLS);
     // Side marks of the budget codes: an issued invoice credits the header side, a received one debits it.
     CashFormKit::SetSideMarks(this, !Issued, true);
+    // The edits bound above show the stored invoice (the base showed its own before they existed).
+    ShowValues();
     ShowOwnChecks();
     ApplicationEvents1Idle();
 }

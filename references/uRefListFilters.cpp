@@ -1,6 +1,8 @@
 #include "references/uRefListFilters.h"
 
 #include "core/data/uSqlText.h"
+#include "core/util/uDates.h"
+#include "shell/mdi/uSetFilterForm.h"
 
 namespace RefListFilters {
 
@@ -104,18 +106,33 @@ QStringList PanelSelection(const QString& tableKey, const QHash<QString, cds::Va
     } else if (tableKey == QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ")) {
         for (const char* column : {"IDURL_", "IDUA_", "IDKAG_", "IDSTATUS_", "IDTYPEDOG_", "IDOKAG_"})
             idClause(QString::fromLatin1(column), QString::fromLatin1(column));
-        if (TextIn(row, QStringLiteral("ISACTIVE_")) == QLatin1String("1")) {
-            const cds::Value period = row.value(QStringLiteral("BPERIOD_"));
-            const QDate date = !period.isNull() && period.toDate().isValid() ? period.toDate() : today;
-            const QDate last = QDate(date.year(), date.month(), 1).addMonths(1).addDays(-1);
-            conditions << QStringLiteral("(BPERDOG_ <=") + SqlText::Value(cds::Value(last)) + QLatin1Char(')')
-                       << QStringLiteral("(EPERDOG_ >=") + SqlText::Value(cds::Value(date)) + QLatin1Char(')');
-        }
     } else if (tableKey == QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ_В_ПОДРАЗД")) {
         if (const int id = IdIn(row, QStringLiteral("IDKPP_")); id != 0)
             conditions << QStringLiteral("(IDKPP_ = ") + QString::number(id) + QLatin1Char(')');
     }
     return conditions;
+}
+
+bool ValidContractsPeriod(const QString& tableKey, const QHash<QString, cds::Value>& row, const QDate& today,
+                          TContractPeriod* period)
+{
+    if (tableKey != QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ") || TextIn(row, QStringLiteral("ISACTIVE_")) != QLatin1String("1"))
+        return false;
+    const cds::Value date = row.value(QStringLiteral("BPERIOD_"));
+    const QDate from = !date.isNull() && date.toDate().isValid() ? date.toDate() : today;
+    if (period)
+        *period = {from, LastDayOfMonth(from)};
+    return true;
+}
+
+bool ContractValidIn(const QString& begins, const QString& ends, const TContractPeriod& period)
+{
+    QDate begin, end;
+    if (!begins.trimmed().isEmpty() && !FilterText::ParseDate(begins, &begin))
+        return false;
+    if (!ends.trimmed().isEmpty() && !FilterText::ParseDate(ends, &end))
+        return false;
+    return (!begin.isValid() || begin <= period.To) && (!end.isValid() || end >= period.From);
 }
 
 QString PrintFilterText(const QString& listFilter)

@@ -34,9 +34,24 @@ QString ReportFormFilterText(const QDate& date);
 
 // The selection conditions a panel's filter row puts on its book's list (each added with "and"),
 // from the row's values by column name ("IDURL_", "ISARCHIVE_" ...; ids as numbers, 0 = any).
-// Books without a filter row give none. The contract register's "valid only" clauses use the
-// period date of the row, else today.
+// Books without a filter row give none. The contract register's "valid only" choice is no
+// condition of the statement: its period is kept in texts, which the list compares as dates
+// (ValidContractsPeriod, ContractValidIn).
 QStringList PanelSelection(const QString& tableKey, const QHash<QString, cds::Value>& row, const QDate& today);
+
+// The contract register's "valid only" choice: the contracts valid at some day of the month from
+// the period date of the row (else today) to that month's last day. False when the row does not
+// ask for valid contracts only.
+struct TContractPeriod
+{
+    QDate From, To;
+};
+bool ValidContractsPeriod(const QString& tableKey, const QHash<QString, cds::Value>& row, const QDate& today,
+                          TContractPeriod* period);
+// A contract whose period texts (`BPERDOG_`, `EPERDOG_`, typed as dates) begin on or before the
+// period's end and end on or after its start. An empty text leaves its side open; a text that is
+// not a date makes the contract not valid (its period is unknown).
+bool ContractValidIn(const QString& begins, const QString& ends, const TContractPeriod& period);
 
 // The filter a printout of the list keeps: the list's filter without the clause that lets every
 // folder through in group mode.

@@ -648,16 +648,20 @@ void TReferenceForm::RebuildList()
         if (!ListMode())
             Book->AddCondition(QStringLiteral("(parent_= ") + QString::number(CurrentGroupID) + QLatin1Char(')'));
         // The selection of the panel's filter row.
+        RefListFilters::TContractPeriod period;
+        bool validContracts = false;
         if (FilterPanel) {
             for (const QString& c : RefListFilters::PanelSelection(key, FilterPanel->Values(), QDate::currentDate()))
                 Book->AddCondition(c);
             FListDepartment = FilterPanel->Id(QStringLiteral("IDKPP_"));
+            validContracts = RefListFilters::ValidContractsPeriod(key, FilterPanel->Values(), QDate::currentDate(), &period);
         }
         if (Book->OwnerId != 0)
             Book->AddCondition(QStringLiteral("(owner_ = ") + QString::number(Book->OwnerId) + QLatin1Char(')'));
         if (Book->RefOwnerId != -1)
             Book->AddCondition(QStringLiteral("(refowner_ = ") + QString::number(Book->RefOwnerId) + QLatin1Char(')'));
         Book->Open();
+        SetContractPeriodFilter(validContracts, period);
         if (!ListMode())
             Book->IncludeParentGroups(CurrentGroupID);
         if (ListMode() && remembered > 0)
@@ -672,6 +676,29 @@ void TReferenceForm::RebuildList()
     FRebuilding = false;
     ctDBGrid->SyncFromDataSet();
     ctListDataSourceDataChange();
+}
+
+void TReferenceForm::SetContractPeriodFilter(bool on, const RefListFilters::TContractPeriod& period)
+{
+    cds::ClientDataSet* rows = Book->MainDataSet->ctClientDataSet1;
+    if (!on && !ContractPeriodFiltered)
+        return;
+    ContractPeriodFiltered = on;
+    if (!on) {
+        rows->OnFilterRecord = nullptr;
+        rows->SetFiltered(!rows->Filter().isEmpty());
+        return;
+    }
+    // Folders pass: the tree keeps its groups, the elements are chosen by their period.
+    rows->OnFilterRecord = [period](const cds::ClientDataSet& row) {
+        const cds::Field* element = row.FindField(QStringLiteral("ELEMENT_"));
+        if (element && element->AsString().trimmed() == QLatin1String("0"))
+            return true;
+        const cds::Field* begins = row.FindField(QStringLiteral("BPERDOG_"));
+        const cds::Field* ends = row.FindField(QStringLiteral("EPERDOG_"));
+        return RefListFilters::ContractValidIn(begins ? begins->AsString() : QString(), ends ? ends->AsString() : QString(), period);
+    };
+    rows->SetFiltered(true);
 }
 
 int TReferenceForm::RowLevel()
@@ -1481,7 +1508,7 @@ bool TReferenceForm::HandleReferenceKey(int key, Qt::KeyboardModifiers modifiers
     case Qt::Key_Escape:
         if (IsFindShown || editing || set->State() == cds::DataSetState::Insert)
             return false;
-        if (set->Filtered() && (!set->Filter().isEmpty() || set->OnFilterRecord)) {
+        if (set->Filtered() && (!set->Filter().isEmpty() || (set->OnFilterRecord && !ContractPeriodFiltered))) {
             cmdClearFilterExecute();
         } else if (CurrentGroupID == 0 || InChoiceMode() || ListMode()) {
             close();

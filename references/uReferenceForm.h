@@ -27,6 +27,7 @@ class QTreeWidgetItem;
 class TDBSTreeView;
 class TReferenceCustom;
 class TRefFilterPanel;
+namespace RefListFilters { struct TContractPeriod; }
 class TDnDataSet;
 
 class TReferenceForm : public TCustomMDIGridForm
@@ -83,6 +84,9 @@ public:
     bool Chosen = false;
     bool ProtectedBook = false;
     QString QuickFilter;
+    // The contract register's panel asks for valid contracts only: the list's rows are kept by
+    // their period texts read as dates (no statement can compare them).
+    bool ContractPeriodFiltered = false;
     // A filter panel was changed since its last apply.
     bool FilterPanelChanged = false;
     QString FindText;
@@ -94,6 +98,8 @@ public:
 
     // ---- list, tree, sorting ----
     void RebuildList();
+    // Keeps only the contracts valid in the period (on), or lets every row show again.
+    void SetContractPeriodFilter(bool on, const RefListFilters::TContractPeriod& period);
     void SelectTreeGroup(QTreeWidgetItem* node);
     void cmdListModeExecute();
     void cmdFindInTreeExecute();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -220,7 +221,10 @@ void DbfEncodeValue(const TDbfFieldDef& f, char* dst, const QVariant& value, uin
         std::memset(dst, ' ', size_t(f.Length));
         if (isNull)
             return;
-        const QByteArray b = DbfEncode(value.toString());
+        // A flag written into a text (a column that was logical before a restructuring) keeps the
+        // text the data layer gives flags, not the word "true".
+        const QByteArray b = value.typeId() == QMetaType::Bool ? QByteArray(value.toBool() ? "1" : "0")
+                                                                : DbfEncode(value.toString());
         std::memcpy(dst, b.constData(), size_t(std::min<int>(b.size(), f.Length)));
         return;
     }
@@ -1121,6 +1125,11 @@ QByteArray TDbfTable::ReadMemoBytes(uint32_t block) const
 {
     if (!FMemo)
         return {};
+    // A record of the running save (read through it, or by a statement inside the folder's
+    // transaction) names blocks past the end of the file until the save commits.
+    if (FPendingSave && block >= FMemo->NextFreeBlock())
+        if (const QByteArray* data = FPendingSave->PendingMemo(block))
+            return *data;
     return FMemo->Read(block);
 }
 
@@ -1379,6 +1388,15 @@ TDbfTransaction::TDbfTransaction(TDbfTable& table) : FTable(table)
     FBaseCount = table.FCount;
     FCount = table.FCount;
     FMemoNext = table.FMemo ? table.FMemo->NextFreeBlock() : 0;
+    table.FPendingSave = this;
+}
+
+const QByteArray* TDbfTransaction::PendingMemo(uint32_t block) const
+{
+    const auto it = std::lower_bound(FMemoBlocks.begin(), FMemoBlocks.end(), block);
+    if (it == FMemoBlocks.end() || *it != block)
+        return nullptr;
+    return &FMemoAppends[size_t(it - FMemoBlocks.begin())];
 }
 
 TDbfTransaction::~TDbfTransaction()
@@ -1394,8 +1412,11 @@ void TDbfTransaction::Rollback()
     FImages.clear();
     FOriginal.clear();
     FMemoAppends.clear();
+    FMemoBlocks.clear();
     if (FActive) {
         FActive = false;
+        if (FTable.FPendingSave == this)
+            FTable.FPendingSave = nullptr;
         FTable.UnlockWriter();
     }
 }
@@ -1456,6 +1477,7 @@ void TDbfTransaction::EncodeInto(QByteArray& image, const std::vector<std::pair<
                     if (!TDbfMemoFile::Reserve(FMemoNext, used))
                         throw EDbfError(dbeValue, QStringLiteral("Файл примечаний переполнен"), FTable.FMemo->Path());
                     FMemoAppends.push_back(data);
+                    FMemoBlocks.push_back(block);
                 }
                 DbfEncodeValue(f, image.data() + f.Offset, QVariant(), block);
             } else {
@@ -1465,6 +1487,7 @@ void TDbfTransaction::EncodeInto(QByteArray& image, const std::vector<std::pair<
     } catch (...) {
         FMemoNext = memoStart;
         FMemoAppends.resize(memoCount);
+        FMemoBlocks.resize(memoCount);
         throw;
     }
 }

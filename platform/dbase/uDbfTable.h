@@ -130,7 +130,10 @@ private:
     std::map<uint32_t, QByteArray> FImages;           // changed and appended records
     std::map<uint32_t, QByteArray> FOriginal;         // before-images of changed committed records
     std::vector<QByteArray> FMemoAppends;              // memo data in order of their blocks
+    std::vector<uint32_t> FMemoBlocks;                 // the first block of each
     uint32_t FMemoNext = 0;
+    // The memo data this save holds for the block; null when the block is not one of its own.
+    const QByteArray* PendingMemo(uint32_t block) const;
 };
 
 class TDbfTable
@@ -225,6 +228,9 @@ private:
     QString FPath;
     TDbfFile FFile;
     std::unique_ptr<TDbfMemoFile> FMemo;
+    // The save running on this table in this program: its records may name memo blocks that
+    // only it holds until it commits.
+    const TDbfTransaction* FPendingSave = nullptr;
     std::unique_ptr<TDbfIndexSet> FIndexes;
     TDbfOpenOptions FOptions;
     TDbfLevel FLevel = TDbfLevel::dBase4;

@@ -4,6 +4,7 @@
 
 #include "accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDnDataSet.h"
+#include "core/data/uSqlText.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
 #include "documents/uDocumentPosting.h"
@@ -152,6 +153,72 @@ TYPED_TEST(Posting, AFailureAtAnyStepLeavesEveryTableAsItWas)
         if (!post)
             boxes.Queue(IDNO);
         ASSERT_TRUE(doc->Post(post));
+    }
+}
+
+TYPED_TEST(Posting, DocumentsPostedInsideABatchTransactionHaveTheirEntriesAndARollbackLeavesNone)
+{
+    // A batch of documents posted together (the demo book, a group posting): each posting joins
+    // the batch's transaction, whose owner commits it or takes all of it back. The operation's
+    // entry template is written in the same batch: the posting reads it (with its formula, kept
+    // as a memo) before anything is committed.
+    const int op = this->Db->AddOperation({});
+    const int first = this->Db->AddDocument(op, {{100.5, Acc10, Acc6001}});
+    const int second = this->Db->AddDocument(op, {{7.25, Acc41, Acc50}, {20, Acc10, Acc6001}});
+    auto* host = this->Db->Host.get();
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "rolled back");
+        const QStringList before = this->DumpAll() + this->Db->Dump(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"));
+        ASSERT_TRUE(host->StartTransaction());
+        host->BatchTransaction = true;
+        {
+            TDnDataSet templates(nullptr, QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"));
+            templates.AddCondition(SqlText::Nothing(), true);
+            ASSERT_TRUE(templates.Open());
+            ASSERT_TRUE(templates.Insert());
+            for (const auto& [key, value] : {std::pair{"_OWNER_", cds::Value(op)}, std::pair{"_ELEMENT_", cds::Value(QStringLiteral("1"))},
+                                             std::pair{"_DEL_", cds::Value(QStringLiteral("0"))},
+                                             std::pair{"_ISLOCAL_", cds::Value(QStringLiteral("1"))},
+                                             std::pair{"_ALGORITM_", cds::Value(QStringLiteral("ДОК.СУМ."))},
+                                             std::pair{"_SHACCDT_", cds::Value(QStringLiteral("СчТЧ"))},
+                                             std::pair{"_SHACCCT_", cds::Value(QStringLiteral("КСчТЧ"))}})
+                templates.SetFieldValue(QString::fromLatin1(key), value);
+            templates.Post();
+            ASSERT_TRUE(templates.ApplyUpdates(false));
+        }
+        {
+            TScriptedMessageBoxes boxes;
+            for (const int id : {first, second}) {
+                TDocument doc(nullptr, QString::fromUtf8(kKind), id);
+                ASSERT_TRUE(doc.Loaded);
+                EXPECT_TRUE(doc.Post(true, false, true));
+                EXPECT_EQ(State(doc), QStringLiteral("1"));
+            }
+            EXPECT_TRUE(boxes.Asked().empty());
+        }
+        // Inside the transaction the entries are already there to read.
+        EXPECT_EQ(this->Db->Entries(first).toStdString(), "1>4:100.50:P");
+        EXPECT_EQ(this->Db->Entries(second).toStdString(), "1>4:20.00:P 7>2:7.25:P");
+        host->BatchTransaction = false;
+        if (!commit) {
+            host->MarkTransactionFailed();
+            TScriptedMessageBoxes boxes({IDOK});
+            EXPECT_FALSE(host->FinishTransaction());
+            EXPECT_EQ(this->DumpAll() + this->Db->Dump(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ")), before);
+            continue;
+        }
+        ASSERT_TRUE(host->FinishTransaction());
+        TScriptedMessageBoxes boxes;
+        for (const int id : {first, second}) {
+            TDocument doc(nullptr, QString::fromUtf8(kKind), id);
+            EXPECT_EQ(State(doc), QStringLiteral("1"));
+        }
+        EXPECT_EQ(this->Db->Entries(first).toStdString(), "1>4:100.50:P");
+        EXPECT_EQ(this->Db->Entries(second).toStdString(), "1>4:20.00:P 7>2:7.25:P");
+        EXPECT_EQ(this->Db->NetTurnovers(), (std::map<int, qint64>{{Acc10, MoneyOf(120.5)},
+                                                                   {Acc6001, -MoneyOf(120.5)},
+                                                                   {Acc41, MoneyOf(7.25)},
+                                                                   {Acc50, -MoneyOf(7.25)}}));
     }
 }
 

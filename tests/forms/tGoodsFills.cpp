@@ -23,7 +23,13 @@
 #include "regforms/uRegisterForm.h"
 #include "cashforms/uCashFormKit.h"
 
+#include "shell/dialogs/uSelectPathDialog.h"
+#include "shell/dialogs/uChoiceDialogs.h"
+
 #include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -37,13 +43,6 @@ using namespace tFormsFixture;
 namespace {
 
 // The file's text written in windows-1251.
-// The header keeps the import file's path in 50 characters: the files of the form tests go to a
-// folder of a short path, whatever TMPDIR names.
-QString ShortTemplate()
-{
-    return QStringLiteral("/tmp/gf-XXXXXX");
-}
-
 void WriteFile(const QString& path, const QString& text)
 {
     QFile f(path);
@@ -148,7 +147,7 @@ using GoodsFillsDbf = GoodsFillsForm<true>;
 template <bool Dbf>
 void ImportOfRows(GoodsFillsForm<Dbf>& t)
 {
-    QTemporaryDir dir(ShortTemplate());
+    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sale.txt"));
     const QString known = Dbf ? QStringLiteral("К'1д") : QStringLiteral("К'1ф");
     const QString fresh = Dbf ? QStringLiteral("Н[2]д") : QStringLiteral("Н[2]ф");
@@ -214,7 +213,7 @@ TEST_F(GoodsFillsDbf, TheRowsComeFromTheFileWithItemsMadeOnce) { ImportOfRows(*t
 template <bool Dbf>
 void ImportRefusals(GoodsFillsForm<Dbf>& t)
 {
-    QTemporaryDir dir(ShortTemplate());
+    QTemporaryDir dir;
     const QString heading = dir.filePath(QStringLiteral("heading.txt"));
     WriteFile(heading, QStringLiteral("Код;Наименование;Кол;Цена;Сумма;Ставка;НДС;Всего;ГТД;Страна\r\n"));
     const QString binary = dir.filePath(QStringLiteral("rows.xls"));
@@ -253,6 +252,69 @@ void ImportRefusals(GoodsFillsForm<Dbf>& t)
 }
 TEST_F(GoodsFillsFb, AFileThatCannotBeImportedChangesNothing) { ImportRefusals(*this); }
 TEST_F(GoodsFillsDbf, AFileThatCannotBeImportedChangesNothing) { ImportRefusals(*this); }
+
+// A file in folders under the directory whose whole path has the length.
+QString FileOfLength(const QTemporaryDir& dir, int length)
+{
+    QString path = dir.path();
+    while (path.size() < length - 30)
+        path += QStringLiteral("/выгрузка_товаров");
+    EXPECT_TRUE(QDir().mkpath(path));
+    path += QLatin1Char('/');
+    path += QString(length - path.size() - 4, QChar(0x0444)) + QStringLiteral(".txt");
+    EXPECT_EQ(path.size(), length);
+    WriteFile(path, QStringLiteral("Код;Наименование;Кол;Цена;Сумма;Ставка;НДС;Всего;ГТД;Страна\r\n"));
+    return path;
+}
+
+// The import file chosen through the picker: a path of a Linux folder tree (120 characters) is
+// kept whole and written with the document; one longer than the header keeps (254) is refused.
+template <bool Dbf>
+void ImportFileChosen(GoodsFillsForm<Dbf>& t)
+{
+    QTemporaryDir dir;
+    const QString fits = FileOfLength(dir, 120);
+    const QString tooLong = FileOfLength(dir, 300);
+    QPointer<TD1301DocForm> form = t.Sale(QString(), false);
+    ASSERT_TRUE(form);
+    auto pick = [&form](const QString& file) {
+        const TModalRunner previous = SetModalRunner([&file](QDialog& dialog) {
+            auto& picker = static_cast<TSelectPathForm&>(dialog);
+            picker.SelectPath(file);
+            picker.ctBitBtnOK->click();
+            return dialog.result();
+        });
+        form->findChild<QToolButton*>(QStringLiteral("ctSpeedButtonPathImport"))->click();
+        SetModalRunner(previous);
+    };
+    auto* edit = form->findChild<QLineEdit*>(QStringLiteral("ctDBEditPathImport"));
+    ASSERT_TRUE(edit);
+    {
+        TScriptedMessageBoxes boxes;
+        pick(fits);
+        EXPECT_TRUE(boxes.Asked().empty());
+    }
+    EXPECT_EQ(edit->text(), fits);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        pick(tooLong);
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Слишком длинный текст: не более 254 знаков!"));
+    }
+    EXPECT_EQ(edit->text(), fits);
+    EXPECT_EQ(FormText(form->Document->Header->GetFieldValue(QStringLiteral("_PTHIMPORT_"))), fits);
+    {
+        TScriptedMessageBoxes boxes;
+        ASSERT_TRUE(form->cmdWriteExecute());
+    }
+    const int id = RefIdOf(form->Document->JournalRecord->GetFieldValue(QStringLiteral("_ID_")));
+    CloseForms();
+    TDocument stored(nullptr, QString(), id);
+    ASSERT_TRUE(stored.Loaded);
+    EXPECT_EQ(FormText(stored.Header->GetFieldValue(QStringLiteral("_PTHIMPORT_"))).toStdString(), fits.toStdString());
+}
+TEST_F(GoodsFillsFb, AnImportFileOfALongPathIsKeptWhole) { ImportFileChosen(*this); }
+TEST_F(GoodsFillsDbf, AnImportFileOfALongPathIsKeptWhole) { ImportFileChosen(*this); }
 
 // "Заполнить" of a disposal of materials: one row per card of the warehouse and person on the
 // operation's account with a balance; cards of another account, without a balance or of another

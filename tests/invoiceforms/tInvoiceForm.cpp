@@ -246,6 +246,32 @@ TEST_F(InvoiceFormsFb, AWrittenInvoiceKeepsItsStampAndRows) { WrittenInvoice(*th
 TEST_F(InvoiceFormsDbf, AWrittenInvoiceKeepsItsStampAndRows) { WrittenInvoice(*this); }
 
 template <bool Dbf>
+void CorrectionNumber(InvoiceForms<Dbf>& t)
+{
+    // The correction number is a text: a typed number is stored and shown again as typed, on both
+    // directions (it was a flag once, which kept any number as 1).
+    const int entity = t.Entity(QStringLiteral("ИСП"));
+    for (const bool issued : {false, true}) {
+        SCOPED_TRACE(issued ? "issued" : "received");
+        const QString typed = issued ? QStringLiteral("2") : QStringLiteral("12-к");
+        QPointer<TD1401DocForm> form = t.Invoice(issued, entity);
+        ASSERT_TRUE(form);
+        SetValue(form->Document->JournalRecord, "_DOCNUM_", cds::Value(QStringLiteral("И-1")));
+        Type(form, "ctDBEditIspravNum", typed);
+        ASSERT_TRUE(form->cmdWriteExecute());
+        const int id = RefIdOf(form->Document->JournalRecord->GetFieldValue(QStringLiteral("_ID_")));
+        form->close();
+        QPointer<TD1401DocForm> again = t.template OpenForm<TD1401DocForm>(new TDocument(nullptr, QString(), id), domEdit);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(FormText(again->Document->Header->GetFieldValue(QStringLiteral("_ISPRAVNUM_"))), typed);
+        EXPECT_EQ(again->ctDBEditIspravNum->text().trimmed(), typed);
+        again->close();
+    }
+}
+TEST_F(InvoiceFormsFb, ATypedCorrectionNumberIsKeptAsTyped) { CorrectionNumber(*this); }
+TEST_F(InvoiceFormsDbf, ATypedCorrectionNumberIsKeptAsTyped) { CorrectionNumber(*this); }
+
+template <bool Dbf>
 void IdleMarks(InvoiceForms<Dbf>& t)
 {
     const int entity = t.Entity(QStringLiteral("ИДЛ"));

@@ -50,13 +50,12 @@ TEST(RefListFilters, FilterRowsSelectTheirBooksRows)
          {QStringLiteral("(IDDLJ_=8)"), QStringLiteral("(IDKP_=9)"), QStringLiteral("(VAKF_>0)")}},
         {QStringLiteral("СПРАВОЧНИК.ШТАТНОЕ_РАСПИСАНИЕ"), {{QStringLiteral("ISARCHIVE_"), cds::Value(QStringLiteral("0"))}},
          {QStringLiteral("(ISARCHIVE_='0')")}},
-        // Valid contracts: in the period's month, or today's without a period.
+        // Valid contracts: chosen by their period texts in the list (ValidContractsPeriod).
         {QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ"),
          {{QStringLiteral("IDKAG_"), cds::Value(qint64(1001))}, {QStringLiteral("ISACTIVE_"), cds::Value(QStringLiteral("1"))},
           {QStringLiteral("BPERIOD_"), cds::Value(QDate(2008, 3, 15))}},
-         {QStringLiteral("(IDKAG_=1001)"), QStringLiteral("(BPERDOG_ <='31.03.2008')"), QStringLiteral("(EPERDOG_ >='15.03.2008')")}},
-        {QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ"), {{QStringLiteral("ISACTIVE_"), cds::Value(QStringLiteral("1"))}},
-         {QStringLiteral("(BPERDOG_ <='29.02.2024')"), QStringLiteral("(EPERDOG_ >='10.02.2024')")}},
+         {QStringLiteral("(IDKAG_=1001)")}},
+        {QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ"), {{QStringLiteral("ISACTIVE_"), cds::Value(QStringLiteral("1"))}}, {}},
         {QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ"), {{QStringLiteral("ISACTIVE_"), cds::Value(QStringLiteral("0"))}}, {}},
         {QStringLiteral("СПРАВОЧНИК.ТЕСТ"), {{QStringLiteral("IDKPP_"), cds::Value(qint64(1))}}, {}},
     };
@@ -66,6 +65,49 @@ TEST(RefListFilters, FilterRowsSelectTheirBooksRows)
         for (const QString& text : conditions)
             EXPECT_NO_THROW(cds::Condition::Parse(text)) << text.toStdString();
     }
+}
+
+TEST(RefListFilters, ValidContractsAreThoseWhosePeriodMeetsTheMonthOfThePeriodDate)
+{
+    using TRow = QHash<QString, cds::Value>;
+    const QDate today(2024, 2, 10);
+    const QString book = QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ");
+    RefListFilters::TContractPeriod period;
+    // The period date of the row, else today; up to the last day of its month.
+    ASSERT_TRUE(RefListFilters::ValidContractsPeriod(
+        book, TRow{{QStringLiteral("ISACTIVE_"), cds::Value(QStringLiteral("1"))}, {QStringLiteral("BPERIOD_"), cds::Value(QDate(2025, 1, 10))}},
+        today, &period));
+    EXPECT_EQ(period.From, QDate(2025, 1, 10));
+    EXPECT_EQ(period.To, QDate(2025, 1, 31));
+    ASSERT_TRUE(RefListFilters::ValidContractsPeriod(book, TRow{{QStringLiteral("ISACTIVE_"), cds::Value(QStringLiteral("1"))}}, today, &period));
+    EXPECT_EQ(period.From, today);
+    EXPECT_EQ(period.To, QDate(2024, 2, 29));
+    EXPECT_FALSE(RefListFilters::ValidContractsPeriod(book, TRow{{QStringLiteral("ISACTIVE_"), cds::Value(QStringLiteral("0"))}}, today, &period));
+    EXPECT_FALSE(RefListFilters::ValidContractsPeriod(QStringLiteral("СПРАВОЧНИК.ТЕСТ"),
+                                                      TRow{{QStringLiteral("ISACTIVE_"), cds::Value(QStringLiteral("1"))}}, today, &period));
+
+    const RefListFilters::TContractPeriod january{QDate(2025, 1, 10), QDate(2025, 1, 31)};
+    const struct
+    {
+        const char *Begins, *Ends;
+        bool Valid;
+    } cases[] = {
+        {"01.01.2024", "31.12.2025", true},    // spans the month
+        {"01.01.2024", "31.12.2024", false},   // ended before (compared as texts it seemed to last)
+        {"01.02.2025", "31.12.2025", false},   // begins after
+        {"31.01.2025", "31.01.2026", true},    // begins on the month's last day
+        {"01.12.2024", "10.01.2025", true},    // ends on the period date
+        {"01.12.2024", "09.01.2025", false},   // ends the day before
+        {"1.1.2025", "", true},                // short day and month; no end: open
+        {"", "", true},
+        {"01/01/2024", "31/12/2025", true},
+        {"с января", "31.12.2025", false},     // not a date: the period is unknown
+        {"01.01.2024", "31.02.2025", false},
+        {"01.01.24", "31.12.2025", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RefListFilters::ContractValidIn(QString::fromUtf8(c.Begins), QString::fromUtf8(c.Ends), january), c.Valid)
+            << c.Begins << " - " << c.Ends;
 }
 
 namespace {
@@ -283,38 +325,106 @@ TEST_F(RefFilterPanels, TheSelectionOfARegisterWindowIsReappliedAndGoesWithTheFi
     Flush();
 }
 
-TEST_F(RefFilterPanels, TheContractRegisterPanelSelectsByItsRowAndTheValidContractsOfAPeriod)
+namespace {
+
+// The contract register's panel: the row's legal entity as the selection, and "valid only"
+// comparing the period texts as dates, on either storage.
+template <class TSuite>
+class ContractPanelOf : public TSuite
 {
-    Config->Exec({QStringLiteral("DELETE FROM WORK0027")});
-    TReferenceForm* form = OpenBook(QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ"));
+protected:
+    void SetUp() override
+    {
+        TSuite::SetUp();
+        TSuite::Config->Exec({QStringLiteral("DELETE FROM WORK0027 WHERE ID_ > 0"), QStringLiteral("DELETE FROM SET0155 WHERE ID_ > 2702")});
+    }
+    void TearDown() override
+    {
+        TSuite::Config->Exec({QStringLiteral("DELETE FROM SET0155 WHERE ID_ > 2702")});
+        TSuite::TearDown();
+    }
+
+public:
+    void Run();
+};
+using ContractPanelFb = ContractPanelOf<TReferencesSuite>;
+using ContractPanelDbf = ContractPanelOf<TDbfReferencesSuite>;
+
+template <class TSuite>
+void ContractPanelOf<TSuite>::Run()
+{
+    // Contracts of the second legal entity around January 2025: spanning it, ended before (its end
+    // text sorts after the period date), begun after, without an end, and one with a period typed
+    // as no date.
+    TSuite::Config->Exec({
+        QStringLiteral("INSERT INTO SET0155 (ID_, CODE_, DESCR_, ELEMENT_, IDURL_, BPERDOG_, EPERDOG_) VALUES "
+                       "(2710, '10', 'Аренда', '1', 701, '01.06.2024', '31.05.2025')"),
+        QStringLiteral("INSERT INTO SET0155 (ID_, CODE_, DESCR_, ELEMENT_, IDURL_, BPERDOG_, EPERDOG_) VALUES "
+                       "(2711, '11', 'Уборка', '1', 701, '01.01.2024', '31.12.2024')"),
+        QStringLiteral("INSERT INTO SET0155 (ID_, CODE_, DESCR_, ELEMENT_, IDURL_, BPERDOG_, EPERDOG_) VALUES "
+                       "(2712, '12', 'Охрана', '1', 701, '01.02.2025', '31.12.2025')"),
+        QStringLiteral("INSERT INTO SET0155 (ID_, CODE_, DESCR_, ELEMENT_, IDURL_, BPERDOG_, EPERDOG_) VALUES "
+                       "(2713, '13', 'Связь', '1', 701, '15.01.2025', '')"),
+        QStringLiteral("INSERT INTO SET0155 (ID_, CODE_, DESCR_, ELEMENT_, IDURL_, BPERDOG_, EPERDOG_) VALUES "
+                       "(2714, '14', 'Вывоз', '1', 701, 'с января', 'бессрочно')"),
+    });
+    TReferenceForm* form = TSuite::OpenBook(QStringLiteral("СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ"));
     ASSERT_NE(form, nullptr);
     auto* panel = form->findChild<TRefFilterPanel*>(QStringLiteral("ctPanelRD"));
     ASSERT_NE(panel, nullptr);
     auto* active = panel->findChild<QCheckBox*>(QStringLiteral("ctDBCheckBoxActive"));
     ASSERT_NE(active, nullptr);
     ASSERT_NE(panel->findChild<QWidget*>(QStringLiteral("ctRefChoiceFrameURL")), nullptr);
-    EXPECT_EQ(Sorted(ShownIds(form)), (QList<int>{2700, 2701, 2702}));
-    EXPECT_FALSE(Enabled(form, "ctDnButtonRDSetFilter"));
+    auto sorted = [form] {
+        QList<int> ids = ShownIds(form);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    auto apply = [form] {
+        form->ApplicationEvents1Idle();
+        auto* button = form->findChild<QPushButton*>(QStringLiteral("ctDnButtonRDSetFilter"));
+        EXPECT_TRUE(button->isEnabled());
+        button->click();
+    };
+    EXPECT_EQ(sorted(), (QList<int>{2700, 2701, 2702, 2710, 2711, 2712, 2713, 2714}));
     // The legal entity chosen in its frame.
     panel->SetValue(QStringLiteral("IDURL_"), 700);
-    EXPECT_TRUE(Enabled(form, "ctDnButtonRDSetFilter"));
-    form->findChild<QPushButton*>(QStringLiteral("ctDnButtonRDSetFilter"))->click();
-    EXPECT_EQ(Sorted(ShownIds(form)), (QList<int>{2700, 2701}));
+    apply();
+    EXPECT_EQ(sorted(), (QList<int>{2700, 2701}));
     // Valid in April 2024.
     active->setChecked(true);
     panel->Record()->SetFieldValue(QStringLiteral("_BPERIOD_"), cds::Value(QDate(2024, 4, 10)));
-    form->findChild<QPushButton*>(QStringLiteral("ctDnButtonRDSetFilter"))->click();
+    apply();
     EXPECT_EQ(ShownIds(form), QList<int>{2701});
-    EXPECT_EQ(Stored(QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕЕСТР_ДОГОВОРОВ"), panel->Id(QStringLiteral("ID_")), QStringLiteral("IDURL_,ISACTIVE_")),
+    EXPECT_EQ(TSuite::Stored(QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕЕСТР_ДОГОВОРОВ"), panel->Id(QStringLiteral("ID_")),
+                             QStringLiteral("IDURL_,ISACTIVE_")),
               QStringLiteral("700|1"));
+    // Valid in January 2025, from the 10th: dates compared as dates, whatever their texts sort as.
+    panel->SetValue(QStringLiteral("IDURL_"), 701);
+    panel->Record()->SetFieldValue(QStringLiteral("_BPERIOD_"), cds::Value(QDate(2025, 1, 10)));
+    apply();
+    EXPECT_EQ(sorted(), (QList<int>{2710, 2713}));
     // The reset shows every contract again.
     form->findChild<QPushButton*>(QStringLiteral("ctDnButtonClearRDFilter"))->click();
-    EXPECT_EQ(Sorted(ShownIds(form)), (QList<int>{2700, 2701, 2702}));
+    EXPECT_EQ(sorted(), (QList<int>{2700, 2701, 2702, 2710, 2711, 2712, 2713, 2714}));
     EXPECT_FALSE(active->isChecked());
-    EXPECT_EQ(Stored(QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕЕСТР_ДОГОВОРОВ"), panel->Id(QStringLiteral("ID_")), QStringLiteral("IDURL_,ISACTIVE_")),
+    EXPECT_EQ(TSuite::Stored(QStringLiteral("РАБОЧАЯ.ФИЛЬТР_РЕЕСТР_ДОГОВОРОВ"), panel->Id(QStringLiteral("ID_")),
+                             QStringLiteral("IDURL_,ISACTIVE_")),
               QStringLiteral("0|0"));
     form->close();
-    Flush();
+    TSuite::Flush();
+}
+
+}  // namespace
+
+TEST_F(ContractPanelFb, TheContractRegisterPanelSelectsByItsRowAndTheValidContractsOfAPeriod)
+{
+    Run();
+}
+
+TEST_F(ContractPanelDbf, TheContractRegisterPanelSelectsByItsRowAndTheValidContractsOfAPeriod)
+{
+    Run();
 }
 
 TEST_F(RefFilterPanels, ThePayrollPanelSelectsByItsRowAndLocksWhatTheOpenerFixed)

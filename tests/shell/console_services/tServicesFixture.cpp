@@ -210,7 +210,7 @@ const TTableSpec kTables[] = {
     {"СПРАВОЧНИК.КАРТОЧКИ_РАСЧЕТА", "SET0157", 157, true,
      "ISARCHIVE_:L:1 IDFIZL_:N:9 IDVRABOT_:N:9 IDPODR_:N:9 IDURL_:N:9 ISREGACT_:L:1"},
     {"СПРАВОЧНИК.РЕЕСТР_ДОГОВОРОВ", "SET0155", 155, true,
-     "IDURL_:N:9 IDUA_:N:9 IDKAG_:N:9 IDSTATUS_:N:9 IDTYPEDOG_:N:9 IDOKAG_:N:9 BPERDOG_:D:8 EPERDOG_:D:8 "
+     "IDURL_:N:9 IDUA_:N:9 IDKAG_:N:9 IDSTATUS_:N:9 IDTYPEDOG_:N:9 IDOKAG_:N:9 BPERDOG_:C:50 EPERDOG_:C:50 "
      "DOGDIR_:C:250 VDC_:C:50 VFC_:C:50 VOC_:C:50 VFC1_:C:50 VFC2_:C:50 VFC12_:C:50 BPERITS_:C:50 EPERITS_:C:50 DATEK_:D:8"},
     {"РАБОЧАЯ.ФИЛЬТР_РЕЕСТР_ДОГОВОРОВ", "WORK0027", 5027, false,
      "ID_:N:9 CONNECT_:N:9 IDUSER_:N:9 IDURL_:N:9 IDUA_:N:9 IDKAG_:N:9 IDSTATUS_:N:9 IDTYPEDOG_:N:9 IDOKAG_:N:9 ISACTIVE_:L:1 BPERIOD_:D:8"},
