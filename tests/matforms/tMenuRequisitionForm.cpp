@@ -265,6 +265,14 @@ void CategoriesOnWriting(MenuRequisition<Dbf>& t)
         cats << RefIdOf(other->GetFieldValue(QStringLiteral("_IDCATDOV_")));
     std::sort(cats.begin(), cats.end());
     EXPECT_EQ(cats, (QList<int>{std::min(adults, children), std::max(adults, children)}));
+    // With DN_SCREENSHOT_DIR set, the categories grid of the rows' two categories as a picture.
+    if (const QString dir = qEnvironmentVariable("DN_SCREENSHOT_DIR"); !dir.isEmpty() && !Dbf) {
+        form->resize(980, 640);
+        form->show();
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetInfo);
+        EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/matforms-menu-requisition-categories.png")));
+        form->ctPageControl->setCurrentIndex(0);
+    }
 
     // The persons typed stay; a category no row uses any more goes at the next write.
     other->ctClientDataSet1->First();
