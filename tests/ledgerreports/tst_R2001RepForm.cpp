@@ -47,7 +47,9 @@ const char* const kChart =
     "60.01,Расчеты с поставщиками,60,0,3,0,0,0,40,0,0,0,0,\n"
     "60.02,Авансы выданные,60,0,3,0,0,0,40,0,0,0,0,\n"
     "80,Уставный капитал,,0,2,0,0,0,0,0,0,0,0,\n"
-    "01,Имущество в пользовании,,0,1,0,0,1,0,0,0,0,0,\n";
+    "01,Имущество в пользовании,,0,1,0,0,1,0,0,0,0,0,\n"
+    "52,Валютные счета,,0,1,0,1,0,0,0,0,0,0,\n"
+    "76,Прочие расчеты,,0,3,0,0,0,0,0,0,0,0,\n";
 
 template <typename B>
 class R2001RepForm : public TLedgerSuite<B::value>
@@ -132,6 +134,19 @@ protected:
         totals.Quiet = true;
         ASSERT_TRUE(book.StoreAndPost(totals, B::value ? QStringLiteral("standalone") : QStringLiteral("statements")))
             << book.Error.toStdString();
+    }
+
+    // A flag of an account of the chart set ("1") or cleared, the console's chart read again.
+    void SetAccountFlag(const QString& code, const QString& column, bool on)
+    {
+        TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), -1);
+        ASSERT_TRUE(chart.Open());
+        ASSERT_TRUE(chart.LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), true, 0)) << code.toStdString();
+        chart.Edit();
+        chart.SetFieldValue(QLatin1Char('_') + column, cds::Value(on ? QStringLiteral("1") : QStringLiteral("0")));
+        chart.Post();
+        ASSERT_TRUE(chart.ApplyUpdates(false));
+        ASSERT_TRUE(this->Db->Host->Reload()) << this->Db->Host->Error.toStdString();
     }
 
     int Counterparty(const QString& code, const QString& name)
@@ -275,6 +290,73 @@ TYPED_TEST(R2001RepForm, RowsPerAccountNettedByActivityAsTheCheckBoxesSay)
     EXPECT_TRUE(again->ctDBCheckBoxSubSh->isChecked());
     EXPECT_TRUE(again->ctDBCheckBoxSB->isChecked());
     EXPECT_FALSE(again->ctDBCheckBoxNoBalans->isChecked());
+}
+
+TYPED_TEST(R2001RepForm, ForeignCurrencyRowsOnlyWithTheCheckBox)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    this->Shell.General[QStringLiteral("_IDCUR_")] = QStringLiteral("1");
+    // 100 dollars bought for 9,000 roubles, and 500 roubles moved on the same currency account.
+    TTotalsBook book;
+    TBookEntry dollars = Entry(QDate(2024, 2, 10), QStringLiteral("52"), QStringLiteral("51"), 9000);
+    dollars.Currency = 2;
+    dollars.AmountCur = MoneyOf(100.0);
+    book.Entries = {Entry(QDate(2024, 1, 10), QStringLiteral("51"), QStringLiteral("80"), 20000), dollars,
+                    Entry(QDate(2024, 2, 11), QStringLiteral("52"), QStringLiteral("51"), 500)};
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    auto currencyRows = [](TDnDataSet& t) {
+        QStringList rows;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+            if (t.GetFieldValue(QStringLiteral("_CODEACC_")).toString().trimmed() == QStringLiteral("52"))
+                rows << t.GetFieldValue(QStringLiteral("_IDCUR_")).toString() + QLatin1Char('/')
+                            + t.GetFieldValue(QStringLiteral("_ISCUR_")).toString().trimmed() + QLatin1Char('|')
+                            + QString::number(t.GetFieldValue(QStringLiteral("_OBOROTDT_")).toDouble(), 'f', 2) + QLatin1Char('|')
+                            + QString::number(t.GetFieldValue(QStringLiteral("_ESALDODT_")).toDouble(), 'f', 2);
+        rows.sort();
+        return rows;
+    };
+    TR2001RepForm* form = this->Run(QDate(2024, 2, 1), QDate(2024, 2, 29));
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(currencyRows(*form->ReportTable), QStringList{"0/0|9500.00|9500.00"});
+    this->CloseWindows();
+    // The total, the roubles of the dollars and the dollars themselves; roubles only in the total.
+    form = this->Run(QDate(2024, 2, 1), QDate(2024, 2, 29), {QStringLiteral("ctDBCheckBoxCur")});
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    EXPECT_EQ(currencyRows(*form->ReportTable), (QStringList{"0/0|9500.00|9500.00", "2/0|9000.00|9000.00", "2/1|100.00|100.00"}));
+    EXPECT_EQ(SheetLine(*form->Report, QStringLiteral("Итого")), QStringLiteral("Итого|20000.00|20000.00|9500.00|9500.00|20000.00|20000.00"));
+    this->Shell.General.erase(QStringLiteral("_IDCUR_"));
+}
+
+TYPED_TEST(R2001RepForm, ExpandedBalanceOfAnAccountKeptBySubAccountsAndTechnicalAccountsLeftOut)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    const int k1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("ООО Бумага"));
+    const int k2 = this->Counterparty(QStringLiteral("002"), QStringLiteral("АО Техника"));
+    // An advance paid to one supplier, goods owed to another: 60 owes and is owed at once.
+    TTotalsBook book;
+    book.Entries = {Entry(QDate(2024, 1, 10), QStringLiteral("60.02"), QStringLiteral("51"), 120, k2, 0),
+                    Entry(QDate(2024, 1, 15), QStringLiteral("41"), QStringLiteral("60.01"), 300, 0, k1),
+                    Entry(QDate(2024, 1, 20), QStringLiteral("76"), QStringLiteral("80"), 40)};
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    TR2001RepForm* form = this->Run(QDate(2024, 1, 1), QDate(2024, 1, 31), {QStringLiteral("ctDBCheckBoxRSaldo")});
+    ASSERT_NE(form, nullptr);
+    // Without the account's flag the balance stays netted.
+    EXPECT_TRUE(TableRows(*form->ReportTable).contains(QStringLiteral("60||0.00|0.00|120.00|300.00|0.00|180.00")));
+    this->CloseWindows();
+    ASSERT_NO_FATAL_FAILURE(this->SetAccountFlag(QStringLiteral("60"), QStringLiteral("RAZVSALDO_"), true));
+    ASSERT_NO_FATAL_FAILURE(this->SetAccountFlag(QStringLiteral("76"), QStringLiteral("NBTECH_"), true));
+    form = this->Run(QDate(2024, 1, 1), QDate(2024, 1, 31), {QStringLiteral("ctDBCheckBoxRSaldo")});
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    const QStringList rows = TableRows(*form->ReportTable);
+    ASSERT_NO_FATAL_FAILURE(this->SetAccountFlag(QStringLiteral("60"), QStringLiteral("RAZVSALDO_"), false));
+    ASSERT_NO_FATAL_FAILURE(this->SetAccountFlag(QStringLiteral("76"), QStringLiteral("NBTECH_"), false));
+    // What the suppliers owe and are owed side by side; the turnovers as computed; 76 not listed.
+    EXPECT_EQ(rows, (QStringList{"41||0.00|0.00|300.00|0.00|300.00|0.00", "51||0.00|0.00|0.00|120.00|-120.00|0.00",
+                                 "60||0.00|0.00|120.00|300.00|120.00|300.00", "80||0.00|0.00|0.00|40.00|0.00|40.00"}));
 }
 
 TYPED_TEST(R2001RepForm, AnEmptyPeriodGivesNoRowsAndZeroTotals)
