@@ -2,7 +2,8 @@
 // posted book gives rows per account with opening balance, turnovers and closing balance netted by
 // the accounts' activity, by sub-accounts, with analytics shown by the visibility book and with
 // off-balance accounts as the check boxes say, and balanced totals in the built sheet; a seeded book
-// gives per top-level account what hledger's balance gives over the same entries; an empty period
+// gives per top-level account what hledger's balance gives over the same entries; a sub-account that the
+// visibility book hides adds to its account once; an empty period
 // gives no rows; a period that ends before it begins is refused with a message and builds nothing.
 
 #include "tLedgerSheets.h"
@@ -290,6 +291,31 @@ TYPED_TEST(R2001RepForm, RowsPerAccountNettedByActivityAsTheCheckBoxesSay)
     EXPECT_TRUE(again->ctDBCheckBoxSubSh->isChecked());
     EXPECT_TRUE(again->ctDBCheckBoxSB->isChecked());
     EXPECT_FALSE(again->ctDBCheckBoxNoBalans->isChecked());
+}
+
+TYPED_TEST(R2001RepForm, ASubAccountHiddenByTheVisibilityBookAddsToItsAccountOnce)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    const int k1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("ООО Бумага"));
+    TTotalsBook book;
+    book.Entries = {Entry(QDate(2024, 1, 10), QStringLiteral("51"), QStringLiteral("80"), 1000),
+                    Entry(QDate(2024, 1, 15), QStringLiteral("41"), QStringLiteral("60.01"), 300, 0, k1),
+                    Entry(QDate(2024, 1, 20), QStringLiteral("60.02"), QStringLiteral("51"), 120, k1, 0)};
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    // 60 is listed without its sub-accounts: they are placed on it, each once.
+    this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"),
+                     {{QStringLiteral("_IDACC_"), cds::Value(AccountIdByCode(QStringLiteral("60")))},
+                      {QStringLiteral("_ISSHOWANL_"), cds::Value(QStringLiteral("0"))},
+                      {QStringLiteral("_ISSHOWSS_"), cds::Value(QStringLiteral("0"))},
+                      {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                      {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    TR2001RepForm* form = this->Run(QDate(2024, 1, 1), QDate(2024, 1, 31), {QStringLiteral("ctDBCheckBoxSubSh")});
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    EXPECT_EQ(TableRows(*form->ReportTable),
+              (QStringList{"41||0.00|0.00|300.00|0.00|300.00|0.00", "51||0.00|0.00|1000.00|120.00|880.00|0.00",
+                           "60||0.00|0.00|120.00|300.00|0.00|180.00", "80||0.00|0.00|0.00|1000.00|0.00|1000.00"}));
 }
 
 TYPED_TEST(R2001RepForm, ForeignCurrencyRowsOnlyWithTheCheckBox)
