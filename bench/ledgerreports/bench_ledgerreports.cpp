@@ -88,16 +88,12 @@ struct TWorld
         f.open(QIODevice::WriteOnly);
         f.write(chart.toUtf8());
         f.close();
-        TDnStorage* storage = DnDataContext()->Storage();
-        TDnDataSet accounts(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), -1);
-        storage->ExecSQL(QStringLiteral("DELETE FROM ") + accounts.TableName + QStringLiteral(" WHERE ID_ > 0 OR ID_ <= 0"));
-        if (storage->InTransaction())
-            storage->Commit();
-        TTotalsBook book;
-        if (!book.ReadChart(chartFile) || !book.StoreChart() || !Db.Host->Reload()) {
-            Failure = QStringLiteral("chart: ") + book.Error + Db.Host->Error;
+        if (!Db.ReplaceChart(chartFile)) {
+            Failure = Db.Failure;
             return;
         }
+        TTotalsBook book;
+        book.ReadChart(chartFile);
         // A seeded year of entries, written as a journal for hledger too.
         QRandomGenerator random(100000);
         QTextStream out(&Journal);

@@ -24,7 +24,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -62,17 +61,12 @@ protected:
         TReportDb* db = TLedgerSuite<B::value>::Db;
         if (!db->Failure.isEmpty())
             return;
-        // The suite's own chart in place of the reports' one.
+        // The suite's own chart in place of the reports' one, the counterparties' book in the catalogue.
         const QString file = db->Dir.path() + QStringLiteral("/ledger-chart.csv");
         QFile f(file);
         f.open(QIODevice::WriteOnly);
         f.write(kChart);
         f.close();
-        TDnStorage* storage = DnDataContext()->Storage();
-        TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), -1);
-        storage->ExecSQL(QStringLiteral("DELETE FROM ") + chart.TableName + QStringLiteral(" WHERE ID_ > 0 OR ID_ <= 0"));
-        if (storage->InTransaction())
-            storage->Commit();
         db->AddRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("_ID_"), cds::Value(kCounterparties)},
                                                             {QStringLiteral("_KIND_"), cds::Value(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"))},
                                                             {QStringLiteral("_CODE_"), cds::Value(QStringLiteral("40"))},
@@ -80,9 +74,7 @@ protected:
                                                             {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
                                                             {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
                                                             {QStringLiteral("_LEVEL_"), cds::Value(9)}});
-        TTotalsBook book;
-        if (!book.ReadChart(file) || !book.StoreChart() || !db->Host->Reload())
-            db->Failure = QStringLiteral("chart: ") + book.Error + db->Host->Error;
+        db->ReplaceChart(file);
     }
 
     void SetUp() override
@@ -465,24 +457,15 @@ TYPED_TEST(R2001RepForm, TopLevelRowsOfASeededBookEqualHledgerBalance)
     // begin: all before end), of one side when asked.
     auto hledger = [&file](const QDate& begin, const QDate& end, const QString& side) {
         QStringList args = {QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("--flat"), QStringLiteral("--depth"),
-                            QStringLiteral("1"), QStringLiteral("-N"), QStringLiteral("-O"), QStringLiteral("csv"),
-                            QStringLiteral("-e"), end.toString(Qt::ISODate)};
+                            QStringLiteral("1"), QStringLiteral("-N"), QStringLiteral("-e"), end.toString(Qt::ISODate)};
         if (begin.isValid())
             args << QStringLiteral("-b") << begin.toString(Qt::ISODate);
         if (!side.isEmpty())
             args << QStringLiteral("tag:side=") + side;
-        QProcess p;
-        p.start(QStringLiteral("hledger"), args);
-        p.waitForFinished(60000);
         std::map<QString, qint64> sums;
-        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (int i = 1; i < lines.size(); ++i) {
-            const QStringList cells = SplitCsvLine(lines[i]);
-            if (cells.size() < 2)
-                continue;
-            const QString amount = QString(cells[1]).remove(QStringLiteral("RUB")).remove(QLatin1Char(',')).trimmed();
-            sums[cells[0].mid(1)] += qRound64(amount.toDouble() * 100);
-        }
+        for (const QStringList& cells : HledgerCsv(args))
+            if (cells.size() >= 2)
+                sums[cells[0].mid(1)] += HledgerCents(cells[1]);
         return sums;
     };
     const struct
