@@ -310,6 +310,40 @@ TYPED_TEST(R2001RepForm, ASubAccountHiddenByTheVisibilityBookAddsToItsAccountOnc
                            "60||0.00|0.00|120.00|300.00|0.00|180.00", "80||0.00|0.00|0.00|1000.00|0.00|1000.00"}));
 }
 
+TYPED_TEST(R2001RepForm, AnAnalyticKeptForTurnoversOnlyShowsTurnoversWithoutBalances)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    const int k1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("ООО Бумага"));
+    const int k2 = this->Counterparty(QStringLiteral("002"), QStringLiteral("АО Техника"));
+    ASSERT_NO_FATAL_FAILURE(this->SetAccountFlag(QStringLiteral("60.02"), QStringLiteral("SC1O_"), true));
+    TTotalsBook book;
+    book.Entries = {Entry(QDate(2024, 1, 10), QStringLiteral("60.02"), QStringLiteral("51"), 120, k1, 0),
+                    Entry(QDate(2024, 2, 10), QStringLiteral("60.02"), QStringLiteral("51"), 80, k2, 0)};
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"),
+                     {{QStringLiteral("_IDACC_"), cds::Value(AccountIdByCode(QStringLiteral("60.02")))},
+                      {QStringLiteral("_ISSHOWANL_"), cds::Value(QStringLiteral("1"))},
+                      {QStringLiteral("_ISSHOWAN1_"), cds::Value(QStringLiteral("1"))},
+                      {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                      {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    TR2001RepForm* form = this->Run(QDate(2024, 2, 1), QDate(2024, 2, 29),
+                                    {QStringLiteral("ctDBCheckBoxSubSh"), QStringLiteral("ctDBCheckBoxSB")});
+    ASSERT_NE(form, nullptr);
+    const QStringList rows = TableRows(*form->ReportTable);
+    ASSERT_NO_FATAL_FAILURE(this->SetAccountFlag(QStringLiteral("60.02"), QStringLiteral("SC1O_"), false));
+    // The account keeps its balances; the counterparty with no turnover in February has no row.
+    QStringList analytic;
+    for (const QString& row : rows)
+        if (row.startsWith(QStringLiteral("60.02|")))
+            analytic << row;
+    EXPECT_EQ(analytic.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("60.02||120.00|0.00|80.00|0.00|200.00|0.00"))) << rows.join(QLatin1Char('\n')).toStdString();
+    for (const QString& row : analytic)
+        if (!row.startsWith(QStringLiteral("60.02||")))
+            EXPECT_TRUE(row.endsWith(QStringLiteral("|0.00|0.00|80.00|0.00|0.00|0.00"))) << row.toStdString();
+}
+
 TYPED_TEST(R2001RepForm, ForeignCurrencyRowsOnlyWithTheCheckBox)
 {
     ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
