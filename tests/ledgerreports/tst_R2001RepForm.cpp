@@ -142,6 +142,17 @@ protected:
         ASSERT_TRUE(this->Db->Host->Reload()) << this->Db->Host->Error.toStdString();
     }
 
+    // An active record of the visibility book for an account, with its flags (field key, "1"/"0").
+    void AddVisibility(const QString& code, const std::vector<std::pair<const char*, const char*>>& flags)
+    {
+        TFields row = {{QStringLiteral("_IDACC_"), cds::Value(AccountIdByCode(code))},
+                       {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                       {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}};
+        for (const auto& [key, value] : flags)
+            row.push_back({QString::fromLatin1(key), cds::Value(QString::fromLatin1(value))});
+        this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"), row);
+    }
+
     int Counterparty(const QString& code, const QString& name)
     {
         return this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("_CODE_"), cds::Value(code)},
@@ -235,12 +246,7 @@ TYPED_TEST(R2001RepForm, RowsPerAccountNettedByActivityAsTheCheckBoxesSay)
                     Entry(QDate(2024, 4, 2), QStringLiteral("51"), QStringLiteral("80"), 5)};
     ASSERT_NO_FATAL_FAILURE(this->Post(book));
     // The visibility book shows the counterparties of 60.01 only.
-    this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"),
-                     {{QStringLiteral("_IDACC_"), cds::Value(AccountIdByCode(QStringLiteral("60.01")))},
-                      {QStringLiteral("_ISSHOWANL_"), cds::Value(QStringLiteral("1"))},
-                      {QStringLiteral("_ISSHOWAN1_"), cds::Value(QStringLiteral("1"))},
-                      {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
-                      {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    this->AddVisibility(QStringLiteral("60.01"), {{"_ISSHOWANL_", "1"}, {"_ISSHOWAN1_", "1"}});
 
     const QStringList top = {"41||300.00|0.00|50.00|0.00|350.00|0.00", "51||1000.00|0.00|0.00|420.00|580.00|0.00",
                              "60||0.00|300.00|420.00|50.00|70.00|0.00", "80||0.00|1000.00|0.00|0.00|0.00|1000.00"};
@@ -296,12 +302,7 @@ TYPED_TEST(R2001RepForm, ASubAccountHiddenByTheVisibilityBookAddsToItsAccountOnc
                     Entry(QDate(2024, 1, 20), QStringLiteral("60.02"), QStringLiteral("51"), 120, k1, 0)};
     ASSERT_NO_FATAL_FAILURE(this->Post(book));
     // 60 is listed without its sub-accounts: they are placed on it, each once.
-    this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"),
-                     {{QStringLiteral("_IDACC_"), cds::Value(AccountIdByCode(QStringLiteral("60")))},
-                      {QStringLiteral("_ISSHOWANL_"), cds::Value(QStringLiteral("0"))},
-                      {QStringLiteral("_ISSHOWSS_"), cds::Value(QStringLiteral("0"))},
-                      {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
-                      {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    this->AddVisibility(QStringLiteral("60"), {{"_ISSHOWANL_", "0"}, {"_ISSHOWSS_", "0"}});
     TR2001RepForm* form = this->Run(QDate(2024, 1, 1), QDate(2024, 1, 31), {QStringLiteral("ctDBCheckBoxSubSh")});
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(this->TakeMessages().isEmpty());
@@ -321,12 +322,7 @@ TYPED_TEST(R2001RepForm, AnAnalyticKeptForTurnoversOnlyShowsTurnoversWithoutBala
     book.Entries = {Entry(QDate(2024, 1, 10), QStringLiteral("60.02"), QStringLiteral("51"), 120, k1, 0),
                     Entry(QDate(2024, 2, 10), QStringLiteral("60.02"), QStringLiteral("51"), 80, k2, 0)};
     ASSERT_NO_FATAL_FAILURE(this->Post(book));
-    this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"),
-                     {{QStringLiteral("_IDACC_"), cds::Value(AccountIdByCode(QStringLiteral("60.02")))},
-                      {QStringLiteral("_ISSHOWANL_"), cds::Value(QStringLiteral("1"))},
-                      {QStringLiteral("_ISSHOWAN1_"), cds::Value(QStringLiteral("1"))},
-                      {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
-                      {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    this->AddVisibility(QStringLiteral("60.02"), {{"_ISSHOWANL_", "1"}, {"_ISSHOWAN1_", "1"}});
     TR2001RepForm* form = this->Run(QDate(2024, 2, 1), QDate(2024, 2, 29),
                                     {QStringLiteral("ctDBCheckBoxSubSh"), QStringLiteral("ctDBCheckBoxSB")});
     ASSERT_NE(form, nullptr);
