@@ -65,6 +65,9 @@
 #ifdef DN_WITH_REPORTS
 #include "reports/uReportsRegistration.h"
 #endif
+#ifdef DN_WITH_LEDGERREPORTS
+#include "ledgerreports/uLedgerReportsRegistration.h"
+#endif
 #ifdef DN_WITH_PRINTFORMS
 #include "printforms/uPrintFormsRegistration.h"
 #endif
@@ -166,6 +169,10 @@ int Run(int argc, char** argv)
 #endif
 #ifdef DN_WITH_REPORTS
     RegisterReports();
+#endif
+#ifdef DN_WITH_LEDGERREPORTS
+    // The ledger reports' own parameter forms in place of the generic one.
+    RegisterLedgerReports();
 #endif
 #ifdef DN_WITH_REGFORMS
     // The register commands open the card lists; their cards' movements open from there.

@@ -142,9 +142,13 @@ void FillTurnoverBalanceSheet(TDNReport& r)
     while (NextLedgerRow(r)) {
         const QString code = LedgerText(set.GetFieldValue(QStringLiteral("_CODEACC_")));
         r.SetCellText(QStringLiteral("Счет"), code, false);
-        bool balance = false;
-        if (chart && chart->LocateRecord(QStringLiteral("_ID_"), set.GetFieldValue(QStringLiteral("_IDACC_")), true, 0))
+        // Only the own rows of top-level balance accounts add up: the sub-accounts are inside them.
+        // The account is found by its id: the codes of the chart are stored with their leading blank.
+        bool balance = false, topLevel = false;
+        if (chart && chart->LocateRecord(QStringLiteral("_ID_"), set.GetFieldValue(QStringLiteral("_IDACC_")), true, 0)) {
             balance = LedgerText(chart->GetFieldValue(QStringLiteral("_NOBALANCE_"))) == QStringLiteral("0");
+            topLevel = chart->GetFieldValue(QStringLiteral("_PARENT_")).toInt() == 0;
+        }
         const int currency = set.GetFieldValue(QStringLiteral("_IDCUR_")).toInt();
         if (IsAnalyticRow(set)) {
             book.OutputSection(currency == 0 ? QStringLiteral("Субконто") : CurrencySection(set, "Валюта1", "Валюта2"));
@@ -156,10 +160,7 @@ void FillTurnoverBalanceSheet(TDNReport& r)
             continue;
         }
         book.OutputSection(top ? QStringLiteral("Группа1") : QStringLiteral("Счет"));
-        // Only the own rows of top-level balance accounts add up: the sub-accounts are inside them.
-        if (balance && chart && chart->LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), true, 0)
-            && LedgerText(chart->GetFieldValue(QStringLiteral("_CODE_"))) == code
-            && chart->GetFieldValue(QStringLiteral("_PARENT_")).toInt() == 0)
+        if (balance && topLevel)
             AddRowToTotals(r);
     }
     if (!r.Broken)

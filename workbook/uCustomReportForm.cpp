@@ -508,8 +508,9 @@ void TCustomReportForm::cmdOpenShowRefExecute()
 void TCustomReportForm::OpenShowReference()
 {
     if (!VisibilityBook) {
+        // A book of the reference class: the totals' roll-up by shown analytics reads it.
         VisibilityBook =
-            TReferenceCustom::CreateForTable(nullptr, QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"), QStringLiteral("SHOWREFERENCE"));
+            TReference::CreateForTable(nullptr, QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"), QStringLiteral("SHOWREFERENCE"));
         if (!VisibilityBook)
             return;
         VisibilityBook->AddCondition(QStringLiteral("DEL_ = '0'"), true);

@@ -3,8 +3,10 @@
 // and the fill pDn runs then writes the demo organisation; the journal of documents window then
 // lists the quarter, posted, its print command opens a cash receipt order's printed form filled,
 // the registers' windows of the menu show the fixed asset's card, the goods' balances and what
-// the buyers owe, and the bookkeeping totals hold its turnovers. The next start leaves the configuration as it is.
+// the buyers owe, the bookkeeping totals hold its turnovers and the turnover-balance sheet of the menu
+// shows the quarter with balanced totals. The next start leaves the configuration as it is.
 //
+// DN_DEMO_SHEET_SHOT=<file.png> saves a grab of the main window with the turnover-balance sheet open.
 // DN_DEMO_SHOT=<file.png> saves a grab of the main window with the journal of documents open (the
 // README's picture).
 
@@ -20,9 +22,12 @@
 #include "documents/uDocument.h"
 #include "documents/uJournalDoc.h"
 #include "journals/uJournalDocForm.h"
+#include "ledgerreports/uLedgerReportsRegistration.h"
+#include "ledgerreports/uR2001RepForm.h"
 #include "printforms/uPrintFormsRegistration.h"
 #include "regforms/uRegFormsRegistration.h"
 #include "regforms/uRegisterForm.h"
+#include "reports/uReportsRegistration.h"
 #include "settlements/uRegisterKAG.h"
 #include "settlements/uRegisterKAGForm.h"
 #include "settlements/uSettlementsRegistration.h"
@@ -39,6 +44,8 @@
 #include "shell/startup/uStartup.h"
 #include "shell/startup/uUsers.h"
 #include "platform/workbook/uF1Book.h"
+#include "workbook/uDNReportCustom.h"
+#include "workbook/uDnF1Book.h"
 #include "workbook/uTableEditorForm.h"
 
 #include <QApplication>
@@ -74,6 +81,8 @@ struct TStartResult
     std::vector<double> Assets; // the fixed-asset register window: cards, quantity, cost, depreciation
     double Goods = -1;          // the goods register window: the quantity of its cards
     std::map<QString, double> Owed; // the register of settlements on 62.01 at the quarter's end: debt by counterparty
+    QStringList SheetTotals; // the turnover-balance sheet of the quarter: its total line's six amounts
+    int SheetRows = 0;       // its rows of accounts
     QStringList Errors; // error messages shown
 };
 
@@ -159,11 +168,61 @@ QString PrintedWindowText()
     return rows.join(QLatin1Char('\n'));
 }
 
+// The turnover-balance sheet of the quarter by the menu command "Отчеты" / "Оборотно-сальдовая
+// ведомость": the period typed into its form and "Отчет" run; the total line of the sheet that
+// opens and the rows of accounts of its table (none when no form opened). With a picture file the
+// main window is grabbed with the sheet open. The windows are closed after.
+void ReadTurnoverSheet(TAppConsoleForm& window, TStartResult& result, const QString& shot)
+{
+    QAction* command = window.MenuEntry(QStringLiteral("Отчеты"), QStringLiteral("Оборотно-сальдовая ведомость"));
+    if (!command)
+        command = window.Action(QStringLiteral("cmdRunReport0101"));
+    if (!command) {
+        result.SheetTotals << QStringLiteral("no menu command");
+        return;
+    }
+    command->trigger();
+    QPointer<TR2001RepForm> form;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TR2001RepForm*>(w))
+            form = f;
+    if (!form) {
+        result.SheetTotals << QStringLiteral("no sheet form");
+        return;
+    }
+    form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+    form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+    form->cmdGetReport->trigger();
+    TDnDataSet* table = form->ReportTable;
+    for (table->First(); !table->ctClientDataSet1->Eof(); table->Next())
+        ++result.SheetRows;
+    QPointer<TTableEditorForm> sheet;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TTableEditorForm*>(w))
+            sheet = f;
+    if (sheet) {
+        const TF1Book61& book = sheet->Book();
+        for (int r = 1; r <= book.LastRow(); ++r)
+            if (book.TextRC(r, 1) == QStringLiteral("Итого"))
+                for (int c = 2; c <= 7; ++c)
+                    result.SheetTotals << book.TextRC(r, c);
+        if (!shot.isEmpty()) {
+            sheet->showMaximized();
+            QTest::qWait(200);
+            window.grab().save(shot);
+        }
+    } else {
+        result.SheetTotals << QStringLiteral("no sheet window");
+    }
+    delete sheet.data();
+    delete form.data();
+}
+
 // One start of the folder in this process, logged in as the superuser through the dialog, up to
 // its main window; then what pDn does once the window is shown, and the journal of documents opened
 // in its window (grabbed with the main window when asked). The session then ends and the main
 // window goes.
-TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString())
+TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString(), const QString& sheetShot = QString())
 {
     TStartResult result;
     // The start makes the program folder the current one; the tests after this one run where they began.
@@ -250,6 +309,7 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString())
                 const std::vector<double> goods = RegisterWindowSums(104, {QStringLiteral("ECOL")});
                 result.Goods = goods.size() == 2 ? goods[1] : -1;
                 result.Owed = BuyersOwing();
+                ReadTurnoverSheet(*window, result, sheetShot);
             }
             TDnDataSet totals(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
             result.TotalsRows = totals.Open() ? totals.RecordCount() : -1;
@@ -296,6 +356,8 @@ void InstallSources(const TProgramFolder& folder)
     InstallDocumentPrinting();
     RegisterRegisterWindows();
     RegisterSettlementWindows();
+    RegisterReports();
+    RegisterLedgerReports();
 }
 
 // A first start that filled the configuration: every document of the sources listed, posted, and
@@ -315,7 +377,7 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
     TProgramFolder folder(false);
     ASSERT_NO_FATAL_FAILURE(InstallSources(folder));
 
-    const TStartResult first = StartOnce(folder, qEnvironmentVariable("DN_DEMO_SHOT"));
+    const TStartResult first = StartOnce(folder, qEnvironmentVariable("DN_DEMO_SHOT"), qEnvironmentVariable("DN_DEMO_SHEET_SHOT"));
     ASSERT_NO_FATAL_FAILURE(ExpectFilled(first));
     // The cash receipt order printed from the journal window: the organisation, the payer, the
     // basis and the sum the sources give.
@@ -330,6 +392,16 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
     // The register of settlements: of the buyers only the school (its code 008) still owes, 405,000
     // less the 300,000 it paid.
     EXPECT_EQ(first.Owed, (std::map<QString, double>{{QStringLiteral("008"), 105000}}));
+    // The turnover-balance sheet of the quarter from the menu: rows of accounts and a total line whose
+    // opening balances, turnovers and closing balances are balanced, debit against credit, and the
+    // quarter's turnovers not zero.
+    EXPECT_GT(first.SheetRows, 5);
+    ASSERT_EQ(first.SheetTotals.size(), 6) << first.SheetTotals.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(first.SheetTotals[0], first.SheetTotals[1]);
+    EXPECT_EQ(first.SheetTotals[2], first.SheetTotals[3]);
+    EXPECT_EQ(first.SheetTotals[4], first.SheetTotals[5]);
+    EXPECT_GT(first.SheetTotals[2].toDouble(), 0) << first.SheetTotals.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(first.SheetTotals[4].toDouble(), 0) << first.SheetTotals.join(QLatin1Char('|')).toStdString();
 
     const TStartResult second = StartOnce(folder);
     ASSERT_TRUE(second.Started) << second.Errors.join(QLatin1Char('\n')).toStdString();

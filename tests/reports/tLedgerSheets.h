@@ -13,10 +13,12 @@
 #include "reports/uOperationsJournals.h"
 #include "reports/uCashJournals.h"
 #include "reports/uTurnoverBalanceSheets.h"
+#include "totals/uTotalsBook.h"
 #include "workbook/uDnF1Book.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 namespace tReports {
 
@@ -132,6 +134,25 @@ inline QStringList XlrdRows(const TF1Book61& book, const QString& folder, int co
     for (QString& line : lines)
         line.replace(QChar(1), QLatin1Char('\n'));
     return lines;
+}
+
+// The rows of hledger's CSV output for the arguments (its header row left out), each split into cells.
+inline std::vector<QStringList> HledgerCsv(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("hledger"), args + QStringList{QStringLiteral("-O"), QStringLiteral("csv")});
+    p.waitForFinished(60000);
+    std::vector<QStringList> rows;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 1; i < lines.size(); ++i)
+        rows.push_back(SplitCsvLine(lines[i]));
+    return rows;
+}
+
+// An amount of hledger's output ("-1,234.50 RUB") in kopecks.
+inline qint64 HledgerCents(const QString& amount)
+{
+    return qRound64(QString(amount).remove(QStringLiteral("RUB")).remove(QLatin1Char(',')).trimmed().toDouble() * 100);
 }
 
 using LedgerStorages = ::testing::Types<std::false_type, std::true_type>;

@@ -179,6 +179,20 @@ TReportDb::TReportDb(const QString& kind) : Kind(kind)
         Failure = QStringLiteral("chart: ") + book.Error + Host->Error;
 }
 
+bool TReportDb::ReplaceChart(const QString& fileName)
+{
+    TDnStorage* storage = DnDataContext()->Storage();
+    TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), -1);
+    storage->ExecSQL(QStringLiteral("DELETE FROM ") + chart.TableName + QStringLiteral(" WHERE ID_ > 0 OR ID_ <= 0"));
+    if (storage->InTransaction())
+        storage->Commit();
+    TTotalsBook book;
+    if (book.ReadChart(fileName) && book.StoreChart() && Host->Reload())
+        return true;
+    Failure = QStringLiteral("chart: ") + book.Error + Host->Error;
+    return false;
+}
+
 void TReportDb::Clear()
 {
     TDnStorage* storage = DnDataContext()->Storage();

@@ -38,6 +38,9 @@ public:
     QString Failure;
     // Empties the tables the tests write.
     void Clear();
+    // The chart of accounts replaced by the one of a chart file (the totals tool's columns: ids in
+    // file order) and read again by the console; false with the reason in Failure.
+    bool ReplaceChart(const QString& fileName);
     // Appends a row to a table (field key -> value); its id.
     int AddRow(const QString& tableKey, const std::vector<std::pair<QString, cds::Value>>& values);
     // The rows of a table: each a map of field key -> value text.

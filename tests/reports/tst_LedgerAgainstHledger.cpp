@@ -49,25 +49,18 @@ QString AccountName(const QString& code)
 // before end), of one side when asked.
 std::map<QString, qint64> HledgerSums(const QString& journal, const QDate& begin, const QDate& end, const QString& side)
 {
-    QStringList args = {QStringLiteral("-f"), journal, QStringLiteral("register"), QStringLiteral("-O"), QStringLiteral("csv"),
-                        QStringLiteral("-e"), end.toString(Qt::ISODate)};
+    QStringList args = {QStringLiteral("-f"), journal, QStringLiteral("register"), QStringLiteral("-e"), end.toString(Qt::ISODate)};
     if (begin.isValid())
         args << QStringLiteral("-b") << begin.toString(Qt::ISODate);
     if (!side.isEmpty())
         args << QStringLiteral("tag:side=") + side;
-    QProcess p;
-    p.start(QStringLiteral("hledger"), args);
-    p.waitForFinished(60000);
     std::map<QString, qint64> sums;
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList cells = SplitCsvLine(lines[i]);
+    for (const QStringList& cells : HledgerCsv(args)) {
         if (cells.size() < 6)
             continue;
         QString account = cells[4];
         account.remove(QLatin1Char('(')).remove(QLatin1Char(')'));
-        const QString amount = QString(cells[5]).remove(QStringLiteral("RUB")).remove(QLatin1Char(',')).trimmed();
-        sums[account.section(QLatin1Char(':'), 0, 0)] += Cents(amount.toDouble());
+        sums[account.section(QLatin1Char(':'), 0, 0)] += HledgerCents(cells[5]);
     }
     return sums;
 }
@@ -78,20 +71,15 @@ std::map<QString, qint64> HledgerSums(const QString& journal, const QDate& begin
 std::map<QString, std::pair<qint64, qint64>> HledgerCorrespondents(const QString& journal, const QString& account,
                                                                    const QDate& begin, const QDate& end)
 {
-    QProcess p;
-    p.start(QStringLiteral("hledger"), {QStringLiteral("-f"), journal, QStringLiteral("register"), QStringLiteral("--related"),
-                                        QStringLiteral("-O"), QStringLiteral("csv"), QStringLiteral("-b"),
-                                        begin.toString(Qt::ISODate), QStringLiteral("-e"), end.toString(Qt::ISODate),
-                                        QStringLiteral("acct:^") + account + QStringLiteral("(:|$)")});
-    p.waitForFinished(60000);
     std::map<QString, std::pair<qint64, qint64>> sums;
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (int i = 1; i < lines.size(); ++i) {
-        const QStringList cells = SplitCsvLine(lines[i]);
+    for (const QStringList& cells :
+         HledgerCsv({QStringLiteral("-f"), journal, QStringLiteral("register"), QStringLiteral("--related"), QStringLiteral("-b"),
+                     begin.toString(Qt::ISODate), QStringLiteral("-e"), end.toString(Qt::ISODate),
+                     QStringLiteral("acct:^") + account + QStringLiteral("(:|$)")})) {
         if (cells.size() < 6)
             continue;
         const QString other = cells[4].section(QLatin1Char(':'), 0, 0).mid(1);
-        const qint64 amount = Cents(QString(cells[5]).remove(QStringLiteral("RUB")).remove(QLatin1Char(',')).trimmed().toDouble());
+        const qint64 amount = HledgerCents(cells[5]);
         // The other side credited: the account was debited, and the other way round.
         if (amount < 0)
             sums[other].first -= amount;
