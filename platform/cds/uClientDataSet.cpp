@@ -80,7 +80,8 @@ struct ClientDataSet::Impl {
     // middle this is the order of ids and the vector stays empty.
     std::vector<std::uint32_t> natural;
     bool naturalIdentity = true;
-    std::vector<std::uint32_t> view;     // visible records in current order
+    // visible records in current order (in large pages, as the columns: searches read it at random)
+    detail::ColumnVector<std::uint32_t> view;
     bool active = false;
     DataSetState state = DataSetState::Inactive;
     std::size_t cur = 0;
@@ -812,7 +813,7 @@ struct ClientDataSet::Impl {
         viewKeys.clear();
         samplesStale = true;
         if (!sort.active()) return;
-        std::vector<std::uint32_t> sorted = SortedByWholeKey(view);
+        detail::ColumnVector<std::uint32_t> sorted = SortedByWholeKey(view);
         view = std::move(sorted);
         viewKeys.resize(view.size());
         ForEachSlice(view.size(), [this](std::size_t from, std::size_t to) {
@@ -852,7 +853,7 @@ struct ClientDataSet::Impl {
     // record, all its columns and the record id last, is computed once as a byte string whose
     // order is the index's, and the records are sorted by these strings, in parts side by side
     // on large sets.
-    std::vector<std::uint32_t> SortedByWholeKey(const std::vector<std::uint32_t> &records) const {
+    detail::ColumnVector<std::uint32_t> SortedByWholeKey(const detail::ColumnVector<std::uint32_t> &records) const {
         struct Item {
             std::uint64_t hi, lo;  // the first sixteen bytes of the key
             std::uint32_t id;
@@ -937,7 +938,7 @@ struct ClientDataSet::Impl {
                 items.swap(other);
             }
         }
-        std::vector<std::uint32_t> out(n);
+        detail::ColumnVector<std::uint32_t> out(n);
         for (std::size_t i = 0; i < n; ++i) out[i] = items[i].id;
         return out;
     }
