@@ -619,6 +619,7 @@ int main(int argc, char **argv) {
                   threads[1] == '0' ? "SQLite's ORDER BY (NOCASE)" : "SQLite's ORDER BY (NOCASE) with 8 sorter threads");
         }
         ratio("BM_Cds_FindKeyScaling" + arg, "BM_Sqlite_FindKeyScaling" + arg, "SQLite's indexed search");
+        reporter.PrintCpuRatio("BM_Cds_FindKeyScaling" + arg, "BM_Sqlite_FindKeyScaling" + arg, "SQLite's indexed search");
         reporter.PrintCounterRatio("BM_Cds_MemoryScaling" + arg + "/", "BM_Sqlite_MemoryScaling" + arg + "/",
                                    "bytesPerRow", "SQLite's pages");
     }
