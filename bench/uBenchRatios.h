@@ -12,8 +12,11 @@ class TRatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
-    // The time of the first benchmark whose name begins with `prefix`, 0 when none ran.
+    // The time of the first benchmark whose name begins with `prefix` (a prefix ending in a number names
+    // that size only), the median of its repetitions when repeated; 0 when none ran.
     double Find(const std::string& prefix) const;
+    // The same by processor time.
+    double FindCpu(const std::string& prefix) const;
     // Prints "<ours>: <ratio> x <what>" when both ran.
     void PrintRatio(const std::string& ours, const std::string& reference, const std::string& what) const;
     // The same by processor time: for single-threaded work on a machine that other work shares,

@@ -264,15 +264,39 @@ void BM_Sqlite_OrderByTextScaling(benchmark::State &state) {
     SqliteOrderBy(state, "SELECT rowid FROM t WHERE rowid <= ? ORDER BY descr COLLATE NOCASE, id");
 }
 
+// Keys of the first n rows to look for, in a scattered order, each a copy kept beside the
+// next in memory: the searches, not the reads of the benchmark's own table of 1,000,000 rows,
+// are measured (both sides look for the same keys in the same order).
+struct Probe {
+    Value code, docdate;
+    QByteArray code8;
+    qint64 julianDay;
+};
+const std::vector<Probe> &ProbesOf(std::size_t n) {
+    static std::map<std::size_t, std::vector<Probe>> probes;
+    std::vector<Probe> &out = probes[n];
+    if (out.empty()) {
+        constexpr std::size_t kProbes = 1 << 16;
+        out.reserve(kProbes);
+        for (std::size_t i = 0; i < kProbes; ++i) {
+            const Row &r = Rows()[(i * 7919) % n];
+            out.push_back({Value(QString(r.code.constData(), r.code.size())), Value(r.docdate), r.code.toUtf8(),
+                           r.docdate.toJulianDay()});
+        }
+    }
+    return out;
+}
+
 void BM_Cds_FindKeyScaling(benchmark::State &state) {
     const std::size_t n = std::size_t(state.range(0));
     ClientDataSet &set = SetOf(n);
     set.SetIndexFieldNames("CODE_;DOCDATE_");
+    const std::vector<Probe> &probes = ProbesOf(n);
     std::size_t i = 0;
     int hits = 0;
     for (auto _ : state) {
-        const Row &r = Rows()[(i++ * 7919) % n];
-        hits += set.FindKey({Value(r.code), Value(r.docdate)});
+        const Probe &p = probes[i++ % probes.size()];
+        hits += set.FindKey({p.code, p.docdate});
     }
     state.counters["hit%"] = 100.0 * hits / double(state.iterations());
     set.SetIndexFieldNames("");
@@ -280,16 +304,28 @@ void BM_Cds_FindKeyScaling(benchmark::State &state) {
 
 void BM_Sqlite_FindKeyScaling(benchmark::State &state) {
     const std::size_t n = std::size_t(state.range(0));
-    sqlite3_exec(Db(), "CREATE INDEX IF NOT EXISTS ix ON t(code, docdate)", nullptr, nullptr, nullptr);
+    // an index of the first n rows only (the table holds all of them), covering the query
+    const QByteArray upTo = QByteArray::number(qulonglong(n));
+    sqlite3_exec(Db(), "CREATE INDEX ix ON t(code, docdate, id) WHERE id <= " + upTo, nullptr, nullptr, nullptr);
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(Db(), "SELECT rowid FROM t WHERE code = ? AND docdate = ? LIMIT 1", -1, &st, nullptr);
+    sqlite3_prepare_v2(Db(), "SELECT rowid FROM t WHERE code = ? AND docdate = ? AND id <= " + upTo + " LIMIT 1", -1,
+                       &st, nullptr);
+    {
+        sqlite3_stmt *plan = nullptr;
+        sqlite3_prepare_v2(Db(), "EXPLAIN QUERY PLAN SELECT rowid FROM t WHERE code = ? AND docdate = ? AND id <= " +
+                                     upTo + " LIMIT 1", -1, &plan, nullptr);
+        QByteArray detail;
+        while (sqlite3_step(plan) == SQLITE_ROW) detail += reinterpret_cast<const char *>(sqlite3_column_text(plan, 3));
+        sqlite3_finalize(plan);
+        if (!detail.contains("COVERING INDEX ix")) state.SkipWithError(("not the index of n rows: " + detail).constData());
+    }
+    const std::vector<Probe> &probes = ProbesOf(n);
     std::size_t i = 0;
     int hits = 0;
     for (auto _ : state) {
-        const Row &r = Rows()[(i++ * 7919) % n];
-        const QByteArray code = r.code.toUtf8();
-        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st, 2, r.docdate.toJulianDay());
+        const Probe &p = probes[i++ % probes.size()];
+        sqlite3_bind_text(st, 1, p.code8.constData(), int(p.code8.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st, 2, p.julianDay);
         hits += sqlite3_step(st) == SQLITE_ROW;
         sqlite3_reset(st);
     }
@@ -297,9 +333,6 @@ void BM_Sqlite_FindKeyScaling(benchmark::State &state) {
     sqlite3_exec(Db(), "DROP INDEX IF EXISTS ix", nullptr, nullptr, nullptr);
     state.counters["hit%"] = 100.0 * hits / double(state.iterations());
 }
-
-
-
 
 void BM_Sqlite_CreateIndex2Columns(benchmark::State &state) {
     Db();
@@ -586,6 +619,7 @@ int main(int argc, char **argv) {
                   threads[1] == '0' ? "SQLite's ORDER BY (NOCASE)" : "SQLite's ORDER BY (NOCASE) with 8 sorter threads");
         }
         ratio("BM_Cds_FindKeyScaling" + arg, "BM_Sqlite_FindKeyScaling" + arg, "SQLite's indexed search");
+        reporter.PrintCpuRatio("BM_Cds_FindKeyScaling" + arg, "BM_Sqlite_FindKeyScaling" + arg, "SQLite's indexed search");
         reporter.PrintCounterRatio("BM_Cds_MemoryScaling" + arg + "/", "BM_Sqlite_MemoryScaling" + arg + "/",
                                    "bytesPerRow", "SQLite's pages");
     }

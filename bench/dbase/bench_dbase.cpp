@@ -371,6 +371,8 @@ int main(int argc, char** argv)
         if (t > 0 && cat > 0 && py > 0)
             std::cout << ", " << t / cat << " x the raw read (cat), " << py / t << " x faster than python3-dbfread";
         std::cout << "\n";
+        // single-threaded work on a shared machine: the processor time leaves out the waits for a processor
+        reporter.PrintCpuRatio(ours, "BM_CDecoderScan", "the C decoder");
     }
     for (const char* n : {"/1000", "/4000"}) {
         const double keep = find((std::string("BM_SavesKeepingTablesOpen") + n).c_str());

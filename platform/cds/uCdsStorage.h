@@ -217,6 +217,23 @@ struct Column {
         for (std::uint32_t i = 0; i < n; ++i) buf[i] = CharOfByte(b[i]);
         return QStringView(buf.data(), qsizetype(n));
     }
+    // Asks the processor to fetch the places of the cell `r` (a text's length and offset,
+    // not yet its characters) ahead of a comparison.
+    void Prefetch(std::size_t r) const {
+        if (flag) return __builtin_prefetch(c1.data() + r);
+        if (IsText()) {
+            __builtin_prefetch(len16.data() + r);
+            return __builtin_prefetch(off.data() + r);
+        }
+        __builtin_prefetch(nulls.data() + (r >> 6));
+        switch (type) {
+        case FieldType::Date: return __builtin_prefetch(i32.data() + r);
+        case FieldType::Integer: return wideInt ? __builtin_prefetch(i64.data() + r) : __builtin_prefetch(i32.data() + r);
+        case FieldType::Float: return __builtin_prefetch(f64.data() + r);
+        case FieldType::Boolean: return __builtin_prefetch(u8.data() + r);
+        default: return __builtin_prefetch(i64.data() + r);
+        }
+    }
     // Integer: the number; Boolean: 1/0; Date: Julian day; DateTime: ms.
     qint64 Int(std::size_t r) const {
         switch (type) {

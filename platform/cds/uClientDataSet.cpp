@@ -80,7 +80,8 @@ struct ClientDataSet::Impl {
     // middle this is the order of ids and the vector stays empty.
     std::vector<std::uint32_t> natural;
     bool naturalIdentity = true;
-    std::vector<std::uint32_t> view;     // visible records in current order
+    // visible records in current order (in large pages, as the columns: searches read it at random)
+    detail::ColumnVector<std::uint32_t> view;
     bool active = false;
     DataSetState state = DataSetState::Inactive;
     std::size_t cur = 0;
@@ -750,20 +751,31 @@ struct ClientDataSet::Impl {
     detail::ColumnVector<detail::PrefixKey> viewKeys;
     // Every kSampleStep-th of viewKeys, built when a search needs it after the view changed:
     // small enough to stay in the processor's cache, so that a search over a large set
-    // touches few places of memory.
+    // touches few places of memory; and every kSampleStep-th of those, which a search
+    // reads first (a few thousand bytes for a million records).
     static constexpr std::size_t kSampleStep = 32;
-    std::vector<detail::PrefixKey> sampleKeys;
+    std::vector<detail::PrefixKey> sampleKeys, topKeys;
     bool samplesStale = true;
 
     // The part of the view whose first-field keys may equal `first`.
     std::pair<std::size_t, std::size_t> RangeOfFirstKey(const detail::PrefixKey &first) {
         if (samplesStale) {
             sampleKeys.clear();
+            topKeys.clear();
             for (std::size_t i = 0; i < viewKeys.size(); i += kSampleStep) sampleKeys.push_back(viewKeys[i]);
+            for (std::size_t i = 0; i < sampleKeys.size(); i += kSampleStep) topKeys.push_back(sampleKeys[i]);
             samplesStale = false;
         }
-        const std::size_t below = std::size_t(std::lower_bound(sampleKeys.begin(), sampleKeys.end(), first) - sampleKeys.begin());
-        const std::size_t upTo = std::size_t(std::upper_bound(sampleKeys.begin(), sampleKeys.end(), first) - sampleKeys.begin());
+        // topKeys[t - 1] < first <= topKeys[t]: the first sample not below lies up to sample t * step
+        const std::size_t t = std::size_t(std::lower_bound(topKeys.begin(), topKeys.end(), first) - topKeys.begin());
+        const auto samplesFrom = sampleKeys.begin() + qsizetype(t == 0 ? 0 : (t - 1) * kSampleStep);
+        const auto samplesTo = sampleKeys.begin() + qsizetype(std::min(sampleKeys.size(), t * kSampleStep));
+        const std::size_t below = std::size_t(std::lower_bound(samplesFrom, samplesTo, first) - sampleKeys.begin());
+        // samples equal to the key: most often none or one, else searched
+        std::size_t upTo = below;
+        while (upTo < sampleKeys.size() && upTo < below + 4 && sampleKeys[upTo] == first) ++upTo;
+        if (upTo == below + 4)
+            upTo = std::size_t(std::upper_bound(sampleKeys.begin() + qsizetype(upTo), sampleKeys.end(), first) - sampleKeys.begin());
         return {below == 0 ? 0 : (below - 1) * kSampleStep, std::min(view.size(), upTo * kSampleStep)};
     }
 
@@ -801,7 +813,7 @@ struct ClientDataSet::Impl {
         viewKeys.clear();
         samplesStale = true;
         if (!sort.active()) return;
-        std::vector<std::uint32_t> sorted = SortedByWholeKey(view);
+        detail::ColumnVector<std::uint32_t> sorted = SortedByWholeKey(view);
         view = std::move(sorted);
         viewKeys.resize(view.size());
         ForEachSlice(view.size(), [this](std::size_t from, std::size_t to) {
@@ -841,7 +853,7 @@ struct ClientDataSet::Impl {
     // record, all its columns and the record id last, is computed once as a byte string whose
     // order is the index's, and the records are sorted by these strings, in parts side by side
     // on large sets.
-    std::vector<std::uint32_t> SortedByWholeKey(const std::vector<std::uint32_t> &records) const {
+    detail::ColumnVector<std::uint32_t> SortedByWholeKey(const detail::ColumnVector<std::uint32_t> &records) const {
         struct Item {
             std::uint64_t hi, lo;  // the first sixteen bytes of the key
             std::uint32_t id;
@@ -926,7 +938,7 @@ struct ClientDataSet::Impl {
                 items.swap(other);
             }
         }
-        std::vector<std::uint32_t> out(n);
+        detail::ColumnVector<std::uint32_t> out(n);
         for (std::size_t i = 0; i < n; ++i) out[i] = items[i].id;
         return out;
     }
@@ -1615,12 +1627,31 @@ struct ClientDataSet::Impl {
         return true;
     }
 
-    // Orders record r against key values of the current index; `first` is the prefix key
-    // of the first value.
-    int CompareKeyAt(std::size_t pos, const std::vector<Value> &values, const detail::PrefixKey &first) const {
-        const detail::PrefixKey &k = viewKeys[pos];
-        if (!(k == first)) return k < first ? -1 : 1;
-        return CompareKey(view[pos], values);
+    // View position of the first record not below the key values of the current index (as
+    // CompareKey orders them). The keys of the first field decide wherever they differ, so the
+    // records are read only where that key equals the first value's: those few are fetched
+    // into the processor's cache side by side before they are compared.
+    std::size_t LowerBoundOfKey(const std::vector<Value> &values) {
+        const detail::PrefixKey first = FirstKeyOf(values);
+        auto [lo, hi] = RangeOfFirstKey(first);
+        hi = std::min(hi, view.size());
+        // the keys of the part and its records' numbers, fetched side by side
+        for (std::size_t i = lo; i < hi && i < lo + 2 * kSampleStep; i += 64 / sizeof(detail::PrefixKey))
+            __builtin_prefetch(&viewKeys[i]);
+        for (std::size_t i = lo; i < hi && i < lo + 2 * kSampleStep; i += 64 / sizeof(std::uint32_t))
+            __builtin_prefetch(&view[i]);
+        const std::size_t from = LowerBoundPos([&](std::size_t i) { return viewKeys[i] < first; }, lo, hi);
+        // the run of equal first keys: most often a record or two, else searched
+        constexpr std::size_t kShortRun = 8;
+        std::size_t to = from;
+        while (to < hi && to < from + kShortRun && viewKeys[to] == first) ++to;
+        if (to == from) return from;
+        if (to == from + kShortRun) to = LowerBoundPos([&](std::size_t i) { return !(first < viewKeys[i]); }, to, hi);
+        for (std::size_t i = from; i < to && i < from + kShortRun; ++i) {
+            const std::uint32_t r = view[i];
+            for (std::size_t c = 0; c < values.size(); ++c) cols[sort.cols[c]].Prefetch(r);
+        }
+        return LowerBoundPos([&](std::size_t i) { return CompareKey(view[i], values) < 0; }, from, to);
     }
     detail::PrefixKey FirstKeyOf(const std::vector<Value> &values) const {
         const detail::PrefixKey k = cols[sort.cols[0]].KeyOfValue(values[0]);
@@ -1640,11 +1671,7 @@ struct ClientDataSet::Impl {
         if (!k.convertible) return -1;
         FetchAll();
         if (IndexServes(k, options)) {
-            const detail::PrefixKey first = FirstKeyOf(k.values);
-            const auto [lo, hi] = RangeOfFirstKey(first);
-            auto it = view.begin() + qsizetype(LowerBoundPos([&](std::size_t i) {
-                          return CompareKeyAt(i, k.values, first) < 0;
-                      }, lo, hi));
+            auto it = view.begin() + qsizetype(LowerBoundOfKey(k.values));
             if (it != view.end() && CompareKey(*it, k.values) == 0) {
                 // the index compares case-insensitively only where asked; confirm exactly
                 for (auto j = it; j != view.end() && CompareKey(*j, k.values) == 0; ++j)
@@ -1682,9 +1709,7 @@ struct ClientDataSet::Impl {
                 return false;
             }
         }
-        const detail::PrefixKey first = FirstKeyOf(key);
-        const auto [lo, hi] = RangeOfFirstKey(first);
-        const std::size_t pos = LowerBoundPos([&](std::size_t i) { return CompareKeyAt(i, key, first) < 0; }, lo, hi);
+        const std::size_t pos = LowerBoundOfKey(key);
         if (pos == view.size() || CompareKey(view[pos], key) != 0) return false;
         GoTo(pos);
         return true;

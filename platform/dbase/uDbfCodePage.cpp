@@ -57,9 +57,11 @@ const char16_t* DbfCodeTable(TDbfCodePage cp) { return dbfcp::TableFor(cp).ToUni
 
 void DbfDecodeWithTable(const char* data, int len, QString& out, const char16_t* table)
 {
-    if (!out.isDetached())
-        out = QString();
-    out.resize(len);
+    if (out.size() != len || !out.isDetached()) {
+        if (!out.isDetached())
+            out = QString();
+        out.resize(len);
+    }
     char16_t* dst = reinterpret_cast<char16_t*>(out.data());
     // one pass through the table (its lower half is ASCII itself)
     for (int i = 0; i < len; ++i)

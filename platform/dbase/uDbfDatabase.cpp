@@ -202,14 +202,23 @@ template <typename Out> void DecodeField(const TDbfRecord& rec, int field, Out& 
         int n = f.Length;
         while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
             --n;
-        out.PutCodedText(p, n, DbfCodeTable());
+        static const char16_t* const cp866 = DbfCodeTable();
+        out.PutCodedText(p, n, cp866);
         return;
     }
     case 'N': case 'F': case 'I': case '+': case 'O': {
         const bool integer = f.Type != 'O' && f.Decimals == 0 && f.Length <= 18;
-        if (qint64 i = 0; integer && rec.PlainInteger(field, i)) {
-            out.PutInt(i);
-            return;
+        if (f.Type == 'N' || f.Type == 'F') {
+            // the usual field here; Number reads the same value from it
+            if (TDbfPlainNumber plain; plain.Scan(rec.Raw() + f.Offset, f.Length)) {
+                if (!integer)
+                    out.PutFloat(plain.Value());
+                else if (plain.Decimals <= 0)
+                    out.PutInt(plain.Whole());
+                else
+                    out.PutInt(std::llround(plain.Value()));
+                return;
+            }
         }
         bool null = false;
         const double v = rec.Number(field, &null);

@@ -53,65 +53,13 @@ bool KnownType(char t, TDbfLevel level)
     }
 }
 
-// Scans the usual numeric field (blanks, a sign, digits, one decimal point or comma and
-// digits, blanks): its digits as a whole number, how many, the decimals after the point
-// (-1 without a point) and the sign. False for anything else or more than 15 digits.
-struct TPlainNumber {
-    std::uint64_t digits = 0;
-    int count = 0, decimals = -1;
-    bool neg = false;
-};
-
-bool ScanPlainNumber(const char* p, int len, TPlainNumber& n)
-{
-    int i = 0;
-    while (i < len && (p[i] == ' ' || p[i] == '\0'))
-        ++i;
-    bool neg = false;
-    if (i < len && (p[i] == '-' || p[i] == '+')) {
-        neg = p[i] == '-';
-        ++i;
-    }
-    // more than 19 digits would overflow: they are refused below anyway
-    std::uint64_t digits = 0;
-    const int whole = i;
-    while (i < len && unsigned(p[i] - '0') < 10u)
-        digits = digits * 10 + std::uint64_t(p[i++] - '0');
-    int count = i - whole, decimals = -1;
-    if (i < len && (p[i] == '.' || p[i] == ',')) {
-        const int frac = ++i;
-        while (i < len && unsigned(p[i] - '0') < 10u)
-            digits = digits * 10 + std::uint64_t(p[i++] - '0');
-        decimals = i - frac;
-        count += decimals;
-    }
-    while (i < len && (p[i] == ' ' || p[i] == '\0'))
-        ++i;
-    if (i < len || count == 0 || count > 15)
-        return false;
-    n.digits = digits;
-    n.count = count;
-    n.decimals = decimals;
-    n.neg = neg;
-    return true;
-}
-
-// The usual field in one pass: blanks, a sign, digits, one decimal point and digits, blanks.
-// Digits and decimals as whole numbers divided once give the nearest double, as from_chars
-// does, while both stay exact (below 2^53 and 10^22). Anything else: false, the general path.
+// The usual field in one pass (TDbfPlainNumber); anything else: false, the general path.
 bool ParsePlainNumber(const char* p, int len, double& out)
 {
-    TPlainNumber n;
-    if (!ScanPlainNumber(p, len, n))
+    TDbfPlainNumber n;
+    if (!n.Scan(p, len))
         return false;
-    if (n.decimals <= 0) {
-        const long long v = static_cast<long long>(n.digits);
-        out = double(n.neg ? -v : v);
-        return true;
-    }
-    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double v = double(n.digits) / kPowers[n.decimals];
-    out = n.neg ? -v : v;
+    out = n.Value();
     return true;
 }
 
@@ -447,10 +395,10 @@ bool TDbfRecord::PlainInteger(int field, qint64& v) const
     const TDbfFieldDef& f = FTable->FFields[size_t(field)];
     if (f.Type != 'N' && f.Type != 'F')
         return false;
-    TPlainNumber n;
-    if (!ScanPlainNumber(FData + f.Offset, f.Length, n) || n.decimals > 0)
+    TDbfPlainNumber n;
+    if (!n.Scan(FData + f.Offset, f.Length) || n.Decimals > 0)
         return false;
-    v = n.neg ? -qint64(n.digits) : qint64(n.digits);
+    v = n.Whole();
     return true;
 }
 

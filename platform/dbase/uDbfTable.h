@@ -13,6 +13,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -40,6 +43,79 @@ struct TDbfFieldDef
     static TDbfFieldDef Memo(const QString& name) { return {name, 'M', 10, 0, 0}; }
     // True for a numeric field read as a whole number (no decimals, up to 9 digits).
     bool IsInteger() const { return ((Type == 'N' || Type == 'F') && Decimals == 0 && Length <= 9) || Type == 'I' || Type == '+'; }
+};
+
+// The usual numeric field: blanks, a sign, digits, one decimal point or comma and digits,
+// blanks. Inline, as a scan decodes every numeric field of every record through it.
+struct TDbfPlainNumber
+{
+    std::uint64_t Digits = 0;  // every digit, before and after the point, as a whole number
+    int Count = 0;             // how many digits
+    int Decimals = -1;         // digits after the point, -1 without a point
+    bool Neg = false;
+
+    // Reads a field of that form of at most 15 digits; false for anything else.
+    bool Scan(const char* p, int len)
+    {
+        int i = LeadingBlanks(p, len);
+        bool neg = false;
+        if (i < len && (p[i] == '-' || p[i] == '+')) {
+            neg = p[i] == '-';
+            ++i;
+        }
+        // more than 19 digits would overflow: they are refused below anyway
+        std::uint64_t digits = 0;
+        const int whole = i;
+        while (i < len && unsigned(p[i] - '0') < 10u)
+            digits = digits * 10 + std::uint64_t(p[i++] - '0');
+        int count = i - whole, decimals = -1;
+        if (i < len && (p[i] == '.' || p[i] == ',')) {
+            const int frac = ++i;
+            while (i < len && unsigned(p[i] - '0') < 10u)
+                digits = digits * 10 + std::uint64_t(p[i++] - '0');
+            decimals = i - frac;
+            count += decimals;
+        }
+        while (i < len && (p[i] == ' ' || p[i] == '\0'))
+            ++i;
+        if (i < len || count == 0 || count > 15)
+            return false;
+        Digits = digits;
+        Count = count;
+        Decimals = decimals;
+        Neg = neg;
+        return true;
+    }
+    // The number without its decimals (for Decimals <= 0).
+    qint64 Whole() const { return Neg ? -qint64(Digits) : qint64(Digits); }
+    // The number: digits and decimals as whole numbers divided once give the nearest double,
+    // as from_chars does, while both stay exact (below 2^53 and 10^22).
+    double Value() const
+    {
+        if (Decimals <= 0)
+            return double(Whole());
+        static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double v = double(Digits) / kPowers[Decimals];
+        return Neg ? -v : v;
+    }
+    // How many blanks (or zero bytes) the field starts with: eight bytes at a time while the
+    // field is that long.
+    static int LeadingBlanks(const char* p, int len)
+    {
+        int i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; i + 8 <= len; i += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, p + i, 8);
+                w &= 0xDFDFDFDFDFDFDFDFull;  // a blank and a zero byte both become 0
+                if (w)
+                    return i + std::countr_zero(w) / 8;
+            }
+        }
+        while (i < len && (p[i] == ' ' || p[i] == '\0'))
+            ++i;
+        return i;
+    }
 };
 
 struct TDbfOpenOptions

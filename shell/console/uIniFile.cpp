@@ -127,6 +127,15 @@ QString FileErrorText(const QFileDevice& f, bool writing)
     }
 }
 
+// Whether the lines hold a database password (a file that does is kept readable by its owner only).
+bool HoldsPassword(const QStringList& lines)
+{
+    for (const QString& l : lines)
+        if (KeyOfLine(l).compare(QLatin1String("CFGDBPassword"), Qt::CaseInsensitive) == 0 && !ValueOfLine(l).isEmpty())
+            return true;
+    return false;
+}
+
 bool ParseInteger(const QString& text, int* value)
 {
     const QString t = text.trimmed();
@@ -223,13 +232,9 @@ bool TIniFile::LoadForWrite(QStringList* lines)
 bool TIniFile::Save(const QStringList& lines)
 {
     QString text;
-    bool secret = false;
-    for (const QString& l : lines) {
+    for (const QString& l : lines)
         text += l + QStringLiteral("\r\n");
-        if (!secret && uIniFile::KeyOfLine(l).compare(QLatin1String("CFGDBPassword"), Qt::CaseInsensitive) == 0
-            && !uIniFile::ValueOfLine(l).isEmpty())
-            secret = true;
-    }
+    const bool secret = uIniFile::HoldsPassword(lines);
     QByteArray raw;
     if (FUtf8) {
         if (FUtf8Bom)
@@ -331,7 +336,13 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
     } else {
         const qsizetype i = uIniFile::FindKey(lines, r, key);
         if (i >= 0) {
-            lines[i] = uIniFile::KeyOfLine(lines.at(i)) + QLatin1Char('=') + value;
+            const QString changed = uIniFile::KeyOfLine(lines.at(i)) + QLatin1Char('=') + value;
+            // The same line is there already: the file is not written again (a start sets several
+            // values that seldom change, and every write waits for the disk), unless it holds a
+            // database password, which a write makes readable by its owner only.
+            if (changed == lines.at(i) && !uIniFile::HoldsPassword(lines))
+                return true;
+            lines[i] = changed;
         } else {
             // After the section's last key, before the blank lines that close it.
             qsizetype at = r.End;

@@ -1,5 +1,9 @@
 #include "CdsTestUtil.h"
 
+#include <algorithm>
+#include <map>
+#include <random>
+
 
 using namespace cdstest;
 
@@ -836,6 +840,53 @@ TEST(CdsIndex, FindKeyOnTheCurrentIndex) {
     EXPECT_FALSE(set->FindKey({Value("bb")}));
     EXPECT_TRUE(set->Locate("CODE_", {Value("A")}, LocateCaseInsensitive));
     EXPECT_EQ(set->FieldByName(u"ID_")->AsInteger(), 1);
+}
+
+// A large ordered set is searched through samples of its keys: keys before, after and between
+// all others, inside short runs of equal first fields and inside one run across many samples,
+// in both directions, find the first record of the key in the order, as a walk through it does.
+TEST(CdsIndex, FindKeyOnALargeSetFindsTheFirstRecordAWalkFinds) {
+    std::vector<std::tuple<int, QString, QString>> rows;
+    for (int i = 0; i < 40000; ++i) {
+        if (i < 1000)
+            rows.emplace_back(i, QStringLiteral("А%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("x"));
+        else if (i < 31000)  // one first field for 30,000 records
+            rows.emplace_back(i, QStringLiteral("М"), QStringLiteral("d%1").arg(i * 37 % 97, 2, 10, QLatin1Char('0')));
+        else  // each three times
+            rows.emplace_back(i, QStringLiteral("П%1").arg(i % 3000), QStringLiteral("п"));
+    }
+    std::shuffle(rows.begin(), rows.end(), std::mt19937(7));
+    auto set = MakeSet(rows);
+    const std::vector<QStringList> probes = {
+        {"А0000"}, {"А0999"}, {"А0500"}, {"М"}, {"П0"}, {"П2999"}, {"П1500"}, {"П1500", "п"},
+        {"М", "d00"}, {"М", "d96"}, {"М", "d50"}, {"М", "d97"}, {"М", ""}, {"м"}, {""}, {"0"}, {"Я"},
+        {"А05"}, {"А0500", "y"}, {"М0"}, {"П"}, {"П29999"}};
+    for (const unsigned options : {unsigned(IndexDefault), unsigned(IndexDescending)}) {
+        SCOPED_TRACE(options);
+        set->AddIndex({QStringLiteral("Large%1").arg(options), "CODE_;DESCR_", "", "", options});
+        set->SetIndexName(QStringLiteral("Large%1").arg(options));
+        std::map<QString, int> firstOfCode, firstOfPair;
+        for (set->First(); !set->Eof(); set->Next()) {
+            const QString code = set->FieldByName(u"CODE_")->AsString();
+            firstOfCode.emplace(code, set->RecNo());
+            firstOfPair.emplace(code + '|' + set->FieldByName(u"DESCR_")->AsString(), set->RecNo());
+        }
+        for (const auto &probe : probes) {
+            SCOPED_TRACE(probe.join('|').toStdString());
+            const auto &first = probe.size() == 1 ? firstOfCode : firstOfPair;
+            const auto it = first.find(probe.join('|'));
+            set->First();
+            std::vector<Value> key;
+            for (const QString &v : probe) key.emplace_back(v);
+            EXPECT_EQ(set->FindKey(key), it != first.end());
+            EXPECT_EQ(set->RecNo(), it != first.end() ? it->second : 1);
+            if (probe.size() == 1) {
+                set->First();
+                EXPECT_EQ(set->Locate("CODE_", key), it != first.end());
+                EXPECT_EQ(set->RecNo(), it != first.end() ? it->second : 1);
+            }
+        }
+    }
 }
 
 TEST(CdsIndex, LocateWithCaseAndPartialOptions) {

@@ -142,7 +142,9 @@ TEST_F(DbfTableTest, NumericFieldsReadInEveryWrittenForm)
         {"   0.000000000000001", 1e-15},      {"   12345678901234567", 12345678901234567.0},
         {"                 1e5", 100000.0},   {"                  **", QVariant()},
         {"                 1 2", 12.0},       {"                   -", QVariant()},
-        {"                    ", QVariant()}, {"   -0.30000000000000", -0.3}};
+        {"                    ", QVariant()}, {"   -0.30000000000000", -0.3},
+        // zero bytes count as blanks, also among them
+        {QByteArray("\0 \0 \0 \0 \0 \0 \0 \0 1.5", 20), 1.5}, {QByteArray("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20), QVariant()}};
     {
         TDbfTable t(path);
         t.Open();
@@ -200,6 +202,7 @@ TEST_F(DbfTableTest, WholeNumbersAndDatesReadInEveryWrittenForm)
         {"                  ", "        ", QVariant(), QDate()},
         {"                 0", "17520914", qint64(0), QDate(1752, 9, 14)},
         {"-999999999999999  ", "15821015", qint64(-999999999999999), QDate(1582, 10, 15)},
+        {QByteArray("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0-8", 18), "20240101", qint64(-8), QDate(2024, 1, 1)},
     };
     {
         TDbfTable t(path);

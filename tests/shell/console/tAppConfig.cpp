@@ -255,6 +255,29 @@ TEST_F(AppConfigTest, IniFileRefusesLineBreaksAndLeavesTheFileAsItWas)
     EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("K"), QString()), QStringLiteral("2 = два"));
 }
 
+// A value written again as it stands leaves the file as it is (not replaced, not re-encoded);
+// any change, however small, is written.
+TEST_F(AppConfigTest, IniFileValueWrittenAsItStandsLeavesTheFileAlone)
+{
+    WriteBytes(Ini(), QByteArrayLiteral("[A]\nK=1\nSpaced = 2\n"));  // line feeds only, as an editor may leave them
+    const QByteArray before = FileBytes(Ini());
+    TIniFile ini(Ini());
+    EXPECT_TRUE(ini.WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("1")));
+    EXPECT_TRUE(ini.WriteInteger(QStringLiteral("A"), QStringLiteral("K"), 1));
+    EXPECT_EQ(FileBytes(Ini()), before);
+    struct TCase { const char* Key; const char* Value; const char* File; };
+    const TCase cases[] = {
+        {"Spaced", "2", "[A]\r\nK=1\r\nSpaced=2\r\n"},   // the same value, written as the file's own line was not
+        {"K", "1 ", "[A]\r\nK=1 \r\nSpaced=2\r\n"},
+        {"K", "2", "[A]\r\nK=2\r\nSpaced=2\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Key);
+        EXPECT_TRUE(ini.WriteString(QStringLiteral("A"), QString::fromLatin1(c.Key), QString::fromLatin1(c.Value)));
+        EXPECT_EQ(FileBytes(Ini()), QByteArray(c.File));
+    }
+}
+
 // config.ini with a database password in it is readable by its owner only.
 TEST_F(AppConfigTest, IniFileWithTheDatabasePasswordIsPrivate)
 {
@@ -267,6 +290,10 @@ TEST_F(AppConfigTest, IniFileWithTheDatabasePasswordIsPrivate)
     EXPECT_EQ(QFile::permissions(Ini()) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     ini.WriteString(QStringLiteral("A"), QStringLiteral("Other"), QStringLiteral("y"));
+    EXPECT_FALSE(QFile::permissions(Ini()) & QFileDevice::ReadOther);
+    // made readable by others again by hand: a write of a value as it stands makes it private again
+    QFile::setPermissions(Ini(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    EXPECT_TRUE(ini.WriteString(QStringLiteral("A"), QStringLiteral("Other"), QStringLiteral("y")));
     EXPECT_FALSE(QFile::permissions(Ini()) & QFileDevice::ReadOther);
     EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("CFGDBPassword"), QString()), QStringLiteral("тайна"));
 }
