@@ -3,7 +3,7 @@
 // obligation and a personal-account line typed into their forms and written, posted from the
 // journal of documents (the entries written out below by hand), printed — the obligation through
 // its information form, the line through the personal-account header form — with the printed cells
-// read back, the obligation's balances by first analytic equal to hledger's over the same entries,
+// read back, the obligation's balances by budget code and КОСГУ equal to hledger's over the same entries,
 // and unposted again with no entry left; a state-contract execution, which has no business
 // operation, posts none and prints its register form.
 
@@ -113,14 +113,19 @@ void Obligation(TreasuryEndToEnd<Dbf>& t)
         const QStringList printed = PrintFromForm<TD1101DocForm>(t, QStringLiteral("БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО"), id, QStringLiteral("Печать документа"), QStringLiteral("СВЕДЕНИЯ_О_БО"));
         EXPECT_TRUE(Printed(printed, QStringLiteral("950.50"))) << printed.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(Printed(printed, QStringLiteral("ООО Поставщик БО"))) << printed.join(QLatin1Char('\n')).toStdString();
-        // The obligations by budget code as the register keeps them and as hledger sums the entries.
+        // The obligations by budget code and КОСГУ article as the register keeps them and as hledger
+        // sums the entries.
         QString error;
-        const TItemBalances ledger = HledgerItemBalances(t.Forms.path(), {debit, credit}, &error);
+        const TAnalyticsBalances ledger = HledgerAnalyticsBalances(t.Forms.path(), {debit, credit}, 2, &error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        EXPECT_EQ(RegisterItemBalances({debit, credit}), ledger);
-        ASSERT_TRUE(ledger.count({debit, kbk}));
-        EXPECT_EQ(ledger.at({debit, kbk}).first, 9505000);
-        EXPECT_EQ(ledger.at({credit, kbk}).first, -9505000);
+        EXPECT_EQ(RegisterAnalyticsBalances({debit, credit}, 2), ledger);
+        // The debit keeps each row's article; the credit of 302.34 takes the article its КОСГУ
+        // setting gives that side (734), whatever the row holds.
+        const int payable = host.BudgetArticle(QStringLiteral("734"));
+        const TAnalyticsBalances expected = {{{debit, kbk, services}, {7000000, 0}},
+                                             {{debit, kbk, stock}, {2505000, 0}},
+                                             {{credit, kbk, payable}, {-9505000, 0}}};
+        EXPECT_EQ(ledger, expected);
     });
 }
 TEST_F(TreasuryEndToEndFb, ABudgetObligationIsWrittenPostedPrintedAndUnposted) { Obligation(*this); }
@@ -193,17 +198,16 @@ void Requests(TreasuryEndToEnd<Dbf>& t)
     TBudgetMode budget(t.Host());
     ASSERT_TRUE(budget.Ok);
     const int party = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("ООО Получатель")}});
-    // The registration posts without an operation and gives no entry; the engine refuses to post the
-    // two requests, which have no operation to choose.
+    // None of the three has a business operation: each is posted (the refund and annulment requests
+    // are sent to the Treasury once posted) and gives no entry.
     const struct
     {
         const char* Kind;
         const char* Template;
         const char* Title;
-        bool Posts;
-    } kinds[] = {{"ГОСКОНТРАКТ_РЕГИСТРАЦИЯ", "ГОСКОНТРАКТ_РЕГИСТРАЦИЯ", "СВЕДЕНИЯ О ГОСУДАРСТВЕННОМ КОНТРАКТЕ № ", true},
-                 {"ФК_ЗАЯВКА_НА_ВОЗВРАТ", "ФК_ЗАЯВКА_НА_ВОЗВРАТ", "ЗАЯВКА НА ВОЗВРАТ № ", false},
-                 {"ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ", "ЗАГОЛОВОК_ЛС", "ДОКУМЕНТ № ", false}};
+    } kinds[] = {{"ГОСКОНТРАКТ_РЕГИСТРАЦИЯ", "ГОСКОНТРАКТ_РЕГИСТРАЦИЯ", "СВЕДЕНИЯ О ГОСУДАРСТВЕННОМ КОНТРАКТЕ № "},
+                 {"ФК_ЗАЯВКА_НА_ВОЗВРАТ", "ФК_ЗАЯВКА_НА_ВОЗВРАТ", "ЗАЯВКА НА ВОЗВРАТ № "},
+                 {"ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ", "ЗАГОЛОВОК_ЛС", "ДОКУМЕНТ № "}};
     int n = 0;
     for (const auto& k : kinds) {
         const QString kind = QString::fromUtf8(k.Kind);
@@ -216,18 +220,13 @@ void Requests(TreasuryEndToEnd<Dbf>& t)
             Type(form, "ctDBEditDocSum", QStringLiteral("1500"));
         const int id = WriteFromTable(form);
         ASSERT_GT(id, 0) << k.Kind;
-        auto print = [&] {
+        PostAndUnpost(id, {}, [&] {
             const QStringList printed = PrintFromForm<TD2301DocForm>(t, kind, id, QStringLiteral("Печать документа"), QString::fromUtf8(k.Template));
             const QString text = printed.join(QLatin1Char('\n'));
             EXPECT_TRUE(text.contains(QString::fromUtf8(k.Title) + number)) << k.Kind << "\n" << text.toStdString();
-        };
-        if (k.Posts) {
-            PostAndUnpost(id, {}, print);
-            continue;
-        }
-        PostFromJournal(id, {IDYES, IDOK}, {QStringLiteral("Провести документ?"), QStringLiteral("У документа не выбрана хоз.операция!")});
-        EXPECT_TRUE(EntriesOf(id).isEmpty()) << k.Kind;
-        print();
+            if (QByteArray(k.Kind) == "ФК_ЗАЯВКА_НА_ВОЗВРАТ")
+                EXPECT_TRUE(text.contains(QStringLiteral("1500.00"))) << text.toStdString();
+        });
     }
 }
 TEST_F(TreasuryEndToEndFb, TreasuryRequestsPostNoEntryAndPrintTheirForms) { Requests(*this); }
