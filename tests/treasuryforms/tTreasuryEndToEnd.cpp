@@ -102,6 +102,16 @@ void Obligation(TreasuryEndToEnd<Dbf>& t)
     }
     form->RecalcDocumentTotals(false);
     EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 950.5);
+    // The first row's page with its monthly schedule, as a picture when asked for.
+    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty() && !Dbf) {
+        rows->ctClientDataSet1->First();
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+        form->ShowValues();
+        form->resize(980, 720);
+        form->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/treasury-obligation-schedule.png")));
+    }
     const int id = WriteFromTable(form);
     ASSERT_GT(id, 0);
     // The book element follows the written document.
