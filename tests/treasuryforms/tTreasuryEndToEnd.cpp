@@ -102,16 +102,6 @@ void Obligation(TreasuryEndToEnd<Dbf>& t)
     }
     form->RecalcDocumentTotals(false);
     EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 950.5);
-    // The first row's page with its monthly schedule, as a picture when asked for.
-    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty() && !Dbf) {
-        rows->ctClientDataSet1->First();
-        form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
-        form->ShowValues();
-        form->resize(980, 720);
-        form->show();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/treasury-obligation-schedule.png")));
-    }
     const int id = WriteFromTable(form);
     ASSERT_GT(id, 0);
     // The book element follows the written document.
@@ -140,6 +130,68 @@ void Obligation(TreasuryEndToEnd<Dbf>& t)
 }
 TEST_F(TreasuryEndToEndFb, ABudgetObligationIsWrittenPostedPrintedAndUnposted) { Obligation(*this); }
 TEST_F(TreasuryEndToEndDbf, ABudgetObligationIsWrittenPostedPrintedAndUnposted) { Obligation(*this); }
+
+// A new row of an obligation takes its accounts from the business operation, the contract from the
+// header and the budget code and КОСГУ from the obligation's book element, on both sides.
+template <bool Dbf>
+void NewObligationRow(TreasuryEndToEnd<Dbf>& t)
+{
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
+    auto& host = t.Host();
+    const int debit = host.BudgetAccount(QStringLiteral("401.20.2")), credit = host.BudgetAccount(QStringLiteral("302.34.2"));
+    const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int article = host.BudgetArticle(QStringLiteral("226"));
+    ASSERT_TRUE(debit && credit && kbk && article);
+    const int supplier = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("ООО Строка БО")}});
+    const int contract = t.Element(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("Д-7"), QStringLiteral("Договор 7"),
+                                   {{QStringLiteral("OWNER_"), supplier}});
+    const int element = host.AddRow(QStringLiteral("СПРАВОЧНИК.БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА"),
+                                     {{QStringLiteral("CODE_"), QStringLiteral("0300-77")}, {QStringLiteral("DESCR_"), QStringLiteral("БО № 0300-77")},
+                                      {QStringLiteral("OWNER_"), t.Entity}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                      {QStringLiteral("IDKBK_"), kbk}, {QStringLiteral("IDKOSGU_"), article}});
+    const int operation = AddOperation(host, QStringLiteral("БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО"), QStringLiteral("Принятие обязательства по строкам"),
+                                       {{QStringLiteral("IDACCBS_"), debit}, {QStringLiteral("IDACCKS_"), credit}, {QStringLiteral("ISCORGVIS_"), QStringLiteral("1")}},
+                                       "ДОК.СУМ.", "СчТЧ", "КСчТЧ");
+    QPointer<TD1101DocForm> form = NewForm<TD1101DocForm>(t, QStringLiteral("БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО"), QStringLiteral("БО-С"), operation);
+    ASSERT_TRUE(form);
+    form->HOperChanged(true);   // as choosing it in its frame does
+    SetValue(form->Document->Header, "_IDKAG_", cds::Value(supplier));
+    SetValue(form->Document->Header, "_IDDOG_", cds::Value(contract));
+    SetValue(form->Document->Header, "_IDBO_", cds::Value(element));
+    // "Новая строка" of the form's menu.
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    form->ApplicationEvents1Idle();
+    ASSERT_TRUE(form->Commands->Action(QStringLiteral("cmdAddElement"))->isEnabled());
+    form->Commands->Action(QStringLiteral("cmdAddElement"))->trigger();
+    TDnDataSet* rows = form->Document->Rows;
+    ASSERT_EQ(rows->RecordCount(), 1);
+    auto id = [rows](const char* key) { return RefIdOf(rows->GetFieldValue(QString::fromLatin1(key))); };
+    EXPECT_EQ(id("_IDACCBS_"), debit);
+    EXPECT_EQ(id("_IDACCKS_"), credit);
+    for (const char* side : {"BS", "KS"}) {
+        EXPECT_EQ(id(QStringLiteral("_IDANL1%1_").arg(QLatin1String(side)).toLatin1().constData()), kbk) << side;
+        EXPECT_EQ(id(QStringLiteral("_IDANL2%1_").arg(QLatin1String(side)).toLatin1().constData()), article) << side;
+    }
+    EXPECT_EQ(id("_IDANL4KS_"), contract);
+    // Its monthly schedule; the row page as a picture when asked for.
+    form->ShowValues();
+    Type(form, "ctDBEditSum02", QStringLiteral("1200"));
+    Type(form, "ctDBEditSum05", QStringLiteral("800.50"));
+    Type(form, "ctDBEditSum09", QStringLiteral("2000"));
+    form->ctDBEditSumEnter();
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 4000.5);
+    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty() && !Dbf) {
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+        form->ShowValues();
+        form->resize(980, 900);
+        form->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/treasury-obligation-schedule.png")));
+    }
+}
+TEST_F(TreasuryEndToEndFb, ANewObligationRowTakesTheContractAndTheElementsBudgetCodes) { NewObligationRow(*this); }
+TEST_F(TreasuryEndToEndDbf, ANewObligationRowTakesTheContractAndTheElementsBudgetCodes) { NewObligationRow(*this); }
 
 template <bool Dbf>
 void PersonalAccountLines(TreasuryEndToEnd<Dbf>& t)
