@@ -150,6 +150,33 @@ void NewObligationRow(TreasuryEndToEnd<Dbf>& t)
                                      {{QStringLiteral("CODE_"), QStringLiteral("0300-77")}, {QStringLiteral("DESCR_"), QStringLiteral("БО № 0300-77")},
                                       {QStringLiteral("OWNER_"), t.Entity}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                                       {QStringLiteral("IDKBK_"), kbk}, {QStringLiteral("IDKOSGU_"), article}});
+    // For the picture the account frames show their analytics rows (five levels in use); the
+    // option is put back afterwards.
+    const QString shots = Dbf ? QString() : qEnvironmentVariable("DN_SCREENSHOTS");
+    struct TLevels
+    {
+        TDnDataSet* Options = nullptr;
+        cds::Value Before;
+        void Set(const cds::Value& v)
+        {
+            Options->Edit();
+            Options->SetFieldValue(QStringLiteral("_MAXLEVEL_"), v);
+            Options->Post();
+            Options->ApplyUpdates(false);
+        }
+        ~TLevels()
+        {
+            if (Options)
+                Set(Before);
+        }
+    } levels;
+    if (!shots.isEmpty()) {
+        if (TDnDataSet* options = host.DataSetByName(QStringLiteral("OptionsDataSet")); options && options->RecordCount() > 0) {
+            levels.Options = options;
+            levels.Before = options->GetFieldValue(QStringLiteral("_MAXLEVEL_"));
+            levels.Set(cds::Value(5));
+        }
+    }
     const int operation = AddOperation(host, QStringLiteral("БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО"), QStringLiteral("Принятие обязательства по строкам"),
                                        {{QStringLiteral("IDACCBS_"), debit}, {QStringLiteral("IDACCKS_"), credit}, {QStringLiteral("ISCORGVIS_"), QStringLiteral("1")}},
                                        "ДОК.СУМ.", "СчТЧ", "КСчТЧ");
@@ -181,13 +208,13 @@ void NewObligationRow(TreasuryEndToEnd<Dbf>& t)
     Type(form, "ctDBEditSum09", QStringLiteral("2000"));
     form->ctDBEditSumEnter();
     EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 4000.5);
-    if (const QString folder = qEnvironmentVariable("DN_SCREENSHOTS"); !folder.isEmpty() && !Dbf) {
+    if (!shots.isEmpty()) {
         form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
         form->ShowValues();
         form->resize(980, 900);
         form->show();
         QCoreApplication::processEvents();
-        EXPECT_TRUE(form->grab().save(folder + QStringLiteral("/treasury-obligation-schedule.png")));
+        EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/treasury-obligation-schedule.png")));
     }
 }
 TEST_F(TreasuryEndToEndFb, ANewObligationRowTakesTheContractAndTheElementsBudgetCodes) { NewObligationRow(*this); }
