@@ -1,6 +1,7 @@
 #include "docforms/uCustomDocumentForm.h"
 #include "docforms/uDocumentHeaderCommands.h"
 
+#include "docforms/uColumnRange.h"
 #include "docforms/uDocBasis.h"
 
 #include "documents/uDocNumbering.h"
@@ -548,6 +549,9 @@ bool TCustomDocumentForm::CommitEdit(const TBinding& b)
         // Fifteen significant digits are what a stored amount keeps exactly.
         if (!std::isfinite(d) || std::fabs(d) >= 1e13)
             return refuse(QStringLiteral("Слишком большое число: \"") + text + QStringLiteral("\"!"));
+        // The data set allows the column no number beyond the bounds of its width.
+        if (const QString refusal = ColumnRange::Refusal(b.Set, b.Key, text, d); !refusal.isEmpty())
+            return refuse(refusal);
         value = f->DataType() == cds::FieldType::Integer ? cds::Value(qint64(std::llround(d))) : cds::Value(d);
     } else {
         if (f && f->Size() > 0 && text.size() > f->Size())

@@ -1,6 +1,7 @@
 #include "forms/uD1301DocForm.h"
 
 #include "forms/uGoodsFills.h"
+#include "docforms/uColumnRange.h"
 #include "docforms/uRowAnalyticsSync.h"
 
 #include "documents/uDocNumbering.h"
@@ -406,31 +407,8 @@ void TD1301DocForm::BindRowCalcEdit(QLineEdit* edit, const QString& key)
 
 bool TD1301DocForm::ValueInColumnRange(QLineEdit* edit, TDnDataSet* set, const QString& key)
 {
-    if (!edit->isModified() || !set)
-        return true;
-    const auto* column = set->Columns.FindByName(key.mid(1));
-    if (!column || column->Field_Dec <= 0 || column->Field_Len <= 0)
-        return true;
-    QString t = edit->text().trimmed();
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok)
-        return true;  // not a number: the edit's own check refuses it
-    // The width holds the sign, the whole digits, the point and the decimals.
-    const int whole = column->Field_Len - column->Field_Dec - 1;
-    const double limit = std::pow(10.0, std::max(whole, 1)) - std::pow(10.0, -column->Field_Dec);
-    if (std::fabs(value) <= limit + 1e-9)
-        return true;
-    ShowMessageBox(QStringLiteral("Число вне допустимого диапазона: \"") + edit->text().trimmed() +
-                       QStringLiteral("\" (не более %1)!").arg(QString::number(limit, 'f', column->Field_Dec)),
-                   kDocControl, MB_ICONERROR);
     // The stored value stays; nothing is recalculated from the refused one.
-    edit->setModified(false);
-    ShowValues();
-    return false;
+    return ColumnRange::Accept(edit, set, key, [this] { ShowValues(); });
 }
 
 void TD1301DocForm::BuildRowPage()

@@ -120,11 +120,26 @@ void TDocChoiceFrame::BindJournal(TJournalDoc* journal)
         return;
     ctDBEdit->setReadOnly(true);
     cds::ClientDataSet* set = DataSource->ctClientDataSet1;
-    // The text follows the bound record as the form moves between records.
+    // The text follows the bound record as the form moves between records, once the operation
+    // that moved it is over: the record tells of its opening while its table is still held (on a
+    // dBASE folder, the journal's table, which this frame's own journal reads), and reading it
+    // there would wait for the program's own lock. A close and a reopen (writing the document
+    // loads its record again) make one look-up.
     auto follow = [this] {
-        if (Journal && Journal->GetCurrentItem(true) != FieldValue())
-            RestrictTo(FieldValue());
-        Redraw();
+        if (FFollowPending)
+            return;
+        FFollowPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FFollowPending = false;
+                if (!Journal || !Bound())
+                    return;
+                if (Journal->GetCurrentItem(true) != FieldValue())
+                    RestrictTo(FieldValue());
+                Redraw();
+            },
+            Qt::QueuedConnection);
     };
     connect(set, &cds::ClientDataSet::CursorMoved, this, follow);
     connect(set, &cds::ClientDataSet::DataSetChanged, this, follow);

@@ -77,4 +77,5 @@ private:
     void Redraw();
     QString FWindowName;
     QString FSaveName;
+    bool FFollowPending = false;   // the bound record moved; the frame follows it when idle
 };

@@ -30,6 +30,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <vector>
+
 using namespace CashFormKit;
 using namespace TreasuryFormKit;
 
@@ -157,8 +159,10 @@ void TD1101DocForm::BuildHeader()
     if (form)
         form->addRow(ctDBRadioGroupVidSr);
 
-    if (journal)
+    if (journal) {
+        GuardColumnRange(this, ctDBEditSumAll, journal, QStringLiteral("_DOCSUMDOP_"));
         BindEdit(ctDBEditSumAll, journal, QStringLiteral("_DOCSUMDOP_"));
+    }
     if (header) {
         BindEdit(ctDBEditBONum, header, QStringLiteral("_BONUM_"));
         BankFormKit::BindRadioGroup(VidSrButtons, VidSrItems(), header, QStringLiteral("_VIDSR_"), &Modified);
@@ -252,8 +256,10 @@ void TD1101DocForm::BuildInfoPage()
         {num, "_NUMDOCOSN_"},     {date, "_DATDOCOSN_"},     {from, "_BDATE_"},      {to, "_EDATE_"},
         {ctDBEditSumAP, "_SUMAP_"}, {lot, "_NUMLOT_"},       {rz, "_NUMRZ_"},        {itog, "_DATAITOG_"},
         {numDomk, "_NUMDOMK_"},   {dateDomk, "_DATADOMK_"}, {vidDomk, "_VIDDOMK_"}};
-    for (auto [e, key] : bound)
+    for (auto [e, key] : bound) {
+        GuardColumnRange(this, e, header, QString::fromLatin1(key));
         BindEdit(e, header, QString::fromLatin1(key));
+    }
     // A percentage outside 0-100 is refused before the edit is written; the old one stays.
     RefuseOutOfRange(this, ctDBEditProcAP, [](double v) { return TreasuryRules::PercentAllowed(v); },
                      QStringLiteral("Авансовый платеж должен быть от 0 до 100 %!"));
@@ -290,11 +296,16 @@ void TD1101DocForm::BuildRowPage()
     if (!rows)
         return;
     BindEdit(ctDBEditNpp, rows, QStringLiteral("_NPP_"));
+    std::vector<std::pair<QLineEdit*, QString>> bound;
     for (int m = 0; m < 12; ++m)
-        BindEdit(ctDBEditMonths[size_t(m)], rows, TreasuryRules::MonthColumn(m + 1));
-    BindEdit(ctDBEditSum, rows, QStringLiteral("_SUM_"));
-    BindEdit(ctDBEditEltSumAll, rows, QStringLiteral("_SUMALL_"));
-    BindEdit(ctDBEditSumDop, rows, QStringLiteral("_SUMDOP_"));
+        bound.emplace_back(ctDBEditMonths[size_t(m)], TreasuryRules::MonthColumn(m + 1));
+    bound.emplace_back(ctDBEditSum, QStringLiteral("_SUM_"));
+    bound.emplace_back(ctDBEditEltSumAll, QStringLiteral("_SUMALL_"));
+    bound.emplace_back(ctDBEditSumDop, QStringLiteral("_SUMDOP_"));
+    for (const auto& [edit, key] : bound) {
+        GuardColumnRange(this, edit, rows, key);
+        BindEdit(edit, rows, key);
+    }
     BindEdit(ctDBEditNote, rows, QStringLiteral("_NOTE_"));
     if (IsObligation)
         BindEdit(ctDBEditDescr, rows, QStringLiteral("_DESCR_"));

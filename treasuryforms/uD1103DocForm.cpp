@@ -1,6 +1,7 @@
 #include "treasuryforms/uD1103DocForm.h"
 
 #include "cashforms/uCashFormKit.h"
+#include "treasuryforms/uTreasuryFormKit.h"
 #include "documents/uDocument.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
@@ -34,6 +35,7 @@ TD1103DocForm::TD1103DocForm(const TDocFormParams& params, QWidget* parent) : TC
     ctDBEditEltSum = AddEdit(panel, row, "ctDBEditEltSum", QStringLiteral("Сумма"));
     if (rows) {
         BindEdit(ctDBEditNpp, rows, QStringLiteral("_NPP_"));
+        TreasuryFormKit::GuardColumnRange(this, ctDBEditEltSum, rows, QStringLiteral("_SUM_"));
         BindEdit(ctDBEditEltSum, rows, QStringLiteral("_SUM_"));
         RecalcRowVatOnLeaving(this, {ctDBEditEltSum}, false);
     }

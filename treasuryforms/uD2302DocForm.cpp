@@ -75,8 +75,10 @@ TD2302DocForm::TD2302DocForm(const TDocFormParams& params, QWidget* parent) : TC
     if (header) {
         const std::pair<QLineEdit*, const char*> bound[] = {
             {dateIsp, "_DATEISP_"}, {CtDBEditSumOPL, "_SUMOPL_"}, {descrOs, "_DESCROS_"}, {numOs, "_NUMOS_"}, {dateOs, "_DATEOS_"}};
-        for (auto [e, key] : bound)
+        for (auto [e, key] : bound) {
+            GuardColumnRange(this, e, header, QString::fromLatin1(key));
             BindEdit(e, header, QString::fromLatin1(key));
+        }
         for (QLineEdit* e : {numOs, dateOs})
             connect(e, &QLineEdit::editingFinished, this, [this] { setWindowTitle(DocumentCaption(Document)); });
         BankFormKit::BindRadioGroup(TypeButtons, kExecutionType, header, QStringLiteral("_TYPE_"), &Modified);

@@ -197,8 +197,10 @@ void TD2601DocForm::BuildRowPage()
     const std::pair<QLineEdit*, const char*> bound[] = {{npp, "_NPP_"},         {sum, "_SUM_"},           {ctDBEditNppOld, "_NPPOLD_"},
                                                         {note, "_NOTE_"},       {purpose, "_PURPOSE_"},   {addKlass, "_ADDKLASS_"},
                                                         {okato, "_OKATO_"}};
-    for (auto [e, key] : bound)
+    for (auto [e, key] : bound) {
+        GuardColumnRange(this, e, rows, QString::fromLatin1(key));
         BindEdit(e, rows, QString::fromLatin1(key));
+    }
 }
 
 void TD2601DocForm::ShowOwnValues()

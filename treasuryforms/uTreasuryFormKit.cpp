@@ -1,6 +1,7 @@
 #include "treasuryforms/uTreasuryFormKit.h"
 
 #include "cashforms/uCashFormKit.h"
+#include "docforms/uColumnRange.h"
 #include "docforms/uCustomDocumentForm.h"
 #include "documents/uDocument.h"
 #include "core/references/uReference.h"
@@ -81,6 +82,15 @@ void RefuseOutOfRange(TCustomDocumentForm* form, QLineEdit* edit, std::function<
         edit->setModified(false);
         form->ShowValues();
     });
+}
+
+void GuardColumnRange(TCustomDocumentForm* form, QLineEdit* edit, TDnDataSet* set, const QString& key)
+{
+    double low = 0, high = 0;
+    if (!ColumnRange::Bounds(set, key, low, high))
+        return;
+    QObject::connect(edit, &QLineEdit::editingFinished, form,
+                     [form, edit, set, key] { ColumnRange::Accept(edit, set, key, [form] { form->ShowValues(); }); });
 }
 
 int FindOrMakeObligation(const TObligationElement& element)

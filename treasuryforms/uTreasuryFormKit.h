@@ -34,6 +34,10 @@ void ShowTextCombo(QComboBox* combo, TDnDataSet* set, const QString& key);
 // A number typed into the edit that `allowed` refuses is not written: the message, and the edit
 // shows the column's value again. Connect before the edit is bound.
 void RefuseOutOfRange(TCustomDocumentForm* form, QLineEdit* edit, std::function<bool(double)> allowed, const QString& message);
+// A number typed beyond the range of the decimal column the edit is bound to is not written: the
+// message, and the edit shows the column's value again. Connect before the edit is bound; columns
+// of other types are left to the edit.
+void GuardColumnRange(TCustomDocumentForm* form, QLineEdit* edit, TDnDataSet* set, const QString& key);
 
 // The element of the budget obligations book an obligation names.
 struct TObligationElement

@@ -420,6 +420,9 @@ void RefusedInput(T& t)
         {"ctDBEditDocSum", "12а", "Неверное число: \"12а\"!"},
         {"ctDBEditDocSum", "1e20", "Слишком большое число: \"1e20\"!"},
         {"ctDBEditDocSum", "99999999999999", "Слишком большое число: \"99999999999999\"!"},
+        // Beyond the column's bounds the data set would refuse the value with an error.
+        {"ctDBEditDocSum", "5000000000000", "Число вне допустимого диапазона: \"5000000000000\" (не более 999999999999.00)!"},
+        {"ctDBEditDocSum", "-100000000000", "Число вне допустимого диапазона: \"-100000000000\" (не менее -99999999999.00)!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);

@@ -109,7 +109,31 @@ std::map<int, qint64> Totals(const QList<int>& accounts)
     return result;
 }
 
-TItemBalances HledgerItemBalances(const QString& folder, const QList<int>& accounts, QString* error)
+namespace {
+
+// Zero balances left out.
+template <typename Map>
+Map WithoutZeros(Map balances)
+{
+    for (auto it = balances.begin(); it != balances.end();)
+        it = it->second == std::pair<qint64, qint64>{} ? balances.erase(it) : std::next(it);
+    return balances;
+}
+
+TItemBalances ByFirstAnalytic(const TAnalyticsBalances& balances)
+{
+    TItemBalances result;
+    for (const auto& [key, balance] : balances) {
+        auto& item = result[{key[0], key[1]}];
+        item.first += balance.first;
+        item.second += balance.second;
+    }
+    return WithoutZeros(std::move(result));
+}
+
+}  // namespace
+
+TAnalyticsBalances HledgerAnalyticsBalances(const QString& folder, const QList<int>& accounts, int levels, QString* error)
 {
     QString journal;
     {
@@ -120,23 +144,25 @@ TItemBalances HledgerItemBalances(const QString& folder, const QList<int>& accou
         }
         cds::ClientDataSet* c = set.ctClientDataSet1;
         for (c->First(); !c->Eof(); c->Next()) {
-            auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
-            if (FormText(v("ISPOST_")) != QLatin1String("1") || FormText(v("DEL_")) == QLatin1String("1"))
+            auto v = [c](const QString& n) { return c->FieldByName(n)->AsValue(); };
+            if (FormText(v(QStringLiteral("ISPOST_"))) != QLatin1String("1") || FormText(v(QStringLiteral("DEL_"))) == QLatin1String("1"))
                 continue;
-            auto account = [&v](const char* side) {
-                QString name = QStringLiteral("A%1").arg(RefIdOf(v(side[0] == 'D' ? "IDACCDT_" : "IDACCCT_")));
-                if (const int value = RefIdOf(v(side[0] == 'D' ? "IDANL1DT_" : "IDANL1CT_")))
-                    name += QStringLiteral(":%1").arg(value);
+            // "A<account>:<first value>:<second value>..."
+            auto account = [&v, levels](const QString& side) {
+                QString name = QStringLiteral("A%1").arg(RefIdOf(v(QStringLiteral("IDACC%1_").arg(side))));
+                for (int level = 1; level <= levels; ++level)
+                    name += QStringLiteral(":%1").arg(RefIdOf(v(QStringLiteral("IDANL%1%2_").arg(level).arg(side))));
                 return name;
             };
-            const QString sum = MoneyText(MoneyOf(v("SUM_")), 2);
-            const QString quantity = MoneyText(MoneyOf(v("COL_")), 0);
+            const QString sum = MoneyText(MoneyOf(v(QStringLiteral("SUM_"))), 2);
+            const QString quantity = MoneyText(MoneyOf(v(QStringLiteral("COL_"))), 0);
+            const QString debit = account(QStringLiteral("DT")), credit = account(QStringLiteral("CT"));
             journal += QStringLiteral("%1 entry %2\n    %3    %4\n    %5    -%4\n")
-                           .arg(v("DOCDATE_").toDate().toString(Qt::ISODate))
-                           .arg(RefIdOf(v("ID_")))
-                           .arg(account("D"), sum, account("C"));
-            if (MoneyOf(v("COL_")) != 0)
-                journal += QStringLiteral("    (%1)    %2 Q\n    (%3)    -%2 Q\n").arg(account("D"), quantity, account("C"));
+                           .arg(v(QStringLiteral("DOCDATE_")).toDate().toString(Qt::ISODate))
+                           .arg(RefIdOf(v(QStringLiteral("ID_"))))
+                           .arg(debit, sum, credit);
+            if (MoneyOf(v(QStringLiteral("COL_"))) != 0)
+                journal += QStringLiteral("    (%1)    %2 Q\n    (%3)    -%2 Q\n").arg(debit, quantity, credit);
             journal += QLatin1Char('\n');
         }
     }
@@ -154,27 +180,27 @@ TItemBalances HledgerItemBalances(const QString& folder, const QList<int>& accou
         *error = QStringLiteral("hledger: ") + QString::fromUtf8(hledger.readAllStandardError()) + hledger.errorString();
         return {};
     }
-    TItemBalances result;
-    // "account","commodity","balance"
+    TAnalyticsBalances result;
+    // "account","commodity","balance"; the accounts listed are the ones posted to, balances exclusive.
     for (const QByteArray& line : hledger.readAllStandardOutput().split('\n')) {
         const QStringList cells = QString::fromUtf8(line).remove(QLatin1Char('"')).split(QLatin1Char(','));
         if (cells.size() != 3 || !cells[0].startsWith(QLatin1Char('A')))
             continue;
-        const int account = cells[0].mid(1).section(QLatin1Char(':'), 0, 0).toInt();
-        if (!accounts.contains(account))
+        const QStringList parts = cells[0].mid(1).split(QLatin1Char(':'));
+        std::vector<int> key;
+        for (const QString& part : parts)
+            key.push_back(part.toInt());
+        if (!accounts.contains(key[0]) || int(key.size()) != levels + 1)
             continue;
-        const int value = cells[0].section(QLatin1Char(':'), 1, 1).toInt();
-        auto& balance = result[{account, value}];
+        auto& balance = result[key];
         (cells[1] == QLatin1String("Q") ? balance.second : balance.first) += MoneyOf(cells[2].toDouble());
     }
-    for (auto it = result.begin(); it != result.end();)
-        it = it->second == std::pair<qint64, qint64>{} ? result.erase(it) : std::next(it);
-    return result;
+    return WithoutZeros(std::move(result));
 }
 
-TItemBalances RegisterItemBalances(const QList<int>& accounts)
+TAnalyticsBalances RegisterAnalyticsBalances(const QList<int>& accounts, int levels)
 {
-    TItemBalances result;
+    TAnalyticsBalances result;
     TDnDataSet set(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
     if (!set.Open())
         return result;
@@ -188,12 +214,23 @@ TItemBalances RegisterItemBalances(const QList<int>& accounts)
         qint64 net = 0;
         for (int m = 1; m <= 12; ++m)
             net += MoneyOf(v(QStringLiteral("OBDT%1_").arg(m))) - MoneyOf(v(QStringLiteral("OBCT%1_").arg(m)));
-        auto& balance = result[{account, RefIdOf(v(QStringLiteral("IDANL1_")))}];
+        std::vector<int> key{account};
+        for (int level = 1; level <= levels; ++level)
+            key.push_back(RefIdOf(v(QStringLiteral("IDANL%1_").arg(level))));
+        auto& balance = result[key];
         (type == QStringLiteral("К") ? balance.second : balance.first) += net;
     }
-    for (auto it = result.begin(); it != result.end();)
-        it = it->second == std::pair<qint64, qint64>{} ? result.erase(it) : std::next(it);
-    return result;
+    return WithoutZeros(std::move(result));
+}
+
+TItemBalances HledgerItemBalances(const QString& folder, const QList<int>& accounts, QString* error)
+{
+    return ByFirstAnalytic(HledgerAnalyticsBalances(folder, accounts, 1, error));
+}
+
+TItemBalances RegisterItemBalances(const QList<int>& accounts)
+{
+    return ByFirstAnalytic(RegisterAnalyticsBalances(accounts, 1));
 }
 
 QStringList BookRows(TTableEditorForm* editor, const QString& folder, const QString& fileName)

@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QAction;
 class TCustomDocumentForm;
@@ -153,6 +154,14 @@ TItemBalances HledgerItemBalances(const QString& folder, const QList<int>& accou
 // The bookkeeping totals register's net turnovers of the accounts by their first analytics value,
 // amounts and quantities.
 TItemBalances RegisterItemBalances(const QList<int>& accounts);
+// Balances of accounts by the values of their first `levels` analytics levels (a budget code and
+// its КОСГУ article): {account, value 1, ..., value n} -> (sum, quantity), as above.
+using TAnalyticsBalances = std::map<std::vector<int>, std::pair<qint64, qint64>>;
+// hledger's over the entries written as a journal whose sub-accounts are the side's analytics
+// values, one level each ("A<id>:<value 1>:<value 2>").
+TAnalyticsBalances HledgerAnalyticsBalances(const QString& folder, const QList<int>& accounts, int levels, QString* error);
+// The bookkeeping totals register's.
+TAnalyticsBalances RegisterAnalyticsBalances(const QList<int>& accounts, int levels);
 // The first sheet of the editor window's book as rows of cells joined by "|", read by xlrd from
 // the .xls written into the folder under the file name.
 QStringList BookRows(TTableEditorForm* editor, const QString& folder, const QString& fileName);

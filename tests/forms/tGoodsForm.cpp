@@ -275,7 +275,7 @@ void DisposalRowTypedRecalculatedAndWritten(T& t)
     // A quantity that is not a number, or a rate the column cannot hold, is refused: the row stays.
     for (auto [edit, text, message] :
          {std::tuple{"ctDBEditCol", "три", "Неверное число: \"три\"!"},
-          std::tuple{"ctDBEditStNds", "12345", "Число вне допустимого диапазона: \"12345\" (не более 999.99)!"}}) {
+          std::tuple{"ctDBEditStNds", "12345", "Число вне допустимого диапазона: \"12345\" (не более 999.00)!"}}) {
         TScriptedMessageBoxes boxes({IDOK});
         Type(form, edit, QString::fromUtf8(text));
         ASSERT_EQ(boxes.Asked().size(), 1u) << edit;

@@ -8,6 +8,7 @@
 #include "core/references/uRefValues.h"
 #include "journals/uDocChoiceFrame.h"
 #include "platform/cds/uClientDataSet.h"
+#include "platform/dbase/uDbfOfdLock.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QApplication>
@@ -40,6 +41,17 @@ protected:
     }
 };
 
+// The frame on the form, editing the record's IDDOCOSN_.
+TDocChoiceFrame* BasisFrame(TBasisTestForm& form, TDnDataSet* record)
+{
+    auto* frame = new TDocChoiceFrame(&form);
+    frame->DataSource = record;
+    frame->DataField = QStringLiteral("IDDOCOSN_");
+    frame->OwnerJournalRecord = record;
+    frame->Init(QString(), QString(), true);
+    return frame;
+}
+
 TJournalDocForm* ChoiceWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -66,11 +78,7 @@ TEST_F(ChoiceFrameFb, TextsChoiceMessageClearingAndOpening)
         title = DataLayer::ValueText(kinds->GetFieldValue(QStringLiteral("_DESCR_"))).trimmed();
 
     TBasisTestForm form;
-    auto* frame = new TDocChoiceFrame(&form);
-    frame->DataSource = record;
-    frame->DataField = QStringLiteral("IDDOCOSN_");
-    frame->OwnerJournalRecord = record;
-    frame->Init(QString(), QString(), true);
+    TDocChoiceFrame* frame = BasisFrame(form, record);
     frame->DocKinds = {kGoods + QStringLiteral("=Поступление"), QStringLiteral("ЗАЯВКА_НА_КАССОВЫЙ_РАСХОД=Заявка")};
     EXPECT_EQ(frame->ctDBEdit->text(), QString()) << "no document: nothing shown";
     EXPECT_TRUE(frame->Journal->WindowName.startsWith(QStringLiteral("BASISTESTFORM_IDDOCOSN_")));
@@ -152,5 +160,60 @@ TEST_F(ChoiceFrameFb, TextsChoiceMessageClearingAndOpening)
     QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
     QCoreApplication::sendEvent(frame->ctDBEdit, &del);
     EXPECT_EQ(RefIdOf(record->GetFieldValue(QStringLiteral("_IDDOCOSN_"))), 0);
+    EXPECT_EQ(frame->ctDBEdit->text(), QString());
+}
+
+using ChoiceFrameDbf = TJournalSuite<true>;
+
+// On a dBASE folder a record holds its table's lock while it tells of its opening. Writing a
+// document loads its journal record again; the frame on that record must not read the journal of
+// documents (the same table) while the record holds it, or it waits for the program's own lock.
+// It follows the record once the load is over.
+TEST_F(ChoiceFrameDbf, ReloadingTheBoundRecordDoesNotReadTheJournalWhileItsTableIsHeld)
+{
+    const int entity = NewEntity(QStringLiteral("ЖДЛ-"));
+    const int basis = Store({kGoods, QStringLiteral("Б-1"), {2024, 3, 5}, entity});
+    auto own = NewDocument(kGoods, QDate(2024, 3, 10), QStringLiteral("Б-9"), entity);
+    SetValue(own->JournalRecord, "_IDDOCOSN_", cds::Value(basis));
+    ASSERT_TRUE(own->ApplyDocument());
+    const int ownId = RefIdOf(own->JournalValue(QStringLiteral("_ID_")));
+    TDnDataSet* record = own->JournalRecord;
+
+    // Set before the frame binds: runs first on the record's signal, while its table is held.
+    bool held = false, tableWasHeld = false;
+    const int saved = dbase::DbfLockTimeoutMs();
+    dbase::SetDbfLockTimeoutMs(0);
+    QObject guard;
+    QObject::connect(record->ctClientDataSet1, &cds::ClientDataSet::DataSetChanged, &guard, [&] {
+        if (!record->ctClientDataSet1->Active())
+            return;
+        held = true;
+        TDnDataSet probe(nullptr, record->TableKey);
+        tableWasHeld = tableWasHeld || !probe.LockTable();
+        probe.UnlockTable();
+    });
+
+    TBasisTestForm form;
+    TDocChoiceFrame* frame = BasisFrame(form, record);
+    EXPECT_TRUE(frame->ctDBEdit->text().startsWith(QStringLiteral("№ Б-1 от 05.03.2024"))) << frame->ctDBEdit->text().toStdString();
+    // Set after the frame: the record's signal is over.
+    QObject::connect(record->ctClientDataSet1, &cds::ClientDataSet::DataSetChanged, &guard, [&] { held = false; });
+    int readsWhileHeld = 0;
+    QObject::connect(frame->Journal->MainDataSet->ctClientDataSet1, &cds::ClientDataSet::DataSetChanged, &guard, [&] {
+        if (held)
+            ++readsWhileHeld;
+    });
+
+    ASSERT_TRUE(own->LoadDocumentById(ownId));
+    dbase::SetDbfLockTimeoutMs(saved);
+    EXPECT_TRUE(tableWasHeld) << "the record tells of its opening while its table is held";
+    EXPECT_EQ(readsWhileHeld, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->ctDBEdit->text().startsWith(QStringLiteral("№ Б-1 от 05.03.2024"))) << frame->ctDBEdit->text().toStdString();
+    // A basis cleared and written is followed as well.
+    SetValue(record, "_IDDOCOSN_", cds::Value(0));
+    ASSERT_TRUE(own->ApplyDocument());
+    ASSERT_TRUE(own->LoadDocumentById(ownId));
+    QCoreApplication::processEvents();
     EXPECT_EQ(frame->ctDBEdit->text(), QString());
 }

@@ -112,16 +112,41 @@ void YearTotal(ObligationForm<Dbf>& t)
     form->ctDBEditSumEnter();
     EXPECT_DOUBLE_EQ(RowValue(rows, QStringLiteral("_SUM_")), 160.01);
     EXPECT_DOUBLE_EQ(RowValue(rows, QStringLiteral("_SUMALL_")), 150.01);
-    // A month that does not read as an amount, or is too large, is refused and the old one kept.
-    for (const char* bad : {"сто", "99999999999999"}) {
+    // A sum that does not read as an amount, or that its column (15 characters, 2 decimals) cannot
+    // hold, is refused and the old one kept.
+    const QString above = QStringLiteral("Число вне допустимого диапазона: \"%1\" (не более 999999999999.00)!");
+    const struct
+    {
+        const char* Edit;
+        const char* Key;
+        const char* Typed;
+        QString Message;   // empty: the edit's own refusal
+    } cases[] = {{"ctDBEditSum03", "_SUM3_", "сто", {}},
+                 {"ctDBEditSum03", "_SUM3_", "99999999999999", {}},
+                 {"ctDBEditSum03", "_SUM3_", "5000000000000", above.arg(QStringLiteral("5000000000000"))},
+                 {"ctDBEditSum03", "_SUM3_", "999999999999.5", above.arg(QStringLiteral("999999999999.5"))},
+                 {"ctDBEditSum03", "_SUM3_", "-100000000000",
+                  QStringLiteral("Число вне допустимого диапазона: \"-100000000000\" (не менее -99999999999.00)!")},
+                 {"ctDBEditSum", "_SUM_", "1000000000000", above.arg(QStringLiteral("1000000000000"))},
+                 {"ctDBEditEltSumAll", "_SUMALL_", "2 000 000 000 000", above.arg(QStringLiteral("2 000 000 000 000"))}};
+    for (const auto& c : cases) {
+        const QString key = QString::fromLatin1(c.Key);
+        const double before = RowValue(rows, key);
         TScriptedMessageBoxes boxes({IDOK});
-        Type(form, "ctDBEditSum03", QString::fromUtf8(bad));
-        ASSERT_EQ(boxes.Asked().size(), 1u) << bad;
-        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль документа")) << bad;
-        EXPECT_DOUBLE_EQ(RowValue(rows, QStringLiteral("_SUM3_")), 10) << bad;
-        form->ctDBEditMonths[2]->setModified(false);
+        Type(form, c.Edit, QString::fromUtf8(c.Typed));
+        ASSERT_EQ(boxes.Asked().size(), 1u) << c.Typed;
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль документа")) << c.Typed;
+        if (!c.Message.isEmpty()) {
+            EXPECT_EQ(boxes.Asked()[0].Text, c.Message);
+            EXPECT_EQ(form->findChild<QLineEdit*>(QString::fromLatin1(c.Edit))->text(), QString::number(before, 'f', 2)) << c.Typed;
+        }
+        EXPECT_DOUBLE_EQ(RowValue(rows, key), before) << c.Typed;
+        form->findChild<QLineEdit*>(QString::fromLatin1(c.Edit))->setModified(false);
         form->ShowValues();
     }
+    // The largest amount the column allows is taken.
+    Type(form, "ctDBEditSum03", QStringLiteral("999999999999"));
+    EXPECT_DOUBLE_EQ(RowValue(rows, QStringLiteral("_SUM3_")), 999999999999);
 }
 TEST_F(ObligationFormFb, EnteringTheYearTotalAddsTheMonthsAndFillsAnEmptyContractTotal) { YearTotal(*this); }
 TEST_F(ObligationFormDbf, EnteringTheYearTotalAddsTheMonthsAndFillsAnEmptyContractTotal) { YearTotal(*this); }

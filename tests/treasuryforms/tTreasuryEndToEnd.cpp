@@ -3,7 +3,7 @@
 // obligation and a personal-account line typed into their forms and written, posted from the
 // journal of documents (the entries written out below by hand), printed — the obligation through
 // its information form, the line through the personal-account header form — with the printed cells
-// read back, the obligation's balances by first analytic equal to hledger's over the same entries,
+// read back, the obligation's balances by budget code and КОСГУ equal to hledger's over the same entries,
 // and unposted again with no entry left; a state-contract execution, which has no business
 // operation, posts none and prints its register form.
 
@@ -113,18 +113,112 @@ void Obligation(TreasuryEndToEnd<Dbf>& t)
         const QStringList printed = PrintFromForm<TD1101DocForm>(t, QStringLiteral("БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО"), id, QStringLiteral("Печать документа"), QStringLiteral("СВЕДЕНИЯ_О_БО"));
         EXPECT_TRUE(Printed(printed, QStringLiteral("950.50"))) << printed.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(Printed(printed, QStringLiteral("ООО Поставщик БО"))) << printed.join(QLatin1Char('\n')).toStdString();
-        // The obligations by budget code as the register keeps them and as hledger sums the entries.
+        // The obligations by budget code and КОСГУ article as the register keeps them and as hledger
+        // sums the entries.
         QString error;
-        const TItemBalances ledger = HledgerItemBalances(t.Forms.path(), {debit, credit}, &error);
+        const TAnalyticsBalances ledger = HledgerAnalyticsBalances(t.Forms.path(), {debit, credit}, 2, &error);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-        EXPECT_EQ(RegisterItemBalances({debit, credit}), ledger);
-        ASSERT_TRUE(ledger.count({debit, kbk}));
-        EXPECT_EQ(ledger.at({debit, kbk}).first, 9505000);
-        EXPECT_EQ(ledger.at({credit, kbk}).first, -9505000);
+        EXPECT_EQ(RegisterAnalyticsBalances({debit, credit}, 2), ledger);
+        // The debit keeps each row's article; the credit of 302.34 takes the article its КОСГУ
+        // setting gives that side (734), whatever the row holds.
+        const int payable = host.BudgetArticle(QStringLiteral("734"));
+        const TAnalyticsBalances expected = {{{debit, kbk, services}, {7000000, 0}},
+                                             {{debit, kbk, stock}, {2505000, 0}},
+                                             {{credit, kbk, payable}, {-9505000, 0}}};
+        EXPECT_EQ(ledger, expected);
     });
 }
 TEST_F(TreasuryEndToEndFb, ABudgetObligationIsWrittenPostedPrintedAndUnposted) { Obligation(*this); }
 TEST_F(TreasuryEndToEndDbf, ABudgetObligationIsWrittenPostedPrintedAndUnposted) { Obligation(*this); }
+
+// A new row of an obligation takes its accounts from the business operation, the contract from the
+// header and the budget code and КОСГУ from the obligation's book element, on both sides.
+template <bool Dbf>
+void NewObligationRow(TreasuryEndToEnd<Dbf>& t)
+{
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
+    auto& host = t.Host();
+    const int debit = host.BudgetAccount(QStringLiteral("401.20.2")), credit = host.BudgetAccount(QStringLiteral("302.34.2"));
+    const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int article = host.BudgetArticle(QStringLiteral("226"));
+    ASSERT_TRUE(debit && credit && kbk && article);
+    const int supplier = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("ООО Строка БО")}});
+    const int contract = t.Element(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("Д-7"), QStringLiteral("Договор 7"),
+                                   {{QStringLiteral("OWNER_"), supplier}});
+    const int element = host.AddRow(QStringLiteral("СПРАВОЧНИК.БЮДЖЕТНЫЕ_ОБЯЗАТЕЛЬСТВА"),
+                                     {{QStringLiteral("CODE_"), QStringLiteral("0300-77")}, {QStringLiteral("DESCR_"), QStringLiteral("БО № 0300-77")},
+                                      {QStringLiteral("OWNER_"), t.Entity}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                      {QStringLiteral("IDKBK_"), kbk}, {QStringLiteral("IDKOSGU_"), article}});
+    // For the picture the account frames show their analytics rows (five levels in use); the
+    // option is put back afterwards.
+    const QString shots = Dbf ? QString() : qEnvironmentVariable("DN_SCREENSHOTS");
+    struct TLevels
+    {
+        TDnDataSet* Options = nullptr;
+        cds::Value Before;
+        void Set(const cds::Value& v)
+        {
+            Options->Edit();
+            Options->SetFieldValue(QStringLiteral("_MAXLEVEL_"), v);
+            Options->Post();
+            Options->ApplyUpdates(false);
+        }
+        ~TLevels()
+        {
+            if (Options)
+                Set(Before);
+        }
+    } levels;
+    if (!shots.isEmpty()) {
+        if (TDnDataSet* options = host.DataSetByName(QStringLiteral("OptionsDataSet")); options && options->RecordCount() > 0) {
+            levels.Options = options;
+            levels.Before = options->GetFieldValue(QStringLiteral("_MAXLEVEL_"));
+            levels.Set(cds::Value(5));
+        }
+    }
+    const int operation = AddOperation(host, QStringLiteral("БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО"), QStringLiteral("Принятие обязательства по строкам"),
+                                       {{QStringLiteral("IDACCBS_"), debit}, {QStringLiteral("IDACCKS_"), credit}, {QStringLiteral("ISCORGVIS_"), QStringLiteral("1")}},
+                                       "ДОК.СУМ.", "СчТЧ", "КСчТЧ");
+    QPointer<TD1101DocForm> form = NewForm<TD1101DocForm>(t, QStringLiteral("БЮДЖЕТНОЕ_ОБЯЗАТЕЛЬСТВО"), QStringLiteral("БО-С"), operation);
+    ASSERT_TRUE(form);
+    form->HOperChanged(true);   // as choosing it in its frame does
+    SetValue(form->Document->Header, "_IDKAG_", cds::Value(supplier));
+    SetValue(form->Document->Header, "_IDDOG_", cds::Value(contract));
+    SetValue(form->Document->Header, "_IDBO_", cds::Value(element));
+    // "Новая строка" of the form's menu.
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    form->ApplicationEvents1Idle();
+    ASSERT_TRUE(form->Commands->Action(QStringLiteral("cmdAddElement"))->isEnabled());
+    form->Commands->Action(QStringLiteral("cmdAddElement"))->trigger();
+    TDnDataSet* rows = form->Document->Rows;
+    ASSERT_EQ(rows->RecordCount(), 1);
+    auto id = [rows](const char* key) { return RefIdOf(rows->GetFieldValue(QString::fromLatin1(key))); };
+    EXPECT_EQ(id("_IDACCBS_"), debit);
+    EXPECT_EQ(id("_IDACCKS_"), credit);
+    for (const char* side : {"BS", "KS"}) {
+        EXPECT_EQ(id(QStringLiteral("_IDANL1%1_").arg(QLatin1String(side)).toLatin1().constData()), kbk) << side;
+        EXPECT_EQ(id(QStringLiteral("_IDANL2%1_").arg(QLatin1String(side)).toLatin1().constData()), article) << side;
+    }
+    EXPECT_EQ(id("_IDANL4KS_"), contract);
+    // Its monthly schedule; the row page as a picture when asked for.
+    form->ShowValues();
+    Type(form, "ctDBEditSum02", QStringLiteral("1200"));
+    Type(form, "ctDBEditSum05", QStringLiteral("800.50"));
+    Type(form, "ctDBEditSum09", QStringLiteral("2000"));
+    form->ctDBEditSumEnter();
+    EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 4000.5);
+    if (!shots.isEmpty()) {
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+        form->ShowValues();
+        form->resize(980, 900);
+        form->show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form->grab().save(shots + QStringLiteral("/treasury-obligation-schedule.png")));
+    }
+}
+TEST_F(TreasuryEndToEndFb, ANewObligationRowTakesTheContractAndTheElementsBudgetCodes) { NewObligationRow(*this); }
+TEST_F(TreasuryEndToEndDbf, ANewObligationRowTakesTheContractAndTheElementsBudgetCodes) { NewObligationRow(*this); }
 
 template <bool Dbf>
 void PersonalAccountLines(TreasuryEndToEnd<Dbf>& t)
@@ -193,17 +287,16 @@ void Requests(TreasuryEndToEnd<Dbf>& t)
     TBudgetMode budget(t.Host());
     ASSERT_TRUE(budget.Ok);
     const int party = t.Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("ООО Получатель")}});
-    // The registration posts without an operation and gives no entry; the engine refuses to post the
-    // two requests, which have no operation to choose.
+    // None of the three has a business operation: each is posted (the refund and annulment requests
+    // are sent to the Treasury once posted) and gives no entry.
     const struct
     {
         const char* Kind;
         const char* Template;
         const char* Title;
-        bool Posts;
-    } kinds[] = {{"ГОСКОНТРАКТ_РЕГИСТРАЦИЯ", "ГОСКОНТРАКТ_РЕГИСТРАЦИЯ", "СВЕДЕНИЯ О ГОСУДАРСТВЕННОМ КОНТРАКТЕ № ", true},
-                 {"ФК_ЗАЯВКА_НА_ВОЗВРАТ", "ФК_ЗАЯВКА_НА_ВОЗВРАТ", "ЗАЯВКА НА ВОЗВРАТ № ", false},
-                 {"ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ", "ЗАГОЛОВОК_ЛС", "ДОКУМЕНТ № ", false}};
+    } kinds[] = {{"ГОСКОНТРАКТ_РЕГИСТРАЦИЯ", "ГОСКОНТРАКТ_РЕГИСТРАЦИЯ", "СВЕДЕНИЯ О ГОСУДАРСТВЕННОМ КОНТРАКТЕ № "},
+                 {"ФК_ЗАЯВКА_НА_ВОЗВРАТ", "ФК_ЗАЯВКА_НА_ВОЗВРАТ", "ЗАЯВКА НА ВОЗВРАТ № "},
+                 {"ФК_АННУЛИРОВАНИЕ_ЗАЯВКИ", "ЗАГОЛОВОК_ЛС", "ДОКУМЕНТ № "}};
     int n = 0;
     for (const auto& k : kinds) {
         const QString kind = QString::fromUtf8(k.Kind);
@@ -216,18 +309,13 @@ void Requests(TreasuryEndToEnd<Dbf>& t)
             Type(form, "ctDBEditDocSum", QStringLiteral("1500"));
         const int id = WriteFromTable(form);
         ASSERT_GT(id, 0) << k.Kind;
-        auto print = [&] {
+        PostAndUnpost(id, {}, [&] {
             const QStringList printed = PrintFromForm<TD2301DocForm>(t, kind, id, QStringLiteral("Печать документа"), QString::fromUtf8(k.Template));
             const QString text = printed.join(QLatin1Char('\n'));
             EXPECT_TRUE(text.contains(QString::fromUtf8(k.Title) + number)) << k.Kind << "\n" << text.toStdString();
-        };
-        if (k.Posts) {
-            PostAndUnpost(id, {}, print);
-            continue;
-        }
-        PostFromJournal(id, {IDYES, IDOK}, {QStringLiteral("Провести документ?"), QStringLiteral("У документа не выбрана хоз.операция!")});
-        EXPECT_TRUE(EntriesOf(id).isEmpty()) << k.Kind;
-        print();
+            if (QByteArray(k.Kind) == "ФК_ЗАЯВКА_НА_ВОЗВРАТ")
+                EXPECT_TRUE(text.contains(QStringLiteral("1500.00"))) << text.toStdString();
+        });
     }
 }
 TEST_F(TreasuryEndToEndFb, TreasuryRequestsPostNoEntryAndPrintTheirForms) { Requests(*this); }
