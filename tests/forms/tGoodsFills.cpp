@@ -40,6 +40,8 @@
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 
 #include <algorithm>
@@ -531,6 +533,18 @@ void PickACard(GoodsFillsForm<Dbf>& t)
     QWidget* window = CashFormKit::WindowNamed(windowName);
     ASSERT_TRUE(window);
     QCoreApplication::processEvents();
+    // DN_GOODS_SHOT=<file.png>: the disposal with the register window beside it, as a picture.
+    if (const QString shot = qEnvironmentVariable("DN_GOODS_SHOT"); !shot.isEmpty()) {
+        form->resize(900, 640);
+        window->resize(760, 640);
+        QPixmap picture(form->width() + window->width(), 640);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        form->render(&painter);
+        window->render(&painter, QPoint(form->width(), 0));
+        painter.end();
+        EXPECT_TRUE(picture.save(shot));
+    }
     TDnDataSet* rows = form->Document->Rows;
     // Esc in the window: the row stays as it was.
     TRegisterChosenEvent cancelled(-1, 0);
