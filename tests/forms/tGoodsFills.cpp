@@ -572,8 +572,9 @@ void PickACard(GoodsFillsForm<Dbf>& t)
 TEST_F(GoodsFillsFb, PickingACardFillsTheRow) { PickACard(*this); }
 TEST_F(GoodsFillsDbf, PickingACardFillsTheRow) { PickACard(*this); }
 
-// "Подбор" from the item frame of a disposal whose item is not taken from the book: Space and the
-// frame's choice button open the register window (the button once more brings the same window),
+// "Подбор" from the item frame of a disposal whose item is not taken from the book (taken from the
+// book, the frame's own choice opens no register window): Space and the frame's choice button open
+// the register window (the button once more brings the same window),
 // handed the document's price kind, currency and rate. A sale of fixed assets offers only the cards
 // of state 5.
 template <bool Dbf>
@@ -608,9 +609,17 @@ void SelectionFromTheItemFrame(GoodsFillsForm<Dbf>& t)
     SetValue(form->Document->Header, "_IDTYPRICE_", cds::Value(wholesale));
     SetValue(form->Document->JournalRecord, "_CURS_", cds::Value(1.0));
     AddRow(*form->Document, 1, 0, 0, 0);
-    SetValue(form->Document->Rows, "_FROMREF_", cds::Value(QStringLiteral("0")));
     const QString windowName = form->objectName() + QStringLiteral("_REGISTER_MN02");
+    // An item taken from the book: the frame chooses from the book, no register window opens.
+    SetValue(form->Document->Rows, "_FROMREF_", cds::Value(QStringLiteral("1")));
+    QTest::keyClick(form->ctRefChoiceFrameNom->ctDBEdit, Qt::Key_Space);
+    form->ctRefChoiceFrameNom->ctSpeedButton->click();
+    QCoreApplication::processEvents();
     ASSERT_FALSE(CashFormKit::WindowNamed(windowName));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != form && w->isVisible() && !qobject_cast<TD1301DocForm*>(w))
+            w->close();
+    SetValue(form->Document->Rows, "_FROMREF_", cds::Value(QStringLiteral("0")));
     QTest::keyClick(form->ctRefChoiceFrameNom->ctDBEdit, Qt::Key_Space);
     QCoreApplication::processEvents();
     auto* window = qobject_cast<TRegisterForm*>(CashFormKit::WindowNamed(windowName));
