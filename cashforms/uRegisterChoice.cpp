@@ -4,13 +4,18 @@
 #include "docforms/uCustomDocumentForm.h"
 #include "documents/uDocument.h"
 #include "regforms/uRegisterForm.h"
+#include "references/uRefChoiceFrame.h"
 #include "registers/uRegister.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/dialogs/uDnButton.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 namespace RegisterChoice {
 
@@ -54,6 +59,7 @@ void Offer(TCustomDocumentForm* form, TRegister* reg, const TChoice& choice)
     reg->IdNom = choice.Item;
     reg->IdReg = choice.Card;
     reg->PriceTypeId = choice.PriceType;
+    reg->Condition = choice.Condition;
     reg->IdCur = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDCUR_")));
     reg->Curs = journal->GetFieldValue(QStringLiteral("_CURS_")).toDouble();
     reg->VatInPrice = CashFormKit::Text(journal->GetFieldValue(QStringLiteral("_ISVTCNDS_"))) == QStringLiteral("1");
@@ -87,6 +93,38 @@ void Answered(TCustomDocumentForm* form, TRegisterLink<TRegister>& link)
         if (QWidget* frame = window->parentWidget() ? window->parentWidget() : window)
             frame->lower();
     CashFormKit::BringForward(form);
+}
+
+void ChooseBySelection(TRefChoiceFrame* itemFrame, std::function<bool()> fromBook, std::function<void()> selection)
+{
+    if (!itemFrame || !itemFrame->ctSpeedButton)
+        return;
+    QObject::disconnect(itemFrame->ctSpeedButton, &QPushButton::clicked, itemFrame, nullptr);
+    QObject::connect(itemFrame->ctSpeedButton, &QPushButton::clicked, itemFrame, [itemFrame, fromBook, selection] {
+        if (fromBook && fromBook()) {
+            itemFrame->ChooseFromReference(false);
+            return;
+        }
+        if (itemFrame->isEnabled() && itemFrame->ctDBEdit && itemFrame->ctDBEdit->isEnabled() && itemFrame->ctDBEdit->isVisible())
+            itemFrame->ctDBEdit->setFocus();
+        selection();
+    });
+}
+
+bool ItemFrameKey(TRefChoiceFrame* itemFrame, QKeyEvent* key, const std::function<void()>& space)
+{
+    if (!itemFrame || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    if (key->key() == Qt::Key_Space) {
+        if (space)
+            space();
+        return true;
+    }
+    if (key->text() == QStringLiteral(".")) {
+        itemFrame->ChooseFromReference(false);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace RegisterChoice

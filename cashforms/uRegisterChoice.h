@@ -7,8 +7,12 @@
 
 #include <QString>
 
+#include <functional>
+
+class QKeyEvent;
 class TCustomDocumentForm;
 class TDnDataSet;
+class TRefChoiceFrame;
 class TRegister;
 
 namespace RegisterChoice {
@@ -26,6 +30,8 @@ struct TChoice
     // Budget mode: the source of finance is "БТ" when the general option "_ONLYBTAKT_" says so
     // (else the document's).
     bool OnlyBudgetOption = false;
+    // Fixed assets: the state of the cards offered ("5" for a sale), empty for any.
+    QString Condition;
 };
 // Hands the choice to the register and has its window apply it (and stand on the card or item).
 void Offer(TCustomDocumentForm* form, TRegister* reg, const TChoice& choice);
@@ -34,5 +40,14 @@ void Offer(TCustomDocumentForm* form, TRegister* reg, const TChoice& choice);
 TDnDataSet* ChosenCard(TRegisterLink<TRegister>& link, int cardId);
 // After the answer: the register window goes behind and the form comes to the front.
 void Answered(TCustomDocumentForm* form, TRegisterLink<TRegister>& link);
+
+// The choice button of the item frame runs `selection` (the frame's own choice while `fromBook`
+// says the item is taken from the book).
+void ChooseBySelection(TRefChoiceFrame* itemFrame, std::function<bool()> fromBook, std::function<void()> selection);
+
+// The keys of the item frame's edit while the item is not taken from the book: Space runs `space`
+// (and is swallowed when there is none), "." opens the book for choice keeping its position. True
+// when the key was one of them.
+bool ItemFrameKey(TRefChoiceFrame* itemFrame, QKeyEvent* key, const std::function<void()>& space);
 
 }  // namespace RegisterChoice

@@ -32,6 +32,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -231,7 +232,19 @@ void SelectAll(TD1301DocForm* form)
     for (int n = 1; n <= 5; ++n)
         analytics[n - 1] = form->OperationValue(QStringLiteral("_IDANL%1BS_").arg(n));
     TDnDataSet* materials = console ? console->DataSetByName(QStringLiteral("MatDataSet")) : nullptr;
-    const int materialsBook = console ? console->ReferenceIdByKind(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ")) : 0;
+    auto bookId = [console](const char* key) { return console ? console->ReferenceIdByKind(QString::fromUtf8(key)) : 0; };
+    const int materialsBook = bookId("СПРАВОЧНИК.МАТЕРИАЛЫ");
+    const int codesBook = budget ? bookId("СПРАВОЧНИК.КБК") : 0;
+    const int articlesBook = budget ? bookId("СПРАВОЧНИК.КОСГУ") : 0;
+    // Budget mode: the cards of the budget code the header's debit account carries, if it carries one.
+    int headerCode = 0;
+    if (codesBook != 0) {
+        const int headerAccount = RefIdOf(doc->HeaderValue(QStringLiteral("_IDACCBS_")));
+        if (const int slot = headerAccount != 0 ? console->AccountSubcontoSlot(headerAccount, codesBook) : 0; slot >= 1 && slot <= 5)
+            headerCode = RefIdOf(doc->HeaderValue(QStringLiteral("_IDANL%1BS_").arg(slot)));
+    }
+    const bool internalMovement = form->OperationValue(QStringLiteral("_ISVNPER_")).toString().trimmed() == QStringLiteral("1");
+    int article = 0;
     const QDate date = doc->JournalValue(QStringLiteral("_DOCDATE_")).toDate();
     const cds::Value connect = doc->JournalValue(QStringLiteral("_ID_"));
     QList<QAction*> held;
@@ -253,8 +266,11 @@ void SelectAll(TD1301DocForm* form)
         cards->AddFieldCondition(QStringLiteral("_IDSCLAD_"), header->GetFieldValue(QStringLiteral("_IDSCLAD_")));
         cards->AddFieldCondition(QStringLiteral("_IDMOL_"), header->GetFieldValue(QStringLiteral("_IDMOL_")));
         cards->AddFieldCondition(QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0")));
-        if (budget)
+        if (budget) {
             cards->AddFieldCondition(QStringLiteral("_IFIN_"), doc->JournalValue(QStringLiteral("_IFIN_")));
+            if (headerCode != 0)
+                cards->AddFieldCondition(QStringLiteral("_IDKBK_"), cds::Value(headerCode));
+        }
         if (!cards->Open())
             return;
         cards->SetIndexFields(QStringLiteral("_ID_"));
@@ -285,10 +301,20 @@ void SelectAll(TD1301DocForm* form)
                 group = materials->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed();
                 materials->LocateRecord(QStringLiteral("_ID_"), cds::Value(item), true, cds::LocateDefault);
             }
-            // The item's analytic where the account keeps the materials book.
-            if (const int slot = console && materialsBook != 0 ? console->AccountSubcontoSlot(account, materialsBook) : 0;
-                slot >= 1 && slot <= 5)
-                analytics[slot - 1] = cds::Value(item);
+            // The item, and in budget mode the card's budget code and the first default article found,
+            // at the levels of the account that keep their books; the other levels keep their values.
+            if (budget && article == 0 && articlesBook != 0) {
+                int slot = -1;
+                console->DefaultKOSGUForAccount(account, internalMovement, slot, article);
+            }
+            auto put = [&](int book, const cds::Value& value) {
+                if (const int slot = console && book != 0 ? console->AccountSubcontoSlot(account, book) : 0; slot >= 1 && slot <= 5)
+                    analytics[slot - 1] = value;
+            };
+            put(materialsBook, cds::Value(item));
+            put(codesBook, card("_IDKBK_"));
+            if (article != 0)
+                put(articlesBook, cds::Value(article));
             rows->Insert();
             auto set = [rows](const char* key, const cds::Value& v) {
                 const QString k = QString::fromLatin1(key);
@@ -329,6 +355,9 @@ void SelectAll(TD1301DocForm* form)
 
 namespace {
 
+bool ItemFromBook(TD1301DocForm* form);
+void RunSelection(TD1301DocForm* form);
+
 // The form's messages of the fills: the basis chosen in the basis frame, the card chosen in the
 // stock register window, the line sent back from the reconciliation act.
 class TGoodsFillsEvents : public QObject
@@ -342,6 +371,10 @@ public:
     TRegisterLink<TRegister> StockRegister;
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        // The item frame of a disposal's row not taken from the book: Space runs "Подбор", "." the book.
+        if (e->type() == QEvent::KeyPress && FForm->ctRefChoiceFrameNom && watched == FForm->ctRefChoiceFrameNom->ctDBEdit &&
+            !FForm->IsReceipt && !ItemFromBook(FForm))
+            return RegisterChoice::ItemFrameKey(FForm->ctRefChoiceFrameNom, static_cast<QKeyEvent*>(e), [this] { RunSelection(FForm); });
         if (watched == FForm && e->type() == TDocBasisChosenEvent::EventType) {
             if (static_cast<TDocBasisChosenEvent*>(e)->LParam == 0)
                 BasisChosen(FForm);
@@ -366,6 +399,21 @@ public:
 private:
     TD1301DocForm* FForm;
 };
+
+// The row's item is taken from the book ("из справочника" ticked), not from a register card.
+bool ItemFromBook(TD1301DocForm* form)
+{
+    TDnDataSet* rows = form->Document ? form->Document->Rows : nullptr;
+    return rows && rows->RecordCount() > 0 && rows->Columns.FindByName(QStringLiteral("FROMREF_")) &&
+           rows->GetFieldValue(QStringLiteral("_FROMREF_")).toString().trimmed() == QStringLiteral("1");
+}
+
+// "Подбор" through its command, which is open only where the choice is.
+void RunSelection(TD1301DocForm* form)
+{
+    if (QAction* action = form->findChild<QAction*>(QStringLiteral("cmdSelection"), Qt::FindDirectChildrenOnly))
+        action->trigger();
+}
 
 TGoodsFillsEvents* Events(TD1301DocForm* form)
 {
@@ -554,6 +602,13 @@ void BuildSelection(TD1301DocForm* form)
             Selection(form);
     });
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    // A disposal's item frame: its choice button and Space choose from the register unless the row's
+    // item is taken from the book.
+    if (form->ctRefChoiceFrameNom && !form->IsReceipt) {
+        RegisterChoice::ChooseBySelection(form->ctRefChoiceFrameNom, [form] { return ItemFromBook(form); },
+                                          [form] { RunSelection(form); });
+        form->ctRefChoiceFrameNom->ctDBEdit->installEventFilter(Events(form));
+    }
     Events(form);
 }
 
@@ -593,6 +648,8 @@ void Selection(TD1301DocForm* form)
     choice.Card = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_")));
     choice.PriceType = RefIdOf(doc->HeaderValue(QStringLiteral("_IDTYPRICE_")));
     choice.OnlyBudgetOption = true;
+    if (doc->Kind == QStringLiteral("РЕАЛИЗАЦИЯ_ОС"))
+        choice.Condition = QStringLiteral("5");
     RegisterChoice::Offer(form, reg, choice);
 }
 

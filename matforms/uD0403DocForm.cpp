@@ -100,7 +100,7 @@ TD0403DocForm::TD0403DocForm(const TDocFormParams& params, QWidget* parent) : TC
     if (ctRefChoiceFrameNom->ctDBEdit)
         ctRefChoiceFrameNom->ctDBEdit->installEventFilter(this);
     // The material's choice button picks a card of the register.
-    MatFormKit::ChooseBySelection(ctRefChoiceFrameNom, nullptr, [this] {
+    RegisterChoice::ChooseBySelection(ctRefChoiceFrameNom, nullptr, [this] {
         if (QAction* selection = Commands->Action(QStringLiteral("cmdSelection")); selection && selection->isEnabled())
             selection->trigger();
     });
@@ -296,7 +296,7 @@ bool TD0403DocForm::eventFilter(QObject* watched, QEvent* e)
 {
     // The material's keys: Space runs "Подбор", "." picks the material from the book.
     if (Commands && e->type() == QEvent::KeyPress && watched == ctRefChoiceFrameNom->ctDBEdit &&
-        MatFormKit::ItemFrameKey(ctRefChoiceFrameNom, static_cast<QKeyEvent*>(e), [this] {
+        RegisterChoice::ItemFrameKey(ctRefChoiceFrameNom, static_cast<QKeyEvent*>(e), [this] {
             if (QAction* selection = Commands->Action(QStringLiteral("cmdSelection")); selection && selection->isEnabled())
                 selection->trigger();
         }))

@@ -435,7 +435,7 @@ void TD0404DocForm::BuildCommands()
     Commands = std::make_unique<TDocFormCommands>(this, table);
     Commands->BindBottomButtons(this);
     // The item's choice button picks a card of the register unless the item is taken from the book.
-    MatFormKit::ChooseBySelection(
+    RegisterChoice::ChooseBySelection(
         ctRefChoiceFrameNom,
         [this] {
             TDnDataSet* rows = Document ? Document->Rows : nullptr;
@@ -619,7 +619,7 @@ bool TD0404DocForm::eventFilter(QObject* watched, QEvent* e)
         // An item taken from a register card: Space does nothing, "." picks it from the book.
         TDnDataSet* rows = Document ? Document->Rows : nullptr;
         const bool fromBook = rows && rows->RecordCount() > 0 && Flag(rows->GetFieldValue(QStringLiteral("_FROMREF_")));
-        if (!fromBook && MatFormKit::ItemFrameKey(ctRefChoiceFrameNom, static_cast<QKeyEvent*>(e), nullptr))
+        if (!fromBook && RegisterChoice::ItemFrameKey(ctRefChoiceFrameNom, static_cast<QKeyEvent*>(e), nullptr))
             return true;
     } else if (e->type() == QEvent::KeyPress && watched == ctDBGridOther) {
         auto* key = static_cast<QKeyEvent*>(e);

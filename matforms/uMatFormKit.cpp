@@ -41,38 +41,6 @@ void ChoiceAnswered(TCustomDocumentForm* form, TRegisterLink<TRegister>& link, T
         itemFrame->ctDBEdit->setFocus();
 }
 
-void ChooseBySelection(TRefChoiceFrame* itemFrame, std::function<bool()> fromBook, std::function<void()> selection)
-{
-    if (!itemFrame || !itemFrame->ctSpeedButton)
-        return;
-    QObject::disconnect(itemFrame->ctSpeedButton, &QPushButton::clicked, itemFrame, nullptr);
-    QObject::connect(itemFrame->ctSpeedButton, &QPushButton::clicked, itemFrame, [itemFrame, fromBook, selection] {
-        if (fromBook && fromBook()) {
-            itemFrame->ChooseFromReference(false);
-            return;
-        }
-        if (itemFrame->isEnabled() && itemFrame->ctDBEdit && itemFrame->ctDBEdit->isEnabled() && itemFrame->ctDBEdit->isVisible())
-            itemFrame->ctDBEdit->setFocus();
-        selection();
-    });
-}
-
-bool ItemFrameKey(TRefChoiceFrame* itemFrame, QKeyEvent* key, const std::function<void()>& space)
-{
-    if (!itemFrame || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    if (key->key() == Qt::Key_Space) {
-        if (space)
-            space();
-        return true;
-    }
-    if (key->text() == QStringLiteral(".")) {
-        itemFrame->ChooseFromReference(false);
-        return true;
-    }
-    return false;
-}
-
 bool AdoptItemAccount(TCustomDocumentForm* form, TRefChoiceFrame* itemFrame)
 {
     TDnDataSet* rows = form->Document ? form->Document->Rows : nullptr;

@@ -1,7 +1,6 @@
 #pragma once
 // What the materials forms share: the idle step after the base's (the commands follow their base
-// commands; Insert adds a row only from the table page); the end of a "Подбор" answer and the item
-// frame's choice button and keys running "Подбор"; the item account of a row taken as its debit account
+// commands; Insert adds a row only from the table page); the end of a "Подбор" answer; the item account of a row taken as its debit account
 // when the operation admits it.
 
 #include "docforms/uDocFormCommands.h"
@@ -19,15 +18,6 @@ void FollowIdle(TCustomDocumentForm* form, TDocFormCommands* commands);
 // After an answer: the register window goes behind, the form comes to the front and the item
 // frame's edit gets the focus.
 void ChoiceAnswered(TCustomDocumentForm* form, TRegisterLink<TRegister>& link, TRefChoiceFrame* itemFrame);
-// The choice button of the item frame runs `selection` (the frame's own choice while `fromBook`
-// says the item is taken from the book).
-void ChooseBySelection(TRefChoiceFrame* itemFrame, std::function<bool()> fromBook, std::function<void()> selection);
-
-// The keys of the item frame's edit while the item is not taken from the book: Space runs `space`
-// (and is swallowed when there is none), "." opens the book for choice keeping its position. True
-// when the key was one of them.
-bool ItemFrameKey(TRefChoiceFrame* itemFrame, QKeyEvent* key, const std::function<void()>& space);
-
 // The row's item account becomes its debit account when it differs and the row's debit frame
 // admits it for the account's source of finance; otherwise "Счет учета не соответствует счету
 // учета операции!" and the item is chosen from the book again. False when refused.

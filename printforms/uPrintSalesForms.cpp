@@ -131,7 +131,10 @@ void TDocumentPrinting::FillInvoice()
         cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
         for (rows->First(); !rows->Eof(); rows->Next()) {
             if (ownRows) {
+                // The totals to pay add up the lines printed.
                 AddValue(QStringLiteral("СтоимостьВсего"), RowField(QStringLiteral("_SUM_")));
+                AddValue(QStringLiteral("ИтогоНалога"), RowField(QStringLiteral("_NDS_")));
+                AddValue(QStringLiteral("ИтогоСНалогом"), RowField(QStringLiteral("_SUMFULL_")));
             } else {
                 // Another sales document as an invoice: the line in roubles at the rate.
                 SetValue(QStringLiteral("ЦенаЕдиницы"), cds::Value(RowField(QStringLiteral("_SUMEDFREE_")).toDouble() * rate));
@@ -149,6 +152,10 @@ void TDocumentPrinting::FillInvoice()
             Output(QStringLiteral("Таблица"));
         }
     } else if (advance) {
+        // The advance's one line is the header's: so are the totals to pay.
+        SetValue(QStringLiteral("СтоимостьВсего"), header("_SUM_"));
+        SetValue(QStringLiteral("ИтогоНалога"), header("_NDS_"));
+        SetValue(QStringLiteral("ИтогоСНалогом"), header("_SUMFULL_"));
         Output(QStringLiteral("ТаблицаАванс"));
     }
     Output(QStringLiteral("Подвал"));

@@ -17,16 +17,21 @@
 #include "tFormsPosting.h"
 #include "tPostingFixture.h"
 
+#include "cashforms/uCashFormKit.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
 #include "journals/uJournalDocForm.h"
+#include "journals/uDocChoiceFrame.h"
 #include "journals/uJournalsRegistration.h"
+#include "regforms/uRegFormsRegistration.h"
+#include "regforms/uRegisterForm.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/dialogs/uDnButton.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
 #include "workbook/uDnF1BookEnvironment.h"
 #include "workbook/uTableEditorForm.h"
@@ -39,6 +44,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <cctype>
@@ -162,19 +168,15 @@ int CardId(const QString& table, int item)
     return 0;
 }
 
-// A document of the kind typed into the goods form and written: operation, number, date,
-// counterparty, warehouse and person in the header, one row of the item with its quantity, price
-// (for a disposal the item's card and its stock price), the counter account typed; the journal
-// record's id.
-template <typename T>
-int TypeDocument(T& t, const QString& kind, const QString& operation, const QString& number, const QString& date,
-                 int counterparty, int warehouse, int person, int item, const char* quantity, const char* price,
-                 int card, double stockPrice, const char* counter, bool vat)
+// The header of a new document of the kind typed into the goods form: operation, number, date,
+// counterparty, warehouse and person, with or without VAT included.
+QPointer<TD1301DocForm> TypeHeader(const QString& kind, const QString& operation, const QString& number, const QString& date,
+                                   int counterparty, int warehouse, int person, bool vat)
 {
     QPointer<TD1301DocForm> form = OpenDocument<TD1301DocForm>(kind, 0);
     if (!form) {
         ADD_FAILURE() << "no goods form";
-        return 0;
+        return form;
     }
     TScriptedMessageBoxes unexpected;
     TypeDocumentHeader(form, number, date, operation);
@@ -193,7 +195,23 @@ int TypeDocument(T& t, const QString& kind, const QString& operation, const QStr
         form->ShowValues();
         form->ApplicationEvents1Idle();
     }
+    EXPECT_TRUE(unexpected.Asked().empty());
+    return form;
+}
 
+// A document of the kind typed into the goods form and written: operation, number, date,
+// counterparty, warehouse and person in the header, one row of the item with its quantity, price
+// (for a disposal the item's card and its stock price), the counter account typed; the journal
+// record's id.
+template <typename T>
+int TypeDocument(T& t, const QString& kind, const QString& operation, const QString& number, const QString& date,
+                 int counterparty, int warehouse, int person, int item, const char* quantity, const char* price,
+                 int card, double stockPrice, const char* counter, bool vat)
+{
+    QPointer<TD1301DocForm> form = TypeHeader(kind, operation, number, date, counterparty, warehouse, person, vat);
+    if (!form)
+        return 0;
+    TScriptedMessageBoxes unexpected;
     form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
     form->cmdAddElementExecute();
     EXPECT_EQ(form->Document->Rows->RecordCount(), 1);
@@ -478,5 +496,207 @@ void AssetsAndBills(T& t)
 
 TEST_F(GoodsEndToEndFb, AssetsAndBillsAreWrittenPostedPrintedAndUnpostedThroughTheForm) { AssetsAndBills(*this); }
 TEST_F(GoodsEndToEndDbf, AssetsAndBillsAreWrittenPostedPrintedAndUnpostedThroughTheForm) { AssetsAndBills(*this); }
+
+// The roads by which a disposal's rows come: the card picked in the stock register window
+// ("Подбор"), the cards with a balance ("Заполнить"), the rows of a basis document, the lines of a
+// ";" file. Each disposal is written, posted from the journal of documents with the entries its
+// operation's templates give (written out below by hand) and the movements the stock register's
+// posting gives (read back from the register), and unposted.
+enum class TRoad { Pick, Fill, Basis, File };
+
+struct TRoadCase
+{
+    const char* Name;
+    TRoad Road;
+    const char* Kind;
+    const char* ItemBook;
+    const char* CardTable;
+    const char* Stock;
+    const char* Expense;
+    // The entries of the posted disposal ("%1" the operation's name) and its movements
+    // ("card quantity cost"), the card left after it.
+    std::initializer_list<const char*> Entries;
+    const char* Movement;
+    const char* LeftCard;
+};
+
+const TRoadCase kRoads[] = {
+    {"card pick", TRoad::Pick, "ВЫБЫТИЕ_МПЗ", "СПРАВОЧНИК.МАТЕРИАЛЫ", "РЕГИСТР.МАТЕРИАЛЫ", "10.01", "91.02",
+     {"91.02>10.01:482.00:P:%1"}, "out 4.000 482.00", "6.000:723.00"},
+    {"fill", TRoad::Fill, "ВЫБЫТИЕ_МПЗ", "СПРАВОЧНИК.МАТЕРИАЛЫ", "РЕГИСТР.МАТЕРИАЛЫ", "10.01", "91.02",
+     {"91.02>10.01:1205.00:P:%1"}, "out 10.000 1205.00", "0.000:0.00"},
+    {"basis", TRoad::Basis, "ВЫБЫТИЕ_МПЗ", "СПРАВОЧНИК.МАТЕРИАЛЫ", "РЕГИСТР.МАТЕРИАЛЫ", "10.01", "91.02",
+     {"91.02>10.01:482.00:P:%1"}, "out 4.000 482.00", "6.000:723.00"},
+    // A line of the file names no card and carries no stock cost: the register takes the quantity
+    // out of the item's card at no cost.
+    {"file", TRoad::File, "ВЫБЫТИЕ_ТОВАРОВ", "СПРАВОЧНИК.НОМЕНКЛАТУРА", "РЕГИСТР.НОМЕНКЛАТУРА", "41.01", "90.02",
+     {"62.01>90.01:600.00:P:%1"}, "out 4.000 0.00", "6.000:1205.00"},
+};
+
+// The stock register's movements of the document: "out|in quantity cost" of each, sorted.
+QStringList Movements(const QString& cardTable, int documentId)
+{
+    QStringList result;
+    std::unique_ptr<TDnDataSet> set(TDnDataSet::CreateForTable(nullptr, cardTable + QStringLiteral("_ОБОРОТЫ")));
+    set->AddFieldCondition(QStringLiteral("_IDDOC_"), cds::Value(documentId));
+    if (!set->Open())
+        return {QStringLiteral("cannot open")};
+    cds::ClientDataSet* c = set->ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
+        const bool out = FormText(v("ISCREDIT_")) == QLatin1String("1");
+        result << QStringLiteral("%1 %2 %3")
+                      .arg(out ? QStringLiteral("out") : QStringLiteral("in"))
+                      .arg((out ? v("CREDCOL_") : v("DEBCOL_")).toDouble(), 0, 'f', 3)
+                      .arg(v("SUMSEB_").toDouble(), 0, 'f', 2);
+    }
+    result.sort();
+    return result;
+}
+
+template <typename T>
+void DisposalRoads(T& t)
+{
+    RegisterRegisterWindows();
+    auto& host = t.Host();
+    const QString suffix = t.NextSuffix();
+    QTemporaryDir files;
+    int n = 0;
+    for (const TRoadCase& c : kRoads) {
+        SCOPED_TRACE(c.Name);
+        const QString tag = suffix + QLatin1Char('-') + QString::number(++n);
+        // A warehouse of its own: "Заполнить" takes every card of it.
+        const auto [counterparty, warehouse, person] = t.Parties(QStringLiteral("Д-") + tag);
+        ASSERT_GT(person, 0);
+        const QString kind = QString::fromUtf8(c.Kind);
+        const QString cardTable = QString::fromUtf8(c.CardTable);
+        const int stock = Acc(c.Stock);
+        const QString code = QStringLiteral("Д") + tag;
+        const QString itemName = QStringLiteral("Запас ") + tag;
+        const int item = t.Element(QString::fromUtf8(c.ItemBook), code, itemName,
+                                   {{QStringLiteral("IDACCNOM_"), stock}, {QStringLiteral("STNDS_"), 20}});
+        ASSERT_GT(item, 0);
+        // The card: ten at 120.50 on the warehouse, the item its stock account's first analytic.
+        const int card = host.AddRow(cardTable, {{QStringLiteral("IDURL_"), t.Entity}, {QStringLiteral("IDSCLAD_"), warehouse},
+                                                 {QStringLiteral("IDMOL_"), person}, {QStringLiteral("IDNOM_"), item},
+                                                 {QStringLiteral("IDACC_"), stock}, {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                                 {QStringLiteral("BCOL_"), 10.0}, {QStringLiteral("BSUMSEB_"), 1205.0},
+                                                 {QStringLiteral("BSUMEDSEB_"), 120.5}, {QStringLiteral("ECOL_"), 10.0},
+                                                 {QStringLiteral("ESUMSEB_"), 1205.0}, {QStringLiteral("ESUMEDSEB_"), 120.5}});
+        ASSERT_GT(card, 0);
+        const bool goods = c.Road == TRoad::File;
+        const QString operation = QStringLiteral("Выбытие ") + tag;
+        // The operation takes out of the register of the kind, from the stock account: the header's
+        // (the imported rows take it) and the one whose cards "Заполнить" takes.
+        AddOperation(host, kind, operation,
+                     {{QStringLiteral("REGSCLAD_"), goods ? QStringLiteral("Товары") : QStringLiteral("Материалы")},
+                      {QStringLiteral("REGSCCT_"), QStringLiteral("1")},
+                      {QStringLiteral("IDACCBS_"), stock},
+                      {QStringLiteral("IDACCFBS_"), stock}},
+                     goods ? "ДОК.СУМ." : "СЕБ.СУМ.", goods ? "62.01" : c.Expense, goods ? "90.01" : "СчТЧ");
+
+        // A basis: an earlier disposal of four of the card, written, not posted.
+        int basis = 0;
+        if (c.Road == TRoad::Basis) {
+            QPointer<TD1301DocForm> first = TypeHeader(kind, operation, QStringLiteral("О-") + tag, QStringLiteral("10.06.2024"),
+                                                       counterparty, warehouse, person, false);
+            ASSERT_TRUE(first);
+            AddRow(*first->Document, 1, 0, 0, 0);
+            TDnDataSet* rows = first->Document->Rows;
+            SetValue(rows, "_IDNOM_", cds::Value(item));
+            SetValue(rows, "_IDACC_", cds::Value(stock));
+            SetValue(rows, "_IDACCBS_", cds::Value(stock));
+            SetValue(rows, "_IDANL1BS_", cds::Value(item));
+            SetValue(rows, "_IDREG_", cds::Value(card));
+            SetValue(rows, "_COL_", cds::Value(4.0));
+            SetValue(rows, "_SUMEDSEB_", cds::Value(120.5));
+            SetValue(rows, "_SUMSEB_", cds::Value(482.0));
+            first->RecalcDocumentTotals(false);
+            basis = WriteAndClose(first);
+            ASSERT_GT(basis, 0);
+        }
+
+        QPointer<TD1301DocForm> form = TypeHeader(kind, operation, QStringLiteral("Р-") + tag, QStringLiteral("17.06.2024"),
+                                                  counterparty, warehouse, person, false);
+        ASSERT_TRUE(form);
+        TDnDataSet* rows = form->Document->Rows;
+        switch (c.Road) {
+        case TRoad::Pick: {
+            // A new row; "Подбор" from its item frame; the card chosen in the window; four of it.
+            form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+            form->cmdAddElementExecute();
+            form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+            form->ApplicationEvents1Idle();
+            form->ctRefChoiceFrameNom->ctSpeedButton->click();
+            QCoreApplication::processEvents();
+            QWidget* window = CashFormKit::WindowNamed(form->objectName() + QStringLiteral("_REGISTER_MN01"));
+            ASSERT_TRUE(window) << "the register window";
+            TRegisterChosenEvent chosen(card, 0);
+            QCoreApplication::sendEvent(form, &chosen);
+            EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_COL_")).toDouble(), 10) << "the whole balance at first";
+            Type(form, "ctDBEditCol", QStringLiteral("4"));
+            form->ApplicationEvents1Idle();
+            delete window;
+            break;
+        }
+        case TRoad::Fill: {
+            TScriptedMessageBoxes boxes({IDYES});
+            form->ctPageControl->setCurrentWidget(form->ctTabSheetHeader);
+            form->ApplicationEvents1Idle();
+            QAction* fill = CommandOf(form->Commands.get(), QStringLiteral("Заполнить"));
+            ASSERT_TRUE(fill && fill->isEnabled());
+            fill->trigger();
+            break;
+        }
+        case TRoad::Basis: {
+            TScriptedMessageBoxes boxes({IDYES});
+            SetValue(form->Document->JournalRecord, "_IDDOCOSN_", cds::Value(basis));
+            TDocBasisChosenEvent chosen(0, 0);
+            QCoreApplication::sendEvent(form, &chosen);
+            EXPECT_EQ(boxes.Pending(), 0);
+            break;
+        }
+        case TRoad::File: {
+            const QString path = files.filePath(QStringLiteral("sale%1.txt").arg(n));
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            QStringEncoder encode("windows-1251");
+            f.write(encode(QStringLiteral("Код;Наименование;Кол;Цена;Сумма;Ставка;НДС;Всего;ГТД;Страна\r\n") + code + QLatin1Char(';') +
+                           itemName + QStringLiteral(";4;150;600;0;0;600;;Россия\r\n")));
+            f.close();
+            SetValue(form->Document->Header, "_PTHIMPORT_", cds::Value(path));
+            TScriptedMessageBoxes boxes({IDYES, IDYES, IDOK});
+            form->ApplicationEvents1Idle();
+            QAction* import = CommandOf(form->Commands.get(), QStringLiteral("Импорт данных"));
+            ASSERT_TRUE(import && import->isEnabled());
+            import->trigger();
+            EXPECT_EQ(boxes.Pending(), 0);
+            break;
+        }
+        }
+        ASSERT_EQ(rows->RecordCount(), 1);
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))), item);
+        const int id = WriteAndClose(form);
+        ASSERT_GT(id, 0);
+        EXPECT_TRUE(EntriesOf(id).isEmpty()) << "no entries before posting";
+        EXPECT_TRUE(Movements(cardTable, id).isEmpty()) << "no movements before posting";
+
+        PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
+        QStringList entries;
+        for (const char* e : c.Entries)
+            entries << QString::fromUtf8(e).arg(operation);
+        EXPECT_EQ(EntriesOf(id), entries);
+        EXPECT_EQ(Movements(cardTable, id), QStringList{QString::fromUtf8(c.Movement)});
+        EXPECT_EQ(Cards(cardTable, item), QStringList{QString::fromUtf8(c.LeftCard)});
+
+        PostFromJournal(id, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
+        EXPECT_TRUE(EntriesOf(id).isEmpty());
+        EXPECT_TRUE(Movements(cardTable, id).isEmpty());
+        EXPECT_EQ(Cards(cardTable, item), QStringList{QStringLiteral("10.000:1205.00")});
+    }
+}
+
+TEST_F(GoodsEndToEndFb, DisposalsFilledByEachRoadArePostedAndUnposted) { DisposalRoads(*this); }
+TEST_F(GoodsEndToEndDbf, DisposalsFilledByEachRoadArePostedAndUnposted) { DisposalRoads(*this); }
 
 }  // namespace

@@ -22,6 +22,10 @@
 #include "regforms/uRegFormsRegistration.h"
 #include "regforms/uRegisterForm.h"
 #include "cashforms/uCashFormKit.h"
+#include "references/uRefChoiceFrame.h"
+#include "registers/uRegister.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/dialogs/uDnButton.h"
 
 #include "shell/dialogs/uSelectPathDialog.h"
 #include "shell/dialogs/uChoiceDialogs.h"
@@ -36,6 +40,11 @@
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QPainter>
+#include <QPixmap>
+#include <QTest>
+
+#include <algorithm>
 
 using namespace tDocumentFixture;
 using namespace tFormsFixture;
@@ -524,6 +533,18 @@ void PickACard(GoodsFillsForm<Dbf>& t)
     QWidget* window = CashFormKit::WindowNamed(windowName);
     ASSERT_TRUE(window);
     QCoreApplication::processEvents();
+    // DN_GOODS_SHOT=<file.png>: the disposal with the register window beside it, as a picture.
+    if (const QString shot = qEnvironmentVariable("DN_GOODS_SHOT"); !shot.isEmpty()) {
+        form->resize(900, 640);
+        window->resize(760, 640);
+        QPixmap picture(form->width() + window->width(), 640);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        form->render(&painter);
+        window->render(&painter, QPoint(form->width(), 0));
+        painter.end();
+        EXPECT_TRUE(picture.save(shot));
+    }
     TDnDataSet* rows = form->Document->Rows;
     // Esc in the window: the row stays as it was.
     TRegisterChosenEvent cancelled(-1, 0);
@@ -550,3 +571,180 @@ void PickACard(GoodsFillsForm<Dbf>& t)
 }
 TEST_F(GoodsFillsFb, PickingACardFillsTheRow) { PickACard(*this); }
 TEST_F(GoodsFillsDbf, PickingACardFillsTheRow) { PickACard(*this); }
+
+// "Подбор" from the item frame of a disposal whose item is not taken from the book (taken from the
+// book, the frame's own choice opens no register window): Space and the frame's choice button open
+// the register window (the button once more brings the same window),
+// handed the document's price kind, currency and rate. A sale of fixed assets offers only the cards
+// of state 5.
+template <bool Dbf>
+void SelectionFromTheItemFrame(GoodsFillsForm<Dbf>& t)
+{
+    RegisterRegisterWindows();
+    auto& host = t.Host();
+    const QString tag = Dbf ? QStringLiteral("д") : QStringLiteral("ф");
+    const int warehouse = t.Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("ПЦ") + tag, QStringLiteral("Склад цен"));
+    const int person = t.Element(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("ПЦ") + tag, QStringLiteral("Кладовщик"),
+                                 {{QStringLiteral("OWNER_"), warehouse}});
+    const int item = t.Element(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), QStringLiteral("ЦН") + tag, QStringLiteral("Степлер"),
+                               {{QStringLiteral("P_SUM1_"), 10.0}, {QStringLiteral("P_SUM2_"), 25.0}, {QStringLiteral("STNDS_"), 0}});
+    const int card = host.AddRow(QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"),
+                                 {{QStringLiteral("IDURL_"), t.Entity}, {QStringLiteral("IDSCLAD_"), warehouse}, {QStringLiteral("IDMOL_"), person},
+                                  {QStringLiteral("IDNOM_"), item}, {QStringLiteral("IDACC_"), AccountIdByCode(QStringLiteral(" 41.01"))},
+                                  {QStringLiteral("DEL_"), QStringLiteral("0")}, {QStringLiteral("BCOL_"), 3.0}, {QStringLiteral("ECOL_"), 3.0},
+                                  {QStringLiteral("ESUMEDSEB_"), 7.0}});
+    ASSERT_GT(card, 0);
+    TAppConsole* console = AppConsole();
+    ASSERT_TRUE(console);
+    if (console->PriceTypes.isEmpty())
+        console->LoadPriceTypes();
+    ASSERT_GE(console->PriceTypes.size(), 2);
+    const int wholesale = console->PriceTypes.at(1).section(QLatin1Char('='), 1).trimmed().toInt();
+
+    QPointer<TD1301DocForm> form = t.Open(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"));
+    ASSERT_TRUE(form);
+    SetValue(form->Document->JournalRecord, "_IDURL_", cds::Value(t.Entity));
+    SetValue(form->Document->Header, "_IDSCLAD_", cds::Value(warehouse));
+    SetValue(form->Document->Header, "_IDMOL_", cds::Value(person));
+    SetValue(form->Document->Header, "_IDTYPRICE_", cds::Value(wholesale));
+    SetValue(form->Document->JournalRecord, "_CURS_", cds::Value(1.0));
+    AddRow(*form->Document, 1, 0, 0, 0);
+    const QString windowName = form->objectName() + QStringLiteral("_REGISTER_MN02");
+    // An item taken from the book: the frame chooses from the book, no register window opens.
+    SetValue(form->Document->Rows, "_FROMREF_", cds::Value(QStringLiteral("1")));
+    QTest::keyClick(form->ctRefChoiceFrameNom->ctDBEdit, Qt::Key_Space);
+    form->ctRefChoiceFrameNom->ctSpeedButton->click();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(CashFormKit::WindowNamed(windowName));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != form && w->isVisible() && !qobject_cast<TD1301DocForm*>(w))
+            w->close();
+    SetValue(form->Document->Rows, "_FROMREF_", cds::Value(QStringLiteral("0")));
+    QTest::keyClick(form->ctRefChoiceFrameNom->ctDBEdit, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    auto* window = qobject_cast<TRegisterForm*>(CashFormKit::WindowNamed(windowName));
+    ASSERT_TRUE(window) << "Space opens the register";
+    ASSERT_TRUE(window->Register);
+    EXPECT_EQ(window->Register->PriceTypeId, wholesale);
+    // The register prices its cards by the document's price kind (the message's parameters).
+    EXPECT_EQ(window->Register->IdCur, RefIdOf(form->Document->JournalValue(QStringLiteral("_IDCUR_"))));
+    EXPECT_DOUBLE_EQ(window->Register->Curs, 1);
+    // The choice button: the same window, the row filled from the card chosen there.
+    form->ctRefChoiceFrameNom->ctSpeedButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CashFormKit::WindowNamed(windowName), window);
+    TRegisterChosenEvent chosen(card, 0);
+    QCoreApplication::sendEvent(form, &chosen);
+    EXPECT_EQ(RefIdOf(form->Document->Rows->GetFieldValue(QStringLiteral("_IDREG_"))), card);
+    EXPECT_DOUBLE_EQ(form->Document->Rows->GetFieldValue(QStringLiteral("_COL_")).toDouble(), 3);
+    delete window;
+    delete form.data();
+
+    // A sale of fixed assets: the register of fixed assets offering the cards of state 5 alone.
+    const int asset = t.Element(QStringLiteral("СПРАВОЧНИК.ОС"), QStringLiteral("ОС") + tag, QStringLiteral("Станок"));
+    auto assetCard = [&](const char* state) {
+        return host.AddRow(QStringLiteral("РЕГИСТР.ОС"),
+                           {{QStringLiteral("IDURL_"), t.Entity}, {QStringLiteral("IDNOM_"), asset}, {QStringLiteral("DEL_"), QStringLiteral("0")},
+                            {QStringLiteral("CONDITION_"), QString::fromLatin1(state)}, {QStringLiteral("ECOL_"), 1.0}});
+    };
+    const int leased = assetCard("5");
+    assetCard("2");
+    QPointer<TD1301DocForm> sale = t.Open(QStringLiteral("РЕАЛИЗАЦИЯ_ОС"));
+    ASSERT_TRUE(sale);
+    SetValue(sale->Document->JournalRecord, "_IDURL_", cds::Value(t.Entity));
+    AddRow(*sale->Document, 1, 0, 0, 0);
+    GoodsFills::Selection(sale);
+    QCoreApplication::processEvents();
+    auto* assets = qobject_cast<TRegisterForm*>(CashFormKit::WindowNamed(sale->objectName() + QStringLiteral("_REGISTER_OS")));
+    ASSERT_TRUE(assets);
+    ASSERT_TRUE(assets->Register);
+    EXPECT_EQ(assets->Register->Condition, QStringLiteral("5"));
+    QList<int> offered;
+    cds::ClientDataSet* c = assets->GridDataSet->ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next())
+        offered << RefIdOf(c->FieldByName(QStringLiteral("ID_"))->AsValue());
+    EXPECT_EQ(offered, QList<int>{leased});
+    delete assets;
+}
+TEST_F(GoodsFillsFb, TheItemFrameChoosesFromTheRegisterWithTheDocumentsPriceKind) { SelectionFromTheItemFrame(*this); }
+TEST_F(GoodsFillsDbf, TheItemFrameChoosesFromTheRegisterWithTheDocumentsPriceKind) { SelectionFromTheItemFrame(*this); }
+
+// "Заполнить" in budget mode: the cards of the document's source of finance and, when the header's
+// debit account carries a budget code, of that code; each row's budget code at its account's level
+// and, at the КОСГУ level, the account's default article of the credit side (the operation is no
+// internal movement) in place of the operation's.
+template <bool Dbf>
+void BudgetFillFromMaterialsRegister(GoodsFillsForm<Dbf>& t)
+{
+    auto& host = t.Host();
+    TBudgetMode budget(host);
+    ASSERT_TRUE(budget.Ok);
+    const int stock = host.BudgetAccount(QStringLiteral("105.36.1"));
+    const int expense = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int income = host.BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode());
+    const int article = host.BudgetArticle(QStringLiteral("340")), credited = host.BudgetArticle(QStringLiteral("440"));
+    ASSERT_GT(stock, 0);
+    ASSERT_GT(expense, 0);
+    const QString tag = Dbf ? QStringLiteral("бд") : QStringLiteral("бф");
+    const int warehouse = t.Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("С") + tag, QStringLiteral("Склад ") + tag);
+    const int person = t.Element(QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"), QStringLiteral("М") + tag, QStringLiteral("Кладовщик"),
+                                 {{QStringLiteral("OWNER_"), warehouse}});
+    const int operation = host.AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
+                                      {{QStringLiteral("OWNER_"), host.KindId(QStringLiteral("ВЫБЫТИЕ_МПЗ"))},
+                                       {QStringLiteral("DESCR_"), QStringLiteral("Списание (бюджет)")},
+                                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                       {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                       {QStringLiteral("IDACCFBS_"), stock},
+                                       {QStringLiteral("IDANL2BS_"), article}});
+    const int paper = t.Element(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("Б1") + tag, QStringLiteral("Бумага"));
+    auto addCard = [&](const char* source, int code, double quantity) {
+        return host.AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"),
+                           {{QStringLiteral("IDURL_"), t.Entity}, {QStringLiteral("IDSCLAD_"), warehouse}, {QStringLiteral("IDMOL_"), person},
+                            {QStringLiteral("IDNOM_"), paper}, {QStringLiteral("IDACC_"), stock}, {QStringLiteral("DEL_"), QStringLiteral("0")},
+                            {QStringLiteral("IFIN_"), QString::fromUtf8(source)}, {QStringLiteral("IDKBK_"), code},
+                            {QStringLiteral("BCOL_"), quantity}, {QStringLiteral("BSUMSEB_"), quantity * 2},
+                            {QStringLiteral("BSUMEDSEB_"), 2.0}});
+    };
+    const int ofExpense = addCard("БТ", expense, 4);
+    const int ofIncome = addCard("БТ", income, 6);
+    addCard("ВБ", expense, 8);
+    const struct
+    {
+        const char* Name;
+        int HeaderCode;                       // the header's budget code (0: none)
+        QList<std::pair<int, int>> Expected;  // card, the row's budget code
+    } cases[] = {
+        {"the header's code", expense, {{ofExpense, expense}}},
+        {"no code in the header", 0, {{ofExpense, expense}, {ofIncome, income}}},
+    };
+    for (const auto& c : cases) {
+        QPointer<TD1301DocForm> form = t.Open(QStringLiteral("ВЫБЫТИЕ_МПЗ"));
+        ASSERT_TRUE(form) << c.Name;
+        SetValue(form->Document->JournalRecord, "_IDURL_", cds::Value(t.Entity));
+        SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
+        SetValue(form->Document->JournalRecord, "_IFIN_", cds::Value(QStringLiteral("БТ")));
+        SetValue(form->Document->JournalRecord, "_DOCDATE_", cds::Value(QDate(2024, 9, 2)));
+        SetValue(form->Document->Header, "_IDSCLAD_", cds::Value(warehouse));
+        SetValue(form->Document->Header, "_IDMOL_", cds::Value(person));
+        SetValue(form->Document->Header, "_IDACCBS_", cds::Value(stock));
+        SetValue(form->Document->Header, "_IDANL1BS_", cds::Value(c.HeaderCode));
+        if (QAction* write = form->Commands->Action(QStringLiteral("cmdWrite")))
+            write->setEnabled(false);
+        {
+            TScriptedMessageBoxes boxes({IDYES});
+            GoodsFills::SelectAll(form);
+        }
+        TDnDataSet* rows = form->Document->Rows;
+        QList<std::pair<int, int>> filled;
+        for (rows->First(); !rows->ctClientDataSet1->Eof(); rows->Next()) {
+            filled << std::pair{RefIdOf(rows->GetFieldValue(QStringLiteral("_IDREG_"))), RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1BS_")))};
+            EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL2BS_"))), credited) << c.Name;
+            EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKBK_"))), filled.back().second) << c.Name;
+        }
+        std::sort(filled.begin(), filled.end());
+        EXPECT_EQ(filled, c.Expected) << c.Name;
+        CloseForms();
+    }
+}
+TEST_F(GoodsFillsFb, InBudgetModeTheFillTakesTheCardsOfTheSourceAndCode) { BudgetFillFromMaterialsRegister(*this); }
+TEST_F(GoodsFillsDbf, InBudgetModeTheFillTakesTheCardsOfTheSourceAndCode) { BudgetFillFromMaterialsRegister(*this); }
