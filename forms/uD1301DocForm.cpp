@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -221,6 +222,9 @@ TD1301DocForm::TD1301DocForm(const TDocFormParams& params, QWidget* parent) : TC
         }
     }
     CheckAtEnter = JournalText(QStringLiteral("_ISVTCNDS_")) == QStringLiteral("1");
+    IFinAtEnter = JournalText(QStringLiteral("_IFIN_"));
+    // After the base has stored the chosen source in the journal record.
+    connect(ctDBComboBoxIFin, QOverload<int>::of(&QComboBox::activated), this, [this] { ctDBComboBoxIFinExit(); });
     PriceTypeAtEnter = header && header->RecordCount() > 0 ? RefIdOf(header->GetFieldValue(QStringLiteral("_IDTYPRICE_"))) : 0;
     LayOutByKind();
     SetupCounterpartyPanels();
@@ -531,12 +535,14 @@ void TD1301DocForm::BuildRowPage()
     }
     refFrame(ctGroupBoxDescr, descr, "ctRefChoiceFrameVidNom", QStringLiteral("Вид.ном.:"), "IDVNOM_");
     {
-        auto* kbk = refFrame(ctGroupBoxDescr, descr, "ctRefChoiceFrameKBK", QStringLiteral("КБК:"), "IDKBK_");
+        ctRefChoiceFrameKBK = refFrame(ctGroupBoxDescr, descr, "ctRefChoiceFrameKBK", QStringLiteral("КБК:"), "IDKBK_");
         TAppConsole* console = AppConsole();
         const bool budget = console && console->BudgetMode();
-        kbk->setVisible(budget);
-        if (QWidget* label = descr->labelForField(kbk))
+        ctRefChoiceFrameKBK->setVisible(budget);
+        if (QWidget* label = descr->labelForField(ctRefChoiceFrameKBK))
             label->setVisible(budget);
+        ctRefChoiceFrameKBK->ctDBEdit->installEventFilter(this);
+        ctRefChoiceFrameKBK->OnChoose = [this](TRefChoiceFrame*) { ctRefChoiceFrameKBKExit(); };
     }
     {
         QFormLayout* l = AddFormPanel(ctGroupBoxDescr, descr, "ctPanelNUSeb", &ctPanelNUSeb);
@@ -1164,6 +1170,28 @@ void TD1301DocForm::ctDBEditMarginExit()
     RecalcDocumentTotals(false);
 }
 
+void TD1301DocForm::ctDBComboBoxIFinExit()
+{
+    if (!Document || !Document->JournalRecord)
+        return;
+    const QString source = JournalText(QStringLiteral("_IFIN_"));
+    if (source == IFinAtEnter)
+        return;
+    IFinAtEnter = source;
+    bool vatSwitchedOff = false;
+    if (!(IsFixedAssets && !IsReceipt) && source == QStringLiteral("БТ") && JournalText(QStringLiteral("_ISNDS_")) != QStringLiteral("0")) {
+        SetValue(Document->JournalRecord, QStringLiteral("_ISNDS_"), cds::Value(QStringLiteral("0")));
+        SetValue(Document->Header, QStringLiteral("_ISDOGSF_"), cds::Value(QStringLiteral("0")));
+        ShowOwnChecks();
+        vatSwitchedOff = true;
+    }
+    // The prices are converted only when the VAT mode changed: a source that leaves the VAT as it
+    // was keeps every row's price.
+    RecalcAllRows(false, vatSwitchedOff, false);
+    RecalcDocumentTotals(true);
+    ShowValues();
+}
+
 void TD1301DocForm::PriceTypeExit()
 {
     if (!Document || !Document->Header || !isVisible())
@@ -1186,6 +1214,8 @@ bool TD1301DocForm::eventFilter(QObject* watched, QEvent* e)
             SnapshotRow();
         else if (watched == ctRefChoiceFrameNom->ctDBEdit)
             SnapshotRow();
+        else if (watched == ctRefChoiceFrameKBK->ctDBEdit)
+            ctRefChoiceFrameKBKEnter();
         else if (watched == ctDBEditMargin && Document && Document->Header && Document->Header->RecordCount() > 0)
             MarginAtEnter = Document->Header->GetFieldValue(QStringLiteral("_MARGIN_")).toDouble();
         else if (watched == ctEnumChoiceFrameTypePrice->ctDBComboBox && Document && Document->Header &&
@@ -1203,6 +1233,8 @@ bool TD1301DocForm::eventFilter(QObject* watched, QEvent* e)
         }
     } else if (e->type() == QEvent::FocusOut && watched == ctEnumChoiceFrameTypePrice->ctDBComboBox) {
         QTimer::singleShot(10, this, [this] { PriceTypeExit(); });
+    } else if (e->type() == QEvent::FocusOut && watched == ctRefChoiceFrameKBK->ctDBEdit) {
+        ctRefChoiceFrameKBKExit();
     } else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Insert) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
         if (edit == ctDBEditSFNum || (edit && edit->objectName().startsWith(QStringLiteral("ctDBEditNDSCode")))) {
@@ -1294,6 +1326,8 @@ void TD1301DocForm::ctRefChoiceFrameNomExit()
         SyncAnalyticsWithField(QStringLiteral("_IDNOM_"), true, itemKind, false, false, IsFixedAssets && IsReceipt);
         SyncAnalyticsWithField(QStringLiteral("_IDSCLAD_"), true);
         SyncAnalyticsWithField(QStringLiteral("_IDMOL_"), true);
+        if (ctGroupBoxDescr->isVisibleTo(this) && Column(Document->Rows, QStringLiteral("IDKBK_")))
+            SyncAnalyticsWithField(QStringLiteral("_IDKBK_"), true);
     };
     const int debit = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_")));
     syncRowAnalytics();
@@ -1303,6 +1337,29 @@ void TD1301DocForm::ctRefChoiceFrameNomExit()
         syncRowAnalytics();
     // The analytics of the kinds book take the row's kind.
     SyncAnalyticsWithField(QStringLiteral("_IDVNOM_"), true, Kind.Category);
+    ShowValues();
+}
+
+void TD1301DocForm::ctRefChoiceFrameKBKEnter()
+{
+    TAppConsole* console = AppConsole();
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!console || !console->BudgetMode() || RowsReadOnly() || !rows || rows->RecordCount() == 0 ||
+        !Column(rows, QStringLiteral("IDKBK_")) || RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKBK_"))) != 0)
+        return;
+    const int code = RefIdOf(Document->HeaderValue(QStringLiteral("_IDANL1BS_")));
+    if (code == 0)
+        return;
+    SetValue(rows, QStringLiteral("_IDKBK_"), cds::Value(code));
+    ctRefChoiceFrameKBK->SyncToID(code);
+}
+
+void TD1301DocForm::ctRefChoiceFrameKBKExit()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (RowsReadOnly() || !rows || rows->RecordCount() == 0 || !Column(rows, QStringLiteral("IDKBK_")))
+        return;
+    SyncAnalyticsWithField(QStringLiteral("_IDKBK_"), true);
     ShowValues();
 }
 

@@ -51,6 +51,7 @@ public:
     double MarginAtEnter = 0;
     TGoodsRow RowAtEnter;
     int NomAtEnter = 0;
+    QString IFinAtEnter;
 
     // ---- page "Заголовок" ----
     QCheckBox* ctDBCheckBoxIsNDSSeb = nullptr;
@@ -82,6 +83,7 @@ public:
     TRefChoiceFrame* ctRefChoiceFrameNom = nullptr;
     QWidget* ctPanelNomForPrint = nullptr;
     QGroupBox* ctGroupBoxDescr = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameKBK = nullptr;  // the row's budget code (budget mode)
     QLineEdit* ctDBEditNNomName = nullptr;
     QLineEdit* ctDBEditGroupName = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameNomAccount = nullptr;
@@ -153,6 +155,9 @@ public:
     void VatCheckChanged(QCheckBox* box);
     void ctDBEditMarginExit();
     void PriceTypeExit();
+    // The source of finance was chosen: "БТ" switches the document's VAT off (not for fixed-asset
+    // disposals) and every row is recalculated.
+    void ctDBComboBoxIFinExit();
 
     // ---- item, rows and header ----
     void cmdAddElementExecute();
@@ -169,6 +174,10 @@ public:
     // analytics; rows of services and works are left alone.
     void cmdCheckAnalitExecute();
     void ctRefChoiceFrameKAGExit();
+    // The row's budget code: an empty one takes the header's first debit analytic on entering; the
+    // row frames' budget-code analytics take it on leaving.
+    void ctRefChoiceFrameKBKEnter();
+    void ctRefChoiceFrameKBKExit();
     void SetupCounterpartyPanels();
     void UpdateCommandStates();
 

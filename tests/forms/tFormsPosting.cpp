@@ -6,6 +6,8 @@
 #include "../platform/xls/XlsTestUtil.h"
 
 #include "accounting/totals/uBookkeepingTotals.h"
+#include "cashforms/uCashFormKit.h"
+#include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
@@ -49,9 +51,25 @@ QString Code(int accountId)
     return AccountCodeById(accountId).trimmed();
 }
 
-// The entries of a document as "debit>credit:sum:state[H]:description" by account codes, sorted;
-// state "P" posted, "-" not.
-QStringList EntriesOf(int documentId)
+namespace {
+
+// The codes of the first `levels` analytics of an entry's side ("07501130000000000244/340"), each
+// read from the book the account keeps at that level; empty where the analytic is.
+QString AnalyticCodes(cds::ClientDataSet* c, int account, const char* side, int levels)
+{
+    QStringList codes;
+    for (int level = 1; level <= levels; ++level) {
+        const int id = RefIdOf(c->FieldByName(QStringLiteral("IDANL%1%2").arg(level).arg(QLatin1String(side)))->AsValue());
+        const QString book =
+            FormText(DataLayer::CatalogueValue(QStringLiteral("ID_"), cds::Value(AccountSubcontoKind(account, level)), QStringLiteral("KIND_")));
+        codes << (id == 0 || book.isEmpty() ? QString() : FormText(CashFormKit::BookValue(book, id, QStringLiteral("_CODE_"))));
+    }
+    return QLatin1Char('[') + codes.join(QLatin1Char('/')) + QLatin1Char(']');
+}
+
+}  // namespace
+
+QStringList EntriesOf(int documentId, int analyticLevels)
 {
     QStringList rows;
     TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), documentId);
@@ -62,8 +80,14 @@ QStringList EntriesOf(int documentId)
         auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
         if (FormText(v("DEL_")) == QLatin1String("1"))
             continue;
+        const int debit = RefIdOf(v("IDACCDT_")), credit = RefIdOf(v("IDACCCT_"));
+        QString dt = Code(debit), ct = Code(credit);
+        if (analyticLevels > 0) {
+            dt += AnalyticCodes(c, debit, "DT_", analyticLevels);
+            ct += AnalyticCodes(c, credit, "CT_", analyticLevels);
+        }
         rows << QStringLiteral("%1>%2:%3:%4%5:%6")
-                    .arg(Code(RefIdOf(v("IDACCDT_"))), Code(RefIdOf(v("IDACCCT_"))))
+                    .arg(dt, ct)
                     .arg(v("SUM_").toDouble(), 0, 'f', 2)
                     .arg(FormText(v("ISPOST_")) == QLatin1String("1") ? QStringLiteral("P") : QStringLiteral("-"))
                     .arg(FormText(v("ISHAND_")) == QLatin1String("1") ? QStringLiteral("H") : QString())
@@ -332,6 +356,9 @@ int AddOperation(tDocumentsHost::TDocumentsHost& host, const QString& kind, cons
                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                           {QStringLiteral("DEL_"), QStringLiteral("0")},
                           {QStringLiteral("ISBALGVIS_"), QStringLiteral("1")}};
+    // An operation of the mode the configuration is in: the forms offer no other.
+    if (host.BudgetModeOn)
+        operation.insert(QStringLiteral("ISBUDJET_"), QStringLiteral("1"));
     operation.insert(columns);
     const int id = host.AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), operation);
     entry.insert(QStringLiteral("OWNER_"), id);

@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
 #include <QImage>
@@ -960,6 +961,157 @@ TEST_F(GoodsFormsFb, TheCommissionPageBindsItsMembers)
         EXPECT_EQ(frame->objectName(), QStringLiteral("ctRefChoiceFrameLK%1").arg(n));
         EXPECT_EQ(frame->DataField(), QStringLiteral("IDLK%1_").arg(n)) << n;
     }
+}
+
+}  // namespace tGoodsForm
+
+namespace tGoodsForm {
+
+// ---------------------------------------------------------------------------------------------
+// Budget mode
+
+// The source of finance chosen in the header's combo, as the user picks it.
+void ChooseSource(TD1301DocForm* form, const QString& source)
+{
+    QComboBox* combo = form->ctDBComboBoxIFin;
+    const int index = combo->findText(source);
+    ASSERT_GE(index, 0) << source.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    form->ApplicationEvents1Idle();
+}
+
+// A row of two at 100 with VAT 20 % on top typed on the page "Элемент" into the price group shown.
+void TypeVatRow(TD1301DocForm* form)
+{
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    form->cmdAddElementExecute();
+    ASSERT_EQ(form->Document->Rows->RecordCount(), 1);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+    form->ApplicationEvents1Idle();
+    const bool prihod = form->ctGroupBoxPrihod->isVisibleTo(form);
+    auto name = [prihod](const char* edit) { return QByteArray(edit) + (prihod ? "Prihod" : ""); };
+    Type(form, name("ctDBEditStNds").constData(), QStringLiteral("20"));
+    Type(form, "ctDBEditCol", QStringLiteral("2"));
+    Type(form, name("ctDBEditSumEd").constData(), QStringLiteral("100"));
+}
+
+// In budget mode choosing the source of finance "БТ" switches the document's VAT off (with "= СФ")
+// and, after the question, recalculates every row; a fixed-asset disposal keeps its VAT, another
+// source keeps it too, and then the prices stay as they were; choosing the source the document
+// already has recalculates nothing. While the source is "БТ" the VAT check box of goods and
+// materials is disabled.
+template <typename T>
+void SourceOfFinance(T& t)
+{
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
+    const struct
+    {
+        const char* Kind;
+        const char* Source;
+        bool VatAfter;
+        bool VatBoxEnabled;
+    } cases[] = {
+        {"ВЫБЫТИЕ_ТОВАРОВ", "БТ", false, false},
+        {"ПОСТУПЛЕНИЕ_МПЗ", "БТ", false, false},
+        {"РЕАЛИЗАЦИЯ_ОС", "БТ", true, true},
+        {"ВЫБЫТИЕ_МПЗ", "ВБ", true, true},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + " " + c.Source);
+        QPointer<TD1301DocForm> form = t.NewTypedForm(QString::fromUtf8(c.Kind), QStringLiteral("ИФ-%1%2").arg(T::kStorage).arg(++serial), true);
+        ASSERT_TRUE(form);
+        EXPECT_FALSE(form->ctPanelIFin->isHidden()) << "the source of finance is offered in budget mode";
+        EXPECT_FALSE(form->findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameKBK"))->isHidden())
+            << "the row's budget code is shown in budget mode";
+        TypeVatRow(form);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_NDS_"), 40);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 200);
+        // The operation is applied again for the new source: the rows are kept.
+        const QString recalc = QStringLiteral("Пересчитать суммы по документу?"), clear = QStringLiteral("Очистить табличную часть?");
+        {
+            TScriptedMessageBoxes boxes({IDYES, IDNO});
+            ChooseSource(form, QString::fromUtf8(c.Source));
+            ASSERT_EQ(boxes.Asked().size(), 2u) << "every row recalculated after the question";
+            EXPECT_EQ(boxes.Asked()[0].Text, recalc);
+            EXPECT_EQ(boxes.Asked()[1].Text, clear);
+        }
+        EXPECT_EQ(FormText(form->Document->JournalValue(QStringLiteral("_IFIN_"))), QString::fromUtf8(c.Source));
+        EXPECT_EQ(FormText(form->Document->JournalValue(QStringLiteral("_ISNDS_"))), c.VatAfter ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(form->ctDBCheckBoxDocNDS->isChecked(), c.VatAfter);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_NDS_"), c.VatAfter ? 40 : 0);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_STNDS_"), c.VatAfter ? 20 : 0);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 200);
+        if (form->Document->Header->Columns.FindByName(QStringLiteral("ISDOGSF_")) && !c.VatAfter)
+            EXPECT_EQ(FormText(form->Document->HeaderValue(QStringLiteral("_ISDOGSF_"))), QStringLiteral("0"));
+        form->ApplicationEvents1Idle();
+        EXPECT_EQ(form->ctDBCheckBoxDocNDS->isEnabled(), c.VatBoxEnabled);
+        {
+            // The same source again: no recalculation.
+            TScriptedMessageBoxes boxes({IDNO});
+            ChooseSource(form, QString::fromUtf8(c.Source));
+            ASSERT_EQ(boxes.Asked().size(), 1u);
+            EXPECT_EQ(boxes.Asked()[0].Text, clear);
+        }
+        EXPECT_DOUBLE_EQ(RowValue(form, "_NDS_"), c.VatAfter ? 40 : 0);
+        delete form.data();
+    }
+}
+
+TEST_F(GoodsFormsFb, TheSourceOfFinanceBTSwitchesVatOffAndRecalculatesEveryRow) { SourceOfFinance(*this); }
+TEST_F(GoodsFormsDbf, TheSourceOfFinanceBTSwitchesVatOffAndRecalculatesEveryRow) { SourceOfFinance(*this); }
+
+// The reminder to fill the contract for the simplified system's expenses is given on writing a
+// receipt of materials outside budget mode only.
+TEST_F(GoodsFormsFb, TheContractReminderIsGivenOutsideBudgetModeOnly)
+{
+    const QString reminder =
+        QStringLiteral("Для верного формирования расходов УСН, \r\nнеобходимо заполнить поле договор в заголовочной части документа.");
+    auto written = [&](const QString& number, bool answered) {
+        TDnDataSet* entities = Host().DataSetByName(QStringLiteral("URLDataSet"));
+        TDnDataSet* options = Host().DataSetByName(QStringLiteral("OptionsDataSet"));
+        EXPECT_TRUE(entities && options);
+        if (!entities || !options)
+            return QStringList();
+        EXPECT_TRUE(entities->LocateRecord(QStringLiteral("_ID_"), cds::Value(Entity()), true));
+        // The options live in the console's copies for this document only.
+        struct TRestore
+        {
+            TDnDataSet *Entities, *Options;
+            ~TRestore()
+            {
+                Entities->CancelUpdates();
+                Options->CancelUpdates();
+            }
+        } restore{entities, options};
+        entities->Edit();
+        entities->SetFieldValue(QStringLiteral("_ISRNOUSN_"), cds::Value(QStringLiteral("1")));
+        entities->SetFieldValue(QStringLiteral("_USNTYPE_"), cds::Value(1));
+        entities->Post();
+        options->Edit();
+        options->SetFieldValue(QStringLiteral("_ISKAGINSC_"), cds::Value(QStringLiteral("1")));
+        options->Post();
+        QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), number, false);
+        EXPECT_TRUE(form);
+        if (!form)
+            return QStringList();
+        TScriptedMessageBoxes boxes = answered ? TScriptedMessageBoxes({IDOK}) : TScriptedMessageBoxes();
+        EXPECT_TRUE(Press(form, "ctBitBtnOK"));
+        QStringList asked;
+        for (const auto& a : boxes.Asked())
+            asked << a.Text;
+        EXPECT_GT(RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_"))), 0) << "written either way";
+        delete form.data();
+        return asked;
+    };
+    const QStringList ordinary = written(QStringLiteral("НД-1"), true);
+    EXPECT_TRUE(ordinary.contains(reminder)) << ordinary.join(QLatin1Char('\n')).toStdString();
+    TBudgetMode budget(Host());
+    ASSERT_TRUE(budget.Ok);
+    const QStringList inBudget = written(QStringLiteral("НД-2"), false);
+    EXPECT_FALSE(inBudget.contains(reminder)) << inBudget.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace tGoodsForm
