@@ -1713,6 +1713,14 @@ void TD1301DocForm::UpdateCommandStates()
     }
     if (!IsBill)
         ctPageControl->setTabVisible(ctPageControl->indexOf(ctTabSheetComission), ctDBCheckBoxIsComission->isChecked());
+    // The row's budget code: typed for receipts, never for fixed-asset disposals, and for disposals
+    // of goods and materials only for a service-like item (the others take the card's).
+    if (TAppConsole* console = AppConsole(); console && console->BudgetMode() && !RowsReadOnly() && ctRefChoiceFrameKBK) {
+        const int itemKind = ItemValue(QStringLiteral("_KIND_")).toInt();
+        const bool enabled = IsReceipt || (!IsFixedAssets && itemKind >= 3 && itemKind <= 6);
+        ctRefChoiceFrameKBK->ctDBEdit->setEnabled(enabled);
+        ctRefChoiceFrameKBK->ctSpeedButton->setEnabled(enabled);
+    }
 }
 
 void TD1301DocForm::ApplicationEvents1Idle()

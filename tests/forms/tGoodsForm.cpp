@@ -19,6 +19,7 @@
 #include "documents/uDocument.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
+#include "shell/dialogs/uDnButton.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QAction>
@@ -1062,6 +1063,48 @@ void SourceOfFinance(T& t)
 
 TEST_F(GoodsFormsFb, TheSourceOfFinanceBTSwitchesVatOffAndRecalculatesEveryRow) { SourceOfFinance(*this); }
 TEST_F(GoodsFormsDbf, TheSourceOfFinanceBTSwitchesVatOffAndRecalculatesEveryRow) { SourceOfFinance(*this); }
+
+// In budget mode the row's budget code is typed for receipts, never for fixed-asset disposals, and
+// for disposals of goods and materials only when the row's item is service-like.
+template <typename T>
+void BudgetCodeOfTheRow(T& t)
+{
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
+    const struct
+    {
+        const char* Kind;
+        const char* ItemKind;  // "": no item chosen
+        bool Enabled;
+    } cases[] = {
+        {"ПОСТУПЛЕНИЕ_МПЗ", "", true},   {"ПОСТУПЛЕНИЕ_ТОВАРОВ", "2", true}, {"РЕАЛИЗАЦИЯ_ОС", "", false},
+        {"ВЫБЫТИЕ_ТОВАРОВ", "2", false}, {"ВЫБЫТИЕ_ТОВАРОВ", "4", true},     {"ВЫБЫТИЕ_МПЗ", "3", true},
+        {"ВЫБЫТИЕ_МПЗ", "", false},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + " " + c.ItemKind);
+        const QString tag = QStringLiteral("КБ-%1%2").arg(T::kStorage).arg(++serial);
+        QPointer<TD1301DocForm> form = t.NewTypedForm(QString::fromUtf8(c.Kind), tag, false);
+        ASSERT_TRUE(form);
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+        form->cmdAddElementExecute();
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+        if (*c.ItemKind) {
+            const int item = t.Element(form->Kind.ItemBook, tag, QStringLiteral("Предмет ") + tag,
+                                       {{QStringLiteral("KIND_"), QString::fromLatin1(c.ItemKind)}});
+            ASSERT_GT(item, 0);
+            TScriptedMessageBoxes none;
+            form->ctRefChoiceFrameNom->TakeFoundElement(item);
+        }
+        form->ApplicationEvents1Idle();
+        EXPECT_EQ(form->ctRefChoiceFrameKBK->ctDBEdit->isEnabled(), c.Enabled);
+        EXPECT_EQ(form->ctRefChoiceFrameKBK->ctSpeedButton->isEnabled(), c.Enabled);
+        delete form.data();
+    }
+}
+
+TEST_F(GoodsFormsFb, TheRowsBudgetCodeIsTypedForReceiptsAndServices) { BudgetCodeOfTheRow(*this); }
 
 // The reminder to fill the contract for the simplified system's expenses is given on writing a
 // receipt of materials outside budget mode only.
