@@ -8,6 +8,7 @@
 #include "documents/uJournalDoc.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
+#include "shell/dialogs/uDnButton.h"
 #include "registers/uNUchet.h"
 
 #include "core/data/uDataLayerCommon.h"
@@ -2684,6 +2685,30 @@ bool TCustomDocumentForm::EditKeyPress(QLineEdit* edit, QKeyEvent* key)
         return true;
     }
     return false;
+}
+
+bool TCustomDocumentForm::SetRowDebitAccountEditable(bool editable, bool anyAccount, int& savedFilter)
+{
+    TAnalitFrame* frame = ctAnalitFrameEltBS;
+    if (!Document || !frame || !frame->ctAccountFrame)
+        return false;
+    TRefChoiceFrame* account = frame->ctAccountFrame;
+    if (editable == account->ctDBEdit->isEnabled())
+        return false;
+    account->ctDBEdit->setEnabled(editable);
+    account->ctSpeedButton->setEnabled(editable);
+    // The account object follows the row's account (UpdateAnalitControls loads it).
+    frame->AccountID = account->FieldValue();
+    frame->UpdateAnalitControls();
+    const QString ifin = DataLayer::ValueText(Document->JournalValue(QStringLiteral("_IFIN_"))).trimmed();
+    if (editable && anyAccount) {
+        savedFilter = account->FilterAccountID;
+        frame->FilterAccountsUnder(0, ifin);
+    } else if (!editable && account->FilterAccountID == 0 && savedFilter != -1) {
+        frame->FilterAccountsUnder(savedFilter, ifin);
+        savedFilter = -1;
+    }
+    return true;
 }
 
 void TCustomDocumentForm::ctDBComboBoxIFinChange()

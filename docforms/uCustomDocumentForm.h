@@ -133,6 +133,11 @@ public:
     bool SyncAnalyticsWithField(const QString& fieldKey, bool isRow, const QString& nomKind = QString(),
                                 bool onlyEmptyBS = false, bool checkOnly = false, bool stopAtFirst = false,
                                 int value = -1, bool bsOnly = false);
+    // The row debit account frame made editable or not, its analytics following; when it becomes
+    // editable for any account (a service or work of its own account), the frame's account restriction
+    // is kept aside in `savedFilter` and lifted, and applied again when it becomes read-only. True
+    // when the state changed.
+    bool SetRowDebitAccountEditable(bool editable, bool anyAccount, int& savedFilter);
     // The shown frame of the side has an analytic of the settlement accounts ("_IDLS_") or of the
     // counterparties ("_IDKAG_").
     bool SideHasAnalyticFor(const QString& fieldKey, const QString& side, bool isRow);

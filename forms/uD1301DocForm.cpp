@@ -912,8 +912,12 @@ void TD1301DocForm::LayOutByKind()
     ctGroupBoxTN->setVisible(TradeMarkup);
     // The row debit account is the operation's where the user may not change it.
     const bool gridMpz = console && Text(console->UserOptionByKey(QStringLiteral("_ISGRIDMPZ_"))) == QStringLiteral("1");
-    if (!gridMpz && (budget || IsFixedAssets || !IsReceipt) && ctAnalitFrameEltBS)
-        ctAnalitFrameEltBS->setEnabled(false);
+    if (!gridMpz && (budget || IsFixedAssets || !IsReceipt) && ctAnalitFrameEltBS && ctAnalitFrameEltBS->ctAccountFrame) {
+        // The account's edit and button; its analytics follow the account edit.
+        ctAnalitFrameEltBS->ctAccountFrame->ctDBEdit->setEnabled(false);
+        ctAnalitFrameEltBS->ctAccountFrame->ctSpeedButton->setEnabled(false);
+        ctAnalitFrameEltBS->UpdateAnalitControls();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1713,14 +1717,30 @@ void TD1301DocForm::UpdateCommandStates()
     }
     if (!IsBill)
         ctPageControl->setTabVisible(ctPageControl->indexOf(ctTabSheetComission), ctDBCheckBoxIsComission->isChecked());
+    UpdateRowAccountEditing();
+}
+
+void TD1301DocForm::UpdateRowAccountEditing()
+{
+    TAppConsole* console = AppConsole();
+    if (!console)
+        return;
+    const bool budget = console->BudgetMode();
+    const int itemKind = ItemValue(QStringLiteral("_KIND_")).toInt();
+    const bool serviceLike = (IsGoods || IsMaterials) && itemKind >= 3 && itemKind <= 6;
     // The row's budget code: typed for receipts, never for fixed-asset disposals, and for disposals
     // of goods and materials only for a service-like item (the others take the card's).
-    if (TAppConsole* console = AppConsole(); console && console->BudgetMode() && !RowsReadOnly() && ctRefChoiceFrameKBK) {
-        const int itemKind = ItemValue(QStringLiteral("_KIND_")).toInt();
-        const bool enabled = IsReceipt || (!IsFixedAssets && itemKind >= 3 && itemKind <= 6);
+    if (budget && !RowsReadOnly() && ctRefChoiceFrameKBK) {
+        const bool enabled = IsReceipt || serviceLike;
         ctRefChoiceFrameKBK->ctDBEdit->setEnabled(enabled);
         ctRefChoiceFrameKBK->ctSpeedButton->setEnabled(enabled);
     }
+    // The row's debit account: typed where the user's option allows it, for a service-like item
+    // (any account), and outside budget mode for receipts of goods and materials.
+    const bool editable = !RowsReadOnly() && (Text(console->UserOptionByKey(QStringLiteral("_ISGRIDMPZ_"))) == QStringLiteral("1") ||
+                                              serviceLike || (!budget && (IsGoods || IsMaterials) && IsReceipt));
+    if (SetRowDebitAccountEditable(editable, editable && serviceLike, SavedAccountFilter))
+        ShowValues();
 }
 
 void TD1301DocForm::ApplicationEvents1Idle()

@@ -51,6 +51,7 @@ public:
     double MarginAtEnter = 0;
     TGoodsRow RowAtEnter;
     int NomAtEnter = 0;
+    int SavedAccountFilter = -1;  // the row debit frame's restriction while a service's account is typed
     QString IFinAtEnter;
 
     // ---- page "Заголовок" ----
@@ -180,6 +181,8 @@ public:
     void ctRefChoiceFrameKBKExit();
     void SetupCounterpartyPanels();
     void UpdateCommandStates();
+    // The row's budget code and debit account editable as the kind, the item and the mode allow.
+    void UpdateRowAccountEditing();
 
     // ---- invoice ----
     void cmdNewSFDogExecute(QObject* sender);

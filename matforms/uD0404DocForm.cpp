@@ -569,28 +569,10 @@ void TD0404DocForm::UpdateRowAccountEnabling()
     const bool ownAccount = kind >= 3 && kind <= 6;
     if (console->BudgetMode() && writable)
         ctRefChoiceFrameKBK->setEnabled(ownAccount);
-    TAnalitFrame* frame = ctAnalitFrameEltBS;
-    if (!frame || !frame->ctAccountFrame)
-        return;
     const bool editable = writable && (ownAccount || Text(console->UserOptionByKey(QStringLiteral("_ISGRIDMPZ_"))) == QStringLiteral("1"));
-    TRefChoiceFrame* account = frame->ctAccountFrame;
-    if (editable == account->ctDBEdit->isEnabled())
-        return;
-    account->ctDBEdit->setEnabled(editable);
-    account->ctSpeedButton->setEnabled(editable);
-    // The account object follows the row's account (UpdateAnalitControls loads it).
-    frame->AccountID = account->FieldValue();
-    frame->UpdateAnalitControls();
-    const QString ifin = Text(Document->JournalValue(QStringLiteral("_IFIN_")));
-    if (editable && ownAccount) {
-        // Any account for a service or work: the operation's restriction is kept aside.
-        FSavedAccountFilter = account->FilterAccountID;
-        frame->FilterAccountsUnder(0, ifin);
-    } else if (!editable && account->FilterAccountID == 0 && FSavedAccountFilter != -1) {
-        frame->FilterAccountsUnder(FSavedAccountFilter, ifin);
-        FSavedAccountFilter = -1;
-    }
-    ShowValues();
+    // Any account for a service or work: the operation's restriction is kept aside.
+    if (SetRowDebitAccountEditable(editable, editable && ownAccount, FSavedAccountFilter))
+        ShowValues();
 }
 
 bool TD0404DocForm::event(QEvent* e)

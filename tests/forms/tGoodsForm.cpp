@@ -1065,7 +1065,9 @@ TEST_F(GoodsFormsFb, TheSourceOfFinanceBTSwitchesVatOffAndRecalculatesEveryRow) 
 TEST_F(GoodsFormsDbf, TheSourceOfFinanceBTSwitchesVatOffAndRecalculatesEveryRow) { SourceOfFinance(*this); }
 
 // In budget mode the row's budget code is typed for receipts, never for fixed-asset disposals, and
-// for disposals of goods and materials only when the row's item is service-like.
+// for disposals of goods and materials only when the row's item is service-like; the row's debit
+// account only for a service-like item, whose any account may be chosen: the frame's restriction is
+// lifted while such an item is on the row and applied again when another item comes.
 template <typename T>
 void BudgetCodeOfTheRow(T& t)
 {
@@ -1075,36 +1077,60 @@ void BudgetCodeOfTheRow(T& t)
     {
         const char* Kind;
         const char* ItemKind;  // "": no item chosen
-        bool Enabled;
+        bool Code, Account;
     } cases[] = {
-        {"ПОСТУПЛЕНИЕ_МПЗ", "", true},   {"ПОСТУПЛЕНИЕ_ТОВАРОВ", "2", true}, {"РЕАЛИЗАЦИЯ_ОС", "", false},
-        {"ВЫБЫТИЕ_ТОВАРОВ", "2", false}, {"ВЫБЫТИЕ_ТОВАРОВ", "4", true},     {"ВЫБЫТИЕ_МПЗ", "3", true},
-        {"ВЫБЫТИЕ_МПЗ", "", false},
+        {"ПОСТУПЛЕНИЕ_МПЗ", "", true, false},   {"ПОСТУПЛЕНИЕ_ТОВАРОВ", "2", true, false}, {"РЕАЛИЗАЦИЯ_ОС", "", false, false},
+        {"ВЫБЫТИЕ_ТОВАРОВ", "2", false, false}, {"ВЫБЫТИЕ_ТОВАРОВ", "4", true, true},      {"ВЫБЫТИЕ_МПЗ", "3", true, true},
+        {"ВЫБЫТИЕ_МПЗ", "", false, false},
     };
     int serial = 0;
+    auto item = [&t, &serial](TD1301DocForm* form, const QString& kind) {
+        const QString tag = QStringLiteral("КБ-%1%2").arg(T::kStorage).arg(++serial);
+        return t.Element(form->Kind.ItemBook, tag, QStringLiteral("Предмет ") + tag, {{QStringLiteral("KIND_"), kind}});
+    };
+    auto choose = [](TD1301DocForm* form, int id) {
+        TScriptedMessageBoxes none;
+        form->ctRefChoiceFrameNom->TakeFoundElement(id);
+        form->ApplicationEvents1Idle();
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Kind) + " " + c.ItemKind);
-        const QString tag = QStringLiteral("КБ-%1%2").arg(T::kStorage).arg(++serial);
-        QPointer<TD1301DocForm> form = t.NewTypedForm(QString::fromUtf8(c.Kind), tag, false);
+        QPointer<TD1301DocForm> form = t.NewTypedForm(QString::fromUtf8(c.Kind), QStringLiteral("КБ-%1%2").arg(T::kStorage).arg(++serial), false);
         ASSERT_TRUE(form);
         form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
         form->cmdAddElementExecute();
         form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
-        if (*c.ItemKind) {
-            const int item = t.Element(form->Kind.ItemBook, tag, QStringLiteral("Предмет ") + tag,
-                                       {{QStringLiteral("KIND_"), QString::fromLatin1(c.ItemKind)}});
-            ASSERT_GT(item, 0);
-            TScriptedMessageBoxes none;
-            form->ctRefChoiceFrameNom->TakeFoundElement(item);
-        }
+        if (*c.ItemKind)
+            choose(form, item(form, QString::fromLatin1(c.ItemKind)));
         form->ApplicationEvents1Idle();
-        EXPECT_EQ(form->ctRefChoiceFrameKBK->ctDBEdit->isEnabled(), c.Enabled);
-        EXPECT_EQ(form->ctRefChoiceFrameKBK->ctSpeedButton->isEnabled(), c.Enabled);
+        EXPECT_EQ(form->ctRefChoiceFrameKBK->ctDBEdit->isEnabled(), c.Code);
+        EXPECT_EQ(form->ctRefChoiceFrameKBK->ctSpeedButton->isEnabled(), c.Code);
+        TRefChoiceFrame* account = form->ctAnalitFrameEltBS->ctAccountFrame;
+        EXPECT_EQ(account->ctDBEdit->isEnabled(), c.Account);
+        EXPECT_EQ(account->ctSpeedButton->isEnabled(), c.Account);
         delete form.data();
     }
+
+    // The restriction of the row's debit account lifted for a service and applied again for goods.
+    QPointer<TD1301DocForm> form = t.NewTypedForm(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("КБ-%1%2").arg(T::kStorage).arg(++serial), false);
+    ASSERT_TRUE(form);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    form->cmdAddElementExecute();
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+    const int group = t.Host().BudgetAccount(QStringLiteral("105.36"));
+    form->ctAnalitFrameEltBS->FilterAccountsUnder(group, QString());
+    TRefChoiceFrame* account = form->ctAnalitFrameEltBS->ctAccountFrame;
+    ASSERT_EQ(account->FilterAccountID, group);
+    choose(form, item(form, QStringLiteral("4")));
+    EXPECT_TRUE(account->ctDBEdit->isEnabled());
+    EXPECT_EQ(account->FilterAccountID, 0) << "any account for a service";
+    choose(form, item(form, QStringLiteral("2")));
+    EXPECT_FALSE(account->ctDBEdit->isEnabled());
+    EXPECT_EQ(account->FilterAccountID, group) << "the restriction again";
+    delete form.data();
 }
 
-TEST_F(GoodsFormsFb, TheRowsBudgetCodeIsTypedForReceiptsAndServices) { BudgetCodeOfTheRow(*this); }
+TEST_F(GoodsFormsFb, TheRowsBudgetCodeAndAccountAreTypedForReceiptsAndServices) { BudgetCodeOfTheRow(*this); }
 
 // The reminder to fill the contract for the simplified system's expenses is given on writing a
 // receipt of materials outside budget mode only.
