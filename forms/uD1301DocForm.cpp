@@ -711,6 +711,7 @@ void TD1301DocForm::BuildInvoicePages()
     auto* xs = new TAnalitFrame(ctTabSheetSF);
     xs->setObjectName(QStringLiteral("ctAnalitFrameXS"));
     sf->addRow(xs);
+    BindInvoiceAccountFrame(xs);
     auto* numRow = new QWidget(ctTabSheetSF);
     auto* h = new QHBoxLayout(numRow);
     h->setContentsMargins(0, 0, 0, 0);
@@ -1655,6 +1656,7 @@ void TD1301DocForm::HOperChanged(bool force)
     // The kind's layout first: the operation's counterparty then chooses the price group.
     LayOutByKind();
     SetupCounterpartyPanels();
+    FillInvoiceTaxAnalytics(findChild<TAnalitFrame*>(QStringLiteral("ctAnalitFrameXS")));
 }
 
 bool TD1301DocForm::SyncJournalRecord()

@@ -12,6 +12,7 @@
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
+#include "shell/console/uAppConsole.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
 #include "docforms/uCustomDocumentForm.h"
 #include "docforms/uDocFormCommands.h"
@@ -334,6 +335,47 @@ QAction* CommandOf(TDocFormCommands* commands, const QString& caption)
         if (a->text() == caption)
             return a;
     return nullptr;
+}
+
+int AddTax(tDocumentsHost::TDocumentsHost& host, const QString& code, int entity)
+{
+    return host.AddRow(QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"), {{QStringLiteral("CODE_"), code},
+                                                                        {QStringLiteral("DESCR_"), code},
+                                                                        {QStringLiteral("OWNER_"), entity},
+                                                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                        {QStringLiteral("DEL_"), QStringLiteral("0")}});
+}
+
+int BudgetVatAccount(tDocumentsHost::TDocumentsHost& host, int& payment)
+{
+    const QString payments = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ");
+    payment = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), {{QStringLiteral("CONNECT_"), CatalogueIdOfKey(payments)},
+                                                                     {QStringLiteral("CODE_"), QStringLiteral("01")},
+                                                                     {QStringLiteral("DESCR_"), QStringLiteral("Налог")},
+                                                                     {QStringLiteral("KIND_"), payments},
+                                                                     {QStringLiteral("SKIND_"), payments},
+                                                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                     {QStringLiteral("LVL_"), 1}});
+    const int account = 90990;
+    if (!AccountCodeById(account).isEmpty())
+        return account;
+    const int made = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
+                                 {{QStringLiteral("ID_"), account},
+                                  {QStringLiteral("CODE_"), QStringLiteral("303.04.1")},
+                                  {QStringLiteral("DESCR_"), QStringLiteral("Расчеты по НДС (бюджет)")},
+                                  {QStringLiteral("PARENT_"), host.BudgetAccount(QStringLiteral("303.04"))},
+                                  {QStringLiteral("LVL_"), 3},
+                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                  {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                  {QStringLiteral("IFIN_"), QStringLiteral("БТ")},
+                                  {QStringLiteral("ACTIVITY_"), QStringLiteral("2")},
+                                  {QStringLiteral("IDSC1_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК"))},
+                                  {QStringLiteral("IDSC2_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОСГУ"))},
+                                  {QStringLiteral("IDSC3_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"))},
+                                  {QStringLiteral("IDSC4_"), CatalogueIdOfKey(payments)}});
+    if (TAppConsole* console = AppConsole())
+        console->RefreshChartOfAccounts();
+    return made;
 }
 
 int AddOperation(tDocumentsHost::TDocumentsHost& host, const QString& kind, const QString& name, const QVariantMap& columns,

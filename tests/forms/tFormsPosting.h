@@ -115,6 +115,11 @@ public:
 // it. Its id.
 int AddOperation(tDocumentsHost::TDocumentsHost& host, const QString& kind, const QString& name, const QVariantMap& columns,
                  const char* formula, const char* debit, const char* credit);
+// A tax of the book "СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ" (code and name) of the legal entity; its id.
+int AddTax(tDocumentsHost::TDocumentsHost& host, const QString& code, int entity);
+// Budget mode: the VAT account "303.04.1" of the budget chart, analysed by КБК, КОСГУ, tax and kind of
+// payment (made once), and a kind of tax payment "01"; the account's id, the payment's id in `payment`.
+int BudgetVatAccount(tDocumentsHost::TDocumentsHost& host, int& payment);
 // The printed lines that are among the expected ones (in printed order).
 QStringList Among(const QStringList& printed, const QStringList& expected);
 

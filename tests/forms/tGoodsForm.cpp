@@ -1132,6 +1132,31 @@ void BudgetCodeOfTheRow(T& t)
 
 TEST_F(GoodsFormsFb, TheRowsBudgetCodeAndAccountAreTypedForReceiptsAndServices) { BudgetCodeOfTheRow(*this); }
 
+// Budget mode: an operation giving the invoice account fills the page "СФ"'s empty tax (the legal
+// entity's first tax whose code holds "НДС") and kind of payment (the first whose code holds "01").
+TEST_F(GoodsFormsFb, InBudgetModeTheOperationsInvoiceAccountFillsTheTaxAndKindOfPayment)
+{
+    ASSERT_GT(tFormsPosting::AddTax(Host(), QStringLiteral("НДФЛ"), Entity()), 0);
+    const int vat = tFormsPosting::AddTax(Host(), QStringLiteral("НДС 20%"), Entity());
+    ASSERT_GT(vat, 0);
+    TBudgetMode budget(Host());
+    ASSERT_TRUE(budget.Ok);
+    int payment = 0;
+    const int account = tFormsPosting::BudgetVatAccount(Host(), payment);
+    ASSERT_GT(account, 0);
+    const int operation = tFormsPosting::AddOperation(Host(), QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("Приход с НДС (бюджет)"),
+                                                      {{QStringLiteral("IDACCXS_"), account}}, "ДОК.СУМ.", "СчТЧ", "КСчТЧ");
+    QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("СФН-1"), false);
+    ASSERT_TRUE(form);
+    TDnDataSet* header = form->Document->Header;
+    SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
+    form->HOperChanged(true);
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCXS_"))), account);
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL3XS_"))), vat);
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL4XS_"))), payment);
+    delete form.data();
+}
+
 // The reminder to fill the contract for the simplified system's expenses is given on writing a
 // receipt of materials outside budget mode only.
 TEST_F(GoodsFormsFb, TheContractReminderIsGivenOutsideBudgetModeOnly)
