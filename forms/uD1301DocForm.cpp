@@ -167,6 +167,8 @@ QList<QPair<QString, QStringList>> TD1301DocForm::FieldKeys(const QString& kindK
                         "BOX_", "COL_", "NETTO_", "SUMED_", "SUMBMRG_", "SUMMRG_", "SUM_", "STNDS_", "NDS_",
                         "SUMEDFREE_", "SUMFREE_", "ISNONDS_", "SUMTNPRCT_", "SUMTN_", "SUMSP_", "DEXPIN_",
                         "DEXPMONTH_", "ISSPEXP_", "DEXPKEY_", "COUNTRY_", "GTD_", "IDREG_", "SUMNEDAM_", "SUMNAM_"};
+    if (kindKey == QStringLiteral("ВЫБЫТИЕ_МПЗ") || kindKey == QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"))
+        rows << QStringLiteral("IDLK_");
     return {{QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
              {"ID_", "IDHOPER_", "IDURL_", "ISNDS_", "ISVTCNDS_", "SFNUM_", "SFDATE_", "SFTYPE_", "DOCNUM_",
               "DOCDATE_", "IDCUR_", "CURS_", "IFIN_"}},
@@ -174,7 +176,7 @@ QList<QPair<QString, QStringList>> TD1301DocForm::FieldKeys(const QString& kindK
             {QStringLiteral("ДОК.ТАБЛИЦА.") + kindKey, rows},
             {QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
              {"ISVNPER_", "ISKAGOUT_", "ISSPISAN_", "TYPEOPER_", "NUKFSEB_", "ISOUTEXP_", "ISINEXP_", "ISTN_",
-              "ISUSLUGA_", "IDACCFBS_"}},
+              "ISUSLUGA_", "IDACCFBS_", "ISVIDANO_"}},
             {QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {"ISAVANS_", "OWNER_", "CODE_", "DOGDATE_", "IDURL_"}}};
 }
 
@@ -642,6 +644,26 @@ void TD1301DocForm::BuildRowPage()
     v->addWidget(ctGroupBoxTN);
     ctGroupBoxTN->hide();
 
+    ctPanelSotr = new QWidget(page);
+    ctPanelSotr->setObjectName(QStringLiteral("ctPanelSotr"));
+    {
+        auto* l = new QFormLayout(ctPanelSotr);
+        l->setContentsMargins(0, 0, 0, 0);
+        ctRefChoiceFrameSotr = new TRefChoiceFrame(ctPanelSotr);
+        ctRefChoiceFrameSotr->setObjectName(QStringLiteral("ctRefChoiceFrameSotr"));
+        const QString kind = Document ? Document->Kind : QString();
+        l->addRow(kind == QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ") ? QStringLiteral("Сотрудник:") : QStringLiteral("Кому выдано:"),
+                  ctRefChoiceFrameSotr);
+        if ((kind == QStringLiteral("ВЫБЫТИЕ_МПЗ") || kind == QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ")) && rows &&
+            Column(rows, QStringLiteral("IDLK_"))) {
+            ctRefChoiceFrameSotr->RefTableKey = QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ");
+            ctRefChoiceFrameSotr->SetDataSource(rows, QStringLiteral("IDLK_"));
+            ctRefChoiceFrameSotr->Init();
+        }
+    }
+    v->addWidget(ctPanelSotr);
+    ctPanelSotr->hide();
+
     ctGroupBoxExp = new QGroupBox(QStringLiteral(" Эксплуатация "), page);
     ctGroupBoxExp->setObjectName(QStringLiteral("ctGroupBoxExp"));
     {
@@ -911,6 +933,7 @@ void TD1301DocForm::LayOutByKind()
     // Trade markup of goods receipts and disposals.
     TradeMarkup = (kind == QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ") || kind == QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ")) && OperationFlag("_ISTN_");
     ctGroupBoxTN->setVisible(TradeMarkup);
+    SetupRecipientPanel();
     // The row debit account is the operation's where the user may not change it.
     const bool gridMpz = console && Text(console->UserOptionByKey(QStringLiteral("_ISGRIDMPZ_"))) == QStringLiteral("1");
     if (!gridMpz && (budget || IsFixedAssets || !IsReceipt) && ctAnalitFrameEltBS && ctAnalitFrameEltBS->ctAccountFrame) {
@@ -1720,6 +1743,19 @@ void TD1301DocForm::UpdateCommandStates()
     if (!IsBill)
         ctPageControl->setTabVisible(ctPageControl->indexOf(ctTabSheetComission), ctDBCheckBoxIsComission->isChecked());
     UpdateRowAccountEditing();
+}
+
+void TD1301DocForm::SetupRecipientPanel()
+{
+    TAppConsole* console = AppConsole();
+    const QString kind = Document ? Document->Kind : QString();
+    bool shown = false;
+    if (kind == QStringLiteral("ВЫБЫТИЕ_МПЗ"))
+        shown = console && console->BudgetMode() && Column(Document->Rows, QStringLiteral("IDLK_")) && OperationFlag("_ISVIDANO_");
+    else if (kind == QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"))
+        shown = console && console->GeneralOption(QStringLiteral("_ISSOPR_")).trimmed() == QStringLiteral("1") &&
+                Column(Document->Rows, QStringLiteral("IDLK_"));
+    ctPanelSotr->setVisible(shown);
 }
 
 void TD1301DocForm::UpdateRowAccountEditing()

@@ -92,6 +92,9 @@ public:
     QLineEdit* ctDBEditEltSebEd = nullptr;
     QLineEdit* ctDBEditEltSeb = nullptr;
     QWidget* ctPanelPost = nullptr;
+    // The employee who receives the item ("Кому выдано:", "Сотрудник:"), disposals only.
+    QWidget* ctPanelSotr = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameSotr = nullptr;
     QLineEdit* ctDBEditPostNum = nullptr;
     QLineEdit* ctDBEditPostDate = nullptr;
     QWidget* ctPanelNUSeb = nullptr;
@@ -181,6 +184,9 @@ public:
     void ctRefChoiceFrameKBKExit();
     void SetupCounterpartyPanels();
     void UpdateCommandStates();
+    // The employee panel: a materials disposal in budget mode shows it when the operation issues to
+    // an employee, a goods disposal when the general option "_ISSOPR_" is "1".
+    void SetupRecipientPanel();
     // The row's budget code and debit account editable as the kind, the item and the mode allow.
     void UpdateRowAccountEditing();
 

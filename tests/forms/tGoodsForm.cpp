@@ -30,6 +30,8 @@
 #include <QFocusEvent>
 #include <QImage>
 #include <QGroupBox>
+#include <QLabel>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
@@ -72,11 +74,12 @@ public:
     {
         return tFormsPosting::AddElement(this->Host(), table, code, name, std::move(more));
     }
-    // A business operation of the kind with the flags given ("1").
+    // A business operation of the kind with the flags given ("1"), of the mode the configuration is in.
     int Operation(const QString& kind, const QString& name, std::initializer_list<const char*> flags)
     {
         QVariantMap values{{QStringLiteral("DESCR_"), name},
                            {QStringLiteral("OWNER_"), this->Host().KindId(kind)},
+                           {QStringLiteral("ISBUDJET_"), this->Host().BudgetModeOn ? QStringLiteral("1") : QStringLiteral("0")},
                            {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                            {QStringLiteral("DEL_"), QStringLiteral("0")}};
         for (const char* flag : flags)
@@ -1155,6 +1158,60 @@ TEST_F(GoodsFormsFb, InBudgetModeTheOperationsInvoiceAccountFillsTheTaxAndKindOf
     EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL3XS_"))), vat);
     EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL4XS_"))), payment);
     delete form.data();
+}
+
+// The employee panel of the page "Элемент": a materials disposal shows "Кому выдано:" in budget mode
+// when its operation issues to an employee; a goods disposal shows "Сотрудник:" when the general
+// option "_ISSOPR_" is "1"; receipts never.
+TEST_F(GoodsFormsFb, TheRecipientPanelFollowsTheModeTheOperationAndTheOption)
+{
+    const struct
+    {
+        const char* Kind;
+        bool Budget, IssuesToEmployee, SoprOption, Shown;
+        const char* Label;
+    } cases[] = {
+        {"ВЫБЫТИЕ_МПЗ", true, true, false, true, "Кому выдано:"},     {"ВЫБЫТИЕ_МПЗ", true, false, false, false, "Кому выдано:"},
+        {"ВЫБЫТИЕ_МПЗ", false, true, false, false, "Кому выдано:"},   {"ПОСТУПЛЕНИЕ_МПЗ", true, true, false, false, "Кому выдано:"},
+        {"ВЫБЫТИЕ_ТОВАРОВ", false, false, true, true, "Сотрудник:"},  {"ВЫБЫТИЕ_ТОВАРОВ", false, false, false, false, "Сотрудник:"},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + (c.Budget ? " budget" : "") + (c.IssuesToEmployee ? " to an employee" : "") +
+                     (c.SoprOption ? " _ISSOPR_" : ""));
+        std::unique_ptr<TBudgetMode> budget;
+        if (c.Budget) {
+            budget = std::make_unique<TBudgetMode>(Host());
+            ASSERT_TRUE(budget->Ok);
+        }
+        const int operation = c.IssuesToEmployee
+                                  ? Operation(QString::fromUtf8(c.Kind), QStringLiteral("Выдача %1").arg(++serial), {"ISVIDANO_"})
+                                  : Operation(QString::fromUtf8(c.Kind), QStringLiteral("Расход %1").arg(++serial), {});
+        // The option lives in the console's copy for this document only.
+        TDnDataSet* options = Host().DataSetByName(QStringLiteral("OptionsDataSet"));
+        ASSERT_TRUE(options);
+        struct TRestore
+        {
+            TDnDataSet* Options;
+            ~TRestore() { Options->CancelUpdates(); }
+        } restore{options};
+        if (c.SoprOption) {
+            options->Edit();
+            options->SetFieldValue(QStringLiteral("_ISSOPR_"), cds::Value(QStringLiteral("1")));
+            options->Post();
+        }
+        QPointer<TD1301DocForm> form = NewTypedForm(QString::fromUtf8(c.Kind), QStringLiteral("СО-%1").arg(serial), false);
+        ASSERT_TRUE(form);
+        SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
+        form->HOperChanged(true);
+        EXPECT_EQ(!form->ctPanelSotr->isHidden(), c.Shown);
+        auto* layout = qobject_cast<QFormLayout*>(form->ctPanelSotr->layout());
+        ASSERT_TRUE(layout);
+        auto* label = qobject_cast<QLabel*>(layout->labelForField(form->ctRefChoiceFrameSotr));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.Label));
+        delete form.data();
+    }
 }
 
 // The reminder to fill the contract for the simplified system's expenses is given on writing a
