@@ -1671,6 +1671,9 @@ void TD1301DocForm::SetupCounterpartyPanels()
     for (TAnalitFrame* f : {ctAnalitFrameKS, ctAnalitFrameEltKS})
         if (f)
             f->KOSGUSide = movement ? QStringLiteral("1") : creditMark;
+    // The invoice account's side follows the kind alone.
+    if (auto* xs = findChild<TAnalitFrame*>(QStringLiteral("ctAnalitFrameXS")))
+        xs->KOSGUSide = debitMark;
 }
 
 void TD1301DocForm::HOperChanged(bool force)

@@ -1157,7 +1157,14 @@ TEST_F(GoodsFormsFb, InBudgetModeTheOperationsInvoiceAccountFillsTheTaxAndKindOf
     EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCXS_"))), account);
     EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL3XS_"))), vat);
     EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL4XS_"))), payment);
+    // The invoice account's side: the debit of a receipt, the credit of a disposal.
+    EXPECT_EQ(form->findChild<TAnalitFrame*>(QStringLiteral("ctAnalitFrameXS"))->KOSGUSide, QStringLiteral("1"));
     delete form.data();
+    QPointer<TD1301DocForm> disposal = NewTypedForm(QStringLiteral("ВЫБЫТИЕ_МПЗ"), QStringLiteral("СФН-2"), false);
+    ASSERT_TRUE(disposal);
+    disposal->HOperChanged(true);
+    EXPECT_EQ(disposal->findChild<TAnalitFrame*>(QStringLiteral("ctAnalitFrameXS"))->KOSGUSide, QStringLiteral("0"));
+    delete disposal.data();
 }
 
 // The employee panel of the page "Элемент": a materials disposal shows "Кому выдано:" in budget mode
