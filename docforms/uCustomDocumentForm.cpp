@@ -9,6 +9,7 @@
 #include "documents/uJournalDoc.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
+#include "shell/dialogs/uDnButton.h"
 #include "registers/uNUchet.h"
 
 #include "core/data/uDataLayerCommon.h"
@@ -2688,6 +2689,97 @@ bool TCustomDocumentForm::EditKeyPress(QLineEdit* edit, QKeyEvent* key)
         return true;
     }
     return false;
+}
+
+bool TCustomDocumentForm::SetRowDebitAccountEditable(bool editable, bool anyAccount, int& savedFilter)
+{
+    TAnalitFrame* frame = ctAnalitFrameEltBS;
+    if (!Document || !frame || !frame->ctAccountFrame)
+        return false;
+    TRefChoiceFrame* account = frame->ctAccountFrame;
+    if (editable == account->ctDBEdit->isEnabled())
+        return false;
+    account->ctDBEdit->setEnabled(editable);
+    account->ctSpeedButton->setEnabled(editable);
+    // The account object follows the row's account (UpdateAnalitControls loads it).
+    frame->AccountID = account->FieldValue();
+    frame->UpdateAnalitControls();
+    const QString ifin = DataLayer::ValueText(Document->JournalValue(QStringLiteral("_IFIN_"))).trimmed();
+    if (editable && anyAccount) {
+        savedFilter = account->FilterAccountID;
+        frame->FilterAccountsUnder(0, ifin);
+    } else if (!editable && account->FilterAccountID == 0 && savedFilter != -1) {
+        frame->FilterAccountsUnder(savedFilter, ifin);
+        savedFilter = -1;
+    }
+    return true;
+}
+
+void TCustomDocumentForm::BindInvoiceAccountFrame(TAnalitFrame* frame)
+{
+    TDnDataSet* header = Document ? Document->Header : nullptr;
+    for (int i = 0; i < 5; ++i)
+        frame->ctLabel[i]->setText(QStringLiteral("Ан.%1").arg(i + 1));
+    if (!HasColumn(header, QStringLiteral("IDACCXS_"))) {
+        frame->hide();
+        return;
+    }
+    QStringList analits;
+    for (int i = 1; i <= 5; ++i)
+        analits << QStringLiteral("IDANL%1XS_").arg(i);
+    frame->SetDataSource(header, QStringLiteral("IDACCXS_"), analits);
+    frame->Document = ctAnalitFrameBS->Document;
+    frame->Init();
+}
+
+void TCustomDocumentForm::FillInvoiceTaxAnalytics(TAnalitFrame* invoiceFrame)
+{
+    TAppConsole* console = AppConsole();
+    TDnDataSet* header = Document ? Document->Header : nullptr;
+    if (!console || !console->BudgetMode() || !header || header->RecordCount() == 0 || HeaderReadOnly() ||
+        !HasColumn(header, QStringLiteral("IDACCXS_")))
+        return;
+    const int account = RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCXS_")));
+    if (account == 0)
+        return;
+    const int entity = RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")));
+    // Level, its book, the owner the book is restricted to (0: none), the text the code holds.
+    const struct
+    {
+        int Level;
+        const char* Book;
+        int Owner;
+        const char* Code;
+    } levels[] = {{3, "СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ", entity, "НДС"},
+                  {4, "ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ", 0, "01"}};
+    for (const auto& l : levels) {
+        const QString key = QStringLiteral("_IDANL%1XS_").arg(l.Level);
+        const QString book = QString::fromUtf8(l.Book);
+        if (RefIdOf(header->GetFieldValue(key)) != 0 || AccountSubcontoKind(account, l.Level) != CatalogueIdOfKey(book))
+            continue;
+        if (invoiceFrame)
+            invoiceFrame->KeepAnalitsOnce = true;
+        TReference reference(nullptr, book);
+        if (!reference.IsReady())
+            continue;
+        if (l.Owner != 0)
+            reference.SetOwnerFilter(l.Owner);
+        if (!reference.Open())
+            continue;
+        reference.First();
+        int found = 0;
+        const QString code = QString::fromUtf8(l.Code);
+        while (found == 0 && reference.NextInGroup(false))
+            if (DataLayer::ValueText(reference.GetFieldValue(QStringLiteral("_CODE_"))).trimmed().contains(code))
+                found = RefIdOf(reference.GetFieldValue(QStringLiteral("_ID_")));
+        if (found != 0) {
+            header->Edit();
+            header->SetFieldValue(key, cds::Value(found));
+            header->Post();
+        }
+    }
+    if (invoiceFrame && invoiceFrame->DataSet())
+        invoiceFrame->RefreshAnalitTexts();
 }
 
 void TCustomDocumentForm::ctDBComboBoxIFinChange()

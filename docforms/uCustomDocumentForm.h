@@ -133,6 +133,18 @@ public:
     bool SyncAnalyticsWithField(const QString& fieldKey, bool isRow, const QString& nomKind = QString(),
                                 bool onlyEmptyBS = false, bool checkOnly = false, bool stopAtFirst = false,
                                 int value = -1, bool bsOnly = false);
+    // The row debit account frame made editable or not, its analytics following; when it becomes
+    // editable for any account (a service or work of its own account), the frame's account restriction
+    // is kept aside in `savedFilter` and lifted, and applied again when it becomes read-only. True
+    // when the state changed.
+    bool SetRowDebitAccountEditable(bool editable, bool anyAccount, int& savedFilter);
+    // Budget mode: the empty tax and kind-of-payment analytics (levels 3 and 4) of the header's invoice
+    // account `IDACCXS_` take the legal entity's first tax whose code holds "НДС" and the first kind of
+    // payment whose code holds "01", where the account keeps those books; `invoiceFrame` shows them.
+    void FillInvoiceTaxAnalytics(TAnalitFrame* invoiceFrame);
+    // The invoice account's frame (page "СФ") bound to the header's `IDACCXS_` and its analytics
+    // (labels "Ан.1" to "Ан.5"); hidden when the header has no such column.
+    void BindInvoiceAccountFrame(TAnalitFrame* frame);
     // The shown frame of the side has an analytic of the settlement accounts ("_IDLS_") or of the
     // counterparties ("_IDKAG_").
     bool SideHasAnalyticFor(const QString& fieldKey, const QString& side, bool isRow);

@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -167,6 +168,8 @@ QList<QPair<QString, QStringList>> TD1301DocForm::FieldKeys(const QString& kindK
                         "BOX_", "COL_", "NETTO_", "SUMED_", "SUMBMRG_", "SUMMRG_", "SUM_", "STNDS_", "NDS_",
                         "SUMEDFREE_", "SUMFREE_", "ISNONDS_", "SUMTNPRCT_", "SUMTN_", "SUMSP_", "DEXPIN_",
                         "DEXPMONTH_", "ISSPEXP_", "DEXPKEY_", "COUNTRY_", "GTD_", "IDREG_", "SUMNEDAM_", "SUMNAM_"};
+    if (kindKey == QStringLiteral("ВЫБЫТИЕ_МПЗ") || kindKey == QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"))
+        rows << QStringLiteral("IDLK_");
     return {{QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"),
              {"ID_", "IDHOPER_", "IDURL_", "ISNDS_", "ISVTCNDS_", "SFNUM_", "SFDATE_", "SFTYPE_", "DOCNUM_",
               "DOCDATE_", "IDCUR_", "CURS_", "IFIN_"}},
@@ -174,7 +177,7 @@ QList<QPair<QString, QStringList>> TD1301DocForm::FieldKeys(const QString& kindK
             {QStringLiteral("ДОК.ТАБЛИЦА.") + kindKey, rows},
             {QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
              {"ISVNPER_", "ISKAGOUT_", "ISSPISAN_", "TYPEOPER_", "NUKFSEB_", "ISOUTEXP_", "ISINEXP_", "ISTN_",
-              "ISUSLUGA_", "IDACCFBS_"}},
+              "ISUSLUGA_", "IDACCFBS_", "ISVIDANO_"}},
             {QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {"ISAVANS_", "OWNER_", "CODE_", "DOGDATE_", "IDURL_"}}};
 }
 
@@ -222,6 +225,9 @@ TD1301DocForm::TD1301DocForm(const TDocFormParams& params, QWidget* parent) : TC
         }
     }
     CheckAtEnter = JournalText(QStringLiteral("_ISVTCNDS_")) == QStringLiteral("1");
+    IFinAtEnter = JournalText(QStringLiteral("_IFIN_"));
+    // After the base has stored the chosen source in the journal record.
+    connect(ctDBComboBoxIFin, QOverload<int>::of(&QComboBox::activated), this, [this] { ctDBComboBoxIFinExit(); });
     PriceTypeAtEnter = header && header->RecordCount() > 0 ? RefIdOf(header->GetFieldValue(QStringLiteral("_IDTYPRICE_"))) : 0;
     LayOutByKind();
     SetupCounterpartyPanels();
@@ -509,12 +515,14 @@ void TD1301DocForm::BuildRowPage()
     }
     refFrame(ctGroupBoxDescr, descr, "ctRefChoiceFrameVidNom", QStringLiteral("Вид.ном.:"), "IDVNOM_");
     {
-        auto* kbk = refFrame(ctGroupBoxDescr, descr, "ctRefChoiceFrameKBK", QStringLiteral("КБК:"), "IDKBK_");
+        ctRefChoiceFrameKBK = refFrame(ctGroupBoxDescr, descr, "ctRefChoiceFrameKBK", QStringLiteral("КБК:"), "IDKBK_");
         TAppConsole* console = AppConsole();
         const bool budget = console && console->BudgetMode();
-        kbk->setVisible(budget);
-        if (QWidget* label = descr->labelForField(kbk))
+        ctRefChoiceFrameKBK->setVisible(budget);
+        if (QWidget* label = descr->labelForField(ctRefChoiceFrameKBK))
             label->setVisible(budget);
+        ctRefChoiceFrameKBK->ctDBEdit->installEventFilter(this);
+        ctRefChoiceFrameKBK->OnChoose = [this](TRefChoiceFrame*) { ctRefChoiceFrameKBKExit(); };
     }
     {
         QFormLayout* l = AddFormPanel(ctGroupBoxDescr, descr, "ctPanelNUSeb", &ctPanelNUSeb);
@@ -614,6 +622,26 @@ void TD1301DocForm::BuildRowPage()
     v->addWidget(ctGroupBoxTN);
     ctGroupBoxTN->hide();
 
+    ctPanelSotr = new QWidget(page);
+    ctPanelSotr->setObjectName(QStringLiteral("ctPanelSotr"));
+    {
+        auto* l = new QFormLayout(ctPanelSotr);
+        l->setContentsMargins(0, 0, 0, 0);
+        ctRefChoiceFrameSotr = new TRefChoiceFrame(ctPanelSotr);
+        ctRefChoiceFrameSotr->setObjectName(QStringLiteral("ctRefChoiceFrameSotr"));
+        const QString kind = Document ? Document->Kind : QString();
+        l->addRow(kind == QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ") ? QStringLiteral("Сотрудник:") : QStringLiteral("Кому выдано:"),
+                  ctRefChoiceFrameSotr);
+        if ((kind == QStringLiteral("ВЫБЫТИЕ_МПЗ") || kind == QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ")) && rows &&
+            Column(rows, QStringLiteral("IDLK_"))) {
+            ctRefChoiceFrameSotr->RefTableKey = QStringLiteral("СПРАВОЧНИК.СОТРУДНИКИ");
+            ctRefChoiceFrameSotr->SetDataSource(rows, QStringLiteral("IDLK_"));
+            ctRefChoiceFrameSotr->Init();
+        }
+    }
+    v->addWidget(ctPanelSotr);
+    ctPanelSotr->hide();
+
     ctGroupBoxExp = new QGroupBox(QStringLiteral(" Эксплуатация "), page);
     ctGroupBoxExp->setObjectName(QStringLiteral("ctGroupBoxExp"));
     {
@@ -683,6 +711,7 @@ void TD1301DocForm::BuildInvoicePages()
     auto* xs = new TAnalitFrame(ctTabSheetSF);
     xs->setObjectName(QStringLiteral("ctAnalitFrameXS"));
     sf->addRow(xs);
+    BindInvoiceAccountFrame(xs);
     auto* numRow = new QWidget(ctTabSheetSF);
     auto* h = new QHBoxLayout(numRow);
     h->setContentsMargins(0, 0, 0, 0);
@@ -882,10 +911,15 @@ void TD1301DocForm::LayOutByKind()
     // Trade markup of goods receipts and disposals.
     TradeMarkup = (kind == QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ") || kind == QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ")) && OperationFlag("_ISTN_");
     ctGroupBoxTN->setVisible(TradeMarkup);
+    SetupRecipientPanel();
     // The row debit account is the operation's where the user may not change it.
     const bool gridMpz = console && Text(console->UserOptionByKey(QStringLiteral("_ISGRIDMPZ_"))) == QStringLiteral("1");
-    if (!gridMpz && (budget || IsFixedAssets || !IsReceipt) && ctAnalitFrameEltBS)
-        ctAnalitFrameEltBS->setEnabled(false);
+    if (!gridMpz && (budget || IsFixedAssets || !IsReceipt) && ctAnalitFrameEltBS && ctAnalitFrameEltBS->ctAccountFrame) {
+        // The account's edit and button; its analytics follow the account edit.
+        ctAnalitFrameEltBS->ctAccountFrame->ctDBEdit->setEnabled(false);
+        ctAnalitFrameEltBS->ctAccountFrame->ctSpeedButton->setEnabled(false);
+        ctAnalitFrameEltBS->UpdateAnalitControls();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1142,6 +1176,28 @@ void TD1301DocForm::ctDBEditMarginExit()
     RecalcDocumentTotals(false);
 }
 
+void TD1301DocForm::ctDBComboBoxIFinExit()
+{
+    if (!Document || !Document->JournalRecord)
+        return;
+    const QString source = JournalText(QStringLiteral("_IFIN_"));
+    if (source == IFinAtEnter)
+        return;
+    IFinAtEnter = source;
+    bool vatSwitchedOff = false;
+    if (!(IsFixedAssets && !IsReceipt) && source == QStringLiteral("БТ") && JournalText(QStringLiteral("_ISNDS_")) != QStringLiteral("0")) {
+        SetValue(Document->JournalRecord, QStringLiteral("_ISNDS_"), cds::Value(QStringLiteral("0")));
+        SetValue(Document->Header, QStringLiteral("_ISDOGSF_"), cds::Value(QStringLiteral("0")));
+        ShowOwnChecks();
+        vatSwitchedOff = true;
+    }
+    // The prices are converted only when the VAT mode changed: a source that leaves the VAT as it
+    // was keeps every row's price.
+    RecalcAllRows(false, vatSwitchedOff, false);
+    RecalcDocumentTotals(true);
+    ShowValues();
+}
+
 void TD1301DocForm::PriceTypeExit()
 {
     if (!Document || !Document->Header || !isVisible())
@@ -1164,6 +1220,8 @@ bool TD1301DocForm::eventFilter(QObject* watched, QEvent* e)
             SnapshotRow();
         else if (watched == ctRefChoiceFrameNom->ctDBEdit)
             SnapshotRow();
+        else if (watched == ctRefChoiceFrameKBK->ctDBEdit)
+            ctRefChoiceFrameKBKEnter();
         else if (watched == ctDBEditMargin && Document && Document->Header && Document->Header->RecordCount() > 0)
             MarginAtEnter = Document->Header->GetFieldValue(QStringLiteral("_MARGIN_")).toDouble();
         else if (watched == ctEnumChoiceFrameTypePrice->ctDBComboBox && Document && Document->Header &&
@@ -1181,6 +1239,8 @@ bool TD1301DocForm::eventFilter(QObject* watched, QEvent* e)
         }
     } else if (e->type() == QEvent::FocusOut && watched == ctEnumChoiceFrameTypePrice->ctDBComboBox) {
         QTimer::singleShot(10, this, [this] { PriceTypeExit(); });
+    } else if (e->type() == QEvent::FocusOut && watched == ctRefChoiceFrameKBK->ctDBEdit) {
+        ctRefChoiceFrameKBKExit();
     } else if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Insert) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
         if (edit == ctDBEditSFNum || (edit && edit->objectName().startsWith(QStringLiteral("ctDBEditNDSCode")))) {
@@ -1272,6 +1332,8 @@ void TD1301DocForm::ctRefChoiceFrameNomExit()
         SyncAnalyticsWithField(QStringLiteral("_IDNOM_"), true, itemKind, false, false, IsFixedAssets && IsReceipt);
         SyncAnalyticsWithField(QStringLiteral("_IDSCLAD_"), true);
         SyncAnalyticsWithField(QStringLiteral("_IDMOL_"), true);
+        if (ctGroupBoxDescr->isVisibleTo(this) && Column(Document->Rows, QStringLiteral("IDKBK_")))
+            SyncAnalyticsWithField(QStringLiteral("_IDKBK_"), true);
     };
     const int debit = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_")));
     syncRowAnalytics();
@@ -1281,6 +1343,29 @@ void TD1301DocForm::ctRefChoiceFrameNomExit()
         syncRowAnalytics();
     // The analytics of the kinds book take the row's kind.
     SyncAnalyticsWithField(QStringLiteral("_IDVNOM_"), true, Kind.Category);
+    ShowValues();
+}
+
+void TD1301DocForm::ctRefChoiceFrameKBKEnter()
+{
+    TAppConsole* console = AppConsole();
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (!console || !console->BudgetMode() || RowsReadOnly() || !rows || rows->RecordCount() == 0 ||
+        !Column(rows, QStringLiteral("IDKBK_")) || RefIdOf(rows->GetFieldValue(QStringLiteral("_IDKBK_"))) != 0)
+        return;
+    const int code = RefIdOf(Document->HeaderValue(QStringLiteral("_IDANL1BS_")));
+    if (code == 0)
+        return;
+    SetValue(rows, QStringLiteral("_IDKBK_"), cds::Value(code));
+    ctRefChoiceFrameKBK->SyncToID(code);
+}
+
+void TD1301DocForm::ctRefChoiceFrameKBKExit()
+{
+    TDnDataSet* rows = Document ? Document->Rows : nullptr;
+    if (RowsReadOnly() || !rows || rows->RecordCount() == 0 || !Column(rows, QStringLiteral("IDKBK_")))
+        return;
+    SyncAnalyticsWithField(QStringLiteral("_IDKBK_"), true);
     ShowValues();
 }
 
@@ -1564,6 +1649,9 @@ void TD1301DocForm::SetupCounterpartyPanels()
     for (TAnalitFrame* f : {ctAnalitFrameKS, ctAnalitFrameEltKS})
         if (f)
             f->KOSGUSide = movement ? QStringLiteral("1") : creditMark;
+    // The invoice account's side follows the kind alone.
+    if (auto* xs = findChild<TAnalitFrame*>(QStringLiteral("ctAnalitFrameXS")))
+        xs->KOSGUSide = debitMark;
 }
 
 void TD1301DocForm::HOperChanged(bool force)
@@ -1572,6 +1660,7 @@ void TD1301DocForm::HOperChanged(bool force)
     // The kind's layout first: the operation's counterparty then chooses the price group.
     LayOutByKind();
     SetupCounterpartyPanels();
+    FillInvoiceTaxAnalytics(findChild<TAnalitFrame*>(QStringLiteral("ctAnalitFrameXS")));
 }
 
 bool TD1301DocForm::SyncJournalRecord()
@@ -1634,6 +1723,43 @@ void TD1301DocForm::UpdateCommandStates()
     }
     if (!IsBill)
         ctPageControl->setTabVisible(ctPageControl->indexOf(ctTabSheetComission), ctDBCheckBoxIsComission->isChecked());
+    UpdateRowAccountEditing();
+}
+
+void TD1301DocForm::SetupRecipientPanel()
+{
+    TAppConsole* console = AppConsole();
+    const QString kind = Document ? Document->Kind : QString();
+    bool shown = false;
+    if (kind == QStringLiteral("ВЫБЫТИЕ_МПЗ"))
+        shown = console && console->BudgetMode() && Column(Document->Rows, QStringLiteral("IDLK_")) && OperationFlag("_ISVIDANO_");
+    else if (kind == QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"))
+        shown = console && console->GeneralOption(QStringLiteral("_ISSOPR_")).trimmed() == QStringLiteral("1") &&
+                Column(Document->Rows, QStringLiteral("IDLK_"));
+    ctPanelSotr->setVisible(shown);
+}
+
+void TD1301DocForm::UpdateRowAccountEditing()
+{
+    TAppConsole* console = AppConsole();
+    if (!console)
+        return;
+    const bool budget = console->BudgetMode();
+    const int itemKind = ItemValue(QStringLiteral("_KIND_")).toInt();
+    const bool serviceLike = (IsGoods || IsMaterials) && itemKind >= 3 && itemKind <= 6;
+    // The row's budget code: typed for receipts, never for fixed-asset disposals, and for disposals
+    // of goods and materials only for a service-like item (the others take the card's).
+    if (budget && !RowsReadOnly() && ctRefChoiceFrameKBK) {
+        const bool enabled = IsReceipt || serviceLike;
+        ctRefChoiceFrameKBK->ctDBEdit->setEnabled(enabled);
+        ctRefChoiceFrameKBK->ctSpeedButton->setEnabled(enabled);
+    }
+    // The row's debit account: typed where the user's option allows it, for a service-like item
+    // (any account), and outside budget mode for receipts of goods and materials.
+    const bool editable = !RowsReadOnly() && (Text(console->UserOptionByKey(QStringLiteral("_ISGRIDMPZ_"))) == QStringLiteral("1") ||
+                                              serviceLike || (!budget && (IsGoods || IsMaterials) && IsReceipt));
+    if (SetRowDebitAccountEditable(editable, editable && serviceLike, SavedAccountFilter))
+        ShowValues();
 }
 
 void TD1301DocForm::ApplicationEvents1Idle()

@@ -51,6 +51,8 @@ public:
     double MarginAtEnter = 0;
     TGoodsRow RowAtEnter;
     int NomAtEnter = 0;
+    int SavedAccountFilter = -1;  // the row debit frame's restriction while a service's account is typed
+    QString IFinAtEnter;
 
     // ---- page "Заголовок" ----
     QCheckBox* ctDBCheckBoxIsNDSSeb = nullptr;
@@ -82,6 +84,7 @@ public:
     TRefChoiceFrame* ctRefChoiceFrameNom = nullptr;
     QWidget* ctPanelNomForPrint = nullptr;
     QGroupBox* ctGroupBoxDescr = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameKBK = nullptr;  // the row's budget code (budget mode)
     QLineEdit* ctDBEditNNomName = nullptr;
     QLineEdit* ctDBEditGroupName = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameNomAccount = nullptr;
@@ -89,6 +92,9 @@ public:
     QLineEdit* ctDBEditEltSebEd = nullptr;
     QLineEdit* ctDBEditEltSeb = nullptr;
     QWidget* ctPanelPost = nullptr;
+    // The employee who receives the item ("Кому выдано:", "Сотрудник:"), disposals only.
+    QWidget* ctPanelSotr = nullptr;
+    TRefChoiceFrame* ctRefChoiceFrameSotr = nullptr;
     QLineEdit* ctDBEditPostNum = nullptr;
     QLineEdit* ctDBEditPostDate = nullptr;
     QWidget* ctPanelNUSeb = nullptr;
@@ -153,6 +159,9 @@ public:
     void VatCheckChanged(QCheckBox* box);
     void ctDBEditMarginExit();
     void PriceTypeExit();
+    // The source of finance was chosen: "БТ" switches the document's VAT off (not for fixed-asset
+    // disposals) and every row is recalculated.
+    void ctDBComboBoxIFinExit();
 
     // ---- item, rows and header ----
     void cmdAddElementExecute();
@@ -169,8 +178,17 @@ public:
     // analytics; rows of services and works are left alone.
     void cmdCheckAnalitExecute();
     void ctRefChoiceFrameKAGExit();
+    // The row's budget code: an empty one takes the header's first debit analytic on entering; the
+    // row frames' budget-code analytics take it on leaving.
+    void ctRefChoiceFrameKBKEnter();
+    void ctRefChoiceFrameKBKExit();
     void SetupCounterpartyPanels();
     void UpdateCommandStates();
+    // The employee panel: a materials disposal in budget mode shows it when the operation issues to
+    // an employee, a goods disposal when the general option "_ISSOPR_" is "1".
+    void SetupRecipientPanel();
+    // The row's budget code and debit account editable as the kind, the item and the mode allow.
+    void UpdateRowAccountEditing();
 
     // ---- invoice ----
     void cmdNewSFDogExecute(QObject* sender);

@@ -384,18 +384,7 @@ void TD0404DocForm::BuildOtherPages()
     ctAnalitFrameXS->setObjectName(QStringLiteral("ctAnalitFrameXS"));
     sf->addWidget(ctAnalitFrameXS);
     sf->addStretch();
-    for (int i = 0; i < 5; ++i)
-        ctAnalitFrameXS->ctLabel[i]->setText(QStringLiteral("Ан.%1").arg(i + 1));
-    if (HasColumn(header, QStringLiteral("IDACCXS_"))) {
-        QStringList analits;
-        for (int i = 1; i <= 5; ++i)
-            analits << QStringLiteral("IDANL%1XS_").arg(i);
-        ctAnalitFrameXS->SetDataSource(header, QStringLiteral("IDACCXS_"), analits);
-        ctAnalitFrameXS->Document = ctAnalitFrameBS->Document;
-        ctAnalitFrameXS->Init();
-    } else {
-        ctAnalitFrameXS->hide();
-    }
+    BindInvoiceAccountFrame(ctAnalitFrameXS);
     ctPageControl->addTab(ctTabSheetSF, QStringLiteral("СФ"));
 
     ctTabSheetComission = new QWidget(ctPageControl);
@@ -456,54 +445,7 @@ void TD0404DocForm::HOperChanged(bool force)
     if (!Commands)
         return;
     SetupPriceGroups();
-    FillVatAnalytics();
-}
-
-void TD0404DocForm::FillVatAnalytics()
-{
-    TAppConsole* console = AppConsole();
-    TDnDataSet* header = Document ? Document->Header : nullptr;
-    if (!console || !console->BudgetMode() || !header || header->RecordCount() == 0 || HeaderReadOnly() ||
-        !HasColumn(header, QStringLiteral("IDACCXS_")))
-        return;
-    const int account = RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCXS_")));
-    if (account == 0)
-        return;
-    const int entity = RefIdOf(Document->JournalValue(QStringLiteral("_IDURL_")));
-    // Level, its book, the owner the book is restricted to (0: none), the text the code holds.
-    const struct
-    {
-        int Level;
-        const char* Book;
-        int Owner;
-        const char* Code;
-    } levels[] = {{3, "СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ", entity, "НДС"},
-                  {4, "ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ", 0, "01"}};
-    for (const auto& l : levels) {
-        const QString key = QStringLiteral("_IDANL%1XS_").arg(l.Level);
-        const QString book = QString::fromUtf8(l.Book);
-        if (RefIdOf(header->GetFieldValue(key)) != 0 || AccountSubcontoKind(account, l.Level) != CatalogueIdOfKey(book))
-            continue;
-        if (ctAnalitFrameXS)
-            ctAnalitFrameXS->KeepAnalitsOnce = true;
-        TReference reference(nullptr, book);
-        if (!reference.IsReady())
-            continue;
-        if (l.Owner != 0)
-            reference.SetOwnerFilter(l.Owner);
-        if (!reference.Open())
-            continue;
-        reference.First();
-        int found = 0;
-        const QString code = QString::fromUtf8(l.Code);
-        while (found == 0 && reference.NextInGroup(false))
-            if (Text(reference.GetFieldValue(QStringLiteral("_CODE_"))).contains(code))
-                found = RefIdOf(reference.GetFieldValue(QStringLiteral("_ID_")));
-        if (found != 0)
-            WriteValue(header, key, cds::Value(found));
-    }
-    if (ctAnalitFrameXS && ctAnalitFrameXS->DataSet())
-        ctAnalitFrameXS->RefreshAnalitTexts();
+    FillInvoiceTaxAnalytics(ctAnalitFrameXS);
 }
 
 void TD0404DocForm::SetupPriceGroups()
@@ -569,28 +511,10 @@ void TD0404DocForm::UpdateRowAccountEnabling()
     const bool ownAccount = kind >= 3 && kind <= 6;
     if (console->BudgetMode() && writable)
         ctRefChoiceFrameKBK->setEnabled(ownAccount);
-    TAnalitFrame* frame = ctAnalitFrameEltBS;
-    if (!frame || !frame->ctAccountFrame)
-        return;
     const bool editable = writable && (ownAccount || Text(console->UserOptionByKey(QStringLiteral("_ISGRIDMPZ_"))) == QStringLiteral("1"));
-    TRefChoiceFrame* account = frame->ctAccountFrame;
-    if (editable == account->ctDBEdit->isEnabled())
-        return;
-    account->ctDBEdit->setEnabled(editable);
-    account->ctSpeedButton->setEnabled(editable);
-    // The account object follows the row's account (UpdateAnalitControls loads it).
-    frame->AccountID = account->FieldValue();
-    frame->UpdateAnalitControls();
-    const QString ifin = Text(Document->JournalValue(QStringLiteral("_IFIN_")));
-    if (editable && ownAccount) {
-        // Any account for a service or work: the operation's restriction is kept aside.
-        FSavedAccountFilter = account->FilterAccountID;
-        frame->FilterAccountsUnder(0, ifin);
-    } else if (!editable && account->FilterAccountID == 0 && FSavedAccountFilter != -1) {
-        frame->FilterAccountsUnder(FSavedAccountFilter, ifin);
-        FSavedAccountFilter = -1;
-    }
-    ShowValues();
+    // Any account for a service or work: the operation's restriction is kept aside.
+    if (SetRowDebitAccountEditable(editable, editable && ownAccount, FSavedAccountFilter))
+        ShowValues();
 }
 
 bool TD0404DocForm::event(QEvent* e)

@@ -109,9 +109,6 @@ public:
     // The row debit account is typed for an item of kind 3 to 6 (any account then) or when the
     // user's option lets the rows have their own account; in budget mode the budget code likewise.
     void UpdateRowAccountEnabling();
-    // Budget mode: the VAT side's tax (level 3) and kind of tax payment (level 4) taken from their
-    // books when the operation gives a VAT account and the levels are empty.
-    void FillVatAnalytics();
     // " Расходы УСН" shown and bound for a legal entity with simplified-tax expenses, else hidden.
     void ctPageControlChange();
     void ShowVidUch();

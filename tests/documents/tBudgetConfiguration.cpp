@@ -95,7 +95,11 @@ void BudgetModeForAWhile(T& t)
                                                   host.BudgetArticle(QStringLiteral("226")), allowed));
         EXPECT_FALSE(host.IsKOSGUAllowedForAccount(host.BudgetAccount(QStringLiteral("401.20.2")), true,
                                                    host.BudgetArticle(QStringLiteral("510")), allowed));
-        EXPECT_TRUE(host.IsKBKAllowedForAccount(stock, host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode())));
+        // The budget codes for the accounts of every source.
+        for (const char* account : {"105.36.1", "105.36.2", "302.34.2"})
+            EXPECT_TRUE(host.IsKBKAllowedForAccount(host.BudgetAccount(QString::fromLatin1(account)),
+                                                    host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode())))
+                << account;
 
         // A budget account added while the chart is read from its copy: in the database and in the
         // console's chart at once.

@@ -193,6 +193,7 @@ int TDocumentsHost::AddRowEntryOperation(const QString& kind, const QString& nam
 {
     const int id = AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), {{QStringLiteral("OWNER_"), KindId(kind)},
                                                                {QStringLiteral("DESCR_"), name},
+                                                               {QStringLiteral("ISBUDJET_"), BudgetModeOn ? QStringLiteral("1") : QStringLiteral("0")},
                                                                {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                                                                {QStringLiteral("DEL_"), QStringLiteral("0")}});
     AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), id},
@@ -223,6 +224,15 @@ bool TDocumentsHost::SetBudgetMode(bool on)
         }
     }
     BudgetModeOn = on;
+    // The business operations offered are those of the mode: their cached copies are read again as
+    // a start of the program in that mode reads them.
+    for (const char* name : {"HOperDataSet", "HTOperDataSet"})
+        if (TDnDataSet* set = DataSetByName(QString::fromLatin1(name))) {
+            set->ctClientDataSet1->Close();
+            set->Condition.clear();
+            set->Open();
+            set->SetIndexFields(QStringLiteral("_ID_"));
+        }
     // The mode's chart read from the database, not from the copy of the other chart, and its own
     // copy written in the user's folder, as the start of the program does.
     ChartSnapshot = false;
@@ -363,17 +373,19 @@ bool TDocumentsHost::MakeBudgetConfiguration()
     QList<QVariantMap> settingRows;
     for (const auto& g : settings) {
         const int group = FBudgetAccounts.value(QString::fromLatin1(g.Group));
-        settingRows << QVariantMap{{QStringLiteral("CODE_"), QString::fromLatin1(g.Group)},
-                                   {QStringLiteral("IDACC_"), group},
-                                   {QStringLiteral("IDDTKOSGU_"), FBudgetArticles.value(QString::fromLatin1(g.Debit))},
-                                   {QStringLiteral("IDCTKOSGU_"), FBudgetArticles.value(QString::fromLatin1(g.Credit))},
-                                   {QStringLiteral("KOSGULIST_"), QString::fromLatin1(g.List)},
-                                   {QStringLiteral("ISBTFKR_"), QStringLiteral("1")},
-                                   {QStringLiteral("ISBTKD_"), QStringLiteral("1")},
-                                   {QStringLiteral("ISBTKIVF_"), QStringLiteral("1")},
-                                   {QStringLiteral("ISBTKIVNF_"), QStringLiteral("1")},
-                                   {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                   {QStringLiteral("DEL_"), QStringLiteral("0")}};
+        QVariantMap row{{QStringLiteral("CODE_"), QString::fromLatin1(g.Group)},
+                        {QStringLiteral("IDACC_"), group},
+                        {QStringLiteral("IDDTKOSGU_"), FBudgetArticles.value(QString::fromLatin1(g.Debit))},
+                        {QStringLiteral("IDCTKOSGU_"), FBudgetArticles.value(QString::fromLatin1(g.Credit))},
+                        {QStringLiteral("KOSGULIST_"), QString::fromLatin1(g.List)},
+                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                        {QStringLiteral("DEL_"), QStringLiteral("0")}};
+        // Every kind of code for each source: the budget ("BT"), the income-bearing ("PD") and the
+        // temporary ("CS") accounts.
+        for (const char* source : {"BT", "PD", "CS"})
+            for (const char* kind : {"FKR_", "KD_", "KIVF_", "KIVNF_"})
+                row.insert(QStringLiteral("IS") + QLatin1String(source) + QLatin1String(kind), QStringLiteral("1"));
+        settingRows << row;
     }
     if (AddRows(QStringLiteral("СПРАВОЧНИК.НАСТРОЙКА_КОСГУ"), settingRows).size() != settingRows.size()) {
         Error = QStringLiteral("Настройка КОСГУ не записана");

@@ -43,12 +43,14 @@ public:
     // Every kind of the catalogue.
     QStringList Kinds();
     // A business operation of the kind with one entry template per row: the formula's sum from
-    // the row's debit account (СчТЧ) to its credit account (КСчТЧ), described "По строке"; its id.
+    // the row's debit account (СчТЧ) to its credit account (КСчТЧ), described "По строке"; an
+    // operation of the mode the configuration is in. Its id.
     int AddRowEntryOperation(const QString& kind, const QString& name, const QString& formula);
 
     // Budget mode switched on or off as a start of the program in that mode finds it: the general
-    // option (in the console's copy), the console's flag, and the mode's chart of accounts read
-    // from the database and its copy in the user's folder written anew. The first time on, the
+    // option (in the console's copy), the console's flag, the cached business operations of the
+    // mode, and the mode's chart of accounts read from the database and its copy in the user's
+    // folder written anew. The first time on, the
     // budget configuration is made: a budget chart (groups "105", "105.36", ... and their accounts
     // by source of finance "105.36.1" БТ, "105.36.2" ВБ, ...; КБК and КОСГУ the first two
     // analytics, counterparty and contract next on the settlement accounts), budget codes, the

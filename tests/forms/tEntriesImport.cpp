@@ -321,3 +321,106 @@ TEST_F(EntriesImportFb, TheFileIsReadAsWindows1251AndAskedAbout)
 }
 
 }  // namespace
+
+namespace {
+
+// In budget mode the budget code of each side is sought within the estimate the line's last text
+// names (padded with "0" to the estimates' code length): the same code in two estimates gives each
+// line its own estimate's element, a code of another estimate or an estimate that does not exist
+// leaves the side's code empty and the row marked. The КОСГУ of the account string is taken when the
+// account's group allows it on that side, else the group's КОСГУ of the side; stores (105) take
+// either side's КОСГУ of their group and have no default.
+template <typename T>
+void EstimateLookUp(T& t)
+{
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
+    auto& host = t.Host();
+    const int stock = host.BudgetAccount(QStringLiteral("105.36.2")), cash = host.BudgetAccount(QStringLiteral("201.11.2"));
+    ASSERT_TRUE(stock && cash);
+    static int serial = 0;
+    const QString s = QString::number(++serial);
+    // Estimates "0<n>1" and "0<n>2": three characters, as the common text "<n>1" is padded.
+    const QString first = QStringLiteral("0%1").arg(s) + QLatin1Char('1'), second = QStringLiteral("0%1").arg(s) + QLatin1Char('2');
+    ASSERT_EQ(first.size(), 3);
+    const int e1 = t.Element(QStringLiteral("СПРАВОЧНИК.СМЕТА"), first, QStringLiteral("Смета ") + first);
+    const int e2 = t.Element(QStringLiteral("СПРАВОЧНИК.СМЕТА"), second, QStringLiteral("Смета ") + second);
+    ASSERT_TRUE(e1 && e2);
+    // The code "<n>75 0113 0000000 244" in both estimates, "<n>75 0113 0000000 340" in the second only.
+    const QString both = s + QStringLiteral("75 0113 0000000 244"), secondOnly = s + QStringLiteral("75 0113 0000000 340");
+    auto kbk = [&](const QString& code, int estimate) {
+        return host.AddRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{QStringLiteral("CODE_"), code},
+                                                              {QStringLiteral("DESCR_"), QStringLiteral("КБК ") + code},
+                                                              {QStringLiteral("VIDKLASS_"), QStringLiteral("0")},
+                                                              {QStringLiteral("IDSMETA_"), estimate},
+                                                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                              {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    };
+    const int both1 = kbk(both, e1), both2 = kbk(both, e2), only2 = kbk(secondOnly, e2);
+    ASSERT_TRUE(both1 && both2 && only2);
+    // The console's copy of the budget codes knows them too.
+    host.RefreshCachedDataSets();
+    const int a340 = host.BudgetArticle(QStringLiteral("340")), a440 = host.BudgetArticle(QStringLiteral("440")),
+              a610 = host.BudgetArticle(QStringLiteral("610"));
+
+    const struct
+    {
+        const char* Name;
+        QString Code;        // the budget code of both sides
+        const char* Estimate;
+        const char* DebitKosgu;   // in the file
+        const char* CreditKosgu;
+        int Kbk, Debit, Credit;   // found
+        const char* Error;
+    } cases[] = {
+        {"the first estimate's element", both, "1", "340", "610", both1, a340, a610, "0"},
+        {"the same code in the second estimate", both, "2", "340", "610", both2, a340, a610, "0"},
+        {"the estimate's code given in full", both, "", "340", "610", both1, a340, a610, "0"},
+        {"a code of another estimate", secondOnly, "1", "340", "610", 0, a340, a610, "1"},
+        {"an estimate that does not exist", both, "9", "340", "610", 0, a340, a610, "1"},
+        {"stores take the other side's КОСГУ of their group", both, "1", "440", "610", both1, a440, a610, "0"},
+        {"stores with a КОСГУ of neither side: none", both, "1", "510", "610", both1, 0, a610, "1"},
+        {"a КОСГУ the group does not give the side: the group's", both, "1", "340", "510", both1, a340, a610, "0"},
+    };
+    auto doc = NewDocument(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QDate(2024, 6, 20), QStringLiteral("ИС-") + s, t.Entity());
+    ASSERT_TRUE(doc->ApplyDocument());
+    const int id = doc->ConnectId;
+    QStringList lines;
+    for (const auto& c : cases) {
+        // "<budget code with dots> <source> <account> <КОСГУ>", by character positions.
+        auto side = [&c](const char* account, const char* kosgu) {
+            QString code = c.Code;
+            code.replace(QLatin1Char(' '), QLatin1Char('.'));
+            return code + QStringLiteral(" 2 ") + QString::fromLatin1(account) + QLatin1Char(' ') + QString::fromLatin1(kosgu);
+        };
+        const QString estimate = *c.Estimate ? QString::number(serial) + QString::fromLatin1(c.Estimate) : first;
+        lines << QStringLiteral("1,x,%1,%2,10.00,x,,,,,%3").arg(side("105.36", c.DebitKosgu), side("201.11", c.CreditKosgu), estimate);
+    }
+    TEntriesImport import(doc.get());
+    ASSERT_TRUE(import.Budget);
+    ASSERT_EQ(import.ImportLines(lines), int(std::size(cases)));
+    EXPECT_TRUE(import.SkippedLines.isEmpty());
+
+    std::unique_ptr<TDocument> stored(new TDocument(nullptr, QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), id, true, false));
+    TDnDataSet* rows = stored->Rows;
+    ASSERT_EQ(rows->RecordCount(), int(std::size(cases)));
+    rows->SetIndexFields(QStringLiteral("_NPP_"));
+    rows->First();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto value = [rows](const char* key) { return RefIdOf(rows->GetFieldValue(QString::fromLatin1(key))); };
+        EXPECT_EQ(value("_IDACCBS_"), stock);
+        EXPECT_EQ(value("_IDACCKS_"), cash);
+        EXPECT_EQ(value("_IDANL1BS_"), c.Kbk);
+        EXPECT_EQ(value("_IDANL1KS_"), c.Kbk);
+        EXPECT_EQ(value("_IDANL2BS_"), c.Debit);
+        EXPECT_EQ(value("_IDANL2KS_"), c.Credit);
+        EXPECT_EQ(RowText(rows->GetFieldValue(QStringLiteral("_ISERROR_"))), QString::fromLatin1(c.Error));
+        rows->Next();
+    }
+}
+
+}  // namespace
+
+TEST_F(EntriesImportFb, InBudgetModeTheBudgetCodeIsSoughtWithinTheLinesEstimate) { EstimateLookUp(*this); }
+TEST_F(EntriesImportDbf, InBudgetModeTheBudgetCodeIsSoughtWithinTheLinesEstimate) { EstimateLookUp(*this); }

@@ -443,6 +443,62 @@ void CheckingTheRows(T& t)
 TEST_F(EntryFormsFb, CheckingTheRowsMarksExactlyTheIncompleteOnes) { CheckingTheRows(*this); }
 TEST_F(EntryFormsDbf, CheckingTheRowsMarksExactlyTheIncompleteOnes) { CheckingTheRows(*this); }
 
+// In a budget configuration "Проверить ошибки" also marks a row whose budget code or КОСГУ the
+// account's group does not allow on that side, besides rows with an empty analytic.
+template <typename T>
+void CheckingTheRowsInBudgetMode(T& t)
+{
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
+    auto& host = t.Host();
+    const int stock = host.BudgetAccount(QStringLiteral("105.36.2")), expense = host.BudgetAccount(QStringLiteral("401.20.2")),
+              cash = host.BudgetAccount(QStringLiteral("201.11.2"));
+    const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    auto article = [&host](const char* code) { return host.BudgetArticle(QString::fromLatin1(code)); };
+    const struct
+    {
+        const char* Name;
+        int Debit, DebitCode, DebitArticle, CreditCode, CreditArticle;
+        const char* Mark;
+    } cases[] = {
+        {"allowed on both sides", expense, kbk, article("226"), kbk, article("610"), "0"},
+        {"a КОСГУ outside the expense's list", expense, kbk, article("510"), kbk, article("610"), "1"},
+        {"the debit side's КОСГУ on the credit side", expense, kbk, article("226"), kbk, article("510"), "1"},
+        {"stores with their group's КОСГУ", stock, kbk, article("340"), kbk, article("610"), "0"},
+        {"no budget code", stock, 0, article("340"), kbk, article("610"), "1"},
+    };
+    QList<std::tuple<int, int, double>> lines;
+    for (const auto& c : cases)
+        lines << std::tuple{c.Debit, cash, 10.0};
+    const int id = TypicalOperation(t, lines);
+    QPointer<TD1901DocForm> form = OpenTypical(t, id);
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    cds::ClientDataSet* c = rows->ctClientDataSet1;
+    c->First();
+    for (const auto& r : cases) {
+        rows->Edit();
+        for (auto [key, value] : {std::pair{"_IDANL1BS_", r.DebitCode}, std::pair{"_IDANL2BS_", r.DebitArticle},
+                                  std::pair{"_IDANL1KS_", r.CreditCode}, std::pair{"_IDANL2KS_", r.CreditArticle}})
+            rows->SetFieldValue(QString::fromLatin1(key), cds::Value(value));
+        rows->Post();
+        c->Next();
+    }
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        form->cmdCheckEmptyAnalitExecute();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+    }
+    c->First();
+    for (const auto& r : cases) {
+        EXPECT_EQ(FormText(rows->GetFieldValue(QStringLiteral("_ISERROR_"))), QString::fromLatin1(r.Mark)) << r.Name;
+        c->Next();
+    }
+}
+
+TEST_F(EntryFormsFb, InBudgetModeCheckingTheRowsMarksCodesTheAccountsDoNotAllow) { CheckingTheRowsInBudgetMode(*this); }
+TEST_F(EntryFormsDbf, InBudgetModeCheckingTheRowsMarksCodesTheAccountsDoNotAllow) { CheckingTheRowsInBudgetMode(*this); }
+
 TEST_F(EntryFormsFb, TheRowVatIsComputedOnEnteringItsEditOnlyWhenEmpty)
 {
     const int plain1 = AccountIdByCode(QStringLiteral(" 84.02")), plain2 = AccountIdByCode(QStringLiteral(" 84.01"));

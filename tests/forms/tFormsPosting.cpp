@@ -6,10 +6,13 @@
 #include "../platform/xls/XlsTestUtil.h"
 
 #include "accounting/totals/uBookkeepingTotals.h"
+#include "cashforms/uCashFormKit.h"
+#include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
+#include "shell/console/uAppConsole.h"
 #include "shell/mdi/uEnumChoiceFrame.h"
 #include "docforms/uCustomDocumentForm.h"
 #include "docforms/uDocFormCommands.h"
@@ -49,9 +52,25 @@ QString Code(int accountId)
     return AccountCodeById(accountId).trimmed();
 }
 
-// The entries of a document as "debit>credit:sum:state[H]:description" by account codes, sorted;
-// state "P" posted, "-" not.
-QStringList EntriesOf(int documentId)
+namespace {
+
+// The codes of the first `levels` analytics of an entry's side ("07501130000000000244/340"), each
+// read from the book the account keeps at that level; empty where the analytic is.
+QString AnalyticCodes(cds::ClientDataSet* c, int account, const char* side, int levels)
+{
+    QStringList codes;
+    for (int level = 1; level <= levels; ++level) {
+        const int id = RefIdOf(c->FieldByName(QStringLiteral("IDANL%1%2").arg(level).arg(QLatin1String(side)))->AsValue());
+        const QString book =
+            FormText(DataLayer::CatalogueValue(QStringLiteral("ID_"), cds::Value(AccountSubcontoKind(account, level)), QStringLiteral("KIND_")));
+        codes << (id == 0 || book.isEmpty() ? QString() : FormText(CashFormKit::BookValue(book, id, QStringLiteral("_CODE_"))));
+    }
+    return QLatin1Char('[') + codes.join(QLatin1Char('/')) + QLatin1Char(']');
+}
+
+}  // namespace
+
+QStringList EntriesOf(int documentId, int analyticLevels)
 {
     QStringList rows;
     TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), documentId);
@@ -62,8 +81,14 @@ QStringList EntriesOf(int documentId)
         auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
         if (FormText(v("DEL_")) == QLatin1String("1"))
             continue;
+        const int debit = RefIdOf(v("IDACCDT_")), credit = RefIdOf(v("IDACCCT_"));
+        QString dt = Code(debit), ct = Code(credit);
+        if (analyticLevels > 0) {
+            dt += AnalyticCodes(c, debit, "DT_", analyticLevels);
+            ct += AnalyticCodes(c, credit, "CT_", analyticLevels);
+        }
         rows << QStringLiteral("%1>%2:%3:%4%5:%6")
-                    .arg(Code(RefIdOf(v("IDACCDT_"))), Code(RefIdOf(v("IDACCCT_"))))
+                    .arg(dt, ct)
                     .arg(v("SUM_").toDouble(), 0, 'f', 2)
                     .arg(FormText(v("ISPOST_")) == QLatin1String("1") ? QStringLiteral("P") : QStringLiteral("-"))
                     .arg(FormText(v("ISHAND_")) == QLatin1String("1") ? QStringLiteral("H") : QString())
@@ -349,6 +374,47 @@ QAction* CommandOf(TDocFormCommands* commands, const QString& caption)
     return nullptr;
 }
 
+int AddTax(tDocumentsHost::TDocumentsHost& host, const QString& code, int entity)
+{
+    return host.AddRow(QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"), {{QStringLiteral("CODE_"), code},
+                                                                        {QStringLiteral("DESCR_"), code},
+                                                                        {QStringLiteral("OWNER_"), entity},
+                                                                        {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                        {QStringLiteral("DEL_"), QStringLiteral("0")}});
+}
+
+int BudgetVatAccount(tDocumentsHost::TDocumentsHost& host, int& payment)
+{
+    const QString payments = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ");
+    payment = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), {{QStringLiteral("CONNECT_"), CatalogueIdOfKey(payments)},
+                                                                     {QStringLiteral("CODE_"), QStringLiteral("01")},
+                                                                     {QStringLiteral("DESCR_"), QStringLiteral("Налог")},
+                                                                     {QStringLiteral("KIND_"), payments},
+                                                                     {QStringLiteral("SKIND_"), payments},
+                                                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                                                     {QStringLiteral("LVL_"), 1}});
+    const int account = 90990;
+    if (!AccountCodeById(account).isEmpty())
+        return account;
+    const int made = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
+                                 {{QStringLiteral("ID_"), account},
+                                  {QStringLiteral("CODE_"), QStringLiteral("303.04.1")},
+                                  {QStringLiteral("DESCR_"), QStringLiteral("Расчеты по НДС (бюджет)")},
+                                  {QStringLiteral("PARENT_"), host.BudgetAccount(QStringLiteral("303.04"))},
+                                  {QStringLiteral("LVL_"), 3},
+                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                  {QStringLiteral("DEL_"), QStringLiteral("0")},
+                                  {QStringLiteral("IFIN_"), QStringLiteral("БТ")},
+                                  {QStringLiteral("ACTIVITY_"), QStringLiteral("2")},
+                                  {QStringLiteral("IDSC1_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК"))},
+                                  {QStringLiteral("IDSC2_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОСГУ"))},
+                                  {QStringLiteral("IDSC3_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ"))},
+                                  {QStringLiteral("IDSC4_"), CatalogueIdOfKey(payments)}});
+    if (TAppConsole* console = AppConsole())
+        console->RefreshChartOfAccounts();
+    return made;
+}
+
 int AddOperation(tDocumentsHost::TDocumentsHost& host, const QString& kind, const QString& name, const QVariantMap& columns,
                  const char* formula, const char* debit, const char* credit)
 {
@@ -369,6 +435,9 @@ int AddOperation(tDocumentsHost::TDocumentsHost& host, const QString& kind, cons
                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                           {QStringLiteral("DEL_"), QStringLiteral("0")},
                           {QStringLiteral("ISBALGVIS_"), QStringLiteral("1")}};
+    // An operation of the mode the configuration is in: the forms offer no other.
+    if (host.BudgetModeOn)
+        operation.insert(QStringLiteral("ISBUDJET_"), QStringLiteral("1"));
     operation.insert(columns);
     const int id = host.AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), operation);
     entry.insert(QStringLiteral("OWNER_"), id);

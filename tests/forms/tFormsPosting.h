@@ -112,9 +112,15 @@ public:
 
 // A business operation of the kind with one entry template; a side given by an account code
 // ("10.01") is that account, else the side's code ("СчТЧ"). `columns`: the operation's further
-// columns (the register it moves, ...). Its id.
+// columns (the register it moves, ...). An operation of budget mode while the configuration is in
+// it. Its id.
 int AddOperation(tDocumentsHost::TDocumentsHost& host, const QString& kind, const QString& name, const QVariantMap& columns,
                  const char* formula, const char* debit, const char* credit);
+// A tax of the book "СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ" (code and name) of the legal entity; its id.
+int AddTax(tDocumentsHost::TDocumentsHost& host, const QString& code, int entity);
+// Budget mode: the VAT account "303.04.1" of the budget chart, analysed by КБК, КОСГУ, tax and kind of
+// payment (made once), and a kind of tax payment "01"; the account's id, the payment's id in `payment`.
+int BudgetVatAccount(tDocumentsHost::TDocumentsHost& host, int& payment);
 // The printed lines that are among the expected ones (in printed order).
 QStringList Among(const QStringList& printed, const QStringList& expected);
 
@@ -137,8 +143,9 @@ int WriteAndClose(TCustomDocumentForm* form, const TScriptedMessageBoxes& unexpe
 // The account's code without the stored leading blank.
 QString Code(int accountId);
 // The entries of a document as "debit>credit:sum:state[H]:description" by account codes, sorted;
-// state "P" posted, "-" not.
-QStringList EntriesOf(int documentId);
+// state "P" posted, "-" not. With `analyticLevels` each account is followed by the codes of its
+// first analytics in brackets ("105.36.2[07501130000000000244/340]", an empty one left empty).
+QStringList EntriesOf(int documentId, int analyticLevels = 0);
 // hledger's balance of every account over the posted entries (accounts "A<id>"), ten-thousandths;
 // empty with `error` set when hledger cannot be run.
 std::map<int, qint64> HledgerBalances(const QString& folder, QString* error);

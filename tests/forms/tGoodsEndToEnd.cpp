@@ -700,3 +700,102 @@ TEST_F(GoodsEndToEndFb, DisposalsFilledByEachRoadArePostedAndUnposted) { Disposa
 TEST_F(GoodsEndToEndDbf, DisposalsFilledByEachRoadArePostedAndUnposted) { DisposalRoads(*this); }
 
 }  // namespace
+
+namespace {
+
+// A receipt of materials in budget mode, typed into the form: the source of finance "ВБ" chosen in
+// the header takes the item's stock account of that source (the item keeps the group 105.36), the
+// row's budget code chosen on the page "Элемент", the supplier's account typed on the row; written,
+// posted from the journal of documents with the entry written out below by hand — budget code and
+// КОСГУ of each side, the counterparty on the credit side — the stock card made, and unposted.
+template <typename T>
+void BudgetReceipt(T& t)
+{
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
+    auto& host = t.Host();
+    const QString suffix = t.NextSuffix();
+    const auto [counterparty, warehouse, person] = t.Parties(QStringLiteral("Б-") + suffix);
+    ASSERT_GT(person, 0);
+    const int group = host.BudgetAccount(QStringLiteral("105.36")), stock = host.BudgetAccount(QStringLiteral("105.36.2"));
+    const int supplier = host.BudgetAccount(QStringLiteral("302.34.2"));
+    const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    ASSERT_TRUE(group && stock && supplier && kbk);
+    const QString operation = QStringLiteral("Приход материалов (бюджет) ") + suffix;
+    // The row's credit frame shown: the supplier's account is typed on the row.
+    AddOperation(host, QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), operation,
+                 {{QStringLiteral("REGSCLAD_"), QStringLiteral("Материалы")},
+                  {QStringLiteral("REGSCCT_"), QStringLiteral("0")},
+                  {QStringLiteral("ISCORGVIS_"), QStringLiteral("1")}},
+                 "СЕБ.СУМ.", "СчТЧ", "КСчТЧ");
+    const QString code = QStringLiteral("БМ-") + suffix;
+    const int item = t.Element(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), code, QStringLiteral("Бумага ") + code,
+                               {{QStringLiteral("IDACCNOM_"), group}});
+    ASSERT_GT(item, 0);
+
+    QPointer<TD1301DocForm> form = OpenDocument<TD1301DocForm>(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), 0);
+    ASSERT_TRUE(form);
+    TScriptedMessageBoxes unexpected;
+    TypeDocumentHeader(form, QStringLiteral("БП-") + suffix, QStringLiteral("04.06.2024"), operation);
+    EXPECT_EQ(FormText(form->Document->JournalValue(QStringLiteral("_ISNDS_"))), QStringLiteral("0")) << "a budget document starts without VAT";
+    {
+        QComboBox* source = form->ctDBComboBoxIFin;
+        const int index = source->findText(QStringLiteral("ВБ"));
+        ASSERT_GE(index, 0);
+        source->setCurrentIndex(index);
+        emit source->activated(index);
+        form->ApplicationEvents1Idle();
+    }
+    form->ctRefChoiceFrameKAG->TakeFoundElement(counterparty);
+    form->ctRefChoiceFrameSclad->TakeFoundElement(warehouse);
+    form->ctRefChoiceFrameMOL->TakeFoundElement(person);
+    form->ApplicationEvents1Idle();
+
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    form->cmdAddElementExecute();
+    ASSERT_EQ(form->Document->Rows->RecordCount(), 1);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+    form->ApplicationEvents1Idle();
+    if (form->ctDBCheckBoxFromReference->isEnabled() && !form->ctDBCheckBoxFromReference->isChecked())
+        form->ctDBCheckBoxFromReference->click();
+    form->ctRefChoiceFrameNom->TakeFoundElement(item);
+    TDnDataSet* rows = form->Document->Rows;
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACC_"))), stock) << "the item's account of the source ВБ";
+    form->ctAnalitFrameEltKS->TypeAccountCode(QStringLiteral("302.34.2"));
+    // The row's budget code goes into the budget-code analytics of both row frames.
+    form->ctRefChoiceFrameKBK->TakeFoundElement(kbk);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1BS_"))), kbk);
+    EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDANL1KS_"))), kbk);
+    Type(form, "ctDBEditCol", QStringLiteral("10"));
+    Type(form, form->ctGroupBoxPrihod->isVisibleTo(form) ? "ctDBEditSumEdPrihod" : "ctDBEditSumEd", QStringLiteral("120.50"));
+    form->ApplicationEvents1Idle();
+    const int id = WriteAndClose(form, unexpected);
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(EntriesOf(id).isEmpty()) << "no entries before posting";
+
+    PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
+    const QString budgetCode = tDocumentsHost::TDocumentsHost::ExpenseCode();
+    EXPECT_EQ(EntriesOf(id, 3), QStringList{QStringLiteral("105.36.2[%1/340/]>302.34.2[%1/734/П-Б-%2]:1205.00:P:%3")
+                                                .arg(budgetCode, suffix, operation)});
+    EXPECT_EQ(Cards(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), item), QStringList{QStringLiteral("10.000:1205.00")});
+    {
+        // The stock by budget code, as the totals keep it and as hledger sums the entries (the
+        // budget accounts keep no quantities in the totals: amounts compared).
+        QString error;
+        const TItemBalances ledger = HledgerItemBalances(t.Forms.path(), {stock}, &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const TItemBalances ours = RegisterItemBalances({stock});
+        ASSERT_TRUE(ledger.count({stock, kbk}) && ours.count({stock, kbk}));
+        EXPECT_EQ(ledger.at({stock, kbk}).first, 12050000);
+        EXPECT_EQ(ours.at({stock, kbk}).first, ledger.at({stock, kbk}).first);
+    }
+    PostFromJournal(id, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
+    EXPECT_TRUE(EntriesOf(id).isEmpty());
+    for (const QString& card : Cards(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), item))
+        EXPECT_EQ(card, QStringLiteral("0.000:0.00"));
+}
+
+}  // namespace
+
+TEST_F(GoodsEndToEndFb, AReceiptInBudgetModeIsPostedWithItsBudgetCodeAndKOSGU) { BudgetReceipt(*this); }
+TEST_F(GoodsEndToEndDbf, AReceiptInBudgetModeIsPostedWithItsBudgetCodeAndKOSGU) { BudgetReceipt(*this); }

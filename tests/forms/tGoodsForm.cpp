@@ -19,15 +19,19 @@
 #include "documents/uDocument.h"
 #include "references/uAnalitFrame.h"
 #include "references/uRefChoiceFrame.h"
+#include "shell/dialogs/uDnButton.h"
 #include "shell/console/uAppConsole.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
 #include <QImage>
 #include <QGroupBox>
+#include <QLabel>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
@@ -70,11 +74,12 @@ public:
     {
         return tFormsPosting::AddElement(this->Host(), table, code, name, std::move(more));
     }
-    // A business operation of the kind with the flags given ("1").
+    // A business operation of the kind with the flags given ("1"), of the mode the configuration is in.
     int Operation(const QString& kind, const QString& name, std::initializer_list<const char*> flags)
     {
         QVariantMap values{{QStringLiteral("DESCR_"), name},
                            {QStringLiteral("OWNER_"), this->Host().KindId(kind)},
+                           {QStringLiteral("ISBUDJET_"), this->Host().BudgetModeOn ? QStringLiteral("1") : QStringLiteral("0")},
                            {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                            {QStringLiteral("DEL_"), QStringLiteral("0")}};
         for (const char* flag : flags)
@@ -960,6 +965,311 @@ TEST_F(GoodsFormsFb, TheCommissionPageBindsItsMembers)
         EXPECT_EQ(frame->objectName(), QStringLiteral("ctRefChoiceFrameLK%1").arg(n));
         EXPECT_EQ(frame->DataField(), QStringLiteral("IDLK%1_").arg(n)) << n;
     }
+}
+
+}  // namespace tGoodsForm
+
+namespace tGoodsForm {
+
+// ---------------------------------------------------------------------------------------------
+// Budget mode
+
+// The source of finance chosen in the header's combo, as the user picks it.
+void ChooseSource(TD1301DocForm* form, const QString& source)
+{
+    QComboBox* combo = form->ctDBComboBoxIFin;
+    const int index = combo->findText(source);
+    ASSERT_GE(index, 0) << source.toStdString();
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    form->ApplicationEvents1Idle();
+}
+
+// A row of two at 100 with VAT 20 % on top typed on the page "Элемент" into the price group shown.
+void TypeVatRow(TD1301DocForm* form)
+{
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    form->cmdAddElementExecute();
+    ASSERT_EQ(form->Document->Rows->RecordCount(), 1);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+    form->ApplicationEvents1Idle();
+    const bool prihod = form->ctGroupBoxPrihod->isVisibleTo(form);
+    auto name = [prihod](const char* edit) { return QByteArray(edit) + (prihod ? "Prihod" : ""); };
+    Type(form, name("ctDBEditStNds").constData(), QStringLiteral("20"));
+    Type(form, "ctDBEditCol", QStringLiteral("2"));
+    Type(form, name("ctDBEditSumEd").constData(), QStringLiteral("100"));
+}
+
+// In budget mode choosing the source of finance "БТ" switches the document's VAT off (with "= СФ")
+// and, after the question, recalculates every row; a fixed-asset disposal keeps its VAT, another
+// source keeps it too, and then the prices stay as they were; choosing the source the document
+// already has recalculates nothing. While the source is "БТ" the VAT check box of goods and
+// materials is disabled.
+template <typename T>
+void SourceOfFinance(T& t)
+{
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
+    const struct
+    {
+        const char* Kind;
+        const char* Source;
+        bool VatAfter;
+        bool VatBoxEnabled;
+    } cases[] = {
+        {"ВЫБЫТИЕ_ТОВАРОВ", "БТ", false, false},
+        {"ПОСТУПЛЕНИЕ_МПЗ", "БТ", false, false},
+        {"РЕАЛИЗАЦИЯ_ОС", "БТ", true, true},
+        {"ВЫБЫТИЕ_МПЗ", "ВБ", true, true},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + " " + c.Source);
+        QPointer<TD1301DocForm> form = t.NewTypedForm(QString::fromUtf8(c.Kind), QStringLiteral("ИФ-%1%2").arg(T::kStorage).arg(++serial), true);
+        ASSERT_TRUE(form);
+        EXPECT_FALSE(form->ctPanelIFin->isHidden()) << "the source of finance is offered in budget mode";
+        EXPECT_FALSE(form->findChild<TRefChoiceFrame*>(QStringLiteral("ctRefChoiceFrameKBK"))->isHidden())
+            << "the row's budget code is shown in budget mode";
+        TypeVatRow(form);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_NDS_"), 40);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 200);
+        // The operation is applied again for the new source: the rows are kept.
+        const QString recalc = QStringLiteral("Пересчитать суммы по документу?"), clear = QStringLiteral("Очистить табличную часть?");
+        {
+            TScriptedMessageBoxes boxes({IDYES, IDNO});
+            ChooseSource(form, QString::fromUtf8(c.Source));
+            ASSERT_EQ(boxes.Asked().size(), 2u) << "every row recalculated after the question";
+            EXPECT_EQ(boxes.Asked()[0].Text, recalc);
+            EXPECT_EQ(boxes.Asked()[1].Text, clear);
+        }
+        EXPECT_EQ(FormText(form->Document->JournalValue(QStringLiteral("_IFIN_"))), QString::fromUtf8(c.Source));
+        EXPECT_EQ(FormText(form->Document->JournalValue(QStringLiteral("_ISNDS_"))), c.VatAfter ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(form->ctDBCheckBoxDocNDS->isChecked(), c.VatAfter);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_NDS_"), c.VatAfter ? 40 : 0);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_STNDS_"), c.VatAfter ? 20 : 0);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 200);
+        if (form->Document->Header->Columns.FindByName(QStringLiteral("ISDOGSF_")) && !c.VatAfter)
+            EXPECT_EQ(FormText(form->Document->HeaderValue(QStringLiteral("_ISDOGSF_"))), QStringLiteral("0"));
+        form->ApplicationEvents1Idle();
+        EXPECT_EQ(form->ctDBCheckBoxDocNDS->isEnabled(), c.VatBoxEnabled);
+        {
+            // The same source again: no recalculation.
+            TScriptedMessageBoxes boxes({IDNO});
+            ChooseSource(form, QString::fromUtf8(c.Source));
+            ASSERT_EQ(boxes.Asked().size(), 1u);
+            EXPECT_EQ(boxes.Asked()[0].Text, clear);
+        }
+        EXPECT_DOUBLE_EQ(RowValue(form, "_NDS_"), c.VatAfter ? 40 : 0);
+        delete form.data();
+    }
+}
+
+TEST_F(GoodsFormsFb, TheSourceOfFinanceBTSwitchesVatOffAndRecalculatesEveryRow) { SourceOfFinance(*this); }
+TEST_F(GoodsFormsDbf, TheSourceOfFinanceBTSwitchesVatOffAndRecalculatesEveryRow) { SourceOfFinance(*this); }
+
+// In budget mode the row's budget code is typed for receipts, never for fixed-asset disposals, and
+// for disposals of goods and materials only when the row's item is service-like; the row's debit
+// account only for a service-like item, whose any account may be chosen: the frame's restriction is
+// lifted while such an item is on the row and applied again when another item comes.
+template <typename T>
+void BudgetCodeOfTheRow(T& t)
+{
+    TBudgetMode budget(t.Host());
+    ASSERT_TRUE(budget.Ok);
+    const struct
+    {
+        const char* Kind;
+        const char* ItemKind;  // "": no item chosen
+        bool Code, Account;
+    } cases[] = {
+        {"ПОСТУПЛЕНИЕ_МПЗ", "", true, false},   {"ПОСТУПЛЕНИЕ_ТОВАРОВ", "2", true, false}, {"РЕАЛИЗАЦИЯ_ОС", "", false, false},
+        {"ВЫБЫТИЕ_ТОВАРОВ", "2", false, false}, {"ВЫБЫТИЕ_ТОВАРОВ", "4", true, true},      {"ВЫБЫТИЕ_МПЗ", "3", true, true},
+        {"ВЫБЫТИЕ_МПЗ", "", false, false},
+    };
+    int serial = 0;
+    auto item = [&t, &serial](TD1301DocForm* form, const QString& kind) {
+        const QString tag = QStringLiteral("КБ-%1%2").arg(T::kStorage).arg(++serial);
+        return t.Element(form->Kind.ItemBook, tag, QStringLiteral("Предмет ") + tag, {{QStringLiteral("KIND_"), kind}});
+    };
+    auto choose = [](TD1301DocForm* form, int id) {
+        TScriptedMessageBoxes none;
+        form->ctRefChoiceFrameNom->TakeFoundElement(id);
+        form->ApplicationEvents1Idle();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + " " + c.ItemKind);
+        QPointer<TD1301DocForm> form = t.NewTypedForm(QString::fromUtf8(c.Kind), QStringLiteral("КБ-%1%2").arg(T::kStorage).arg(++serial), false);
+        ASSERT_TRUE(form);
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+        form->cmdAddElementExecute();
+        form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+        if (*c.ItemKind)
+            choose(form, item(form, QString::fromLatin1(c.ItemKind)));
+        form->ApplicationEvents1Idle();
+        EXPECT_EQ(form->ctRefChoiceFrameKBK->ctDBEdit->isEnabled(), c.Code);
+        EXPECT_EQ(form->ctRefChoiceFrameKBK->ctSpeedButton->isEnabled(), c.Code);
+        TRefChoiceFrame* account = form->ctAnalitFrameEltBS->ctAccountFrame;
+        EXPECT_EQ(account->ctDBEdit->isEnabled(), c.Account);
+        EXPECT_EQ(account->ctSpeedButton->isEnabled(), c.Account);
+        delete form.data();
+    }
+
+    // The restriction of the row's debit account lifted for a service and applied again for goods.
+    QPointer<TD1301DocForm> form = t.NewTypedForm(QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"), QStringLiteral("КБ-%1%2").arg(T::kStorage).arg(++serial), false);
+    ASSERT_TRUE(form);
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGrid);
+    form->cmdAddElementExecute();
+    form->ctPageControl->setCurrentWidget(form->ctTabSheetGridElement);
+    const int group = t.Host().BudgetAccount(QStringLiteral("105.36"));
+    form->ctAnalitFrameEltBS->FilterAccountsUnder(group, QString());
+    TRefChoiceFrame* account = form->ctAnalitFrameEltBS->ctAccountFrame;
+    ASSERT_EQ(account->FilterAccountID, group);
+    choose(form, item(form, QStringLiteral("4")));
+    EXPECT_TRUE(account->ctDBEdit->isEnabled());
+    EXPECT_EQ(account->FilterAccountID, 0) << "any account for a service";
+    choose(form, item(form, QStringLiteral("2")));
+    EXPECT_FALSE(account->ctDBEdit->isEnabled());
+    EXPECT_EQ(account->FilterAccountID, group) << "the restriction again";
+    delete form.data();
+}
+
+TEST_F(GoodsFormsFb, TheRowsBudgetCodeAndAccountAreTypedForReceiptsAndServices) { BudgetCodeOfTheRow(*this); }
+
+// Budget mode: an operation giving the invoice account fills the page "СФ"'s empty tax (the legal
+// entity's first tax whose code holds "НДС") and kind of payment (the first whose code holds "01").
+TEST_F(GoodsFormsFb, InBudgetModeTheOperationsInvoiceAccountFillsTheTaxAndKindOfPayment)
+{
+    ASSERT_GT(tFormsPosting::AddTax(Host(), QStringLiteral("НДФЛ"), Entity()), 0);
+    const int vat = tFormsPosting::AddTax(Host(), QStringLiteral("НДС 20%"), Entity());
+    ASSERT_GT(vat, 0);
+    TBudgetMode budget(Host());
+    ASSERT_TRUE(budget.Ok);
+    int payment = 0;
+    const int account = tFormsPosting::BudgetVatAccount(Host(), payment);
+    ASSERT_GT(account, 0);
+    const int operation = tFormsPosting::AddOperation(Host(), QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("Приход с НДС (бюджет)"),
+                                                      {{QStringLiteral("IDACCXS_"), account}}, "ДОК.СУМ.", "СчТЧ", "КСчТЧ");
+    QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), QStringLiteral("СФН-1"), false);
+    ASSERT_TRUE(form);
+    TDnDataSet* header = form->Document->Header;
+    SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
+    form->HOperChanged(true);
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCXS_"))), account);
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL3XS_"))), vat);
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL4XS_"))), payment);
+    // The invoice account's side: the debit of a receipt, the credit of a disposal.
+    EXPECT_EQ(form->findChild<TAnalitFrame*>(QStringLiteral("ctAnalitFrameXS"))->KOSGUSide, QStringLiteral("1"));
+    delete form.data();
+    QPointer<TD1301DocForm> disposal = NewTypedForm(QStringLiteral("ВЫБЫТИЕ_МПЗ"), QStringLiteral("СФН-2"), false);
+    ASSERT_TRUE(disposal);
+    disposal->HOperChanged(true);
+    EXPECT_EQ(disposal->findChild<TAnalitFrame*>(QStringLiteral("ctAnalitFrameXS"))->KOSGUSide, QStringLiteral("0"));
+    delete disposal.data();
+}
+
+// The employee panel of the page "Элемент": a materials disposal shows "Кому выдано:" in budget mode
+// when its operation issues to an employee; a goods disposal shows "Сотрудник:" when the general
+// option "_ISSOPR_" is "1"; receipts never.
+TEST_F(GoodsFormsFb, TheRecipientPanelFollowsTheModeTheOperationAndTheOption)
+{
+    const struct
+    {
+        const char* Kind;
+        bool Budget, IssuesToEmployee, SoprOption, Shown;
+        const char* Label;
+    } cases[] = {
+        {"ВЫБЫТИЕ_МПЗ", true, true, false, true, "Кому выдано:"},     {"ВЫБЫТИЕ_МПЗ", true, false, false, false, "Кому выдано:"},
+        {"ВЫБЫТИЕ_МПЗ", false, true, false, false, "Кому выдано:"},   {"ПОСТУПЛЕНИЕ_МПЗ", true, true, false, false, "Кому выдано:"},
+        {"ВЫБЫТИЕ_ТОВАРОВ", false, false, true, true, "Сотрудник:"},  {"ВЫБЫТИЕ_ТОВАРОВ", false, false, false, false, "Сотрудник:"},
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + (c.Budget ? " budget" : "") + (c.IssuesToEmployee ? " to an employee" : "") +
+                     (c.SoprOption ? " _ISSOPR_" : ""));
+        std::unique_ptr<TBudgetMode> budget;
+        if (c.Budget) {
+            budget = std::make_unique<TBudgetMode>(Host());
+            ASSERT_TRUE(budget->Ok);
+        }
+        const int operation = c.IssuesToEmployee
+                                  ? Operation(QString::fromUtf8(c.Kind), QStringLiteral("Выдача %1").arg(++serial), {"ISVIDANO_"})
+                                  : Operation(QString::fromUtf8(c.Kind), QStringLiteral("Расход %1").arg(++serial), {});
+        // The option lives in the console's copy for this document only.
+        TDnDataSet* options = Host().DataSetByName(QStringLiteral("OptionsDataSet"));
+        ASSERT_TRUE(options);
+        struct TRestore
+        {
+            TDnDataSet* Options;
+            ~TRestore() { Options->CancelUpdates(); }
+        } restore{options};
+        if (c.SoprOption) {
+            options->Edit();
+            options->SetFieldValue(QStringLiteral("_ISSOPR_"), cds::Value(QStringLiteral("1")));
+            options->Post();
+        }
+        QPointer<TD1301DocForm> form = NewTypedForm(QString::fromUtf8(c.Kind), QStringLiteral("СО-%1").arg(serial), false);
+        ASSERT_TRUE(form);
+        SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
+        form->HOperChanged(true);
+        EXPECT_EQ(!form->ctPanelSotr->isHidden(), c.Shown);
+        auto* layout = qobject_cast<QFormLayout*>(form->ctPanelSotr->layout());
+        ASSERT_TRUE(layout);
+        auto* label = qobject_cast<QLabel*>(layout->labelForField(form->ctRefChoiceFrameSotr));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.Label));
+        delete form.data();
+    }
+}
+
+// The reminder to fill the contract for the simplified system's expenses is given on writing a
+// receipt of materials outside budget mode only.
+TEST_F(GoodsFormsFb, TheContractReminderIsGivenOutsideBudgetModeOnly)
+{
+    const QString reminder =
+        QStringLiteral("Для верного формирования расходов УСН, \r\nнеобходимо заполнить поле договор в заголовочной части документа.");
+    auto written = [&](const QString& number, bool answered) {
+        TDnDataSet* entities = Host().DataSetByName(QStringLiteral("URLDataSet"));
+        TDnDataSet* options = Host().DataSetByName(QStringLiteral("OptionsDataSet"));
+        EXPECT_TRUE(entities && options);
+        if (!entities || !options)
+            return QStringList();
+        EXPECT_TRUE(entities->LocateRecord(QStringLiteral("_ID_"), cds::Value(Entity()), true));
+        // The options live in the console's copies for this document only.
+        struct TRestore
+        {
+            TDnDataSet *Entities, *Options;
+            ~TRestore()
+            {
+                Entities->CancelUpdates();
+                Options->CancelUpdates();
+            }
+        } restore{entities, options};
+        entities->Edit();
+        entities->SetFieldValue(QStringLiteral("_ISRNOUSN_"), cds::Value(QStringLiteral("1")));
+        entities->SetFieldValue(QStringLiteral("_USNTYPE_"), cds::Value(1));
+        entities->Post();
+        options->Edit();
+        options->SetFieldValue(QStringLiteral("_ISKAGINSC_"), cds::Value(QStringLiteral("1")));
+        options->Post();
+        QPointer<TD1301DocForm> form = NewTypedForm(QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"), number, false);
+        EXPECT_TRUE(form);
+        if (!form)
+            return QStringList();
+        TScriptedMessageBoxes boxes = answered ? TScriptedMessageBoxes({IDOK}) : TScriptedMessageBoxes();
+        EXPECT_TRUE(Press(form, "ctBitBtnOK"));
+        QStringList asked;
+        for (const auto& a : boxes.Asked())
+            asked << a.Text;
+        EXPECT_GT(RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_"))), 0) << "written either way";
+        delete form.data();
+        return asked;
+    };
+    const QStringList ordinary = written(QStringLiteral("НД-1"), true);
+    EXPECT_TRUE(ordinary.contains(reminder)) << ordinary.join(QLatin1Char('\n')).toStdString();
+    TBudgetMode budget(Host());
+    ASSERT_TRUE(budget.Ok);
+    const QStringList inBudget = written(QStringLiteral("НД-2"), false);
+    EXPECT_FALSE(inBudget.contains(reminder)) << inBudget.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace tGoodsForm

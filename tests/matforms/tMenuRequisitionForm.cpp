@@ -680,50 +680,19 @@ void VatAnalytics(MenuRequisition<Dbf>& t)
     const int entity = t.Entity(QStringLiteral("НДС"));
     const int otherEntity = t.Entity(QStringLiteral("Чужое"));
     const QString taxes = QStringLiteral("СПРАВОЧНИК.НАЛОГИ_И_ОТЧИСЛЕНИЯ");
-    const QString payments = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ");
-    auto tax = [&](const char* code, int owner) {
-        return host.AddRow(taxes, {{QStringLiteral("CODE_"), QString::fromUtf8(code)},
-                                   {QStringLiteral("DESCR_"), QString::fromUtf8(code)},
-                                   {QStringLiteral("OWNER_"), owner},
-                                   {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                   {QStringLiteral("DEL_"), QStringLiteral("0")}});
-    };
+    auto tax = [&](const char* code, int owner) { return tFormsPosting::AddTax(host, QString::fromUtf8(code), owner); };
     ASSERT_GT(tax("НДС 10% чужой", otherEntity), 0);
     ASSERT_GT(tax("НДФЛ", entity), 0);
     const int vat = tax("НДС 20%", entity);
     ASSERT_GT(vat, 0);
-    const int payment = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"),
-                                    {{QStringLiteral("CONNECT_"), CatalogueIdOfKey(payments)},
-                                     {QStringLiteral("CODE_"), QStringLiteral("01")},
-                                     {QStringLiteral("DESCR_"), QStringLiteral("Налог")},
-                                     {QStringLiteral("KIND_"), payments},
-                                     {QStringLiteral("SKIND_"), payments},
-                                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                     {QStringLiteral("LVL_"), 1}});
-    ASSERT_GT(payment, 0);
 
     TBudgetMode budget(host);
     ASSERT_TRUE(budget.Ok);
     // The VAT account of the budget chart, analysed by КБК, КОСГУ, tax and kind of payment.
-    const int account = 90990;
-    if (AccountCodeById(account).isEmpty()) {
-        ASSERT_EQ(host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ_БЮДЖЕТ"),
-                              {{QStringLiteral("ID_"), account},
-                               {QStringLiteral("CODE_"), QStringLiteral("303.04.1")},
-                               {QStringLiteral("DESCR_"), QStringLiteral("Расчеты по НДС (бюджет)")},
-                               {QStringLiteral("PARENT_"), host.BudgetAccount(QStringLiteral("303.04"))},
-                               {QStringLiteral("LVL_"), 3},
-                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                               {QStringLiteral("DEL_"), QStringLiteral("0")},
-                               {QStringLiteral("IFIN_"), QStringLiteral("БТ")},
-                               {QStringLiteral("ACTIVITY_"), QStringLiteral("2")},
-                               {QStringLiteral("IDSC1_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КБК"))},
-                               {QStringLiteral("IDSC2_"), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.КОСГУ"))},
-                               {QStringLiteral("IDSC3_"), CatalogueIdOfKey(taxes)},
-                               {QStringLiteral("IDSC4_"), CatalogueIdOfKey(payments)}}),
-                  account);
-        AppConsole()->RefreshChartOfAccounts();
-    }
+    int payment = 0;
+    const int account = tFormsPosting::BudgetVatAccount(host, payment);
+    ASSERT_GT(payment, 0);
+    ASSERT_GT(account, 0);
     ASSERT_EQ(AccountSubcontoKind(account, 3), CatalogueIdOfKey(taxes));
     const int operation = AddOperation(host, kKind, QStringLiteral("Списание продуктов с НДС"),
                                        {{QStringLiteral("IDACCXS_"), account}}, "ДОК.СУМ.", "КСчТЧ", "СчТЧ");
