@@ -2,7 +2,6 @@
 
 #include "forms/uGoodsAdvances.h"
 #include "forms/uGoodsFills.h"
-#include "cashforms/uCashFormKit.h"
 #include "docforms/uRowAnalyticsSync.h"
 
 #include "documents/uDocNumbering.h"
@@ -841,8 +840,7 @@ void TD1301DocForm::BuildCommands()
           << TDocFormCommand{"cmdImportGrid", QStringLiteral("Импорт данных"), QString(), QString(), 8, 0,
                              [this] { GoodsFills::ImportGrid(this); }, nullptr}
           << TDocFormCommand{"cmdSelectAll", QStringLiteral("Заполнить"), QString(), QString(), 8, 0,
-                             [this] { GoodsFills::SelectAll(this); }, nullptr}
-          << CashFormKit::OwnCommand("cmdRegisterKAG", QStringLiteral("Расчеты"), [this] { GoodsAdvances::OpenSettlements(this); });
+                             [this] { GoodsFills::SelectAll(this); }, nullptr};
     Commands = std::make_unique<TDocFormCommands>(this, table);
     Commands->BindBottomButtons(this);
     GoodsFills::BuildSelection(this);

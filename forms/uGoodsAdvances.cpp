@@ -274,17 +274,23 @@ void BuildAdvancesGroup(TD1301DocForm* form)
                     grid->setItemDelegateForColumn(c, shownOnly);
         grid->installEventFilter(new TAdvancesGridEvents(form));
     }
+    // "Расчеты" is a command of the form's own, reached by its button only.
+    auto* settlements = new QAction(QStringLiteral("Расчеты"), form);
+    settlements->setObjectName(QStringLiteral("cmdRegisterKAG"));
+    form->addAction(settlements);
+    QObject::connect(settlements, &QAction::triggered, form, [form] { OpenSettlements(form); });
     if (form->ctPanelBottom && form->ctPanelBottom->layout()) {
-        for (auto [name, caption, command] : {std::tuple{"ctBitBtnCheckAvans", "Зачет аванса", "cmdCheckAvans"},
-                                              std::tuple{"ctBitBtnRegisterKAG", "Расчеты", "cmdRegisterKAG"}}) {
+        QAction* offset = form->Commands ? form->Commands->Action(QStringLiteral("cmdCheckAvans")) : nullptr;
+        for (auto [name, caption, a] : {std::tuple{"ctBitBtnCheckAvans", "Зачет аванса", offset},
+                                        std::tuple{"ctBitBtnRegisterKAG", "Расчеты", settlements}}) {
             QPushButton* button = CashFormKit::AddBottomButton(form, name, QString::fromUtf8(caption),
                                                                form->ctPanelBottom->layout()->count());
-            if (QAction* a = form->Commands ? form->Commands->Action(QString::fromLatin1(command)) : nullptr) {
-                button->setToolTip(a->toolTip());
-                QObject::connect(button, &QPushButton::clicked, a, &QAction::trigger);
-                QObject::connect(a, &QAction::changed, button, [button, a] { button->setEnabled(a->isEnabled()); });
-                button->setEnabled(a->isEnabled());
-            }
+            if (!a)
+                continue;
+            button->setToolTip(a->toolTip());
+            QObject::connect(button, &QPushButton::clicked, a, &QAction::trigger);
+            QObject::connect(a, &QAction::changed, button, [button, a] { button->setEnabled(a->isEnabled()); });
+            button->setEnabled(a->isEnabled());
         }
     }
     ShowAdvancesGroup(form);
