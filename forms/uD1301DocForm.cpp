@@ -234,6 +234,7 @@ TD1301DocForm::TD1301DocForm(const TDocFormParams& params, QWidget* parent) : TC
 
 TD1301DocForm::~TD1301DocForm()
 {
+    GoodsAdvances::Detach(this);
     // The focused edit is left while the document still exists: its leaving handlers read it.
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();

@@ -87,32 +87,17 @@ public:
 class TAdvancesGridEvents : public QObject
 {
 public:
-    explicit TAdvancesGridEvents(TD1301DocForm* form) : QObject(form), FForm(form) {}
+    explicit TAdvancesGridEvents(TD1301DocForm* form) : QObject(form), FForm(form)
+    {
+        setObjectName(QStringLiteral("GoodsAdvancesEvents"));
+    }
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         TDnDBGrid* grid = FForm->ctDBGridOther;
         if (watched != grid)
             return QObject::eventFilter(watched, e);
         TDnDataSet* extra = Extra(FForm);
-        if (e->type() == QEvent::FocusOut && extra) {
-            const auto reason = static_cast<QFocusEvent*>(e)->reason();
-            // Leaving the grid for another control of the form, not a window switch.
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !FChecking) {
-                QWidget* next = QApplication::focusWidget();
-                if (!next || !grid->isAncestorOf(next)) {
-                    FChecking = true;
-                    const bool pass = LeaveAdvancesGrid(FForm);
-                    FChecking = false;
-                    if (!pass) {
-                        QPointer<TDnDBGrid> g(grid);
-                        QTimer::singleShot(0, grid, [g] {
-                            if (g)
-                                g->setFocus();
-                        });
-                    }
-                }
-            }
-        } else if (e->type() == QEvent::KeyPress && extra) {
+        if (e->type() == QEvent::KeyPress && extra) {
             auto* key = static_cast<QKeyEvent*>(e);
             cds::ClientDataSet* c = extra->ctClientDataSet1;
             if (key->key() == Qt::Key_Down) {
@@ -124,8 +109,6 @@ public:
             if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)))
                 return true;
             if (key->key() == Qt::Key_Tab && grid->SelectedIndex() == grid->ColumnCount()) {
-                if (grid->IsEditing())
-                    grid->closePersistentEditor(grid->currentIndex());
                 if (FForm->ctDBCheckBoxIsZAvans && FForm->ctDBCheckBoxIsZAvans->isVisible() && FForm->ctDBCheckBoxIsZAvans->isEnabled())
                     FForm->ctDBCheckBoxIsZAvans->setFocus(Qt::TabFocusReason);
                 else if (FForm->ctPanelBottom)
@@ -134,6 +117,26 @@ public:
             }
         }
         return QObject::eventFilter(watched, e);
+    }
+
+    // The focus left the grid (or its cell editor) for another control: the amounts are checked,
+    // and a refusal brings the focus back.
+    void FocusChanged(QWidget* old, QWidget* now)
+    {
+        TDnDBGrid* grid = FForm->ctDBGridOther;
+        auto inGrid = [grid](QWidget* w) { return w && (w == grid || grid->isAncestorOf(w)); };
+        if (!now || FChecking || !Extra(FForm) || !inGrid(old) || inGrid(now) || now->window() != FForm->window())
+            return;
+        FChecking = true;
+        const bool pass = LeaveAdvancesGrid(FForm);
+        FChecking = false;
+        if (!pass) {
+            QPointer<TDnDBGrid> g(grid);
+            QTimer::singleShot(0, grid, [g] {
+                if (g)
+                    g->setFocus();
+            });
+        }
     }
 
 private:
@@ -222,6 +225,11 @@ int DocumentContract(TD1301DocForm* form, int advanceAccount)
     return place > 0 ? RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL%1KS_").arg(place))) : 0;
 }
 
+void Detach(TD1301DocForm* form)
+{
+    delete form->findChild<QObject*>(QStringLiteral("GoodsAdvancesEvents"), Qt::FindDirectChildrenOnly);
+}
+
 bool AdvancesShown(TD1301DocForm* form)
 {
     TDnDataSet* header = form->Document ? form->Document->Header : nullptr;
@@ -272,7 +280,9 @@ void BuildAdvancesGroup(TD1301DocForm* form)
             for (int c = 0; c < model->columnCount(); ++c)
                 if (cds::Field* f = model->FieldOfColumn(c); f && f->FieldName() != QStringLiteral("SUM_"))
                     grid->setItemDelegateForColumn(c, shownOnly);
-        grid->installEventFilter(new TAdvancesGridEvents(form));
+        auto* events = new TAdvancesGridEvents(form);
+        grid->installEventFilter(events);
+        QObject::connect(qApp, &QApplication::focusChanged, events, &TAdvancesGridEvents::FocusChanged);
     }
     // "Расчеты" is a command of the form's own, reached by its button only.
     auto* settlements = new QAction(QStringLiteral("Расчеты"), form);

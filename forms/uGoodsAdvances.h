@@ -45,6 +45,8 @@ int AdvanceAccount(TD1301DocForm* form);
 // The group " Зачесть авансы " with its grid and the mark, the bottom panel's buttons "Зачет
 // аванса" and "Расчеты"; built once by the form.
 void BuildAdvancesGroup(TD1301DocForm* form);
+// The grid's watch of the focus ends with the form (called first by its destructor).
+void Detach(TD1301DocForm* form);
 // The group and the mark are shown for a document with the extra table whose operation offsets
 // advances.
 bool AdvancesShown(TD1301DocForm* form);

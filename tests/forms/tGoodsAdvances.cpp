@@ -291,6 +291,28 @@ void ReceiptOffsetsTheAdvanceOfItsContract(GoodsAdvancesForm<Dbf>& t)
         EXPECT_EQ(GoodsAdvances::LeaveAdvancesGrid(form), c.Refusal == nullptr) << c.Second;
         EXPECT_EQ(AskedTexts(boxes), c.Refusal ? QStringList{QString::fromUtf8(c.Refusal)} : QStringList()) << c.Second;
     }
+    // Leaving the grid for another control runs the checks; a refusal brings the focus back.
+    t.SetOffset(extra, 2, 500.01);
+    form->show();
+    form->activateWindow();
+    QApplication::setActiveWindow(form->window());
+    form->ctDBGridOther->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form->ctDBGridOther);
+    {
+        TScriptedMessageBoxes boxes({IDOK});
+        form->ctDBCheckBoxIsZAvans->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(AskedTexts(boxes), QStringList{QStringLiteral("Сумма к зачету (в строке сетки) превышает сумму аванса!")});
+    }
+    EXPECT_EQ(QApplication::focusWidget(), form->ctDBGridOther) << "back in the grid";
+    t.SetOffset(extra, 2, 400.0);
+    {
+        TScriptedMessageBoxes none;
+        form->ctDBCheckBoxIsZAvans->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(none.Asked().empty());
+    }
+    EXPECT_EQ(QApplication::focusWidget(), form->ctDBCheckBoxIsZAvans);
     t.SetOffset(extra, 1, 600.0);
 
     // Unmarked, the document is written but not posted.

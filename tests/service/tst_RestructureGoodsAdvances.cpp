@@ -41,11 +41,7 @@ TEST_P(RestructureGoodsAdvances, AnExistingDatabaseGainsTheAdvancesTable)
     const std::vector<TTab> earlier = AdvanceTables(false);
     ASSERT_GT(ColumnIndex(AdvanceTables(true)[1], "SUMAV_"), -1) << "the shipped dictionary has the table";
     folder.WriteDictionary(earlier);
-    {
-        auto console = folder.Connect(section);
-        TScriptedMessageBoxes quiet;
-        ASSERT_EQ(RunDataBaseOperation(*console, DataBaseOperations::ModeRestructure), 1);
-    }
+    ASSERT_EQ(RestructureOnce(folder, section), 1);
     if (dbf) {
         dbase::TDbfTable table(folder.DbfFolder() + QStringLiteral("DOCT0501.DBF"));
         table.Open({true, true});
@@ -62,11 +58,7 @@ TEST_P(RestructureGoodsAdvances, AnExistingDatabaseGainsTheAdvancesTable)
         TScriptedMessageBoxes quiet;
         ASSERT_EQ(RunDataBaseOperation(*console, DataBaseOperations::ModeRestructure), 1);
     }
-    auto count = [&](const QString& table, const QString& where) {
-        if (!dbf)
-            return FbRows(folder.DbName(), QStringLiteral("select count(*) from %1 where %2").arg(table, where))[0][0].toInt();
-        return console->DtbsCommon->Select(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where))->RowCount();
-    };
+    auto count = [&](const QString& table, const QString& where) { return CountRows(folder, *console, dbf, table, where); };
     EXPECT_EQ(count(QStringLiteral("DOCT0501"), QStringLiteral("ID_ = 1 AND CONNECT_ = 7 AND SUM_ = 1000")), 1);
     if (dbf) {
         const TTab advances = AdvanceTables(true)[1];
