@@ -1,11 +1,12 @@
 // The offset of advances on goods documents: the spreading of the document's amount over the open
 // advances and the checks of the amounts typed, then offscreen over both storage kinds a receipt
-// of goods whose counterparty paid advances under the document's contract and under an advance
-// contract: "Расчеты с контрагентом" lists them from the bookkeeping totals and offsets the one of
-// the document's contract, the grid refuses amounts above an advance or above the document, the
-// mark is set, posting without it is refused, the document is written with its advances, posted
-// with the offset entries of the operation's templates and unposted; "Расчеты" opens the register
-// of settlements in choice mode for the document.
+// of goods whose supplier was paid advances, and a sale whose buyer paid them, under the
+// document's contract and under an advance contract: "Расчеты с контрагентом" lists them from the
+// bookkeeping totals and offsets the one of the document's contract, the grid refuses amounts
+// above an advance or above the document, the mark is set, posting without it is refused, the
+// document is written with its advances, posted with the offset entries of the operation's
+// templates and unposted; "Расчеты" opens the register of settlements in choice mode for the
+// document.
 
 #include "forms/uD1301DocForm.h"
 #include "forms/uGoodsAdvances.h"
@@ -98,16 +99,17 @@ class GoodsAdvancesForm : public TEndToEndSuite<Dbf>
 {
 public:
     // A posted entry of the suite's legal entity with the counterparty and contract at places 1
-    // and 2 of each side, with the totals brought up to date.
-    void Entry(const QDate& date, int debit, int debitParty, int debitContract, int credit, double sum)
+    // and 2 of the side given (the advance account), with the totals brought up to date.
+    void Entry(const QDate& date, int debit, int credit, bool onDebit, int party, int contract, double sum)
     {
         TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
         entries.AddCondition(QStringLiteral("ID_ = -1"), true);
         ASSERT_TRUE(entries.Open());
         entries.Insert();
         entries.SetFieldValue(QStringLiteral("_IDACCDT_"), cds::Value(debit));
-        entries.SetFieldValue(QStringLiteral("_IDANL1DT_"), cds::Value(debitParty));
-        entries.SetFieldValue(QStringLiteral("_IDANL2DT_"), cds::Value(debitContract));
+        const QString side = onDebit ? QStringLiteral("DT_") : QStringLiteral("CT_");
+        entries.SetFieldValue(QStringLiteral("_IDANL1") + side, cds::Value(party));
+        entries.SetFieldValue(QStringLiteral("_IDANL2") + side, cds::Value(contract));
         entries.SetFieldValue(QStringLiteral("_IDACCCT_"), cds::Value(credit));
         entries.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(sum));
         entries.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
@@ -151,12 +153,18 @@ QStringList AskedTexts(const TScriptedMessageBoxes& boxes)
 
 }  // namespace
 
+// A receipt offsets the advances paid to the supplier (60.02 against 60.01), a sale those received
+// from the buyer (62.02 against 62.01).
 template <bool Dbf>
-void ReceiptOffsetsTheAdvanceOfItsContract(GoodsAdvancesForm<Dbf>& t)
+void DocumentOffsetsTheAdvanceOfItsContract(GoodsAdvancesForm<Dbf>& t, bool receipt)
 {
+    SCOPED_TRACE(receipt ? "receipt" : "sale");
     auto& host = t.Host();
-    const int a41 = AccountIdByCode(QStringLiteral(" 41.01")), a6001 = AccountIdByCode(QStringLiteral(" 60.01")),
-              a6002 = AccountIdByCode(QStringLiteral(" 60.02")), a51 = AccountIdByCode(QStringLiteral(" 51"));
+    const QString kind = receipt ? QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ") : QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ");
+    const QString settlementCode = receipt ? QStringLiteral("60.01") : QStringLiteral("62.01");
+    const QString advanceCode = receipt ? QStringLiteral("60.02") : QStringLiteral("62.02");
+    const int a41 = AccountIdByCode(QStringLiteral(" 41.01")), a6001 = AccountIdByCode(QLatin1Char(' ') + settlementCode),
+              a6002 = AccountIdByCode(QLatin1Char(' ') + advanceCode), a51 = AccountIdByCode(QStringLiteral(" 51"));
     ASSERT_GT(a41, 0);
     ASSERT_GT(a6001, 0);
     ASSERT_GT(a6002, 0);
@@ -175,44 +183,52 @@ void ReceiptOffsetsTheAdvanceOfItsContract(GoodsAdvancesForm<Dbf>& t)
     };
     const int own = contract("Поставка ", "0"), advance = contract("Аванс ", "1"), other = contract("Прочий ", "0");
     ASSERT_LT(own, advance) << "the table lists the contracts in this order";
-    static bool book = false;
-    if (!std::exchange(book, true))
-        ASSERT_GT(host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ"), {{QStringLiteral("CODE_"), QStringLiteral("01")},
-                                                                          {QStringLiteral("DESCR_"), QStringLiteral("Авансы поставщикам")},
-                                                                          {QStringLiteral("IDDEBET_"), a6001},
-                                                                          {QStringLiteral("IDCREDIT_"), a6002},
-                                                                          {QStringLiteral("ISBUYER_"), QStringLiteral("0")},
+    // The advance entries: a supplier's advance is credited against the settlement debited, a
+    // buyer's advance debited against the settlement credited.
+    static bool book[2] = {false, false};
+    if (!std::exchange(book[receipt ? 0 : 1], true))
+        ASSERT_GT(host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ"), {{QStringLiteral("CODE_"), receipt ? QStringLiteral("01") : QStringLiteral("02")},
+                                                                          {QStringLiteral("DESCR_"), QStringLiteral("Авансы")},
+                                                                          {QStringLiteral("IDDEBET_"), receipt ? a6001 : a6002},
+                                                                          {QStringLiteral("IDCREDIT_"), receipt ? a6002 : a6001},
+                                                                          {QStringLiteral("ISBUYER_"), receipt ? QStringLiteral("0") : QStringLiteral("1")},
                                                                           {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                                                                           {QStringLiteral("DEL_"), QStringLiteral("0")}}),
                   0);
-    // Advances paid: 600 under the delivery contract (in two payments), 500 under the advance
-    // contract; 300 under a contract that is neither the document's nor an advance one; 50 more
-    // after the document's date.
-    t.Entry(QDate(2024, 5, 2), a6002, party, own, a51, 250);
-    t.Entry(QDate(2024, 5, 3), a6002, party, own, a51, 350);
-    t.Entry(QDate(2024, 5, 4), a6002, party, advance, a51, 500);
-    t.Entry(QDate(2024, 5, 5), a6002, party, other, a51, 300);
-    t.Entry(QDate(2024, 5, 25), a6002, party, own, a51, 50);
+    // Advances paid (to the supplier, or by the buyer): 600 under the delivery contract (in two
+    // payments), 500 under the advance contract; 300 under a contract that is neither the
+    // document's nor an advance one; 50 more after the document's date.
+    auto paid = [&](const QDate& day, int contract, double sum) {
+        if (receipt)
+            t.Entry(day, a6002, a51, true, party, contract, sum);
+        else
+            t.Entry(day, a51, a6002, false, party, contract, sum);
+    };
+    paid(QDate(2024, 5, 2), own, 250);
+    paid(QDate(2024, 5, 3), own, 350);
+    paid(QDate(2024, 5, 4), advance, 500);
+    paid(QDate(2024, 5, 5), other, 300);
+    paid(QDate(2024, 5, 25), own, 50);
 
     // The receipt's operation offsets advances: the goods, then one offset per advance record.
-    const QString name = QStringLiteral("Поступление с зачетом ") + suffix;
-    const int operation = AddOperation(host, QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), name, {{QStringLiteral("ISZAVANS_"), QStringLiteral("1")}},
-                                       "ДОК.СУМ.", "СчТЧ", "КСчТЧ");
+    const QString name = (receipt ? QStringLiteral("Поступление с зачетом ") : QStringLiteral("Продажа с зачетом ")) + suffix;
+    const int operation = AddOperation(host, kind, name, {{QStringLiteral("ISZAVANS_"), QStringLiteral("1")}}, "ДОК.СУМ.",
+                                       receipt ? "СчТЧ" : "КСчТЧ", receipt ? "КСчТЧ" : "СчТЧ");
     ASSERT_GT(host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), operation},
                                                                   {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                                                                   {QStringLiteral("DEL_"), QStringLiteral("0")},
                                                                   {QStringLiteral("DESCR_"), QStringLiteral("Зачет аванса")},
                                                                   {QStringLiteral("ISLOCAL_"), QStringLiteral("2")},
                                                                   {QStringLiteral("ALGORITM_"), QStringLiteral("ДОК.СУМ.")},
-                                                                  {QStringLiteral("SHACCDT_"), QStringLiteral("КСчЗЧ")},
-                                                                  {QStringLiteral("SHACCCT_"), QStringLiteral("СчДЧ")}}),
+                                                                  {QStringLiteral("SHACCDT_"), receipt ? QStringLiteral("КСчЗЧ") : QStringLiteral("СчДЧ")},
+                                                                  {QStringLiteral("SHACCCT_"), receipt ? QStringLiteral("СчДЧ") : QStringLiteral("КСчЗЧ")}}),
               0);
 
-    QPointer<TD1301DocForm> form = NewForm<TD1301DocForm>(t, QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), QStringLiteral("ПА-") + suffix, operation);
+    QPointer<TD1301DocForm> form = NewForm<TD1301DocForm>(t, kind, QStringLiteral("ПА-") + suffix, operation);
     ASSERT_TRUE(form);
     form->HOperChanged(true);
     TDocument* doc = form->Document;
-    ASSERT_TRUE(doc->Extra1) << "the receipt of goods has its advances table";
+    ASSERT_TRUE(doc->Extra1) << "the goods document has its advances table";
     TDnDataSet* journal = doc->JournalRecord;
     TDnDataSet* header = doc->Header;
     SetValue(journal, "_IDKAG_", cds::Value(party));
@@ -325,7 +341,7 @@ void ReceiptOffsetsTheAdvanceOfItsContract(GoodsAdvancesForm<Dbf>& t)
     EXPECT_TRUE(EntriesOf(id).isEmpty());
 
     // Opened again: the advances were written with the document; marked and written again.
-    QPointer<TD1301DocForm> again = OpenDocument<TD1301DocForm>(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), id);
+    QPointer<TD1301DocForm> again = OpenDocument<TD1301DocForm>(kind, id);
     ASSERT_TRUE(again);
     EXPECT_EQ(t.Table(again->Document->Extra1),
               (QStringList{QStringLiteral("%1:600.00:600.00").arg(own), QStringLiteral("%1:500.00:400.00").arg(advance)}));
@@ -333,22 +349,30 @@ void ReceiptOffsetsTheAdvanceOfItsContract(GoodsAdvancesForm<Dbf>& t)
     again->ctDBCheckBoxIsZAvans->click();
     ASSERT_EQ(WriteAndClose(again), id);
 
-    // Posted: the goods and one offset per advance, settlement account against advance account.
-    const QString goods = QStringLiteral("41.01>60.01:1000.00:P:") + name;
-    PostAndUnpost(id,
-                  {goods, QStringLiteral("60.01>60.02:400.00:P:Зачет аванса"), QStringLiteral("60.01>60.02:600.00:P:Зачет аванса")},
+    // Posted: the goods and one offset per advance, the settlement account against the advance
+    // account (the other way round for a sale).
+    const QString goods = (receipt ? QStringLiteral("41.01>") + settlementCode : settlementCode + QStringLiteral(">41.01")) +
+                          QStringLiteral(":1000.00:P:") + name;
+    const QString offset = receipt ? settlementCode + QLatin1Char('>') + advanceCode : advanceCode + QLatin1Char('>') + settlementCode;
+    QStringList posted = {goods, offset + QStringLiteral(":400.00:P:Зачет аванса"), offset + QStringLiteral(":600.00:P:Зачет аванса")};
+    posted.sort();
+    PostAndUnpost(id, posted,
                   [&] {
                       TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), id);
                       ASSERT_TRUE(entries.Open());
                       QStringList offsets;
                       cds::ClientDataSet* c = entries.ctClientDataSet1;
+                      // "settlement analytics > advance analytics" of each offset.
+                      const QString settlementSide = receipt ? QStringLiteral("DT_") : QStringLiteral("CT_");
+                      const QString advanceSide = receipt ? QStringLiteral("CT_") : QStringLiteral("DT_");
+                      auto ref = [c](const QString& n) { return RefIdOf(c->FieldByName(n)->AsValue()); };
                       for (c->First(); !c->Eof(); c->Next())
-                          if (RefIdOf(c->FieldByName(QStringLiteral("IDACCCT_"))->AsValue()) == a6002)
+                          if (ref(QStringLiteral("IDACC") + advanceSide) == a6002)
                               offsets << QStringLiteral("%1/%2>%3/%4")
-                                             .arg(RefIdOf(c->FieldByName(QStringLiteral("IDANL1DT_"))->AsValue()))
-                                             .arg(RefIdOf(c->FieldByName(QStringLiteral("IDANL2DT_"))->AsValue()))
-                                             .arg(RefIdOf(c->FieldByName(QStringLiteral("IDANL1CT_"))->AsValue()))
-                                             .arg(RefIdOf(c->FieldByName(QStringLiteral("IDANL2CT_"))->AsValue()));
+                                             .arg(ref(QStringLiteral("IDANL1") + settlementSide))
+                                             .arg(ref(QStringLiteral("IDANL2") + settlementSide))
+                                             .arg(ref(QStringLiteral("IDANL1") + advanceSide))
+                                             .arg(ref(QStringLiteral("IDANL2") + advanceSide));
                       offsets.sort();
                       QStringList expected = {QStringLiteral("%1/%2>%1/%2").arg(party).arg(own),
                                               QStringLiteral("%1/%2>%1/%3").arg(party).arg(own).arg(advance)};
@@ -359,12 +383,22 @@ void ReceiptOffsetsTheAdvanceOfItsContract(GoodsAdvancesForm<Dbf>& t)
 
 TEST_F(GoodsAdvancesFb, ReceiptOffsetsTheAdvanceOfItsContract)
 {
-    ReceiptOffsetsTheAdvanceOfItsContract(*this);
+    DocumentOffsetsTheAdvanceOfItsContract(*this, true);
 }
 
 TEST_F(GoodsAdvancesDbf, ReceiptOffsetsTheAdvanceOfItsContract)
 {
-    ReceiptOffsetsTheAdvanceOfItsContract(*this);
+    DocumentOffsetsTheAdvanceOfItsContract(*this, true);
+}
+
+TEST_F(GoodsAdvancesFb, SaleOffsetsTheAdvanceOfItsContract)
+{
+    DocumentOffsetsTheAdvanceOfItsContract(*this, false);
+}
+
+TEST_F(GoodsAdvancesDbf, SaleOffsetsTheAdvanceOfItsContract)
+{
+    DocumentOffsetsTheAdvanceOfItsContract(*this, false);
 }
 
 // Without an advance account paired with the settlement account the table stays empty, the mark
