@@ -314,8 +314,10 @@ void OpenSettlementsRegister(TCustomDocumentForm* form, TRegisterLink<TRegisterK
         return;
     }
     reg->WindowName = name;
-    reg->SaveFormName = query.Outgoing ? QStringLiteral("REGISTER_KAG_SELECTION_RASHOD") : QStringLiteral("REGISTER_KAG_SELECTION_PRIHOD");
-    reg->FltrType = query.Outgoing ? QStringLiteral("2") : QStringLiteral("1");
+    reg->SaveFormName = !query.SaveFormName.isEmpty() ? query.SaveFormName
+                        : query.Outgoing              ? QStringLiteral("REGISTER_KAG_SELECTION_RASHOD")
+                                                      : QStringLiteral("REGISTER_KAG_SELECTION_PRIHOD");
+    reg->FltrType = !query.FltrType.isEmpty() ? query.FltrType : query.Outgoing ? QStringLiteral("2") : QStringLiteral("1");
     SetSelection(reg, form, query);
     reg->BDate = QDate();
     reg->EDate = journal->GetFieldValue(QStringLiteral("_DOCDATE_")).toDate();

@@ -98,6 +98,10 @@ struct TSettlementsQuery
     int Account = 0;
     double Amount = 0;
     TAnalitFrame* CreditFrame = nullptr;
+    // The register's settings name and filter type when the caller's differ from a cash
+    // document's (empty: "REGISTER_KAG_SELECTION_RASHOD"/"_PRIHOD" and "2"/"1" by direction).
+    QString SaveFormName;
+    QString FltrType;
 };
 // "Расчеты": the register of settlements in choice mode for the form (the form's window name with
 // "_REGISTER_KAG"; an open one comes to the front); the link keeps it for the records it sends back.

@@ -1,5 +1,6 @@
 #include "forms/uD1301DocForm.h"
 
+#include "forms/uGoodsAdvances.h"
 #include "forms/uGoodsFills.h"
 #include "docforms/uColumnRange.h"
 #include "docforms/uRowAnalyticsSync.h"
@@ -240,6 +241,7 @@ TD1301DocForm::TD1301DocForm(const TDocFormParams& params, QWidget* parent) : TC
 
 TD1301DocForm::~TD1301DocForm()
 {
+    GoodsAdvances::Detach(this);
     // The focused edit is left while the document still exists: its leaving handlers read it.
     if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
         focused->clearFocus();
@@ -803,6 +805,23 @@ void TD1301DocForm::BuildInvoicePages()
             box->insertWidget(0, panel);
         else
             info->addWidget(panel);
+        // The advances to offset and the mark of the offset made, after the consignor and consignee.
+        ctGroupBoxZAvans = new QGroupBox(QStringLiteral(" Зачесть авансы "), ctTabSheetInfo);
+        ctGroupBoxZAvans->setObjectName(QStringLiteral("ctGroupBoxZAvans"));
+        auto* g = new QVBoxLayout(ctGroupBoxZAvans);
+        ctDBGridOther = new TDnDBGrid(ctGroupBoxZAvans);
+        ctDBGridOther->setObjectName(QStringLiteral("ctDBGridOther"));
+        g->addWidget(ctDBGridOther);
+        ctDBCheckBoxIsZAvans = new QCheckBox(QStringLiteral("Зачет аванса произведен"), ctTabSheetInfo);
+        ctDBCheckBoxIsZAvans->setObjectName(QStringLiteral("ctDBCheckBoxIsZAvans"));
+        BindOwnCheck(ctDBCheckBoxIsZAvans, header, QStringLiteral("_ISZAVANS_"));
+        if (auto* box = qobject_cast<QBoxLayout*>(info)) {
+            box->insertWidget(1, ctGroupBoxZAvans);
+            box->insertWidget(2, ctDBCheckBoxIsZAvans);
+        } else {
+            info->addWidget(ctGroupBoxZAvans);
+            info->addWidget(ctDBCheckBoxIsZAvans);
+        }
     }
 }
 
@@ -818,7 +837,8 @@ void TD1301DocForm::BuildCommands()
         return TDocFormCommand{name, caption, QString(), icon, group, place, nullptr, nullptr};
     };
     table << StandardCommand(this, "cmdCheckSumInDocument", 3, 0) << StandardCommand(this, "cmdDocOsn", 4, 0)
-          << off("cmdCheckAvans", QStringLiteral("Расчеты с контрагентом"), 4)
+          << TDocFormCommand{"cmdCheckAvans", QStringLiteral("Расчеты с контрагентом"), QString(), QString(), 4, 0,
+                             [this] { GoodsAdvances::CheckAvans(this); }, nullptr}
           << StandardCommand(this, "cmdPrintDocument", 5, 30) << StandardCommand(this, "cmdAbout", 5, 60)
           << StandardCommand(this, "cmdEntries", 6, 41) << StandardCommand(this, "cmdPrintBuhSpravka", 6, 31)
           << TDocFormCommand{"cmdReplaceSFNum", QStringLiteral("Установить № СФ"), QString(), QStringLiteral("JURSFRASH"), 7, 51,
@@ -832,9 +852,12 @@ void TD1301DocForm::BuildCommands()
     Commands = std::make_unique<TDocFormCommands>(this, table);
     Commands->BindBottomButtons(this);
     GoodsFills::BuildSelection(this);
-    GoodsFills::BuildReconciliationButton(this);
-    if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAvans")))
+    if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAvans"))) {
+        a->setToolTip(QStringLiteral("Расчеты с контрагентом"));
         a->setEnabled(false);
+    }
+    GoodsAdvances::BuildAdvancesGroup(this);
+    GoodsFills::BuildReconciliationButton(this);
 
     auto own = [this](QAction** action, const char* name, const QString& caption, const QString& hint) {
         *action = new QAction(caption, this);
@@ -1661,6 +1684,7 @@ void TD1301DocForm::HOperChanged(bool force)
     LayOutByKind();
     SetupCounterpartyPanels();
     FillInvoiceTaxAnalytics(findChild<TAnalitFrame*>(QStringLiteral("ctAnalitFrameXS")));
+    GoodsAdvances::ShowAdvancesGroup(this);
 }
 
 bool TD1301DocForm::SyncJournalRecord()
@@ -1777,8 +1801,8 @@ void TD1301DocForm::ApplicationEvents1Idle()
     cmdNewSFDog->setEnabled(!journalReadOnly);
     ctSpeedButtonNewSFNum->setEnabled(!journalReadOnly);
     ctSpeedButtonNewSFNumNakl->setEnabled(!journalReadOnly);
-    if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAvans")))
-        a->setEnabled(false);
+    if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAvans")); a && !Commands->Held(a))
+        a->setEnabled(GoodsAdvances::CheckAvansAllowed(this));
     if (QAction* a = Commands->Action(QStringLiteral("cmdCheckAnalit")))
         a->setEnabled(!journalReadOnly);
     if (QAction* a = Commands->Action(QStringLiteral("cmdImportGrid")); a && !Commands->Held(a))

@@ -8,11 +8,14 @@
 #include "docforms/uCustomDocumentForm.h"
 #include "docforms/uDocFormCommands.h"
 #include "forms/uGoodsRowCalc.h"
+#include "settlements/uRegisterKAG.h"
 
 #include <QHash>
 #include <memory>
 
 class QCheckBox;
+class TDnDBGrid;
+class TRegisterKAG;
 class QGroupBox;
 class QRadioButton;
 class QToolButton;
@@ -135,6 +138,12 @@ public:
     TRefChoiceFrame* ctRefChoiceFrameGRO = nullptr;
     TRefChoiceFrame* ctRefChoiceFrameGRP = nullptr;
     QList<TRefChoiceFrame*> ctRefChoiceFramesCommission;  // "Председатель:" and four "Чл.комиссии:"
+    // The advances to offset (the first extra table) and the mark of the offset made.
+    QGroupBox* ctGroupBoxZAvans = nullptr;
+    TDnDBGrid* ctDBGridOther = nullptr;
+    QCheckBox* ctDBCheckBoxIsZAvans = nullptr;
+    // The register of settlements "Расчеты" opened; its window owns it.
+    TRegisterLink<TRegisterKAG> SettlementsRegister;
 
     // ---- commands outside the table ----
     QAction* cmdInsertDog = nullptr;
@@ -189,6 +198,8 @@ public:
     void SetupRecipientPanel();
     // The row's budget code and debit account editable as the kind, the item and the mode allow.
     void UpdateRowAccountEditing();
+    // The form's own check boxes shown from their columns.
+    void ShowOwnChecks();
 
     // ---- invoice ----
     void cmdNewSFDogExecute(QObject* sender);
@@ -217,7 +228,6 @@ private:
     void BuildCommands();
     void LayOutByKind();
     void BindOwnCheck(QCheckBox* box, TDnDataSet* set, const QString& key);
-    void ShowOwnChecks();
     void BindRowCalcEdit(QLineEdit* edit, const QString& key);
     bool ValueInColumnRange(QLineEdit* edit, TDnDataSet* set, const QString& key);
     void WriteRow(const TGoodsRow& r, bool main);

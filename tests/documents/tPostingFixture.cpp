@@ -82,6 +82,9 @@ TPostingDb::TPostingDb(const QString& kind, const QString& location, bool create
     // The documents of a month of the three registers.
     for (const char* kind : kRegisterKinds)
         Host->ExtraTableKeys << QStringLiteral("ДОКУМЕНТ.") + QString::fromUtf8(kind) << QStringLiteral("ДОК.ТАБЛИЦА.") + QString::fromUtf8(kind);
+    // The advances to offset of the goods receipts and disposals.
+    for (const char* kind : {"ПОСТУПЛЕНИЕ_МПЗ", "ВЫБЫТИЕ_МПЗ", "ПОСТУПЛЕНИЕ_ТОВАРОВ", "ВЫБЫТИЕ_ТОВАРОВ"})
+        Host->ExtraTableKeys << QStringLiteral("ДОК.ДОП.") + QString::fromUtf8(kind);
     Host->ExtraTableKeys << QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ") << QStringLiteral("СПРАВОЧНИК.ОС") << QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА")
                          << QStringLiteral("СПРАВОЧНИК.ВИДЫ_МАТЕРИАЛОВ") << QStringLiteral("СПРАВОЧНИК.ПОДР_НФА")
                          << QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА");

@@ -49,8 +49,12 @@ void Commit()
 QStringList DocumentTables()
 {
     QStringList keys;
-    for (const QString& kind : kDocumentKinds)
+    for (const QString& kind : kDocumentKinds) {
         keys << QStringLiteral("ДОКУМЕНТ.") + kind << QStringLiteral("ДОК.ТАБЛИЦА.") + kind;
+        // The goods receipts and disposals keep their advances to offset.
+        if (kind.endsWith(QLatin1String("_МПЗ")) || kind.endsWith(QLatin1String("_ТОВАРОВ")))
+            keys << QStringLiteral("ДОК.ДОП.") + kind;
+    }
     return keys;
 }
 

@@ -3,6 +3,9 @@
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uCdsFile.h"
 #include "platform/firebird/uFbClient.h"
+#include "platform/dbase/uDbfDatabase.h"
+#include "service/maintenance/uInitDataBase.h"
+#include "shell/console/uDataBaseOperations.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,6 +161,20 @@ std::vector<std::vector<QVariant>> FbRows(const QString& dbName, const QString& 
     auto rows = FbQueryRows(tr, select);
     tr.Commit();
     return rows;
+}
+
+int RestructureOnce(TProgramFolder& folder, const QString& section)
+{
+    auto console = folder.Connect(section);
+    TScriptedMessageBoxes quiet;
+    return RunDataBaseOperation(*console, DataBaseOperations::ModeRestructure);
+}
+
+int CountRows(TProgramFolder& folder, TTestConsole& console, bool dbf, const QString& table, const QString& where)
+{
+    if (!dbf)
+        return FbRows(folder.DbName(), QStringLiteral("select count(*) from %1 where %2").arg(table, where))[0][0].toInt();
+    return int(console.DtbsCommon->Select(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where))->RowCount());
 }
 
 }  // namespace tRestructFixture

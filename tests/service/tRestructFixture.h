@@ -59,6 +59,13 @@ std::vector<TCol> ShippedColumns(const QString& tableKey);
 // The position of a column in a table of the small dictionary; -1 when it has none.
 int ColumnIndex(const TTab& table, const char* name);
 
+// Restructures the configuration from the folder's dictionary through a console of its own, no
+// question expected; the operation's result (1 done).
+int RestructureOnce(TProgramFolder& folder, const QString& section);
+// The rows of a table matching the condition, counted on the configuration's storage (the Firebird
+// database, or the dBASE folder through the console).
+int CountRows(TProgramFolder& folder, TTestConsole& console, bool dbf, const QString& table, const QString& where);
+
 // Statements on the configuration's Firebird database, each committed.
 void FbExec(const QString& dbName, const QStringList& statements);
 std::vector<std::vector<QVariant>> FbRows(const QString& dbName, const QString& select);

@@ -73,11 +73,7 @@ TEST_P(RestructureTaxBooks, RowsOfTheEarlierLayoutKeepTheirValues)
     ASSERT_NE(ColumnIndex(earlier[0], "SUMESNFB_"), -1);
     ASSERT_EQ(ColumnIndex(earlier[1], "SUMESNFB_"), -1);
     folder.WriteDictionary(earlier);
-    {
-        auto console = folder.Connect(section);
-        TScriptedMessageBoxes quiet;
-        ASSERT_EQ(RunDataBaseOperation(*console, DataBaseOperations::ModeRestructure), 1);
-    }
+    ASSERT_EQ(RestructureOnce(folder, section), 1);
     if (dbf) {
         auto append = [&](const TTab& t, const std::vector<std::pair<const char*, QVariant>>& values) {
             dbase::TDbfTable table(folder.DbfFolder() + QLatin1String(t.Code) + QStringLiteral(".DBF"));
@@ -104,11 +100,7 @@ TEST_P(RestructureTaxBooks, RowsOfTheEarlierLayoutKeepTheirValues)
         ASSERT_EQ(RunDataBaseOperation(*console, DataBaseOperations::ModeRestructure), 1);
     }
     // Rows matching a condition, and the text of the rule's filter, on either storage.
-    auto count = [&](const QString& table, const QString& where) {
-        if (!dbf)
-            return FbRows(folder.DbName(), QStringLiteral("select count(*) from %1 where %2").arg(table, where))[0][0].toInt();
-        return console->DtbsCommon->Select(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where))->RowCount();
-    };
+    auto count = [&](const QString& table, const QString& where) { return CountRows(folder, *console, dbf, table, where); };
     EXPECT_EQ(count(QStringLiteral("SET0051"), QStringLiteral("ID_ = 1 AND CODE_ = 'Д1' AND DESCR_ = 'Аренда' AND SUMRASH_ = 500")), 1);
     EXPECT_EQ(count(QStringLiteral("SET0117"),
                     QStringLiteral("ID_ = 2 AND NSR_ = '1' AND SUMRASH_ = 700 AND SUMESNFB_ = 0 AND PRCESNFB_ = 0 AND IDACCESN_ = 0")),
