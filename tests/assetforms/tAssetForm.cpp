@@ -1080,6 +1080,33 @@ void FilledArticlesStayWhenTheRowsAreShown(AssetForm<Dbf>& t)
         delete form.data();
     }
 }
+
+// Revaluation: the header's account of the assets revalued stays the operation's account or one under
+// it; none, or one elsewhere in the chart, becomes the operation's.
+template <bool Dbf>
+void RevaluationAccountStaysUnderTheOperations(AssetForm<Dbf>& t)
+{
+    const int entity = t.RunEntity(QStringLiteral("ОСХ"));
+    const int fixed = t.Fixed(), sub = AccountIdByCode(QStringLiteral(" 01.01")), cost = AccountIdByCode(QStringLiteral(" 20"));
+    for (int id : {fixed, sub, cost})
+        ASSERT_GT(id, 0);
+    const int operation = t.Operation(QStringLiteral("ПЕРЕОЦЕНКА_ОС"), {{QStringLiteral("IDACCFBS_"), fixed}});
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("ПЕРЕОЦЕНКА_ОС"), entity, QDate(2024, 12, 31), QStringLiteral("Х-1"), operation);
+    ASSERT_TRUE(form);
+    form->HOperChanged(true);
+    TDnDataSet* header = form->Document->Header;
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCOP_"))), fixed);
+    const struct
+    {
+        int Typed, Kept;
+    } cases[] = {{sub, sub}, {cost, fixed}, {0, fixed}, {fixed, fixed}};
+    for (const auto& c : cases) {
+        SetValue(header, "_IDACCOP_", cds::Value(c.Typed));
+        form->ApplyKindLayout();
+        EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCOP_"))), c.Kept) << c.Typed;
+    }
+    delete form.data();
+}
 }  // namespace
 
 TEST_F(AssetFormFb, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
@@ -1116,3 +1143,5 @@ TEST_F(AssetFormFb, BudgetArticlesOfTheFills) { BudgetArticlesOfTheFills(*this);
 TEST_F(AssetFormDbf, BudgetArticlesOfTheFills) { BudgetArticlesOfTheFills(*this); }
 TEST_F(AssetFormFb, FilledArticlesStayWhenTheRowsAreShown) { FilledArticlesStayWhenTheRowsAreShown(*this); }
 TEST_F(AssetFormDbf, FilledArticlesStayWhenTheRowsAreShown) { FilledArticlesStayWhenTheRowsAreShown(*this); }
+TEST_F(AssetFormFb, RevaluationAccountStaysUnderTheOperations) { RevaluationAccountStaysUnderTheOperations(*this); }
+TEST_F(AssetFormDbf, RevaluationAccountStaysUnderTheOperations) { RevaluationAccountStaysUnderTheOperations(*this); }
