@@ -17,6 +17,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
+#include "core/references/uReference.h"
 #include "core/references/uReferenceCustom.h"
 #include "core/util/uMessageBox.h"
 #include "shell/console/uAppConsole.h"
@@ -604,6 +605,11 @@ void TD0102DocForm::ApplyKindLayout()
                 WriteValue(Document->Header, QStringLiteral("_IDACCOP_"), cds::Value(opAccount));
                 ctRefChoiceFrameAccOp->SyncToID(opAccount);
             }
+            // The operation's account is most often a group ("01"): it stays choosable, or the filter
+            // would clear the header's account and the fill would revalue the cards of every account.
+            ctRefChoiceFrameAccOp->IncludeGroup = true;
+            if (ctRefChoiceFrameAccOp->Reference)
+                ctRefChoiceFrameAccOp->Reference->IncludeGroups(true);
             ctRefChoiceFrameAccOp->FilterAccountsUnder(opAccount);
         }
     }

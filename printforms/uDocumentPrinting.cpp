@@ -311,6 +311,7 @@ TDocumentPrinting::TFillRoutine TDocumentPrinting::RoutineOf(const QString& key)
         {{"АКТ_ПРИЕМА", "АКТ_ПЕРЕДАЧИ"}, &TDocumentPrinting::FillAssetAct},
         {{"АКТ_ПРИЕМА_ГРУППОВОЙ", "АКТ_ПЕРЕДАЧИ_ГРУППОВОЙ"}, &TDocumentPrinting::FillGroupAssetAct},
         {{"ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ"}, &TDocumentPrinting::FillRevaluationSheet},
+        {{"ЗАГОЛОВОК_ОС"}, &TDocumentPrinting::FillAssetOperationTitle},
         {{"ЖУРНАЛ_ПРОВОДОК"}, &TDocumentPrinting::FillReformationEntries},
         {{"СВЕРКА_РЕГИСТРОВ_И_БИ"}, &TDocumentPrinting::FillRegisterReconciliation},
         {{"ЗАКРЫТИЕ_ПЕРИОДА"}, &TDocumentPrinting::FillSimplifiedTaxExpenses},

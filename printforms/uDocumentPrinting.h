@@ -124,10 +124,19 @@ public:
     void FillAssetAct();
     void FillGroupAssetAct();
     void FillRevaluationSheet();
+    // The title page of a fixed-asset operation without a form of its own: the operation's sum
+    // ("СуммаДокумента") is what the operation adds to the assets, for a modernisation the
+    // modernisation sums of its rows.
+    void FillAssetOperationTitle();
     // The asset values of the current row of an acceptance or transfer act: the card's dates and
-    // sums (transfer), the depreciation method, and the norm and term (single acts). Each row
-    // starts from empty values.
+    // sums (transfer), the row's depreciation and residual value (acceptance), the depreciation
+    // method, and the norm and term (single acts). Each row starts from empty values; the group
+    // act's rows add to "Итого_амортизация" and "Итого_ост".
     void SetAssetRowValues(bool transfer, bool singleAct);
+    // The asset tables' totals of the rows ("Итого_стоимость", "Итого_амортизация", "Итого_ост"):
+    // cleared, and the current row's book cost and depreciation added.
+    void ClearAssetTotals();
+    void AddRowToAssetTotals();
     // Balance reformation, register reconciliation, month close.
     void FillReformationEntries();
     void FillRegisterReconciliation();

@@ -60,6 +60,7 @@ void TDocumentPrinting::FillAssetWriteOffAct()
                                                 RefIdOf(RowField(QStringLiteral("_IDANL2KS_"))))));
     };
     SetValue(QStringLiteral("Номер_пп"), cds::Value(0));
+    ClearAssetTotals();
     cds::ClientDataSet* rows = HasRows() ? Document->MainDataSet->ctClientDataSet1 : nullptr;
     if (rows) {
         rows->First();
@@ -70,6 +71,7 @@ void TDocumentPrinting::FillAssetWriteOffAct()
     if (rows)
         for (rows->First(); !rows->Eof(); rows->Next()) {
             AddValue(QStringLiteral("Номер_пп"), cds::Value(1));
+            AddRowToAssetTotals();
             accounts();
             const int credit = RefIdOf(RowField(QStringLiteral("_IDACCBS_")));
             SetValue(QStringLiteral("Причина"),
@@ -88,19 +90,37 @@ void TDocumentPrinting::FillAssetWriteOffAct()
 
 void TDocumentPrinting::FillFormOS2()
 {
+    ClearAssetTotals();
     Output(QStringLiteral("Заголовок"));
     Output(QStringLiteral("Шапка"));
     int lines = 0;
     if (HasRows()) {
         cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
-        for (rows->First(); !rows->Eof(); rows->Next(), ++lines)
+        for (rows->First(); !rows->Eof(); rows->Next(), ++lines) {
+            SetValue(QStringLiteral("Счет"), cds::Value(BudgetAccountNumber(RefIdOf(RowField(QStringLiteral("_IDACCBS_"))), 0,
+                                                                            RefIdOf(RowField(QStringLiteral("_IDANL2BS_"))))));
+            AddRowToAssetTotals();
             Output(QStringLiteral("Таблица"));
+        }
     }
     for (; lines < 9; ++lines)
         Output(QStringLiteral("Шаблон"));
     Book->AddPageBreak();
     for (const char* name : {"Заголовок_1", "Шапка", "Шаблон", "Итог", "Подвал"})
         Output(QString::fromUtf8(name));
+}
+
+// The totals of the asset tables are the rows' own: the book cost and the depreciation of every row.
+void TDocumentPrinting::ClearAssetTotals()
+{
+    for (const char* name : {"Итого_стоимость", "Итого_амортизация", "Итого_ост"})
+        SetValue(QString::fromUtf8(name), cds::Value(0));
+}
+
+void TDocumentPrinting::AddRowToAssetTotals()
+{
+    AddValue(QStringLiteral("Итого_стоимость"), cds::Value(RowField(QStringLiteral("_SUMBS_")).toDouble()));
+    AddValue(QStringLiteral("Итого_амортизация"), cds::Value(RowField(QStringLiteral("_SUMAM_")).toDouble()));
 }
 
 void TDocumentPrinting::SetAssetRowValues(bool transfer, bool singleAct)
@@ -127,6 +147,14 @@ void TDocumentPrinting::SetAssetRowValues(bool transfer, bool singleAct)
         if (IsSetDate(card.InService) && IsSetDate(end))
             SetValue(QStringLiteral("Срок_экс_Ф"), cds::Value(FormatTermYearsMonths(0, card.InService, end)));
         SetValue(QStringLiteral("Сумма_ост"), cds::Value(card.Residual));
+    } else {
+        // An asset being accepted has no card yet: its state is the row's.
+        SetValue(QStringLiteral("Амортизация"), cds::Value(RowField(QStringLiteral("_SUMAM_")).toDouble()));
+        SetValue(QStringLiteral("Сумма_ост"), cds::Value(RowField(QStringLiteral("_SUMOS_")).toDouble()));
+    }
+    if (!singleAct) {
+        AddValue(QStringLiteral("Итого_амортизация"), cds::Value(Book->GetValue(QStringLiteral("Амортизация")).toDouble()));
+        AddValue(QStringLiteral("Итого_ост"), cds::Value(Book->GetValue(QStringLiteral("Сумма_ост")).toDouble()));
     }
     const int asset = RefIdOf(RowField(QStringLiteral("_IDNOM_")));
     const QString method = CachedElementField(QStringLiteral("OSDataSet"), asset, QStringLiteral("_AMSPOSOB_"));
@@ -189,6 +217,7 @@ void TDocumentPrinting::FillGroupAssetAct()
     Output(QStringLiteral("Шапка_2"));
     free = page - Book->SectionHeight(QStringLiteral("Шапка_2")) - Book->SectionHeight(QStringLiteral("Итог"))
            - Book->SectionHeight(QStringLiteral("Подвал_2")) - Book->SectionHeight(QStringLiteral("Подвал"));
+    ClearAssetTotals();
     if (rows)
         for (rows->First(); !rows->Eof(); rows->Next()) {
             SetAssetRowValues(transfer, false);
@@ -212,20 +241,40 @@ void TDocumentPrinting::FillRevaluationSheet()
     if (HasRows()) {
         cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
         for (rows->First(); !rows->Eof(); rows->Next()) {
-            const double before = RowField(QStringLiteral("_SUMBS_")).toDouble();
-            const double after = RowField(QStringLiteral("_SUM_")).toDouble();
+            // The row keeps the cost before the revaluation in _SUM_ and the new one in _SUMBS_.
+            const double before = RowField(QStringLiteral("_SUM_")).toDouble();
+            const double after = RowField(QStringLiteral("_SUMBS_")).toDouble();
             if (before == after)
                 continue;
             SetValue(QStringLiteral("Номер"), cds::Value(++number));
             SetValue(QStringLiteral("Коэффициент"), cds::Value(RowField(QStringLiteral("_KOEFFP_")).toDouble()
                                                                * RowField(QStringLiteral("_KOEFFPP_")).toDouble()));
             const double depreciation = RowField(QStringLiteral("_SUMAM_")).toDouble();
-            AddValue(QStringLiteral("ИТОГ01"), cds::Value(before));
-            AddValue(QStringLiteral("ИТОГ03"), cds::Value(before - after));
+            const double depreciationBefore = RowField(QStringLiteral("_SUMAMB_")).toDouble();
+            SetValue(QStringLiteral("Изменение_стоимости"), cds::Value(after - before));
+            SetValue(QStringLiteral("Изменение_амортизации"), cds::Value(depreciation - depreciationBefore));
+            AddValue(QStringLiteral("ИТОГ01"), cds::Value(after));
+            AddValue(QStringLiteral("ИТОГ03"), cds::Value(after - before));
             AddValue(QStringLiteral("ИТОГ02"), cds::Value(depreciation));
-            AddValue(QStringLiteral("ИТОГ04"), cds::Value(depreciation - RowField(QStringLiteral("_SUMAMB_")).toDouble()));
+            AddValue(QStringLiteral("ИТОГ04"), cds::Value(depreciation - depreciationBefore));
             Output(QStringLiteral("Таблица"));
         }
     }
     Output(QStringLiteral("Подвал"));
+}
+
+void TDocumentPrinting::FillAssetOperationTitle()
+{
+    // A modernisation's rows keep the cost before it in _SUM_: the operation is the sum added.
+    double sum = JournalField(QStringLiteral("_DOCSUM_")).toDouble();
+    if (Document->Kind == QStringLiteral("МОДЕРНИЗАЦИЯ_ОС")) {
+        sum = 0;
+        if (HasRows()) {
+            cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
+            for (rows->First(); !rows->Eof(); rows->Next())
+                sum += RowField(QStringLiteral("_SUMMOD_")).toDouble();
+        }
+    }
+    SetValue(QStringLiteral("СуммаДокумента"), cds::Value(sum));
+    Output(QStringLiteral("Заголовок"));
 }

@@ -126,15 +126,23 @@ void TAnalitFrame::SetDataSource(TDnDataSet* dataSet, const QString& accountFiel
     ctAccountFrame->SetDataSource(dataSet, accountField);
     if (!dataSet)
         return;
+    // Moving to a record or refreshing the set shows a record; a change of the current record's
+    // values is a change only when the frame was showing that record already.
+    auto shown = [this] {
+        if (FUpdating)
+            return;
+        AccountChanged(true);
+        RefreshAnalitTexts();
+    };
     auto changed = [this] {
         if (FUpdating)
             return;
-        AccountChanged();
+        AccountChanged(FDataSet->ctClientDataSet1->RecNo() != FShownRecNo);
         RefreshAnalitTexts();
     };
-    connect(dataSet->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, changed);
+    connect(dataSet->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, shown);
     connect(dataSet->ctClientDataSet1, &cds::ClientDataSet::RecordChanged, this, changed);
-    connect(dataSet->ctClientDataSet1, &cds::ClientDataSet::DataSetChanged, this, changed);
+    connect(dataSet->ctClientDataSet1, &cds::ClientDataSet::DataSetChanged, this, shown);
 }
 
 TDnDataSet* TAnalitFrame::DataSet() const
@@ -412,13 +420,23 @@ void TAnalitFrame::SetAllowGroups(bool allow)
 // ---------------------------------------------------------------------------------------------
 // The account changes
 
-void TAnalitFrame::AccountChanged()
+void TAnalitFrame::AccountChanged(bool shownOnly)
 {
     if (!FDataSet || !Account || !ctAccountFrame->Reference)
         return;
+    FShownRecNo = FDataSet->ctClientDataSet1->RecNo();
     const int newId = ctAccountFrame->FieldValue();
     if (newId == AccountID)
         return;
+    // A stored record merely shown is not changed by showing it: its analytics stay what was written
+    // (a fill's КОСГУ article is not replaced by the account group's default).
+    if (shownOnly && FDataSet->ctClientDataSet1->State() == cds::DataSetState::Browse) {
+        AccountID = newId;
+        Account->CreateSubcontoReferences(AccountID, FOwnerName);
+        UpdateAnalitControls();
+        RefreshAnalitTexts();
+        return;
+    }
     if (KeepAnalitsOnce)
         KeepAnalitsOnce = false;
     else if (!(AppConsole() && AppConsole()->SyncChoiceFrames))

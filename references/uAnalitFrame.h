@@ -82,8 +82,10 @@ public:
     void GetCounterpartyAndContract(int& kagId, int& contractId, int& accountId);
     void StoreAnalits(TAccount* account, bool clearAll, bool keepKOSGU);
     void UpdateAnalitControls();
-    // The account column changed: analytics that no longer fit are cleared, the fills run.
-    void AccountChanged();
+    // The account column changed: analytics that no longer fit are cleared, the fills run. A record
+    // that the frame is only shown (the cursor moved to it, the set was refreshed) and that nobody
+    // edits keeps what it holds: the frame then only takes its account.
+    void AccountChanged(bool shownOnly = false);
     void ClearChangedAnalits(int oldAccountId, int newAccountId);
     void ClearMismatchedOwnerAnalits();
     int AnalitOwnerId(int level);
@@ -118,4 +120,5 @@ private:
     QStringList FAnalitFields;
     QString FOwnerName;
     bool FUpdating = false;
+    int FShownRecNo = -1;   // the record whose account the frame took last (0: one being inserted)
 };

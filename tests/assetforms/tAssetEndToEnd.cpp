@@ -242,13 +242,15 @@ void AnAssetsYear(AssetEndToEnd<Dbf>& t)
             f->ctDBCheckBoxIsInExpl->click();
             EXPECT_EQ(DataLayer::ValueText(rows->GetFieldValue(QStringLiteral("_CONDITION_"))).trimmed(), QStringLiteral("1"));
         }
-        // One act per asset.
+        // One act per asset, with the row's depreciation, residual value and cost.
         ASSERT_GT(finish(f, {QStringLiteral("01.01>08.04:120000.00:P:Принятие к учету"), QStringLiteral("01.01>08.04:3000.00:P:Принятие к учету")},
                          QStringLiteral("АКТ_ПРИЕМА"),
                          {QStringLiteral("АКТ № ЖП-1 от 10.01.2024"), QStringLiteral("Объект|Станок ") + codeA,
-                          QStringLiteral("Счет|01.01"), QStringLiteral("|5 лет|Линейный|1.67"),
+                          QStringLiteral("Счет|01.01"), QStringLiteral("Сумма начисленной амортизации|0.00|Остаточная стоимость|120000.00"),
+                          QStringLiteral("|5 лет|Линейный|1.67"), QStringLiteral("Первоначальная стоимость, руб.|120000.00"),
                           QStringLiteral("АКТ № ЖП-1 от 10.01.2024"), QStringLiteral("Объект|Станок ") + codeB,
-                          QStringLiteral("Счет|01.01"), QStringLiteral("|1 год|Линейный|8.33")}),
+                          QStringLiteral("Счет|01.01"), QStringLiteral("Сумма начисленной амортизации|0.00|Остаточная стоимость|3000.00"),
+                          QStringLiteral("|1 год|Линейный|8.33"), QStringLiteral("Первоначальная стоимость, руб.|3000.00")}),
                   0);
         cardA = t.CardOf(entity, assetA);
         cardB = t.CardOf(entity, assetB);
@@ -283,8 +285,10 @@ void AnAssetsYear(AssetEndToEnd<Dbf>& t)
         // No entry: the asset stays on its account.
         ASSERT_GT(finish(f, {}, QStringLiteral("ОС-2"),
                          {QStringLiteral("НАКЛАДНАЯ № ЖВ-1 от 31.01.2024"),
-                          // the date put into service as the spreadsheet keeps it (10.01.2024)
-                          QStringLiteral("1.00|Станок %1|1.00||120000.00|0.00|45301.00").arg(codeA)}),
+                          // the row's account; the date put into service as the spreadsheet keeps it (10.01.2024)
+                          QStringLiteral("1.00|Станок %1|1.00|01.01|120000.00|0.00|45301.00").arg(codeA),
+                          // the totals of the rows, on the back of the form
+                          QStringLiteral("Оборотная сторона формы № ОС-2"), QStringLiteral("|Итого|||120000.00|0.00")}),
                   0);
         expectCard(cardA, cardLine("1", office, 120000, 0, 120000, 60));
         expectCard(cardB, cardLine("1", shop, 3000, 0, 3000, 12));
@@ -352,8 +356,8 @@ void AnAssetsYear(AssetEndToEnd<Dbf>& t)
                          {QStringLiteral("ОПЕРАЦИЯ С ОСНОВНЫМИ СРЕДСТВАМИ № ЖМ-3 от 15.03.2024"),
                           QStringLiteral("Хозяйственная операция|МОДЕРНИЗАЦИЯ_ОС"), QStringLiteral("Подразделение|Контора %1").arg(run),
                           QStringLiteral("МОЛ|Зайцева"),
-                          // the rows' sum: the cost the asset had before
-                          QStringLiteral("Сумма документа|120000.00")}),
+                          // the sum of the modernisation, not the cost the asset had before
+                          QStringLiteral("Сумма документа|6000.00"), QStringLiteral("Сумма прописью|Шесть тысяч рублей 00 копеек")}),
                   0);
         expectCard(cardA, cardLine("1", office, 126000, 2000, 124000, 59));
     }
@@ -377,8 +381,9 @@ void AnAssetsYear(AssetEndToEnd<Dbf>& t)
         ASSERT_GT(finish(f, {QStringLiteral("01.01>83.01:12600.00:P:Дооценка стоимости"), QStringLiteral("83.01>02.01:200.00:P:Дооценка амортизации")},
                          QStringLiteral("ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ"),
                          {QStringLiteral("ВЕДОМОСТЬ № ЖР-3"), QStringLiteral("переоценки основных средств по состоянию на 01 апреля 2024"),
-                          QStringLiteral("1.00|Станок %1|138600.00|2200.00|1.10|126000.00|2000.00").arg(codeA),
-                          QStringLiteral("|Итого|138600.00|2200.00|||200.00|12600.00")}),
+                          // before, the coefficient, after, the changes
+                          QStringLiteral("1.00|Станок %1|126000.00|2000.00|1.10|138600.00|2200.00|12600.00|200.00").arg(codeA),
+                          QStringLiteral("|Итого||||138600.00|2200.00|12600.00|200.00")}),
                   0);
         expectCard(cardA, cardLine("1", office, 138600, 2200, 136400, 58));
     }
@@ -393,7 +398,8 @@ void AnAssetsYear(AssetEndToEnd<Dbf>& t)
         ASSERT_GT(finish(f, {QStringLiteral("02.01>01.01:2200.00:P:Списание амортизации"), QStringLiteral("91.02>01.01:136400.00:P:Остаточная стоимость")},
                          QStringLiteral("АКТ_СПИСАНИЯ_ОС"),
                          {QStringLiteral("АКТ № ЖС-6 от 30.06.2024"), QStringLiteral("Счет дебета|||Счет кредита||01.01"),
-                          QStringLiteral("1.00|Станок %1||01.01||5 мес.|138600.00|2200.00").arg(codeA)}),
+                          QStringLiteral("1.00|Станок %1||01.01||5 мес.|138600.00|2200.00").arg(codeA),
+                          QStringLiteral("|Итого|||||138600.00|2200.00")}),
                   0);
         expectCard(cardA, cardLine("5", office, 138600, 2200, 0, 58));
     }

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QFile>
@@ -1000,6 +1001,112 @@ void BudgetArticlesOfTheFills(AssetForm<Dbf>& t)
         doc->Rows->CancelUpdates();
     }
 }
+
+// Budget accounting: the articles a fill puts on the rows stay when the form shows the rows one after
+// another on the row page (the account frames bind to each row in turn and must not write the account
+// groups' articles over what the fill chose).
+template <bool Dbf>
+void FilledArticlesStayWhenTheRowsAreShown(AssetForm<Dbf>& t)
+{
+    auto& host = t.Host();
+    TBudgetMode budget(host);
+    ASSERT_TRUE(budget.Ok);
+    const int entity = t.RunEntity(QStringLiteral("ОСП"));
+    // Two asset accounts of one group (105.36: debit 340, credit 440), so that each row shown binds the
+    // frames to another account.
+    const int group = host.BudgetAccount(QStringLiteral("105.36")), budgetStock = host.BudgetAccount(QStringLiteral("105.36.1")),
+              stock = host.BudgetAccount(QStringLiteral("105.36.2"));
+    const int payable = host.BudgetAccount(QStringLiteral("302.34.2"));
+    const int code = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    for (int id : {group, budgetStock, stock, payable, code})
+        ASSERT_GT(id, 0);
+    const int place = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Склад")}});
+    const int person = host.AddRow(QStringLiteral("СПРАВОЧНИК.МОЛ_В_ПОДР_НФА"), {{QStringLiteral("DESCR_"), QStringLiteral("Орлов")}});
+    for (const auto& [c, account] : {std::pair{"П-1", stock}, std::pair{"П-2", budgetStock}}) {
+        const int asset = t.Asset(QStringLiteral("%1-%2").arg(QString::fromUtf8(c)).arg(entity), "1", "1", payable);
+        t.Card(entity, asset, account, QDate(2023, 3, 10),
+               {{QStringLiteral("SUMBS_"), 1200.0}, {QStringLiteral("SROKPI_"), 12}, {QStringLiteral("IDKBK_"), code},
+                {QStringLiteral("IFIN_"), QStringLiteral("ВБ")}, {QStringLiteral("IDSCLAD_"), place}, {QStringLiteral("IDMOL_"), person}});
+    }
+    const QStringList keys{QStringLiteral("_IDACCBS_"), QStringLiteral("_IDANL1BS_"), QStringLiteral("_IDANL2BS_"),
+                           QStringLiteral("_IDACCDS_"), QStringLiteral("_IDANL1DS_"), QStringLiteral("_IDANL2DS_"),
+                           QStringLiteral("_IDACCKS_"), QStringLiteral("_IDANL2KS_")};
+    struct TCase
+    {
+        const char* Kind;
+        QVariantMap Operation;
+    };
+    const TCase cases[] = {
+        {"АМОРТИЗАЦИЯ_ОС", {}},   // both sides the depreciation account's credit article (734), not 105.36's
+        {"ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС", {{QStringLiteral("IDACCFBS_"), group}}},   // the movement's asset side is a debit side
+        {"СПИСАНИЕ_ОС", {{QStringLiteral("IDACCFBS_"), group}, {QStringLiteral("IDANL2BS_"), host.BudgetArticle(QStringLiteral("221"))}}},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const QString kind = QString::fromUtf8(c.Kind);
+        const int operation = c.Operation.isEmpty() ? 0 : t.Operation(kind, c.Operation);
+        QPointer<TD0102DocForm> form = t.Form(kind, entity, QDate(2024, 6, 30), QStringLiteral("П-%1").arg(++n), operation);
+        ASSERT_TRUE(form);
+        SetValue(form->Document->JournalRecord, "_IFIN_", cds::Value(QStringLiteral("ВБ")));
+        SetValue(form->Document->Header, "_IDSCLAD_", cds::Value(place));
+        SetValue(form->Document->Header, "_IDMOL_", cds::Value(person));
+        if (operation)
+            form->HOperChanged(true);
+        t.Fill(form);
+        TDnDataSet* rows = form->Document->Rows;
+        ASSERT_EQ(rows->RecordCount(), 2);
+        const QStringList filled = t.RowsText(rows, keys);
+        if (kind == QStringLiteral("АМОРТИЗАЦИЯ_ОС")) {
+            const int article = host.BudgetArticle(QStringLiteral("734"));
+            for (const QString& row : filled)
+                EXPECT_EQ(row.section(QLatin1Char('|'), 2, 2), QStringLiteral("%1.00").arg(article)) << row.toStdString();
+        }
+        // Every row shown on the row page as the user goes through them, then the table again.
+        rows->First();
+        QCoreApplication::processEvents();
+        form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+        form->ApplicationEvents1Idle();
+        for (int i = 1; i < 2; ++i) {
+            form->cmdCustomNextExecute();
+            QCoreApplication::processEvents();
+            form->ApplicationEvents1Idle();
+        }
+        form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+        form->ApplicationEvents1Idle();
+        EXPECT_EQ(t.RowsText(rows, keys), filled);
+        EXPECT_EQ(rows->ctClientDataSet1->State(), cds::DataSetState::Browse);
+        rows->CancelUpdates();
+        delete form.data();
+    }
+}
+
+// Revaluation: the header's account of the assets revalued stays the operation's account or one under
+// it; none, or one elsewhere in the chart, becomes the operation's.
+template <bool Dbf>
+void RevaluationAccountStaysUnderTheOperations(AssetForm<Dbf>& t)
+{
+    const int entity = t.RunEntity(QStringLiteral("ОСХ"));
+    const int fixed = t.Fixed(), sub = AccountIdByCode(QStringLiteral(" 01.01")), cost = AccountIdByCode(QStringLiteral(" 20"));
+    for (int id : {fixed, sub, cost})
+        ASSERT_GT(id, 0);
+    const int operation = t.Operation(QStringLiteral("ПЕРЕОЦЕНКА_ОС"), {{QStringLiteral("IDACCFBS_"), fixed}});
+    QPointer<TD0102DocForm> form = t.Form(QStringLiteral("ПЕРЕОЦЕНКА_ОС"), entity, QDate(2024, 12, 31), QStringLiteral("Х-1"), operation);
+    ASSERT_TRUE(form);
+    form->HOperChanged(true);
+    TDnDataSet* header = form->Document->Header;
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCOP_"))), fixed);
+    const struct
+    {
+        int Typed, Kept;
+    } cases[] = {{sub, sub}, {cost, fixed}, {0, fixed}, {fixed, fixed}};
+    for (const auto& c : cases) {
+        SetValue(header, "_IDACCOP_", cds::Value(c.Typed));
+        form->ApplyKindLayout();
+        EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCOP_"))), c.Kept) << c.Typed;
+    }
+    delete form.data();
+}
 }  // namespace
 
 TEST_F(AssetFormFb, PagesAndPanelsOfTheSevenKinds) { PagesAndPanelsOfTheSevenKinds(*this); }
@@ -1034,3 +1141,7 @@ TEST_F(AssetFormDbf, BudgetCostAccountOnAcceptance) { BudgetCostAccountOnAccepta
 TEST_F(AssetFormFb, SynchronisationWithTheHeader) { SynchronisationWithTheHeader(*this); }
 TEST_F(AssetFormFb, BudgetArticlesOfTheFills) { BudgetArticlesOfTheFills(*this); }
 TEST_F(AssetFormDbf, BudgetArticlesOfTheFills) { BudgetArticlesOfTheFills(*this); }
+TEST_F(AssetFormFb, FilledArticlesStayWhenTheRowsAreShown) { FilledArticlesStayWhenTheRowsAreShown(*this); }
+TEST_F(AssetFormDbf, FilledArticlesStayWhenTheRowsAreShown) { FilledArticlesStayWhenTheRowsAreShown(*this); }
+TEST_F(AssetFormFb, RevaluationAccountStaysUnderTheOperations) { RevaluationAccountStaysUnderTheOperations(*this); }
+TEST_F(AssetFormDbf, RevaluationAccountStaysUnderTheOperations) { RevaluationAccountStaysUnderTheOperations(*this); }

@@ -56,16 +56,19 @@ using AssetFormsDbf = AssetForms<true>;
         const QStringList first = printed.Row(printed.FindRow(QStringLiteral("|Здание|")));                           \
         ASSERT_FALSE(first.isEmpty()) << text.toStdString();                                                           \
         EXPECT_EQ(first.value(0), QStringLiteral("1"));                                                                \
-        EXPECT_EQ(first.value(2), QStringLiteral("1000.00"));                                                          \
+        /* before (_SUM_, _SUMAMB_), the coefficient, after (_SUMBS_, _SUMAM_), the changes */                        \
+        EXPECT_EQ(first.mid(2, 2), (QStringList{QStringLiteral("1200.00"), QStringLiteral("80.00")}));                 \
         EXPECT_DOUBLE_EQ(first.value(4).replace(u',', u'.').toDouble(), 1.2);                                          \
+        EXPECT_EQ(first.mid(5), (QStringList{QStringLiteral("1000.00"), QStringLiteral("100.00"), QStringLiteral("-200.00"), \
+                                             QStringLiteral("20.00")}));                                                \
         EXPECT_EQ(printed.FindRow(QStringLiteral("|Гараж|")), 0) << text.toStdString();                                \
         const QStringList third = printed.Row(printed.FindRow(QStringLiteral("|Склад|")));                            \
         EXPECT_EQ(third.value(0), QStringLiteral("2"));                                                                \
         EXPECT_NEAR(third.value(4).replace(u',', u'.').toDouble(), 0.8, 1e-9);                                          \
-        EXPECT_TRUE(text.contains(QStringLiteral("|Итого|1300.00|130.00|||26.00|-140.00"))) << text.toStdString();     \
+        EXPECT_TRUE(text.contains(QStringLiteral("|Итого||||1300.00|130.00|-140.00|26.00"))) << text.toStdString();   \
         const QStringList xls = XlsRows(*printed.Book, Out(), QStringLiteral("revaluation"));                         \
         if (!xls.isEmpty())                                                                                            \
-            EXPECT_TRUE(xls.join('\n').contains(QStringLiteral("|Итого|1300.00|130.00|||26.00|-140.00")))              \
+            EXPECT_TRUE(xls.join('\n').contains(QStringLiteral("|Итого||||1300.00|130.00|-140.00|26.00")))            \
                 << xls.join('\n').toStdString();                                                                       \
         const QString pdf = RenderPdf(*printed.Book, Out(), QStringLiteral("revaluation"));                           \
         const QString pdfText = PdfText(pdf);                                                                          \
@@ -81,7 +84,8 @@ using AssetFormsDbf = AssetForms<true>;
             auto doc = NewDocument(QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС"), QDate(2024, 8, 1), QStringLiteral("510"), EntityId); \
             for (int n = 1; n <= rows; ++n)                                                                            \
                 Row(*doc, n, {{"_NOMNAME_", Value(QStringLiteral("Объект %1").arg(n))}, {"_COL_", Value(1.0)},         \
-                              {"_SUMBS_", Value(100.0)}});                                                             \
+                              {"_SUMBS_", Value(100.0)}, {"_SUMAM_", Value(10.0 * n)},                                 \
+                              {"_IDACCBS_", Value(AccountId(QStringLiteral("01")))}});                                  \
             const int id = Write(*doc);                                                                                \
             Choice = QStringLiteral("ОС-2");                                                                           \
             TPrinted printed = Print(id, QStringLiteral("ВНУТРЕННЕЕ_ПЕРЕМЕЩЕНИЕ_ОС"));                                 \
@@ -92,7 +96,11 @@ using AssetFormsDbf = AssetForms<true>;
             EXPECT_EQ(back - head - 1, std::max(rows, 9)) << rows << printed.Text().toStdString();                     \
             const int second = back + 1;                                                                               \
             EXPECT_TRUE(printed.Row(second).join('|').startsWith(QStringLiteral("№|Наименование объекта|")));          \
-            EXPECT_TRUE(printed.Row(second + 2).join('|').contains(QStringLiteral("Итого")));                          \
+            /* each row its account; the totals are the rows' */                                                     \
+            if (rows)                                                                                                  \
+                EXPECT_NE(printed.FindRow(QStringLiteral("|Объект 1|1|01|100.00|10.00")), 0) << printed.Text().toStdString(); \
+            EXPECT_EQ(printed.Row(second + 2).join('|'),                                                               \
+                      QStringLiteral("|Итого|||%1|%2").arg(100.0 * rows, 0, 'f', 2).arg(5.0 * rows * (rows + 1), 0, 'f', 2)); \
             EXPECT_EQ(uSheetPrint::TSheetPrinter(*printed.Book, 1).PageCount(), 2) << rows;                            \
         }                                                                                                              \
     }                                                                                                                  \
@@ -144,8 +152,9 @@ using AssetFormsDbf = AssetForms<true>;
     {                                                                                                                  \
         auto doc = NewDocument(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), QDate(2024, 8, 5), QStringLiteral("530"), EntityId); \
         Row(*doc, 1, {{"_NOMNAME_", Value(QStringLiteral("Стол"))}, {"_IDNOM_", Value(Asset(QStringLiteral("Стол"), "2", 0))}, \
-                      {"_COL_", Value(2.0)}, {"_SUMBS_", Value(100.0)}});                                              \
-        Row(*doc, 2, {{"_NOMNAME_", Value(QStringLiteral("Шкаф"))}, {"_COL_", Value(1.0)}, {"_SUMBS_", Value(300.0)}}); \
+                      {"_COL_", Value(2.0)}, {"_SUMBS_", Value(100.0)}, {"_SUMAM_", Value(100.0)}});                    \
+        Row(*doc, 2, {{"_NOMNAME_", Value(QStringLiteral("Шкаф"))}, {"_COL_", Value(1.0)}, {"_SUMBS_", Value(300.0)},   \
+                      {"_SUMAM_", Value(30.0)}, {"_SUMOS_", Value(270.0)}});                                           \
         const int id = Write(*doc);                                                                                    \
         Choice = QStringLiteral("АКТ_ПРИЕМА_ГРУППОВОЙ");                                                               \
         TPrinted printed = Print(id, QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"));                                           \
@@ -155,6 +164,9 @@ using AssetFormsDbf = AssetForms<true>;
         EXPECT_TRUE(printed.Row(printed.FindRow(QStringLiteral("|Стол||||"))).join('|').contains(QStringLiteral("100% при вводе в экспл."))) \
             << text.toStdString();                                                                                     \
         EXPECT_TRUE(printed.Row(printed.FindRow(QStringLiteral("|Шкаф||||"))).join('|').contains(QStringLiteral("Не начислять"))); \
+        /* an accepted asset's state is its row's; the totals are the rows' */                                       \
+        EXPECT_NE(printed.FindRow(QStringLiteral("|Шкаф||||30.00|270.00")), 0) << text.toStdString();                  \
+        EXPECT_NE(printed.FindRow(QStringLiteral("|Итого||||130.00|270.00")), 0) << text.toStdString();                \
         /* the first table and its blank lines take page 1 with its footer; the second table page 2 */               \
         const int footer = printed.FindRow(QStringLiteral("Сдал|________||Принял"));                                   \
         const int shkaf = printed.FindRow(QStringLiteral("|Шкаф|1|300.00"));                                           \
@@ -189,6 +201,7 @@ using AssetFormsDbf = AssetForms<true>;
         EXPECT_TRUE(text.contains(QStringLiteral("Счет дебета||20|Счет кредита||01"))) << text.toStdString();          \
         EXPECT_NE(printed.FindRow(QStringLiteral("1|Станок|20|01||3 года 11 мес.|1000.00|400.00")), 0) << text.toStdString(); \
         EXPECT_NE(printed.FindRow(QStringLiteral("2|Стул|20|01||6 мес.|50.00|0.00")), 0) << text.toStdString();        \
+        EXPECT_NE(printed.FindRow(QStringLiteral("|Итого|||||1050.00|400.00")), 0) << text.toStdString();             \
         EXPECT_NE(printed.FindRow(QStringLiteral("Заключение комиссии")), 0);                                          \
     }
 
