@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -555,6 +556,16 @@ void Statement(BankEndToEnd<Dbf>& t, bool budget)
             t.Accounts(rows, r.Bank, r.Counter);
             Type(form, "ctDBEditEltSum", QString::fromLatin1(r.Sum));
         }
+        // Moving between rows re-applies each row's sub-operation (the КОСГУ sides of the row's
+        // frames follow its direction) once the move has settled.
+        form->cmdCustomPriorExecute();
+        QTest::qWait(120);
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDPOPER_"))), incoming);
+        EXPECT_EQ(form->ctAnalitFrameEltKS->KOSGUSide, QStringLiteral("0"));
+        form->cmdCustomNextExecute();
+        QTest::qWait(120);
+        EXPECT_EQ(RefIdOf(rows->GetFieldValue(QStringLiteral("_IDPOPER_"))), outgoing);
+        EXPECT_EQ(form->ctAnalitFrameEltKS->KOSGUSide, QStringLiteral("1"));
         form->ctPageControl->setCurrentIndex(form->GridPageIndex);
         form->ApplicationEvents1Idle();
         form->cmdCheckSumInDocumentExecute();
