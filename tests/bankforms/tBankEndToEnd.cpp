@@ -28,6 +28,8 @@
 #include "references/uRefChoiceFrame.h"
 #include "settlements/uRegisterKAG.h"
 #include "settlements/uRegisterKAGForm.h"
+#include "settlements/uRegisterKAGSverka.h"
+#include "settlements/uRegisterKAGSverkaForm.h"
 #include "workbook/uTableEditorForm.h"
 
 #include <QAction>
@@ -598,13 +600,14 @@ TEST_F(BankEndToEndFb, ABudgetStatementIsTypedPostedByRowPrintedAndUnposted) { S
 TEST_F(BankEndToEndDbf, ABudgetStatementIsTypedPostedByRowPrintedAndUnposted) { Statement(*this, true); }
 
 // What the organisation owes a supplier under two contracts, posted; a statement row paying the
-// supplier opens the register of settlements ("Расчеты"), the amounts to pay are typed there and
+// supplier opens the reconciliation act ("Акт сверки") and the register of settlements ("Расчеты"), the amounts to pay are typed there and
 // "В документ" sends them back: the row takes the first settlement and a row like it is added for
 // the second, each with its contract; written, the statement posts one entry per row.
 template <bool Dbf>
 void StatementFromSettlements(BankEndToEnd<Dbf>& t)
 {
     TRegisterKAGForm::Register();
+    TRegisterKAGSverkaForm::Register();
     static int serial = 0;
     const QString n = QString::number(++serial) + (Dbf ? QStringLiteral("д") : QStringLiteral("ф"));
     int supplierAccount = 0;
@@ -645,6 +648,7 @@ void StatementFromSettlements(BankEndToEnd<Dbf>& t)
                                          {{QStringLiteral("OWNER_"), operation}, {QStringLiteral("DESCR_"), QStringLiteral("Оплата поставщику")},
                                           {QStringLiteral("ISCREDIT_"), QStringLiteral("1")}});
     const TSide bank = t.BankSide(own);
+    const QWidgetList before = QApplication::topLevelWidgets();
     const int id = TypeAndWrite<TD0701DocForm>(t, QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА"), QStringLiteral("ВР-") + n, operation,
                                                [&](TD0701DocForm* form) {
         SetValue(form->Document->Header, "_IDLS_", cds::Value(own));
@@ -659,6 +663,24 @@ void StatementFromSettlements(BankEndToEnd<Dbf>& t)
         form->ctRefChoiceFrameKAG->TakeFoundElement(supplier);
         t.Accounts(rows, bank, {QStringLiteral("60.01"), {supplier}});
         Type(form, "ctDBEditEltSum", QStringLiteral("750.50"));
+        // "Акт сверки" from the row: the act of the supplier's account from the start of the year
+        // lists both deliveries.
+        form->cmdRegisterKAGSverkaExecute();
+        QApplication::processEvents();
+        QPointer<TRegisterKAGSverkaForm> act = LastOf<TRegisterKAGSverkaForm>(before);
+        ASSERT_TRUE(act && act->Act) << "the reconciliation act did not open";
+        QApplication::processEvents();
+        EXPECT_EQ(act->objectName(), form->objectName() + QStringLiteral("_REGISTER_KAGSVERKA"));
+        EXPECT_EQ(act->Act->IdKag, supplier);
+        EXPECT_EQ(Code(act->Act->IdAcc), QStringLiteral("60.01"));
+        EXPECT_EQ(act->Act->BDate, QDate(2024, 1, 1));
+        QStringList lines;
+        for (const TActLine& l : act->Act->Lines)
+            if (l.TypeRec == QLatin1Char('1'))
+                lines << QStringLiteral("%1:%2").arg(l.IdDoc).arg(MoneyToDouble(l.SumCt), 0, 'f', 2);
+        EXPECT_EQ(lines.join(QLatin1Char(' ')).toStdString(),
+                  QStringLiteral("%1:500.00 %1:250.50").arg(receiptId).toStdString());
+        delete act.data();
         form->ctPageControl->setCurrentIndex(form->GridPageIndex);
         form->ApplicationEvents1Idle();
         form->cmdRegisterKAGExecute();
