@@ -599,6 +599,48 @@ TEST_F(BankEndToEndDbf, AStatementIsTypedPostedByRowPrintedAndUnposted) { Statem
 TEST_F(BankEndToEndFb, ABudgetStatementIsTypedPostedByRowPrintedAndUnposted) { Statement(*this, true); }
 TEST_F(BankEndToEndDbf, ABudgetStatementIsTypedPostedByRowPrintedAndUnposted) { Statement(*this, true); }
 
+// A delivery from the supplier, its rows under the contracts given, written and posted from the
+// journal (41.01 > 60.01 by counterparty and contract per row); the journal record's id (0 with a
+// failure).
+template <bool Dbf>
+int PostedDelivery(BankEndToEnd<Dbf>& t, const QString& n, int supplier, const QList<QPair<int, double>>& rows)
+{
+    const int delivery = t.Host().AddRowEntryOperation(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), QStringLiteral("Поставка ") + n,
+                                                       QStringLiteral("ДОК.СУМ."));
+    auto receipt = NewDocument(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), QDate(2024, 5, 2), QStringLiteral("Н-") + n, t.Entity);
+    if (!receipt->Loaded) {
+        ADD_FAILURE() << "the delivery did not load";
+        return 0;
+    }
+    double total = 0;
+    for (const auto& r : rows)
+        total += r.second;
+    SetValue(receipt->JournalRecord, "_IDHOPER_", cds::Value(delivery));
+    SetValue(receipt->JournalRecord, "_IDKAG_", cds::Value(supplier));
+    SetValue(receipt->JournalRecord, "_DOCSUM_", cds::Value(total));
+    SetValue(receipt->Header, "_IDKAG_", cds::Value(supplier));
+    SetValue(receipt->Header, "_IDSCLAD_", cds::Value(t.Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("С-") + n,
+                                                                QStringLiteral("Склад ") + n)));
+    // The header names the supplier's account and the first contract (what a payment order takes).
+    SetSide(receipt->Header, "KS", {QStringLiteral("60.01"), {supplier, rows.value(0).first}});
+    SetValue(receipt->Header, "_IDDOG_", cds::Value(rows.value(0).first));
+    int npp = 0;
+    for (const auto& [contract, sum] : rows) {
+        AddRow(*receipt, ++npp, sum, 1, 0);
+        SetSide(receipt->Rows, "BS", {QStringLiteral("41.01"), {}});
+        SetSide(receipt->Rows, "KS", {QStringLiteral("60.01"), {supplier, contract}});
+    }
+    if (!receipt->ApplyDocument()) {
+        ADD_FAILURE() << "the delivery was not written";
+        return 0;
+    }
+    const int id = RefIdOf(receipt->JournalRecord->GetFieldValue(QStringLiteral("_ID_")));
+    receipt.reset();
+    PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
+    EXPECT_EQ(EntriesOf(id).size(), rows.size()) << EntriesOf(id).join(QLatin1Char('\n')).toStdString();
+    return id;
+}
+
 // What the organisation owes a supplier under two contracts, posted; a statement row paying the
 // supplier opens the reconciliation act ("Акт сверки") and the register of settlements ("Расчеты"), the amounts to pay are typed there and
 // "В документ" sends them back: the row takes the first settlement and a row like it is added for
@@ -618,27 +660,8 @@ void StatementFromSettlements(BankEndToEnd<Dbf>& t)
     const int second = t.Element(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("Д2-%1").arg(supplier), QStringLiteral("Договор 2"),
                                  {{QStringLiteral("IDKAG_"), supplier}, {QStringLiteral("IDURL_"), t.Entity}});
     // Two deliveries under the two contracts, posted: the debts to pay.
-    const int delivery = t.Host().AddRowEntryOperation(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), QStringLiteral("Поставка ") + n,
-                                                       QStringLiteral("ДОК.СУМ."));
-    auto receipt = NewDocument(QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), QDate(2024, 5, 2), QStringLiteral("Н-") + n, t.Entity);
-    ASSERT_TRUE(receipt->Loaded);
-    SetValue(receipt->JournalRecord, "_IDHOPER_", cds::Value(delivery));
-    SetValue(receipt->JournalRecord, "_IDKAG_", cds::Value(supplier));
-    SetValue(receipt->JournalRecord, "_DOCSUM_", cds::Value(750.5));
-    SetValue(receipt->Header, "_IDKAG_", cds::Value(supplier));
-    SetValue(receipt->Header, "_IDSCLAD_", cds::Value(t.Element(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("С-") + n,
-                                                                QStringLiteral("Склад ") + n)));
-    int npp = 0;
-    for (auto [contract, sum] : {std::pair{first, 500.0}, std::pair{second, 250.5}}) {
-        AddRow(*receipt, ++npp, sum, 1, 0);
-        SetSide(receipt->Rows, "BS", {QStringLiteral("41.01"), {}});
-        SetSide(receipt->Rows, "KS", {QStringLiteral("60.01"), {supplier, contract}});
-    }
-    ASSERT_TRUE(receipt->ApplyDocument());
-    const int receiptId = RefIdOf(receipt->JournalRecord->GetFieldValue(QStringLiteral("_ID_")));
-    receipt.reset();
-    PostFromJournal(receiptId, {IDYES}, {QStringLiteral("Провести документ?")});
-    ASSERT_EQ(EntriesOf(receiptId).size(), 2) << EntriesOf(receiptId).join(QLatin1Char('\n')).toStdString();
+    const int receiptId = PostedDelivery(t, n, supplier, {{first, 500.0}, {second, 250.5}});
+    ASSERT_GT(receiptId, 0);
 
     const QString name = QStringLiteral("Оплата по договорам ") + n;
     // The rows show both accounts: the register fills the counter account.
@@ -737,5 +760,60 @@ void StatementFromSettlements(BankEndToEnd<Dbf>& t)
 }
 TEST_F(BankEndToEndFb, AStatementRowTakesSeveralSettlementsFromTheRegister) { StatementFromSettlements(*this); }
 TEST_F(BankEndToEndDbf, AStatementRowTakesSeveralSettlementsFromTheRegister) { StatementFromSettlements(*this); }
+
+// A payment order's delivery document ("Док.поставки"): one of another counterparty is refused and
+// its link removed, the sum untouched; the recipient's own delivery gives the order its contract,
+// its counter account with the analytics and the sum.
+template <bool Dbf>
+void OrderDeliveryDocument(BankEndToEnd<Dbf>& t)
+{
+    static int serial = 0;
+    const QString n = QStringLiteral("о") + QString::number(++serial) + (Dbf ? QStringLiteral("д") : QStringLiteral("ф"));
+    int supplierAccount = 0, otherAccount = 0;
+    const int supplier = t.Party(QStringLiteral("ООО \"Поставщик накладной ") + n + QLatin1Char('"'), QStringLiteral("7700000005"),
+                                 &supplierAccount, QStringLiteral("40702810000000000005"));
+    const int other = t.Party(QStringLiteral("ООО \"Другой ") + n + QLatin1Char('"'), QStringLiteral("7700000006"), &otherAccount,
+                              QStringLiteral("40702810000000000006"));
+    const int contract = t.Contract(supplier);
+    const int receipt = PostedDelivery(t, n, supplier, {{contract, 1200.0}});
+    ASSERT_GT(receipt, 0);
+    const int operation = t.Operation(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("Оплата поставки ") + n,
+                                      {{"0", "ДОК.СУМ.", "КСчЗЧ", "СчЗЧ"}});
+    QPointer<TD0601DocForm> form = NewForm<TD0601DocForm>(t, QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), QStringLiteral("ПП-") + n, operation);
+    ASSERT_TRUE(form);
+    form->HOperChanged(true);
+    TDnDataSet* journal = form->Document->JournalRecord;
+    TDnDataSet* header = form->Document->Header;
+    auto sum = [&] { return journal->GetFieldValue(QStringLiteral("_DOCSUM_")).toDouble(); };
+    form->ctRefChoiceFrameKAG->TakeFoundElement(other);
+    form->ctRefChoiceFrameKAGExit();
+    SetValue(journal, "_IDDOCOSN_", cds::Value(receipt));
+    {
+        TScriptedMessageBoxes answers({IDOK});
+        form->DocOsnChosen();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_TRUE(answers.Asked().front().Text.endsWith(QStringLiteral("Несовпадение реквизита 'контрагент!'")))
+            << answers.Asked().front().Text.toStdString();
+    }
+    EXPECT_EQ(RefIdOf(journal->GetFieldValue(QStringLiteral("_IDDOCOSN_"))), 0);
+    EXPECT_DOUBLE_EQ(sum(), 0);
+    form->ctRefChoiceFrameKAG->TakeFoundElement(supplier);
+    form->ctRefChoiceFrameKAGExit();
+    SetValue(journal, "_IDDOCOSN_", cds::Value(receipt));
+    {
+        TScriptedMessageBoxes none;
+        form->DocOsnChosen();
+        for (const auto& a : none.Asked())
+            ADD_FAILURE() << "asked: " << a.Text.toStdString();
+    }
+    EXPECT_EQ(RefIdOf(journal->GetFieldValue(QStringLiteral("_IDDOCOSN_"))), receipt);
+    EXPECT_DOUBLE_EQ(sum(), 1200);
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDDOG_"))), contract);
+    EXPECT_EQ(Code(RefIdOf(header->GetFieldValue(QStringLiteral("_IDACCKS_")))), QStringLiteral("60.01"));
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL1KS_"))), supplier);
+    EXPECT_EQ(RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL2KS_"))), contract);
+}
+TEST_F(BankEndToEndFb, AnOrderTakesTheDeliveryDocumentOfItsRecipientOnly) { OrderDeliveryDocument(*this); }
+TEST_F(BankEndToEndDbf, AnOrderTakesTheDeliveryDocumentOfItsRecipientOnly) { OrderDeliveryDocument(*this); }
 
 }  // namespace
