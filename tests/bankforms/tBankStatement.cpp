@@ -8,6 +8,7 @@
 #include "tBankFormsFixture.h"
 
 #include "accounting/totals/uBookkeepingTotals.h"
+#include "core/references/uAccount.h"
 #include "settlements/uRegisterKAG.h"
 
 #include <QApplication>
@@ -244,3 +245,62 @@ void RowBasis(BankStatement<Dbf>& t)
 }
 TEST_F(BankStatementFb, ARowsBasisOfItsCounterpartyFillsItsEmptySums) { RowBasis(*this); }
 TEST_F(BankStatementDbf, ARowsBasisOfItsCounterpartyFillsItsEmptySums) { RowBasis(*this); }
+
+// "СФ (аванс)" from a row: an advance paid out (an outgoing sub-operation) looks for a received
+// advance invoice in the row's counter account, an advance received for an issued one; off the row
+// page nothing happens.
+template <bool Dbf>
+void RowAdvanceInvoice(BankStatement<Dbf>& t)
+{
+    const int entity = t.Entity(QStringLiteral("АВС"));
+    const int outgoing = t.SubOperation(QStringLiteral("Аванс поставщику"), true);
+    const int incoming = t.SubOperation(QStringLiteral("Аванс от покупателя"), false);
+    const QString book = QStringLiteral("СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ");
+    const int invoice = t.Host().AddRow(book, {{QStringLiteral("CODE_"), QStringLiteral("АВ-5")},
+                                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                                               {QStringLiteral("DATESF_"), QDate(2024, 6, 3)},
+                                               {QStringLiteral("ISNOSF_"), QStringLiteral("0")}});
+    ASSERT_GT(invoice, 0);
+    // 84.02 keeps the received advance invoices as its first analytic for the time of the test.
+    const int advances = AccountIdByCode(QStringLiteral(" 84.02"));
+    ASSERT_GT(advances, 0);
+    TAccountAnalyticForAWhile invoices(advances, 1, book);
+    ASSERT_TRUE(invoices.Ok);
+
+    QPointer<TD0701DocForm> form = t.template NewForm<TD0701DocForm>(QStringLiteral("БАНКОВСКАЯ_ВЫПИСКА"), entity);
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    AddRow(*form->Document, 1, 100, 0, 0);
+    SetValue(rows, "_IDPOPER_", cds::Value(outgoing));
+    form->POperChanged(true);
+    SetValue(rows, "_IDACCKS_", cds::Value(advances));
+    SetValue(rows, "_IDANL1KS_", cds::Value(invoice));
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    form->ApplicationEvents1Idle();
+    {
+        TScriptedMessageBoxes none;
+        form->cmdCheckAvSFExecute();
+        EXPECT_TRUE(none.Asked().empty()) << "off the row page";
+    }
+    form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+    form->ApplicationEvents1Idle();
+    {
+        TScriptedMessageBoxes answers({IDNO});
+        form->cmdCheckAvSFExecute();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked().front().Text, QStringLiteral("Сформировать авансовую СФ?"));
+    }
+    SetValue(rows, "_IDPOPER_", cds::Value(incoming));
+    form->POperChanged(true);
+    SetValue(rows, "_IDACCKS_", cds::Value(advances));
+    SetValue(rows, "_IDANL1KS_", cds::Value(invoice));
+    {
+        TScriptedMessageBoxes answers({IDOK});
+        form->cmdCheckAvSFExecute();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_EQ(answers.Asked().front().Text, QStringLiteral("Нет данных для формирования авансовой СФ!"))
+            << "an advance received looks for an issued invoice";
+    }
+}
+TEST_F(BankStatementFb, ARowsAdvanceInvoiceFollowsTheDirection) { RowAdvanceInvoice(*this); }
+TEST_F(BankStatementDbf, ARowsAdvanceInvoiceFollowsTheDirection) { RowAdvanceInvoice(*this); }

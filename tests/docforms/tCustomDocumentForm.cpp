@@ -1432,17 +1432,8 @@ void AdvanceInvoices(T& t)
     // An account whose first analytic is the received advance invoices, for the time of the test.
     const QString book = QStringLiteral("СПРАВОЧНИК.АВАНСОВЫЕ_СФ_ПОЛУЧЕННЫЕ");
     const int advances = t.Acc(" 84.02");
-    TDnDataSet* chart = t.Console().ChartOfAccounts()->MainDataSet;
-    ASSERT_TRUE(chart->LocateRecord(QStringLiteral("_ID_"), cds::Value(advances), false, cds::LocateDefault));
-    chart->Edit();
-    chart->SetFieldValue(QStringLiteral("_IDSC1_"), cds::Value(CatalogueIdOfKey(book)));
-    chart->Post();
-    struct TChartBack
-    {
-        TDnDataSet* Chart;
-        ~TChartBack() { Chart->ctClientDataSet1->CancelUpdates(); }
-    } chartBack{chart};
-    ASSERT_EQ(AccountSubcontoKind(advances, 1), CatalogueIdOfKey(book));
+    tDocumentFixture::TAccountAnalyticForAWhile invoiceAnalytic(advances, 1, book);
+    ASSERT_TRUE(invoiceAnalytic.Ok);
     t.Type(order, "ctDBEditDocNum", QStringLiteral("РКО-1"));
     t.Type(order, "ctDBEditDocDate", QStringLiteral("18.06.2024"));
     TDnDataSet* h = order->Document->Header;

@@ -1,6 +1,8 @@
 #include "tDocumentFixture.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
 
 #include <map>
@@ -84,6 +86,25 @@ TBudgetMode::~TBudgetMode()
 {
     TScriptedMessageBoxes none;
     EXPECT_TRUE(FHost.SetBudgetMode(false)) << FHost.Error.toStdString();
+}
+
+TAccountAnalyticForAWhile::TAccountAnalyticForAWhile(int account, int level, const QString& book)
+{
+    TReference* chart = ReferenceServices() ? ReferenceServices()->ChartOfAccounts() : nullptr;
+    if (!chart || !chart->MainDataSet ||
+        !chart->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(account), false, cds::LocateDefault))
+        return;
+    FChart = chart->MainDataSet;
+    FChart->Edit();
+    FChart->SetFieldValue(QStringLiteral("_IDSC%1_").arg(level), cds::Value(CatalogueIdOfKey(book)));
+    FChart->Post();
+    Ok = AccountSubcontoKind(account, level) == CatalogueIdOfKey(book);
+}
+
+TAccountAnalyticForAWhile::~TAccountAnalyticForAWhile()
+{
+    if (FChart)
+        FChart->ctClientDataSet1->CancelUpdates();
 }
 
 std::unique_ptr<TDocument> NewDocument(const QString& kind, const QDate& date, const QString& number, int legalEntity)

@@ -59,6 +59,21 @@ private:
     tDocumentsHost::TDocumentsHost& FHost;
 };
 
+// An account of the console's chart keeping the book as its analytic of the level for the life of
+// the object (the chart's change cancelled at the end); Ok false when the account is not in the chart.
+class TAccountAnalyticForAWhile
+{
+public:
+    TAccountAnalyticForAWhile(int account, int level, const QString& book);
+    ~TAccountAnalyticForAWhile();
+    TAccountAnalyticForAWhile(const TAccountAnalyticForAWhile&) = delete;
+    TAccountAnalyticForAWhile& operator=(const TAccountAnalyticForAWhile&) = delete;
+    bool Ok = false;
+
+private:
+    TDnDataSet* FChart = nullptr;
+};
+
 // The configuration of a storage kind shared by every suite of the program (built once, freed at
 // the end of the run).
 TDocumentsDb* SharedDb(const QString& kind);

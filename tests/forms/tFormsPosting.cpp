@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QPainter>
+#include <QPixmap>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -70,7 +72,80 @@ QString AnalyticCodes(cds::ClientDataSet* c, int account, const char* side, int 
 
 }  // namespace
 
-QStringList EntriesOf(int documentId, int analyticLevels)
+QString EntrySide(const QString& code, const QList<int>& analytics)
+{
+    QStringList values;
+    for (int v : analytics)
+        values << QString::number(v);
+    while (!values.isEmpty() && values.last() == QLatin1String("0"))
+        values.removeLast();
+    return values.isEmpty() ? code : code + QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+TPostingSide BudgetSide(tDocumentsHost::TDocumentsHost& host, const char* code, bool debit, int kbk, QList<int> rest)
+{
+    int slot = -1, article = 0;
+    host.DefaultKOSGUForAccount(host.BudgetAccount(QString::fromLatin1(code)), debit, slot, article);
+    EXPECT_NE(article, 0) << "no КОСГУ for " << code;
+    rest.prepend(article);
+    rest.prepend(kbk);
+    return {QString::fromLatin1(code), rest};
+}
+
+void SetSide(TDnDataSet* set, const char* side, const TPostingSide& s)
+{
+    // The ordinary chart keeps its codes after a blank, the budget chart as they are.
+    int account = AccountIdByCode(QLatin1Char(' ') + s.Code);
+    if (account == 0)
+        account = AccountIdByCode(s.Code);
+    EXPECT_GT(account, 0) << s.Code.toStdString();
+    tDocumentFixture::SetValue(set, QByteArray("_IDACC").append(side).append('_').constData(), cds::Value(account));
+    for (int n = 0; n < s.Analytics.size(); ++n)
+        tDocumentFixture::SetValue(set, QByteArray("_IDANL").append(QByteArray::number(n + 1)).append(side).append('_').constData(),
+                                   cds::Value(s.Analytics[n]));
+}
+
+QString EntryText(bool analytics, const TPostingSide& debit, const TPostingSide& credit, const QString& sum, const QString& description)
+{
+    auto side = [analytics](const TPostingSide& s) { return analytics ? EntrySide(s.Code, s.Analytics) : s.Code; };
+    return QStringLiteral("%1>%2:%3:P:%4").arg(side(debit), side(credit), sum, description);
+}
+
+bool SaveScreenshot(const QString& name, const QList<QWidget*>& windows)
+{
+    const QByteArray dir = qgetenv("DN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return false;
+    QApplication::processEvents();
+    QList<QPixmap> shots;
+    int width = 0, height = 0;
+    for (QWidget* w : windows) {
+        shots << w->grab();
+        width += shots.last().width();
+        height = qMax(height, shots.last().height());
+    }
+    QPixmap all(qMax(width, 1), qMax(height, 1));
+    all.fill(Qt::white);
+    {
+        QPainter p(&all);
+        int x = 0;
+        for (const QPixmap& shot : shots) {
+            p.drawPixmap(x, 0, shot);
+            x += shot.width();
+        }
+    }
+    return all.save(QString::fromUtf8(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+std::unique_ptr<tDocumentFixture::TBudgetMode> BudgetModeIf(bool budget, tDocumentsHost::TDocumentsHost& host)
+{
+    return budget ? std::make_unique<tDocumentFixture::TBudgetMode>(host) : nullptr;
+}
+
+namespace {
+
+// The entries as EntriesOf and EntriesWithIdsOf give them.
+QStringList EntryRows(int documentId, int analyticLevels, bool analytics)
 {
     QStringList rows;
     TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), documentId);
@@ -81,8 +156,17 @@ QStringList EntriesOf(int documentId, int analyticLevels)
         auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
         if (FormText(v("DEL_")) == QLatin1String("1"))
             continue;
+        auto side = [&](const char* account, const char* level) {
+            const QString code = Code(RefIdOf(v(account)));
+            if (!analytics)
+                return code;
+            QList<int> values;
+            for (int n = 1; n <= 5; ++n)
+                values << RefIdOf(v(QStringLiteral("IDANL%1%2_").arg(n).arg(QLatin1String(level)).toLatin1().constData()));
+            return EntrySide(code, values);
+        };
         const int debit = RefIdOf(v("IDACCDT_")), credit = RefIdOf(v("IDACCCT_"));
-        QString dt = Code(debit), ct = Code(credit);
+        QString dt = side("IDACCDT_", "DT"), ct = side("IDACCCT_", "CT");
         if (analyticLevels > 0) {
             dt += AnalyticCodes(c, debit, "DT_", analyticLevels);
             ct += AnalyticCodes(c, credit, "CT_", analyticLevels);
@@ -96,6 +180,18 @@ QStringList EntriesOf(int documentId, int analyticLevels)
     }
     rows.sort();
     return rows;
+}
+
+}  // namespace
+
+QStringList EntriesOf(int documentId, int analyticLevels)
+{
+    return EntryRows(documentId, analyticLevels, false);
+}
+
+QStringList EntriesWithIdsOf(int documentId)
+{
+    return EntryRows(documentId, 0, true);
 }
 
 // hledger's balance of every account over the posted entries (accounts "A<id>"), ten-thousandths;
@@ -491,11 +587,11 @@ int WriteAndClose(TCustomDocumentForm* form)
     return id;
 }
 
-void PostAndUnpost(int id, const QStringList& entries, const std::function<void()>& whilePosted)
+void PostAndUnpost(int id, const QStringList& entries, const std::function<void()>& whilePosted, bool analytics)
 {
     ASSERT_TRUE(EntriesOf(id).isEmpty()) << "no entries before posting";
     PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
-    EXPECT_EQ(EntriesOf(id), entries);
+    EXPECT_EQ((analytics ? EntriesWithIdsOf(id) : EntriesOf(id)).join(QLatin1Char('\n')).toStdString(), entries.join(QLatin1Char('\n')).toStdString());
     whilePosted();
     PostFromJournal(id, {IDYES}, {QStringLiteral("Отменить проведение документа?")});
     EXPECT_TRUE(EntriesOf(id).isEmpty()) << EntriesOf(id).join(QLatin1Char('\n')).toStdString();

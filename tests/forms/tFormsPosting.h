@@ -146,6 +146,29 @@ QString Code(int accountId);
 // state "P" posted, "-" not. With `analyticLevels` each account is followed by the codes of its
 // first analytics in brackets ("105.36.2[07501130000000000244/340]", an empty one left empty).
 QStringList EntriesOf(int documentId, int analyticLevels = 0);
+// The entries as EntriesOf gives them, each side as EntrySide gives it (the analytics by their ids).
+QStringList EntriesWithIdsOf(int documentId);
+// An entry's side by its account code and the ids of its analytics levels, the empty levels at the
+// end left out: "302.34.2(7,12,3051)".
+QString EntrySide(const QString& code, const QList<int>& analytics);
+// A side of an entry or of a document's record: the account's code and its analytics by level.
+struct TPostingSide
+{
+    QString Code;
+    QList<int> Analytics;
+};
+// A side in the budget chart: the account, its budget code, the КОСГУ the account's group gives
+// the side, then the further analytics.
+TPostingSide BudgetSide(tDocumentsHost::TDocumentsHost& host, const char* code, bool debit, int kbk, QList<int> rest = {});
+// The side "BS" or "KS" of the data set's current record typed: the account and the analytics.
+void SetSide(TDnDataSet* set, const char* side, const TPostingSide& s);
+// A posted entry as EntriesOf gives it; with `analytics` each side with its analytics.
+QString EntryText(bool analytics, const TPostingSide& debit, const TPostingSide& credit, const QString& sum, const QString& description);
+// With DN_SCREENSHOT_DIR set, the windows grabbed side by side (each at its size) and saved as
+// "<name>.png" in that folder; false when not asked for or not saved.
+bool SaveScreenshot(const QString& name, const QList<QWidget*>& windows);
+// The budget configuration for the life of the object when `budget` is set (none otherwise).
+std::unique_ptr<tDocumentFixture::TBudgetMode> BudgetModeIf(bool budget, tDocumentsHost::TDocumentsHost& host);
 // hledger's balance of every account over the posted entries (accounts "A<id>"), ten-thousandths;
 // empty with `error` set when hledger cannot be run.
 std::map<int, qint64> HledgerBalances(const QString& folder, QString* error);
@@ -192,8 +215,8 @@ QAction* CommandOf(TDocFormCommands* commands, const QString& caption);
 // Writes the form with "OK"; the document's id (0 when it was not written). The form goes.
 int WriteAndClose(TCustomDocumentForm* form);
 // Posted from the journal of documents: the entries as given, `whilePosted` run; unposted again:
-// none left.
-void PostAndUnpost(int id, const QStringList& entries, const std::function<void()>& whilePosted);
+// none left. With `analytics` the entries are compared with their analytics (EntriesOf).
+void PostAndUnpost(int id, const QStringList& entries, const std::function<void()>& whilePosted, bool analytics = false);
 
 // A new document of the kind in its form, with the suite's legal entity, the number, the date
 // 20.05.2024 and the business operation (none for 0) typed.

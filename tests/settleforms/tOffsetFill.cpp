@@ -298,10 +298,10 @@ void IssuedAdvancesOffset(OffsetFill<Dbf>& t)
 TEST_F(OffsetFillFb, IssuedAdvancesAreOffsetAndTheBalancesAgreeWithHledger) { IssuedAdvancesOffset(*this); }
 TEST_F(OffsetFillDbf, IssuedAdvancesAreOffsetAndTheBalancesAgreeWithHledger) { IssuedAdvancesOffset(*this); }
 
-// Budget mode: the advance account 206.31 and the settlement account 302.31 keep the КБК, the
-// КОСГУ, the counterparty and the contract as analytics 1 to 4. The balances are paired without
-// the КОСГУ (an advance under one article offsets a settlement under another), and each side of a
-// row takes the КОСГУ its account's group sets for that side.
+// Budget mode, in the budget configuration: the advance account 206.31.2 and the settlement
+// account 302.31.2 keep the КБК, the КОСГУ, the counterparty and the contract as analytics 1 to 4.
+// The balances are paired without the КОСГУ (an advance under one article offsets a settlement
+// under another), and each side of a row takes the КОСГУ its account's group sets for that side.
 namespace {
 
 template <bool Dbf>
@@ -313,14 +313,8 @@ protected:
         TCashFormsSuite<Dbf, tPrintFixture::TPrintSuite<Dbf>>::SetUp();
         RegisterSettleForms();
     }
-    void TearDown() override
-    {
-        this->Host().BudgetModeOn = false;   // the mode ends with the test, failed or not
-        TCashFormsSuite<Dbf, tPrintFixture::TPrintSuite<Dbf>>::TearDown();
-    }
 
 public:
-    using tPrintFixture::TPrintSuite<Dbf>::ChartAccount;
     using tPrintFixture::TPrintSuite<Dbf>::PostedEntry;
     using tPrintFixture::TPrintSuite<Dbf>::EntityId;
 };
@@ -344,35 +338,17 @@ QString BudgetRowText(TDnDataSet* rows)
 template <bool Dbf>
 void BudgetOffset(OffsetFillBudget<Dbf>& t)
 {
+    TBudgetMode mode(t.Host());
+    ASSERT_TRUE(mode.Ok);
     auto& host = t.Host();
-    // An income code (its kind 1), which the accounts' КОСГУ settings below allow.
-    const int kbk = host.AddRow(QStringLiteral("СПРАВОЧНИК.КБК"), {{QStringLiteral("CODE_"), QStringLiteral("07507010000000000130")},
-                                                                 {QStringLiteral("VIDKLASS_"), QStringLiteral("1")},
-                                                                 {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                                                 {QStringLiteral("DEL_"), QStringLiteral("0")}});
-    auto article = [&](const char* code) {
-        return host.AddRow(QStringLiteral("СПРАВОЧНИК.КОСГУ"), {{QStringLiteral("CODE_"), QString::fromLatin1(code)},
-                                                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                                                               {QStringLiteral("DEL_"), QStringLiteral("0")}});
-    };
-    const int k221 = article("221"), k223 = article("223"), k226 = article("226"), k340 = article("340");
-    const QStringList books = {QStringLiteral("СПРАВОЧНИК.КБК"), QStringLiteral("СПРАВОЧНИК.КОСГУ")};
-    const QStringList more = {QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ")};
-    const int advanceGroup = t.ChartAccount(QStringLiteral("206.00"), true, 0, QStringLiteral("ВБ"));
-    const int settlementGroup = t.ChartAccount(QStringLiteral("302.00"), true, 0, QStringLiteral("ВБ"));
-    const int advance = t.ChartAccount(QStringLiteral("206.31"), false, advanceGroup, QStringLiteral("ВБ"), books[0], books[1],
-                                       QString(), more);
-    const int settlement = t.ChartAccount(QStringLiteral("302.31"), false, settlementGroup, QStringLiteral("ВБ"), books[0],
-                                          books[1], QString(), more);
-    const int bank = t.ChartAccount(QStringLiteral("201.11"), false, 0, QStringLiteral("ВБ"));
-    const int stock = t.ChartAccount(QStringLiteral("105.31"), false, 0, QStringLiteral("ВБ"));
-    // The КОСГУ each group sets for the debit and the credit side of its accounts; income codes allowed.
-    for (const auto& [group, dt, ct] : {std::tuple{advanceGroup, k226, k221}, std::tuple{settlementGroup, k223, k340}})
-        host.AddRow(QStringLiteral("СПРАВОЧНИК.НАСТРОЙКА_КОСГУ"),
-                    {{QStringLiteral("CODE_"), QString::number(group)}, {QStringLiteral("IDACC_"), group},
-                     {QStringLiteral("IDDTKOSGU_"), dt}, {QStringLiteral("IDCTKOSGU_"), ct}, {QStringLiteral("ISBTKD_"), QStringLiteral("1")},
-                     {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                     {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    const int kbk = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int advance = host.BudgetAccount(QStringLiteral("206.31.2")), settlement = host.BudgetAccount(QStringLiteral("302.31.2"));
+    const int bank = host.BudgetAccount(QStringLiteral("201.11.2")), stock = host.BudgetAccount(QStringLiteral("105.36.2"));
+    auto article = [&](const char* code) { return host.BudgetArticle(QString::fromLatin1(code)); };
+    // The articles the entries were made under, and those the groups set: 206.31 debit 560,
+    // credit 660; 302.31 debit 831, credit 731.
+    const int k226 = article("226"), k340 = article("340"), k660 = article("660"), k831 = article("831");
+    ASSERT_TRUE(kbk && advance && settlement && bank && stock && k226 && k340 && k660 && k831);
     // A setting of budget mode (the entry books keep their mode flag the other way round: "0").
     host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ_АВАНСОВ"), {{QStringLiteral("CODE_"), QStringLiteral("31")},
                                                                {QStringLiteral("DESCR_"), QStringLiteral("Авансы по работам")},
@@ -382,8 +358,6 @@ void BudgetOffset(OffsetFillBudget<Dbf>& t)
                                                                {QStringLiteral("ISBUYER_"), QStringLiteral("0")},
                                                                {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
                                                                {QStringLiteral("DEL_"), QStringLiteral("0")}});
-    if (TDnDataSet* settings = host.DataSetByName(QStringLiteral("NKOSGUDataSet")))
-        settings->Refresh();
     const int party = t.Counterparty(QStringLiteral("ООО Подрядчик"), QString(), QString());
     const int contract = host.AddRow(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("DESCR_"), QStringLiteral("Д-31")},
                                                                            {QStringLiteral("OWNER_"), party},
@@ -411,12 +385,8 @@ void BudgetOffset(OffsetFillBudget<Dbf>& t)
     SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 5, 31)));
     SetValue(journal, "_IFIN_", cds::Value(QStringLiteral("ВБ")));
     {
-        // Budget mode for the fill only: this configuration holds the ordinary chart of accounts,
-        // whose account frames the form opened with.
-        host.BudgetModeOn = true;
         TScriptedMessageBoxes boxes({IDYES});
         form->cmdFillDocumentExecute();
-        host.BudgetModeOn = false;
         ASSERT_EQ(boxes.Asked().size(), 1u);
     }
     TDnDataSet* rows = form->Document->Rows;
@@ -425,9 +395,10 @@ void BudgetOffset(OffsetFillBudget<Dbf>& t)
         got << BudgetRowText(rows);
     // Debit the settlement with its group's debit article, credit the advance with its group's
     // credit article.
-    EXPECT_EQ(got, QStringList{QStringLiteral("302.31/%1/%2/%3/%4>206.31/%1/%5/%3/%4:600.00")
-                                   .arg(kbk).arg(k223).arg(party).arg(contract).arg(k221)})
+    EXPECT_EQ(got, QStringList{QStringLiteral("302.31.2/%1/%2/%3/%4>206.31.2/%1/%5/%3/%4:600.00")
+                                   .arg(kbk).arg(k831).arg(party).arg(contract).arg(k660)})
         << got.join(QLatin1Char('\n')).toStdString();
+    delete form.data();
 }
 TEST_F(OffsetFillBudgetFb, BudgetBalancesPairWithoutTheArticleAndTheRowsTakeTheAccountsArticles) { BudgetOffset(*this); }
 TEST_F(OffsetFillBudgetDbf, BudgetBalancesPairWithoutTheArticleAndTheRowsTakeTheAccountsArticles) { BudgetOffset(*this); }
