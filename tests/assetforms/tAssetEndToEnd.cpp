@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QTabWidget>
 
 
 using namespace tDocumentFixture;

@@ -79,6 +79,9 @@ public:
         more.insert(QStringLiteral("DESCR_"), name);
         more.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
         more.insert(QStringLiteral("DEL_"), QStringLiteral("0"));
+        // An operation of the mode in use: budget mode offers only its own.
+        if (!more.contains(QStringLiteral("ISBUDJET_")))
+            more.insert(QStringLiteral("ISBUDJET_"), host.BudgetModeOn ? QStringLiteral("1") : QStringLiteral("0"));
         const int id = host.AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), more);
         for (const TTemplate& t : templates)
             host.AddRow(QStringLiteral("СПРАВОЧНИК.ПРОВОДКИ"), {{QStringLiteral("OWNER_"), id},
@@ -247,7 +250,7 @@ void PostPrintUnpost(T& t, const QString& kind, int id, const QStringList& entri
     ASSERT_GT(id, 0);
     EXPECT_TRUE(EntriesOf(id).isEmpty()) << "no entries before posting";
     PostFromJournal(id, {IDYES}, {QStringLiteral("Провести документ?")});
-    EXPECT_EQ(EntriesOf(id, t.Host().BudgetModeOn).join(QLatin1Char('\n')).toStdString(), entries.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ((t.Host().BudgetModeOn ? EntriesWithIdsOf(id) : EntriesOf(id)).join(QLatin1Char('\n')).toStdString(), entries.join(QLatin1Char('\n')).toStdString());
     const QStringList printed = PrintDocument(t, kind, id, templateName, fromJournal);
     EXPECT_EQ(Missing(printed, printedTexts).join(QLatin1Char('\n')).toStdString(), "") << printed.join(QLatin1Char('\n')).toStdString();
     PostFromJournal(id, {IDYES}, {QStringLiteral("Отменить проведение документа?")});

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QTabWidget>
 
 using namespace tTreasuryFormsFixture;
 using namespace tDocumentFixture;
