@@ -5,9 +5,7 @@
 
 #include "docforms/uDocFormCommands.h"
 
-class QKeyEvent;
 class TCustomDocumentForm;
-class TDnDataSet;
 class TRefChoiceFrame;
 class TRegister;
 

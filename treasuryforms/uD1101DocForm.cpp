@@ -579,21 +579,15 @@ void TD1101DocForm::DocOsnChosen()
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
     if (!journal || !header || !rows || HeaderReadOnly())
         return;
-    const int basisId = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDDOCOSN_")));
+    const int basisId = BasisToFillFrom(this, ctDocChoiceFrameDocOsn);
     if (basisId == 0)
         return;
-    if (ShowMessageBox(QStringLiteral("Ввести информацию по документу?"), windowTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        ctDocChoiceFrameDocOsn->ShowDocument(basisId);
-        return;
-    }
     // A basis that does not open, or has no rows, changes nothing.
     std::unique_ptr<TDocument> basis = OpenBasis(basisId);
     if (!basis)
         return;
     if (RefIdOf(header->GetFieldValue(QStringLiteral("_IDKAG_"))) != RefIdOf(basis->HeaderValue(QStringLiteral("_IDKAG_")))) {
-        ShowMessageBox(CounterpartyMismatchText(), QStringLiteral("Режим ввода на основании"), MB_ICONERROR);
-        WriteValue(journal, QStringLiteral("_IDDOCOSN_"), cds::Value(0));
-        ctDocChoiceFrameDocOsn->ShowDocument(0);
+        RefuseBasis(journal, ctDocChoiceFrameDocOsn, CounterpartyMismatchText());
         return;
     }
     CopyColumns(journal, basis->JournalRecord, {"_DOCSUM_", "_DOCCOL_", "_IDCUR_", "_CURS_", "_DOCDESCR_", "_DOCSUMRUR_", "_DOCNDSRUR_"});

@@ -296,13 +296,9 @@ void TD2301DocForm::DocOsnChosen()
 {
     if (Kind != TKind::Annulment || !Document || !Document->Header || HeaderReadOnly())
         return;
-    const int basisId = RefIdOf(Document->JournalValue(QStringLiteral("_IDDOCOSN_")));
+    const int basisId = BasisToFillFrom(this, ctDocChoiceFrameDocOsn);
     if (basisId == 0)
         return;
-    if (ShowMessageBox(QStringLiteral("Ввести информацию по документу?"), windowTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        ctDocChoiceFrameDocOsn->ShowDocument(basisId);
-        return;
-    }
     auto basis = std::make_unique<TDocument>(nullptr, QString(), basisId);
     if (!basis->Loaded || !basis->Header || !basis->JournalRecord)
         return;

@@ -277,21 +277,13 @@ void TD2601DocForm::DocOsnChosen()
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
     if (!journal || !header || !rows || HeaderReadOnly())
         return;
-    const int basisId = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDDOCOSN_")));
+    const int basisId = BasisToFillFrom(this, ctDocChoiceFrameDocOsn);
     if (basisId == 0)
         return;
-    if (ShowMessageBox(QStringLiteral("Ввести информацию по документу?"), windowTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
-        ctDocChoiceFrameDocOsn->ShowDocument(basisId);
-        return;
-    }
     std::unique_ptr<TDocument> basis = OpenBasis(basisId);
     if (!basis)
         return;
-    auto refuse = [&](const QString& what) {
-        ShowMessageBox(MismatchText(what), QStringLiteral("Режим ввода на основании"), MB_ICONERROR);
-        WriteValue(journal, QStringLiteral("_IDDOCOSN_"), cds::Value(0));
-        ctDocChoiceFrameDocOsn->ShowDocument(0);
-    };
+    auto refuse = [&](const QString& what) { RefuseBasis(journal, ctDocChoiceFrameDocOsn, MismatchText(what)); };
     const int ls = RefIdOf(header->GetFieldValue(QStringLiteral("_IDLS_")));
     const int kag = RefIdOf(header->GetFieldValue(QStringLiteral("_IDKAG_")));
     if (ls != 0 && ls != RefIdOf(basis->HeaderValue(QStringLiteral("_IDLS_")))) {

@@ -4,6 +4,7 @@
 #include "docforms/uColumnRange.h"
 #include "docforms/uCustomDocumentForm.h"
 #include "documents/uDocument.h"
+#include "journals/uDocChoiceFrame.h"
 #include "core/references/uReference.h"
 
 #include "core/data/uDnDataSet.h"
@@ -222,6 +223,25 @@ std::unique_ptr<TDocument> OpenBasis(int documentId)
     if (!basis->Loaded || !basis->JournalRecord || !basis->Header || !basis->Rows)
         return nullptr;
     return basis;
+}
+
+int BasisToFillFrom(TCustomDocumentForm* form, TDocChoiceFrame* frame)
+{
+    const int basisId = RefIdOf(form->Document->JournalValue(QStringLiteral("_IDDOCOSN_")));
+    if (basisId == 0)
+        return 0;
+    if (ShowMessageBox(QStringLiteral("Ввести информацию по документу?"), form->windowTitle(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        frame->ShowDocument(basisId);
+        return 0;
+    }
+    return basisId;
+}
+
+void RefuseBasis(TDnDataSet* journal, TDocChoiceFrame* frame, const QString& message)
+{
+    ShowMessageBox(message, QStringLiteral("Режим ввода на основании"), MB_ICONERROR);
+    WriteValue(journal, QStringLiteral("_IDDOCOSN_"), cds::Value(0));
+    frame->ShowDocument(0);
 }
 
 void CopyColumns(TDnDataSet* target, TDnDataSet* source, std::initializer_list<const char*> keys)

@@ -22,6 +22,7 @@ class QLineEdit;
 class QWidget;
 class TCustomDocumentForm;
 class TDnDataSet;
+class TDocChoiceFrame;
 class TDocument;
 
 namespace TreasuryFormKit {
@@ -70,6 +71,12 @@ void FirstRowCodes(TDnDataSet* rows, int& kbk, int& kosgu);
 void DeleteAllRows(TDnDataSet* rows);
 // The document of the id with its rows data set; none when it cannot be opened or has none.
 std::unique_ptr<TDocument> OpenBasis(int documentId);
+// The basis the journal names ("_IDDOCOSN_") once the user agrees to fill the document from it
+// ("Ввести информацию по документу?"; declining shows it in the frame); 0 without one or an answer.
+int BasisToFillFrom(TCustomDocumentForm* form, TDocChoiceFrame* frame);
+// A basis that does not fit the document: the message ("Режим ввода на основании"), the journal's
+// basis cleared and the frame emptied.
+void RefuseBasis(TDnDataSet* journal, TDocChoiceFrame* frame, const QString& message);
 // The columns of the source's current record that the target has, into the target's current
 // record (edit, set, post).
 void CopyColumns(TDnDataSet* target, TDnDataSet* source, std::initializer_list<const char*> keys);
