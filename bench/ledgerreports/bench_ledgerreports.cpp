@@ -131,16 +131,6 @@ TWorld& World()
     return world;
 }
 
-void CloseWindows()
-{
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* w : QApplication::allWidgets())
-        if (w->inherits("TTableEditorForm") || w->inherits("TCustomReportForm"))
-            windows << w;
-    for (const QPointer<QWidget>& w : windows)
-        delete w.data();
-}
-
 void BM_TurnoverSheetForm(benchmark::State& state)
 {
     TWorld& world = World();
@@ -164,7 +154,7 @@ void BM_TurnoverSheetForm(benchmark::State& state)
         form->cmdGetReport->trigger();
         state.PauseTiming();
         rows = form->ReportTable->RecordCount();
-        CloseWindows();
+        tReports::CloseReportWindows();
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;

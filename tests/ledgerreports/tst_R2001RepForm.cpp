@@ -88,21 +88,11 @@ protected:
 
     void TearDown() override
     {
-        CloseWindows();
+        CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
         FormReportFactory().Register(QStringLiteral("TR2001RepForm"), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         TLedgerSuite<B::value>::TearDown();
-    }
-
-    static void CloseWindows()
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::allWidgets())
-            if (w->inherits("TTableEditorForm") || w->inherits("TCustomReportForm"))
-                windows << w;
-        for (const QPointer<QWidget>& w : windows)
-            delete w.data();
     }
 
     // The configuration emptied but for the chart, with the catalogue row of the sheet's template.
@@ -281,7 +271,7 @@ TYPED_TEST(R2001RepForm, RowsPerAccountNettedByActivityAsTheCheckBoxesSay)
                   QStringLiteral("Итого|1300.00|1300.00|470.00|470.00|1000.00|1000.00"));
         EXPECT_EQ(SheetLine(*form->Report, QStringLiteral("60")),
                   QStringLiteral("60|0.00|300.00|420.00|50.00|70.00|0.00"));
-        this->CloseWindows();
+        CloseReportWindows();
     }
     // The check boxes are kept in the parameter record between runs.
     TR2001RepForm* again = this->Open();
@@ -367,7 +357,7 @@ TYPED_TEST(R2001RepForm, ForeignCurrencyRowsOnlyWithTheCheckBox)
     TR2001RepForm* form = this->Run(QDate(2024, 2, 1), QDate(2024, 2, 29));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(currencyRows(*form->ReportTable), QStringList{"0/0|9500.00|9500.00"});
-    this->CloseWindows();
+    CloseReportWindows();
     // The total, the roubles of the dollars and the dollars themselves; roubles only in the total.
     form = this->Run(QDate(2024, 2, 1), QDate(2024, 2, 29), {QStringLiteral("ctDBCheckBoxCur")});
     ASSERT_NE(form, nullptr);
@@ -393,7 +383,7 @@ TYPED_TEST(R2001RepForm, ExpandedBalanceOfAnAccountKeptBySubAccountsAndTechnical
     ASSERT_NE(form, nullptr);
     // Without the account's flag the balance stays netted.
     EXPECT_TRUE(TableRows(*form->ReportTable).contains(QStringLiteral("60||0.00|0.00|120.00|300.00|0.00|180.00")));
-    this->CloseWindows();
+    CloseReportWindows();
     ASSERT_NO_FATAL_FAILURE(this->SetAccountFlag(QStringLiteral("60"), QStringLiteral("RAZVSALDO_"), true));
     ASSERT_NO_FATAL_FAILURE(this->SetAccountFlag(QStringLiteral("76"), QStringLiteral("NBTECH_"), true));
     form = this->Run(QDate(2024, 1, 1), QDate(2024, 1, 31), {QStringLiteral("ctDBCheckBoxRSaldo")});
@@ -421,7 +411,7 @@ TYPED_TEST(R2001RepForm, AnEmptyPeriodGivesNoRowsAndZeroTotals)
     EXPECT_EQ(SheetLine(*form->Report, QStringLiteral("Итого")),
               QStringLiteral("Итого|0.00|0.00|0.00|0.00|0.00|0.00"));
     // After the entry only balances remain.
-    this->CloseWindows();
+    CloseReportWindows();
     form = this->Run(QDate(2024, 6, 1), QDate(2024, 6, 30));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(TableRows(*form->ReportTable),
@@ -542,6 +532,6 @@ TYPED_TEST(R2001RepForm, TopLevelRowsOfASeededBookEqualHledgerBalance)
         ASSERT_EQ(cells.size(), 7) << line.toStdString();
         EXPECT_EQ(cells[3], cells[4]);
         EXPECT_EQ(cells[3], QString::number(double(totals[2]) / 100, 'f', 2));
-        this->CloseWindows();
+        CloseReportWindows();
     }
 }

@@ -10,6 +10,7 @@
 #include "workbook/uTemplateLayout.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 
@@ -308,6 +309,16 @@ TCustomReportForm* OpenReportForm()
         if (auto* f = qobject_cast<TCustomReportForm*>(w); f && f->Report)
             form = f;
     return form;
+}
+
+void CloseReportWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->inherits("TTableEditorForm") || w->inherits("TCustomReportForm"))
+            windows << w;
+    for (const QPointer<QWidget>& w : windows)
+        delete w.data();
 }
 
 }  // namespace tReports

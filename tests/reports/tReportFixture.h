@@ -113,5 +113,7 @@ using TDbfReports = TReportSuite<true>;
 
 // The last parameter form of a report that a menu command opened, or none.
 TCustomReportForm* OpenReportForm();
+// Every report's parameter form and built sheet window closed.
+void CloseReportWindows();
 
 }  // namespace tReports
