@@ -38,17 +38,10 @@ namespace GoodsAdvances {
 
 namespace {
 
+using CashFormKit::HasColumn;
+using CashFormKit::Text;
+
 const QString kCaption = QStringLiteral("Режим зачета аванса");
-
-QString Text(const cds::Value& v)
-{
-    return DataLayer::ValueText(v).trimmed();
-}
-
-bool Has(TDnDataSet* set, const QString& column)
-{
-    return set && set->Columns.FindByName(column);
-}
 
 qint64 Kopecks(double value)
 {
@@ -233,7 +226,7 @@ void Detach(TD1301DocForm* form)
 bool AdvancesShown(TD1301DocForm* form)
 {
     TDnDataSet* header = form->Document ? form->Document->Header : nullptr;
-    return Extra(form) && Has(header, QStringLiteral("ISZAVANS_")) &&
+    return Extra(form) && HasColumn(header, QStringLiteral("ISZAVANS_")) &&
            Text(form->OperationValue(QStringLiteral("_ISZAVANS_"))) == QStringLiteral("1");
 }
 
