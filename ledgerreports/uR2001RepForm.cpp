@@ -35,20 +35,9 @@ const TFlag kFlags[] = {
     {"ctDBCheckBoxNoBalans", "[Данные по забалансовым счетам]", "_ISNOBALAN_"},
 };
 
-QString Text(const cds::Field* f)
-{
-    return f ? f->AsValue().toString().trimmed() : QString();
-}
-
-int Int(const cds::Field* f)
-{
-    return f ? RefIdOf(f->AsValue()) : 0;
-}
-
-TMoney Money(const cds::Field* f)
-{
-    return f ? MoneyOf(f->AsValue()) : 0;
-}
+using TotalsFields::Money;
+using TotalsFields::Int;
+using TotalsFields::Text;
 
 // A debit/credit pair netted onto its larger side, then moved to the side of the account's activity.
 void Collapse(int activity, TMoney& debit, TMoney& credit)

@@ -21,6 +21,25 @@ TMoney MoneyOf(double value)
     return static_cast<TMoney>(std::llround(value * 10000.0));
 }
 
+namespace TotalsFields {
+
+TMoney Money(const cds::Field* f)
+{
+    return f ? MoneyOf(f->AsValue()) : 0;
+}
+
+int Int(const cds::Field* f)
+{
+    return f ? RefIdOf(f->AsValue()) : 0;
+}
+
+QString Text(const cds::Field* f)
+{
+    return f ? f->AsValue().toString().trimmed() : QString();
+}
+
+}  // namespace TotalsFields
+
 TMoney MoneyOf(const cds::Value& value)
 {
     switch (value.kind()) {

@@ -37,6 +37,14 @@ double MoneyToDouble(TMoney value);
 // trailing zeros (decimals: at least that many places are kept).
 QString MoneyText(TMoney value, int decimals = 0);
 
+// A field of the register's or a report's rows read as an amount, an id (0 for none) or trimmed
+// text; a field the set lacks (null) reads as 0 or empty.
+namespace TotalsFields {
+TMoney Money(const cds::Field* f);
+int Int(const cds::Field* f);
+QString Text(const cds::Field* f);
+}  // namespace TotalsFields
+
 // One account of the chart as the register needs it.
 struct TTotalsChartAccount
 {

@@ -11,25 +11,14 @@
 
 namespace uBookkeepingTotalsCalc {
 
-TMoney Money(const cds::Field* f)
-{
-    return f ? MoneyOf(f->AsValue()) : 0;
-}
+using TotalsFields::Money;
+using TotalsFields::Int;
+using TotalsFields::Text;
 
 void SetMoney(cds::Field* f, TMoney value)
 {
     if (f)
         f->SetValue(cds::Value(MoneyToDouble(value)));
-}
-
-int Int(const cds::Field* f)
-{
-    return f ? RefIdOf(f->AsValue()) : 0;
-}
-
-QString Text(const cds::Field* f)
-{
-    return f ? f->AsValue().toString().trimmed() : QString();
 }
 
 bool IsSet(const QDate& d)

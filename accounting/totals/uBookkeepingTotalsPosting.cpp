@@ -22,10 +22,8 @@ QDate YearStart(const QDate& date)
     return QDate(date.year(), 1, 1);
 }
 
-TMoney Money(const cds::Field* f)
-{
-    return f ? MoneyOf(f->AsValue()) : 0;
-}
+using TotalsFields::Money;
+using TotalsFields::Int;
 
 void SetMoney(cds::Field* f, TMoney value)
 {
@@ -44,11 +42,6 @@ TMoney BalanceAfter12(const TRegisterFields& f)
 QString Trimmed(const cds::Field* f)
 {
     return f ? f->AsValue().toString().trimmed() : QString();
-}
-
-int Int(const cds::Field* f)
-{
-    return f ? RefIdOf(f->AsValue()) : 0;
 }
 
 // The carried balance list: name=value lines in list order.

@@ -15,25 +15,14 @@
 
 namespace uBookkeepingTotalsQueries {
 
-TMoney Money(const cds::Field* f)
-{
-    return f ? MoneyOf(f->AsValue()) : 0;
-}
+using TotalsFields::Money;
+using TotalsFields::Int;
+using TotalsFields::Text;
 
 void AddMoney(cds::Field* f, TMoney value)
 {
     if (f)
         f->SetValue(cds::Value(MoneyToDouble(Money(f) + value)));
-}
-
-int Int(const cds::Field* f)
-{
-    return f ? RefIdOf(f->AsValue()) : 0;
-}
-
-QString Text(const cds::Field* f)
-{
-    return f ? f->AsValue().toString().trimmed() : QString();
 }
 
 void Copy(cds::Field* to, const cds::Value& value)
