@@ -207,17 +207,6 @@ int AdvanceAccount(TD1301DocForm* form)
     return 0;
 }
 
-int DocumentContract(TD1301DocForm* form, int advanceAccount)
-{
-    TDnDataSet* header = form->Document ? form->Document->Header : nullptr;
-    if (!header || header->RecordCount() == 0 || advanceAccount == 0)
-        return 0;
-    TAccount account;
-    account.SetAccountId(advanceAccount);
-    const int place = account.SubcontoIndexByKey(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"));
-    return place > 0 ? RefIdOf(header->GetFieldValue(QStringLiteral("_IDANL%1KS_").arg(place))) : 0;
-}
-
 void Detach(TD1301DocForm* form)
 {
     delete form->findChild<QObject*>(QStringLiteral("GoodsAdvancesEvents"), Qt::FindDirectChildrenOnly);

@@ -35,9 +35,6 @@ QString CheckOffsets(const std::vector<TAdvance>& advances, double documentAmoun
 
 // The document amount the offset is measured against: the sum, with the VAT when it is on top.
 double DocumentAmount(TD1301DocForm* form);
-// The document's contract as the list of contracts begins: the header's credit analytic at the
-// contract place of the advance account (0 when there is none).
-int DocumentContract(TD1301DocForm* form, int advanceAccount);
 // The advance account paired with the header's settlement account in the advance entries book
 // (a receipt offsets the debit-side pairing, a disposal the credit-side one); 0 when none.
 int AdvanceAccount(TD1301DocForm* form);
