@@ -13,6 +13,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -334,6 +336,40 @@ void BM_Sqlite_FindKeyScaling(benchmark::State &state) {
     state.counters["hit%"] = 100.0 * hits / double(state.iterations());
 }
 
+// The floor of any search that looks at the rows' keys in memory: a plain binary search over
+// the bare keys of the same n rows (the code's characters and the day side by side, 20 bytes a
+// row, sorted once), for the same prepared keys. No collation, no values, no cursor: what it
+// still gains from 10,000 to 1,000,000 rows is the memory's, not the search's.
+struct BareKey {
+    std::array<char16_t, 8> code{};
+    qint32 day = 0;
+    auto operator<=>(const BareKey &) const = default;
+};
+BareKey BareKeyOf(const QString &code, qint64 day) {
+    BareKey k;
+    for (qsizetype i = 0; i < code.size() && i < qsizetype(k.code.size()); ++i) k.code[std::size_t(i)] = code[i].unicode();
+    k.day = qint32(day);
+    return k;
+}
+
+void BM_Floor_SortedKeysScaling(benchmark::State &state) {
+    const std::size_t n = std::size_t(state.range(0));
+    std::vector<BareKey> keys;
+    keys.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) keys.push_back(BareKeyOf(Rows()[i].code, Rows()[i].docdate.toJulianDay()));
+    std::sort(keys.begin(), keys.end());
+    std::vector<BareKey> probes;
+    for (const Probe &p : ProbesOf(n)) probes.push_back(BareKeyOf(p.code.rawText(), p.julianDay));
+    std::size_t i = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        const BareKey &p = probes[i++ % probes.size()];
+        const auto it = std::lower_bound(keys.begin(), keys.end(), p);
+        hits += it != keys.end() && *it == p;
+    }
+    state.counters["hit%"] = 100.0 * hits / double(state.iterations());
+}
+
 void BM_Sqlite_CreateIndex2Columns(benchmark::State &state) {
     Db();
     for (auto _ : state) {
@@ -583,6 +619,7 @@ BENCHMARK(BM_Sqlite_OrderByTextScaling)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cds_FindKeyScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sqlite_FindKeyScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_SortedKeysScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Cds_Filter3Terms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_Filter3Terms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_CreateIndex2Columns)->Unit(benchmark::kMillisecond);
@@ -623,6 +660,10 @@ int main(int argc, char **argv) {
         reporter.PrintCounterRatio("BM_Cds_MemoryScaling" + arg + "/", "BM_Sqlite_MemoryScaling" + arg + "/",
                                    "bytesPerRow", "SQLite's pages");
     }
+    // how each search grows from 10,000 rows (log n alone would give 1.25 and 1.5)
+    for (const char *search : {"BM_Cds_FindKeyScaling", "BM_Sqlite_FindKeyScaling", "BM_Floor_SortedKeysScaling"})
+        for (const char *n : {"/100000", "/1000000"})
+            reporter.PrintCpuRatio(std::string(search) + n, std::string(search) + "/10000", "its time at 10,000 rows");
     benchmark::Shutdown();
     return 0;
 }

@@ -208,12 +208,37 @@ void RunProgramBenchmark(benchmark::State& state, bool toMainWindow)
     }
 }
 
+// The first start in a new program folder: the demo database created, its tables built and its
+// books filled, from the launch to the main window (the log-in answered at once). Counters: the
+// part up to the log-in dialog and the part after it, in seconds.
+void BM_Start_FirstStartOfTheDemo(benchmark::State& state)
+{
+    double toDialog = 0, toMainWindow = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TProgramFolder folder;
+        state.ResumeTiming();
+        const TLaunch l = Launch(QStringLiteral("--program"), folder.Path());
+        if (l.ToDialog <= 0 || l.ToMainWindow <= 0 || !l.Ended) {
+            std::cerr << l.Output.right(2000).toStdString() << "\n";
+            state.SkipWithError("the first start did not reach the main window and end in order");
+            return;
+        }
+        state.SetIterationTime(l.ToDialog + l.ToMainWindow);
+        toDialog += l.ToDialog;
+        toMainWindow += l.ToMainWindow;
+    }
+    state.counters["toDialog_s"] = benchmark::Counter(toDialog, benchmark::Counter::kAvgIterations);
+    state.counters["afterLogIn_s"] = benchmark::Counter(toMainWindow, benchmark::Counter::kAvgIterations);
+}
+
 void BM_Start_ProgramLaunchToLoginDialog(benchmark::State& state) { RunProgramBenchmark(state, false); }
 void BM_Start_ProgramLoginToMainWindow(benchmark::State& state) { RunProgramBenchmark(state, true); }
 
 BENCHMARK(BM_Start_BareQtDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Start_ProgramLaunchToLoginDialog)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Start_ProgramLoginToMainWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Start_FirstStartOfTheDemo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace bench_startup
 
@@ -236,7 +261,7 @@ int main(int argc, char** argv)
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_Start_ProgramLaunchToLoginDialog", "BM_Start_BareQtDialog", "a bare Qt program's empty dialog");
-    std::cout << "targets: launch to the log-in dialog 500 ms, log-in to the main window 1000 ms\n";
+    std::cout << "targets: launch to the log-in dialog 500 ms, log-in to the main window 1000 ms, the first start 15 s on 2 cores\n";
     benchmark::Shutdown();
     return 0;
 }
