@@ -65,10 +65,18 @@ void BM_LayerInsertFetch(benchmark::State& state)
         tr.Start();
         TFbStatement ins(db, tr);
         ins.Prepare(QStringLiteral("INSERT INTO T VALUES (?, ?, ?, ?, ?, ?)"));
+        // the row's values kept in one list and changed in place, as the plain side fills its buffers
         const QDate day(2008, 1, 1);
+        const QString descr = QStringLiteral("Строка номер ");
+        QVariantList row{0, QString(), QString(), 0.0, day, QStringLiteral("0")};
         for (int i = 1; i <= kRows; ++i) {
-            ins.SetParams({i, QStringLiteral(" %1").arg(i), QStringLiteral("Строка номер %1").arg(i), i * 0.01, day.addDays(i % 365),
-                           QStringLiteral("0")});
+            const QString number = QString::number(i);
+            row[0] = i;
+            row[1] = QString(u' ' + number);
+            row[2] = QString(descr + number);
+            row[3] = i * 0.01;
+            row[4] = day.addDays(i % 365);
+            ins.SetParams(row);
             ins.Execute();
         }
         tr.Commit();
