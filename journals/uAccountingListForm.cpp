@@ -479,8 +479,5 @@ bool TAccountingListForm::SubcontoSideAdmits(const QString& accountColumn, const
 
 int TAccountingListForm::MaxAnalyticsLevel()
 {
-    TAppConsole* console = AppConsole();
-    bool ok = false;
-    const int level = console ? console->GeneralOption(QStringLiteral("_MAXLEVEL_")).trimmed().toInt(&ok) : 5;
-    return ok && level >= 1 && level <= 5 ? level : 5;
+    return DataLayer::AnalyticLevels(AppConsole());
 }

@@ -78,7 +78,7 @@ public:
     // The texts of analytics 1..5 of an account's values ("<book>" for an empty one, in red).
     static void ShowAnalyticsTexts(TAccount* account, int accountId, const std::array<int, 5>& values,
                                    const std::array<QLabel*, 5>& labels);
-    // The analytics levels the books use (the general option "_MAXLEVEL_"; 5 when it is not set).
+    // The analytics levels the books use (DataLayer::AnalyticLevels of the console).
     static int MaxAnalyticsLevel();
     // Bold captions.
     static QLabel* MakeText(QWidget* parent, const QString& name, const QString& text, bool bold = false);

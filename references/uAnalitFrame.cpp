@@ -3,6 +3,7 @@
 #include "references/uAdvanceInvoiceEvent.h"
 
 #include "core/data/uDataContext.h"
+#include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
@@ -174,11 +175,7 @@ void TAnalitFrame::Init(const QString& ownerName)
     ctAccountFrame->Init(FOwnerName);
     KOSGUSide = QStringLiteral("#");
     AllowGroups = false;
-    if (TDnDataContext* ctx = DnDataContext()) {
-        const QString option = ctx->GeneralOption(QStringLiteral("_MAXLEVEL_")).trimmed();
-        if (!option.isEmpty())
-            MaxLevel = std::clamp(option.toInt(), 0, 5);
-    }
+    MaxLevel = DataLayer::AnalyticLevels(DnDataContext());
     FrameResize();
 }
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 
 static TDnDataContext* gDnDataContext = nullptr;
@@ -51,6 +52,16 @@ TDnDataContext* Context()
 bool InterbaseConfiguration()
 {
     return gDnDataContext && gDnDataContext->DatabaseKind() == QLatin1String("INTERBASE");
+}
+
+int AnalyticLevels(const TDnDataContext* context)
+{
+    constexpr int levels = 5;
+    if (!context)
+        return levels;
+    bool ok = false;
+    const int option = context->GeneralOption(QStringLiteral("_MAXLEVEL_")).trimmed().toInt(&ok);
+    return ok ? std::clamp(option, 0, levels) : levels;
 }
 
 void BeginBusy()

@@ -24,6 +24,12 @@ QString DefaultValueText(const QString& defValue);
 TDnDataContext* Context();
 bool InterbaseConfiguration();
 
+// The number of analytic levels in use, 0..5: the general option "_MAXLEVEL_" of the context.
+// Every form with analytics (the analytics frame, the journals' filters and columns) reads it
+// here. An option that is not set or is not a whole number, and a missing context, read as all
+// five levels; larger numbers read as five, negative ones as none.
+int AnalyticLevels(const TDnDataContext* context);
+
 // The busy flag of data-set operations (opening, saving) and the wait cursor.
 void BeginBusy();
 void EndBusy();

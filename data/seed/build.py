@@ -201,9 +201,6 @@ write_table('СПРАВОЧНИК.ВАЛЮТА', [
      'RE1_': r[0], 'RE2_': r[1], 'RE5_': r[2], 'KRATN_': 1, 'CURS_': 1 if num == 643 else 0, 'LVL_': 1}
     for num, letters, name, o, r in CURRENCIES])
 
-# ---- the general options: the dictionary's defaults, the rouble as the default currency ----
-write_table('ПАРАМЕТРЫ.ОБЩИЕ', [{'ID_': 1, 'IDCUR_': 643}])
-
 # ---- the chart of accounts -----------------------------------------------------------------
 # Analytics kinds by short name: the reference book that an account's analytics level uses.
 A = {
@@ -445,6 +442,12 @@ for code, name, activity, analytics, flags in CHART:
     id_of[code] = row['ID_']
     chart.append(row)
 write_table('СПРАВОЧНИК.ПЛАН_СЧЕТОВ', chart)
+
+# ---- the general options: the dictionary's defaults, the rouble as the default currency and
+# as many analytic levels in use as the chart's deepest account has ----------------------------
+analytic_levels = max(len(c[3].split()) for c in CHART)
+write_table('ПАРАМЕТРЫ.ОБЩИЕ', [{'ID_': 1, 'IDCUR_': 643, 'MAXLEVEL_': analytic_levels}])
+
 # ---- the print-form catalogue: one row per report template of data/templates ---------------
 TEMPLATES = os.path.join(HERE, '..', 'templates', 'src')
 forms = []

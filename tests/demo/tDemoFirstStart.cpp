@@ -5,6 +5,8 @@
 // the registers' windows of the menu show the fixed asset's card, the goods' balances and what
 // the buyers owe, the bookkeeping totals hold its turnovers and the turnover-balance sheet of the menu
 // shows the quarter with balanced totals. The next start leaves the configuration as it is.
+// Its journal of entries and the analytics frame of its filter form show the analytic rows the
+// chart uses.
 //
 // DN_DEMO_SHEET_SHOT=<file.png> saves a grab of the main window with the turnover-balance sheet open.
 // DN_DEMO_SHOT=<file.png> saves a grab of the main window with the journal of documents open (the
@@ -17,14 +19,19 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
+#include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "documents/uDocument.h"
 #include "documents/uJournalDoc.h"
+#include "documents/uJournalEntries.h"
+#include "journals/uAnaliticFilterForm.h"
 #include "journals/uJournalDocForm.h"
+#include "journals/uJournalEntriesForm.h"
 #include "ledgerreports/uLedgerReportsRegistration.h"
 #include "ledgerreports/uR2001RepForm.h"
 #include "printforms/uPrintFormsRegistration.h"
+#include "references/uAnalitFrame.h"
 #include "regforms/uRegFormsRegistration.h"
 #include "regforms/uRegisterForm.h"
 #include "reports/uReportsRegistration.h"
@@ -53,6 +60,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -61,6 +69,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -83,6 +92,10 @@ struct TStartResult
     std::map<QString, double> Owed; // the register of settlements on 62.01 at the quarter's end: debt by counterparty
     QStringList SheetTotals; // the turnover-balance sheet of the quarter: its total line's six amounts
     int SheetRows = 0;       // its rows of accounts
+    int ChartLevels = -1;    // the deepest analytics level an account of the chart has
+    // The analytic rows shown by the journal of entries window (debit and credit lines of its side
+    // panel) and by the analytics frame of its analytics filter form.
+    std::vector<int> ShownLevels;
     QStringList Errors; // error messages shown
 };
 
@@ -115,6 +128,55 @@ std::vector<double> RegisterWindowSums(int number, const QStringList& columns)
     }
     delete window;
     return sums;
+}
+
+// The deepest analytics level that an account of the configuration's chart has.
+int ChartLevels()
+{
+    TReference* chart = AppConsole() ? AppConsole()->ChartOfAccounts() : nullptr;
+    if (!chart || !chart->MainDataSet)
+        return -1;
+    TDnDataSet* set = chart->MainDataSet;
+    int deepest = 0;
+    for (set->ctClientDataSet1->First(); !set->ctClientDataSet1->Eof(); set->ctClientDataSet1->Next())
+        for (int n = 1; n <= 5; ++n)
+            if (RefIdOf(set->GetFieldValue(QStringLiteral("_IDSC%1_").arg(n))) != 0)
+                deepest = std::max(deepest, n);
+    return deepest;
+}
+
+// The journal of entries by its menu command: the analytics lines its side panel shows on the
+// debit and on the credit side, then the analytic rows of the analytics frame of its
+// "Установить фильтр субконто" form. The windows are closed after.
+std::vector<int> ShownAnalyticLevels(TAppConsoleForm& window)
+{
+    QAction* command = window.MenuEntry(QStringLiteral("Журналы"), QStringLiteral("cmdJournalEntries"));
+    if (!command)
+        return {-1};
+    command->trigger();
+    QPointer<TJournalEntriesForm> journal;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TJournalEntriesForm*>(w))
+            journal = f;
+    if (!journal)
+        return {-2};
+    auto shown = [](QWidget* parent, const auto& rows) {
+        return int(std::count_if(rows.begin(), rows.end(), [parent](QWidget* w) { return w->isVisibleTo(parent); }));
+    };
+    std::vector<int> levels{shown(journal, journal->ctStaticTextDTSc), shown(journal, journal->ctStaticTextCTSc)};
+    journal->cmdSetSubconto->trigger();
+    QPointer<TSetFilterOnSubcontoForm> filter;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TSetFilterOnSubcontoForm*>(w))
+            filter = f;
+    if (filter) {
+        TAnalitFrame* frame = filter->ctAnalitFrameAccount;
+        levels.push_back(shown(frame, frame->ctDBEdit));
+        levels.push_back(shown(frame, frame->ctLabel));
+    }
+    delete filter.data();
+    delete journal.data();
+    return levels;
 }
 
 // The register of settlements by its menu command, its selection set to the one account 62.01
@@ -244,6 +306,7 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString(), 
     login.start(100);
     {
         TAppConsole console;
+        InstallJournalEntries(console);
         auto* startup = new TStartup(console);
         uProgramBlock::WireConsole(console, *startup);
         startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
@@ -310,6 +373,8 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString(), 
                 result.Goods = goods.size() == 2 ? goods[1] : -1;
                 result.Owed = BuyersOwing();
                 ReadTurnoverSheet(*window, result, sheetShot);
+                result.ChartLevels = ChartLevels();
+                result.ShownLevels = ShownAnalyticLevels(*window);
             }
             TDnDataSet totals(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
             result.TotalsRows = totals.Open() ? totals.RecordCount() : -1;
@@ -352,6 +417,7 @@ void InstallSources(const TProgramFolder& folder)
     InstallDataBaseOperations();
     TJournalDoc::Register();
     TJournalDocForm::Register();
+    TJournalEntriesForm::Register();
     TTableEditorForm::Register();
     InstallDocumentPrinting();
     RegisterRegisterWindows();
@@ -370,6 +436,10 @@ void ExpectFilled(const TStartResult& first)
     EXPECT_EQ(first.Listed, SourceDocuments());
     EXPECT_EQ(first.Posted, first.Listed);
     EXPECT_GT(first.TotalsRows, 20);
+    // Every form with analytics shows as many analytic rows as the chart's accounts use: the
+    // journal of entries on both sides and the analytics frame of its filter form.
+    EXPECT_EQ(first.ChartLevels, 3);
+    EXPECT_EQ(first.ShownLevels, std::vector<int>(4, first.ChartLevels));
 }
 
 TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAgain)

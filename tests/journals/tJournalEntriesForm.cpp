@@ -4,6 +4,7 @@
 
 #include "tJournalsFixture.h"
 
+#include "core/data/uDataLayerCommon.h"
 #include "core/references/uRefValues.h"
 #include "documents/uJournalEntries.h"
 #include "journals/uItogSumForm.h"
@@ -92,9 +93,29 @@ TEST_F(JournalWindow, OpensOrderedByDateOnTheLastEntryWithTheSidePanelOfTheCurre
     // An empty analytics value shows its book's name in angle brackets, in red.
     EXPECT_TRUE(Form->ctStaticTextDTSc[0]->text().startsWith(QLatin1Char('<'))) << Form->ctStaticTextDTSc[0]->text().toStdString();
     EXPECT_EQ(Form->ctStaticTextDTSc[0]->palette().color(QPalette::WindowText), QColor(Qt::red));
-    // Without a level option every analytics line is shown.
-    EXPECT_TRUE(Form->ctStaticTextDTSc[4]->isVisibleTo(Form.get()));
-    EXPECT_TRUE(Form->ctStaticTextCTSc[0]->isVisibleTo(Form.get()));
+    // As many analytics lines on each side as the levels in use (the general option).
+    TDnDataSet* options = Console().DataSetByName(QStringLiteral("OptionsDataSet"));
+    ASSERT_TRUE(options && options->RecordCount() > 0);
+    const cds::Value levels = options->GetFieldValue(QStringLiteral("_MAXLEVEL_"));
+    auto setLevels = [options](const cds::Value& value) {
+        options->Edit();
+        options->SetFieldValue(QStringLiteral("_MAXLEVEL_"), value);
+        options->Post();
+        options->ApplyUpdates();
+    };
+    struct TCase { cds::Value Option; int Shown; };
+    for (const TCase& c : {TCase{cds::Value(5), 5}, TCase{cds::Value(3), 3}, TCase{cds::Value(0), 0}}) {
+        SCOPED_TRACE(DataLayer::ValueText(c.Option).toStdString());
+        setLevels(c.Option);
+        Form.reset();
+        Open();
+        Go(D.HandOpen);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(Form->ctStaticTextDTSc[size_t(i)]->isVisibleTo(Form.get()), i < c.Shown) << i;
+            EXPECT_EQ(Form->ctStaticTextCTSc[size_t(i)]->isVisibleTo(Form.get()), i < c.Shown) << i;
+        }
+    }
+    setLevels(levels);
     // The window's own controls are found by name.
     for (const char* name : {"ctPanelEntries", "ctPanelDebet", "ctPanelCredit", "ctStaticTextDTSc5", "ctStaticTextCTSc1",
                              "ctLabelDebetDescr", "ctBitBtnOK", "ctBitBtnCancel", "cmdMakeActions", "cmdCountSumEntries"})

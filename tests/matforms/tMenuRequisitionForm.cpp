@@ -714,7 +714,11 @@ void VatAnalytics(MenuRequisition<Dbf>& t)
         ASSERT_TRUE(form->ctAnalitFrameXS);
         EXPECT_FALSE(form->ctPageControl->isTabVisible(form->ctPageControl->indexOf(form->ctTabSheetSF)));
         TDnDataSet* header = form->Document->Header;
+        // A tax typed in is typed for the invoice account: a level typed while the header had no
+        // account would not fit the account the operation brings and is cleared with the change.
         const int typed = c.Level3 == -1 ? tax("НДС другой", entity) : c.Level3;
+        if (typed != 0)
+            SetValue(header, "_IDACCXS_", cds::Value(account));
         SetValue(header, "_IDANL3XS_", cds::Value(typed));
         SetValue(form->Document->JournalRecord, "_IDHOPER_", cds::Value(operation));
         form->HOperChanged(true);

@@ -1,7 +1,9 @@
 // TDnDataSet: descriptions, file mode, copying records, the console's transaction, the table
 // lock of dBASE configurations and the refreshes after an aggregate's saving.
+// The number of analytic levels the forms read from the general options.
 #include "DataFixture.h"
 
+#include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnCustomAggregate.h"
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
@@ -422,6 +424,23 @@ TEST_F(DnDataSetMore, TheChartReadFromItsCopyIsSavedIntoTheDatabase)
     }
     EXPECT_EQ(stored(502), QString());
     EXPECT_EQ(copyHolds(502), QString());
+}
+
+// The number of analytic levels in use, as every form with analytics reads it: the option as a
+// whole number from 0 to 5; not set, not a number or no context at all means all five levels.
+TEST(AnalyticLevels, ReadTheOptionWithinZeroToFive)
+{
+    struct TCase { const char* Option; int Levels; };
+    const TCase cases[] = {{"", 5},  {"   ", 5}, {"0", 0}, {"1", 1}, {"3", 3}, {" 3 ", 3}, {"5", 5},
+                           {"7", 5}, {"-1", 0},  {"abc", 5}, {"2.5", 5}};
+    TTestContext ctx;
+    for (const TCase& c : cases) {
+        ctx.Options[QStringLiteral("_MAXLEVEL_")] = QString::fromLatin1(c.Option);
+        EXPECT_EQ(DataLayer::AnalyticLevels(&ctx), c.Levels) << '"' << c.Option << '"';
+    }
+    ctx.Options.remove(QStringLiteral("_MAXLEVEL_"));
+    EXPECT_EQ(DataLayer::AnalyticLevels(&ctx), 5);
+    EXPECT_EQ(DataLayer::AnalyticLevels(nullptr), 5);
 }
 
 } // namespace tDnDataSetMore
