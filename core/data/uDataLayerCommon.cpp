@@ -61,7 +61,9 @@ int AnalyticLevels(const TDnDataContext* context)
         return levels;
     bool ok = false;
     const int option = context->GeneralOption(QStringLiteral("_MAXLEVEL_")).trimmed().toInt(&ok);
-    return ok ? std::clamp(option, 0, levels) : levels;
+    // The column cannot hold "not set": a stored 0 is what a configuration whose option was never
+    // set holds (every one built before the seed rows gave it), so it reads as not set.
+    return ok && option != 0 ? std::clamp(option, 0, levels) : levels;
 }
 
 void BeginBusy()

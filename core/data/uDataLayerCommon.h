@@ -26,8 +26,8 @@ bool InterbaseConfiguration();
 
 // The number of analytic levels in use, 0..5: the general option "_MAXLEVEL_" of the context.
 // Every form with analytics (the analytics frame, the journals' filters and columns) reads it
-// here. An option that is not set or is not a whole number, and a missing context, read as all
-// five levels; larger numbers read as five, negative ones as none.
+// here. An option that is not set (stored, it reads 0) or is not a whole number, and a missing
+// context, read as all five levels; larger numbers read as five, negative ones as none.
 int AnalyticLevels(const TDnDataContext* context);
 
 // The busy flag of data-set operations (opening, saving) and the wait cursor.

@@ -104,7 +104,8 @@ TEST_F(JournalWindow, OpensOrderedByDateOnTheLastEntryWithTheSidePanelOfTheCurre
         options->ApplyUpdates();
     };
     struct TCase { cds::Value Option; int Shown; };
-    for (const TCase& c : {TCase{cds::Value(5), 5}, TCase{cds::Value(3), 3}, TCase{cds::Value(0), 0}}) {
+    // (0 is what a configuration whose option was never set stores.)
+    for (const TCase& c : {TCase{cds::Value(5), 5}, TCase{cds::Value(3), 3}, TCase{cds::Value(1), 1}, TCase{cds::Value(0), 5}}) {
         SCOPED_TRACE(DataLayer::ValueText(c.Option).toStdString());
         setLevels(c.Option);
         Form.reset();

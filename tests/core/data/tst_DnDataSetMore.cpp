@@ -427,11 +427,12 @@ TEST_F(DnDataSetMore, TheChartReadFromItsCopyIsSavedIntoTheDatabase)
 }
 
 // The number of analytic levels in use, as every form with analytics reads it: the option as a
-// whole number from 0 to 5; not set, not a number or no context at all means all five levels.
+// whole number from 1 to 5; not set (a stored option reads 0 then), not a number or no context at
+// all means all five levels, a negative number none.
 TEST(AnalyticLevels, ReadTheOptionWithinZeroToFive)
 {
     struct TCase { const char* Option; int Levels; };
-    const TCase cases[] = {{"", 5},  {"   ", 5}, {"0", 0}, {"1", 1}, {"3", 3}, {" 3 ", 3}, {"5", 5},
+    const TCase cases[] = {{"", 5},  {"   ", 5}, {"0", 5}, {"1", 1}, {"3", 3}, {" 3 ", 3}, {"5", 5},
                            {"7", 5}, {"-1", 0},  {"abc", 5}, {"2.5", 5}};
     TTestContext ctx;
     for (const TCase& c : cases) {
