@@ -1054,9 +1054,9 @@ void TD0102DocForm::BudgetCostAccountDefault(TAssetRow& row, int budgetCodeId)
     const QString source = Text(Document->JournalValue(QStringLiteral("_IFIN_")));
     int account = 0;
     if (console->GeneralOption(QStringLiteral("_ISIFIN05_")).trimmed() == QLatin1String("1")) {
-        if (source == QLatin1String("БТ"))
+        if (source == QStringLiteral("БТ"))
             account = AccountIdByCode(QStringLiteral("401.01.1"));
-        else if (source == QLatin1String("ВБ"))
+        else if (source == QStringLiteral("ВБ"))
             account = AccountIdByCode(QStringLiteral("401.01.2"));
     } else if (const int expenses = AccountIdByCode(QStringLiteral("401.20"))) {
         account = console->AccountForFinancingSourceId(expenses, source);

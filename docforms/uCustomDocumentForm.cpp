@@ -31,6 +31,8 @@
 #include "shell/mdi/uEnumChoiceFrame.h"
 #include "shell/protocol/uJournalProtocol.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QChildEvent>
@@ -473,7 +475,14 @@ void TCustomDocumentForm::BindEdit(QLineEdit* edit, TDnDataSet* set, const QStri
         edit->setEnabled(false);
         return;
     }
+    // The edits of a set follow its cursor: another row shows its own values at once.
+    const bool followed = std::any_of(FBindings.cbegin(), FBindings.cend(), [set](const TBinding& b) { return b.Set == set; });
     FBindings.append({edit, set, key});
+    if (!followed)
+        connect(set->ctClientDataSet1, &cds::ClientDataSet::CursorMoved, this, [this, set] {
+            if (!FDestroying)
+                ShowBoundValues(set);
+        });
     edit->installEventFilter(this);
     if (set->ctClientDataSet1->ReadOnly())
         edit->setEnabled(false);
@@ -484,10 +493,10 @@ void TCustomDocumentForm::BindEdit(QLineEdit* edit, TDnDataSet* set, const QStri
     });
 }
 
-void TCustomDocumentForm::ShowValues()
+void TCustomDocumentForm::ShowBoundValues(const TDnDataSet* only)
 {
     for (const TBinding& b : FBindings) {
-        if (b.Edit->isModified() || b.Set->RecordCount() == 0)
+        if ((only && b.Set != only) || b.Edit->isModified() || b.Set->RecordCount() == 0)
             continue;
         const cds::Value v = b.Set->GetFieldValue(b.Key);
         cds::Field* f = b.Set->ctClientDataSet1->FindField(b.Key.mid(1));
@@ -503,6 +512,11 @@ void TCustomDocumentForm::ShowValues()
         b.Edit->setText(text);
         b.Edit->setModified(false);
     }
+}
+
+void TCustomDocumentForm::ShowValues()
+{
+    ShowBoundValues(nullptr);
     TDnDataSet* journal = Document ? Document->JournalRecord : nullptr;
     if (!journal || journal->RecordCount() == 0)
         return;

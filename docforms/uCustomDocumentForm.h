@@ -321,6 +321,9 @@ private:
     };
     QList<TBinding> FBindings;
     bool CommitEdit(const TBinding& b);
+    // Shows the values of the current record in the edits bound to `only` (every edit for null);
+    // an edit holding typed text keeps it.
+    void ShowBoundValues(const TDnDataSet* only);
     bool FPosting = false;
     bool FCreated = false;
     bool FDestroying = false;

@@ -56,7 +56,7 @@ TRegisterElement::~TRegisterElement()
 
 bool TRegisterElement::IsGoods() const
 {
-    return TableKey == QLatin1String("РЕГИСТР.НОМЕНКЛАТУРА");
+    return TableKey == QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА");
 }
 
 bool ShowRegisterCard(TCustomAggregate* card, TRegister* owner, int mode, const QString& code, const QString& formClass,

@@ -456,7 +456,7 @@ void TRegisterForm::InstallPriceColumns()
     column("CALC_PR_", "Цена", "N", 15, 2);
     column("CALC_EIZM_", "Ед.изм.", "C", 10, 0);
     // The items: the console's cached book when there is one, else the book read once.
-    const bool goods = Register->RegisterKey == QLatin1String("РЕГИСТР.НОМЕНКЛАТУРА");
+    const bool goods = Register->RegisterKey == QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА");
     if (TAppConsole* console = AppConsole())
         FItems = console->DataSetByName(goods ? QStringLiteral("NomDataSet") : QStringLiteral("MatDataSet"));
     if (!FItems || !FItems->ctClientDataSet1->Active()) {
@@ -756,7 +756,7 @@ void TRegisterForm::cmdWriteExecute()
     if (changes.isEmpty())
         return;
     const QString type = Register->RegisterKey == kAssetsRegister                          ? ProtocolText::TypeAsset
-                         : Register->RegisterKey == QLatin1String("РЕГИСТР.НОМЕНКЛАТУРА") ? ProtocolText::TypeStockNom
+                         : Register->RegisterKey == QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА") ? ProtocolText::TypeStockNom
                                                                                      : ProtocolText::TypeStockMat;
     // One row a value: the protocol's description is short.
     for (const QString& change : changes)
@@ -802,7 +802,7 @@ QString TRegisterForm::DetailInfoText(TRegister* reg, bool supplierOption)
                  + Text(s, "_IDDESCR_IDGROUP_") + QLatin1Char(']');
     QString place = QStringLiteral("Склад: [") + Text(s, "_IDDESCR_IDSCLAD_") + QStringLiteral("] МОЛ: [")
                     + Text(s, "_IDDESCR_IDMOL_") + QLatin1Char(']');
-    if (reg->RegisterKey == QLatin1String("РЕГИСТР.МАТЕРИАЛЫ")) {
+    if (reg->RegisterKey == QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ")) {
         const QDate d = s->GetFieldValue(QStringLiteral("_DEXPIN_")).toDate();
         if (d.isValid() && d != QDate(1899, 12, 30))
             place += QStringLiteral(" Вед.в экспл.: [") + d.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(']');

@@ -107,6 +107,8 @@ struct ClientDataSet::Impl {
     // ---- views ----
     int disableCount = 0;
     bool pendingReset = false;
+    bool pendingScroll = false;   // the cursor was moved while the views were held
+    qint64 heldRecord = -1;       // the current record when the views were held
 
     // ---- filter and order ----
     QString filterText;
@@ -183,6 +185,7 @@ struct ClientDataSet::Impl {
     void Scrolled() {
         InvalidateCalc();
         if (disableCount == 0) emit q->CursorMoved(int(cur));
+        else pendingScroll = true;
         if (q->AfterScroll) q->AfterScroll(*q);
     }
 
@@ -2075,12 +2078,22 @@ qint64 ClientDataSet::RecordIdAt(int row) const {
     return d->view[std::size_t(row)];
 }
 
-void ClientDataSet::DisableControls() { ++d->disableCount; }
-void ClientDataSet::EnableControls() {
-    if (d->disableCount > 0 && --d->disableCount == 0 && d->pendingReset) {
-        d->pendingReset = false;
-        emit DataSetChanged();
+void ClientDataSet::DisableControls() {
+    if (d->disableCount++ == 0) {
+        d->pendingScroll = false;
+        d->heldRecord = CurrentRecordId();
     }
+}
+void ClientDataSet::EnableControls() {
+    if (d->disableCount == 0 || --d->disableCount > 0) return;
+    // The views learn once of what happened while they were held: a reset re-reads them, and a
+    // cursor that ended on another record than the one they show moves them there.
+    const bool reset = d->pendingReset;
+    const bool moved = (d->pendingScroll || reset) && CurrentRecordId() != d->heldRecord;
+    d->pendingReset = false;
+    d->pendingScroll = false;
+    if (reset) emit DataSetChanged();
+    if (moved && d->disableCount == 0 && d->active) emit CursorMoved(int(d->cur));
 }
 bool ClientDataSet::ControlsDisabled() const { return d->disableCount > 0; }
 

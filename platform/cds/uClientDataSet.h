@@ -251,7 +251,9 @@ public:
     qint64 RecordIdAt(int row) const;      // row: 0-based visible position
 
     // Bound views (the table model) follow the set unless controls are disabled; the
-    // calls nest, and the last EnableControls tells the views to re-read.
+    // calls nest, and the last EnableControls tells the views once of what changed
+    // meanwhile: DataSetChanged when rows, order or filter changed, then CursorMoved when
+    // the cursor ended on another record than the one it was on at the first call.
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const;

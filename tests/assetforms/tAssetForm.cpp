@@ -840,8 +840,9 @@ void TaxCostAccounts(AssetForm<Dbf>& t)
 }
 
 // Budget accounting: an accepted asset's row without a cost account takes the expenses of the year
-// for the document's source of finance, with the asset's budget code and the КОСГУ article "271"; a
-// row with its own cost account keeps it.
+// for the document's source of finance (in the chart before 2011 the account 401.01.2 of the
+// income-bearing source), with the asset's budget code and the КОСГУ article "271"; a row with its
+// own cost account keeps it.
 template <bool Dbf>
 void BudgetCostAccountOnAcceptance(AssetForm<Dbf>& t)
 {
@@ -850,8 +851,13 @@ void BudgetCostAccountOnAcceptance(AssetForm<Dbf>& t)
     ASSERT_TRUE(budget.Ok);
     const int entity = t.RunEntity(QStringLiteral("ОСБ"));
     const int expenses = host.BudgetAccount(QStringLiteral("401.20.2")), stock = host.BudgetAccount(QStringLiteral("105.36.2"));
+    const int before2011 = host.BudgetAccount(QStringLiteral("401.01.2"));
     const int code = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
     ASSERT_GT(expenses, 0);
+    ASSERT_GT(before2011, 0);
+    TDnDataSet* options = host.DataSetByName(QStringLiteral("OptionsDataSet"));
+    ASSERT_TRUE(options && options->RecordCount() > 0);
+    const cds::Value oldChart = options->GetFieldValue(QStringLiteral("_ISIFIN05_"));
     ASSERT_GT(code, 0);
     const int article = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОСГУ"), {{QStringLiteral("CODE_"), QStringLiteral("271")},
                                                                        {QStringLiteral("DESCR_"), QStringLiteral("Амортизация")},
@@ -859,8 +865,17 @@ void BudgetCostAccountOnAcceptance(AssetForm<Dbf>& t)
                                                                        {QStringLiteral("DEL_"), QStringLiteral("0")}});
     const int asset = t.Asset(QStringLiteral("Б-%1").arg(entity), "1", "1", 0,
                               {{QStringLiteral("IDKBK_"), code}, {QStringLiteral("COLPS_"), 1.0}, {QStringLiteral("SUMPS_"), 5000.0}});
-    for (const int own : {0, stock}) {
-        SCOPED_TRACE(own ? "own cost account" : "none");
+    const struct
+    {
+        const char* Name;
+        int Own;
+        const char* OldChart;
+        int Expected;
+    } cases[] = {{"none", 0, "0", expenses}, {"own cost account", stock, "0", stock}, {"none, the chart before 2011", 0, "1", before2011}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const int own = c.Own;
+        CashFormKit::WriteValue(options, QStringLiteral("_ISIFIN05_"), cds::Value(QString::fromLatin1(c.OldChart)));
         QPointer<TD0102DocForm> form = t.Form(QStringLiteral("ПРИНЯТИЕ_К_УЧЕТУ_ОС"), entity, QDate(2024, 5, 20), QStringLiteral("Б-1"));
         ASSERT_TRUE(form);
         SetValue(form->Document->JournalRecord, "_IFIN_", cds::Value(QStringLiteral("ВБ")));
@@ -870,10 +885,11 @@ void BudgetCostAccountOnAcceptance(AssetForm<Dbf>& t)
         ASSERT_TRUE(form->ApplyCardToRow());
         EXPECT_EQ(t.RowsText(rows, {QStringLiteral("_SUM_"), QStringLiteral("_IDACCZT_"), QStringLiteral("_IDANL1ZT_"), QStringLiteral("_IDANL2ZT_")}),
                   QStringList{own ? QStringLiteral("5000.00|%1.00|0.00|0.00").arg(stock)
-                                  : QStringLiteral("5000.00|%1.00|%2.00|%3.00").arg(expenses).arg(code).arg(article)});
+                                  : QStringLiteral("5000.00|%1.00|%2.00|%3.00").arg(c.Expected).arg(code).arg(article)});
         rows->CancelUpdates();
         delete form.data();
     }
+    CashFormKit::WriteValue(options, QStringLiteral("_ISIFIN05_"), oldChart);
 }
 
 // "Синхронизация" in budget accounting: every row with an asset takes the header's account when it has

@@ -110,11 +110,20 @@ public:
         return entity;
     }
     // A stored document with two rows; its journal record id.
-    int StoredDocument(const QString& number, const QDate& date, bool posted = false)
+    // accounts: the debit accounts of the rows in their order (none: the rows have none).
+    int StoredDocument(const QString& number, const QDate& date, bool posted = false, const std::vector<int>& accounts = {})
     {
         auto doc = NewDocument(kKind, date, number, Entity());
         AddRow(*doc, 1, 100, 1, 0);
         AddRow(*doc, 2, 250.5, 2, 0);
+        if (!accounts.empty()) {
+            int n = 0;
+            for (doc->Rows->ctClientDataSet1->First(); !doc->Rows->ctClientDataSet1->Eof(); doc->Rows->ctClientDataSet1->Next()) {
+                doc->Rows->Edit();
+                doc->Rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(accounts.at(std::size_t(n++))));
+                doc->Rows->Post();
+            }
+        }
         if (posted)
             SetValue(doc->JournalRecord, "_ISPOST_", cds::Value(QStringLiteral("1")));
         EXPECT_TRUE(doc->ApplyDocument());
@@ -1526,13 +1535,24 @@ template <typename T>
 void RowPage(T& t)
 {
     const QWidgetList before = QApplication::topLevelWidgets();
-    ASSERT_TRUE(OpenDocumentForm(t.Stored(t.StoredDocument(QStringLiteral("ПТ-120"), QDate(2024, 6, 20))), domEdit));
+    const int first = t.Acc(" 84.01"), second = t.Acc(" 60.01");
+    ASSERT_TRUE(first > 0 && second > 0);
+    ASSERT_TRUE(OpenDocumentForm(t.Stored(t.StoredDocument(QStringLiteral("ПТ-120"), QDate(2024, 6, 20), false, {first, second})), domEdit));
     QPointer<TTestDocForm> form = LastForm(before);
     ASSERT_TRUE(form);
     TDnDataSet* rows = form->Document->Rows;
     rows->ctClientDataSet1->SetIndexFieldNames(QStringLiteral("NPP_"));
     rows->ctClientDataSet1->First();
     auto npp = [rows] { return rows->GetFieldValue(QStringLiteral("_NPP_")).toInt(); };
+    // The account the row page's debit frame shows: the element its book stands on.
+    TRefChoiceFrame* accountFrame = form->ctAnalitFrameEltBS->ctAccountFrame;
+    ASSERT_EQ(accountFrame->DataSet(), rows);
+    auto shown = [accountFrame] {
+        TReference* book = accountFrame->Reference;
+        return book && book->MainDataSet->ctClientDataSet1->Active() && !book->MainDataSet->ctClientDataSet1->IsEmpty()
+                   ? RefIdOf(book->GetFieldValue(QStringLiteral("_ID_")))
+                   : 0;
+    };
     EXPECT_FALSE(form->HandleKey(Qt::Key_PageDown, Qt::NoModifier)) << "only on the row page";
     EXPECT_EQ(npp(), 1);
 
@@ -1556,6 +1576,8 @@ void RowPage(T& t)
         else
             EXPECT_TRUE(form->HandleKey(s.Key, Qt::NoModifier));
         EXPECT_EQ(npp(), s.Npp);
+        // The row's frame shows the row it moved to at once, before any idle step.
+        EXPECT_EQ(shown(), s.Npp == 1 ? first : second) << "row " << s.Npp;
     }
     // A row typed on the page is posted before the move, so nothing typed is lost.
     rows->Edit();

@@ -629,6 +629,18 @@ void SelectionFromTheItemFrame(GoodsFillsForm<Dbf>& t)
     // The register prices its cards by the document's price kind (the message's parameters).
     EXPECT_EQ(window->Register->IdCur, RefIdOf(form->Document->JournalValue(QStringLiteral("_IDCUR_"))));
     EXPECT_DOUBLE_EQ(window->Register->Curs, 1);
+    // The card's price column: the item of the goods book at the document's price kind (25.00 of the
+    // wholesale price; the materials book holds no such item), as the console prices it.
+    {
+        TDnDataSet* cards = window->Register->MainDataSet;
+        ASSERT_TRUE(cards->LocateRecord(QStringLiteral("_ID_"), cds::Value(card), true, cds::LocateDefault));
+        TDnDataSet* items = console->DataSetByName(QStringLiteral("NomDataSet"));
+        ASSERT_TRUE(items && items->LocateRecord(QStringLiteral("_ID_"), cds::Value(item), true, cds::LocateDefault));
+        const double consolePrice = console->ItemPrice(items, wholesale, window->Register->IdCur, window->Register->Curs,
+                                                       window->Register->VatInPrice, -1, 7, false);
+        EXPECT_DOUBLE_EQ(consolePrice, 25);
+        EXPECT_DOUBLE_EQ(cards->GetFieldValue(QStringLiteral("_CALC_PR_")).toDouble(), consolePrice);
+    }
     // The choice button: the same window, the row filled from the card chosen there.
     form->ctRefChoiceFrameNom->ctSpeedButton->click();
     QCoreApplication::processEvents();

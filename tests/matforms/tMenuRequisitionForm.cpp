@@ -230,6 +230,56 @@ void RowArithmetic(MenuRequisition<Dbf>& t)
 TEST_F(MenuRequisitionFb, RecalculatesRowsAsTheUserTypesAndAsksBeforeOverwriting) { RowArithmetic(*this); }
 TEST_F(MenuRequisitionDbf, RecalculatesRowsAsTheUserTypesAndAsksBeforeOverwriting) { RowArithmetic(*this); }
 
+// The row page's edits show the row the previous / next commands move to at once, before any idle
+// step; a value typed there stays with the row it was typed for.
+template <bool Dbf>
+void RowPageFollowsTheRow(MenuRequisition<Dbf>& t)
+{
+    QPointer<TD0404DocForm> form = t.NewRequisition(QStringLiteral("Строки"));
+    ASSERT_TRUE(form);
+    TDnDataSet* rows = form->Document->Rows;
+    AddItemRow(form, 1, 3, 0, 0, 0);
+    AddItemRow(form, 2, 7, 0, 0, 0);
+    rows->ctClientDataSet1->SetIndexFieldNames(QStringLiteral("NPP_"));
+    rows->ctClientDataSet1->First();
+    form->ctPageControl->setCurrentIndex(form->RowPageIndex);
+    form->ApplicationEvents1Idle();
+    auto* quantity = form->findChild<QLineEdit*>(QStringLiteral("ctDBEditCol"));
+    ASSERT_TRUE(quantity);
+    auto shown = [quantity] {
+        QString text = quantity->text();
+        text.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
+        return text.toDouble();
+    };
+    EXPECT_DOUBLE_EQ(shown(), 3);
+    struct TStep
+    {
+        QAction* Command;
+        int Npp;
+        double Quantity;
+    };
+    for (const TStep& s : {TStep{form->cmdCustomNext, 2, 7}, TStep{form->cmdCustomPrior, 1, 3},
+                           TStep{form->cmdCustomNext, 2, 7}}) {
+        s.Command->trigger();
+        EXPECT_EQ(rows->GetFieldValue(QStringLiteral("_NPP_")).toInt(), s.Npp);
+        EXPECT_DOUBLE_EQ(shown(), s.Quantity) << "row " << s.Npp;
+    }
+    // Typed on the second row and moved away: the value is the second row's, the first row shows its own.
+    {
+        TScriptedMessageBoxes noQuestion;
+        quantity->setText(QStringLiteral("9"));
+        quantity->setModified(true);
+        form->cmdCustomPrior->trigger();
+    }
+    EXPECT_EQ(rows->GetFieldValue(QStringLiteral("_NPP_")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(shown(), 3);
+    form->cmdCustomNext->trigger();
+    EXPECT_DOUBLE_EQ(shown(), 9);
+    EXPECT_DOUBLE_EQ(RowValue(rows, "_COL_"), 9);
+}
+TEST_F(MenuRequisitionFb, TheRowPageShowsTheRowItMovesTo) { RowPageFollowsTheRow(*this); }
+TEST_F(MenuRequisitionDbf, TheRowPageShowsTheRowItMovesTo) { RowPageFollowsTheRow(*this); }
+
 template <bool Dbf>
 void CategoriesOnWriting(MenuRequisition<Dbf>& t)
 {

@@ -112,6 +112,16 @@ TYPED_TEST(RegisterElement, TheUnitCostQuestionFollowsTheValuationMethodAndTheQu
     }
 }
 
+// A card knows the register it belongs to: the write-off method is asked for goods or materials.
+TYPED_TEST(RegisterElement, ACardOfTheGoodsRegisterIsAGoodsCard)
+{
+    for (const auto& [key, goods] : {std::pair{kMaterials, false}, std::pair{kGoods, true}}) {
+        SCOPED_TRACE(key.toStdString());
+        TRegisterElement card(nullptr, key, 4242, false, false);
+        EXPECT_EQ(card.IsGoods(), goods);
+    }
+}
+
 TYPED_TEST(RegisterElement, ACardThatIsGoneIsToldAndNoWindowOpens)
 {
     TRegisterElement card(nullptr, kMaterials, 4242, true, false);

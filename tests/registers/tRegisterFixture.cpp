@@ -52,7 +52,7 @@ QStringList DocumentTables()
     for (const QString& kind : kDocumentKinds) {
         keys << QStringLiteral("ДОКУМЕНТ.") + kind << QStringLiteral("ДОК.ТАБЛИЦА.") + kind;
         // The goods receipts and disposals keep their advances to offset.
-        if (kind.endsWith(QLatin1String("_МПЗ")) || kind.endsWith(QLatin1String("_ТОВАРОВ")))
+        if (kind.endsWith(QStringLiteral("_МПЗ")) || kind.endsWith(QStringLiteral("_ТОВАРОВ")))
             keys << QStringLiteral("ДОК.ДОП.") + kind;
     }
     return keys;

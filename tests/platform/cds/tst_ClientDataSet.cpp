@@ -1,6 +1,7 @@
 #include "CdsTestUtil.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -75,6 +76,73 @@ TEST(CdsDataSet, DisabledControlsNestAndReportOnceAtTheEnd) {
     set->EnableControls();
     EXPECT_FALSE(set->ControlsDisabled());
     EXPECT_EQ(changed, 1);
+}
+
+// A view that follows only the cursor (an edit or a frame bound to the current record) learns
+// of a move made while controls were disabled once, when the last EnableControls comes, and
+// is on the record the cursor ended on; a cursor that came back to its record moves nothing.
+TEST(CdsDataSet, AMoveWhileDisabledReachesTheViewsOnceAtTheEnd) {
+    struct Case {
+        const char *name;
+        int startRecNo;
+        std::function<void(ClientDataSet &)> steps;
+        int nested;          // DisableControls calls made around the steps
+        int moves;           // CursorMoved signals at the last EnableControls
+        int resets;          // DataSetChanged signals at the last EnableControls
+        int rowShown;        // the row the last CursorMoved named (0-based); -1: none
+    };
+    const Case cases[] = {
+        {"one step on", 1, [](ClientDataSet &s) { s.Next(); }, 1, 1, 0, 1},
+        {"one step back", 3, [](ClientDataSet &s) { s.Prior(); }, 1, 1, 0, 1},
+        {"nested calls", 1, [](ClientDataSet &s) { s.Next(); s.Next(); }, 2, 1, 0, 2},
+        {"to the last", 1, [](ClientDataSet &s) { s.Last(); }, 1, 1, 0, 2},
+        {"a walk to the end", 2,
+         [](ClientDataSet &s) { for (s.First(); !s.Eof(); s.Next()) {} }, 1, 1, 0, 2},
+        {"there and back", 2, [](ClientDataSet &s) { s.Next(); s.Prior(); }, 1, 0, 0, -1},
+        {"a walk back to its record", 2,
+         [](ClientDataSet &s) {
+             const Bookmark b = s.GetBookmark();
+             for (s.First(); !s.Eof(); s.Next()) {}
+             s.GotoBookmark(b);
+         }, 1, 0, 0, -1},
+        {"no step", 2, [](ClientDataSet &) {}, 1, 0, 0, -1},
+        {"a step against the end", 3, [](ClientDataSet &s) { s.Next(); }, 1, 0, 0, -1},
+        {"a record appended", 1,
+         [](ClientDataSet &s) {
+             s.Append();
+             s.FieldByName(u"ID_")->SetValue(4);
+             s.Post();
+         }, 1, 1, 1, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = MakeSet({{1, "01", "Один"}, {2, "02", "Два"}, {3, "03", "Три"}});
+        set->SetRecNo(c.startRecNo);
+        std::vector<QString> heard;
+        int lastRow = -1;
+        QObject::connect(set.get(), &ClientDataSet::CursorMoved, [&](int row) {
+            heard.push_back(QStringLiteral("moved"));
+            lastRow = row;
+            // The view reads the record it is told of, and it is the cursor's.
+            EXPECT_EQ(set->RecNo(), row + 1);
+        });
+        QObject::connect(set.get(), &ClientDataSet::DataSetChanged,
+                         [&] { heard.push_back(QStringLiteral("reset")); });
+        for (int i = 0; i < c.nested; ++i) set->DisableControls();
+        c.steps(*set);
+        for (int i = 1; i < c.nested; ++i) set->EnableControls();
+        EXPECT_TRUE(heard.empty()) << "nothing before the last EnableControls";
+        set->EnableControls();
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), QStringLiteral("moved")), c.moves);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), QStringLiteral("reset")), c.resets);
+        EXPECT_EQ(lastRow, c.rowShown);
+        if (c.moves && c.resets) EXPECT_EQ(heard.front(), QStringLiteral("reset")) << "re-read first, then moved";
+        // Held again without a move: the earlier move is not told twice.
+        heard.clear();
+        set->DisableControls();
+        set->EnableControls();
+        EXPECT_TRUE(heard.empty());
+    }
 }
 
 TEST(CdsDataSet, TagIsKeptAsSet) {
