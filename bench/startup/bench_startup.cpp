@@ -5,6 +5,7 @@
 // password), waits for the main window and ends the program in order. Beside it, the floor: the
 // same launch of a bare Qt program that shows an empty dialog.
 #include "bench/uBenchRatios.h"
+#include "demo/uDemoBook.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/dialogs/uUsersSelectForm.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
@@ -36,6 +37,9 @@ namespace bench_startup {
 // Lines the launched program writes to its standard output.
 constexpr const char* kDialogShown = "DIALOG";
 constexpr const char* kMainWindowShown = "MAINWINDOW";
+constexpr const char* kDemoFilled = "DEMOFILLED";
+// Set for a launch that, as pDn does once its main window shows, fills a fresh demo with its books.
+constexpr const char* kFillDemoVariable = "DN_BENCH_FILL_DEMO";
 
 // Calls `found` once, as soon as the active modal dialog is one of the type and visible.
 template <class TForm>
@@ -92,6 +96,15 @@ int RunProgram(int argc, char** argv)
     run.MainWindowShown = [&loggedIn](TAppConsoleForm&, TStartup& startup) {
         std::printf("%s %lld\n", kMainWindowShown, static_cast<long long>(loggedIn.nsecsElapsed()));
         std::fflush(stdout);
+        if (qEnvironmentVariableIsSet(kFillDemoVariable)) {
+            QElapsedTimer filling;
+            filling.start();
+            // a demo that could not be filled says nothing, and the benchmark reports the failure
+            if (FillFreshDemo(startup.Console())) {
+                std::printf("%s %lld\n", kDemoFilled, static_cast<long long>(filling.nsecsElapsed()));
+                std::fflush(stdout);
+            }
+        }
         uProgramBlock::EndProgram(&startup);
     };
     return uProgramBlock::RunProgram(terminationSignals, run);
@@ -115,6 +128,11 @@ public:
         const QDir seed(bin.filePath(QStringLiteral("seed")));
         for (const QString& f : seed.entryList({QStringLiteral("*.cds")}, QDir::Files))
             QFile::copy(seed.filePath(f), FDir.filePath(QStringLiteral("seed/") + f));
+        // the demo's books, as pDn finds them beside itself
+        QDir().mkpath(FDir.filePath(QStringLiteral("demobook")));
+        const QDir demo(bin.filePath(QStringLiteral("demobook")));
+        for (const QString& f : demo.entryList(QDir::Files))
+            QFile::copy(demo.filePath(f), FDir.filePath(QStringLiteral("demobook/") + f));
         uDemoConfiguration::CreateIfMissing(FDir.path());
     }
     QString Path() const { return FDir.path(); }
@@ -128,18 +146,23 @@ struct TLaunch
 {
     double ToDialog = 0;        // seconds from the launch to the dialog on the screen
     double ToMainWindow = 0;    // seconds from the log-in to the main window (the program only)
+    double DemoFilled = 0;      // seconds the demo's books took after the main window (when asked)
     bool Ended = false;         // the program ended in order, with exit code 0
     QString Output;
 };
 
 // The program is launched from the folder given (its copy there), or as this program.
-TLaunch Launch(const QString& mode, const QString& folder)
+TLaunch Launch(const QString& mode, const QString& folder, bool fillDemo = false)
 {
     TLaunch result;
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("DN_UPDATED"));
+    if (fillDemo)
+        env.insert(QString::fromLatin1(kFillDemoVariable), QStringLiteral("1"));
+    else
+        env.remove(QString::fromLatin1(kFillDemoVariable));
     process.setProcessEnvironment(env);
     if (!folder.isEmpty())
         process.setWorkingDirectory(folder);
@@ -158,6 +181,8 @@ TLaunch Launch(const QString& mode, const QString& folder)
                 result.ToDialog = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             else if (line.startsWith(kMainWindowShown))
                 result.ToMainWindow = line.mid(int(std::strlen(kMainWindowShown)) + 1).toDouble() / 1e9;
+            else if (line.startsWith(kDemoFilled))
+                result.DemoFilled = line.mid(int(std::strlen(kDemoFilled)) + 1).toDouble() / 1e9;
         }
         if (process.state() == QProcess::NotRunning && !process.canReadLine())
             break;
@@ -208,28 +233,32 @@ void RunProgramBenchmark(benchmark::State& state, bool toMainWindow)
     }
 }
 
-// The first start in a new program folder: the demo database created, its tables built and its
-// books filled, from the launch to the main window (the log-in answered at once). Counters: the
-// part up to the log-in dialog and the part after it, in seconds.
+// The first start in a new program folder, as pDn makes it: the demo database created and its
+// tables built before the log-in dialog, the main window shown after the log-in (answered at
+// once), then the demo's books and documents written and posted. Timed from the launch to the
+// end of the books; counters: the part up to the log-in dialog, from the log-in to the main
+// window, and the books, in seconds.
 void BM_Start_FirstStartOfTheDemo(benchmark::State& state)
 {
-    double toDialog = 0, toMainWindow = 0;
+    double toDialog = 0, toMainWindow = 0, books = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TProgramFolder folder;
         state.ResumeTiming();
-        const TLaunch l = Launch(QStringLiteral("--program"), folder.Path());
-        if (l.ToDialog <= 0 || l.ToMainWindow <= 0 || !l.Ended) {
+        const TLaunch l = Launch(QStringLiteral("--program"), folder.Path(), true);
+        if (l.ToDialog <= 0 || l.ToMainWindow <= 0 || l.DemoFilled <= 0 || !l.Ended) {
             std::cerr << l.Output.right(2000).toStdString() << "\n";
-            state.SkipWithError("the first start did not reach the main window and end in order");
+            state.SkipWithError("the first start did not fill the demo and end in order");
             return;
         }
-        state.SetIterationTime(l.ToDialog + l.ToMainWindow);
+        state.SetIterationTime(l.ToDialog + l.ToMainWindow + l.DemoFilled);
         toDialog += l.ToDialog;
         toMainWindow += l.ToMainWindow;
+        books += l.DemoFilled;
     }
     state.counters["toDialog_s"] = benchmark::Counter(toDialog, benchmark::Counter::kAvgIterations);
     state.counters["afterLogIn_s"] = benchmark::Counter(toMainWindow, benchmark::Counter::kAvgIterations);
+    state.counters["books_s"] = benchmark::Counter(books, benchmark::Counter::kAvgIterations);
 }
 
 void BM_Start_ProgramLaunchToLoginDialog(benchmark::State& state) { RunProgramBenchmark(state, false); }
