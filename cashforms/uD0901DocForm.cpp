@@ -663,12 +663,9 @@ void TD0901DocForm::cmdOstPrAvansExecute()
     totals.SectorId = RefIdOf(journal->GetFieldValue(QStringLiteral("_IDUA_")));
     totals.CurrencyId = currency;
     totals.TotalsType = Document->IsDocDefaultCurrency() ? QString() : QStringLiteral("В");
-    totals.PeriodStart = QDate();
-    totals.PeriodEnd = balanceDate;
-    totals.CalculateTotals(false, false);
-    totals.RollUp(true, kosguLevel != 1, kosguLevel != 2, kosguLevel != 3, kosguLevel != 4, kosguLevel != 5, false);
-    TDnDataSet* result = totals.RollUpResult;
-    if (!result || !result->ctClientDataSet1->Active())
+    TDnDataSet* result =
+        totals.ClosingBalances(balanceDate, {kosguLevel != 1, kosguLevel != 2, kosguLevel != 3, kosguLevel != 4, kosguLevel != 5});
+    if (!result)
         return;
 
     // The sub-operation of opening rows.
@@ -691,8 +688,7 @@ void TD0901DocForm::cmdOstPrAvansExecute()
     rows->SetControlsEnabled(false);
     cds::ClientDataSet* r = result->ctClientDataSet1;
     for (r->First(); !r->Eof(); r->Next()) {
-        const double e = RoundByFactor(100, result->GetFieldValue(QStringLiteral("_RSALDOEDT_")).toDouble() -
-                                                result->GetFieldValue(QStringLiteral("_RSALDOECT_")).toDouble());
+        const double e = RoundByFactor(100, TBookkeepingTotals::ClosingBalance(*result));
         if (e == 0)
             continue;
         if (e > 0)

@@ -391,19 +391,13 @@ void CheckAvans(TD1301DocForm* form)
         totals.SectorId = sector;
         totals.CurrencyId = currency;
         totals.TotalsType = defaultCurrency ? QString() : QStringLiteral("В");
-        totals.PeriodStart = QDate();
-        totals.PeriodEnd = date;
-        totals.EndTime = time;
-        totals.CalculateTotals(false, false);
-        totals.RollUp(true, kosgu != 1, kosgu != 2, kosgu != 3, kosgu != 4, kosgu != 5, false);
-        TDnDataSet* r = totals.RollUpResult;
-        if (!r || !r->ctClientDataSet1->Active())
+        TDnDataSet* r = totals.ClosingBalances(date, {kosgu != 1, kosgu != 2, kosgu != 3, kosgu != 4, kosgu != 5}, time);
+        if (!r)
             continue;
         cds::ClientDataSet* rc = r->ctClientDataSet1;
         for (rc->First(); !rc->Eof(); rc->Next()) {
-            const double debit = r->GetFieldValue(QStringLiteral("_RSALDOEDT_")).toDouble();
-            const double credit = r->GetFieldValue(QStringLiteral("_RSALDOECT_")).toDouble();
-            const double balance = RoundByFactor(100, form->IsReceipt ? debit - credit : credit - debit);
+            const double debitBalance = TBookkeepingTotals::ClosingBalance(*r);
+            const double balance = RoundByFactor(100, form->IsReceipt ? debitBalance : -debitBalance);
             if (balance == 0)
                 continue;
             extra->Insert();

@@ -91,13 +91,9 @@ std::vector<TBalance> ClosingBalances(int account, const TBalanceQuery& query)
     totals.LegalEntityId = query.LegalEntity;
     totals.CurrencyId = query.Currency;
     totals.TotalsType = query.CurrencyAmounts ? QStringLiteral("В") : QString();
-    totals.PeriodStart = QDate();
-    totals.PeriodEnd = query.Date;
-    totals.CalculateTotals(false, false);
-    totals.RollUp(true, true, !query.Budget, true, true, true, false);
     std::vector<TBalance> result;
-    TDnDataSet* r = totals.RollUpResult;
-    if (!r || !r->ctClientDataSet1->Active())
+    TDnDataSet* r = totals.ClosingBalances(query.Date, {true, !query.Budget, true, true, true});
+    if (!r)
         return result;
     cds::ClientDataSet* c = r->ctClientDataSet1;
     result.reserve(size_t(c->RecordCount()));
@@ -106,8 +102,7 @@ std::vector<TBalance> ClosingBalances(int account, const TBalanceQuery& query)
         b.Account = RefIdOf(r->GetFieldValue(QStringLiteral("_IDACC_")));
         for (int k = 0; k < 5; ++k)
             b.Anl[size_t(k)] = RefIdOf(r->GetFieldValue(QStringLiteral("_IDANL%1_").arg(k + 1)));
-        const double balance = RoundByFactor(100, r->GetFieldValue(QStringLiteral("_RSALDOEDT_")).toDouble() -
-                                                      r->GetFieldValue(QStringLiteral("_RSALDOECT_")).toDouble());
+        const double balance = RoundByFactor(100, TBookkeepingTotals::ClosingBalance(*r));
         b.Kopecks = std::llround(balance * 100);
         result.push_back(b);
     }

@@ -182,6 +182,12 @@ public:
     void RollUp(bool byAccount, bool byAnl1, bool byAnl2, bool byAnl3, bool byAnl4, bool byAnl5, bool collapse);
     void RollUpTotalsNoAnalytics();
     void RollUpShownAnalytics(TReference* settings, bool useSettings);
+    // The closing balances of the account set, with the filters set, at the end of `date` (up to
+    // `endTime` on that day when given), counted from the first entry: by account and by the
+    // analytics levels kept apart, the other levels summed. The rows (RollUpResult), or null when
+    // nothing was calculated. A row's balance is ClosingBalance (debit less credit).
+    TDnDataSet* ClosingBalances(const QDate& date, const std::array<bool, 5>& apart, const QString& endTime = QString());
+    static double ClosingBalance(TDnDataSet& row);
     void ExpandedBalance(int accountId, int currencyId, const QString& type, bool byAccount, bool byAnl1, bool byAnl2,
                          bool byAnl3, bool byAnl4, bool byAnl5, double& openingDebit, double& openingCredit,
                          double& closingDebit, double& closingCredit);

@@ -137,6 +137,21 @@ bool TBookkeepingTotals::OwnRollUpResult()
 // ---------------------------------------------------------------------------------------------
 // Roll-ups
 
+TDnDataSet* TBookkeepingTotals::ClosingBalances(const QDate& date, const std::array<bool, 5>& apart, const QString& endTime)
+{
+    PeriodStart = QDate();
+    PeriodEnd = date;
+    EndTime = endTime;
+    CalculateTotals(false, false);
+    RollUp(true, apart[0], apart[1], apart[2], apart[3], apart[4], false);
+    return RollUpResult && RollUpResult->ctClientDataSet1->Active() ? RollUpResult : nullptr;
+}
+
+double TBookkeepingTotals::ClosingBalance(TDnDataSet& row)
+{
+    return row.GetFieldValue(QStringLiteral("_RSALDOEDT_")).toDouble() - row.GetFieldValue(QStringLiteral("_RSALDOECT_")).toDouble();
+}
+
 void TBookkeepingTotals::RollUp(bool byAccount, bool byAnl1, bool byAnl2, bool byAnl3, bool byAnl4, bool byAnl5,
                                 bool collapse)
 {
