@@ -1,0 +1,646 @@
+// The client data set's visible records and their order: the filter, the indexes (the view
+// sorted by whole keys, in parts side by side on large sets, and the sampled first-field keys
+// of the current index), and the searches by key: FindKey, Locate, Lookup and lookup fields.
+#include "platform/cds/uClientDataSet.h"
+#include "platform/cds/uClientDataSetImpl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+namespace cds {
+
+namespace dsimpl {
+
+QStringList SplitFieldList(const QString &list) {
+    QStringList out;
+    for (const QString &p : list.split(u';', Qt::SkipEmptyParts)) {
+        const QString t = p.trimmed();
+        if (!t.isEmpty()) out << t;
+    }
+    return out;
+}
+
+}  // namespace dsimpl
+
+// =========================================================================================
+// ClientDataSet::Impl: reading values of lookup fields (found by key in their set)
+
+QString ClientDataSet::Impl::KeyText(const std::vector<Value> &values) {
+    QString key;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i) key += QChar(0x1F);
+        key += values[i].toString();
+    }
+    return key;
+}
+
+Value ClientDataSet::Impl::LookupValue(const Field &f, qint64 rec) {
+    ClientDataSet *other = f.lookupDataSet;
+    if (!other || !other->d->active) return Value();
+    std::vector<Value> keys;
+    for (const QString &k : SplitFieldList(f.keyFields)) {
+        Field *kf = FieldByName(k);
+        Value v = ValueOf(*kf, rec);
+        if (v.isNull()) return Value();
+        keys.push_back(std::move(v));
+    }
+    if (keys.empty()) return Value();
+    if (f.lookupCache) {
+        auto &cache = const_cast<Field &>(f).m_lookupCache;
+        if (!cache) cache = std::make_shared<detail::LookupCache>();
+        if (!cache->built) BuildLookupCache(f, *cache);
+        return cache->values.value(KeyText(keys));
+    }
+    return other->d->LookupNoMove(f.lookupKeyFields, keys, f.lookupResultField, 0);
+}
+
+void ClientDataSet::Impl::BuildLookupCache(const Field &f, detail::LookupCache &cache) {
+    Impl &o = *f.lookupDataSet->d;
+    cache.values.clear();
+    o.FetchAll();
+    const QStringList keyNames = SplitFieldList(f.lookupKeyFields);
+    std::vector<Field *> keyFields;
+    for (const QString &k : keyNames) keyFields.push_back(o.FieldByName(k));
+    Field *result = o.FieldByName(f.lookupResultField);
+    std::vector<Value> keys(keyFields.size());
+    for (std::uint32_t rec : o.view) {
+        for (std::size_t i = 0; i < keyFields.size(); ++i) keys[i] = o.ValueOf(*keyFields[i], rec);
+        const QString k = KeyText(keys);
+        if (!cache.values.contains(k)) cache.values.insert(k, o.ValueOf(*result, rec));
+    }
+    cache.built = true;
+}
+
+// =========================================================================================
+// ClientDataSet::Impl: filter and order
+
+bool ClientDataSet::Impl::Passes(std::uint32_t r, StorageRow &acc) {
+    if (!filtered) return true;
+    if (!filterCond.IsEmpty()) {
+        acc.row = r;
+        if (!filterCond.Evaluate(acc)) return false;
+    }
+    if (q->OnFilterRecord) {
+        const qint64 saved = readOverride;
+        readOverride = r;
+        bool ok = false;
+        try {
+            ok = q->OnFilterRecord(*q);
+        } catch (...) {
+            readOverride = saved;
+            throw;
+        }
+        readOverride = saved;
+        if (!ok) return false;
+    }
+    return true;
+}
+
+// The part of the view whose first-field keys may equal `first`.
+std::pair<std::size_t, std::size_t> ClientDataSet::Impl::RangeOfFirstKey(const detail::PrefixKey &first) {
+    if (samplesStale) {
+        sampleKeys.clear();
+        topKeys.clear();
+        for (std::size_t i = 0; i < viewKeys.size(); i += kSampleStep) sampleKeys.push_back(viewKeys[i]);
+        for (std::size_t i = 0; i < sampleKeys.size(); i += kSampleStep) topKeys.push_back(sampleKeys[i]);
+        samplesStale = false;
+    }
+    // topKeys[t - 1] < first <= topKeys[t]: the first sample not below lies up to sample t * step
+    const std::size_t t = std::size_t(std::lower_bound(topKeys.begin(), topKeys.end(), first) - topKeys.begin());
+    const auto samplesFrom = sampleKeys.begin() + qsizetype(t == 0 ? 0 : (t - 1) * kSampleStep);
+    const auto samplesTo = sampleKeys.begin() + qsizetype(std::min(sampleKeys.size(), t * kSampleStep));
+    const std::size_t below = std::size_t(std::lower_bound(samplesFrom, samplesTo, first) - sampleKeys.begin());
+    // samples equal to the key: most often none or one, else searched
+    std::size_t upTo = below;
+    while (upTo < sampleKeys.size() && upTo < below + 4 && sampleKeys[upTo] == first) ++upTo;
+    if (upTo == below + 4)
+        upTo = std::size_t(std::upper_bound(sampleKeys.begin() + qsizetype(upTo), sampleKeys.end(), first) - sampleKeys.begin());
+    return {below == 0 ? 0 : (below - 1) * kSampleStep, std::min(view.size(), upTo * kSampleStep)};
+}
+
+detail::PrefixKey ClientDataSet::Impl::SortKeyOf(std::uint32_t r) const {
+    const detail::PrefixKey k = cols[sort.cols[0]].KeyOf(r);
+    return sort.desc[0] ? k.Inverted() : k;
+}
+
+// First view position for which `below(pos)` is false (looked for between lo and hi when
+// the caller knows that much).
+template <typename F> std::size_t ClientDataSet::Impl::LowerBoundPos(F below, std::size_t lo, std::size_t hi) const {
+    hi = std::min(hi, view.size());
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (below(mid)) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo;
+}
+
+bool ClientDataSet::Impl::LessFull(std::uint32_t a, std::uint32_t b) const {
+    for (std::size_t i = 0; i < sort.cols.size(); ++i) {
+        int c = cols[sort.cols[i]].CompareCells(a, b, sort.flags[i]);
+        if (c) return sort.desc[i] ? c > 0 : c < 0;
+    }
+    return a < b;
+}
+
+void ClientDataSet::Impl::SortView() {
+    viewKeys.clear();
+    samplesStale = true;
+    if (!sort.active()) return;
+    detail::ColumnVector<std::uint32_t> sorted = SortedByWholeKey(view);
+    view = std::move(sorted);
+    viewKeys.resize(view.size());
+    ForEachSlice(view.size(), [this](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) viewKeys[i] = SortKeyOf(view[i]);
+    });
+}
+
+// How many parts work over n records is split into to run side by side: at least 125,000
+// records each (below that, starting threads costs more than it saves on a busy machine),
+// at most one per processor and eight.
+std::size_t ClientDataSet::Impl::PartsFor(std::size_t n) {
+    const std::size_t cpus = std::max(1u, std::thread::hardware_concurrency());
+    return std::max<std::size_t>(1, std::min<std::size_t>({cpus, 8, n / 125000}));
+}
+
+// Starts `job` on a thread of its own, or runs it here when no thread can be started.
+template <typename F> void ClientDataSet::Impl::RunBeside(std::vector<std::thread> &threads, F job) {
+    try {
+        threads.emplace_back(job);
+    } catch (const std::system_error &) {
+        job();
+    }
+}
+
+// Runs work(from, to) over [0, n) in slices side by side when n is large.
+template <typename F> void ClientDataSet::Impl::ForEachSlice(std::size_t n, F work) {
+    const std::size_t parts = PartsFor(n);
+    std::vector<std::thread> threads;
+    threads.reserve(parts);
+    for (std::size_t p = 1; p < parts; ++p)
+        RunBeside(threads, [&work, from = n * p / parts, to = n * (p + 1) / parts] { work(from, to); });
+    work(0, n / parts);
+    for (auto &t : threads) t.join();
+}
+
+// The records in the order of the current index (LessFull): the whole key of every
+// record, all its columns and the record id last, is computed once as a byte string whose
+// order is the index's, and the records are sorted by these strings, in parts side by side
+// on large sets.
+detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
+    const detail::ColumnVector<std::uint32_t> &records) const {
+    struct Item {
+        std::uint64_t hi, lo;  // the first sixteen bytes of the key
+        std::uint32_t id;
+        std::uint32_t part;
+        std::uint32_t off, len;
+    };
+    const std::size_t n = records.size();
+    const std::size_t parts = PartsFor(n);
+    // (column memory: large blocks in large pages, far fewer page faults on big sets)
+    std::vector<detail::ColumnVector<std::uint8_t>> bytes(parts);
+    detail::ColumnVector<Item> items(n);
+    auto build = [&](std::size_t p, std::size_t from, std::size_t to) {
+        detail::ColumnVector<std::uint8_t> &out = bytes[p];
+        out.reserve((to - from) * 24);
+        for (std::size_t i = from; i < to; ++i) {
+            const std::uint32_t r = records[i];
+            const std::uint32_t off = std::uint32_t(out.size());
+            for (std::size_t c = 0; c < sort.cols.size(); ++c)
+                cols[sort.cols[c]].AppendSortKey(r, sort.flags[c], sort.desc[c], out);
+            for (int b = 3; b >= 0; --b) out.push_back(std::uint8_t(r >> (8 * b)));
+            items[i] = {0, 0, r, std::uint32_t(p), off, std::uint32_t(out.size() - off)};
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            Item &it = items[i];
+            std::uint8_t head[16] = {};
+            std::memcpy(head, out.data() + it.off, std::min<std::uint32_t>(16, it.len));
+            for (int b = 0; b < 8; ++b) {
+                it.hi = (it.hi << 8) | head[b];
+                it.lo = (it.lo << 8) | head[8 + b];
+            }
+        }
+    };
+    auto less = [&bytes](const Item &a, const Item &b) {
+        if (a.hi != b.hi) return a.hi < b.hi;
+        if (a.lo != b.lo) return a.lo < b.lo;
+        const std::uint32_t m = std::min(a.len, b.len);
+        if (m > 16) {
+            const int c = std::memcmp(bytes[a.part].data() + a.off + 16, bytes[b.part].data() + b.off + 16, m - 16);
+            if (c) return c < 0;
+        }
+        return a.len < b.len;
+    };
+    std::vector<std::size_t> bounds(parts + 1);
+    for (std::size_t p = 0; p <= parts; ++p) bounds[p] = n * p / parts;
+    // a failure in a part (no memory for its keys) is raised here once every part has ended
+    std::vector<std::exception_ptr> failures(parts);
+    auto sortPart = [&](std::size_t p) {
+        try {
+            build(p, bounds[p], bounds[p + 1]);
+            std::sort(items.begin() + qsizetype(bounds[p]), items.begin() + qsizetype(bounds[p + 1]), less);
+        } catch (...) {
+            failures[p] = std::current_exception();
+        }
+    };
+    if (parts == 1) {
+        sortPart(0);
+        if (failures[0]) std::rethrow_exception(failures[0]);
+    } else {
+        std::vector<std::thread> threads;
+        threads.reserve(parts);
+        for (std::size_t p = 1; p < parts; ++p) RunBeside(threads, [&sortPart, p] { sortPart(p); });
+        sortPart(0);
+        for (auto &t : threads) t.join();
+        for (const auto &f : failures)
+            if (f) std::rethrow_exception(f);
+        // merge the sorted parts pairwise into a second array and back, the merges of a
+        // round side by side (a part without a partner is copied over)
+        detail::ColumnVector<Item> other(n);
+        for (std::size_t step = 1; step < parts; step *= 2) {
+            std::vector<std::thread> merges;
+            merges.reserve(parts);
+            for (std::size_t p = 0; p < parts; p += 2 * step) {
+                const std::size_t from = bounds[p], mid = bounds[std::min(parts, p + step)],
+                                  to = bounds[std::min(parts, p + 2 * step)];
+                RunBeside(merges, [&, from, mid, to] {
+                    std::merge(items.begin() + qsizetype(from), items.begin() + qsizetype(mid),
+                               items.begin() + qsizetype(mid), items.begin() + qsizetype(to),
+                               other.begin() + qsizetype(from), less);
+                });
+            }
+            for (auto &t : merges) t.join();
+            items.swap(other);
+        }
+    }
+    detail::ColumnVector<std::uint32_t> out(n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = items[i].id;
+    return out;
+}
+
+// Rebuilds the visible records; keeps the cursor on its record when it stays visible.
+void ClientDataSet::Impl::RebuildView(bool keepCursor) {
+    const qint64 keep = keepCursor && !view.empty() && cur < view.size() ? qint64(view[cur]) : -1;
+    if ((sort.active() || HasFilter()) && !allFetched) FetchAllRows();
+    view.clear();
+    view.reserve(status.size());
+    StorageRow acc(this);
+    const bool filter = HasFilter();
+    if (!naturalIdentity) {
+        // forget records that are gone for good
+        std::size_t w = 0;
+        for (std::uint32_t r : natural)
+            if (InNatural(r)) natural[w++] = r;
+        natural.resize(w);
+    }
+    ForEachNatural([&](std::uint32_t r) {
+        if (Live(r) && (!filter || Passes(r, acc))) view.push_back(r);
+    });
+    SortView();
+    cur = 0;
+    if (keep >= 0) {
+        auto it = std::find(view.begin(), view.end(), std::uint32_t(keep));
+        if (it != view.end()) cur = std::size_t(it - view.begin());
+    }
+    eof = view.empty();
+    bof = view.empty() || cur == 0;
+    InvalidateCalc();
+}
+
+SortSpec ClientDataSet::Impl::ResolveSort(const QStringList &names, const QStringList &descNames,
+                                          const QStringList &ciNames, unsigned options) const {
+    SortSpec s;
+    auto inList = [](const QStringList &list, const QString &n) {
+        for (const QString &x : list)
+            if (x.compare(n, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    };
+    for (const QString &n : names) {
+        Field *f = FieldByName(n);
+        if (f->m_kind != FieldKind::Data)
+            throw Error(QStringLiteral("Поле %1 не может входить в индекс").arg(f->m_name));
+        s.cols.push_back(f->m_column);
+        s.desc.push_back((options & IndexDescending) || inList(descNames, n));
+        s.flags.push_back(((options & IndexCaseInsensitive) || inList(ciNames, n)) ? CompareCaseInsensitive
+                                                                                   : CompareDefault);
+        s.names << f->m_name;
+    }
+    return s;
+}
+
+void ClientDataSet::Impl::ApplyOrder() {
+    if (!active) return;
+    CheckBrowseMode();
+    ResolveOrder();
+    RebuildView(true);
+    NotifyReset();
+}
+
+// The current order from the index field names or the index name.
+void ClientDataSet::Impl::ResolveOrder() {
+    SortSpec s;
+    if (!indexFieldNames.isEmpty()) {
+        s = ResolveSort(SplitFieldList(indexFieldNames), {}, {}, IndexDefault);
+    } else if (!indexName.isEmpty()) {
+        const IndexDef *def = FindIndexDef(indexName);
+        if (!def) throw Error(QStringLiteral("Индекс %1 не найден").arg(indexName));
+        s = ResolveSort(SplitFieldList(def->fields), SplitFieldList(def->descFields),
+                        SplitFieldList(def->caseInsFields), def->options);
+    }
+    sort = std::move(s);
+}
+
+const IndexDef *ClientDataSet::Impl::FindIndexDef(const QString &name) const {
+    for (const auto &d : indexDefs)
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0) return &d;
+    return nullptr;
+}
+
+// Puts a record into the view after a post; `hint` is the position for unordered sets.
+void ClientDataSet::Impl::PlaceInView(std::uint32_t r, std::size_t hint) {
+    StorageRow acc(this);
+    if (HasFilter() && !Passes(r, acc)) {
+        cur = view.empty() ? 0 : std::min(hint, view.size() - 1);
+        return;
+    }
+    std::size_t pos;
+    if (sort.active()) {
+        // after every record that is not above it
+        const detail::PrefixKey key = SortKeyOf(r);
+        pos = LowerBoundPos([&](std::size_t i) {
+            if (!(viewKeys[i] == key)) return viewKeys[i] < key;
+            return !LessFull(r, view[i]);
+        });
+        viewKeys.insert(viewKeys.begin() + qsizetype(pos), key);
+        samplesStale = true;
+    } else {
+        pos = std::min(hint, view.size());
+    }
+    view.insert(view.begin() + qsizetype(pos), r);
+    cur = pos;
+}
+
+// =========================================================================================
+// ClientDataSet::Impl: searching
+
+struct ClientDataSet::Impl::KeySpec {
+    std::vector<Field *> fields;
+    std::vector<Value> values;  // converted to the fields' types
+    bool convertible = true;
+};
+
+ClientDataSet::Impl::KeySpec ClientDataSet::Impl::MakeKey(const QString &keyFields,
+                                                          const std::vector<Value> &values) const {
+    KeySpec k;
+    const QStringList names = SplitFieldList(keyFields);
+    if (names.size() != qsizetype(values.size()))
+        throw Error(QStringLiteral("Число значений (%1) не совпадает с числом полей «%2»")
+                        .arg(values.size())
+                        .arg(keyFields));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        Field *f = FieldByName(names[i]);
+        k.fields.push_back(f);
+        try {
+            k.values.push_back(detail::ConvertToType(values[std::size_t(i)], f->m_type, f->m_name));
+        } catch (const Error &) {
+            k.convertible = false;
+            k.values.push_back(values[std::size_t(i)]);
+        }
+    }
+    return k;
+}
+
+bool ClientDataSet::Impl::MatchesAt(const KeySpec &k, std::uint32_t r, unsigned options) {
+    const unsigned flags = (options & LocateCaseInsensitive) ? CompareCaseInsensitive : 0u;
+    for (std::size_t i = 0; i < k.fields.size(); ++i) {
+        const Field &f = *k.fields[i];
+        const bool last = i + 1 == k.fields.size();
+        const unsigned fl = flags | ((last && (options & LocatePartialKey)) ? ComparePartial : 0u);
+        if (f.m_kind == FieldKind::Data) {
+            const Column &c = cols[f.m_column];
+            if (k.values[i].isNull()) {
+                if (!c.IsNull(r)) return false;
+                continue;
+            }
+            if (c.IsNull(r)) return false;
+            if (c.IsText()) {
+                detail::TextBuffer buf;
+                const QStringView cell = c.Text(r, buf);
+                const QStringView want = k.values[i].rawText();
+                if (fl == 0) {
+                    if (cell != want) return false;
+                } else if (fl & ComparePartial) {
+                    if (cell.size() < want.size() || CompareText(want, cell.left(want.size()), fl) != 0)
+                        return false;
+                } else if (CompareText(cell, want, fl) != 0) {
+                    return false;
+                }
+            } else if (c.CompareCellValue(r, k.values[i], 0) != 0) {
+                return false;
+            }
+        } else {
+            const Value v = ValueOf(f, r);
+            if (v.isNull() || k.values[i].isNull()) {
+                if (v.isNull() != k.values[i].isNull()) return false;
+                continue;
+            }
+            if (CompareValues(v, k.values[i], fl) != 0) return false;
+        }
+    }
+    return true;
+}
+
+// Whether the current order starts with the key's fields, compared the same way.
+bool ClientDataSet::Impl::IndexServes(const KeySpec &k, unsigned options) const {
+    if (!sort.active() || k.fields.size() > sort.cols.size() || (options & LocatePartialKey)) return false;
+    for (std::size_t i = 0; i < k.fields.size(); ++i) {
+        const Field &f = *k.fields[i];
+        if (f.m_kind != FieldKind::Data || f.m_column != sort.cols[i]) return false;
+        const bool ci = options & LocateCaseInsensitive;
+        if (cols[f.m_column].IsText() && ci != bool(sort.flags[i] & CompareCaseInsensitive)) return false;
+    }
+    return true;
+}
+
+// View position of the first record not below the key values of the current index (as
+// CompareKey orders them). The keys of the first field decide wherever they differ, so the
+// records are read only where that key equals the first value's: those few are fetched
+// into the processor's cache side by side before they are compared.
+std::size_t ClientDataSet::Impl::LowerBoundOfKey(const std::vector<Value> &values) {
+    const detail::PrefixKey first = FirstKeyOf(values);
+    auto [lo, hi] = RangeOfFirstKey(first);
+    hi = std::min(hi, view.size());
+    // the keys of the part and its records' numbers, fetched side by side
+    for (std::size_t i = lo; i < hi && i < lo + 2 * kSampleStep; i += 64 / sizeof(detail::PrefixKey))
+        __builtin_prefetch(&viewKeys[i]);
+    for (std::size_t i = lo; i < hi && i < lo + 2 * kSampleStep; i += 64 / sizeof(std::uint32_t))
+        __builtin_prefetch(&view[i]);
+    const std::size_t from = LowerBoundPos([&](std::size_t i) { return viewKeys[i] < first; }, lo, hi);
+    // the run of equal first keys: most often a record or two, else searched
+    constexpr std::size_t kShortRun = 8;
+    std::size_t to = from;
+    while (to < hi && to < from + kShortRun && viewKeys[to] == first) ++to;
+    if (to == from) return from;
+    if (to == from + kShortRun) to = LowerBoundPos([&](std::size_t i) { return !(first < viewKeys[i]); }, to, hi);
+    for (std::size_t i = from; i < to && i < from + kShortRun; ++i) {
+        const std::uint32_t r = view[i];
+        for (std::size_t c = 0; c < values.size(); ++c) cols[sort.cols[c]].Prefetch(r);
+    }
+    return LowerBoundPos([&](std::size_t i) { return CompareKey(view[i], values) < 0; }, from, to);
+}
+
+detail::PrefixKey ClientDataSet::Impl::FirstKeyOf(const std::vector<Value> &values) const {
+    const detail::PrefixKey k = cols[sort.cols[0]].KeyOfValue(values[0]);
+    return sort.desc[0] ? k.Inverted() : k;
+}
+
+int ClientDataSet::Impl::CompareKey(std::uint32_t r, const std::vector<Value> &values) const {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        int c = cols[sort.cols[i]].CompareCellValue(r, values[i], sort.flags[i]);
+        if (c) return sort.desc[i] ? -c : c;
+    }
+    return 0;
+}
+
+// Position in the view of the first record with the key, or -1.
+qint64 ClientDataSet::Impl::FindInView(const KeySpec &k, unsigned options) {
+    if (!k.convertible) return -1;
+    FetchAll();
+    if (IndexServes(k, options)) {
+        auto it = view.begin() + qsizetype(LowerBoundOfKey(k.values));
+        if (it != view.end() && CompareKey(*it, k.values) == 0) {
+            // the index compares case-insensitively only where asked; confirm exactly
+            for (auto j = it; j != view.end() && CompareKey(*j, k.values) == 0; ++j)
+                if (MatchesAt(k, *j, options)) return qint64(j - view.begin());
+        }
+        return -1;
+    }
+    for (std::size_t i = 0; i < view.size(); ++i)
+        if (MatchesAt(k, view[i], options)) return qint64(i);
+    return -1;
+}
+
+Value ClientDataSet::Impl::LookupNoMove(const QString &keyFields, const std::vector<Value> &values,
+                                        const QString &resultField, unsigned options) {
+    if (!active) return Value();
+    const KeySpec k = MakeKey(keyFields, values);
+    Field *result = FieldByName(resultField);
+    const qint64 pos = FindInView(k, options);
+    if (pos < 0) return Value();
+    return ValueOf(*result, view[std::size_t(pos)]);
+}
+
+bool ClientDataSet::Impl::FindKey(const std::vector<Value> &values) {
+    CheckActive();
+    CheckBrowseMode();
+    if (!sort.active()) throw Error(QStringLiteral("Для поиска по ключу не задан индекс"));
+    if (values.empty() || values.size() > sort.cols.size())
+        throw Error(QStringLiteral("Неверное число значений ключа: %1").arg(values.size()));
+    FetchAll();
+    std::vector<Value> key;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        try {
+            key.push_back(detail::ConvertToType(values[i], cols[sort.cols[i]].type, defs[sort.cols[i]].name));
+        } catch (const Error &) {
+            return false;
+        }
+    }
+    const std::size_t pos = LowerBoundOfKey(key);
+    if (pos == view.size() || CompareKey(view[pos], key) != 0) return false;
+    GoTo(pos);
+    return true;
+}
+
+// =========================================================================================
+// ClientDataSet
+
+void ClientDataSet::SetFilter(const QString &text) {
+    d->filterText = text;
+    if (d->filtered) SetFiltered(true);
+}
+const QString &ClientDataSet::Filter() const { return d->filterText; }
+void ClientDataSet::SetFiltered(bool on) {
+    if (on) {
+        Condition cond;
+        try {
+            cond = Condition::Parse(d->filterText);
+            if (d->active) {
+                Impl::StorageRow layout(d.get());
+                cond.Bind(layout);
+            }
+        } catch (...) {
+            // a refused text leaves the set unfiltered
+            if (d->filtered) {
+                d->filtered = false;
+                d->filterCond = Condition();
+                if (d->active) {
+                    d->RebuildView(true);
+                    d->NotifyReset();
+                }
+            }
+            throw;
+        }
+        d->filterCond = std::move(cond);
+    } else {
+        d->filterCond = Condition();
+    }
+    d->filtered = on;
+    if (d->active) {
+        d->CheckBrowseMode();
+        d->RebuildView(true);
+        d->NotifyReset();
+    }
+}
+bool ClientDataSet::Filtered() const { return d->filtered; }
+
+void ClientDataSet::SetIndexFieldNames(const QString &fields) {
+    d->indexFieldNames = fields.trimmed();
+    if (!d->indexFieldNames.isEmpty()) d->indexName.clear();
+    d->ApplyOrder();
+}
+const QString &ClientDataSet::IndexFieldNames() const { return d->indexFieldNames; }
+std::vector<IndexDef> &ClientDataSet::IndexDefs() { return d->indexDefs; }
+void ClientDataSet::AddIndex(const IndexDef &def) {
+    for (auto &x : d->indexDefs)
+        if (x.name.compare(def.name, Qt::CaseInsensitive) == 0) {
+            x = def;
+            if (d->indexName.compare(def.name, Qt::CaseInsensitive) == 0) d->ApplyOrder();
+            return;
+        }
+    d->indexDefs.push_back(def);
+}
+void ClientDataSet::SetIndexName(const QString &name) {
+    if (!name.isEmpty() && !d->FindIndexDef(name)) throw Error(QStringLiteral("Индекс %1 не найден").arg(name));
+    d->indexName = name;
+    if (!name.isEmpty()) d->indexFieldNames.clear();
+    d->ApplyOrder();
+}
+const QString &ClientDataSet::IndexName() const { return d->indexName; }
+QStringList ClientDataSet::CurrentIndexFields() const {
+    if (d->active) return d->sort.names;
+    if (!d->indexFieldNames.isEmpty()) return SplitFieldList(d->indexFieldNames);
+    if (const IndexDef *def = d->FindIndexDef(d->indexName)) return SplitFieldList(def->fields);
+    return {};
+}
+
+bool ClientDataSet::FindKey(const std::vector<Value> &values) { return d->FindKey(values); }
+
+bool ClientDataSet::Locate(const QString &keyFields, const std::vector<Value> &values, unsigned options) {
+    d->CheckActive();
+    d->CheckBrowseMode();
+    const Impl::KeySpec k = d->MakeKey(keyFields, values);
+    const qint64 pos = d->FindInView(k, options);
+    if (pos < 0) return false;
+    d->GoTo(std::size_t(pos));
+    return true;
+}
+
+Value ClientDataSet::Lookup(const QString &keyFields, const std::vector<Value> &values, const QString &resultField) {
+    d->CheckActive();
+    return d->LookupNoMove(keyFields, values, resultField, 0);
+}
+
+}  // namespace cds
