@@ -3,8 +3,8 @@
 // opened through the document form factory (none when it cannot be opened), and a basis document
 // written in code.
 
-#include "docforms/uFormDocumentFactory.h"
-#include "documents/uDocument.h"
+#include "docforms/base/uFormDocumentFactory.h"
+#include "engine/documents/uDocument.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"

@@ -1,7 +1,7 @@
 #include "bench/uBenchPostedBook.h"
 
-#include "accounting/totals/uBookkeepingTotals.h"
-#include "totals/uTotalsBook.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "programs/pDnTotals/uTotalsBook.h"
 
 int BenchCount(const char* name, int fallback)
 {

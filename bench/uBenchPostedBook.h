@@ -3,7 +3,7 @@
 // hledger journal with the same postings, then posted by the bulk road.
 #pragma once
 
-#include "totals/uTotalsHost.h"
+#include "programs/pDnTotals/uTotalsHost.h"
 
 #include <QDate>
 #include <QFile>

@@ -6,7 +6,7 @@ set(DN_PCH_STD <vector> <string> <memory> <functional> <algorithm> <map> <unorde
 
 # dn_add_library(<name> DIR <folder> [DEPS <targets...>])
 # A static library of every .cpp below DIR (recursively); headers are included as
-# "folder/unit.h" relative to the source root.
+# "group/folder/unit.h" relative to src/.
 function(dn_add_library name)
   cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
   if(NOT A_DIR)
@@ -19,12 +19,12 @@ function(dn_add_library name)
   if(NOT cpps)
     # Nothing built here yet: an interface target keeps the layering visible.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${A_DEPS})
     return()
   endif()
   add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
   target_precompile_headers(${name} PRIVATE ${DN_PCH_STD} ${DN_PCH_QT})
   target_compile_definitions(${name} PUBLIC
@@ -48,7 +48,7 @@ function(dn_add_test name)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock dn_test_main)
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${DN_PCH_STD} ${DN_PCH_QT})
   target_compile_definitions(${name} PRIVATE DN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -78,6 +78,18 @@ endfunction()
 function(dn_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark)
+endfunction()
+
+# dn_add_leaves(): adds every subfolder of the current folder that has a CMakeLists.txt (the leaf
+# libraries and programs of a group), in name order.
+function(dn_add_leaves)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
 endfunction()

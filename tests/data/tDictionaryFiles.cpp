@@ -1,5 +1,5 @@
 // Loading of the data dictionary files shipped in data/dictionary.
-#include "tests/data/tDictionaryFiles.h"
+#include "data/tDictionaryFiles.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

@@ -1,7 +1,7 @@
 // Consistency of the data dictionary shipped in data/dictionary: Sys0001.cds (tables),
 // Sys0002.cds (columns) and Sys0003.cds (indexes).
 #include "platform/cds/uCdsFile.h"
-#include "tests/data/tDictionaryFiles.h"
+#include "data/tDictionaryFiles.h"
 
 #include <gtest/gtest.h>
 

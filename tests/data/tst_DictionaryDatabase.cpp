@@ -2,7 +2,7 @@
 // restructuring creates it (domains, table, primary key, indexes), and the tables that the
 // program writes with fixed statements accept those statements.
 #include "platform/firebird/uFbClient.h"
-#include "tests/data/tDictionaryFiles.h"
+#include "data/tDictionaryFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/service/tRestructFixture.h"
+#include "service/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uCdsFile.h"

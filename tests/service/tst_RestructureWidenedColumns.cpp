@@ -2,7 +2,7 @@
 // 20 characters, and the import path of the goods documents grew from 50 characters to 254. Rows
 // written under the earlier layout keep their values through the restructuring on both storages
 // (a set flag reads "1", not a word of the storage), and the new layout keeps what a user types.
-#include "tests/service/tRestructFixture.h"
+#include "service/tRestructFixture.h"
 
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"

@@ -2,7 +2,7 @@
 // input that ever failed), then a bounded number of mutations of them, through each target.
 // The sanitizer build with libFuzzer (scripts/fuzz.sh) mutates far more; this keeps the corpus
 // honest where clang is not at hand. DN_FUZZ_MUTATIONS sets the mutations per target.
-#include "../targets/FuzzTargets.h"
+#include "fuzz/targets/FuzzTargets.h"
 #include "platform/cds/uClientDataSet.h"
 #include "platform/dbase/uDbfTable.h"
 #include "platform/workbook/uF1Book.h"

@@ -2,7 +2,7 @@
 // the program itself, and the inputs that once broke a reader. Run by hand after a format
 // changes (--gtest_also_run_disabled_tests --gtest_filter=*WriteSeedCorpus*); the files are
 // committed. Inputs found by fuzzing are added beside them under names of their own.
-#include "../targets/FuzzTargets.h"
+#include "fuzz/targets/FuzzTargets.h"
 #include "platform/cds/uCdsFile.h"
 #include "platform/dbase/uDbfTable.h"
 #include "platform/workbook/uF1Book.h"

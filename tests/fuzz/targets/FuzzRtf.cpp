@@ -2,7 +2,7 @@
 // leaves nothing behind); a text that reads is written and reads back with the same characters
 // and paragraphs, and writing it again gives the same bytes.
 #include "FuzzTargets.h"
-#include "workbook/uRtfText.h"
+#include "reports/workbook/uRtfText.h"
 
 #include <QTextDocument>
 

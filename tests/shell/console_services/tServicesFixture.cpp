@@ -5,7 +5,7 @@
 #include "platform/dbase/uDbfTable.h"
 #include "platform/firebird/uFbClient.h"
 #include "shell/console/uAppConfig.h"
-#include "tests/shell/console/tConsoleFixture.h"
+#include "shell/console/tConsoleFixture.h"
 
 #include <QDir>
 #include <QFile>

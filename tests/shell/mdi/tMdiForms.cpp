@@ -1,6 +1,6 @@
 // The MDI bases: filter texts, typed cell input, saved layouts, the window-state protocol, sizing,
 // the column chooser, and the list window's keys, search and filter window over a database.
-#include "tests/shell/protocol/tProtocolFixture.h"
+#include "shell/protocol/tProtocolFixture.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"

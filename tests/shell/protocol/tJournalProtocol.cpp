@@ -1,5 +1,5 @@
 // The protocol of user actions: rows, retention and the move to the archive, typed descriptions.
-#include "tests/shell/protocol/tProtocolFixture.h"
+#include "shell/protocol/tProtocolFixture.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"

@@ -1,5 +1,5 @@
 // The protocol window and the detail window of a row.
-#include "tests/shell/protocol/tProtocolFixture.h"
+#include "shell/protocol/tProtocolFixture.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"

@@ -1,4 +1,4 @@
-#include "tests/shell/protocol/tProtocolFixture.h"
+#include "shell/protocol/tProtocolFixture.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"

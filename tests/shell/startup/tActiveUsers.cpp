@@ -6,7 +6,7 @@
 #include "platform/firebird/uFbClient.h"
 #include "shell/startup/uActiveUsers.h"
 #include "shell/startup/uDemoConfiguration.h"
-#include "tests/shell/console/tFbTestServer.h"
+#include "shell/console/tFbTestServer.h"
 
 #include <QRandomGenerator>
 #include <QThread>

@@ -4,7 +4,7 @@
 #include "platform/dbase/uDbfTable.h"
 #include "platform/firebird/uFbClient.h"
 #include "shell/startup/uConvertTable.h"
-#include "tests/shell/console/tConsoleFixture.h"
+#include "shell/console/tConsoleFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

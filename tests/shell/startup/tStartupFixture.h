@@ -3,7 +3,7 @@
 // demo configuration, whose embedded Firebird database is created on demand.
 
 #include "shell/console/uAppConsoleCustom.h"
-#include "tests/shell/console/tConsoleFixture.h"
+#include "shell/console/tConsoleFixture.h"
 
 #include <QTemporaryDir>
 #include <QVariant>

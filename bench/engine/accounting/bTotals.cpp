@@ -1,0 +1,235 @@
+// The bookkeeping totals side by side with the independent engines, in one run.
+//
+// Turnover sheet: a generated book (DN_BENCH_BOOK entries, 100,000 by default, over two years,
+// 300 accounts, a third with analytics) posted into an embedded Firebird database; CalculateTotals
+// plus a roll-up by account for whole months and for partial first and last months, against
+// `ledger balance` and `hledger balance` over the same periods of the same journal.
+//
+// Posting: DN_BENCH_POST entries (10,000 by default) by statements (Firebird), standalone (dBASE)
+// and as a bulk rebuild (Firebird), against a plain prepared UPDATE-or-INSERT loop through the
+// Firebird layer over the same rows (the raw limit).
+
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "platform/firebird/uFbClient.h"
+#include "programs/pDnTotals/uTotalsBook.h"
+#include "programs/pDnTotals/uTotalsHost.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace bTotals {
+
+int EnvCount(const char* name, int fallback)
+{
+    const QByteArray v = qgetenv(name);
+    return v.isEmpty() ? fallback : v.toInt();
+}
+
+// A generated book in a folder of its own.
+struct TGenerated
+{
+    QTemporaryDir Dir;
+    QString Folder;
+    explicit TGenerated(int entries)
+    {
+        Folder = Dir.filePath(QStringLiteral("book"));
+        QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral(DN_SOURCE_DIR "/scripts/gen_totals_book.py"), QStringLiteral("--seed"),
+                           QStringLiteral("1"), QStringLiteral("--entries"), QString::number(entries),
+                           QStringLiteral("--accounts"), QStringLiteral("300"), QStringLiteral("--out"), Folder});
+    }
+    QString File(const char* name) const { return Folder + QLatin1Char('/') + QString::fromLatin1(name); }
+};
+
+// A database with the book posted by a road; the host stays the data layer's context.
+struct TPosted
+{
+    QTemporaryDir Dir;
+    std::unique_ptr<TTotalsHost> Host;
+    TTotalsBook Book;
+    bool Ok = false;
+    TPosted(const TGenerated& g, const QString& kind, bool post, const QString& road)
+    {
+        Host = std::make_unique<TTotalsHost>(kind, Dir.filePath(kind == QLatin1String("DBF") ? QStringLiteral("dbf")
+                                                                                               : QStringLiteral("b.fdb")),
+                                             QStringLiteral(DN_SOURCE_DIR "/data/dictionary"));
+        if (!Host->Open(true) || !Host->WriteOptions(1, QDate(2024, 12, 31)))
+            return;
+        if (!Book.ReadChart(g.File("chart.csv")) || !Book.ReadEntries(g.File("entries.csv")) || !Book.StoreChart()
+            || !Host->Reload())
+            return;
+        Ok = true;
+        if (post) {
+            TBookkeepingTotals totals;
+            totals.Quiet = true;
+            Ok = Book.StoreAndPost(totals, road);
+        }
+    }
+};
+
+TGenerated& TurnoverBook()
+{
+    static TGenerated book(EnvCount("DN_BENCH_BOOK", 100000));
+    return book;
+}
+
+TPosted& TurnoverDb()
+{
+    static TPosted db(TurnoverBook(), QStringLiteral("INTERBASE"), true, QStringLiteral("bulk"));
+    return db;
+}
+
+struct TPeriod { QDate From, To; };
+const TPeriod kWhole{{2024, 2, 1}, {2024, 10, 31}};
+const TPeriod kPartial{{2024, 2, 10}, {2024, 10, 20}};
+
+void Sheet(benchmark::State& state, const TPeriod& p)
+{
+    TPosted& db = TurnoverDb();
+    if (!db.Ok) {
+        state.SkipWithError("book not posted");
+        return;
+    }
+    TBookkeepingTotals totals;
+    totals.Quiet = true;
+    for (auto _ : state) {
+        totals.ClearParams();
+        totals.LegalEntityId = 0;
+        totals.PeriodStart = p.From;
+        totals.PeriodEnd = p.To;
+        totals.CalculateTotals(true, false);
+        totals.RollUp(true, false, false, false, false, false, false);
+        benchmark::DoNotOptimize(totals.RollUpResult->RecordCount());
+    }
+    state.counters["rows"] = totals.MainDataSet->RecordCount();
+}
+
+void Engine(benchmark::State& state, const char* engine, const TPeriod& p)
+{
+    const QString journal = TurnoverBook().File("book.journal");
+    QStringList args{QStringLiteral("-f"), journal, QStringLiteral("balance"), QStringLiteral("-b"),
+                     p.From.toString(Qt::ISODate), QStringLiteral("-e"), p.To.addDays(1).toString(Qt::ISODate)};
+    if (QString::fromLatin1(engine) == QLatin1String("hledger"))
+        args << QStringLiteral("--depth") << QStringLiteral("1");
+    for (auto _ : state) {
+        QProcess proc;
+        proc.start(QString::fromLatin1(engine), args);
+        if (!proc.waitForFinished(600000) || proc.exitCode() != 0) {
+            state.SkipWithError("engine failed or missing");
+            return;
+        }
+        benchmark::DoNotOptimize(proc.readAllStandardOutput().size());
+    }
+}
+
+void BM_Totals_WholeMonths(benchmark::State& s) { Sheet(s, kWhole); }
+void BM_Totals_PartialMonths(benchmark::State& s) { Sheet(s, kPartial); }
+void BM_Ledger_WholeMonths(benchmark::State& s) { Engine(s, "ledger", kWhole); }
+void BM_Ledger_PartialMonths(benchmark::State& s) { Engine(s, "ledger", kPartial); }
+void BM_Hledger_WholeMonths(benchmark::State& s) { Engine(s, "hledger", kWhole); }
+void BM_Hledger_PartialMonths(benchmark::State& s) { Engine(s, "hledger", kPartial); }
+BENCHMARK(BM_Totals_WholeMonths)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Ledger_WholeMonths)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Hledger_WholeMonths)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Totals_PartialMonths)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Ledger_PartialMonths)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Hledger_PartialMonths)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- posting ----
+
+TGenerated& PostingBook()
+{
+    static TGenerated book(EnvCount("DN_BENCH_POST", 10000));
+    return book;
+}
+
+void Post(benchmark::State& state, const QString& kind, const QString& road)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TPosted db(PostingBook(), kind, false, road);
+        if (!db.Ok) {
+            state.SkipWithError("database not made");
+            return;
+        }
+        TBookkeepingTotals totals;
+        totals.Quiet = true;
+        state.ResumeTiming();
+        if (!db.Book.StoreAndPost(totals, road))
+            state.SkipWithError("posting failed");
+        state.counters["entries"] = double(db.Book.Entries.size());
+    }
+}
+
+void BM_Post_Statements_Firebird(benchmark::State& s) { Post(s, QStringLiteral("INTERBASE"), QStringLiteral("statements")); }
+void BM_Post_Standalone_Dbf(benchmark::State& s) { Post(s, QStringLiteral("DBF"), QStringLiteral("standalone")); }
+void BM_Post_Bulk_Firebird(benchmark::State& s) { Post(s, QStringLiteral("INTERBASE"), QStringLiteral("bulk")); }
+
+// The raw limit: the same entries stored, then one prepared UPDATE (and an INSERT when it touched
+// no row) per side through the Firebird layer, keys and amounts bound, in one transaction.
+void BM_Post_RawPreparedLoop_Firebird(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        TPosted db(PostingBook(), QStringLiteral("INTERBASE"), false, QString());
+        if (!db.Ok) {
+            state.SkipWithError("database not made");
+            return;
+        }
+        QHash<QString, int> ids;
+        for (std::size_t i = 0; i < db.Book.Accounts.size(); ++i)
+            ids.insert(db.Book.Accounts[i].Code, int(i) + 1);
+        TFbDatabase& fb = db.Host->FIBDatabase;
+        state.ResumeTiming();
+        TFbTransaction tr(fb);
+        tr.Start();
+        TFbStatement update(fb, tr), insert(fb, tr);
+        update.Prepare(QStringLiteral("UPDATE REG0001 SET OBDT1_ = OBDT1_ + ? WHERE (MDXKEY_ = ?) and (PERIOD_ = ?) and "
+                                      "(TYPE_ = ?) and (IDCUR_ = ?)"));
+        insert.Prepare(QStringLiteral("INSERT INTO REG0001 (ID_, MDXKEY_, PERIOD_, TYPE_, IDCUR_, OBDT1_) VALUES (?, ?, ?, ?, ?, ?)"));
+        int next = 1;
+        for (const TBookEntry& e : db.Book.Entries) {
+            if (!e.Posted)
+                continue;
+            for (int side = 0; side < 2; ++side) {
+                const QString& code = side == 0 ? e.Debit : e.Credit;
+                if (code.isEmpty())
+                    continue;
+                const auto& a = side == 0 ? e.DtAnl : e.CtAnl;
+                const QString key = MakeTotalsKey(ids.value(code), a[0], a[1], a[2], a[3], a[4], e.LegalEntity, e.Sector,
+                                                  side == 0 ? e.DtKind : e.CtKind, true);
+                const QVariantList values{MoneyToDouble(e.Amount), key, QDateTime(QDate(e.Date.year(), 1, 1), QTime(0, 0)),
+                                          QStringLiteral("С"), e.Currency == 0 ? 1 : e.Currency};
+                update.SetParams(values);
+                update.Execute();
+                if (update.RowsAffected() == 0) {
+                    insert.SetParams({next++, key, values[2], values[3], values[4], values[0]});
+                    insert.Execute();
+                }
+            }
+        }
+        tr.Commit();
+        state.counters["entries"] = double(db.Book.Entries.size());
+    }
+}
+
+BENCHMARK(BM_Post_Statements_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Post_Standalone_Dbf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Post_Bulk_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Post_RawPreparedLoop_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace bTotals
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

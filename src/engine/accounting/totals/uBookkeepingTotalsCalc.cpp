@@ -1,0 +1,421 @@
+// The calculation of balances and turnovers of a period from the yearly rows.
+
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+
+#include "core/data/uDataContext.h"
+#include "core/data/uSqlText.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uDates.h"
+
+#include <QCoreApplication>
+
+namespace uBookkeepingTotalsCalc {
+
+using TotalsFields::Money;
+using TotalsFields::Int;
+using TotalsFields::Text;
+
+void SetMoney(cds::Field* f, TMoney value)
+{
+    if (f)
+        f->SetValue(cds::Value(MoneyToDouble(value)));
+}
+
+bool IsSet(const QDate& d)
+{
+    return d.isValid() && !IsZeroDate(d);
+}
+
+QString DateText(const QDate& d)
+{
+    return SqlText::Quote(FormatShortDate(d));
+}
+
+// One entry of a scan set, by side.
+struct TScanEntry
+{
+    qint64 RecordId = -1;
+    int Id = 0;
+    QDate Date;
+    QString Time;
+    bool Posted = false;
+    int Url = 0, Ua = 0, Currency = 0;
+    QString Kind;
+    TMoney Sum = 0, SumCur = 0, Quantity = 0;
+};
+
+// A set of entries of some days, looked up by side, account and analytics.
+struct TScanSet
+{
+    std::unique_ptr<TDnDataSet> Set;
+    QHash<QString, QList<TScanEntry>> Sides[2];
+
+    static QString Key(int account, const std::array<int, 5>& a)
+    {
+        return QStringLiteral("%1_%2_%3_%4_%5_%6").arg(account).arg(a[0]).arg(a[1]).arg(a[2]).arg(a[3]).arg(a[4]);
+    }
+
+    bool Load(QObject* owner, const QDate& from, const QDate& to, bool quiet)
+    {
+        Set.reset(new TDnDataSet(owner, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1));
+        if (!Set->IsReady)
+            return false;
+        Set->AddCondition(QStringLiteral("(DOCDATE_ >= %1) and (DOCDATE_ <= %2)").arg(DateText(from), DateText(to)), true);
+        TDnDataContext* ctx = DnDataContext();
+        if (ctx && !quiet)
+            ctx->SetStatusText(QStringLiteral("Обрабатывается запрос к БД."));
+        const bool opened = Set->Open();
+        if (ctx && !quiet)
+            ctx->SetStatusText(QString());
+        if (!opened)
+            return false;
+        Set->DefineIndexes({QStringLiteral("IDACCDT_;IDANL1DT_;IDANL2DT_;IDANL3DT_;IDANL4DT_;IDANL5DT_"),
+                            QStringLiteral("IDACCCT_;IDANL1CT_;IDANL2CT_;IDANL3CT_;IDANL4CT_;IDANL5CT_")});
+        cds::ClientDataSet* c = Set->ctClientDataSet1;
+        cds::Field* id = c->FindField(QStringLiteral("ID_"));
+        cds::Field* date = c->FindField(QStringLiteral("DOCDATE_"));
+        cds::Field* time = c->FindField(QStringLiteral("DOCTIME_"));
+        cds::Field* posted = c->FindField(QStringLiteral("ISPOST_"));
+        cds::Field* url = c->FindField(QStringLiteral("IDURL_"));
+        cds::Field* ua = c->FindField(QStringLiteral("IDUA_"));
+        cds::Field* cur = c->FindField(QStringLiteral("IDCUR_"));
+        cds::Field* sum = c->FindField(QStringLiteral("SUM_"));
+        cds::Field* sumCur = c->FindField(QStringLiteral("SUMCUR_"));
+        cds::Field* qty = c->FindField(QStringLiteral("COL_"));
+        for (c->First(); !c->Eof(); c->Next()) {
+            TScanEntry e;
+            e.RecordId = c->CurrentRecordId();
+            e.Id = Int(id);
+            e.Date = date ? date->AsValue().toDate() : QDate();
+            e.Time = Text(time);
+            e.Posted = Text(posted) == QLatin1String("1");
+            e.Url = Int(url);
+            e.Ua = Int(ua);
+            e.Currency = Int(cur);
+            e.Sum = Money(sum);
+            e.SumCur = Money(sumCur);
+            e.Quantity = Money(qty);
+            for (int s = 0; s < 2; ++s) {
+                const QString side = s == 0 ? QStringLiteral("DT_") : QStringLiteral("CT_");
+                std::array<int, 5> a{};
+                for (int i = 0; i < 5; ++i)
+                    a[i] = Int(c->FindField(QStringLiteral("IDANL%1").arg(i + 1) + side));
+                const int account = Int(c->FindField(QStringLiteral("IDACC") + side));
+                if (account == 0)
+                    continue;
+                TScanEntry copy = e;
+                copy.Kind = Text(c->FindField(QStringLiteral("VIDUCH") + side));
+                Sides[s][Key(account, a)] << copy;
+            }
+        }
+        return true;
+    }
+};
+
+}  // namespace uBookkeepingTotalsCalc
+
+using namespace uBookkeepingTotalsCalc;
+
+void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
+{
+    if (!IsSet(PeriodEnd))
+        return;
+    const QDate E = PeriodEnd;
+    const bool startGiven = IsSet(PeriodStart);
+    const QDate B = startGiven ? PeriodStart : QDate(E.year(), 1, 1);
+    const QString startTime = startGiven ? StartTime : QString();
+    TDnDataContext* ctx = DnDataContext();
+
+    if (collectEntries) {
+        if (!CollectedEntries) {
+            CollectedEntries = new TDnDataSet(this, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
+        }
+        if (CollectedEntries->IsReady) {
+            CollectedEntries->AddCondition(SqlText::Nothing(), true);
+            CollectedEntries->Open();
+            CollectedEntries->ctClientDataSet1->SetLogChanges(false);
+            CollectedEntries->ctClientDataSet1->SetIndexFieldNames(QStringLiteral("ID_"));
+        }
+    }
+
+    // ---- the selection of the rows ----
+    QStringList parts;
+    const int accountId = Account ? Account->AccountId : 0;
+    bool noElements = false;
+    if (accountId != 0) {
+        const TTotalsChartAccount* acc = Chart().Find(accountId);
+        auto financed = [this](const TTotalsChartAccount* a) { return IFinFilter.isEmpty() || IFinFilter.contains(a->IFin); };
+        if (acc && acc->Element) {
+            parts << (financed(acc) ? QStringLiteral("(IDACC_=%1)").arg(accountId) : QStringLiteral("(IDACC_=0)"));
+        } else {
+            QStringList ids;
+            for (int id : Chart().ElementsUnder(accountId))
+                if (financed(Chart().Find(id)))
+                    ids << QStringLiteral("(IDACC_=%1)").arg(id);
+            if (ids.isEmpty())
+                noElements = true;
+            else
+                parts << QLatin1Char('(') + ids.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        }
+        for (int k = 0; k < 5; ++k)
+            if (Account->SubcontoValues[k] != 0)
+                parts << QStringLiteral("(IDANL%1_=%2)").arg(k + 1).arg(Account->SubcontoValues[k]);
+    }
+    if (LegalEntityId != 0)
+        parts << QStringLiteral("(IDURL_=%1)").arg(LegalEntityId);
+    if (SectorId != 0)
+        parts << QStringLiteral("(IDUA_=%1)").arg(SectorId);
+    if (AccountingKind == QLatin1String("--"))
+        parts << QStringLiteral("((VIDUCH_='НУ')or(VIDUCH_='ПР')or(VIDUCH_='ВР'))");
+    else if (!AccountingKind.isEmpty())
+        parts << QStringLiteral("(VIDUCH_=%1)").arg(SqlText::Quote(AccountingKind));
+    if (TotalsType == QStringLiteral("К") || TotalsType == QStringLiteral("С"))
+        parts << QStringLiteral("(TYPE_=%1)").arg(SqlText::Quote(TotalsType));
+    else if (CurrencyId != 0)
+        parts << QStringLiteral("(IDCUR_=%1)").arg(CurrencyId);
+    if (accountId == 0 && Account)
+        for (int k = 0; k < 5; ++k)
+            if (Account->SubcontoKinds[k] != 0)
+                parts << QStringLiteral("(IDSC%1_=%2)").arg(k + 1).arg(Account->SubcontoKinds[k]);
+    if (startGiven && B.year() != E.year())
+        parts << QStringLiteral("(PERIOD_>=%1) and (PERIOD_<=%2)").arg(DateText(QDate(B.year(), 1, 1)), DateText(E));
+    else
+        parts << QStringLiteral("(PERIOD_=%1)").arg(DateText(QDate(E.year(), 1, 1)));
+    // A group without element accounts selects nothing (not the rows of the previous query).
+    MainDataSet->Condition = noElements ? SqlText::Nothing() : parts.join(QStringLiteral(" and ")) + ExtraCondition;
+    MainDataSet->Filter.clear();
+    ShowStatus(QStringLiteral("Обрабатывается запрос к БД."));
+    const bool opened = MainDataSet->Open();
+    ClearStatus();
+    if (!opened || noElements)
+        return;
+    cds::ClientDataSet* rows = MainDataSet->ctClientDataSet1;
+    rows->SetLogChanges(false);
+    rows->SetIndexFieldNames(QStringLiteral("PERIOD_"));
+    TRegisterFields f;
+    if (!f.Bind(rows))
+        return;
+
+    // ---- the entries of partial months ----
+    const QDate bMonth = FirstDayOfMonth(B), eMonth = FirstDayOfMonth(E);
+    const bool startsInside = B.day() != 1 || !startTime.isEmpty();
+    const bool endsInside = E != LastDayOfMonth(E) || !EndTime.isEmpty() || collectEntries;
+    TScanSet startSet, endSet, collectSet;
+    bool hasStart = false, hasEnd = false, hasCollect = false;
+    if (startsInside)
+        hasStart = startSet.Load(this, bMonth, B, Quiet);
+    if (endsInside && !(hasStart && B == E))
+        hasEnd = endSet.Load(this, eMonth, E, Quiet);
+    if (collectEntries && bMonth != eMonth)
+        hasCollect = collectSet.Load(this, B, eMonth.addDays(-1), Quiet);
+
+    cds::ClientDataSet* collected =
+        CollectedEntries && CollectedEntries->IsReady && CollectedEntries->ctClientDataSet1->Active()
+            ? CollectedEntries->ctClientDataSet1 : nullptr;
+    QSet<int> collectedIds;
+    if (collected) {
+        cds::Field* id = collected->FindField(QStringLiteral("ID_"));
+        for (collected->First(); !collected->Eof(); collected->Next())
+            collectedIds.insert(Int(id));
+    }
+    // Scans: 0 start, 1 end, 2 collect.
+    auto scan = [&](int which, TMoney& d, TMoney& c) {
+        TScanSet* set = which == 0 ? (hasStart ? &startSet : nullptr)
+                        : which == 1 ? (hasEnd ? &endSet : (hasStart ? &startSet : nullptr))
+                                     : (hasCollect ? &collectSet : nullptr);
+        if (!set)
+            return;
+        std::array<int, 5> a{};
+        for (int i = 0; i < 5; ++i)
+            a[i] = Int(f.IdAnl[i]);
+        const QString key = TScanSet::Key(Int(f.IdAcc), a);
+        const QString type = Text(f.Type);
+        const int rowCur = Int(f.IdCur), url = Int(f.IdUrl), ua = Int(f.IdUa);
+        const QString kind = Text(f.VidUch);
+        for (int side = 0; side < 2; ++side) {
+            for (const TScanEntry& e : set->Sides[side].value(key)) {
+                if (!e.Posted || e.Url != url || e.Ua != ua || e.Kind != kind)
+                    continue;
+                // Quantity rows collect every currency, as posting writes them under currency 0.
+                if (type != QStringLiteral("К")) {
+                    if (rowCur == DefaultCurrencyId) {
+                        if (e.Currency != rowCur && e.Currency != 0)
+                            continue;
+                    } else if (e.Currency != rowCur) {
+                        continue;
+                    }
+                }
+                if (which != 2) {
+                    bool skip = false;
+                    if (which == 0 && e.Date == B && (startTime.isEmpty() || e.Time > startTime))
+                        skip = true;
+                    if (which == 1 && e.Date == E && !EndTime.isEmpty() && e.Time > EndTime)
+                        skip = true;
+                    if (!skip) {
+                        const TMoney v = type == QStringLiteral("К") ? e.Quantity
+                                         : type == QStringLiteral("В") ? e.SumCur : e.Sum;
+                        (side == 0 ? d : c) += v;
+                    }
+                }
+                if (which != 0 && collected && !collectedIds.contains(e.Id)) {
+                    const bool before = e.Date < B || (e.Date == B && !startTime.isEmpty() && e.Time < startTime);
+                    const bool after = e.Date > E || (e.Date == E && !EndTime.isEmpty() && e.Time > EndTime);
+                    const QString wanted = TotalsType.isEmpty() ? QStringLiteral("С") : TotalsType;
+                    if (!before && !after && type == wanted) {
+                        cds::ClientDataSet* source = set->Set->ctClientDataSet1;
+                        source->GotoBookmark(cds::Bookmark{e.RecordId});
+                        collected->Append();
+                        for (int i = 0; i < source->FieldCount(); ++i) {
+                            const cds::Field* from = source->Fields(i);
+                            if (from->Kind() != cds::FieldKind::Data)
+                                continue;
+                            if (cds::Field* to = collected->FindField(from->FieldName()))
+                                to->SetValue(from->AsValue());
+                        }
+                        collected->Post();
+                        collectedIds.insert(e.Id);
+                    }
+                }
+            }
+        }
+    };
+
+    // ---- every row ----
+    const int total = rows->RecordCount();
+    int number = 0, shown = -1;
+    rows->First();
+    while (!rows->Eof()) {
+        if (Cancelled)
+            return;
+        ++number;
+        const int before = shown;
+        ShowProgress(QStringLiteral("Расчет итогов - "), number, total, shown);
+        if (shown != before) {
+            // Pending window messages run, so that a break command can set Cancelled.
+            QCoreApplication::processEvents();
+            if (Cancelled)
+                return;
+        }
+        const int rowAccount = Int(f.IdAcc);
+        const TTotalsChartAccount* acc = Chart().Find(rowAccount);
+        if (accountId == 0 && !IFinFilter.isEmpty() && acc && !IFinFilter.contains(acc->IFin)) {
+            rows->Delete();
+            continue;
+        }
+        bool dropped = false;
+        for (int k = 0; k < 5 && !dropped; ++k)
+            if (!AnalyticsIdLists[k].isEmpty() && !AnalyticsIdLists[k].contains(
+                                                      QLatin1Char('[') + QString::number(Int(f.IdAnl[k])) + QLatin1Char(']')))
+                dropped = true;
+        if (dropped) {
+            rows->Delete();
+            continue;
+        }
+        const int year = f.Period->AsValue().toDate().year();
+        TMoney turnDt = 0, turnCt = 0;
+        bool hasOpening = false, hasClosing = false;
+        TMoney opening = 0, closing = 0;
+        auto balanceAfter = [&f](int n) {
+            TMoney v = Money(f.SaldoB);
+            for (int m = 0; m < n; ++m)
+                v += Money(f.ObDt[m]) - Money(f.ObCt[m]);
+            return v;
+        };
+        for (int p = 1; p <= 12; ++p) {
+            const QDate t(year, p, 1);
+            if (t < bMonth || t > eMonth)
+                continue;
+            const TMoney obDt = Money(f.ObDt[p - 1]), obCt = Money(f.ObCt[p - 1]);
+            const bool isStart = t == bMonth, isEnd = t == eMonth;
+            if (!isStart && !isEnd) {
+                if (collectEntries && B.year() != E.year() && year < E.year() && p == 12) {
+                    TMoney d = 0, c = 0;
+                    scan(2, d, c);
+                }
+                turnDt += obDt;
+                turnCt += obCt;
+            }
+            if (isEnd && collectEntries) {
+                TMoney d = 0, c = 0;
+                scan(2, d, c);
+            }
+            if (isStart) {
+                TMoney d = 0, c = 0;
+                if (startsInside)
+                    scan(0, d, c);
+                opening = balanceAfter(p - 1) + d - c;
+                hasOpening = true;
+                turnDt += obDt - d;
+                turnCt += obCt - c;
+            }
+            if (isEnd) {
+                TMoney d = 0, c = 0;
+                if (endsInside)
+                    scan(1, d, c);
+                closing = endsInside ? balanceAfter(p - 1) + d - c : balanceAfter(p);
+                hasClosing = true;
+                if (bMonth == eMonth) {
+                    if (endsInside) {
+                        d -= obDt;
+                        c -= obCt;
+                    } else {
+                        d = c = 0;
+                    }
+                } else if (!endsInside) {
+                    d = obDt;
+                    c = obCt;
+                }
+                turnDt += d;
+                turnCt += c;
+            }
+        }
+        rows->Edit();
+        TMoney bDt = hasOpening && opening >= 0 ? opening : 0, bCt = hasOpening && opening < 0 ? -opening : 0;
+        TMoney eDt = hasClosing && closing >= 0 ? closing : 0, eCt = hasClosing && closing < 0 ? -closing : 0;
+        if (acc) {
+            MoveBySideOfAccount(acc->Activity, bDt, bCt);
+            MoveBySideOfAccount(acc->Activity, eDt, eCt);
+        }
+        SetMoney(f.RSaldoBDt, bDt);
+        SetMoney(f.RSaldoBCt, bCt);
+        SetMoney(f.RSaldoEDt, eDt);
+        SetMoney(f.RSaldoECt, eCt);
+        SetMoney(f.ROborotDt, turnDt);
+        SetMoney(f.ROborotCt, turnCt);
+        rows->Post();
+        rows->Next();
+    }
+    ClearStatus();
+    Q_UNUSED(ctx);
+
+    if (summarize) {
+        std::array<std::array<TMoney, 6>, 3> sums{};
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            const QString type = Text(f.Type);
+            const int t = type == QStringLiteral("С") ? 0 : type == QStringLiteral("В") ? 1 : type == QStringLiteral("К") ? 2 : -1;
+            if (t < 0)
+                continue;
+            const cds::Field* cols[6] = {f.RSaldoBDt, f.RSaldoBCt, f.RSaldoEDt, f.RSaldoECt, f.ROborotDt, f.ROborotCt};
+            for (int i = 0; i < 6; ++i)
+                sums[t][i] += Money(cols[i]);
+        }
+        double* targets[3][6] = {{&SumSaldoBDt, &SumSaldoBCt, &SumSaldoEDt, &SumSaldoECt, &SumTurnDt, &SumTurnCt},
+                                 {&CurSaldoBDt, &CurSaldoBCt, &CurSaldoEDt, &CurSaldoECt, &CurTurnDt, &CurTurnCt},
+                                 {&QtySaldoBDt, &QtySaldoBCt, &QtySaldoEDt, &QtySaldoECt, &QtyTurnDt, &QtyTurnCt}};
+        for (int t = 0; t < 3; ++t)
+            for (int i = 0; i < 6; ++i)
+                *targets[t][i] = MoneyToDouble(sums[t][i]);
+        rows->First();
+    }
+}
+
+void MoveBySideOfAccount(int activity, TMoney& debit, TMoney& credit)
+{
+    if (activity == 1) {
+        debit -= credit;
+        credit = 0;
+    } else if (activity == 2) {
+        credit -= debit;
+        debit = 0;
+    }
+}

@@ -1,0 +1,441 @@
+#include "reports/fill/uJournalOrders.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uReference.h"
+#include "core/references/uReferenceServices.h"
+#include "reports/fill/uCashJournals.h"
+#include "reports/fill/uDNReport.h"
+#include "reports/fill/uTurnoverBalanceSheets.h"
+#include "reports/workbook/uDnF1Book.h"
+
+#include <QHash>
+
+#include <vector>
+
+namespace uJournalOrders {
+
+const QString kZero = QStringLiteral("0");
+
+// One run of the routine: the choice of columns, the correspondents and the totals it keeps.
+class TJournalOrder
+{
+public:
+    explicit TJournalOrder(TDNReport& r) : R(r), Book(*r.Book), Set(*r.DataSet3) {}
+    void Run();
+
+private:
+    TDNReport& R;
+    DnF1Book& Book;
+    TDnDataSet& Set;
+    QString Detail;
+    bool DateModes = false, AccountModes = false, Analytics = false, InCur = false;
+    bool BSaldoD = false, BSaldoC = false, OborotD = false, OborotC = false, ESaldoD = false, ESaldoC = false;
+    bool AcOborD = false, AcOborC = false;
+    std::vector<std::pair<QString, QString>> Debit, Credit;   // code, column suffix
+    // The remembered balances of the date and document modes: rouble and currency, opening debit,
+    // opening credit, closing debit, closing credit; and the first-row markers.
+    double Remembered[2][4] = {};
+    bool FirstRow[2] = {true, true};
+    // The running totals, kept here and written into the book's named values just before a total
+    // section is output: per amount (its slot), in roubles and in currency, the grand total (level
+    // 0) and the five analytic levels.
+    QHash<QString, int> Slots;
+    QStringList SlotNames;
+    std::vector<double> Sums[2][6];
+    std::vector<int> ShownSlots;
+    int RowCurrency = 0;   // of the row being added: 0 roubles, 1 currency
+
+    bool Flag(const char* key) const
+    {
+        return LedgerText(R.DataSet2->GetFieldValue(QString::fromLatin1(key))) == QStringLiteral("1");
+    }
+    QString Field(const QString& key) const { return LedgerText(Set.GetFieldValue(key)); }
+    double Amount(const QString& key) const { return Set.GetFieldValue(key).toDouble(); }
+    // The amounts shown (name without the I prefix) under their flags.
+    QStringList ShownAmounts() const;
+    void Heading();
+    void ShapeColumns();
+    int Slot(const QString& x);
+    void AddToTotals(int slot, double amount, bool add);
+    // Writes the totals of a level (0: the grand total) and currency into the book's values.
+    void WriteTotals(int level, int currency);
+    void ResetObjectTotals(int from);
+    void CloseObjectBalances(int n);
+    void CloseLevels(int from);
+    void RememberBalances();
+};
+
+// The result table's field of an amount: "_BSALDOD_" for the fixed amounts, "_D<suffix>" for a
+// correspondent's.
+QString AmountField(const QString& x)
+{
+    static const QStringList fixed = {QStringLiteral("BSALDOD"), QStringLiteral("BSALDOC"), QStringLiteral("DITOG"),
+                                      QStringLiteral("CITOG"),   QStringLiteral("ESALDOD"), QStringLiteral("ESALDOC")};
+    return QLatin1Char('_') + x + (fixed.contains(x) ? QStringLiteral("_") : QString());
+}
+
+QString Level(const char* prefix, int n)
+{
+    return QString::fromUtf8(prefix) + QString::number(n);
+}
+
+QStringList TJournalOrder::ShownAmounts() const
+{
+    QStringList names;
+    if (BSaldoD)
+        names << QStringLiteral("BSALDOD");
+    if (BSaldoC)
+        names << QStringLiteral("BSALDOC");
+    if (OborotD)
+        names << QStringLiteral("DITOG");
+    if (OborotC)
+        names << QStringLiteral("CITOG");
+    if (ESaldoD)
+        names << QStringLiteral("ESALDOD");
+    if (ESaldoC)
+        names << QStringLiteral("ESALDOC");
+    if (AcOborC)
+        for (const auto& c : Credit)
+            names << QStringLiteral("C") + c.second;
+    if (AcOborD)
+        for (const auto& d : Debit)
+            names << QStringLiteral("D") + d.second;
+    return names;
+}
+
+void TJournalOrder::Heading()
+{
+    Book.SetValue(QStringLiteral("Счет"), cds::Value(QString()));
+    Book.SetValue(QStringLiteral("Фильтр"), cds::Value(QString()));
+    const int account = R.DataSet2->GetFieldValue(QStringLiteral("_IDACC_")).toInt();
+    TReference* chart = ReferenceServices() ? ReferenceServices()->ChartOfAccounts() : nullptr;
+    if (account != 0 && chart && chart->LocateRecord(QStringLiteral("_ID_"), cds::Value(account), true, 0)
+        && chart->GetFieldValue(QStringLiteral("_ID_")).toInt() == account) {
+        QString code;
+        R.AccountCodeText(LedgerText(chart->GetFieldValue(QStringLiteral("_CODE_"))), code);
+        Book.SetValue(QStringLiteral("Счет"), cds::Value(QStringLiteral("Журнал-ордер по субсчету № ") + code + QLatin1Char(' ')
+                                                         + LedgerText(chart->GetFieldValue(QStringLiteral("_DESCR_")))));
+    }
+    if (!R.ReportText1.isEmpty())
+        Book.SetValue(QStringLiteral("Фильтр"), cds::Value(R.ReportText1));
+}
+
+void TJournalOrder::ShapeColumns()
+{
+    const QString table = QStringLiteral("Таблица"), start = QStringLiteral("Начало");
+    if (Detail == QStringLiteral("Счет"))
+        Book.SetTemplateCellText(1, 1, QStringLiteral("&СчетОтч&"), table, start);
+    else if (Detail == QStringLiteral("Юр. лицо"))
+        Book.SetTemplateCellText(1, 1, QStringLiteral("<_CODEURL_>"), table, start);
+    else if (Analytics)
+        Book.SetTemplateCellText(1, 1, QStringLiteral("<_CODEANL_>"), table, start);
+    else if (Detail == QStringLiteral("Дата"))
+        Book.SetTemplateCellText(1, 1, QStringLiteral("<_DATE_>"), table, start);
+    else if (Detail == QStringLiteral("Месяц"))
+        Book.SetTemplateCellText(1, 1, QStringLiteral("{<_DATE_>,Дата,мммм} {<_DATE_>,Дата,гггг}"), table, start);
+    else if (Detail == QStringLiteral("Документ") || Detail == QStringLiteral("Проводка")) {
+        Book.SetTemplateCellText(1, 1, QStringLiteral("<_DOCDATE_>"), table, start);
+        Book.SetTemplateCellText(1, 2, QStringLiteral("<_DOCNUM_>"), table, start);
+        Book.SetTemplateCellText(1, 3, QStringLiteral("<_DOCTYPE_>"), table, start);
+    }
+    QStringList rows = {QStringLiteral("Шапка"), table};
+    for (int n = 1; n <= 5; ++n)
+        rows << Level("ИтогОбъекта", n);
+    rows << QStringLiteral("Итог");
+    if (InCur) {
+        rows << QStringLiteral("ВТаблица") << QStringLiteral("ВИтог");
+        for (int n = 1; n <= 5; ++n)
+            rows << Level("ВИтогОбъекта", n);
+    }
+    const struct
+    {
+        const char* Section;
+        bool On;
+        const char* Amount;   // empty for a correspondent group
+        const std::vector<std::pair<QString, QString>>* List;
+        const char* Side;
+    } groups[] = {
+        {"СальдоКК", ESaldoC, "ESALDOC", nullptr, ""}, {"СальдоДК", ESaldoD, "ESALDOD", nullptr, ""},
+        {"КредитИтог", OborotC, "CITOG", nullptr, ""}, {"Кредит", AcOborC, "", &Credit, "C"},
+        {"ДебетИтог", OborotD, "DITOG", nullptr, ""},  {"Дебет", AcOborD, "", &Debit, "D"},
+        {"СальдоКН", BSaldoC, "BSALDOC", nullptr, ""}, {"СальдоДН", BSaldoD, "BSALDOD", nullptr, ""},
+    };
+    for (const auto& g : groups) {
+        const QString section = QString::fromUtf8(g.Section);
+        if (!g.On) {
+            for (const QString& row : rows)
+                Book.DeleteColumnSection(row, section);
+            continue;
+        }
+        // The cells of one amount X in column c of the group.
+        auto write = [&](int c, const QString& placeholder, const QString& x) {
+            Book.SetTemplateCellText(1, c, placeholder, table, section);
+            Book.SetTemplateCellText(1, c, QLatin1Char('&') + QStringLiteral("I") + x + QLatin1Char('&'), QStringLiteral("Итог"), section);
+            Book.SetValue(QStringLiteral("I") + x, cds::Value(0.0));
+            for (int n = 1; n <= 5; ++n)
+                Book.SetTemplateCellText(1, c, QStringLiteral("&I%1%2&").arg(n).arg(x), Level("ИтогОбъекта", n), section);
+            if (!InCur)
+                return;
+            Book.SetTemplateCellText(1, c, placeholder, QStringLiteral("ВТаблица"), section);
+            Book.SetTemplateCellText(1, c, QStringLiteral("&IV") + x + QLatin1Char('&'), QStringLiteral("ВИтог"), section);
+            Book.SetValue(QStringLiteral("IV") + x, cds::Value(0.0));
+            for (int n = 1; n <= 5; ++n)
+                Book.SetTemplateCellText(1, c, QStringLiteral("&I%1V%2&").arg(n).arg(x), Level("ВИтогОбъекта", n), section);
+        };
+        if (!g.List) {
+            const QString x = QString::fromLatin1(g.Amount);
+            write(1, QStringLiteral("<_") + x + QStringLiteral("_>"), x);
+            continue;
+        }
+        R.WidenColumnSection(rows, section, int(g.List->size()));
+        int j = 0;
+        for (const auto& [code, suffix] : *g.List) {
+            const int c = j + 1;
+            if (j > 0)
+                Book.SetTemplateCellText(1, c, QString(), QStringLiteral("Шапка"), section);
+            QString text;
+            R.AccountCodeText(code, text);
+            Book.SetTemplateCellText(2, c, text, QStringLiteral("Шапка"), section);
+            const QString x = QString::fromLatin1(g.Side) + suffix;
+            write(c, QStringLiteral("<_") + x + QLatin1Char('>'), x);
+            Book.SetCellLinkValues(1, c, QStringLiteral("IDACCKS_=") + suffix, table, section);
+            ++j;
+        }
+    }
+}
+
+int TJournalOrder::Slot(const QString& x)
+{
+    const auto it = Slots.constFind(x);
+    if (it != Slots.constEnd())
+        return *it;
+    const int slot = int(SlotNames.size());
+    Slots.insert(x, slot);
+    SlotNames << x;
+    for (auto& currency : Sums)
+        for (std::vector<double>& level : currency)
+            level.push_back(0);
+    return slot;
+}
+
+void TJournalOrder::AddToTotals(int slot, double amount, bool add)
+{
+    for (std::vector<double>& level : Sums[RowCurrency])
+        level[size_t(slot)] = add ? level[size_t(slot)] + amount : amount;
+}
+
+void TJournalOrder::WriteTotals(int level, int currency)
+{
+    const QString prefix = QStringLiteral("I") + (level > 0 ? QString::number(level) : QString())
+                           + (currency ? QStringLiteral("V") : QString());
+    for (int slot = 0; slot < SlotNames.size(); ++slot)
+        Book.SetValue(prefix + SlotNames[slot], cds::Value(Sums[currency][level][size_t(slot)]));
+}
+
+void TJournalOrder::ResetObjectTotals(int from)
+{
+    for (int n = from; n <= 5; ++n)
+        for (int slot : ShownSlots)
+            for (auto& currency : Sums)
+                currency[n][size_t(slot)] = 0;
+}
+
+void TJournalOrder::CloseObjectBalances(int n)
+{
+    static const char* const kBalances[] = {"BSALDOD", "BSALDOC", "ESALDOD", "ESALDOC"};
+    for (int cur = 0; cur < (InCur ? 2 : 1); ++cur) {
+        for (int k = 0; k < 4; ++k) {
+            const size_t slot = size_t(Slot(QString::fromLatin1(kBalances[k])));
+            Sums[cur][n][slot] += Remembered[cur][k];
+            Sums[cur][n - 1][slot] += Sums[cur][n][slot];
+        }
+    }
+    for (auto& side : Remembered)
+        for (double& v : side)
+            v = 0;
+    FirstRow[0] = FirstRow[1] = true;
+}
+
+void TJournalOrder::CloseLevels(int from)
+{
+    for (int n = 5; n >= from; --n) {
+        if (LedgerText(Book.GetValue(Level("Объект", n))).isEmpty())
+            continue;
+        if (DateModes)
+            CloseObjectBalances(n);
+        WriteTotals(n, 0);
+        Book.OutputSection(Level("ИтогОбъекта", n));
+        if (InCur) {
+            WriteTotals(n, 1);
+            Book.OutputSection(Level("ВИтогОбъекта", n));
+        }
+        Book.SetValue(Level("Объект", n), cds::Value(QString()));
+    }
+}
+
+void TJournalOrder::RememberBalances()
+{
+    const QString cur = Field(QStringLiteral("_ISCUR_"));
+    if (cur != kZero && cur != QStringLiteral("1"))
+        return;
+    const int k = cur == kZero ? 0 : 1;
+    if (FirstRow[k]) {
+        Remembered[k][0] = Amount(QStringLiteral("_BSALDOD_"));
+        Remembered[k][1] = Amount(QStringLiteral("_BSALDOC_"));
+        FirstRow[k] = false;
+    }
+    Remembered[k][2] = Amount(QStringLiteral("_ESALDOD_"));
+    Remembered[k][3] = Amount(QStringLiteral("_ESALDOC_"));
+}
+
+void TJournalOrder::Run()
+{
+    Detail = LedgerText(R.DataSet2->GetFieldValue(QStringLiteral("_DETAIL_")));
+    Analytics = Detail == QStringLiteral("Аналитика");
+    DateModes = Detail == QStringLiteral("Дата") || Detail == QStringLiteral("Месяц") || Detail == QStringLiteral("Документ")
+                || Detail == QStringLiteral("Проводка");
+    AccountModes = Detail == QStringLiteral("Счет") || Detail == QStringLiteral("Юр. лицо");
+    InCur = Flag("_INCUR_");
+    BSaldoD = Flag("_ISBSALDOD_");
+    BSaldoC = Flag("_ISBSALDOC_");
+    OborotD = Flag("_ISOBOROTD_");
+    OborotC = Flag("_ISOBOROTC_");
+    ESaldoD = Flag("_ISESALDOD_");
+    ESaldoC = Flag("_ISESALDOC_");
+    if (R.ReportList1)
+        Debit = CorrespondentLines(*R.ReportList1);
+    if (R.ReportList2)
+        Credit = CorrespondentLines(*R.ReportList2);
+    AcOborD = Flag("_ISACOBORD_") && !Debit.empty();
+    AcOborC = Flag("_ISACOBORC_") && !Credit.empty();
+    Heading();
+    ShapeColumns();
+    for (const QString& x : ShownAmounts())
+        ShownSlots.push_back(Slot(x));
+    // the slots and result-table fields of the amounts a row adds
+    const auto slotsOf = [this](const char* side, const std::vector<std::pair<QString, QString>>& list) {
+        std::vector<std::pair<int, QString>> taken;
+        for (const auto& entry : list)
+            taken.push_back({Slot(QString::fromLatin1(side) + entry.second), QStringLiteral("_") + QString::fromLatin1(side) + entry.second});
+        return taken;
+    };
+    const std::vector<std::pair<int, QString>> debitSlots = slotsOf("D", Debit), creditSlots = slotsOf("C", Credit);
+    Book.MainDataSet = &Set;
+    for (int n = 1; n <= 5; ++n)
+        Book.SetValue(Level("Объект", n), cds::Value(QString()));
+    Book.OutputSection(QStringLiteral("Заголовок"));
+    Book.OutputSection(QStringLiteral("Шапка"));
+    const QString levels = QStringLiteral("CODEANL1_;CODEANL2_;CODEANL3_;CODEANL4_;CODEANL5_;");
+    QString order;
+    if (Detail == QStringLiteral("Юр. лицо"))
+        order = QLatin1Char('_') + levels + QStringLiteral("IDURL_;ISCUR_");
+    else if (Analytics)
+        order = QStringLiteral("_ISITOG_;") + levels + QStringLiteral("CODEANL_;ISCUR_");
+    else if (Detail == QStringLiteral("Дата") || Detail == QStringLiteral("Месяц"))
+        order = QLatin1Char('_') + levels + QStringLiteral("DATE_;ISCUR_");
+    else if (Detail == QStringLiteral("Документ"))
+        order = QLatin1Char('_') + levels + QStringLiteral("DOCDATE_;IDDOC_;ISCUR_");
+    else if (Detail == QStringLiteral("Проводка"))
+        order = QLatin1Char('_') + levels + QStringLiteral("DOCDATE_;IDDOC_;NPP_;ISCUR_");
+    else
+        order = QLatin1Char('_') + levels + QStringLiteral("IDACC_;ISCUR_");
+    Set.First();
+    Set.SetIndexFields(order);
+    R.ProgressCount = 0;
+    R.ProgressTotal = Set.RecordCount();
+    Set.First();
+    while (NextLedgerRowOf(R, Set)) {
+        if (Detail == QStringLiteral("Счет"))
+            R.SetCellText(QStringLiteral("СчетОтч"), Field(QStringLiteral("_CODEACC_")), false);
+        if (!Analytics)
+            for (int l = 1; l <= 5; ++l) {
+                const QString code = Field(QStringLiteral("_CODEANL%1_").arg(l));
+                const QString object = LedgerText(Book.GetValue(Level("Объект", l)));
+                if (code == object)
+                    continue;
+                if (!object.isEmpty()) {
+                    CloseLevels(l);
+                    ResetObjectTotals(l);
+                }
+                Book.SetValue(Level("Объект", l), cds::Value(code));
+                Book.OutputSection(Level("Объект", l));
+            }
+        const bool sums = Field(QStringLiteral("_ISNOSUM_")) == kZero;
+        const QString cur = Field(QStringLiteral("_ISCUR_"));
+        RowCurrency = cur == QStringLiteral("1") ? 1 : 0;
+        if (AccountModes && sums) {
+            const std::pair<bool, const char*> balances[] = {
+                {BSaldoD, "BSALDOD"}, {BSaldoC, "BSALDOC"}, {ESaldoD, "ESALDOD"}, {ESaldoC, "ESALDOC"}};
+            for (const auto& [on, x] : balances)
+                if (on)
+                    AddToTotals(Slot(QString::fromLatin1(x)), Amount(QStringLiteral("_%1_").arg(QString::fromLatin1(x))), true);
+        }
+        if (DateModes)
+            RememberBalances();
+        const bool total = Analytics && Field(QStringLiteral("_ISITOG_")) != kZero;
+        if (total) {
+            // The table's total row decides the totals.
+            for (int slot : ShownSlots)
+                AddToTotals(slot, Amount(AmountField(SlotNames[slot])), false);
+            continue;
+        }
+        if (sums) {
+            if (OborotD)
+                AddToTotals(Slot(QStringLiteral("DITOG")), Amount(QStringLiteral("_DITOG_")), true);
+            if (OborotC)
+                AddToTotals(Slot(QStringLiteral("CITOG")), Amount(QStringLiteral("_CITOG_")), true);
+            if (AcOborD)
+                for (const auto& [slot, field] : debitSlots)
+                    AddToTotals(slot, Amount(field), true);
+            if (AcOborC)
+                for (const auto& [slot, field] : creditSlots)
+                    AddToTotals(slot, Amount(field), true);
+        }
+        if (cur == kZero)
+            Book.OutputSection(QStringLiteral("Таблица"));
+        else if (cur == QStringLiteral("1"))
+            Book.OutputSection(QStringLiteral("ВТаблица"));
+    }
+    if (R.Broken)
+        return;
+    if (!Analytics) {
+        const bool noGroup = LedgerText(Book.GetValue(QStringLiteral("Объект1"))).isEmpty();
+        CloseLevels(1);
+        if (DateModes && noGroup)
+            CloseObjectBalances(1);
+    }
+    WriteTotals(0, 0);
+    Book.OutputSection(QStringLiteral("Итог"));
+    if (InCur) {
+        WriteTotals(0, 1);
+        Book.OutputSection(QStringLiteral("ВИтог"));
+    }
+    Book.OutputSection(QStringLiteral("Подвал"));
+}
+
+}  // namespace uJournalOrders
+
+void FillJournalOrder(TDNReport& r)
+{
+    if (!r.Book || !r.DataSet3 || !r.DataSet2)
+        return;
+    uJournalOrders::TJournalOrder(r).Run();
+}
+
+void RegisterJournalOrders()
+{
+    QStringList sections = {QStringLiteral("Заголовок"), QStringLiteral("Шапка"), QStringLiteral("Таблица"), QStringLiteral("ВТаблица"),
+                            QStringLiteral("Итог"), QStringLiteral("ВИтог"), QStringLiteral("Подвал"), QStringLiteral("Начало"),
+                            QStringLiteral("СальдоДН"), QStringLiteral("СальдоКН"), QStringLiteral("Дебет"), QStringLiteral("ДебетИтог"),
+                            QStringLiteral("Кредит"), QStringLiteral("КредитИтог"), QStringLiteral("СальдоДК"), QStringLiteral("СальдоКК")};
+    for (int n = 1; n <= 5; ++n)
+        sections << uJournalOrders::Level("Объект", n) << uJournalOrders::Level("ИтогОбъекта", n)
+                 << uJournalOrders::Level("ВИтогОбъекта", n);
+    TDNReport::RegisterFillRoutine(QStringLiteral("FillJournalOrder"), FillJournalOrder, sections);
+    TDNReport::RegisterPrintValues({QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_СЧЕТУ"), QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_ДАТЕ"),
+                                    QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_ДОКУМЕНТУ"), QStringLiteral("ОТЧЕТ.ЖУРНАЛ_ОРДЕР_ПО_АНАЛИТИКЕ")},
+                                   {QStringLiteral("Период"), QStringLiteral("Источник"), QStringLiteral("Фильтр"), QStringLiteral("Счет"),
+                                    QStringLiteral("Объект1"), QStringLiteral("Объект2"), QStringLiteral("Объект3"),
+                                    QStringLiteral("Объект4"), QStringLiteral("Объект5"), QStringLiteral("Исполнитель"),
+                                    QStringLiteral("ИсполнительДолжность")});
+}

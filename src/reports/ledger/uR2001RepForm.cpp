@@ -1,0 +1,361 @@
+#include "reports/ledger/uR2001RepForm.h"
+
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "core/data/uDataContext.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/references/uReference.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mainwindow/uShellServices.h"
+#include "reports/workbook/uDNReportCustom.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QVBoxLayout>
+
+namespace uR2001RepForm {
+
+// The report table's key: a row is one account, analytic values, currency and currency flag.
+const QString kRowKey = QStringLiteral("_IDACC_;IDANL1_;IDANL2_;IDANL3_;IDANL4_;IDANL5_;IDCUR_;ISCUR_");
+
+struct TFlag
+{
+    const char* Name;
+    const char* Caption;
+    const char* Key;
+};
+// The check boxes of the panel and the parameter record's fields they store.
+const TFlag kFlags[] = {
+    {"ctDBCheckBoxSubSh", "[Данные по субсчетам]", "_ISSUBSH_"},
+    {"ctDBCheckBoxSB", "[Данные по субконто]", "_ISSUBCONT_"},
+    {"ctDBCheckBoxCur", "[Данные по валютам]", "_ISCUR_"},
+    {"ctDBCheckBoxRSaldo", "[Развернутое сальдо]", "_ISRSALDO_"},
+    {"ctDBCheckBoxNoBalans", "[Данные по забалансовым счетам]", "_ISNOBALAN_"},
+};
+
+using TotalsFields::Money;
+using TotalsFields::Int;
+using TotalsFields::Text;
+
+// A debit/credit pair netted onto its larger side, then moved to the side of the account's activity.
+void Collapse(int activity, TMoney& debit, TMoney& credit)
+{
+    const TMoney net = debit - credit;
+    debit = net > 0 ? net : 0;
+    credit = net < 0 ? -net : 0;
+    MoveBySideOfAccount(activity, debit, credit);
+}
+
+}  // namespace uR2001RepForm
+
+using namespace uR2001RepForm;
+
+TR2001RepForm::TR2001RepForm(const TMDIFormParams& params, QWidget* parent) : TCustomReportForm(params, parent)
+{
+    FormCreate();
+}
+
+void TR2001RepForm::FormCreate()
+{
+    ctPanelFiltr = new QFrame(ctPanelMain);
+    ctPanelFiltr->setObjectName(QStringLiteral("ctPanelFiltr"));
+    auto* panel = new QVBoxLayout(ctPanelFiltr);
+    panel->setContentsMargins(0, 4, 0, 0);
+    QCheckBox** boxes[] = {&ctDBCheckBoxSubSh, &ctDBCheckBoxSB, &ctDBCheckBoxCur, &ctDBCheckBoxRSaldo, &ctDBCheckBoxNoBalans};
+    for (size_t i = 0; i < std::size(kFlags); ++i) {
+        auto* box = new QCheckBox(QString::fromUtf8(kFlags[i].Caption), ctPanelFiltr);
+        box->setObjectName(QString::fromLatin1(kFlags[i].Name));
+        panel->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, [this] { StoreFlags(); });
+        *boxes[i] = box;
+    }
+    if (auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout())) {
+        main->addWidget(ctPanelFiltr);
+        main->addStretch(1);
+    }
+    // Currencies only where currency accounting is kept.
+    ctDBCheckBoxCur->setEnabled(ShellServices()->GeneralOption(QStringLiteral("_ISCUR_")).trimmed() != QStringLiteral("0"));
+    LoadFlags();
+    // "Сброс" takes the record's defaults: the boxes show them.
+    connect(cmdReset, &QAction::triggered, this, [this] { LoadFlags(); });
+}
+
+void TR2001RepForm::LoadFlags()
+{
+    if (!ParamRecord || !ParamRecord->ctClientDataSet1 || !ParamRecord->ctClientDataSet1->Active())
+        return;
+    for (const TFlag& flag : kFlags) {
+        auto* box = findChild<QCheckBox*>(QString::fromLatin1(flag.Name));
+        const QSignalBlocker block(box);
+        box->setChecked(ParamRecord->GetFieldValue(QString::fromLatin1(flag.Key)).toString().trimmed() == QStringLiteral("1"));
+    }
+}
+
+void TR2001RepForm::StoreFlags()
+{
+    if (!ParamRecord || !ParamRecord->ctClientDataSet1 || !ParamRecord->ctClientDataSet1->Active())
+        return;
+    for (const TFlag& flag : kFlags) {
+        const QString key = QString::fromLatin1(flag.Key);
+        const QString value = findChild<QCheckBox*>(QString::fromLatin1(flag.Name))->isChecked() ? QStringLiteral("1")
+                                                                                                 : QStringLiteral("0");
+        if (ParamRecord->GetFieldValue(key).toString().trimmed() == value)
+            continue;
+        if (ParamRecord->ctClientDataSet1->State() == cds::DataSetState::Browse)
+            ParamRecord->Edit();
+        ParamRecord->SetFieldValue(key, cds::Value(value));
+    }
+    if (ParamRecord->ctClientDataSet1->State() != cds::DataSetState::Browse)
+        ParamRecord->Post();
+}
+
+void TR2001RepForm::cmdGetReportClick()
+{
+    cmdGetReportExecute();
+}
+
+bool TR2001RepForm::SetFormAccount(int id)
+{
+    Account->SetAccountId(id);
+    return id != 0 && !Account->Code.trimmed().isEmpty();
+}
+
+bool TR2001RepForm::Progress(int number, int count)
+{
+    const int percent = count > 0 ? int(qint64(number) * 100 / count) : 100;
+    return ShowProgress(QStringLiteral("Выполнено - ") + QString::number(percent) + QLatin1Char('%'));
+}
+
+void TR2001RepForm::cmdGetReportExecute()
+{
+    if (IsDateRangeWrong())
+        return;
+    StoreFlags();
+    TCustomReportForm::cmdGetReportExecute();
+    if (!Report || !ParamRecord || !ReportTable || !Totals)
+        return;
+    OpenShowReference();
+    auto flag = [this](const char* key) {
+        return ParamRecord->GetFieldValue(QString::fromLatin1(key)).toString().trimmed() == QStringLiteral("1");
+    };
+    FBySubAccounts = flag("_ISSUBSH_");
+    FAnalyticsShown = flag("_ISSUBCONT_") && !VisibilityBookEmpty;
+    FWithCurrencies = flag("_ISCUR_");
+    FWithOffBalance = flag("_ISNOBALAN_");
+    FExpandedBalance = flag("_ISRSALDO_");
+    FAccountingCurrency = ShellServices()->GeneralOption(QStringLiteral("_IDCUR_")).trimmed().toInt();
+
+    // The report table afresh, never written to the database.
+    ReportTable->AddCondition(QStringLiteral("ID_ = -1"), true);
+    if (!ReportTable->Open())
+        return;
+    ReportTable->ctClientDataSet1->SetLogChanges(false);
+    ReportTable->SetIndexFields(kRowKey);
+
+    Totals->ClearParams();
+    Totals->LegalEntityId = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDURL_")));
+    Totals->SetIFinFilter(ParamRecord->GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed());
+    Totals->SectorId = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDUA_")));
+    Totals->PeriodStart = ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
+    Totals->PeriodEnd = ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+    Totals->CurrencyId = 0;
+    Totals->TotalsType = FWithCurrencies ? QString() : QStringLiteral("С");
+    Totals->CalculateTotals(false, false);
+    Totals->RollUpShownAnalytics(qobject_cast<TReference*>(VisibilityBook), FAnalyticsShown);
+    if (Broken || Totals->Cancelled)
+        return;
+
+    if (!PlaceFoldedRows())
+        return;
+    if (FExpandedBalance && !ExpandBalances())
+        return;
+    Report->BuildReport(true);
+    if (TDnDataContext* context = DnDataContext())
+        context->SetStatusText(QString());
+}
+
+bool TR2001RepForm::PlaceFoldedRows()
+{
+    TDnDataSet* folded = Totals->RollUpResult;
+    if (!folded || !folded->ctClientDataSet1 || !folded->ctClientDataSet1->Active())
+        return true;
+    cds::ClientDataSet* rows = folded->ctClientDataSet1;
+    TRegisterFields f;
+    if (!f.Bind(rows))
+        return true;
+    FRow = &f;
+    struct TReset { TRegisterFields*& Row; ~TReset() { Row = nullptr; } } reset{FRow};
+    const int count = rows->RecordCount();
+    int number = 0;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        if (!Progress(++number, count))
+            return false;
+        if (Money(f.RSaldoBDt) == 0 && Money(f.RSaldoBCt) == 0 && Money(f.ROborotDt) == 0 && Money(f.ROborotCt) == 0
+            && Money(f.RSaldoEDt) == 0 && Money(f.RSaldoECt) == 0)
+            continue;
+        if (Text(f.Type) == QStringLiteral("К"))
+            continue;
+        FRowAccount = Int(f.IdAcc);
+        if (!SetFormAccount(FRowAccount))
+            continue;
+        if ((Account->IsOffBalance && !FWithOffBalance) || Account->IsTechnical)
+            continue;
+        if (FBySubAccounts || Account->ParentId == 0) {
+            if (FBySubAccounts)
+                ApplyAccountVisibility();
+            AddTotalsRow();
+        }
+        while (Account->ParentId != 0) {
+            if (!SetFormAccount(Account->ParentId))
+                break;
+            if (!FBySubAccounts && Account->ParentId != 0)
+                continue;
+            if (FBySubAccounts)
+                ApplyAccountVisibility();
+            AddTotalsRow();
+        }
+    }
+    return true;
+}
+
+void TR2001RepForm::AddTotalsRow()
+{
+    const TRegisterFields& f = *FRow;
+    MapAnalitValues(Account, FRowAccount, Int(f.IdAnl[0]), Int(f.IdAnl[1]), Int(f.IdAnl[2]), Int(f.IdAnl[3]),
+                    Int(f.IdAnl[4]));
+    int currency = Int(f.IdCur);
+    const QString currencyFlag = Text(f.Type) == QStringLiteral("В") ? QStringLiteral("1") : QStringLiteral("0");
+    if (!(FWithCurrencies && Account->IsCurrency && currency != FAccountingCurrency))
+        currency = 0;
+    // Amounts in a currency are shown only per foreign currency.
+    if (currency == 0 && currencyFlag == QStringLiteral("1"))
+        return;
+    const bool noTurnover = Money(f.ROborotDt) == 0 && Money(f.ROborotCt) == 0;
+    bool turnoverOnly = false;
+    std::array<int, 5> anl{};
+    for (int level = 0; level <= 5; ++level) {
+        if (level > 0) {
+            if (!FAnalyticsShown)
+                break;
+            const int value = Account->GetSubcontoValue(level);
+            if (Account->GetSubcontoKind(level) == 0 || value == 0 || !IsCurrentAnalitShown(level))
+                continue;
+            anl[size_t(level - 1)] = value;
+            if (!turnoverOnly)
+                turnoverOnly = Account->TurnoversOnlyBySubconto[size_t(level - 1)];
+        }
+        if (turnoverOnly && noTurnover)
+            continue;
+        auto place = [&](int rowCurrency, const QString& rowFlag) {
+            const std::vector<cds::Value> key = {cds::Value(Account->AccountId), cds::Value(anl[0]), cds::Value(anl[1]),
+                                                 cds::Value(anl[2]),           cds::Value(anl[3]), cds::Value(anl[4]),
+                                                 cds::Value(rowCurrency),        cds::Value(rowFlag)};
+            if (ReportTable->FindKey(key))
+                ReportTable->Edit();
+            else
+                InsertSheetRow(anl, rowCurrency, level, rowFlag);
+            AddRowAmounts(turnoverOnly);
+            ReportTable->Post();
+        };
+        if (currencyFlag == QStringLiteral("0"))
+            place(0, QStringLiteral("0"));
+        if (currency != 0)
+            place(currency, currencyFlag);
+    }
+}
+
+void TR2001RepForm::InsertSheetRow(const std::array<int, 5>& anl, int currency, int level, const QString& currencyFlag)
+{
+    TDnDataSet& t = *ReportTable;
+    t.Insert();
+    t.SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(Account->AccountId));
+    t.SetFieldValue(QStringLiteral("_CODEACC_"), cds::Value(Account->Code));
+    if (level == 0)
+        t.SetFieldValue(QStringLiteral("_LVL_"), cds::Value(Account->Level));
+    t.SetFieldValue(QStringLiteral("_FORMPARAM_"), cds::Value(QStringLiteral("IDACC")));
+    t.SetFieldValue(QStringLiteral("_FORMVALUE_"), cds::Value(Account->AccountId));
+    for (int n = 1; n <= 5; ++n)
+        t.SetFieldValue(QStringLiteral("_IDANL%1_").arg(n), cds::Value(anl[size_t(n - 1)]));
+    t.SetFieldValue(QStringLiteral("_IDCUR_"), cds::Value(currency));
+    t.SetFieldValue(QStringLiteral("_ISCUR_"), cds::Value(currencyFlag));
+    if (!FAnalyticsShown && level == 0)
+        return;
+    // The texts of the analytic values: keep the mapped values, which setting up the books resets.
+    const std::array<int, 5> mapped = Account->SubcontoValues;
+    Account->CreateSubcontoReferences(-1);
+    Account->SubcontoValues = mapped;
+    QString last;
+    for (int n = 1; n <= 5; ++n) {
+        const int value = anl[size_t(n - 1)];
+        if (value == 0)
+            continue;
+        QString text;
+        Account->GetSubcontoText(-1, n, value, false, false, false, false, 0, text);
+        t.SetFieldValue(QStringLiteral("_CODEANL%1_").arg(n), cds::Value(text));
+        last = text;
+    }
+    t.SetFieldValue(QStringLiteral("_CODEANL_"), cds::Value(last));
+}
+
+void TR2001RepForm::AddRowAmounts(bool turnoverOnly)
+{
+    const TRegisterFields& f = *FRow;
+    TDnDataSet& t = *ReportTable;
+    auto add = [&t](const char* key, TMoney amount) {
+        const QString k = QString::fromLatin1(key);
+        t.SetFieldValue(k, cds::Value(MoneyToDouble(MoneyOf(t.GetFieldValue(k)) + amount)));
+    };
+    add("_OBOROTDT_", Money(f.ROborotDt));
+    add("_OBOROTCT_", Money(f.ROborotCt));
+    if (turnoverOnly)
+        return;
+    auto balance = [&](const char* debitKey, const char* creditKey, const cds::Field* debitAdd, const cds::Field* creditAdd) {
+        const QString dk = QString::fromLatin1(debitKey), ck = QString::fromLatin1(creditKey);
+        TMoney debit = MoneyOf(t.GetFieldValue(dk)) + Money(debitAdd);
+        TMoney credit = MoneyOf(t.GetFieldValue(ck)) + Money(creditAdd);
+        Collapse(Account->Activity, debit, credit);
+        t.SetFieldValue(dk, cds::Value(MoneyToDouble(debit)));
+        t.SetFieldValue(ck, cds::Value(MoneyToDouble(credit)));
+    };
+    balance("_BSALDODT_", "_BSALDOCT_", f.RSaldoBDt, f.RSaldoBCt);
+    balance("_ESALDODT_", "_ESALDOCT_", f.RSaldoEDt, f.RSaldoECt);
+}
+
+bool TR2001RepForm::ExpandBalances()
+{
+    TDnDataSet& t = *ReportTable;
+    cds::ClientDataSet* rows = t.ctClientDataSet1;
+    const int count = rows->RecordCount();
+    int number = 0;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        if (!Progress(++number, count))
+            return false;
+        // Account rows only: a row of an analytic value keeps its own balance.
+        bool analytic = false;
+        for (int n = 1; n <= 5; ++n)
+            analytic = analytic || RefIdOf(t.GetFieldValue(QStringLiteral("_IDANL%1_").arg(n))) != 0;
+        if (analytic)
+            continue;
+        if (!SetFormAccount(RefIdOf(t.GetFieldValue(QStringLiteral("_IDACC_")))))
+            continue;
+        const auto& s = Account->ExpandedBalanceBySubconto;
+        if (!Account->ExpandedBalanceBySubAccounts && !(s[0] || s[1] || s[2] || s[3] || s[4]))
+            continue;
+        const QString type = t.GetFieldValue(QStringLiteral("_ISCUR_")).toString().trimmed() == QStringLiteral("1")
+                                 ? QStringLiteral("В")
+                                 : QStringLiteral("С");
+        double openingDebit = 0, openingCredit = 0, closingDebit = 0, closingCredit = 0;
+        Totals->ExpandedBalance(Account->AccountId, RefIdOf(t.GetFieldValue(QStringLiteral("_IDCUR_"))), type,
+                                Account->ExpandedBalanceBySubAccounts, s[0], s[1], s[2], s[3], s[4], openingDebit,
+                                openingCredit, closingDebit, closingCredit);
+        t.Edit();
+        t.SetFieldValue(QStringLiteral("_BSALDODT_"), cds::Value(openingDebit));
+        t.SetFieldValue(QStringLiteral("_BSALDOCT_"), cds::Value(openingCredit));
+        t.SetFieldValue(QStringLiteral("_ESALDODT_"), cds::Value(closingDebit));
+        t.SetFieldValue(QStringLiteral("_ESALDOCT_"), cds::Value(closingCredit));
+        t.Post();
+    }
+    return true;
+}

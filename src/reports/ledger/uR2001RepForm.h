@@ -1,0 +1,70 @@
+#pragma once
+// TR2001RepForm: the parameter form of the turnover-balance sheet over the whole chart of accounts
+// ("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"). Besides the period, legal entity, sector and source of
+// the base form it offers sub-accounts, analytics, currencies, expanded balances and off-balance
+// accounts. "Отчет" calculates the bookkeeping totals of the period, folds them by the analytics
+// the report-visibility book shows, places every folded row under its account (and, by
+// sub-accounts, under each parent), at every shown analytic level and per currency, nets the
+// balances by the account's activity and has the report build the sheet from its template.
+
+#include "reports/workbook/uCustomReportForm.h"
+
+#include <array>
+
+class QCheckBox;
+struct TRegisterFields;
+
+class TR2001RepForm : public TCustomReportForm
+{
+    Q_OBJECT
+public:
+    explicit TR2001RepForm(const TMDIFormParams& params, QWidget* parent = nullptr);
+
+    // ---- controls ----
+    QFrame* ctPanelFiltr = nullptr;
+    QCheckBox* ctDBCheckBoxSubSh = nullptr;
+    QCheckBox* ctDBCheckBoxSB = nullptr;
+    QCheckBox* ctDBCheckBoxCur = nullptr;
+    QCheckBox* ctDBCheckBoxRSaldo = nullptr;
+    QCheckBox* ctDBCheckBoxNoBalans = nullptr;
+
+    // ---- handlers ----
+    void FormCreate();
+    // One run of "Отчет": checks the period, computes the report table and builds the sheet.
+    void cmdGetReportExecute();
+    void cmdGetReportClick() override;
+
+    // ---- operations ----
+    // Places the current folded row under the form's current account at every level and currency
+    // that applies.
+    void AddTotalsRow();
+    // Inserts a report row for the form's current account and writes its key and descriptive columns.
+    void InsertSheetRow(const std::array<int, 5>& anl, int currency, int level, const QString& currencyFlag);
+    // Adds the amounts of the current folded row to the current report row.
+    void AddRowAmounts(bool turnoverOnly);
+
+    // The check boxes shown from and written to the parameter record.
+    void LoadFlags();
+    void StoreFlags();
+
+private:
+    // Form state of a run.
+    bool FBySubAccounts = false;
+    bool FAnalyticsShown = false;
+    bool FWithCurrencies = false;
+    bool FWithOffBalance = false;
+    bool FExpandedBalance = false;
+    int FRowAccount = 0;
+    int FAccountingCurrency = 0;
+    // The folded row being placed.
+    TRegisterFields* FRow = nullptr;
+
+    // The form's account set to an id; false when the chart has no such account.
+    bool SetFormAccount(int id);
+    // "Выполнено - N%" before record `number` (from 1) of `count`; false when the run was broken.
+    bool Progress(int number, int count);
+    // The folded rows of the totals placed in the report table; false when the run was broken.
+    bool PlaceFoldedRows();
+    // The balances of account rows replaced by expanded balances; false when the run was broken.
+    bool ExpandBalances();
+};

@@ -1,0 +1,404 @@
+// Sales documents: the VAT invoice (issued, received, or another sales document printed as an
+// invoice), the corrective invoice with the values before and after each corrected line, the bill
+// for payment, the act of services rendered and the act of transfer of a licence.
+
+#include "reports/printforms/uDocumentPrinting.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uAmounts.h"
+#include "core/util/uDates.h"
+#include "core/util/uMessageBox.h"
+#include "engine/documents/uDocument.h"
+#include "platform/cds/uClientDataSet.h"
+#include "shell/console/uAppConsole.h"
+#include "reports/workbook/uDnF1Book.h"
+
+#include <memory>
+
+namespace {
+
+bool IsSetDate(const QDate& d)
+{
+    return d.isValid() && !IsZeroDate(d);
+}
+
+}  // namespace
+
+void TDocumentPrinting::FillInvoice()
+{
+    const QString kind = Document->Kind;
+    const bool invoiceKind = kind.startsWith(QStringLiteral("СФ_"));
+    if (invoiceKind && TrimmedText(HeaderField(QStringLiteral("_ISCORECT_"))) == QLatin1String("1")) {
+        ShowMessageBox(QStringLiteral("Данная счет-фактура является корректировочной"), QStringLiteral("Ошибка"),
+                       MB_ICONERROR);
+        return;
+    }
+    const bool issued = kind == QStringLiteral("СФ_ВЫДАННЫЙ");
+    const bool received = kind == QStringLiteral("СФ_ПОЛУЧЕННЫЙ");
+    const bool advance = issued && TrimmedText(HeaderField(QStringLiteral("_ISAVANS_"))) == QLatin1String("1");
+    const bool goods = PathText(Document->JournalRecord, QStringLiteral("ХОЗОПЕРАЦИЯ[УСЛУГА]")) != QLatin1String("1");
+    TAppConsole* console = AppConsole();
+
+    // Another sales document may lack the invoice's columns: they read as not set.
+    auto header = [&](const char* key) {
+        const QString k = QString::fromLatin1(key);
+        return Document->Header && Document->Header->Columns.FindByName(k.mid(1)) ? HeaderField(k) : cds::Value();
+    };
+    if (Declared(QStringLiteral("ПД"))) {
+        QString text;
+        const QString number = TrimmedText(header("_PDNUM_"));
+        if (!number.isEmpty())
+            text = QStringLiteral("№ ") + number;
+        const QDate date = header("_PDDATE_").isNull() ? QDate() : header("_PDDATE_").toDate();
+        if (IsSetDate(date))
+            text += QStringLiteral(" от ") + ShortDateText(cds::Value(date)) + QStringLiteral(" г.");
+        SetValue(QStringLiteral("ПД"), cds::Value(text));
+    }
+
+    // Shipper and consignee: a party of the counterparty book by its name for print and its
+    // postal address; a party that is not found prints empty.
+    auto party = [&](int id) {
+        if (id == 0)
+            return QString();
+        const QString name = CachedElementField(QStringLiteral("KAGDataSet"), id, QStringLiteral("_DESCRPRNT_"));
+        const QString address = CachedElementField(QStringLiteral("KAGDataSet"), id, QStringLiteral("_ADRFACT_"));
+        return (name + QLatin1Char(' ') + address).trimmed();
+    };
+    const int shipper = RefIdOf(header("_IDGRO_"));
+    const int consignee = RefIdOf(header("_IDGRP_"));
+    if (!received) {
+        if (shipper != 0)
+            SetValue(QStringLiteral("Грузоотправитель"), cds::Value(party(shipper)));
+        else
+            SetValue(QStringLiteral("Грузоотправитель"),
+                     cds::Value(goods && !advance ? QStringLiteral("он же") : QStringLiteral("---")));
+        SetValue(QStringLiteral("Грузополучатель"),
+                 cds::Value(goods && !advance ? party(consignee) : QStringLiteral("---")));
+    } else if (consignee != 0) {
+        SetValue(QStringLiteral("Грузополучатель"), cds::Value(party(consignee)));
+    } else {
+        const int entity = RefIdOf(JournalField(QStringLiteral("_IDURL_")));
+        auto field = [&](const char* key) {
+            return console ? TrimmedText(console->LegalEntityOptionByKey(entity, QString::fromUtf8(key))) : QString();
+        };
+        SetValue(QStringLiteral("Грузополучатель"), cds::Value((field("_DESCRPRNT_") + QLatin1Char(' ') + field("_ADRFACT_")).trimmed()));
+    }
+
+    double rate = JournalField(QStringLiteral("_CURS_")).toDouble();
+    if (rate == 0)
+        rate = 1;
+
+    QString currency = QStringLiteral("Наименование валюты: Российский рубль");
+    QString currency11 = QStringLiteral("Российский рубль, 643");
+    if (Option(QStringLiteral("_ISCUR_")) != QLatin1String("0") && console) {
+        QString name, classifierCode, classifierWords, code;
+        console->CurrencyInfo(RefIdOf(JournalField(QStringLiteral("_IDCUR_"))), name, classifierCode, classifierWords, code);
+        if (!classifierCode.isEmpty() && classifierCode != QLatin1String("383") && classifierCode != QLatin1String("810")) {
+            currency = QStringLiteral("Наименование валюты: ") + name;
+            currency11 = name + QStringLiteral(", ") + classifierCode;
+        }
+    }
+    SetValue(QStringLiteral("Валюта"), cds::Value(currency));
+    SetValue(QStringLiteral("Валюта11"), cds::Value(currency11));
+
+    if (PrintFormKey == QStringLiteral("СФ_ВЫДАННЫЙ"))
+        SetSignatures(RefIdOf(JournalField(QStringLiteral("_IDURL_"))));
+
+    if (invoiceKind) {
+        const QString revision = HeaderText(QStringLiteral("_ISPRAVNUM_")).trimmed();
+        // The column is a flag in the dictionary: "0" is no revision.
+        SetValue(QStringLiteral("НомерИзменения"),
+                 cds::Value(revision.isEmpty() || revision == QLatin1String("0") ? QStringLiteral("----") : revision));
+        SetValue(QStringLiteral("ДатаИзменения"), cds::Value(ShortDateText(HeaderField(QStringLiteral("_ISPAVDATE_")))));
+        const QString revised = TrimmedText(HeaderField(QStringLiteral("_ISISPRAV_")));
+        if (!revised.isEmpty() && revised != QLatin1String("0")) {
+            SetValue(QStringLiteral("Номер"), cds::Value(HeaderText(QStringLiteral("_DOCOSNNUM_")).trimmed()));
+            SetValue(QStringLiteral("Дата"), cds::Value(ShortDateText(HeaderField(QStringLiteral("_DOCOSNDAT_")))));
+        } else {
+            SetValue(QStringLiteral("Номер"), cds::Value(TrimmedText(JournalField(QStringLiteral("_DOCNUM_")))));
+            SetValue(QStringLiteral("Дата"), cds::Value(ShortDateText(JournalField(QStringLiteral("_DOCDATE_")))));
+        }
+    }
+
+    Output(QStringLiteral("Заголовок"));
+    Book->OutputSection(QStringLiteral("Шапка"), false, true);
+    for (const char* name : {"ЦенаЕдиницы", "СтомостьБезНалога", "Акциз", "СуммаНалога", "ИтогоНалога", "СтомостьСНалога",
+                             "ИтогоСНалогом", "СтоимостьВсего"})
+        SetValue(QString::fromUtf8(name), cds::Value(0));
+    const bool ownRows = issued || PrintFormKey == QStringLiteral("СФ_ПОЛУЧЕННЫЙ");
+    if (HasRows()) {
+        cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            if (ownRows) {
+                // The totals to pay add up the lines printed.
+                AddValue(QStringLiteral("СтоимостьВсего"), RowField(QStringLiteral("_SUM_")));
+                AddValue(QStringLiteral("ИтогоНалога"), RowField(QStringLiteral("_NDS_")));
+                AddValue(QStringLiteral("ИтогоСНалогом"), RowField(QStringLiteral("_SUMFULL_")));
+            } else {
+                // Another sales document as an invoice: the line in roubles at the rate.
+                SetValue(QStringLiteral("ЦенаЕдиницы"), cds::Value(RowField(QStringLiteral("_SUMEDFREE_")).toDouble() * rate));
+                const double withoutTax = RowField(QStringLiteral("_SUMFREE_")).toDouble() * rate;
+                SetValue(QStringLiteral("СтомостьБезНалога"), cds::Value(withoutTax));
+                SetValue(QStringLiteral("СтомостьСНалога"), cds::Value(withoutTax));
+                AddValue(QStringLiteral("ИтогоСНалогом"), cds::Value(withoutTax));
+                AddValue(QStringLiteral("СтоимостьВсего"), cds::Value(withoutTax));
+                const double tax = RowField(QStringLiteral("_NDS_")).toDouble() * rate;
+                SetValue(QStringLiteral("СуммаНалога"), cds::Value(tax));
+                AddValue(QStringLiteral("СтомостьСНалога"), cds::Value(tax));
+                AddValue(QStringLiteral("ИтогоНалога"), cds::Value(tax));
+                AddValue(QStringLiteral("ИтогоСНалогом"), cds::Value(tax));
+            }
+            Output(QStringLiteral("Таблица"));
+        }
+    } else if (advance) {
+        // The advance's one line is the header's: so are the totals to pay.
+        SetValue(QStringLiteral("СтоимостьВсего"), header("_SUM_"));
+        SetValue(QStringLiteral("ИтогоНалога"), header("_NDS_"));
+        SetValue(QStringLiteral("ИтогоСНалогом"), header("_SUMFULL_"));
+        Output(QStringLiteral("ТаблицаАванс"));
+    }
+    Output(QStringLiteral("Подвал"));
+}
+
+void TDocumentPrinting::FillCorrectiveInvoice()
+{
+    if (TrimmedText(HeaderField(QStringLiteral("_ISCORECT_"))) != QLatin1String("1")) {
+        ShowMessageBox(QStringLiteral("Данная счет-фактура не является корректировочной"), QStringLiteral("Ошибка"),
+                       MB_ICONERROR);
+        return;
+    }
+    for (int n : {5, 8, 9}) {
+        SetValue(QStringLiteral("ИП%1Б").arg(n), cds::Value(0));
+        SetValue(QStringLiteral("ИП%1В").arg(n), cds::Value(0));
+    }
+    for (const char* name : {"ИП", "Реквизит", "Директор", "Бухгалтер"})
+        SetValue(QString::fromUtf8(name), cds::Value(QString()));
+    const int baseId = RefIdOf(HeaderField(QStringLiteral("_IDDOCOSN_")));
+    if (baseId == 0) {
+        ShowMessageBox(QStringLiteral("Не выбран документ основание!"), QStringLiteral("Ошибка"), MB_ICONERROR);
+        return;
+    }
+
+    // The parties: an issued correction is sold by the organisation, a received one bought.
+    TAppConsole* console = AppConsole();
+    const bool received = Document->Kind == QStringLiteral("СФ_ПОЛУЧЕННЫЙ");
+    const int partyId = RefIdOf(HeaderField(QStringLiteral("_IDKAG_")));
+    auto partyField = [&](const char* key) {
+        return CachedElementField(QStringLiteral("KAGDataSet"), partyId, QString::fromUtf8(key));
+    };
+    const int entity = RefIdOf(JournalField(QStringLiteral("_IDURL_")));
+    auto entityField = [&](const char* key) {
+        return console ? TrimmedText(console->LegalEntityOptionByKey(entity, QString::fromUtf8(key))) : QString();
+    };
+    const bool partyFound = partyId != 0 && !partyField("_ID_").isEmpty();
+    auto setSide = [&](const QString& role, const std::function<QString(const char*)>& field, bool seller) {
+        QString name = field("_DESCRFULL_");
+        if (seller)
+            name += QStringLiteral(" (") + field("_DESCRPRNT_") + QLatin1Char(')');
+        SetValue(role, cds::Value(name));
+        SetValue(role + QStringLiteral("_Адрес"), cds::Value(field("_ADRURL_")));
+        SetValue(role + QStringLiteral("_ИННКПП"), cds::Value(field("_INN_") + QStringLiteral(" / ") + field("_KPP_")));
+    };
+    if (!received) {
+        if (partyFound)
+            setSide(QStringLiteral("Покупатель"), partyField, false);
+        setSide(QStringLiteral("Продавец"), entityField, true);
+        SetSignatures(entity);
+    } else {
+        if (partyFound) {
+            setSide(QStringLiteral("Продавец"), partyField, true);
+            if (partyField("_INN_").size() == 12) {
+                SetValue(QStringLiteral("ИП"), cds::Value(partyField("_FIODIR_")));
+                SetValue(QStringLiteral("Реквизит"), cds::Value(QString()));
+            } else {
+                SetValue(QStringLiteral("Директор"), cds::Value(partyField("_FIODIR_")));
+                SetValue(QStringLiteral("Бухгалтер"), cds::Value(partyField("_FIOBUH_")));
+            }
+        }
+        setSide(QStringLiteral("Покупатель"), entityField, false);
+    }
+
+    // The base document, open for the time of the print: its number and date, and its lines.
+    std::unique_ptr<TDocument> base(new TDocument(nullptr, QString(), baseId, true, false));
+    FBaseLines.clear();
+    FBaseIsInvoice = base->Loaded && base->Kind.startsWith(QStringLiteral("СФ_"));
+    if (base->Loaded && base->JournalRecord && base->JournalRecord->RecordCount() > 0) {
+        TDnDataSet* j = base->JournalRecord;
+        SetValue(QStringLiteral("НомерСФ"), cds::Value(TrimmedText(j->GetFieldValue(FBaseIsInvoice ? QStringLiteral("_DOCNUM_")
+                                                                                                   : QStringLiteral("_SFNUM_")))));
+        SetValue(QStringLiteral("ДатаСФ"),
+                 cds::Value(ShortDateText(j->GetFieldValue(FBaseIsInvoice ? QStringLiteral("_DOCDATE_") : QStringLiteral("_SFDATE_")))));
+        TDnDataSet* rows = base->MainDataSet;
+        if (rows && rows->RecordCount() > 0) {
+            auto has = [&](const char* key) { return rows->Columns.FindByName(QString::fromLatin1(key) + QLatin1Char('_')); };
+            auto value = [&](const char* key) {
+                return has(key) ? rows->GetFieldValue(QLatin1Char('_') + QString::fromLatin1(key) + QLatin1Char('_')).toDouble() : 0.0;
+            };
+            cds::ClientDataSet* c = rows->ctClientDataSet1;
+            for (c->First(); !c->Eof(); c->Next()) {
+                TBaseLine line;
+                line.Quantity = value("COL");
+                line.Price = FBaseIsInvoice ? value("SUMED") : value("SUMEDFREE");
+                line.Cost = FBaseIsInvoice ? value("SUM") : value("SUMFREE");
+                line.Excise = FBaseIsInvoice ? value("EXCISE") : 0.0;
+                line.Tax = value("NDS");
+                line.Total = value("SUM") + value("NDS");
+                FBaseLines[RefIdOf(rows->GetFieldValue(QStringLiteral("_ID_")))] = line;
+            }
+        }
+    }
+
+    Output(QStringLiteral("Заголовок"));
+    Output(QStringLiteral("Шапка"));
+    if (HasRows()) {
+        cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            CorrectionLineValues(RefIdOf(RowField(QStringLiteral("_OLDID_"))));
+            Output(QStringLiteral("Таблица"));
+        }
+    }
+    Output(QStringLiteral("Подвал"));
+    FBaseLines.clear();
+}
+
+void TDocumentPrinting::CorrectionLineValues(int baseRowId)
+{
+    const auto found = FBaseLines.find(baseRowId);
+    const TBaseLine before = found != FBaseLines.end() ? found->second : TBaseLine{};
+    struct TColumn
+    {
+        int Number;
+        const char* ChangeKey;
+        double Before;
+    };
+    const TColumn columns[] = {{3, "_COL_", before.Quantity}, {4, "_SUMED_", before.Price}, {5, "_SUM_", before.Cost},
+                               {6, "_EXCISE_", before.Excise}, {8, "_NDS_", before.Tax},    {9, "_SUMFULL_", before.Total}};
+    for (const TColumn& column : columns) {
+        const double change = RowField(QString::fromLatin1(column.ChangeKey)).toDouble();
+        const QString n = QString::number(column.Number);
+        SetValue(QStringLiteral("П") + n, cds::Value(column.Before));
+        SetValue(QStringLiteral("П") + n + QStringLiteral("А"), cds::Value(column.Before + change));
+        if (column.Number < 5)
+            continue;
+        // Б the decrease, В the increase of the line; their totals leave out the excise column.
+        const bool decrease = change < 0;
+        SetValue(QStringLiteral("П") + n + QStringLiteral("Б"), cds::Value(decrease ? -change : 0.0));
+        SetValue(QStringLiteral("П") + n + QStringLiteral("В"), cds::Value(decrease ? 0.0 : change));
+        if (column.Number != 6)
+            AddValue(QStringLiteral("ИП") + n + (decrease ? QStringLiteral("Б") : QStringLiteral("В")),
+                     cds::Value(decrease ? -change : change));
+    }
+}
+
+void TDocumentPrinting::FillCustomerBill()
+{
+    const QString kpp = KPPText(QStringLiteral("ЛИЦЕВОЙСЧЕТ"), QString(), false, true);
+    if (!kpp.isEmpty())
+        SetValue(QStringLiteral("КПП"), cds::Value(QStringLiteral("КПП ") + kpp));
+    SetValue(QStringLiteral("Банк"), cds::Value(BankDetailsText(QStringLiteral("ЛИЦЕВОЙСЧЕТ"))));
+    if (TAppConsole* console = AppConsole()) {
+        QString bank, bik, account, corr, full;
+        const int party = RefIdOf(HeaderField(QStringLiteral("_IDKAG_")));
+        if (party != 0)
+            console->GetBankDetailsText(0, party, false, bank, bik, account, corr, full);
+        SetValue(QStringLiteral("БанкПлательщика"), cds::Value(full));
+    }
+    const QDate today = Today();
+    SetValue(QStringLiteral("ПоследнийДеньГода"),
+             cds::Value(QDate(today.year(), 12, 31).toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ')));
+    Output(QStringLiteral("Заголовок"));
+    Book->OutputSection(QStringLiteral("Шапка"), false, true);
+    const bool quantities = RowsHaveColumn(QStringLiteral("COL_"));
+    if (HasRows()) {
+        cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            AddValue(QStringLiteral("Номер_пп"), cds::Value(1));
+            AddValue(QStringLiteral("Итого"), RowField(QStringLiteral("_SUMFREE_")));
+            AddValue(QStringLiteral("Всего"), RowField(QStringLiteral("_SUMFREE_")));
+            if (quantities)
+                AddValue(QStringLiteral("ИтогоКолво"), RowField(QStringLiteral("_COL_")));
+            AddValue(QStringLiteral("ИтогоНДС"), RowField(QStringLiteral("_NDS_")));
+            AddValue(QStringLiteral("Всего"), RowField(QStringLiteral("_NDS_")));
+            Output(QStringLiteral("Таблица"));
+        }
+    }
+    Output(QStringLiteral("Итог"));
+    Output(QStringLiteral("Подвал"));
+}
+
+void TDocumentPrinting::FillServiceAct()
+{
+    const QDate date = JournalField(QStringLiteral("_DOCDATE_")).toDate();
+    if (IsSetDate(date))
+        SetValue(QStringLiteral("Последний_день"), cds::Value(QDate(date.year(), date.month(), date.daysInMonth())));
+    for (const char* name : {"Номер_пп", "Итого", "ВсегоСНДС", "ВсегоБезНДС", "ВсегоНДС"})
+        SetValue(QString::fromUtf8(name), cds::Value(0));
+    Output(QStringLiteral("Заголовок"));
+    Book->OutputSection(QStringLiteral("Шапка"), false, true);
+    const bool vatIncluded = TrimmedText(JournalField(QStringLiteral("_ISVTCNDS_"))) == QLatin1String("1");
+    if (HasRows()) {
+        cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            AddValue(QStringLiteral("Номер_пп"), cds::Value(1));
+            AddValue(QStringLiteral("Итого"), RowField(QStringLiteral("_SUM_")));
+            AddValue(QStringLiteral("ВсегоСНДС"), RowField(QStringLiteral("_SUM_")));
+            AddValue(QStringLiteral("ВсегоНДС"), RowField(QStringLiteral("_NDS_")));
+            if (!vatIncluded)
+                AddValue(QStringLiteral("ВсегоСНДС"), RowField(QStringLiteral("_NDS_")));
+            AddValue(QStringLiteral("ВсегоБезНДС"), RowField(QStringLiteral("_SUMFREE_")));
+            Output(QStringLiteral("Таблица"));
+        }
+    }
+    Output(QStringLiteral("Итог"));
+    Output(QStringLiteral("Подвал"));
+}
+
+void TDocumentPrinting::FillLicenceTransferAct()
+{
+    const QString contracts = QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ");
+    int contract = RefIdOf(HeaderField(QStringLiteral("_IDDOG_")));
+    const int parent = RefIdOf(cds::Value(ElementField(contracts, contract, QStringLiteral("_PARENT_"))));
+    if (parent != 0)
+        contract = parent;
+    SetValue(QStringLiteral("ДоговорРодительНомер"), cds::Value(ElementField(contracts, contract, QStringLiteral("_CODE_"))));
+    QString date;
+    if (contract != 0) {
+        std::unique_ptr<TDnDataSet> set(new TDnDataSet(nullptr, contracts, -1));
+        if (set->IsReady
+            && set->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(contract), QStringLiteral("="), QStringLiteral("and"), true)
+            && set->RecordCount() > 0)
+            date = ShortDateText(set->GetFieldValue(QStringLiteral("_DOGDATE_")));
+    }
+    SetValue(QStringLiteral("ДоговорРодительДата"), cds::Value(date));
+    Output(QStringLiteral("Заголовок"));
+    Book->OutputSection(QStringLiteral("Шапка"), false, true);
+    SetValue(QStringLiteral("Номер_пп"), cds::Value(0));
+    SetValue(QStringLiteral("НДС_Текст"), cds::Value(QString()));
+    for (const char* name : {"Количество", "Сумма", "НДС"})
+        SetValue(QString::fromUtf8(name), cds::Value(0));
+    if (HasRows()) {
+        cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            AddValue(QStringLiteral("Номер_пп"), cds::Value(1));
+            AddValue(QStringLiteral("Количество"), RowField(QStringLiteral("_COL_")));
+            AddValue(QStringLiteral("Сумма"), RowField(QStringLiteral("_SUM_")));
+            AddValue(QStringLiteral("НДС"), RowField(QStringLiteral("_NDS_")));
+            Output(QStringLiteral("Таблица"));
+        }
+    }
+    // The VAT total as the user writes amounts: two decimals, thousand separators and the
+    // user's decimal separator.
+    const double vat = Book->GetValue(QStringLiteral("НДС")).toDouble();
+    if (vat != 0) {
+        QString amount = FormatNumberGrouped(2, vat);
+        amount.replace(QLatin1Char('.'), DnF1Book::UserDecimalSeparator());
+        const bool included = TrimmedText(JournalField(QStringLiteral("_ISVTCNDS_"))) == QLatin1String("1");
+        SetValue(QStringLiteral("НДС_Текст"),
+                 cds::Value((included ? QStringLiteral("в т.ч. НДС ") : QStringLiteral("НДС ")) + amount + QStringLiteral(" руб.")));
+    } else {
+        SetValue(QStringLiteral("НДС_Текст"), cds::Value(QStringLiteral("НДС не облагается")));
+    }
+    Output(QStringLiteral("Итог"));
+    Output(QStringLiteral("Подвал"));
+}

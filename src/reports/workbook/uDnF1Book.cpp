@@ -1,0 +1,625 @@
+// DnF1Book: creation, named values, output of sections and trees, sheets, files and template
+// queries.
+#include "reports/workbook/uDnF1Book.h"
+
+#include "core/data/uDnCustomAggregate.h"
+#include "core/data/uDnDataSet.h"
+#include "core/util/uAmounts.h"
+#include "core/util/uExceptions.h"
+#include "core/util/uMessageBox.h"
+#include "platform/cds/uClientDataSet.h"
+#include "platform/xls/uXlsBinding.h"
+#include "reports/workbook/uDnF1BookEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace {
+
+const QString kSettingsSheet = QStringLiteral("Настройка");
+const QString kKind = QStringLiteral("KIND");
+const QString kValue = QStringLiteral("VALUE");
+
+cds::ClientDataSet* NewNameValueTable(QObject* owner, const QString& key, int nameSize, int valueSize,
+                                      const QString& name)
+{
+    auto* table = new cds::ClientDataSet(owner);
+    table->setObjectName(name);
+    table->SetFieldDefs({{key, cds::FieldType::String, nameSize}, {kValue, cds::FieldType::String, valueSize}});
+    table->CreateDataSet();
+    table->SetIndexFieldNames(key);
+    table->SetLogChanges(false);
+    return table;
+}
+
+// A number read from a stored text in either notation ("." or ",").
+double StoredNumber(const cds::Value& value)
+{
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        throw EDnError(QStringLiteral("\"%1\" не является числом").arg(value.toString()));
+    return d;
+}
+
+bool IsFloat(const cds::Value& v) { return v.kind() == cds::Value::Kind::Float; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Creation and destruction
+
+DnF1Book::DnF1Book(QObject* owner, const QString& templateName, TDnCustomAggregate* dataOwner, bool setupSheets,
+                   bool showGrid)
+    : TF1Book61(owner)
+    , ShowGrid(showGrid)
+{
+    InitializeControl();
+    SetTableName(templateName);
+    SetTitle(templateName);
+    ApplySeparators();
+    cds::ClientDataSet* ownerValues = nullptr;
+    if (dataOwner) {
+        if (dataOwner->MainDataSet)
+            MainDataSet = dataOwner->MainDataSet;
+        ownerValues = dataOwner->PrintValues;
+        switch (dataOwner->OwnerKind()) {
+        case TDataOwnerKind::Document:
+            OwnerKey = dataOwner->ObjectKey;
+            DataSet2 = dataOwner->DataSet2;
+            DataSet3 = dataOwner->DataSet3;
+            DataSet4 = dataOwner->DataSet4;
+            if ((OwnerKey == QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ") || OwnerKey == QStringLiteral("АКЦЕПТ")
+                 || OwnerKey == QStringLiteral("ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ"))
+                && DataSet2)
+                WithoutKopecks = DataSet2->GetDisplayValue(QStringLiteral("ЛИЦЕВОЙСЧЕТ[БЕЗКОПЕЕК]")).toString().trimmed()
+                                 == QLatin1String("1");
+            break;
+        case TDataOwnerKind::Report:
+            OwnerKey = dataOwner->ObjectKey;
+            DataSet2 = dataOwner->DataSet2;
+            DataSet3 = dataOwner->DataSet3;
+            DataSet4 = dataOwner->DataSet4;
+            break;
+        case TDataOwnerKind::ExternalReport:
+            OwnerKey = dataOwner->ObjectKey;
+            DataSet3 = dataOwner->DataSet3;
+            break;
+        case TDataOwnerKind::Other:
+            break;
+        }
+    }
+    PrintableHeight = PrintableWidth = TreeLevel = 0;
+    CurrentRow = LastRow();
+    SettingsSheet = 0;
+    if (ownerValues) {
+        ValueTable = ownerValues;
+        FOwnsValueTable = false;
+    } else {
+        ValueTable = NewNameValueTable(this, kKind, 100, 3000, QStringLiteral("ValueTable"));
+        FOwnsValueTable = true;
+    }
+    if (!templateName.isEmpty()) {
+        FTemplate = std::make_unique<TF1Book61>();
+        FTemplate->InitializeControl();
+        FTemplate->SetTableName(QStringLiteral("SH") + templateName);
+        FTemplate->SetTitle(FTemplate->TableName());
+        if (!ReadTemplateFile())
+            return;
+        for (int i = 1; i <= FTemplate->NumSheets(); ++i)
+            if (FTemplate->SheetName(i) == kSettingsSheet) {
+                SettingsSheet = i;
+                break;
+            }
+        FTemplate->SetSheet(1);
+        SetPageSetup(FTemplate->GetPageSetup());
+        SetDefaultFontName(FTemplate->DefaultFontName());
+        SetDefaultFontSize(-FTemplate->DefaultFontSize());
+        SetDefaultFontCharSet(FTemplate->DefaultFontCharSet());
+        CopyTemplateLayout();
+    }
+    if (setupSheets) {
+        ApplyGrid();
+        SetAllowInCellEditing(false);
+        if (!LinkTable)
+            LinkTable = NewNameValueTable(TDnF1BookEnvironment::Current().LinkTableOwner(), QStringLiteral("CODE"), 100,
+                                          1000, QStringLiteral("LinkTable"));
+    }
+    Created = true;
+}
+
+DnF1Book::~DnF1Book()
+{
+    // The value table is a child of the book when owned; the link table goes when still held.
+    delete LinkTable.data();
+    if (!FHandOverFile.isEmpty() && FHandOverFile != FSavedFile)
+        QFile::remove(FHandOverFile);
+}
+
+void DnF1Book::Cleanup(DnF1Book* book)
+{
+    if (!book)
+        return;
+    if (book->FTemplate)
+        book->FTemplate->ReleaseControl();
+    book->ReleaseControl();
+}
+
+void DnF1Book::ApplySeparators()
+{
+    const QChar dec = UserDecimalSeparator();
+    SetSeparators(dec == u',' ? TF1Separators::Russian() : TF1Separators::C());
+}
+
+QChar DnF1Book::UserDecimalSeparator()
+{
+    const auto& e = TDnF1BookEnvironment::Current();
+    return e.DecimalSeparator ? e.DecimalSeparator() : QChar(u'.');
+}
+
+QString DnF1Book::TemplatePath(const QString& code)
+{
+    if (code.isEmpty() || code.contains(u'/') || code.contains(u'\\') || code.contains(QLatin1String(".."))
+        || QDir::isAbsolutePath(code) || code.contains(u':'))
+        return QString();
+    const QString folder = TDnF1BookEnvironment::Current().FormsDir();
+    if (folder.isEmpty())
+        return QString();
+    const QString fileName = code + QStringLiteral(".vts");
+    QDir dir(folder);
+    if (dir.exists(fileName))
+        return dir.filePath(fileName);
+    // Templates copied from other systems may differ in the case of their names.
+    const QStringList found = dir.entryList({QStringLiteral("*")}, QDir::Files);
+    for (const QString& f : found)
+        if (f.compare(fileName, Qt::CaseInsensitive) == 0)
+            return dir.filePath(f);
+    return dir.filePath(fileName);
+}
+
+void DnF1Book::ShowMissingTemplate(const QString& code)
+{
+    QString folder = TDnF1BookEnvironment::Current().FormsDir();
+    if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+        folder += u'/';
+    ShowMessageBox(QStringLiteral("Не найден файл шаблона:\r\n") + folder + code + QStringLiteral(".vts"),
+                   TDnF1BookEnvironment::Current().ApplicationTitle(), MB_ICONERROR);
+}
+
+bool DnF1Book::ReadTemplateFile()
+{
+    const QString code = TableName();
+    const QString path = TemplatePath(code);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        ShowMissingTemplate(code);
+        return false;
+    }
+    try {
+        int type = 0;
+        FTemplate->ReadEx(path, type);
+        FTemplate->SetTableName(QStringLiteral("SH") + code);
+        FTemplate->SetTitle(FTemplate->TableName());
+    } catch (const EF1Error& e) {
+        ShowMessageBox(e.Message(), QStringLiteral("Ошибка"), MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+void DnF1Book::CopyTemplateLayout()
+{
+    if (!FTemplate)
+        return;
+    TF1Book61& t = *FTemplate;
+    SetColWidthUnits(t.ColWidthUnits());
+    const int templateSheets = t.NumSheets();
+    int wanted = 0;
+    for (int i = 1; i <= templateSheets; ++i)
+        wanted += t.SheetName(i) == kSettingsSheet ? 0 : 1;
+    SetNumSheets(std::max(1, wanted));
+    // Free the names first: a template sheet may carry a name an output sheet has by default.
+    for (int o = 1; o <= NumSheets(); ++o)
+        SetSheetName(o, QStringLiteral("~%1~").arg(o));
+    // The settings sheet is skipped: the output sheets keep the template's order without it.
+    int o = 0;
+    for (int i = 1; i <= templateSheets; ++i) {
+        if (t.SheetName(i) == kSettingsSheet)
+            continue;
+        ++o;
+        SetSheetName(o, t.SheetName(i));
+        t.SetSheet(i);
+        SetSheet(o);
+        SetPageSetup(t.GetPageSetup());
+        SetShowZeroValues(t.ShowZeroValues());
+        const int last = t.LastCol();
+        SetDefaultColWidth(t.ColWidth(std::min(last + 1, F1::MaxCol)));
+        for (int b = t.NextColPageBreak(0); b > 0; b = t.NextColPageBreak(b))
+            AddColPageBreak(b);
+        for (int c = 1; c <= last; ++c) {
+            SetColWidthTwips(c, c, t.ColWidthTwips(c));
+            SetColHidden(c, c, t.ColHidden(c));
+        }
+    }
+    if (o == 0)
+        SetSheetName(1, QStringLiteral("Лист1"));
+    t.SetSheet(1);
+    SetSheet(1);
+    SetActiveCell(2, 2);
+}
+
+void DnF1Book::ApplyGrid()
+{
+    const int current = Sheet();
+    for (int i = 1; i <= NumSheets(); ++i) {
+        SetSheet(i);
+        SetShowGridLines(ShowGrid);
+        SetShowRowHeading(ShowGrid);
+        SetShowColHeading(ShowGrid);
+    }
+    SetSheet(current);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Named values
+
+bool DnF1Book::LocateValue(const QString& name, bool byKey) const
+{
+    if (!ValueTable || !ValueTable->Active())
+        return false;
+    if (byKey)
+        return ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateDefault);
+    return ValueTable->Locate(kKind, {cds::Value(name)}, cds::LocateCaseInsensitive);
+}
+
+void DnF1Book::GetValue(const QString& name, cds::Value& value) const
+{
+    value = cds::Value(QString());
+    if (LocateValue(name, false)) {
+        const cds::Value v = ValueTable->FieldByName(kValue)->AsValue();
+        value = v.isNull() ? cds::Value(QString()) : v;
+    }
+}
+
+cds::Value DnF1Book::GetValue(const QString& name) const
+{
+    cds::Value v;
+    GetValue(name, v);
+    return v;
+}
+
+bool DnF1Book::ValueExists(const QString& name) const { return LocateValue(name, false); }
+
+int DnF1Book::ValueColumnSize() const
+{
+    cds::Field* f = ValueTable ? ValueTable->FindField(kValue) : nullptr;
+    return f && f->Size() > 0 ? f->Size() : 3000;
+}
+
+namespace {
+
+// The sum or difference of a stored value and a new one, as numbers: whole numbers stay whole.
+cds::Value Combine(const cds::Value& a, const cds::Value& b, bool subtract)
+{
+    bool okA = false, okB = false;
+    const qint64 ia = a.isText() ? a.rawText().trimmed().toLongLong(&okA) : (a.kind() == cds::Value::Kind::Int ? (okA = true, a.rawInt()) : 0);
+    const qint64 ib = b.isText() ? b.rawText().trimmed().toLongLong(&okB) : (b.kind() == cds::Value::Kind::Int ? (okB = true, b.rawInt()) : 0);
+    if (okA && okB)
+        return cds::Value(subtract ? ia - ib : ia + ib);
+    const double da = StoredNumber(a), db = StoredNumber(b);
+    return cds::Value(subtract ? da - db : da + db);
+}
+
+} // namespace
+
+void DnF1Book::SetValue(const QString& name, const cds::Value& value, const QString& mode, bool byKey)
+{
+    if (!ValueTable)
+        return;
+    cds::Field* valueField = ValueTable->FieldByName(kValue);
+    QString stored;
+    if (LocateValue(name, byKey)) {
+        const cds::Value old = valueField->AsValue();
+        cds::Value result = old;
+        if (mode.isEmpty() || old.isNull() || old.toString().isEmpty())
+            result = value;
+        else if (mode == QLatin1String("+"))
+            result = value.isNumber() ? Combine(old, value, false) : cds::Value(old.toString() + value.toString());
+        else if (mode == QLatin1String("-"))
+            result = Combine(old, value, true);
+        stored = ValueText(result);
+        ValueTable->Edit();
+    } else {
+        stored = ValueText(value);
+        ValueTable->Append();
+        ValueTable->FieldByName(kKind)->SetValue(cds::Value(name));
+    }
+    if (IsFloat(value)) {
+        // Kept to six decimals, in the user's notation.
+        bool ok = false;
+        const double d = cds::Value(stored).toDouble(&ok);
+        if (ok)
+            stored = ValueText(cds::Value(RoundByFactor(1000000, d)));
+    }
+    const int size = ValueColumnSize();
+    if (stored.size() > size) {
+        ShowMessageBox(QStringLiteral("Значение \"%1\" длиннее %2 символов и сокращено.").arg(name).arg(size),
+                       QStringLiteral("Ошибка"), MB_ICONERROR);
+        stored = stored.left(size);
+    }
+    valueField->SetValue(value.isNull() && stored.isEmpty() ? cds::Value() : cds::Value(stored));
+    ValueTable->Post();
+}
+
+QString DnF1Book::ValueText(const cds::Value& value)
+{
+    if (value.isNull())
+        return QString();
+    if (IsFloat(value)) {
+        QString text = cds::FormatFloat(value.rawFloat());
+        if (UserDecimalSeparator() == u',')
+            text.replace(u'.', u',');
+        return text;
+    }
+    if (value.kind() == cds::Value::Kind::DateTime) {
+        // A date column of the database comes as a date-time: midnight is written as the date.
+        constexpr qint64 msPerDay = 86400000;
+        const qint64 ms = value.rawDateTime();
+        if (ms % msPerDay == 0)
+            return cds::Value::fromJulianDay(ms / msPerDay).toString();
+    }
+    return value.toString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+bool DnF1Book::SectionRange(const QString& name, TF1Range& range) const
+{
+    if (!FTemplate)
+        return false;
+    const QString definition = FTemplate->DefinedName(name);
+    if (definition.isEmpty())
+        return false;
+    std::vector<TF1Area> areas;
+    if (!F1Ref::ParseAreas(definition, areas) || areas.empty())
+        return false;
+    if (!areas.front().SheetName.isEmpty()) {
+        const int sheet = FTemplate->SheetByName(areas.front().SheetName);
+        if (sheet == 0)
+            return false;
+        FTemplate->SetSheet(sheet);
+    }
+    range = areas.front().Range;
+    return range.IsValid();
+}
+
+int DnF1Book::OutputSection(const QString& name, bool bold, bool printTitles, bool ignored, bool fit)
+{
+    Q_UNUSED(ignored);
+    TF1Range r;
+    if (!SectionExists(name) || !SectionRange(name, r)) {
+        ShowMessageBox(QStringLiteral("Секция \"") + name + QStringLiteral("\" отсутствует!"), QStringLiteral("Ошибка"),
+                       MB_ICONERROR);
+        return 0;
+    }
+    TF1Book61& t = *FTemplate;
+    const int n = r.Rows();
+    const int s = CurrentRow;
+    if (s + n > F1::MaxRow) {
+        ShowMessageBox(QStringLiteral("Секция \"") + name + QStringLiteral("\" не помещается на лист: строк больше ")
+                           + QString::number(F1::MaxRow) + u'.',
+                       QStringLiteral("Ошибка"), MB_ICONERROR);
+        return 0;
+    }
+    CopyRange(s + 1, 1, s + n, F1::MaxCol, t.SS(), r.Row1, 1, r.Row2, F1::MaxCol);
+
+    // Drawing objects anchored inside the section go onto the rows it fills.
+    for (int id = t.ObjFirstID(); id >= 0; id = t.ObjNextID(id)) {
+        const TF1DrawingObject* obj = t.ObjData(id);
+        if (!obj)
+            break;
+        const int anchorRow = int(std::floor(obj->Row1)) + 1;
+        const int anchorCol = int(std::floor(obj->Col1)) + 1;
+        if (anchorRow < r.Row1 || anchorRow > r.Row2 || anchorCol < r.Col1 || anchorCol > r.Col2)
+            continue;
+        TF1DrawingObject copy = *obj;
+        const double shift = double(s + 1 - r.Row1);
+        copy.Row1 += shift;
+        copy.Row2 += shift;
+        AddObject(copy);
+    }
+
+    for (int p = t.NextRowPageBreak(r.Row1 - 1); p > 0 && p <= r.Row2 + 1; p = t.NextRowPageBreak(p))
+        AddRowPageBreak(s + 1 + p - r.Row1);
+
+    CurrentRow = s + n;
+    const int lastCol = t.LastCol();
+    for (int row = s + 1; row <= s + n; ++row) {
+        FillRowCells(row, r.Col1, fit, lastCol);
+        StoreCellLinks(row, r.Col1, lastCol);
+    }
+    if (printTitles || bold) {
+        SetSelection(s + 1, r.Col1, CurrentRow, r.Col2);
+        if (printTitles)
+            SetPrintTitles(Selection());
+        if (bold)
+            SetFontBold(true);
+    }
+    int height = 0;
+    for (int row = s + 1; row <= s + n; ++row)
+        height += RowHeight(row);
+    return height;
+}
+
+void DnF1Book::OutputTree(const QString& titleSection, const QString& headerSection, const QString& rowSection)
+{
+    TreeLevel = 0;
+    if (!MainDataSet)
+        return;
+    TDnDataSet& set = *MainDataSet;
+    QString prefix = set.ctClientDataSet1->Filter();
+    if (!prefix.isEmpty())
+        prefix = QLatin1Char('(') + prefix + QStringLiteral(") and ");
+    set.SetIndexFields(QStringLiteral("_PARENT_"));
+    set.First();
+    const qint64 root = set.GetFieldValue(QStringLiteral("_PARENT_")).toInt();
+    set.SetIndexFields(QStringLiteral("_CODE_"));
+    auto filterBy = [&](qint64 parent) {
+        set.SetFilter(prefix + QStringLiteral("parent_ = ") + QString::number(parent), QStringLiteral("and"));
+    };
+    filterBy(root);
+    set.First();
+    const int titleRows = titleSection.isEmpty() ? 0 : SectionRowCount(titleSection);
+    const int headerRows = headerSection.isEmpty() ? 0 : SectionRowCount(headerSection);
+    if (headerRows > 0)
+        SetPrintTitleRows(titleRows + 1, titleRows + headerRows);
+    if (!titleSection.isEmpty())
+        OutputSection(titleSection, false, false, false, true);
+    if (!headerSection.isEmpty())
+        OutputSection(headerSection, false, false, false, true);
+    qint64 group = 0;
+    qint64 last = root;
+    // Each level is bounded by the rows of the book: a damaged tree (a group that is its own
+    // parent) ends the walk instead of repeating it.
+    int steps = 0;
+    const int maxSteps = set.ctClientDataSet1->RecordCount() * 4 + F1::MaxRow;
+    for (;;) {
+        while (set.Fetch()) {
+            if (++steps > maxSteps)
+                return;
+            if (set.GetFieldValue(QStringLiteral("_ELEMENT_")).toString() == QLatin1String("1")) {
+                OutputSection(rowSection, false, false, false, true);
+                last = set.GetFieldValue(QStringLiteral("_PARENT_")).toInt();
+            } else {
+                OutputSection(rowSection, true, false, false, true);
+                group = last = set.GetFieldValue(QStringLiteral("_ID_")).toInt();
+                filterBy(group);
+                ++TreeLevel;
+                if (set.RecordCount() > 0)
+                    set.First();
+            }
+        }
+        if (last == root || ++steps > maxSteps)
+            break;
+        --TreeLevel;
+        set.SetFilter(QString(), QStringLiteral("and"));
+        if (!prefix.isEmpty())
+            set.SetFilter(prefix.left(prefix.size() - 5), QStringLiteral("and"));
+        set.LocateRecord(QStringLiteral("_ID_"), cds::Value(group));
+        last = set.GetFieldValue(QStringLiteral("_PARENT_")).toInt();
+        filterBy(last);
+        set.LocateRecord(QStringLiteral("_ID_"), cds::Value(group));
+        group = last;
+    }
+    SetSelection(1, 1, 1, std::max(1, LastCol()));
+    SetHAlign(F1::HAlignCenterAcross);
+    SetActiveCell(TopRow(), LeftCol());
+}
+
+void DnF1Book::AddPageBreak() { AddRowPageBreak(CurrentRow + 1); }
+
+void DnF1Book::SetCurrentRowHeight(int height)
+{
+    if (CurrentRow >= 1)
+        SetRowHeight(CurrentRow, height);
+}
+
+void DnF1Book::AddSheet(int templateSheet)
+{
+    EditInsertSheets();
+    // The engine keeps each sheet's print titles with its page set-up, so they move with the
+    // sheets by themselves; the sheets after the new one get the grid settings again.
+    const int current = Sheet();
+    for (int k = NumSheets(); k > current; --k) {
+        SetSheet(k);
+        SetShowGridLines(ShowGrid);
+        SetShowRowHeading(ShowGrid);
+        SetShowColHeading(ShowGrid);
+    }
+    SetSheet(current);
+    if (!FTemplate)
+        return;
+    TF1Book61& t = *FTemplate;
+    SetColWidthUnits(t.ColWidthUnits());
+    SetShowGridLines(ShowGrid);
+    SetShowRowHeading(ShowGrid);
+    SetShowColHeading(ShowGrid);
+    if (templateSheet >= 1 && templateSheet <= t.NumSheets())
+        t.SetSheet(templateSheet);
+    SetPageSetup(t.GetPageSetup());
+    SetShowZeroValues(t.ShowZeroValues());
+    for (int b = t.NextColPageBreak(0); b > 0; b = t.NextColPageBreak(b))
+        AddColPageBreak(b);
+    SetHdrWidth(t.HdrWidth());
+    for (int c = 1; c <= t.LastCol(); ++c)
+        SetColWidthTwips(c, c, t.ColWidthTwips(c));
+}
+
+void DnF1Book::SetShowTabs(bool show)
+{
+    if (!show)
+        TF1Book61::SetShowTabs(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Template queries
+
+bool DnF1Book::SectionExists(const QString& name) const
+{
+    if (!FTemplate)
+        return false;
+    const int count = FTemplate->DefinedNameCount();
+    for (int i = 1; i <= count; ++i)
+        if (FTemplate->DefinedNameByIndex(i) == name)
+            return true;
+    return false;
+}
+
+int DnF1Book::TemplateNameCount() const { return FTemplate ? FTemplate->DefinedNameCount() : 0; }
+
+void DnF1Book::TemplateNameByIndex(int index, QString& name) const
+{
+    name = FTemplate && index >= 1 && index <= FTemplate->DefinedNameCount() ? FTemplate->DefinedNameByIndex(index)
+                                                                            : QString();
+}
+
+void DnF1Book::TemplateNameDefinition(const QString& name, QString& definition) const
+{
+    definition = FTemplate ? FTemplate->DefinedName(name) : QString();
+}
+
+bool DnF1Book::IsTemplateProtected() const { return FTemplate && FTemplate->EnableProtection(); }
+
+void DnF1Book::ReloadTemplate()
+{
+    if (TableName().isEmpty() || !FTemplate)
+        return;
+    ReadTemplateFile();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+void DnF1Book::SaveToFile()
+{
+    Refresh();
+    QString path = FileName;
+    if (path.isEmpty()) {
+        // A hand-over file of this book alone: two windows or two programs never share one.
+        if (FHandOverFile.isEmpty()) {
+            QTemporaryFile file(QDir(TDnF1BookEnvironment::Current().HandOverDir()).filePath(QStringLiteral("BookFile-XXXXXX.vts")));
+            file.setAutoRemove(false);
+            if (!file.open())
+                throw EDnError(QStringLiteral("Не удалось создать файл книги: ") + file.errorString());
+            FHandOverFile = file.fileName();
+        }
+        path = FHandOverFile;
+    }
+    const bool excel = path.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive);
+    if (excel)
+        uXlsBinding::RegisterFileFormats();
+    const int type = excel ? int(F1::FileExcel97) : int(F1::FileVTS);
+    WriteEx(path, type);
+    FSavedFile = path;
+}

@@ -1,0 +1,529 @@
+// DnF1Book: the template language: filling the cells of output rows, the three substitution
+// passes, formatted values, field values by prefix and the link lists of cells.
+#include "reports/workbook/uDnF1Book.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/util/uAmounts.h"
+#include "core/util/uDates.h"
+#include "core/util/uMessageBox.h"
+#include "core/util/uTextUtils.h"
+#include "platform/cds/uClientDataSet.h"
+#include "reports/workbook/uDnF1BookEnvironment.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kError = QStringLiteral("Ошибка");
+
+// A pass never repeats more often than its text has characters (and a little more): no cell
+// text can keep a pass going.
+int PassLimit(const QString& text) { return int(text.size()) + 16; }
+
+// The first of "{<" and "{&", or -1.
+int FormattedStart(const QString& text)
+{
+    const int a = int(text.indexOf(QLatin1String("{<")));
+    const int b = int(text.indexOf(QLatin1String("{&")));
+    if (a < 0)
+        return b;
+    if (b < 0)
+        return a;
+    return std::min(a, b);
+}
+
+// A date from a value: a date itself, or a text in the short date format.
+QDate DateOf(const cds::Value& v)
+{
+    if (v.kind() == cds::Value::Kind::Date || v.kind() == cds::Value::Kind::DateTime)
+        return v.toDate();
+    if (v.isNumber()) {
+        if (v.toDouble() == 0)
+            return QDate();
+        throw std::runtime_error("not a date");
+    }
+    const QString text = v.toString().trimmed();
+    QDate d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    if (!d.isValid())
+        d = QDate::fromString(text, QStringLiteral("d.M.yyyy"));
+    if (!d.isValid())
+        throw std::runtime_error("not a date");
+    return d;
+}
+
+// A number from a value: a number itself, or a text in either notation.
+double NumberOf(const cds::Value& v)
+{
+    if (v.isNumber())
+        return v.toDouble();
+    bool ok = false;
+    const double d = cds::Value(v.toString().trimmed()).toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        throw std::runtime_error("not a number");
+    return d;
+}
+
+bool EqualsZero(const cds::Value& v)
+{
+    try {
+        return NumberOf(v) == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The value formatted "0.00" (two decimals, rounded half away from zero).
+QString TwoDecimals(double v) { return cds::FormatNumber(v, QStringLiteral("0.00")); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Filling a row
+
+void DnF1Book::FillRowCells(int row, int firstCol, bool fit, int lastCol)
+{
+    const QChar userSeparator = UserDecimalSeparator();
+    for (int c = std::max(1, firstCol); c <= std::min(lastCol, int(F1::MaxCol)); ++c) {
+        QString text = FormulaRC(row, c);
+        bool formula = !text.isEmpty();
+        if (formula)
+            text.replace(QLatin1String("[SH"), QLatin1String("["));
+        else
+            text = EntryRC(row, c);
+        if (text.isEmpty())
+            continue;
+        const QString before = text;
+        const bool substituted = SubstitutePlaceholders(row, c, text);
+        bool totals = false;
+        if (text.startsWith(QLatin1String("SUM_")) || text.startsWith(QLatin1String("ITOG_"))) {
+            text.clear();
+            formula = false;
+            totals = true;
+        }
+        if (formula) {
+            if (text != before)
+                SetFormulaRC(row, c, text);
+            continue;
+        }
+        SetActiveCell(row, c);
+        const TF1Range block = SelectionBlock();
+        const TF1Format format = CellFormat(Sheet(), row, c);
+        int needed = 0;
+        if (format.WordWrap && fit && !text.isEmpty()) {
+            if (block.Row1 == block.Row2)
+                needed = MeasureTextHeight(block.Col1, block.Col2, text, row, QString());
+            else if (substituted)
+                FitMergedRowHeight(block.Row1, block.Row2, block.Col1, block.Col2, text);
+        }
+        const bool numeric = format.NumberFormat.contains(u'0');
+        bool arithmetic = false;
+        if (numeric && text.startsWith(QLatin1String("#(")) && IsArithmeticText(text)
+            && (text.contains(u'+') || text.contains(u'-') || text.contains(u'*') || text.contains(u'/'))) {
+            QString expression = text;
+            expression.remove(u'#');
+            double value = 0;
+            const auto& env = TDnF1BookEnvironment::Current();
+            if (env.EvaluateAlgorithm && env.EvaluateAlgorithm(expression, value)) {
+                text = cds::FormatFloat(value);
+                if (userSeparator == u',')
+                    text.replace(u'.', u',');
+                arithmetic = true;
+            }
+        }
+        if (substituted || totals || arithmetic) {
+            // The template decides which cells are formulas: data that begins with "=" stays text.
+            if (!arithmetic && text.size() > 1 && text.front() == u'=')
+                SetTextRC(row, c, text);
+            else
+                SetEntryRC(row, c, text);
+        }
+        if (needed > 0 && needed >= RowHeight(row))
+            SetRowHeight(row, needed);
+        if (numeric && fit && (ShowZeroValues() || text != QLatin1String("0"))
+            && format.HAlign != F1::HAlignCenterAcross)
+            FitColumnWidth(row, c);
+    }
+}
+
+bool DnF1Book::FieldToken(const QString& text, QString& token)
+{
+    const int open = int(text.indexOf(u'<'));
+    const int close = int(text.indexOf(u'>'));
+    if (open < 0 || close < 0)
+        return false;
+    token = close > open ? text.mid(open + 1, close - open - 1) : QString();
+    return true;
+}
+
+bool DnF1Book::NamedValueToken(const QString& text, QString& token)
+{
+    const int first = int(text.indexOf(u'&'));
+    if (first < 0)
+        return false;
+    const QString rest = text.mid(first + 1, 2048);
+    const int end = int(rest.indexOf(u'&'));
+    if (end < 0)
+        return false;
+    token = rest.left(end);
+    return true;
+}
+
+bool DnF1Book::IsArithmeticText(const QString& text)
+{
+    QString rest;
+    for (QChar ch : text)
+        if (!QStringLiteral("# .,+-*/()").contains(ch))
+            rest += ch;
+    if (rest.isEmpty())
+        return false;
+    for (QChar ch : rest)
+        if (ch < u'0' || ch > u'9')
+            return false;
+    return true;
+}
+
+void DnF1Book::CenterCell(int row, int col)
+{
+    SetActiveCell(row, col);
+    TF1CellFormat f;
+    f.SetAlignHorizontal(F1::HAlignCenter);
+    SetCellFormat(f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Substitution
+
+bool DnF1Book::SubstitutePlaceholders(int row, int col, QString& text)
+{
+    bool any = false;
+    // 1. Formatted values.
+    if (FormattedStart(text) >= 0 && text.contains(u'}')) {
+        int limit = PassLimit(text);
+        while (--limit > 0) {
+            const int brace = FormattedStart(text);
+            const int close = int(text.indexOf(u'}'));
+            if (brace < 0 || close < 0)
+                break;
+            if (close < brace + 1) {
+                // A "}" before the placeholder: nothing can be replaced; one message, and the pass ends.
+                FormatValue(QString());
+                break;
+            }
+            const QString token = text.mid(brace + 1, close - brace - 1);
+            const QString trimmed = token.trimmed();
+            if (trimmed == QLatin1String("<") || trimmed == QLatin1String("&"))
+                break;
+            const QString value = ValueText(EscapeValue(FormatValue(token)));
+            text.replace(u'{' + token + u'}', value);
+            any = true;
+            if (text == QLatin1String("-"))
+                CenterCell(row, col);
+        }
+    }
+    // 2. Fields.
+    {
+        int limit = PassLimit(text);
+        QString token;
+        while (--limit > 0 && FieldToken(text, token)) {
+            const QString trimmed = token.trimmed();
+            if (trimmed.isEmpty() || trimmed == QLatin1String("#"))
+                break;
+            const bool indented = token.startsWith(u'#');
+            const cds::Value value = EscapeValue(ReadFieldValue(indented ? token.mid(1) : token));
+            QString result = ValueText(value);
+            if (indented && !value.isNull())
+                result = QString(TreeLevel, u' ') + result;
+            text.replace(u'<' + token + u'>', result);
+            any = true;
+        }
+    }
+    // 3. Named values.
+    {
+        int limit = PassLimit(text);
+        QString token;
+        while (--limit > 0 && NamedValueToken(text, token)) {
+            const QString trimmed = token.trimmed();
+            if (trimmed.isEmpty() || trimmed == QLatin1String("#"))
+                break;
+            const bool indented = token.startsWith(u'#');
+            const cds::Value value = EscapeValue(GetValue(indented ? token.mid(1) : token));
+            QString result = ValueText(value);
+            if (indented && !value.isNull())
+                result = QString(TreeLevel * 2, u' ') + result;
+            text.replace(u'&' + token + u'&', result);
+            any = true;
+        }
+    }
+    return any;
+}
+
+cds::Value DnF1Book::EscapeValue(const cds::Value& value)
+{
+    if (!value.isText())
+        return value;
+    QString text = value.rawText();
+    if (!text.contains(u'<') && !text.contains(u'>') && !text.contains(u'&'))
+        return value;
+    text.replace(u'<', u'/');
+    text.replace(u'>', u'\\');
+    text.replace(u'&', u'/');
+    return cds::Value(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Field values
+
+TDnDataSet* DnF1Book::DataSetOfKey(QString& key, bool& wholeTable) const
+{
+    if (key.contains(QLatin1String("H."))) {
+        key.remove(QLatin1String("H."));
+        wholeTable = false;
+        return DataSet2;
+    }
+    if (key.contains(QLatin1String("J."))) {
+        key.remove(QLatin1String("J."));
+        wholeTable = TableName().startsWith(QLatin1String("RE")) && OwnerKey.startsWith(QStringLiteral("ОТЧЕТ."));
+        return DataSet3;
+    }
+    if (key.contains(QLatin1String("O."))) {
+        key.remove(QLatin1String("O."));
+        wholeTable = true;
+        return DataSet4;
+    }
+    key.remove(QLatin1String("G."));
+    wholeTable = true;
+    return MainDataSet;
+}
+
+cds::Value DnF1Book::ReadFieldValue(const QString& key)
+{
+    QString k = key;
+    bool wholeTable = true;
+    TDnDataSet* set = DataSetOfKey(k, wholeTable);
+    if (!set || !set->ctClientDataSet1 || !set->ctClientDataSet1->Active())
+        return cds::Value();
+    try {
+        const cds::Value v = set->GetDisplayValue(k, wholeTable, false);
+        return v.isNull() ? cds::Value(QString()) : v;
+    } catch (const std::exception& e) {
+        ShowMessageBox(QString::fromUtf8(e.what()), kError, MB_ICONERROR);
+        return cds::Value(QString());
+    }
+}
+
+cds::Value DnF1Book::LinkFieldValue(const QString& key)
+{
+    QString k = key;
+    bool wholeTable = true;
+    TDnDataSet* set = DataSetOfKey(k, wholeTable);
+    if (!set || !set->ctClientDataSet1 || !set->ctClientDataSet1->Active())
+        return cds::Value(QString());
+    try {
+        return set->GetFieldValue(k);
+    } catch (const std::exception& e) {
+        ShowMessageBox(QString::fromUtf8(e.what()), kError, MB_ICONERROR);
+        return cds::Value(QString());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Formatted values
+
+cds::Value DnF1Book::FormatValue(const QString& text)
+{
+    cds::Value result{QString()};
+    QString normalised = text;
+    normalised.remove(u' ');
+    normalised.replace(u',', QLatin1String("/\\"));
+    normalised = u'\\' + normalised + u'/';
+    QStringList parts;
+    ExtractEnclosedStrings(normalised, u'\\', u'/', parts);
+    // The routine skips a text without visible characters; the parts are then the one empty one.
+    if (parts.isEmpty() && normalised.size() >= 2)
+        parts << QString();
+    if (parts.size() < 2) {
+        ShowMessageBox(QStringLiteral("Недостаточно параметров в ") + normalised, kError, MB_ICONERROR);
+        return cds::Value(QString());
+    }
+    const QString type = parts[1].toUpper();
+    const bool money = type == QStringLiteral("ДЕНЬГИ");
+    const bool number = type == QStringLiteral("ЧИСЛО");
+    if (parts.size() >= 4)
+        result = cds::Value(parts[3]);
+    else if (money || number)
+        result = cds::Value(0);
+    const cds::Value initial = result;
+
+    const QString& source = parts[0];
+    cds::Value v;
+    QString token;
+    if (FieldToken(source, token)) {
+        v = ReadFieldValue(token.remove(u'#'));
+    } else if (source.contains(u'&')) {
+        if (!NamedValueToken(source, token))
+            return initial;
+        v = GetValue(token.remove(u'#'));
+    }
+    if (v.isNull() || v.toString().isEmpty())
+        return initial;
+    if ((money || number) && parts.size() >= 4 && EqualsZero(v))
+        return initial;
+
+    const QString format = parts.size() > 2 ? parts[2].toUpper() : QString();
+    const QChar userSeparator = UserDecimalSeparator();
+    try {
+        if (type == QStringLiteral("ДАТА")) {
+            const QDate date = DateOf(v);
+            if (!date.isValid() || IsZeroDate(date))
+                return initial;
+            if (parts.size() == 2)
+                return cds::Value(date.toString(QStringLiteral("dd.MM.yyyy")));
+            const int quarterFirst = (QuarterOfDate(date) - 1) * 3 + 1;
+            const QString year = QString::number(date.year()).rightJustified(4, u'0');
+            if (format == QStringLiteral("ДД"))
+                result = cds::Value(date.toString(QStringLiteral("dd")));
+            else if (format == QStringLiteral("ММ"))
+                result = cds::Value(date.toString(QStringLiteral("MM")));
+            else if (format == QStringLiteral("ММММ"))
+                result = cds::Value(MonthName(date.month(), true));
+            else if (format == QStringLiteral("МММММ"))
+                result = cds::Value(MonthName(date.month(), false));
+            else if (format == QStringLiteral("ГГ"))
+                result = cds::Value(year.mid(2, 2));
+            else if (format == QStringLiteral("ГГГГ"))
+                result = cds::Value(year);
+            else if (format == QStringLiteral("ММММ.ГГГГ"))
+                result = cds::Value(MonthName(date.month(), false) + u' ' + year);
+            else if (format == QStringLiteral("МММММ.ГГГГ"))
+                result = cds::Value(MonthName(date.month(), true) + u' ' + year);
+            else if (format == QStringLiteral("ММ.ГГГГ"))
+                result = cds::Value(date.toString(QStringLiteral("MM")) + u'.' + year);
+            else if (format == QStringLiteral("ММММ.ГГГГГ"))
+                result = cds::Value(MonthName(date.month(), true) + u' ' + year + QStringLiteral(" г."));
+            else if (format == QStringLiteral("ДД.ММ.ГГ"))
+                result = cds::Value(date.toString(QStringLiteral("dd.MM.yy")));
+            else if (format == QStringLiteral("ДД.ММ.ГГГГ"))
+                result = cds::Value(FormatDocumentDate(true, date));
+            else if (format == QStringLiteral("ДД.ММ.ГГГГГ"))
+                result = cds::Value(FormatDocumentDate(true, date) + QStringLiteral(" г."));
+            else if (format == QStringLiteral("ДД.ММММ.ГГГГ"))
+                result = cds::Value(FormatDocumentDate(false, date));
+            else if (format == QStringLiteral("ДД.ММММ.ГГГГГ"))
+                result = cds::Value(FormatDocumentDate(false, date) + QStringLiteral(" г."));
+            else if (format == QStringLiteral("1ММММКВ"))
+                result = cds::Value(MonthName(quarterFirst, true));
+            else if (format == QStringLiteral("2ММММКВ"))
+                result = cds::Value(MonthName(quarterFirst + 1, true));
+            else if (format == QStringLiteral("3ММММКВ"))
+                result = cds::Value(MonthName(quarterFirst + 2, true));
+        } else if (type == QStringLiteral("СТРОКА")) {
+            result = cds::Value(ValueText(v).trimmed());
+        } else if (type == QStringLiteral("НОМЕР")) {
+            QString t = ValueText(v);
+            int i = 0;
+            while (i < t.size() && (t.at(i) == u'0' || t.at(i) == u' '))
+                ++i;
+            result = cds::Value(t.mid(i));
+        } else if (money) {
+            if (parts.size() < 3)
+                throw std::runtime_error("no format");
+            const double amount = NumberOf(v);
+            const QString formatted = TwoDecimals(amount);
+            const int point = int(formatted.indexOf(u'.'));
+            const QString a = formatted.left(point);
+            const QString bb = formatted.mid(point + 1);
+            const bool payment = WithoutKopecks
+                                 && (OwnerKey == QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ")
+                                     || OwnerKey == QStringLiteral("ПЛАТЕЖНОЕ_ТРЕБОВАНИЕ") || OwnerKey == QStringLiteral("АКЦЕПТ"));
+            const auto& env = TDnF1BookEnvironment::Current();
+            if (format == QLatin1String("0.00") || format.isEmpty()) {
+                result = cds::Value((a + u'.' + bb + u' ' + CurrencyText).trimmed());
+            } else if (format == QLatin1String("0-00")) {
+                QString t = (a + u'-' + bb + u' ' + CurrencyText).trimmed();
+                if (payment)
+                    t.replace(QLatin1String("-00"), QLatin1String("="));
+                result = cds::Value(t);
+            } else if (format == QStringLiteral("0-00Р")) {
+                result = cds::Value((a + u'-' + bb + QStringLiteral(" руб.")).trimmed());
+            } else if (format == QStringLiteral("РУБ.КОП.")) {
+                QString t = (a + u'-' + bb + u' ' + CurrencyText).trimmed();
+                if (CurrencyText.isEmpty()) {
+                    t.replace(u'-', QStringLiteral(" руб. "));
+                    t += QStringLiteral(" коп.");
+                }
+                result = cds::Value(t);
+            } else if (format == QStringLiteral("КОП.")) {
+                result = cds::Value(bb);
+            } else if (format == QStringLiteral("РУБ.")) {
+                result = cds::Value(a);
+            } else if (format == QStringLiteral("ПРОПИСЬ")) {
+                QString t = env.AmountInWords ? env.AmountInWords(CurrencyId, amount) : QString();
+                if (payment)
+                    t.remove(QStringLiteral(" 00 копеек"));
+                result = cds::Value(t);
+            } else if (format == QStringLiteral("ПРОПИСЬР")) {
+                result = cds::Value(env.AmountInWords ? env.AmountInWords(0, amount) : QString());
+            } else if (format == QStringLiteral("ПРОПИСЬРУБ")) {
+                const QString t = env.AmountInWords ? env.AmountInWords(CurrencyId, amount) : QString();
+                const int at = int(t.indexOf(QStringLiteral("рубл")));
+                const int blank = at > 0 ? int(t.lastIndexOf(u' ', at - 1)) : -1;
+                result = cds::Value(at < 0 ? QString() : t.left(std::max(0, blank)));
+            }
+        } else if (number || type == QStringLiteral("ЧИСЛОНОЛЬ")) {
+            const double d = NumberOf(v);
+            if (d == 0 && number)
+                return initial;
+            QString separator;
+            if (parts.size() > 2) {
+                if (format.contains(u'='))
+                    separator = QStringLiteral("=");
+                if (format.contains(u'-'))
+                    separator = QStringLiteral("-");
+            }
+            if (!format.isEmpty()) {
+                if (format == QStringLiteral("ПРОПИСЬ"))
+                    result = cds::Value(NumberInWords(d));
+                else if (!separator.isEmpty())
+                    result = cds::Value(TwoDecimals(d).trimmed().replace(u'.', separator));
+                else
+                    result = cds::Value(cds::FormatNumber(d, parts[2]));
+            } else {
+                result = cds::Value(TwoDecimals(d).trimmed().replace(u'.', userSeparator));
+            }
+        }
+    } catch (const std::exception&) {
+        ShowMessageBox(QStringLiteral("Неверно заданы параметры ") + normalised, kError, MB_ICONERROR);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Link lists
+
+void DnF1Book::StoreCellLinks(int row, int firstCol, int lastCol)
+{
+    if (!LinkTable)
+        return;
+    const QString sheet = SheetName(Sheet());
+    for (int c = std::max(1, firstCol); c <= std::min(lastCol, int(F1::MaxCol)); ++c) {
+        const QString prompt = CellFormat(Sheet(), row, c).ValidationText;
+        if (prompt.isEmpty() || !prompt.startsWith(u'('))
+            continue;
+        QString text = prompt.mid(1, prompt.size() - 2);
+        int limit = PassLimit(text);
+        QString name;
+        while (--limit > 0 && FieldToken(text, name)) {
+            if (name.trimmed().isEmpty())
+                break;
+            text.replace(u'<' + name + u'>', EscapeLinkValue(ValueText(LinkFieldValue(name))));
+        }
+        limit = PassLimit(text);
+        while (--limit > 0 && NamedValueToken(text, name))
+            text.replace(u'&' + name + u'&', ValueExists(name) ? EscapeLinkValue(ValueText(GetValue(name))) : QString());
+        LinkTable->Append();
+        LinkTable->FieldByName(QStringLiteral("CODE"))
+            ->SetValue(cds::Value(QStringLiteral("%1|%2|%3").arg(sheet).arg(row, 10, 10, QLatin1Char('0')).arg(c, 10, 10, QLatin1Char('0'))));
+        LinkTable->FieldByName(QStringLiteral("VALUE"))->SetValue(cds::Value(text.left(1000)));
+        LinkTable->Post();
+    }
+}

@@ -1,0 +1,175 @@
+// DnF1Book: page layout and measuring. Heights come from the engine's own text layout in a
+// scratch book (its pinned fonts and twips), never from the screen, so they are alike on every
+// machine.
+#include "reports/workbook/uDnF1Book.h"
+
+#include <cmath>
+
+namespace {
+
+// The font settings of a cell format, for a scratch cell.
+TF1CellFormat FontOf(const TF1Format& f, bool wordWrap)
+{
+    TF1CellFormat out;
+    out.SetFontName(f.Font.Name);
+    out.SetFontSize(-f.Font.Size20);
+    out.SetFontBold(f.Font.Bold);
+    out.SetFontItalic(f.Font.Italic);
+    out.SetFontUnderline(f.Font.Underline);
+    out.SetFontStrikeout(f.Font.Strikeout);
+    out.SetFontCharSet(204);
+    out.SetWordWrap(wordWrap);
+    return out;
+}
+
+} // namespace
+
+void DnF1Book::CalcPrintableArea()
+{
+    const TF1PageSetup ps = GetPageSetup();
+    const bool a3 = ps.PaperSize == 8;
+    double h = a3 ? 42 : 29.7;
+    double w = a3 ? 29.7 : 21;
+    if (ps.Landscape)
+        std::swap(h, w);
+    h -= (ps.TopMargin + ps.BottomMargin) * 2.54;
+    w -= (ps.LeftMargin + ps.RightMargin) * 2.54;
+    // A small epsilon keeps products such as 37.0 * 567 from landing just below the whole number.
+    PrintableHeight = int(std::floor(h * 567 + 1e-7)) - 284;
+    PrintableWidth = int(std::floor(w * 567 + 1e-7));
+}
+
+int DnF1Book::SectionHeight(const QString& name) const
+{
+    TF1Range r;
+    if (!SectionRange(name, r))
+        return 0;
+    int height = 0;
+    for (int row = r.Row1; row <= std::min(r.Row2, F1::MaxRow); ++row)
+        height += FTemplate->RowHeight(row);
+    return height;
+}
+
+void DnF1Book::SetPrintTitleRows(int firstRow, int lastRow)
+{
+    if (firstRow < 1 || lastRow < firstRow) {
+        SetPrintTitles(QString());
+        return;
+    }
+    SetPrintTitles(F1Ref::RangeText(TF1Range(firstRow, 1, std::min(lastRow, F1::MaxRow), F1::MaxCol)));
+}
+
+void DnF1Book::SetPageHeaderFooter(const QString& text, bool isHeader, bool append)
+{
+    TF1PageSetup ps = GetPageSetup();
+    QString& field = isHeader ? ps.Header : ps.Footer;
+    field = append ? field + text : text;
+    SetPageSetup(ps);
+}
+
+void DnF1Book::SetLandscape(bool landscape)
+{
+    TF1PageSetup ps = GetPageSetup();
+    ps.Landscape = landscape;
+    SetPageSetup(ps);
+}
+
+int DnF1Book::ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text, int units) const
+{
+    TF1Book61 scratch;
+    scratch.InitializeControl();
+    scratch.SetColWidthUnits(units);
+    scratch.SetColWidthTwips(1, 1, std::max(1, width));
+    scratch.SetTextRC(1, 1, text);
+    scratch.SetSelection(1, 1, 1, 1);
+    scratch.SetCellFormat(FontOf(font, wordWrap));
+    scratch.Refresh();
+    const int height = scratch.RowHeight(1);
+    scratch.ReleaseControl();
+    return height;
+}
+
+int DnF1Book::MeasureTextHeight(int col1, int col2, const QString& text, int row, const QString& sectionName)
+{
+    int width = 0;
+    for (int c = col1; c <= col2; ++c)
+        width += ColWidthTwips(c);
+    TF1Format font;
+    TF1Range r;
+    if (!sectionName.isEmpty() && SectionRange(sectionName, r)) {
+        row = r.Row1;
+        font = FTemplate->CellFormat(FTemplate->Sheet(), row, col1);
+    } else {
+        font = CellFormat(Sheet(), std::max(1, row), col1);
+    }
+    QString measured = text;
+    if (measured.isEmpty() && FTemplate) {
+        measured = FTemplate->EntryRC(std::max(1, row), col1);
+        SubstitutePlaceholders(row, col1, measured);
+    }
+    return ScratchHeight(width, font, true, QStringLiteral("  ") + measured, ColWidthUnits());
+}
+
+int DnF1Book::MeasureListHeight(const QString& sectionName, int rowOffset, int col, const QStringList& names) const
+{
+    TF1Range r;
+    if (names.isEmpty() || !SectionRange(sectionName, r))
+        return 0;
+    const int row = r.Row1 + rowOffset - 1;
+    if (row < 1)
+        return 0;
+    const TF1Format font = FTemplate->CellFormat(FTemplate->Sheet(), row, col);
+    const int width = FTemplate->ColWidthTwips(col);
+    int highest = 0;
+    for (const QString& line : names) {
+        QString name = line.section(u'=', 0, 0);
+        int i = 0;
+        while (i < name.size() && name.at(i) == u' ')
+            ++i;
+        highest = std::max(highest, ScratchHeight(width, font, font.WordWrap, name.mid(i), FTemplate->ColWidthUnits()));
+    }
+    return highest;
+}
+
+void DnF1Book::FitMergedRowHeight(int firstRow, int lastRow, int firstCol, int lastCol, const QString& text)
+{
+    int width = 0;
+    for (int c = firstCol; c <= lastCol; ++c)
+        width += ColWidthTwips(c);
+    int total = 0;
+    for (int r = firstRow; r <= lastRow; ++r)
+        total += RowHeight(r);
+    const TF1Format font = CellFormat(Sheet(), firstRow, firstCol);
+    const int needed = ScratchHeight(width, font, true, QStringLiteral("  ") + text, ColWidthUnits());
+    if (needed > total)
+        SetRowHeight(lastRow, RowHeight(lastRow) + needed - total);
+}
+
+void DnF1Book::FitColumnWidth(int row, int col)
+{
+    SetActiveCell(row, col);
+    const TF1Range block = SelectionBlock();
+    const int before = ColWidthTwips(col);
+    if (block.Col1 == block.Col2) {
+        // Widened only: a narrower number below never shrinks a column fitted for a wider one.
+        SetColWidthAuto(row, col, row, col);
+        if (ColWidthTwips(col) < before)
+            SetColWidthTwips(col, col, before);
+        return;
+    }
+    int sum = 0;
+    for (int c = block.Col1; c <= block.Col2; ++c)
+        sum += ColWidthTwips(c);
+    // The merged cell's number measured alone in a scratch column of its format.
+    TF1Book61 scratch;
+    scratch.InitializeControl();
+    scratch.SetColWidthTwips(1, 1, 1);
+    const TF1Format format = CellFormat(Sheet(), row, col);
+    scratch.SetTextRC(1, 1, DisplayText(Sheet(), row, col));
+    scratch.SetSelection(1, 1, 1, 1);
+    scratch.SetCellFormat(FontOf(format, false));
+    scratch.SetColWidthAuto(1, 1, 1, 1);
+    const int after = scratch.ColWidthTwips(1);
+    scratch.ReleaseControl();
+    SetColWidthTwips(col, col, before + std::max(after - sum, 0));
+}

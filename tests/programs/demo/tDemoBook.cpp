@@ -1,0 +1,354 @@
+// The demo organisation built from data/demo into fresh configurations (embedded Firebird and a
+// dBASE folder): every document of the sources is in the journal, posted; the bookkeeping totals
+// of every account and month equal hledger's balance over the posted entries; a build that fails
+// on its last document leaves nothing behind and says where; a configuration that has documents
+// is not filled again.
+
+#include "programs/demo/uDemoBook.h"
+
+#include "tDocumentsHost.h"
+
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "engine/documents/uDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace tDemoBook {
+
+using tDocumentsHost::TDocumentsHost;
+
+QString SourceFolder()
+{
+    return QStringLiteral(DN_SOURCE_DIR "/data/demo");
+}
+
+// The documents of the sources: kind and number of every document line.
+QStringList SourceDocuments(const QString& folder)
+{
+    QStringList result;
+    QFile f(QDir(folder).filePath(QStringLiteral("documents.tsv")));
+    if (!f.open(QIODevice::ReadOnly))
+        return result;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#') && !line.startsWith('\t')) {
+            const QList<QByteArray> fields = line.split('\t');
+            result << QString::fromUtf8(fields.value(0) + ' ' + fields.value(1));
+        }
+    return result;
+}
+
+int Rows(const QString& tableKey)
+{
+    TDnDataSet set(nullptr, tableKey);
+    return set.Open() ? set.RecordCount() : -1;
+}
+
+using TMonthly = std::map<std::pair<QString, int>, qint64>;   // (account code, month) -> kopecks, debit positive
+
+QString Code(int accountId)
+{
+    return AccountCodeById(accountId).trimmed();
+}
+
+// The totals register's turnovers of every account and month.
+TMonthly RegisterTurnovers()
+{
+    TMonthly result;
+    TDnDataSet set(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
+    if (!set.Open())
+        return result;
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        if (c->FieldByName(QStringLiteral("TYPE_"))->AsValue().toString().trimmed() != QStringLiteral("С"))
+            continue;
+        const QString code = Code(RefIdOf(c->FieldByName(QStringLiteral("IDACC_"))->AsValue()));
+        for (int m = 1; m <= 12; ++m) {
+            const qint64 net = qRound64(c->FieldByName(QStringLiteral("OBDT%1_").arg(m))->AsValue().toDouble() * 100)
+                               - qRound64(c->FieldByName(QStringLiteral("OBCT%1_").arg(m))->AsValue().toDouble() * 100);
+            if (net != 0)
+                result[{code, m}] += net;
+        }
+    }
+    for (auto it = result.begin(); it != result.end();)
+        it = it->second == 0 ? result.erase(it) : std::next(it);
+    return result;
+}
+
+// The posted entries as an hledger journal (accounts "A" + code), and hledger's monthly balance
+// changes of every account over it.
+TMonthly HledgerTurnovers(const QString& folder, QString* error)
+{
+    QString journal;
+    TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+    set.Open();
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    int posted = 0;
+    for (c->First(); !c->Eof(); c->Next()) {
+        auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
+        if (v("ISPOST_").toString().trimmed() != QLatin1String("1"))
+            continue;
+        ++posted;
+        const QString sum = QString::number(v("SUM_").toDouble(), 'f', 2);
+        journal += QStringLiteral("%1 entry %2\n    A%3    %4\n    A%5    -%4\n\n")
+                       .arg(v("DOCDATE_").toDate().toString(Qt::ISODate))
+                       .arg(v("ID_").toInt())
+                       .arg(Code(RefIdOf(v("IDACCDT_"))), sum, Code(RefIdOf(v("IDACCCT_"))));
+    }
+    TMonthly result;
+    if (posted == 0) {
+        *error = QStringLiteral("no posted entries");
+        return result;
+    }
+    QFile f(QDir(folder).filePath(QStringLiteral("demo.journal")));
+    f.open(QIODevice::WriteOnly);
+    f.write(journal.toUtf8());
+    f.close();
+    QProcess hledger;
+    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), f.fileName(), QStringLiteral("balance"), QStringLiteral("-M"),
+                                             QStringLiteral("--flat"), QStringLiteral("-N"), QStringLiteral("-O"), QStringLiteral("csv")});
+    if (!hledger.waitForFinished(60000) || hledger.exitCode() != 0) {
+        *error = QString::fromUtf8(hledger.readAllStandardError()) + hledger.errorString();
+        return result;
+    }
+    QList<int> months;
+    for (const QByteArray& raw : hledger.readAllStandardOutput().split('\n')) {
+        QStringList cells = QString::fromUtf8(raw).trimmed().split(QLatin1Char(','));
+        for (QString& cell : cells)
+            cell.remove(QLatin1Char('"'));
+        if (cells.size() < 2)
+            continue;
+        if (cells[0] == QLatin1String("account")) {
+            for (int i = 1; i < cells.size(); ++i)
+                months << QDate::fromString(cells[i].left(7) + QStringLiteral("-01"), Qt::ISODate).month();
+            continue;
+        }
+        if (!cells[0].startsWith(QLatin1Char('A')))
+            continue;
+        for (int i = 1; i < cells.size() && i - 1 < months.size(); ++i) {
+            const qint64 kopecks = qRound64(cells[i].toDouble() * 100);
+            if (kopecks != 0)
+                result[{cells[0].mid(1), months[i - 1]}] += kopecks;
+        }
+    }
+    return result;
+}
+
+QString Text(const TMonthly& m)
+{
+    QStringList lines;
+    for (const auto& [key, value] : m)
+        lines << QStringLiteral("%1 %2: %3").arg(key.first).arg(key.second).arg(value);
+    return lines.join(QLatin1Char('\n'));
+}
+
+class DemoBook : public ::testing::TestWithParam<const char*>
+{
+protected:
+    QTemporaryDir Dir;
+    std::unique_ptr<TDocumentsHost> Host;
+    void SetUp() override
+    {
+        const QString kind = QString::fromLatin1(GetParam());
+        Host = std::make_unique<TDocumentsHost>(kind, Dir.filePath(kind == QLatin1String("DBF") ? QStringLiteral("dbf")
+                                                                                                  : QStringLiteral("demo.fdb")));
+        ASSERT_TRUE(Host->Open(true)) << Host->Error.toStdString();
+    }
+    void TearDown() override { Host.reset(); }
+};
+
+// The quarter written and posted: the journal lists every document of the sources, posted; the
+// totals of every account and month are hledger's, non-zero and balanced each month. The
+// configuration now has documents and is not filled again.
+TEST_P(DemoBook, QuarterIsPostedAndItsTotalsAreHledgers)
+{
+    ASSERT_TRUE(TDemoBook::ConfigurationIsFresh());
+    TDemoBook book(SourceFolder());
+    ASSERT_TRUE(book.Build()) << book.Error.toStdString();
+    const QStringList expected = SourceDocuments(SourceFolder());
+    ASSERT_GE(expected.size(), 40);
+    EXPECT_EQ(book.Documents, expected.size());
+
+    // The journal of documents: each document of the sources, posted.
+    QStringList listed, unposted;
+    {
+        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+        ASSERT_TRUE(journal.Open());
+        TDnDataSet* kinds = DocumentKinds();
+        ASSERT_NE(kinds, nullptr);
+        cds::ClientDataSet* c = journal.ctClientDataSet1;
+        for (c->First(); !c->Eof(); c->Next()) {
+            ASSERT_TRUE(kinds->LocateRecord(QStringLiteral("_ID_"), journal.GetFieldValue(QStringLiteral("_IDCODE_")), false,
+                                            cds::LocateDefault));
+            const QString name = DataLayer::ValueText(kinds->GetFieldValue(QStringLiteral("_KIND_"))).trimmed() + QLatin1Char(' ')
+                                 + DataLayer::ValueText(journal.GetFieldValue(QStringLiteral("_DOCNUM_"))).trimmed();
+            listed << name;
+            if (DataLayer::ValueText(journal.GetFieldValue(QStringLiteral("_ISPOST_"))).trimmed() != QLatin1String("1"))
+                unposted << name;
+        }
+    }
+    QStringList sortedExpected = expected;
+    sortedExpected.sort();
+    listed.sort();
+    EXPECT_EQ(listed, sortedExpected);
+    EXPECT_TRUE(unposted.isEmpty()) << unposted.join(QStringLiteral(", ")).toStdString();
+
+    // The register of goods: what came in less what went out, per item of the price list.
+    {
+        std::map<QString, double> balance, movements;
+        TDnDataSet goods(nullptr, QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"));
+        ASSERT_TRUE(goods.Open());
+        auto code = [&goods](const cds::Value& id) {
+            return goods.LocateRecord(QStringLiteral("_ID_"), id, false, cds::LocateDefault)
+                       ? DataLayer::ValueText(goods.GetFieldValue(QStringLiteral("_CODE_"))).trimmed()
+                       : QString();
+        };
+        TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"));
+        ASSERT_TRUE(cards.Open());
+        std::map<int, QString> cardCode;
+        for (cards.ctClientDataSet1->First(); !cards.ctClientDataSet1->Eof(); cards.ctClientDataSet1->Next()) {
+            const QString c = code(cards.GetFieldValue(QStringLiteral("_IDNOM_")));
+            cardCode[RefIdOf(cards.GetFieldValue(QStringLiteral("_ID_")))] = c;
+            balance[c] += cards.GetFieldValue(QStringLiteral("_ECOL_")).toDouble();
+        }
+        TDnDataSet moves(nullptr, QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА_ОБОРОТЫ"));
+        ASSERT_TRUE(moves.Open());
+        for (moves.ctClientDataSet1->First(); !moves.ctClientDataSet1->Eof(); moves.ctClientDataSet1->Next())
+            movements[cardCode[RefIdOf(moves.GetFieldValue(QStringLiteral("_CONNECT_")))]] +=
+                moves.GetFieldValue(QStringLiteral("_DEBCOL_")).toDouble() - moves.GetFieldValue(QStringLiteral("_CREDCOL_")).toDouble();
+        const std::map<QString, double> expectedGoods = {{QStringLiteral("Т-001"), 5},  {QStringLiteral("Т-002"), 10},
+                                                         {QStringLiteral("Т-003"), 4},  {QStringLiteral("Т-004"), 0},
+                                                         {QStringLiteral("Т-005"), 30}, {QStringLiteral("Т-006"), 200}};
+        EXPECT_EQ(movements, expectedGoods);
+        EXPECT_EQ(balance, expectedGoods);
+    }
+
+    // The register of fixed assets: the server's one card, accepted at its cost on 01.01 and
+    // depreciated twice; the acceptance and both depreciations are its movements.
+    {
+        TDnDataSet cards(nullptr, QStringLiteral("РЕГИСТР.ОС"));
+        ASSERT_TRUE(cards.Open());
+        ASSERT_EQ(cards.RecordCount(), 1);
+        TDnDataSet assets(nullptr, QStringLiteral("СПРАВОЧНИК.ОС"));
+        ASSERT_TRUE(assets.Open());
+        ASSERT_TRUE(assets.LocateRecord(QStringLiteral("_ID_"), cards.GetFieldValue(QStringLiteral("_IDNOM_")), false, cds::LocateDefault));
+        EXPECT_EQ(DataLayer::ValueText(assets.GetFieldValue(QStringLiteral("_CODE_"))).trimmed(), QStringLiteral("0001"));
+        EXPECT_EQ(Code(RefIdOf(cards.GetFieldValue(QStringLiteral("_IDACC_")))), QStringLiteral("01.01"));
+        EXPECT_EQ(cards.GetFieldValue(QStringLiteral("_ECOL_")).toDouble(), 1.0);
+        EXPECT_EQ(cards.GetFieldValue(QStringLiteral("_SUMBS_")).toDouble(), 180000.0);
+        EXPECT_EQ(cards.GetFieldValue(QStringLiteral("_SUMAM_")).toDouble(), 10000.0);
+        EXPECT_EQ(cards.GetFieldValue(QStringLiteral("_SUMOS_")).toDouble(), 170000.0);
+        EXPECT_EQ(DataLayer::ValueText(cards.GetFieldValue(QStringLiteral("_CONDITION_"))).trimmed(), QStringLiteral("1"));
+        EXPECT_EQ(cards.GetFieldValue(QStringLiteral("_SROKPI_")).toInt(), 36);
+        TDnDataSet moves(nullptr, QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"));
+        ASSERT_TRUE(moves.Open());
+        EXPECT_EQ(moves.RecordCount(), 3);
+        std::vector<double> depreciation;
+        for (moves.ctClientDataSet1->First(); !moves.ctClientDataSet1->Eof(); moves.ctClientDataSet1->Next()) {
+            EXPECT_EQ(moves.GetFieldValue(QStringLiteral("_CONNECT_")), cards.GetFieldValue(QStringLiteral("_ID_")));
+            depreciation.push_back(moves.GetFieldValue(QStringLiteral("_SUMAM_")).toDouble());
+        }
+        std::sort(depreciation.begin(), depreciation.end());
+        EXPECT_EQ(depreciation, (std::vector<double>{0, 5000, 10000}));
+    }
+
+    // The totals against hledger over the same posted entries, per account and month.
+    const TMonthly totals = RegisterTurnovers();
+    ASSERT_FALSE(totals.empty());
+    for (int m = 1; m <= 3; ++m) {
+        qint64 sum = 0;
+        int accounts = 0;
+        for (const auto& [key, value] : totals)
+            if (key.second == m) {
+                sum += value;
+                ++accounts;
+            }
+        EXPECT_EQ(sum, 0) << "month " << m;
+        EXPECT_GE(accounts, 10) << "month " << m;
+    }
+    // Cash and the bank account as the sources make them: what came in less what went out.
+    EXPECT_EQ(totals.at({QStringLiteral("50.01"), 1}), (50000 - 20000 + 2500) * 100LL);
+    EXPECT_EQ(totals.at({QStringLiteral("01.01"), 1}), 180000 * 100LL);
+    // The purchase book of each month deducts its VAT (the goods', the server's, the telephone's);
+    // the sales charged theirs. Received VAT is all deducted, so 19.xx closes every month.
+    EXPECT_EQ(totals.at({QStringLiteral("68.02"), 1}), (153000 + 36000 + 600 - 76500) * 100LL);
+    EXPECT_EQ(totals.at({QStringLiteral("68.02"), 3}), (53000 + 600 - 67500 - 46500) * 100LL);
+    for (int m = 1; m <= 3; ++m)
+        for (const char* vat : {"19.01", "19.03", "19.04"})
+            EXPECT_EQ(totals.count({QString::fromLatin1(vat), m}), 0u) << vat << " month " << m;
+    // March's advances: the buyer's 100,000 is offset against its sale, the 318,000 paid ahead
+    // against the supplier's delivery; neither advance account keeps a balance.
+    EXPECT_EQ(totals.at({QStringLiteral("62.01"), 3}), (405000 + 279000 - 300000 - 100000 - 179000) * 100LL);
+    EXPECT_EQ(totals.count({QStringLiteral("62.02"), 3}), 0u);
+    EXPECT_EQ(totals.count({QStringLiteral("60.02"), 3}), 0u);
+    EXPECT_EQ(Rows(QStringLiteral("ДОКУМЕНТ.ЗАКРЫТИЕ_ПЕРИОДА")), 3);
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+        GTEST_SKIP() << "hledger is not installed";
+    QString error;
+    const TMonthly ledger = HledgerTurnovers(Dir.path(), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(Text(totals), Text(ledger));
+
+    EXPECT_FALSE(TDemoBook::ConfigurationIsFresh());
+}
+
+// A document of the last day that the engine refuses to post (its row names a counterparty that
+// no book holds): nothing of the build stays (books, documents, entries, totals) and the error
+// names the file, the line and the reason. The sources as they are then build on the same
+// configuration.
+TEST_P(DemoBook, FailedBuildLeavesNothingAndSaysWhere)
+{
+    QTemporaryDir broken;
+    for (const char* name : {"books.tsv", "documents.tsv"})
+        ASSERT_TRUE(QFile::copy(QDir(SourceFolder()).filePath(QString::fromLatin1(name)), broken.filePath(QString::fromLatin1(name))));
+    int lines = 0;
+    {
+        QFile f(broken.filePath(QStringLiteral("documents.tsv")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        lines = f.readAll().count('\n');
+        f.write("\tSUM=100.00\tIDACCBS=#50.01\tIDANL1BS=@nobody\tIDACCKS=#51\n");
+    }
+    TDemoBook book(broken.path());
+    EXPECT_FALSE(book.Build());
+    EXPECT_EQ(book.Error.toStdString(), QStringLiteral("documents.tsv, строка %1: нет записи справочника с именем «nobody»")
+                                            .arg(lines + 1).toStdString());
+    EXPECT_TRUE(TDemoBook::ConfigurationIsFresh());
+    for (const char* table : {"СПРАВОЧНИК.ЮРЛИЦА", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "СПРАВОЧНИК.ОПЕРАЦИИ", "ЖУРНАЛ.ДОКУМЕНТЫ",
+                              "ЖУРНАЛ.ПРОВОДКИ", "РЕГИСТР.БУХИТОГИ"})
+        EXPECT_EQ(Rows(QString::fromUtf8(table)), 0) << table;
+
+    // An account the chart does not have is refused with the same care.
+    {
+        QFile f(broken.filePath(QStringLiteral("documents.tsv")));
+        ASSERT_TRUE(QFile::remove(f.fileName()));
+        ASSERT_TRUE(QFile::copy(QDir(SourceFolder()).filePath(QStringLiteral("documents.tsv")), f.fileName()));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("ТИПОВАЯ_ОПЕРАЦИЯ\t99\t2025-03-31\tOPER=@op_manual\n\tSUM=1.00\tIDACCBS=#99.99\tIDACCKS=#51\n");
+    }
+    TDemoBook second(broken.path());
+    EXPECT_FALSE(second.Build());
+    EXPECT_TRUE(second.Error.contains(QStringLiteral("нет счета 99.99 в плане счетов"))) << second.Error.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")), 0);
+
+    TDemoBook good(SourceFolder());
+    EXPECT_TRUE(good.Build()) << good.Error.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")), SourceDocuments(SourceFolder()).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, DemoBook, ::testing::Values("INTERBASE", "DBF"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param == std::string("DBF") ? "Dbf" : "Firebird");
+                         });
+
+}  // namespace tDemoBook

@@ -1,0 +1,515 @@
+// The first start of a fresh installation with the demo sources beside the program: the start
+// creates the demo database, the user logs in through the log-in dialog, the main window is shown
+// and the fill pDn runs then writes the demo organisation; the journal of documents window then
+// lists the quarter, posted, its print command opens a cash receipt order's printed form filled,
+// the registers' windows of the menu show the fixed asset's card, the goods' balances and what
+// the buyers owe, the bookkeeping totals hold its turnovers and the turnover-balance sheet of the menu
+// shows the quarter with balanced totals. The next start leaves the configuration as it is.
+// Its journal of entries and the analytics frame of its filter form show the analytic rows the
+// chart uses.
+//
+// DN_DEMO_SHEET_SHOT=<file.png> saves a grab of the main window with the turnover-balance sheet open.
+// DN_DEMO_SHOT=<file.png> saves a grab of the main window with the journal of documents open (the
+// README's picture).
+
+#include "programs/demo/uDemoBook.h"
+
+#include "tAppFolder.h"
+
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uReference.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "engine/documents/uDocument.h"
+#include "engine/documents/uJournalDoc.h"
+#include "engine/documents/uJournalEntries.h"
+#include "windows/journals/uAnaliticFilterForm.h"
+#include "windows/journals/uJournalDocForm.h"
+#include "windows/journals/uJournalEntriesForm.h"
+#include "reports/ledger/uLedgerReportsRegistration.h"
+#include "reports/ledger/uR2001RepForm.h"
+#include "reports/printforms/uPrintFormsRegistration.h"
+#include "windows/references/uAnalitFrame.h"
+#include "windows/registers/uRegFormsRegistration.h"
+#include "windows/registers/uRegisterForm.h"
+#include "reports/fill/uReportsRegistration.h"
+#include "engine/settlements/uRegisterKAG.h"
+#include "windows/settlements/uRegisterKAGForm.h"
+#include "windows/settlements/uSettlementsRegistration.h"
+#include "engine/registers/uRegister.h"
+#include "service/maintenance/uInitDataBase.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/console/uIniFile.h"
+#include "shell/dialogs/uChoiceDialogs.h"
+#include "shell/dialogs/uUsersSelectForm.h"
+#include "shell/mainwindow/uAppConsoleForm.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "shell/mainwindow/uShellServices.h"
+#include "shell/startup/uProgramBlock.h"
+#include "shell/startup/uStartup.h"
+#include "shell/startup/uUsers.h"
+#include "platform/workbook/uF1Book.h"
+#include "reports/workbook/uDNReportCustom.h"
+#include "reports/workbook/uDnF1Book.h"
+#include "reports/workbook/uTableEditorForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tDemoFirstStart {
+
+using tAppFolder::TProgramFolder;
+
+struct TStartResult
+{
+    bool Started = false;
+    bool Filled = false;
+    int Listed = 0;     // documents in the journal of documents window
+    int Posted = 0;     // of them posted
+    int TotalsRows = 0;
+    QString Printed;    // the printed form of a cash receipt order, cells joined by "|", rows by new lines
+    QStringList Offered; // the printed forms the order offered
+    std::vector<double> Assets; // the fixed-asset register window: cards, quantity, cost, depreciation
+    double Goods = -1;          // the goods register window: the quantity of its cards
+    std::map<QString, double> Owed; // the register of settlements on 62.01 at the quarter's end: debt by counterparty
+    QStringList SheetTotals; // the turnover-balance sheet of the quarter: its total line's six amounts
+    int SheetRows = 0;       // its rows of accounts
+    int ChartLevels = -1;    // the deepest analytics level an account of the chart has
+    // The analytic rows shown by the journal of entries window (debit and credit lines of its side
+    // panel) and by the analytics frame of its analytics filter form.
+    std::vector<int> ShownLevels;
+    QStringList Errors; // error messages shown
+};
+
+// The id of a document kind; 0 when the kinds have no such one.
+int DocumentKindId(const QString& kind)
+{
+    TDnDataSet* kinds = DocumentKinds();
+    return kinds && kinds->LocateRecord(QStringLiteral("_KIND_"), cds::Value(kind), true, cds::LocateDefault)
+               ? RefIdOf(kinds->GetFieldValue(QStringLiteral("_ID_")))
+               : 0;
+}
+
+// The register window of the menu's register command (104 goods, 105 fixed assets): the sums of
+// the columns over the cards it shows, the number of cards first. The window is closed after.
+std::vector<double> RegisterWindowSums(int number, const QStringList& columns)
+{
+    RunRegisterByNumber(nullptr, number, 0);
+    TRegisterForm* window = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TRegisterForm*>(w); f && f->Register)
+            window = f;
+    if (!window)
+        return {};
+    std::vector<double> sums(size_t(columns.size()) + 1, 0.0);
+    TDnDataSet* cards = window->Register->MainDataSet;
+    for (cards->ctClientDataSet1->First(); !cards->ctClientDataSet1->Eof(); cards->ctClientDataSet1->Next()) {
+        sums[0] += 1;
+        for (int i = 0; i < columns.size(); ++i)
+            sums[size_t(i) + 1] += cards->GetFieldValue(QLatin1Char('_') + columns[i] + QLatin1Char('_')).toDouble();
+    }
+    delete window;
+    return sums;
+}
+
+// The deepest analytics level that an account of the configuration's chart has.
+int ChartLevels()
+{
+    TReference* chart = AppConsole() ? AppConsole()->ChartOfAccounts() : nullptr;
+    if (!chart || !chart->MainDataSet)
+        return -1;
+    TDnDataSet* set = chart->MainDataSet;
+    int deepest = 0;
+    for (set->ctClientDataSet1->First(); !set->ctClientDataSet1->Eof(); set->ctClientDataSet1->Next())
+        for (int n = 1; n <= 5; ++n)
+            if (RefIdOf(set->GetFieldValue(QStringLiteral("_IDSC%1_").arg(n))) != 0)
+                deepest = std::max(deepest, n);
+    return deepest;
+}
+
+// The journal of entries by its menu command: the analytics lines its side panel shows on the
+// debit and on the credit side, then the analytic rows of the analytics frame of its
+// "Установить фильтр субконто" form. The windows are closed after.
+std::vector<int> ShownAnalyticLevels(TAppConsoleForm& window)
+{
+    QAction* command = window.MenuEntry(QStringLiteral("Журналы"), QStringLiteral("cmdJournalEntries"));
+    if (!command)
+        return {-1};
+    command->trigger();
+    QPointer<TJournalEntriesForm> journal;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TJournalEntriesForm*>(w))
+            journal = f;
+    if (!journal)
+        return {-2};
+    auto shown = [](QWidget* parent, const auto& rows) {
+        return int(std::count_if(rows.begin(), rows.end(), [parent](QWidget* w) { return w->isVisibleTo(parent); }));
+    };
+    std::vector<int> levels{shown(journal, journal->ctStaticTextDTSc), shown(journal, journal->ctStaticTextCTSc)};
+    journal->cmdSetSubconto->trigger();
+    QPointer<TSetFilterOnSubcontoForm> filter;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TSetFilterOnSubcontoForm*>(w))
+            filter = f;
+    if (filter) {
+        TAnalitFrame* frame = filter->ctAnalitFrameAccount;
+        levels.push_back(shown(frame, frame->ctDBEdit));
+        levels.push_back(shown(frame, frame->ctLabel));
+    }
+    delete filter.data();
+    delete journal.data();
+    return levels;
+}
+
+// The register of settlements by its menu command, its selection set to the one account 62.01
+// (buyers) at the end of the quarter and filled as the window's refresh fills it: the debit balance of
+// each counterparty that owes. The window is closed after.
+std::map<QString, double> BuyersOwing()
+{
+    std::map<QString, double> owed;
+    OpenCounterpartyRegister(nullptr, 101, 0);
+    TRegisterKAGForm* window = nullptr;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TRegisterKAGForm*>(w); f && f->Register_)
+            window = f;
+    if (!window)
+        return {{QStringLiteral("no register window"), 0}};
+    TRegisterKAG* reg = window->Register_;
+    reg->Filter.EDate = QDate(2025, 3, 31);
+    reg->Filter.IsFltrAcc = true;
+    reg->Filter.IdAcc = AccountIdByCode(QStringLiteral(" 62.01"));
+    if (!reg->SaveFilter() || !reg->Fill())
+        owed[QStringLiteral("not filled: ") + reg->LastMessage] = 0;
+    for (const TKagRow& row : reg->Rows)
+        if (row.SumDt != 0)
+            owed[row.KagDescr.trimmed()] += MoneyToDouble(row.SumDt);
+    delete window;
+    return owed;
+}
+
+// The text of the printed form's window that opened (sheet 1), or why there is none.
+QString PrintedWindowText()
+{
+    TTableEditorForm* sheet = nullptr;
+    for (int i = 0; i < 100 && !sheet; ++i) {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* f = qobject_cast<TTableEditorForm*>(w))
+                sheet = f;
+        if (!sheet)
+            QTest::qWait(50);
+    }
+    if (!sheet)
+        return QStringLiteral("no printed form window");
+    const TF1Book61& book = sheet->Book();
+    QStringList rows;
+    for (int r = 1; r <= book.LastRow(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= book.LastCol(); ++c)
+            cells << book.TextRC(r, c);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    delete sheet;
+    return rows.join(QLatin1Char('\n'));
+}
+
+// The turnover-balance sheet of the quarter by the menu command "Отчеты" / "Оборотно-сальдовая
+// ведомость": the period typed into its form and "Отчет" run; the total line of the sheet that
+// opens and the rows of accounts of its table (none when no form opened). With a picture file the
+// main window is grabbed with the sheet open. The windows are closed after.
+void ReadTurnoverSheet(TAppConsoleForm& window, TStartResult& result, const QString& shot)
+{
+    QAction* command = window.MenuEntry(QStringLiteral("Отчеты"), QStringLiteral("Оборотно-сальдовая ведомость"));
+    if (!command)
+        command = window.Action(QStringLiteral("cmdRunReport0101"));
+    if (!command) {
+        result.SheetTotals << QStringLiteral("no menu command");
+        return;
+    }
+    command->trigger();
+    QPointer<TR2001RepForm> form;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TR2001RepForm*>(w))
+            form = f;
+    if (!form) {
+        result.SheetTotals << QStringLiteral("no sheet form");
+        return;
+    }
+    form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+    form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+    form->cmdGetReport->trigger();
+    TDnDataSet* table = form->ReportTable;
+    for (table->First(); !table->ctClientDataSet1->Eof(); table->Next())
+        ++result.SheetRows;
+    QPointer<TTableEditorForm> sheet;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TTableEditorForm*>(w))
+            sheet = f;
+    if (sheet) {
+        const TF1Book61& book = sheet->Book();
+        for (int r = 1; r <= book.LastRow(); ++r)
+            if (book.TextRC(r, 1) == QStringLiteral("Итого"))
+                for (int c = 2; c <= 7; ++c)
+                    result.SheetTotals << book.TextRC(r, c);
+        if (!shot.isEmpty()) {
+            sheet->showMaximized();
+            QTest::qWait(200);
+            window.grab().save(shot);
+        }
+    } else {
+        result.SheetTotals << QStringLiteral("no sheet window");
+    }
+    delete sheet.data();
+    delete form.data();
+}
+
+// One start of the folder in this process, logged in as the superuser through the dialog, up to
+// its main window; then what pDn does once the window is shown, and the journal of documents opened
+// in its window (grabbed with the main window when asked). The session then ends and the main
+// window goes.
+TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString(), const QString& sheetShot = QString())
+{
+    TStartResult result;
+    // The start makes the program folder the current one; the tests after this one run where they began.
+    const QString workingFolder = QDir::currentPath();
+    const TMessageBoxPresenter previous = SetMessageBoxPresenter([&result](const TMessageBoxRequest& r) {
+        if ((r.CallerFlags & MB_ICONMASK) == int(MB_ICONERROR))
+            result.Errors << r.Text;
+        return int(IDOK);
+    });
+    QTimer login;
+    QObject::connect(&login, &QTimer::timeout, [] {
+        auto* form = qobject_cast<TUsersSelectForm*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        form->ctComboBoxUserName->setCurrentIndex(form->ctComboBoxUserName->findText(AdminUserName()));
+        form->ctMaskEditPassword->setText(QString());
+        form->ctBitBtnOK->click();
+    });
+    login.start(100);
+    {
+        TAppConsole console;
+        InstallJournalEntries(console);
+        auto* startup = new TStartup(console);
+        uProgramBlock::WireConsole(console, *startup);
+        startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
+        result.Started = startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")});
+        login.stop();
+        std::unique_ptr<TAppConsoleForm> window;
+        if (result.Started) {
+            window.reset(uProgramBlock::CreateMainWindow(console, *startup));
+            window->resize(1280, 800);
+            window->show();
+            QTest::qWait(100);
+            result.Filled = FillFreshDemo(startup->Console());
+            auto* journal = new TJournalDoc(nullptr, QString(), true, false);
+            if (journal->ShowForm(false, -1, QString())) {
+                QPointer<TJournalDocForm> list;
+                for (QWidget* w : QApplication::allWidgets())
+                    if (auto* f = qobject_cast<TJournalDocForm*>(w); f && f->Journal == journal)
+                        list = f;
+                if (list) {
+                    if (!shot.isEmpty()) {
+                        list->showMaximized();
+                        QTest::qWait(200);
+                        window->grab().save(shot);
+                    }
+                    TDnDataSet* set = list->Journal->MainDataSet;
+                    cds::ClientDataSet* c = set->ctClientDataSet1;
+                    int cashOrder = 0;
+                    for (c->First(); !c->Eof(); c->Next()) {
+                        ++result.Listed;
+                        if (DataLayer::ValueText(set->GetFieldValue(QStringLiteral("_ISPOST_"))).trimmed() == QLatin1String("1"))
+                            ++result.Posted;
+                        if (list->CurrentKindId() == DocumentKindId(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"))
+                            && DataLayer::ValueText(set->GetFieldValue(QStringLiteral("_DOCNUM_"))).trimmed() == QLatin1String("2"))
+                            cashOrder = list->CurrentId();
+                    }
+                    // The cash receipt order's printed form, by the window's print command.
+                    if (cashOrder > 0 && set->LocateRecord(QStringLiteral("_ID_"), cds::Value(cashOrder), true)) {
+                        // Of the order's printed forms the user picks the cash receipt order.
+                        QStringList& offered = result.Offered;
+                        const TModalRunner previousRunner = SetModalRunner([&offered](QDialog& dialog) {
+                            auto* lines = dialog.findChild<QListWidget*>(QStringLiteral("ctListBox"));
+                            if (!lines)
+                                return 0;
+                            for (int i = 0; i < lines->count(); ++i)
+                                offered << lines->item(i)->text();
+                            const auto chosen = lines->findItems(QStringLiteral("(КО-1)"), Qt::MatchContains);
+                            if (chosen.isEmpty())
+                                return 0;
+                            lines->setCurrentItem(chosen.first());
+                            return 1;
+                        });
+                        list->cmdPrint->trigger();
+                        SetModalRunner(previousRunner);
+                        result.Printed = PrintedWindowText();
+                    }
+                    delete list.data();
+                }
+            } else {
+                delete journal;
+            }
+            if (result.Filled) {
+                result.Assets = RegisterWindowSums(105, {QStringLiteral("ECOL"), QStringLiteral("SUMBS"), QStringLiteral("SUMAM")});
+                const std::vector<double> goods = RegisterWindowSums(104, {QStringLiteral("ECOL")});
+                result.Goods = goods.size() == 2 ? goods[1] : -1;
+                result.Owed = BuyersOwing();
+                ReadTurnoverSheet(*window, result, sheetShot);
+                result.ChartLevels = ChartLevels();
+                result.ShownLevels = ShownAnalyticLevels(*window);
+            }
+            TDnDataSet totals(nullptr, QStringLiteral("РЕГИСТР.БУХИТОГИ"));
+            result.TotalsRows = totals.Open() ? totals.RecordCount() : -1;
+        }
+        // The end as the program's: the session ends, then the main window with its windows goes.
+        startup->Shutdown();
+        window.reset();
+        SetShellUsers(nullptr);
+    }
+    QCoreApplication::processEvents();
+    SetMessageBoxPresenter(previous);
+    QDir::setCurrent(workingFolder);
+    return result;
+}
+
+int SourceDocuments()
+{
+    QFile f(QStringLiteral(DN_SOURCE_DIR "/data/demo/documents.tsv"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    int count = 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#') && !line.startsWith('\t'))
+            ++count;
+    return count;
+}
+
+// The demo's sources and the printed forms as the build puts them beside the program, and the
+// services of the start.
+void InstallSources(const TProgramFolder& folder)
+{
+    for (const char* sub : {"demobook", "templates"}) {
+        const QString name = QString::fromLatin1(sub);
+        const QDir installed(QStringLiteral(DN_BINARY_DIR "/bin/") + name);
+        ASSERT_TRUE(QDir().mkpath(folder.FilePath(name)));
+        for (const QString& f : installed.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(installed.filePath(f), folder.FilePath(name + QLatin1Char('/') + f)));
+    }
+    uProgramBlock::InstallProgramServices();
+    InstallDataBaseOperations();
+    TJournalDoc::Register();
+    TJournalDocForm::Register();
+    TJournalEntriesForm::Register();
+    TTableEditorForm::Register();
+    InstallDocumentPrinting();
+    RegisterRegisterWindows();
+    RegisterSettlementWindows();
+    RegisterReports();
+    RegisterLedgerReports();
+}
+
+// A first start that filled the configuration: every document of the sources listed, posted, and
+// the totals written; no error shown.
+void ExpectFilled(const TStartResult& first)
+{
+    ASSERT_TRUE(first.Started) << first.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(first.Filled) << first.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(first.Errors.isEmpty()) << first.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(first.Listed, SourceDocuments());
+    EXPECT_EQ(first.Posted, first.Listed);
+    EXPECT_GT(first.TotalsRows, 20);
+    // Every form with analytics shows as many analytic rows as the chart's accounts use: the
+    // journal of entries on both sides and the analytics frame of its filter form.
+    EXPECT_EQ(first.ChartLevels, 3);
+    EXPECT_EQ(first.ShownLevels, std::vector<int>(4, first.ChartLevels));
+}
+
+TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAgain)
+{
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(InstallSources(folder));
+
+    const TStartResult first = StartOnce(folder, qEnvironmentVariable("DN_DEMO_SHOT"), qEnvironmentVariable("DN_DEMO_SHEET_SHOT"));
+    ASSERT_NO_FATAL_FAILURE(ExpectFilled(first));
+    // The cash receipt order printed from the journal window: the organisation, the payer, the
+    // basis and the sum the sources give.
+    for (const char* shown : {"ООО «Вектор-Трейд»", "Сидоров Павел Андреевич", "Авансовый отчет № 1", "2500"})
+        EXPECT_TRUE(first.Printed.contains(QString::fromUtf8(shown)))
+            << shown << "\n" << first.Printed.toStdString() << "\noffered: " << first.Offered.join(QStringLiteral(", ")).toStdString();
+
+    // The registers' windows of the menu: the server's one card at its cost, depreciated for two
+    // months; the goods that came in less those that went out (5 + 10 + 4 + 0 + 30 + 200).
+    EXPECT_EQ(first.Assets, (std::vector<double>{1, 1, 180000, 10000}));
+    EXPECT_EQ(first.Goods, 249);
+    // The register of settlements: of the buyers only the school (its code 008) still owes, 405,000
+    // less the 300,000 it paid.
+    EXPECT_EQ(first.Owed, (std::map<QString, double>{{QStringLiteral("008"), 105000}}));
+    // The turnover-balance sheet of the quarter from the menu: rows of accounts and a total line whose
+    // opening balances, turnovers and closing balances are balanced, debit against credit, and the
+    // quarter's turnovers not zero.
+    EXPECT_GT(first.SheetRows, 5);
+    ASSERT_EQ(first.SheetTotals.size(), 6) << first.SheetTotals.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(first.SheetTotals[0], first.SheetTotals[1]);
+    EXPECT_EQ(first.SheetTotals[2], first.SheetTotals[3]);
+    EXPECT_EQ(first.SheetTotals[4], first.SheetTotals[5]);
+    EXPECT_GT(first.SheetTotals[2].toDouble(), 0) << first.SheetTotals.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(first.SheetTotals[4].toDouble(), 0) << first.SheetTotals.join(QLatin1Char('|')).toStdString();
+
+    const TStartResult second = StartOnce(folder);
+    ASSERT_TRUE(second.Started) << second.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(second.Filled);
+    EXPECT_TRUE(second.Errors.isEmpty()) << second.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(second.Listed, first.Listed);
+    EXPECT_EQ(second.TotalsRows, first.TotalsRows);
+}
+
+// A dBASE configuration the user marked as a demo one: its first start builds the folder from the
+// data dictionary, and the same sources fill it with the quarter, posted; the next start leaves it.
+TEST(DemoFirstStart, DbaseFolderMarkedAsDemoIsFilledOnItsFirstStart)
+{
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(InstallSources(folder));
+    for (const char* sub : {"dbf", "frm", "out", "set"})
+        ASSERT_TRUE(QDir().mkpath(folder.FilePath(QString::fromLatin1(sub))));
+    {
+        TIniFile ini(folder.FilePath(QStringLiteral("config.ini")));
+        const QString section = QStringLiteral("DBF");
+        ini.WriteString(section, QStringLiteral("CFGName"), QStringLiteral("Демонстрационная (dBASE)"));
+        ini.WriteString(section, QStringLiteral("CFGDBCommon"), folder.FilePath(QStringLiteral("dbf")));
+        ini.WriteString(section, QStringLiteral("CFGForms"), folder.FilePath(QStringLiteral("frm")));
+        ini.WriteString(section, QStringLiteral("CFGIniCommon"), folder.FilePath(QStringLiteral("set")));
+        ini.WriteString(section, QStringLiteral("CFGFormsOut"), folder.FilePath(QStringLiteral("out")));
+        ini.WriteString(section, QStringLiteral("CFGDBcType"), QStringLiteral("DBF"));
+        ini.WriteString(section, QStringLiteral("CFGDemo"), QStringLiteral("1"));
+        folder.SetSetup(QStringLiteral("SectionName"), section);
+    }
+
+    const TStartResult first = StartOnce(folder);
+    ASSERT_NO_FATAL_FAILURE(ExpectFilled(first));
+    EXPECT_TRUE(QFileInfo::exists(folder.FilePath(QStringLiteral("dbf/SET0003.MDX"))));
+
+    const TStartResult second = StartOnce(folder);
+    ASSERT_TRUE(second.Started) << second.Errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(second.Filled);
+    EXPECT_EQ(second.Listed, first.Listed);
+}
+
+}  // namespace tDemoFirstStart

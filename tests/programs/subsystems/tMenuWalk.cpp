@@ -1,0 +1,294 @@
+// The main menu walked command by command on a fresh demo configuration started in this process
+// with every subsystem registered as pDn registers them: each command is triggered and what it
+// opens is written down (the windows of the MDI area and the top-level windows by their classes,
+// the dialogs it runs, the messages it shows). The table must stay as stored in menu-walk.tsv
+// beside this file: a subsystem left out of the registration table makes its commands open
+// nothing or something else, and the test names each such command.
+//
+// DN_MENU_WALK_WRITE=<file> writes the table walked to that file (to store a deliberate change).
+
+#include "tAppFolder.h"
+
+#include "core/util/uMessageBox.h"
+#include "shell/console/uAppConsole.h"
+#include "shell/dialogs/uChoiceDialogs.h"
+#include "shell/dialogs/uUsersSelectForm.h"
+#include "shell/mainwindow/uAppConsoleForm.h"
+#include "shell/mainwindow/uShellServices.h"
+#include "shell/startup/uProgramBlock.h"
+#include "shell/startup/uStartup.h"
+#include "shell/startup/uUsers.h"
+#include "tMenuWalkRegistration.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace tMenuWalk {
+
+using tAppFolder::TProgramFolder;
+
+// Commands the walk does not trigger: they end the program or the session, start other programs,
+// or reach outside the machine. Written in the table as "-".
+const QSet<QString>& NotTriggered()
+{
+    static const QSet<QString> names{
+        QStringLiteral("cmdFileExit"),          QStringLiteral("cmdFileRun"),
+        QStringLiteral("cmdCheckUpdate"),       QStringLiteral("cmdRunUpgrade"),
+        QStringLiteral("cmdURLGoToSite"),       QStringLiteral("cmdURLGoToForum"),
+        QStringLiteral("cmdURLGoToAskQuestion"), QStringLiteral("cmdWriteLetter"),
+        QStringLiteral("cmdHelpContents"),      QStringLiteral("cmdHelpTopicSearch"),
+        QStringLiteral("cmdHelpOnHelp"),        QStringLiteral("cmdHelpContextAction"),
+        QStringLiteral("cmdLock"),
+    };
+    return names;
+}
+
+// A text of the table: paths of the run folded to "<path>", digits to "#" (dates and numbers of
+// the day), one line.
+QString Plain(QString text)
+{
+    static const QRegularExpression paths(QStringLiteral("/[^\\s\"«»]+"));
+    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    text.replace(paths, QStringLiteral("<path>"));
+    text.replace(digits, QStringLiteral("#"));
+    text.replace(blanks, QStringLiteral(" "));
+    return text.trimmed().left(120);
+}
+
+QString WindowText(const QWidget* w)
+{
+    return QString::fromLatin1(w->metaObject()->className());
+}
+
+// What one command did, collected while it runs.
+struct TOpened
+{
+    QStringList Items;
+    void Add(const QString& kind, const QString& what) { Items << kind + QLatin1Char(':') + what; }
+    QString Text() const { return Items.isEmpty() ? QStringLiteral("nothing") : Items.join(QStringLiteral("; ")); }
+};
+
+// The entries of a menu, depth first: "Title/Sub title/cmdName" and the action.
+void CollectEntries(QMenu* menu, const QString& path, std::vector<std::pair<QString, QAction*>>& entries)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        if (QMenu* sub = a->menu()) {
+            CollectEntries(sub, path + QLatin1Char('/') + a->text().remove(QLatin1Char('&')), entries);
+            continue;
+        }
+        QString name = a->objectName();
+        if (name.isEmpty())
+            name = a->text().remove(QLatin1Char('&'));
+        entries.emplace_back(path + QLatin1Char('/') + name, a);
+    }
+}
+
+// Closes and deletes what a command left open, answering every question so that nothing is kept.
+void CloseAll(QMdiArea* area, const QSet<QWidget*>& topBefore, QWidget* mainWindow)
+{
+    for (int round = 0; round < 3; ++round) {
+        if (area)
+            for (QMdiSubWindow* sub : area->subWindowList())
+                sub->close();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != mainWindow && !topBefore.contains(w) && w->isVisible()) {
+                w->close();
+                if (!w->testAttribute(Qt::WA_DeleteOnClose))
+                    w->deleteLater();
+            }
+        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The table of the main menu: one line per command, "path<TAB>what it opened".
+QStringList WalkMenu(TAppConsoleForm& window)
+{
+    QStringList table;
+    std::vector<std::pair<QString, QAction*>> entries;
+    for (QAction* top : window.ctActionMainMenuBar->actions())
+        if (QMenu* menu = top->menu())
+            CollectEntries(menu, menu->title().remove(QLatin1Char('&')), entries);
+
+    TOpened* current = nullptr;
+    const TMessageBoxPresenter previousBoxes = SetMessageBoxPresenter([&current](const TMessageBoxRequest& r) {
+        if (current)
+            current->Add(QStringLiteral("message"), Plain(r.Text));
+        const int buttons = r.CallerFlags & MB_BUTTONMASK;
+        return int(buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL);
+    });
+    const TModalRunner previousRunner = SetModalRunner([&current](QDialog& dialog) {
+        if (current)
+            current->Add(QStringLiteral("dialog"), WindowText(&dialog));
+        return int(QDialog::Rejected);
+    });
+    // Dialogs run by exec() of their own are seen and rejected by this timer.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&current] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (current)
+            current->Add(QStringLiteral("modal"), WindowText(modal));
+        if (auto* d = qobject_cast<QDialog*>(modal))
+            d->reject();
+        else
+            modal->close();
+    });
+    closer.start(50);
+
+    QMdiArea* area = window.ctMdiArea;
+    for (const auto& [path, action] : entries) {
+        QString line = path + QLatin1Char('\t');
+        // the menu's entries are proxies "mi<command>" of the window's commands
+        QString name = action->objectName();
+        if (name.startsWith(QLatin1String("mi")))
+            name.remove(0, 2);
+        if (NotTriggered().contains(name)) {
+            table << line + QLatin1Char('-');
+            continue;
+        }
+        if (!action->isVisible()) {
+            table << line + QStringLiteral("hidden");
+            continue;
+        }
+        if (!action->isEnabled()) {
+            table << line + QStringLiteral("disabled");
+            continue;
+        }
+        QSet<QWidget*> topBefore;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                topBefore.insert(w);
+        const QList<QMdiSubWindow*> subsBefore = area ? area->subWindowList() : QList<QMdiSubWindow*>();
+        TOpened opened;
+        current = &opened;
+        action->trigger();
+        // windows queued by the command open within the next turns of the event loop
+        for (int i = 0; i < 3; ++i)
+            QTest::qWait(20);
+        if (area)
+            for (QMdiSubWindow* sub : area->subWindowList())
+                if (!subsBefore.contains(sub))
+                    opened.Add(QStringLiteral("window"), sub->widget() ? WindowText(sub->widget()) : WindowText(sub));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &window && w->isVisible() && !topBefore.contains(w))
+                opened.Add(QStringLiteral("top"), WindowText(w));
+        CloseAll(area, topBefore, &window);
+        current = nullptr;
+        table << line + opened.Text();
+    }
+    closer.stop();
+    SetModalRunner(previousRunner);
+    SetMessageBoxPresenter(previousBoxes);
+    return table;
+}
+
+QStringList StoredTable()
+{
+    QFile f(QStringLiteral(DN_SOURCE_DIR "/tests/programs/subsystems/menu-walk.tsv"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& l) { return l.startsWith(QLatin1Char('#')); });
+    return lines;
+}
+
+TEST(MenuWalk, EveryCommandOpensWhatItOpenedBefore)
+{
+    TProgramFolder folder(false);
+    const QString workingFolder = QDir::currentPath();
+    QStringList startErrors;
+    const TMessageBoxPresenter previous = SetMessageBoxPresenter([&startErrors](const TMessageBoxRequest& r) {
+        if ((r.CallerFlags & MB_ICONMASK) == int(MB_ICONERROR))
+            startErrors << r.Text;
+        return int(IDOK);
+    });
+    InstallMenuWalkSubsystems();
+    QTimer login;
+    QObject::connect(&login, &QTimer::timeout, [] {
+        auto* form = qobject_cast<TUsersSelectForm*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        form->ctComboBoxUserName->setCurrentIndex(form->ctComboBoxUserName->findText(AdminUserName()));
+        form->ctMaskEditPassword->setText(QString());
+        form->ctBitBtnOK->click();
+    });
+    login.start(100);
+    QStringList table;
+    {
+        TAppConsole console;
+        MenuWalkConsoleCreated(console);
+        auto* startup = new TStartup(console);
+        uProgramBlock::WireConsole(console, *startup);
+        startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
+        const bool started = startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")});
+        login.stop();
+        SetMessageBoxPresenter(previous);
+        ASSERT_TRUE(started) << startErrors.join(QLatin1Char('\n')).toStdString();
+        std::unique_ptr<TAppConsoleForm> window(uProgramBlock::CreateMainWindow(console, *startup));
+        window->resize(1280, 800);
+        window->show();
+        QTest::qWait(50);
+        table = WalkMenu(*window);
+        const TMessageBoxPresenter quiet = SetMessageBoxPresenter([](const TMessageBoxRequest&) { return int(IDNO); });
+        startup->Shutdown();
+        window.reset();
+        SetShellUsers(nullptr);
+        SetMessageBoxPresenter(quiet);
+    }
+    QCoreApplication::processEvents();
+    QDir::setCurrent(workingFolder);
+
+    if (const QByteArray out = qgetenv("DN_MENU_WALK_WRITE"); !out.isEmpty()) {
+        QFile f(QString::fromLocal8Bit(out));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+        f.write("# The main menu of a fresh demo configuration: each command and what it opened.\n");
+        f.write(table.join(QLatin1Char('\n')).toUtf8() + '\n');
+    }
+
+    const QStringList stored = StoredTable();
+    ASSERT_FALSE(stored.isEmpty()) << "menu-walk.tsv is missing or empty";
+    std::map<QString, QString> walked;
+    for (const QString& l : table)
+        walked[l.section(QLatin1Char('\t'), 0, 0)] = l.section(QLatin1Char('\t'), 1);
+    EXPECT_GT(table.size(), 200);
+    for (const QString& l : stored) {
+        const QString command = l.section(QLatin1Char('\t'), 0, 0);
+        const QString expected = l.section(QLatin1Char('\t'), 1);
+        const auto it = walked.find(command);
+        if (it == walked.end()) {
+            ADD_FAILURE() << "the menu no longer has the command " << command.toStdString();
+            continue;
+        }
+        EXPECT_EQ(it->second.toStdString(), expected.toStdString())
+            << "the command " << command.toStdString() << " no longer opens what it opened";
+        walked.erase(it);
+    }
+    for (const auto& [command, what] : walked)
+        ADD_FAILURE() << "a command not in the stored table: " << command.toStdString() << " opens "
+                      << what.toStdString();
+}
+
+}  // namespace tMenuWalk

@@ -1,0 +1,160 @@
+#pragma once
+// What the tests of the ledger reports share: a report of a key with the program's stored template,
+// rows written into its report table, and the filled sheet read from the book and, written as .xls,
+// by xlrd.
+
+#include "tReportFixture.h"
+
+#include "platform/xls/XlsTestUtil.h"
+#include "core/data/uDnDataSet.h"
+#include "platform/xls/uXlsBinding.h"
+#include "reports/fill/uAccountAnalyses.h"
+#include "reports/fill/uAccountCards.h"
+#include "reports/fill/uOperationsJournals.h"
+#include "reports/fill/uCashJournals.h"
+#include "reports/fill/uTurnoverBalanceSheets.h"
+#include "programs/pDnTotals/uTotalsBook.h"
+#include "reports/workbook/uDnF1Book.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace tReports {
+
+
+using TFields = std::vector<std::pair<QString, cds::Value>>;
+
+// The suite of the ledger reports: a report of a key whose template is the program's stored one.
+template <bool Dbf>
+class TLedgerSuite : public TReportSuite<Dbf>
+{
+protected:
+    std::unique_ptr<TDNReport> Report(const QString& key, const QString& code)
+    {
+        RegisterTurnoverBalanceSheets();
+        RegisterAccountAnalyses();
+        RegisterAccountCards();
+        RegisterOperationsJournals();
+        RegisterCashJournals();
+        CopyProgramTemplate(code);
+        this->AddTemplateRow(key, code);
+        auto report = std::make_unique<TDNReport>(nullptr, key, QStringLiteral("Отчет"), 0, false);
+        report->DataSet2->Edit();
+        report->DataSet2->SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(QDate(2024, 1, 1)));
+        report->DataSet2->SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(QDate(2024, 3, 31)));
+        report->DataSet2->Post();
+        return report;
+    }
+    // The same with fields of its parameter record set.
+    std::unique_ptr<TDNReport> ReportWith(const QString& key, const QString& code, const TFields& params)
+    {
+        auto report = Report(key, code);
+        report->DataSet2->Edit();
+        for (const auto& [field, value] : params)
+            report->DataSet2->SetFieldValue(field, value);
+        report->DataSet2->Post();
+        return report;
+    }
+    // The program's stored template in the forms folder.
+    void CopyProgramTemplate(const QString& code)
+    {
+        const QString forms = this->Forms.path() + QLatin1Char('/');
+        QFile::remove(forms + code + QStringLiteral(".vts"));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + code + QStringLiteral(".vts"),
+                                forms + code + QStringLiteral(".vts")));
+    }
+};
+
+inline void AddRows(TDNReport& report, const std::vector<TFields>& rows)
+{
+    for (const TFields& row : rows) {
+        report.MainDataSet->Insert();
+        for (const auto& [key, value] : row)
+            report.MainDataSet->SetFieldValue(key, value);
+        report.MainDataSet->Post();
+    }
+}
+
+inline TFields With(TFields row, const TFields& more)
+{
+    row.insert(row.end(), more.begin(), more.end());
+    return row;
+}
+
+// The filled rows of the book as shown (cells joined by "|", trailing empty cells cut).
+inline QStringList BookRows(const TF1Book61& book, int cols = 7)
+{
+    QStringList rows;
+    for (int r = 1; r <= book.LastRow(); ++r) {
+        QStringList cells;
+        for (int c = 1; c <= cols; ++c)
+            cells << book.TextRC(r, c);
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The book written as Excel 97 and read by xlrd: text cells as they are, numbers as their format shows
+// them (two decimals or none).
+inline QStringList XlrdRows(const TF1Book61& book, const QString& folder, int cols = 7, int sheet = 0)
+{
+    const QString py = XlsTestUtil::PythonWithXlrd();
+    if (py.isEmpty())
+        return {QStringLiteral("xlrd missing")};
+    const QString path = QDir(folder).filePath(QStringLiteral("ведомость.xls"));
+    uXlsBinding::WriteBookFile(book, path, F1::FileExcel97);
+    const QString script = QStringLiteral(
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "s = b.sheet_by_index(int(sys.argv[3]))\n"
+        "def shown(r, c, v):\n"
+        "    f = b.format_map[b.xf_list[s.cell_xf_index(r, c)].format_key].format_str\n"
+        "    if s.cell_type(r, c) == xlrd.XL_CELL_DATE:\n"
+        "        y, m, d = xlrd.xldate_as_tuple(v, b.datemode)[:3]\n"
+        "        return '%02d.%02d.%04d' % (d, m, y)\n"
+        "    return '%.2f' % v if '0.00' in f else '%g' % v\n"
+        "for r in range(s.nrows):\n"
+        "    cells = []\n"
+        "    for c in range(min(s.ncols, int(sys.argv[2]))):\n"
+        "        v = s.cell_value(r, c)\n"
+        "        cells.append(v if isinstance(v, str) else shown(r, c, v))\n"
+        "    while cells and cells[-1] == '': cells.pop()\n"
+        "    print('|'.join(cells).replace('\\n', '\\x01'))\n");
+    int rc = -1;
+    const QString out = XlsTestUtil::RunPython(py, script, {path, QString::number(cols), QString::number(sheet)}, &rc);
+    if (rc != 0)
+        return {out};
+    QStringList lines = out.split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    // line breaks inside a cell came through as \x01
+    for (QString& line : lines)
+        line.replace(QChar(1), QLatin1Char('\n'));
+    return lines;
+}
+
+// The rows of hledger's CSV output for the arguments (its header row left out), each split into cells.
+inline std::vector<QStringList> HledgerCsv(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("hledger"), args + QStringList{QStringLiteral("-O"), QStringLiteral("csv")});
+    p.waitForFinished(60000);
+    std::vector<QStringList> rows;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 1; i < lines.size(); ++i)
+        rows.push_back(SplitCsvLine(lines[i]));
+    return rows;
+}
+
+// An amount of hledger's output ("-1,234.50 RUB") in kopecks.
+inline qint64 HledgerCents(const QString& amount)
+{
+    return qRound64(QString(amount).remove(QStringLiteral("RUB")).remove(QLatin1Char(',')).trimmed().toDouble() * 100);
+}
+
+using LedgerStorages = ::testing::Types<std::false_type, std::true_type>;
+
+}  // namespace tReports
