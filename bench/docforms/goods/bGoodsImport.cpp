@@ -16,6 +16,7 @@
 #include "engine/documents/uDocument.h"
 #include "docforms/goods/uD1301DocForm.h"
 #include "docforms/entries/uFormsRegistration.h"
+#include "docforms/goods/uGoodsRegistration.h"
 #include "docforms/goods/uGoodsFills.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ struct TSetUp
         f.close();
         RegisterDocumentForms();
         RegisterEntryForms();
+        RegisterGoodsForms();
         Ok = true;
     }
 };

@@ -21,6 +21,7 @@
 #include "docforms/base/uFormDocumentFactory.h"
 #include "docforms/goods/uD1301DocForm.h"
 #include "docforms/entries/uFormsRegistration.h"
+#include "docforms/goods/uGoodsRegistration.h"
 #include "docforms/goods/uGoodsRowCalc.h"
 
 #include <QApplication>
@@ -79,6 +80,7 @@ void BM_TickIncluded_Form(benchmark::State& state)
     host.WriteRightHook = nullptr;
     RegisterDocumentForms();
     RegisterEntryForms();
+    RegisterGoodsForms();
     const int count = RowCount();
     for (auto _ : state) {
         state.PauseTiming();
@@ -289,6 +291,7 @@ TPostingWorld* PostingWorld()
         host.FullRightsHook = nullptr;
         RegisterDocumentForms();
         RegisterEntryForms();
+        RegisterGoodsForms();
         auto element = [&](const char* table, const QString& name, QVariantMap more = {}) {
             more.insert(QStringLiteral("DESCR_"), name);
             more.insert(QStringLiteral("CODE_"), name.left(10));

@@ -16,6 +16,7 @@
 #include "core/util/uMessageBox.h"
 #include "docforms/goods/uD1301DocForm.h"
 #include "docforms/entries/uFormsRegistration.h"
+#include "docforms/goods/uGoodsRegistration.h"
 #include "docforms/goods/uGoodsFills.h"
 
 #include <QAction>
@@ -87,6 +88,7 @@ struct TSetUp
         Host->RefreshCachedDataSets();
         RegisterDocumentForms();
         RegisterEntryForms();
+        RegisterGoodsForms();
         Ok = true;
     }
 };

@@ -6,6 +6,7 @@
 // same launch of a bare Qt program that shows an empty dialog.
 #include "bench/uBenchRatios.h"
 #include "programs/demo/uDemoBook.h"
+#include "programs/subsystems/uSubsystems.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "shell/dialogs/uUsersSelectForm.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
@@ -81,7 +82,8 @@ int RunProgram(int argc, char** argv)
     app.setApplicationDisplayName(QStringLiteral("Бухгалтерия предприятия 'Дебетон+'"));
     TTerminationSignals terminationSignals(&app);
     uProgramBlock::InstallProgramServices();
-    InstallDataBaseOperations();
+    // every subsystem registered as pDn registers them
+    const TProgramHooks hooks = RegisterSubsystems();
     QElapsedTimer loggedIn;
     WatchForDialog<TUsersSelectForm>([&loggedIn](TUsersSelectForm& form) {
         std::printf("%s\n", kDialogShown);
@@ -93,6 +95,7 @@ int RunProgram(int argc, char** argv)
     });
     uProgramBlock::TProgramRun run;
     run.StartedByUpdater = startedByUpdater;
+    run.ConsoleCreated = [&hooks](TAppConsole& console) { hooks.RunConsoleCreated(console); };
     run.MainWindowShown = [&loggedIn](TAppConsoleForm&, TStartup& startup) {
         std::printf("%s %lld\n", kMainWindowShown, static_cast<long long>(loggedIn.nsecsElapsed()));
         std::fflush(stdout);

@@ -1,6 +1,5 @@
 #include "docforms/entries/uFormsRegistration.h"
 
-#include "docforms/goods/uD1301DocForm.h"
 #include "docforms/entries/uD1801DocForm.h"
 #include "docforms/entries/uD1901DocForm.h"
 #include "docforms/entries/uEntriesDocForm.h"
@@ -10,6 +9,4 @@ void RegisterEntryForms()
     RegisterDocumentFormClass<TEntriesDocForm>(QStringLiteral("TEntriesDocForm"));
     RegisterDocumentFormClass<TD1801DocForm>(QStringLiteral("TD1801DocForm"));
     RegisterDocumentFormClass<TD1901DocForm>(QStringLiteral("TD1901DocForm"));
-    // The goods document form: receipts, disposals and bills of goods, materials and fixed assets.
-    RegisterDocumentFormClass<TD1301DocForm>(QStringLiteral("TD1301DocForm"));
 }

@@ -8,6 +8,8 @@
 #include "engine/documents/uDocument.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/startup/uDemoConfiguration.h"
+#include "shell/startup/uProgramHooks.h"
+#include "shell/startup/uStartup.h"
 #include "platform/dbase/uDbfDatabase.h"
 
 #include <QDir>
@@ -451,4 +453,9 @@ bool FillFreshDemo(TAppConsoleCustom& console)
     }
     console.AddMessage(QStringLiteral("Демонстрационная организация записана: документов %1").arg(book.Documents));
     return true;
+}
+
+void RegisterDemo(TProgramHooks& hooks)
+{
+    hooks.MainWindowShown.push_back([](TAppConsoleForm&, TStartup& startup) { FillFreshDemo(startup.Console()); });
 }

@@ -24,6 +24,7 @@
 
 class TAppConsoleCustom;
 class TDnDataSet;
+struct TProgramHooks;
 
 class TDemoBook
 {
@@ -72,3 +73,6 @@ bool IsDemoConfiguration(TAppConsoleCustom& console);
 // configuration that holds nothing yet gets the demo organisation from the sources beside the
 // program. A failure is told to the user and leaves the configuration empty. True when it was built.
 bool FillFreshDemo(TAppConsoleCustom& console);
+// The demo configuration that holds nothing yet gets the demo organisation and its quarter once
+// the main window is shown.
+void RegisterDemo(TProgramHooks& hooks);

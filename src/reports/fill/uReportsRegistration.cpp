@@ -10,6 +10,7 @@
 #include "reports/fill/uGeneralLedgers.h"
 #include "reports/fill/uJournalOrders.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/startup/uProgramHooks.h"
 #include "reports/workbook/uCustomReportForm.h"
 #include "reports/workbook/uFormReportFactory.h"
 #include "core/data/uDnDataSet.h"
@@ -121,6 +122,12 @@ QString ChosenFillKey(TDNReportCustom& report, bool& known)
 }
 
 }  // namespace
+
+void RegisterReportEngine(TProgramHooks& hooks)
+{
+    RegisterReports();
+    hooks.ConsoleCreated.push_back([](TAppConsole& console) { InstallReportLinks(console); });
+}
 
 void RegisterReports()
 {

@@ -6,6 +6,11 @@
 #include <QStringList>
 
 class TAppConsole;
+struct TProgramHooks;
+
+// The report engine in the running program: the report class registered and the drill-down
+// between reports hooked into the console (once at the program's start).
+void RegisterReportEngine(TProgramHooks& hooks);
 
 // Registers the report class with the object runner; once at program start.
 void RegisterReports();

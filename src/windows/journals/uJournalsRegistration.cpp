@@ -3,9 +3,16 @@
 #include "core/references/uRefValues.h"
 #include "engine/documents/uDocument.h"
 #include "engine/documents/uJournalEntries.h"
+#include "windows/journals/uJournalDocForm.h"
 #include "windows/journals/uJournalEntriesForm.h"
 #include "windows/journals/uPrintEntries.h"
 #include "windows/journals/uTotalsForm.h"
+
+void RegisterJournals()
+{
+    TJournalDocForm::Register();
+    RegisterJournalWindows();
+}
 
 void RegisterJournalWindows()
 {

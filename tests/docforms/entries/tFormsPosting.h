@@ -11,6 +11,7 @@
 #include "docforms/base/uFormDocumentFactory.h"
 #include "engine/documents/uDocument.h"
 #include "docforms/entries/uFormsRegistration.h"
+#include "docforms/goods/uGoodsRegistration.h"
 #include "windows/journals/uJournalDocForm.h"
 #include "windows/journals/uJournalsRegistration.h"
 #include "reports/printforms/uPrintFormsRegistration.h"
@@ -56,6 +57,7 @@ protected:
         tDocumentFixture::TDocumentsSuite<Dbf>::SetUp();
         RegisterDocumentForms();
         RegisterEntryForms();
+        RegisterGoodsForms();
         RegisterJournalWindows();
         TJournalDocForm::Register();
         TTableEditorForm::Register();

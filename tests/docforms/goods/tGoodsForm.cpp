@@ -5,6 +5,7 @@
 
 #include "docforms/goods/uD1301DocForm.h"
 #include "docforms/entries/uFormsRegistration.h"
+#include "docforms/goods/uGoodsRegistration.h"
 
 #include "tDocumentFixture.h"
 #include "docforms/entries/tFormsFixture.h"
@@ -55,6 +56,7 @@ protected:
         TDocumentsSuite<Dbf>::SetUp();
         RegisterDocumentForms();
         RegisterEntryForms();
+        RegisterGoodsForms();
         this->Host().ReadRightHook = nullptr;
         this->Host().WriteRightHook = nullptr;
         this->Host().DefaultLegalEntityId = Entity();

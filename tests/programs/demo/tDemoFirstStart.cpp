@@ -13,6 +13,7 @@
 // README's picture).
 
 #include "programs/demo/uDemoBook.h"
+#include "programs/subsystems/uSubsystems.h"
 
 #include "tAppFolder.h"
 
@@ -77,6 +78,13 @@
 namespace tDemoFirstStart {
 
 using tAppFolder::TProgramFolder;
+
+// The hooks of the subsystems, registered as pDn registers them.
+TProgramHooks& ProgramHooks()
+{
+    static TProgramHooks hooks;
+    return hooks;
+}
 
 struct TStartResult
 {
@@ -306,7 +314,7 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString(), 
     login.start(100);
     {
         TAppConsole console;
-        InstallJournalEntries(console);
+        ProgramHooks().RunConsoleCreated(console);
         auto* startup = new TStartup(console);
         uProgramBlock::WireConsole(console, *startup);
         startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
@@ -414,16 +422,7 @@ void InstallSources(const TProgramFolder& folder)
             ASSERT_TRUE(QFile::copy(installed.filePath(f), folder.FilePath(name + QLatin1Char('/') + f)));
     }
     uProgramBlock::InstallProgramServices();
-    InstallDataBaseOperations();
-    TJournalDoc::Register();
-    TJournalDocForm::Register();
-    TJournalEntriesForm::Register();
-    TTableEditorForm::Register();
-    InstallDocumentPrinting();
-    RegisterRegisterWindows();
-    RegisterSettlementWindows();
-    RegisterReports();
-    RegisterLedgerReports();
+    ProgramHooks() = RegisterSubsystems();
 }
 
 // A first start that filled the configuration: every document of the sources listed, posted, and

@@ -5,11 +5,14 @@
 // beside this file: a subsystem left out of the registration table makes its commands open
 // nothing or something else, and the test names each such command.
 //
-// DN_MENU_WALK_WRITE=<file> writes the table walked to that file (to store a deliberate change).
+// DN_MENU_WALK_WRITE=<file> writes the table walked to that file (to store a deliberate change);
+// DN_MENU_WALK_LEAVE_OUT=<library,...> leaves those libraries out of the registration (the test of
+// a subsystem left out runs this program so).
 
 #include "tAppFolder.h"
 
 #include "core/util/uMessageBox.h"
+#include "programs/subsystems/uSubsystems.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uUsersSelectForm.h"
@@ -18,7 +21,6 @@
 #include "shell/startup/uProgramBlock.h"
 #include "shell/startup/uStartup.h"
 #include "shell/startup/uUsers.h"
-#include "tMenuWalkRegistration.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -31,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -225,7 +228,9 @@ TEST(MenuWalk, EveryCommandOpensWhatItOpenedBefore)
             startErrors << r.Text;
         return int(IDOK);
     });
-    InstallMenuWalkSubsystems();
+    uProgramBlock::InstallProgramServices();
+    const TProgramHooks hooks = RegisterSubsystems(
+        QString::fromLocal8Bit(qgetenv("DN_MENU_WALK_LEAVE_OUT")).split(QLatin1Char(','), Qt::SkipEmptyParts));
     QTimer login;
     QObject::connect(&login, &QTimer::timeout, [] {
         auto* form = qobject_cast<TUsersSelectForm*>(QApplication::activeModalWidget());
@@ -239,7 +244,7 @@ TEST(MenuWalk, EveryCommandOpensWhatItOpenedBefore)
     QStringList table;
     {
         TAppConsole console;
-        MenuWalkConsoleCreated(console);
+        hooks.RunConsoleCreated(console);
         auto* startup = new TStartup(console);
         uProgramBlock::WireConsole(console, *startup);
         startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
@@ -289,6 +294,26 @@ TEST(MenuWalk, EveryCommandOpensWhatItOpenedBefore)
     for (const auto& [command, what] : walked)
         ADD_FAILURE() << "a command not in the stored table: " << command.toStdString() << " opens "
                       << what.toStdString();
+}
+
+// The register windows left out of the table: the walk fails, naming the register commands whose
+// windows no longer open (and no command that still opens what it did).
+TEST(MenuWalkLeftOut, SubsystemLeftOutOfTheTableIsNamedByItsCommands)
+{
+    QProcess walk;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DN_MENU_WALK_LEAVE_OUT"), QStringLiteral("windows_registers"));
+    env.remove(QStringLiteral("DN_MENU_WALK_WRITE"));
+    walk.setProcessEnvironment(env);
+    walk.setProcessChannelMode(QProcess::MergedChannels);
+    walk.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=MenuWalk.*")});
+    ASSERT_TRUE(walk.waitForFinished(600000));
+    const QString output = QString::fromUtf8(walk.readAll());
+    EXPECT_NE(walk.exitCode(), 0) << output.toStdString();
+    for (const char* command : {"cmdRegisterRestsOS", "cmdRegisterRestsMaterials", "cmdRegisterRestsNomenclature"})
+        EXPECT_TRUE(output.contains(QStringLiteral("the command Регистры/mi%1 no longer opens").arg(QLatin1String(command))))
+            << command << "\n" << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("the command Справочники/micmdAccount no longer opens"))) << output.toStdString();
 }
 
 }  // namespace tMenuWalk

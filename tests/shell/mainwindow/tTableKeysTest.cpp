@@ -69,8 +69,8 @@ TEST(TableKeys, EveryTableKeyTheCodeNamesIsInTheDictionary)
     // The report engine's tables of report keys (reports and register reports) name every report of
     // the program; the tables of the reports whose families have not come yet are added with them,
     // and until then such a report answers "Неверный идентификатор БД!" (the report tests check that answer).
-    const QStringList reportKeyTables = {QStringLiteral("reports/uDNReport.cpp"),
-                                         QStringLiteral("workbook/uDNReportCustom.cpp")};
+    const QStringList reportKeyTables = {QStringLiteral("src/reports/fill/uDNReport.cpp"),
+                                         QStringLiteral("src/reports/workbook/uDNReportCustom.cpp")};
     const QMap<QString, QString> named = KeysNamedInTheCode();
     ASSERT_GT(named.size(), 100);
     // Report routines compare the run's report key with the keys they serve; a key of the engine's

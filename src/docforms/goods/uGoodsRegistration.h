@@ -1,0 +1,4 @@
+#pragma once
+// Installs the goods document form with the document form factory.
+
+void RegisterGoodsForms();

@@ -1,0 +1,104 @@
+#include "programs/subsystems/uSubsystems.h"
+
+#include "docforms/assets/uAssetFormsRegistration.h"
+#include "docforms/bank/uBankFormsRegistration.h"
+#include "docforms/base/uFormDocumentFactory.h"
+#include "docforms/cash/uCashFormsRegistration.h"
+#include "docforms/entries/uFormsRegistration.h"
+#include "docforms/goods/uGoodsRegistration.h"
+#include "docforms/invoices/uInvoiceFormsRegistration.h"
+#include "docforms/materials/uMatFormsRegistration.h"
+#include "docforms/settlements/uSettleFormsRegistration.h"
+#include "docforms/treasury/uTreasuryFormsRegistration.h"
+#include "engine/documents/uDocumentsRegistration.h"
+#include "engine/registers/uRegistersRegistration.h"
+#include "programs/demo/uDemoBook.h"
+#include "reports/fill/uReportsRegistration.h"
+#include "reports/ledger/uLedgerReportsRegistration.h"
+#include "reports/printforms/uPrintFormsRegistration.h"
+#include "reports/workbook/uWorkbookRegistration.h"
+#include "service/maintenance/uInitDataBase.h"
+#include "windows/elementforms/uElementForms.h"
+#include "windows/journals/uJournalsRegistration.h"
+#include "windows/references/uReferencesRegistration.h"
+#include "windows/refprint/uReferencePrint.h"
+#include "windows/registers/uRegFormsRegistration.h"
+#include "windows/settlements/uSettlementsRegistration.h"
+#include "windows/templateforms/uTemplateForms.h"
+
+namespace {
+
+// A registration function that hooks nothing into the run.
+std::function<void(TProgramHooks&)> Plain(void (*registration)())
+{
+    return [registration](TProgramHooks&) { registration(); };
+}
+
+}  // namespace
+
+const std::vector<TSubsystem>& Subsystems()
+{
+    static const std::vector<TSubsystem> table{
+        // Restructuring, reindexing and the other operations on the database.
+        {QStringLiteral("service_maintenance"), Plain(InstallDataBaseOperations)},
+        // The spreadsheet and rich-text editors.
+        {QStringLiteral("reports_workbook"), Plain(RegisterWorkbookWindows)},
+        // The journal of documents as a list; the journal of entries hooked into the console.
+        {QStringLiteral("engine_documents"), RegisterDocuments},
+        // The journal windows of the menu: documents, entries, bookkeeping totals.
+        {QStringLiteral("windows_journals"), Plain(RegisterJournals)},
+        // Documents open in their forms through the document form factory.
+        {QStringLiteral("docforms_base"), Plain(RegisterDocumentForms)},
+        // Manual entries, operations and typical operations.
+        {QStringLiteral("docforms_entries"), Plain(RegisterEntryForms)},
+        // Receipts, disposals and bills of goods, materials and fixed assets.
+        {QStringLiteral("docforms_goods"), Plain(RegisterGoodsForms)},
+        // Cash orders, the cash book sheet and the documents of accountable persons.
+        {QStringLiteral("docforms_cash"), Plain(RegisterCashForms)},
+        // VAT book lines, offsets of advances and the parents' fee.
+        {QStringLiteral("docforms_settlements"), Plain(RegisterSettleForms)},
+        // Budget obligations, personal-account lines, Treasury requests, state contracts and
+        // clarifications.
+        {QStringLiteral("docforms_treasury"), Plain(RegisterTreasuryForms)},
+        // The fixed-asset operations.
+        {QStringLiteral("docforms_assets"), Plain(RegisterAssetForms)},
+        // Payment orders, payment requests, acceptances and bank statements.
+        {QStringLiteral("docforms_bank"), Plain(RegisterBankForms)},
+        // VAT invoices received and issued.
+        {QStringLiteral("docforms_invoices"), Plain(RegisterInvoiceForms)},
+        // Menu requisitions, amortization of materials and movements of strict-reporting forms.
+        {QStringLiteral("docforms_materials"), Plain(RegisterMatForms)},
+        // Every book of the menu in the reference-book window; element forms by their kind.
+        {QStringLiteral("windows_references"), Plain(RegisterReferenceWindows)},
+        // A book printed through its template, a list window's grid to a workbook.
+        {QStringLiteral("windows_refprint"), Plain(ReferencePrint::Register)},
+        // The element forms of the books, by the kinds of the factory.
+        {QStringLiteral("windows_elementforms"), Plain(RegisterElementForms)},
+        // Print templates, report visibility and the external reporting books.
+        {QStringLiteral("windows_templateforms"), Plain(RegisterTemplateForms)},
+        // The report engine behind the report commands; drill-down between reports.
+        {QStringLiteral("reports_fill"), RegisterReportEngine},
+        // The ledger reports' own parameter forms in place of the generic one.
+        {QStringLiteral("reports_ledger"), Plain(RegisterLedgerReports)},
+        // The register commands open the card lists; their cards' movements open from there.
+        {QStringLiteral("windows_registers"), Plain(RegisterRegisterWindows)},
+        // Documents print through their templates into the spreadsheet editor.
+        {QStringLiteral("reports_printforms"), Plain(InstallDocumentPrinting)},
+        // The register of settlements and the reconciliation act.
+        {QStringLiteral("windows_settlements"), Plain(RegisterSettlementWindows)},
+        // Tax accounting: its module opened at the start, refreshed after its books are saved.
+        {QStringLiteral("engine_registers"), RegisterTaxAccounting},
+        // The demo configuration that holds nothing yet gets the demo organisation and its quarter.
+        {QStringLiteral("programs_demo"), RegisterDemo},
+    };
+    return table;
+}
+
+TProgramHooks RegisterSubsystems(const QStringList& leftOut)
+{
+    TProgramHooks hooks;
+    for (const TSubsystem& subsystem : Subsystems())
+        if (!leftOut.contains(subsystem.Library))
+            subsystem.Register(hooks);
+    return hooks;
+}

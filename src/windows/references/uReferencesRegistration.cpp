@@ -1,0 +1,10 @@
+#include "windows/references/uReferencesRegistration.h"
+
+#include "windows/references/uRefElementFactory.h"
+#include "windows/references/uReferenceForm.h"
+
+void RegisterReferenceWindows()
+{
+    TReferenceForm::Register();
+    TRefElementFactory::Install();
+}
