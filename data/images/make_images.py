@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Makes the program's icons and pictures as small SVG files (icons/<NAME>.svg, bitmaps/<NAME>.svg)
-and writes the resource list core/util/uImages.qrc. Run it again after changing the list of names.
+and writes the resource list src/core/util/uImages.qrc. Run it again after changing the list of names.
 
 The command icons come from the Breeze icon theme (Debian package breeze-icon-theme, LGPL-3.0-or-later,
 see icons/BREEZE-COPYRIGHT.txt and
@@ -186,13 +186,13 @@ def main():
             f.write(bitmap(n, fill, w, h))
     with open(os.path.join(here, "bitmaps", "APPICON.svg"), "w") as f:
         f.write(APPICON)
-    qrc = os.path.join(here, "..", "..", "core", "util", "uImages.qrc")
+    qrc = os.path.join(here, "..", "..", "src", "core", "util", "uImages.qrc")
     with open(qrc, "w") as f:
         f.write('<!DOCTYPE RCC><RCC version="1.0">\n<qresource prefix="/graphics">\n')
         for n in ICONS:
-            f.write(f'  <file alias="icons/{n}.svg">../../data/images/icons/{file_name(n)}.svg</file>\n')
+            f.write(f'  <file alias="icons/{n}.svg">../../../data/images/icons/{file_name(n)}.svg</file>\n')
         for n in list(BITMAPS) + ["APPICON"]:
-            f.write(f'  <file alias="bitmaps/{n}.svg">../../data/images/bitmaps/{n}.svg</file>\n')
+            f.write(f'  <file alias="bitmaps/{n}.svg">../../../data/images/bitmaps/{n}.svg</file>\n')
         f.write('</qresource>\n</RCC>\n')
 
 

@@ -1,6 +1,7 @@
 #include "platform/dbase/uDbfLockFiles.h"
 
 #include "platform/dbase/uDbfCodePage.h"
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <cerrno>

@@ -1,6 +1,7 @@
 #include "windows/settlements/uRegisterKAGSverkaForm.h"
 
 #include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
 #include "core/references/uReferenceServices.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"

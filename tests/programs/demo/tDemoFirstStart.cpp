@@ -302,16 +302,7 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString(), 
             result.Errors << r.Text;
         return int(IDOK);
     });
-    QTimer login;
-    QObject::connect(&login, &QTimer::timeout, [] {
-        auto* form = qobject_cast<TUsersSelectForm*>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        form->ctComboBoxUserName->setCurrentIndex(form->ctComboBoxUserName->findText(AdminUserName()));
-        form->ctMaskEditPassword->setText(QString());
-        form->ctBitBtnOK->click();
-    });
-    login.start(100);
+    tAppFolder::TAdminLogIn login;
     {
         TAppConsole console;
         ProgramHooks().RunConsoleCreated(console);
@@ -319,7 +310,7 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString(), 
         uProgramBlock::WireConsole(console, *startup);
         startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
         result.Started = startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")});
-        login.stop();
+        login.Stop();
         std::unique_ptr<TAppConsoleForm> window;
         if (result.Started) {
             window.reset(uProgramBlock::CreateMainWindow(console, *startup));

@@ -2,9 +2,15 @@
 
 #include "platform/firebird/uFbClient.h"
 #include "shell/console/uIniFile.h"
+#include "shell/dialogs/uUsersSelectForm.h"
+#include "shell/startup/uUsers.h"
 #include "shell/startup/uDemoConfiguration.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -41,6 +47,19 @@ TProgramFolder::TProgramFolder(bool withPrograms)
             QFile::setPermissions(Dir.filePath(name), QFile::permissions(bin.filePath(name)));
         }
     uDemoConfiguration::CreateIfMissing(Dir.path());
+}
+
+TAdminLogIn::TAdminLogIn()
+{
+    QObject::connect(&FTimer, &QTimer::timeout, [] {
+        auto* form = qobject_cast<TUsersSelectForm*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        form->ctComboBoxUserName->setCurrentIndex(form->ctComboBoxUserName->findText(AdminUserName()));
+        form->ctMaskEditPassword->setText(QString());
+        form->ctBitBtnOK->click();
+    });
+    FTimer.start(100);
 }
 
 void TProgramFolder::SetSetup(const QString& key, const QString& value) const

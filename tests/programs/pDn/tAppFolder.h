@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVariant>
 
 namespace tAppFolder {
@@ -29,6 +30,18 @@ public:
     // Whether the demo database writes synchronously; with `setTo` 0 or 1 it is switched first
     // (by an attachment of its own, while the program has none).
     bool ForcedWrites(int setTo = -1) const;
+};
+
+// Answers the log-in dialog of a start in this process while it lives: the superuser with an empty
+// password, through the dialog's controls.
+class TAdminLogIn
+{
+public:
+    TAdminLogIn();
+    void Stop() { FTimer.stop(); }
+
+private:
+    QTimer FTimer;
 };
 
 // The pDn of the folder started offscreen with the arguments; its output and errors (and those of

@@ -132,16 +132,7 @@ bool StartOnce(TProgramFolder& folder, const QStringList& params, std::vector<TM
         asked.push_back(r);
         return int(IDOK);
     });
-    QTimer login;
-    QObject::connect(&login, &QTimer::timeout, [] {
-        auto* form = qobject_cast<TUsersSelectForm*>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        form->ctComboBoxUserName->setCurrentIndex(form->ctComboBoxUserName->findText(AdminUserName()));
-        form->ctMaskEditPassword->setText(QString());
-        form->ctBitBtnOK->click();
-    });
-    login.start(100);
+    tAppFolder::TAdminLogIn login;
     bool started = false;
     {
         TAppConsole console;
@@ -154,7 +145,7 @@ bool StartOnce(TProgramFolder& folder, const QStringList& params, std::vector<TM
         startup->Shutdown();
         SetShellUsers(nullptr);
     }
-    login.stop();
+    login.Stop();
     QCoreApplication::processEvents();
     SetMessageBoxPresenter(previous);
     return started;

@@ -231,16 +231,7 @@ TEST(MenuWalk, EveryCommandOpensWhatItOpenedBefore)
     uProgramBlock::InstallProgramServices();
     const TProgramHooks hooks = RegisterSubsystems(
         QString::fromLocal8Bit(qgetenv("DN_MENU_WALK_LEAVE_OUT")).split(QLatin1Char(','), Qt::SkipEmptyParts));
-    QTimer login;
-    QObject::connect(&login, &QTimer::timeout, [] {
-        auto* form = qobject_cast<TUsersSelectForm*>(QApplication::activeModalWidget());
-        if (!form || !form->isVisible())
-            return;
-        form->ctComboBoxUserName->setCurrentIndex(form->ctComboBoxUserName->findText(AdminUserName()));
-        form->ctMaskEditPassword->setText(QString());
-        form->ctBitBtnOK->click();
-    });
-    login.start(100);
+    tAppFolder::TAdminLogIn login;
     QStringList table;
     {
         TAppConsole console;
@@ -249,7 +240,7 @@ TEST(MenuWalk, EveryCommandOpensWhatItOpenedBefore)
         uProgramBlock::WireConsole(console, *startup);
         startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
         const bool started = startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")});
-        login.stop();
+        login.Stop();
         SetMessageBoxPresenter(previous);
         ASSERT_TRUE(started) << startErrors.join(QLatin1Char('\n')).toStdString();
         std::unique_ptr<TAppConsoleForm> window(uProgramBlock::CreateMainWindow(console, *startup));
