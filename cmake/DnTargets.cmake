@@ -4,6 +4,28 @@ set(DN_PCH_QT <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QD
               <QtCore/QDateTime> <QtCore/QHash> <QtCore/QMap> <QtCore/QFile>)
 set(DN_PCH_STD <vector> <string> <memory> <functional> <algorithm> <map> <unordered_map>)
 
+# The precompiled headers, each compiled once by a target of its own and reused: one by every
+# library, one by every test program (a header of their own per target cost a cold build a fifth of
+# its time). The compiler takes a precompiled header only where every macro defined when it was
+# compiled is defined alike, so these targets define no more than every user does: Qt Core's and
+# GoogleTest's macros, and the version for the libraries.
+function(dn_pch_targets)
+  if(TARGET dn_pch)
+    return()
+  endif()
+  add_library(dn_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/dn_pch.cpp)
+  target_link_libraries(dn_pch PRIVATE Qt6::Core)
+  target_precompile_headers(dn_pch PRIVATE ${DN_PCH_STD} ${DN_PCH_QT})
+  target_compile_definitions(dn_pch PRIVATE DN_VERSION="${PROJECT_VERSION}")
+  set_target_properties(dn_pch PROPERTIES UNITY_BUILD OFF)
+  if(DN_TESTS)
+    add_library(dn_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/dn_pch.cpp)
+    target_link_libraries(dn_test_pch PRIVATE Qt6::Core GTest::gtest)
+    target_precompile_headers(dn_test_pch PRIVATE <gtest/gtest.h> ${DN_PCH_STD} ${DN_PCH_QT})
+    set_target_properties(dn_test_pch PROPERTIES UNITY_BUILD OFF)
+  endif()
+endfunction()
+
 # dn_add_library(<name> DIR <folder> [DEPS <targets...>])
 # A static library of every .cpp below DIR (recursively); headers are included as
 # "group/folder/unit.h" relative to src/.
@@ -26,7 +48,8 @@ function(dn_add_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
-  target_precompile_headers(${name} PRIVATE ${DN_PCH_STD} ${DN_PCH_QT})
+  dn_pch_targets()
+  target_precompile_headers(${name} REUSE_FROM dn_pch)
   target_compile_definitions(${name} PUBLIC
                              DN_VERSION="${PROJECT_VERSION}")
 endfunction()
@@ -50,7 +73,8 @@ function(dn_add_test name)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock dn_test_main)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> ${DN_PCH_STD} ${DN_PCH_QT})
+  dn_pch_targets()
+  target_precompile_headers(${name} REUSE_FROM dn_test_pch)
   target_compile_definitions(${name} PRIVATE DN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                              DN_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # A unity batch includes the test sources, so GCC takes the fixtures of a source's anonymous
