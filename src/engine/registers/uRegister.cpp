@@ -494,9 +494,13 @@ bool TRegister::FindOrCreateStockCard()
         x.Warehouse = rowPlace ? w : RefIdOf(x.H(QStringLiteral("_IDSCLAD_")));
         x.Person = rowPlace ? p : RefIdOf(x.H(QStringLiteral("_IDMOL_")));
     }
-    // Item, account, legal entity.
+    // Item, account, legal entity. A card is kept on the item's stock account: the row's own
+    // (_IDACC_), so that a sale whose rows debit the buyer takes from the card its receipt made;
+    // a row that names none is on its debit account.
     x.Item = RefIdOf(x.R(QStringLiteral("_IDNOM_")));
-    x.Account = RefIdOf(x.R(QStringLiteral("_IDACCBS_")));
+    x.Account = RefIdOf(x.R(QStringLiteral("_IDACC_")));
+    if (!x.Account)
+        x.Account = RefIdOf(x.R(QStringLiteral("_IDACCBS_")));
     if (x.SecondPass())
         if (const int ks = RefIdOf(x.R(QStringLiteral("_IDACCKS_"))))
             x.Account = ks;

@@ -268,6 +268,52 @@ TYPED_TEST(StockRegister, ItemsPutIntoUseAndGoodsDifferencesAreTakenBackExactly)
     EXPECT_NE(this->Db->DumpText(), empty);   // the cards stay
 }
 
+// A sale whose rows debit the buyer (62) and credit the revenue (90) takes from the card the
+// item's receipt made on its stock account (41): one card, holding what came in less what went
+// out at its cost, whether the sale names that card or not. Unposting the sale gives it back.
+TYPED_TEST(StockRegister, ASaleTakesFromTheCardOfTheItemsStockAccount)
+{
+    struct TCase
+    {
+        double Received, Sold;
+        bool Chosen;
+    };
+    const TCase cases[] = {{25, 25, false}, {30, 10, false}, {25, 25, true}, {30, 10, true}};
+    const double unit = 9000;
+    const QString receiptKind = QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), saleKind = QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Received) + " in, " + std::to_string(c.Sold) + " out, card chosen " + std::to_string(c.Chosen));
+        this->Db->Clear();
+        this->Db->Services.DefaultMethod = QStringLiteral("5");
+        const int receipt = this->Receipt(QDate(2024, 3, 1), QStringLiteral("П-1"),
+                                          {Row(8, c.Received, c.Received * unit,
+                                               {{QStringLiteral("IDACC"), cds::Value(41)}, {QStringLiteral("IDACCBS"), cds::Value(41)}})},
+                                          receiptKind);
+        ASSERT_TRUE(this->Db->Post(kGoodsReg, receiptKind, receipt, {})) << this->Db->LastError.toStdString();
+        ASSERT_EQ(this->Cards(kGoodsReg).size(), 1);
+        const int card = RefIdOf(this->Cards(kGoodsReg)[0].at(QStringLiteral("ID_")));
+        TValues sold{{QStringLiteral("IDACC"), cds::Value(41)},
+                     {QStringLiteral("IDACCBS"), cds::Value(62)},
+                     {QStringLiteral("IDACCKS"), cds::Value(90)}};
+        if (c.Chosen)
+            sold.append({QStringLiteral("IDREG"), cds::Value(card)});
+        const int sale = this->Receipt(QDate(2024, 3, 2), QStringLiteral("Р-1"), {Row(8, c.Sold, c.Sold * unit, sold)}, saleKind);
+        TPostFlags credit;
+        credit.Credit = true;
+        ASSERT_TRUE(this->Db->Post(kGoodsReg, saleKind, sale, credit)) << this->Db->LastError.toStdString();
+        const auto cards = this->Cards(kGoodsReg);
+        ASSERT_EQ(cards.size(), 1) << this->Db->DumpText();
+        EXPECT_EQ(RefIdOf(cards[0].at(QStringLiteral("IDACC_"))), 41);
+        EXPECT_DOUBLE_EQ(Num(cards[0], "ECOL_"), c.Received - c.Sold);
+        EXPECT_DOUBLE_EQ(Num(cards[0], "ESUMSEB_"), (c.Received - c.Sold) * unit);
+        for (const auto& m : this->Moves(kGoodsReg))
+            EXPECT_EQ(RefIdOf(m.at(QStringLiteral("CONNECT_"))), card);
+        ASSERT_TRUE(this->Db->Unpost(kGoodsReg, sale)) << this->Db->LastError.toStdString();
+        EXPECT_DOUBLE_EQ(Num(this->Cards(kGoodsReg)[0], "ECOL_"), c.Received);
+        EXPECT_DOUBLE_EQ(Num(this->Cards(kGoodsReg)[0], "ESUMSEB_"), c.Received * unit);
+    }
+}
+
 TYPED_TEST(StockRegister, ARowWithoutItsKeyFailsNamingTheRowAndNothingStays)
 {
     const int good = this->Receipt(QDate(2024, 3, 1), QStringLiteral("1"), {Row(7, 1, 10)});
