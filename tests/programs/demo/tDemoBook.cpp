@@ -1,6 +1,7 @@
 // The demo organisation built from data/demo into fresh configurations (embedded Firebird and a
 // dBASE folder): every document of the sources is in the journal, posted; the bookkeeping totals
-// of every account and month equal hledger's balance over the posted entries; a build that fails
+// of every account and month equal hledger's balance over the posted entries; the register of goods
+// holds account 41 item by item, in quantity and amount; a build that fails
 // on its last document leaves nothing behind and says where; a configuration that has documents
 // is not filled again.
 
@@ -12,6 +13,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/documents/uDocument.h"
 
 #include <QDir>
@@ -301,6 +303,61 @@ TEST_P(DemoBook, QuarterIsPostedAndItsTotalsAreHledgers)
     EXPECT_EQ(Text(totals), Text(ledger));
 
     EXPECT_FALSE(TDemoBook::ConfigurationIsFresh());
+}
+
+// The register of goods at the quarter's end against account 41 of the totals: every card is on
+// the stock account, and item by item the cards hold the closing balance of 41 at its item
+// analytic, in quantity and in amount.
+TEST_P(DemoBook, GoodsRegisterHoldsAccount41ItemByItem)
+{
+    TDemoBook book(SourceFolder());
+    ASSERT_TRUE(book.Build()) << book.Error.toStdString();
+    TDnDataSet goods(nullptr, QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"));
+    ASSERT_TRUE(goods.Open());
+    auto item = [&goods](const cds::Value& id) {
+        return goods.LocateRecord(QStringLiteral("_ID_"), id, false, cds::LocateDefault)
+                   ? DataLayer::ValueText(goods.GetFieldValue(QStringLiteral("_CODE_"))).trimmed()
+                   : QStringLiteral("#") + DataLayer::ValueText(id);
+    };
+    // By item code: the quantity in ten-thousandths and the amount in kopecks.
+    using TBalances = std::map<QString, std::pair<qint64, qint64>>;
+    TBalances cards, totals;
+    QStringList offStock;
+    {
+        TDnDataSet set(nullptr, QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА"));
+        ASSERT_TRUE(set.Open());
+        ASSERT_GT(set.RecordCount(), 0);
+        for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next()) {
+            const QString code = item(set.GetFieldValue(QStringLiteral("_IDNOM_")));
+            const QString account = Code(RefIdOf(set.GetFieldValue(QStringLiteral("_IDACC_"))));
+            if (!account.startsWith(QStringLiteral("41")))
+                offStock << code + QStringLiteral(" on ") + account;
+            auto& b = cards[code];
+            b.first += qRound64(set.GetFieldValue(QStringLiteral("_ECOL_")).toDouble() * 10000);
+            b.second += qRound64(set.GetFieldValue(QStringLiteral("_ESUMSEB_")).toDouble() * 100);
+        }
+    }
+    EXPECT_TRUE(offStock.isEmpty()) << offStock.join(QStringLiteral(", ")).toStdString();
+    // The totals' amounts ("С") and quantities ("К") of 41 and its sub-accounts by the first analytic.
+    for (const QString& type : {QStringLiteral("С"), QStringLiteral("К")}) {
+        TBookkeepingTotals balances;
+        balances.Quiet = true;
+        balances.ClearParams();
+        ASSERT_GT(balances.SetAccountByCode(QStringLiteral(" 41")), 0);
+        balances.TotalsType = type;
+        TDnDataSet* rows = balances.ClosingBalances(QDate(2025, 3, 31), {true, false, false, false, false});
+        ASSERT_NE(rows, nullptr) << type.toStdString();
+        for (rows->ctClientDataSet1->First(); !rows->ctClientDataSet1->Eof(); rows->ctClientDataSet1->Next()) {
+            auto& b = totals[item(rows->GetFieldValue(QStringLiteral("_IDANL1_")))];
+            const double balance = TBookkeepingTotals::ClosingBalance(*rows);
+            (type == QStringLiteral("К") ? b.first : b.second) += qRound64(balance * (type == QStringLiteral("К") ? 10000 : 100));
+        }
+    }
+    for (TBalances* m : {&cards, &totals})
+        for (auto it = m->begin(); it != m->end();)
+            it = it->second == std::pair<qint64, qint64>{0, 0} ? m->erase(it) : std::next(it);
+    EXPECT_EQ(cards, totals);
+    EXPECT_EQ(cards.size(), 5u);
 }
 
 // A document of the last day that the engine refuses to post (its row names a counterparty that

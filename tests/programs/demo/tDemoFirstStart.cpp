@@ -96,7 +96,7 @@ struct TStartResult
     QString Printed;    // the printed form of a cash receipt order, cells joined by "|", rows by new lines
     QStringList Offered; // the printed forms the order offered
     std::vector<double> Assets; // the fixed-asset register window: cards, quantity, cost, depreciation
-    double Goods = -1;          // the goods register window: the quantity of its cards
+    std::vector<double> Goods;  // the goods register window: cards, quantity, cost
     std::map<QString, double> Owed; // the register of settlements on 62.01 at the quarter's end: debt by counterparty
     QStringList SheetTotals; // the turnover-balance sheet of the quarter: its total line's six amounts
     int SheetRows = 0;       // its rows of accounts
@@ -368,8 +368,7 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString(), 
             }
             if (result.Filled) {
                 result.Assets = RegisterWindowSums(105, {QStringLiteral("ECOL"), QStringLiteral("SUMBS"), QStringLiteral("SUMAM")});
-                const std::vector<double> goods = RegisterWindowSums(104, {QStringLiteral("ECOL")});
-                result.Goods = goods.size() == 2 ? goods[1] : -1;
+                result.Goods = RegisterWindowSums(104, {QStringLiteral("ECOL"), QStringLiteral("ESUMSEB")});
                 result.Owed = BuyersOwing();
                 ReadTurnoverSheet(*window, result, sheetShot);
                 result.ChartLevels = ChartLevels();
@@ -446,9 +445,10 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
             << shown << "\n" << first.Printed.toStdString() << "\noffered: " << first.Offered.join(QStringLiteral(", ")).toStdString();
 
     // The registers' windows of the menu: the server's one card at its cost, depreciated for two
-    // months; the goods that came in less those that went out (5 + 10 + 4 + 0 + 30 + 200).
+    // months; a card per item of the goods in stock, holding what came in less what went out
+    // (5 + 10 + 4 + 0 + 30 + 200) at its cost, the closing balance of 41.01.
     EXPECT_EQ(first.Assets, (std::vector<double>{1, 1, 180000, 10000}));
-    EXPECT_EQ(first.Goods, 249);
+    EXPECT_EQ(first.Goods, (std::vector<double>{5, 249, 288000}));
     // The register of settlements: of the buyers only the school (its code 008) still owes, 405,000
     // less the 300,000 it paid.
     EXPECT_EQ(first.Owed, (std::map<QString, double>{{QStringLiteral("008"), 105000}}));
