@@ -89,8 +89,8 @@ TSetKBKForm::TSetKBKForm(QObject* ownerAggregate, QWidget* parent)
     if (WorkRecord->IsReady) {
         WorkRecord->Open();
         if (WorkRecord->RecordCount() == 0) {
+            // No kind is chosen on the first use: the user picks one.
             WorkRecord->Insert();
-            WorkRecord->SetFieldValue(QStringLiteral("_VIDKLASS_"), cds::Value(QStringLiteral("0")));
             WorkRecord->Post();
             WorkRecord->ApplyUpdates();
         }
@@ -168,7 +168,9 @@ TSetKBKForm::TSetKBKForm(QObject* ownerAggregate, QWidget* parent)
             WriteValue(WorkRecord.get(), QStringLiteral("_VIDKLASS_"), cds::Value(QString::number(id)));
         ctDBRadioGroupVidKlassChange();
     });
-    if (QAbstractButton* b = VidKlassButtons->button(Kind().toInt()))
+    bool known = false;
+    const int kind = Kind().toInt(&known);
+    if (QAbstractButton* b = known ? VidKlassButtons->button(kind) : nullptr)
         b->setChecked(true);
     ctDBRadioGroupVidKlassChange();
     // The last applied code is shown until a part changes.
@@ -209,11 +211,19 @@ void TSetKBKForm::ctRefChoiceFrameMainctDBEditChange()
             return;
     QStringList texts;
     for (int p = 0; p < PartCount; ++p) {
-        texts << Frames[p]->ctDBEdit->text();
-        const int id = Frames[p]->FieldValue();
+        TRefChoiceFrame* frame = Frames[p];
+        QString text = frame->ctDBEdit->text();
         QString name;
-        if (id != 0)
-            name = Text(BookValue(QString::fromUtf8(kParts[p].Book), id, QStringLiteral("_DESCR_")));
+        if (const int id = frame->FieldValue(); id != 0) {
+            if (std::unique_ptr<TDnDataSet> element = BookElement(QString::fromUtf8(kParts[p].Book), id)) {
+                name = Text(element->GetFieldValue(QStringLiteral("_DESCR_")));
+                // A chosen element enters the code by its own code, whatever its book's presentation
+                // shows in the frame (a code with its name by default); a text typed over it stays.
+                if (text == frame->DisplayText())
+                    text = Text(element->GetFieldValue(QStringLiteral("_CODE_")));
+            }
+        }
+        texts << text;
         Names[p]->setText(name);
     }
     ctStaticTextKBK->setText(ComposeCode(Kind(), texts));

@@ -37,8 +37,8 @@ public:
     // The kinds of classification and the parts each joins, in the code's order.
     enum TKind { Expenses = 0, Incomes = 1, InnerSources = 2, OuterSources = 3 };
     enum TPart { Ppp, Razdel, CelSt, VidR, VidDoh, InFin, OutFin, Kosgu, PartCount };
-    // The code of the parts' displayed texts for the kind ("0".."3"; another kind gives nothing); a
-    // part shown by its placeholder counts as zeros of its width, typed text enters as it is.
+    // The code of the parts' texts for the kind ("0".."3"; another kind gives nothing): a chosen
+    // element's code, a part shown by its placeholder as zeros of its width, typed text as it is.
     static QString ComposeCode(const QString& kind, const QStringList& partTexts);
     // The placeholder a part's frame shows while nothing is chosen.
     static QString PartPlaceholder(TPart part);

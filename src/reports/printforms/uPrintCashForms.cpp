@@ -45,7 +45,9 @@ void TDocumentPrinting::FillCashOrder()
                    + QStringLiteral("%) ") + AmountText(true, vat);
         SetValue(QStringLiteral("ВТомЧисле"), cds::Value(text));
     }
-    if (school) {
+    // The schools' orders list the КОСГУ codes of their third side; outside budget mode its second
+    // analytics is no КОСГУ element, and the codes stay empty as the other classification does.
+    if (school && BudgetMode()) {
         QString codes;
         if (!HasRows()) {
             codes = KOSGUCode(headerId("_IDANL2DS_"));

@@ -7,15 +7,19 @@
 #include "docforms/bank/uD0602DocForm.h"
 #include "docforms/bank/uD0603DocForm.h"
 #include "docforms/bank/uSetKBKForm.h"
+#include "windows/references/uRefChoiceFrame.h"
 
 #include "tBankFormsFixture.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -36,6 +40,16 @@ public:
         stored.AddFieldCondition(QStringLiteral("_CONNECT_"), form->Document->JournalValue(QStringLiteral("_ID_")), QStringLiteral("="),
                                  QStringLiteral("and"), true);
         return stored.RecordCount() > 0 ? FormText(stored.GetFieldValue(QString::fromLatin1(key))) : QStringLiteral("<none>");
+    }
+    // A new payment order of a legal entity of its own, and the code builder its "Заполнить КБК"
+    // opened.
+    QPointer<TSetKBKForm> OrderWithBuilder(const QString& entity, QPointer<TD0601DocForm>& form)
+    {
+        form = this->template NewForm<TD0601DocForm>(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), this->Entity(entity));
+        if (!form)
+            return nullptr;
+        form->cmdSetKBKExecute();
+        return form->KbkBuilder;
     }
 };
 using BankFormsFb = BankForms<false>;
@@ -86,15 +100,19 @@ TEST_F(BankFormsDbf, AnOrderKeepsItsPurposeAndStoresItsTaxRequisitesNormalised) 
 
 TEST_F(BankFormsFb, TheCodeBuilderHandsItsCodeOnlyToTheOpenOrderThatAsked)
 {
-    const int entity = Entity(QStringLiteral("КБК"));
-    QPointer<TD0601DocForm> form = NewForm<TD0601DocForm>(QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ"), entity);
-    ASSERT_TRUE(form);
-    form->cmdSetKBKExecute();
-    QPointer<TSetKBKForm> builder = form->KbkBuilder;
-    ASSERT_TRUE(builder);
-    // The first use shows no code until a part is looked at; nothing chosen gives zeros.
+    QPointer<TD0601DocForm> form;
+    QPointer<TSetKBKForm> builder = OrderWithBuilder(QStringLiteral("КБК"), form);
+    ASSERT_TRUE(form && builder);
+    // The first use chooses no kind and shows no code, also when a part is looked at; with the kind
+    // chosen, nothing chosen gives zeros.
     EXPECT_EQ(builder->Code(), QString());
+    EXPECT_EQ(builder->VidKlassButtons->checkedButton(), nullptr);
+    for (const char* panel : {"ctPanelFKR", "ctPanelVidDoh", "ctPanelInFin", "ctPanelOutFin"})
+        EXPECT_FALSE(builder->findChild<QWidget*>(QString::fromLatin1(panel))->isVisibleTo(builder)) << panel;
     builder->ctRefChoiceFrameMainctDBEditChange();
+    EXPECT_EQ(builder->Code(), QString());
+    builder->findChild<QRadioButton*>(QStringLiteral("ctRadioVidKlass0"))->click();
+    EXPECT_TRUE(builder->ctPanelFKR->isVisibleTo(builder));
     EXPECT_EQ(builder->Code(), QString(20, QLatin1Char('0')));
     // "Закрыть" hands nothing over.
     builder->cmdCloseExecute();
@@ -125,6 +143,65 @@ TEST_F(BankFormsFb, TheCodeBuilderHandsItsCodeOnlyToTheOpenOrderThatAsked)
     builder->cmdSaveExecute();
     QApplication::processEvents();
     EXPECT_FALSE(builder);
+}
+
+// Elements of the classifiers chosen in the builder's frames as a user does (the code typed into a
+// frame's find box, the one match offered taken from its list): the code is made of the elements'
+// codes, each frame showing its element as the book presents it (with the shipped catalogue: code
+// and name) and the element's name beside it; "Применить" hands that code to the order.
+TEST_F(BankFormsFb, TheCodeBuilderJoinsTheCodesOfTheChosenElements)
+{
+    struct TPartCase
+    {
+        const char* Frame;
+        const char* Book;
+        const char* Code;
+        const char* Name;
+    };
+    const TPartCase parts[] = {{"ctRefChoiceFramePPP", "СПРАВОЧНИК.ППП", "182", "Федеральная налоговая служба"},
+                               {"ctRefChoiceFrameRazdel", "СПРАВОЧНИК.ПОДРАЗДЕЛЫ", "0106", "Обеспечение деятельности финансовых органов"},
+                               {"ctRefChoiceFrameCelSt", "СПРАВОЧНИК.ЦЕЛЕВЫЕ_СТАТЬИ", "0012345", "Руководство и управление"},
+                               {"ctRefChoiceFrameVidR", "СПРАВОЧНИК.ВИДЫ_РАСХОДОВ", "244", "Прочая закупка товаров"},
+                               {"ctRefChoiceFrameKOSGU", "СПРАВОЧНИК.КОСГУ", "226", "Прочие работы, услуги"}};
+    for (const TPartCase& p : parts)
+        Host().AddRow(QString::fromUtf8(p.Book), {{QStringLiteral("CODE_"), QString::fromUtf8(p.Code)},
+                                                  {QStringLiteral("DESCR_"), QString::fromUtf8(p.Name)},
+                                                  {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    QPointer<TD0601DocForm> form;
+    QPointer<TSetKBKForm> builder = OrderWithBuilder(QStringLiteral("КБЭ"), form);
+    ASSERT_TRUE(form && builder);
+    builder->findChild<QRadioButton*>(QStringLiteral("ctRadioVidKlass0"))->click();
+    for (const TPartCase& p : parts) {
+        SCOPED_TRACE(p.Frame);
+        auto* frame = builder->findChild<TRefChoiceFrame*>(QString::fromLatin1(p.Frame));
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->FieldValue(), 0);
+        frame->ShowFindBox();
+        QLineEdit* find = frame->ctComboBoxFind->lineEdit();
+        ASSERT_NE(find, nullptr);
+        QTest::keyClicks(find, QString::fromUtf8(p.Code));
+        ASSERT_EQ(frame->FoundIDs.size(), 1);
+        // The one match offered is taken as the list's activation gives it.
+        emit frame->ctComboBoxFind->activated(0);
+        EXPECT_NE(frame->FieldValue(), 0);
+        // The frame shows the element as its book presents it; the name stands beside it.
+        EXPECT_EQ(frame->ctDBEdit->text(), frame->DisplayText());
+        EXPECT_TRUE(frame->ctDBEdit->text().startsWith(QString::fromUtf8(p.Code)));
+        auto* name = builder->findChild<QLabel*>(QString::fromLatin1(p.Frame).replace(QStringLiteral("ctRefChoiceFrame"), QStringLiteral("ctStaticText")));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QString::fromUtf8(p.Name));
+    }
+    const QString code = QStringLiteral("18201060012345244226");
+    EXPECT_EQ(builder->ctStaticTextKBK->text(), code);
+    builder->DnButton1->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(builder);
+    EXPECT_EQ(FormText(form->Document->HeaderValue(QStringLiteral("_KBK_"))), code);
+    {
+        TScriptedMessageBoxes answers({IDNO});
+        form->close();
+        QApplication::processEvents();
+    }
 }
 
 template <bool Dbf>

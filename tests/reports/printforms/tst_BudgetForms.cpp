@@ -1,8 +1,8 @@
 // The budget institution's forms on stored documents: the application for cash expense in the
 // payment order's place (its supporting document and the first row's classification), the schools'
-// cash orders with the КОСГУ codes of their rows, the older layout of the Treasury cash
-// application, and the frames and merged cells of the program's forms in the filled book, its .xls
-// file and its PDF page.
+// cash orders with the КОСГУ codes of their rows in budget mode (none outside it), the older
+// layout of the Treasury cash application, and the frames and merged cells of the program's forms
+// in the filled book, its .xls file and its PDF page.
 #include "tPrintFixture.h"
 
 #include "core/data/uDnDataSet.h"
@@ -23,6 +23,14 @@ protected:
     int Code(const char* book, const QString& code)
     {
         return this->Host().AddRow(QString::fromUtf8(book), {{QStringLiteral("CODE_"), code}, {QStringLiteral("ELEMENT_"), QStringLiteral("1")}});
+    }
+    // The document printed with budget mode on or off (off again afterwards).
+    TPrinted PrintIn(bool budget, int id, const QString& kind)
+    {
+        this->Host().BudgetModeOn = budget;
+        TPrinted printed = this->Print(id, kind);
+        this->Host().BudgetModeOn = false;
+        return printed;
     }
 };
 
@@ -98,42 +106,47 @@ using BudgetFormsDbf = BudgetForms<true>;
             EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("(A4)")));                                                \
         }                                                                                                              \
     }                                                                                                                  \
-    TEST_F(Suite, SchoolOrdersListTheDistinctKosguCodesOfTheirRows)                                                    \
+    TEST_F(Suite, SchoolOrdersListTheDistinctKosguCodesOfTheirRowsInBudgetModeOnly)                                    \
     {                                                                                                                  \
-        const int k211 = Code("СПРАВОЧНИК.КОСГУ", QStringLiteral("211"));                                             \
-        const int k213 = Code("СПРАВОЧНИК.КОСГУ", QStringLiteral("213"));                                             \
-        const int k226 = Code("СПРАВОЧНИК.КОСГУ", QStringLiteral("226"));                                             \
+        const int k211 = Code("СПРАВОЧНИК.КОСГУ", QStringLiteral("211"));                                              \
+        const int k213 = Code("СПРАВОЧНИК.КОСГУ", QStringLiteral("213"));                                              \
+        const int k226 = Code("СПРАВОЧНИК.КОСГУ", QStringLiteral("226"));                                              \
         auto doc = NewDocument(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QDate(2024, 4, 11), QStringLiteral("8"), EntityId); \
         SetValue(doc->JournalRecord, "_DOCSUM_", Value(600.0));                                                        \
         for (int n : {1, 2, 3, 4})                                                                                     \
             Row(*doc, n, {{"_IDANL2DS_", Value(n == 2 ? k213 : n == 4 ? k226 + 1000 : k211)}, {"_SUM_", Value(150.0)}}); \
         const int id = Write(*doc);                                                                                    \
-        Choice = QStringLiteral("ПКО_ШКОЛЫ");                                                                          \
-        TPrinted school = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));                                       \
-        ASSERT_TRUE(school.Shown) << TakeMessages().join('\n').toStdString();                                          \
-        const int codes = school.FindRow(QStringLiteral("|600.00|"));                                                  \
-        ASSERT_NE(codes, 0) << school.Text().toStdString();                                                            \
-        EXPECT_EQ(school.Row(codes).value(5), QStringLiteral("211, 213")) << school.Text().toStdString();             \
-        EXPECT_TRUE(school.Text().contains(QStringLiteral("Сумма, руб. коп.|КОСГУ")));                                  \
-        /* the ordinary order of the same document leaves the code empty */                                          \
-        Choice = QStringLiteral("ПКО");                                                                                \
-        TPrinted plain = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));                                        \
-        ASSERT_TRUE(plain.Shown);                                                                                      \
-        const int plainCodes = plain.FindRow(QStringLiteral("|600.00|"));                                              \
-        ASSERT_NE(plainCodes, 0);                                                                                      \
-        EXPECT_EQ(plain.Row(plainCodes).value(5), QString());                                                          \
-        /* an expense order without rows takes the code of its header */                                             \
+        /* an expense order without rows takes the code of its header */                                               \
         auto expense = NewDocument(QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QDate(2024, 4, 11), QStringLiteral("9"), EntityId); \
         SetValue(expense->JournalRecord, "_DOCSUM_", Value(70.0));                                                     \
         SetValue(expense->Header, "_IDANL2DS_", Value(k226));                                                          \
         const int expenseId = Write(*expense);                                                                         \
-        Choice = QStringLiteral("РКО_ШКОЛЫ");                                                                          \
-        TPrinted schoolExpense = Print(expenseId, QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));                          \
-        ASSERT_TRUE(schoolExpense.Shown) << TakeMessages().join('\n').toStdString();                                   \
-        const int expenseCodes = schoolExpense.FindRow(QStringLiteral("|70.00|"));                                      \
-        ASSERT_NE(expenseCodes, 0) << schoolExpense.Text().toStdString();                                             \
-        EXPECT_EQ(schoolExpense.Row(expenseCodes).value(5), QStringLiteral("226"));                                    \
-        EXPECT_EQ(ChoiceLines.size(), 3) << ChoiceLines.join('\n').toStdString();                                      \
+        /* outside budget mode the second analytics is no КОСГУ element: the codes print empty */                      \
+        struct TCase { bool Budget; const char* Receipt; const char* Expense; };                                       \
+        for (const TCase& c : {TCase{true, "211, 213", "226"}, TCase{false, "", ""}}) {                                \
+            SCOPED_TRACE(c.Budget ? "budget mode" : "ordinary accounting");                                            \
+            Choice = QStringLiteral("ПКО_ШКОЛЫ");                                                                      \
+            TPrinted school = PrintIn(c.Budget, id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));                       \
+            ASSERT_TRUE(school.Shown) << TakeMessages().join('\n').toStdString();                                      \
+            const int codes = school.FindRow(QStringLiteral("|600.00|"));                                             \
+            ASSERT_NE(codes, 0) << school.Text().toStdString();                                                        \
+            EXPECT_EQ(school.Row(codes).value(5), QString::fromUtf8(c.Receipt)) << school.Text().toStdString();        \
+            EXPECT_TRUE(school.Text().contains(QStringLiteral("Сумма, руб. коп.|КОСГУ")));                             \
+            /* the ordinary order of the same document leaves the code empty */                                        \
+            Choice = QStringLiteral("ПКО");                                                                            \
+            TPrinted plain = PrintIn(c.Budget, id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));                        \
+            ASSERT_TRUE(plain.Shown);                                                                                  \
+            const int plainCodes = plain.FindRow(QStringLiteral("|600.00|"));                                         \
+            ASSERT_NE(plainCodes, 0);                                                                                  \
+            EXPECT_EQ(plain.Row(plainCodes).value(5), QString());                                                      \
+            Choice = QStringLiteral("РКО_ШКОЛЫ");                                                                      \
+            TPrinted schoolExpense = PrintIn(c.Budget, expenseId, QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));         \
+            ASSERT_TRUE(schoolExpense.Shown) << TakeMessages().join('\n').toStdString();                               \
+            const int expenseCodes = schoolExpense.FindRow(QStringLiteral("||70.00"));                                 \
+            ASSERT_NE(expenseCodes, 0) << schoolExpense.Text().toStdString();                                          \
+            EXPECT_EQ(schoolExpense.Row(expenseCodes).value(5), QString::fromUtf8(c.Expense));                         \
+            EXPECT_EQ(ChoiceLines.size(), 3) << ChoiceLines.join('\n').toStdString();                                  \
+        }                                                                                                              \
     }                                                                                                                  \
     TEST_F(Suite, OlderTreasuryLayoutPrintsALinePerRowWithItsDetailCode)                                               \
     {                                                                                                                  \
