@@ -210,7 +210,7 @@ TTableEditorForm::TTableEditorForm(const TMDIFormParams& params, QWidget* parent
         }
     });
     ctF1Book->installEventFilter(this);
-    ArrangeToolBars();
+    LineUpToolBars();
     RefreshView();
 }
 
@@ -495,7 +495,7 @@ void TTableEditorForm::SetToolsVisible(bool flag)
     ToolsMode = flag;
     ctActionToolBarTools->setVisible(flag);
     ctPanelBottom->setVisible(flag);
-    ArrangeToolBars();
+    LineUpToolBars();
 }
 
 void TTableEditorForm::SetHandTableMode(bool flag)
@@ -505,6 +505,18 @@ void TTableEditorForm::SetHandTableMode(bool flag)
         ctActionToolBarTools->hide();
     ctDnButtonAddTableRow->setVisible(flag);
     ctDnButtonDelTableRow->setVisible(flag);
+    LineUpToolBars();
+}
+
+void TTableEditorForm::LineUpToolBars()
+{
+    // The controls of the control bar take their places in the first row in this order; the
+    // base lines the visible ones up from there. Controls sharing a left edge would be left
+    // where they are, one over the other.
+    int left = 0;
+    for (QWidget* c : std::initializer_list<QWidget*>{ctActionToolBar, ctActionToolBarCell, ctActionToolBarTools,
+                                                      ctDnButtonAddTableRow, ctDnButtonDelTableRow})
+        c->move(left++, 0);
     ArrangeToolBars();
 }
 
@@ -924,35 +936,46 @@ void TTableEditorForm::cmdFileSaveAsBeforeExecute(QString& name, int& filterInde
     filterIndex = FilterIndexOfType(FileType);
 }
 
+bool TTableEditorForm::ChooseSaveFile(const QString& title, const QString& filter, QString& name, int& filterIndex)
+{
+    const QString folder = property("InitialDir").toString();
+    if (ChooseSaveFileHook)
+        return ChooseSaveFileHook(name, filterIndex, folder);
+    QFileDialog dialog(this, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList filters;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i];
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(filterIndex - 1));
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    dialog.selectFile(name);
+    // The overwrite question is the window's own.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    name = dialog.selectedFiles().first();
+    return true;
+}
+
+bool TTableEditorForm::MayWrite(const QString& target, const QString& caption)
+{
+    return !QFileInfo::exists(target)
+           || ShowMessageBox(QStringLiteral("Файл ") + target + QStringLiteral("\r") + QStringLiteral(" уже существует! Перезаписать?"),
+                             caption, MB_YESNO | MB_ICONWARNING)
+                  == IDYES;
+}
+
 void TTableEditorForm::cmdFileSaveAsExecute()
 {
     QString name;
     int filterIndex = 1;
     cmdFileSaveAsBeforeExecute(name, filterIndex);
-    const QString folder = property("InitialDir").toString();
-    if (ChooseSaveFileHook) {
-        if (!ChooseSaveFileHook(name, filterIndex, folder))
-            return;
-    } else {
-        QFileDialog dialog(this, QStringLiteral("Сохранить как"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        QStringList filters;
-        const QStringList parts = SaveAsFilter().split(QLatin1Char('|'));
-        for (int i = 0; i + 1 < parts.size(); i += 2)
-            filters << parts[i];
-        dialog.setNameFilters(filters);
-        dialog.selectNameFilter(filters.value(filterIndex - 1));
-        if (!folder.isEmpty())
-            dialog.setDirectory(folder);
-        dialog.selectFile(name);
-        // The overwrite question is the window's own.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return;
-        filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
-        name = dialog.selectedFiles().first();
-    }
-    cmdFileSaveAsSaveDialogCanClose(name, filterIndex);
+    if (ChooseSaveFile(QStringLiteral("Сохранить как"), SaveAsFilter(), name, filterIndex))
+        cmdFileSaveAsSaveDialogCanClose(name, filterIndex);
 }
 
 bool TTableEditorForm::cmdFileSaveAsSaveDialogCanClose(const QString& chosen, int filterIndex)
@@ -960,10 +983,7 @@ bool TTableEditorForm::cmdFileSaveAsSaveDialogCanClose(const QString& chosen, in
     QString extension;
     const int type = TypeOfFilterIndex(filterIndex, FileType, &extension);
     const QString target = SaveAsTarget(chosen, extension);
-    if (QFileInfo::exists(target)
-        && ShowMessageBox(QStringLiteral("Файл ") + target + QStringLiteral("\r") + QStringLiteral(" уже существует! Перезаписать?"),
-                          QStringLiteral("Сохранить как"), MB_YESNO | MB_ICONWARNING)
-               != IDYES)
+    if (!MayWrite(target, QStringLiteral("Сохранить как")))
         return true;
     if (Book().Modified()) {
         BookChanged = true;
@@ -992,12 +1012,28 @@ void TTableEditorForm::cmdPrintExecute()
     try {
         if (PrintHook)
             PrintHook(Book(), this);
+        else if (QPrinterInfo::availablePrinters().isEmpty())
+            PrintToPdfFile();
         else
             uSheetPrint::PrintWithDialog(Book(), this);
     } catch (const std::exception&) {
     }
     Book().SetModified(false);
     ctF1Book->RefreshView();
+}
+
+void TTableEditorForm::PrintToPdfFile()
+{
+    // The pages go into a PDF file the user names, offered after the window's caption.
+    QString name = DefaultSaveName(QString(), windowTitle()) + QStringLiteral(".pdf");
+    int filterIndex = 1;
+    if (!ChooseSaveFile(QStringLiteral("Печать в файл PDF"), QStringLiteral("Документ PDF (*.pdf)|*.pdf"), name, filterIndex))
+        return;
+    const QString target = SaveAsTarget(name, QStringLiteral(".pdf"));
+    if (!MayWrite(target, QStringLiteral("Печать")))
+        return;
+    if (!uSheetPrint::TSheetPrinter(Book()).PrintToPdf(target))
+        ShowSaveFailure(target, QStringLiteral("файл недоступен для записи."));
 }
 
 void TTableEditorForm::cmdPrintDefExecute()

@@ -3,8 +3,8 @@
 // filled books handed over by their producers (with their link tables), spreadsheet files
 // opened by the user, new books and templates opened for design. It holds the book in a sheet
 // widget beside the two narrow header books of the template's sections, switches between view
-// and edit mode, and saves (.vts, Excel 5/95, Excel 97, HTML), prints, previews and sets up
-// the pages of its book. The main window reaches it by its tag 900000 and the slot names of
+// and edit mode, and saves (.vts, Excel 5/95, Excel 97, HTML), prints (into a PDF file where no
+// printer is installed), previews and sets up the pages of its book. The main window reaches it by its tag 900000 and the slot names of
 // its file commands.
 
 #include "shell/mainwindow/uMDIFormFactory.h"
@@ -184,8 +184,9 @@ public:
     // The chosen name with its final extension replaced by the extension of the filter.
     static QString SaveAsTarget(const QString& chosen, const QString& extension);
 
-    // Seams of the modal dialogs (tests install their own): the Save As dialog (false when
-    // cancelled), the preview (its modal result) and the page set-up (its modal result).
+    // Seams of the modal dialogs (tests install their own): the file dialogs of Save As and of
+    // a print into a PDF file (false when cancelled), the preview (its modal result) and the
+    // print (in place of the printer or the PDF file).
     using TChooseSaveFile = std::function<bool(QString& fileName, int& filterIndex, const QString& folder)>;
     static TChooseSaveFile ChooseSaveFileHook;
     static std::function<int(TPreviewSource&)> PreviewHook;
@@ -234,6 +235,15 @@ protected:
 private:
     QAction* AddAction(const char* name, const QString& caption, const QString& shortcut, const char* icon);
     void BuildActions();
+    // Places the control bar's tool bars and buttons one after the other and lines them up.
+    void LineUpToolBars();
+    // The file dialog of a file to write (filter text as SaveAsFilter, the 1-based filter
+    // index); false when cancelled.
+    bool ChooseSaveFile(const QString& title, const QString& filter, QString& name, int& filterIndex);
+    // False when the file exists and the user does not want it overwritten.
+    static bool MayWrite(const QString& target, const QString& caption);
+    // Printing where no printer is installed: the pages of the current sheet into a PDF file.
+    void PrintToPdfFile();
 public:
     void RebuildHeaderBooks();
 private:

@@ -814,10 +814,11 @@ void TAppConsoleForm::UpdateFileCommands()
     const bool editor = tag == 900000 || tag == 800000;
     FActions[QStringLiteral("cmdFileSave")]->setEnabled(editor);
     FActions[QStringLiteral("cmdFileSaveAs")]->setEnabled(editor);
-    const bool print = editor && ShellServices()->PrinterAvailable();
-    FActions[QStringLiteral("cmdPrint")]->setEnabled(print);
-    FActions[QStringLiteral("cmdFilePreview")]->setEnabled(print);
-    FActions[QStringLiteral("cmdPagePrintSetup")]->setEnabled(print);
+    // A book or a text prints on a printer or, where none is installed, into a PDF file; its
+    // preview and page set-up need no printer at all. So they follow saving.
+    FActions[QStringLiteral("cmdPrint")]->setEnabled(editor);
+    FActions[QStringLiteral("cmdFilePreview")]->setEnabled(editor);
+    FActions[QStringLiteral("cmdPagePrintSetup")]->setEnabled(editor);
 }
 
 void TAppConsoleForm::ctTimerCheckOptionsTimer()

@@ -381,12 +381,10 @@ void TCustomMDIForm::ArrangeToolBars()
         int pos = 0;
         for (QWidget* c : row) {
             if (auto* bar = qobject_cast<QToolBar*>(c)) {
+                // The bar's width holds all its buttons with its margins and spacing: a narrower
+                // bar would hide its last commands behind its extension button.
                 bar->setIconSize(QSize(h, h));
-                int width = 0;
-                for (QAction* a : bar->actions())
-                    if (QWidget* w = bar->widgetForAction(a))
-                        width += w->sizeHint().width();
-                c->resize(std::max(width, c->width()), h + 10);
+                c->resize(bar->sizeHint().width(), h + 10);
             } else if (auto* combo = qobject_cast<QComboBox*>(c)) {
                 combo->setMinimumHeight(h + 4);
             }

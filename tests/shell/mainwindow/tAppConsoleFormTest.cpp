@@ -270,16 +270,18 @@ TEST_F(MainWindowTest, NewAndOpenedFiles)
     Window->Action(QStringLiteral("cmdFileOpen"))->trigger();
     EXPECT_EQ(ChildCount(), 5);
 
-    // A spreadsheet window without a printer: saving yes, printing no.
+    // A spreadsheet window, with a printer or without one (its pages then go into a PDF file):
+    // saving, printing, preview and page set-up; none of them without a document window.
+    for (const bool printer : {false, true}) {
+        Services.Printer = printer;
+        Window->UpdateFileCommands();
+        for (const char* command : {"cmdFileSave", "cmdFileSaveAs", "cmdPrint", "cmdFilePreview", "cmdPagePrintSetup"})
+            EXPECT_TRUE(Window->Action(QString::fromLatin1(command))->isEnabled()) << command << " printer " << printer;
+    }
+    OpenChild(QStringLiteral("W1"), 0);
     Window->UpdateFileCommands();
-    EXPECT_TRUE(Window->Action(QStringLiteral("cmdFileSave"))->isEnabled());
-    EXPECT_TRUE(Window->Action(QStringLiteral("cmdFileSaveAs"))->isEnabled());
-    EXPECT_FALSE(Window->Action(QStringLiteral("cmdPrint"))->isEnabled());
-    EXPECT_FALSE(Window->Action(QStringLiteral("cmdFilePreview"))->isEnabled());
-    EXPECT_FALSE(Window->Action(QStringLiteral("cmdPagePrintSetup"))->isEnabled());
-    Services.Printer = true;
-    Window->UpdateFileCommands();
-    EXPECT_TRUE(Window->Action(QStringLiteral("cmdPrint"))->isEnabled());
+    for (const char* command : {"cmdFileSave", "cmdPrint", "cmdFilePreview", "cmdPagePrintSetup"})
+        EXPECT_FALSE(Window->Action(QString::fromLatin1(command))->isEnabled()) << command;
 }
 
 TEST(MainWindowFonts, IconSizeForFontSize)
