@@ -18,7 +18,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <memory>
-#include <QScopeGuard>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -94,12 +93,11 @@ TRefChoiceFrame::TRefChoiceFrame(QWidget* parent)
         ChooseFromReference(false);
     });
     connect(ctSpeedButtonRefElement, &QPushButton::clicked, this, &TRefChoiceFrame::OpenElementForm);
-    connect(ctComboBoxFind, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        if (!FUpdating)
-            FindTextChanged(text);
-    });
+    // The find reruns on the user's typing only: the text the list itself puts into the edit (the
+    // item taken, the list refilled) must leave the matches in place for the activation that follows.
+    connect(ctComboBoxFind->lineEdit(), &QLineEdit::textEdited, this, &TRefChoiceFrame::FindTextChanged);
     connect(ctComboBoxFind, qOverload<int>(&QComboBox::activated), this, [this](int index) {
-        if (!FUpdating && index >= 0 && index < FoundIDs.size())
+        if (index >= 0 && index < FoundIDs.size())
             TakeFoundElement(FoundIDs.at(index).toInt());
     });
 }
@@ -545,8 +543,6 @@ void TRefChoiceFrame::FindTextChanged(const QString& text)
     if (!Reference || HasElement(Reference))
         return;
     const QString search = text;
-    FUpdating = true;
-    auto done = qScopeGuard([this] { FUpdating = false; });
     if (search.isEmpty()) {
         ctComboBoxFind->clear();
         FoundIDs.clear();
@@ -615,10 +611,8 @@ void TRefChoiceFrame::ShowFindBox()
     FindPending = false;
     if (!ctComboBoxFind->isEnabled())
         return;
-    FUpdating = true;
     ctComboBoxFind->clear();
     ctComboBoxFind->setEditText(QString());
-    FUpdating = false;
     ctDBEdit->hide();
     ctComboBoxFind->show();
     ctComboBoxFind->setFocus();
@@ -632,9 +626,7 @@ void TRefChoiceFrame::HideFindBox()
     ctComboBoxFind->hidePopup();
     ctComboBoxFind->hide();
     ctDBEdit->show();
-    FUpdating = true;
     ctComboBoxFind->clear();
-    FUpdating = false;
     FoundIDs.clear();
 }
 

@@ -11,10 +11,12 @@
 #include "shell/mdi/DBSTreeView.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -169,6 +171,54 @@ TEST_F(RefChoiceFrame, IncrementalFindOffersFewMatchesAndTakesTheTypedTextLitera
             EXPECT_TRUE(owner->Frame->ctComboBoxFind->isHidden());
             EXPECT_EQ(owner->Frame->ctDBEdit->text().left(3), c.Items.first().left(3));
         }
+    }
+}
+
+// A user types part of a code into the frame and takes a match of the dropped-down list with the
+// mouse or with the keyboard: the frame holds that element.
+TEST_F(RefChoiceFrame, AMatchTakenFromTheFindListIsChosen)
+{
+    struct TCase
+    {
+        const char* How;
+        std::function<void(QAbstractItemView*, const QModelIndex&)> Take;
+    };
+    const QList<TCase> cases = {
+        {"click",
+         [](QAbstractItemView* list, const QModelIndex& item) {
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+         }},
+        {"Down, Down, Enter",
+         [](QAbstractItemView* list, const QModelIndex&) {
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Down);
+             QTest::keyClick(list, Qt::Key_Return);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.How);
+        auto owner = MakeOwner(1, QStringLiteral("IDANL2DT_"), QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+        TRefChoiceFrame* frame = owner->Frame;
+        int chosenSignals = 0;
+        frame->OnChoose = [&](TRefChoiceFrame*) { ++chosenSignals; };
+        owner->Window->activateWindow();
+        QApplication::setActiveWindow(owner->Window);
+        QTest::mouseClick(frame->ctDBEdit, Qt::LeftButton);   // no element yet: the find box takes its place
+        ASSERT_TRUE(frame->ctComboBoxFind->isVisible());
+        QTest::keyClicks(frame->ctComboBoxFind->lineEdit(), QStringLiteral("00"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(frame->ctComboBoxFind->count(), 3);
+        EXPECT_EQ(frame->ctComboBoxFind->currentText(), QStringLiteral("00"));   // nothing completed into it
+        QAbstractItemView* list = frame->ctComboBoxFind->view();
+        ASSERT_TRUE(list->isVisible());
+        c.Take(list, list->model()->index(1, 0));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Value(*owner, "IDANL2DT_"), 103);
+        EXPECT_EQ(frame->FieldValue(), 103);
+        EXPECT_TRUE(frame->ctComboBoxFind->isHidden());
+        EXPECT_TRUE(frame->ctDBEdit->isVisible());
+        EXPECT_EQ(frame->ctDBEdit->text(), QStringLiteral("008 Элемент Б"));
+        EXPECT_EQ(chosenSignals, 1);
     }
 }
 
