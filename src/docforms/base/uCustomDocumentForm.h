@@ -346,7 +346,8 @@ private:
     void MoveRow(bool next);
     bool FGridFocusedAtPress = true;
     void BuildLayout();
-    void SetListWindowBusy(bool enable);
+    // The window of the list the form was opened from (none in manual-entry mode).
+    TCustomMDIForm* ListWindow() const;
     void UpdateListRow();
 };
 

@@ -22,12 +22,13 @@
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
 #include "shell/console/uAppConsole.h"
-#include "shell/console/uWindowServices.h"
 #include "shell/mainwindow/uShellServices.h"
+#include "shell/mdi/uWindowBusy.h"
 #include "shell/protocol/uJournalProtocol.h"
 
 #include <QDate>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTime>
 
@@ -206,16 +207,11 @@ void TCustomDocumentForm::UpdateListRow()
     list->ctClientDataSet1->SetLogChanges(true);
 }
 
-void TCustomDocumentForm::SetListWindowBusy(bool enable)
+TCustomMDIForm* TCustomDocumentForm::ListWindow() const
 {
     if (IsEntriesForm || !ListLink)
-        return;
-    if (QWidget* list = FindMDIChildHandle(ListLink->WindowName, false))
-        if (auto* window = qobject_cast<TCustomMDIForm*>(list)) {
-            window->IsLocked = !enable;
-            QueueWindowStateMessage(window, enable, !enable);
-        }
-    WindowServices()->PostWindowStateMessages(true);
+        return nullptr;
+    return qobject_cast<TCustomMDIForm*>(FindMDIChildHandle(ListLink->WindowName, false));
 }
 
 bool TCustomDocumentForm::cmdCustomMakeActionsExecute()
@@ -240,27 +236,26 @@ bool TCustomDocumentForm::cmdCustomMakeActionsExecute()
     if (RefIdOf(journal->GetFieldValue(QStringLiteral("_ID_"))) == 0)
         return false;
     QPointer<TCustomDocumentForm> self(this);
-    FPosting = true;
-    QueueWindowStateMessage(this, false, true);
-    WindowServices()->PostWindowStateMessages(true);
-    SetListWindowBusy(false);
-    auto* protocol = dynamic_cast<TJournalProtocol*>(ShellServices()->SessionProtocol());
-    const int protocolRow =
-        protocol ? protocol->LogDocumentEvent({journal, Document->Kind, -1}, 6, 1, -1) : -1;
-    TDocument* document = Document;
-    const bool posted = document->Post(true, true, false, false, true);
-    if (posted && protocol)
-        protocol->LogDocumentEvent({}, 7, 1, protocolRow);
-    if (!self) {
-        // The form went while the document was being posted; the document goes with it now.
-        return posted;
+    bool posted = false;
+    {
+        // The form and its list are busy while the document is posted, and neither stays so: the
+        // marks end however the posting ends, also when the form went meanwhile.
+        FPosting = true;
+        const auto postingEnd = qScopeGuard([self] {
+            if (self)
+                self->FPosting = false;
+        });
+        const TWindowBusy busy(this, ListWindow());
+        auto* protocol = dynamic_cast<TJournalProtocol*>(ShellServices()->SessionProtocol());
+        const int protocolRow =
+            protocol ? protocol->LogDocumentEvent({journal, Document->Kind, -1}, 6, 1, -1) : -1;
+        posted = Document->Post(true, true, false, false, true);
+        if (posted && protocol)
+            protocol->LogDocumentEvent({}, 7, 1, protocolRow);
     }
-    FPosting = false;
-    SetListWindowBusy(true);
-    QueueWindowStateMessage(this, true, true);
-    WindowServices()->PostWindowStateMessages(true);
-    if (!posted)
-        return false;
+    // A form that went while the document was being posted has let its document go then.
+    if (!self || !posted)
+        return posted;
     UpdateListRow();
     cmdCustomElementExitExecute();
     return true;

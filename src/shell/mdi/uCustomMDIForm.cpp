@@ -196,6 +196,10 @@ void TCustomMDIForm::ConnectToArea()
         else
             FormDeactivate();
     });
+    // The area activates a new window before the window is first shown: that activation is taken
+    // here, so that the window's deactivation keeps its commands' states like any later one.
+    if (sub->mdiArea()->activeSubWindow() == sub && !FActive)
+        FormActivate();
 }
 
 bool TCustomMDIForm::eventFilter(QObject* watched, QEvent* e)

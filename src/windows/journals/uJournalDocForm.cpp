@@ -26,11 +26,11 @@
 #include "platform/cds/uCdsTableModel.h"
 #include "platform/cds/uClientDataSet.h"
 #include "shell/console/uAppConsole.h"
-#include "shell/console/uWindowServices.h"
 #include "shell/dialogs/uDnButton.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uShellServices.h"
 #include "shell/mdi/uDnDBGrid.h"
+#include "shell/mdi/uWindowBusy.h"
 #include "shell/protocol/uJournalProtocol.h"
 
 #include <QAbstractButton>
@@ -824,24 +824,24 @@ void TJournalDocForm::cmdMakeActionsExecute()
         ShowMessageBox(kDamaged, QStringLiteral("Контроль"), MB_ICONWARNING);
         return;
     }
-    QueueWindowStateMessage(this, false, true);
-    WindowServices()->PostWindowStateMessages(true);
-    TJournalProtocol* protocol = Protocol();
-    const int row = protocol ? protocol->LogDocumentEvent({document->JournalRecord, kind, -1}, 6, 1, -1) : -1;
-    const bool done = document->Post(toPost);
-    if (done && protocol)
-        protocol->LogDocumentEvent({}, 7, 1, row);
-    // The list shows the document's journal record as it is now, without a pending change.
-    TDnDataSet* list = Journal->MainDataSet;
-    if (list->LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, cds::LocateDefault)) {
-        document->JournalRecord->Refresh();
-        list->ctClientDataSet1->SetLogChanges(false);
-        list->CopyRecordFrom(document->JournalRecord, false, true, false, false, false, false, false, true);
-        list->ctClientDataSet1->SetLogChanges(true);
+    {
+        // The window is busy while the document is posted, and not after, however the posting ends.
+        const TWindowBusy busy(this);
+        TJournalProtocol* protocol = Protocol();
+        const int row = protocol ? protocol->LogDocumentEvent({document->JournalRecord, kind, -1}, 6, 1, -1) : -1;
+        const bool done = document->Post(toPost);
+        if (done && protocol)
+            protocol->LogDocumentEvent({}, 7, 1, row);
+        // The list shows the document's journal record as it is now, without a pending change.
+        TDnDataSet* list = Journal->MainDataSet;
+        if (list->LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, cds::LocateDefault)) {
+            document->JournalRecord->Refresh();
+            list->ctClientDataSet1->SetLogChanges(false);
+            list->CopyRecordFrom(document->JournalRecord, false, true, false, false, false, false, false, true);
+            list->ctClientDataSet1->SetLogChanges(true);
+        }
+        document.reset();
     }
-    document.reset();
-    QueueWindowStateMessage(this, true, true);
-    WindowServices()->PostWindowStateMessages(true);
     Journal->GetCurrentItem(false);
     ctDBGrid->viewport()->update();
 }

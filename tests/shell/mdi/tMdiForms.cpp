@@ -1,9 +1,11 @@
-// The MDI bases: filter texts, typed cell input, saved layouts, the window-state protocol, sizing,
-// the column chooser, and the list window's keys, search and filter window over a database.
+// The MDI bases: filter texts, typed cell input, saved layouts, the window-state protocol and the
+// busy marks of long operations, sizing, the column chooser, and the list window's keys, search
+// and filter window over a database.
 #include "shell/protocol/tProtocolFixture.h"
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
+#include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
 #include "platform/cds/uClientDataSet.h"
@@ -13,6 +15,7 @@
 #include "shell/mdi/uDnDBGrid.h"
 #include "shell/mdi/uFormLayout.h"
 #include "shell/mdi/uSetFilterForm.h"
+#include "shell/mdi/uWindowBusy.h"
 
 #include <QAction>
 #include <QApplication>
@@ -307,6 +310,69 @@ TEST(MdiFrame, WindowStateKeepsTheActionsStates)
     EXPECT_TRUE(f.CanClose);
     f.IsWriteProcess = true;
     EXPECT_FALSE(f.FormCloseQuery());
+}
+
+// A window of the main window's area with two commands, one of them disabled.
+struct TStateWindow
+{
+    QPointer<TCustomMDIForm> Form;
+    QPointer<QAction> On, Off;
+    explicit TStateWindow(const QString& name)
+    {
+        Form = new TCustomMDIForm(nullptr, name, 0, name, QString(), QString(), 0);
+        auto* list = new QObject(Form);
+        list->setObjectName(QStringLiteral("ActionList1"));
+        On = new QAction(QStringLiteral("a"), list);
+        Off = new QAction(QStringLiteral("b"), list);
+        Off->setEnabled(false);
+        Form->ShowInMainWindow();
+        WindowServices()->PostWindowStateMessages(true);
+    }
+    bool Closes() const { return Form && Form->FormCloseQuery(); }
+    bool CommandsAsTheyWere() const { return On && Off && On->isEnabled() && !Off->isEnabled(); }
+};
+
+TEST(MdiFrame, ABusyWindowAndTheWindowItLocksComeBackOnEveryWayOut)
+{
+    enum class TWayOut { End, Exception, BusyWindowGone };
+    struct TCase { const char* Name; TWayOut Way; };
+    const TCase cases[] = {{"the end", TWayOut::End}, {"an exception", TWayOut::Exception},
+                           {"the busy window gone", TWayOut::BusyWindowGone}};
+    QMainWindow main;
+    main.setObjectName(QStringLiteral("AppConsoleForm"));
+    main.setCentralWidget(new QMdiArea(&main));
+    main.resize(1000, 700);
+    main.show();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TStateWindow list(QStringLiteral("LIST_1_"));
+        ASSERT_TRUE(list.CommandsAsTheyWere());
+        TStateWindow form(QStringLiteral("LIST_1__DOCUMENT_5_"));
+        // The list, active from its opening, is left for the form: its commands wait.
+        EXPECT_FALSE(list.On->isEnabled());
+        try {
+            const TWindowBusy busy(form.Form, list.Form);
+            EXPECT_FALSE(form.Closes());
+            EXPECT_FALSE(list.Closes());
+            EXPECT_FALSE(list.On->isEnabled());
+            if (c.Way == TWayOut::Exception)
+                throw EDnError(QStringLiteral("сбой"));
+            if (c.Way == TWayOut::BusyWindowGone)
+                delete form.Form.data();
+        } catch (const EDnError&) {
+        }
+        EXPECT_TRUE(list.Closes());
+        EXPECT_TRUE(list.CommandsAsTheyWere());
+        EXPECT_FALSE(list.Form->IsLocked);
+        EXPECT_EQ(bool(form.Form), c.Way != TWayOut::BusyWindowGone);
+        if (form.Form) {
+            EXPECT_TRUE(form.Closes());
+            EXPECT_TRUE(form.CommandsAsTheyWere());
+        }
+        delete form.Form.data();
+        delete list.Form.data();
+        WindowServices()->PostWindowStateMessages(true);
+    }
 }
 
 TEST(MdiFrame, FitToMainPanel)
