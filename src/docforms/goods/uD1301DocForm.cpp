@@ -273,6 +273,7 @@ void TD1301DocForm::BuildHeader()
         }
     }
     ctRefChoiceFrameDog = frame("ctPanelDog", &ctPanelDog, "ctRefChoiceFrameDog", QStringLiteral("Договор:"), header, "IDDOG_");
+    ctRefChoiceFrameDog->OnChoose = [this](TRefChoiceFrame*) { ctRefChoiceFrameDogExit(); };
     {
         auto* l = qobject_cast<QFormLayout*>(ctPanelDog->layout());
         auto* row = new QWidget(ctPanelDog);
@@ -936,5 +937,15 @@ void TD1301DocForm::ctRefChoiceFrameKAGExit()
             ctRefChoiceFrameDog->SyncToID(0);
         }
     }
+    Modified = true;
+}
+
+void TD1301DocForm::ctRefChoiceFrameDogExit()
+{
+    // The contract is an analytic of the header's accounts (the supplier's, the VAT's).
+    TDnDataSet* header = Document ? Document->Header : nullptr;
+    if (!header || header->RecordCount() == 0 || HeaderReadOnly())
+        return;
+    SyncAnalyticsWithField(QStringLiteral("_IDDOG_"), false);
     Modified = true;
 }

@@ -187,6 +187,7 @@ public:
     // analytics; rows of services and works are left alone.
     void cmdCheckAnalitExecute();
     void ctRefChoiceFrameKAGExit();
+    void ctRefChoiceFrameDogExit();
     // The row's budget code: an empty one takes the header's first debit analytic on entering; the
     // row frames' budget-code analytics take it on leaving.
     void ctRefChoiceFrameKBKEnter();

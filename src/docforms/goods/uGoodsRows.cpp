@@ -173,8 +173,15 @@ bool TD1301DocForm::RecalcRow(const TGoodsRowOptions& options)
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
     if (RowsReadOnly() || !rows || rows->RecordCount() == 0)
         return false;
-    const TGoodsRow row = CurrentRow();
+    TGoodsRow row = CurrentRow();
     TGoodsRowContext ctx = RowContext();
+    // VAT switched on: a row without a rate takes its item's, as when the item was chosen with
+    // VAT on; a row marked as without VAT and a fixed-asset receipt keep none.
+    if (options.VatModeChanged && ctx.VatOn && row.StNds == 0 && !(IsFixedAssets && IsReceipt) &&
+        !(HasNoVatFlag && Column(rows, QStringLiteral("ISNONDS_")) &&
+          Text(rows->GetFieldValue(QStringLiteral("_ISNONDS_"))) == QStringLiteral("1")))
+        row.StNds = BookValue(Kind.ItemBook, RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_"))), QStringLiteral("_STNDS_"))
+                        .toDouble();
     if (options.PriceFromPriceType && ctRefChoiceFrameNom->Reference && ctRefChoiceFrameNom->Reference->MainDataSet) {
         const int id = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDNOM_")));
         TReference* book = ctRefChoiceFrameNom->Reference;
@@ -575,6 +582,13 @@ bool TD1301DocForm::CheckRowAccount()
     const int debit = RefIdOf(rows->GetFieldValue(QStringLiteral("_IDACCBS_")));
     if (account == debit || (IsFixedAssets && IsReceipt))
         return true;
+    // Received goods and materials of an item without a stock account of its own are kept on
+    // the operation's account, as when the user chooses the row's debit account.
+    if (account == 0 && IsReceipt) {
+        SetValue(rows, QStringLiteral("_IDACC_"), cds::Value(debit));
+        ctRefChoiceFrameNomAccount->SyncToID(debit);
+        return true;
+    }
     TAppConsole* console = AppConsole();
     QString ifin;
     if (console)

@@ -113,8 +113,10 @@ public:
     bool Post(bool post, bool requirePosted = false, bool nested = false, bool afterOnly = false,
               bool allowAfter = true) override;
     bool SyncEntriesWithHeader() override;
-    // Builds the entries of the document from the templates of its business operation.
-    bool BuildEntries(TJournalEntries* entries, bool afterOnly, bool allowAfter);
+    // Builds the entries of the document from the templates of its business operation. An entry
+    // that an empty account of the document keeps from being made fails the build; `refusal`
+    // then names the rows and the accounts to fill.
+    bool BuildEntries(TJournalEntries* entries, bool afterOnly, bool allowAfter, QString* refusal = nullptr);
     double ContractVatRate(bool isReceipt, int contractId, int& lastDocumentId) override;
     // The same for several contracts with one reading of the journal (the fills from the register
     // of settlements ask for the contracts of all their records at once); a contract without

@@ -4,6 +4,7 @@
 
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDataContext.h"
+#include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/references/uReference.h"
@@ -483,6 +484,35 @@ bool UpdateDocumentRegisters(TDocument* document, const TEntryRecord& operation,
     return ok;
 }
 
+// What the user is told of the entries that empty accounts kept from being made: the header or
+// the row and the account's caption in its table, for each side left empty (the first ten).
+QString ShortfallText(TDocument* document, const std::vector<TEntryShortfall>& shortfalls)
+{
+    auto caption = [](TDnDataSet* set, const QString& column) {
+        const TStructureTableCollectionItem* c = set ? set->Columns.FindByName(column) : nullptr;
+        return c && !c->Column.trimmed().isEmpty() ? c->Column.trimmed() : column;
+    };
+    QStringList lines;
+    for (const TEntryShortfall& s : shortfalls) {
+        TDnDataSet* set = s.Source == 0 ? document->Header : (s.Source == 1 ? document->Rows : document->Extra1);
+        const QString where = s.Source == 0   ? QStringLiteral("В заголовке документа")
+                              : s.Source == 1 ? QStringLiteral("В строке № ") + s.Npp
+                                              : QStringLiteral("В строке № ") + s.Npp + QStringLiteral(" дополнительной таблицы");
+        const QString line = where + QStringLiteral(" не заполнен счет «") + caption(set, s.Column) + QStringLiteral("» (") +
+                             (s.Debit ? QStringLiteral("дебет") : QStringLiteral("кредит")) + QStringLiteral(" проводки «") +
+                             s.Template.trimmed() + QStringLiteral("»)");
+        if (!lines.contains(line))
+            lines << line;
+    }
+    const int shown = 10;
+    const qsizetype more = lines.size() - shown;
+    if (more > 0) {
+        lines = lines.mid(0, shown);
+        lines << QStringLiteral("и еще ") + QString::number(more);
+    }
+    return QStringLiteral("Документ не проведен: не заполнены счета, по которым формируются его проводки!\r\n") + lines.join(QStringLiteral("\r\n"));
+}
+
 }  // namespace uDocumentPosting
 
 // ---------------------------------------------------------------------------------------------
@@ -505,7 +535,7 @@ TJournalEntries* TDocument::GetJournalEntries(bool* createdHere)
     return journal;
 }
 
-bool TDocument::BuildEntries(TJournalEntries* entries, bool afterOnly, bool allowAfter)
+bool TDocument::BuildEntries(TJournalEntries* entries, bool afterOnly, bool allowAfter, QString* refusal)
 {
     if (!entries || !entries->MainDataSet)
         return false;
@@ -521,7 +551,10 @@ bool TDocument::BuildEntries(TJournalEntries* entries, bool afterOnly, bool allo
             if (ctx)
                 ctx->SetStatusText(text);
         };
-        return builder.Build(sink, afterOnly, allowAfter);
+        const bool built = builder.Build(sink, afterOnly, allowAfter);
+        if (!built && refusal && !builder.Shortfalls.empty())
+            *refusal = ShortfallText(this, builder.Shortfalls);
+        return built;
     } catch (const std::exception&) {
         return false;
     }
@@ -692,8 +725,16 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
                             return false;
                     }
                     ctx->SetStatusText(QStringLiteral("Формирование проводок..."));
-                    if (!BuildEntries(journal, afterOnly, allowAfter))
+                    QString refusal;
+                    if (!BuildEntries(journal, afterOnly, allowAfter, &refusal)) {
+                        // An entry its templates expect and the document's accounts cannot give:
+                        // the document stays unposted and the user is told what to fill.
+                        if (!refusal.isEmpty()) {
+                            ShowMessageBox(refusal, kPostingTitle, MB_ICONERROR);
+                            code = 7;
+                        }
                         return false;
+                    }
                     Step(QStringLiteral("built"));
                     if (!applyEntries(true))
                         return false;

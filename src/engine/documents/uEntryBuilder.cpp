@@ -150,11 +150,13 @@ TEntryBuilder::TEntryBuilder(TEntryBuildServices& services, const TEntryBuildDoc
 {
 }
 
-const TEntryRecord* TEntryBuilder::SideRecord(const QString& code, QString& family) const
+const TEntryRecord* TEntryBuilder::SideRecord(const QString& code, QString& family, int* source) const
 {
     for (const TSideCode& c : kSideCodes) {
         if (code == QString::fromUtf8(c.Code)) {
             family = QString::fromLatin1(c.Family);
+            if (source)
+                *source = c.Source;
             return c.Source == 0 ? Header : (c.Source == 1 ? Row : Extra);
         }
     }
@@ -162,10 +164,12 @@ const TEntryRecord* TEntryBuilder::SideRecord(const QString& code, QString& fami
     return nullptr;
 }
 
-bool TEntryBuilder::ResolveEntrySide(const TEntryTemplate& t, bool isDebit, TEntrySideValue& side)
+bool TEntryBuilder::ResolveEntrySide(const TEntryTemplate& t, bool isDebit, TEntrySideValue& side, TEntryShortfall* empty)
 {
     const TEntryTemplateSide& ts = isDebit ? t.Debit : t.Credit;
     side = TEntrySideValue();
+    if (empty)
+        *empty = TEntryShortfall();
     const QString journalIFin = D.Journal.Text(QStringLiteral("IFIN_"));
     int fixed = ts.FixedAccount;
     if (fixed != 0) {
@@ -174,22 +178,21 @@ bool TEntryBuilder::ResolveEntrySide(const TEntryTemplate& t, bool isDebit, TEnt
             fixed = S.AccountForFinancingSource(fixed, journalIFin);
     }
     QString family;
-    const TEntryRecord* record = SideRecord(ts.SideCode, family);
-    const int sideAccount = record && !family.isEmpty() ? record->Id(QStringLiteral("IDACC") + family + QLatin1Char('_')) : 0;
+    int source = 0;
+    const TEntryRecord* record = SideRecord(ts.SideCode, family, &source);
+    const QString column = QStringLiteral("IDACC") + family + QLatin1Char('_');
+    const int sideAccount = record && !family.isEmpty() ? record->Id(column) : 0;
+    if (SideNotMade(ts))
+        return false;
+    // The side takes its account from a column the document has and leaves empty.
+    if (sideAccount == 0 && (fixed == 0 || ts.TakeFromDocument) && empty && record && !family.isEmpty() && record->Has(column)) {
+        empty->Template = t.Description;
+        empty->Debit = isDebit;
+        empty->Source = source;
+        empty->Npp = source == 0 ? QString() : record->Text(QStringLiteral("NPP_"));
+        empty->Column = column;
+    }
     if (fixed == 0 && sideAccount == 0)
-        return false;
-    if (ts.SideCode == QStringLiteral("НСчЗЧ") && Header && Header->Has(QStringLiteral("ISMAKEENT_")) &&
-        Header->Flag(QStringLiteral("ISMAKEENT_")))
-        return false;
-    const QString kind = D.Kind;
-    if ((kind == QStringLiteral("СФ_ПОЛУЧЕННЫЙ") || kind == QStringLiteral("СФ_ВЫДАННЫЙ")) && Header &&
-        Header->Flag(QStringLiteral("ISMAKEENT_")))
-        return false;
-    if ((kind.startsWith(QStringLiteral("КНИГА_ПОКУПОК")) || kind.startsWith(QStringLiteral("КНИГА_ПРОДАЖ")) ||
-         kind == QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ")) &&
-        Row && Row->Flag(QStringLiteral("ISMAKEENT_")))
-        return false;
-    if (kind == QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ") && S.GeneralOption(QStringLiteral("_ISENTINPP_")) == QLatin1String("1"))
         return false;
     side.Account = fixed != 0 && !ts.TakeFromDocument ? fixed : sideAccount;
     const TEntryChartAccount* account = S.Account(side.Account);
@@ -246,6 +249,22 @@ bool TEntryBuilder::ResolveEntrySide(const TEntryTemplate& t, bool isDebit, TEnt
             side.Account = 0;
     }
     return true;
+}
+
+bool TEntryBuilder::SideNotMade(const TEntryTemplateSide& ts) const
+{
+    if (ts.SideCode == QStringLiteral("НСчЗЧ") && Header && Header->Has(QStringLiteral("ISMAKEENT_")) &&
+        Header->Flag(QStringLiteral("ISMAKEENT_")))
+        return true;
+    const QString kind = D.Kind;
+    if ((kind == QStringLiteral("СФ_ПОЛУЧЕННЫЙ") || kind == QStringLiteral("СФ_ВЫДАННЫЙ")) && Header &&
+        Header->Flag(QStringLiteral("ISMAKEENT_")))
+        return true;
+    if ((kind.startsWith(QStringLiteral("КНИГА_ПОКУПОК")) || kind.startsWith(QStringLiteral("КНИГА_ПРОДАЖ")) ||
+         kind == QStringLiteral("АВАНСОВЫЙ_ОТЧЕТ")) &&
+        Row && Row->Flag(QStringLiteral("ISMAKEENT_")))
+        return true;
+    return kind == QStringLiteral("ПЛАТЕЖНОЕ_ПОРУЧЕНИЕ") && S.GeneralOption(QStringLiteral("_ISENTINPP_")) == QLatin1String("1");
 }
 
 void TEntryBuilder::AlignFinancingSources(const TEntryTemplate& t, TEntrySideValue& debit, TEntrySideValue& credit)
@@ -448,8 +467,9 @@ bool TEntryBuilder::MakeEntryFromTemplate(const TEntryTemplate& t, TEntrySink& s
 
     // Sides.
     TEntrySideValue debit, credit;
-    ResolveEntrySide(t, true, debit);
-    ResolveEntrySide(t, false, credit);
+    TEntryShortfall debitEmpty, creditEmpty;
+    ResolveEntrySide(t, true, debit, &debitEmpty);
+    ResolveEntrySide(t, false, credit, &creditEmpty);
     AlignFinancingSources(t, debit, credit);
     QString kindDebit, kindCredit;
     ResolveEntryAccountingKinds(t, debit, credit, kindDebit, kindCredit);
@@ -459,6 +479,18 @@ bool TEntryBuilder::MakeEntryFromTemplate(const TEntryTemplate& t, TEntrySink& s
         kindDebit.clear();
     if (!ct || !ct->TaxAccounting)
         kindCredit.clear();
+    // An entry with an amount that a side taken from the document leaves without its account is
+    // not dropped in silence: the build names it and fails.
+    if ((debit.Account == 0 || credit.Account == 0) && (amount != 0 || curAmount != 0) &&
+        !S.IsOffBalanceEntry(debit.Account, credit.Account)) {
+        const std::size_t before = Shortfalls.size();
+        if (debit.Account == 0 && !debitEmpty.Column.isEmpty())
+            Shortfalls.push_back(debitEmpty);
+        if (credit.Account == 0 && !creditEmpty.Column.isEmpty())
+            Shortfalls.push_back(creditEmpty);
+        if (Shortfalls.size() != before)
+            return false;
+    }
     if (debit.Account == 0 && credit.Account == 0)
         return false;
     if ((dt && !dt->Element) || (ct && !ct->Element))
@@ -537,6 +569,7 @@ bool TEntryBuilder::Build(TEntrySink& sink, bool afterOnly, bool allowAfter)
     FAfterOnly = afterOnly;
     FAllowAfter = allowAfter;
     FCounter = 0;
+    Shortfalls.clear();
     try {
         if (D.OperationFound) {
             const TEntryRecord* firstRow = D.HasRows && !D.Rows.empty() ? &D.Rows.front() : nullptr;
@@ -590,6 +623,9 @@ bool TEntryBuilder::Build(TEntrySink& sink, bool afterOnly, bool allowAfter)
                 }
             }
         }
+        // Entries left unmade fail the build: posting rolls back what was written.
+        if (!Shortfalls.empty())
+            return false;
         return sink.Save();
     } catch (const std::exception&) {
         return false;

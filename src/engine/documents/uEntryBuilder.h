@@ -130,6 +130,17 @@ struct TEntryBuildDocument
     bool Service = false;   // _ISUSLUGA_
 };
 
+// An entry a template would make but for an account the document leaves empty on one of its
+// sides: the side, where its account is kept and the column.
+struct TEntryShortfall
+{
+    QString Template;   // the template's description
+    bool Debit = true;
+    int Source = 0;     // 0 the header, 1 a row of the table part, 2 a row of the first extra table
+    QString Npp;        // the row's number
+    QString Column;     // the empty account column ("IDACCBS_", ...)
+};
+
 // One built entry: the key columns and the accumulated amounts (ten-thousandths).
 struct TBuiltEntry
 {
@@ -179,10 +190,14 @@ public:
                   const std::vector<TEntryTemplate>& templates);
 
     // Builds every entry of the document into the sink. False when a save failed (an intermediate
-    // one ends the build at once, so that posting rolls back) or building raised an error.
+    // one ends the build at once, so that posting rolls back), building raised an error or an
+    // entry was left unmade for an empty account of the document (Shortfalls lists them all).
     bool Build(TEntrySink& sink, bool afterOnly, bool allowAfter);
     // One template for the current records; true when an entry was made or merged.
     bool MakeEntryFromTemplate(const TEntryTemplate& t, TEntrySink& sink);
+
+    // The entries of the build that an empty account of the document kept from being made.
+    std::vector<TEntryShortfall> Shortfalls;
 
     // The status texts of the row walk, for whoever shows them.
     std::function<void(const QString&)> Status;
@@ -190,7 +205,9 @@ public:
     int PortionSize = 90;
 
     // ---- the parts of one entry (Part of the rules of sides) ----
-    bool ResolveEntrySide(const TEntryTemplate& t, bool isDebit, TEntrySideValue& side);
+    // `empty`, when given, names the document's account column when the side is left without an
+    // account because that column is empty.
+    bool ResolveEntrySide(const TEntryTemplate& t, bool isDebit, TEntrySideValue& side, TEntryShortfall* empty = nullptr);
     void AlignFinancingSources(const TEntryTemplate& t, TEntrySideValue& debit, TEntrySideValue& credit);
     void ResolveEntryAccountingKinds(const TEntryTemplate& t, TEntrySideValue& debit, TEntrySideValue& credit,
                                      QString& kindDebit, QString& kindCredit);
@@ -208,7 +225,9 @@ private:
     bool FAfterOnly = false, FAllowAfter = false;
     int FCounter = 0;
 
-    const TEntryRecord* SideRecord(const QString& code, QString& family) const;
+    const TEntryRecord* SideRecord(const QString& code, QString& family, int* source = nullptr) const;
+    // The kinds and options under which a side makes no entry, whatever its account.
+    bool SideNotMade(const TEntryTemplateSide& ts) const;
     TFormulaSources FormulaSources(const QString& level) const;
     bool RowsHave(const QString& column) const { return D.RowColumns.contains(column); }
 };

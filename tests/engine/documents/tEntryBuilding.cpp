@@ -217,6 +217,52 @@ TEST_F(EntryBuilding, EntriesThatMustNotBeMade)
     }
 }
 
+// An entry that an empty account of the document keeps from being made is named and fails the
+// build; an entry the template never expects (no amount, an off-balance side, a side the
+// template does not take from the document, a kind that makes none) is not.
+TEST_F(EntryBuilding, EntriesAnEmptyAccountKeepsFromBeingMadeFailTheBuild)
+{
+    struct TCase
+    {
+        const char* Name;
+        double Sum;
+        int RowAccount;
+        int FixedDebit;
+        QString CreditCode;
+        bool HeaderCreditEmpty;
+        QStringList Shortfalls;   // "debit|credit source npp column"
+    };
+    const std::vector<TCase> cases = {
+        {"row's debit account empty", 15, 0, 0, "КСчЗЧ", false, {"debit 1 7 IDACCBS_"}},
+        {"header's credit account empty", 15, A41, 0, "КСчЗЧ", true, {"credit 0  IDACCKS_"}},
+        {"both empty", 15, 0, 0, "КСчЗЧ", true, {"debit 1 7 IDACCBS_", "credit 0  IDACCKS_"}},
+        {"no amount", 0, 0, 0, "КСчЗЧ", false, {}},
+        {"off-balance fixed debit", 15, 0, A001, "", false, {}},
+        {"credit the template does not take", 15, A41, 0, "", false, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Doc.Rows.clear();
+        AddRow(1, c.Sum, 0, c.RowAccount);
+        Doc.Rows[0].Set(QStringLiteral("NPP_"), cds::Value(7));
+        Doc.Headers[0].Set(QStringLiteral("IDACCKS_"), cds::Value(c.HeaderCreditEmpty ? 0 : A6001));
+        TEntryTemplate t = Template("1", "ДОК.СУМ.", "СчТЧ", c.CreditCode);
+        t.Debit.FixedAccount = c.FixedDebit;
+        Templates = {t};
+        TMemoryEntrySink sink;
+        TEntryBuilder builder(S, Doc, Templates);
+        EXPECT_EQ(builder.Build(sink, false, true), c.Shortfalls.isEmpty());
+        QStringList named;
+        for (const TEntryShortfall& f : builder.Shortfalls) {
+            EXPECT_EQ(f.Template, QStringLiteral("Поступление"));
+            named << QStringLiteral("%1 %2 %3 %4").arg(f.Debit ? "debit" : "credit").arg(f.Source).arg(f.Npp, f.Column);
+        }
+        EXPECT_EQ(named, c.Shortfalls);
+        if (!c.Shortfalls.isEmpty())
+            EXPECT_EQ(sink.Saves, 0);
+    }
+}
+
 TEST_F(EntryBuilding, QuantityAloneMakesAnEntryOnAQuantityAccount)
 {
     AddRow(1, 0, 4, A10);

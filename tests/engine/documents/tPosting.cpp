@@ -240,6 +240,61 @@ TYPED_TEST(Posting, ARegisterRowWithoutItsKeyRefusesTheWholePosting)
               before);
 }
 
+// A row whose account a template takes is empty while its amount would make an entry: the
+// posting is refused with the rows and accounts named, the document stays unposted and no table
+// changes; a row of no amount expects no entry and does not stop the posting. Once the account
+// is filled the document posts.
+TYPED_TEST(Posting, AnEntryAnEmptyAccountKeepsFromBeingMadeRefusesThePosting)
+{
+    struct TCase
+    {
+        const char* Name;
+        QList<std::tuple<double, int, int>> Rows;
+        const char* Refusal;   // the lines after the first; none: posted
+        const char* Entries;
+    };
+    const char* head = "Документ не проведен: не заполнены счета, по которым формируются его проводки!\r\n";
+    const TCase cases[] = {
+        {"credit account of the second row", {{10, Acc10, Acc6001}, {5, Acc41, 0}},
+         "В строке № 2 не заполнен счет «Корр. счет» (кредит проводки «Проводка»)", ""},
+        {"both accounts of a row", {{10, 0, 0}},
+         "В строке № 1 не заполнен счет «Счет» (дебет проводки «Проводка»)\r\n"
+         "В строке № 1 не заполнен счет «Корр. счет» (кредит проводки «Проводка»)", ""},
+        {"a row of no amount", {{10, Acc10, Acc6001}, {0, 0, 0}}, nullptr, "1>4:10.00:P"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        this->Db->Clear();
+        const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
+        const int id = this->Db->AddDocument(op, c.Rows);
+        const QStringList before = this->DumpAll();
+        auto doc = this->Load(id);
+        TScriptedMessageBoxes boxes;
+        if (c.Refusal)
+            boxes.Queue(IDOK);
+        EXPECT_EQ(doc->Post(true), !c.Refusal);
+        if (!c.Refusal) {
+            EXPECT_TRUE(boxes.Asked().empty());
+            EXPECT_EQ(this->Db->Entries(id).toStdString(), c.Entries);
+            continue;
+        }
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text.toStdString(), std::string(head) + c.Refusal);
+        EXPECT_EQ(boxes.Asked()[0].Caption.toStdString(), "Режим проведения");
+        EXPECT_EQ(State(*doc), QStringLiteral("0"));
+        EXPECT_EQ(this->DumpAll(), before);
+    }
+    // The second row given its credit account: the document posts with both entries.
+    this->Db->Clear();
+    const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}});
+    const int id = this->Db->AddDocument(op, {{10, Acc10, Acc6001}, {5, Acc41, Acc50}});
+    auto doc = this->Load(id);
+    TScriptedMessageBoxes boxes;
+    ASSERT_TRUE(doc->Post(true));
+    EXPECT_EQ(State(*doc), QStringLiteral("1"));
+    EXPECT_EQ(this->Db->Entries(id).toStdString(), "1>4:10.00:P 7>2:5.00:P");
+}
+
 TYPED_TEST(Posting, AMaterialsReceiptMovesEntriesAndTheRegisterInOneUnit)
 {
     const int op = this->Db->AddOperation({{"ДОК.СУМ.", "СчТЧ", "КСчТЧ"}}, QStringLiteral("Материалы"));
