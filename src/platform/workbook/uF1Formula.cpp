@@ -2,10 +2,13 @@
 
 #include "platform/workbook/uF1NumberFormat.h"
 #include "platform/workbook/uF1Reference.h"
+#include "platform/limits/uNestingDepth.h"
+#include "platform/limits/uWorkCount.h"
 
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace F1Formula {
 
@@ -64,7 +67,9 @@ private:
     int Row, Col;
     TF1FormulaProgram& P;
     int Depth = 0;
-    int Nesting = 0;
+    // Comparisons within brackets and signs before signs nest by recursion: a formula nested
+    // deeper than the limit does not parse (and is kept as the text it is).
+    limits::TNestingDepth Nesting;
 
     void SkipWs()
     {
@@ -82,18 +87,19 @@ private:
         op.Code = c;
         P.Ops.push_back(op);
     }
+    // The program's texts (string literals, names, sheets) are stored once each.
+    std::unordered_map<QString, int, std::hash<QString>, limits::TCountedEqual> StringIndex;
     int AddString(const QString& s)
     {
-        for (size_t i = 0; i < P.Strings.size(); ++i)
-            if (P.Strings[i] == s)
-                return int(i);
-        P.Strings.push_back(s);
-        return int(P.Strings.size() - 1);
+        const auto [it, added] = StringIndex.try_emplace(s, int(P.Strings.size()));
+        if (added)
+            P.Strings.push_back(s);
+        return it->second;
     }
 
     bool ParseComparison()
     {
-        if (++Nesting > 200)
+        if (!Nesting.Enter())
             return false;
         if (!ParseConcat())
             return false;
@@ -113,7 +119,7 @@ private:
                 return false;
             Emit(c);
         }
-        --Nesting;
+        Nesting.Leave();
         return true;
     }
     bool ParseConcat()
@@ -182,17 +188,17 @@ private:
     {
         if (Peek(u"-")) {
             ++Pos;
-            if (++Nesting > 200 || !ParseUnary())
+            if (!Nesting.Enter() || !ParseUnary())
                 return false;
-            --Nesting;
+            Nesting.Leave();
             Emit(TF1FormulaOp::Neg);
             return true;
         }
         if (Peek(u"+")) {
             ++Pos;
-            if (++Nesting > 200 || !ParseUnary())
+            if (!Nesting.Enter() || !ParseUnary())
                 return false;
-            --Nesting;
+            Nesting.Leave();
             Emit(TF1FormulaOp::Plus);
             return true;
         }

@@ -826,7 +826,11 @@ TXlsWorkbook ReadXlsFile(const QString& path, int* fileType)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw EXlsError(QStringLiteral("Не удалось открыть файл \"%1\".").arg(path));
-    return ReadXls(f.readAll(), fileType);
+    try {
+        return ReadXls(f.readAll(), fileType);
+    } catch (const EXlsError& e) {
+        throw EXlsError(e.Text + QStringLiteral(": ") + path);
+    }
 }
 
 } // namespace uXlsFile
