@@ -2,6 +2,7 @@
 // in-memory database on the same rows: a filter of three terms, an order on two columns,
 // key search, locate, and the .cds file. Counters: rows found, bytes per row.
 #include "bench/uBenchRatios.h"
+#include "fuzz/hostile/HostileFiles.h"
 #include "fuzz/hostile/HostileText.h"
 #include "platform/cds/uCdsFile.h"
 #include "platform/cds/uClientDataSet.h"
@@ -641,12 +642,10 @@ void BM_Cds_ManyFields(benchmark::State &state) {
     const int n = int(state.range(0));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("fields.cds"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(hostile::CdsManyFields(n)) < 0) {
+    if (!hostile::PutFile(path, hostile::CdsManyFields(n))) {
         state.SkipWithError("cannot write the packet");
         return;
     }
-    f.close();
     for (auto _ : state) {
         cds::ClientDataSet set;
         set.LoadFromFile(path);

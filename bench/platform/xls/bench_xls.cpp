@@ -1,5 +1,6 @@
-// Excel files at sizes ten times apart: a sheet of merged areas each overlapping one before it
-// is read in step with its areas (the index of merged areas was once built again after each).
+// Excel files: a sheet of merged areas each overlapping one before it, at sizes ten times apart,
+// is read in step with its areas (the index of merged areas was once built again after each);
+// the editor's book of a full sheet is read as fast as before.
 #include "bench/uBenchRatios.h"
 #include "fuzz/hostile/HostileXls.h"
 #include "platform/workbook/uF1Book.h"
@@ -24,6 +25,28 @@ void BM_XlsOverlappingMerges(benchmark::State& state)
     }
 }
 BENCHMARK(BM_XlsOverlappingMerges)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
+// The editor's book (a full sheet of 65,536 rows x 10 columns of texts and numbers) read from
+// its .xls file: the speed of the reader on an ordinary file.
+void BM_XlsReadEditorBook(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    {
+        TF1Book61 book;
+        for (int r = 1; r <= 65536; ++r)
+            for (int c = 1; c <= 10; ++c)
+                book.SetEntryRC(r, c, c % 3 == 0 ? QString::number(r * 7 + c) : QStringLiteral("Статья %1 колонка %2").arg(r).arg(c));
+        book.WriteEx(path, 11);
+    }
+    for (auto _ : state) {
+        TF1Book61 book;
+        int type = 0;
+        book.ReadEx(path, type);
+        benchmark::DoNotOptimize(book.LastRow());
+    }
+}
+BENCHMARK(BM_XlsReadEditorBook)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,11 +1,11 @@
 // The settings file at sizes ten times apart: reading every key of a file of many keys grows
 // in step with the keys (the whole file was once read and split again for every key).
 #include "bench/uBenchRatios.h"
+#include "fuzz/hostile/HostileFiles.h"
 #include "fuzz/hostile/HostileText.h"
 #include "shell/console/uIniFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -16,12 +16,10 @@ void BM_IniReadEveryKey(benchmark::State& state)
     const int n = int(state.range(0));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.ini"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(hostile::IniOfKeys(n)) < 0) {
+    if (!hostile::PutFile(path, hostile::IniOfKeys(n))) {
         state.SkipWithError("cannot write the file");
         return;
     }
-    f.close();
     for (auto _ : state) {
         TIniFile ini(path);
         qint64 sum = 0;

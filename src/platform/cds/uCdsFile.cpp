@@ -472,7 +472,7 @@ namespace cdsfile {
 // whose values come in another order than the fields finds each in constant time.
 struct ColumnNames {
     std::vector<QByteArray> list;
-    std::unordered_map<std::string_view, std::size_t, std::hash<std::string_view>, limits::TCountedEqual> column;
+    std::unordered_map<std::string_view, std::size_t, limits::TKeptHash<std::string_view>, limits::TCountedEqual> column;
     explicit ColumnNames(const FieldDefs &defs) {
         list.reserve(defs.size());
         for (const FieldDef &d : defs) list.push_back(d.name.toUtf8());
@@ -1260,6 +1260,7 @@ void PacketParser::Parse(FieldDefs &defs, std::vector<Column> &cols) {
         SkipElement(t);
     }
     cols.clear();
+    cols.reserve(defs.size());
     for (const FieldDef &d : defs) cols.emplace_back(d.type, d.size);
     const ColumnNames names(defs);
     Expect(t, "ROWDATA", false);

@@ -94,7 +94,7 @@ public:
 private:
     // The letters of a name as the comparison of names sees them: without case.
     static QByteArray Key(QStringView name);
-    std::unordered_map<QByteArray, int, std::hash<QByteArray>, limits::TCountedEqual> m_index;
+    std::unordered_map<QByteArray, int, limits::TKeptHash<QByteArray>, limits::TCountedEqual> m_index;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -617,8 +617,9 @@ std::unique_ptr<TDbfIndexSet> TDbfIndexSet::Load(const TDbfTable& table, const Q
             break;
         t.Descending = flags[0] != 0;
         t.Unique = flags[1] != 0;
+        // Each key takes eight bytes at least (its length and its record).
         const uint32_t n = r.U32();
-        if (!r.Ok || qsizetype(n) > b.size())
+        if (!r.Ok || qsizetype(n) > (body - r.P) / 8)
             throw bad();
         // The keys stay where they are in the file's bytes: the file is the pool.
         t.Pool = b;

@@ -6,6 +6,8 @@
 // (time alone cannot show that on a loaded machine).
 #include <QtGlobal>
 #include <atomic>
+#include <cstddef>
+#include <functional>
 
 namespace limits {
 
@@ -41,6 +43,14 @@ struct TCountedEqual
         CountWork(TWork::NameComparisons);
         return a == b;
     }
+};
+
+// The hash of a lookup table's keys, kept by the standard tables beside each key (a hash that
+// may throw is never computed again for the keys already in a table): a table of tens of
+// thousands of names then compares a name only with those of its own hash.
+template <class T> struct TKeptHash
+{
+    std::size_t operator()(const T& key) const { return std::hash<T>()(key); }
 };
 
 } // namespace limits

@@ -2,26 +2,13 @@
 // Crafted dBASE folders that once broke the reader: an index whose key expression nests or
 // chains far beyond any real one, and a table whose records all name one large memo. The unit
 // tests make them at full size; the fuzz corpus keeps them small (tst_FuzzSeeds).
+#include "fuzz/hostile/HostileFiles.h"
 #include "platform/dbase/uDbfIndex.h"
 #include "platform/dbase/uDbfTable.h"
 
-#include <QDir>
-#include <QFile>
 #include <QString>
 
 namespace hostile {
-
-inline QByteArray FileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline bool PutFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
 
 // "(((A)))" with n brackets, "UPPER(UPPER(A))" with n calls, "A+A+A" with n + 1 terms.
 inline QString NestedBrackets(int n) { return QString(n, u'(') + u'A' + QString(n, u')'); }
