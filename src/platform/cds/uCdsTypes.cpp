@@ -42,17 +42,17 @@ FieldDefIndex::FieldDefIndex(const FieldDefs &defs) {
     for (std::size_t i = 0; i < defs.size(); ++i) Add(defs[i].name, int(i));
 }
 
-QByteArray FieldDefIndex::Key(QStringView name) {
+std::string FieldDefIndex::Key(QStringView name) {
     // Names are equal when every letter has the same primary and secondary weight (case, the
     // tertiary one, aside), as CompareText sees them.
-    QByteArray key;
-    key.reserve(name.size() * 5);
+    std::string key;
+    key.reserve(std::size_t(name.size()) * 5);
     for (const QChar c : name) {
         std::uint32_t primary = 0;
         std::uint8_t secondary = 0, tertiary = 0;
         detail::CollationWeights(c.unicode(), primary, secondary, tertiary);
         key.append(reinterpret_cast<const char *>(&primary), sizeof primary);
-        key.append(char(secondary));
+        key.push_back(char(secondary));
     }
     return key;
 }

@@ -93,8 +93,8 @@ public:
 
 private:
     // The letters of a name as the comparison of names sees them: without case.
-    static QByteArray Key(QStringView name);
-    std::unordered_map<QByteArray, int, limits::TKeptHash<QByteArray>, limits::TCountedEqual> m_index;
+    static std::string Key(QStringView name);
+    std::unordered_map<std::string, int, limits::TKeptHash<std::string>, limits::TCountedEqual> m_index;
 };
 
 // ---------------------------------------------------------------------------------------
