@@ -2,6 +2,8 @@
 // in-memory database on the same rows: a filter of three terms, an order on two columns,
 // key search, locate, and the .cds file. Counters: rows found, bytes per row.
 #include "bench/uBenchRatios.h"
+#include "fuzz/hostile/HostileFiles.h"
+#include "fuzz/hostile/HostileText.h"
 #include "platform/cds/uCdsFile.h"
 #include "platform/cds/uClientDataSet.h"
 
@@ -634,6 +636,25 @@ BENCHMARK(BM_Sqlite_Memory)->Iterations(1);
 BENCHMARK(BM_Cds_MemoryScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sqlite_MemoryScaling)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A packet of many fields whose row gives the values in the opposite order: reading grows in
+// step with the fields (a search through every field once made it grow with their square).
+void BM_Cds_ManyFields(benchmark::State &state) {
+    const int n = int(state.range(0));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fields.cds"));
+    if (!hostile::PutFile(path, hostile::CdsManyFields(n))) {
+        state.SkipWithError("cannot write the packet");
+        return;
+    }
+    for (auto _ : state) {
+        cds::ClientDataSet set;
+        set.LoadFromFile(path);
+        benchmark::DoNotOptimize(set.FieldCount());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_Cds_ManyFields)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
 int main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     TRatioReporter reporter;
@@ -664,6 +685,7 @@ int main(int argc, char **argv) {
     for (const char *search : {"BM_Cds_FindKeyScaling", "BM_Sqlite_FindKeyScaling", "BM_Floor_SortedKeysScaling"})
         for (const char *n : {"/100000", "/1000000"})
             reporter.PrintCpuRatio(std::string(search) + n, std::string(search) + "/10000", "its time at 10,000 rows");
+    reporter.PrintCpuRatio("BM_Cds_ManyFields/40000", "BM_Cds_ManyFields/4000", "its time at 4,000 fields (10 for linear)");
     benchmark::Shutdown();
     return 0;
 }

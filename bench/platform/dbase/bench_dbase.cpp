@@ -7,7 +7,9 @@
 #include "platform/dbase/uDbfTable.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include "bench/uBenchRatios.h"
+#include "fuzz/hostile/HostileDbf.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -355,6 +357,24 @@ BENCHMARK(BM_SelectWhere)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterOnly)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOneRecordIndexed)->Iterations(20)->Unit(benchmark::kMillisecond);
 
+// Records that all name one memo of a megabyte, selected with the memo: the memo is read and
+// decoded once per read of the table, so the time grows with the records alone (it was read
+// again for every record).
+void BM_MemoSharedByAllRecords(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    QTemporaryDir dir;
+    hostile::WriteDbfSharingOneMemo(dir.path(), records, 1 << 20);
+    TDbfDatabase db(dir.path());
+    for (auto _ : state) {
+        int rows = 0;
+        auto q = db.Select(QStringLiteral("SELECT CODE_, NOTE_ FROM S"));
+        q->Fetch(-1, [&](std::vector<cds::Value>&) { ++rows; });
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_MemoSharedByAllRecords)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -381,6 +401,8 @@ int main(int argc, char** argv)
             std::cout << "saves" << n << ": keeping the tables open is " << close / keep
                       << " x faster than closing them after every save\n";
     }
+    reporter.PrintCpuRatio("BM_MemoSharedByAllRecords/100000", "BM_MemoSharedByAllRecords/10000",
+                           "its time at 10,000 records (10 for linear)");
     benchmark::Shutdown();
     return 0;
 }

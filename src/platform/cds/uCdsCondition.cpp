@@ -1,4 +1,5 @@
 #include "platform/cds/uCdsCondition.h"
+#include "platform/limits/uNestingDepth.h"
 
 #include <QtCore/QStringList>
 
@@ -226,16 +227,9 @@ private:
 
     // Brackets and NOTs nest by recursion: the depth is limited, so that no text can
     // exhaust the stack (of the parser, of binding and of evaluation).
-    static constexpr int MaxDepth = 256;
-    struct DepthGuard {
-        Parser &p;
-        explicit DepthGuard(Parser &parser) : p(parser) {
-            if (++p.m_depth > MaxDepth) {
-                --p.m_depth;
-                p.Fail(QStringLiteral("Условие слишком глубоко вложено"));
-            }
-        }
-        ~DepthGuard() { --p.m_depth; }
+    struct DepthGuard : limits::TNestingGuard {
+        explicit DepthGuard(Parser &p)
+            : limits::TNestingGuard(p.m_depth, [&p] { p.Fail(limits::TNestingDepth::TooDeepText(QStringLiteral("Условие"))); }) {}
     };
 
     std::shared_ptr<const ConditionNode> ParseNot() {
@@ -363,7 +357,7 @@ private:
     const QString &m_text;
     qsizetype m_pos = 0;
     Token m_tok;
-    int m_depth = 0;
+    limits::TNestingDepth m_depth;
 };
 
 void CollectNames(const ConditionNode &n, QStringList &out) {

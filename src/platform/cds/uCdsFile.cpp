@@ -13,6 +13,8 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -466,6 +468,25 @@ void cdsfile::WritePacketBody(QIODevice &device, const FieldDefs &defs, const st
 
 namespace cdsfile {
 
+// The names of the columns as the rows carry them (UTF-8), and the column of each name: a row
+// whose values come in another order than the fields finds each in constant time.
+struct ColumnNames {
+    std::vector<QByteArray> list;
+    std::unordered_map<std::string_view, std::size_t, limits::TKeptHash<std::string_view>, limits::TCountedEqual> column;
+    explicit ColumnNames(const FieldDefs &defs) {
+        list.reserve(defs.size());
+        for (const FieldDef &d : defs) list.push_back(d.name.toUtf8());
+        column.reserve(list.size());
+        for (std::size_t c = 0; c < list.size(); ++c)
+            column.try_emplace(std::string_view(list[c].constData(), std::size_t(list[c].size())), c);
+    }
+    // The column of a name, list.size() when none.
+    std::size_t Find(const char *name, qsizetype n) const {
+        const auto it = column.find(std::string_view(name, std::size_t(n)));
+        return it == column.end() ? list.size() : it->second;
+    }
+};
+
 class PacketParser {
 public:
     PacketParser(const char *data, qsizetype size, const QString &source)
@@ -477,7 +498,7 @@ public:
     void Parse(FieldDefs &defs, std::vector<Column> &cols);
     // ROW elements up to the end of the parser's range (false) or up to </ROWDATA> (true;
     // the parser is left after it).
-    bool ReadRows(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols);
+    bool ReadRows(const FieldDefs &defs, const ColumnNames &names, std::vector<Column> &cols);
 
 private:
     struct Attr {
@@ -629,15 +650,15 @@ private:
     static const char *ScanValue(const char *p, const char *end, char quote, bool &plain);
     // A ROW written the way this program writes it, straight into the columns. Returns
     // false, having stored nothing, for anything else (the general reader then decides).
-    bool ReadRowFast(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols);
+    bool ReadRowFast(const FieldDefs &defs, const ColumnNames &names, std::vector<Column> &cols);
     void ReadPlainValue(Column &col, const char *p, qsizetype n, const FieldDef &def);
 
     void ReadField(const Tag &t, FieldDefs &defs);
     const char *FindLast(const char *what) const;
     void ReadRowsInParallel(const char *rowsEnd, std::size_t threads, const FieldDefs &defs,
-                            const std::vector<QByteArray> &names, std::vector<Column> &cols);
+                            const ColumnNames &names, std::vector<Column> &cols);
     void ReadRow(const Tag &t, const FieldDefs &defs, std::vector<Column> &cols,
-                 const std::vector<QByteArray> &names, std::vector<std::uint8_t> &seen);
+                 const ColumnNames &names, std::vector<std::uint8_t> &seen);
     void ReadValue(Column &col, const char *p, qsizetype n, const FieldDef &def);
 
     const char *m_begin;
@@ -646,6 +667,7 @@ private:
     const QString &m_source;
     TextPool m_scratch;
     std::vector<QByteArray> m_tokens;  // NAME=" of every column
+    FieldDefIndex m_fieldNames;        // the fields described so far
     bool m_generalOnly = false;
     std::vector<std::uint8_t> m_filled;  // columns given a value in the current row
 };
@@ -777,7 +799,7 @@ void PacketParser::ReadField(const Tag &t, FieldDefs &defs) {
     if (!hasName || def.name.isEmpty()) Fail(QStringLiteral("поле без имени"));
     // rows carry the names as attribute names: a name that cannot be one is not a field
     if (!cdsfile::IsXmlName(def.name)) Fail(QStringLiteral("недопустимое имя поля «%1»").arg(def.name));
-    if (FindFieldDef(defs, def.name) >= 0) Fail(QStringLiteral("поле %1 описано дважды").arg(def.name));
+    if (!m_fieldNames.Add(def.name, int(defs.size()))) Fail(QStringLiteral("поле %1 описано дважды").arg(def.name));
     if (type == "string.uni" || type == "string") def.type = FieldType::String;
     else if (type == "bin.hex" && (subtype == "Text" || subtype == "WideText")) def.type = FieldType::Memo;
     else if (type == "i8" || type == "i4" || type == "i2" || type == "i1" || type == "ui4" || type == "ui2" ||
@@ -929,7 +951,7 @@ void PacketParser::ReadValue(Column &col, const char *p, qsizetype n, const Fiel
 }
 
 void PacketParser::ReadRow(const Tag &t, const FieldDefs &defs, std::vector<Column> &cols,
-                           const std::vector<QByteArray> &names, std::vector<std::uint8_t> &seen) {
+                           const ColumnNames &names, std::vector<std::uint8_t> &seen) {
     // a packet saved with its change log marks original versions (1) and deleted rows (2):
     // the data as it stands leaves both out
     for (const Attr &a : t.attrs) {
@@ -944,17 +966,10 @@ void PacketParser::ReadRow(const Tag &t, const FieldDefs &defs, std::vector<Colu
     for (const Attr &a : t.attrs) {
         std::size_t c = hint;
         auto same = [&](std::size_t i) {
-            return names[i].size() == a.nameLen && std::memcmp(names[i].constData(), a.name, size_t(a.nameLen)) == 0;
+            return names.list[i].size() == a.nameLen && std::memcmp(names.list[i].constData(), a.name, size_t(a.nameLen)) == 0;
         };
-        if (c >= names.size() || !same(c)) {
-            c = names.size();
-            for (std::size_t i = 0; i < names.size(); ++i)
-                if (same(i)) {
-                    c = i;
-                    break;
-                }
-        }
-        if (c == names.size()) {
+        if (c >= names.list.size() || !same(c)) c = names.Find(a.name, a.nameLen);
+        if (c == names.list.size()) {
             if (a.nameLen == 8 && std::memcmp(a.name, "RowState", 8) == 0) continue;
             Fail(QStringLiteral("в строке неизвестное поле %1").arg(QString::fromUtf8(a.name, a.nameLen)));
         }
@@ -991,13 +1006,13 @@ const char *PacketParser::ScanValue(const char *p, const char *end, char quote, 
     return end;
 }
 
-bool PacketParser::ReadRowFast(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols) {
+bool PacketParser::ReadRowFast(const FieldDefs &defs, const ColumnNames &names, std::vector<Column> &cols) {
     const char *p = m_p + 4;  // after "<ROW"
     const char *end = m_end;
-    const std::size_t ncols = names.size();
+    const std::size_t ncols = names.list.size();
     if (m_tokens.size() != ncols) {
         m_tokens.clear();
-        for (const QByteArray &n : names) {
+        for (const QByteArray &n : names.list) {
             if (n == "RowState") m_generalOnly = true;  // a column the general reader takes for the row state
             m_tokens.push_back(n + "=\"");
         }
@@ -1031,8 +1046,7 @@ bool PacketParser::ReadRowFast(const FieldDefs &defs, const std::vector<QByteArr
                 if (p == name || end - p < 2 || p[0] != '=' || p[1] != '"') return takeBack();
                 const qsizetype nameLen = p - name;
                 if (nameLen == 8 && std::memcmp(name, "RowState", 8) == 0) return takeBack();
-                for (c = 0; c < ncols; ++c)
-                    if (names[c].size() == nameLen && SameBytes(names[c].constData(), name, nameLen)) break;
+                c = names.Find(name, nameLen);
                 if (c == ncols) return takeBack();
                 p += 2;
             }
@@ -1113,7 +1127,7 @@ void PacketParser::ReadPlainValue(Column &col, const char *p, qsizetype n, const
     ReadValue(col, p, n, def);
 }
 
-bool PacketParser::ReadRows(const FieldDefs &defs, const std::vector<QByteArray> &names, std::vector<Column> &cols) {
+bool PacketParser::ReadRows(const FieldDefs &defs, const ColumnNames &names, std::vector<Column> &cols) {
     std::vector<std::uint8_t> seen(defs.size());
     // once a sample of rows is read, the columns are reserved for the rows and texts the
     // sample promises for the rest of the range
@@ -1155,7 +1169,7 @@ const char *PacketParser::FindLast(const char *what) const {
 // Splits the rows at line starts that open a ROW (a raw "<" cannot stand inside a value)
 // and reads the pieces side by side; the columns are joined in order.
 void PacketParser::ReadRowsInParallel(const char *rowsEnd, std::size_t threads, const FieldDefs &defs,
-                                      const std::vector<QByteArray> &names, std::vector<Column> &cols) {
+                                      const ColumnNames &names, std::vector<Column> &cols) {
     // a few pieces a thread, so that a thread held up by the rest of the system leaves its
     // share to the others
     constexpr std::size_t kPiecesPerThread = 4;
@@ -1228,6 +1242,7 @@ void PacketParser::Parse(FieldDefs &defs, std::vector<Column> &cols) {
     Expect(t, "METADATA", false);
     if (t.selfClosing) Fail(QStringLiteral("нет описания полей"));
     Expect(t, "FIELDS", false);
+    m_fieldNames = FieldDefIndex(defs);
     if (!t.selfClosing) {
         for (;;) {
             if (!NextTag(t)) Fail(QStringLiteral("файл оборван в описании полей"));
@@ -1245,9 +1260,9 @@ void PacketParser::Parse(FieldDefs &defs, std::vector<Column> &cols) {
         SkipElement(t);
     }
     cols.clear();
+    cols.reserve(defs.size());
     for (const FieldDef &d : defs) cols.emplace_back(d.type, d.size);
-    std::vector<QByteArray> names;
-    for (const FieldDef &d : defs) names.push_back(d.name.toUtf8());
+    const ColumnNames names(defs);
     Expect(t, "ROWDATA", false);
     if (!t.selfClosing) {
         const char *rowsEnd = FindLast("</ROWDATA>");

@@ -37,6 +37,33 @@ int FindFieldDef(const FieldDefs &defs, QStringView name) {
     return -1;
 }
 
+FieldDefIndex::FieldDefIndex(const FieldDefs &defs) {
+    m_index.reserve(defs.size());
+    for (std::size_t i = 0; i < defs.size(); ++i) Add(defs[i].name, int(i));
+}
+
+std::string FieldDefIndex::Key(QStringView name) {
+    // Names are equal when every letter has the same primary and secondary weight (case, the
+    // tertiary one, aside), as CompareText sees them.
+    std::string key;
+    key.reserve(std::size_t(name.size()) * 5);
+    for (const QChar c : name) {
+        std::uint32_t primary = 0;
+        std::uint8_t secondary = 0, tertiary = 0;
+        detail::CollationWeights(c.unicode(), primary, secondary, tertiary);
+        key.append(reinterpret_cast<const char *>(&primary), sizeof primary);
+        key.push_back(char(secondary));
+    }
+    return key;
+}
+
+int FieldDefIndex::Find(QStringView name) const {
+    const auto it = m_index.find(Key(name));
+    return it == m_index.end() ? -1 : it->second;
+}
+
+bool FieldDefIndex::Add(QStringView name, int index) { return m_index.try_emplace(Key(name), index).second; }
+
 // ---------------------------------------------------------------------------------------
 // Date and time helpers
 

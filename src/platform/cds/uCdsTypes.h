@@ -5,6 +5,8 @@
 // Qt Core only. Other parts of the program hold field values as cds::Value.
 #pragma once
 
+#include "platform/limits/uWorkCount.h"
+#include <QtCore/QByteArray>
 #include <QtCore/QDate>
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -76,6 +79,23 @@ using FieldDefs = std::vector<FieldDef>;
 
 // Index of the definition named `name` (case-insensitive), or -1.
 int FindFieldDef(const FieldDefs &defs, QStringView name);
+
+// The definitions of a list by name, found as FindFieldDef finds them, each in constant time:
+// for lists of any length (a file may describe tens of thousands of fields).
+class FieldDefIndex {
+public:
+    FieldDefIndex() = default;
+    explicit FieldDefIndex(const FieldDefs &defs);
+    // The first definition of that name, or -1.
+    int Find(QStringView name) const;
+    // Records the definition at `index`; false (nothing recorded) when one of that name is there.
+    bool Add(QStringView name, int index);
+
+private:
+    // The letters of a name as the comparison of names sees them: without case.
+    static std::string Key(QStringView name);
+    std::unordered_map<std::string, int, limits::TKeptHash<std::string>, limits::TCountedEqual> m_index;
+};
 
 // ---------------------------------------------------------------------------------------
 // A field value: null, or one of boolean, whole number, float, date, date-time, text.

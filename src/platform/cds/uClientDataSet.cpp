@@ -85,10 +85,11 @@ void ClientDataSet::Impl::ResetRecords() {
 void ClientDataSet::Impl::SetupColumns(FieldDefs source) {
     // declared data fields decide the type and size of their columns
     bool anyDeclaredData = false;
+    const FieldDefIndex sourceNames(source);
     for (const auto &f : fields) {
         if (!f->m_declared || f->m_kind != FieldKind::Data) continue;
         anyDeclaredData = true;
-        const int c = FindFieldDef(source, f->m_name);
+        const int c = sourceNames.Find(f->m_name);
         if (c < 0) throw Error(QStringLiteral("Field '%1' not found").arg(f->m_name));
         source[c].type = f->m_type;
         source[c].size = f->m_size;
@@ -118,10 +119,11 @@ void ClientDataSet::Impl::SetupColumns(FieldDefs source) {
         }
     }
     for (auto &f : kept) fields.push_back(std::move(f));
+    const FieldDefIndex defNames(defs);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         Field &f = *fields[i];
         f.m_index = int(i);
-        f.m_column = f.m_kind == FieldKind::Data ? FindFieldDef(defs, f.m_name) : -1;
+        f.m_column = f.m_kind == FieldKind::Data ? defNames.Find(f.m_name) : -1;
         if (f.m_lookupCache) f.m_lookupCache->built = false;
     }
     calcValues.assign(fields.size(), Value());

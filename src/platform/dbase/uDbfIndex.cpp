@@ -4,6 +4,7 @@
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfOfdLock.h"
 #include "platform/dbase/uDbfTable.h"
+#include "platform/limits/uNestingDepth.h"
 #include <QFile>
 #include <algorithm>
 #include <cmath>
@@ -98,16 +99,20 @@ struct TDbfKeyExpr::TNode
         case opText: v.Text = Text; return v;
         case opNumber: v.Kind = TKeyValue::kNumber; v.Number = Number; return v;
         case opPlus: {
+            // The terms of a chain "a + b + c" in one node, added from the left: a chain of any
+            // length is evaluated without descending into itself.
             TKeyValue a = Args[0]->Eval(t, r);
-            const TKeyValue b = Args[1]->Eval(t, r);
-            if (a.Kind == TKeyValue::kText && b.Kind == TKeyValue::kText)
-                a.Text += b.Text;
-            else if (a.Kind == TKeyValue::kNumber && b.Kind == TKeyValue::kNumber)
-                a.Number += b.Number;
-            else if (a.Kind == TKeyValue::kDate && b.Kind == TKeyValue::kNumber)
-                a.Date = a.Date.isValid() && std::fabs(b.Number) < 1e9 ? a.Date.addDays(qint64(b.Number)) : QDate();
-            else
-                throw EDbfError(dbeSyntax, QStringLiteral("Несовместимые типы в выражении индекса"), t.Path());
+            for (size_t i = 1; i < Args.size(); ++i) {
+                const TKeyValue b = Args[i]->Eval(t, r);
+                if (a.Kind == TKeyValue::kText && b.Kind == TKeyValue::kText)
+                    a.Text += b.Text;
+                else if (a.Kind == TKeyValue::kNumber && b.Kind == TKeyValue::kNumber)
+                    a.Number += b.Number;
+                else if (a.Kind == TKeyValue::kDate && b.Kind == TKeyValue::kNumber)
+                    a.Date = a.Date.isValid() && std::fabs(b.Number) < 1e9 ? a.Date.addDays(qint64(b.Number)) : QDate();
+                else
+                    throw EDbfError(dbeSyntax, QStringLiteral("Несовместимые типы в выражении индекса"), t.Path());
+            }
             return a;
         }
         case opFunc: break;
@@ -181,21 +186,31 @@ private:
         throw EDbfError(dbeSyntax, QStringLiteral("Неверное выражение индекса \"%1\"").arg(S), T.Path());
     }
     void Skip() { while (P < S.size() && S[P].isSpace()) ++P; }
+    // Brackets and function arguments nest by recursion (of the parser, of the evaluation of
+    // every key and of the tree's destruction): the depth is limited.
+    limits::TNestingDepth Depth;
+    [[noreturn]] void TooDeep() const
+    {
+        throw EDbfError(dbeSyntax,
+                        limits::TNestingDepth::TooDeepText(QStringLiteral("Выражение индекса \"%1\"").arg(S.left(60))),
+                        T.Path());
+    }
     std::unique_ptr<TNode> Sum()
     {
-        auto left = Term();
+        const limits::TNestingGuard level(Depth, [this] { TooDeep(); });
+        auto first = Term();
+        std::unique_ptr<TNode> chain;
         for (;;) {
             Skip();
-            if (P < S.size() && S[P] == QLatin1Char('+')) {
-                ++P;
-                auto n = std::make_unique<TNode>();
-                n->Op = TNode::opPlus;
-                n->Args.push_back(std::move(left));
-                n->Args.push_back(Term());
-                left = std::move(n);
-            } else {
-                return left;
+            if (P >= S.size() || S[P] != QLatin1Char('+'))
+                return chain ? std::move(chain) : std::move(first);
+            ++P;
+            if (!chain) {
+                chain = std::make_unique<TNode>();
+                chain->Op = TNode::opPlus;
+                chain->Args.push_back(std::move(first));
             }
+            chain->Args.push_back(Term());
         }
     }
     std::unique_ptr<TNode> Term()
@@ -602,8 +617,9 @@ std::unique_ptr<TDbfIndexSet> TDbfIndexSet::Load(const TDbfTable& table, const Q
             break;
         t.Descending = flags[0] != 0;
         t.Unique = flags[1] != 0;
+        // Each key takes eight bytes at least (its length and its record).
         const uint32_t n = r.U32();
-        if (!r.Ok || qsizetype(n) > b.size())
+        if (!r.Ok || qsizetype(n) > (body - r.P) / 8)
             throw bad();
         // The keys stay where they are in the file's bytes: the file is the pool.
         t.Pool = b;

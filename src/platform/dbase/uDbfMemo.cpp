@@ -1,6 +1,7 @@
 #include "platform/dbase/uDbfMemo.h"
 
 #include "platform/dbase/uDbfError.h"
+#include "platform/limits/uWorkCount.h"
 #include <QFileInfo>
 #include <cstring>
 
@@ -65,6 +66,7 @@ QByteArray TDbfMemoFile::Read(uint32_t block)
 {
     if (block == 0)
         return {};
+    limits::CountWork(limits::TWork::MemoReads);
     const int64_t pos = int64_t(block) * FBlockSize;
     unsigned char h[8];
     if (!FFile.ReadAt(pos, h, sizeof h))

@@ -444,10 +444,7 @@ QVariant TDbfRecord::Value(int field) const
             ThrowOutOfRange(field);
         if (block == 0)
             return f.Type == 'M' ? QVariant(QString()) : QVariant(QByteArray());
-        const QByteArray raw = FTable->ReadMemoBytes(block);
-        if (f.Type == 'M')
-            return DbfDecode(raw.constData(), int(raw.size()), TDbfCodePage::cp866, false);
-        return raw;
+        return FTable->MemoValue(block, f.Type == 'M');
     }
     }
     return {};
@@ -707,6 +704,7 @@ void TDbfTable::ReadStructure()
     for (const auto& f : FFields)
         memo = memo || f.Type == 'M' || f.Type == 'B' || f.Type == 'G';
     FMemo.reset();
+    FMemoValues.clear();
     if (memo) {
         const QString mp = CompanionPath("DBT");
         FMemo = std::make_unique<TDbfMemoFile>();
@@ -870,6 +868,8 @@ void TDbfTable::Unlock()
     if (--FLockDepth == 0) {
         FFile.Unlock(SentinelOffset, 1);
         FLockExclusive = false;
+        // Others may change the memo file from now on.
+        FMemoValues.clear();
     }
 }
 
@@ -1079,6 +1079,21 @@ QByteArray TDbfTable::ReadMemoBytes(uint32_t block) const
         if (const QByteArray* data = FPendingSave->PendingMemo(block))
             return *data;
     return FMemo->Read(block);
+}
+
+QVariant TDbfTable::MemoValue(uint32_t block, bool text) const
+{
+    // Blocks of a save that has not committed yet are not kept: they are not the file's.
+    const bool keep = FLockDepth > 0 && FMemo && !(FPendingSave && block >= FMemo->NextFreeBlock());
+    const uint64_t key = uint64_t(block) << 1 | (text ? 1 : 0);
+    if (keep)
+        if (const auto it = FMemoValues.find(key); it != FMemoValues.end())
+            return it->second;
+    const QByteArray raw = ReadMemoBytes(block);
+    QVariant v = text ? QVariant(DbfDecode(raw.constData(), int(raw.size()), TDbfCodePage::cp866, false)) : QVariant(raw);
+    if (keep)
+        FMemoValues.emplace(key, v);
+    return v;
 }
 
 QByteArray TDbfTable::BlankRecord() const

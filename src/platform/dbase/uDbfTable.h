@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace dbase {
@@ -254,6 +255,11 @@ public:
 
     // Memo text of a memo field value as stored (block number); decoded from cp866.
     QByteArray ReadMemoBytes(uint32_t block) const;
+    // The value of a memo field naming the block: its text (decoded from cp866) or its bytes.
+    // Within one read under the table's lock (a scan, a run of records) the memo file does not
+    // change, so a memo that many records name is read and decoded once: the memos kept for
+    // that read are at most what the memo file holds.
+    QVariant MemoValue(uint32_t block, bool text) const;
 
     // The production index of the table: loaded on first use, rebuilt when it does not match
     // the table; nullptr when the table has none (or it is missing and that was allowed).
@@ -322,6 +328,8 @@ private:
     std::vector<TDbfFieldDef> FFields;
     int FLockDepth = 0;
     bool FLockExclusive = false;
+    // Memo values read under the present lock, by block (and text or bytes): see MemoValue.
+    mutable std::unordered_map<uint64_t, QVariant> FMemoValues;
     bool FStructureStale = false;
     int FWriterDepth = 0;
 };

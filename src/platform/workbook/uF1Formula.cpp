@@ -2,10 +2,13 @@
 
 #include "platform/workbook/uF1NumberFormat.h"
 #include "platform/workbook/uF1Reference.h"
+#include "platform/limits/uNestingDepth.h"
+#include "platform/limits/uWorkCount.h"
 
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace F1Formula {
 
@@ -64,7 +67,9 @@ private:
     int Row, Col;
     TF1FormulaProgram& P;
     int Depth = 0;
-    int Nesting = 0;
+    // Comparisons within brackets and signs before signs nest by recursion: a formula nested
+    // deeper than the limit does not parse (and is kept as the text it is).
+    limits::TNestingDepth Nesting;
 
     void SkipWs()
     {
@@ -82,18 +87,19 @@ private:
         op.Code = c;
         P.Ops.push_back(op);
     }
+    // The program's texts (string literals, names, sheets) are stored once each.
+    std::unordered_map<QString, int, limits::TKeptHash<QString>, limits::TCountedEqual> StringIndex;
     int AddString(const QString& s)
     {
-        for (size_t i = 0; i < P.Strings.size(); ++i)
-            if (P.Strings[i] == s)
-                return int(i);
-        P.Strings.push_back(s);
-        return int(P.Strings.size() - 1);
+        const auto [it, added] = StringIndex.try_emplace(s, int(P.Strings.size()));
+        if (added)
+            P.Strings.push_back(s);
+        return it->second;
     }
 
     bool ParseComparison()
     {
-        if (++Nesting > 200)
+        if (!Nesting.Enter())
             return false;
         if (!ParseConcat())
             return false;
@@ -113,7 +119,7 @@ private:
                 return false;
             Emit(c);
         }
-        --Nesting;
+        Nesting.Leave();
         return true;
     }
     bool ParseConcat()
@@ -182,17 +188,17 @@ private:
     {
         if (Peek(u"-")) {
             ++Pos;
-            if (++Nesting > 200 || !ParseUnary())
+            if (!Nesting.Enter() || !ParseUnary())
                 return false;
-            --Nesting;
+            Nesting.Leave();
             Emit(TF1FormulaOp::Neg);
             return true;
         }
         if (Peek(u"+")) {
             ++Pos;
-            if (++Nesting > 200 || !ParseUnary())
+            if (!Nesting.Enter() || !ParseUnary())
                 return false;
-            --Nesting;
+            Nesting.Leave();
             Emit(TF1FormulaOp::Plus);
             return true;
         }
@@ -617,7 +623,7 @@ QString Decompile(const TF1FormulaProgram& p, int row, int col)
         case TF1FormulaOp::Name: st.push_back(p.Strings[size_t(op.Index)]); break;
         case TF1FormulaOp::Neg: st.push_back(u'-' + pop()); break;
         case TF1FormulaOp::Plus: st.push_back(u'+' + pop()); break;
-        case TF1FormulaOp::Percent: st.push_back(pop() + u'%'); break;
+        case TF1FormulaOp::Percent: st.push_back(pop().append(u'%')); break;
         case TF1FormulaOp::Paren: st.push_back(u'(' + pop() + u')'); break;
         case TF1FormulaOp::Func: {
             QStringList args;
@@ -631,8 +637,12 @@ QString Decompile(const TF1FormulaProgram& p, int row, int col)
         default: {
             static const char16_t* const ops[] = {u"+", u"-", u"*", u"/", u"^", u"&", u"=", u"<>", u"<", u">", u"<=", u">="};
             const QString b = pop();
-            const QString a = pop();
-            st.push_back(a + QString::fromUtf16(ops[op.Code - TF1FormulaOp::Add]) + b);
+            // The left operand grows in place: a chain "a & b & c ..." takes time in step with
+            // its text, not with the square of it.
+            QString a = pop();
+            a += QStringView(ops[op.Code - TF1FormulaOp::Add]);
+            a += b;
+            st.push_back(std::move(a));
             break;
         }
         }
@@ -818,11 +828,15 @@ private:
         default: break;
         }
         const K b = Deref(Pop());
-        const K a = Deref(Pop());
+        K a = Deref(Pop());
         if (op.Code == TF1FormulaOp::Concat) {
             if (a.K == K::Error) { St.push_back(a); return; }
             if (b.K == K::Error) { St.push_back(b); return; }
-            St.push_back(K::Text_(ToText(a) + ToText(b)));
+            // The left text grows in place (a chain of concatenations in step with its text).
+            if (a.K != K::Text)
+                a = K::Text_(ToText(a));
+            a.Str += ToText(b);
+            St.push_back(std::move(a));
             return;
         }
         if (op.Code >= TF1FormulaOp::Eq) {

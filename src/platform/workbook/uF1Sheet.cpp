@@ -1,6 +1,9 @@
 #include "platform/workbook/uF1Sheet.h"
 
+#include "platform/limits/uWorkCount.h"
+
 #include <algorithm>
+#include <functional>
 
 namespace F1SheetImpl {
 inline bool CellColLess(const TF1Cell& c, int col) { return c.Col < col; }
@@ -58,6 +61,7 @@ void TF1Sheet::EnsureMergeIndex() const
 {
     if (FMergeIndexed == Merges.size())
         return;
+    limits::CountWork(limits::TWork::MergeIndexBuilds);
     FMergeRows.clear();
     for (uint32_t i = 0; i < Merges.size(); ++i) {
         const TF1Range& m = Merges[i];
@@ -84,12 +88,46 @@ void TF1Sheet::AddMerge(const TF1Range& r)
 
 void TF1Sheet::RemoveMergesIn(const TF1Range& r)
 {
-    bool any = false;
-    ForMergesIn(r, [&any](const TF1Range&) { any = true; });
-    if (!any)
+    if (Merges.empty())
         return;
-    Merges.erase(std::remove_if(Merges.begin(), Merges.end(), [&r](const TF1Range& m) { return m.Intersects(r); }), Merges.end());
-    FMergeIndexed = size_t(-1);
+    // The areas to remove, found through the index (or by a look at every area when that is
+    // fewer than the rows of the block); the index is kept up to date as they go, so that a run
+    // of merges, each undoing the one before, costs in step with the areas it touches.
+    EnsureMergeIndex();
+    std::vector<uint32_t> gone;
+    const int last = std::min(r.Row2, int(FMergeRows.size()));
+    if (size_t(std::max(0, last - r.Row1 + 1)) <= Merges.size()) {
+        for (int row = r.Row1; row <= last; ++row)
+            for (uint32_t i : FMergeRows[size_t(row - 1)])
+                if (Merges[i].Intersects(r) && (Merges[i].Row1 == row || row == r.Row1))
+                    gone.push_back(i);
+    } else {
+        for (uint32_t i = 0; i < Merges.size(); ++i)
+            if (Merges[i].Intersects(r))
+                gone.push_back(i);
+    }
+    // From the highest index down: the area moved into a freed place is never one still to go.
+    std::sort(gone.begin(), gone.end(), std::greater<uint32_t>());
+    auto renumber = [this](const TF1Range& m, uint32_t from, uint32_t to) {
+        for (int row = m.Row1; row <= m.Row2; ++row) {
+            std::vector<uint32_t>& list = FMergeRows[size_t(row - 1)];
+            const auto it = std::find(list.begin(), list.end(), from);
+            if (to == uint32_t(-1))
+                list.erase(it);
+            else
+                *it = to;
+        }
+    };
+    for (uint32_t i : gone) {
+        renumber(Merges[i], i, uint32_t(-1));
+        const uint32_t lastIndex = uint32_t(Merges.size() - 1);
+        if (i != lastIndex) {
+            renumber(Merges[lastIndex], lastIndex, i);
+            Merges[i] = Merges[lastIndex];
+        }
+        Merges.pop_back();
+    }
+    FMergeIndexed = Merges.size();
 }
 
 void TF1Sheet::SetMerges(std::vector<TF1Range> merges)

@@ -1,6 +1,9 @@
 #include "platform/xls/uCompoundFile.h"
 
+#include "platform/limits/uWorkCount.h"
+
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -126,12 +129,19 @@ QByteArray TCompoundReader::ReadChain(quint32 start, quint64 size, bool mini) co
 {
     const std::vector<quint32>& table = mini ? MiniFat : Fat;
     const qsizetype unit = qsizetype(1) << (mini ? MiniShift : SectorShift);
+    // A chain visits each sector of the file (or of the mini stream) at most once: one that
+    // comes back to a sector, or runs past the sectors there are, is damage. So nothing read
+    // here is ever larger than the file.
+    const qsizetype area = mini ? MiniStream.size() : Data.size() - (qsizetype(1) << SectorShift);
+    const std::size_t units = std::min<std::size_t>(table.size(), std::size_t(std::max<qsizetype>(0, (area + unit - 1) / unit)));
+    std::vector<bool> visited(units, false);
     QByteArray out;
     quint32 cur = start;
-    std::size_t steps = 0;
     while (cur != cfbEndOfChain) {
-        if (cur >= table.size() || ++steps > table.size())
+        if (cur >= units || visited[cur])
             cfbDamaged();
+        visited[cur] = true;
+        limits::CountWork(limits::TWork::CompoundSectorsRead);
         if (mini) {
             const qsizetype pos = qsizetype(cur) * unit;
             if (pos + unit > MiniStream.size())

@@ -475,7 +475,7 @@ bool ReadBookFile(TF1Book61& book, const QString& path, int& fileType)
     try {
         x = uXlsFile::ReadXls(f.readAll(), &fileType);
     } catch (const EXlsError& e) {
-        throw EF1Error(e.Text);
+        throw EF1Error(e.Text + QStringLiteral(": ") + path);
     }
     // Filled aside and taken over at once, so that a failure leaves the book as it was.
     TF1Book61 filled;

@@ -1,4 +1,5 @@
 #include "platform/xls/uXlsFormula.h"
+#include "platform/limits/uNestingDepth.h"
 
 #include <QtEndian>
 #include <cmath>
@@ -87,8 +88,11 @@ private:
     }
     void Op(int code) { Out.append(char(code)); }
 
+    // Brackets, function arguments and signs before signs nest by recursion: limited.
+    limits::TNestingDepth Depth;
     void Compare()
     {
+        const limits::TNestingGuard level(Depth, [this] { Fail(); });
         Concat();
         for (;;) {
             int code = 0;
@@ -139,8 +143,13 @@ private:
     }
     void Unary()
     {
-        if (Eat(QStringLiteral("-"))) { Unary(); Op(0x13); return; }
-        if (Eat(QStringLiteral("+"))) { Unary(); Op(0x12); return; }
+        if (Eat(QStringLiteral("-")) || Eat(QStringLiteral("+"))) {
+            const int code = T.at(P - 1) == u'-' ? 0x13 : 0x12;
+            const limits::TNestingGuard level(Depth, [this] { Fail(); });
+            Unary();
+            Op(code);
+            return;
+        }
         Primary();
         while (Eat(QStringLiteral("%")))
             Op(0x14);

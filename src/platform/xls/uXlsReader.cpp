@@ -405,7 +405,12 @@ void TXlsReader::Globals()
             TXlsSegmentReader sr(r);
             sr.U32();
             const quint32 unique = sr.U32();
-            Sst.reserve(std::min<quint32>(unique, 1000000));
+            // Each string takes three bytes at least: no more are made room for than the
+            // record and its continuations can hold.
+            qsizetype bytes = r.Body.size();
+            for (const QByteArray& c : r.Continues)
+                bytes += c.size();
+            Sst.reserve(std::min<qsizetype>(unique, bytes / 3));
             for (quint32 i = 0; i < unique && !sr.AtEnd(); ++i) {
                 const int n = sr.U16();
                 const quint8 flags = sr.U8();
@@ -826,7 +831,11 @@ TXlsWorkbook ReadXlsFile(const QString& path, int* fileType)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw EXlsError(QStringLiteral("Не удалось открыть файл \"%1\".").arg(path));
-    return ReadXls(f.readAll(), fileType);
+    try {
+        return ReadXls(f.readAll(), fileType);
+    } catch (const EXlsError& e) {
+        throw EXlsError(e.Text + QStringLiteral(": ") + path);
+    }
 }
 
 } // namespace uXlsFile

@@ -1,6 +1,7 @@
 #include "reports/workbook/uRtfText.h"
 
 #include "core/util/uTextUtils.h"
+#include "platform/limits/uNestingDepth.h"
 
 #include <QColor>
 #include <QHash>
@@ -20,8 +21,6 @@ namespace {
 
 // Document units are screen pixels at 96 per inch: 15 twips each.
 constexpr double TwipsPerPixel = 15.0;
-// A text nested deeper than this is taken for damaged (no editor writes such a text).
-constexpr int MaxDepth = 5000;
 
 int CodePageOfCharset(int charset, int documentCodePage)
 {
@@ -375,8 +374,10 @@ bool TReader::Run(QString* error)
     while (i < n && !closed) {
         const char c = p[i];
         if (c == '{') {
-            if (int(FStack.size()) >= MaxDepth)
-                return Fail(error, QStringLiteral("слишком глубокая вложенность групп"));
+            // Each group keeps a state of its own: a text nested deeper than the program's
+            // limit is taken for damaged (no editor writes such a text).
+            if (int(FStack.size()) >= limits::TNestingDepth::MaxLevels)
+                return Fail(error, limits::TNestingDepth::TooDeepText(QStringLiteral("Оформление текста")));
             FStack.push_back(FStack.empty() ? TState() : FStack.back());
             ++i;
         } else if (c == '}') {

@@ -1,12 +1,16 @@
 #include "shell/console/uIniFile.h"
 
 #include "core/util/uExceptions.h"
+#include "platform/limits/uWorkCount.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QHash>
+
+#include <sys/stat.h>
 
 namespace uIniFile {
 
@@ -154,7 +158,85 @@ bool ParseInteger(const QString& text, int* value)
     return ok;
 }
 
+// How a file stands on disk: the same file with the same contents while all of these hold.
+struct TFileStamp
+{
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    timespec Modified{};
+    timespec Changed{};
+    bool operator==(const TFileStamp& o) const
+    {
+        return Exists == o.Exists && Device == o.Device && Inode == o.Inode && Size == o.Size
+               && Modified.tv_sec == o.Modified.tv_sec && Modified.tv_nsec == o.Modified.tv_nsec
+               && Changed.tv_sec == o.Changed.tv_sec && Changed.tv_nsec == o.Changed.tv_nsec;
+    }
+};
+
+TFileStamp StampOf(const QString& fileName)
+{
+    TFileStamp s;
+    struct stat st;
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0)
+        return s;
+    s.Exists = true;
+    s.Device = st.st_dev;
+    s.Inode = st.st_ino;
+    s.Size = st.st_size;
+    s.Modified = st.st_mtim;
+    s.Changed = st.st_ctim;
+    return s;
+}
+
 }  // namespace uIniFile
+
+// The file as read, with the first section of each name and the first key of each name in it,
+// as FindSection and FindKey find them (names without regard to case).
+struct TIniFile::TParsed
+{
+    uIniFile::TFileStamp Stamp;
+    QStringList Lines;
+    QString Problem;
+    QStringList SectionNames;                            // the first spelling of each, in file order
+    QHash<QString, uIniFile::TSectionRange> Sections;    // folded section name
+    QHash<QString, qsizetype> Keys;                      // folded section name, "\n", folded key
+
+    static QString KeyOf(const QString& section, const QString& key)
+    {
+        return section.toCaseFolded() + QLatin1Char('\n') + key.toCaseFolded();
+    }
+    void Index()
+    {
+        QString current;     // folded name of the section being read, when it is the first of its name
+        bool inFirst = false;
+        for (qsizetype i = 0; i < Lines.size(); ++i) {
+            const QString& line = Lines.at(i);
+            const QString name = uIniFile::SectionOfLine(line);
+            if (!name.isNull()) {
+                if (inFirst)
+                    Sections[current].End = i;
+                current = name.toCaseFolded();
+                inFirst = !Sections.contains(current);
+                if (inFirst) {
+                    Sections.insert(current, uIniFile::TSectionRange{i, i + 1, Lines.size()});
+                    SectionNames << name;
+                }
+                continue;
+            }
+            if (!inFirst)
+                continue;
+            const QString key = uIniFile::KeyOfLine(line);
+            if (!key.isEmpty())
+            {
+                const QString k = current + QLatin1Char('\n') + key.toCaseFolded();
+                if (!Keys.contains(k))
+                    Keys.insert(k, i);
+            }
+        }
+    }
+};
 
 
 TIniFile::TIniFile(const QString& fileName) : FFileName(fileName) {}
@@ -181,6 +263,7 @@ bool TIniFile::LoadLines(QStringList* lines, QString* problem) const
         return false;
     }
     QFile f(FFileName);
+    limits::CountWork(limits::TWork::SettingsFileReads);
     const QByteArray raw = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     if (f.error() != QFileDevice::NoError) {
         *problem = QStringLiteral("Файл настроек %1 не удается прочитать: %2.").arg(name, uIniFile::FileErrorText(f, false));
@@ -207,20 +290,27 @@ bool TIniFile::LoadLines(QStringList* lines, QString* problem) const
     return true;
 }
 
-QStringList TIniFile::Load() const
+std::shared_ptr<const TIniFile::TParsed> TIniFile::Parsed() const
 {
-    QStringList lines;
-    QString problem;
-    LoadLines(&lines, &problem);
-    return lines;
+    const uIniFile::TFileStamp stamp = uIniFile::StampOf(FFileName);
+    if (FParsed && FParsed->Stamp == stamp)
+        return FParsed;
+    auto parsed = std::make_shared<TParsed>();
+    parsed->Stamp = stamp;
+    if (LoadLines(&parsed->Lines, &parsed->Problem))
+        parsed->Index();
+    else
+        parsed->Lines.clear();
+    // A file changed while it was read is read again next time.
+    if (!(uIniFile::StampOf(FFileName) == stamp))
+        parsed->Stamp = uIniFile::TFileStamp();
+    FParsed = parsed;
+    return parsed;
 }
 
 QString TIniFile::Problem() const
 {
-    QStringList lines;
-    QString problem;
-    LoadLines(&lines, &problem);
-    return problem;
+    return Parsed()->Problem;
 }
 
 bool TIniFile::LoadForWrite(QStringList* lines)
@@ -270,9 +360,9 @@ void TIniFile::CheckWritable(const QString& section, const QString& key, const Q
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    const QStringList lines = Load();
-    const qsizetype i = uIniFile::FindKey(lines, uIniFile::FindSection(lines, section), key);
-    return i < 0 ? def : uIniFile::ValueOfLine(lines.at(i));
+    const std::shared_ptr<const TParsed> p = Parsed();
+    const auto it = p->Keys.constFind(TParsed::KeyOf(section, key));
+    return it == p->Keys.constEnd() ? def : uIniFile::ValueOfLine(p->Lines.at(it.value()));
 }
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const
@@ -288,35 +378,28 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
 
 bool TIniFile::SectionExists(const QString& section) const
 {
-    return uIniFile::FindSection(Load(), section).Header >= 0;
+    return Parsed()->Sections.contains(section.toCaseFolded());
 }
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
-    const QStringList lines = Load();
-    return uIniFile::FindKey(lines, uIniFile::FindSection(lines, section), key) >= 0;
+    return Parsed()->Keys.contains(TParsed::KeyOf(section, key));
 }
 
 QStringList TIniFile::ReadSections() const
 {
-    QStringList result;
-    for (const QString& l : Load()) {
-        const QString name = uIniFile::SectionOfLine(l);
-        if (!name.isNull() && !result.contains(name, Qt::CaseInsensitive))
-            result << name;
-    }
-    return result;
+    return Parsed()->SectionNames;
 }
 
 QStringList TIniFile::ReadSectionValues(const QString& section) const
 {
-    const QStringList lines = Load();
-    const uIniFile::TSectionRange r = uIniFile::FindSection(lines, section);
+    const std::shared_ptr<const TParsed> p = Parsed();
+    const uIniFile::TSectionRange r = p->Sections.value(section.toCaseFolded());
     QStringList result;
     for (qsizetype i = r.First; i >= 0 && i < r.End; ++i) {
-        const QString key = uIniFile::KeyOfLine(lines.at(i));
+        const QString key = uIniFile::KeyOfLine(p->Lines.at(i));
         if (!key.isEmpty())
-            result << key + QLatin1Char('=') + uIniFile::ValueOfLine(lines.at(i));
+            result << key + QLatin1Char('=') + uIniFile::ValueOfLine(p->Lines.at(i));
     }
     return result;
 }

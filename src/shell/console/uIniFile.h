@@ -1,13 +1,17 @@
 #pragma once
 // A Windows-style initialisation file: "[section]" lines followed by "key=value" lines, in the
 // windows-1251 code page (a file saved as UTF-8 by a text editor is recognised by its byte-order
-// mark or its valid UTF-8 sequences, and is written back in UTF-8). Every operation reads the file afresh and every write goes to disk at
-// once (nothing is cached), so that other programs that share the file see each change.
+// mark or its valid UTF-8 sequences, and is written back in UTF-8). Every operation sees the file as
+// it is on disk and every write goes to disk at once, so that other programs that share the file see
+// each change: reads keep the file as last read, with an index of its sections and keys, for as long
+// as the file on disk is the same one (its identity, size and times unchanged), and read it again
+// as soon as it is not; a write always reads the file afresh.
 // Section and key names are matched without regard to case; the file keeps its order, its
 // comments and the spelling of names; values are read without surrounding blanks.
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class TIniFile
 {
@@ -50,13 +54,16 @@ public:
     const QString& LastError() const { return FLastError; }
 
 private:
+    struct TParsed;
     QString FFileName;
     QString FLastError;
+    // The file as last read for the reads, and how it stood on disk then.
+    mutable std::shared_ptr<const TParsed> FParsed;
+    std::shared_ptr<const TParsed> Parsed() const;
     mutable bool FUtf8 = false;      // the file as last read is UTF-8
     mutable bool FUtf8Bom = false;   // ... and starts with a byte-order mark
     // The lines of the file; false (with the reason in *problem) when it cannot be used.
     bool LoadLines(QStringList* lines, QString* problem) const;
-    QStringList Load() const;
     bool Save(const QStringList& lines);
     // Loads for a change; false (LastError set) when the file must not be written.
     bool LoadForWrite(QStringList* lines);

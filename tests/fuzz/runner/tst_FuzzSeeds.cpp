@@ -2,6 +2,9 @@
 // the program itself, and the inputs that once broke a reader. Run by hand after a format
 // changes (--gtest_also_run_disabled_tests --gtest_filter=*WriteSeedCorpus*); the files are
 // committed. Inputs found by fuzzing are added beside them under names of their own.
+#include "fuzz/hostile/HostileDbf.h"
+#include "fuzz/hostile/HostileText.h"
+#include "fuzz/hostile/HostileXls.h"
 #include "fuzz/targets/FuzzTargets.h"
 #include "platform/cds/uCdsFile.h"
 #include "platform/dbase/uDbfTable.h"
@@ -227,6 +230,48 @@ void SeedTexts()
     Seed("condition", QStringLiteral("failed-50000-nots.txt"), QByteArray("NOT ").repeated(50000) + "ID_ = 5");
 }
 
+// The small forms of the crafted inputs of tests/fuzz/hostile, which the unit tests make at
+// the sizes that once broke a reader.
+void SeedHostile(QTemporaryDir& tmp)
+{
+    // Once overflowed the stack when the table's index was used (at 30,000 levels or terms).
+    struct TIndexCase
+    {
+        const char* Name;
+        QString Expression;
+    };
+    const TIndexCase indexes[] = {{"failed-index-300-brackets.dbf", hostile::NestedBrackets(300)},
+                                  {"failed-index-300-calls.dbf", hostile::NestedCalls(300)},
+                                  {"failed-index-3000-terms.dbf", hostile::ChainedTerms(3000)}};
+    for (const TIndexCase& c : indexes) {
+        const QString dir = tmp.filePath(QString::fromLatin1(c.Name));
+        QDir().mkpath(dir);
+        hostile::WriteDbfWithIndexExpression(dir, c.Expression);
+        Seed("dbf", QString::fromLatin1(c.Name),
+             JoinParts({Bytes(dir + QStringLiteral("/T.DBF")), QByteArray(), Bytes(dir + QStringLiteral("/T.MDX"))}));
+    }
+    // Once read the memo again for every record (100,000 records naming one memo of 1 MiB).
+    {
+        const QString dir = tmp.filePath(QStringLiteral("memo"));
+        QDir().mkpath(dir);
+        hostile::WriteDbfSharingOneMemo(dir, 200, 4096);
+        Seed("dbf", QStringLiteral("failed-200-records-one-memo.dbf"),
+             JoinParts({Bytes(dir + QStringLiteral("/S.DBF")), Bytes(dir + QStringLiteral("/S.DBT"))}));
+    }
+    // Once took 4 GB of memory (sectors of 64 KiB, 128 KiB long) before it was refused.
+    Seed("xls", QStringLiteral("failed-directory-loop-4k-sectors.xls"), hostile::CompoundDirectoryLoop(12, 8192));
+    // Once rebuilt the index of merged areas after each one (30,000 + 30,000 took 20 s).
+    Seed("xls", QStringLiteral("failed-300-overlapping-merges.xls"), uXlsFile::WriteXls(hostile::OverlappingMerges(300), true));
+    // Once searched every field for each field and each value (40,000 fields took 12 s).
+    Seed("cds", QStringLiteral("failed-500-fields-reversed.cds"), hostile::CdsManyFields(500));
+    Seed("cds", QStringLiteral("failed-field-described-twice.cds"), hostile::CdsManyFields(3, true));
+    // Once searched every literal for each literal (100,000 took 14 s).
+    Seed("formula", QStringLiteral("failed-2000-literals.txt"), hostile::FormulaOfLiterals(2000).toUtf8());
+    Seed("formula", QStringLiteral("failed-300-brackets.txt"), "=" + QByteArray(300, '(') + "1" + QByteArray(300, ')'));
+    // Once read and split the whole file for every key read.
+    Seed("ini", QStringLiteral("failed-500-keys.ini"), hostile::IniOfKeys(500));
+}
+
 } // namespace
 
 TEST(FuzzSeeds, DISABLED_WriteSeedCorpus)
@@ -236,4 +281,12 @@ TEST(FuzzSeeds, DISABLED_WriteSeedCorpus)
     SeedBooks();
     SeedDbf(tmp);
     SeedTexts();
+    SeedHostile(tmp);
+}
+
+// Writes only the crafted inputs (the seeds of the valid files stay as they were written).
+TEST(FuzzSeeds, DISABLED_WriteHostileCorpus)
+{
+    QTemporaryDir tmp;
+    SeedHostile(tmp);
 }

@@ -1,6 +1,8 @@
 #include "CdsTestUtil.h"
 
 #include "platform/cds/uCdsFile.h"
+#include "fuzz/hostile/HostileText.h"
+#include "platform/limits/uWorkCount.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -246,6 +248,36 @@ TEST(CdsFile, DamagedFilesAreRefusedNamingTheFile) {
     }
     ClientDataSet set;
     EXPECT_THROW(set.LoadFromFile(dir.filePath("missing.cds")), FileError);
+}
+
+// A packet of 40,000 fields whose row gives the values in the opposite order is read with each
+// name compared a bounded number of times (a search through every field for each field and
+// for each value once took 12 s); a field described twice (in another case) is refused,
+// naming the file and the field.
+TEST(CdsFile, ManyFieldsAreReadInStepWithTheirNumber) {
+    constexpr int n = 40000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fields.cds");
+    WriteBytes(path, hostile::CdsManyFields(n));
+    ClientDataSet set;
+    const quint64 before = limits::WorkDone(limits::TWork::NameComparisons);
+    set.LoadFromFile(path);
+    EXPECT_LE(limits::WorkDone(limits::TWork::NameComparisons) - before, quint64(8 * n));
+    ASSERT_EQ(set.FieldCount(), n);
+    EXPECT_EQ(set.FieldByName(QStringLiteral("F0"))->AsInteger(), 0);
+    EXPECT_EQ(set.FieldByName(QStringLiteral("f12345"))->AsInteger(), 12345);
+    EXPECT_EQ(set.FieldByName(QStringLiteral("F39999"))->AsInteger(), 39999);
+
+    WriteBytes(path, hostile::CdsManyFields(n, true));
+    ClientDataSet twice;
+    try {
+        twice.LoadFromFile(path);
+        ADD_FAILURE() << "loaded";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.fileName(), path);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("поле f0 описано дважды"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(twice.Active());
 }
 
 TEST(CdsFile, FailedSaveLeavesTheOldFileWhole) {

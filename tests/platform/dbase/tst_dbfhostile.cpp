@@ -1,9 +1,16 @@
 // Hostile and damaged tables: descriptors that do not fit their types, numbers and memo
-// references out of range, memo files whose header points past their end. Each is refused
-// with the file (and the field or record) named; nothing is written beyond what the files say.
+// references out of range, memo files whose header points past their end, index keys nested
+// beyond any real one, memos shared by many records. Each is refused with the file (and the
+// field or record) named, or read in step with its size; nothing is written beyond what the
+// files say.
 #include "DbfTestUtil.h"
+#include "fuzz/hostile/HostileDbf.h"
+#include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfError.h"
+#include "platform/dbase/uDbfIndex.h"
 #include "platform/dbase/uDbfTable.h"
+#include "platform/limits/uNestingDepth.h"
+#include "platform/limits/uWorkCount.h"
 #include <QFileInfo>
 
 using namespace dbase;
@@ -213,4 +220,66 @@ TEST_F(DbfHostileTest, OldStyleMemoWithoutTerminatorIsReadNoFurtherThanTheLimit)
         EXPECT_EQ(e.Code(), dbeCorrupt);
         EXPECT_EQ(e.FileName(), memo);
     }
+}
+
+// An index whose key nests brackets or calls far deeper than any real key is refused when the
+// table's index is used, naming the table, and the table still reads; a long chain of terms
+// (no nesting at all) is an index like any other. Each once overflowed the stack.
+TEST_F(DbfHostileTest, IndexKeysNestedBeyondTheLimitAreRefusedAndLongChainsWork)
+{
+    struct TCase
+    {
+        const char* Name;
+        QString Expression;
+        bool Accepted;
+    };
+    const std::vector<TCase> cases = {
+        {"30,000 brackets", hostile::NestedBrackets(30000), false},
+        {"30,000 calls", hostile::NestedCalls(30000), false},
+        {"brackets just below the limit", hostile::NestedBrackets(limits::TNestingDepth::MaxLevels - 1), true},
+        {"30,000 terms", hostile::ChainedTerms(30000), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        hostile::WriteDbfWithIndexExpression(dir.path(), c.Expression);
+        const QString path = dir.filePath(QStringLiteral("T.DBF"));
+        TDbfTable t(path);
+        t.Open({true});
+        QStringList ordered;
+        try {
+            TDbfIndexSet* set = t.Indexes();
+            ASSERT_NE(set, nullptr);
+            t.ReadRecords(set->Order(0), [&](const TDbfRecord& r) {
+                ordered << r.Value(0).toString();
+                return true;
+            });
+            EXPECT_TRUE(c.Accepted) << "opened";
+            EXPECT_EQ(ordered, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+        } catch (const EDbfError& e) {
+            EXPECT_FALSE(c.Accepted) << e.what();
+            EXPECT_EQ(e.FileName(), path);
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("слишком глубоко вложено"))) << e.what();
+        }
+        int records = 0;
+        t.Scan([&](const TDbfRecord&) { return ++records > 0; });
+        EXPECT_EQ(records, 3);
+    }
+}
+
+// A memo that every record names is read from the memo file once per read of the table, not
+// once per record (100,000 records naming one memo of a megabyte took minutes).
+TEST_F(DbfHostileTest, MemoSharedByManyRecordsIsReadOncePerRead)
+{
+    hostile::WriteDbfSharingOneMemo(Dir.path(), 2000, 64 * 1024);
+    TDbfDatabase db(Dir.path());
+    const quint64 before = limits::WorkDone(limits::TWork::MemoReads);
+    int rows = 0;
+    auto q = db.Select(QStringLiteral("SELECT CODE_, NOTE_ FROM S"));
+    q->Fetch(-1, [&](std::vector<cds::Value>& row) {
+        ++rows;
+        EXPECT_EQ(row[1].toString().size(), 64 * 1024);
+    });
+    EXPECT_EQ(rows, 2000);
+    EXPECT_EQ(limits::WorkDone(limits::TWork::MemoReads) - before, 1u);
 }

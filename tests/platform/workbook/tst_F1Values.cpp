@@ -1,5 +1,8 @@
 // Typed entry, number formats and formula evaluation of the workbook engine.
 #include "platform/workbook/uF1Book.h"
+#include "fuzz/hostile/HostileText.h"
+#include "platform/limits/uNestingDepth.h"
+#include "platform/limits/uWorkCount.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +219,27 @@ TEST(F1Formula, NeverCrashesOnOddTexts)
         (void)book.FormulaRC(1, 1);
     }
     SUCCEED();
+}
+
+// A formula of many text literals keeps each in its table once, found without comparing it
+// with every literal before it (100,000 literals once took 14 s); brackets nest up to the
+// readers' one limit, and a formula nested deeper is kept as the text it is.
+TEST(F1Formula, ManyLiteralsAreStoredInStepWithTheirNumberAndNestingHasOneLimit)
+{
+    constexpr int n = 20000;
+    TF1Book61 book;
+    const quint64 before = limits::WorkDone(limits::TWork::NameComparisons);
+    book.SetFormulaRC(1, 1, hostile::FormulaOfLiterals(n));
+    EXPECT_LE(limits::WorkDone(limits::TWork::NameComparisons) - before, quint64(n));
+    const QString text = book.TextRC(1, 1);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("0123456789101112"))) << text.left(40).toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("1999819999"))) << text.right(40).toStdString();
+
+    const int limit = limits::TNestingDepth::MaxLevels;
+    book.SetEntryRC(2, 1, u'=' + QString(limit - 1, u'(') + u'7' + QString(limit - 1, u')'));
+    EXPECT_DOUBLE_EQ(book.NumberRC(2, 1), 7);
+    book.SetEntryRC(3, 1, u'=' + QString(30000, u'(') + u'7' + QString(30000, u')'));
+    EXPECT_NE(book.TypeRC(3, 1), F1::ValueKind::Number);
 }
 
 TEST(F1Formula, RecalculatesAutomaticallyAndSignalsEnd)

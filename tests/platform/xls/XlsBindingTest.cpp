@@ -1,6 +1,8 @@
 // Excel and HTML files of the workbook engine: TF1Book61::WriteEx / ReadEx through the
 // registered file types.
 #include "XlsTestUtil.h"
+#include "fuzz/hostile/HostileXls.h"
+#include "platform/limits/uWorkCount.h"
 #include "platform/workbook/uF1Book.h"
 #include "platform/xls/uXlsBinding.h"
 #include "platform/xls/uXlsFile.h"
@@ -230,4 +232,68 @@ TEST_F(XlsBindingTest, FormatsOfWholeRowsAndColumnsTravel)
     EXPECT_TRUE(back.CellFormat(1, 10, 3).Font.Italic);
     EXPECT_TRUE(back.CellFormat(1, 4, 7).Font.Bold);
     EXPECT_FALSE(back.CellFormat(1, 5, 7).Font.Bold);
+}
+
+// A compound document whose directory chain comes back to its first sector at every step (the
+// allocation table all naming sector 0) is refused, naming the file, after reading no more
+// sectors than the file holds; the book is left as it was. With sectors of 64 KiB, a file of
+// 128 KiB once took 4 GB of memory before it was refused, one of 1 MiB sixteen times that.
+TEST_F(XlsBindingTest, DirectoryChainThatLoopsIsRefusedReadingNoMoreThanTheFile)
+{
+    struct TCase
+    {
+        int Shift;
+        qsizetype Size;
+    };
+    const TCase cases[] = {{16, 128 * 1024}, {16, 1024 * 1024}, {12, 8 * 1024}, {9, 4 * 1024}};
+    QTemporaryDir dir;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Shift);
+        SCOPED_TRACE(c.Size);
+        const QString path = dir.filePath(QStringLiteral("петля.xls"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(hostile::CompoundDirectoryLoop(c.Shift, c.Size));
+        f.close();
+        TF1Book61 b;
+        b.InitializeControl();
+        b.SetTextRC(1, 1, QStringLiteral("было"));
+        const quint64 before = limits::WorkDone(limits::TWork::CompoundSectorsRead);
+        int type = 0;
+        try {
+            b.ReadEx(path, type);
+            ADD_FAILURE() << "read";
+        } catch (const EF1Error& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("повреждён"))) << e.Message().toStdString();
+        }
+        EXPECT_LE(limits::WorkDone(limits::TWork::CompoundSectorsRead) - before, quint64(c.Size >> c.Shift));
+        EXPECT_EQ(b.TextRC(1, 1), QStringLiteral("было"));
+    }
+}
+
+// Merged areas each overlapping one before it: every one takes in the one it overlaps (it is
+// removed and the union merged), and the sheet's index of merged areas follows each change
+// instead of being built again (30,000 such pairs once took 20 s, a rebuild after every removal).
+TEST_F(XlsBindingTest, OverlappingMergedAreasAreReadWithoutRebuildingTheirIndex)
+{
+    constexpr int n = 30000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("слияния.xls"));
+    uXlsFile::WriteXlsFile(hostile::OverlappingMerges(n), path, true);
+    TF1Book61 b;
+    b.InitializeControl();
+    const quint64 before = limits::WorkDone(limits::TWork::MergeIndexBuilds);
+    int type = 0;
+    b.ReadEx(path, type);
+    EXPECT_LE(limits::WorkDone(limits::TWork::MergeIndexBuilds) - before, 2u);
+    const TF1Sheet& s = b.SheetData(1);
+    ASSERT_EQ(s.Merges.size(), size_t(n));
+    for (int r : {1, 2, n / 2, n}) {
+        SCOPED_TRACE(r);
+        const TF1Range* m = s.MergeAt(r, 3);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(*m, TF1Range(r, 1, r, 3));
+        EXPECT_EQ(s.MergeAt(r, 1), m);
+    }
 }

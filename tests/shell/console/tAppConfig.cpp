@@ -4,6 +4,8 @@
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
 #include "shell/console/uIniFile.h"
+#include "fuzz/hostile/HostileText.h"
+#include "platform/limits/uWorkCount.h"
 
 #include <QDir>
 #include <QFile>
@@ -221,6 +223,31 @@ TEST_F(AppConfigTest, IniFileValues)
               QStringLiteral("; comment\r\n[A]\r\nhex=$1F\r\nhex2=0x10\r\nspaced =  12 \r\nquoted=\"x y\"\r\nneg=-3\r\n"
                              "[b]\r\nK=1\r\nNew=Значение\r\n\r\n"));
     EXPECT_EQ(ini.ReadSections(), (QStringList{QStringLiteral("A"), QStringLiteral("b")}));
+}
+
+// A file of many keys read key by key is read from disk once while it stays as it is (it was
+// read and split again for every key), and read again as soon as another program changes it.
+TEST_F(AppConfigTest, IniFileIsReadOnceWhileItStaysTheSame)
+{
+    constexpr int n = 2000;
+    WriteBytes(Ini(), hostile::IniOfKeys(n));
+    TIniFile ini(Ini());
+    const quint64 before = limits::WorkDone(limits::TWork::SettingsFileReads);
+    for (int i = 0; i < n; ++i)
+        ASSERT_EQ(ini.ReadInteger(QStringLiteral("s"), QStringLiteral("k%1").arg(i), -1), i);
+    EXPECT_TRUE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("K1999")));
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("K2000")));
+    EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("S")).size(), n);
+    EXPECT_EQ(limits::WorkDone(limits::TWork::SettingsFileReads) - before, 1u);
+    // Another program rewrites the file in place, keeping its size.
+    QByteArray changed = hostile::IniOfKeys(n);
+    changed.replace("K7=7\r\n", "K7=8\r\n");
+    WriteBytes(Ini(), changed);
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("K7"), -1), 8);
+    EXPECT_EQ(limits::WorkDone(limits::TWork::SettingsFileReads) - before, 2u);
+    // And our own write is seen at once.
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("S"), QStringLiteral("K8"), QStringLiteral("девять")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("S"), QStringLiteral("K8"), QString()), QStringLiteral("девять"));
 }
 
 // A value, key or section name with a line break never reaches the file: it could add sections

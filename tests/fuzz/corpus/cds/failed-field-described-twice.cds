@@ -1,0 +1,1 @@
+<?xml version="1.0" standalone="yes"?><DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="F0" fieldtype="i4"/><FIELD attrname="F1" fieldtype="i4"/><FIELD attrname="f0" fieldtype="i4"/></FIELDS><PARAMS/></METADATA><ROWDATA><ROW F2="2" F1="1" F0="0"/></ROWDATA></DATAPACKET>
