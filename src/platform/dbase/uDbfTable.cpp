@@ -597,11 +597,42 @@ void TDbfTable::Open(const TDbfOpenOptions& options)
         LockShared();
         ReadStructure();
         Unlock();
+        FinishIndexSave();
     } catch (...) {
         FFile.Close();
         FMemo.reset();
         throw;
     }
+}
+
+void TDbfTable::FinishIndexSave()
+{
+    // A save of the index writes the whole file beside the index (".MDX.new") and moves it into
+    // place, under the writer's lock. One found with that lock free was left by a save that was
+    // killed: when it is whole and made for the table as the header now stands (no journal left
+    // to undo the save it belonged to), the move is finished; otherwise it goes, and the index in
+    // place serves (rebuilt from the records when it is behind). Nothing but derived keys is lost.
+    const QString ip = CompanionPath("MDX");
+    const QString tmp = ip + QStringLiteral(".new");
+    if (!QFileInfo::exists(tmp) || FFile.ReadOnly() || FFile.TryLock(WriterOffset, 1, true) != 0)
+        return;
+    try {
+        bool current = false;
+        if (QFileInfo::exists(tmp) && !JournalExists()) {
+            RefreshCount();
+            try {
+                current = TDbfIndexSet::Load(*this, tmp)->Matches(FCount, FStamp);
+            } catch (const EDbfError&) {
+                current = false;   // cut short while it was written
+            }
+        }
+        if (!current || std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(ip).constData()) != 0)
+            QFile::remove(tmp);
+    } catch (...) {
+        FFile.Unlock(WriterOffset, 1);
+        throw;
+    }
+    FFile.Unlock(WriterOffset, 1);
 }
 
 void TDbfTable::Close()

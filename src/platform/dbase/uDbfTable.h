@@ -294,6 +294,7 @@ private:
     bool FileReplaced() const;          // the path now names another file (rebuilt by a pack)
     void ReopenFiles();
     void FinishPack();                  // completes a pack that was interrupted during its swap
+    void FinishIndexSave();             // finishes or drops an index save that was killed
     void AcquireSentinel(bool exclusive);
     void TakeLock(int64_t offset, bool exclusive);
     void LockWriter();
