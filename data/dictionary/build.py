@@ -13,7 +13,8 @@ The sources are the files to edit:
                    COLUMN_ (caption), TYPETXT_ (referenced table key) and the flags
                    ISCOLUMN_, ISDEFCOL_, ISFILTER_, ISPADL_, PERIODIC_, ISJINFO_ ("1"/"0").
   src/indexes.tsv  one row per index: TABLE, CODE_ (index name), DESCR_ (columns separated
-                   by ";"), EXPRES_ ("1" composite/expression), DESC_ ("1" descending).
+                   by ";"), EXPRES_ ("1" composite/expression), DESC_ ("1" descending),
+                   UNIQUE_ ("1": no two rows of the table share the key).
 
 Identifiers (ID_, OWNER_) are numbered in file order; every column and index row is an element
 (ELEMENT_ "1") at the top of its table's list (PARENT_ 0), so that the three files open as reference books. The field definitions of the three
@@ -133,7 +134,7 @@ class Dictionary:
                 continue
             self.indexes.append({'ID_': iid, 'OWNER_': t['ID_'], 'CODE_': r['CODE_'],
                                  'DESCR_': r['DESCR_'], 'EXPRES_': r['EXPRES_'],
-                                 'DESC_': r['DESC_'], 'DEL_': '0', 'PARENT_': 0, 'ELEMENT_': '1',
+                                 'DESC_': r['DESC_'], 'UNIQUE_': r['UNIQUE_'], 'DEL_': '0', 'PARENT_': 0, 'ELEMENT_': '1',
                                  '_table': r['TABLE']})
             iid += 1
 
@@ -205,7 +206,8 @@ class Dictionary:
                     key_dbf += size
                 if key_db > MAX_INDEX_KEY:
                     e.append(f'{i["_table"]}: index {i["CODE_"]} key of {key_db} bytes')
-                if len(parts) > 1 and key_dbf > MAX_DBF_KEY:
+                # A unique key is kept whole: the folder's index file takes keys of any width.
+                if len(parts) > 1 and key_dbf > MAX_DBF_KEY and i['UNIQUE_'] != '1':
                     e.append(f'{i["_table"]}: index {i["CODE_"]} over several columns is {key_dbf} bytes wide')
         seen = set()
         for i in self.indexes:

@@ -8,6 +8,7 @@
 #include "shell/console/uDataBaseOperations.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ void TProgramFolder::WriteDictionary(const std::vector<TTab>& tables)
     x.fields = {FieldDef(QStringLiteral("ID_"), FieldType::Integer), FieldDef(QStringLiteral("OWNER_"), FieldType::Integer),
                 FieldDef(QStringLiteral("CODE_"), FieldType::String, 20), FieldDef(QStringLiteral("DESCR_"), FieldType::String, 250),
                 FieldDef(QStringLiteral("EXPRES_"), FieldType::String, 1), FieldDef(QStringLiteral("DESC_"), FieldType::String, 1),
-                FieldDef(QStringLiteral("DEL_"), FieldType::String, 1)};
+                FieldDef(QStringLiteral("DEL_"), FieldType::String, 1), FieldDef(QStringLiteral("UNIQUE_"), FieldType::String, 1)};
     t.rows.push_back({1, QStringLiteral("1"), QStringLiteral("SYS0001"), QStringLiteral("Таблицы"), QStringLiteral("СТРУКТУРА.БД"), 1,
                       QStringLiteral("0")});
     int colId = 0, idxId = 0;
@@ -75,10 +76,13 @@ void TProgramFolder::WriteDictionary(const std::vector<TTab>& tables)
             c.rows.push_back({++colId, tab.Id, QStringLiteral("%1").arg(++n, 3, 10, QLatin1Char('0')), QString::fromLatin1(col.Name),
                               QString::fromLatin1(col.Type), col.Len, col.Dec,
                               col.Def ? cds::Value(QString::fromUtf8(col.Def)) : cds::Value(), QStringLiteral("0")});
-        for (const auto& [code, cols] : tab.Indexes)
+        for (const auto& [code, cols] : tab.Indexes) {
+            const bool unique = std::any_of(tab.UniqueIndexes.begin(), tab.UniqueIndexes.end(),
+                                            [&](const char* u) { return QLatin1String(u) == QLatin1String(code); });
             x.rows.push_back({++idxId, tab.Id, QString::fromLatin1(code), QString::fromLatin1(cols),
                               QString::fromLatin1(cols).contains(QLatin1Char(';')) ? QStringLiteral("1") : QStringLiteral("0"),
-                              QStringLiteral("0"), QStringLiteral("0")});
+                              QStringLiteral("0"), QStringLiteral("0"), unique ? QStringLiteral("1") : QStringLiteral("0")});
+        }
     }
     cds::WriteDataPacket(Path() + QStringLiteral("Sys0001.cds"), t);
     cds::WriteDataPacket(Path() + QStringLiteral("Sys0002.cds"), c);

@@ -35,6 +35,7 @@ struct TTab
     const char* Kind;
     std::vector<TCol> Cols;
     std::vector<std::pair<const char*, const char*>> Indexes;   // code, column list
+    std::vector<const char*> UniqueIndexes = {};                 // codes of the unique ones
 };
 
 class TProgramFolder

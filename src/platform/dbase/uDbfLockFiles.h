@@ -71,6 +71,8 @@ public:
     // False when no lock file was open.
     bool Release();
     bool IsHeld() const { return FFile.IsOpen(); }
+    // The kind of the last Acquire (what is held while IsHeld).
+    int Kind() const { return FLastKind; }
     // After a refusal: the holder's name (posting lock), the system error code, and the text
     // to show the user with its caption.
     const QString& HolderName() const { return FHolder; }

@@ -594,11 +594,42 @@ void TDbfTable::Open(const TDbfOpenOptions& options)
         LockShared();
         ReadStructure();
         Unlock();
+        FinishIndexSave();
     } catch (...) {
         FFile.Close();
         FMemo.reset();
         throw;
     }
+}
+
+void TDbfTable::FinishIndexSave()
+{
+    // A save of the index writes the whole file beside the index (".MDX.new") and moves it into
+    // place, under the writer's lock. One found with that lock free was left by a save that was
+    // killed: when it is whole and made for the table as the header now stands (no journal left
+    // to undo the save it belonged to), the move is finished; otherwise it goes, and the index in
+    // place serves (rebuilt from the records when it is behind). Nothing but derived keys is lost.
+    const QString ip = CompanionPath("MDX");
+    const QString tmp = ip + QStringLiteral(".new");
+    if (!QFileInfo::exists(tmp) || FFile.ReadOnly() || FFile.TryLock(WriterOffset, 1, true) != 0)
+        return;
+    try {
+        bool current = false;
+        if (QFileInfo::exists(tmp) && !JournalExists()) {
+            RefreshCount();
+            try {
+                current = TDbfIndexSet::Load(*this, tmp)->Matches(FCount, FStamp);
+            } catch (const EDbfError&) {
+                current = false;   // cut short while it was written
+            }
+        }
+        if (!current || std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(ip).constData()) != 0)
+            QFile::remove(tmp);
+    } catch (...) {
+        FFile.Unlock(WriterOffset, 1);
+        throw;
+    }
+    FFile.Unlock(WriterOffset, 1);
 }
 
 void TDbfTable::Close()
@@ -1374,6 +1405,9 @@ void TDbfTransaction::Rollback()
 {
     FImages.clear();
     FOriginal.clear();
+    FKeysOf.clear();
+    FRecordsOfKey.clear();
+    FUnkeyed.clear();
     FMemoAppends.clear();
     FMemoBlocks.clear();
     if (FActive) {
@@ -1395,6 +1429,7 @@ QByteArray& TDbfTransaction::Image(uint32_t recNo)
     if (!FTable.FFile.ReadAt(int64_t(FTable.FHeaderLength) + int64_t(recNo - 1) * FTable.FRecordLength, img.data(), img.size()))
         FTable.ThrowCorrupt(QStringLiteral("записи не читаются"));
     FOriginal.emplace(recNo, img);
+    FUnkeyed.push_back(recNo);
     return FImages.emplace(recNo, img).first->second;
 }
 
@@ -1455,6 +1490,28 @@ void TDbfTransaction::EncodeInto(QByteArray& image, const std::vector<std::pair<
     }
 }
 
+std::vector<QByteArray> TDbfTransaction::UniqueKeys(const TDbfIndexSet& set, const QByteArray& image, uint32_t recNo) const
+{
+    std::vector<QByteArray> keys;
+    for (const TDbfIndexTag& tag : set.Tags())
+        if (tag.Unique)
+            keys.push_back(tag.Expr->Key(TDbfRecord(&FTable, image.constData(), recNo)));
+    return keys;
+}
+
+void TDbfTransaction::KeepKeys(uint32_t recNo, std::vector<QByteArray> keys)
+{
+    auto old = FKeysOf.find(recNo);
+    if (old != FKeysOf.end())
+        for (size_t u = 0; u < old->second.size() && u < FRecordsOfKey.size(); ++u)
+            FRecordsOfKey[u][old->second[u]].remove(recNo);
+    if (FRecordsOfKey.size() < keys.size())
+        FRecordsOfKey.resize(keys.size());
+    for (size_t u = 0; u < keys.size(); ++u)
+        FRecordsOfKey[u][keys[u]].insert(recNo);
+    FKeysOf[recNo] = std::move(keys);
+}
+
 void TDbfTransaction::CheckUnique(const QByteArray& image, uint32_t recNo)
 {
     if (image[0] == '*')
@@ -1474,17 +1531,35 @@ void TDbfTransaction::CheckUnique(const QByteArray& image, uint32_t recNo)
         FTable.FFile.ReadAt(int64_t(FTable.FHeaderLength) + int64_t(other - 1) * FTable.FRecordLength, &flag, 1);
         return flag != '*';
     };
-    // Records changed in this transaction are compared by their new images.
-    std::vector<std::pair<uint32_t, const QByteArray*>> pending;
-    for (const auto& [r, img] : FImages)
-        if (r != recNo)
-            pending.emplace_back(r, &img);
-    auto origOf = [&](uint32_t r) -> const QByteArray* {
-        auto it = FOriginal.find(r);
-        return it == FOriginal.end() ? nullptr : &it->second;
-    };
-    if (set->ViolatesUnique(FTable, image, live, pending, origOf))
-        throw EDbfError(dbeKeyViolation, QString::fromLatin1(DbfMsgKeyViolation), FTable.Path());
+    // The records this save holds are compared by their images' keys, kept as they enter it
+    // (a look-up each, however many records the save holds); the stored records it did not
+    // take in, by the index.
+    for (uint32_t r : FUnkeyed)
+        if (!FKeysOf.count(r))
+            KeepKeys(r, UniqueKeys(*set, FImages.at(r), r));
+    FUnkeyed.clear();
+    std::vector<QByteArray> keys = UniqueKeys(*set, image, recNo);
+    size_t u = 0;
+    for (const TDbfIndexTag& tag : set->Tags()) {
+        if (!tag.Unique)
+            continue;
+        const QByteArray& key = keys[u];
+        for (size_t i = tag.LowerBound(key, 0); i < tag.Entries.size() && tag.KeyOf(tag.Entries[i]) == key; ++i) {
+            const uint32_t r = tag.Entries[i].RecNo;
+            if (!FImages.count(r) && live(r))
+                throw EDbfError(dbeKeyViolation, QString::fromLatin1(DbfMsgKeyViolation), FTable.Path());
+        }
+        if (u < FRecordsOfKey.size()) {
+            const auto it = FRecordsOfKey[u].constFind(key);
+            if (it != FRecordsOfKey[u].constEnd())
+                for (uint32_t r : *it)
+                    if (live(r))
+                        throw EDbfError(dbeKeyViolation, QString::fromLatin1(DbfMsgKeyViolation), FTable.Path());
+        }
+        ++u;
+    }
+    // The caller stores the image next.
+    KeepKeys(recNo, std::move(keys));
 }
 
 uint32_t TDbfTransaction::Append(const std::vector<std::pair<int, QVariant>>& values)

@@ -11,6 +11,8 @@
 #include "platform/dbase/uDbfOfdLock.h"
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <bit>
@@ -198,6 +200,8 @@ private:
     QByteArray& Image(uint32_t recNo);
     void EncodeInto(QByteArray& image, const std::vector<std::pair<int, QVariant>>& values);
     void CheckUnique(const QByteArray& image, uint32_t recNo);
+    std::vector<QByteArray> UniqueKeys(const TDbfIndexSet& set, const QByteArray& image, uint32_t recNo) const;
+    void KeepKeys(uint32_t recNo, std::vector<QByteArray> keys);
 
     TDbfTable& FTable;
     bool FActive = false;
@@ -209,6 +213,12 @@ private:
     std::vector<QByteArray> FMemoAppends;              // memo data in order of their blocks
     std::vector<uint32_t> FMemoBlocks;                 // the first block of each
     uint32_t FMemoNext = 0;
+    // The keys of the unique tags of the records this save holds (in the order of the tags), and
+    // the records by key, so that a new image is checked against them by look-up; FUnkeyed: stored
+    // records taken in whose keys are not kept yet.
+    std::map<uint32_t, std::vector<QByteArray>> FKeysOf;
+    std::vector<QHash<QByteArray, QSet<uint32_t>>> FRecordsOfKey;
+    std::vector<uint32_t> FUnkeyed;
     // The memo data this save holds for the block; null when the block is not one of its own.
     const QByteArray* PendingMemo(uint32_t block) const;
 };
@@ -300,6 +310,7 @@ private:
     bool FileReplaced() const;          // the path now names another file (rebuilt by a pack)
     void ReopenFiles();
     void FinishPack();                  // completes a pack that was interrupted during its swap
+    void FinishIndexSave();             // finishes or drops an index save that was killed
     void AcquireSentinel(bool exclusive);
     void TakeLock(int64_t offset, bool exclusive);
     void LockWriter();

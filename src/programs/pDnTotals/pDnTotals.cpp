@@ -4,6 +4,8 @@
 
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/util/uMessageBox.h"
+#include "core/util/uRunFolders.h"
+#include "shell/console/uAppConsoleCustom.h"
 #include "programs/pDnTotals/uTotalsBook.h"
 #include "programs/pDnTotals/uTotalsHost.h"
 
@@ -15,6 +17,8 @@
 #include <cstdio>
 
 namespace {
+
+constexpr int kPostingLockWaitMs = 30 * 60 * 1000;
 
 int Fail(const QString& text)
 {
@@ -65,8 +69,12 @@ int main(int argc, char** argv)
         p.addOption(o);
     p.process(app);
 
+    // The program folders of runs that were killed.
+    RunFolders::RemoveOrphans(QStringLiteral("pDnTotals"));
     if (p.isSet(firebird) == p.isSet(dbf))
         return Fail(QStringLiteral("укажите одно из --firebird или --dbf"));
+    // Another program posting into the same totals is waited for: its book may take minutes.
+    TAppConsoleCustom::SetLockWaitMs(kPostingLockWaitMs);
     // Questions of the data layer are answered without a screen: refusals go to the error output.
     SetMessageBoxPresenter([](const TMessageBoxRequest& r) {
         QTextStream(stderr) << r.Caption << ": " << QString(r.Text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << '\n';

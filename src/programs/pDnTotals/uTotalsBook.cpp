@@ -4,6 +4,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/data/uSqlText.h"
 #include "core/references/uRefValues.h"
+#include "shell/console/uAppConsoleCustom.h"
 
 #include <QFile>
 #include <QHash>
@@ -311,6 +312,13 @@ bool TTotalsBook::StoreAndPost(TBookkeepingTotals& totals, const QString& road)
     QHash<QString, int> ids;
     for (std::size_t i = 0; i < Accounts.size(); ++i)
         ids.insert(Accounts[i].Code, int(i) + 1);
+    // The posting lock before the transaction, held until it ends: another program's posting
+    // is committed and seen before ours reads a row, and ours before the next one reads.
+    auto* console = dynamic_cast<TAppConsoleCustom*>(ctx);
+    if (console && !console->AcquireDocumentLock(TAppConsoleCustom::PostingLockKind)) {
+        Error = QStringLiteral("Проводки не записаны: бухгалтерские итоги проводит другой пользователь");
+        return false;
+    }
     const bool own = ctx->StartTransaction();
     bool ok = true;
     if (road == QLatin1String("bulk"))
@@ -385,6 +393,8 @@ bool TTotalsBook::StoreAndPost(TBookkeepingTotals& totals, const QString& road)
         ctx->MarkTransactionFailed();
     if (own)
         ok = ctx->FinishTransaction() && ok;
+    if (console)
+        console->ReleaseDocumentLock(TAppConsoleCustom::PostingLockKind);
     return ok;
 }
 

@@ -3,6 +3,7 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uReference.h"
+#include "core/util/uRunFolders.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/firebird/uFbClient.h"
 #include "service/maintenance/uTableEngine.h"
@@ -15,12 +16,14 @@ QStringList TTotalsHost::TableKeys()
 {
     return {QStringLiteral("ПАРАМЕТРЫ.ОБЩИЕ"), QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"),
             QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"),
-            QStringLiteral("РЕГИСТР.БУХИТОГИ")};
+            QStringLiteral("РЕГИСТР.БУХИТОГИ"), QStringLiteral("ТАБЛИЦА.БЛОКИРОВКА_ПРОВЕДЕНИЯ")};
 }
 
 TTotalsHost::TTotalsHost(const QString& kind, const QString& location, const QString& dictionaryDir)
-    : FKind(kind), FLocation(location)
+    : FKind(kind), FLocation(location), FProgramDir(RunFolders::Template(QStringLiteral("pDnTotals")))
 {
+    // The holder's name the posting lock shows to the others.
+    CurrentUserName = QStringLiteral("pDnTotals");
     // A program folder of our own: the dictionary linked in, the maintenance files kept apart.
     const QDir dict(dictionaryDir);
     for (const char* name : {"Sys0001.cds", "Sys0002.cds", "Sys0003.cds"}) {

@@ -56,6 +56,8 @@ public:
 
 private:
     QString FKind, FLocation;
+    // "pDnTotals-<pid>-XXXXXX" in the temporary location: what a killed run leaves, the next
+    // start removes (RunFolders).
     QTemporaryDir FProgramDir;
     TReference* FChart = nullptr;
     TDnDataSet* FOptions = nullptr;

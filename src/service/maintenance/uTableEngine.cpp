@@ -9,6 +9,8 @@
 #include "platform/cds/uClientDataSet.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfError.h"
+#include "platform/dbase/uDbfIndex.h"
+#include "platform/dbase/uDbfTable.h"
 #include "platform/firebird/uFbClient.h"
 #include "shell/console/uAppConsoleCustom.h"
 #include "shell/console/uDbFailureMessages.h"
@@ -105,8 +107,9 @@ QStringList FbIndexStatements(const TEngineTable& table, const QSet<QString>& ex
         QStringList cols;
         for (const QString& col : i.Descr.split(QLatin1Char(';')))
             cols << TTableEngine::CheckedIdentifier(col);
-        statements << QStringLiteral("CREATE%1 INDEX %2 ON %3(%4);")
-                          .arg(i.Descending ? QStringLiteral(" DESC") : QString(),
+        statements << QStringLiteral("CREATE%1%2 INDEX %3 ON %4(%5);")
+                          .arg(i.Unique ? QStringLiteral(" UNIQUE") : QString(),
+                               i.Descending ? QStringLiteral(" DESC") : QString(),
                                TTableEngine::CheckedIdentifier(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code), code,
                                cols.join(QLatin1Char(',')));
     }
@@ -393,6 +396,7 @@ std::vector<TEngineTable> TTableEngine::DictionaryTables() const
             i.Descr = uTableEngine::FieldText(x, "DESCR_").trimmed().toUpper();
             i.Expression = uTableEngine::FieldText(x, "EXPRES_").trimmed() == QLatin1String("1");
             i.Descending = uTableEngine::FieldText(x, "DESC_").trimmed() == QLatin1String("1");
+            i.Unique = uTableEngine::FieldText(x, "UNIQUE_").trimmed() == QLatin1String("1");
             if (!i.Code.isEmpty() && !i.Descr.isEmpty())
                 indexes[uTableEngine::FieldInt(x, "OWNER_")].push_back(i);
         }
@@ -742,10 +746,15 @@ void TTableEngine::PrepareFirebird()
                                                           "where RDB$FIELD_NAME starting with 'DN' order by RDB$FIELD_NAME")))
         ExistingDomains.insert(r.at(0).toString().trimmed());
     QStringList dropIndexes;
-    if (Mode == 1)
-        for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select RDB$INDEX_NAME as INAME from RDB$INDICES "
-                                                              "where RDB$INDEX_NAME starting with 'DN' order by RDB$INDEX_NAME")))
+    FIndexNames.clear();
+    for (const TFbRow& r : FbQueryRows(tr, QStringLiteral("select RDB$INDEX_NAME as INAME from RDB$INDICES "
+                                                          "where RDB$INDEX_NAME starting with 'DN' order by RDB$INDEX_NAME"))) {
+        FIndexNames.insert(r.at(0).toString().trimmed());
+        if (Mode == 1)
             dropIndexes << QStringLiteral("DROP INDEX ") + CheckedIdentifier(r.at(0).toString());
+    }
+    if (Mode == 1)
+        FIndexNames.clear();
     tr.Commit();
     // The run's progress and lock live in the database: one run at a time, whichever
     // workstation or configuration starts it.
@@ -979,7 +988,7 @@ void TTableEngine::ProcessTable(const TEngineTable& table)
 
     if (Mode == 2 && !resumed) {
         if (CompareStructure(table))
-            mask = 0;
+            mask = LacksUniqueKey(table) ? StepIndexes : 0;
         else if (PhysicalDescription.isEmpty())
             mask &= ~(StepRename | StepTransfer);
         if (pendingIndexes)
@@ -1424,8 +1433,186 @@ void TTableEngine::CreateIndexes(const TEngineTable& table)
         tr.Commit();
     }
     const QStringList statements = uTableEngine::FbIndexStatements(table, existing);
+    // A unique key is made over rows that do not repeat it.
+    for (const TEngineIndex& i : table.Indexes)
+        if (i.Unique && !FCreatedNow.contains(code) && !existing.contains(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code))
+            FbMergeRepeatedKeys(table, i);
     if (!statements.isEmpty())
         FbExec(statements);
+}
+
+bool TTableEngine::LacksUniqueKey(const TEngineTable& table)
+{
+    const QString code = table.Code.trimmed().toUpper();
+    for (const TEngineIndex& i : table.Indexes) {
+        if (!i.Unique)
+            continue;
+        if (IsInterBase() && FbTableExists(code) && !FIndexNames.contains(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code))
+            return true;
+        if (IsDbf()) {
+            const QString path = FDbf->TablePath(table.Code);
+            if (!QFileInfo::exists(path))
+                return false;
+            FDbf->CloseTables();
+            dbase::TDbfTable t(path);
+            t.Open({false, true});
+            const dbase::TDbfIndexSet* set = t.Indexes();
+            const bool lacks = !set || set->FindTag(i.Code) < 0;
+            t.Close();
+            if (lacks)
+                return true;
+        }
+    }
+    return false;
+}
+
+namespace uTableEngine {
+
+// The columns of a table merged when rows repeat a unique key: amounts (numbers with decimals)
+// and flags, the key's own columns and ID_ left out.
+void MergedColumns(const TEngineTable& table, const QStringList& keys, QStringList& sums, QStringList& flags)
+{
+    for (const TEngineColumn& c : table.Columns) {
+        if (keys.contains(c.Name) || c.Name == QLatin1String("ID_"))
+            continue;
+        if (c.Type == QLatin1String("N") && c.Dec > 0)
+            sums << c.Name;
+        else if (c.Type == QLatin1String("L"))
+            flags << c.Name;
+    }
+}
+
+QStringList KeyColumns(const TEngineIndex& index)
+{
+    QStringList keys;
+    for (const QString& col : index.Descr.split(QLatin1Char(';')))
+        keys << TTableEngine::CheckedIdentifier(col.trimmed().toUpper());
+    return keys;
+}
+
+}  // namespace uTableEngine
+
+void TTableEngine::FbMergeRepeatedKeys(const TEngineTable& table, const TEngineIndex& index)
+{
+    const QString code = CheckedIdentifier(table.Code);
+    const QStringList keys = uTableEngine::KeyColumns(index);
+    QStringList sums, flags;
+    uTableEngine::MergedColumns(table, keys, sums, flags);
+    QStringList match;
+    for (const QString& k : keys)
+        match << QStringLiteral("(%1 = ?)").arg(k);
+    const QString where = match.join(QStringLiteral(" and "));
+    QStringList set;
+    for (const QString& c : sums)
+        set << QStringLiteral("%1 = (select sum(%1) from %2 where %3)").arg(c, code, where);
+    for (const QString& c : flags)
+        set << QStringLiteral("%1 = (select max(%1) from %2 where %3)").arg(c, code, where);
+    TFbTransaction tr(*FDb);
+    tr.Start();
+    const std::vector<TFbRow> groups = FbQueryRows(
+        tr, QStringLiteral("select %1, min(ID_), count(*) from %2 group by %1 having count(*) > 1").arg(keys.join(QLatin1Char(',')), code));
+    int merged = 0, removed = 0;
+    for (const TFbRow& g : groups) {
+        QVariantList key;
+        bool empty = false;
+        for (int k = 0; k < keys.size(); ++k) {
+            key << g.at(size_t(k));
+            empty = empty || g.at(size_t(k)).isNull();
+        }
+        if (empty)
+            continue;   // the key allows rows with an empty part to repeat
+        const QVariant keep = g.at(size_t(keys.size()));
+        if (!set.isEmpty()) {
+            QVariantList params;
+            for (int n = 0; n < set.size(); ++n)
+                params += key;
+            params << keep;
+            FbExecute(tr, QStringLiteral("update %1 set %2 where ID_ = ?").arg(code, set.join(QStringLiteral(", "))), params);
+        }
+        removed += int(FbExecute(tr, QStringLiteral("delete from %1 where %2 and (ID_ <> ?)").arg(code, where), key + QVariantList{keep}));
+        ++merged;
+    }
+    tr.Commit();
+    ReportMerged(table, index, merged, removed);
+}
+
+void TTableEngine::DbfMergeRepeatedKeys(dbase::TDbfTable& t, const TEngineTable& table, const TEngineIndex& index)
+{
+    const QStringList keys = uTableEngine::KeyColumns(index);
+    QStringList sumNames, flagNames;
+    uTableEngine::MergedColumns(table, keys, sumNames, flagNames);
+    std::vector<int> keyFields, sums, flags;
+    for (const QString& k : keys)
+        keyFields.push_back(t.FieldIndex(k));
+    for (const QString& c : sumNames)
+        if (t.FieldIndex(c) >= 0)
+            sums.push_back(t.FieldIndex(c));
+    for (const QString& c : flagNames)
+        if (t.FieldIndex(c) >= 0)
+            flags.push_back(t.FieldIndex(c));
+    if (std::find(keyFields.begin(), keyFields.end(), -1) != keyFields.end())
+        return;
+    // The live records of each key in file order; the first of a key is kept.
+    QHash<QByteArray, std::vector<uint32_t>> byKey;
+    std::vector<QByteArray> order;
+    t.Scan([&](const dbase::TDbfRecord& r) {
+        if (r.Deleted())
+            return true;
+        QByteArray key;
+        for (int f : keyFields) {
+            const auto& def = t.Fields()[size_t(f)];
+            key.append(r.Raw() + def.Offset, def.Length);
+        }
+        auto& recs = byKey[key];
+        if (recs.empty())
+            order.push_back(key);
+        recs.push_back(r.RecNo());
+        return true;
+    });
+    int merged = 0, removed = 0;
+    dbase::TDbfTransaction tr(t);
+    for (const QByteArray& key : order) {
+        const std::vector<uint32_t>& recs = byKey[key];
+        if (recs.size() < 2)
+            continue;
+        std::vector<double> total(sums.size(), 0.0);
+        std::vector<QString> largest(flags.size());
+        for (uint32_t rec : recs) {
+            const QByteArray image = tr.Current(rec);
+            const dbase::TDbfRecord r(&t, image.constData(), rec);
+            for (size_t n = 0; n < sums.size(); ++n)
+                total[n] += r.Number(sums[n]);
+            for (size_t n = 0; n < flags.size(); ++n)
+                largest[n] = std::max(largest[n], r.Text(flags[n]));
+        }
+        std::vector<std::pair<int, QVariant>> values;
+        for (size_t n = 0; n < sums.size(); ++n)
+            values.emplace_back(sums[n], QVariant(total[n]));
+        for (size_t n = 0; n < flags.size(); ++n)
+            values.emplace_back(flags[n], QVariant(largest[n]));
+        tr.Update(recs.front(), values);
+        for (size_t n = 1; n < recs.size(); ++n)
+            tr.SetDeleted(recs[n], true);
+        ++merged;
+        removed += int(recs.size()) - 1;
+    }
+    if (tr.HasChanges())
+        tr.Commit();
+    ReportMerged(table, index, merged, removed);
+}
+
+void TTableEngine::ReportMerged(const TEngineTable& table, const TEngineIndex& index, int groups, int removed)
+{
+    if (groups == 0)
+        return;
+    const QString text = QStringLiteral("Таблица %1 (%2): строки с одинаковым ключом %3 объединены в одну, ключей: %4, "
+                                        "удалено повторяющихся строк: %5")
+                             .arg(table.Code.trimmed(), table.Descr.trimmed(), index.Descr)
+                             .arg(groups)
+                             .arg(removed);
+    MergedKeys << text;
+    Status(text);
+    ShowMessageBox(text, QStringLiteral("Реструктуризация"), MB_ICONWARNING);
 }
 
 void TTableEngine::DbfCreateIndexes(const TEngineTable& table)
@@ -1442,9 +1629,12 @@ void TTableEngine::DbfCreateIndexes(const TEngineTable& table)
     try {
         t.SetLanguageDriver(dbase::TDbfTable::CodePage866);
         t.DropIndexes();
+        for (const TEngineIndex& i : table.Indexes)
+            if (i.Unique)
+                DbfMergeRepeatedKeys(t, table, i);
         for (const TEngineIndex& i : table.Indexes) {
             const QString& expr = i.Descr;
-            t.AddIndex(i.Code, expr, i.Descending, i.Descr == QLatin1String("ID_"));
+            t.AddIndex(i.Code, expr, i.Descending, i.Unique || i.Descr == QLatin1String("ID_"));
         }
     } catch (...) {
         t.Close();

@@ -44,6 +44,7 @@ struct TEngineIndex
     QString Descr;      // column list or dBASE key expression, trimmed, upper-cased
     bool Expression = false;
     bool Descending = false;
+    bool Unique = false;    // no two rows share the key
 };
 
 struct TEngineTable
@@ -125,6 +126,9 @@ public:
     // Tables created anew by this run and tables that received seed rows.
     QStringList CreatedTables;
     QStringList SeededTables;
+    // One line per table whose rows repeated a unique key that the run gave it: the rows of a
+    // key were merged into one before the key was made (also shown to the user).
+    QStringList MergedKeys;
 
     // ---- progress ----
     std::function<void(int position, int maximum)> OnGauge;
@@ -206,6 +210,7 @@ private:
     std::unique_ptr<dbase::TDbfDatabase> FDbf;   // the dBASE folder of the run
     QHash<QString, QStringList> FSchema;         // Firebird: table -> "[FNAME][DNAME]" lines
     QSet<QString> FTables;                       // Firebird: the tables of the database now
+    QSet<QString> FIndexNames;                   // Firebird: the indexes of the database when the run began
     QSet<QString> FCreatedNow;                   // tables this run created (empty, no indexes)
     QSet<QString> FSeedFiles;                    // upper-cased names of the seed folder
     bool FOpened = false;
@@ -237,6 +242,15 @@ private:
     void DbfCreateTable(const TEngineTable& table, const QString& name);
     void DbfTransfer(const TEngineTable& table);
     void DbfCreateIndexes(const TEngineTable& table);
+    // True when the table exists and lacks a unique key of the dictionary (the index step
+    // makes it, merging the rows that repeat it first).
+    bool LacksUniqueKey(const TEngineTable& table);
+    // Merges the rows that repeat the unique key into the row of the lowest ID_: its amounts
+    // (numbers with decimals) take the sums of the rows, its flags the largest value; the other
+    // rows go. Reported in MergedKeys and to the user.
+    void FbMergeRepeatedKeys(const TEngineTable& table, const TEngineIndex& index);
+    void DbfMergeRepeatedKeys(dbase::TDbfTable& t, const TEngineTable& table, const TEngineIndex& index);
+    void ReportMerged(const TEngineTable& table, const TEngineIndex& index, int groups, int removed);
     bool TableIsEmpty(const TEngineTable& table);
     void LoadSeed(const TEngineTable& table);
 };

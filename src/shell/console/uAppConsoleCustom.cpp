@@ -13,6 +13,7 @@
 #include "shell/console/uDbFailureMessages.h"
 
 #include <QDir>
+#include <utility>
 #include <QFileInfo>
 
 namespace uAppConsoleCustom {
@@ -597,6 +598,17 @@ bool TAppConsoleCustom::StartTransaction()
 
 bool TAppConsoleCustom::FinishTransaction()
 {
+    // A posting lock taken for this transaction ends with it, after the commit or rollback.
+    struct TRelease
+    {
+        TAppConsoleCustom* Console;
+        bool On;
+        ~TRelease()
+        {
+            if (On && Console->HoldsDocumentLock(PostingLockKind))
+                Console->ReleaseDocumentLock(PostingLockKind);
+        }
+    } release{this, std::exchange(FPostingLockWithTransaction, false)};
     TransactionRunning = false;
     const QString kind = FConfig ? FConfig->DBType : QString();
     bool rolledBack = false;

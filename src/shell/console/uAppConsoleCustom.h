@@ -117,9 +117,14 @@ public:
     static bool FileExistsOrHeld(const QString& fileName);
     // Takes the posting lock (9999) or the numbering lock of a document kind; false after
     // telling the user why. A lock held by another process is tried again with short waits for
-    // at most LockWaitMs().
+    // at most LockWaitMs(), on either kind of database.
     bool AcquireDocumentLock(int kind);
     bool ReleaseDocumentLock(int kind);
+    // True while this program holds the lock of the kind.
+    bool HoldsDocumentLock(int kind) const;
+    // Inside a running transaction: takes the posting lock (as AcquireDocumentLock) and holds it
+    // until the transaction ends, FinishTransaction giving it back.
+    bool AcquirePostingLockForTransaction();
     static int LockWaitMs();
     static void SetLockWaitMs(int ms);
 
@@ -146,6 +151,7 @@ private:
     TDataDictionary FDictionary;
     std::unique_ptr<TDnStorage> FStorage;
     std::unique_ptr<dbase::TDbfDocumentLock> FDbfLock;
+    bool FPostingLockWithTransaction = false;   // FinishTransaction releases the posting lock
     std::future<void> FPendingAttach;   // BeginConnect's attachment until OpenDatabase takes it
     std::future<void> FPendingDictionary;   // BeginConnect's reading of the dictionary until it is joined
     std::future<void> FEarlyStage;          // the files read and the early table known

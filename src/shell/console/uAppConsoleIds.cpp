@@ -352,11 +352,39 @@ bool TAppConsoleCustom::AcquireDocumentLock(int kind)
     if (dbKind == QLatin1String("DBF")) {
         if (!FDbfLock || FDbfLock->Path() != LockFilePath)
             FDbfLock = std::make_unique<dbase::TDbfDocumentLock>(LockFilePath);
-        if (FDbfLock->Acquire(kind, CurrentUserName) == dbase::TDbfDocumentLock::lrAcquired)
-            return true;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const auto result = FDbfLock->Acquire(kind, CurrentUserName);
+            if (result == dbase::TDbfDocumentLock::lrAcquired)
+                return true;
+            // Another program holds it: try again shortly, for a bounded time.
+            if (result != dbase::TDbfDocumentLock::lrHeldByOther
+                || waited.elapsed() + uAppConsoleIds::kLockRetryMs > LockWaitMs())
+                break;
+            QThread::msleep(uAppConsoleIds::kLockRetryMs);
+        }
         ShowMessageBox(FDbfLock->MessageText(), FDbfLock->MessageCaption(), MB_ICONERROR);
         return false;
     }
+    return false;
+}
+
+bool TAppConsoleCustom::AcquirePostingLockForTransaction()
+{
+    if (!AcquireDocumentLock(PostingLockKind))
+        return false;
+    FPostingLockWithTransaction = true;
+    return true;
+}
+
+bool TAppConsoleCustom::HoldsDocumentLock(int kind) const
+{
+    const QString dbKind = DatabaseKind();
+    if (dbKind == QLatin1String("DBF"))
+        return FDbfLock && FDbfLock->IsHeld() && FDbfLock->Kind() == kind;
+    if (dbKind == QLatin1String("INTERBASE"))
+        return (kind == PostingLockKind ? FIBTransactionDocLock : FIBTransactionNumLock).Active();
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <cmath>
 #include <memory>
 #include <QSaveFile>
@@ -18,10 +19,22 @@
 
 namespace RefDataCommands {
 
+namespace {
+QString CounterpartyExportField(const QString& value)
+{
+    // As the readers of ";"-separated text take it: a value holding the separator, a quote or a
+    // line break goes in quotes, its quotes doubled; others as they are.
+    static const QRegularExpression special(QStringLiteral("[;\"\r\n]"));
+    if (!value.contains(special))
+        return value;
+    return QLatin1Char('"') + QString(value).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+}  // namespace
+
 QString CounterpartyExportLine(const QDate& supportedUntil, const QString& inn, const QString& name)
 {
-    return supportedUntil.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(';') + inn.trimmed() + QLatin1Char(';')
-           + name.trimmed() + QLatin1Char(';');
+    return supportedUntil.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(';') + CounterpartyExportField(inn.trimmed())
+           + QLatin1Char(';') + CounterpartyExportField(name.trimmed()) + QLatin1Char(';');
 }
 
 QString CounterpartyExportFileName(const QDate& today)

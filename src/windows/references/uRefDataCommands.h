@@ -12,7 +12,9 @@ class TReferenceCustom;
 
 namespace RefDataCommands {
 
-// One line of the export: "dd.mm.yyyy;<INN>;<name>;" (INN and name trimmed).
+// One line of the export: "dd.mm.yyyy;<INN>;<name>;" (INN and name trimmed). A value holding
+// ";", a quote or a line break is written in quotes with its quotes doubled, so that a name
+// neither shifts the fields after it nor breaks the line.
 QString CounterpartyExportLine(const QDate& supportedUntil, const QString& inn, const QString& name);
 
 // The default file name: "КАГ_" and today's date with "_" for the points ("КАГ_15_12_2026").

@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QKeyEvent>
@@ -155,6 +157,18 @@ protected:
                       QStringLiteral("INSERT INTO SPR0003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, LVL_) VALUES (112, 111, '13', 'Группа 2.1.1', '0', 3)"),
                       QStringLiteral("INSERT INTO SPR0003 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, LVL_) VALUES (113, 112, '014', 'O''Brien', '1', 0)"),
                       QStringLiteral("UPDATE SPR0003 SET ELEMENT_ = '1', LVL_ = 0 WHERE ID_ = 104")});
+    }
+    // The counterparties' book opened with the support option on (its export command offered).
+    static TReferenceForm* OpenSupportedCounterparties()
+    {
+        TDnDataSet* options = DnDataContext()->CachedDataSet(QStringLiteral("OptionsDataSet"));
+        EXPECT_NE(options, nullptr);
+        if (!options)
+            return nullptr;
+        options->Edit();
+        options->SetFieldValue(QStringLiteral("_ISSOPR_"), cds::Value(QStringLiteral("1")), true);
+        options->Post();
+        return OpenBook(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
     }
 
     // "parent/level" of the rows of the book's table, read afresh.
@@ -407,12 +421,7 @@ TEST_F(ReferenceCommands, CounterpartyExportWritesTheSupportedOnesInWindows1251W
                                  "VALUES (1090, 0, '90', 'Папка', '0', '', '01.01.2027')"),
                   QStringLiteral("INSERT INTO SET0066 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, INN_, DATEESOPR_) "
                                  "VALUES (1091, 1090, '91', '  ООО \"Ёлка\"  ', '1', '7802000001', '05.02.2027')")});
-    TDnDataSet* options = DnDataContext()->CachedDataSet(QStringLiteral("OptionsDataSet"));
-    ASSERT_NE(options, nullptr);
-    options->Edit();
-    options->SetFieldValue(QStringLiteral("_ISSOPR_"), cds::Value(QStringLiteral("1")), true);
-    options->Post();
-    TReferenceForm* form = OpenBook(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"));
+    TReferenceForm* form = OpenSupportedCounterparties();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->findChild<QWidget*>(QStringLiteral("btn_cmdSaveKAG"))->isVisibleTo(form));
     EXPECT_EQ(RefDataCommands::CounterpartyExportFileName(QDate(2026, 12, 5)), QStringLiteral("КАГ_05_12_2026"));
@@ -434,8 +443,9 @@ TEST_F(ReferenceCommands, CounterpartyExportWritesTheSupportedOnesInWindows1251W
     }
     EXPECT_TRUE(QFileInfo(offered).fileName().startsWith(QStringLiteral("КАГ_"))) << offered.toStdString();
     EXPECT_TRUE(offered.endsWith(QStringLiteral(".txt")));
-    // Folders and rows without a support date are left out; blanks trimmed; no header.
-    const QString expected = QStringLiteral("31.12.2026;7701234567;Казначейство;\r\n05.02.2027;7802000001;ООО \"Ёлка\";\r\n");
+    // Folders and rows without a support date are left out; blanks trimmed; no header; a name
+    // with quotes is quoted, its quotes doubled.
+    const QString expected = QStringLiteral("31.12.2026;7701234567;Казначейство;\r\n05.02.2027;7802000001;\"ООО \"\"Ёлка\"\"\";\r\n");
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
@@ -468,6 +478,63 @@ TEST_F(ReferenceCommands, CounterpartyExportWritesTheSupportedOnesInWindows1251W
     RefDataCommands::ExportFileChooser() = previous;
     form->close();
     Flush();
+}
+
+TEST_F(ReferenceCommands, CounterpartyExportReadsBackFieldForFieldWhateverTheNamesHold)
+{
+    // Names and an INN with the separator, quotes and line breaks: each line must read back as the
+    // three values of its counterparty (and the empty field after the last ";"), as a reader of
+    // ";"-separated windows-1251 text takes them.
+    const QStringList names = {QStringLiteral("ООО Ромашка; филиал"), QStringLiteral("Строка 1\r\nСтрока 2"),
+                               QStringLiteral("\"Кавычки\" в начале"), QStringLiteral("ИП Иванов;\"Ёлка\";\nконец"),
+                               QStringLiteral("Обычное имя")};
+    const QStringList inns = {QStringLiteral("7701;234567"), QStringLiteral("7802000001"), QStringLiteral("\"50010073\""),
+                              QStringLiteral("1\n2"), QStringLiteral("7707083893")};
+    QStringList statements = {QStringLiteral("UPDATE SET0066 SET DATEESOPR_ = NULL")};
+    for (int i = 0; i < names.size(); ++i)
+        statements << QStringLiteral("INSERT INTO SET0066 (ID_, PARENT_, CODE_, DESCR_, ELEMENT_, INN_, DATEESOPR_) "
+                                     "VALUES (%1, 0, '%2', %3, '1', %4, '0%5.03.2027')")
+                          .arg(1200 + i)
+                          .arg(200 + i)
+                          .arg(SqlText::Quote(names[i]), SqlText::Quote(inns[i]))
+                          .arg(i + 1);
+    Config->Exec(statements);
+    TReferenceForm* form = OpenSupportedCounterparties();
+    ASSERT_NE(form, nullptr);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("КАГ.txt"));
+    const auto previous = RefDataCommands::ExportFileChooser();
+    RefDataCommands::ExportFileChooser() = [&](const QString&) { return file; };
+    {
+        TScriptedMessageBoxes boxes{IDOK};
+        EXPECT_EQ(form->cmdSaveKAGExecute(), int(names.size()));
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Файл сформирован успешно!"));
+    }
+    RefDataCommands::ExportFileChooser() = previous;
+    form->close();
+    Flush();
+
+    QProcess reader;
+    reader.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import csv, json, sys\n"
+                                 "rows = list(csv.reader(open(sys.argv[1], encoding='cp1251', newline=''), delimiter=';'))\n"
+                                 "sys.stdout.write(json.dumps(rows))\n"),
+                  file});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].toStdString());
+        const QJsonArray fields = rows[i].toArray();
+        ASSERT_EQ(fields.size(), 4);
+        EXPECT_EQ(fields[0].toString(), QStringLiteral("0%1.03.2027").arg(i + 1));
+        EXPECT_EQ(fields[1].toString(), inns[i]);
+        EXPECT_EQ(fields[2].toString(), names[i]);
+        EXPECT_EQ(fields[3].toString(), QString());
+    }
 }
 
 TEST_F(ReferenceCommands, FoldersBecomeElementsOnlyWhenEmptyAndElementsBecomeFoldersOfTheNextLevel)

@@ -165,6 +165,12 @@ public:
     void SetIFinFilter(const QString& code);
 
     // ---- posting ----
+    // Every road that writes register rows holds the installation-wide posting lock until the
+    // transaction of the write ends: two programs adding to a row that is not there yet would
+    // each insert it (the register's unique key then refuses the second). A road called while
+    // this program holds the lock writes at once; called inside a transaction it takes the lock
+    // until that transaction ends; called outside one it takes the lock (waiting its turn) and a
+    // transaction of its own for the write. A lock that cannot be had refuses the write.
     bool PostEntryRecord(TDnDataSet* entries, bool post);
     bool PostEntrySide(TDnDataSet* entries, bool post, bool debitSide);
     bool PostEntrySideDirect(TDnDataSet* entries, bool post, bool debitSide);
@@ -209,6 +215,10 @@ private:
     QStringList FCarried;   // the carried balance list: "MDXKEY_=value" lines of one side
 
     TEntrySide ReadSide(TDnDataSet* entries, bool debitSide) const;
+    // The roads' work once the posting lock is seen to.
+    bool PostStandalone(TDnDataSet* entries, bool post);
+    bool PostSideDirect(TDnDataSet* entries, bool post, bool debitSide);
+    bool ReadBulkRows(const QDate& from, const QDate& to);
     bool PostSideType(TDnDataSet* set, const TEntrySide& side, const TTotalsChartAccount* acc, bool post,
                       bool debitSide, const QString& type, int currency, TMoney amount, bool earlierYear);
     bool PostSideTypeDirect(const TEntrySide& side, const TTotalsChartAccount& acc, bool post, bool debitSide,
@@ -222,6 +232,14 @@ private:
     void ShowProgress(const QString& prefix, int number, int total, int& shown);
     void ClearStatus();
     TDnDataSet* NewRegisterSet();
+    bool FBulkLock = false;   // BeginBulkPosting took the posting lock
+    // The posting lock for a write of register rows (see PostEntryRecord): true when the write
+    // may go on, `taken` when this call took the lock (ReleasePostingLock gives it back).
+    bool TakePostingLock(bool& taken);
+    void ReleasePostingLock(bool taken);
+    // Runs a write under the posting lock; a lock taken here comes with a transaction of its
+    // own, finished (committed when the write succeeded) before the lock is given back.
+    bool WriteUnderPostingLock(const std::function<bool()>& write);
     void EmptyResultSet(TDnDataSet* set, const QString& indexColumns);
     // Walks the rows of `rows` that its client filter lets through, `fields` bound to them, and
     // runs `step` on each; with a progress prefix it shows the progress and stops when cancelled.

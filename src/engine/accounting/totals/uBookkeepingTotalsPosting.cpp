@@ -10,6 +10,9 @@
 #include "core/util/uDates.h"
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
+#include "shell/console/uAppConsoleCustom.h"
+
+#include <utility>
 
 namespace uBookkeepingTotalsPosting {
 
@@ -164,6 +167,63 @@ TEntrySide TBookkeepingTotals::ReadSide(TDnDataSet* entries, bool debitSide) con
 }
 
 // ---------------------------------------------------------------------------------------------
+// The posting lock
+
+bool TBookkeepingTotals::TakePostingLock(bool& taken)
+{
+    taken = false;
+    auto* console = dynamic_cast<TAppConsoleCustom*>(DnDataContext());
+    // Without a console there is no installation to share the register with.
+    if (!console || console->HoldsDocumentLock(TAppConsoleCustom::PostingLockKind))
+        return true;
+    // Inside a running transaction the lock is held until that transaction ends; the rows are
+    // read after it is taken, and read committed, so that another program's posting is seen.
+    const bool inTransaction = console->InTransaction();
+    if (inTransaction ? !console->AcquirePostingLockForTransaction()
+                      : !console->AcquireDocumentLock(TAppConsoleCustom::PostingLockKind)) {
+        LastError = QStringLiteral("Бухгалтерские итоги не записаны: не удалось получить блокировку проведения");
+        return false;
+    }
+    taken = !inTransaction;
+    return true;
+}
+
+void TBookkeepingTotals::ReleasePostingLock(bool taken)
+{
+    if (!taken)
+        return;
+    if (auto* console = dynamic_cast<TAppConsoleCustom*>(DnDataContext()))
+        console->ReleaseDocumentLock(TAppConsoleCustom::PostingLockKind);
+}
+
+bool TBookkeepingTotals::WriteUnderPostingLock(const std::function<bool()>& write)
+{
+    bool taken = false;
+    if (!TakePostingLock(taken))
+        return false;
+    if (!taken)
+        return write();
+    TDnDataContext* ctx = DnDataContext();
+    const bool own = ctx->StartTransaction();
+    bool ok = false;
+    try {
+        ok = write();
+    } catch (...) {
+        ctx->MarkTransactionFailed();
+        if (own)
+            ctx->FinishTransaction();
+        ReleasePostingLock(taken);
+        throw;
+    }
+    if (!ok)
+        ctx->MarkTransactionFailed();
+    if (own)
+        ok = ctx->FinishTransaction() && ok;
+    ReleasePostingLock(taken);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Data-set road
 
 bool TBookkeepingTotals::PostEntryRecord(TDnDataSet* entries, bool post)
@@ -172,10 +232,15 @@ bool TBookkeepingTotals::PostEntryRecord(TDnDataSet* entries, bool post)
     if (!entries || !entries->ctClientDataSet1->Active() || entries->ctClientDataSet1->IsEmpty())
         return false;
     if (PostDebitSet) {
-        // Bulk mode: the caller saves its rows.
+        // Bulk mode: the caller saves its rows (BeginBulkPosting saw to the lock).
         StandalonePosting = false;
         return PostEntrySide(entries, post, true) && PostEntrySide(entries, post, false);
     }
+    return WriteUnderPostingLock([&] { return PostStandalone(entries, post); });
+}
+
+bool TBookkeepingTotals::PostStandalone(TDnDataSet* entries, bool post)
+{
     StandalonePosting = true;
     PostDebitSet = NewRegisterSet();
     PostCreditSet = NewRegisterSet();
@@ -185,9 +250,18 @@ bool TBookkeepingTotals::PostEntryRecord(TDnDataSet* entries, bool post)
         // commits), else one of our own.
         TDnDataContext* ctx = DnDataContext();
         const bool own = ctx && !ctx->InTransaction() && ctx->StartTransaction();
+        // A row the register refuses (one of its identity written meanwhile) is named.
+        auto save = [this](TDnDataSet* set) {
+            if (set->ApplyUpdates(false))
+                return true;
+            if (LastError.isEmpty())
+                LastError = QStringLiteral("Регистр бухгалтерских итогов (REG0001): строки не записаны: ")
+                            + set->RefusedRecords.join(QStringLiteral("; "));
+            return false;
+        };
         try {
-            ok = PostEntrySide(entries, post, true) && PostDebitSet->ApplyUpdates(false)
-                 && PostEntrySide(entries, post, false) && PostCreditSet->ApplyUpdates(false);
+            ok = PostEntrySide(entries, post, true) && save(PostDebitSet) && PostEntrySide(entries, post, false)
+                 && save(PostCreditSet);
         } catch (const std::exception& e) {
             LastError = QString::fromUtf8(e.what());
             ok = false;
@@ -398,6 +472,19 @@ bool TBookkeepingTotals::PostSideType(TDnDataSet* set, const TEntrySide& side, c
 
 bool TBookkeepingTotals::BeginBulkPosting(const QDate& from, const QDate& to)
 {
+    // The rows are read and saved under the lock, held until EndBulkPosting.
+    LastError.clear();
+    if (!FBulkLock && !TakePostingLock(FBulkLock))
+        return false;
+    if (!ReadBulkRows(from, to)) {
+        ReleasePostingLock(std::exchange(FBulkLock, false));
+        return false;
+    }
+    return true;
+}
+
+bool TBookkeepingTotals::ReadBulkRows(const QDate& from, const QDate& to)
+{
     QString condition;
     if (from.isValid() && to.isValid())
         condition = QStringLiteral("(PERIOD_>=%1) and (PERIOD_<=%2)")
@@ -427,7 +514,15 @@ bool TBookkeepingTotals::EndBulkPosting(bool save)
     PostDebitSet = nullptr;
     PostCreditSet = nullptr;
     BulkIndexes().remove(this);
-    return !save || MainDataSet->ApplyUpdates(false);
+    bool ok = true;
+    try {
+        ok = !save || MainDataSet->ApplyUpdates(false);
+    } catch (...) {
+        ReleasePostingLock(std::exchange(FBulkLock, false));
+        throw;
+    }
+    ReleasePostingLock(std::exchange(FBulkLock, false));
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -436,6 +531,11 @@ bool TBookkeepingTotals::EndBulkPosting(bool save)
 bool TBookkeepingTotals::PostEntrySideDirect(TDnDataSet* entries, bool post, bool debitSide)
 {
     LastError.clear();
+    return WriteUnderPostingLock([&] { return PostSideDirect(entries, post, debitSide); });
+}
+
+bool TBookkeepingTotals::PostSideDirect(TDnDataSet* entries, bool post, bool debitSide)
+{
     const TEntrySide s = ReadSide(entries, debitSide);
     if (s.AccountId == 0)
         return true;
@@ -498,7 +598,18 @@ bool TBookkeepingTotals::PostSideTypeDirect(const TEntrySide& side, const TTotal
                 const bool here = withTurnover && m == month && (s == 0) == debitSide;
                 v << (here ? (post ? value : -value) : 0.0);
             }
-        storage->ExecSQLParams(insert, v);
+        try {
+            storage->ExecSQLParams(insert, v);
+        } catch (const std::exception& e) {
+            // Refused: most often a row of this identity that another program wrote meanwhile.
+            throw EDnError(QStringLiteral("Регистр бухгалтерских итогов (REG0001): строка %1 за %2 год (%3, валюта %4) "
+                                          "не записана: %5")
+                               .arg(key)
+                               .arg(year.year())
+                               .arg(type)
+                               .arg(currency)
+                               .arg(QString::fromUtf8(e.what())));
+        }
     };
     const int changed = storage->ExecSQLParams(QStringLiteral("UPDATE REG0001 SET ") + set + where,
                                                {value, fullKey, QDateTime(yearStart, QTime(0, 0)), type, currency});
