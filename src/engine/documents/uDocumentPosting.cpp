@@ -19,8 +19,10 @@
 #include "engine/registers/uRegister.h"
 #include "shell/console/uAppConsole.h"
 
+#include <QScopeGuard>
 #include <QTime>
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace uDocumentPosting {
@@ -88,22 +90,41 @@ const QString kPostingTitle = QStringLiteral("Режим проведения");
 
 using namespace uDocumentPosting;
 
-bool FinishPosting(TDnDataContext* ctx, bool started, bool lockTaken, bool ok)
+TPostingGuard::TPostingGuard(TDnDataContext* ctx, bool started, bool lockTaken, std::function<void()> undo)
+    : FCtx(ctx), FStarted(started), FLockTaken(lockTaken), FUndo(std::move(undo))
 {
-    if (started) {
+}
+
+TPostingGuard::~TPostingGuard()
+{
+    if (FFinished)
+        return;
+    try {
+        Finish(false);
+    } catch (...) {
+        // Leaving by an exception already: the rollback and the lock are what matter here.
+    }
+}
+
+bool TPostingGuard::Finish(bool ok)
+{
+    FFinished = true;
+    if (FStarted) {
         if (ok) {
-            ok = ctx->FinishTransaction();
+            ok = FCtx->FinishTransaction();
         } else {
-            ctx->MarkTransactionFailed();
+            FCtx->MarkTransactionFailed();
             const bool wasQuiet = MessagesSuppressed();
             SetMessagesSuppressed(true);
-            ctx->FinishTransaction();
+            FCtx->FinishTransaction();
             SetMessagesSuppressed(wasQuiet);
         }
     }
-    if (lockTaken)
-        if (auto* console = dynamic_cast<TAppConsoleCustom*>(ctx))
+    if (FLockTaken)
+        if (auto* console = dynamic_cast<TAppConsoleCustom*>(FCtx))
             console->ReleaseDocumentLock(TAppConsoleCustom::PostingLockKind);
+    if (!ok && FUndo)
+        FUndo();
     return ok;
 }
 
@@ -616,12 +637,25 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
     bool started = false;
     TJournalEntries* journal = nullptr;
     bool journalCreated = false;
+    std::unique_ptr<TJournalEntries> ownedJournal;
     const bool dbf = ctx->DatabaseKind() == QLatin1String("DBF");
     if (lockTaken && !ctx->InTransaction())
         started = ctx->StartTransaction();
     // A nested posting runs inside the transaction of its caller (a batch of documents written
     // and posted together): the caller commits it, or rolls all of it back when one fails.
     const bool inCallers = lockTaken && !started && nested && ctx->InTransaction();
+    // Finishing: commit, or roll back everything quietly; the lock is released and the document's
+    // data sets take back their changes on every way out, an exception of any kind included.
+    TPostingGuard finishing(ctx, started, lockTaken, [&] {
+        if (inCallers)
+            ctx->MarkTransactionFailed();
+        for (TDnDataSet* set : {JournalRecord, Header, Rows, Extra1})
+            if (set) {
+                set->CancelUpdates();
+                set->Refresh();
+            }
+    });
+    const auto clearStatus = qScopeGuard([ctx] { ctx->SetStatusText(QString()); });
     if (started || inCallers) {
         try {
             ok = [&]() -> bool {
@@ -652,6 +686,8 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
                 journal = GetJournalEntries(&journalCreated);
                 if (!journal)
                     return false;
+                if (journalCreated)
+                    ownedJournal.reset(journal);
                 const int operationId = RefIdOf(JournalRecord->GetFieldValue(QStringLiteral("_IDHOPER_")));
                 const TEntryRecord operation = CachedRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"), operationId);
                 if (post && Extra1 && operation.Flag(QStringLiteral("ISZAVANS_")) && HeaderHas(QStringLiteral("ISZAVANS_")) &&
@@ -769,20 +805,7 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
                            kPostingTitle, MB_ICONERROR);
         }
     }
-    // Finishing: commit, or roll back everything quietly; the lock is released in every case.
-    ok = FinishPosting(ctx, started, lockTaken, ok);
-    if (!ok && inCallers)
-        ctx->MarkTransactionFailed();
-    if (!ok) {
-        for (TDnDataSet* set : {JournalRecord, Header, Rows, Extra1})
-            if (set) {
-                set->CancelUpdates();
-                set->Refresh();
-            }
-    }
-    ctx->SetStatusText(QString());
-    if (journalCreated)
-        delete journal;
+    ok = finishing.Finish(ok);
     if (!ok && code == 0 && !cancelled) {
         if (post)
             ShowMessageBox(QStringLiteral("Ошибка проведения документа!") +

@@ -66,9 +66,25 @@ TEntryBuildDocument EntryBuildDocumentOf(TDocument* document);
 // The templates of a business operation, in the order of their ids.
 std::vector<TEntryTemplate> EntryTemplatesOf(int operationId);
 
-// Ends a posting: commits the transaction it started when ok, else rolls it back without the
-// transaction's own message; releases the posting lock when it was taken. The result.
-bool FinishPosting(TDnDataContext* ctx, bool started, bool lockTaken, bool ok);
+// The end of one posting: the transaction it started and the posting lock it took. Finish commits
+// the transaction when ok, else rolls it back without the transaction's own message and runs the
+// undo (the posted data sets take back their changes); the lock is released in both cases. A
+// posting left by an exception of any kind is finished as failed when the guard goes.
+class TPostingGuard
+{
+public:
+    TPostingGuard(TDnDataContext* ctx, bool started, bool lockTaken, std::function<void()> undo);
+    ~TPostingGuard();
+    TPostingGuard(const TPostingGuard&) = delete;
+    TPostingGuard& operator=(const TPostingGuard&) = delete;
+    // The result: false when ok was false or the commit failed.
+    bool Finish(bool ok);
+
+private:
+    TDnDataContext* FCtx;
+    bool FStarted, FLockTaken, FFinished = false;
+    std::function<void()> FUndo;
+};
 
 // Called at each step of a posting with the step's name ("checks", "built", "totals",
 // "registers", "marked"); a test makes a step fail by throwing from it. None in the program.

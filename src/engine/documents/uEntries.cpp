@@ -248,6 +248,11 @@ bool TEntries::Post(bool post, bool requirePosted, bool nested, bool afterOnly, 
         if (!ctx->InTransaction())
             started = ctx->StartTransaction();
     }
+    // The entry takes its changes back whenever the posting fails, an exception of any kind included.
+    TPostingGuard finishing(ctx, started, lockTaken, [this] {
+        EntrySet->CancelUpdates();
+        EntrySet->Refresh();
+    });
     bool ok = false;
     try {
         TBookkeepingTotals totals(this);
@@ -261,11 +266,8 @@ bool TEntries::Post(bool post, bool requirePosted, bool nested, bool afterOnly, 
     } catch (const std::exception&) {
         ok = false;
     }
-    ok = FinishPosting(ctx, started, lockTaken, ok);
-    if (!ok) {
-        EntrySet->CancelUpdates();
-        EntrySet->Refresh();
+    ok = finishing.Finish(ok);
+    if (!ok)
         ShowMessageBox(failure, kTitle, MB_ICONERROR);
-    }
     return ok;
 }

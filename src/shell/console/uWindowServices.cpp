@@ -18,6 +18,16 @@ QString ChildName(QMdiSubWindow* sub)
     return sub->widget() ? sub->widget()->objectName() : sub->objectName();
 }
 
+// A child that was asked to close and accepted is hidden at once (it goes later).
+bool AnyChildOpen()
+{
+    QMdiArea* area = MainMdiArea();
+    if (!area)
+        return false;
+    const QList<QMdiSubWindow*> subs = area->subWindowList();
+    return std::any_of(subs.begin(), subs.end(), [](const QMdiSubWindow* sub) { return !sub->isHidden(); });
+}
+
 } // namespace uWindowServices
 
 TWindowServices::TWindowServices(QObject* parent) : QObject(parent)
@@ -65,8 +75,26 @@ void TWindowServices::ctTimerCloseMDIWindowTimer()
         return;
     }
     FClosing = false;
-    if (ExitRequested && FinishProgram)
+    if (!ExitRequested)
+        return;
+    if (uWindowServices::AnyChildOpen()) {
+        CloseRefused();
+        return;
+    }
+    if (FinishProgram)
         FinishProgram();
+}
+
+void TWindowServices::CloseRefused()
+{
+    // The pending tick finds the queue empty and ends it.
+    if (FClosing)
+        FCloseList.clear();
+    if (!ExitRequested)
+        return;
+    ExitRequested = false;
+    if (ExitDropped)
+        ExitDropped();
 }
 
 QString TWindowServices::WindowHandleText(const QWidget* window)

@@ -44,9 +44,14 @@ public:
     bool ClosingWindows() const { return FClosing; }
     const QStringList& CloseList() const { return FCloseList; }
     QTimer* ctTimerCloseMDIWindow = nullptr;
-    // Set when the program is to end once the queue is empty; FinishProgram is then called.
+    // Set when the program is to end once the queue is empty; FinishProgram is then called. A
+    // window still open then (it refused to close) refuses the end: the request is dropped.
     bool ExitRequested = false;
     std::function<void()> FinishProgram;
+    // A window refused to close: the queue stops and a requested end of the program is dropped
+    // (ExitDropped tells its owner), so that the program goes on and a later end asks again.
+    void CloseRefused();
+    std::function<void()> ExitDropped;
 
     // ---- the window-state queue ----
     // Appends "<handle>=<code>" for the window.

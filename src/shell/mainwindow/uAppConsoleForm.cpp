@@ -113,6 +113,7 @@ TAppConsoleForm::TAppConsoleForm(QWidget* parent) : QMainWindow(parent)
         setWindowState(windowState() | Qt::WindowMaximized);
 
     WindowServices()->FinishProgram = [] { QApplication::quit(); };
+    WindowServices()->ExitDropped = [] { ShellServices()->MarkClosing(false); };
     qApp->installEventFilter(this);
     QPointer<TAppConsoleForm> self = this;
     TErrorLog::Instance().ActiveWindowCaption = [self] { return self ? self->ActiveWindowCaption() : QString(); };
@@ -893,12 +894,17 @@ bool TAppConsoleForm::QueryClose()
     if (ShowMessageBox(QStringLiteral("Завершить работу программы?"), QStringLiteral("Предупреждение"),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
+    RequestExit();
+    return true;
+}
+
+void TAppConsoleForm::RequestExit()
+{
     ShellServices()->MarkClosing();
     SaveFormPosition(objectName(), this);
     TWindowServices* windows = WindowServices();
     windows->ExitRequested = true;
     windows->CloseWindows(QString());
-    return true;
 }
 
 void TAppConsoleForm::closeEvent(QCloseEvent* event)

@@ -127,6 +127,9 @@ public:
     void FormShow();
     // The close query: true when the user confirmed the end (the windows then close one by one).
     bool QueryClose();
+    // The end of the program without asking: the windows close one by one through the close queue
+    // and the program ends when all have closed; a window that refuses keeps the program going.
+    void RequestExit();
     void RestoreAfterLock();
     // A dialog of that class was freed: after the integrity check an optimisation may follow.
     void ComponentRemoved(const QString& className);

@@ -252,9 +252,9 @@ QString TShellServices::ComputerName()
     return QSysInfo::machineHostName().left(12);
 }
 
-void TShellServices::MarkClosing()
+void TShellServices::MarkClosing(bool closing)
 {
-    Closing = true;
+    Closing = closing;
     if (TAppConsole* console = AppConsole())
-        console->ExitingProgram = true;
+        console->ExitingProgram = closing;
 }

@@ -46,8 +46,9 @@ public:
     virtual bool Restructured();
     virtual void SetSessionRowId(int rowId);
     virtual QString ComputerName();
-    // The program is closing: the main window's flag and the console's.
-    virtual void MarkClosing();
+    // The program is closing (false: no more, its end was refused): the main window's flag and
+    // the console's.
+    virtual void MarkClosing(bool closing = true);
 
     // ---- the user ----
     virtual bool CheckReadAccess(const QString& key);

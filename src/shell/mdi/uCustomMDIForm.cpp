@@ -647,9 +647,7 @@ bool TCustomMDIForm::AskToSaveChanges(bool changed, const std::function<bool()>&
     if (answer == IDYES)
         return save();
     if (answer == IDCANCEL) {
-        WindowServices()->ExitRequested = false;
-        if (WindowServices()->ClosingWindows())
-            WindowServices()->CloseWindows(QStringLiteral("\x01"));
+        WindowServices()->CloseRefused();
         return false;
     }
     return true;

@@ -210,10 +210,8 @@ bool TCustomMDIGridForm::FormCloseQuery()
         if (answer == IDYES) {
             cmdCustomGridWriteExecute();
         } else if (answer == IDCANCEL) {
-            // The whole close queue stops (and with it a requested end of the program): the queue
-            // is replaced by an empty one, which the next tick ends.
-            WindowServices()->ExitRequested = false;
-            WindowServices()->CloseWindows(QStringLiteral("\x01"));
+            // The whole close queue stops, and with it a requested end of the program.
+            WindowServices()->CloseRefused();
             return false;
         } else if (GridDataSet->StorageKind == QLatin1String("CDS")) {
             GridDataSet->ctClientDataSet1->SetFileName(QString());

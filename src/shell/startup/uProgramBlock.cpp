@@ -152,23 +152,28 @@ void EndProgram(TStartup* startup)
     if (startup)
         startup->RequestStop();
     // Dialogs still open (a question, the log-in) are closed, now and on every tick until the
-    // program has ended: a start that is running stops at its next step.
+    // program has ended: a start that is running stops at its next step. With the main window the
+    // end goes through its close queue; a window that refuses to close (a question about unsaved
+    // changes is answered "Отмена" by the closing of dialogs) drops the end, and the dialogs are
+    // left alone again: the program goes on, and the next signal or "Выход" asks again.
     static QPointer<QTimer> dialogsTimer;
     if (!dialogsTimer) {
         dialogsTimer = new QTimer(qApp);
         dialogsTimer->setInterval(50);
-        QObject::connect(dialogsTimer, &QTimer::timeout, [] { RejectModalDialogs(); });
-        dialogsTimer->start();
+        QObject::connect(dialogsTimer, &QTimer::timeout, [] {
+            if (AppConsoleForm() && !WindowServices()->ExitRequested)
+                dialogsTimer->stop();
+            else
+                RejectModalDialogs();
+        });
     }
+    dialogsTimer->start();
     RejectModalDialogs();
     if (TAppConsoleForm* form = AppConsoleForm()) {
-        ShellServices()->MarkClosing();
-        SaveFormPosition(form->objectName(), form);
         TWindowServices* windows = WindowServices();
-        windows->ExitRequested = true;
         if (!windows->FinishProgram)
             windows->FinishProgram = [] { QApplication::quit(); };
-        windows->CloseWindows(QString());
+        form->RequestExit();
         return;
     }
     // No main window yet: a start that has not finished ends by itself at its next step;

@@ -127,25 +127,40 @@ TYPED_TEST(Posting, AFailureAtAnyStepLeavesEveryTableAsItWas)
                                     QStringLiteral("registers"), QStringLiteral("marked")}) {
             if (!post && (step == QLatin1String("checks") || step == QLatin1String("built")))
                 continue;
-            SCOPED_TRACE((post ? "post at " : "unpost at ") + step.toStdString());
-            const QStringList before = this->DumpAll();
-            auto doc = this->Load(id);
-            TPostingFaultHook previous = SetPostingFaultHook([step](const QString& at) {
-                if (at == step)
-                    throw std::runtime_error("injected");
-            });
-            TScriptedMessageBoxes boxes;
-            if (!post)
-                boxes.Queue(IDNO);   // keep the manual entry
-            boxes.Queue(IDOK);
-            EXPECT_FALSE(doc->Post(post));
-            SetPostingFaultHook(previous);
-            boxes.DiscardPending();
-            ASSERT_FALSE(boxes.Asked().empty());
-            EXPECT_EQ(boxes.Asked().back().Text.toStdString(), post ? "Ошибка проведения документа!"
-                                                                    : "Ошибка отмены проведения документа!");
-            EXPECT_EQ(this->DumpAll(), before);
-            EXPECT_EQ(State(*doc), post ? QStringLiteral("0") : QStringLiteral("1"));
+            // A standard exception is reported as the posting's failure; any other kind goes on to
+            // the program's handler, after the transaction was rolled back and the lock released.
+            for (const bool standard : {true, false}) {
+                SCOPED_TRACE((post ? "post at " : "unpost at ") + step.toStdString() +
+                             (standard ? ", standard exception" : ", exception of another kind"));
+                const QStringList before = this->DumpAll();
+                auto doc = this->Load(id);
+                TPostingFaultHook previous = SetPostingFaultHook([step, standard](const QString& at) {
+                    if (at != step)
+                        return;
+                    if (standard)
+                        throw std::runtime_error("injected");
+                    throw 42;
+                });
+                TScriptedMessageBoxes boxes;
+                if (!post)
+                    boxes.Queue(IDNO);   // keep the manual entry
+                if (standard) {
+                    boxes.Queue(IDOK);
+                    EXPECT_FALSE(doc->Post(post));
+                } else {
+                    EXPECT_THROW(doc->Post(post), int);
+                }
+                SetPostingFaultHook(previous);
+                boxes.DiscardPending();
+                if (standard) {
+                    ASSERT_FALSE(boxes.Asked().empty());
+                    EXPECT_EQ(boxes.Asked().back().Text.toStdString(), post ? "Ошибка проведения документа!"
+                                                                            : "Ошибка отмены проведения документа!");
+                }
+                EXPECT_FALSE(this->Db->Host->InTransaction());
+                EXPECT_EQ(this->DumpAll(), before);
+                EXPECT_EQ(State(*doc), post ? QStringLiteral("0") : QStringLiteral("1"));
+            }
         }
         // Without a fault the posting goes through: the lock was released every time.
         auto doc = this->Load(id);

@@ -102,9 +102,17 @@ TEST_F(MainWindowTest, CloseQueueDropsWindowsThatAreGoneAndEndsTheProgram)
     RunCloseQueue();
     EXPECT_TRUE(ws->CloseList().isEmpty());
     EXPECT_FALSE(ws->ClosingWindows());
-    EXPECT_EQ(finished, 1);
-    // A window that refuses to close still leaves the queue.
+    // A window that refuses to close still leaves the queue, and refuses the end of the program.
     EXPECT_EQ(ChildNames(), QStringList{QStringLiteral("B_")});
+    EXPECT_EQ(finished, 0);
+    EXPECT_FALSE(ws->ExitRequested);
+    // Once it agrees, the next end goes through.
+    stubborn->RefuseClose = false;
+    ws->ExitRequested = true;
+    ws->CloseWindows(QString());
+    RunCloseQueue();
+    EXPECT_TRUE(ChildNames().isEmpty());
+    EXPECT_EQ(finished, 1);
     ws->FinishProgram = [] { QApplication::quit(); };
 }
 
