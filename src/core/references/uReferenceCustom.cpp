@@ -44,9 +44,55 @@ private:
     bool FPrevious = false;
 };
 
+// The choices a window waits for, and whether it is to close once they have ended (properties of
+// the window).
+const char* const kChoicesWaiting = "dnChoicesWaiting";
+const char* const kCloseAfterChoices = "dnCloseAfterChoices";
+
+// One choice waiting for the owner window for its lifetime; the last one to end closes an owner
+// that was asked to close meanwhile.
+class TChoiceWait
+{
+public:
+    explicit TChoiceWait(QWidget* owner) : FOwner(owner)
+    {
+        if (FOwner)
+            FOwner->setProperty(kChoicesWaiting, FOwner->property(kChoicesWaiting).toInt() + 1);
+    }
+    ~TChoiceWait()
+    {
+        if (!FOwner)
+            return;
+        const int left = FOwner->property(kChoicesWaiting).toInt() - 1;
+        FOwner->setProperty(kChoicesWaiting, left);
+        if (left <= 0 && FOwner->property(kCloseAfterChoices).toBool()) {
+            FOwner->setProperty(kCloseAfterChoices, false);
+            // After the caller's code of this choice has returned.
+            QMetaObject::invokeMethod(FOwner.data(), &QWidget::close, Qt::QueuedConnection);
+        }
+    }
+    bool OwnerClosing() const { return FOwner && FOwner->property(kCloseAfterChoices).toBool(); }
+    TChoiceWait(const TChoiceWait&) = delete;
+    TChoiceWait& operator=(const TChoiceWait&) = delete;
+
+private:
+    QPointer<QWidget> FOwner;
+};
+
 } // namespace uReferenceCustom
 
 using namespace uReferenceCustom;
+
+bool TReferenceCustom::ChoicesWaitFor(const QWidget* owner)
+{
+    return owner && owner->property(kChoicesWaiting).toInt() > 0;
+}
+
+void TReferenceCustom::CloseAfterChoices(QWidget* owner)
+{
+    if (owner)
+        owner->setProperty(kCloseAfterChoices, true);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Construction and destruction
@@ -339,9 +385,16 @@ bool TReferenceCustom::Execute(bool selectMode, int selectedId, const QString& c
 
     services->SelectionWindows.append(name);
     // The caller may free this book while the window is open (its form closed meanwhile): the
-    // wait then ends without touching it again.
+    // wait then ends without touching it again. The window that waits stays until the wait ends;
+    // when it is asked to close meanwhile, the choice window closes.
     QPointer<TReferenceCustom> self(this);
+    const TChoiceWait wait(ChoiceOwner);
+    bool closeAsked = false;
     while (self && window && window->objectName() == name) {
+        if (wait.OwnerClosing() && !closeAsked) {
+            closeAsked = true;
+            window->close();
+        }
         if (!ChoiceDone)
             QThread::msleep(20);
         QCoreApplication::processEvents(QEventLoop::AllEvents);

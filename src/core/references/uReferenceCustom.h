@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <QWidget>
 
 class TReferenceCustom : public TCustomAggregate
 {
@@ -74,6 +75,11 @@ public:
     // Set by Execute: the selected id to stand on (-1 none) and the initial code.
     int SelectedId = -1;
     QString InitialCode;
+    // The window that waits for the choice (the window of the frame or grid that opened it; none:
+    // nobody). While the choice waits that window is not closed: asked to close, it has its choice
+    // windows closed first and closes itself after them, so that no code of its frames runs on
+    // after it has gone.
+    QPointer<QWidget> ChoiceOwner;
 
     // ---- virtual operations ----
     void DefinePrintValues(const QString& printFormKey) override;
@@ -83,6 +89,10 @@ public:
     // ---- opening ----
     bool Execute(bool selectMode, int selectedId = -1, const QString& captionSuffix = QString(),
                  const QString& initialCode = QString());
+    // Whether choices opened for the window still wait for their windows.
+    static bool ChoicesWaitFor(const QWidget* owner);
+    // The window closes once its waiting choices have ended; their windows close now.
+    static void CloseAfterChoices(QWidget* owner);
     bool OpenGroupTree();
     bool LoadSubordinateBooks();
     void RefreshAll();

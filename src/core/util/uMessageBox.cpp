@@ -58,6 +58,18 @@ QList<int> MessageBoxButtons(int flags)
     }
 }
 
+int MessageBoxDefaultButton(int flags)
+{
+    const QList<int> buttons = MessageBoxButtons(flags);
+    const int index = (flags & MB_DEFMASK) == MB_DEFBUTTON3 ? 2 : (flags & MB_DEFMASK) == MB_DEFBUTTON2 ? 1 : 0;
+    return buttons.value(index, buttons.first());
+}
+
+int AskSaveChanges(const QString& caption)
+{
+    return ShowMessageBox(QStringLiteral("Сохранить изменения?"), caption, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
+}
+
 int ShowMessageBox(const QString& text, const QString& caption, int flags)
 {
     using namespace uMessageBox;
@@ -69,8 +81,8 @@ int ShowMessageBox(const QString& text, const QString& caption, int flags)
     request.Text = text;
     request.Caption = caption;
     request.CallerFlags = flags;
-    const bool yesNoAsOkCancel = flags == YesNoQuestion;
-    request.Flags = yesNoAsOkCancel ? OkCancelQuestion : flags;
+    const bool yesNoAsOkCancel = (flags & ~MB_DEFMASK) == YesNoQuestion;
+    request.Flags = yesNoAsOkCancel ? OkCancelQuestion | (flags & MB_DEFMASK) : flags;
     const QColor userColor = MessageBoxUserColor();
     request.OwnDialog = !SameRgb(userColor, StandardButtonFaceColor());
     request.Color = userColor;
@@ -129,16 +141,17 @@ int StandardMessageBox(const TMessageBoxRequest& request)
     };
     const QList<int> ids = MessageBoxButtons(request.Flags);
     QMessageBox::StandardButtons buttons;
-    QMessageBox::StandardButton first = QMessageBox::NoButton;
+    QMessageBox::StandardButton preferred = QMessageBox::NoButton;
+    const int defaultId = MessageBoxDefaultButton(request.Flags);
     for (int id : ids)
         for (const TButtonKind& kind : kinds)
             if (kind.Id == id) {
                 buttons |= kind.Button;
-                if (first == QMessageBox::NoButton)
-                    first = kind.Button;
+                if (id == defaultId)
+                    preferred = kind.Button;
             }
     box.setStandardButtons(buttons);
-    box.setDefaultButton(first);
+    box.setDefaultButton(preferred);
     // Esc: Cancel when the set has it, else the single OK; otherwise Qt's own choice.
     if (ids.contains(IDCANCEL))
         box.setEscapeButton(QMessageBox::Cancel);

@@ -6,7 +6,9 @@
 //   - while messages are suppressed (SetMessagesSuppressed) nothing is shown and the answer is Yes (6);
 //   - the ordinary yes/no question (flags 36) is shown with OK and Cancel (flags 33); OK then means
 //     Yes (6) and Cancel or Esc means No (7);
-//   - an OK answer is reported as Yes (6) for every button set.
+//   - an OK answer is reported as Yes (6) for every button set;
+//   - the default button (the one Enter presses) is the first of the set unless the flags name
+//     another (MB_DEFBUTTON2, MB_DEFBUTTON3).
 //
 // The seam. core does not know any window of the shell, so the question itself is handed to one
 // installable presenter (SetMessageBoxPresenter). The request tells the presenter whether the
@@ -41,6 +43,9 @@ enum TMessageBoxFlag : int {
     MB_ICONINFORMATION = 0x40,
     MB_BUTTONMASK = 0x0F,
     MB_ICONMASK = 0xF0,
+    MB_DEFBUTTON2 = 0x100,
+    MB_DEFBUTTON3 = 0x200,
+    MB_DEFMASK = 0xF00,
 };
 
 // Windows button ids.
@@ -80,6 +85,15 @@ int StandardMessageBox(const TMessageBoxRequest& request);
 
 // The buttons of a button set (flags & 15), left to right, as Windows ids; an unknown set has OK.
 QList<int> MessageBoxButtons(int flags);
+// The id of the default button of the flags: the second or third one of the set when the flags
+// name it (and the set has it), else the first.
+int MessageBoxDefaultButton(int flags);
+
+// The closing question of a window with unsaved changes, "Сохранить изменения?" titled with the
+// window's caption (Yes / No / Cancel). Its default is Cancel, the answer that loses nothing: the
+// window stays open with what was typed, nothing is written and nothing thrown away, whereas Enter
+// on Yes would write changes typed by mistake and on No would throw away the user's work.
+int AskSaveChanges(const QString& caption);
 
 // The console's switch: while set no message box appears and every question is answered Yes.
 void SetMessagesSuppressed(bool suppressed);

@@ -43,18 +43,27 @@ TWindowServices::~TWindowServices() = default;
 void TWindowServices::CloseWindows(const QString& name)
 {
     try {
-        FCloseList.clear();
-        if (name == QLatin1String("DOCUMENT_0_")) {
-            FCloseList << name;
-        } else if (QMdiArea* area = MainMdiArea()) {
-            for (QMdiSubWindow* sub : area->subWindowList()) {
-                const QString childName = uWindowServices::ChildName(sub);
-                if (name.isEmpty() || childName.contains(name))
-                    FCloseList << childName;
+        // The list is worked off from its end; windows of one name go in the order they were
+        // opened, the first of them first.
+        QList<std::pair<QString, QPointer<QWidget>>> queued;
+        if (QMdiArea* area = MainMdiArea()) {
+            const QList<QMdiSubWindow*> subs = area->subWindowList();
+            for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
+                const QString childName = uWindowServices::ChildName(*it);
+                const bool wanted = name == QLatin1String("DOCUMENT_0_") ? childName == name
+                                                                          : name.isEmpty() || childName.contains(name);
+                if (wanted)
+                    queued.append({childName, *it});
             }
         }
-        std::sort(FCloseList.begin(), FCloseList.end(),
-                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        std::stable_sort(queued.begin(), queued.end(),
+                         [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+        FCloseList.clear();
+        FCloseFrames.clear();
+        for (const auto& [childName, frame] : queued) {
+            FCloseList << childName;
+            FCloseFrames << frame;
+        }
         FClosing = true;
         ctTimerCloseMDIWindow->start();
     } catch (...) {
@@ -67,8 +76,12 @@ void TWindowServices::ctTimerCloseMDIWindowTimer()
     if (FClosing && !FCloseList.isEmpty()) {
         // The name is dropped whether or not its window is still there: a window freed by other
         // means after it was queued must not keep the queue (and the program's end) waiting.
-        const QString last = FCloseList.takeLast();
-        CloseMDIChild(last);
+        FCloseList.removeLast();
+        // Closed meanwhile (by its own close while the queue ran), it has left the area.
+        const QPointer<QWidget> frame = FCloseFrames.takeLast();
+        QMdiArea* area = MainMdiArea();
+        if (frame && area && area->subWindowList().contains(static_cast<QMdiSubWindow*>(frame.data())))
+            frame->close();
     }
     if (!FCloseList.isEmpty()) {
         ctTimerCloseMDIWindow->start();

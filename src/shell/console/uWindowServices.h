@@ -36,7 +36,9 @@ public:
 
     // ---- the close queue ----
     // Queues the MDI children whose component name contains the name (every child when it is
-    // empty; "DOCUMENT_0_" queues only itself) and starts the close timer.
+    // empty; "DOCUMENT_0_" queues only itself) and starts the close timer. The queue holds the
+    // windows themselves: a queued window that has gone meanwhile is dropped, never mistaken for
+    // a later window of the same name.
     void CloseWindows(const QString& name);
     // One tick of the close timer (public for the timer and for tests).
     void ctTimerCloseMDIWindowTimer();
@@ -73,6 +75,7 @@ public:
 
 private:
     QStringList FCloseList;
+    QList<QPointer<QWidget>> FCloseFrames;   // the queued windows' frames, in the order of FCloseList
     bool FClosing = false;
     QStringList FStateQueue;
     QHash<QString, QPointer<QWidget>> FStateWindows;

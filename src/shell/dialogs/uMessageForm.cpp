@@ -127,8 +127,11 @@ void TMessageForm::Prepare(const QString& text, const QString& caption, int flag
         connect(button, &QPushButton::clicked, this, [this, id = ids[i]] { done(id); });
         FButtons.append(button);
     }
-    if (!FButtons.isEmpty())
-        FButtons.first()->setFocus();
+    // Enter presses the focused button: the default one of the flags.
+    const int preferred = MessageBoxDefaultButton(flags);
+    for (TDnButton* button : std::as_const(FButtons))
+        if (button->ModalResult() == preferred)
+            button->setFocus();
 }
 
 void TMessageForm::paintEvent(QPaintEvent* event)

@@ -9,6 +9,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
 
 namespace uMDIFormFactory {
@@ -134,6 +135,14 @@ QWidget* ShowAsMDIChild(QWidget* window, int imageIndex)
     const QRect place = window->geometry();
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame goes with its window, however the window went (closed on its own while the close
+    // queue ran, freed with its book): no empty frame stays in the area to be activated.
+    // (A frame being freed has cleared its guards before it frees the window it holds.)
+    const QPointer<QMdiSubWindow> frame(sub);
+    QObject::connect(window, &QObject::destroyed, [frame] {
+        if (frame)
+            frame->deleteLater();
+    });
     if (sized)
         sub->resize(place.size());
     if (moved)

@@ -2,6 +2,7 @@
 
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uReferenceCustom.h"
 #include "core/util/uImages.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uWindowNames.h"
@@ -41,6 +42,14 @@ void QueueWindowStateMessage(TCustomMDIForm* window, bool active, bool busy)
         return;
     const int code = (active ? 1 : 0) + (busy ? 10 : 0) + (window->IsLocked ? 100 : 0);
     WindowServices()->QueueWindowStateMessage(window, code);
+}
+
+QWidget* OwnerWindowOf(QWidget* control)
+{
+    for (QWidget* w = control; w; w = w->parentWidget())
+        if (qobject_cast<TCustomMDIForm*>(w))
+            return w;
+    return control ? control->window() : nullptr;
 }
 
 TCustomMDIForm::TCustomMDIForm(QObject* ownerAggregate, const QString& caption, int imageIndex, const QString& windowName,
@@ -329,6 +338,13 @@ bool TCustomMDIForm::FormCloseQuery()
 
 void TCustomMDIForm::closeEvent(QCloseEvent* e)
 {
+    // Choices opened from this window still wait (their code runs on in this window's frames
+    // when they end): their windows close first, this window after them.
+    if (TReferenceCustom::ChoicesWaitFor(this)) {
+        TReferenceCustom::CloseAfterChoices(this);
+        e->ignore();
+        return;
+    }
     if (!FormCloseQuery()) {
         e->ignore();
         return;
@@ -643,7 +659,7 @@ bool TCustomMDIForm::AskToSaveChanges(bool changed, const std::function<bool()>&
     const bool requested = WindowServices()->ClosingWindows() || !qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!requested || !changed)
         return true;
-    const int answer = ShowMessageBox(QStringLiteral("Сохранить изменения?"), windowTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = AskSaveChanges(windowTitle());
     if (answer == IDYES)
         return save();
     if (answer == IDCANCEL) {

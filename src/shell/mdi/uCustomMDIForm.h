@@ -7,6 +7,9 @@
 //
 // The base's creation handler runs inside its constructor; a descendant runs its own creation
 // work in its constructor after that, and saves its layout in its destructor.
+//
+// A window whose frames wait for choice windows is not closed under them: asked to close, it has
+// those choice windows closed and closes after them (TReferenceCustom::ChoiceOwner).
 
 #include <QMenuBar>
 #include <QPointer>
@@ -97,9 +100,10 @@ public:
                              const char* icon);
     // The closing question of a document with unsaved changes, asked only when the window is
     // really closed (through the console's queue, or outside the main window): "Сохранить
-    // изменения?" titled with the caption. Yes runs save, which tells whether the document was
-    // written (a failure keeps the window open); No closes without saving; Cancel keeps the window
-    // and stops the console's closing of windows and a requested program end.
+    // изменения?" titled with the caption, Cancel by default (AskSaveChanges). Yes runs save, which
+    // tells whether the document was written (a failure keeps the window open); No closes without
+    // saving; Cancel keeps the window and stops the console's closing of windows and a requested
+    // program end.
     bool AskToSaveChanges(bool changed, const std::function<bool()>& save);
     // Tells the user that a file could not be written, with the reason.
     static void ShowSaveFailure(const QString& path, const QString& reason);
@@ -125,3 +129,7 @@ private:
 
 // Appends the window's current state to the console's window-state queue.
 void QueueWindowStateMessage(TCustomMDIForm* window, bool active, bool busy);
+
+// The window a control belongs to: the nearest MDI window holding it (QWidget::window() of a
+// control in an MDI child is the main window), else its top-level window.
+QWidget* OwnerWindowOf(QWidget* control);

@@ -206,7 +206,7 @@ bool TCustomMDIGridForm::FormCloseQuery()
         return false;
     if (WindowServices()->ClosingWindows() && GridDataSet && GridDataSet->HasChanges()) {
         cmdCustomGridWrite->setEnabled(true);
-        const int answer = ShowMessageBox(QStringLiteral("Сохранить изменения?"), windowTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer = AskSaveChanges(windowTitle());
         if (answer == IDYES) {
             cmdCustomGridWriteExecute();
         } else if (answer == IDCANCEL) {
@@ -585,12 +585,7 @@ void ChooseGridCellReference(TDnDBGrid* grid, TDnDataSet* dataSet, bool clear)
         return;
     }
     const QString tableKey = dataSet->GetFieldProperty(QStringLiteral("TypeTXT"), idColumn);
-    QWidget* window = grid->window();
-    for (QWidget* w = grid; w; w = w->parentWidget())
-        if (qobject_cast<TCustomMDIForm*>(w)) {
-            window = w;
-            break;
-        }
+    QWidget* window = OwnerWindowOf(grid);
     const QString name = ActivateOpenWindow(window->objectName(), idColumn, QString(), QString());
     if (name.isEmpty() || tableKey.isEmpty())
         return;
@@ -598,6 +593,7 @@ void ChooseGridCellReference(TDnDBGrid* grid, TDnDataSet* dataSet, bool clear)
     std::unique_ptr<TReference> ref(TReference::CreateForTable(window, tableKey, name, true, false));
     if (!ref || !ref->IsReady())
         return;
+    ref->ChoiceOwner = window;
     const bool chosen = ref->Execute(true, int(id->AsInteger()));
     if (chosen && alive) {
         dataSet->Edit();

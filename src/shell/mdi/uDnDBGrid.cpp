@@ -164,7 +164,7 @@ TDnDBGrid::TDnDBGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setSectionsClickable(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(FCellEditTriggers);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
         const int visual = horizontalHeader()->visualIndex(logical);
         int index = 0;
@@ -308,6 +308,10 @@ bool TDnDBGrid::AddColumn(const QString& fieldName, int width)
         width = w;
     }
     horizontalHeader()->resizeSection(logical, width);
+    // Columns laid out anew: the current cell stands in the first of them, where the user starts
+    // (and where typing searches), not in a column the layout moved elsewhere.
+    if (shown == 0 && currentIndex().isValid())
+        setCurrentIndex(FModel->index(currentIndex().row(), logical));
     return true;
 }
 
@@ -391,9 +395,13 @@ int TDnDBGrid::MarkerWidth() const
 void TDnDBGrid::SetReadOnly(bool readOnly)
 {
     FReadOnly = readOnly;
-    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
-                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                                   QAbstractItemView::AnyKeyPressed);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : FCellEditTriggers);
+}
+
+void TDnDBGrid::SetCellEditTriggers(QAbstractItemView::EditTriggers triggers)
+{
+    FCellEditTriggers = triggers;
+    SetReadOnly(FReadOnly);
 }
 
 void TDnDBGrid::SetEllipsisField(const QString& fieldName, bool on)

@@ -88,7 +88,12 @@ public:
     // ---- state ----
     bool ReadOnly() const { return FReadOnly; }
     bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+    // A cell's editor opens only by an explicit command (a double click or F2 by default, Enter
+    // and the keypad's "+" where the window takes them), never by a key typed into the list.
     void SetReadOnly(bool readOnly);
+    // The explicit commands that open a cell's editor while the grid can be edited (a window
+    // whose double click opens its row takes that one away).
+    void SetCellEditTriggers(QAbstractItemView::EditTriggers triggers);
     // Cells with an ellipsis button (reference columns): the edit-button request is signalled.
     void SetEllipsisField(const QString& fieldName, bool on);
     bool HasEllipsis(const QString& fieldName) const;
@@ -120,6 +125,7 @@ private:
     QPointer<cds::ClientDataSet> FSet;
     cds::TableModel* FModel = nullptr;
     bool FReadOnly = false;
+    QAbstractItemView::EditTriggers FCellEditTriggers = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed;
     bool FSyncing = false;
     QStringList FEllipsis;
     QHash<QString, QStringList> FPickLists;

@@ -437,6 +437,7 @@ void TSetFilterForm::ChooseReference(bool clear)
     std::unique_ptr<TReference> ref(TReference::CreateForTable(this, tableKey, name, false, false));
     if (!ref || !ref->IsReady())
         return;
+    ref->ChoiceOwner = this;
     const bool chosen = ref->Execute(true, int(set->FieldByName(idColumn)->AsInteger()));
     if (chosen && self) {
         const bool byCode = ref->Presentation == QLatin1String("0");

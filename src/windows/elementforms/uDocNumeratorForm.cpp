@@ -126,7 +126,7 @@ bool TDocNumeratorForm::FormCloseQuery()
     if (ctDataSet && ctDataSet->ctClientDataSet1->State() != cds::DataSetState::Browse)
         ctDataSet->Post();
     if (ctDataSet && ctDataSet->HasChanges()) {
-        const int answer = ShowMessageBox(QStringLiteral("Сохранить изменения?"), windowTitle(), MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer = AskSaveChanges(windowTitle());
         if (answer == IDCANCEL)
             return false;
         if (answer == IDYES && !cmdWriteExecute())

@@ -109,8 +109,22 @@ TAnalitFrame::TAnalitFrame(QWidget* parent)
         const QString typed = ctMaskEdit->text();
         ctMaskEdit->hide();
         ctAccountFrame->ctDBEdit->show();
-        TypeAccountCode(typed);
+        // Left with the account it shows: nothing was typed, nothing changes.
+        if (typed.trimmed() != AccountCodeText())
+            TypeAccountCode(typed);
     });
+    // The edit over the account shows the account the record holds, whoever changed it (its
+    // choice window, a fill), until the user types into it.
+    connect(ctAccountFrame->ctDBEdit, &QLineEdit::textChanged, this, [this] {
+        if (ctMaskEdit->isVisible() && !ctMaskEdit->isModified())
+            ctMaskEdit->setText(AccountCodeText());
+    });
+}
+
+QString TAnalitFrame::AccountCodeText() const
+{
+    const int id = ctAccountFrame->FieldValue();
+    return id != 0 ? AccountCodeById(id).trimmed() : QString();
 }
 
 TAnalitFrame::~TAnalitFrame() = default;
@@ -533,12 +547,13 @@ void TAnalitFrame::ChooseAnalit(int level, bool clear)
         return;
     }
     QPointer<TAnalitFrame> self(this);
-    QPointer<QWidget> owner = window();
+    QPointer<QWidget> owner = OwnerWindowOf(this);
     auto* choice = new TReference(nullptr, book->RightsKey, book->WindowName, true, false);
     if (!choice->IsReady()) {
         delete choice;
         return;
     }
+    choice->ChoiceOwner = owner;
     choice->IncludeGroups(AllowGroups);
     if (book->RightsKey == QStringLiteral("СПРАВОЧНИК.КОСГУ") && level == 2) {
         const QString text = KOSGUFilterText();
@@ -670,8 +685,10 @@ void TAnalitFrame::TypeAccountCode(const QString& text)
     // A code that no account has: the account is cleared and its choice opens.
     write(0);
     ctMaskEdit->clear();
+    const QPointer<TAnalitFrame> self(this);
     ctAccountFrame->ChooseFromReference(false);
-    AccountChanged();
+    if (self)
+        AccountChanged();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -879,14 +896,12 @@ bool TAnalitFrame::eventFilter(QObject* watched, QEvent* event)
             }
         }
         if (watched == ctMaskEdit) {
-            if (k->key() == Qt::Key_Space) {
-                ctAccountFrame->ChooseFromReference(false);
-                ctMaskEdit->setText(ctAccountFrame->ctDBEdit->text());
-                return true;
-            }
-            if (k->key() == Qt::Key_Delete) {
-                ctAccountFrame->ChooseFromReference(true);
-                ctMaskEdit->setText(ctAccountFrame->ctDBEdit->text());
+            if (k->key() == Qt::Key_Space || k->key() == Qt::Key_Delete) {
+                // The frame may have gone with its form while the choice window was open.
+                const QPointer<TAnalitFrame> self(this);
+                ctAccountFrame->ChooseFromReference(k->key() == Qt::Key_Delete);
+                if (self)
+                    ctMaskEdit->setText(AccountCodeText());
                 return true;
             }
             // "," is the point of the code; a second point in a row is dropped.
@@ -898,10 +913,10 @@ bool TAnalitFrame::eventFilter(QObject* watched, QEvent* event)
             }
         }
     } else if (event->type() == QEvent::FocusIn && watched == ctAccountFrame->ctDBEdit && Writable()) {
-        // Typing the account: the mask edit over the account edit.
+        // Typing the account: the mask edit over the account edit, with the account's code.
         ctMaskEdit->setGeometry(ctAccountFrame->ctDBEdit->geometry());
-        if (ctMaskEdit->text() != ctAccountFrame->ctDBEdit->text())
-            ctMaskEdit->setText(ctAccountFrame->ctDBEdit->text());
+        if (ctMaskEdit->text() != AccountCodeText())
+            ctMaskEdit->setText(AccountCodeText());
         ctMaskEdit->show();
         ctMaskEdit->raise();
         ctMaskEdit->setFocus();

@@ -110,6 +110,9 @@ protected:
 
 private:
     QString AnalitField(int level) const;
+    // The code of the account the record holds (trimmed; empty for none): what the edit over the
+    // account shows for typing.
+    QString AccountCodeText() const;
     bool Writable() const;
     void WriteValue(int level, int id, bool null = false);
     int KindId(const QString& name) const;

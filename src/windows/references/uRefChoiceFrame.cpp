@@ -301,7 +301,7 @@ void TRefChoiceFrame::ChooseFromReference(bool clearField)
         return;
     }
     QPointer<TRefChoiceFrame> self(this);
-    QPointer<QWidget> owner = window();
+    QPointer<QWidget> owner = OwnerWindowOf(this);
     QPointer<TDnDataSet> data = FDataSet;
     auto* choice = new TReference(nullptr, RefTableKey, Reference->WindowName, true, false);
     if (!choice->IsReady()) {
@@ -309,6 +309,7 @@ void TRefChoiceFrame::ChooseFromReference(bool clearField)
         return;
     }
     choice->WindowSettingsName = Reference->WindowSettingsName;
+    choice->ChoiceOwner = owner;
     choice->ListModeOnChoice = Reference->ListModeOnChoice;
     choice->OwnerId = Reference->OwnerId;
     // An owner filter of the frame (the operations of one document kind ...) narrows the choice.

@@ -91,6 +91,9 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
         FindInList(FindText, ctFindDialog->Down() || ctFindDialog->HideUpDown(), ctFindDialog->MatchCase(),
                    ctFindDialog->WholeWord(), fromTop);
     });
+    // A double click opens (or chooses) the row and F2 writes; a cell is edited after Enter or the
+    // keypad's "+" (the window's keys).
+    ctDBGrid->SetCellEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(ctDBGrid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (Key(Book) == QStringLiteral("СПРАВОЧНИК.ПРАВА_ДОСТУПА") && ToggleAccessRight())
             return;
@@ -372,6 +375,9 @@ void TReferenceForm::SetUpBook()
     ProtectedBook = !IsSupervisor() && protectedBooks.contains(key);
 
     SetGridDataSet(set);
+    // A window opened for choice chooses; its cells are never edited.
+    if (InChoiceMode())
+        SetGridReadOnlyDesign(true);
     // The first column shows the row's icon, read from the row without moving the cursor.
     ctDBGrid->MarkerPainter = [this](QPainter* painter, const QRect& rect, int row) {
         cds::TableModel* model = ctDBGrid->Model();
@@ -740,12 +746,11 @@ bool TReferenceForm::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == ctDBGrid && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        // A character typed where no cell can take it starts the quick find with it; Alt alone
-        // opens it empty.
+        // A character typed into the list (no cell being edited) starts the quick find with it:
+        // typing searches, it never changes a cell. Alt alone opens the find empty.
         const QString typed = k->text();
         if (Book && !ctDBGrid->IsEditing() && typed.size() == 1 && typed.at(0) >= QLatin1Char('0')
-            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-            && (!ctDBGrid->SelectedField() || Book->MainDataSet->ctClientDataSet1->ReadOnly() || ctDBGrid->ReadOnly())) {
+            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             ShowQuickFind(typed);
             return true;
         }

@@ -80,7 +80,7 @@ bool TCardWindowParts::AskToWriteOnClose(bool canClose, const QString& title, co
 {
     if (!canClose || !cmdWrite->isEnabled())
         return true;
-    const int answer = ShowMessageBox(QStringLiteral("Сохранить изменения?"), title, MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = AskSaveChanges(title);
     if (answer == IDCANCEL)
         return false;
     if (answer == IDYES)

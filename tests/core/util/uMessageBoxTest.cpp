@@ -178,4 +178,27 @@ TEST(MessageBox, StandardBoxAnswers)
     EXPECT_EQ(AnswerStandardBox(20, [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); }), IDYES);
 }
 
+void PressEnter(QWidget* widget)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+}
+
+// Enter presses the default button: the first of the set unless the flags name another. The
+// question of unsaved changes defaults to Cancel: nothing written, nothing thrown away.
+TEST(MessageBox, EnterPressesTheDefaultButton)
+{
+    SetMessageBoxUserLook(QColor(), std::nullopt);
+    struct TCase
+    {
+        int Flags;
+        int Answer;
+    };
+    for (const TCase& c : {TCase{35, IDYES}, TCase{35 | MB_DEFBUTTON2, IDNO}, TCase{35 | MB_DEFBUTTON3, IDCANCEL},
+                           TCase{36 | MB_DEFBUTTON2, IDNO}, TCase{20 | MB_DEFBUTTON3, IDYES}})
+        EXPECT_EQ(AnswerStandardBox(c.Flags, [](QMessageBox* box) { PressEnter(box); }), c.Answer) << c.Flags;
+    QTimer::singleShot(0, [] { PressEnter(QApplication::activeModalWidget()); });
+    EXPECT_EQ(AskSaveChanges(QStringLiteral("Контрагенты")), IDCANCEL);
+}
+
 } // namespace

@@ -508,7 +508,7 @@ TEST_F(TableEditorTest, ClosingQuestion)
         ASSERT_EQ(answers.Asked().size(), 1u);
         EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Сохранить изменения?"));
         EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Отчет"));
-        EXPECT_EQ(answers.Asked()[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(answers.Asked()[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
     }
     EXPECT_TRUE(window->isVisible());
     {

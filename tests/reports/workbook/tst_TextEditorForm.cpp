@@ -354,7 +354,7 @@ TEST_F(TextEditorTest, FailedSaveIsToldAndTheTextStaysChanged)
         EXPECT_EQ(answers.Asked()[1].Caption, QStringLiteral("Ошибка"));
         EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Сохранить изменения?"));
         EXPECT_EQ(answers.Asked()[0].Caption, QStringLiteral("Текст 1"));
-        EXPECT_EQ(answers.Asked()[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(answers.Asked()[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
     }
 }
 

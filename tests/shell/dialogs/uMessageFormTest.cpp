@@ -125,6 +125,19 @@ TEST(MessageForm, KeysAndButtonsGiveResults)
               IDNO);
 }
 
+// Enter presses the default button the flags name; the save question's is Cancel.
+TEST(MessageForm, EnterPressesTheDefaultButton)
+{
+    EXPECT_EQ(Answer(35 | MB_DEFBUTTON2, [](TMessageForm* f) { Press(f, Qt::Key_Return); }), IDNO);
+    EXPECT_EQ(Answer(35 | MB_DEFBUTTON3, [](TMessageForm* f) { Press(f, Qt::Key_Return); }), IDCANCEL);
+    InstallMessageFormPresenter();
+    SetMessageBoxUserLook(QColor(210, 230, 210), std::nullopt);
+    QTimer::singleShot(0, [] { Press(QApplication::activeModalWidget(), Qt::Key_Return); });
+    EXPECT_EQ(AskSaveChanges(QStringLiteral("Контрагенты")), IDCANCEL);
+    SetMessageBoxUserLook(QColor(), std::nullopt);
+    SetMessageBoxPresenter({});
+}
+
 TEST(MessageForm, TheMessageBoxRoutineShowsItForAColourOfTheUser)
 {
     InstallMessageFormPresenter();

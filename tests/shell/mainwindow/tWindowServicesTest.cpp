@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -83,6 +84,19 @@ TEST_F(MainWindowTest, CloseQueueByNamePart)
     EXPECT_EQ(WindowServices()->CloseList(), QStringList{QStringLiteral("DOCUMENT_0_")});
     RunCloseQueue();
     EXPECT_EQ(ChildNames(), QStringList{QStringLiteral("REF_12_")});
+}
+
+// A queued window that went by other means before its turn: a new window opened under its name
+// meanwhile (a choice opened again from the same field) is not closed in its place.
+TEST_F(MainWindowTest, CloseQueueNeverClosesANewWindowOfAGoneOnesName)
+{
+    QWidget* old = OpenChild(QStringLiteral("DOCUMENT_0__IDACCKS__"));
+    WindowServices()->CloseWindows(QStringLiteral("DOCUMENT_0__IDACCKS__"));
+    delete old->parentWidget();
+    QPointer<QWidget> renewed = OpenChild(QStringLiteral("DOCUMENT_0__IDACCKS__"));
+    RunCloseQueue();
+    EXPECT_FALSE(renewed.isNull());
+    EXPECT_EQ(ChildNames(), QStringList{QStringLiteral("DOCUMENT_0__IDACCKS__")});
 }
 
 TEST_F(MainWindowTest, CloseQueueDropsWindowsThatAreGoneAndEndsTheProgram)

@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -621,6 +622,43 @@ TEST_F(ListWindow, ClosingTheFilterWindowLeavesTheFilterAndAClosedListIsNotTouch
 
 namespace tMdiForms {
 
+// Keys typed into a list never change a cell: the editor opens only by an explicit command (F2,
+// Enter, a double click), and what is typed into it is the cell's.
+TEST_F(ListWindow, KeysTypedIntoTheListChangeNoCell)
+{
+    Main->activateWindow();
+    QApplication::processEvents();
+    TDnDBGrid* grid = Form->ctDBGrid;
+    grid->SetSelectedIndex(2);   // the name of "Альфа"
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->currentIndex()).center());
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    for (const QChar c : QStringLiteral("Бета")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);   // Enter: the cell's editor, empty-handed
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(Book->MainDataSet->HasChanges());
+    Book->First();
+    EXPECT_EQ(Current("DESCR_"), QStringLiteral("Альфа"));
+    // F2 opens the cell's editor; typed and entered, the name is the cell's.
+    Book->First();
+    grid->SyncFromDataSet();
+    grid->SetSelectedIndex(2);
+    QTest::keyClick(grid, Qt::Key_F2);
+    ASSERT_TRUE(grid->IsEditing());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+    static_cast<QLineEdit*>(editor)->setText(QStringLiteral("Альфа-1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();   // the editor ends after its key
+    Book->First();
+    EXPECT_EQ(Current("DESCR_"), QStringLiteral("Альфа-1"));
+    Book->MainDataSet->CancelUpdates();
+}
+
 TEST_F(ListWindow, TheSaveQuestionOfTheCloseQueue)
 {
     ASSERT_TRUE(Book->LocateRecord(QStringLiteral("_ID_"), 2));
@@ -634,7 +672,7 @@ TEST_F(ListWindow, TheSaveQuestionOfTheCloseQueue)
         ASSERT_TRUE(WaitFor([&boxes] { return !boxes.Asked().empty() && !WindowServices()->ClosingWindows(); }));
         EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Сохранить изменения?"));
         EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Список"));
-        EXPECT_EQ(boxes.Asked()[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(boxes.Asked()[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3);
     }
     EXPECT_FALSE(Form.isNull());
     {
