@@ -26,6 +26,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -75,7 +76,8 @@ int IdOf(const QString& table, const QString& code)
 void Choose(TRefChoiceFrame* frame, const QString& text)
 {
     frame->ShowFindBox();
-    frame->ctComboBoxFind->setEditText(text);
+    frame->ctComboBoxFind->lineEdit()->clear();
+    frame->ctComboBoxFind->lineEdit()->insert(text);  // as typed: the find follows the user's edits
     ASSERT_GT(frame->ctComboBoxFind->count(), 0) << text.toStdString();
     emit frame->ctComboBoxFind->activated(0);
 }
