@@ -600,10 +600,16 @@ void TRefChoiceFrame::TakeFoundElement(int id)
     if (id != FieldValue())
         PostFieldValue(id);
     SelectReference(id);
-    HideFindBox();
     FieldGetText();
+    // The owner hears of the choice before the focus goes back to the edit: an owner that notes
+    // the edit's value when the edit takes the focus would else note the new element as the one
+    // the user started from, and not fill what a new element brings.
+    QPointer<TRefChoiceFrame> self(this);
     if (OnChoose)
         OnChoose(this);
+    if (!self)
+        return;
+    HideFindBox();
     ctDBEdit->end(false);
 }
 
