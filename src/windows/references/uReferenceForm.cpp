@@ -603,6 +603,16 @@ void TReferenceForm::SetUpButtons()
 // ---------------------------------------------------------------------------------------------
 // Enabling, keys, closing
 
+bool TReferenceForm::ChoiceAllowed()
+{
+    if (!InChoiceMode() || !Book || !Book->MainDataSet)
+        return false;
+    ctListDataSourceDataChange();
+    const QStringList& windows = ReferenceServices()->SelectionWindows;
+    const bool newest = !windows.isEmpty() && windows.last() == objectName();
+    return newest && (!RowIsGroup || Book->IncludeGroupsFlag);
+}
+
 void TReferenceForm::ApplicationEvents1Idle()
 {
     TCustomMDIForm::ApplicationEvents1Idle();
@@ -613,10 +623,8 @@ void TReferenceForm::ApplicationEvents1Idle()
     const bool readOnly = set->ctClientDataSet1->ReadOnly();
     const bool hasChanges = set->HasChanges();
     const QString key = Key(Book);
-    const QStringList& windows = ReferenceServices()->SelectionWindows;
-    const bool newest = !windows.isEmpty() && windows.last() == objectName();
     if (InChoiceMode())
-        cmdChoose->setEnabled(newest && (!RowIsGroup || Book->IncludeGroupsFlag));
+        cmdChoose->setEnabled(ChoiceAllowed());
     cmdWrite->setEnabled(hasChanges);
     ctBitBtnOK->setEnabled(hasChanges);
     const bool addLocked = hasChanges || ListMode() || readOnly || ProtectedBook;

@@ -108,6 +108,10 @@ public:
     QString SortOrderFor(const QString& fieldName) const;
 
     // ---- rows ----
+    // Whether the current row may be chosen now (judged when asked, not at the last idle step):
+    // the window is the newest choice window and the row an element, or a group where the book
+    // includes groups.
+    bool ChoiceAllowed();
     void OpenCurrentRow(bool withChoice);
     // Opens the element form of the current row of the source (the window's book when none) in
     // the mode (1 edit, 2 view, 3 new group, 4 new element, 5 copy); the form, or none.

@@ -42,12 +42,12 @@ void TReferenceForm::OpenCurrentRow(bool withChoice)
         return;
     ctListDataSourceDataChange();
     if (RowIsGroup) {
-        if (withChoice && InChoiceMode() && cmdChoose->isEnabled() && !RowIsUp) {
+        if (withChoice && ChoiceAllowed() && !RowIsUp) {
             cmdChooseExecute();
             return;
         }
         if (ListMode()) {
-            if (InChoiceMode() && cmdChoose->isEnabled())
+            if (ChoiceAllowed())
                 cmdChooseExecute();
             return;
         }
@@ -69,7 +69,8 @@ void TReferenceForm::OpenCurrentRow(bool withChoice)
         ctListDataSourceDataChange();
         return;
     }
-    if (InChoiceMode() && cmdChoose->isEnabled())
+    // A row just arrived at (a click and at once a double click) is chosen as it is now.
+    if (ChoiceAllowed())
         cmdChooseExecute();
     else if (cmdOpenInformationFile->isEnabled())
         cmdOpenInformationFileExecute();   // an information file opens instead of its element form
@@ -299,10 +300,7 @@ void TReferenceForm::cmdWriteExecute()
 
 void TReferenceForm::cmdChooseExecute()
 {
-    if (!Book || !InChoiceMode())
-        return;
-    ApplicationEvents1Idle();
-    if (!cmdChoose->isEnabled())
+    if (!ChoiceAllowed())
         return;
     Book->GetCurrentItem(false);
     Chosen = true;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSplitter>
+#include <QTest>
 #include <QTimer>
 
 using namespace tReferencesFixture;
@@ -342,6 +343,34 @@ TEST_F(ReferenceWindow, ChoiceWaitsInItsLoopAndOnlyTheNewestWindowChooses)
         EXPECT_EQ(inner.GetCurrentItem(true), 2);
     }
     EXPECT_TRUE(ReferenceServices()->SelectionWindows.isEmpty());
+}
+
+// The list stands on a group (nothing to choose there); the user goes down to an element and
+// presses Enter at once: the element is chosen as it is then, its form does not open instead.
+TEST_F(ReferenceWindow, AnElementChosenAtOnceAfterArrivingOnItIsChosen)
+{
+    TReference book(nullptr, QStringLiteral("СПРАВОЧНИК.ТЕСТ"));
+    int elementForms = 0;
+    WhenChoiceOpen(book.WindowName, [&] {
+        TReferenceForm* form = FindForm(book.WindowName);
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(RowIds(form), (QList<int>{100, 106, 104, 105}));
+        Locate(form, 100);
+        form->SetMarkerSelected(false);
+        form->ApplicationEvents1Idle();
+        ASSERT_FALSE(form->cmdChoose->isEnabled()) << "a group is not chosen";
+        QTest::keyClick(form->ctDBGrid, Qt::Key_Down);
+        QTest::keyClick(form->ctDBGrid, Qt::Key_Return);
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::allWidgets())
+            elementForms += qobject_cast<TTestElementForm*>(w) != nullptr;
+        if (FindForm(book.WindowName))
+            FindForm(book.WindowName)->close();
+    });
+    EXPECT_TRUE(book.Execute(true, -1));
+    EXPECT_EQ(book.GetCurrentItem(true), 106);
+    EXPECT_EQ(elementForms, 0);
+    Flush();
 }
 
 TEST_F(ReferenceWindow, GroupRowsAreChosenOnlyWhenTheBookIncludesGroups)
