@@ -421,33 +421,6 @@ void TDbfIndexTag::Compact()
     Pool = std::move(pool);
 }
 
-bool TDbfIndexSet::ViolatesUnique(const TDbfTable& table, const QByteArray& image,
-                                  const std::function<bool(uint32_t)>& isLive,
-                                  const std::vector<std::pair<uint32_t, const QByteArray*>>& pending,
-                                  const std::function<const QByteArray*(uint32_t)>& originalOf) const
-{
-    for (const auto& tag : FTags) {
-        if (!tag.Unique)
-            continue;
-        const QByteArray key = tag.Expr->Key(TDbfRecord(&table, image.constData(), 0));
-        // Stored records whose stored key is equal and that this transaction did not change.
-        for (size_t i = tag.LowerBound(key, 0); i < tag.Entries.size() && tag.KeyOf(tag.Entries[i]) == key; ++i) {
-            const uint32_t r = tag.Entries[i].RecNo;
-            if (originalOf(r))
-                continue;  // judged by its new image below
-            if (isLive(r))
-                return true;
-        }
-        for (const auto& [r, img] : pending) {
-            if ((*img)[0] == '*')
-                continue;
-            if (tag.Expr->Key(TDbfRecord(&table, img->constData(), r)) == key && isLive(r))
-                return true;
-        }
-    }
-    return false;
-}
-
 int TDbfIndexSet::TagOfField(const QString& field) const
 {
     for (size_t i = 0; i < FTags.size(); ++i)

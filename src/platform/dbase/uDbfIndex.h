@@ -89,11 +89,6 @@ public:
     bool Unsaved() const { return FUnsaved != 0; }
     // Moves a record's keys from its old image to its new one (either may be absent).
     void Replace(const TDbfTable& table, uint32_t recNo, const QByteArray* oldImage, const QByteArray* newImage);
-    // True when a unique tag already holds the key of the image for another live record.
-    bool ViolatesUnique(const TDbfTable& table, const QByteArray& image,
-                        const std::function<bool(uint32_t)>& isLive,
-                        const std::vector<std::pair<uint32_t, const QByteArray*>>& pending,
-                        const std::function<const QByteArray*(uint32_t)>& originalOf) const;
     const std::vector<TDbfIndexTag>& Tags() const { return FTags; }
     // The tag whose key is exactly the given field, -1 when none.
     int TagOfField(const QString& field) const;

@@ -13,8 +13,9 @@
 #include "shell/console/uDbFailureMessages.h"
 
 #include <QDir>
-#include <utility>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <utility>
 
 namespace uAppConsoleCustom {
 
@@ -599,16 +600,10 @@ bool TAppConsoleCustom::StartTransaction()
 bool TAppConsoleCustom::FinishTransaction()
 {
     // A posting lock taken for this transaction ends with it, after the commit or rollback.
-    struct TRelease
-    {
-        TAppConsoleCustom* Console;
-        bool On;
-        ~TRelease()
-        {
-            if (On && Console->HoldsDocumentLock(PostingLockKind))
-                Console->ReleaseDocumentLock(PostingLockKind);
-        }
-    } release{this, std::exchange(FPostingLockWithTransaction, false)};
+    const auto release = qScopeGuard([this, withLock = std::exchange(FPostingLockWithTransaction, false)] {
+        if (withLock && HoldsDocumentLock(PostingLockKind))
+            ReleaseDocumentLock(PostingLockKind);
+    });
     TransactionRunning = false;
     const QString kind = FConfig ? FConfig->DBType : QString();
     bool rolledBack = false;

@@ -6,12 +6,11 @@
 TWindowBusy::TWindowBusy(TCustomMDIForm* window, TCustomMDIForm* locked) : FWindow(window), FLocked(locked)
 {
     QueueWindowStateMessage(window, false, true);
-    WindowServices()->PostWindowStateMessages(true);
     if (locked) {
         locked->IsLocked = true;
         QueueWindowStateMessage(locked, false, true);
-        WindowServices()->PostWindowStateMessages(true);
     }
+    WindowServices()->PostWindowStateMessages(true);
 }
 
 TWindowBusy::~TWindowBusy()
@@ -22,12 +21,10 @@ TWindowBusy::~TWindowBusy()
         if (FLocked) {
             FLocked->IsLocked = false;
             QueueWindowStateMessage(FLocked, true, true);
-            WindowServices()->PostWindowStateMessages(true);
         }
-        if (FWindow) {
+        if (FWindow)
             QueueWindowStateMessage(FWindow, true, true);
-            WindowServices()->PostWindowStateMessages(true);
-        }
+        WindowServices()->PostWindowStateMessages(true);
     } catch (...) {
         // Delivering runs pending events: what one of them throws neither escapes (this may run
         // while another exception unwinds) nor leaves a window unable to close.

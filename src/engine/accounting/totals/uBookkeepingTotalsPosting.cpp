@@ -12,6 +12,7 @@
 #include "core/util/uMessageBox.h"
 #include "shell/console/uAppConsoleCustom.h"
 
+#include <QScopeGuard>
 #include <utility>
 
 namespace uBookkeepingTotalsPosting {
@@ -514,15 +515,8 @@ bool TBookkeepingTotals::EndBulkPosting(bool save)
     PostDebitSet = nullptr;
     PostCreditSet = nullptr;
     BulkIndexes().remove(this);
-    bool ok = true;
-    try {
-        ok = !save || MainDataSet->ApplyUpdates(false);
-    } catch (...) {
-        ReleasePostingLock(std::exchange(FBulkLock, false));
-        throw;
-    }
-    ReleasePostingLock(std::exchange(FBulkLock, false));
-    return ok;
+    const auto release = qScopeGuard([this] { ReleasePostingLock(std::exchange(FBulkLock, false)); });
+    return !save || MainDataSet->ApplyUpdates(false);
 }
 
 // ---------------------------------------------------------------------------------------------
