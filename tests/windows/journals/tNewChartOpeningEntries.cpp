@@ -21,8 +21,11 @@ class BalanceTransfer : public JournalsSuite
 protected:
     int Register(int account, double saldo, const QDate& period, const QString& type)
     {
+        // Each row its own analytic key: the register holds one row per key, period, type and currency.
+        static int rows = 0;
         return Host().AddRow(QStringLiteral("РЕГИСТР.БУХИТОГИ"),
                              {{QStringLiteral("IDACC_"), account}, {QStringLiteral("IDURL_"), D.L2},
+                              {QStringLiteral("MDXKEY_"), QStringLiteral("_%1_r%2_").arg(account).arg(++rows)},
                               {QStringLiteral("PERIOD_"), period}, {QStringLiteral("TYPE_"), type},
                               {QStringLiteral("SALDOB_"), saldo}});
     }

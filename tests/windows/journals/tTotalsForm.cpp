@@ -33,6 +33,7 @@ protected:
             auto row = [this](int account, int entity, double saldo, double debit1, double credit1) {
                 return Host().AddRow(QStringLiteral("РЕГИСТР.БУХИТОГИ"),
                                      {{QStringLiteral("IDACC_"), account}, {QStringLiteral("IDURL_"), entity},
+                                      {QStringLiteral("MDXKEY_"), QStringLiteral("_%1_%2_").arg(account).arg(entity)},
                                       {QStringLiteral("PERIOD_"), QDate(2024, 1, 1)}, {QStringLiteral("TYPE_"), QStringLiteral("С")},
                                       {QStringLiteral("SALDOB_"), saldo}, {QStringLiteral("OBDT1_"), debit1},
                                       {QStringLiteral("OBCT1_"), credit1}, {QStringLiteral("OBDT3_"), 0.0}});
