@@ -3,23 +3,20 @@
 // (Up above the first row read, the list scrolled to its top, Ctrl+Home), and a sort by a column and
 // "Сумма по журналу" still see every entry.
 
-#include "tDocumentFixture.h"
+#include "tJournalsFixture.h"
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
 #include "engine/documents/uJournalEntries.h"
-#include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mdi/uDnDBGrid.h"
 #include "windows/journals/uJournalEntriesForm.h"
 #include "windows/journals/uJournalsRegistration.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -179,15 +176,7 @@ void TheSumAndASortSeeEveryEntry(Suite& s)
         for (c->First(); !c->Eof(); c->Next())
             sum += every.GetFieldValue(QStringLiteral("_SUM_")).toDouble();
     }
-    QStringList shown;
-    SetModalRunner([&shown](QDialog& dialog) {
-        auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("ctValueListEditorItog"));
-        for (int r = 0; list && r < list->rowCount(); ++r)
-            shown << list->item(r, 0)->text() + QLatin1Char('=') + list->item(r, 1)->text();
-        return int(QDialog::Rejected);
-    });
-    s.Form->cmdCountSumEntries->trigger();
-    SetModalRunner({});
+    const QStringList shown = tJournals::ItogSumLinesOf([&s] { s.Form->cmdCountSumEntries->trigger(); });
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(QString(shown[0]).remove(QLatin1Char(' ')), QStringLiteral("Сумма=") + QString::number(sum, 'f', 2));
     // The grid stands on the last entry.
