@@ -202,12 +202,9 @@ void BM_DocsIsqlFirst100(benchmark::State& state)
                            (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
                            QStringLiteral(" ORDER BY DOCDATE_ DESC, DOCTIME_ DESC, DOCNUM_ DESC;\nQUIT;\n");
     for (auto _ : state) {
-        w->Host->CloseDatabase();
-        QElapsedTimer clock;
-        clock.start();
-        const QString error = RunIsql(w->Db, script);
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        w->Host->OpenDatabase();
+        state.PauseTiming();
+        const QString error = RunIsqlTimed(state, *w->Host, w->Db, script);
+        state.ResumeTiming();
         if (!error.isEmpty()) {
             state.SkipWithError(error.left(300).toUtf8().constData());
             return;
@@ -217,10 +214,10 @@ void BM_DocsIsqlFirst100(benchmark::State& state)
 
 BENCHMARK(BM_DocsFirstScreenFromMenu)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocsGridFromMemory)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocsIsqlFirst100)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocsIsqlFirst100)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocsFirstScreenFromMenu)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocsGridFromMemory)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DocsIsqlFirst100)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocsIsqlFirst100)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 TJournalDocForm* OpenWindow(TJournalDoc*& journal)
 {

@@ -185,13 +185,9 @@ void BM_EntriesIsqlFirst100(benchmark::State& state)
                            QStringLiteral(" ORDER BY DOCDATE_ DESC, DOCTIME_ DESC, DOCNUM_ DESC, NPP_ DESC;\nQUIT;\n");
     const QString db = b.Db->Host->Config()->DBName;
     for (auto _ : state) {
-        b.Db->Host->CloseDatabase();
-        QElapsedTimer clock;
-        clock.start();
-        QString out;
-        const QString error = RunIsql(db, script, &out);
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-        b.Db->Host->OpenDatabase();
+        state.PauseTiming();
+        const QString error = RunIsqlTimed(state, *b.Db->Host, db, script);
+        state.ResumeTiming();
         if (!error.isEmpty()) {
             state.SkipWithError(error.left(300).toUtf8().constData());
             return;
@@ -201,10 +197,10 @@ void BM_EntriesIsqlFirst100(benchmark::State& state)
 
 BENCHMARK(BM_EntriesFirstScreenFromMenu)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntriesGridFromMemory)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntriesIsqlFirst100)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntriesIsqlFirst100)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntriesFirstScreenFromMenu)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EntriesGridFromMemory)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntriesIsqlFirst100)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntriesIsqlFirst100)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_JournalWindow_FirstPaintAndAnalyticsFilter(benchmark::State& state)
 {
