@@ -1,9 +1,18 @@
 #pragma once
 // What the window benchmarks share: the resident memory of the process and a watch for the first
 // paint of a widget.
+#include "platform/cds/uClientDataSet.h"
+#include "shell/mdi/uCustomMDIGridForm.h"
+#include "shell/mdi/uDnDBGrid.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QObject>
+
+#include <functional>
 
 namespace uBenchWindow {
 
@@ -31,5 +40,53 @@ public:
         return QObject::eventFilter(o, e);
     }
 };
+
+// Installed on the application: set once the rows of a list (the viewport of an item view) have
+// been painted.
+class TListPaintWatch : public QObject
+{
+public:
+    bool Painted = false;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->parent() && qobject_cast<QAbstractItemView*>(o->parent()))
+            Painted = true;
+        return QObject::eventFilter(o, e);
+    }
+};
+
+// Seconds from `command` (a menu command, or making a window and showing it) to the first painted
+// rows of a list (at most ten minutes).
+inline double SecondsToListPaint(const std::function<void()>& command)
+{
+    TListPaintWatch watch;
+    qApp->installEventFilter(&watch);
+    QElapsedTimer clock;
+    clock.start();
+    command();
+    while (!watch.Painted && clock.elapsed() < 600000)
+        QApplication::processEvents();
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    qApp->removeEventFilter(&watch);
+    return seconds;
+}
+
+// Seconds from making a list window over rows held in memory (standing on the last row) to its first
+// painted rows; the window is freed after.
+inline double SecondsToPaintFromMemory(cds::ClientDataSet* rows, const QString& caption, int width)
+{
+    TCustomMDIGridForm* form = nullptr;
+    const double seconds = SecondsToListPaint([&] {
+        form = new TCustomMDIGridForm(nullptr, caption, 0, QStringLiteral("BENCH_1_"), QString(), QString(), 0);
+        form->ctDBGrid->SetDataSet(rows);
+        rows->Last();
+        form->resize(width, 700);
+        form->show();
+    });
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete form;
+    QApplication::processEvents();
+    return seconds;
+}
 
 }  // namespace uBenchWindow

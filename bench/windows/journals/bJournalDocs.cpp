@@ -1,3 +1,6 @@
+// The general journal of documents from the main window's command to its first painted screen at
+// 20,000 and 100,000 records, against the grid painting the same rows from memory and isql-fb reading
+// the first 100 rows of the window's selection in its order.
 // The journal of documents window and the payment control, side by side with isql-fb:
 // - the window over DN_BENCH_JOURNAL_DOCS (100,000) journal records of mixed kinds, offscreen: time to
 //   the first paint and to switch the kind filter, against isql-fb selecting the same rows with the
@@ -10,6 +13,7 @@
 
 #include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
+#include "bench/uBenchWindow.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
@@ -18,9 +22,13 @@
 #include "windows/journals/uPaymentControl.h"
 #include "platform/cds/uClientDataSet.h"
 #include "platform/firebird/uFbClient.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "shell/mdi/uCustomMDIGridForm.h"
+#include "shell/mdi/uDnDBGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
@@ -48,9 +56,9 @@ struct TWorld
 
 // A database with `journal` records of five kinds (every fifth one of the payment world: posted,
 // account 62.01, one of 2,000 counterparties) and the register rows of one entry per counterparty.
-TWorld* World()
+TWorld* MakeWorld(int count)
 {
-    static TWorld* world = [] {
+    {
         auto* w = new TWorld;
         w->Db = w->Dir.path() + QStringLiteral("/j.fdb");
         w->Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"), w->Db);
@@ -88,7 +96,6 @@ TWorld* World()
         }
         entries.ApplyUpdates();
         w->Host->CloseDatabase();
-        const int count = EnvCount("DN_BENCH_JOURNAL_DOCS", 100000);
         QString script = QStringLiteral("SET AUTODDL OFF;\n");
         for (int i = 0; i < count; ++i) {
             const bool payment = i % 5 == 0;
@@ -112,10 +119,105 @@ TWorld* World()
         w->Host->OpenDatabase();
         w->Host->DefaultLegalEntityId = w->Entity;
         TJournalDocForm::Register();
+        TJournalDoc::Register();
         return w;
-    }();
-    return world;
+    }
 }
+
+// The world of `count` journal records (DN_BENCH_JOURNAL_DOCS, 100,000 by default); a world of
+// another size made before is dropped.
+TWorld* World(int count = EnvCount("DN_BENCH_JOURNAL_DOCS", 100000))
+{
+    static std::unique_ptr<TWorld> world;
+    static int made = 0;
+    if (!world || made != count) {
+        world.reset();
+        world.reset(MakeWorld(count));
+        made = count;
+    }
+    return world.get();
+}
+
+// The general journal of documents from the main window's command to its first painted screen
+// (the window opens on its last documents).
+void BM_DocsFirstScreenFromMenu(benchmark::State& state)
+{
+    TWorld* w = World(int(state.range(0)));
+    if (!w->Error.isEmpty()) {
+        state.SkipWithError(w->Error.left(300).toUtf8().constData());
+        return;
+    }
+    int shown = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(uBenchWindow::SecondsToListPaint([] { RunJournalByNumber(nullptr, 0, 0); }));
+        TJournalDocForm* form = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TJournalDocForm*>(top))
+                form = f;
+        if (!form) {
+            state.SkipWithError("the window did not open");
+            return;
+        }
+        shown = form->Journal->MainDataSet->ctClientDataSet1->VisibleCount();
+        delete form;
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = double(state.range(0));
+    state.counters["rows_read"] = double(shown);
+}
+
+// The grid of a list window painting the same records from memory, on the last row.
+void BM_DocsGridFromMemory(benchmark::State& state)
+{
+    TWorld* w = World(int(state.range(0)));
+    if (!w->Error.isEmpty()) {
+        state.SkipWithError(w->Error.left(300).toUtf8().constData());
+        return;
+    }
+    TJournalDoc journal(nullptr, QString(), true, false);
+    journal.SetIndexFields(QStringLiteral("_docdate_;doctime_;docnum_"));
+    journal.Open();
+    cds::ClientDataSet* rows = journal.MainDataSet->ctClientDataSet1;
+    rows->FetchAll();
+    for (auto _ : state)
+        state.SetIterationTime(uBenchWindow::SecondsToPaintFromMemory(rows, QStringLiteral("Журнал документов"), 1000));
+    state.counters["rows"] = double(rows->RecordCount());
+}
+
+// isql-fb reading the first 100 rows of the window's selection in the window's order from the end.
+void BM_DocsIsqlFirst100(benchmark::State& state)
+{
+    TWorld* w = World(int(state.range(0)));
+    if (!w->Error.isEmpty()) {
+        state.SkipWithError(w->Error.left(300).toUtf8().constData());
+        return;
+    }
+    QString condition;
+    {
+        TJournalDoc journal(nullptr, QString(), true, false);
+        journal.MainDataSet->PrepareSelect();
+        condition = journal.MainDataSet->Condition.trimmed();
+    }
+    const QString script = QStringLiteral("SET HEADING OFF;\nSELECT FIRST 100 * FROM JURN0001") +
+                           (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
+                           QStringLiteral(" ORDER BY DOCDATE_ DESC, DOCTIME_ DESC, DOCNUM_ DESC;\nQUIT;\n");
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString error = RunIsqlTimed(state, *w->Host, w->Db, script);
+        state.ResumeTiming();
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.left(300).toUtf8().constData());
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_DocsFirstScreenFromMenu)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocsGridFromMemory)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocsIsqlFirst100)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocsFirstScreenFromMenu)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocsGridFromMemory)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocsIsqlFirst100)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 TJournalDocForm* OpenWindow(TJournalDoc*& journal)
 {
@@ -259,6 +361,11 @@ BENCHMARK(BM_IsqlGroupedBalances)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        for (const char* rows : {"/20000", "/100000"}) {
+            const std::string menu = std::string("BM_DocsFirstScreenFromMenu") + rows;
+            reporter.PrintRatio(menu, std::string("BM_DocsGridFromMemory") + rows, "the grid painting the same rows from memory");
+            reporter.PrintRatio(menu, std::string("BM_DocsIsqlFirst100") + rows, "isql-fb reading the first 100 rows");
+        }
         reporter.PrintRatio("BM_JournalWindowFirstPaint", "BM_IsqlSelectJournal", "isql-fb selecting the same rows");
         reporter.PrintRatio("BM_JournalWindowKindSwitch", "BM_IsqlSelectJournal", "isql-fb selecting the same rows");
         reporter.PrintRatio("BM_PaymentControl", "BM_IsqlGroupedBalances", "isql-fb grouped balances on REG0001");

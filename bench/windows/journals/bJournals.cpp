@@ -1,3 +1,6 @@
+// The journal of entries from the main window's command to its first painted screen at 20,000 and
+// 100,000 entries, against the grid painting the same rows from memory and isql-fb reading the first
+// 100 rows of the window's selection in its order.
 // The journal of entries window over 100,000 entries (offscreen): the time to its first paint and to
 // apply an analytics filter on a group account with value groups, against isql-fb selecting the same
 // rows with the same condition; printing 10,000 entries through JURENT20 and writing the .xls,
@@ -5,6 +8,7 @@
 // DN_BENCH_PRINT_ROWS.
 
 #include "bench/BenchLibreOffice.h"
+#include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
 #include "bench/uBenchWindow.h"
 #include "core/data/uDataContext.h"
@@ -15,7 +19,10 @@
 #include "core/util/uMessageBox.h"
 #include "engine/documents/uJournalEntries.h"
 #include "windows/journals/uJournalEntriesForm.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "shell/mdi/uCustomMDIGridForm.h"
 #include "shell/mdi/uDnDBGrid.h"
+#include "windows/journals/uJournalsRegistration.h"
 #include "windows/journals/uPrintEntries.h"
 #include "platform/xls/uXlsBinding.h"
 #include "tDocumentFixture.h"
@@ -57,14 +64,15 @@ int AccountId(tDocumentsHost::TDocumentsHost& h, const QString& code)
     return 0;
 }
 
-// The configuration with `rows` entries written by prepared statements in one transaction.
+// The configuration with `rows` entries written by prepared statements in one transaction (the
+// entries of another size written before are replaced).
 TBenchDb& Data(int rows)
 {
-    static std::map<int, TBenchDb> made;
-    TBenchDb& b = made[rows];
-    if (b.Db)
+    static TBenchDb b;
+    if (b.Db && b.Rows == rows)
         return b;
-    b.Db = tDocumentFixture::SharedDb(QStringLiteral("INTERBASE"));
+    if (!b.Db)
+        b.Db = tDocumentFixture::SharedDb(QStringLiteral("INTERBASE"));
     if (!b.Db->Failure.isEmpty()) {
         b.Failure = b.Db->Failure;
         return b;
@@ -103,6 +111,96 @@ QString IsqlCondition(const TBenchDb& b)
     return QStringLiteral("((IDACCDT_ IN (%1) AND IDANL1DT_ IN (%2)) OR (IDACCCT_ IN (%1) AND IDANL1CT_ IN (%2)))")
         .arg(accounts.join(QLatin1Char(',')), values);
 }
+
+TJournalEntriesForm* OpenEntriesWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TJournalEntriesForm*>(w))
+            return form;
+    return nullptr;
+}
+
+// The journal of entries from the main window's command "Журнал проводок" to its first painted
+// screen (the window opens on its last entries).
+void BM_EntriesFirstScreenFromMenu(benchmark::State& state)
+{
+    TBenchDb& b = Data(int(state.range(0)));
+    if (!b.Failure.isEmpty()) {
+        state.SkipWithError(b.Failure.toUtf8().constData());
+        return;
+    }
+    SetMessagesSuppressed(true);
+    InstallJournalEntries(*b.Db->Host);
+    RegisterJournalWindows();
+    int shown = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(uBenchWindow::SecondsToListPaint([] { OpenEntriesJournal(nullptr, 0); }));
+        TJournalEntriesForm* form = OpenEntriesWindow();
+        if (!form) {
+            state.SkipWithError("the window did not open");
+            return;
+        }
+        shown = form->GridDataSet->ctClientDataSet1->VisibleCount();
+        delete form;
+        QApplication::processEvents();
+    }
+    state.counters["rows"] = double(b.Rows);
+    state.counters["rows_read"] = double(shown);
+}
+
+// The grid of a list window painting the same entries from memory, on the last row.
+void BM_EntriesGridFromMemory(benchmark::State& state)
+{
+    TBenchDb& b = Data(int(state.range(0)));
+    if (!b.Failure.isEmpty()) {
+        state.SkipWithError(b.Failure.toUtf8().constData());
+        return;
+    }
+    TJournalEntries journal(nullptr, -1, true, false);
+    journal.MainDataSet->SetIndexFields(QStringLiteral("_DOCDATE_;DOCTIME_;DOCNUM_;NPP_"));
+    journal.MainDataSet->Open();
+    cds::ClientDataSet* rows = journal.MainDataSet->ctClientDataSet1;
+    rows->FetchAll();
+    for (auto _ : state)
+        state.SetIterationTime(uBenchWindow::SecondsToPaintFromMemory(rows, QStringLiteral("Журнал проводок"), 1200));
+    state.counters["rows"] = double(rows->RecordCount());
+}
+
+// isql-fb reading the first 100 rows of the window's selection in the window's order from the end.
+void BM_EntriesIsqlFirst100(benchmark::State& state)
+{
+    TBenchDb& b = Data(int(state.range(0)));
+    if (!b.Failure.isEmpty()) {
+        state.SkipWithError(b.Failure.toUtf8().constData());
+        return;
+    }
+    QString condition;
+    {
+        TJournalEntries journal(nullptr, -1, true, false);
+        journal.MainDataSet->PrepareSelect();
+        condition = journal.MainDataSet->Condition.trimmed();
+    }
+    const QString script = QStringLiteral("SET HEADING OFF;\nSELECT FIRST 100 * FROM JURN0002") +
+                           (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
+                           QStringLiteral(" ORDER BY DOCDATE_ DESC, DOCTIME_ DESC, DOCNUM_ DESC, NPP_ DESC;\nQUIT;\n");
+    const QString db = b.Db->Host->Config()->DBName;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString error = RunIsqlTimed(state, *b.Db->Host, db, script);
+        state.ResumeTiming();
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.left(300).toUtf8().constData());
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_EntriesFirstScreenFromMenu)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntriesGridFromMemory)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntriesIsqlFirst100)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntriesFirstScreenFromMenu)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntriesGridFromMemory)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntriesIsqlFirst100)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_JournalWindow_FirstPaintAndAnalyticsFilter(benchmark::State& state)
 {
@@ -233,6 +331,11 @@ BENCHMARK(BM_LibreOfficeCsvToXls)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        for (const char* rows : {"/20000", "/100000"}) {
+            const std::string menu = std::string("BM_EntriesFirstScreenFromMenu") + rows;
+            reporter.PrintRatio(menu, std::string("BM_EntriesGridFromMemory") + rows, "the grid painting the same rows from memory");
+            reporter.PrintRatio(menu, std::string("BM_EntriesIsqlFirst100") + rows, "isql-fb reading the first 100 rows");
+        }
         reporter.PrintRatio("BM_JournalWindow_FirstPaintAndAnalyticsFilter", "BM_IsqlSelectSameRows",
                             "isql-fb selecting the same rows");
         reporter.PrintRatio("BM_PrintJournalListToXls", "BM_LibreOfficeCsvToXls", "LibreOffice converting the rows from CSV to .xls");

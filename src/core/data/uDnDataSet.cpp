@@ -4,6 +4,7 @@
 #include "core/data/uDataContext.h"
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDataStorage.h"
+#include "core/data/uLastRowsReader.h"
 #include "core/data/uSqlText.h"
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfOfdLock.h"
@@ -19,6 +20,9 @@
 using namespace DataLayer;
 
 namespace {
+
+// Rows a list reads at a time: a screen of rows and more.
+constexpr int kListPacketRows = 100;
 
 // Whether the record being posted is a new record of a file-kept set that the post numbers.
 bool NumberedByPost(TDnDataSet* set)
@@ -316,6 +320,23 @@ TSelectionResult TDnDataSet::PrepareSelect()
     state.StorageKind = StorageKind;
     state.FieldList = FieldList;
     state.OrderColumns = OrderColumns;
+    // The database orders the rows only by columns of the table.
+    QStringList descending;
+    for (const QString& column : IndexFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        descending << (Columns.FindByName(column.trimmed().toUpper()) ? column.trimmed() + QStringLiteral(" DESC") : QString());
+    const bool lastRowsFirst = FLastRowsFirst && StorageKind != QLatin1String("CDS") && !descending.isEmpty()
+                               && !descending.contains(QString());
+    FOrderFromEnd = descending.join(QStringLiteral(", "));
+    if (lastRowsFirst)
+        state.OrderColumns = FOrderFromEnd;
+    // A Firebird list ordered by a date first is read by date windows through the date's index.
+    FLastRowsDateColumn.clear();
+    if (lastRowsFirst && StorageKind == QLatin1String("INTERBASE")) {
+        const QString first = IndexFields.section(QLatin1Char(';'), 0, 0).trimmed().toUpper();
+        const TStructureTableCollectionItem* column = Columns.FindByName(first);
+        if (column && column->Field_Type == QLatin1String("D"))
+            FLastRowsDateColumn = first;
+    }
     state.Condition = Condition;
     state.AggregateCondition = AggregateCondition;
     state.Filter = Filter;
@@ -345,6 +366,9 @@ TSelectionResult TDnDataSet::PrepareSelect()
         FBoundTerms = std::move(used);
         ctClientDataSet1->SetCommandText(r.Statement);
     }
+    ctClientDataSet1->SetEndFirstOrder(lastRowsFirst ? IndexFields : QString());
+    if (FLastRowsFirst)
+        ctClientDataSet1->SetPacketRecords(lastRowsFirst ? kListPacketRows : -1);
     ctClientDataSet1->SetIndexFieldNames(IndexFields);
     return r;
 }
@@ -470,7 +494,13 @@ bool TDnDataSet::OpenClientDataSet()
             ctClientDataSet1->Open();
         }
     } else {
-        BindSelectParams(EnsureProvider());
+        cds::Provider* provider = EnsureProvider();
+        BindSelectParams(provider);
+        FLastRowsReader.reset();
+        if (!FLastRowsDateColumn.isEmpty())
+            FLastRowsReader = std::make_unique<TLastRowsReader>(*provider, TableName, FieldList, Condition,
+                                                                FLastRowsDateColumn, FOrderFromEnd);
+        ctClientDataSet1->SetProvider(FLastRowsReader ? static_cast<cds::Provider*>(FLastRowsReader.get()) : provider);
         ctClientDataSet1->Open();
     }
     return true;
@@ -640,6 +670,11 @@ void TDnDataSet::SelectIndex(int number)
 void TDnDataSet::SetFetchAll(bool all)
 {
     ctClientDataSet1->SetPacketRecords(all ? -1 : 1);
+}
+
+void TDnDataSet::ReadLastRowsFirst(bool on)
+{
+    FLastRowsFirst = on;
 }
 
 void TDnDataSet::SetCdsFolder(const QString& folder, const QString& fileName)

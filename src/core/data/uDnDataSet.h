@@ -131,6 +131,11 @@ public:
     void DefineIndexes(const QStringList& fieldLists, const QStringList& descFieldLists = {});
     void SelectIndex(int number);
     void SetFetchAll(bool all);
+    // A list that opens on its last rows: the database gives the rows in the reverse of the
+    // index order (IndexFields), a packet at a time, so the list shows its last screen at once
+    // and reads earlier rows as the user moves up to them; a count, a search, a walk from the
+    // first row or another order read every row first. Database storages only.
+    void ReadLastRowsFirst(bool on);
     void SetCdsFolder(const QString& folder, const QString& fileName = QString());
     bool LockTable();
     void UnlockTable();
@@ -251,6 +256,10 @@ private:
     QString FBoundSelectText;              // FSelectText with the terms' markers
     std::vector<cds::Value> FBoundParams;  // their values, in the order of the markers
     std::unique_ptr<dbase::TDbfFile> FLock;
+    bool FLastRowsFirst = false;
+    QString FOrderFromEnd;          // the index order from the end, as the statement writes it
+    QString FLastRowsDateColumn;    // read by date windows of this column (empty: by the statement)
+    std::unique_ptr<cds::Provider> FLastRowsReader;
     bool FWalkStarted = false;
     bool FWalkDisabledControls = false;
     QHash<QString, int> FPaddedSizes;   // text columns filled with blanks on the left, by size

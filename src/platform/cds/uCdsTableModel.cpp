@@ -47,7 +47,8 @@ int TableModel::rowCount(const QModelIndex &parent) const {
 }
 
 bool TableModel::canFetchMore(const QModelIndex &parent) const {
-    return !parent.isValid() && m_set && m_set->Active() && !m_set->AllFetched();
+    // a set reading from its end reads its earlier rows at the top (the grid asks for them)
+    return !parent.isValid() && m_set && m_set->Active() && !m_set->AllFetched() && !m_set->ReadingFromEnd();
 }
 
 void TableModel::fetchMore(const QModelIndex &parent) {

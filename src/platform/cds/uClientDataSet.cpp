@@ -306,10 +306,39 @@ void ClientDataSet::Impl::OpenFromProvider() {
     }
 }
 
+bool ClientDataSet::Impl::ReadRows(int rows) {
+    if (allFetched || !provider) return false;
+    const std::size_t before = status.size();
+    Sink sink(this);
+    try {
+        allFetched = !provider->Fetch(rows, sink);
+    } catch (...) {
+        allFetched = true;
+        provider->CloseStatement();
+        throw;
+    }
+    if (allFetched) provider->CloseStatement();
+    return status.size() != before;
+}
+
 // Reads the next packet; true when rows were added. Views hear of the new rows unless
 // the caller tells them itself.
 bool ClientDataSet::Impl::FetchPacket(bool notify) {
     if (allFetched || !provider) return false;
+    if (ReadingFromEnd()) {
+        // the packet's rows come before those read: the view is built anew around the cursor
+        const std::size_t before = view.size();
+        try {
+            ReadRows(packetRecords);
+        } catch (...) {
+            RebuildView(true);
+            if (notify) NotifyReset();
+            throw;
+        }
+        RebuildView(true);
+        if (notify) NotifyReset();
+        return view.size() > before;
+    }
     const std::size_t before = status.size();
     Sink sink(this);
     try {
@@ -461,6 +490,7 @@ void ClientDataSet::Impl::FetchAllRows() {
 void ClientDataSet::Impl::First() {
     CheckActive();
     CheckBrowseMode();
+    if (ReadingFromEnd()) FetchAll();
     cur = 0;
     bof = true;
     eof = view.empty();
@@ -470,7 +500,7 @@ void ClientDataSet::Impl::First() {
 void ClientDataSet::Impl::Next() {
     CheckActive();
     CheckBrowseMode();
-    if (cur + 1 < view.size() || (cur + 1 >= view.size() && FetchPacket() && cur + 1 < view.size())) {
+    if (cur + 1 < view.size() || (!ReadingFromEnd() && FetchPacket() && cur + 1 < view.size())) {
         ++cur;
         eof = false;
     } else {
@@ -483,6 +513,8 @@ void ClientDataSet::Impl::Next() {
 void ClientDataSet::Impl::Prior() {
     CheckActive();
     CheckBrowseMode();
+    // above the first row read: the rows before it are read (the cursor stays on its record)
+    if (cur == 0 && ReadingFromEnd()) FetchPacket();
     if (cur > 0 && !view.empty()) {
         --cur;
         bof = false;
@@ -496,7 +528,8 @@ void ClientDataSet::Impl::Prior() {
 void ClientDataSet::Impl::Last() {
     CheckActive();
     CheckBrowseMode();
-    FetchAll();
+    // a set reading from its end has its last rows already
+    if (!ReadingFromEnd()) FetchAll();
     cur = view.empty() ? 0 : view.size() - 1;
     eof = true;
     bof = view.empty();
@@ -746,8 +779,15 @@ void ClientDataSet::FetchAll() {
 }
 
 bool ClientDataSet::FetchNextPacket() {
-    if (!d->active) return false;
+    if (!d->active || d->ReadingFromEnd()) return false;
     return d->FetchPacket(false);
+}
+void ClientDataSet::SetEndFirstOrder(const QString &indexFieldNames) { d->endFirstOrder = indexFieldNames.trimmed(); }
+bool ClientDataSet::ReadingFromEnd() const { return d->active && d->ReadingFromEnd(); }
+bool ClientDataSet::FetchEarlierPacket() {
+    if (!d->active || !d->ReadingFromEnd()) return false;
+    d->CheckBrowseMode();
+    return d->FetchPacket(true);
 }
 int ClientDataSet::VisibleCount() const { return d->active ? int(d->view.size()) : 0; }
 
@@ -832,7 +872,7 @@ int ClientDataSet::RecNo() const {
 void ClientDataSet::SetRecNo(int recNo) {
     d->CheckActive();
     d->CheckBrowseMode();
-    while (std::size_t(recNo) > d->view.size() && d->FetchPacket()) {
+    while (std::size_t(recNo) > d->view.size() && !d->ReadingFromEnd() && d->FetchPacket()) {
     }
     if (d->view.empty()) return;
     d->GoTo(std::size_t(std::clamp(recNo, 1, int(d->view.size())) - 1));

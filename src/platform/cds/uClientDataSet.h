@@ -213,6 +213,16 @@ public:
     void FetchAll();
     // Reads the next packet of a set fetching on demand; false when nothing was added.
     bool FetchNextPacket();
+    // The provider gives the rows in the reverse of this order (index field names, ascending):
+    // while the set is ordered so and reads in packets, it opens on its last rows and reads the
+    // earlier ones as the cursor moves up to them (Prior, First) or FetchEarlierPacket asks;
+    // a count, a search, another order or a walk from the first row read every row first.
+    void SetEndFirstOrder(const QString &indexFieldNames);
+    // Rows not read yet come before the first visible row.
+    bool ReadingFromEnd() const;
+    // Reads the packet of rows before those read (they go to the top of the view; the cursor
+    // stays on its record); false when nothing was added.
+    bool FetchEarlierPacket();
     // Visible records read so far (RecordCount without fetching the rest).
     int VisibleCount() const;
     // Re-reads: provider sets run the statement again; file sets close (saving) and

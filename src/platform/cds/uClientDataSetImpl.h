@@ -91,6 +91,10 @@ struct ClientDataSet::Impl {
     QString command;
     int packetRecords = -1;
     bool allFetched = true;
+    // The order (index field names) whose reverse the provider gives the rows in: while the set
+    // shows that order and reads in packets, it reads its last rows first and earlier ones as
+    // they are needed (ReadingFromEnd).
+    QString endFirstOrder;
     QString fileName;
     bool dataChanged = false;
     bool readOnly = false;
@@ -225,6 +229,12 @@ struct ClientDataSet::Impl {
     inline void OpenFromProvider();
     inline bool FetchPacket(bool notify = true);
     void FetchAll();
+    // The rows not read yet come before those read: the set reads in packets, the provider gives
+    // the rows in the reverse of the set's order, and not all have been read.
+    bool ReadingFromEnd() const;
+    // Reads up to `rows` more rows into the records without touching the view; true when rows
+    // came. A failed read ends the reading (the rows read stay) and passes the error on.
+    bool ReadRows(int rows);
     inline void LoadFile(const QString &name);
     inline void Open();
     inline void CreateDataSet();

@@ -281,25 +281,45 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     return out;
 }
 
+bool ClientDataSet::Impl::ReadingFromEnd() const {
+    if (allFetched || !provider || packetRecords <= 0 || endFirstOrder.isEmpty() || !sort.active()) return false;
+    const QStringList order = SplitFieldList(endFirstOrder);
+    if (order.size() != sort.names.size()) return false;
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (sort.desc[std::size_t(i)] || order[i].compare(sort.names[i], Qt::CaseInsensitive) != 0) return false;
+    return true;
+}
+
 // Rebuilds the visible records; keeps the cursor on its record when it stays visible.
 void ClientDataSet::Impl::RebuildView(bool keepCursor) {
     const qint64 keep = keepCursor && !view.empty() && cur < view.size() ? qint64(view[cur]) : -1;
-    if ((sort.active() || HasFilter()) && !allFetched) FetchAllRows();
-    view.clear();
-    view.reserve(status.size());
+    if ((sort.active() || HasFilter()) && !allFetched && !ReadingFromEnd()) FetchAllRows();
     StorageRow acc(this);
     const bool filter = HasFilter();
-    if (!naturalIdentity) {
-        // forget records that are gone for good
-        std::size_t w = 0;
-        for (std::uint32_t r : natural)
-            if (InNatural(r)) natural[w++] = r;
-        natural.resize(w);
+    std::exception_ptr failed;
+    // A set reading from its end shows at least a packet of rows while rows remain: more are
+    // read, twice as many each time, when the filter leaves fewer.
+    for (int more = packetRecords;; more = more > (1 << 24) ? more : more * 2) {
+        view.clear();
+        view.reserve(status.size());
+        if (!naturalIdentity) {
+            // forget records that are gone for good
+            std::size_t w = 0;
+            for (std::uint32_t r : natural)
+                if (InNatural(r)) natural[w++] = r;
+            natural.resize(w);
+        }
+        ForEachNatural([&](std::uint32_t r) {
+            if (Live(r) && (!filter || Passes(r, acc))) view.push_back(r);
+        });
+        SortView();
+        if (!ReadingFromEnd() || view.size() >= std::size_t(packetRecords)) break;
+        try {
+            ReadRows(more);
+        } catch (...) {
+            failed = std::current_exception();  // the rows read stay visible
+        }
     }
-    ForEachNatural([&](std::uint32_t r) {
-        if (Live(r) && (!filter || Passes(r, acc))) view.push_back(r);
-    });
-    SortView();
     cur = 0;
     if (keep >= 0) {
         auto it = std::find(view.begin(), view.end(), std::uint32_t(keep));
@@ -308,6 +328,7 @@ void ClientDataSet::Impl::RebuildView(bool keepCursor) {
     eof = view.empty();
     bof = view.empty() || cur == 0;
     InvalidateCalc();
+    if (failed) std::rethrow_exception(failed);
 }
 
 SortSpec ClientDataSet::Impl::ResolveSort(const QStringList &names, const QStringList &descNames,

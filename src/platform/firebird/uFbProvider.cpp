@@ -93,6 +93,8 @@ cds::FieldDefs TFbProvider::OpenStatement(const QString& statement)
     CloseStatement();
     try {
         TFbTransaction* tr = &FTr;
+        // A read that has its own transaction runs in the writing one only while that one runs.
+        FReadInWriteTr = FReadTr && FTr.Active();
         if (!FTr.Active() && FReadTr) {
             tr = FReadTr;
             if (!tr->Active())
@@ -132,6 +134,11 @@ bool TFbProvider::Fetch(int maxRows, cds::RowSink& sink)
 {
     if (!FRead || !FRead->CursorOpen())
         return false;
+    // There a cursor ends with the commit: its rows are read at once. The read-only
+    // read-committed transaction stays open and blocks no writer: its cursor is read a packet at
+    // a time.
+    if (FReadInWriteTr)
+        maxRows = -1;
     try {
         int n = 0;
         while (maxRows < 0 || n < maxRows) {

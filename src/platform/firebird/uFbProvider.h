@@ -59,6 +59,7 @@ private:
     bool FCommitOnEndApply = false;
     std::shared_ptr<TFbStatementCache> FCache;
     TFbStatementCache::TLease FRead;
+    bool FReadInWriteTr = false;   // the open statement reads in the writing transaction
     std::vector<cds::Value> FRow;
     QString FBoundStatement;   // the statement whose markers take FBoundParams
     QVariantList FBoundParams;

@@ -10,7 +10,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QTimer>
 
 namespace uDnDBGrid {
 
@@ -165,6 +167,20 @@ TDnDBGrid::TDnDBGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setSectionsClickable(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(FCellEditTriggers);
+    // A list reading from its end reads earlier rows when it is scrolled up to its top, or when
+    // all rows read fit in the grid.
+    // (after the step that scrolled: a change of the current row scrolls before the data set follows)
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == verticalScrollBar()->minimum() && FSet && FSet->ReadingFromEnd())
+            QTimer::singleShot(0, this, [this] {
+                if (verticalScrollBar()->value() == verticalScrollBar()->minimum())
+                    FetchEarlierRows();
+            });
+    });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int minimum, int maximum) {
+        if (minimum == maximum && FSet && FSet->ReadingFromEnd())
+            QTimer::singleShot(0, this, &TDnDBGrid::FetchEarlierRows);
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
         const int visual = horizontalHeader()->visualIndex(logical);
         int index = 0;
@@ -206,6 +222,29 @@ void TDnDBGrid::SyncFromDataSet()
     FSyncing = true;
     setCurrentIndex(FModel->index(row, column));
     FSyncing = false;
+}
+
+void TDnDBGrid::FetchEarlierRows()
+{
+    if (FFetching || !FSet || !FModel || !FSet->ReadingFromEnd())
+        return;
+    FFetching = true;
+    const int top = std::max(0, rowAt(0));
+    const int before = FSet->VisibleCount();
+    bool added = false;
+    try {
+        added = FSet->FetchEarlierPacket();
+    } catch (const cds::Error&) {
+        added = FSet->VisibleCount() != before;
+    }
+    if (added) {
+        // The rows read go above: the row that was at the top stays there, the cursor on its record.
+        updateGeometries();
+        const int column = std::max(0, SectionOfIndex(1));
+        scrollTo(FModel->index(top + FSet->VisibleCount() - before, column), QAbstractItemView::PositionAtTop);
+        SyncFromDataSet();
+    }
+    FFetching = false;
 }
 
 void TDnDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -472,8 +511,22 @@ void TDnDBGrid::keyPressEvent(QKeyEvent* event)
     emit KeyDownInGrid(event);
     if (event->isAccepted() && event->key() == Qt::Key_unknown)
         return;
-    if (event->key() == Qt::Key_Down && FSet && FSet->Active() && FSet->AllFetched() &&
+    if (event->key() == Qt::Key_Down && FSet && FSet->Active() && (FSet->AllFetched() || FSet->ReadingFromEnd()) &&
         FSet->RecNo() >= FSet->VisibleCount())
         return;   // Down on the last row adds no row
+    if (FSet && FSet->ReadingFromEnd()) {
+        // Up and Page Up near the first row read read the rows before; Ctrl+Home reads every row.
+        const bool ctrl = event->modifiers() & Qt::ControlModifier;
+        const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
+        if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) && currentIndex().row() <= page)
+            FetchEarlierRows();
+        else if ((event->key() == Qt::Key_Home && ctrl) || (event->key() == Qt::Key_PageUp && ctrl)) {
+            try {
+                FSet->FetchAll();
+            } catch (const cds::Error&) {
+            }
+            SyncFromDataSet();
+        }
+    }
     QTableView::keyPressEvent(event);
 }

@@ -106,6 +106,9 @@ public:
 
     // Moves the grid's current cell to the data set's record.
     void SyncFromDataSet();
+    // A set that reads from its end: reads the rows before those shown (the list is scrolled up
+    // to its top, or the cursor goes above the rows read), keeping the rows in view in place.
+    void FetchEarlierRows();
 
 signals:
     void TitleClicked(int index);
@@ -127,6 +130,7 @@ private:
     bool FReadOnly = false;
     QAbstractItemView::EditTriggers FCellEditTriggers = QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed;
     bool FSyncing = false;
+    bool FFetching = false;
     QStringList FEllipsis;
     QHash<QString, QStringList> FPickLists;
 };

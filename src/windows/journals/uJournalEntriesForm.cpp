@@ -137,6 +137,8 @@ TJournalEntriesForm::TJournalEntriesForm(QObject* ownerAggregate, const QString&
     if (Journal && Journal->MainDataSet) {
         TDnDataSet* set = Journal->MainDataSet;
         set->SetIndexFields(QStringLiteral("_DOCDATE_;DOCTIME_;DOCNUM_;NPP_"));
+        // The window opens on the last entries: they are read first, earlier ones as needed.
+        set->ReadLastRowsFirst(true);
         if (!set->ctClientDataSet1->Active())
             set->Open();
         SetGridDataSet(set);

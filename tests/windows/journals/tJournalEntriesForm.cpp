@@ -334,15 +334,7 @@ TEST_F(JournalWindow, TheSumOfTheJournalTotalsTheShownEntriesAndStandsOnTheLast)
     Set()->Last();
     const int last = RefIdOf(Set()->GetFieldValue(QStringLiteral("_ID_")));
     Go(D.AutoPosted);
-    QStringList shown;
-    SetModalRunner([&shown](QDialog& dialog) {
-        auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("ctValueListEditorItog"));
-        for (int r = 0; list && r < list->rowCount(); ++r)
-            shown << list->item(r, 0)->text() + QLatin1Char('=') + list->item(r, 1)->text();
-        return int(QDialog::Rejected);
-    });
-    Form->cmdCountSumEntriesExecute();
-    SetModalRunner({});
+    const QStringList shown = ItogSumLinesOf([this] { Form->cmdCountSumEntriesExecute(); });
     EXPECT_EQ(shown, lines);
     ASSERT_EQ(lines.size(), 3);
     // The sum in thousands parted by blanks (the journal holds more than 1 000 when the other

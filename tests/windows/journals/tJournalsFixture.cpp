@@ -5,9 +5,12 @@
 #include "core/references/uRefValues.h"
 #include "core/references/uReference.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
+#include "shell/dialogs/uChoiceDialogs.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QTableWidget>
 
 namespace tJournals {
 
@@ -109,6 +112,20 @@ QList<int> JournalsSuite::ShownIds(TDnDataSet* set)
         ids << RefIdOf(set->GetFieldValue(QStringLiteral("_ID_")));
     set->LocateRecord(QStringLiteral("_ID_"), cds::Value(current));
     return ids;
+}
+
+QStringList ItogSumLinesOf(const std::function<void()>& command)
+{
+    QStringList shown;
+    SetModalRunner([&shown](QDialog& dialog) {
+        auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("ctValueListEditorItog"));
+        for (int r = 0; list && r < list->rowCount(); ++r)
+            shown << list->item(r, 0)->text() + QLatin1Char('=') + list->item(r, 1)->text();
+        return int(QDialog::Rejected);
+    });
+    command();
+    SetModalRunner({});
+    return shown;
 }
 
 QStringList XlrdRows(const QString& file, int cols)

@@ -9,6 +9,7 @@
 #include "shell/console/uAppConsole.h"
 
 #include <QStringList>
+#include <functional>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -47,6 +48,10 @@ public:
     std::unique_ptr<QTemporaryDir> Forms;
     std::unique_ptr<TDnF1BookEnvironmentScope> Environment;
 };
+
+// The lines the totals dialog of "Сумма по журналу" shows when `command` runs it (the dialog is
+// closed).
+QStringList ItogSumLinesOf(const std::function<void()>& command);
 
 // The rows of an .xls book file as xlrd reads them: cells joined by "|", trailing empties dropped.
 QStringList XlrdRows(const QString& file, int cols);
