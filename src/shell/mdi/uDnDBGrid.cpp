@@ -186,6 +186,10 @@ void TDnDBGrid::SetDataSet(cds::ClientDataSet* set)
     FModel = set ? new cds::TableModel(set, this) : nullptr;
     setModel(FModel);
     delete old;
+    // Until a window lays its columns out, the grid shows the fields that have a caption for the
+    // user; a field known only by its column name stays hidden.
+    for (int i = 0; FModel && i < FModel->columnCount(); ++i)
+        horizontalHeader()->setSectionHidden(i, !HasCaption(FModel->FieldOfColumn(i)));
     if (set)
         connect(set, &cds::ClientDataSet::CursorMoved, this, [this](int) {
             if (!FSyncing && FSet && !FSet->ControlsDisabled())
@@ -355,6 +359,15 @@ QString TDnDBGrid::ColumnTitle(int index) const
     return f ? (f->displayLabel.isEmpty() ? f->FieldName() : f->displayLabel) : QString();
 }
 
+bool TDnDBGrid::HasCaption(const cds::Field* field)
+{
+    if (!field)
+        return false;
+    auto bare = [](QString text) { return text.remove(QLatin1Char('_')).trimmed().toUpper(); };
+    const QString label = bare(field->displayLabel);
+    return !label.isEmpty() && label != bare(field->FieldName());
+}
+
 void TDnDBGrid::SetColumnTitle(int index, const QString& title)
 {
     if (cds::Field* f = FieldOfIndex(index)) {
@@ -380,6 +393,46 @@ void TDnDBGrid::SetColumnWidth(int index, int width)
 int TDnDBGrid::TextWidth(const QString& text) const
 {
     return fontMetrics().horizontalAdvance(text);
+}
+
+void TDnDBGrid::FitColumnsToContent()
+{
+    if (!FModel)
+        return;
+    // The rows of the first screen and those around the current row (a journal opens at its end).
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int screen = std::max(viewport()->height(), 600) / rowHeight + 1;
+    const int rows = FModel->rowCount();
+    int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (current < 0 && FSet && FSet->Active() && !FSet->IsEmpty())
+        current = FSet->RecNo() - 1;
+    QList<int> seen;
+    for (int r = 0; r < std::min(rows, screen); ++r)
+        seen << r;
+    for (int r = std::max(screen, current - screen); r < std::min(rows, current + screen); ++r)
+        seen << r;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int grid = showGrid() ? 1 : 0;
+    // A column is never narrower than its title nor wider than some forty-five characters.
+    const int widest = fontMetrics().averageCharWidth() * 45;
+    QHeaderView* header = horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical))
+            continue;
+        int width = 0;
+        for (const int r : seen)
+            width = std::max(width, itemDelegate()->sizeHint(option, FModel->index(r, logical)).width() + grid);
+        width = std::max(std::min(width, widest), header->sectionSizeHint(logical));
+        header->resizeSection(logical, width);
+    }
+    header->setStretchLastSection(true);
+}
+
+void TDnDBGrid::KeepColumnWidths()
+{
+    horizontalHeader()->setStretchLastSection(false);
 }
 
 void TDnDBGrid::SetMarkerWidth(int width)
