@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include <memory>
+#include <utility>
+
 namespace uDnDBGrid {
 
 // The vertical header drawn by the window's marker painter when it has one.
@@ -190,6 +193,23 @@ void TDnDBGrid::SetDataSet(cds::ClientDataSet* set)
     // user; a field known only by its column name stays hidden.
     for (int i = 0; FModel && i < FModel->columnCount(); ++i)
         horizontalHeader()->setSectionHidden(i, !HasCaption(FModel->FieldOfColumn(i)));
+    // A reread of the set (a filter, a refresh) rebuilds the model: the columns the window showed
+    // come back in their order and widths, instead of every field of the set.
+    if (FModel) {
+        auto shown = std::make_shared<QList<TGridColumn>>();
+        connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, [this, shown] { *shown = Columns(); });
+        connect(FModel, &QAbstractItemModel::modelReset, this, [this, shown] {
+            const QList<TGridColumn> kept = std::exchange(*shown, {});
+            if (kept.isEmpty()) {
+                for (int i = 0; i < FModel->columnCount(); ++i)
+                    horizontalHeader()->setSectionHidden(i, !HasCaption(FModel->FieldOfColumn(i)));
+                return;
+            }
+            ClearColumns();
+            for (const TGridColumn& c : kept)
+                AddColumn(c.FieldName, c.Width);
+        });
+    }
     if (set)
         connect(set, &cds::ClientDataSet::CursorMoved, this, [this](int) {
             if (!FSyncing && FSet && !FSet->ControlsDisabled())
@@ -365,7 +385,8 @@ bool TDnDBGrid::HasCaption(const cds::Field* field)
         return false;
     auto bare = [](QString text) { return text.remove(QLatin1Char('_')).trimmed().toUpper(); };
     const QString label = bare(field->displayLabel);
-    return !label.isEmpty() && label != bare(field->FieldName());
+    // A lookup's field ("IDDESCR_IDFORM_") is captioned by its column's label ("IDFORM").
+    return !label.isEmpty() && !bare(field->FieldName()).endsWith(label);
 }
 
 void TDnDBGrid::SetColumnTitle(int index, const QString& title)
