@@ -154,7 +154,7 @@ using PrintEntryDbf = PrintEntry<true>;
             if (auto* editor = qobject_cast<TTableEditorForm*>(w))                                                     \
                 editors << editor;                                                                                     \
         ASSERT_EQ(editors.size(), 1);                                                                                  \
-        EXPECT_EQ(editors[0]->windowTitle(), QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"));                                   \
+        EXPECT_EQ(editors[0]->windowTitle(), QStringLiteral("Поступление МПЗ"));   /* the kind's name */     \
         EXPECT_EQ(editors[0]->Book().EntryRC(1, 1), QStringLiteral("Счет № 88"));                                      \
         EXPECT_EQ(editors[0]->parent(), nullptr);                                                                      \
         for (const auto& editor : editors)                                                                             \
