@@ -117,10 +117,28 @@ APPICON = ('<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewB
            '</svg>\n')
 
 BITMAPS = {
-    "TRAFFICRED": ("#c62828", 64, 24),
-    "TRAFFICGREEN": ("#2e7d32", 64, 24),
-    "LOGOTYPE": ("#1565c0", 160, 64),
     "ENTRANCEB": ("#37474f", 400, 240),
+}
+
+
+def app_icon(size, badge="#2e7d32", x=0, y=0):
+    """The program's icon at a size and place, its round badge in the given colour."""
+    body = APPICON.split(">", 1)[1].rsplit("</svg>", 1)[0].replace('fill="#2e7d32"', f'fill="{badge}"')
+    return f'<g transform="translate({x} {y}) scale({size / 64:g})">{body}</g>'
+
+
+# The pictures of the dialogs: the program's icon beside its name (the configuration dialog) and
+# the icon with a red or green badge (the log-in dialog's sign that the password is still to be
+# typed or matches).
+PICTURES = {
+    "LOGOTYPE": ('<svg xmlns="http://www.w3.org/2000/svg" width="160" height="64" viewBox="0 0 160 64">'
+                 + app_icon(56, x=2, y=4)
+                 + '<text x="64" y="30" font-family="DejaVu Sans" font-size="17" font-weight="bold" fill="#1565c0">Дебетон+</text>'
+                 '<text x="64" y="48" font-family="DejaVu Sans" font-size="10" fill="#455a64">бухгалтерия</text></svg>\n'),
+    "TRAFFICRED": ('<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">'
+                   + app_icon(48, badge="#c62828") + '</svg>\n'),
+    "TRAFFICGREEN": ('<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">'
+                     + app_icon(48) + '</svg>\n'),
 }
 
 
@@ -184,6 +202,9 @@ def main():
     for n, (fill, w, h) in BITMAPS.items():
         with open(os.path.join(here, "bitmaps", n + ".svg"), "w") as f:
             f.write(bitmap(n, fill, w, h))
+    for n, picture in PICTURES.items():
+        with open(os.path.join(here, "bitmaps", n + ".svg"), "w") as f:
+            f.write(picture)
     with open(os.path.join(here, "bitmaps", "APPICON.svg"), "w") as f:
         f.write(APPICON)
     qrc = os.path.join(here, "..", "..", "src", "core", "util", "uImages.qrc")
@@ -191,7 +212,7 @@ def main():
         f.write('<!DOCTYPE RCC><RCC version="1.0">\n<qresource prefix="/graphics">\n')
         for n in ICONS:
             f.write(f'  <file alias="icons/{n}.svg">../../../data/images/icons/{file_name(n)}.svg</file>\n')
-        for n in list(BITMAPS) + ["APPICON"]:
+        for n in list(BITMAPS) + list(PICTURES) + ["APPICON"]:
             f.write(f'  <file alias="bitmaps/{n}.svg">../../../data/images/bitmaps/{n}.svg</file>\n')
         f.write('</qresource>\n</RCC>\n')
 

@@ -208,6 +208,13 @@ public:
                                bool firstStepOnly = false);
     QString DefaultColumnsText();
     QString JournalInfoText();
+    // The reference book that an account keeps as its analytics at a position (1..5): the
+    // book's table key from the chart and the catalogue; empty when it keeps none.
+    static QString AnalyticsBookKey(int accountId, int position);
+    // What an analytics or account column shows for its value instead of the bare identifier:
+    // the element's code and name ("60.01 Расчеты с поставщиками", "002 ООО «Вектор»") or the
+    // book's name for a column of the kind of analytics; empty for other columns.
+    QString ReferenceColumnText(const cds::Field& field);
     void FreeLookupDataSets();
 
     // ---- field objects and entry formats ----

@@ -8,6 +8,8 @@
 #include "core/util/uTextUtils.h"
 #include "core/util/uDates.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 using namespace DataLayer;
@@ -179,6 +181,15 @@ void TDnDataSet::ApplyColumnSettings(cds::Field* f, const TStructureTableCollect
                                                                         : QStringLiteral("-0123456789");
             f->OnSetText = [this](cds::Field& field, const QString& text) { SetPaddedText(field, text); };
             f->alignment = (leftAligned ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+            // A column of analytics, of a kind of analytics or of a reference book shows the
+            // element (or the book) it names; its edit text stays the identifier.
+            static const QRegularExpression named(QStringLiteral("^ID(ANL[1-5][A-Z]{0,2}|SC[1-5])_$"));
+            if (D == 0 && (named.match(n.toUpper()).hasMatch() || IsReferenceKind(col.TypeTXT)))
+                f->OnGetText = [this](const cds::Field& field, bool display) {
+                    if (display)
+                        return ReferenceColumnText(field);
+                    return field.IsNull() ? QString() : field.AsValue().toString();
+                };
         } else if (letter != QLatin1Char('B') && letter != QLatin1Char('M')) {
             if (n.contains(QStringLiteral("TIME")))
                 f->editMask = QStringLiteral("!99:99:99;1; ");

@@ -234,17 +234,11 @@ QString TDnDataSet::JournalInfoText()
             const QChar level = name.at(5);
             const QString side = name.mid(6, 3);
             const int analytic = int(GetFieldValue(QLatin1Char('_') + name).toInt());
-            TDnDataSet* chart = ctx->CachedDataSet(QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
-            TDnDataSet* catalogue = Catalogue();
-            if (analytic != 0 && ctClientDataSet1->FindField(QStringLiteral("IDACC") + side) && chart && catalogue
-                && chart->ctClientDataSet1->Active()) {
-                const cds::Value account = GetFieldValue(QStringLiteral("_IDACC") + side);
-                const cds::Value kindId = chart->ctClientDataSet1->Lookup(
-                    QStringLiteral("ID_"), {account}, QStringLiteral("IDSC") + level + QLatin1Char('_'));
-                const cds::Value kind = kindId.isNull() ? cds::Value()
-                                                        : CatalogueValue(QStringLiteral("ID_"), kindId, QStringLiteral("KIND_"));
-                if (!IsBlank(kind.toString())) {
-                    std::unique_ptr<TDnDataSet> temp(CreateForTable(nullptr, kind.toString().trimmed(), -1));
+            if (analytic != 0 && ctClientDataSet1->FindField(QStringLiteral("IDACC") + side)) {
+                const QString kind = AnalyticsBookKey(int(GetFieldValue(QStringLiteral("_IDACC") + side).toInt()),
+                                                      level.digitValue());
+                if (!kind.isEmpty()) {
+                    std::unique_ptr<TDnDataSet> temp(CreateForTable(nullptr, kind, -1));
                     if (temp->IsReady && temp->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(analytic),
                                                                  QStringLiteral("="), QStringLiteral("and"), true)
                         && temp->RecordCount() > 0) {

@@ -13,6 +13,7 @@ struct TCachedDataSetDef
     QString TableKey;      // "СПРАВОЧНИК.НОМЕНКЛАТУРА", ...
     QString IndexFields;   // "_ID_", ...; empty: none
     bool ByKey = true;     // may also be asked for by its table key
+    QString Caption;       // what the start-up shows while it opens ("Номенклатура", ...)
 };
 
 // The cached data sets in opening order (the chart of accounts, a reference book of its own, is
@@ -20,6 +21,9 @@ struct TCachedDataSetDef
 const std::vector<TCachedDataSetDef>& CachedDataSetDefs();
 // The definition of a name or table key (exact, case-sensitive); none when not cached.
 const TCachedDataSetDef* FindCachedDataSetDef(const QString& nameOrKey);
+// The words the start-up shows while it opens a table of the console: "Открывается: " and the
+// table's caption (the chart of accounts and the cached sets have one), never its key.
+QString OpeningText(const QString& tableKey);
 
 // The cached set that lookups of a table key share ("СПРАВОЧНИК.НОМЕНКЛАТУРА" "NomDataSet", the
 // catalogue and the chart by their keys); empty when lookups of the key keep sets of their own.

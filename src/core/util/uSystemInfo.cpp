@@ -273,6 +273,13 @@ bool InstallQtTranslations()
     return true;
 }
 
+const TMakerContacts& MakerContacts()
+{
+    static const TMakerContacts contacts{QStringLiteral("www.debeton.example"), QStringLiteral("support@debeton.example"),
+                                         QStringLiteral("+7 (000) 000-00-00")};
+    return contacts;
+}
+
 bool OpenWithDesktop(const QUrl& url)
 {
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));

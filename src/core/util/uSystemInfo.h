@@ -70,6 +70,16 @@ THelpUrlOpener SetHelpUrlOpener(THelpUrlOpener opener);
 // An opener still running after a moment counts as opened.
 bool OpenWithDesktop(const QUrl& url);
 
+// The maker's contacts, one for every place that shows or opens them (the configuration dialog,
+// the about window, the web pages of the help menu).
+struct TMakerContacts
+{
+    QString WebSite;     // host name, no scheme: "www.debeton.example"
+    QString EMail;       // the support address
+    QString Telephone;
+};
+const TMakerContacts& MakerContacts();
+
 // Loads the toolkit's own Russian texts (buttons, file, font and colour dialogs) from the
 // system's Qt translations; false when they are not installed (the texts stay English).
 bool InstallQtTranslations();

@@ -337,11 +337,13 @@ TDocumentPrinting::TFillRoutine TDocumentPrinting::RoutineOf(const QString& key)
 
 void TDocumentPrinting::ShowBook()
 {
-    const QString caption = Document->Kind;
+    // The sheet keeps the kind's key (what the form's routines and the saved books know it by);
+    // the window shows the kind's name.
     if (Book->NumSheets() == 1) {
         Book->SetShowTabs(false);
-        Book->SetSheetName(1, caption);
+        Book->SetSheetName(1, Document->Kind);
     }
+    const QString caption = Document->KindTitle.trimmed().isEmpty() ? Document->Kind : Document->KindTitle.trimmed();
     if (ShowHookRef()) {
         ShowHookRef()(*Book, caption);
         return;

@@ -94,9 +94,9 @@ void TAppConsole::InitProductInfo()
     ProductTitle = QStringLiteral("Бухгалтерия предприятия 'Дебетон+'");
     ProductVersion = GetFileVersionText(true);
     LegalNotice = QStringLiteral("Все права защищены.");
-    EMail = QStringLiteral("support@debeton.example");
-    WebAddress = QStringLiteral("www.debeton.example");
-    Telephone = QStringLiteral("+7 (000) 000-00-00");
+    EMail = MakerContacts().EMail;
+    WebAddress = MakerContacts().WebSite;
+    Telephone = MakerContacts().Telephone;
     PostalAddress = QStringLiteral("Россия");
     EditionTitle.clear();
     ProgramVersion.clear();
@@ -145,7 +145,7 @@ bool TAppConsole::DataModuleCreate()
     EntriesLegalEntityFilter = 0;
     try {
         CreateCachedDataSets();
-        ShowStatusText(QStringLiteral("Открывается: СПРАВОЧНИК.НАСТРОЙКИ_ПОЛЬЗОВАТЕЛЯ"));
+        ShowStatusText(QStringLiteral("Открывается: Настройки пользователя"));
         if (LoadCurrentUserHook && !LoadCurrentUserHook(*this))
             return false;
         ShowStatusText(QStringLiteral("Инициализаия иконок программы"));
@@ -167,7 +167,7 @@ bool TAppConsole::DataModuleCreate()
             }
         }
         DocumentsLockPath = DataFolder() + QStringLiteral("DOCUMENTS.LCK");
-        ShowStatusText(QStringLiteral("Открывается: ПОДСИСТЕМА.НАЛОГОВОГО_УЧЕТА"));
+        ShowStatusText(QStringLiteral("Открывается: Налоговый учет"));
         if (OpenTaxModuleHook && !OpenTaxModuleHook(*this))
             return false;
         KosguBySource = RefFlagOf(OptionByKey(QStringLiteral("_ISIFIN05_")));
@@ -254,7 +254,7 @@ void TAppConsole::CreateCachedDataSets()
     for (std::size_t i = 2; i < defs.size(); ++i)
         CachedSets[defs[i].Name] = OpenCachedDataSet(defs[i].TableKey, defs[i].IndexFields);
 
-    ShowStatusText(QStringLiteral("Открывается: ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ"));
+    ShowStatusText(QStringLiteral("Открывается: Протокол действий"));
     if (OpenProtocolHook && !OpenProtocolHook(*this))
         Abort();
 
@@ -280,7 +280,7 @@ void TAppConsole::CreateCachedDataSets()
 
 TDnDataSet* TAppConsole::OpenCachedDataSet(const QString& tableKey, const QString& indexKey)
 {
-    ShowStatusText(QStringLiteral("Открывается: ") + tableKey);
+    ShowStatusText(OpeningText(tableKey));
     auto* set = new TDnDataSet(this, tableKey, 0);
     if (!set->IsReady) {
         delete set;
@@ -299,7 +299,7 @@ TDnDataSet* TAppConsole::OpenCachedDataSet(const QString& tableKey, const QStrin
 
 TReference* TAppConsole::OpenCachedReference(const QString& tableKey, const QString& indexKey)
 {
-    ShowStatusText(QStringLiteral("Открывается: ") + tableKey);
+    ShowStatusText(OpeningText(tableKey));
     auto* book = new TReference(this, tableKey);
     book->setParent(this);   // the console frees the chart, whatever owns other books
     if (!book->IsReady() || !book->Open()) {

@@ -121,7 +121,10 @@ TCFGSelectForm::TCFGSelectForm(TAppConfig& config, const TProductInfo& info, QWi
     auto* about = new QWidget(GrpBxLogoType);
     about->setObjectName(QStringLiteral("ctPanelAbout"));
     auto* aboutGrid = new QGridLayout(about);
-    const QString contacts = QStringList{info.WebAddress, info.EMail, info.Telephone}.join(QStringLiteral("  ")).trimmed();
+    // One contact a line: the dialog is as wide as its longest line, never cutting one.
+    QStringList contactLines{info.WebAddress, info.EMail, info.Telephone};
+    contactLines.removeAll(QString());
+    const QString contacts = contactLines.join(QLatin1Char('\n'));
     const std::pair<const char*, QString> lines[] = {
         {"Программа:", info.Title}, {"Версия:", info.Version}, {"Копирайт:", info.LegalNotice}, {"Контакты:", contacts}};
     int row = 0;
@@ -233,7 +236,8 @@ TCFGSelectForm::TCFGSelectForm(TAppConfig& config, const TProductInfo& info, QWi
             item->setText(cleaned);
     });
 
-    setFixedWidth(565);
+    // The designed width, or more when the texts need it (a longer title, a larger font).
+    setFixedWidth(std::max(565, sizeHint().width()));
     cmdInitializeExecute();
 }
 
@@ -291,7 +295,8 @@ void TCFGSelectForm::ActnLstUpdate()
     BtnDel->setEnabled(cmdDel->isEnabled());
     BtnSave->setEnabled(cmdSave->isEnabled());
     BtnCancel->setEnabled(cmdCancel->isEnabled());
-    setFixedHeight(detailed ? 520 : 350);
+    // The designed height, or what the shown groups need to show their texts whole.
+    setFixedHeight(std::max(detailed ? 520 : 350, layout()->totalMinimumSize().height()));
 }
 
 void TCFGSelectForm::FillEditor(const QStringList& lines)

@@ -214,7 +214,8 @@ void TAppConsoleForm::CreateFrame()
     ctStatusBar = new QStatusBar(this);
     ctStatusBar->setObjectName(QStringLiteral("ctStatusBar"));
     const int widths[] = {300, 200, 300, 150, 50};
-    const QString texts[] = {QStringLiteral("Hint"), QString(), QStringLiteral("Конфигурация"),
+    // The hint panel is empty until a command or a control has a hint to show.
+    const QString texts[] = {QString(), QString(), QStringLiteral("Конфигурация"),
                              QStringLiteral("Режим работы"), QString()};
     for (int i = 0; i < 5; ++i) {
         auto* panel = new QLabel(texts[i], ctStatusBar);

@@ -785,7 +785,7 @@ void ReferenceReloadHook(QWidget* referenceWindow)
 
 QUrl WebPageUrl(const QString& keyword)
 {
-    static const QString site = QStringLiteral("https://www.debeton-plus.ru");
+    const QString site = QStringLiteral("https://") + MakerContacts().WebSite;
     const QString word = keyword.trimmed().toUpper();
     if (word == QStringLiteral("САЙТ"))
         return QUrl(site + QLatin1Char('/'));

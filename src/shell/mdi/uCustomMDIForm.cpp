@@ -569,18 +569,28 @@ void TCustomMDIForm::LoadGridColumns(TDnDBGrid* grid, const QString& column, boo
         if (text.isEmpty() && Tag() == 1 && column == QLatin1String("FORMCOLUMNS_")) {
             grid->AddColumn(QStringLiteral("CODE_"), 0);
             grid->AddColumn(QStringLiteral("DESCR_"), 0);
+            grid->FitColumnsToContent();
             return;
         }
     }
     const bool interbase = DnDataContext() && DnDataContext()->DatabaseKind() == QLatin1String("INTERBASE");
     for (const FormLayout::TColumnItem& c : FormLayout::ParseColumns(text, interbase)) {
+        // The default layout shows only the columns the dictionary gives a caption; a column of
+        // the user's own layout is shown whatever its caption.
+        if (!saved && grid->DataSet() && !TDnDBGrid::HasCaption(grid->DataSet()->FindField(c.Field)))
+            continue;
         if (!grid->AddColumn(c.Field, c.Width))
             continue;
         if (c.Field.startsWith(QLatin1String("IDCODE_"), Qt::CaseInsensitive) ||
             c.Field.startsWith(QLatin1String("IDDESCR_"), Qt::CaseInsensitive))
             grid->SetEllipsisField(c.Field, true);
     }
-    if (!saved && column == QLatin1String("FORMCOLUMNS_"))
+    if (saved) {
+        grid->KeepColumnWidths();
+        return;
+    }
+    grid->FitColumnsToContent();
+    if (column == QLatin1String("FORMCOLUMNS_"))
         IsDoResizeGrid = true;
 }
 

@@ -14,6 +14,9 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 
+#include <memory>
+#include <utility>
+
 namespace uDnDBGrid {
 
 // The vertical header drawn by the window's marker painter when it has one.
@@ -202,6 +205,27 @@ void TDnDBGrid::SetDataSet(cds::ClientDataSet* set)
     FModel = set ? new cds::TableModel(set, this) : nullptr;
     setModel(FModel);
     delete old;
+    // Until a window lays its columns out, the grid shows the fields that have a caption for the
+    // user; a field known only by its column name stays hidden.
+    for (int i = 0; FModel && i < FModel->columnCount(); ++i)
+        horizontalHeader()->setSectionHidden(i, !HasCaption(FModel->FieldOfColumn(i)));
+    // A reread of the set (a filter, a refresh) rebuilds the model: the columns the window showed
+    // come back in their order and widths, instead of every field of the set.
+    if (FModel) {
+        auto shown = std::make_shared<QList<TGridColumn>>();
+        connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, [this, shown] { *shown = Columns(); });
+        connect(FModel, &QAbstractItemModel::modelReset, this, [this, shown] {
+            const QList<TGridColumn> kept = std::exchange(*shown, {});
+            if (kept.isEmpty()) {
+                for (int i = 0; i < FModel->columnCount(); ++i)
+                    horizontalHeader()->setSectionHidden(i, !HasCaption(FModel->FieldOfColumn(i)));
+                return;
+            }
+            ClearColumns();
+            for (const TGridColumn& c : kept)
+                AddColumn(c.FieldName, c.Width);
+        });
+    }
     if (set)
         connect(set, &cds::ClientDataSet::CursorMoved, this, [this](int) {
             if (!FSyncing && FSet && !FSet->ControlsDisabled())
@@ -394,6 +418,16 @@ QString TDnDBGrid::ColumnTitle(int index) const
     return f ? (f->displayLabel.isEmpty() ? f->FieldName() : f->displayLabel) : QString();
 }
 
+bool TDnDBGrid::HasCaption(const cds::Field* field)
+{
+    if (!field)
+        return false;
+    auto bare = [](QString text) { return text.remove(QLatin1Char('_')).trimmed().toUpper(); };
+    const QString label = bare(field->displayLabel);
+    // A lookup's field ("IDDESCR_IDFORM_") is captioned by its column's label ("IDFORM").
+    return !label.isEmpty() && !bare(field->FieldName()).endsWith(label);
+}
+
 void TDnDBGrid::SetColumnTitle(int index, const QString& title)
 {
     if (cds::Field* f = FieldOfIndex(index)) {
@@ -419,6 +453,46 @@ void TDnDBGrid::SetColumnWidth(int index, int width)
 int TDnDBGrid::TextWidth(const QString& text) const
 {
     return fontMetrics().horizontalAdvance(text);
+}
+
+void TDnDBGrid::FitColumnsToContent()
+{
+    if (!FModel)
+        return;
+    // The rows of the first screen and those around the current row (a journal opens at its end).
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int screen = std::max(viewport()->height(), 600) / rowHeight + 1;
+    const int rows = FModel->rowCount();
+    int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (current < 0 && FSet && FSet->Active() && !FSet->IsEmpty())
+        current = FSet->RecNo() - 1;
+    QList<int> seen;
+    for (int r = 0; r < std::min(rows, screen); ++r)
+        seen << r;
+    for (int r = std::max(screen, current - screen); r < std::min(rows, current + screen); ++r)
+        seen << r;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int grid = showGrid() ? 1 : 0;
+    // A column is never narrower than its title nor wider than some forty-five characters.
+    const int widest = fontMetrics().averageCharWidth() * 45;
+    QHeaderView* header = horizontalHeader();
+    for (int v = 0; v < header->count(); ++v) {
+        const int logical = header->logicalIndex(v);
+        if (header->isSectionHidden(logical))
+            continue;
+        int width = 0;
+        for (const int r : seen)
+            width = std::max(width, itemDelegate()->sizeHint(option, FModel->index(r, logical)).width() + grid);
+        width = std::max(std::min(width, widest), header->sectionSizeHint(logical));
+        header->resizeSection(logical, width);
+    }
+    header->setStretchLastSection(true);
+}
+
+void TDnDBGrid::KeepColumnWidths()
+{
+    horizontalHeader()->setStretchLastSection(false);
 }
 
 void TDnDBGrid::SetMarkerWidth(int width)

@@ -53,6 +53,7 @@ public:
     explicit TDnDBGrid(QWidget* parent = nullptr);
     ~TDnDBGrid() override;
 
+    // Binds the grid to the set: every field with a caption is shown (HasCaption), in the set's order.
     void SetDataSet(cds::ClientDataSet* set);
     cds::ClientDataSet* DataSet() const { return FSet; }
     cds::TableModel* Model() const { return FModel; }
@@ -74,11 +75,20 @@ public:
     cds::Field* FieldOfIndex(int index) const;
     // The title of a field column (its field's display label).
     QString ColumnTitle(int index) const;
+    // Whether the field has a caption of its own for the user: a display label that is not just
+    // its column name ("SALDOB" for SALDOB_). A default layout shows no column without one.
+    static bool HasCaption(const cds::Field* field);
     void SetColumnTitle(int index, const QString& title);
     int ColumnWidth(int index) const;
     void SetColumnWidth(int index, int width);
     // The text width in the grid's font.
     int TextWidth(const QString& text) const;
+    // The default layout's widths: each shown column as wide as its title and the texts of the
+    // rows a user sees first (the first screen and the screen around the current row), within
+    // the limits of a column; the last column takes the rest of the grid's width.
+    void FitColumnsToContent();
+    // A layout of the user's own keeps the widths it holds, the last column's too.
+    void KeepColumnWidths();
 
     // ---- the marker column ----
     void SetMarkerWidth(int width);

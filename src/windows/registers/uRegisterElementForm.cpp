@@ -137,8 +137,10 @@ void TCardWindowParts::ShowFocusedControl(TCustomMDIForm* form)
     if (!focused || !form->isAncestorOf(focused) || focused == LastFocused)
         return;
     LastFocused = focused;
+    // The status line tells the user what the field is for (its hint); the control's own name is
+    // the program's business.
     if (TDnDataContext* context = DnDataContext())
-        context->SetStatusText(focused->objectName());
+        context->SetStatusText(focused->toolTip());
     auto* edit = qobject_cast<QLineEdit*>(focused);
     if (edit && edit->objectName() != QLatin1String("ctDBEdit") && Edits.values().contains(edit))
         edit->selectAll();

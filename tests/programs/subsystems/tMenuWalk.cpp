@@ -10,6 +10,7 @@
 // a subsystem left out runs this program so).
 
 #include "tAppFolder.h"
+#include "tScreenNames.h"
 
 #include "core/util/uMessageBox.h"
 #include "programs/subsystems/uSubsystems.h"
@@ -125,8 +126,10 @@ void CloseAll(QMdiArea* area, const QSet<QWidget*>& topBefore, QWidget* mainWind
     }
 }
 
-// The table of the main menu: one line per command, "path<TAB>what it opened".
-QStringList WalkMenu(TAppConsoleForm& window)
+// The table of the main menu: one line per command, "path<TAB>what it opened". The internal names
+// shown by each window a command opened, and by the status bar after it, go to `names` as
+// "path: what".
+QStringList WalkMenu(TAppConsoleForm& window, QStringList& names)
 {
     QStringList table;
     std::vector<std::pair<QString, QAction*>> entries;
@@ -191,13 +194,21 @@ QStringList WalkMenu(TAppConsoleForm& window)
         // windows queued by the command open within the next turns of the event loop
         for (int i = 0; i < 3; ++i)
             QTest::qWait(20);
+        QStringList shown;
         if (area)
             for (QMdiSubWindow* sub : area->subWindowList())
-                if (!subsBefore.contains(sub))
+                if (!subsBefore.contains(sub)) {
                     opened.Add(QStringLiteral("window"), sub->widget() ? WindowText(sub->widget()) : WindowText(sub));
+                    shown << tScreenNames::NamesShown(sub->widget() ? sub->widget() : sub);
+                }
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &window && w->isVisible() && !topBefore.contains(w))
+            if (w != &window && w->isVisible() && !topBefore.contains(w)) {
                 opened.Add(QStringLiteral("top"), WindowText(w));
+                shown << tScreenNames::NamesShown(w);
+            }
+        shown << tScreenNames::NamesInStatusBar(&window);
+        for (const QString& n : shown)
+            names << path + QStringLiteral(": ") + n;
         CloseAll(area, topBefore, &window);
         current = nullptr;
         table << line + opened.Text();
@@ -233,12 +244,22 @@ TEST(MenuWalk, EveryCommandOpensWhatItOpenedBefore)
         QString::fromLocal8Bit(qgetenv("DN_MENU_WALK_LEAVE_OUT")).split(QLatin1Char(','), Qt::SkipEmptyParts));
     tAppFolder::TAdminLogIn login;
     QStringList table;
+    QStringList names;
     {
         TAppConsole console;
         hooks.RunConsoleCreated(console);
         auto* startup = new TStartup(console);
         uProgramBlock::WireConsole(console, *startup);
-        startup->ContinueCreation = [&console] { return console.DataModuleCreate(); };
+        // The start-up's progress line, as the splash shows it.
+        startup->ContinueCreation = [&console, &names] {
+            console.StatusPanelHook = [&names](int panel, const QString& text) {
+                if (panel == 1 && tScreenNames::IsInternalName(text.section(QStringLiteral(": "), 1)))
+                    names << QStringLiteral("splash: ") + text;
+            };
+            const bool created = console.DataModuleCreate();
+            console.StatusPanelHook = nullptr;
+            return created;
+        };
         const bool started = startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")});
         login.Stop();
         SetMessageBoxPresenter(previous);
@@ -247,7 +268,8 @@ TEST(MenuWalk, EveryCommandOpensWhatItOpenedBefore)
         window->resize(1280, 800);
         window->show();
         QTest::qWait(50);
-        table = WalkMenu(*window);
+        names << tScreenNames::NamesInStatusBar(window.get());
+        table = WalkMenu(*window, names);
         const TMessageBoxPresenter quiet = SetMessageBoxPresenter([](const TMessageBoxRequest&) { return int(IDNO); });
         startup->Shutdown();
         window.reset();
@@ -285,6 +307,10 @@ TEST(MenuWalk, EveryCommandOpensWhatItOpenedBefore)
     for (const auto& [command, what] : walked)
         ADD_FAILURE() << "a command not in the stored table: " << command.toStdString() << " opens "
                       << what.toStdString();
+    // No window the menu opens shows the program's internal names: column names for titles of
+    // columns, table keys for window titles, object names or "Hint" in the status bar.
+    names.removeDuplicates();
+    EXPECT_TRUE(names.isEmpty()) << "internal names on screen:\n" << names.join(QLatin1Char('\n')).toStdString();
 }
 
 // The register windows left out of the table: the walk fails, naming the register commands whose

@@ -80,7 +80,7 @@ using PrintEntryDbf = PrintEntry<true>;
         Choice = QStringLiteral("Т_НАКЛАДНАЯ");                                                                        \
         TPrinted printed = Print(id, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"));                                              \
         ASSERT_TRUE(printed.Shown) << TakeMessages().join(QLatin1Char('\n')).toStdString();                           \
-        EXPECT_EQ(printed.Caption, QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"));                                                 \
+        EXPECT_EQ(printed.Caption, QStringLiteral("Выбытие товаров"));   /* the kind's name, not its key */          \
         EXPECT_EQ(printed.Text(), QStringLiteral("Накладная № 17"));                                                  \
         EXPECT_EQ(printed.Book->SheetName(1), QStringLiteral("ВЫБЫТИЕ_ТОВАРОВ"));                                     \
         { const QStringList m = TakeMessages(); EXPECT_TRUE(m.isEmpty()) << m.join('\n').toStdString(); }                                 \
@@ -154,7 +154,7 @@ using PrintEntryDbf = PrintEntry<true>;
             if (auto* editor = qobject_cast<TTableEditorForm*>(w))                                                     \
                 editors << editor;                                                                                     \
         ASSERT_EQ(editors.size(), 1);                                                                                  \
-        EXPECT_EQ(editors[0]->windowTitle(), QStringLiteral("ПОСТУПЛЕНИЕ_МПЗ"));                                   \
+        EXPECT_EQ(editors[0]->windowTitle(), QStringLiteral("Поступление МПЗ"));   /* the kind's name */     \
         EXPECT_EQ(editors[0]->Book().EntryRC(1, 1), QStringLiteral("Счет № 88"));                                      \
         EXPECT_EQ(editors[0]->parent(), nullptr);                                                                      \
         for (const auto& editor : editors)                                                                             \

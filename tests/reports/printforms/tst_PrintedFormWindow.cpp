@@ -146,7 +146,7 @@ TEST_F(PrintedFormWindow, CashReceiptOrderPrintsPreviewsAndSetsUpItsPagesWithout
     // "Печать" of the menu.
     target = QDir(Out()).filePath(QStringLiteral("menu-pko.pdf"));
     FileCommand("cmdPrint")->trigger();
-    EXPECT_EQ(offered, QStringList(2, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР.pdf")));
+    EXPECT_EQ(offered, QStringList(2, QStringLiteral("Приходный кассовый ордер.pdf")));
     EXPECT_TRUE(TakeMessages().isEmpty());
 
     for (const char* file : {"preview-pko.pdf", "menu-pko.pdf"}) {

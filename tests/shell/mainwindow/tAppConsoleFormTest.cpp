@@ -44,7 +44,7 @@ TEST_F(MainWindowTest, FrameAtStart)
 {
     EXPECT_EQ(Window->objectName(), QStringLiteral("AppConsoleForm"));
     EXPECT_EQ(AppConsoleForm(), Window.get());
-    EXPECT_EQ(Window->StatusPanelText(0), QStringLiteral("Hint"));
+    EXPECT_EQ(Window->StatusPanelText(0), QString());   // the hint panel waits for a hint
     EXPECT_EQ(Window->StatusPanelText(1), QString());
     EXPECT_EQ(Window->StatusPanelText(2), QStringLiteral("Тестовая конфигурация"));
     EXPECT_EQ(Window->StatusPanelText(3), QStringLiteral("Совместный режим доступа"));

@@ -1,6 +1,7 @@
 // The object runner: numbers to keys, window names, freeing, objects not yet installed.
 #include "tMainWindowFixture.h"
 
+#include "core/util/uSystemInfo.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "shell/mainwindow/uObjectOpeners.h"
 
@@ -238,6 +239,8 @@ TEST_F(MainWindowTest, InternetServices)
     Window->Action(QStringLiteral("cmdURLGoToForum"))->trigger();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened[0].toString().endsWith(QStringLiteral("/support/forum.php")));
+    // The site is the maker's one the configuration dialog names.
+    EXPECT_EQ(opened[0].host(), MakerContacts().WebSite);
     SetUrlOpener(previous);
 }
 

@@ -1,13 +1,18 @@
 // The configuration dialog: adding, changing, renaming, deleting and running configurations of
 // config.ini, with the refusals of the dialog.
+#include "tPictureColours.h"
+
 #include "core/util/uMessageBox.h"
+#include "core/util/uSystemInfo.h"
 #include "shell/console/uAppConfig.h"
 #include "shell/dialogs/uCFGSelectForm.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -183,6 +188,30 @@ TEST_F(CFGSelectForm, DetailedModeShowsValuesReadOnly)
     EXPECT_EQ(form.VlLstEdtrEdit->item(0, 0)->text(), QStringLiteral("Название"));
     EXPECT_EQ(form.VlLstEdtrEdit->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(form.height(), 520);
+}
+
+// The dialog as a user first sees it: the program's own picture (not a plain box) and every text
+// whole, the program's title and each of the maker's contacts.
+TEST_F(CFGSelectForm, ShowsTheProgramsPictureAndItsTextsWhole)
+{
+    auto cfg = Config();
+    AddSection(*cfg, QStringLiteral("DEMO"));
+    const TMakerContacts& maker = MakerContacts();
+    TCFGSelectForm form(*cfg, {QStringLiteral("Бухгалтерия предприятия 'Дебетон+'"), QStringLiteral("1.0.0.1"),
+                               QStringLiteral("Все права защищены."), maker.WebSite, maker.EMail, maker.Telephone});
+    form.show();
+    QCoreApplication::processEvents();
+    QStringList texts;
+    for (const QLabel* label : form.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        texts << label->text();
+        EXPECT_GE(label->width(), label->sizeHint().width()) << "cut: " << label->text().toStdString();
+        EXPECT_GE(label->height(), label->sizeHint().height()) << "cut: " << label->text().toStdString();
+    }
+    for (const QString& whole : {QStringLiteral("Бухгалтерия предприятия 'Дебетон+'"), maker.WebSite, maker.EMail})
+        EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(whole)) << whole.toStdString();
+    EXPECT_GT(tPictureColours::DistinctColours(form.Logotype->pixmap()), 16) << "the picture is a plain box";
 }
 
 }  // namespace tCFGSelectForm

@@ -1,5 +1,6 @@
 // Users: stored passwords, the service password, the superuser made at the first log-in, the
 // move to hashed passwords, the log-in dialog and the rule of rights.
+#include "tPictureColours.h"
 #include "tStartupFixture.h"
 
 #include "core/util/uMessageBox.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -270,6 +272,8 @@ TEST_F(UsersDb, LoginDialogStartsWithTheLastUserAndKeepsItsSize)
     EXPECT_EQ(form.ctComboBoxUserName->currentText(), QStringLiteral("Бухгалтер"));
     form.show();
     QApplication::processEvents();
+    // The dialog's sign is the program's picture, not a plain coloured box.
+    EXPECT_GT(tPictureColours::DistinctColours(form.ctImgTrafficLight->pixmap()), 16);
     const QSize first = form.size();
     // The superuser may restructure: the option appears, the dialog stays as it is.
     form.ctComboBoxUserName->setCurrentText(AdminUserName());

@@ -1,6 +1,6 @@
 // The journal of entries window driven offscreen: state icons and the side panel, the legal entity
 // and sector choice, the command rules of manual and automatic entries, deletion, the quick filter,
-// sorting, the analytics filter and "Сумма по журналу".
+// sorting, the analytics filter, "Сумма по журналу" and the default layout of the columns.
 
 #include "tJournalsFixture.h"
 
@@ -15,12 +15,14 @@
 #include "shell/mdi/uDnDBGrid.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTableWidget>
 
 using namespace tJournals;
@@ -433,4 +435,66 @@ TEST_F(JournalWindow, AnOpenEntryWindowIsFoundAgainByTheJournal)
         EXPECT_EQ(made.size(), 1);
     }
     EXPECT_TRUE(FindMDIChildHandle(QStringLiteral("_ENTRIES_"), true)) << "posting sees the entry being edited";
+}
+
+// A journal opened in its default layout, as a user first sees it: each column as wide as the
+// texts of the rows on the screen (a large amount on a row other than the current one stays whole),
+// the last column reaching the grid's right edge, and an analytics column naming its element by
+// code and name instead of its identifier.
+TEST_F(JournalWindow, DefaultLayoutShowsAmountsWholeAndAnalyticsByCodeAndName)
+{
+    const int supplier = Host().AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                       {{QStringLiteral("CODE_"), QStringLiteral("П-17")},
+                                        {QStringLiteral("DESCR_"), QStringLiteral("ООО «Полный Текст»")}});
+    const int large = Host().AddRow(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"),
+                                    {{QStringLiteral("DOCDATE_"), QDate(2024, 2, 1)},
+                                     {QStringLiteral("DOCNUM_"), QStringLiteral("0")},
+                                     {QStringLiteral("IDACCDT_"), D.A6001},
+                                     {QStringLiteral("IDACCCT_"), D.A50},
+                                     {QStringLiteral("IDANL1DT_"), supplier},
+                                     {QStringLiteral("SUM_"), 132000.0},
+                                     {QStringLiteral("IDURL_"), D.L1},
+                                     {QStringLiteral("NPP_"), 1},
+                                     {QStringLiteral("DESCR_"), QStringLiteral("Поставка")},
+                                     {QStringLiteral("ISHAND_"), QStringLiteral("1")},
+                                     {QStringLiteral("ISPOST_"), QStringLiteral("0")},
+                                     {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    Journal = new TJournalEntries(nullptr, -1, true, false);
+    ASSERT_TRUE(Journal->Loaded);
+    // A layout name of its own: no layout saved by another test applies.
+    Form = std::make_unique<TJournalEntriesForm>(Journal, QStringLiteral("Журнал проводок"), 0, QStringLiteral("JURENTRIES_FIT"),
+                                                 QStringLiteral("JURENTRIES_FIT"), QString(), 0);
+    Form->resize(1366, 700);
+    Form->show();
+    QCoreApplication::processEvents();
+    TDnDBGrid* grid = Form->ctDBGrid;
+    const int row = int(ShownIds(Set()).indexOf(large));
+    ASSERT_GE(row, 0);
+    ASSERT_NE(RefIdOf(Set()->GetFieldValue(QStringLiteral("_ID_"))), large) << "the large entry must not be the current one";
+    auto cell = [&](const char* field) {
+        const int index = Column(QString::fromLatin1(field));
+        cds::Field* f = index > 0 ? grid->FieldOfIndex(index) : nullptr;
+        return f ? grid->Model()->index(row, grid->Model()->ColumnOfField(f)) : QModelIndex();
+    };
+    // The width a cell's text needs to be drawn whole: the text and the style's margins beside it.
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    auto whole = [&](const QModelIndex& index) { return grid->fontMetrics().horizontalAdvance(index.data().toString()) + margins; };
+    const QModelIndex amount = cell("SUM_");
+    ASSERT_TRUE(amount.isValid()) << "the amount column is shown";
+    EXPECT_TRUE(amount.data().toString().startsWith(QStringLiteral("132"))) << amount.data().toString().toStdString();
+    grid->scrollTo(amount);
+    EXPECT_GE(grid->columnWidth(amount.column()), whole(amount))
+        << "\"" << amount.data().toString().toStdString() << "\" is cut";
+    const QModelIndex analytics = cell("IDANL1DT_");
+    ASSERT_TRUE(analytics.isValid()) << "the column \"Аналитика 1 Дт\" is shown";
+    EXPECT_EQ(analytics.data().toString(), QStringLiteral("П-17 ООО «Полный Текст»"));
+    EXPECT_GE(grid->columnWidth(analytics.column()), whole(analytics));
+    // The last column takes the rest of the grid's width.
+    QHeaderView* header = grid->horizontalHeader();
+    int last = -1;
+    for (int v = 0; v < header->count(); ++v)
+        if (!header->isSectionHidden(header->logicalIndex(v)))
+            last = header->logicalIndex(v);
+    ASSERT_GE(last, 0);
+    EXPECT_GE(header->sectionViewportPosition(last) + header->sectionSize(last), grid->viewport()->width() - 1);
 }

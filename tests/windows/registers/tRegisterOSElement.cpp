@@ -461,7 +461,7 @@ TYPED_TEST(RegisterOSElement, ThePersonIsChosenWithinTheCardsDepartmentAndTheExp
     delete form.data();
 }
 
-TYPED_TEST(RegisterOSElement, EnterMovesOnAsTabEscClosesAndTheStatusLineNamesTheFocusedControl)
+TYPED_TEST(RegisterOSElement, EnterMovesOnAsTabEscClosesAndTheStatusLineGivesTheFocusedFieldsHint)
 {
     this->MakeCard();
     QPointer<TRegisterOSElementForm> form = this->Open(nullptr);
@@ -475,7 +475,9 @@ TYPED_TEST(RegisterOSElement, EnterMovesOnAsTabEscClosesAndTheStatusLineNamesThe
     ASSERT_EQ(QApplication::focusWidget(), value);
     form->ApplicationEvents1Idle();
     ASSERT_FALSE(this->Db()->Host->StatusTexts.isEmpty());
-    EXPECT_EQ(this->Db()->Host->StatusTexts.last(), QStringLiteral("ctDBEditSUMBS"));
+    // The status line gives the field's hint, never the control's own name.
+    EXPECT_EQ(this->Db()->Host->StatusTexts.last(), value->toolTip());
+    EXPECT_NE(this->Db()->Host->StatusTexts.last(), QStringLiteral("ctDBEditSUMBS"));
     EXPECT_EQ(value->selectedText(), value->text()) << "a newly focused edit has its text selected";
     // Typed and left by Enter: the focus moves on and the unit value follows the book value.
     value->setText(QStringLiteral("3000"));
