@@ -118,6 +118,17 @@ public:
     int TextWidthTwips(const TF1Format& f, const QString& text) const;
 
     void Reset();
+
+private:
+    // Widths already measured with the font engine, per font: a report measures the same texts
+    // (and, in a font whose ten digits are equally wide, the same shapes of numbers) row after row.
+    struct TTextWidths {
+        TF1Font Font;
+        bool DigitsOfOneWidth = false;
+        QHash<QString, int> Widths;
+    };
+    mutable std::vector<TTextWidths> FTextWidths;
+    TTextWidths& TextWidthsOf(const TF1Font& font) const;
 };
 
 // The evaluation context over a book.

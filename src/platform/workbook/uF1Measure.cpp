@@ -90,11 +90,43 @@ int TF1BookData::RowTwips(const TF1Sheet& s, int row) const
     return MeasureRow(s, row);
 }
 
+TF1BookData::TTextWidths& TF1BookData::TextWidthsOf(const TF1Font& font) const
+{
+    for (TTextWidths& w : FTextWidths)
+        if (w.Font.Name == font.Name && w.Font.Size20 == font.Size20 && w.Font.Bold == font.Bold && w.Font.Italic == font.Italic
+            && w.Font.Underline == font.Underline && w.Font.Strikeout == font.Strikeout)
+            return w;
+    TTextWidths& w = FTextWidths.emplace_back();
+    w.Font = font;
+    // Kerning is off: a text's advance is the sum of its glyphs' advances, so where the ten
+    // digits advance alike every number of one shape (its digits changed) is as wide.
+    const QFontMetricsF metrics(F1Measure::MakeFont(font));
+    const qreal zero = metrics.horizontalAdvance(QStringLiteral("0"));
+    w.DigitsOfOneWidth = true;
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        w.DigitsOfOneWidth = w.DigitsOfOneWidth && metrics.horizontalAdvance(QString(QChar(digit))) == zero;
+    return w;
+}
+
 int TF1BookData::TextWidthTwips(const TF1Format& f, const QString& text) const
 {
-    if (F1Measure::HaveGui())
-        return int(std::ceil(QFontMetricsF(F1Measure::MakeFont(f.Font)).horizontalAdvance(text))) + F1Measure::CellPadding;
-    return int(std::ceil(text.size() * f.Font.Size20 * F1Measure::DigitEm(f.Font.Name))) + F1Measure::CellPadding;
+    if (!F1Measure::HaveGui())
+        return int(std::ceil(text.size() * f.Font.Size20 * F1Measure::DigitEm(f.Font.Name))) + F1Measure::CellPadding;
+    TTextWidths& widths = TextWidthsOf(f.Font);
+    QString shape = text;
+    if (widths.DigitsOfOneWidth)
+        for (QChar& ch : shape)
+            if (ch.unicode() >= u'1' && ch.unicode() <= u'9')
+                ch = u'0';
+    const auto known = widths.Widths.constFind(shape);
+    if (known != widths.Widths.constEnd())
+        return *known;
+    const int width = int(std::ceil(QFontMetricsF(F1Measure::MakeFont(f.Font)).horizontalAdvance(text))) + F1Measure::CellPadding;
+    // Bounded: a sheet of texts that never repeat starts over rather than growing without end.
+    if (widths.Widths.size() >= 65536)
+        widths.Widths.clear();
+    widths.Widths.insert(shape, width);
+    return width;
 }
 
 int TF1BookData::MeasureRow(const TF1Sheet& s, int row) const

@@ -24,6 +24,7 @@
 
 #include "platform/cds/uCdsTypes.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,7 @@
 
 class TDnCustomAggregate;
 class TDnDataSet;
-namespace cds { class ClientDataSet; }
+namespace cds { class ClientDataSet; class Field; }
 
 class DnF1Book : public TF1Book61
 {
@@ -160,6 +161,18 @@ public:
     static QChar UserDecimalSeparator();
 
 private:
+    // A key of a plain column (no reference steps, no reference type) as found the first time:
+    // which data set it read and the field; the rows after it read the field straight away.
+    struct TPlainField {
+        int Slot = 0;   // 1 the main set, 2 the second, 3 the third, 4 the fourth
+        TDnDataSet* Set = nullptr;
+        const void* Field = nullptr;
+        int Index = -1;
+    };
+    QHash<QString, TPlainField> FPlainFields;
+    TDnDataSet* DataSetOfSlot(int slot) const;
+    const cds::Field* PlainField(const QString& key, TDnDataSet*& set) const;
+
     std::unique_ptr<TF1Book61> FTemplate;
     bool FOwnsValueTable = false;
     QString FSavedFile;

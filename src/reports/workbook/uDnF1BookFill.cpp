@@ -2,6 +2,7 @@
 // passes, formatted values, field values by prefix and the link lists of cells.
 #include "reports/workbook/uDnF1Book.h"
 
+#include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/util/uAmounts.h"
 #include "core/util/uDates.h"
@@ -295,8 +296,38 @@ TDnDataSet* DnF1Book::DataSetOfKey(QString& key, bool& wholeTable) const
     return MainDataSet;
 }
 
+TDnDataSet* DnF1Book::DataSetOfSlot(int slot) const
+{
+    switch (slot) {
+    case 2: return DataSet2;
+    case 3: return DataSet3;
+    case 4: return DataSet4;
+    default: return MainDataSet;
+    }
+}
+
+const cds::Field* DnF1Book::PlainField(const QString& key, TDnDataSet*& set) const
+{
+    const auto known = FPlainFields.constFind(key);
+    if (known == FPlainFields.constEnd())
+        return nullptr;
+    // Still the same set and the same field at its place: a set reopened on other fields, or
+    // another set put in the slot, is looked up again.
+    set = DataSetOfSlot(known->Slot);
+    if (set != known->Set || !set || !set->ctClientDataSet1 || !set->ctClientDataSet1->Active()
+        || known->Index >= set->ctClientDataSet1->FieldCount())
+        return nullptr;
+    const cds::Field* field = set->ctClientDataSet1->Fields(known->Index);
+    return field == known->Field ? field : nullptr;
+}
+
 cds::Value DnF1Book::ReadFieldValue(const QString& key)
 {
+    TDnDataSet* known = nullptr;
+    if (const cds::Field* field = PlainField(key, known)) {
+        const cds::Value v = TDnDataSet::FieldValue(*field);
+        return v.isNull() ? cds::Value(QString()) : v;
+    }
     QString k = key;
     bool wholeTable = true;
     TDnDataSet* set = DataSetOfKey(k, wholeTable);
@@ -304,6 +335,19 @@ cds::Value DnF1Book::ReadFieldValue(const QString& key)
         return cds::Value();
     try {
         const cds::Value v = set->GetDisplayValue(k, wholeTable, false);
+        // A plain column (no reference steps, no reference type) is read straight from its field
+        // from now on, as GetDisplayValue reads it.
+        if (!k.contains(u'[')) {
+            const QString column = DataDictionary::ResolveFieldKey(set->Columns, k, nullptr);
+            if (!column.isEmpty() && DataLayer::IsBlank(set->GetFieldProperty(QStringLiteral("TYPETXT"), column)))
+                if (const cds::Field* field = set->ctClientDataSet1->FindField(column)) {
+                    const int slot = key.contains(QLatin1String("H."))   ? 2
+                                     : key.contains(QLatin1String("J.")) ? 3
+                                     : key.contains(QLatin1String("O.")) ? 4
+                                                                         : 1;
+                    FPlainFields.insert(key, TPlainField{slot, set, field, field->Index()});
+                }
+        }
         return v.isNull() ? cds::Value(QString()) : v;
     } catch (const std::exception& e) {
         ShowMessageBox(QString::fromUtf8(e.what()), kError, MB_ICONERROR);

@@ -1,6 +1,10 @@
 // Page set-up, page breaks, column widths, hit testing, whole-sheet copies and attaching.
 #include "platform/workbook/uF1Book.h"
 
+#include <QStringList>
+
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +78,28 @@ TEST(F1Layout, ColumnWidthsInBothUnitsAndHitTesting)
     // The default width of a sheet, as the template layout copies it.
     book.SetDefaultColWidth(12 * 256);
     EXPECT_NEAR(book.ColWidth(50), 12 * 256, 3);
+}
+
+// A column fitted to a text is as wide in a book that has already fitted many texts (numbers
+// of the same shape among them) as in a new book that fits that text alone.
+TEST(F1Layout, FittedWidthDoesNotDependOnTheTextsFittedBefore)
+{
+    const QStringList texts = {QStringLiteral("9 999,99"), QStringLiteral("1 111,11"), QStringLiteral("-0,50"),
+                               QStringLiteral("12345678901"), QStringLiteral("11111111111"), QStringLiteral("iii"),
+                               QStringLiteral("WWW"), QStringLiteral("Итого 100"), QStringLiteral("Итого 111")};
+    auto fitted = [](TF1Book61& book, int col, const QString& text) {
+        book.SetTextRC(1, col, text);
+        book.SetColWidthAuto(1, col, 1, col);
+        return book.ColWidthTwips(col);
+    };
+    TF1Book61 shared;
+    std::vector<int> widths;
+    for (int k = 0; k < texts.size(); ++k) {
+        widths.push_back(fitted(shared, k + 1, texts[k]));
+        TF1Book61 alone;
+        EXPECT_EQ(widths.back(), fitted(alone, 1, texts[k])) << texts[k].toStdString();
+    }
+    EXPECT_LT(widths[5], widths[6]);   // "iii" narrower than "WWW"
 }
 
 TEST(F1Layout, ObjectsMoveWithRowsAndCopyWithSheets)

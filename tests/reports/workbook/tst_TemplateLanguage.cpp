@@ -188,6 +188,31 @@ TEST_P(LanguageTest, FieldsByPrefixThroughReferencesWithEscaping)
     EXPECT_EQ(t, QStringLiteral("Аренда||"));
 }
 
+// A field read row after row follows the book's sets: the same key over another set in its
+// place, or over a row of another value, reads that set and that row.
+TEST_P(LanguageTest, FieldsFollowTheSetsOfTheBook)
+{
+    auto book = Bare(Document.get());
+    auto fill = [&](QString text) {
+        book->SubstitutePlaceholders(1, 1, text);
+        return text;
+    };
+    TDnDataSet* rows = book->MainDataSet;
+    ASSERT_NE(rows, nullptr);
+    ASSERT_NE(book->DataSet3, nullptr);
+    rows->First();
+    EXPECT_EQ(fill(QStringLiteral("<_DESCR_>")), QStringLiteral("Бумага"));
+    rows->Fetch();
+    rows->Fetch();
+    EXPECT_EQ(fill(QStringLiteral("<_DESCR_>")), QStringLiteral("Ручка = синяя"));
+    book->MainDataSet = book->DataSet3;
+    EXPECT_EQ(fill(QStringLiteral("<_DESCR_>")), QStringLiteral("Платёжное поручение №123"));
+    book->MainDataSet = rows;
+    rows->First();
+    EXPECT_EQ(fill(QStringLiteral("<_DESCR_>|<J._DESCR_>")), QStringLiteral("Бумага|Платёжное поручение №123"));
+    EXPECT_TRUE(TakeMessages().isEmpty());
+}
+
 TEST_P(LanguageTest, NamedValuesAndIndentation)
 {
     auto book = Bare(Document.get());
