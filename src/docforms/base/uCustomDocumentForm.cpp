@@ -868,7 +868,8 @@ void TCustomDocumentForm::ApplicationEvents1Idle()
     const bool rowPage = ctPageControl->currentIndex() == RowPageIndex;
     const bool rowsWritable = !readOnly && Document && Document->Rows;
     cmdCustomElementWrite->setEnabled(!readOnly && HasUnwrittenChanges());
-    cmdCustomAddElement->setEnabled(tablePage && rowsWritable);
+    // A new row may be added from every page of a form that shows its rows.
+    cmdCustomAddElement->setEnabled(rowsWritable && ctPageControl->isTabVisible(GridPageIndex));
     cmdCustomDelete->setEnabled(tablePage && rowsWritable);
     cmdCustomDefNpp->setEnabled(tablePage && rowsWritable);
     const bool hasRows = Document && Document->Rows && Document->Rows->RecordCount() > 0;

@@ -65,8 +65,11 @@ void TCustomDocumentForm::cmdCustomAddElementExecute()
     rows->Post();
     // The operation fills the sides still empty.
     ApplyHOperAccounts(false, false, true, false, false, false);
+    // The new row is shown: on its own page, or in the grid when rows are edited there.
     if (!Document->GridEditMode && ctPageControl->isTabVisible(RowPageIndex))
         ctPageControl->setCurrentIndex(RowPageIndex);
+    else if (ctPageControl->currentIndex() != GridPageIndex)
+        ctPageControl->setCurrentIndex(GridPageIndex);
 }
 
 void TCustomDocumentForm::cmdCustomEditExecute()

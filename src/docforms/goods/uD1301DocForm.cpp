@@ -359,10 +359,13 @@ void TD1301DocForm::BindRowCalcEdit(QLineEdit* edit, const QString& key)
     // The column's range first: a value it cannot hold is refused and the stored value kept.
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, key] { ValueInColumnRange(edit, Document->Rows, key); });
     BindEdit(edit, rows, key);
-    // Then the row follows the value the user left (a value the edit refused leaves it modified).
+    // Then the row follows the value the user left (a value the edit refused leaves it modified),
+    // and the header's sum and quantity follow the row.
     connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
-        if (!edit->isModified() && !FRecalculating)
-            RecalcRow({});
+        if (edit->isModified() || FRecalculating)
+            return;
+        RecalcRow({});
+        RecalcDocumentTotals(false);
     });
     edit->installEventFilter(this);
     FRowCalcEdits << edit;

@@ -2,8 +2,9 @@
 // TD1301DocForm: the goods document form. One form for the receipts and disposals of goods,
 // materials and fixed assets and for the bills received and issued for them; the document kind
 // decides its pages, panels and commands. Rows are recalculated by RecalcGoodsRow whenever the
-// user leaves a quantity, price or sum, chooses an item or changes a document-wide setting
-// (VAT on or off, VAT included, VAT into the stock price, discount, price type).
+// user leaves a quantity, price or sum (the row at once, the header's totals after it), chooses
+// an item or changes a document-wide setting (VAT on or off, VAT included, VAT into the stock
+// price, discount, price type: every row, after one question).
 
 #include "docforms/base/uCustomDocumentForm.h"
 #include "docforms/base/uDocFormCommands.h"

@@ -78,10 +78,9 @@ struct TGoodsRowResult
     TGoodsRow Row;
     // Some main value differs from the row.
     bool MainChanged = false;
-    // A non-zero value the user did not type would be overwritten: the user is asked first
-    // (unless the options write without asking).
+    // A non-zero value the user did not type is overwritten.
     bool Conflict = false;
-    // The caller writes the main values without asking.
+    // The result follows a document-wide change (discount, VAT mode, price type) or a fill.
     bool WriteWithoutAsking = false;
 };
 

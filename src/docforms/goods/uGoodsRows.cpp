@@ -192,22 +192,13 @@ bool TD1301DocForm::RecalcRow(const TGoodsRowOptions& options)
                                                 ctx.VatIncluded, ctx.VatOn ? row.StNds : 0, row.SumEdSeb, ctx.WritesOff);
     }
     const TGoodsRowResult result = RecalcGoodsRow(row, RowAtEnter, ctx, options);
+    // The row follows the value the user changed at once; the question is asked only when every
+    // row of the document is recalculated (RecalcAllRows), never row by row.
     FRecalculating = true;
     WriteRow(result.Row, false);
-    bool written = false;
-    if (result.MainChanged) {
-        bool write = result.WriteWithoutAsking || !result.Conflict;
-        if (!write) {
-            QWidget* focus = QApplication::focusWidget();
-            write = ShowMessageBox(kRecalcQuestion, kSumControl, MB_YESNO | MB_ICONQUESTION) == IDYES;
-            if (focus)
-                focus->setFocus();
-        }
-        if (write) {
-            WriteRow(result.Row, true);
-            written = true;
-        }
-    }
+    const bool written = result.MainChanged;
+    if (written)
+        WriteRow(result.Row, true);
     FRecalculating = false;
     if (!FAllRows) {
         ShowValues();

@@ -141,14 +141,19 @@ void FillTurnoverBalanceSheet(TDNReport& r)
     StartLedgerWalk(r, QStringLiteral("_") + kIndexFields);
     while (NextLedgerRow(r)) {
         const QString code = LedgerText(set.GetFieldValue(QStringLiteral("_CODEACC_")));
-        r.SetCellText(QStringLiteral("Счет"), code, false);
         // Only the own rows of top-level balance accounts add up: the sub-accounts are inside them.
         // The account is found by its id: the codes of the chart are stored with their leading blank.
+        // The sheet names each account by its code and its name in the chart.
         bool balance = false, topLevel = false;
+        QString account = code;
         if (chart && chart->LocateRecord(QStringLiteral("_ID_"), set.GetFieldValue(QStringLiteral("_IDACC_")), true, 0)) {
             balance = LedgerText(chart->GetFieldValue(QStringLiteral("_NOBALANCE_"))) == QStringLiteral("0");
             topLevel = chart->GetFieldValue(QStringLiteral("_PARENT_")).toInt() == 0;
+            const QString name = LedgerText(chart->GetFieldValue(QStringLiteral("_DESCR_")));
+            if (!name.isEmpty())
+                account += QLatin1Char(' ') + name;
         }
+        r.SetCellText(QStringLiteral("Счет"), account, false);
         const int currency = set.GetFieldValue(QStringLiteral("_IDCUR_")).toInt();
         if (IsAnalyticRow(set)) {
             book.OutputSection(currency == 0 ? QStringLiteral("Субконто") : CurrencySection(set, "Валюта1", "Валюта2"));

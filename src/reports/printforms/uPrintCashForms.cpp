@@ -19,10 +19,26 @@ void TDocumentPrinting::FillCashOrder()
     const bool expense = key == QStringLiteral("РАСХОДНЫЙ_КАССОВЫЙ_ОРДЕР") || key == QStringLiteral("РКО_ШКОЛЫ");
     const bool school = key == QStringLiteral("ПКО_ШКОЛЫ") || key == QStringLiteral("РКО_ШКОЛЫ");
     const bool statement = key == QStringLiteral("ВЕДОМОСТЬ_ПО_ПОДОТЧЕТНЫМ_ЛИЦАМ");
+    // An order keeps its accounts in its header, or in its rows when it has several lines: then
+    // each account of the side is printed once, in the order of the rows.
+    auto sideAccounts = [this](int side) {
+        QString text = AccountText(side, false, false);
+        if (!text.isEmpty() || !HasRows())
+            return text;
+        QStringList codes;
+        cds::ClientDataSet* rows = Document->MainDataSet->ctClientDataSet1;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            const QString code = AccountText(side, false, true);
+            if (!code.isEmpty() && !codes.contains(code))
+                codes << code;
+        }
+        rows->First();
+        return codes.join(QStringLiteral(", "));
+    };
     if (Declared(QStringLiteral("СчетДебета")))
-        SetValue(QStringLiteral("СчетДебета"), cds::Value(AccountText(1, false, false)));
+        SetValue(QStringLiteral("СчетДебета"), cds::Value(sideAccounts(1)));
     if (Declared(QStringLiteral("СчетКредита")))
-        SetValue(QStringLiteral("СчетКредита"), cds::Value(AccountText(2, false, false)));
+        SetValue(QStringLiteral("СчетКредита"), cds::Value(sideAccounts(2)));
     for (const char* name : {"КБКДТ", "КБККТ", "КОСГУДТ", "КОСГУКТ", "КОСГУ"})
         SetValue(QString::fromUtf8(name), cds::Value(QString()));
     auto headerId = [&](const char* k) { return RefIdOf(HeaderField(QString::fromUtf8(k))); };

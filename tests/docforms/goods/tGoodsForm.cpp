@@ -294,19 +294,19 @@ void DisposalRowTypedRecalculatedAndWritten(T& t)
         form->ShowValues();
     }
 
-    // A total typed over a row with a price: the user is asked; No keeps what he typed.
+    // A total typed over a row with a price: the row follows it at once, nothing is asked.
     {
-        TScriptedMessageBoxes boxes({IDNO});
+        TScriptedMessageBoxes none;
         Type(form, "ctDBEditSumBMrg", QStringLiteral("250"));
-        ASSERT_EQ(boxes.Asked().size(), 1u);
-        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Пересчитать суммы по документу?"));
-        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Контроль сумм"));
+        EXPECT_TRUE(none.Asked().empty());
         EXPECT_DOUBLE_EQ(RowValue(form, "_SUMBMRG_"), 250);
-        EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 270);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_SUMMRG_"), 25);
+        EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 225);
     }
     {
-        TScriptedMessageBoxes none;  // back to the computed amount: nothing to ask
+        TScriptedMessageBoxes none;  // back to the first amount
         Type(form, "ctDBEditSumBMrg", QStringLiteral("300"));
+        EXPECT_TRUE(none.Asked().empty());
     }
     EXPECT_DOUBLE_EQ(RowValue(form, "_SUM_"), 270);
 

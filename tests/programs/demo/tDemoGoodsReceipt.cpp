@@ -5,7 +5,10 @@
 // the operation and their VAT rate from the item, whether VAT was ticked before the goods were
 // chosen or after; the posted receipt has its entries on 41.01, 60.01 and 19.03, and the totals
 // and the goods register follow. A receipt whose row is left without its account is refused with
-// the row and the account named, and stays unposted.
+// the row and the account named, and stays unposted. While the receipt is typed the counterparty and
+// contract stay open once the operation is chosen, the row shows its item, the header's sum and
+// quantity follow the rows, "Новая строка" adds a row from every page and a changed price
+// recalculates its row without a question.
 
 #include "programs/demo/uDemoBook.h"
 
@@ -89,9 +92,9 @@ void Activate(TD1301DocForm* form)
     form->ApplicationEvents1Idle();
 }
 
-// A new goods receipt of the demo in its form: the organisation, number, date, the operation, the supplier ТехСнаб
-// with its contract, the warehouse and its storekeeper; VAT ticked when asked.
-QPointer<TD1301DocForm> NewReceipt(const QString& number, bool vat)
+// A new goods receipt of the demo in its form up to its operation: the organisation, number, date
+// and the operation chosen.
+QPointer<TD1301DocForm> ReceiptWithOperation(const QString& number)
 {
     auto* doc = new TDocument(nullptr, QStringLiteral("ПОСТУПЛЕНИЕ_ТОВАРОВ"), 0, true, false);
     const QWidgetList before = QApplication::topLevelWidgets();
@@ -109,11 +112,27 @@ QPointer<TD1301DocForm> NewReceipt(const QString& number, bool vat)
     operations->setCurrentIndex(index);
     emit operations->activated(index);
     Activate(form);
+    return form;
+}
+
+// The supplier ТехСнаб with its contract, the warehouse and its storekeeper chosen.
+void ChooseParties(TD1301DocForm* form)
+{
     Choose(form->ctRefChoiceFrameKAG, QStringLiteral("ТехСнаб"));
     Choose(form->ctRefChoiceFrameDog, QStringLiteral("П-14/25"));
     Choose(form->ctRefChoiceFrameSclad, QStringLiteral("Основной склад"));
     Choose(form->ctRefChoiceFrameMOL, QStringLiteral("Кузнецова"));
     Activate(form);
+}
+
+// A new goods receipt of the demo in its form: the organisation, number, date, the operation, the supplier ТехСнаб
+// with its contract, the warehouse and its storekeeper; VAT ticked when asked.
+QPointer<TD1301DocForm> NewReceipt(const QString& number, bool vat)
+{
+    QPointer<TD1301DocForm> form = ReceiptWithOperation(number);
+    if (!form)
+        return form;
+    ChooseParties(form);
     EXPECT_TRUE(form->ctDBCheckBoxDocNDS->isEnabled());
     if (vat)
         form->ctDBCheckBoxDocNDS->click();
@@ -322,6 +341,59 @@ TEST_F(DemoGoodsReceipt, ReceiptWhoseRowLacksItsAccountIsRefusedAndStaysUnposted
     EXPECT_TRUE(EntriesOf(id).isEmpty()) << EntriesOf(id).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(MarchTurnovers(kAccounts), before);
     EXPECT_EQ(InRegister(scanner), inRegister);
+}
+
+// The receipt typed as a user types it, watched at each step: the operation chosen, "Контрагент" and
+// "Договор" stay open (its accounts 60.01 and 19.03 are kept by counterparty and contract); the
+// item chosen shows in "Номенкл."; the header's "Сумма" and "Кол-во" follow each row as its
+// quantity and price are left; "Новая строка" adds the second row from the header's page; the
+// first row's price changed recalculates its total and the header without any question.
+TEST_F(DemoGoodsReceipt, TypingAReceiptKeepsItsFieldsOpenAndItsTotalsCurrentWithoutQuestions)
+{
+    TScriptedMessageBoxes boxes;
+    QPointer<TD1301DocForm> form = ReceiptWithOperation(QStringLiteral("ТС-95"));
+    ASSERT_TRUE(form);
+    for (QWidget* panel : {form->ctPanelKAG, form->ctPanelDog})
+        EXPECT_TRUE(panel->isEnabled()) << panel->objectName().toStdString();
+    ChooseParties(form);
+    EXPECT_TRUE(form->ctPanelKAG->isEnabled());
+    EXPECT_TRUE(form->ctPanelDog->isEnabled());
+
+    // The number an edit of the header shows.
+    auto shown = [&form](const char* edit) {
+        auto* e = form->findChild<QLineEdit*>(QString::fromLatin1(edit));
+        return e ? e->text().remove(QChar(0x00a0)).remove(u' ').replace(u',', u'.').toDouble() : -1.0;
+    };
+    ASSERT_NO_FATAL_FAILURE(AddItem(form, QStringLiteral("Т-001"), QStringLiteral("2"), QStringLiteral("15000")));
+    EXPECT_TRUE(form->ctRefChoiceFrameNom->ctDBEdit->text().contains(QStringLiteral("МФУ лазерное А4")))
+        << form->ctRefChoiceFrameNom->ctDBEdit->text().toStdString();
+    EXPECT_DOUBLE_EQ(shown("ctDBEditDocSum"), 30000.0);
+    EXPECT_DOUBLE_EQ(shown("ctDBEditDocCol"), 2.0);
+
+    // The second row from the header's page.
+    ToHeader(form);
+    QAction* add = form->Commands->Action(QStringLiteral("cmdAddElement"));
+    ASSERT_TRUE(add);
+    EXPECT_TRUE(add->isEnabled());
+    add->trigger();
+    ASSERT_EQ(form->Document->Rows->RecordCount(), 2);
+    Choose(form->ctRefChoiceFrameNom, QStringLiteral("Т-002"));
+    Activate(form);
+    EXPECT_TRUE(form->ctRefChoiceFrameNom->ctDBEdit->text().contains(QStringLiteral("Принтер лазерный А4")))
+        << form->ctRefChoiceFrameNom->ctDBEdit->text().toStdString();
+    Type(form, "ctDBEditCol", QStringLiteral("3"));
+    Type(form, "ctDBEditSumEdPrihod", QStringLiteral("8400"));
+    EXPECT_DOUBLE_EQ(shown("ctDBEditDocSum"), 55200.0);
+    EXPECT_DOUBLE_EQ(shown("ctDBEditDocCol"), 5.0);
+
+    // The first row's price changed: its total and the header follow, nothing is asked.
+    form->Document->Rows->First();
+    Activate(form);
+    Type(form, "ctDBEditSumEdPrihod", QStringLiteral("16000"));
+    EXPECT_DOUBLE_EQ(form->Document->Rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 32000);
+    EXPECT_DOUBLE_EQ(shown("ctDBEditDocSum"), 57200.0);
+    for (const auto& asked : boxes.Asked())
+        ADD_FAILURE() << "asked: " << asked.Text.toStdString();
 }
 
 }  // namespace tDemoGoodsReceipt

@@ -1,6 +1,7 @@
 // The demo's documents print filled: a cash receipt order, the first sale of the quarter and its
 // invoice through their printed forms, with the organisation, the counterparty, the goods and the sums the
-// sources give.
+// sources give. The cash receipt order printed as PDF shows its headings and labels whole and the
+// accounts of its row in the debit and corresponding account cells.
 
 #include "programs/demo/uDemoBook.h"
 
@@ -9,6 +10,8 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,37 @@ TEST_F(DemoPrint, DocumentsOfTheQuarterPrintFilled)
         for (const QString& shown : c.Shown)
             EXPECT_TRUE(text.contains(shown)) << shown.toStdString() << "\n" << text.toStdString();
     }
+}
+
+// The receipt order of 27.01 from the advance holder: its row takes the cash into 50.01 from 71.01.
+// The PDF of the printed КО-1 read by pdftotext: every heading and label whole, the accounts in
+// their cells.
+TEST_F(DemoPrint, CashReceiptOrderPrintsItsAccountsAndWholeLabels)
+{
+    const int id = DocumentId(QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"), QStringLiteral("2"));
+    ASSERT_GT(id, 0);
+    Choice = QStringLiteral("ПКО");
+    const tPrintFixture::TPrinted printed = Print(id, QStringLiteral("ПРИХОДНЫЙ_КАССОВЫЙ_ОРДЕР"));
+    ASSERT_TRUE(printed.Shown) << TakeMessages().join(QLatin1Char('\n')).toStdString();
+    const int codes = printed.FindRow(QStringLiteral("субсчет"));
+    ASSERT_GT(codes, 0) << printed.Text().toStdString();
+    const QStringList accounts = printed.Row(codes + 1);
+    ASSERT_GE(accounts.size(), 3) << printed.Text().toStdString();
+    EXPECT_EQ(accounts[0], QStringLiteral("50.01")) << "debit";
+    EXPECT_EQ(accounts[2], QStringLiteral("71.01")) << "corresponding account";
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString pdf = tPrintFixture::RenderPdf(*printed.Book, folder.path(), QStringLiteral("ko1"));
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString text = tPrintFixture::PdfText(pdf);
+    if (text.isEmpty())
+        GTEST_SKIP() << "poppler-utils are missing";
+    const QStringList words = text.simplified().split(QLatin1Char(' '));
+    for (const char* whole : {"Унифицированная", "КО-1", "Номер", "документа", "Дата", "составления", "корреспонди-", "рующий",
+                              "субсчет", "аналитического", "структурного", "Главный", "бухгалтер", "Получил", "кассир",
+                              "Приложение", "КВИТАНЦИЯ", "50.01", "71.01"})
+        EXPECT_TRUE(words.contains(QString::fromUtf8(whole))) << whole << "\n" << text.toStdString();
 }
 
 }  // namespace tDemoPrint

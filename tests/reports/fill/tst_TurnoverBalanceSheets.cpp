@@ -37,7 +37,7 @@ TYPED_TEST_SUITE(TurnoverSheets, LedgerStorages);
 
 }  // namespace
 
-TYPED_TEST(TurnoverSheets, TheChartSheetPrintsEveryKindOfRowAndAddsOnlyTopLevelBalanceAccounts)
+TYPED_TEST(TurnoverSheets, TheChartSheetPrintsEveryKindOfRowNamesItsAccountsAndAddsOnlyTopLevelBalanceAccounts)
 {
     const QString key = QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ");
     for (const bool budget : {false, true}) {
@@ -71,17 +71,17 @@ TYPED_TEST(TurnoverSheets, TheChartSheetPrintsEveryKindOfRowAndAddsOnlyTopLevelB
             expected << QStringLiteral("Источник финансирования: По всем источникам");
         expected << QStringLiteral("Счет|Сальдо на начало периода||Обороты за период||Сальдо на конец периода")
                  << QStringLiteral("|Дебет|Кредит|Дебет|Кредит|Дебет|Кредит")
-                 << QStringLiteral("01|500.00|0.00|0.00|0.00|500.00|0.00")
-                 << QStringLiteral("10111|0.00|40.00|0.00|4.00|0.00|44.00")
-                 << QStringLiteral("20|100.00|0.00|50.00|30.00|120.00|0.00")
+                 << QStringLiteral("01 Имущество в пользовании|500.00|0.00|0.00|0.00|500.00|0.00")
+                 << QStringLiteral("10111 Жилые помещения|0.00|40.00|0.00|4.00|0.00|44.00")
+                 << QStringLiteral("20 Основное производство|100.00|0.00|50.00|30.00|120.00|0.00")
                  << QStringLiteral("  в валюте (руб.)|70.00|0.00|0.00|0.00|70.00|0.00")
                  << QStringLiteral("  в валюте|7.00|0.00|0.00|0.00|7.00|0.00")
-                 << QStringLiteral("20.01|60.00|0.00|20.00|0.00|80.00|0.00")
+                 << QStringLiteral("20.01 Цех|60.00|0.00|20.00|0.00|80.00|0.00")
                  << QStringLiteral("    в валюте (руб.)|6.00|0.00|0.00|0.00|6.00|0.00")
-                 << QStringLiteral("20.01.01|3.00|0.00|0.00|0.00|3.00|0.00")
+                 << QStringLiteral("20.01.01 Участок|3.00|0.00|0.00|0.00|3.00|0.00")
                  << QStringLiteral("  У1|1.00|0.00|0.00|0.00|1.00|0.00")
                  << QStringLiteral("    в валюте|2.00|0.00|0.00|0.00|2.00|0.00")
-                 << QStringLiteral("51|10.00|0.00|5.00|3.00|12.00|0.00")
+                 << QStringLiteral("51 Расчетный счет|10.00|0.00|5.00|3.00|12.00|0.00")
                  << QStringLiteral("Итого|110.00|40.00|55.00|37.00|132.00|44.00");
         EXPECT_EQ(BookRows(*report->Book), expected);
         EXPECT_EQ(XlrdRows(*report->Book, this->Forms.path()), expected);

@@ -269,8 +269,8 @@ TYPED_TEST(R2001RepForm, RowsPerAccountNettedByActivityAsTheCheckBoxesSay)
         // The sheet: the top-level balance accounts add up, balanced.
         EXPECT_EQ(SheetLine(*form->Report, QStringLiteral("Итого")),
                   QStringLiteral("Итого|1300.00|1300.00|470.00|470.00|1000.00|1000.00"));
-        EXPECT_EQ(SheetLine(*form->Report, QStringLiteral("60")),
-                  QStringLiteral("60|0.00|300.00|420.00|50.00|70.00|0.00"));
+        EXPECT_EQ(SheetLine(*form->Report, QStringLiteral("60 Расчеты с поставщиками")),
+                  QStringLiteral("60 Расчеты с поставщиками|0.00|300.00|420.00|50.00|70.00|0.00"));
         CloseReportWindows();
     }
     // The check boxes are kept in the parameter record between runs.
