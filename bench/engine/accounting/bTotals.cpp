@@ -5,9 +5,10 @@
 // plus a roll-up by account for whole months and for partial first and last months, against
 // `ledger balance` and `hledger balance` over the same periods of the same journal.
 //
-// Posting: DN_BENCH_POST entries (10,000 by default) by statements (Firebird), standalone (dBASE)
-// and as a bulk rebuild (Firebird), against a plain prepared UPDATE-or-INSERT loop through the
-// Firebird layer over the same rows (the raw limit).
+// Posting: books of 2,000 and 20,000 entries (DN_BENCH_POST, when set, gives the one size to run)
+// by statements (Firebird), standalone (dBASE) and as a bulk rebuild (Firebird), against a plain
+// prepared UPDATE-or-INSERT loop through the Firebird layer over the same rows (the raw limit);
+// each with its time per entry, which stays the same as the book grows.
 
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "platform/firebird/uFbClient.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
 namespace bTotals {
@@ -142,17 +144,35 @@ BENCHMARK(BM_Hledger_PartialMonths)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // ---- posting ----
 
-TGenerated& PostingBook()
+TGenerated& PostingBook(int entries)
 {
-    static TGenerated book(EnvCount("DN_BENCH_POST", 10000));
-    return book;
+    static std::map<int, std::unique_ptr<TGenerated>> books;
+    std::unique_ptr<TGenerated>& book = books[entries];
+    if (!book)
+        book = std::make_unique<TGenerated>(entries);
+    return *book;
+}
+
+void PostingSizes(benchmark::internal::Benchmark* b)
+{
+    const int only = EnvCount("DN_BENCH_POST", 0);
+    if (only > 0)
+        b->Arg(only);
+    else
+        b->Arg(2000)->Arg(20000);
+}
+
+void CountEntries(benchmark::State& state, std::size_t entries)
+{
+    state.counters["entries"] = double(entries);
+    state.counters["per_entry"] = benchmark::Counter(double(entries), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void Post(benchmark::State& state, const QString& kind, const QString& road)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        TPosted db(PostingBook(), kind, false, road);
+        TPosted db(PostingBook(int(state.range(0))), kind, false, road);
         if (!db.Ok) {
             state.SkipWithError("database not made");
             return;
@@ -162,7 +182,7 @@ void Post(benchmark::State& state, const QString& kind, const QString& road)
         state.ResumeTiming();
         if (!db.Book.StoreAndPost(totals, road))
             state.SkipWithError("posting failed");
-        state.counters["entries"] = double(db.Book.Entries.size());
+        CountEntries(state, db.Book.Entries.size());
     }
 }
 
@@ -176,7 +196,7 @@ void BM_Post_RawPreparedLoop_Firebird(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        TPosted db(PostingBook(), QStringLiteral("INTERBASE"), false, QString());
+        TPosted db(PostingBook(int(state.range(0))), QStringLiteral("INTERBASE"), false, QString());
         if (!db.Ok) {
             state.SkipWithError("database not made");
             return;
@@ -214,14 +234,14 @@ void BM_Post_RawPreparedLoop_Firebird(benchmark::State& state)
             }
         }
         tr.Commit();
-        state.counters["entries"] = double(db.Book.Entries.size());
+        CountEntries(state, db.Book.Entries.size());
     }
 }
 
-BENCHMARK(BM_Post_Statements_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Post_Standalone_Dbf)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Post_Bulk_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Post_RawPreparedLoop_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Post_Statements_Firebird)->Apply(PostingSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Post_Standalone_Dbf)->Apply(PostingSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Post_Bulk_Firebird)->Apply(PostingSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Post_RawPreparedLoop_Firebird)->Apply(PostingSizes)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bTotals
 

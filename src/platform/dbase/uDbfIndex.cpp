@@ -291,6 +291,10 @@ TDbfKeyExpr::TDbfKeyExpr(const TDbfTable& table, const QString& text) : FText(te
         FParts.push_back(parser.Parse());
     }
     FTable = &table;
+    for (const auto& p : FParts)
+        FFields.push_back(p->Op == TNode::opField ? p->Field : -1);
+    if (std::find(FFields.begin(), FFields.end(), -1) != FFields.end())
+        FFields.clear();
 }
 
 TDbfKeyExpr::~TDbfKeyExpr() = default;
@@ -378,6 +382,19 @@ size_t TDbfIndexTag::LowerBound(QByteArrayView key, uint32_t recNo) const
         return c != 0 ? c < 0 : e.RecNo < r;
     });
     return size_t(it - Entries.begin());
+}
+
+std::pair<size_t, size_t> TDbfIndexTag::Range(const TDbfKeyRange& range) const
+{
+    if (range.Empty)
+        return {0, 0};
+    const size_t first = LowerBound(range.Low, 0);
+    const QByteArrayView high(range.High);
+    const auto end = std::partition_point(Entries.begin() + qsizetype(first), Entries.end(), [&](const TDbfIndexEntry& e) {
+        const QByteArrayView key = KeyOf(e);
+        return key.first(std::min(key.size(), high.size())).compare(high) <= 0;
+    });
+    return {first, size_t(end - Entries.begin())};
 }
 
 void TDbfIndexTag::Insert(QByteArrayView key, uint32_t recNo)
@@ -558,6 +575,9 @@ bool TDbfIndexSet::SaveDue() const
         keys = std::max(keys, t.Entries.size());
     return keys < 1024 || FUnsaved >= keys / 8;
 }
+
+QByteArray DbfNumberKey(double v) { return dbfindex::SortableNumber(v); }
+QByteArray DbfDateKey(const QDate& d) { return dbfindex::DateText(d); }
 
 uint64_t DbfIndexChecksum(const char* p, qsizetype n) { return dbfindex::Checksum(p, n); }
 

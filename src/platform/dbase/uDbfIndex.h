@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,11 +30,33 @@ public:
     // The sortable bytes of the key of a record.
     QByteArray Key(const TDbfRecord& rec) const;
     const QString& Text() const { return FText; }
+    // The field of each part when the key is a field or a list of fields (its bytes are then the
+    // parts' keys back to back); empty for any other expression.
+    const std::vector<int>& Fields() const { return FFields; }
 
 private:
     QString FText;
     const TDbfTable* FTable = nullptr;
     std::vector<std::unique_ptr<TNode>> FParts;  // more than one for a field list
+    std::vector<int> FFields;
+};
+
+// The key bytes of a number and of a date as a part of a key (a character field's are its bytes).
+QByteArray DbfNumberKey(double v);
+QByteArray DbfDateKey(const QDate& d);
+
+// A range of the keys of one tag: the keys from Low on whose first High.size() bytes do not
+// come after High. Low == High is every key that starts with those bytes.
+// An empty range holds no key (a search that no record can answer).
+struct TDbfKeyRange
+{
+    int Tag = -1;
+    QByteArray Low, High;
+    bool Empty = false;
+    bool Contains(QByteArrayView key) const
+    {
+        return !Empty && key.compare(Low) >= 0 && key.first(std::min(key.size(), High.size())).compare(High) <= 0;
+    }
 };
 
 // One key of a tag: where its bytes are in the tag's pool, and its record.
@@ -63,6 +86,8 @@ struct TDbfIndexTag
     void Erase(QByteArrayView key, uint32_t recNo);
     void Clear();
     void Compact();  // keeps only the bytes of live keys
+    // The entries whose keys lie in the range (a binary search for each end).
+    std::pair<size_t, size_t> Range(const TDbfKeyRange& range) const;
     qsizetype LiveBytes() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/dbase/uDbfError.h"
 #include "platform/dbase/uDbfIndex.h"
+#include "platform/dbase/uDbfKeySearch.h"
 
 namespace dbase {
 
@@ -98,6 +99,7 @@ void TDbfProvider::BuildKeyMap()
     TDbfTransaction& tr = Transaction();
     FKeyMap.clear();
     FTable->Scan([&](const TDbfRecord& r) {
+        DbfCountExamined();
         if (!r.Deleted())
             FKeyMap[RecordKeyText(r)].push_back(r.RecNo());
         return true;
@@ -129,11 +131,13 @@ uint32_t TDbfProvider::LocateByIndex(const cds::DeltaRecord& rec, const QString&
     } catch (const EDbfError&) {
         return 0;  // a key that no field can hold names no record
     }
-    // The index knows the committed records; the save's own records are looked at directly.
+    // The index knows the committed records, the save its own records by their keys.
     TDbfTransaction& tr = Transaction();
     std::vector<uint32_t> candidates = set->Find(*FTable, tag, probe);
-    for (const auto& [r, img] : tr.Staged())
+    const QByteArray key = set->Tags()[size_t(tag)].Expr->Key(TDbfRecord(FTable, probe.constData(), 0));
+    for (const uint32_t r : tr.StagedInRange({tag, key, key}))
         candidates.push_back(r);
+    DbfCountExamined(candidates.size());
     for (const uint32_t r : candidates) {
         const QByteArray img = tr.Current(r);
         const TDbfRecord cur(FTable, img.constData(), r);

@@ -1068,6 +1068,44 @@ void TDbfTable::Scan(const std::function<bool(const TDbfRecord&)>& visit)
     Unlock();
 }
 
+void TDbfTable::ScanKeys(const std::function<std::optional<TDbfKeyRange>(const TDbfIndexSet&)>& search,
+                         const std::function<bool(const TDbfRecord&)>& visit)
+{
+    if (!IsOpen())
+        throw EDbfError(dbeIo, QStringLiteral("Таблица не открыта"), FPath);
+    LockShared();
+    try {
+        RefreshCount();
+        TDbfIndexSet* set = nullptr;
+        try {
+            set = Indexes();
+        } catch (const EDbfError&) {
+            set = nullptr;  // an index that cannot be read leaves the records to be read in full
+        }
+        std::optional<TDbfKeyRange> range = set ? search(*set) : std::nullopt;
+        if (range && !range->Empty && (range->Tag < 0 || size_t(range->Tag) >= set->Tags().size()))
+            range.reset();
+        if (range) {
+            std::vector<uint32_t> recNos;
+            if (!range->Empty) {
+                const TDbfIndexTag& tag = set->Tags()[size_t(range->Tag)];
+                const auto [first, end] = tag.Range(*range);
+                recNos.reserve(end - first);
+                for (size_t i = first; i < end; ++i)
+                    recNos.push_back(tag.Entries[i].RecNo);
+                std::sort(recNos.begin(), recNos.end());
+            }
+            ReadRecords(recNos, visit);
+        } else {
+            Scan(visit);
+        }
+    } catch (...) {
+        Unlock();
+        throw;
+    }
+    Unlock();
+}
+
 void TDbfTable::ReadRecords(const std::vector<uint32_t>& recNos, const std::function<bool(const TDbfRecord&)>& visit)
 {
     LockShared();
@@ -1405,8 +1443,9 @@ void TDbfTransaction::Rollback()
 {
     FImages.clear();
     FOriginal.clear();
+    FTagKept.clear();
     FKeysOf.clear();
-    FRecordsOfKey.clear();
+    FRecordsByKey.clear();
     FUnkeyed.clear();
     FMemoAppends.clear();
     FMemoBlocks.clear();
@@ -1490,26 +1529,80 @@ void TDbfTransaction::EncodeInto(QByteArray& image, const std::vector<std::pair<
     }
 }
 
-std::vector<QByteArray> TDbfTransaction::UniqueKeys(const TDbfIndexSet& set, const QByteArray& image, uint32_t recNo) const
+void TDbfTransaction::KeepTag(const TDbfIndexSet& set, size_t tag)
 {
-    std::vector<QByteArray> keys;
-    for (const TDbfIndexTag& tag : set.Tags())
-        if (tag.Unique)
-            keys.push_back(tag.Expr->Key(TDbfRecord(&FTable, image.constData(), recNo)));
-    return keys;
+    if (FTagKept.size() != set.Tags().size()) {
+        // the first look-up, or the index was made anew: every record is keyed again
+        FTagKept.assign(set.Tags().size(), 0);
+        FRecordsByKey.assign(set.Tags().size(), {});
+        FKeysOf.clear();
+        FUnkeyed.clear();
+        for (const auto& [r, img] : FImages)
+            FUnkeyed.push_back(r);
+    }
+    if (FTagKept[tag])
+        return;
+    FTagKept[tag] = 1;
+    const TDbfIndexTag& t = set.Tags()[tag];
+    for (auto& [r, keys] : FKeysOf) {
+        keys[tag] = t.Expr->Key(TDbfRecord(&FTable, FImages.at(r).constData(), r));
+        FRecordsByKey[tag].emplace(keys[tag], r);
+    }
 }
 
-void TDbfTransaction::KeepKeys(uint32_t recNo, std::vector<QByteArray> keys)
+void TDbfTransaction::KeyTakenRecords()
 {
-    auto old = FKeysOf.find(recNo);
-    if (old != FKeysOf.end())
-        for (size_t u = 0; u < old->second.size() && u < FRecordsOfKey.size(); ++u)
-            FRecordsOfKey[u][old->second[u]].remove(recNo);
-    if (FRecordsOfKey.size() < keys.size())
-        FRecordsOfKey.resize(keys.size());
-    for (size_t u = 0; u < keys.size(); ++u)
-        FRecordsOfKey[u][keys[u]].insert(recNo);
-    FKeysOf[recNo] = std::move(keys);
+    for (const uint32_t r : FUnkeyed)
+        if (!FKeysOf.count(r))
+            Rekey(r);
+    FUnkeyed.clear();
+}
+
+void TDbfTransaction::Rekey(uint32_t recNo)
+{
+    if (FTagKept.empty())
+        return;  // nothing looked up yet: the records are keyed at the first look-up
+    const TDbfIndexSet* set = FTable.FIndexes.get();
+    if (!set || set->Tags().size() != FTagKept.size()) {
+        FTagKept.clear();  // the index was made anew: every record is keyed again at the next look-up
+        return;
+    }
+    std::vector<QByteArray>& keys = FKeysOf[recNo];
+    const bool had = !keys.empty();
+    keys.resize(FTagKept.size());
+    const TDbfRecord rec(&FTable, FImages.at(recNo).constData(), recNo);
+    for (size_t t = 0; t < FTagKept.size(); ++t) {
+        if (!FTagKept[t])
+            continue;
+        QByteArray key = set->Tags()[t].Expr->Key(rec);
+        if (had) {
+            if (key == keys[t])
+                continue;
+            FRecordsByKey[t].erase({keys[t], recNo});
+        }
+        FRecordsByKey[t].emplace(key, recNo);
+        keys[t] = std::move(key);
+    }
+}
+
+std::vector<uint32_t> TDbfTransaction::StagedInRange(const TDbfKeyRange& range)
+{
+    std::vector<uint32_t> out;
+    if (FImages.empty())
+        return out;
+    const TDbfIndexSet* set = FTable.Indexes();
+    if (!set || range.Tag < 0 || size_t(range.Tag) >= set->Tags().size()) {
+        for (const auto& [r, img] : FImages)
+            out.push_back(r);
+        return out;
+    }
+    KeepTag(*set, size_t(range.Tag));
+    KeyTakenRecords();
+    const auto& byKey = FRecordsByKey[size_t(range.Tag)];
+    for (auto it = byKey.lower_bound({range.Low, 0}); it != byKey.end() && range.Contains(it->first); ++it)
+        out.push_back(it->second);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void TDbfTransaction::CheckUnique(const QByteArray& image, uint32_t recNo)
@@ -1531,35 +1624,26 @@ void TDbfTransaction::CheckUnique(const QByteArray& image, uint32_t recNo)
         FTable.FFile.ReadAt(int64_t(FTable.FHeaderLength) + int64_t(other - 1) * FTable.FRecordLength, &flag, 1);
         return flag != '*';
     };
-    // The records this save holds are compared by their images' keys, kept as they enter it
-    // (a look-up each, however many records the save holds); the stored records it did not
-    // take in, by the index.
-    for (uint32_t r : FUnkeyed)
-        if (!FKeysOf.count(r))
-            KeepKeys(r, UniqueKeys(*set, FImages.at(r), r));
-    FUnkeyed.clear();
-    std::vector<QByteArray> keys = UniqueKeys(*set, image, recNo);
-    size_t u = 0;
-    for (const TDbfIndexTag& tag : set->Tags()) {
+    // The stored records by the index (those this save holds are looked at as it holds them), the
+    // records this save holds by their keys: a look-up each, however many records either holds.
+    const TDbfRecord rec(&FTable, image.constData(), recNo);
+    for (size_t u = 0; u < set->Tags().size(); ++u) {
+        const TDbfIndexTag& tag = set->Tags()[u];
         if (!tag.Unique)
             continue;
-        const QByteArray& key = keys[u];
+        KeepTag(*set, u);
+        KeyTakenRecords();
+        const QByteArray key = tag.Expr->Key(rec);
         for (size_t i = tag.LowerBound(key, 0); i < tag.Entries.size() && tag.KeyOf(tag.Entries[i]) == key; ++i) {
             const uint32_t r = tag.Entries[i].RecNo;
             if (!FImages.count(r) && live(r))
                 throw EDbfError(dbeKeyViolation, QString::fromLatin1(DbfMsgKeyViolation), FTable.Path());
         }
-        if (u < FRecordsOfKey.size()) {
-            const auto it = FRecordsOfKey[u].constFind(key);
-            if (it != FRecordsOfKey[u].constEnd())
-                for (uint32_t r : *it)
-                    if (live(r))
-                        throw EDbfError(dbeKeyViolation, QString::fromLatin1(DbfMsgKeyViolation), FTable.Path());
-        }
-        ++u;
+        const auto& byKey = FRecordsByKey[u];
+        for (auto it = byKey.lower_bound({key, 0}); it != byKey.end() && it->first == key; ++it)
+            if (live(it->second))
+                throw EDbfError(dbeKeyViolation, QString::fromLatin1(DbfMsgKeyViolation), FTable.Path());
     }
-    // The caller stores the image next.
-    KeepKeys(recNo, std::move(keys));
 }
 
 uint32_t TDbfTransaction::Append(const std::vector<std::pair<int, QVariant>>& values)
@@ -1570,6 +1654,7 @@ uint32_t TDbfTransaction::Append(const std::vector<std::pair<int, QVariant>>& va
     CheckUnique(img, recNo);  // a refused record leaves unused memo blocks, reclaimed by packing
     FImages.emplace(recNo, img);
     FCount = recNo;
+    Rekey(recNo);
     return recNo;
 }
 
@@ -1580,6 +1665,7 @@ void TDbfTransaction::Update(uint32_t recNo, const std::vector<std::pair<int, QV
     EncodeInto(img, values);
     CheckUnique(img, recNo);
     stored = img;
+    Rekey(recNo);
 }
 
 void TDbfTransaction::SetDeleted(uint32_t recNo, bool deleted)
@@ -1589,7 +1675,7 @@ void TDbfTransaction::SetDeleted(uint32_t recNo, bool deleted)
     img[0] = deleted ? '*' : ' ';
     if (!deleted)
         CheckUnique(img, recNo);
-    stored = img;
+    stored = img;  // the keys stay: they are the fields'
 }
 
 void TDbfTransaction::Prepare(const QString& masterName)

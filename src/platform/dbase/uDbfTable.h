@@ -22,12 +22,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
 namespace dbase {
 
 class TDbfIndexSet;
+struct TDbfKeyRange;
 
 enum class TDbfLevel { dBase4 = 4, dBase7 = 7 };
 
@@ -185,6 +187,9 @@ public:
     uint32_t RecordCount() const { return FCount; }
     bool HasChanges() const { return !FImages.empty(); }
     bool IsStaged(uint32_t recNo) const { return FImages.count(recNo) != 0; }
+    // The records this save holds whose key under the tag of the table's index lies in the range,
+    // in the order of their numbers (deleted ones too: the caller looks at each record).
+    std::vector<uint32_t> StagedInRange(const TDbfKeyRange& range);
     void Commit();
     void Rollback();
     // Commit in steps, for a transaction over several tables: Prepare writes the undo journal
@@ -200,8 +205,10 @@ private:
     QByteArray& Image(uint32_t recNo);
     void EncodeInto(QByteArray& image, const std::vector<std::pair<int, QVariant>>& values);
     void CheckUnique(const QByteArray& image, uint32_t recNo);
-    std::vector<QByteArray> UniqueKeys(const TDbfIndexSet& set, const QByteArray& image, uint32_t recNo) const;
-    void KeepKeys(uint32_t recNo, std::vector<QByteArray> keys);
+    // Keys of the records this save holds (see FKeysOf).
+    void KeepTag(const TDbfIndexSet& set, size_t tag);
+    void KeyTakenRecords();
+    void Rekey(uint32_t recNo);
 
     TDbfTable& FTable;
     bool FActive = false;
@@ -213,11 +220,14 @@ private:
     std::vector<QByteArray> FMemoAppends;              // memo data in order of their blocks
     std::vector<uint32_t> FMemoBlocks;                 // the first block of each
     uint32_t FMemoNext = 0;
-    // The keys of the unique tags of the records this save holds (in the order of the tags), and
-    // the records by key, so that a new image is checked against them by look-up; FUnkeyed: stored
-    // records taken in whose keys are not kept yet.
+    // The records this save holds by their keys under the tags kept (the unique ones from the
+    // first check, the others from the first search by them), so that a new image is checked and
+    // a record is found by look-up however many records the save holds: the keys of each record
+    // under each tag (empty for a tag not kept), and per tag the records in order of key. Stored
+    // records taken in are keyed at the next look-up (FUnkeyed).
+    std::vector<char> FTagKept;
     std::map<uint32_t, std::vector<QByteArray>> FKeysOf;
-    std::vector<QHash<QByteArray, QSet<uint32_t>>> FRecordsOfKey;
+    std::vector<std::set<std::pair<QByteArray, uint32_t>>> FRecordsByKey;
     std::vector<uint32_t> FUnkeyed;
     // The memo data this save holds for the block; null when the block is not one of its own.
     const QByteArray* PendingMemo(uint32_t block) const;
@@ -260,6 +270,11 @@ public:
     // Reads every record in file order under a shared lock; the visitor returns false to stop.
     // Refreshes the record count from the header first.
     void Scan(const std::function<bool(const TDbfRecord&)>& visit);
+    // Reads under one shared lock the records whose keys lie in the range that `search` gives for
+    // the table's index as it is then, in the order of their numbers; every record (as Scan does)
+    // when the table has no index it can read or `search` gives no range.
+    void ScanKeys(const std::function<std::optional<TDbfKeyRange>(const TDbfIndexSet&)>& search,
+                  const std::function<bool(const TDbfRecord&)>& visit);
     // Reads the given records (1-based) in the given order under one shared lock.
     void ReadRecords(const std::vector<uint32_t>& recNos, const std::function<bool(const TDbfRecord&)>& visit);
 
