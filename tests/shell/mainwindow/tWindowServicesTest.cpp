@@ -113,10 +113,17 @@ TEST_F(MainWindowTest, CloseQueueDropsWindowsThatAreGoneAndEndsTheProgram)
     ws->ExitRequested = true;
     ws->CloseWindows(QString());
     delete gone->parentWidget();   // freed by other means after it was queued
-    RunCloseQueue();
+    {
+        TScriptedMessageBoxes answers({IDOK});
+        RunCloseQueue();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_TRUE(answers.Asked()[0].Text.startsWith(QStringLiteral("Работа программы не завершена: окно «")))
+            << answers.Asked()[0].Text.toStdString();
+    }
     EXPECT_TRUE(ws->CloseList().isEmpty());
     EXPECT_FALSE(ws->ClosingWindows());
-    // A window that refuses to close still leaves the queue, and refuses the end of the program.
+    // A window that refuses to close still leaves the queue, and refuses the end of the program,
+    // which says so.
     EXPECT_EQ(ChildNames(), QStringList{QStringLiteral("B_")});
     EXPECT_EQ(finished, 0);
     EXPECT_FALSE(ws->ExitRequested);
