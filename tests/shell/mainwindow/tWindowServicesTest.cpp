@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, WindowStatesAreDeliveredAndEntriesOfClosedWindowsDropped)
 TEST_F(MainWindowTest, AWindowOpensNoSmallerThanItsButtonRow)
 {
     // A window sized before it is shown at less than its row of buttons needs: the frame grows so
-    // that no caption is cut; one that is wide enough keeps its size.
+    // that no caption is cut; one that is wide enough keeps its size where the area has room.
     for (const int width : {200, 1200}) {
         auto* w = new QWidget;
         w->setObjectName(QStringLiteral("W_%1").arg(width));
@@ -182,8 +182,9 @@ TEST_F(MainWindowTest, AWindowOpensNoSmallerThanItsButtonRow)
         QApplication::processEvents();
         for (QPushButton* b : w->findChildren<QPushButton*>())
             EXPECT_GE(b->width(), b->sizeHint().width()) << width << " " << b->text().toStdString();
+        // (as far as the area allows: no window opens larger than the area)
         if (width == 1200)
-            EXPECT_EQ(w->parentWidget()->width(), 1200);
+            EXPECT_EQ(w->parentWidget()->width(), std::min(1200, Window->ctMdiArea->viewport()->width()));
     }
 }
 
