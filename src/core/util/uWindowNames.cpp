@@ -2,9 +2,12 @@
 
 #include "core/util/uExceptions.h"
 #include "core/util/uTextUtils.h"
+#include "core/util/uWindowFit.h"
 #include "platform/cds/uClientDataSet.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -171,8 +174,16 @@ bool RestoreFormPosition(const QString& formName, QWidget* window, bool allowMax
         window->showMaximized();
         return true;
     }
-    window->move(left, top);
-    window->resize(width, height);
+    // A place kept on a larger screen (or another screen set-up) is fitted into the screen the
+    // window opens on: never larger than it, never outside it.
+    QRect place(left, top, width, height);
+    QScreen* screen = QGuiApplication::screenAt(place.center());
+    if (!screen)
+        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        place = FitIntoArea(place, screen->availableGeometry());
+    window->move(place.topLeft());
+    window->resize(place.size());
     window->raise();
     return true;
 }

@@ -56,6 +56,9 @@ using namespace DocFormColumns;
 
 namespace {
 
+// A refusal of typed text is being said (the message is modal: one at a time).
+bool gRefusing = false;
+
 // Document dates are dates in dBASE tables and timestamps in Firebird ones.
 bool IsDateField(const cds::Field* f)
 {
@@ -629,8 +632,14 @@ bool TCustomDocumentForm::CommitEdit(const TBinding& b)
     cds::Field* f = b.Set->ctClientDataSet1->FindField(b.Key.mid(1));
     const QString text = b.Edit->text().trimmed();
     cds::Value value;
+    // The refusal is said once: the edit losing the focus to the message (which ends its editing
+    // again) is not a second attempt. Escape in the edit then brings its stored value back.
+    if (gRefusing)
+        return false;
     auto refuse = [&](const QString& message) {
+        gRefusing = true;
         ShowMessageBox(message, QStringLiteral("Контроль документа"), MB_ICONERROR);
+        gRefusing = false;
         b.Edit->setFocus();
         b.Edit->selectAll();
         return false;
@@ -737,6 +746,14 @@ bool TCustomDocumentForm::HandleKey(int key, Qt::KeyboardModifiers modifiers)
         ctDBGrid->edit(ctDBGrid->currentIndex());
         return true;
     }
+    // Escape closes the form (its closing asks about what is not written), unless a cell of the
+    // grid is being edited: there it ends the cell's editing.
+    if (key == Qt::Key_Escape && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (ctDBGrid->IsEditing())
+            return false;
+        cmdCustomElementExitExecute();
+        return true;
+    }
     if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier &&
         ctPageControl->currentIndex() == RowPageIndex) {
         if (key == Qt::Key_PageUp)
@@ -782,6 +799,17 @@ bool TCustomDocumentForm::eventFilter(QObject* watched, QEvent* e)
     }
     if (watched == ctDBGrid->viewport() && e->type() == QEvent::MouseButtonPress)
         FGridFocusedAtPress = ctDBGrid->hasFocus();
+    // Escape in an edit whose typing is not written yet (a refused text stays there until then)
+    // gives the typing up: the edit shows the stored value again. Elsewhere Escape closes the form.
+    if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && e->type() == QEvent::KeyPress && edit->isModified() &&
+                                                       static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+        for (const TBinding& b : FBindings)
+            if (b.Edit == edit) {
+                edit->setModified(false);
+                ShowBoundValues(b.Set);
+                edit->selectAll();
+                return true;
+            }
     if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) &&
                                                        BoundField(edit)) {
         if (e->type() == QEvent::KeyRelease)

@@ -48,6 +48,18 @@ bool HasColumn(TDnDataSet* set, const QString& column)
     return set && set->ctClientDataSet1 && set->ctClientDataSet1->Active() && set->ctClientDataSet1->FindField(column);
 }
 
+// The end of a run: the form closes and runs again; its commands are as before the run.
+void RunEnded(TCustomReportForm* form)
+{
+    form->CanClose = true;
+    form->Running = false;
+    form->cmdIsBreak->setEnabled(false);
+    form->cmdGetReport->setEnabled(!form->HoldReportDisabled);
+    form->cmdClose->setEnabled(true);
+    form->cmdReset->setEnabled(true);
+    form->cmdOpenShowRef->setEnabled(true);
+}
+
 } // namespace uCustomReportForm
 
 using namespace uCustomReportForm;
@@ -234,7 +246,14 @@ void TCustomReportForm::BuildControls()
     cmdIsBreak->setShortcutContext(Qt::ApplicationShortcut);
     cmdIsBreak->setEnabled(false);
     cmdGetHelp = action("cmdGetHelp", QStringLiteral("Помощь"));
-    connect(cmdGetReport, &QAction::triggered, this, [this] { cmdGetReportClick(); });
+    // The run is over when "Отчет" returns: the form can close and run again at once, whichever
+    // window (the report's own) is active now.
+    connect(cmdGetReport, &QAction::triggered, this, [this] {
+        const QPointer<TCustomReportForm> self(this);
+        cmdGetReportClick();
+        if (self)
+            RunEnded(this);
+    });
     connect(cmdClose, &QAction::triggered, this, [this] { cmdCloseExecute(); });
     connect(cmdReset, &QAction::triggered, this, [this] { cmdResetExecute(); });
     connect(cmdOpenShowRef, &QAction::triggered, this, [this] { cmdOpenShowRefExecute(); });
@@ -358,12 +377,7 @@ void TCustomReportForm::ApplicationEvents1Idle()
     CanClose = true;
     if (!IsActiveWindow())
         return;
-    Running = false;
-    cmdIsBreak->setEnabled(false);
-    cmdGetReport->setEnabled(!HoldReportDisabled);
-    cmdClose->setEnabled(true);
-    cmdReset->setEnabled(true);
-    cmdOpenShowRef->setEnabled(true);
+    RunEnded(this);
     if (QWidget* focused = QApplication::focusWidget())
         LastActiveControlName = focused->objectName();
 }

@@ -1,5 +1,6 @@
 #include "shell/console/uWindowServices.h"
 
+#include "core/util/uMessageBox.h"
 #include "core/util/uOwnerDraw.h"
 #include "core/util/uWindowNames.h"
 
@@ -18,14 +19,17 @@ QString ChildName(QMdiSubWindow* sub)
     return sub->widget() ? sub->widget()->objectName() : sub->objectName();
 }
 
-// A child that was asked to close and accepted is hidden at once (it goes later).
-bool AnyChildOpen()
+// The first window of the area that is shown (its own widget); none. A child that was asked to
+// close and accepted is hidden at once (it goes later).
+QWidget* FirstOpenChild()
 {
     QMdiArea* area = MainMdiArea();
     if (!area)
-        return false;
-    const QList<QMdiSubWindow*> subs = area->subWindowList();
-    return std::any_of(subs.begin(), subs.end(), [](const QMdiSubWindow* sub) { return !sub->isHidden(); });
+        return nullptr;
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (!sub->isHidden())
+            return sub->widget() ? sub->widget() : sub;
+    return nullptr;
 }
 
 } // namespace uWindowServices
@@ -90,7 +94,14 @@ void TWindowServices::ctTimerCloseMDIWindowTimer()
     FClosing = false;
     if (!ExitRequested)
         return;
-    if (uWindowServices::AnyChildOpen()) {
+    if (QWidget* open = uWindowServices::FirstOpenChild()) {
+        // A window that stays open without the user having said so (it is busy) is named: the
+        // program does not end, and the user knows why.
+        const QString title = open->windowTitle().trimmed();
+        ShowMessageBox(QStringLiteral("Работа программы не завершена: окно «%1» сейчас нельзя закрыть, в нем выполняется "
+                                      "действие. Дождитесь его окончания или прервите его и повторите выход.")
+                           .arg(title.isEmpty() ? open->objectName() : title),
+                       QStringLiteral("Завершение работы"), MB_ICONWARNING);
         CloseRefused();
         return;
     }

@@ -175,6 +175,9 @@ void TAppConsoleForm::CreateFrame()
     ctSplitter->setHandleWidth(2);
     ctMdiArea = new QMdiArea(ctSplitter);
     ctMdiArea->setObjectName(QStringLiteral("ctMdiArea"));
+    // A window that closes gives the front to the window used before it (the form that opened a
+    // choice gets it back with its field), not to the next one opened.
+    ctMdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     ctMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     ctMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
@@ -580,33 +583,40 @@ void TAppConsoleForm::UpdateMainMenuBar(const QList<QAction*>& item, bool show)
 {
     QMenu* actions = FMenus.value(QStringLiteral("Действия"));
     try {
-        for (QAction* slot : FSlots)
+        // The entries of the last window stop following its commands.
+        for (const QMetaObject::Connection& link : std::as_const(FSlotLinks))
+            QObject::disconnect(link);
+        FSlotLinks.clear();
+        for (QAction* slot : FSlots) {
+            QObject::disconnect(slot, &QAction::triggered, nullptr, nullptr);
             slot->setVisible(false);
+        }
         if (show) {
             for (int i = 0; i < item.size() && i < FSlots.size(); ++i) {
                 QAction* source = item.at(i);
-                if (!source || !source->isVisible())
+                if (!source)
                     continue;
                 QAction* slot = FSlots.at(i);
-                slot->disconnect(this);
-                QObject::disconnect(slot, &QAction::triggered, nullptr, nullptr);
-                slot->setText(source->text());
-                slot->setIcon(source->icon());
-                slot->setEnabled(source->isEnabled());
-                slot->setSeparator(source->isSeparator());
-                connect(slot, &QAction::triggered, source, [source] { source->trigger(); });
-                slot->setVisible(true);
+                // The entry is the window's command as it is at every moment: a command the window
+                // enables or disables (its buttons with it) is so in "Действия" as well.
+                auto mirror = [slot, source] {
+                    slot->setText(source->text());
+                    slot->setIcon(source->icon());
+                    slot->setSeparator(source->isSeparator());
+                    slot->setEnabled(source->isEnabled());
+                    slot->setVisible(source->isVisible());
+                };
+                mirror();
+                FSlotLinks << connect(source, &QAction::changed, slot, mirror);
+                FSlotLinks << connect(slot, &QAction::triggered, source, [source] { source->trigger(); });
             }
         } else {
             QAction* first = FMenus.value(QStringLiteral("Файлы"))->actions().value(0);
-            for (QAction* slot : FSlots) {
-                QObject::disconnect(slot, &QAction::triggered, nullptr, nullptr);
+            for (QAction* slot : FSlots)
                 if (first) {
                     slot->setText(first->text());
                     slot->setIcon(first->icon());
                 }
-                slot->setVisible(false);
-            }
         }
         actions->menuAction()->setVisible(show);
     } catch (...) {

@@ -207,6 +207,8 @@ private:
     QHash<QString, QMenu*> FMenus;
     QHash<QString, QAction*> FMenuEntries;   // "Title/entry"
     QList<QAction*> FSlots;
+    // The links of the "Действия" entries to the active window's commands they show.
+    QList<QMetaObject::Connection> FSlotLinks;
     QList<QLabel*> FStatusPanels;
     QColor FAppliedColor;
     QList<int> FAppliedPlaces;

@@ -1,6 +1,7 @@
 #include "shell/mainwindow/uMDIFormFactory.h"
 
 #include "core/util/uMessageBox.h"
+#include "core/util/uWindowFit.h"
 #include "core/util/uWindowNames.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mdi/uCustomMDIForm.h"
@@ -148,16 +149,13 @@ QWidget* ShowAsMDIChild(QWidget* window, int imageIndex)
     if (moved)
         sub->move(place.topLeft());
     // No window opens smaller than what it holds (its button rows and panels), as far as the area
-    // allows: a row of buttons squeezed below their captions cuts the captions.
+    // allows: a row of buttons squeezed below their captions cuts the captions. Nor larger than
+    // the area or outside it (a place kept on a larger screen, a window sized beyond the area).
     const QSize room = area->viewport()->size();
     const QSize least = sub->minimumSizeHint().boundedTo(room);
-    if (sub->width() < least.width() || sub->height() < least.height()) {
-        sub->resize(sub->size().expandedTo(least));
-        if (sub->x() + sub->width() > room.width())
-            sub->move(std::max(0, room.width() - sub->width()), sub->y());
-        if (sub->y() + sub->height() > room.height())
-            sub->move(sub->x(), std::max(0, room.height() - sub->height()));
-    }
+    sub->resize(sub->size().expandedTo(least));
+    if (area->isVisible())
+        sub->setGeometry(FitIntoArea(sub->geometry(), QRect(QPoint(0, 0), room)));
     if (main) {
         const QString name = window->objectName();
         main->AddWindowTab(name, window->windowTitle(), imageIndex);

@@ -626,7 +626,8 @@ void TJournalDocForm::ApplicationEvents1Idle()
     cmdMakeActions->setEnabled(WriteRight && !pending && (!deleted || posted));
     cmdDocOsn->setEnabled(!pending);
     cmdUploadDoc->setEnabled(posted);
-    cmdDelete->setEnabled(WriteRight && !ctFindDialog->isVisible() && !(posted && !deleted));
+    // A posted document is not deleted, but the command stays at hand: it says why.
+    cmdDelete->setEnabled(WriteRight && !ctFindDialog->isVisible());
     cmdDelete->setShortcut(ctDBGrid->IsEditing() ? QKeySequence() : QKeySequence(Qt::Key_Delete));
     if (ctDnButtonCheckVNO && IsInterchangeJournal())
         ctDnButtonCheckVNO->setVisible(Journal->KindFilter == ctDnButtonCheckVNO->property("Tag").toInt());
@@ -858,8 +859,11 @@ void TJournalDocForm::cmdDeleteExecute()
         return;
     if (!InPeriod(Journal->GetFieldValue(QStringLiteral("_DOCDATE_")).toDate()))
         return;
-    if (CurrentText(QStringLiteral("_ISPOST_")) == QLatin1String("1"))
+    if (CurrentText(QStringLiteral("_ISPOST_")) == QLatin1String("1")) {
+        ShowMessageBox(QStringLiteral("Документ проведен, удалить его нельзя. Сначала отмените проведение документа."),
+                       QStringLiteral("Режим удаления"), MB_ICONWARNING);
         return;
+    }
     const int kindId = CurrentKindId();
     const QString kind = KindText(kindId);
     // The kind's own write right, as posting asks it.

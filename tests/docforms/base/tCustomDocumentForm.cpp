@@ -480,6 +480,60 @@ void DeletedWithAFocusedEdit(T& t)
 TEST_F(DocFormFb, DeletedWithAFocusedEdit) { DeletedWithAFocusedEdit(*this); }
 TEST_F(DocFormDbf, DeletedWithAFocusedEdit) { DeletedWithAFocusedEdit(*this); }
 
+// An over-long text is refused once: the message taking the focus from the edit (as a real message
+// box does) is no second attempt. Escape in the edit brings the stored value back, and leaving the
+// edit then says nothing more; Escape where nothing is being typed closes the form, asking about
+// what is not written.
+template <typename T>
+void EscapeGivesTypingUpAndCloses(T& t)
+{
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-902"), QStringLiteral("07.06.2024"));
+    ASSERT_TRUE(form);
+    form->show();
+    form->activateWindow();
+    QApplication::processEvents();
+    QLineEdit* edit = form->ctDBEditDocDescrInJournal;
+    QLineEdit* other = form->ctDBEditDocNum;
+    ASSERT_TRUE(edit->isEnabled());
+    const QString stored = edit->text();
+    QStringList said;
+    int closing = 0;
+    const TMessageBoxPresenter previous = SetMessageBoxPresenter([&](const TMessageBoxRequest& r) {
+        said << r.Text;
+        if (r.Text == QStringLiteral("Сохранить изменения?")) {
+            ++closing;
+            return int(IDNO);
+        }
+        other->setFocus();
+        return int(IDOK);
+    });
+    edit->setFocus();
+    QTest::keyClicks(edit, QString(600, QLatin1Char('x')));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("Слишком длинный текст"))) << said[0].toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), edit) << "the refused edit keeps the focus";
+
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), stored) << "Escape brings the stored value back";
+    EXPECT_FALSE(edit->isModified());
+    ASSERT_TRUE(form) << "Escape in a typed edit gives the typing up and leaves the form open";
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
+
+    QTest::keyClick(other, Qt::Key_Escape);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetMessageBoxPresenter(previous);
+    EXPECT_EQ(closing, 1) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(form.isNull()) << "Escape closes the form";
+    delete form.data();
+}
+
+TEST_F(DocFormFb, EscapeGivesTypingUpAndClosesTheForm) { EscapeGivesTypingUpAndCloses(*this); }
+TEST_F(DocFormDbf, EscapeGivesTypingUpAndClosesTheForm) { EscapeGivesTypingUpAndCloses(*this); }
+
 template <typename T>
 void PostUnpostPostAgain(T& t)
 {

@@ -153,6 +153,29 @@ TYPED_TEST(ReportForm, ARunIsAProtocolRowWithItsBeginAndEnd)
     EXPECT_TRUE(protocol.OpenRowIds().isEmpty());
 }
 
+// A run ends with the report's own window in front: the parameter form is ready again at once (not
+// at its next idle step as the active window), so that closing it, or the program's end, closes it.
+TYPED_TEST(ReportForm, AfterARunTheFormClosesAndRunsAgain)
+{
+    this->WriteTemplate(QStringLiteral("ОСВ"), {{QStringLiteral("Заголовок"), {{QStringLiteral("&Период&")}}}});
+    this->AddTemplateRow(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОСВ"));
+    ASSERT_NE(this->Open(), nullptr);
+    this->Form->cmdGetReport->trigger();
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->inherits("TTableEditorForm"))
+            w->deleteLater();
+    ASSERT_TRUE(this->Form);
+    EXPECT_TRUE(this->Form->cmdGetReport->isEnabled());
+    EXPECT_TRUE(this->Form->cmdClose->isEnabled());
+    EXPECT_FALSE(this->Form->cmdIsBreak->isEnabled());
+    // Closed as the program's end closes its windows (not by its own "Закрыть").
+    this->Form->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(this->Form.isNull()) << "the form closes after its run";
+}
+
 TYPED_TEST(ReportForm, DatesAreCheckedBeforeARun)
 {
     this->WriteTemplate(QStringLiteral("ОСВ"), {{QStringLiteral("Заголовок"), {{QStringLiteral("&Период&")}}}});
@@ -174,8 +197,9 @@ TYPED_TEST(ReportForm, DatesAreCheckedBeforeARun)
     EXPECT_TRUE(this->TakeMessages().isEmpty());
     EXPECT_EQ(report->UsedTemplateName, QStringLiteral("ОСВ"));
     EXPECT_EQ(this->Db->RowCount(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ")), 1);
-    EXPECT_TRUE(this->Form->Running);
-    EXPECT_TRUE(this->Form->cmdIsBreak->isEnabled());
+    // The run is over: nothing is left to break.
+    EXPECT_FALSE(this->Form->Running);
+    EXPECT_FALSE(this->Form->cmdIsBreak->isEnabled());
     for (QWidget* w : QApplication::allWidgets())
         if (w->inherits("TTableEditorForm"))
             w->deleteLater();

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace tMainWindow;
@@ -58,11 +59,20 @@ protected:
         WindowServices()->FinishProgram = [] { QApplication::quit(); };
         MainWindowTest::TearDown();
     }
-    // The user's answer to the window's question when it is closed during the end.
+    // The user's answer to the window's question when it is closed during the end; a busy window
+    // is named in a message instead.
     void QueueRefusingAnswer(TScriptedMessageBoxes& answers) const
     {
-        if (GetParam().Unsaved)
-            answers.Queue(IDCANCEL);
+        answers.Queue(GetParam().Unsaved ? IDCANCEL : IDOK);
+    }
+    // The busy window was named, the window whose question the user cancelled was not.
+    void ExpectSaidWhy(const TScriptedMessageBoxes& answers) const
+    {
+        const QString why = QStringLiteral("Работа программы не завершена: окно «Документ» сейчас нельзя закрыть, в нем "
+                                           "выполняется действие. Дождитесь его окончания или прервите его и повторите выход.");
+        const bool said = std::any_of(answers.Asked().begin(), answers.Asked().end(),
+                                      [&why](const TScriptedMessageBoxes::TAsked& a) { return a.Text == why; });
+        EXPECT_EQ(said, GetParam().Busy);
     }
     void Agree()
     {
@@ -95,6 +105,7 @@ TEST_P(ProgramEnd, ExitRefusedByAWindowIsDroppedAndTheMainWindowsCloseAsksAgain)
         RunCloseQueue();
         ASSERT_FALSE(answers.Asked().empty());
         EXPECT_EQ(answers.Asked()[0].Text, QStringLiteral("Завершить работу программы?"));
+        ExpectSaidWhy(answers);
     }
     ExpectGoingOn();
 
@@ -133,6 +144,7 @@ TEST_P(ProgramEnd, SigtermRefusedByAWindowKeepsTheProgramAndTheNextOneEndsIt)
         TScriptedMessageBoxes answers;
         QueueRefusingAnswer(answers);
         deliver(1);
+        ExpectSaidWhy(answers);
     }
     ExpectGoingOn();
     // The program answers its user again: a dialog stays open.

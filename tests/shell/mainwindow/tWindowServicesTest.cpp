@@ -113,10 +113,17 @@ TEST_F(MainWindowTest, CloseQueueDropsWindowsThatAreGoneAndEndsTheProgram)
     ws->ExitRequested = true;
     ws->CloseWindows(QString());
     delete gone->parentWidget();   // freed by other means after it was queued
-    RunCloseQueue();
+    {
+        TScriptedMessageBoxes answers({IDOK});
+        RunCloseQueue();
+        ASSERT_EQ(answers.Asked().size(), 1u);
+        EXPECT_TRUE(answers.Asked()[0].Text.startsWith(QStringLiteral("Работа программы не завершена: окно «")))
+            << answers.Asked()[0].Text.toStdString();
+    }
     EXPECT_TRUE(ws->CloseList().isEmpty());
     EXPECT_FALSE(ws->ClosingWindows());
-    // A window that refuses to close still leaves the queue, and refuses the end of the program.
+    // A window that refuses to close still leaves the queue, and refuses the end of the program,
+    // which says so.
     EXPECT_EQ(ChildNames(), QStringList{QStringLiteral("B_")});
     EXPECT_EQ(finished, 0);
     EXPECT_FALSE(ws->ExitRequested);
@@ -160,7 +167,7 @@ TEST_F(MainWindowTest, WindowStatesAreDeliveredAndEntriesOfClosedWindowsDropped)
 TEST_F(MainWindowTest, AWindowOpensNoSmallerThanItsButtonRow)
 {
     // A window sized before it is shown at less than its row of buttons needs: the frame grows so
-    // that no caption is cut; one that is wide enough keeps its size.
+    // that no caption is cut; one that is wide enough keeps its size where the area has room.
     for (const int width : {200, 1200}) {
         auto* w = new QWidget;
         w->setObjectName(QStringLiteral("W_%1").arg(width));
@@ -175,8 +182,9 @@ TEST_F(MainWindowTest, AWindowOpensNoSmallerThanItsButtonRow)
         QApplication::processEvents();
         for (QPushButton* b : w->findChildren<QPushButton*>())
             EXPECT_GE(b->width(), b->sizeHint().width()) << width << " " << b->text().toStdString();
+        // (as far as the area allows: no window opens larger than the area)
         if (width == 1200)
-            EXPECT_EQ(w->parentWidget()->width(), 1200);
+            EXPECT_EQ(w->parentWidget()->width(), std::min(1200, Window->ctMdiArea->viewport()->width()));
     }
 }
 

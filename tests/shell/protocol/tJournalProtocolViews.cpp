@@ -209,7 +209,8 @@ TEST_F(ProtocolWindow, ListAndFilterWindowsOpenAtAUsableSizeAndKeepIt)
     ASSERT_NE(filter, nullptr);
     auto* filterFrame = qobject_cast<QMdiSubWindow*>(filter->parentWidget());
     ASSERT_NE(filterFrame, nullptr);
-    EXPECT_EQ(filterFrame->size(), QSize(700, 360));
+    // (never larger than the area that shows it)
+    EXPECT_EQ(filterFrame->size(), QSize(700, 360).boundedTo(filterFrame->mdiArea()->viewport()->size()));
     QStringList captions;
     cds::ClientDataSet* work = Form->FilterDataSet->ctClientDataSet1;
     for (work->First(); !work->Eof(); work->Next())

@@ -234,14 +234,17 @@ void DeletionMarksAndRights(TJournalSuite<Dbf>& t)
     QPointer<TJournalDocForm> form = t.Open();
     ASSERT_TRUE(form);
 
-    // A posted document that is not marked: the command is unavailable and the handler does nothing.
+    // A posted document: Delete says why it is not deleted, and nothing changes.
     ASSERT_TRUE(Locate(form, posted));
     form->ApplicationEvents1Idle();
-    EXPECT_FALSE(form->cmdDelete->isEnabled());
+    EXPECT_TRUE(form->cmdDelete->isEnabled());
     {
-        TScriptedMessageBoxes boxes;
-        form->cmdDeleteExecute();
-        EXPECT_TRUE(boxes.Asked().empty());
+        TScriptedMessageBoxes boxes({IDOK});
+        form->cmdDelete->trigger();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text,
+                  QStringLiteral("Документ проведен, удалить его нельзя. Сначала отмените проведение документа."));
+        EXPECT_EQ(boxes.Asked()[0].Caption, QStringLiteral("Режим удаления"));
     }
     EXPECT_EQ(t.Stored(posted, QStringLiteral("DEL_")), QStringLiteral("0"));
 
