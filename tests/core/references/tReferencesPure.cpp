@@ -179,14 +179,14 @@ TEST(WindowNames, FormPositionsAreKeptInTheSettingsTable)
     table.CreateDataSet();
     SetFormSettingsTable(&table);
     QWidget window;
-    window.setGeometry(20, 10, 800, 600);
+    window.setGeometry(20, 10, 640, 480);  // inside the screen, so it comes back where it was
     SaveFormPosition(QString(), &window);
     EXPECT_EQ(table.RecordCount(), 0);
     SaveFormPosition(QStringLiteral("MAIN"), &window);
     ASSERT_EQ(table.RecordCount(), 1);
     const QString text = table.FieldByName(QStringLiteral("FORMPOSITION_"))->AsString();
     EXPECT_TRUE(text.startsWith(QStringLiteral("[Top="))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("][Height=600][Width=800]"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("][Height=480][Width=640]"))) << text.toStdString();
     {
         QWidget again;
         ASSERT_TRUE(RestoreFormPosition(QStringLiteral("MAIN"), &again, false));
