@@ -66,3 +66,23 @@ QString RunIsqlTimed(State& state, Host& host, const QString& db, const QString&
     host.OpenDatabase();
     return error;
 }
+
+// Times isql-fb reading the first 100 rows of a table under a condition in the given order, each
+// iteration one run; a failed run ends the benchmark with isql-fb's error.
+template <typename State, typename Host>
+void RunIsqlFirstRows(State& state, Host& host, const QString& db, const QString& table, const QString& condition,
+                      const QString& orderBy)
+{
+    const QString script = QStringLiteral("SET HEADING OFF;\nSELECT FIRST 100 * FROM ") + table +
+                           (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
+                           QStringLiteral(" ORDER BY ") + orderBy + QStringLiteral(";\nQUIT;\n");
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString error = RunIsqlTimed(state, host, db, script);
+        state.ResumeTiming();
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.left(300).toUtf8().constData());
+            return;
+        }
+    }
+}

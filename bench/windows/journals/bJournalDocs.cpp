@@ -198,18 +198,8 @@ void BM_DocsIsqlFirst100(benchmark::State& state)
         journal.MainDataSet->PrepareSelect();
         condition = journal.MainDataSet->Condition.trimmed();
     }
-    const QString script = QStringLiteral("SET HEADING OFF;\nSELECT FIRST 100 * FROM JURN0001") +
-                           (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
-                           QStringLiteral(" ORDER BY DOCDATE_ DESC, DOCTIME_ DESC, DOCNUM_ DESC;\nQUIT;\n");
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString error = RunIsqlTimed(state, *w->Host, w->Db, script);
-        state.ResumeTiming();
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.left(300).toUtf8().constData());
-            return;
-        }
-    }
+    RunIsqlFirstRows(state, *w->Host, w->Db, QStringLiteral("JURN0001"), condition,
+                     QStringLiteral("DOCDATE_ DESC, DOCTIME_ DESC, DOCNUM_ DESC"));
 }
 
 BENCHMARK(BM_DocsFirstScreenFromMenu)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -180,19 +180,8 @@ void BM_EntriesIsqlFirst100(benchmark::State& state)
         journal.MainDataSet->PrepareSelect();
         condition = journal.MainDataSet->Condition.trimmed();
     }
-    const QString script = QStringLiteral("SET HEADING OFF;\nSELECT FIRST 100 * FROM JURN0002") +
-                           (condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition) +
-                           QStringLiteral(" ORDER BY DOCDATE_ DESC, DOCTIME_ DESC, DOCNUM_ DESC, NPP_ DESC;\nQUIT;\n");
-    const QString db = b.Db->Host->Config()->DBName;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString error = RunIsqlTimed(state, *b.Db->Host, db, script);
-        state.ResumeTiming();
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.left(300).toUtf8().constData());
-            return;
-        }
-    }
+    RunIsqlFirstRows(state, *b.Db->Host, b.Db->Host->Config()->DBName, QStringLiteral("JURN0002"), condition,
+                     QStringLiteral("DOCDATE_ DESC, DOCTIME_ DESC, DOCNUM_ DESC, NPP_ DESC"));
 }
 
 BENCHMARK(BM_EntriesFirstScreenFromMenu)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

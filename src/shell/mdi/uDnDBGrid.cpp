@@ -205,10 +205,7 @@ void TDnDBGrid::SetDataSet(cds::ClientDataSet* set)
     FModel = set ? new cds::TableModel(set, this) : nullptr;
     setModel(FModel);
     delete old;
-    // Until a window lays its columns out, the grid shows the fields that have a caption for the
-    // user; a field known only by its column name stays hidden.
-    for (int i = 0; FModel && i < FModel->columnCount(); ++i)
-        horizontalHeader()->setSectionHidden(i, !HasCaption(FModel->FieldOfColumn(i)));
+    HideColumnsWithoutCaption();
     // A reread of the set (a filter, a refresh) rebuilds the model: the columns the window showed
     // come back in their order and widths, instead of every field of the set.
     if (FModel) {
@@ -217,8 +214,7 @@ void TDnDBGrid::SetDataSet(cds::ClientDataSet* set)
         connect(FModel, &QAbstractItemModel::modelReset, this, [this, shown] {
             const QList<TGridColumn> kept = std::exchange(*shown, {});
             if (kept.isEmpty()) {
-                for (int i = 0; i < FModel->columnCount(); ++i)
-                    horizontalHeader()->setSectionHidden(i, !HasCaption(FModel->FieldOfColumn(i)));
+                HideColumnsWithoutCaption();
                 return;
             }
             ClearColumns();
@@ -246,6 +242,14 @@ void TDnDBGrid::SyncFromDataSet()
     FSyncing = true;
     setCurrentIndex(FModel->index(row, column));
     FSyncing = false;
+}
+
+void TDnDBGrid::HideColumnsWithoutCaption()
+{
+    // Until a window lays its columns out, the grid shows the fields that have a caption for the
+    // user; a field known only by its column name stays hidden.
+    for (int i = 0; FModel && i < FModel->columnCount(); ++i)
+        horizontalHeader()->setSectionHidden(i, !HasCaption(FModel->FieldOfColumn(i)));
 }
 
 void TDnDBGrid::FetchEarlierRows()

@@ -134,6 +134,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Hides the columns of fields that have no caption for the user.
+    void HideColumnsWithoutCaption();
     int SectionOfIndex(int index) const;
     QPointer<cds::ClientDataSet> FSet;
     cds::TableModel* FModel = nullptr;
