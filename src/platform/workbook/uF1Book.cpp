@@ -1240,7 +1240,10 @@ void TF1Book61::SetCellFormat(const TF1CellFormat& fmt)
     std::vector<std::pair<TF1Range, TF1Range>> used;
     for (const TF1Range& r : s.Selection)
         used.emplace_back(r, TF1BookData::UsedPart(s, r));
-    d->FormatSelection([&](TF1Format& f, int row, int col, const TF1Range& r) {
+    // Merging or unmerging alone changes no cell's format: the cells are not visited (a merged
+    // area may span most of the sheet).
+    if ((m & ~F1Fmt::Merge) != 0)
+        d->FormatSelection([&](TF1Format& f, int row, int col, const TF1Range& r) {
         const TF1Format& v = fmt.Value;
         if (m & F1Fmt::HAlign) f.HAlign = v.HAlign;
         if (m & F1Fmt::VAlign) f.VAlign = v.VAlign;

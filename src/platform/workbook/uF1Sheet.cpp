@@ -49,9 +49,9 @@ const TF1Range* TF1Sheet::MergeAt(int row, int col) const
     if (Merges.empty() || row < 1)
         return nullptr;
     EnsureMergeIndex();
-    if (row > int(FMergeRows.size()))
+    if (row < 1 || MergeBand(row) >= int(FMergeBands.size()))
         return nullptr;
-    for (uint32_t i : FMergeRows[size_t(row - 1)])
+    for (uint32_t i : FMergeBands[size_t(MergeBand(row))])
         if (Merges[i].Contains(row, col))
             return &Merges[i];
     return nullptr;
@@ -62,13 +62,13 @@ void TF1Sheet::EnsureMergeIndex() const
     if (FMergeIndexed == Merges.size())
         return;
     limits::CountWork(limits::TWork::MergeIndexBuilds);
-    FMergeRows.clear();
+    FMergeBands.clear();
     for (uint32_t i = 0; i < Merges.size(); ++i) {
         const TF1Range& m = Merges[i];
-        if (int(FMergeRows.size()) < m.Row2)
-            FMergeRows.resize(size_t(m.Row2));
-        for (int r = m.Row1; r <= m.Row2; ++r)
-            FMergeRows[size_t(r - 1)].push_back(i);
+        if (int(FMergeBands.size()) <= MergeBand(m.Row2))
+            FMergeBands.resize(size_t(MergeBand(m.Row2) + 1));
+        for (int b = MergeBand(m.Row1); b <= MergeBand(m.Row2); ++b)
+            FMergeBands[size_t(b)].push_back(i);
     }
     FMergeIndexed = Merges.size();
 }
@@ -79,10 +79,10 @@ void TF1Sheet::AddMerge(const TF1Range& r)
     Merges.push_back(r);
     if (!indexed)
         return;
-    if (int(FMergeRows.size()) < r.Row2)
-        FMergeRows.resize(size_t(r.Row2));
-    for (int row = r.Row1; row <= r.Row2; ++row)
-        FMergeRows[size_t(row - 1)].push_back(uint32_t(Merges.size() - 1));
+    if (int(FMergeBands.size()) <= MergeBand(r.Row2))
+        FMergeBands.resize(size_t(MergeBand(r.Row2) + 1));
+    for (int b = MergeBand(r.Row1); b <= MergeBand(r.Row2); ++b)
+        FMergeBands[size_t(b)].push_back(uint32_t(Merges.size() - 1));
     FMergeIndexed = Merges.size();
 }
 
@@ -91,15 +91,15 @@ void TF1Sheet::RemoveMergesIn(const TF1Range& r)
     if (Merges.empty())
         return;
     // The areas to remove, found through the index (or by a look at every area when that is
-    // fewer than the rows of the block); the index is kept up to date as they go, so that a run
+    // fewer than the bands of the block); the index is kept up to date as they go, so that a run
     // of merges, each undoing the one before, costs in step with the areas it touches.
     EnsureMergeIndex();
     std::vector<uint32_t> gone;
-    const int last = std::min(r.Row2, int(FMergeRows.size()));
-    if (size_t(std::max(0, last - r.Row1 + 1)) <= Merges.size()) {
-        for (int row = r.Row1; row <= last; ++row)
-            for (uint32_t i : FMergeRows[size_t(row - 1)])
-                if (Merges[i].Intersects(r) && (Merges[i].Row1 == row || row == r.Row1))
+    const int first = MergeBand(r.Row1), last = std::min(MergeBand(r.Row2), int(FMergeBands.size()) - 1);
+    if (size_t(std::max(0, last - first + 1)) <= Merges.size()) {
+        for (int b = first; b <= last; ++b)
+            for (uint32_t i : FMergeBands[size_t(b)])
+                if (Merges[i].Intersects(r) && b == std::max(MergeBand(Merges[i].Row1), first))
                     gone.push_back(i);
     } else {
         for (uint32_t i = 0; i < Merges.size(); ++i)
@@ -109,8 +109,8 @@ void TF1Sheet::RemoveMergesIn(const TF1Range& r)
     // From the highest index down: the area moved into a freed place is never one still to go.
     std::sort(gone.begin(), gone.end(), std::greater<uint32_t>());
     auto renumber = [this](const TF1Range& m, uint32_t from, uint32_t to) {
-        for (int row = m.Row1; row <= m.Row2; ++row) {
-            std::vector<uint32_t>& list = FMergeRows[size_t(row - 1)];
+        for (int b = MergeBand(m.Row1); b <= MergeBand(m.Row2); ++b) {
+            std::vector<uint32_t>& list = FMergeBands[size_t(b)];
             const auto it = std::find(list.begin(), list.end(), from);
             if (to == uint32_t(-1))
                 list.erase(it);

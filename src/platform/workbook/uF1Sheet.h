@@ -130,12 +130,12 @@ public:
             return;
         }
         EnsureMergeIndex();
-        const int last = std::min(r.Row2, int(FMergeRows.size()));
-        for (int row = r.Row1; row <= last; ++row)
-            for (uint32_t i : FMergeRows[size_t(row - 1)]) {
+        const int first = MergeBand(r.Row1), last = std::min(MergeBand(r.Row2), int(FMergeBands.size()) - 1);
+        for (int b = first; b <= last; ++b)
+            for (uint32_t i : FMergeBands[size_t(b)]) {
                 const TF1Range& m = Merges[i];
-                // An area of several rows is reported once: at its first row inside the block.
-                if (m.Intersects(r) && (m.Row1 == row || row == r.Row1))
+                // An area of several bands is reported once: at its first band inside the block.
+                if (m.Intersects(r) && b == std::max(MergeBand(m.Row1), first))
                     f(m);
             }
     }
@@ -153,6 +153,10 @@ public:
 
 private:
     void EnsureMergeIndex() const;
-    mutable std::vector<std::vector<uint32_t>> FMergeRows; // row - 1 -> indices into Merges
+    // The merged areas by bands of rows: a band lists every area that has a row in it (an
+    // area as tall as the sheet costs a place per band, not per row).
+    static constexpr int MergeBandRows = 32;
+    static int MergeBand(int row) { return (row - 1) / MergeBandRows; }
+    mutable std::vector<std::vector<uint32_t>> FMergeBands; // band -> indices into Merges
     mutable size_t FMergeIndexed = size_t(-1);             // Merges.size() when indexed; -1 = stale
 };
