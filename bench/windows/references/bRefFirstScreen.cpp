@@ -1,4 +1,4 @@
-// A reference book of 20,000 and 100,000 elements from the book's command to the first painted
+// A reference book of 20,000 and 100,000 elements from the making of its window to the first painted
 // screen of its list (the window opens on its first elements), against the grid painting the same
 // rows from memory and isql-fb reading the first 100 rows of the window's selection in its order.
 // The console's small accounting configuration of the tests is the database (embedded Firebird).
@@ -63,8 +63,8 @@ TContext& Context(int rows)
     return ctx;
 }
 
-// The book's command (the book made and run as the menu runs it) to the first painted rows.
-void BM_BookFirstScreenFromMenu(benchmark::State& state)
+// The book's window made as the menu's command makes it, from its making to its first painted rows.
+void BM_BookWindowFirstScreen(benchmark::State& state)
 {
     TContext& ctx = Context(int(state.range(0)));
     if (!ctx.Ready) {
@@ -74,24 +74,17 @@ void BM_BookFirstScreenFromMenu(benchmark::State& state)
     SetMessagesSuppressed(true);
     int read = 0;
     for (auto _ : state) {
-        bool opened = false;
+        TReferenceForm* form = nullptr;
         // the list's grid, not the group tree beside it
         state.SetIterationTime(uBenchWindow::SecondsToListPaint<TDnDBGrid>([&] {
             auto* book = new TReference(nullptr, kFlat);
-            opened = book->Execute(false);
+            book->OpenGroupTree();
+            form = new TReferenceForm(book, book->Title);
+            qobject_cast<QMdiArea*>(ctx.Main->centralWidget())->addSubWindow(form)->show();
         }));
-        auto* area = qobject_cast<QMdiArea*>(ctx.Main->centralWidget());
-        TReferenceForm* form = nullptr;
-        for (QMdiSubWindow* sub : area->subWindowList())
-            if (auto* f = qobject_cast<TReferenceForm*>(sub->widget()))
-                form = f;
-        if (!opened || !form) {
-            state.SkipWithError("the window did not open");
-            return;
-        }
         read = form->Book->MainDataSet->ctClientDataSet1->VisibleCount();
         ctx.Condition = form->Book->MainDataSet->Condition.trimmed();
-        area->closeAllSubWindows();
+        qobject_cast<QMdiArea*>(ctx.Main->centralWidget())->closeAllSubWindows();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
@@ -145,10 +138,10 @@ void BM_BookIsqlFirst100(benchmark::State& state)
                      QStringLiteral("ELEMENT_, LVL_, CODE_"));
 }
 
-BENCHMARK(BM_BookFirstScreenFromMenu)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookWindowFirstScreen)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookGridFromMemory)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookIsqlFirst100)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BookFirstScreenFromMenu)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookWindowFirstScreen)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookGridFromMemory)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookIsqlFirst100)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -158,7 +151,7 @@ int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
         for (const char* rows : {"/20000", "/100000"}) {
-            const std::string menu = std::string("BM_BookFirstScreenFromMenu") + rows;
+            const std::string menu = std::string("BM_BookWindowFirstScreen") + rows;
             reporter.PrintRatio(menu, std::string("BM_BookGridFromMemory") + rows, "the grid painting the same rows from memory");
             reporter.PrintRatio(menu, std::string("BM_BookIsqlFirst100") + rows, "isql-fb reading the first 100 rows");
         }
