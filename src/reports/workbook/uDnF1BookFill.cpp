@@ -73,6 +73,18 @@ bool EqualsZero(const cds::Value& v)
     }
 }
 
+// Every "<open>token<close>" of a text replaced by a value; a cell that is one placeholder and
+// nothing else (a table's usual cell) simply becomes the value.
+void ReplacePlaceholder(QString& text, QChar open, const QString& token, QChar close, const QString& value)
+{
+    if (text.size() == token.size() + 2 && text.front() == open && text.back() == close
+        && QStringView(text).mid(1, token.size()) == token) {
+        text = value;
+        return;
+    }
+    text.replace(open + token + close, value);
+}
+
 // The value formatted "0.00" (two decimals, rounded half away from zero).
 QString TwoDecimals(double v) { return cds::FormatNumber(v, QStringLiteral("0.00")); }
 
@@ -215,7 +227,7 @@ bool DnF1Book::SubstitutePlaceholders(int row, int col, QString& text)
             if (trimmed == QLatin1String("<") || trimmed == QLatin1String("&"))
                 break;
             const QString value = ValueText(EscapeValue(FormatValue(token)));
-            text.replace(u'{' + token + u'}', value);
+            ReplacePlaceholder(text, u'{', token, u'}', value);
             any = true;
             if (text == QLatin1String("-"))
                 CenterCell(row, col);
@@ -234,7 +246,7 @@ bool DnF1Book::SubstitutePlaceholders(int row, int col, QString& text)
             QString result = ValueText(value);
             if (indented && !value.isNull())
                 result = QString(TreeLevel, u' ') + result;
-            text.replace(u'<' + token + u'>', result);
+            ReplacePlaceholder(text, u'<', token, u'>', result);
             any = true;
         }
     }
@@ -251,7 +263,7 @@ bool DnF1Book::SubstitutePlaceholders(int row, int col, QString& text)
             QString result = ValueText(value);
             if (indented && !value.isNull())
                 result = QString(TreeLevel * 2, u' ') + result;
-            text.replace(u'&' + token + u'&', result);
+            ReplacePlaceholder(text, u'&', token, u'&', result);
             any = true;
         }
     }
