@@ -388,15 +388,22 @@ cds::Value DnF1Book::LinkFieldValue(const QString& key)
 cds::Value DnF1Book::FormatValue(const QString& text)
 {
     cds::Value result{QString()};
-    QString normalised = text;
-    normalised.remove(u' ');
-    normalised.replace(u',', QLatin1String("/\\"));
-    normalised = u'\\' + normalised + u'/';
-    QStringList parts;
-    ExtractEnclosedStrings(normalised, u'\\', u'/', parts);
-    // The routine skips a text without visible characters; the parts are then the one empty one.
-    if (parts.isEmpty() && normalised.size() >= 2)
-        parts << QString();
+    // A placeholder's parameters are split once; every row after it reuses them.
+    auto known = FFormattedParts.constFind(text);
+    if (known == FFormattedParts.constEnd()) {
+        QString normalised = text;
+        normalised.remove(u' ');
+        normalised.replace(u',', QLatin1String("/\\"));
+        normalised = u'\\' + normalised + u'/';
+        QStringList split;
+        ExtractEnclosedStrings(normalised, u'\\', u'/', split);
+        // The routine skips a text without visible characters; the parts are then the one empty one.
+        if (split.isEmpty() && normalised.size() >= 2)
+            split << QString();
+        known = FFormattedParts.insert(text, TFormattedParts{normalised, split});
+    }
+    const QString normalised = known->Normalised;
+    const QStringList parts = known->Parts;
     if (parts.size() < 2) {
         ShowMessageBox(QStringLiteral("Недостаточно параметров в ") + normalised, kError, MB_ICONERROR);
         return cds::Value(QString());
