@@ -108,28 +108,12 @@ QStringList CutLabels(const QString& name, TF1Book61& book)
     return faults;
 }
 
-// The templates whose layout is still to be redone like the official form (КО-1 and the
-// turnover-balance sheet are done): each still cuts a label. A template leaves the list when its
+// The templates whose layout is still to be redone like the official form: each still cuts a
+// label. A template leaves the list when its
 // labels fit; the check then fails until it is taken off.
 const QStringList& NotYetLaidOut()
 {
-    static const QStringList names = {
-        "АВАНСОВЫЙ_ОТЧЕТ_123Н",
-        "АВАНСОВЫЙ_ОТЧЕТ_70Н", "АКТ_0504835", "АКТ_ИНВ_ДС", "АКТ_ЛИЦЕНЗИИ", "АКТ_ПЕРЕДАЧИ", "АКТ_ПЕРЕДАЧИ_ГРУПП",
-        "АКТ_ПЕРЕОЦЕНКИ", "АКТ_ПРИЕМА", "АКТ_ПРИЕМА_ГРУППОВОЙ", "АКТ_СВЕРКИ", "АКТ_СПИСАНИЯ_БСО", "АКТ_СПИСАНИЯ_ОС",
-        "АКТ_СПИСАНИЯ_СЕБ", "АКТ_УСЛУГ", "АКЦЕПТ", "БАНКОВСКАЯ_ВЫПИСКА", "ВЕДОМОСТЬ_ПЕРЕОЦЕНКИ",
-        "ДОВЕРЕННОСТЬ_М2",
-        "ЗАЯВКА_КРС", "ЗАЯВКА_ОФК", "ИЗМЕНЕНИЕ_БО", "ИНВ-17", "ИНВ_19",
-        "ИНВ_КАРТОЧКА_0504031", "ИНВ_КАРТОЧКА_0504032", "ИНВ_КАРТОЧКА_0511106",
-        "КНИГА_БСО", "КО-4", "МЕНЮ_ТРЕБОВАНИЕ", "НАКЛАДНАЯ",
-        "ОБЪЯВЛЕНИЕ_В_БАНК",
-        "ОС-2",
-        "ПП_0401060", "ПП_0401060_2", "ПРАЙС_ЛИСТ", "ПРИХОДНЫЙ_ОРДЕР_БСО", "ПРИХОДНЫЙ_ОРДЕР_МПЗ",
-        "ПТ_0401061", "РКО",
-        "РКО_ШКОЛЫ",
-        "СКЛАДСКАЯ_КАРТОЧКА", "СФ_ВЫДАННЫЙ", "СФ_КОРРЕКТИРОВАЧНЫЙ", "СФ_ПО_ДОКУМЕНТУ",
-        "СФ_ПОЛУЧЕННЫЙ", "СЧЕТ_ВЫДАННЫЙ", "ТОРГ_12", "ТРЕБОВАНИЕ_БСО", "ТРЕБОВАНИЕ_НАКЛАДНАЯ", "ТТН",
-        "ФК_ВОЗВРАТ", "ФК_УТОЧНЕНИЕ"};
+    static const QStringList names = {"КНИГА_БСО", "ТОРГ_12"};
     return names;
 }
 
