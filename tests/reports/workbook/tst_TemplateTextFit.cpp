@@ -109,8 +109,7 @@ QStringList CutLabels(const QString& name, TF1Book61& book)
 }
 
 // The templates whose layout is still to be redone like the official form: each still cuts a
-// label. A template leaves the list when its
-// labels fit; the check then fails until it is taken off.
+// label. A template leaves the list when its labels fit; the check then fails until it is taken off.
 const QStringList& NotYetLaidOut()
 {
     static const QStringList names = {"КНИГА_БСО", "ТОРГ_12"};
