@@ -125,8 +125,9 @@ void TDnDataSet::CreateFields()
         TDnDataSet* lookup = FindLookupDataSet(col.Field_Name, col.TypeTXT, true);
         if (!lookup)
             continue;
-        if (!lookup->ctClientDataSet1->Active() && lookup->parent() == this)
-            lookup->Open();
+        // The set's own lookup set is read when a value is first looked up in it.
+        if (lookup->parent() == this)
+            lookup->OpenWhenRead();
         const QStringList names = LookupFieldNames(col);
         for (const QString& fieldName : names) {
             const bool isCode = fieldName.startsWith(QStringLiteral("IDCODE_"));
