@@ -558,6 +558,18 @@ void TDnDataSet::ForgetLookupRows()
     RefreshLookups();
 }
 
+bool TDnDataSet::LookupsCurrent()
+{
+    for (const TLookupTarget& target : FLookupTargets) {
+        if (!target.Set)
+            return false;
+        const TDnDataSet* now = FindLookupDataSet(target.Column, target.TableKey, true);
+        if (!now || now->ctClientDataSet1 != target.Set)
+            return false;
+    }
+    return true;
+}
+
 bool TDnDataSet::OpenRows(bool keepFields)
 {
     if (!IsReady) {
@@ -570,10 +582,12 @@ bool TDnDataSet::OpenRows(bool keepFields)
     FWalkStarted = false;
     ctClientDataSet1->Close();
     if (!keepFields) {
-        if (FieldList == QLatin1String("*"))
+        if (FieldList == QLatin1String("*")) {
             CreateFields();
-        else
+        } else {
             ctClientDataSet1->ClearFields();
+            FLookupTargets.clear();
+        }
     }
 
     BeginBusy();

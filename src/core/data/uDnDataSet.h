@@ -119,6 +119,10 @@ public:
     // The set's own lookup sets forget their rows and the records they were opened for: each is
     // read again, whole, when a value is next looked up in it.
     void ForgetLookupRows();
+    // Every lookup field reads a set that is still there and is the one it would read if made
+    // now: a set the console shares (the chart of accounts, its copies of the books) may be
+    // replaced by the console while this set lives on.
+    bool LookupsCurrent();
     bool Select() { return Open(); }
     void Refresh();
     void RefreshLookups();
@@ -287,6 +291,14 @@ private:
     int FLookupOpenedForId = -1;   // a lookup set opened for one identifier
     bool FOpenWhenRead = false;    // a lookup set not read yet (see OpenWhenRead)
     std::vector<QString> FLookupNamesOfCreation;
+    // The set each lookup field reads, by the column and the reference it was made for.
+    struct TLookupTarget
+    {
+        QString Column;
+        QString TableKey;
+        QPointer<cds::ClientDataSet> Set;
+    };
+    std::vector<TLookupTarget> FLookupTargets;
 };
 
 // "CODE_" or "DESCR_": the column that presents a record of the table.

@@ -75,7 +75,7 @@ QString PreparedState(TDnDataSet* set)
 bool Reusable(TDnDataSet* set)
 {
     const QVariant prepared = set->property(kPrepared);
-    if (!prepared.isValid() || !set->IsReady || !set->StorageAttached())
+    if (!prepared.isValid() || !set->IsReady || !set->StorageAttached() || !set->LookupsCurrent())
         return false;
     cds::ClientDataSet* c = set->ctClientDataSet1;
     if (!c->Active() || c->State() != cds::DataSetState::Browse || set->HasChanges() || c->ControlsDisabled()
@@ -114,8 +114,10 @@ TDnDataSet* TDocumentSetPool::Take(const QString& tableKey, bool gridLookups, bo
     auto it = FIdle.find(PoolKey(key, gridLookups, allLookups));
     while (it != FIdle.end() && !it->isEmpty()) {
         TDnDataSet* set = it->takeLast();
-        // A set of a database since closed or replaced is of no use.
-        if (!set->StorageAttached()) {
+        // A set of a database since closed or replaced is of no use, nor one whose lookup fields
+        // read shared sets the console has since made anew (the chart of accounts, its copies of
+        // the books): they would read freed rows.
+        if (!set->StorageAttached() || !set->LookupsCurrent()) {
             delete set;
             continue;
         }

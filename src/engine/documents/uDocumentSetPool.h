@@ -3,8 +3,9 @@
 // record, header, rows and extra tables are made once per kind (the dictionary's columns, the
 // field objects, the lookup sets) and handed from one document to the next, which opens them
 // anew by its own key. A set comes back only as it was prepared: every change saved, its fields,
-// lookups, filters and indexes as they were made, nothing else listening to it, and its
-// database the one connected. The pool belongs to the running console and goes with it.
+// lookups, filters and indexes as they were made, nothing else listening to it, its database
+// the one connected and the shared sets its lookups read still the console's. The pool belongs
+// to the running console and goes with it.
 
 #include <QHash>
 #include <QList>

@@ -140,6 +140,48 @@ void LookupsShowWhatTheBooksGainedMeanwhile(T& t)
 TEST_F(FbSetPool, LookupsOfTheNextDocumentShowWhatTheBooksGainedMeanwhile) { LookupsShowWhatTheBooksGainedMeanwhile(*this); }
 TEST_F(DbfSetPool, LookupsOfTheNextDocumentShowWhatTheBooksGainedMeanwhile) { LookupsShowWhatTheBooksGainedMeanwhile(*this); }
 
+// The console makes its shared sets anew when it opens its data (the chart of accounts, its
+// copies of the books): a stored document read afterwards, on the sets an earlier document left,
+// shows its counterparty as the books hold it now, and every field of its journal record and
+// header reads (as posting reads them all).
+template <typename T>
+void DocumentsReadTheSharedSetsTheConsoleMadeAnew(T& t)
+{
+    auto& host = t.Host();
+    const QString name = QStringLiteral("ООО \"Партнер\"");
+    const int party = host.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                  {{QStringLiteral("CODE_"), QStringLiteral("П-1")}, {QStringLiteral("DESCR_"), name}});
+    ASSERT_GT(party, 0);
+    int id = 0;
+    {
+        auto doc = NewDocument(kPayment, QDate(2024, 9, 4), QStringLiteral("ПК-1"), 0);
+        ASSERT_TRUE(doc->Loaded);
+        SetValue(doc->JournalRecord, "_IDKAG_", cds::Value(party));
+        AddRow(*doc, 1, 10, 1, 0);
+        ASSERT_TRUE(doc->RecalcDocSumFromRows(false));
+        ASSERT_TRUE(doc->ApplyDocument(false));
+        id = doc->ConnectId;
+    }
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        host.CreateCachedDataSets();
+        TDocument doc(nullptr, kPayment, id);
+        ASSERT_TRUE(doc.Loaded);
+        ASSERT_EQ(doc.JournalRecord->RecordCount(), 1);
+        const cds::Field* shown = doc.JournalRecord->ctClientDataSet1->FindField(QStringLiteral("IDDESCR_IDKAG_"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->AsString().trimmed(), name);
+        for (TDnDataSet* set : {doc.JournalRecord, doc.Header}) {
+            cds::ClientDataSet* c = set->ctClientDataSet1;
+            for (int i = 0; i < c->FieldCount(); ++i)
+                EXPECT_NO_THROW(c->Fields(i)->AsValue()) << c->Fields(i)->FieldName().toStdString();
+        }
+    }
+}
+
+TEST_F(FbSetPool, DocumentsReadTheSharedSetsTheConsoleMadeAnew) { DocumentsReadTheSharedSetsTheConsoleMadeAnew(*this); }
+TEST_F(DbfSetPool, DocumentsReadTheSharedSetsTheConsoleMadeAnew) { DocumentsReadTheSharedSetsTheConsoleMadeAnew(*this); }
+
 // A set changed by its user beyond its rows, or left with unsaved changes, goes with its document:
 // the next document of the kind gets a set as a new one is.
 template <typename T>
