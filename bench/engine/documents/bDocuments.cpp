@@ -1,7 +1,8 @@
 // Writing documents with numbering, side by side with the raw limit: 10,000 payment orders of five
 // rows each written as the document form writes them (proposal, numbering lock, check, numerator,
 // journal record, header and rows in one transaction) on embedded Firebird and on a dBASE folder,
-// against the same rows inserted by isql-fb from one script. DN_BENCH_DOCS sets another count.
+// against the same rows inserted by isql-fb from one script, with one COMMIT per document and in
+// one transaction. DN_BENCH_DOCS sets another count.
 
 #include "tDocumentsHost.h"
 
@@ -85,8 +86,9 @@ void BM_WriteNumbered_Firebird(benchmark::State& s) { Write(s, QStringLiteral("I
 void BM_WriteNumbered_Dbf(benchmark::State& s) { Write(s, QStringLiteral("DBF")); }
 
 // The raw limit: the same journal records, headers and rows as INSERT statements of one isql-fb
-// script in one transaction, on a database with the same tables.
-void BM_IsqlScript_Firebird(benchmark::State& state)
+// script, on a database with the same tables: committed document by document (as the program
+// writes each document in its own transaction), or all in one transaction.
+void IsqlScript(benchmark::State& state, bool commitEach)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -113,6 +115,8 @@ void BM_IsqlScript_Firebird(benchmark::State& state)
             for (int r = 1; r <= kRows; ++r)
                 script += QStringLiteral("INSERT INTO DOCT0601 (ID_, CONNECT_, NPP_, SUM_) VALUES (%1, %2, %3, %4);\n")
                               .arg(++id).arg(doc).arg(r).arg(100 * r + i % 100);
+            if (commitEach)
+                script += QStringLiteral("COMMIT;\n");
         }
         script += QStringLiteral("COMMIT;\nQUIT;\n");
         QFile f(dir.path() + QStringLiteral("/s.sql"));
@@ -139,8 +143,12 @@ void BM_IsqlScript_Firebird(benchmark::State& state)
     state.counters["documents"] = Count();
 }
 
+void BM_IsqlScript_CommitEach_Firebird(benchmark::State& s) { IsqlScript(s, true); }
+void BM_IsqlScript_Firebird(benchmark::State& s) { IsqlScript(s, false); }
+
 BENCHMARK(BM_WriteNumbered_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteNumbered_Dbf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_IsqlScript_CommitEach_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IsqlScript_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bDocuments
@@ -148,7 +156,10 @@ BENCHMARK(BM_IsqlScript_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
-        reporter.PrintRatio("BM_WriteNumbered_Firebird", "BM_IsqlScript_Firebird", "isql-fb script of the same rows");
-        reporter.PrintRatio("BM_WriteNumbered_Dbf", "BM_IsqlScript_Firebird", "isql-fb script of the same rows");
+        reporter.PrintRatio("BM_WriteNumbered_Firebird", "BM_IsqlScript_CommitEach_Firebird",
+                            "isql-fb script of the same rows, one COMMIT per document");
+        reporter.PrintRatio("BM_WriteNumbered_Firebird", "BM_IsqlScript_Firebird",
+                            "isql-fb script of the same rows in one transaction");
+        reporter.PrintRatio("BM_WriteNumbered_Dbf", "BM_WriteNumbered_Firebird", "the same documents on Firebird");
     });
 }

@@ -364,6 +364,8 @@ TSelectionResult TDnDataSet::PrepareSelect()
         ctClientDataSet1->SetFilter(r.ClientFilter);
     } else {
         FSelectText = r.Statement;
+        if (!r.ConnectTerm.Literal.isEmpty())
+            AddBoundTerm(QStringLiteral("CONNECT_"), r.ConnectTerm.Literal, r.ConnectTerm.Bound, r.ConnectTerm.Value);
         // Terms no longer in the condition are forgotten.
         std::vector<TBoundTerm> used;
         FBoundSelectText = Selection::BindTerms(r.Statement, FBoundTerms, &FBoundParams, &used);
@@ -512,18 +514,85 @@ bool TDnDataSet::OpenClientDataSet()
 
 bool TDnDataSet::Open()
 {
+    return OpenRows(false);
+}
+
+bool TDnDataSet::Reopen()
+{
+    // A file-kept set takes its field definitions from the fields it makes; a set of chosen
+    // columns has no field objects of its own.
+    return OpenRows(FieldList == QLatin1String("*") && StorageKind != QLatin1String("CDS")
+                    && ctClientDataSet1->FieldCount() > 0);
+}
+
+bool TDnDataSet::StorageAttached() const
+{
+    return FProvider && FProvider->Attached() && ctClientDataSet1->GetProvider() == FProvider.get();
+}
+
+void TDnDataSet::OpenWhenRead()
+{
+    if (ctClientDataSet1->Active())
+        return;
+    FOpenWhenRead = true;
+    if (!ctClientDataSet1->OnOpenNeeded)
+        ctClientDataSet1->OnOpenNeeded = [this](cds::ClientDataSet&) { OpenIfPending(); };
+}
+
+void TDnDataSet::OpenIfPending()
+{
+    if (FOpenWhenRead && !ctClientDataSet1->Active())
+        Open();
+    FOpenWhenRead = false;
+}
+
+void TDnDataSet::ForgetLookupRows()
+{
+    if (LookupDataSets)
+        for (const auto& item : *LookupDataSets) {
+            TDnDataSet* lookup = item.DataSet.data();
+            if (!lookup || lookup->parent() != this)
+                continue;
+            // Read whole again, as when it was made.
+            lookup->ctClientDataSet1->Close();
+            lookup->Condition.clear();
+            lookup->FLookupOpenedForId = -1;
+            lookup->OpenWhenRead();
+        }
+    RefreshLookups();
+}
+
+bool TDnDataSet::LookupsCurrent()
+{
+    for (const TLookupTarget& target : FLookupTargets) {
+        if (!target.Set)
+            return false;
+        const TDnDataSet* now = FindLookupDataSet(target.Column, target.TableKey, true);
+        if (!now || now->ctClientDataSet1 != target.Set)
+            return false;
+    }
+    return true;
+}
+
+bool TDnDataSet::OpenRows(bool keepFields)
+{
     if (!IsReady) {
         ShowMessageBox(TableKey, QStringLiteral("Невозможно открыть выборку!"), MB_ICONERROR);
         return false;
     }
+    FOpenWhenRead = false;
     const TSelectionResult selection = PrepareSelect();
     CurrentId = -1;
     FWalkStarted = false;
     ctClientDataSet1->Close();
-    if (FieldList == QLatin1String("*"))
-        CreateFields();
-    else
-        ctClientDataSet1->ClearFields();
+    if (!keepFields) {
+        if (FieldList == QLatin1String("*")) {
+            CreateFields();
+        } else {
+            ctClientDataSet1->ClearFields();
+            FLookupTargets.clear();
+        }
+    }
 
     BeginBusy();
     bool ok = false;

@@ -110,6 +110,19 @@ public:
     // ---- opening ----
     TSelectionResult PrepareSelect();
     bool Open();
+    // Reads the rows again under the current condition with the field objects an earlier opening
+    // made, as for another record of the same table; opens as Open does when there are none.
+    bool Reopen();
+    // The set reads and writes through the configuration's database as it is now connected (the
+    // provider it opened with belongs to the storage in use).
+    bool StorageAttached() const;
+    // The set's own lookup sets forget their rows and the records they were opened for: each is
+    // read again, whole, when a value is next looked up in it.
+    void ForgetLookupRows();
+    // Every lookup field reads a set that is still there and is the one it would read if made
+    // now: a set the console shares (the chart of accounts, its copies of the books) may be
+    // replaced by the console while this set lives on.
+    bool LookupsCurrent();
     bool Select() { return Open(); }
     void Refresh();
     void RefreshLookups();
@@ -240,6 +253,11 @@ private:
     // After a saving of a set read from the chart's copy: the copy's file takes the saved rows.
     void KeepChartSnapshot();
     bool OpenClientDataSet();
+    bool OpenRows(bool keepFields);
+    // The set opens (whole) when a lookup field first reads it, or when a lookup of a reference
+    // value is made through it.
+    void OpenWhenRead();
+    void OpenIfPending();
     // Remembers a term of the condition that a database storage may read with its value bound.
     void AddBoundTerm(const QString& column, const QString& literal, const QString& bound, const cds::Value& value);
     // Gives the provider the values of the prepared statement's bound terms and sets the
@@ -274,7 +292,16 @@ private:
     bool FWalkDisabledControls = false;
     QHash<QString, int> FPaddedSizes;   // text columns filled with blanks on the left, by size
     int FLookupOpenedForId = -1;   // a lookup set opened for one identifier
+    bool FOpenWhenRead = false;    // a lookup set not read yet (see OpenWhenRead)
     std::vector<QString> FLookupNamesOfCreation;
+    // The set each lookup field reads, by the column and the reference it was made for.
+    struct TLookupTarget
+    {
+        QString Column;
+        QString TableKey;
+        QPointer<cds::ClientDataSet> Set;
+    };
+    std::vector<TLookupTarget> FLookupTargets;
 };
 
 // "CODE_" or "DESCR_": the column that presents a record of the table.

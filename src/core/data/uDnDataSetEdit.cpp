@@ -468,6 +468,7 @@ bool TDnDataSet::ExecSQL(const QString& statement)
                 return false;
             ctClientDataSet1->Close();
             ctClientDataSet1->ClearFields();
+            FLookupTargets.clear();
             EnsureProvider();
             FSelectText = statement;
             FBoundParams.clear();

@@ -110,6 +110,7 @@ void TDnDataSet::CreateFields()
 {
     ctClientDataSet1->ClearFields();
     FPaddedSizes.clear();
+    FLookupTargets.clear();
     cds::FieldDefs defs;
     for (const auto& col : Columns) {
         const cds::FieldDef def = FieldDefOfColumn(col);
@@ -125,8 +126,10 @@ void TDnDataSet::CreateFields()
         TDnDataSet* lookup = FindLookupDataSet(col.Field_Name, col.TypeTXT, true);
         if (!lookup)
             continue;
-        if (!lookup->ctClientDataSet1->Active() && lookup->parent() == this)
-            lookup->Open();
+        // The set's own lookup set is read when a value is first looked up in it.
+        if (lookup->parent() == this)
+            lookup->OpenWhenRead();
+        FLookupTargets.push_back({col.Field_Name, col.TypeTXT, lookup->ctClientDataSet1});
         const QStringList names = LookupFieldNames(col);
         for (const QString& fieldName : names) {
             const bool isCode = fieldName.startsWith(QStringLiteral("IDCODE_"));

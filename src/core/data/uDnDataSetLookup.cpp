@@ -105,6 +105,8 @@ cds::Value TDnDataSet::LookupReferenceValue(const QString& key, const QString& r
         id = int(GetFieldValue(key).toInt());
 
     TDnDataSet* lookup = FindLookupDataSet(key, refKey);
+    if (lookup)
+        lookup->OpenIfPending();
     if (!lookup) {
         lookup = AddLookupDataSet(key, refKey, wholeTable ? -1 : id, false);
         if (!lookup || lookup->RecordCount() == 0)

@@ -70,6 +70,7 @@ TSelectionResult Prepare(TSelectionState& state, const TSelectionEnv& env)
     QString& c = state.Condition;
     const QString key = state.TableKey;
     const QString upperKey = key.toUpper();
+    TBoundTerm connectTerm;
 
     // 1. Rows of one header or book.
     static const QStringList connectPrefixes = {
@@ -86,6 +87,7 @@ TSelectionResult Prepare(TSelectionState& state, const TSelectionEnv& env)
         SelectionWrap(c, QStringLiteral(") "));
         const QString term = QStringLiteral("(connect_ = ") + QString::number(state.ConnectId)
                              + QLatin1Char(')');
+        connectTerm = {term, QStringLiteral("(connect_ = ?)"), cds::Value(qint64(state.ConnectId))};
         if (SelectionIsBlank(c))
             c = term;
         else if (c.contains(QLatin1String("ID_")))
@@ -152,6 +154,7 @@ TSelectionResult Prepare(TSelectionState& state, const TSelectionEnv& env)
 
     // 8. Statement or filter.
     TSelectionResult r;
+    r.ConnectTerm = connectTerm;
     if (state.StorageKind == QLatin1String("CDS")) {
         QString filter = c;
         if (!SelectionIsBlank(c) && !SelectionIsBlank(state.Filter))

@@ -32,13 +32,6 @@ struct TSelectionEnv
     int UserId = 0;
 };
 
-struct TSelectionResult
-{
-    QString Statement;     // database storage
-    QString ClientFilter;  // "CDS" storage
-    bool Filtered = false;
-};
-
 // A term of a condition whose value a database storage may bind: Literal ("(ID_=5)") and Bound
 // ("(ID_=?)") select the same rows.
 struct TBoundTerm
@@ -46,6 +39,16 @@ struct TBoundTerm
     QString Literal;
     QString Bound;
     cds::Value Value;
+};
+
+struct TSelectionResult
+{
+    QString Statement;     // database storage
+    QString ClientFilter;  // "CDS" storage
+    bool Filtered = false;
+    // The owner's term the preparation added ("(connect_ = 5)"), so that the rows of one owner and
+    // of another are read by one statement with the owner bound; its literal empty when none.
+    TBoundTerm ConnectTerm;
 };
 
 namespace Selection {

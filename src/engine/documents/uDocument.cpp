@@ -9,6 +9,7 @@
 #include "core/util/uAmounts.h"
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
+#include "engine/documents/uDocumentSetPool.h"
 #include "engine/documents/uJournalDoc.h"
 #include "engine/documents/uPrintDocument.h"
 #include "shell/console/uAppConsole.h"
@@ -131,22 +132,34 @@ TDocument::~TDocument()
 {
     delete PrintValues;
     PrintValues = nullptr;
-    delete Rows;
-    delete Header;
-    delete JournalRecord;
-    delete Extra1;
-    delete Extra2;
-    delete Extra3;
+    // The sets serve the next document of the kind when they are as they were prepared.
+    for (TDnDataSet* set : {Rows, Header, JournalRecord, Extra1, Extra2, Extra3})
+        TDocumentSetPool::Give(set);
     if (FOwnAccount)
         delete DocAccount;
 }
 
+// A set of the table for this document: one an earlier document of the table prepared, or a new
+// one; opened by the caller.
+TDnDataSet* TDocument::PreparedSet(const QString& tableKey, int connectId, bool gridLookups, bool allLookups)
+{
+    TDnDataSet* set = nullptr;
+    if (TDocumentSetPool* pool = TDocumentSetPool::Instance())
+        set = pool->Take(tableKey, gridLookups, allLookups, this);
+    if (!set)
+        return new TDnDataSet(this, tableKey, connectId, gridLookups, allLookups);
+    set->ConnectId = connectId;
+    return set;
+}
+
 bool TDocument::CreateDataSets()
 {
-    JournalRecord = new TDnDataSet(this, kJournalKey, -1, false, true);
-    if (!JournalRecord->IsReady
-        || !JournalRecord->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(ConnectId), QStringLiteral("="),
-                                             QStringLiteral("and"), true))
+    JournalRecord = PreparedSet(kJournalKey, -1, false, true);
+    if (!JournalRecord->IsReady)
+        return false;
+    JournalRecord->AddFieldCondition(QStringLiteral("_ID_"), cds::Value(ConnectId), QStringLiteral("="),
+                                     QStringLiteral("and"), false);
+    if (!JournalRecord->Reopen())
         return false;
     ThirdDataSet = JournalRecord;
 
@@ -175,8 +188,8 @@ bool TDocument::CreateDataSets()
     ObjectKey = Kind;
     TableKey = QStringLiteral("ДОКУМЕНТ.") + Kind;
 
-    Header = new TDnDataSet(this, QStringLiteral("ДОКУМЕНТ.") + Kind, ConnectId, false, true);
-    if (!Header->IsReady || !Header->Open())
+    Header = PreparedSet(QStringLiteral("ДОКУМЕНТ.") + Kind, ConnectId, false, true);
+    if (!Header->IsReady || !Header->Reopen())
         return false;
     SecondDataSet = Header;
 
@@ -203,6 +216,8 @@ bool TDocument::CreateDataSets()
         DocAccount = new TAccount(this);
         FOwnAccount = true;
     }
+    for (TDnDataSet* set : {JournalRecord, Header, Rows, Extra1, Extra2, Extra3})
+        TDocumentSetPool::NotePrepared(set);
     Loaded = true;
     return true;
 }
@@ -214,10 +229,10 @@ TDnDataSet* TDocument::CreateOptional(const QString& prefix)
     const QString key = prefix + Kind;
     if (!HasTable(key))
         return nullptr;
-    auto* set = new TDnDataSet(this, key, ConnectId, GridLookups, AllLookups);
+    TDnDataSet* set = PreparedSet(key, ConnectId, GridLookups, AllLookups);
     if (prefix == QStringLiteral("ДОК.ТАБЛИЦА."))
         set->SetIndexFields(QStringLiteral("_NPP_"));
-    if (!set->IsReady || !set->Open()) {
+    if (!set->IsReady || !set->Reopen()) {
         delete set;
         return reinterpret_cast<TDnDataSet*>(-1);
     }

@@ -139,6 +139,7 @@ private:
     bool FOwnAccount = false;
     void RestoreChangeLog(TDnDataSet* set, const cds::Delta& delta);
     bool CreateDataSets();
+    TDnDataSet* PreparedSet(const QString& tableKey, int connectId, bool gridLookups, bool allLookups);
     TDnDataSet* CreateOptional(const QString& prefix);
     void FindPartyOnSide(const QString& side, int& party, int& contract, int& settlement);
 };

@@ -7,6 +7,8 @@
 
 #include "platform/cds/uCdsFile.h"
 
+#include <QMetaMethod>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -760,6 +762,12 @@ void ClientDataSet::ClearFields() {
 }
 
 int ClientDataSet::FieldCount() const { return int(d->fields.size()); }
+
+bool ClientDataSet::HasListeners() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&ClientDataSet::DataSetChanged))
+        || isSignalConnected(QMetaMethod::fromSignal(&ClientDataSet::RecordChanged))
+        || isSignalConnected(QMetaMethod::fromSignal(&ClientDataSet::CursorMoved));
+}
 Field *ClientDataSet::Fields(int index) const {
     if (index < 0 || index >= int(d->fields.size()))
         throw Error(QStringLiteral("Нет поля с номером %1").arg(index));

@@ -292,6 +292,11 @@ public:
     std::function<void(ClientDataSet &)> OnCalcFields;
     std::function<bool(const ClientDataSet &)> OnFilterRecord;  // with Filtered
     ReconcileHandler OnReconcileError;
+    // A closed set that a lookup field of another set reads: its owner may open it here, so that
+    // a lookup set is read when a value is first looked up in it, not when it is made.
+    std::function<void(ClientDataSet &)> OnOpenNeeded;
+    // Whether something receives the set's signals (a view, a window).
+    bool HasListeners() const;
 
     // ---- change log ----
     bool LogChanges() const;

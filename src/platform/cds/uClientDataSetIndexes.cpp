@@ -39,7 +39,9 @@ QString ClientDataSet::Impl::KeyText(const std::vector<Value> &values) {
 
 Value ClientDataSet::Impl::LookupValue(const Field &f, qint64 rec) {
     ClientDataSet *other = f.lookupDataSet;
-    if (!other || !other->d->active) return Value();
+    if (!other) return Value();
+    if (!other->d->active && other->OnOpenNeeded) other->OnOpenNeeded(*other);
+    if (!other->d->active) return Value();
     std::vector<Value> keys;
     for (const QString &k : SplitFieldList(f.keyFields)) {
         Field *kf = FieldByName(k);
