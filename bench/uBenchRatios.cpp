@@ -74,6 +74,15 @@ void TRatioReporter::PrintRatio(const std::string& ours, const std::string& refe
         std::cout << ours << ": " << a / b << " x " << what << "\n";
 }
 
+void TRatioReporter::PrintFirstScreenRatios(const std::string& window, const std::string& gridFromMemory,
+                                            const std::string& isqlFirst100) const
+{
+    for (const char* rows : {"/20000", "/100000"}) {
+        PrintRatio(window + rows, gridFromMemory + rows, "the grid painting the same rows from memory");
+        PrintRatio(window + rows, isqlFirst100 + rows, "isql-fb reading the first 100 rows");
+    }
+}
+
 void TRatioReporter::PrintCpuRatio(const std::string& ours, const std::string& reference, const std::string& what) const
 {
     const double a = FindCpu(ours), b = FindCpu(reference);

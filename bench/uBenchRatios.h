@@ -19,6 +19,10 @@ public:
     double FindCpu(const std::string& prefix) const;
     // Prints "<ours>: <ratio> x <what>" when both ran.
     void PrintRatio(const std::string& ours, const std::string& reference, const std::string& what) const;
+    // A list window's first screen at 20,000 and 100,000 rows against the grid painting the same
+    // rows from memory and isql-fb reading the first 100 rows (the three benchmarks' names).
+    void PrintFirstScreenRatios(const std::string& window, const std::string& gridFromMemory,
+                                const std::string& isqlFirst100) const;
     // The same by processor time: for single-threaded work on a machine that other work shares,
     // where the wall clock also counts the time the process waited for a processor.
     void PrintCpuRatio(const std::string& ours, const std::string& reference, const std::string& what) const;

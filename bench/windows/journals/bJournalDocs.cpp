@@ -351,11 +351,7 @@ BENCHMARK(BM_IsqlGroupedBalances)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
-        for (const char* rows : {"/20000", "/100000"}) {
-            const std::string menu = std::string("BM_DocsFirstScreenFromMenu") + rows;
-            reporter.PrintRatio(menu, std::string("BM_DocsGridFromMemory") + rows, "the grid painting the same rows from memory");
-            reporter.PrintRatio(menu, std::string("BM_DocsIsqlFirst100") + rows, "isql-fb reading the first 100 rows");
-        }
+        reporter.PrintFirstScreenRatios("BM_DocsFirstScreenFromMenu", "BM_DocsGridFromMemory", "BM_DocsIsqlFirst100");
         reporter.PrintRatio("BM_JournalWindowFirstPaint", "BM_IsqlSelectJournal", "isql-fb selecting the same rows");
         reporter.PrintRatio("BM_JournalWindowKindSwitch", "BM_IsqlSelectJournal", "isql-fb selecting the same rows");
         reporter.PrintRatio("BM_PaymentControl", "BM_IsqlGroupedBalances", "isql-fb grouped balances on REG0001");

@@ -320,11 +320,7 @@ BENCHMARK(BM_LibreOfficeCsvToXls)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
-        for (const char* rows : {"/20000", "/100000"}) {
-            const std::string menu = std::string("BM_EntriesFirstScreenFromMenu") + rows;
-            reporter.PrintRatio(menu, std::string("BM_EntriesGridFromMemory") + rows, "the grid painting the same rows from memory");
-            reporter.PrintRatio(menu, std::string("BM_EntriesIsqlFirst100") + rows, "isql-fb reading the first 100 rows");
-        }
+        reporter.PrintFirstScreenRatios("BM_EntriesFirstScreenFromMenu", "BM_EntriesGridFromMemory", "BM_EntriesIsqlFirst100");
         reporter.PrintRatio("BM_JournalWindow_FirstPaintAndAnalyticsFilter", "BM_IsqlSelectSameRows",
                             "isql-fb selecting the same rows");
         reporter.PrintRatio("BM_PrintJournalListToXls", "BM_LibreOfficeCsvToXls", "LibreOffice converting the rows from CSV to .xls");

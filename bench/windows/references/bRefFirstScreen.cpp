@@ -150,10 +150,6 @@ BENCHMARK(BM_BookIsqlFirst100)->Arg(100000)->Iterations(3)->Unit(benchmark::kMil
 int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
-        for (const char* rows : {"/20000", "/100000"}) {
-            const std::string menu = std::string("BM_BookWindowFirstScreen") + rows;
-            reporter.PrintRatio(menu, std::string("BM_BookGridFromMemory") + rows, "the grid painting the same rows from memory");
-            reporter.PrintRatio(menu, std::string("BM_BookIsqlFirst100") + rows, "isql-fb reading the first 100 rows");
-        }
+        reporter.PrintFirstScreenRatios("BM_BookWindowFirstScreen", "BM_BookGridFromMemory", "BM_BookIsqlFirst100");
     });
 }
