@@ -363,6 +363,11 @@ bool TLedgerJournalExport::Write(QIODevice& out)
     TWriter writer(out, AnalyticsAsAccounts);
     bool ok = writer.Header();
     for (const TEntry& e : entries) {
+        // A transaction cannot be written without its date.
+        if (!e.Date.isValid()) {
+            Error = QStringLiteral("Проводка %1 не выгружена: у нее нет даты").arg(e.Id);
+            return false;
+        }
         ok = ok && writer.Entry(e);
         if (!ok)
             break;
