@@ -251,8 +251,9 @@ bool TCustomMonthClose::AddEntry(const QList<int>& debit, const QList<int>& cred
 
     TDnDataSet* rowsSet = Document->Rows;
     cds::ClientDataSet* rows = rowsSet->ctClientDataSet1;
+    if (rows->ReadOnly())
+        throw EDnError(QStringLiteral("Документ проведен или заблокирован: строки в него не добавляются."));
     const int npp = rowsSet->RecordCount() + 1;
-    rows->Last();
     rowsSet->Insert();
     SetIfPresent(rows, QStringLiteral("CONNECT_"), cds::Value(documentId));
     SetIfPresent(rows, QStringLiteral("DESCR_"), cds::Value(descr));

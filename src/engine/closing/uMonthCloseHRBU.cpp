@@ -351,12 +351,17 @@ void TMonthCloseHRBU::cmdAction4Execute()
 {
     cds::ClientDataSet* rows = Totals->MainDataSet->ctClientDataSet1;
     TUnfiltered all(rows);
-    auto under = [this](const QString& group, const QStringList& except) {
+    // The accounts of the rows that lie below a top account by the chart's parents (an account
+    // that still takes entries may have sub-accounts of its own), less the ones named.
+    auto under = [this, rows](const QString& group, const QStringList& except) {
         QSet<int> ids;
-        const int id = AccountId(group);
-        if (id != 0)
-            for (int element : Totals->Chart().ElementsUnder(id))
-                ids.insert(element);
+        const int top = AccountId(group);
+        TRegisterFields f;
+        if (top == 0 || !f.Bind(rows))
+            return ids;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            if (Totals->Chart().IsUnder(Int(f.IdAcc), top))
+                ids.insert(Int(f.IdAcc));
         for (const QString& code : except)
             ids.remove(AccountId(code));
         return ids;

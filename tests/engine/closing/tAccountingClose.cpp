@@ -187,6 +187,21 @@ TYPED_TEST(AccountingClose, FourStepsCloseADecemberAsWorkedOutByHand)
     written.sort();
     reformation.sort();
     EXPECT_EQ(written.join('\n').toStdString(), reformation.join('\n').toStdString());
+
+    // The working copy of the month's entries holds the applied entries of the run, and was
+    // selected with the dates bound as values, not written into the statement.
+    TDnDataSet* entries = engine.Totals->PeriodEntries();
+    ASSERT_NE(entries, nullptr);
+    int written97 = 0;
+    for (entries->ctClientDataSet1->First(); !entries->ctClientDataSet1->Eof(); entries->ctClientDataSet1->Next())
+        if (entries->GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() == rpb)
+            ++written97;
+    EXPECT_EQ(written97, 4);
+    if (this->Db->Kind == QStringLiteral("INTERBASE")) {
+        const QString statement = entries->ctClientDataSet1->CommandText();
+        EXPECT_FALSE(statement.contains(QStringLiteral("2024"))) << statement.toStdString();
+        EXPECT_TRUE(statement.contains(QStringLiteral("DOCDATE_>=?"))) << statement.toStdString();
+    }
 }
 
 TYPED_TEST(AccountingClose, MonthWithoutMovementGivesNoRows)
@@ -199,6 +214,7 @@ TYPED_TEST(AccountingClose, MonthWithoutMovementGivesNoRows)
     TMessages messages(this->Host());
     ASSERT_TRUE(engine.RunSteps({0, 1, 2, 3}, &error)) << error.toStdString();
     EXPECT_EQ(doc->Rows->RecordCount(), 0);
+    EXPECT_EQ(TCustomMonthClose::CalcEnvdFactor(engine.Totals, 0), 1.0);   // no revenue at all
     EXPECT_TRUE(messages.Lines.isEmpty()) << messages.Lines.join('\n').toStdString();
 }
 
@@ -245,4 +261,28 @@ TYPED_TEST(AccountingClose, MissingAccountCodeWritesNoRowAndNamesCodeAndStep)
         EXPECT_TRUE(line.contains(QStringLiteral("90.09"))) << line.toStdString();
         EXPECT_TRUE(line.contains(QStringLiteral("\"БУ Закрытие счета 90\""))) << line.toStdString();
     }
+}
+
+TYPED_TEST(AccountingClose, FactorNotGivenIsTheMonthsRevenueShare)
+{
+    TMonth m(this->Host(), true);
+    this->Fill(m);
+    auto doc = m.CloseDocument(this->Closing);
+    TMonthCloseHRBU engine;   // no factor in the header: the marker stays until step 3 needs one
+    QString error;
+    ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
+    // Revenue outside the imputed-income tax 100000 less VAT 10000 and excise 700 (its debit
+    // turnover), under it 20000: 20000 / 109300.
+    EXPECT_DOUBLE_EQ(TCustomMonthClose::CalcEnvdFactor(engine.Totals, 0), 0.182983);
+    ASSERT_TRUE(engine.RunSteps({0, 2}, &error)) << error.toStdString();
+    EXPECT_DOUBLE_EQ(engine.EnvdFactor, 0.182983);
+    this->RememberItems(m);
+    const QStringList rows = m.Rows(*doc);
+    ASSERT_EQ(rows.size(), 6) << rows.join('\n').toStdString();
+    // The common 800.00: 146.39 under the tax, 653.61 outside it.
+    EXPECT_EQ(rows.mid(4).join('\n').toStdString(),
+              (QStringList{Line("91.09", nullptr, "99.01.1", "L", 1131.87, QStringLiteral("Прибыль(деят., не обл. ЕНВД)")),
+                           Line("99.01.2", "L", "91.09", nullptr, 1553.61, QStringLiteral("Убыток(деят., обл. ЕНВД)"))})
+                  .join('\n')
+                  .toStdString());
 }
