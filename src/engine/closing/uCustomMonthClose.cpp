@@ -61,41 +61,30 @@ std::array<int, kAnalytics> AnalyticsOf(const QList<int>& side)
     return a;
 }
 
-// Keeps the filter and the current record of a row set, and gives them back at the end (an
-// exception included); meanwhile the set shows every row.
-class TRowsState
-{
-public:
-    explicit TRowsState(cds::ClientDataSet* rows)
-        : FRows(rows), FFilter(rows->Filter()), FFiltered(rows->Filtered()), FMark(rows->GetBookmark())
-    {
-        if (FFiltered)
-            FRows->SetFiltered(false);
-    }
-    ~TRowsState()
-    {
-        try {
-            if (FFiltered) {
-                FRows->SetFilter(FFilter);
-                FRows->SetFiltered(true);
-            }
-            if (FRows->BookmarkValid(FMark))
-                FRows->GotoBookmark(FMark);
-        } catch (...) {
-            // the rows stay where they are
-        }
-    }
-
-private:
-    cds::ClientDataSet* FRows;
-    QString FFilter;
-    bool FFiltered;
-    cds::Bookmark FMark;
-};
-
 }  // namespace uCustomMonthClose
 
 using namespace uCustomMonthClose;
+
+TAllRowsShown::TAllRowsShown(cds::ClientDataSet* rows)
+    : FRows(rows), FFilter(rows->Filter()), FFiltered(rows->Filtered()), FMark(rows->GetBookmark())
+{
+    if (FFiltered)
+        FRows->SetFiltered(false);
+}
+
+TAllRowsShown::~TAllRowsShown()
+{
+    try {
+        if (FFiltered) {
+            FRows->SetFilter(FFilter);
+            FRows->SetFiltered(true);
+        }
+        if (FRows->BookmarkValid(FMark))
+            FRows->GotoBookmark(FMark);
+    } catch (...) {
+        // the rows stay where they are
+    }
+}
 
 TCustomMonthClose::TCustomMonthClose(QObject* owner, const QString& kindKey, const QString& name, const QString& caption)
     : QObject(owner), KindKey(kindKey), Caption(caption)
@@ -177,7 +166,7 @@ bool TCustomMonthClose::RunSteps(const QList<int>& chosen, QString* error, const
     // The rows the document had before this run: whatever else is there afterwards is this run's.
     QSet<qint64> before;
     {
-        TRowsState keep(rows);
+        TAllRowsShown keep(rows);
         for (rows->First(); !rows->Eof(); rows->Next())
             before.insert(rows->CurrentRecordId());
     }
@@ -280,7 +269,7 @@ bool TCustomMonthClose::AddEntry(const QList<int>& debit, const QList<int>& cred
     // The working copy of the month's entries.
     if (TDnDataSet* entriesSet = Totals->PeriodEntries()) {
         cds::ClientDataSet* entries = entriesSet->ctClientDataSet1;
-        TRowsState keep(entries);
+        TAllRowsShown keep(entries);
         entries->Append();
         SetIfPresent(entries, QStringLiteral("DOCDATE_"), cds::Value(Document->JournalValue(QStringLiteral("_DOCDATE_")).toDate()));
         SetIfPresent(entries, QStringLiteral("CONNECT_"), cds::Value(documentId));
@@ -305,7 +294,7 @@ bool TCustomMonthClose::AddEntry(const QList<int>& debit, const QList<int>& cred
 
     // The working totals rows.
     cds::ClientDataSet* totals = Totals->MainDataSet->ctClientDataSet1;
-    TRowsState keep(totals);
+    TAllRowsShown keep(totals);
     if (hasDebit)
         ApplySide(debit, amount, idUA, vidUchBS, true);
     if (hasCredit)

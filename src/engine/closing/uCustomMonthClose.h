@@ -7,6 +7,8 @@
 // Nothing the engine computes is written to the database; only the document's rows change, and
 // they are saved by the document's own "Записать" or "Провести".
 
+#include "platform/cds/uClientDataSet.h"
+
 #include <QAction>
 #include <QDate>
 #include <QHash>
@@ -19,6 +21,23 @@
 class TBookkeepingTotals;
 class TDocument;
 class TDnDataSet;
+
+// Keeps the filter and the current record of a row set and gives them back at the end (an
+// exception included); meanwhile the set shows every row.
+class TAllRowsShown
+{
+public:
+    explicit TAllRowsShown(cds::ClientDataSet* rows);
+    ~TAllRowsShown();
+    TAllRowsShown(const TAllRowsShown&) = delete;
+    TAllRowsShown& operator=(const TAllRowsShown&) = delete;
+
+private:
+    cds::ClientDataSet* FRows;
+    QString FFilter;
+    bool FFiltered;
+    cds::Bookmark FMark;
+};
 
 class TCustomMonthClose : public QObject
 {

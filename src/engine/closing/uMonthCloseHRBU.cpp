@@ -79,29 +79,6 @@ std::vector<TTotalsRow> RowsOf(cds::ClientDataSet* rows, const QSet<int>& accoun
     return result;
 }
 
-// Keeps the filter of a row set and shows every row meanwhile.
-class TUnfiltered
-{
-public:
-    explicit TUnfiltered(cds::ClientDataSet* rows) : FRows(rows), FFiltered(rows->Filtered()), FFilter(rows->Filter())
-    {
-        if (FFiltered)
-            FRows->SetFiltered(false);
-    }
-    ~TUnfiltered()
-    {
-        if (FFiltered) {
-            FRows->SetFilter(FFilter);
-            FRows->SetFiltered(true);
-        }
-    }
-
-private:
-    cds::ClientDataSet* FRows;
-    bool FFiltered;
-    QString FFilter;
-};
-
 // A deferred expense as step 1 reads it.
 struct TDeferredExpense
 {
@@ -350,7 +327,7 @@ void TMonthCloseHRBU::cmdAction3Execute()
 void TMonthCloseHRBU::cmdAction4Execute()
 {
     cds::ClientDataSet* rows = Totals->MainDataSet->ctClientDataSet1;
-    TUnfiltered all(rows);
+    TAllRowsShown all(rows);
     // The accounts of the rows that lie below a top account by the chart's parents (an account
     // that still takes entries may have sub-accounts of its own), less the ones named.
     auto under = [this, rows](const QString& group, const QStringList& except) {
