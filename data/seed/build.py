@@ -190,6 +190,13 @@ for t in TABLES:
                      'ELEMENT_': '1', 'LVL_': '1'})
 write_table('СПРАВОЧНИК.ДОКУМЕНТЫ', docs)
 
+
+def doc_id_of_kind(kind):
+    for d in docs:
+        if d['KIND_'] == kind:
+            return d['ID_']
+    sys.exit('no document kind %s' % kind)
+
 # ---- currencies (the identifier is the currency's numeric code) ----------------------------
 CURRENCIES = [
     (643, 'RUB', 'Российский рубль', ('рубль', 'рубля', 'рублей'), ('копейка', 'копейки', 'копеек')),
@@ -424,14 +431,35 @@ CHART = [
     ('011', 'Основные средства, сданные в аренду', 1, 'КАГ ОС', 'O'),
 ]
 
+# The sub-accounts that the month close posts to: activity under the general tax regime (.1) and
+# under the imputed-income tax (.2) kept apart. Listed after the chart above, so that the accounts
+# above keep their identifiers; their parents become groups, except those that documents still post
+# to (the demo organisation's sales, costs and selling expenses): they stay accounts that take
+# entries until nothing posts to them any more.
+CHART += [
+    ('90.01.1', 'Выручка по деятельности с основной системой налогообложения', 2, 'НОМ', ''),
+    ('90.01.2', 'Выручка по отдельным видам деятельности с особым порядком налогообложения', 2, 'НОМ', ''),
+    ('90.02.1', 'Себестоимость продаж по деятельности с основной системой налогообложения', 1, 'НОМ', ''),
+    ('90.02.2', 'Себестоимость продаж по отдельным видам деятельности с особым порядком налогообложения', 1, 'НОМ', ''),
+    ('90.07.1', 'Расходы на продажу по деятельности с основной системой налогообложения', 1, 'НОМ', ''),
+    ('90.07.2', 'Расходы на продажу по отдельным видам деятельности с особым порядком налогообложения', 1, 'НОМ', ''),
+    ('90.08.1', 'Управленческие расходы по деятельности с основной системой налогообложения', 1, 'НОМ', ''),
+    ('90.08.2', 'Управленческие расходы по отдельным видам деятельности с особым порядком налогообложения', 1, 'НОМ', ''),
+    ('97.21', 'Прочие расходы будущих периодов', 1, 'РБП', ''),
+    ('99.01.1', 'Прибыли и убытки от деятельности с основной системой налогообложения', 3, 'ПУ', ''),
+    ('99.01.2', 'Прибыли и убытки от отдельных видов деятельности с особым порядком налогообложения', 3, 'ПУ', ''),
+]
+
+STILL_POSTED = {'90.01', '90.02', '90.07'}
+
 chart = []
 id_of = {}
 codes = [c[0] for c in CHART]
 for code, name, activity, analytics, flags in CHART:
-    parent = code.split('.')[0] if '.' in code else None
-    has_children = any(c.startswith(code + '.') for c in codes)
+    parent = code.rsplit('.', 1)[0] if '.' in code else None
+    has_children = any(c.startswith(code + '.') for c in codes) and code not in STILL_POSTED
     row = {'ID_': len(chart) + 1, 'PARENT_': id_of[parent] if parent else 0, 'CODE_': ' ' + code,
-           'DESCR_': name, 'ELEMENT_': '0' if has_children else '1', 'LVL_': 2 if parent else 1,
+           'DESCR_': name, 'ELEMENT_': '0' if has_children else '1', 'LVL_': code.count('.') + 1,
            'ACTIVITY_': str(activity), 'QUANTITY_': '1' if 'Q' in flags else '0',
            'VALUTA_': '1' if 'V' in flags else '0', 'NOBALANCE_': '1' if 'O' in flags else '0'}
     kinds = analytics.split()
@@ -442,6 +470,26 @@ for code, name, activity, analytics, flags in CHART:
     id_of[code] = row['ID_']
     chart.append(row)
 write_table('СПРАВОЧНИК.ПЛАН_СЧЕТОВ', chart)
+
+# ---- what a month close looks up: the profit and loss items of the kinds its steps ask for, and
+# a business operation of each month-close kind whose one entry template makes an entry of each
+# row (the row's debit and credit sides, analytics and accounting kinds) ---------------------------
+write_table('СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ', [
+    {'ID_': 1, 'CODE_': '01', 'DESCR_': 'Прибыль (убыток) от продаж', 'KIND_': 'ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ',
+     'ELEMENT_': '1', 'LVL_': 1},
+    {'ID_': 2, 'CODE_': '02', 'DESCR_': 'Сальдо прочих доходов и расходов', 'KIND_': 'САЛЬДО_ПД_И_ПР',
+     'ELEMENT_': '1', 'LVL_': 1},
+])
+operations, entry_templates = [], []
+for kind in ('ЗАКРЫТИЕ_ПЕРИОДА', 'ЗАКРЫТИЕ_МЕСЯЦА_ХР_БУ'):
+    operations.append({'ID_': len(operations) + 1, 'OWNER_': doc_id_of_kind(kind), 'CODE_': '%04d' % (len(operations) + 1),
+                       'DESCR_': 'Закрытие месяца', 'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1})
+    entry_templates.append({'ID_': len(entry_templates) + 1, 'OWNER_': operations[-1]['ID_'],
+                            'CODE_': '%04d' % (len(entry_templates) + 1), 'DESCR_': 'Закрытие месяца',
+                            'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1, 'ISLOCAL_': '1', 'ALGORITM_': 'ДОК.СУМ.',
+                            'SHACCDT_': 'СчТЧ', 'SHACCCT_': 'КСчТЧ'})
+write_table('СПРАВОЧНИК.ОПЕРАЦИИ', operations)
+write_table('СПРАВОЧНИК.ПРОВОДКИ', entry_templates)
 
 # ---- the general options: the dictionary's defaults, the rouble as the default currency and
 # as many analytic levels in use as the chart's deepest account has ----------------------------

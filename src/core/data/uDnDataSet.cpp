@@ -402,7 +402,8 @@ bool TDnDataSet::AddFieldCondition(const QString& key, const cds::Value& value, 
     AddCondition(column + op + text, false, joiner);
     static const QStringList comparisons{QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
                                          QStringLiteral("<="), QStringLiteral(">"),  QStringLiteral(">=")};
-    if (value.kind() == cds::Value::Kind::Int && comparisons.contains(op.trimmed()))
+    const bool typed = value.kind() == cds::Value::Kind::Int || value.kind() == cds::Value::Kind::Date;
+    if (typed && comparisons.contains(op.trimmed()))
         AddBoundTerm(column, QLatin1Char('(') + column + op + text + QLatin1Char(')'),
                      QLatin1Char('(') + column + op + QStringLiteral("?)"), value);
     return openNow ? Open() : false;
@@ -418,10 +419,14 @@ QString TDnDataSet::IdTerm(const QString& column, qint64 id)
 void TDnDataSet::AddBoundTerm(const QString& column, const QString& literal, const QString& bound,
                               const cds::Value& value)
 {
-    // Bound as a number only where the column is a number: a text column compares a written
-    // number otherwise than a bound one.
+    // Bound as a number only where the column is a number (a text column compares a written
+    // number otherwise than a bound one), and as a date only where the column is a date (the
+    // database then reads the day itself, not a text in one date format).
     const TStructureTableCollectionItem* item = Columns.FindByName(column.toUpper());
-    if (!item || item->Field_Type != QLatin1String("N"))
+    if (!item)
+        return;
+    const bool date = value.kind() == cds::Value::Kind::Date;
+    if (item->Field_Type != (date ? QLatin1String("D") : QLatin1String("N")))
         return;
     for (const TBoundTerm& term : FBoundTerms)
         if (term.Literal == literal)

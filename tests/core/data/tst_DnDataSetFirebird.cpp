@@ -140,6 +140,21 @@ TEST_F(DnDataSetFirebird, IdTermsAreBoundSoThatOneStatementServesEveryNumber)
     EXPECT_EQ(set.ctClientDataSet1->CommandText(), QStringLiteral("SELECT * FROM SET0007 WHERE (ID_>?)"));
     EXPECT_EQ(set.RecordCount(), 2);
 
+    // A date compared with a date column goes to the database as a date, not as a text in one
+    // date format, and selects by the day.
+    const struct
+    {
+        QDate from, to;
+        int rows;
+    } periods[] = {{{2024, 1, 1}, {2024, 12, 31}, 2}, {{2024, 6, 1}, {2025, 1, 1}, 2}, {{2024, 1, 11}, {2024, 5, 31}, 0}};
+    for (const auto& p : periods) {
+        set.AddCondition(QString(), true);
+        set.AddFieldCondition(QStringLiteral("ДАТА"), Value(p.from), QStringLiteral(">="));
+        ASSERT_TRUE(set.AddFieldCondition(QStringLiteral("ДАТА"), Value(p.to), QStringLiteral("<="), QStringLiteral("and"), true));
+        EXPECT_EQ(set.ctClientDataSet1->CommandText(), QStringLiteral("SELECT * FROM SET0007 WHERE (DOCDATE_>=?) and (DOCDATE_<=?)"));
+        EXPECT_EQ(set.RecordCount(), p.rows) << p.from.toString(Qt::ISODate).toStdString();
+    }
+
     // A text column compares a written number otherwise than a bound one: it keeps the number.
     set.AddCondition(set.IdTerm(QStringLiteral("CODE_"), 3), true);
     ASSERT_TRUE(set.Open());

@@ -341,14 +341,21 @@ TEST_P(DemoBook, FailedBuildLeavesNothingAndSaysWhere)
         lines = f.readAll().count('\n');
         f.write("\tSUM=100.00\tIDACCBS=#50.01\tIDANL1BS=@nobody\tIDACCKS=#51\n");
     }
+    // What a new configuration holds before the build (its seed rows) is all it holds after it.
+    const QStringList tables = {"СПРАВОЧНИК.ЮРЛИЦА", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "СПРАВОЧНИК.ОПЕРАЦИИ", "ЖУРНАЛ.ДОКУМЕНТЫ",
+                                "ЖУРНАЛ.ПРОВОДКИ", "РЕГИСТР.БУХИТОГИ"};
+    std::map<QString, int> fresh;
+    for (const QString& table : tables)
+        fresh[table] = Rows(table);
+    for (const char* empty : {"СПРАВОЧНИК.ЮРЛИЦА", "ЖУРНАЛ.ДОКУМЕНТЫ", "ЖУРНАЛ.ПРОВОДКИ", "РЕГИСТР.БУХИТОГИ"})
+        EXPECT_EQ(fresh[QString::fromUtf8(empty)], 0) << empty;
     TDemoBook book(broken.path());
     EXPECT_FALSE(book.Build());
     EXPECT_EQ(book.Error.toStdString(), QStringLiteral("documents.tsv, строка %1: нет записи справочника с именем «nobody»")
                                             .arg(lines + 1).toStdString());
     EXPECT_TRUE(TDemoBook::ConfigurationIsFresh());
-    for (const char* table : {"СПРАВОЧНИК.ЮРЛИЦА", "СПРАВОЧНИК.КОНТРАГЕНТЫ", "СПРАВОЧНИК.ОПЕРАЦИИ", "ЖУРНАЛ.ДОКУМЕНТЫ",
-                              "ЖУРНАЛ.ПРОВОДКИ", "РЕГИСТР.БУХИТОГИ"})
-        EXPECT_EQ(Rows(QString::fromUtf8(table)), 0) << table;
+    for (const QString& table : tables)
+        EXPECT_EQ(Rows(table), fresh[table]) << table.toStdString();
 
     // An account the chart does not have is refused with the same care.
     {

@@ -201,6 +201,11 @@ public:
     int GroupTotals(const QStringList& codes, const QStringList& levels);
     double ValueByIndicator(const QString& indicator, const QStringList& codes, const QList<int>& analyticsIds,
                             bool ignoreAnalytics, int sectorId, const QString& accountingKind);
+    // The working copy of the period's posted entries (legal entity and source of finance as the
+    // parameters say): read when first asked for and again when the parameters changed; its
+    // changes are never saved, so the month close may add entries of its own to it. None when the
+    // journal of entries cannot be read.
+    TDnDataSet* PeriodEntries();
     double TurnoverByRule(const QStringList& codes, const QStringList& corrCodes, const QStringList& ownLevels,
                           const QStringList& corrLevels, const QString& kind, bool aggregate,
                           const QString& accountingKind);

@@ -534,36 +534,46 @@ double TBookkeepingTotals::SumByKind(const QString& kind)
     return MoneyToDouble(total);
 }
 
+TDnDataSet* TBookkeepingTotals::PeriodEntries()
+{
+    // Read again when the period parameters changed.
+    const QString signature = QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                  .arg(FormatShortDate(PeriodStart), FormatShortDate(PeriodEnd), StartTime, EndTime)
+                                  .arg(LegalEntityId)
+                                  .arg(IFinFilter);
+    if (TurnoverEntries && TurnoverEntries->property("dnSignature").toString() == signature
+        && TurnoverEntries->ctClientDataSet1->Active())
+        return TurnoverEntries;
+    delete TurnoverEntries;
+    TurnoverEntries = new TDnDataSet(this, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
+    if (!TurnoverEntries->IsReady)
+        return nullptr;
+    // The dates and the legal entity go to the database as typed values, never as a date text.
+    TurnoverEntries->AddCondition(QString(), true);
+    if (PeriodStart.isValid() && !IsZeroDate(PeriodStart))
+        TurnoverEntries->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(PeriodStart), QStringLiteral(">="));
+    if (PeriodEnd.isValid() && !IsZeroDate(PeriodEnd))
+        TurnoverEntries->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(PeriodEnd), QStringLiteral("<="));
+    if (LegalEntityId != 0)
+        TurnoverEntries->AddFieldCondition(QStringLiteral("_IDURL_"), cds::Value(LegalEntityId));
+    if (!IFinFilter.isEmpty())
+        TurnoverEntries->AddFieldCondition(QStringLiteral("_IFIN_"), cds::Value(IFinFilter));
+    TurnoverEntries->AddFieldCondition(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+    TurnoverEntries->setProperty("dnSignature", signature);
+    if (!TurnoverEntries->Open())
+        return nullptr;
+    TurnoverEntries->ctClientDataSet1->SetLogChanges(false);
+    return TurnoverEntries;
+}
+
 double TBookkeepingTotals::TurnoverByRule(const QStringList& codes, const QStringList& corrCodes,
                                           const QStringList& ownLevels, const QStringList& corrLevels,
                                           const QString& kind, bool aggregate, const QString& accountingKind)
 {
     if (codes.isEmpty())
         return 0;
-    // The posted entries of the period, read again when the period parameters changed.
-    const QString signature = QStringLiteral("%1|%2|%3|%4|%5|%6")
-                                  .arg(FormatShortDate(PeriodStart), FormatShortDate(PeriodEnd), StartTime, EndTime)
-                                  .arg(LegalEntityId)
-                                  .arg(IFinFilter);
-    if (!TurnoverEntries || TurnoverEntries->property("dnSignature").toString() != signature) {
-        delete TurnoverEntries;
-        TurnoverEntries = new TDnDataSet(this, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
-        QStringList parts;
-        if (PeriodStart.isValid() && !IsZeroDate(PeriodStart))
-            parts << QStringLiteral("(DOCDATE_ >= %1)").arg(SqlText::Quote(FormatShortDate(PeriodStart)));
-        if (PeriodEnd.isValid() && !IsZeroDate(PeriodEnd))
-            parts << QStringLiteral("(DOCDATE_ <= %1)").arg(SqlText::Quote(FormatShortDate(PeriodEnd)));
-        if (LegalEntityId != 0)
-            parts << QStringLiteral("(IDURL_ = %1)").arg(LegalEntityId);
-        if (!IFinFilter.isEmpty())
-            parts << QStringLiteral("(IFIN_ = %1)").arg(SqlText::Quote(IFinFilter));
-        parts << QStringLiteral("(ISPOST_ = '1')");
-        TurnoverEntries->AddCondition(parts.join(QStringLiteral(" and ")), true);
-        TurnoverEntries->setProperty("dnSignature", signature);
-        if (!TurnoverEntries->Open())
-            return 0;
-        TurnoverEntries->ctClientDataSet1->SetLogChanges(false);
-    }
+    if (!PeriodEntries())
+        return 0;
     if (!CurrentResult || CurrentResult == RollUpResult || CurrentResult->TableKey != QStringLiteral("ЖУРНАЛ.ПРОВОДКИ")) {
         CurrentResult = new TDnDataSet(this, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
         CurrentResult->UseTableIds = false;

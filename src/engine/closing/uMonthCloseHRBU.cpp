@@ -1,0 +1,405 @@
+// The month close on the general tax regime: its step list and the accounting steps.
+
+#include "engine/closing/uMonthCloseHRBU.h"
+
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uAmounts.h"
+#include "core/util/uDates.h"
+#include "core/util/uExceptions.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+
+#include <QSet>
+#include <algorithm>
+#include <vector>
+
+namespace uMonthCloseHRBU {
+
+using TotalsFields::Int;
+using TotalsFields::Money;
+using TotalsFields::Text;
+
+const char* const kSteps[] = {
+    "БУ Закрытие счета 97",
+    "БУ Закрытие счета 90",
+    "БУ Закрытие счета 91",
+    "БУ Реформация баланса",
+    "НУ Закрытие счета Н97",
+    "НУ Распределение расходов по видам деятельности (не ЕНВД/ЕНВД)",
+    "НУ Нормирование расходов на рекламу",
+    "НУ Нормирование расходов на добровольное страхование",
+    "НУ Нормирование представительских расходов",
+    "НУ Закрытие счетов косвенных расходов",
+    "НУ Закрытие счета Н90",
+    "НУ Закрытие счета Н91",
+    "НУ Списание убытков прошлых лет",
+    "НУ Реформация баланса",
+    "ПБУ 18/02 Постоянные налоговые активы и обязательства",
+    "ПБУ 18/02 Отложенные налоговые активы и обязательства",
+    "ПБУ 18/02 Расчет налога на прибыль",
+};
+
+const char* const kAccountCodes[] = {
+    " 09",      " 77",      " 68.04.2", " 84.01",   " 84.02",   " 90.01.1", " 90.01.2", " 90.09",  " 91.01",
+    " 91.09",   " 97.21",   " 99.01.1", " 99.01.2", " 99.02.1", " 99.02.2", " 99.02.3", "Н01.МЦ",  "Н10.МЦ",
+    "Н20.01",   "Н20.02",   "Н23.01",   "Н23.02",   "Н25.01",   "Н25.02",   "Н26.01",   "Н26.02",  "Н44.01",
+    "Н44.02",   "Н90.07",   "Н90.08",   "Н90.09",   "Н91.09",   "Н97.21",   "Н99.01",   "НЕН",
+};
+
+// One calculated row of the working totals, as the steps read it.
+struct TTotalsRow
+{
+    qint64 Id = 0;
+    int Account = 0;
+    QList<int> Analytics;   // analytics 1..3
+    TMoney ClosingDebit = 0, ClosingCredit = 0;
+};
+
+// The amount rows of the set (its filter applied) whose account is one of `accounts`, by ID_.
+std::vector<TTotalsRow> RowsOf(cds::ClientDataSet* rows, const QSet<int>& accounts)
+{
+    std::vector<TTotalsRow> result;
+    TRegisterFields f;
+    if (!rows || !rows->Active() || !f.Bind(rows))
+        return result;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        if (Text(f.Type) != QStringLiteral("С") || !accounts.contains(Int(f.IdAcc)))
+            continue;
+        TTotalsRow r;
+        r.Id = Int(f.Id);
+        r.Account = Int(f.IdAcc);
+        r.Analytics = {Int(f.IdAnl[0]), Int(f.IdAnl[1]), Int(f.IdAnl[2])};
+        r.ClosingDebit = Money(f.RSaldoEDt);
+        r.ClosingCredit = Money(f.RSaldoECt);
+        result.push_back(r);
+    }
+    std::stable_sort(result.begin(), result.end(), [](const TTotalsRow& a, const TTotalsRow& b) { return a.Id < b.Id; });
+    return result;
+}
+
+// A deferred expense as step 1 reads it.
+struct TDeferredExpense
+{
+    int Kind = 0;
+    QDate From, To;
+    double Sum = 0;
+    int Account = 0;
+    QList<int> Analytics;
+    QString Name;
+};
+
+}  // namespace uMonthCloseHRBU
+
+using namespace uMonthCloseHRBU;
+
+TMonthCloseHRBU::TMonthCloseHRBU(QObject* owner)
+    : TCustomMonthClose(owner, QStringLiteral("ЗАКРЫТИЕ_МЕСЯЦА_ХР_БУ"), QStringLiteral("MCHRBU"), QStringLiteral("Закрытие месяца"))
+{
+    EnvdFactor = -1.0;
+    const QStringList captions = StepCaptions();
+    const std::function<void()> handlers[] = {[this] { cmdAction1Execute(); }, [this] { cmdAction2Execute(); },
+                                              [this] { cmdAction3Execute(); }, [this] { cmdAction4Execute(); }};
+    for (int i = 0; i < captions.size(); ++i)
+        AddStep(captions.at(i), i < 4 ? handlers[i] : std::function<void()>());
+}
+
+QStringList TMonthCloseHRBU::StepCaptions()
+{
+    QStringList captions;
+    for (const char* c : kSteps)
+        captions << QString::fromUtf8(c);
+    return captions;
+}
+
+void TMonthCloseHRBU::LoadAccounts()
+{
+    FAccounts.clear();
+    for (const char* c : kAccountCodes) {
+        const QString code = QString::fromUtf8(c);
+        FAccounts.insert(code, AccountIdByCode(code));
+    }
+    for (const char* c : {" 84", " 90", " 91", " 99", " 90.02.1", " 90.02.2", " 90.03", " 90.04", " 90.05", " 90.07.1",
+                          " 90.07.2", " 90.08.1", " 90.08.2"}) {
+        const QString code = QString::fromUtf8(c);
+        FAccounts.insert(code, AccountIdByCode(code));
+    }
+}
+
+void TMonthCloseHRBU::TakeStepOptions(const QList<int>& chosen)
+{
+    CloseBu97 = chosen.contains(0);
+}
+
+TMonthCloseHRBU::TSide TMonthCloseHRBU::Side(const QString& code, const QList<int>& analytics) const
+{
+    return TSide{AccountId(code), code, analytics};
+}
+
+TMonthCloseHRBU::TSide TMonthCloseHRBU::RowSide(int account, const QList<int>& analytics)
+{
+    return TSide{account, QString(), analytics};
+}
+
+bool TMonthCloseHRBU::Entry(const TSide& debit, const TSide& credit, double sum, const QString& text, bool apply)
+{
+    if (RoundByFactor(100, sum) == 0)
+        return false;
+    bool complete = true;
+    for (const TSide* side : {&debit, &credit})
+        if (side->Account == 0) {
+            ReportMissingAccount(side->Code);
+            complete = false;
+        }
+    if (!complete)
+        return false;
+    AddEntry(QList<int>{debit.Account} + debit.Analytics, QList<int>{credit.Account} + credit.Analytics, sum, text, apply);
+    return true;
+}
+
+int TMonthCloseHRBU::ProfitItem(const QString& kind)
+{
+    TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"));
+    int id = 0;
+    if (items.IsReady && items.Open())
+        for (items.ctClientDataSet1->First(); !items.ctClientDataSet1->Eof(); items.ctClientDataSet1->Next())
+            if (DataLayer::ValueText(items.GetFieldValue(QStringLiteral("_KIND_"))).trimmed() == kind)
+                id = RefIdOf(items.GetFieldValue(QStringLiteral("_ID_")));
+    if (id == 0)
+        Report(QStringLiteral("%1, шаг \"%2\": в справочнике прибылей и убытков нет статьи вида %3, проводки по ней не сформированы.")
+                   .arg(Caption, CurrentStep(), kind));
+    return id;
+}
+
+void TMonthCloseHRBU::CloseResult(double result, const QString& from, const QString& to99, int item,
+                                  const QString& profitText, const QString& lossText)
+{
+    if (RoundByFactor(100, result) == 0 || item == 0)
+        return;
+    if (result > 0)
+        Entry(Side(from), Side(to99, {item}), result, profitText);
+    else
+        Entry(Side(to99, {item}), Side(from), -result, lossText);
+}
+
+// ---- step 1: deferred expenses ------------------------------------------------------------
+
+void TMonthCloseHRBU::cmdAction1Execute()
+{
+    if (!CloseBu97)
+        return;
+    const QString text = QStringLiteral("РПБ с %1 по %2").arg(FormatShortDate(Totals->PeriodStart), FormatShortDate(Totals->PeriodEnd));
+    const QString code97 = QStringLiteral(" 97.21");
+    if (Totals->GroupTotals({code97}, {QStringLiteral("IDACC"), QStringLiteral("IDANL1")}) == 0)
+        return;
+    std::vector<std::pair<int, TMoney>> balances;   // (deferred expense, closing debit balance)
+    {
+        cds::ClientDataSet* rolled = Totals->CurrentResult->ctClientDataSet1;
+        TRegisterFields f;
+        if (!f.Bind(rolled))
+            return;
+        for (rolled->First(); !rolled->Eof(); rolled->Next())
+            if (Int(f.IdAcc) == AccountId(code97) && Money(f.RSaldoEDt) > 0)
+                balances.emplace_back(Int(f.IdAnl[0]), Money(f.RSaldoEDt));
+    }
+    if (balances.empty())
+        return;
+    QHash<int, TDeferredExpense> expenses;
+    {
+        TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"));
+        if (!book.IsReady || !book.Open())
+            throw EDnError(QStringLiteral("Справочник расходов будущих периодов не открывается."));
+        cds::ClientDataSet* c = book.ctClientDataSet1;
+        auto field = [c](const char* name) { return c->FindField(QString::fromLatin1(name)); };
+        cds::Field *id = field("ID_"), *kind = field("SPR_"), *from = field("SPISBDATE_"), *to = field("SPISEDATE_"),
+                   *sum = field("SUMRASH_"), *acc = field("IDACCBU_"), *a1 = field("IDANL1BU_"), *a2 = field("IDANL2BU_"),
+                   *a3 = field("IDANL3BU_"), *name = field("DESCR_");
+        for (c->First(); !c->Eof(); c->Next()) {
+            TDeferredExpense e;
+            e.Kind = Text(kind).toInt();
+            e.From = from ? from->AsValue().toDate() : QDate();
+            e.To = to ? to->AsValue().toDate() : QDate();
+            e.Sum = MoneyToDouble(Money(sum));
+            e.Account = Int(acc);
+            e.Analytics = {Int(a1), Int(a2), Int(a3)};
+            e.Name = Text(name);
+            expenses.insert(Int(id), e);
+        }
+    }
+    for (const auto& [element, balance] : balances) {
+        const auto found = expenses.constFind(element);
+        if (found == expenses.constEnd())
+            continue;
+        const TDeferredExpense& e = found.value();
+        const TMoney share = MoneyOf(MonthShare(e.Kind, e.From, e.To, e.Sum));
+        if (share == 0)
+            continue;
+        const TMoney amount = std::min(share, balance);
+        if (e.Account == 0) {
+            Report(QStringLiteral("%1, шаг \"%2\": у расхода будущих периодов \"%3\" не указан счет списания, проводка не сформирована.")
+                       .arg(Caption, CurrentStep(), e.Name));
+            continue;
+        }
+        Entry(RowSide(e.Account, e.Analytics), Side(code97, {element}), MoneyToDouble(amount), text);
+    }
+}
+
+// ---- step 2: sales -----------------------------------------------------------------------
+
+void TMonthCloseHRBU::cmdAction2Execute()
+{
+    auto value = [this](const QString& indicator, const QStringList& codes) {
+        return Totals->ValueByIndicator(indicator, codes, {}, false, 0, QString());
+    };
+    const QString closingCredit = QStringLiteral("СКК"), closingDebit = QStringLiteral("СКД");
+    const double d1 = value(closingCredit, {QStringLiteral(" 90.01.1")})
+                      - value(closingDebit, {QStringLiteral(" 90.02.1"), QStringLiteral(" 90.03"), QStringLiteral(" 90.04"),
+                                             QStringLiteral(" 90.05"), QStringLiteral(" 90.07.1"), QStringLiteral(" 90.08.1")});
+    const double d2 = value(closingCredit, {QStringLiteral(" 90.01.2")})
+                      - value(closingDebit, {QStringLiteral(" 90.02.2"), QStringLiteral(" 90.07.2"), QStringLiteral(" 90.08.2")});
+    if (RoundByFactor(100, d1) == 0 && RoundByFactor(100, d2) == 0)
+        return;
+    const int item = ProfitItem(QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
+    const QString from = QStringLiteral(" 90.09");
+    CloseResult(d1, from, QStringLiteral(" 99.01.1"), item, QStringLiteral("Прибыль(деят., не обл. ЕНВД)"),
+                QStringLiteral("Убыток(деят., не обл. ЕНВД)"));
+    CloseResult(d2, from, QStringLiteral(" 99.01.2"), item, QStringLiteral("Прибыль(деят., обл. ЕНВД)"),
+                QStringLiteral("Убыток(деят., обл. ЕНВД)"));
+}
+
+// ---- step 3: other income and expenses ---------------------------------------------------
+
+void TMonthCloseHRBU::cmdAction3Execute()
+{
+    if (Totals->GroupTotals({QStringLiteral(" 91.01"), QStringLiteral(" 91.02"), QStringLiteral(" 91.03")},
+                            {QStringLiteral("IDANL1")})
+        == 0)
+        return;
+    // The type of each item: 1 under the imputed-income tax, 2 common to both activities, any
+    // other (0, or none given) outside it.
+    QHash<int, int> typeOf;
+    {
+        TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"));
+        if (items.IsReady && items.Open()) {
+            cds::ClientDataSet* c = items.ctClientDataSet1;
+            cds::Field* id = c->FindField(QStringLiteral("ID_"));
+            cds::Field* type = c->FindField(QStringLiteral("ENVDTYPE_"));
+            for (c->First(); !c->Eof(); c->Next()) {
+                const int t = Text(type).toInt();
+                typeOf.insert(Int(id), t == 1 || t == 2 ? t : 0);
+            }
+        }
+    }
+    TMoney c[3] = {0, 0, 0};
+    {
+        cds::ClientDataSet* rolled = Totals->CurrentResult->ctClientDataSet1;
+        TRegisterFields f;
+        if (!f.Bind(rolled))
+            return;
+        for (rolled->First(); !rolled->Eof(); rolled->Next())
+            c[typeOf.value(Int(f.IdAnl[0]), 0)] += Money(f.RSaldoECt) - Money(f.RSaldoEDt);
+    }
+    double c0 = MoneyToDouble(c[0]), c1 = MoneyToDouble(c[1]);
+    const double c2 = MoneyToDouble(c[2]);
+    if (c[2] != 0) {
+        if (EnvdFactor < 0)
+            EnvdFactor = IsEnvd ? CalcEnvdFactor(Totals, 0) : 0;
+        if (EnvdFactor > 1)
+            throw EDnError(QStringLiteral("Коэффициент распределения расходов по ЕНВД должен быть от 0 до 1, а указан %1.")
+                               .arg(EnvdFactor));
+        const double e = RoundByFactor(100, c2 * EnvdFactor);
+        c1 += e;
+        c0 += RoundByFactor(100, c2 - e);
+    }
+    if (RoundByFactor(100, c0) == 0 && RoundByFactor(100, c1) == 0)
+        return;
+    const int item = ProfitItem(QStringLiteral("САЛЬДО_ПД_И_ПР"));
+    const QString from = QStringLiteral(" 91.09");
+    CloseResult(c0, from, QStringLiteral(" 99.01.1"), item, QStringLiteral("Прибыль(деят., не обл. ЕНВД)"),
+                QStringLiteral("Убыток(деят., не обл. ЕНВД)"));
+    CloseResult(c1, from, QStringLiteral(" 99.01.2"), item, QStringLiteral("Прибыль(деят., обл. ЕНВД)"),
+                QStringLiteral("Убыток(деят., обл. ЕНВД)"));
+}
+
+// ---- step 4: balance reformation ---------------------------------------------------------
+
+void TMonthCloseHRBU::cmdAction4Execute()
+{
+    cds::ClientDataSet* rows = Totals->MainDataSet->ctClientDataSet1;
+    TAllRowsShown all(rows);
+    // The accounts of the rows that lie below a top account by the chart's parents (an account
+    // that still takes entries may have sub-accounts of its own), less the ones named.
+    auto under = [this, rows](const QString& group, const QStringList& except) {
+        QSet<int> ids;
+        const int top = AccountId(group);
+        TRegisterFields f;
+        if (top == 0 || !f.Bind(rows))
+            return ids;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            if (Totals->Chart().IsUnder(Int(f.IdAcc), top))
+                ids.insert(Int(f.IdAcc));
+        for (const QString& code : except)
+            ids.remove(AccountId(code));
+        return ids;
+    };
+    auto only = [this](const QString& code) { return QSet<int>{AccountId(code)}; };
+
+    // Sales and other income and expenses close to their balance accounts; nothing is applied.
+    struct TPass
+    {
+        QString Balance, Group;
+        QStringList RevenueCodes;
+        QString Text;
+    };
+    const TPass passes[] = {
+        {QStringLiteral(" 90.09"), QStringLiteral(" 90"), {QStringLiteral(" 90.01.1"), QStringLiteral(" 90.01.2")},
+         QStringLiteral("Реформация баланса (Сч. 90)")},
+        {QStringLiteral(" 91.09"), QStringLiteral(" 91"), {QStringLiteral(" 91.01")},
+         QStringLiteral("Реформация баланса (Сч. 91)")},
+    };
+    for (const TPass& p : passes) {
+        QSet<int> revenue;
+        for (const QString& code : p.RevenueCodes)
+            revenue.insert(AccountId(code));
+        revenue.remove(0);
+        for (const TTotalsRow& r : RowsOf(rows, revenue))
+            Entry(RowSide(r.Account, r.Analytics), Side(p.Balance), MoneyToDouble(r.ClosingCredit), p.Text, false);
+        for (const TTotalsRow& r : RowsOf(rows, under(p.Group, p.RevenueCodes + QStringList{p.Balance})))
+            Entry(Side(p.Balance), RowSide(r.Account, r.Analytics), MoneyToDouble(r.ClosingDebit), p.Text, false);
+    }
+
+    // The other sub-accounts of 99 close to 99.01.1.
+    const QString to1 = QStringLiteral(" 99.01.1"), to2 = QStringLiteral(" 99.01.2");
+    const std::vector<TTotalsRow> others = RowsOf(rows, under(QStringLiteral(" 99"), {to1, to2}));
+    int undefined = -1;
+    for (const TTotalsRow& r : others) {
+        const TMoney n = r.ClosingCredit - r.ClosingDebit;
+        if (n == 0)
+            continue;
+        if (undefined < 0)
+            undefined = UndefinedElementId(QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"), 2);
+        const QString text = QStringLiteral("Реформация баланса (Сч. 99)");
+        if (n > 0)
+            Entry(RowSide(r.Account, r.Analytics), Side(to1, {undefined}), MoneyToDouble(n), text);
+        else
+            Entry(Side(to1, {undefined}), RowSide(r.Account, r.Analytics), MoneyToDouble(-n), text);
+    }
+
+    // The net result of each activity goes to retained earnings.
+    const QString profit = QStringLiteral(" 84.01"), loss = QStringLiteral(" 84.02");
+    const std::pair<QString, QString> results[] = {{to1, QStringLiteral("не обл. ЕНВД")}, {to2, QStringLiteral("обл. ЕНВД")}};
+    for (const auto& [code, activity] : results) {
+        if (AccountId(code) == 0)
+            continue;
+        for (const TTotalsRow& r : RowsOf(rows, only(code))) {
+            const TMoney n = r.ClosingCredit - r.ClosingDebit;
+            if (n > 0)
+                Entry(RowSide(r.Account, r.Analytics), Side(profit), MoneyToDouble(n),
+                      QStringLiteral("Чистая прибыль(деят., %1)").arg(activity));
+            else if (n < 0)
+                Entry(Side(loss), RowSide(r.Account, r.Analytics), MoneyToDouble(-n),
+                      QStringLiteral("Чистый убыток(деят., %1)").arg(activity));
+        }
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+// A month to close: a legal entity of its own in the shared documents configuration, documents of
+// posted entries ("ТИПОВАЯ_ОПЕРАЦИЯ", one entry per row), reference elements with short labels, and
+// the month-close document the engine fills, read back as one line per row.
+
+#include "tDocumentFixture.h"
+
+#include "engine/closing/uMonthCloseHRBU.h"
+
+#include <QHash>
+#include <QStringList>
+#include <memory>
+
+namespace tMonthCloseFixture {
+
+// One side of an entry: the account code without its leading blank and analytics labels.
+struct TSide
+{
+    QString Code;
+    QStringList Analytics;
+};
+
+struct TLine
+{
+    TSide Debit, Credit;
+    double Sum = 0;
+};
+
+class TMonth
+{
+public:
+    // A legal entity of its own (under the imputed-income tax when asked).
+    TMonth(tDocumentsHost::TDocumentsHost& host, bool envd);
+    tDocumentsHost::TDocumentsHost& Host;
+    int LegalEntity = 0;
+
+    // A reference element remembered under a label; its id.
+    int Element(const QString& label, const QString& tableKey, const QVariantMap& values);
+    int Id(const QString& label) const { return FIds.value(label, 0); }
+    // An element of a book made elsewhere known under a label.
+    void Remember(const QString& label, const QString& tableKey, int id)
+    {
+        FIds.insert(label, id);
+        FLabels.insert(tableKey + QLatin1Char('#') + QString::number(id), label);
+    }
+    // Posts a document of the lines on the date; false with a test failure when it is refused.
+    bool Post(const QDate& date, const QList<TLine>& lines);
+    // A new month-close document of the date (journal record and header, not written).
+    std::unique_ptr<TDocument> CloseDocument(const QDate& date);
+    // The document's rows in order: "Dt <code>(<labels>) Kt <code>(<labels>) <sum> <text>", the
+    // analytics that are 0 left out.
+    QStringList Rows(TDocument& doc) const;
+    // A row line as Rows writes it.
+    static QString Line(const TSide& debit, const TSide& credit, double sum, const QString& text);
+
+private:
+    QHash<QString, int> FIds;
+    QHash<QString, QString> FLabels;   // by book and id
+    int FOperation = 0;
+    int FNumber = 0;
+    QString Label(int account, int position, int id) const;
+};
+
+// The lines of the main window's message list while the object lives.
+class TMessages
+{
+public:
+    explicit TMessages(TAppConsole& console);
+    ~TMessages();
+    QStringList Lines;
+
+private:
+    TAppConsole& FConsole;
+    std::function<void(const QString&)> FPrevious;
+};
+
+// An account of the console's chart known by another code while the object lives.
+class TAccountCodeForAWhile
+{
+public:
+    TAccountCodeForAWhile(const QString& code, const QString& other);
+    ~TAccountCodeForAWhile();
+    bool Ok = false;
+
+private:
+    TDnDataSet* FChart = nullptr;
+};
+
+}  // namespace tMonthCloseFixture
