@@ -2,6 +2,7 @@
 
 #include "platform/workbook/uF1BookData.h"
 
+#include <atomic>
 #include <QGuiApplication>
 #include <QClipboard>
 #include <QMutex>
@@ -36,6 +37,8 @@ TF1BookData::~TF1BookData() = default;
 
 void TF1BookData::Reset()
 {
+    static std::atomic<uint64_t> epochs{0};
+    Epoch = ++epochs;
     Sheets.clear();
     auto s = std::make_unique<TF1Sheet>();
     s->Name = QStringLiteral("Лист1");

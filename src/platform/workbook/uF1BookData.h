@@ -116,10 +116,35 @@ public:
     double CharUnitTwips() const;
     int MeasureRow(const TF1Sheet& s, int row) const;
     int TextWidthTwips(const TF1Format& f, const QString& text) const;
+    // The width of a cell's displayed text in its own format and font.
+    int CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cell& cell) const;
 
     void Reset();
 
+    // Set anew by every reset, unique in the process: tells this book's tables from those of
+    // another book that later lives at the same address.
+    uint64_t Epoch = 0;
+
 private:
+    // A block copy's gathered cells: kept from one copy to the next, so that a report putting
+    // out the same section row after row reuses the room.
+    struct TCopyItem {
+        int Row;
+        TF1Cell Cell;
+    };
+    std::vector<TCopyItem> FCopyItems;
+    // The ids of the last source book's strings and formats as this book knows them (none
+    // known: UINT32_MAX), kept while neither book is reset and neither format table changes the
+    // meaning of an id; strings and formats are only ever added.
+    struct TCopyMaps {
+        const TF1BookData* Source = nullptr;
+        uint64_t SourceEpoch = 0, OwnEpoch = 0;
+        uint32_t SourceFormats = 0, OwnFormats = 0;
+        std::vector<uint32_t> Formats, Strings;
+    };
+    TCopyMaps FCopyMaps;
+    TCopyMaps& CopyMapsFrom(const TF1BookData& src);
+
     // Widths already measured with the font engine, per font: a report measures the same texts
     // (and, in a font whose ten digits are equally wide, the same shapes of numbers) row after row.
     struct TTextWidths {
@@ -129,6 +154,29 @@ private:
     };
     mutable std::vector<TTextWidths> FTextWidths;
     TTextWidths& TextWidthsOf(const TF1Font& font) const;
+    // Widths of constant numbers as displayed (a hidden zero aside), by format id and value: a report's column
+    // shows the same values row after row, and fitting it then formats none of them again. Valid
+    // for one generation of the format table and one pair of separators.
+    struct TNumberKey {
+        uint64_t Bits;
+        uint32_t Format;
+        bool operator==(const TNumberKey& o) const = default;
+    };
+    struct TNumberKeyHash {
+        size_t operator()(const TNumberKey& k) const { return std::hash<uint64_t>()(k.Bits ^ (uint64_t(k.Format) * 0x9E3779B97F4A7C15ull)); }
+    };
+    struct TNumberWidths {
+        bool Valid = false;
+        uint32_t Generation = 0;
+        TF1Separators Sep;
+        std::unordered_map<TNumberKey, int, TNumberKeyHash> Widths;
+    };
+    mutable TNumberWidths FNumberWidths;
+    // The height of a row of the default font, for the format table's generation it was taken in
+    // (and whether the font engine measured it).
+    mutable int FDefaultRowTwips = -1;
+    mutable uint32_t FDefaultRowGeneration = 0;
+    mutable bool FDefaultRowByFonts = false;
 };
 
 // The evaluation context over a book.

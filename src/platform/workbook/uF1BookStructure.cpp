@@ -278,8 +278,8 @@ void TF1Book61::ClearRange(int row1, int col1, int row2, int col2, int kind)
 
 namespace {
 
-// Ids of the source's tables as the destination knows them, each looked up once per copy: by
-// index for tables of a usual size (a template's), hashed for larger ones.
+// Ids of the source's formulas as the destination knows them, each looked up once per copy: by
+// index up to the highest id the copied block uses, hashed beyond a usual table's size.
 struct TCopyIdMap {
     static constexpr uint32_t kNone = UINT32_MAX;
     std::vector<uint32_t> Dense;
@@ -310,23 +310,48 @@ struct TCopyIdMap {
 
 } // namespace
 
+TF1BookData::TCopyMaps& TF1BookData::CopyMapsFrom(const TF1BookData& src)
+{
+    TCopyMaps& m = FCopyMaps;
+    if (m.Source != &src || m.SourceEpoch != src.Epoch || m.OwnEpoch != Epoch || m.SourceFormats != src.Formats.Generation()
+        || m.OwnFormats != Formats.Generation()) {
+        m.Source = &src;
+        m.SourceEpoch = src.Epoch;
+        m.OwnEpoch = Epoch;
+        m.SourceFormats = src.Formats.Generation();
+        m.OwnFormats = Formats.Generation();
+        m.Formats.clear();
+        m.Strings.clear();
+    }
+    return m;
+}
+
 void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr, int dstSheet0, int drow, int dcol,
                             bool values, bool formats, bool sizes)
 {
     const TF1Sheet& ss = *src.Sheets[size_t(srcSheet0)];
     TF1Sheet& ds = *Sheets[size_t(dstSheet0)];
     const bool same = &src == this;
-    TCopyIdMap fmtMap(same ? 0 : src.Formats.Count()), strMap(same ? 0 : src.Strings.size()),
-        progMap(same ? 0 : src.Programs.size());
+    // The formulas' map is sized once the block's cells are gathered; strings and formats are
+    // mapped through the ids kept from the copies before.
+    TCopyIdMap progMap(0);
+    TCopyMaps* kept = same ? nullptr : &CopyMapsFrom(src);
+    auto keptId = [](std::vector<uint32_t>& ids, uint32_t id, auto&& make) -> uint32_t {
+        if (id >= ids.size())
+            ids.resize(size_t(id) + 1, UINT32_MAX);
+        if (ids[id] == UINT32_MAX)
+            ids[id] = make(id);
+        return ids[id];
+    };
     auto mapFmt = [&](uint32_t id) -> uint32_t {
         if (same || id == 0)
             return id;
-        return fmtMap.Get(id, [&](uint32_t i) { return Formats.Intern(src.Formats.Get(i)); });
+        return keptId(kept->Formats, id, [&](uint32_t i) { return Formats.Intern(src.Formats.Get(i)); });
     };
     auto mapStr = [&](uint32_t id) -> uint32_t {
         if (same || id == 0)
             return id;
-        return strMap.Get(id, [&](uint32_t i) { return InternString(src.Strings[i]); });
+        return keptId(kept->Strings, id, [&](uint32_t i) { return InternString(src.Strings[i]); });
     };
     auto mapProg = [&](uint32_t id) -> uint32_t {
         if (same || id == 0)
@@ -343,11 +368,9 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
     const int dRow = drow - sr.Row1, dCol = dcol - sr.Col1;
     const TF1Range dst(drow, dcol, std::min(F1::MaxRow, drow + sr.Rows() - 1), std::min(F1::MaxCol, dcol + sr.Cols() - 1));
     // Gather first: the source may overlap the destination.
-    struct Item {
-        int Row;
-        TF1Cell Cell;
-    };
-    std::vector<Item> items;
+    using Item = TCopyItem;
+    std::vector<Item>& items = FCopyItems;
+    items.clear();
     const int lastSrc = std::min(sr.Row2, int(ss.Rows.size()));
     {
         size_t count = 0;
@@ -378,6 +401,13 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
             const TF1ColData* cd = ss.Col(c);
             colInfo.push_back(cd ? *cd : TF1ColData());
         }
+    if (!same) {
+        uint32_t progTop = 0;
+        for (const Item& it : items)
+            progTop = std::max(progTop, it.Cell.FormulaId);
+        if (progTop > 0)
+            progMap = TCopyIdMap(size_t(progTop) + 1);
+    }
     std::vector<TF1Range> merges;
     if (formats)
         ss.ForMergesIn(sr, [&](const TF1Range& m) {
@@ -469,6 +499,9 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
     for (const TF1Range& m : merges)
         if (m.Row2 <= F1::MaxRow && m.Col2 <= F1::MaxCol)
             ds.AddMerge(m);
+    // The room of a section's cells is kept; that of a whole sheet's is given back.
+    if (items.capacity() > 65536)
+        std::vector<Item>().swap(items);
     ds.TrimRows();
     Touch();
 }

@@ -91,6 +91,7 @@ uint32_t TF1FormatTable::Intern(const TF1Format& f)
 void TF1FormatTable::SetDefault(const TF1Format& f)
 {
     // Id 0 keeps its place; an equal format elsewhere in the table stays a separate id.
+    ++FGeneration;
     FIndex.remove(FFormats[0]);
     FFormats[0] = f;
     FFormats[0].Limit();
@@ -105,6 +106,7 @@ void TF1FormatTable::SetDefault(const TF1Format& f)
 
 void TF1FormatTable::Clear()
 {
+    ++FGeneration;
     FFormats.clear();
     FIndex.clear();
     FFormats.push_back(TF1Format());

@@ -79,8 +79,12 @@ public:
     // Changes the default format (id 0) in place: used when the default font changes.
     void SetDefault(const TF1Format& f);
     void Clear();
+    // Changes whenever an id may come to stand for another format (the default changed, the
+    // table cleared); adding formats keeps it.
+    uint32_t Generation() const { return FGeneration; }
 
 private:
+    uint32_t FGeneration = 0;
     std::vector<TF1Format> FFormats;
     QHash<TF1Format, uint32_t> FIndex;
 };

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace F1Measure {
@@ -66,7 +67,14 @@ double TF1BookData::CharUnitTwips() const
 
 int TF1BookData::DefaultRowTwips() const
 {
-    return int(std::ceil(F1Measure::LineHeight(Formats.Get(0).Font))) + F1Measure::RowPadding;
+    // Asked for every row of automatic height: measured once per default font.
+    const bool byFonts = F1Measure::HaveGui();
+    if (FDefaultRowTwips < 0 || FDefaultRowGeneration != Formats.Generation() || FDefaultRowByFonts != byFonts) {
+        FDefaultRowTwips = int(std::ceil(F1Measure::LineHeight(Formats.Get(0).Font))) + F1Measure::RowPadding;
+        FDefaultRowGeneration = Formats.Generation();
+        FDefaultRowByFonts = byFonts;
+    }
+    return FDefaultRowTwips;
 }
 
 int TF1BookData::DefaultColTwips(const TF1Sheet& s) const
@@ -126,6 +134,28 @@ int TF1BookData::TextWidthTwips(const TF1Format& f, const QString& text) const
     if (widths.Widths.size() >= 65536)
         widths.Widths.clear();
     widths.Widths.insert(shape, width);
+    return width;
+}
+
+int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cell& cell) const
+{
+    // A zero the sheet hides and a formula's value that may wait for a recalculation are
+    // displayed afresh, as is every text.
+    if (cell.Kind != F1::ValueKind::Number || (cell.Number == 0 && !s.ShowZeroValues) || cell.HasFormula())
+        return TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
+    TNumberWidths& memo = FNumberWidths;
+    if (!memo.Valid || memo.Generation != Formats.Generation() || !(memo.Sep == Sep) || memo.Widths.size() >= 65536) {
+        memo.Widths.clear();
+        memo.Valid = true;
+        memo.Generation = Formats.Generation();
+        memo.Sep = Sep;
+    }
+    const TNumberKey key{std::bit_cast<uint64_t>(cell.Number), cell.FormatId};
+    const auto known = memo.Widths.find(key);
+    if (known != memo.Widths.end())
+        return known->second;
+    const int width = TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
+    memo.Widths.emplace(key, width);
     return width;
 }
 
@@ -277,7 +307,7 @@ void TF1Book61::SetColWidthAuto(int row1, int col1, int row2, int col2)
             const TF1Range* m = s.MergeAt(row, c);
             if (m && m->Cols() > 1)
                 continue;
-            widest = std::max(widest, d->TextWidthTwips(d->Formats.Get(cell->FormatId), d->Display(s, row, c).Text));
+            widest = std::max(widest, d->CellTextWidth(s, row, c, *cell));
         }
         if (widest > 0)
             s.ColRef(c).Width = widest;

@@ -474,8 +474,7 @@ void TDNReportCustom::WidenColumnSection(const QStringList& rowSections, const Q
         return;
     // The inserted blocks look like the section they copy.
     for (const QString& row : rowSections) {
-        for (int i = 1; i < count; ++i)
-            b->InsertColumnSection(row, columnSection, true, false);
+        b->InsertColumnSection(row, columnSection, true, false, count - 1);
         b->FormatColumnCopies(row, columnSection, count - 1);
     }
 }

@@ -109,8 +109,10 @@ public:
     // ---- template editing and column sections ----
     int OutputColumnSection(const QString& rowSection, const QString& columnSection, bool atCurrentRow,
                             bool copyRowHeights, bool copyColWidths);
+    // Inserts columns into a column section (its own width, or one column right of it), count
+    // times over; the inserted cells of all times are shifted in at once.
     void InsertColumnSection(const QString& rowSection, const QString& columnSection, bool afterSection,
-                             bool copyAndFill);
+                             bool copyAndFill, int count = 1);
     void DeleteColumnSection(const QString& rowSection, const QString& columnSection);
     // Gives the blocks inserted right of a column section (copies of it) on the rows of a row
     // section the number formats and boldness of the section's own cells.
@@ -199,5 +201,9 @@ private:
     bool LocateValue(const QString& name, bool byKey) const;
     int ValueColumnSize() const;
     int ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text, int units) const;
+    // The one-cell book texts are measured in, made on the first measuring and kept: every
+    // measuring writes the cell's width, text and font anew.
+    TF1Book61& Scratch() const;
+    mutable std::unique_ptr<TF1Book61> FScratch;
     void CenterCell(int row, int col);
 };

@@ -77,8 +77,10 @@ int DnF1Book::OutputColumnSection(const QString& rowSection, const QString& colu
 }
 
 void DnF1Book::InsertColumnSection(const QString& rowSection, const QString& columnSection, bool afterSection,
-                                   bool copyAndFill)
+                                   bool copyAndFill, int count)
 {
+    if (count < 1)
+        return;
     TF1Range cols;
     if (!SectionRange(columnSection, cols))
         return;
@@ -94,14 +96,23 @@ void DnF1Book::InsertColumnSection(const QString& rowSection, const QString& col
     const int w = c2 - c1 + 1;
     if (c2 + w > F1::MaxCol)
         return;
+    // Each time inserts at the same place (the section keeps its place), so the times together
+    // shift the cells, names and merges as one insertion of all their columns would; a filled
+    // copy reads the columns before it, and so does a run that reaches the sheet's edge.
+    if (count > 1 && (copyAndFill || c1 + w * count - 1 > F1::MaxCol)) {
+        for (int k = 0; k < count; ++k)
+            InsertColumnSection(rowSection, columnSection, afterSection, copyAndFill, 1);
+        return;
+    }
     // The sections keep their places: the inserted cells come in under their names.
     const QString columnDefinition = t.DefinedName(columnSection);
     const QString rowDefinition = wholeColumns ? QString() : t.DefinedName(rowSection);
     const int r1 = rows.Row1, r2 = rows.Row2;
+    const int last = c1 + w * count - 1;
     if (wholeColumns)
-        t.InsertRange(-1, c1, -1, c2, F1::ShiftCols);
+        t.InsertRange(-1, c1, -1, last, F1::ShiftCols);
     else
-        t.InsertRange(r1, c1, r2, c2, F1::ShiftHorizontal);
+        t.InsertRange(r1, c1, r2, last, F1::ShiftHorizontal);
     t.SetDefinedName(columnSection, columnDefinition);
     if (!wholeColumns)
         t.SetDefinedName(rowSection, rowDefinition);

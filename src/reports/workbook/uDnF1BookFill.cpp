@@ -85,6 +85,32 @@ void ReplacePlaceholder(QString& text, QChar open, const QString& token, QChar c
     text.replace(open + token + close, value);
 }
 
+enum class PlainPlaceholder { None, Field, Named };
+
+// "<key>" or "&name&" and nothing else, with a key the passes take (not blank, not "#") and no
+// other placeholder character in it.
+PlainPlaceholder SinglePlaceholder(const QString& text)
+{
+    if (text.size() < 3 || text.size() > 2048)
+        return PlainPlaceholder::None;
+    const QChar open = text.front(), close = text.back();
+    PlainPlaceholder kind = PlainPlaceholder::None;
+    if (open == u'<' && close == u'>')
+        kind = PlainPlaceholder::Field;
+    else if (open == u'&' && close == u'&')
+        kind = PlainPlaceholder::Named;
+    else
+        return PlainPlaceholder::None;
+    const QStringView inner = QStringView(text).mid(1, text.size() - 2);
+    for (const QChar ch : inner)
+        if (ch == u'<' || ch == u'>' || ch == u'&' || ch == u'{' || ch == u'}')
+            return PlainPlaceholder::None;
+    const QStringView trimmed = inner.trimmed();
+    if (trimmed.isEmpty() || trimmed == u"#")
+        return PlainPlaceholder::None;
+    return kind;
+}
+
 // The value formatted "0.00" (two decimals, rounded half away from zero).
 QString TwoDecimals(double v) { return cds::FormatNumber(v, QStringLiteral("0.00")); }
 
@@ -208,6 +234,19 @@ void DnF1Book::CenterCell(int row, int col)
 
 bool DnF1Book::SubstitutePlaceholders(int row, int col, QString& text)
 {
+    // A table's usual cell, one field or one named value and nothing else, becomes its value at
+    // once: the passes below would find that placeholder alone, and no value brings another.
+    if (const PlainPlaceholder single = SinglePlaceholder(text); single != PlainPlaceholder::None) {
+        const QString token = text.mid(1, text.size() - 2);
+        const bool indented = token.startsWith(u'#');
+        const QString key = indented ? token.mid(1) : token;
+        const cds::Value value = EscapeValue(single == PlainPlaceholder::Field ? ReadFieldValue(key) : GetValue(key));
+        QString result = ValueText(value);
+        if (indented && !value.isNull())
+            result = QString(single == PlainPlaceholder::Field ? TreeLevel : TreeLevel * 2, u' ') + result;
+        text = result;
+        return true;
+    }
     bool any = false;
     // 1. Formatted values.
     if (FormattedStart(text) >= 0 && text.contains(u'}')) {

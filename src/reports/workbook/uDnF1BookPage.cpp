@@ -74,19 +74,26 @@ void DnF1Book::SetLandscape(bool landscape)
     SetPageSetup(ps);
 }
 
+TF1Book61& DnF1Book::Scratch() const
+{
+    if (!FScratch) {
+        FScratch = std::make_unique<TF1Book61>();
+        FScratch->InitializeControl();
+    }
+    return *FScratch;
+}
+
 int DnF1Book::ScratchHeight(int width, const TF1Format& font, bool wordWrap, const QString& text, int units) const
 {
-    TF1Book61 scratch;
-    scratch.InitializeControl();
+    // The cell's whole font and wrapping are set each time, so nothing of an earlier text stays.
+    TF1Book61& scratch = Scratch();
     scratch.SetColWidthUnits(units);
     scratch.SetColWidthTwips(1, 1, std::max(1, width));
     scratch.SetTextRC(1, 1, text);
     scratch.SetSelection(1, 1, 1, 1);
     scratch.SetCellFormat(FontOf(font, wordWrap));
     scratch.Refresh();
-    const int height = scratch.RowHeight(1);
-    scratch.ReleaseControl();
-    return height;
+    return scratch.RowHeight(1);
 }
 
 int DnF1Book::MeasureTextHeight(int col1, int col2, const QString& text, int row, const QString& sectionName)
@@ -161,8 +168,7 @@ void DnF1Book::FitColumnWidth(int row, int col)
     for (int c = block.Col1; c <= block.Col2; ++c)
         sum += ColWidthTwips(c);
     // The merged cell's number measured alone in a scratch column of its format.
-    TF1Book61 scratch;
-    scratch.InitializeControl();
+    TF1Book61& scratch = Scratch();
     scratch.SetColWidthTwips(1, 1, 1);
     const TF1Format format = CellFormat(Sheet(), row, col);
     scratch.SetTextRC(1, 1, DisplayText(Sheet(), row, col));
@@ -170,6 +176,5 @@ void DnF1Book::FitColumnWidth(int row, int col)
     scratch.SetCellFormat(FontOf(format, false));
     scratch.SetColWidthAuto(1, 1, 1, 1);
     const int after = scratch.ColWidthTwips(1);
-    scratch.ReleaseControl();
     SetColWidthTwips(col, col, before + std::max(after - sum, 0));
 }

@@ -102,6 +102,44 @@ TEST(F1Layout, FittedWidthDoesNotDependOnTheTextsFittedBefore)
     EXPECT_LT(widths[5], widths[6]);   // "iii" narrower than "WWW"
 }
 
+// A column fitted to a number takes the width the number has now: after the book's default font
+// or its separators change, the same value in the default format is as wide as in a new book of
+// those settings, not as wide as it was fitted before.
+TEST(F1Layout, FittedNumberWidthFollowsTheDefaultFontAndTheSeparators)
+{
+    struct Case {
+        const char* what;
+        int fontSize;               // points
+        TF1Separators separators;
+    };
+    const Case cases[] = {{"larger default font", 16, TF1Separators::C()},
+                          {"smaller default font", 8, TF1Separators::C()},
+                          {"other separators", 10, TF1Separators::Russian()}};
+    const double values[] = {1234567.25, -98765.5, 42};
+    // The cells keep the default format: the default font and the separators are theirs.
+    auto fitted = [](TF1Book61& book, int row, int col, double value) {
+        book.SetNumberRC(row, col, value);
+        book.SetColWidthAuto(row, col, row, col);
+        return book.ColWidthTwips(col);
+    };
+    for (const Case& c : cases) {
+        TF1Book61 shared;
+        shared.SetDefaultFontSize(10);
+        shared.SetSeparators(TF1Separators::C());
+        for (int k = 0; k < 3; ++k)
+            fitted(shared, 1, k + 1, values[k]);
+        shared.SetDefaultFontSize(c.fontSize);
+        shared.SetSeparators(c.separators);
+        for (int k = 0; k < 3; ++k) {
+            TF1Book61 alone;
+            alone.SetDefaultFontSize(c.fontSize);
+            alone.SetSeparators(c.separators);
+            EXPECT_EQ(fitted(shared, 2, k + 1, values[k]), fitted(alone, 1, 1, values[k])) << c.what << " " << values[k];
+            EXPECT_EQ(shared.DisplayText(1, 2, k + 1), alone.DisplayText(1, 1, 1)) << c.what;
+        }
+    }
+}
+
 TEST(F1Layout, ObjectsMoveWithRowsAndCopyWithSheets)
 {
     TF1Book61 src;

@@ -1,6 +1,8 @@
 // Column sections and template editing; page layout and measuring.
 #include "tWorkbookFixture.h"
 
+#include <set>
+
 using namespace tWorkbook;
 using cds::Value;
 
@@ -109,6 +111,46 @@ TEST_F(ColumnsTest, InsertedColumnSectionsAreFilledWithTheValuesOfTheirCall)
     auto after = Book();
     after->InsertColumnSection(QStringLiteral("Строка"), QStringLiteral("Кол2"), true, false);
     EXPECT_EQ(Row(*after->Template(), 3), QStringLiteral("A3,&Месяц&,&Сумма& из &Всего&,,D3,E3,F3,G3"));
+}
+
+// Inserting a column section several times in one call lays the template out as inserting it
+// time after time: the cells, the sections' places and the names of the other sections.
+TEST_F(ColumnsTest, ASectionInsertedManyTimesAtOnceIsLaidOutAsTimeAfterTime)
+{
+    struct Case {
+        const char* rowSection;
+        bool after;
+        int count;
+    };
+    const Case cases[] = {{"Строка", true, 2}, {"Строка", true, 5}, {"Строка", false, 3}, {"Шапка", true, 4}, {"", false, 2}, {"", true, 3}};
+    auto layout = [](DnF1Book& book) {
+        TF1Book61& t = *book.Template();
+        QStringList out;
+        for (int r = 1; r <= 3; ++r) {
+            QStringList cells;
+            for (int c = 1; c <= 24; ++c)
+                cells << t.EntryRC(r, c);
+            out << cells.join(u',');
+        }
+        for (const char* name : {"Шапка", "Строка", "Кол2", "Кол3"}) {
+            QString definition;
+            book.TemplateNameDefinition(QString::fromUtf8(name), definition);
+            out << definition;
+        }
+        for (int c = 1; c <= 24; ++c)
+            out << QString::number(t.ColWidthTwips(c));
+        return out.join(u'|');
+    };
+    for (const Case& c : cases) {
+        const QString row = QString::fromUtf8(c.rowSection);
+        auto once = Book();
+        once->InsertColumnSection(row, QStringLiteral("Кол2"), c.after, false, c.count);
+        auto times = Book();
+        for (int k = 0; k < c.count; ++k)
+            times->InsertColumnSection(row, QStringLiteral("Кол2"), c.after, false);
+        EXPECT_EQ(layout(*once), layout(*times)) << c.rowSection << " after " << c.after << " x" << c.count;
+        EXPECT_NE(layout(*once), layout(*Book())) << c.rowSection;
+    }
 }
 
 TEST_F(ColumnsTest, DeletedColumnSections)
@@ -271,6 +313,53 @@ TEST_F(PageTest, MeasuringWrappedTexts)
     book->FitMergedRowHeight(1, 2, 1, 2, longText + longText + longText + longText + longText);
     EXPECT_EQ(book->RowHeight(1), before1);
     EXPECT_GT(book->RowHeight(2), before2);
+}
+
+// A height measured after other texts, fonts and widths is the height the same text has measured
+// alone in a new book: nothing of an earlier measuring stays.
+TEST_F(PageTest, MeasuredHeightsDoNotDependOnWhatWasMeasuredBefore)
+{
+    WriteTemplate(QStringLiteral("МЕРЫ"), [](TF1Book61& t) {
+        for (int r = 1; r <= 3; ++r)
+            t.SetTextRC(r, 1, QStringLiteral("x"));
+        t.SetSelection(1, 1, 1, 1);
+        t.SetWordWrap(true);
+        t.SetFontSize(14);
+        t.SetSelection(2, 1, 2, 1);
+        t.SetWordWrap(true);
+        t.SetFontSize(8);
+        t.SetFontBold(true);
+        t.SetFontItalic(true);
+        t.SetFontUnderline(true);
+        t.SetSelection(3, 1, 3, 1);
+        t.SetFontSize(20);
+        t.SetColWidthTwips(1, 1, 1500);
+        t.SetDefinedName(QStringLiteral("Крупно"), SectionRef(1, 1));
+        t.SetDefinedName(QStringLiteral("Мелко"), SectionRef(2, 2));
+        t.SetDefinedName(QStringLiteral("Строкой"), SectionRef(3, 3));
+    });
+    const QString longText = QStringLiteral("Очень длинное наименование статьи расходов, которое не помещается");
+    struct Case {
+        const char* section;
+        QString text;
+        bool list;      // measured as a list of names (the cell's own wrapping) instead of a text
+    };
+    const Case cases[] = {{"Крупно", longText, false}, {"Мелко", longText + longText, false}, {"Крупно", QStringLiteral("Да"), false},
+                          {"Строкой", longText, true},  {"Мелко", QStringLiteral("Нет"), false}, {"Крупно", longText, true},
+                          {"Мелко", longText, true}};
+    auto measure = [&](DnF1Book& book, const Case& c) {
+        return c.list ? book.MeasureListHeight(QString::fromUtf8(c.section), 1, 1, {c.text + QStringLiteral("=1")})
+                      : book.MeasureTextHeight(1, 1, c.text, 0, QString::fromUtf8(c.section));
+    };
+    auto shared = NewBook(QStringLiteral("МЕРЫ"));
+    std::set<int> heights;
+    for (const Case& c : cases) {
+        auto alone = NewBook(QStringLiteral("МЕРЫ"));
+        const int height = measure(*shared, c);
+        EXPECT_EQ(height, measure(*alone, c)) << c.section << " " << c.text.toStdString() << " list " << c.list;
+        heights.insert(height);
+    }
+    EXPECT_GE(heights.size(), 4u);
 }
 
 TEST_F(PageTest, NumericColumnsAreWidenedNeverNarrowed)
