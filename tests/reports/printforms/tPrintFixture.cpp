@@ -56,6 +56,11 @@ int TPrinted::FindRow(const QString& words) const
     return 0;
 }
 
+QString TPrinted::FromLabel(const QString& label) const
+{
+    return XlsTestUtil::FromLabel(Text().split(QLatin1Char('\n')), label);
+}
+
 template <bool Dbf>
 void TPrintSuite<Dbf>::SetUpTestSuite()
 {

@@ -30,6 +30,9 @@ struct TPrinted
     QStringList Row(int row) const;
     // The first row whose text contains the words; 0 when none.
     int FindRow(const QString& words) const;
+    // The first row holding the label, read from the label on (XlsTestUtil::FromLabel): the label
+    // and the cells after the ones it spans; empty when none.
+    QString FromLabel(const QString& label) const;
 };
 
 template <bool Dbf>
