@@ -248,11 +248,18 @@ void TCustomReportForm::BuildControls()
     cmdGetHelp = action("cmdGetHelp", QStringLiteral("Помощь"));
     // The run is over when "Отчет" returns: the form can close and run again at once, whichever
     // window (the report's own) is active now.
+    // A run the user broke off before the report was built says so in the message list as a
+    // broken build does.
     connect(cmdGetReport, &QAction::triggered, this, [this] {
         const QPointer<TCustomReportForm> self(this);
+        if (Report)
+            Report->LastRunMessage.clear();
         cmdGetReportClick();
-        if (self)
-            RunEnded(this);
+        if (!self)
+            return;
+        if (Broken && Report && Report->LastRunMessage.isEmpty())
+            Report->AddBrokenMessage();
+        RunEnded(this);
     });
     connect(cmdClose, &QAction::triggered, this, [this] { cmdCloseExecute(); });
     connect(cmdReset, &QAction::triggered, this, [this] { cmdResetExecute(); });

@@ -311,20 +311,57 @@ void TDNReportCustom::ShowStatus(const QString& text)
         context->SetStatusText(text);
 }
 
+QString TDNReportCustom::RunLine(const QString& what) const
+{
+    return QStringLiteral("Отчет \"") + (Title.isEmpty() ? ReportKey : Title) + QStringLiteral("\" ") + what;
+}
+
+void TDNReportCustom::AddRunMessage(const QString& line)
+{
+    LastRunMessage = line;
+    if (TDnDataContext* context = DnDataContext())
+        context->AddMessage(line);
+}
+
+void TDNReportCustom::AddBrokenMessage()
+{
+    AddRunMessage(RunLine(QStringLiteral("не построен: прервано пользователем")));
+}
+
+QString TDNReportCustom::BuiltText(DnF1Book& b) const
+{
+    // The rows of every sheet: a sheet's last row is the last one the fill wrote on it.
+    const int current = b.Sheet();
+    int rows = 0;
+    for (int s = 1; s <= b.NumSheets(); ++s) {
+        b.SetSheet(s);
+        rows += b.LastRow();
+    }
+    b.SetSheet(current);
+    const QString period = PeriodText.trimmed();
+    return RunLine((period.isEmpty() ? QString() : period + QLatin1Char(' '))
+                   + QStringLiteral("построен (листов: %1, строк: %2)").arg(b.NumSheets()).arg(rows));
+}
+
 bool TDNReportCustom::BuildReport(bool show)
 {
-    if (Broken)
+    if (Broken) {
+        AddBrokenMessage();
         return true;
+    }
     LastFailure.clear();
     ShowStatus(ProgressCaption);
     ProgressCount = 0;
     FShownPercent = -1;
     if (TemplateName.isEmpty() && ChooseTemplateHook)
         ChooseTemplateHook(ReportKey, TemplateName);
-    if (TemplateName.isEmpty())
+    if (TemplateName.isEmpty()) {
+        AddRunMessage(RunLine(QStringLiteral("не построен: не выбрана печатная форма")));
         return true;
+    }
     UsedTemplateName = TemplateName;
     bool result = true;
+    QString outcome;   // the line of the message list: what was built, or why not
     const bool gui = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
     if (gui)
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -334,6 +371,8 @@ bool TDNReportCustom::BuildReport(bool show)
                 DefinePrintValues(QString());
                 Book = DnF1Book::Create1(nullptr, TemplateName, this, true, ShowGrid);
                 if (!Book->Created) {
+                    outcome = RunLine(QStringLiteral("не построен: нет шаблона печатной формы \"") + TemplateName
+                                      + QLatin1Char('"'));
                     TemplateName.clear();
                     return;
                 }
@@ -352,7 +391,10 @@ bool TDNReportCustom::BuildReport(bool show)
                 Book->SetValue(QStringLiteral("ИсполнительДолжность"),
                                cds::Value(ShellServices()->UserField(QStringLiteral("_DLJ_"))));
             FillReport();
-            if (show && !Broken)
+            if (Broken)
+                return;
+            outcome = BuiltText(*Book);
+            if (show)
                 ShowBook(QString(), nullptr);
         }();
     } catch (const EAbort&) {
@@ -381,6 +423,12 @@ bool TDNReportCustom::BuildReport(bool show)
     }
     TemplateName.clear();
     ShowStatus(QString());
+    if (Broken || LastFailure == QStringLiteral("Прервано"))
+        AddBrokenMessage();
+    else if (!result)
+        AddRunMessage(RunLine(QStringLiteral("не построен: ") + LastFailure.section(QLatin1Char('\n'), 0, 0).trimmed()));
+    else if (!outcome.isEmpty())
+        AddRunMessage(outcome);
     if (!result && LastFailure != QStringLiteral("Прервано")) {
         const QString text = QStringLiteral("Ошибка при построении отчета \"") + (Title.isEmpty() ? ReportKey : Title)
                              + QStringLiteral("\":\r\n") + LastFailure;

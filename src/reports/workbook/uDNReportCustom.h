@@ -4,7 +4,8 @@
 // table that the parameter form computes, registers or payroll documents for some keys), opens
 // the report's parameter form through the report form factory, and builds the result: the
 // report's template is loaded into a DnF1Book, the concrete report declares its named values and
-// fills it, the run is logged in the protocol of user actions and the book is shown in the
+// fills it, the run is logged in the protocol of user actions and in the main window's message list
+// (what was built, or that the run was broken off or failed), and the book is shown in the
 // spreadsheet editor (or, for the payroll sheet, written as an .xls file and opened by the
 // desktop's spreadsheet program).
 //
@@ -82,14 +83,20 @@ public:
     int SourceDocumentId = 0;
     // The message of the last failure while building (empty after a good build).
     QString LastFailure;
+    // The line the last run wrote to the main window's message list: the report, its period and
+    // the sheets and rows it built, or that it was broken off or failed and why.
+    QString LastRunMessage;
 
     TDataOwnerKind OwnerKind() const override { return TDataOwnerKind::Report; }
 
     // ---- operations ----
     // Opens the parameter form; true when a form was created (it then owns the report).
     bool Execute(const QString& windowName, bool batch);
-    // Builds the book and, with show, shows it; false when the build failed.
+    // Builds the book and, with show, shows it; false when the build failed. Every run writes one
+    // line to the main window's message list (LastRunMessage).
     bool BuildReport(bool show);
+    // The line of a run broken off by the user.
+    void AddBrokenMessage();
     // Shows a built book (empty caption: Title; none: the report's own book).
     void ShowBook(const QString& caption = QString(), DnF1Book* book = nullptr);
     void StepProgress();
@@ -124,6 +131,12 @@ protected:
     void ShowInSpreadsheetProgram(DnF1Book& book);
     // The status line.
     static void ShowStatus(const QString& text);
+    // A line of the run: "Отчет "<title>" <what>".
+    QString RunLine(const QString& what) const;
+    // The line of a built book: the report, its period, its sheets and rows.
+    QString BuiltText(DnF1Book& book) const;
+    // Writes the run's line to the message list (and LastRunMessage).
+    void AddRunMessage(const QString& line);
 
 private:
     qint64 FShownPercent = -1;

@@ -123,6 +123,16 @@ bool TTemplateLayout::Build(const QString& source, TF1Book61& book)
             sheetName = rest.trimmed();
             book.SetSheetName(sheet, sheetName);
             book.SetSheet(sheet);
+        } else if (word == QStringLiteral("page")) {
+            // page portrait|landscape: the orientation of the sheet's printed pages
+            const QString how = rest.trimmed();
+            if (how != QStringLiteral("portrait") && how != QStringLiteral("landscape")) {
+                Error = where + QStringLiteral("ориентация страницы: portrait или landscape");
+                return false;
+            }
+            TF1PageSetup page = book.GetPageSetup(sheet);
+            page.Landscape = how == QStringLiteral("landscape");
+            book.SetPageSetup(sheet, page);
         } else if (word == QStringLiteral("width")) {
             const QStringList p = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             bool ok1 = false, ok2 = false;

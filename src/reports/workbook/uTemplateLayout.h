@@ -8,6 +8,7 @@
 //   doc <document kind>         a document kind that prints with it (one line per kind; the
 //                               key is then the print-form key of the document templates)
 //   sheet <name>                the sheet that the following lines fill (the first names sheet 1)
+//   page portrait|landscape     the orientation of the sheet's printed pages (portrait unless said)
 //   width <column> <twips>      a column's width
 //   section <name>              the rows that follow form a named section of whole rows
 //   row<TAB><cell><TAB><cell>   one row; cells in columns 1, 2, ... (an empty text leaves a cell empty)

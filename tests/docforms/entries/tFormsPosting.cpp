@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QPainter>
 #include <QPixmap>
@@ -543,10 +544,21 @@ int AddOperation(tDocumentsHost::TDocumentsHost& host, const QString& kind, cons
 
 QStringList Among(const QStringList& printed, const QStringList& expected)
 {
+    static const QRegularExpression letter(QStringLiteral("\\p{L}"));
     QStringList found;
-    for (const QString& line : printed)
-        if (expected.contains(line))
+    for (const QString& line : printed) {
+        if (expected.contains(line)) {
             found << line;
+            continue;
+        }
+        for (const QString& e : expected) {
+            const QString label = e.section(QLatin1Char('|'), 0, 0);
+            if (label.contains(letter) && XlsTestUtil::FromLabel({line}, label) == e) {
+                found << e;
+                break;
+            }
+        }
+    }
     return found;
 }
 

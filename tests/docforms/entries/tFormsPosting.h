@@ -123,7 +123,9 @@ int AddTax(tDocumentsHost::TDocumentsHost& host, const QString& code, int entity
 // Budget mode: the VAT account "303.04.1" of the budget chart, analysed by КБК, КОСГУ, tax and kind of
 // payment (made once), and a kind of tax payment "01"; the account's id, the payment's id in `payment`.
 int BudgetVatAccount(tDocumentsHost::TDocumentsHost& host, int& payment);
-// The printed lines that are among the expected ones (in printed order).
+// The printed lines that are among the expected ones (in printed order). An expected line that
+// starts with a label (a text with letters) is also found by its label, wherever the label stands
+// and however many cells it spans (XlsTestUtil::FromLabel).
 QStringList Among(const QStringList& printed, const QStringList& expected);
 
 // The form of the class opened for a new document of the kind (id 0) or for the document of the id.

@@ -36,4 +36,24 @@ inline QString RunPython(const QString& python, const QString& script, const QSt
 
 inline QString Soffice() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
 
+// A printed row read by its label rather than by the columns it stands in: of the rows (cells
+// joined by "|", as the readers print them) the first that holds the label as a cell, from the
+// label on, without the empty cells right after it (the cells a merged label spans); empty when
+// no row holds it.
+inline QString FromLabel(const QStringList& rows, const QString& label)
+{
+    for (const QString& row : rows) {
+        QStringList cells = row.split(QLatin1Char('|'));
+        const qsizetype at = cells.indexOf(label);
+        if (at < 0)
+            continue;
+        cells = cells.mid(at + 1);
+        while (!cells.isEmpty() && cells.first().isEmpty())
+            cells.removeFirst();
+        cells.prepend(label);
+        return cells.join(QLatin1Char('|'));
+    }
+    return {};
+}
+
 } // namespace XlsTestUtil

@@ -100,6 +100,9 @@ struct TStartResult
     std::map<QString, double> Owed; // the register of settlements on 62.01 at the quarter's end: debt by counterparty
     QStringList SheetTotals; // the turnover-balance sheet of the quarter: its total line's six amounts
     int SheetRows = 0;       // its rows of accounts
+    int SheetBookRows = 0;   // the rows of the sheet as built
+    QString MessageBefore;   // the main window's last message before the sheet was run
+    QString MessageAfter;    // and after
     int ChartLevels = -1;    // the deepest analytics level an account of the chart has
     // The analytic rows shown by the journal of entries window (debit and credit lines of its side
     // panel) and by the analytics frame of its analytics filter form.
@@ -262,7 +265,13 @@ void ReadTurnoverSheet(TAppConsoleForm& window, TStartResult& result, const QStr
     }
     form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
     form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+    auto lastMessage = [&window] {
+        QListWidget* list = window.ctListBoxMessages;
+        return list->count() > 0 ? list->item(list->count() - 1)->text() : QString();
+    };
+    result.MessageBefore = lastMessage();
     form->cmdGetReport->trigger();
+    result.MessageAfter = lastMessage();
     TDnDataSet* table = form->ReportTable;
     for (table->First(); !table->ctClientDataSet1->Eof(); table->Next())
         ++result.SheetRows;
@@ -272,6 +281,7 @@ void ReadTurnoverSheet(TAppConsoleForm& window, TStartResult& result, const QStr
             sheet = f;
     if (sheet) {
         const TF1Book61& book = sheet->Book();
+        result.SheetBookRows = book.LastRow();
         for (int r = 1; r <= book.LastRow(); ++r)
             if (book.TextRC(r, 1) == QStringLiteral("Итого"))
                 for (int c = 2; c <= 7; ++c)
@@ -314,7 +324,7 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString(), 
         std::unique_ptr<TAppConsoleForm> window;
         if (result.Started) {
             window.reset(uProgramBlock::CreateMainWindow(console, *startup));
-            window->resize(1280, 800);
+            window->resize(1366, 768);
             window->show();
             QTest::qWait(100);
             result.Filled = FillFreshDemo(startup->Console());
@@ -462,6 +472,12 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
     EXPECT_EQ(first.SheetTotals[4], first.SheetTotals[5]);
     EXPECT_GT(first.SheetTotals[2].toDouble(), 0) << first.SheetTotals.join(QLatin1Char('|')).toStdString();
     EXPECT_GT(first.SheetTotals[4].toDouble(), 0) << first.SheetTotals.join(QLatin1Char('|')).toStdString();
+    // The main window's message list then says what the run built, in place of the posting's last line.
+    EXPECT_EQ(first.MessageAfter.toStdString(), QStringLiteral("Отчет \"Оборотно-сальдовая ведомость\" за I Квартал 2025 г. "
+                                                               "построен (листов: 1, строк: %1)")
+                                                    .arg(first.SheetBookRows)
+                                                    .toStdString())
+        << "before: " << first.MessageBefore.toStdString();
 
     const TStartResult second = StartOnce(folder);
     ASSERT_TRUE(second.Started) << second.Errors.join(QLatin1Char('\n')).toStdString();

@@ -259,6 +259,13 @@ TEST_F(DemoGoodsReceipt, ReceiptTypedIntoTheFormPostsItsEntriesIntoTheTotalsAndT
         ASSERT_TRUE(form);
         ASSERT_NO_FATAL_FAILURE(AddItem(form, QStringLiteral("Т-001"), QStringLiteral("2"), QStringLiteral("15000")));
         ASSERT_NO_FATAL_FAILURE(AddItem(form, QStringLiteral("Т-002"), QStringLiteral("3"), QStringLiteral("8400")));
+        // The form with its two rows, pictured when asked.
+        if (const QString shot = qEnvironmentVariable("DN_DEMO_RECEIPT_SHOT"); !shot.isEmpty() && &c == cases) {
+            const int page = form->ctPageControl->currentIndex();
+            form->ctPageControl->setCurrentIndex(1);   // "Таблица"
+            form->window()->grab().save(shot);
+            form->ctPageControl->setCurrentIndex(page);
+        }
         if (c.VatAfter) {
             boxes.Queue(IDYES);   // "Пересчитать суммы по документу?"
             form->ctDBCheckBoxDocNDS->click();

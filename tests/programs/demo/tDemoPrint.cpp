@@ -1,7 +1,7 @@
 // The demo's documents print filled: a cash receipt order, the first sale of the quarter and its
 // invoice through their printed forms, with the organisation, the counterparty, the goods and the sums the
-// sources give. The cash receipt order printed as PDF shows its headings and labels whole and the
-// accounts of its row in the debit and corresponding account cells.
+// sources give. The cash receipt order printed as PDF shows its headings and labels whole, the
+// accounts of its row in the debit and corresponding account cells, and its receipt within the page.
 
 #include "programs/demo/uDemoBook.h"
 
@@ -11,6 +11,7 @@
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,9 @@ TEST_F(DemoPrint, CashReceiptOrderPrintsItsAccountsAndWholeLabels)
     ASSERT_TRUE(folder.isValid());
     const QString pdf = tPrintFixture::RenderPdf(*printed.Book, folder.path(), QStringLiteral("ko1"));
     ASSERT_FALSE(pdf.isEmpty());
+    // Kept where the closing note's pictures are made from, when asked.
+    if (const QString keep = qEnvironmentVariable("DN_DEMO_KO1_PDF"); !keep.isEmpty())
+        QFile::copy(pdf, keep);
     const QString text = tPrintFixture::PdfText(pdf);
     if (text.isEmpty())
         GTEST_SKIP() << "poppler-utils are missing";
@@ -110,6 +114,9 @@ TEST_F(DemoPrint, CashReceiptOrderPrintsItsAccountsAndWholeLabels)
                               "субсчет", "аналитического", "структурного", "Главный", "бухгалтер", "Получил", "кассир",
                               "Приложение", "КВИТАНЦИЯ", "50.01", "71.01"})
         EXPECT_TRUE(words.contains(QString::fromUtf8(whole))) << whole << "\n" << text.toStdString();
+    // The receipt beside the order keeps its payer, basis and sum in words within the page.
+    const QStringList past = tPrintFixture::WordsPastTheRightMargin(pdf, printed.Book->GetPageSetup().RightMargin);
+    EXPECT_TRUE(past.isEmpty()) << past.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace tDemoPrint

@@ -27,7 +27,9 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QTimer>
 
+#include <functional>
 #include <map>
 
 using namespace tReports;
@@ -433,6 +435,64 @@ TYPED_TEST(R2001RepForm, APeriodEndingBeforeItBeginsIsRefusedAndBuildsNothing)
         EXPECT_FALSE(w->inherits("TTableEditorForm"));
     // The form stays open for the user to mend the period.
     EXPECT_TRUE(form->cmdGetReport->isEnabled());
+}
+
+// Every run of "Отчет" leaves one line in the message list: what it built, or that it was not built and
+// why: no printed form chosen, a template that is not there, the user's break while the sheet was
+// built or while its totals were computed.
+TYPED_TEST(R2001RepForm, ARunSaysWhatItBuiltOrWhyItWasNotBuilt)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    TTotalsBook book;
+    book.Entries = {Entry(QDate(2024, 2, 10), QStringLiteral("51"), QStringLiteral("80"), 1000)};
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    auto pressBreak = [] {
+        if (auto* form = qobject_cast<TR2001RepForm*>(OpenReportForm()))
+            form->cmdIsBreak->trigger();
+    };
+    const auto catalogue = TDNReportCustom::ChooseTemplateHook;
+    struct TCase
+    {
+        const char* Name;
+        std::function<void(const QString&, QString&)> Choice;
+        bool BreakWhileComputing;
+        QString Line;   // "%1": the rows of the built sheet
+    };
+    const QString report = QStringLiteral("Отчет \"Оборотно-сальдовая ведомость\" ");
+    const TCase cases[] = {
+        {"built", catalogue, false, report + QStringLiteral("за I Квартал 2024 г. построен (листов: 1, строк: %1)")},
+        {"no form chosen", [](const QString&, QString& code) { code.clear(); }, false,
+         report + QStringLiteral("не построен: не выбрана печатная форма")},
+        {"no template", [](const QString&, QString& code) { code = QStringLiteral("НЕТ_ТАКОЙ_ФОРМЫ"); }, false,
+         report + QStringLiteral("не построен: нет шаблона печатной формы \"НЕТ_ТАКОЙ_ФОРМЫ\"")},
+        {"broken while built",
+         [&](const QString& key, QString& code) {
+             catalogue(key, code);
+             pressBreak();
+         },
+         false, report + QStringLiteral("не построен: прервано пользователем")},
+        {"broken while computed", catalogue, true, report + QStringLiteral("не построен: прервано пользователем")},
+    };
+    for (const TCase& c : cases) {
+        TDNReportCustom::ChooseTemplateHook = c.Choice;
+        TR2001RepForm* form = this->Open();
+        ASSERT_NE(form, nullptr) << c.Name;
+        form->ctDBEditBDate->setText(QStringLiteral("01.01.2024"));
+        form->ctDBEditEDate->setText(QStringLiteral("31.03.2024"));
+        // The break arrives with the first events the computation lets through.
+        if (c.BreakWhileComputing)
+            QTimer::singleShot(0, form, pressBreak);
+        form->cmdGetReport->trigger();
+        TDNReportCustom::ChooseTemplateHook = catalogue;
+        int rows = 0;
+        if (auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data()))
+            rows = editor->Book().LastRow();
+        EXPECT_EQ(form->Report->LastRunMessage, c.Line.contains(QStringLiteral("%1")) ? c.Line.arg(rows) : c.Line) << c.Name;
+        this->TakeMessages();
+        CloseReportWindows();
+        QCoreApplication::processEvents();
+    }
 }
 
 TYPED_TEST(R2001RepForm, TopLevelRowsOfASeededBookEqualHledgerBalance)

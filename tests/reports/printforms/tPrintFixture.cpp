@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace tPrintFixture {
@@ -54,6 +55,11 @@ int TPrinted::FindRow(const QString& words) const
         if (Row(r).join(QLatin1Char('|')).contains(words))
             return r;
     return 0;
+}
+
+QString TPrinted::FromLabel(const QString& label) const
+{
+    return XlsTestUtil::FromLabel(Text().split(QLatin1Char('\n')), label);
 }
 
 template <bool Dbf>
@@ -353,6 +359,25 @@ QString PdfInfo(const QString& pdf)
         if (line.startsWith(QStringLiteral("Pages:")) || line.startsWith(QStringLiteral("Page size:")))
             lines << line.simplified();
     return lines.join(QLatin1Char('\n'));
+}
+
+QStringList WordsPastTheRightMargin(const QString& pdf, double marginInches)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\""));
+    static const QRegularExpression word(QStringLiteral("xMax=\"([0-9.]+)\"[^>]*>([^<]*)<"));
+    QStringList past;
+    double limit = 0;
+    for (const QString& line : html.split(QLatin1Char('\n'))) {
+        if (const QRegularExpressionMatch m = page.match(line); m.hasMatch())
+            limit = m.captured(1).toDouble() - marginInches * 72 + 1;
+        else if (const QRegularExpressionMatch w = word.match(line); w.hasMatch() && limit > 0 && w.captured(1).toDouble() > limit)
+            past << QStringLiteral("%1 (%2 > %3)").arg(w.captured(2), w.captured(1)).arg(limit);
+    }
+    return past;
 }
 
 QString RenderPdf(const TF1Book61& book, const QString& folder, const QString& name)

@@ -30,6 +30,9 @@ struct TPrinted
     QStringList Row(int row) const;
     // The first row whose text contains the words; 0 when none.
     int FindRow(const QString& words) const;
+    // The first row holding the label, read from the label on (XlsTestUtil::FromLabel): the label
+    // and the cells after the ones it spans; empty when none.
+    QString FromLabel(const QString& label) const;
 };
 
 template <bool Dbf>
@@ -111,6 +114,9 @@ QString PdfText(const QString& pdf);
 QString PdfPageText(const QString& pdf, int page);
 // "Pages:" and "Page size:" of pdfinfo.
 QString PdfInfo(const QString& pdf);
+// The words of a PDF (pdftotext -bbox) that reach past the right margin of their page (in inches),
+// where the page renderer cuts them off: "word (right edge > limit)".
+QStringList WordsPastTheRightMargin(const QString& pdf, double marginInches);
 // Renders sheet 1 of the book to a PDF with the program's page renderer; the file.
 QString RenderPdf(const TF1Book61& book, const QString& folder, const QString& name);
 // Saves the book as .xls and reads sheet 1 back with python3-xlrd: rows of "|"-joined cells;

@@ -5,6 +5,7 @@
 #include "tPrintFixture.h"
 
 #include "core/data/uDnDataSet.h"
+#include "platform/xls/XlsTestUtil.h"
 
 #include <QDir>
 #include <QProcess>
@@ -82,13 +83,15 @@ using GoodsFormsDbf = GoodsForms<true>;
         EXPECT_NE(printed.FindRow(QStringLiteral("2|Сыр твердый||A3")), 0) << text.toStdString();                    \
         EXPECT_FALSE(text.contains(QStringLiteral("Сырье")));                                                          \
         EXPECT_TRUE(text.contains(QStringLiteral("Итого|3|3|10|X|100.00|X|20.00|120.00"))) << text.toStdString();     \
-        EXPECT_TRUE(text.contains(QStringLiteral("Всего по накладной|3|3|10|X|100.00|X|20.00|120.00")));               \
+        EXPECT_EQ(printed.FromLabel(QStringLiteral("Всего по накладной")),                                               \
+                  QStringLiteral("Всего по накладной|3|3|10|X|100.00|X|20.00|120.00")) << text.toStdString();          \
         EXPECT_TRUE(text.contains(QStringLiteral("Сто двадцать рублей 00 копеек")));                                   \
         EXPECT_FALSE(text.contains(QStringLiteral("Страница 2")));                                                     \
         EXPECT_EQ(text.count(QStringLiteral("Всего отпущено на сумму")), 1);                                            \
         const QStringList xls = XlsRows(*printed.Book, Out(), QStringLiteral("torg12"));                              \
         if (!xls.isEmpty())                                                                                            \
-            EXPECT_TRUE(xls.join('\n').contains(QStringLiteral("Всего по накладной|3.00|3.00|10.00|X|100.00|X|20.00|120.00"))) \
+            EXPECT_EQ(XlsTestUtil::FromLabel(xls, QStringLiteral("Всего по накладной")),                                 \
+                      QStringLiteral("Всего по накладной|3.00|3.00|10.00|X|100.00|X|20.00|120.00"))                     \
                 << xls.join('\n').toStdString();                                                                       \
         const QString pdf = RenderPdf(*printed.Book, Out(), QStringLiteral("torg12"));                                 \
         ASSERT_FALSE(pdf.isEmpty());                                                                                   \
@@ -99,6 +102,8 @@ using GoodsFormsDbf = GoodsForms<true>;
             EXPECT_TRUE(pdfText.contains(QStringLiteral("Всего по накладной")));                                       \
             EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("Pages: 1"))) << PdfInfo(pdf).toStdString();             \
             EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("(A4)")));                                                \
+            /* across the page, as the official form */                                                               \
+            EXPECT_TRUE(PdfInfo(pdf).contains(QStringLiteral("842 x 595 pts"))) << PdfInfo(pdf).toStdString();       \
         }                                                                                                              \
     }                                                                                                                  \
     TEST_F(Suite, Torg12RowPrintsItsAmountWithVatWhetherTheVatIsOnTopOrIncluded)                                      \
@@ -123,7 +128,8 @@ using GoodsFormsDbf = GoodsForms<true>;
                                                QStringLiteral("120.00")}))                                             \
                 << c.Name;                                                                                             \
         }                                                                                                              \
-        EXPECT_TRUE(printed.Text().contains(QStringLiteral("Всего по накладной|0|0|4|X|200.00|X|40.00|240.00")))          \
+        EXPECT_EQ(printed.FromLabel(QStringLiteral("Всего по накладной")),                                               \
+                  QStringLiteral("Всего по накладной|0|0|4|X|200.00|X|40.00|240.00"))                                    \
             << printed.Text().toStdString();                                                                           \
     }                                                                                                                  \
     TEST_F(Suite, Torg12OverManyPagesHeadsEveryPageAndItsPageTotalsAddUpToTheDocuments)                               \
@@ -140,21 +146,23 @@ using GoodsFormsDbf = GoodsForms<true>;
         /* the page totals: one per page, their quantities add up to the whole document's */                          \
         double quantities = 0, sums = 0;                                                                               \
         int pageTotals = 0;                                                                                            \
+        /* a total row read from its label: places, weight, quantity, price, sum without VAT, rate, VAT, sum */        \
         for (int r = 1; r <= printed.Book->LastRow(); ++r) {                                                           \
-            const QStringList row = printed.Row(r);                                                                    \
-            if (row.value(3) != QStringLiteral("Итого"))                                                               \
+            const QStringList row =                                                                                    \
+                XlsTestUtil::FromLabel({printed.Row(r).join('|')}, QStringLiteral("Итого")).split('|');                 \
+            if (row.size() < 9)                                                                                        \
                 continue;                                                                                              \
             ++pageTotals;                                                                                              \
-            quantities += row.value(6).toDouble();                                                                     \
-            sums += row.value(11).toDouble();                                                                          \
+            quantities += row.value(3).toDouble();                                                                     \
+            sums += row.value(8).toDouble();                                                                           \
         }                                                                                                              \
         EXPECT_EQ(pageTotals, headings + 1);                                                                           \
         EXPECT_DOUBLE_EQ(quantities, lines * (lines + 1) / 2.0);                                                       \
         EXPECT_DOUBLE_EQ(sums, 12.0 * lines * (lines + 1) / 2.0);                                                      \
-        const int total = printed.FindRow(QStringLiteral("Всего по накладной"));                                       \
-        ASSERT_NE(total, 0);                                                                                           \
-        EXPECT_DOUBLE_EQ(printed.Row(total).value(6).toDouble(), quantities);                                          \
-        EXPECT_EQ(printed.Row(total).value(4), QString::number(lines));                                                \
+        const QStringList total = printed.FromLabel(QStringLiteral("Всего по накладной")).split('|');                  \
+        ASSERT_EQ(total.size(), 9) << text.toStdString();                                                              \
+        EXPECT_DOUBLE_EQ(total.value(3).toDouble(), quantities);                                                       \
+        EXPECT_EQ(total.value(1), QString::number(lines));                                                             \
         /* the last row never stays behind: it shares the last page with the totals and the footer */                 \
         int lastHeading = 0;                                                                                           \
         for (int r = 1; r <= printed.Book->LastRow(); ++r)                                                             \

@@ -165,6 +165,7 @@ TEST(TemplateLayout, LookWordsThatCannotBeAppliedAreRefused)
         {"section А\nrow\tx\nsection Б\nrow\ty\nmerge 1 2\n", "строка 5: оформление выходит за начало секции: merge"},
         {"row\tx\t\tz\nmerge 1-3\n", "строка 2: объединение скрыло бы текст: z"},
         {"row\tx\nrow\t\ty\nmerge 1-2 2\n", "строка 3: объединение скрыло бы текст: y"},
+        {"page wide\n", "строка 1: ориентация страницы: portrait или landscape"},
     };
     for (const auto& [source, error] : cases) {
         TF1Book61 book;
@@ -172,6 +173,19 @@ TEST(TemplateLayout, LookWordsThatCannotBeAppliedAreRefused)
         EXPECT_FALSE(layout.Build(source, book)) << source.toStdString();
         EXPECT_EQ(layout.Error, error) << source.toStdString();
     }
+}
+
+// "page landscape" turns the pages of its own sheet only; a sheet without it prints portrait.
+TEST(TemplateLayout, PageWordTurnsThePagesOfItsSheet)
+{
+    TF1Book61 book;
+    TTemplateLayout layout;
+    ASSERT_TRUE(layout.Build(QStringLiteral("sheet А\nrow\tx\nsheet Б\npage landscape\nrow\ty\nsheet В\npage portrait\n"), book))
+        << layout.Error.toStdString();
+    ASSERT_EQ(book.NumSheets(), 3);
+    EXPECT_FALSE(book.GetPageSetup(1).Landscape);
+    EXPECT_TRUE(book.GetPageSetup(2).Landscape);
+    EXPECT_FALSE(book.GetPageSetup(3).Landscape);
 }
 
 TEST_F(TemplateLayoutLook, AFilledBookKeepsMergesAndFramesOfEverySectionCopy)
