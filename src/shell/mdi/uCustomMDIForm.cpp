@@ -65,15 +65,6 @@ public:
     QSize Rows;
 };
 
-// The view of the window's body: the widget its layout holds in the body's place.
-QWidget* BodyView(const TCustomMDIForm* form)
-{
-    QWidget* view = form->ctPanelMain;
-    while (view && view->parentWidget() != form)
-        view = view->parentWidget();
-    return view;
-}
-
 } // namespace uCustomMDIForm
 
 using namespace uCustomMDIForm;
@@ -546,12 +537,12 @@ void TCustomMDIForm::FitToMainPanel()
 {
     if (IsMaximized())
         return;
-    int height = BodyView(this)->height() + ctPanelBottom->height();
+    int height = ctPanelMain->height() + ctPanelBottom->height();
     if (ctActionMainMenuBar->isVisibleTo(this))
         height += ctActionMainMenuBar->height();
     if (ControlBar1->isVisibleTo(this))
         height += ControlBar1->height();
-    int width = BodyView(this)->width();
+    int width = ctPanelMain->width();
     if (!property("IsReportParameterForm").toBool())
         width = std::max(width, 500);
     for (const char* name : {"ctPanelFilter", "ctPanelHelp", "ctPanelCoP", "ctPanelCDSFilter", "ctPanelVNOFilter", "ctPanelEntries"})

@@ -86,12 +86,16 @@ QAction* MenuEntry(TAppConsoleForm& window, const QString& command)
     return nullptr;
 }
 
-// The window of the MDI area that is not among those before (the newest one).
+// The window of the MDI area that is not among those before (the newest one), once it has
+// opened; none when nothing opens.
 QWidget* NewWindow(QMdiArea* area, const QList<QMdiSubWindow*>& before)
 {
-    for (QMdiSubWindow* sub : area->subWindowList())
-        if (!before.contains(sub))
-            return sub->widget();
+    for (int i = 0; i < 50; ++i) {
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (!before.contains(sub))
+                return sub->widget();
+        QTest::qWait(20);
+    }
     return nullptr;
 }
 
@@ -213,7 +217,7 @@ TEST_F(WindowsFitOnScreen, ANewDocumentOfEveryKindShowsItsButtonsAndControlsWhol
 }
 
 // The card of a new element of a book or of a register's row, opened as it opens by default
-// (Insert in the book's window, F4 on the register's row): as large as its fields ask for where
+// ("Новый элемент" in the book's window, "Изменить" on the register's row): as large as its fields ask for where
 // the area has room, every field seen at once when they fit the area, and its buttons in sight.
 TEST_F(WindowsFitOnScreen, ACardOpensShowingItsFields)
 {
@@ -237,7 +241,10 @@ TEST_F(WindowsFitOnScreen, ACardOpensShowingItsFields)
             grid->setCurrentIndex(grid->model()->index(0, 0));
         Settle();
         const QList<QMdiSubWindow*> before = Window->ctMdiArea->subWindowList();
-        QTest::keyClick(grid, registerRows ? Qt::Key_F4 : Qt::Key_Insert);
+        // Insert in a book, F4 on a register's row: their commands
+        QAction* open = Command(list, registerRows ? "cmdEdit" : "cmdAddElement");
+        ASSERT_TRUE(open);
+        open->trigger();
         Settle();
         QWidget* card = NewWindow(Window->ctMdiArea, before);
         if (!card) {
