@@ -45,6 +45,8 @@ public:
         setObjectName(QStringLiteral("ctScrollBoxMain"));
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
+        // the view itself takes no focus: the window's first control does
+        setFocusPolicy(Qt::NoFocus);
     }
     QSize sizeHint() const override
     {
