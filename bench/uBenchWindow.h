@@ -41,25 +41,27 @@ public:
     }
 };
 
-// Installed on the application: set once the rows of a list (the viewport of an item view) have
-// been painted.
+// Installed on the application: set once the rows of a list (the viewport of an item view of the
+// class `View`) have been painted.
+template <typename View = QAbstractItemView>
 class TListPaintWatch : public QObject
 {
 public:
     bool Painted = false;
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint && o->parent() && qobject_cast<QAbstractItemView*>(o->parent()))
+        if (e->type() == QEvent::Paint && o->parent() && qobject_cast<View*>(o->parent()))
             Painted = true;
         return QObject::eventFilter(o, e);
     }
 };
 
 // Seconds from `command` (a menu command, or making a window and showing it) to the first painted
-// rows of a list (at most ten minutes).
+// rows of a list (an item view of the class `View`; at most ten minutes).
+template <typename View = QAbstractItemView>
 inline double SecondsToListPaint(const std::function<void()>& command)
 {
-    TListPaintWatch watch;
+    TListPaintWatch<View> watch;
     qApp->installEventFilter(&watch);
     QElapsedTimer clock;
     clock.start();

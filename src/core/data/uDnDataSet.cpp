@@ -321,14 +321,18 @@ TSelectionResult TDnDataSet::PrepareSelect()
     state.FieldList = FieldList;
     state.OrderColumns = OrderColumns;
     // The database orders the rows only by columns of the table.
-    QStringList descending;
-    for (const QString& column : IndexFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        descending << (Columns.FindByName(column.trimmed().toUpper()) ? column.trimmed() + QStringLiteral(" DESC") : QString());
-    const bool lastRowsFirst = FLastRowsFirst && StorageKind != QLatin1String("CDS") && !descending.isEmpty()
-                               && !descending.contains(QString());
+    QStringList ascending, descending;
+    for (const QString& column : IndexFields.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const bool known = Columns.FindByName(column.trimmed().toUpper());
+        ascending << (known ? column.trimmed() : QString());
+        descending << (known ? column.trimmed() + QStringLiteral(" DESC") : QString());
+    }
+    const bool inPackets = FListStart != TListStart::AllRows && StorageKind != QLatin1String("CDS")
+                           && !ascending.isEmpty() && !ascending.contains(QString());
+    const bool lastRowsFirst = inPackets && FListStart == TListStart::LastRows;
     FOrderFromEnd = descending.join(QStringLiteral(", "));
-    if (lastRowsFirst)
-        state.OrderColumns = FOrderFromEnd;
+    if (inPackets)
+        state.OrderColumns = lastRowsFirst ? FOrderFromEnd : ascending.join(QStringLiteral(", "));
     // A Firebird list ordered by a date first is read by date windows through the date's index.
     FLastRowsDateColumn.clear();
     if (lastRowsFirst && StorageKind == QLatin1String("INTERBASE")) {
@@ -366,9 +370,9 @@ TSelectionResult TDnDataSet::PrepareSelect()
         FBoundTerms = std::move(used);
         ctClientDataSet1->SetCommandText(r.Statement);
     }
-    ctClientDataSet1->SetEndFirstOrder(lastRowsFirst ? IndexFields : QString());
-    if (FLastRowsFirst)
-        ctClientDataSet1->SetPacketRecords(lastRowsFirst ? kListPacketRows : -1);
+    ctClientDataSet1->SetProviderOrder(inPackets ? IndexFields : QString(), lastRowsFirst);
+    if (FListStart != TListStart::AllRows)
+        ctClientDataSet1->SetPacketRecords(inPackets ? kListPacketRows : -1);
     ctClientDataSet1->SetIndexFieldNames(IndexFields);
     return r;
 }
@@ -672,9 +676,9 @@ void TDnDataSet::SetFetchAll(bool all)
     ctClientDataSet1->SetPacketRecords(all ? -1 : 1);
 }
 
-void TDnDataSet::ReadLastRowsFirst(bool on)
+void TDnDataSet::OpenListOn(TListStart start)
 {
-    FLastRowsFirst = on;
+    FListStart = start;
 }
 
 void TDnDataSet::SetCdsFolder(const QString& folder, const QString& fileName)

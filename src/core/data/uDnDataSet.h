@@ -131,11 +131,14 @@ public:
     void DefineIndexes(const QStringList& fieldLists, const QStringList& descFieldLists = {});
     void SelectIndex(int number);
     void SetFetchAll(bool all);
-    // A list that opens on its last rows: the database gives the rows in the reverse of the
-    // index order (IndexFields), a packet at a time, so the list shows its last screen at once
-    // and reads earlier rows as the user moves up to them; a count, a search, a walk from the
-    // first row or another order read every row first. Database storages only.
-    void ReadLastRowsFirst(bool on);
+    // Where a list opens: the database gives the rows in the index order (IndexFields), a packet
+    // at a time, so the list shows its first screen at once and reads the next rows as the user
+    // moves or scrolls down to them (FirstRows); or in the reverse order, so that the list shows
+    // its last screen and reads earlier rows as the user moves up to them (LastRows). A count, a
+    // search, a walk from the other end or another order read every row first. AllRows (the
+    // default) reads every row at the opening. Database storages only.
+    enum class TListStart { AllRows, FirstRows, LastRows };
+    void OpenListOn(TListStart start);
     void SetCdsFolder(const QString& folder, const QString& fileName = QString());
     bool LockTable();
     void UnlockTable();
@@ -263,7 +266,7 @@ private:
     QString FBoundSelectText;              // FSelectText with the terms' markers
     std::vector<cds::Value> FBoundParams;  // their values, in the order of the markers
     std::unique_ptr<dbase::TDbfFile> FLock;
-    bool FLastRowsFirst = false;
+    TListStart FListStart = TListStart::AllRows;
     QString FOrderFromEnd;          // the index order from the end, as the statement writes it
     QString FLastRowsDateColumn;    // read by date windows of this column (empty: by the statement)
     std::unique_ptr<cds::Provider> FLastRowsReader;

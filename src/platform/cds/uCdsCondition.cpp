@@ -370,6 +370,21 @@ void CollectNames(const ConditionNode &n, QStringList &out) {
     for (const auto &c : n.children) CollectNames(*c, out);
 }
 
+void CollectEqualities(const ConditionNode &n, std::vector<Condition::Equality> &out) {
+    if (n.op == CondOp::And) {
+        for (const auto &c : n.children) CollectEqualities(*c, out);
+        return;
+    }
+    if (n.op != CondOp::Compare || n.cmp != CmpOp::Eq) return;
+    auto literal = [](const CondOperand &o) {
+        return o.kind == CondOperand::Kind::Number || o.kind == CondOperand::Kind::Text;
+    };
+    if (n.left.kind == CondOperand::Kind::Column && literal(n.right))
+        out.push_back({n.left.name, n.right.literal});
+    else if (n.right.kind == CondOperand::Kind::Column && literal(n.left))
+        out.push_back({n.right.name, n.left.literal});
+}
+
 // ---------------------------------------------------------------------------------------
 // Binding
 
@@ -761,6 +776,12 @@ const QString &Condition::Text() const { return m_text; }
 QStringList Condition::ColumnNames() const {
     QStringList out;
     if (m_root) condimpl::CollectNames(*m_root, out);
+    return out;
+}
+
+std::vector<Condition::Equality> Condition::Equalities() const {
+    std::vector<Equality> out;
+    if (m_root) condimpl::CollectEqualities(*m_root, out);
     return out;
 }
 

@@ -34,6 +34,7 @@
 #include "platform/cds/uCdsTypes.h"
 
 #include <memory>
+#include <vector>
 
 namespace cds {
 
@@ -91,6 +92,17 @@ public:
     const QString &Text() const;
     // Upper-cased names of the columns the condition uses, each once, in order of use.
     QStringList ColumnNames() const;
+
+    // A term "column = literal" (either way round, the column's name upper-cased, the literal a
+    // number or a text as written): every row the condition accepts has that value.
+    struct Equality {
+        QString Column;
+        Value Literal;
+    };
+    // The equalities of the condition's top-level AND and of the ANDs nested in it; none when an
+    // OR joins the top level. Other terms (NOT, IN, other comparisons, comparisons with null)
+    // are left out.
+    std::vector<Equality> Equalities() const;
 
     // Resolves the column names against `layout` (names, types). Throws ConditionError
     // naming the first unknown column. Evaluate binds itself on first use; call Bind again

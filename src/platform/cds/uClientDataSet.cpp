@@ -325,8 +325,9 @@ bool ClientDataSet::Impl::ReadRows(int rows) {
 // the caller tells them itself.
 bool ClientDataSet::Impl::FetchPacket(bool notify) {
     if (allFetched || !provider) return false;
-    if (ReadingFromEnd()) {
-        // the packet's rows come before those read: the view is built anew around the cursor
+    if (ReadingInOrder()) {
+        // the packet's rows take their places in the set's order (before those read, from the
+        // end): the view is built anew around the cursor
         const std::size_t before = view.size();
         try {
             ReadRows(packetRecords);
@@ -500,7 +501,14 @@ void ClientDataSet::Impl::First() {
 void ClientDataSet::Impl::Next() {
     CheckActive();
     CheckBrowseMode();
-    if (cur + 1 < view.size() || (!ReadingFromEnd() && FetchPacket() && cur + 1 < view.size())) {
+    // A walk down a set reading in order reads every row that remains at once.
+    const auto readMore = [this] {
+        if (!ReadingInOrder()) return FetchPacket();
+        const std::size_t before = view.size();
+        FetchAll();
+        return view.size() > before;
+    };
+    if (cur + 1 < view.size() || (!ReadingFromEnd() && readMore() && cur + 1 < view.size())) {
         ++cur;
         eof = false;
     } else {
@@ -782,7 +790,11 @@ bool ClientDataSet::FetchNextPacket() {
     if (!d->active || d->ReadingFromEnd()) return false;
     return d->FetchPacket(false);
 }
-void ClientDataSet::SetEndFirstOrder(const QString &indexFieldNames) { d->endFirstOrder = indexFieldNames.trimmed(); }
+void ClientDataSet::SetProviderOrder(const QString &indexFieldNames, bool fromEnd) {
+    d->providerOrder = indexFieldNames.trimmed();
+    d->providerFromEnd = fromEnd;
+}
+bool ClientDataSet::ReadingInOrder() const { return d->active && d->ReadingInOrder(); }
 bool ClientDataSet::ReadingFromEnd() const { return d->active && d->ReadingFromEnd(); }
 bool ClientDataSet::FetchEarlierPacket() {
     if (!d->active || !d->ReadingFromEnd()) return false;

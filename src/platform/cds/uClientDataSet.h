@@ -213,11 +213,15 @@ public:
     void FetchAll();
     // Reads the next packet of a set fetching on demand; false when nothing was added.
     bool FetchNextPacket();
-    // The provider gives the rows in the reverse of this order (index field names, ascending):
-    // while the set is ordered so and reads in packets, it opens on its last rows and reads the
-    // earlier ones as the cursor moves up to them (Prior, First) or FetchEarlierPacket asks;
-    // a count, a search, another order or a walk from the first row read every row first.
-    void SetEndFirstOrder(const QString &indexFieldNames);
+    // The provider gives the rows in this order (index field names, ascending), or in its reverse
+    // (`fromEnd`): while the set is ordered so and reads in packets, it opens on its first rows
+    // and reads the next ones as the cursor or the view moves down to them (Next, FetchNextPacket)
+    // - or, from the end, on its last rows, reading the earlier ones as the cursor moves up to
+    // them (Prior, First) or FetchEarlierPacket asks; a count, a search, another order or a walk
+    // from the other end read every row first.
+    void SetProviderOrder(const QString &indexFieldNames, bool fromEnd);
+    // Rows not read yet follow the last visible row, or (from the end) come before the first one.
+    bool ReadingInOrder() const;
     // Rows not read yet come before the first visible row.
     bool ReadingFromEnd() const;
     // Reads the packet of rows before those read (they go to the top of the view; the cursor

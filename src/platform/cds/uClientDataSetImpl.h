@@ -91,10 +91,11 @@ struct ClientDataSet::Impl {
     QString command;
     int packetRecords = -1;
     bool allFetched = true;
-    // The order (index field names) whose reverse the provider gives the rows in: while the set
-    // shows that order and reads in packets, it reads its last rows first and earlier ones as
-    // they are needed (ReadingFromEnd).
-    QString endFirstOrder;
+    // The order (index field names) the provider gives the rows in, or its reverse: while the set
+    // shows that order and reads in packets, it reads its first rows (or its last ones) first and
+    // the others as they are needed (ReadingInOrder, ReadingFromEnd).
+    QString providerOrder;
+    bool providerFromEnd = false;
     QString fileName;
     bool dataChanged = false;
     bool readOnly = false;
@@ -229,8 +230,10 @@ struct ClientDataSet::Impl {
     inline void OpenFromProvider();
     inline bool FetchPacket(bool notify = true);
     void FetchAll();
-    // The rows not read yet come before those read: the set reads in packets, the provider gives
-    // the rows in the reverse of the set's order, and not all have been read.
+    // The set reads in packets, the provider gives the rows in the set's order or its reverse,
+    // and not all have been read.
+    bool ReadingInOrder() const;
+    // The rows not read yet come before those read: reading in order, from the end.
     bool ReadingFromEnd() const;
     // Reads up to `rows` more rows into the records without touching the view; true when rows
     // came. A failed read ends the reading (the rows read stay) and passes the error on.

@@ -281,9 +281,11 @@ detail::ColumnVector<std::uint32_t> ClientDataSet::Impl::SortedByWholeKey(
     return out;
 }
 
-bool ClientDataSet::Impl::ReadingFromEnd() const {
-    if (allFetched || !provider || packetRecords <= 0 || endFirstOrder.isEmpty() || !sort.active()) return false;
-    const QStringList order = SplitFieldList(endFirstOrder);
+bool ClientDataSet::Impl::ReadingFromEnd() const { return providerFromEnd && ReadingInOrder(); }
+
+bool ClientDataSet::Impl::ReadingInOrder() const {
+    if (allFetched || !provider || packetRecords <= 0 || providerOrder.isEmpty() || !sort.active()) return false;
+    const QStringList order = SplitFieldList(providerOrder);
     if (order.size() != sort.names.size()) return false;
     for (qsizetype i = 0; i < order.size(); ++i)
         if (sort.desc[std::size_t(i)] || order[i].compare(sort.names[i], Qt::CaseInsensitive) != 0) return false;
@@ -293,12 +295,12 @@ bool ClientDataSet::Impl::ReadingFromEnd() const {
 // Rebuilds the visible records; keeps the cursor on its record when it stays visible.
 void ClientDataSet::Impl::RebuildView(bool keepCursor) {
     const qint64 keep = keepCursor && !view.empty() && cur < view.size() ? qint64(view[cur]) : -1;
-    if ((sort.active() || HasFilter()) && !allFetched && !ReadingFromEnd()) FetchAllRows();
+    if ((sort.active() || HasFilter()) && !allFetched && !ReadingInOrder()) FetchAllRows();
     StorageRow acc(this);
     const bool filter = HasFilter();
     std::exception_ptr failed;
-    // A set reading from its end shows at least a packet of rows while rows remain: more are
-    // read, twice as many each time, when the filter leaves fewer.
+    // A set reading in order shows at least a packet of rows while rows remain: more are read,
+    // twice as many each time, when the filter leaves fewer.
     for (int more = packetRecords;; more = more > (1 << 24) ? more : more * 2) {
         view.clear();
         view.reserve(status.size());
@@ -313,7 +315,7 @@ void ClientDataSet::Impl::RebuildView(bool keepCursor) {
             if (Live(r) && (!filter || Passes(r, acc))) view.push_back(r);
         });
         SortView();
-        if (!ReadingFromEnd() || view.size() >= std::size_t(packetRecords)) break;
+        if (!ReadingInOrder() || view.size() >= std::size_t(packetRecords)) break;
         try {
             ReadRows(more);
         } catch (...) {

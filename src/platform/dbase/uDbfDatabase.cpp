@@ -164,81 +164,6 @@ TDbfStatementParts DbfSplitStatement(const QString& statementIn)
     return p;
 }
 
-namespace dbfdb {
-
-// True when the text is one bracketed part: its first bracket closes at its end.
-bool WrappedWhole(const QString& s)
-{
-    if (!s.startsWith(QLatin1Char('(')) || !s.endsWith(QLatin1Char(')')))
-        return false;
-    int depth = 0;
-    QChar quote;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
-            quote = c;
-        else if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')') && --depth == 0)
-            return i == s.size() - 1;
-    }
-    return false;
-}
-
-void CollectEqualities(QString s, std::vector<TDbfEquality>& out)
-{
-    s = s.trimmed();
-    while (WrappedWhole(s))
-        s = s.mid(1, s.size() - 2).trimmed();
-    if (s.isEmpty() || FindKeyword(s, QStringLiteral("OR"), 0) >= 0)
-        return;
-    // a column (letters, digits, "_", not first a digit) against a text in quotes (doubled
-    // inside) or a number, either way round
-    static const QString column = QStringLiteral("([^\\W\\d]\\w*)");
-    static const QString literal = QStringLiteral("('(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|-?\\d+(?:\\.\\d+)?)");
-    static const QRegularExpression columnFirst(QStringLiteral("^") + column + QStringLiteral("\\s*=\\s*") + literal + QStringLiteral("$"),
-                                                QRegularExpression::UseUnicodePropertiesOption);
-    static const QRegularExpression literalFirst(QStringLiteral("^") + literal + QStringLiteral("\\s*=\\s*") + column + QStringLiteral("$"),
-                                                 QRegularExpression::UseUnicodePropertiesOption);
-    auto value = [](const QString& text) {
-        if (text.startsWith(QLatin1Char('\'')) || text.startsWith(QLatin1Char('"'))) {
-            const QString quote = text.left(1);
-            return cds::Value(text.mid(1, text.size() - 2).replace(quote + quote, quote));
-        }
-        bool whole = false;
-        const qint64 i = text.toLongLong(&whole);
-        return whole ? cds::Value(i) : cds::Value(text.toDouble());
-    };
-    for (qsizetype from = 0;;) {
-        const qsizetype next = FindKeyword(s, QStringLiteral("AND"), from);
-        const QString term = s.mid(from, (next < 0 ? s.size() : next) - from).trimmed();
-        if (WrappedWhole(term)) {
-            CollectEqualities(term, out);
-        } else if (const auto m = columnFirst.match(term); m.hasMatch()) {
-            out.push_back({m.captured(1).toUpper(), value(m.captured(2))});
-        } else if (const auto m2 = literalFirst.match(term); m2.hasMatch()) {
-            out.push_back({m2.captured(2).toUpper(), value(m2.captured(1))});
-        }
-        if (next < 0)
-            break;
-        from = next + 3;
-    }
-}
-
-} // namespace dbfdb
-
-std::vector<TDbfEquality> DbfConditionEqualities(const QString& condition)
-{
-    std::vector<TDbfEquality> out;
-    dbfdb::CollectEqualities(condition, out);
-    return out;
-}
-
 // ---------------------------------------------------------------- values for the data set
 
 cds::FieldDef DbfCdsFieldDef(const TDbfFieldDef& f)
@@ -733,7 +658,7 @@ std::unique_ptr<TDbfQuery> TDbfDatabase::Select(const QString& statement)
             rows.push_back(std::move(v));
         }
     };
-    DbfVisitCandidates(t, tr, DbfConditionEqualities(p.Where), consider);
+    DbfVisitCandidates(t, tr, cond.Equalities(), consider);
     if (aggregateField >= 0) {
         q->FAggregate = true;
         q->FAggregateValue = maxValue;
@@ -794,7 +719,7 @@ int TDbfDatabase::ExecDelete(const QString& statement)
     TDbfTransaction& tr = own ? *(ownTr = std::make_unique<TDbfTransaction>(t)) : BeginTableTransaction(t);
     // The stored records, then those this transaction changed by their new images.
     std::vector<uint32_t> hits;
-    DbfVisitCandidates(t, &tr, DbfConditionEqualities(p.Where), [&](const TDbfRecord& rec) {
+    DbfVisitCandidates(t, &tr, cond.Equalities(), [&](const TDbfRecord& rec) {
         if (rec.Deleted())
             return;
         acc.SetRecord(&rec);

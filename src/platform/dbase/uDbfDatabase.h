@@ -147,10 +147,5 @@ struct TDbfStatementParts
     QString Source;      // INSERT ... SELECT: the select part
 };
 TDbfStatementParts DbfSplitStatement(const QString& statement);
-// The terms "column = literal" (either way round) of a condition's top-level AND, and of the AND
-// of a term wrapped whole in brackets: what every row the condition accepts satisfies. None when
-// an OR joins the condition's top level; other terms (NOT, IN, other comparisons) are left out.
-struct TDbfEquality;
-std::vector<TDbfEquality> DbfConditionEqualities(const QString& condition);
 
 } // namespace dbase

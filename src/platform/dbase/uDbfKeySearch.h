@@ -6,6 +6,7 @@
 // the equalities where a stored key may differ from the value compared (a text's trailing blanks,
 // a number that rounds to the literal), so a reader evaluates the whole condition on every record
 // found, as it does on every record of a full read.
+#include "platform/cds/uCdsCondition.h"
 #include "platform/cds/uCdsTypes.h"
 #include "platform/dbase/uDbfIndex.h"
 #include <functional>
@@ -18,13 +19,8 @@ class TDbfRecord;
 class TDbfTable;
 class TDbfTransaction;
 
-// A term "column = literal" of a condition's top-level AND: the column's name and the literal
-// as written (a number or a text).
-struct TDbfEquality
-{
-    QString Column;
-    cds::Value Literal;
-};
+// A term "column = literal" of a condition's top-level AND, as the parsed condition gives it.
+using TDbfEquality = cds::Condition::Equality;
 
 // Records of the folder's tables that statements and sendings looked at to find those they wanted,
 // for the whole process (the tests hold a search by key to the records of its key with it).

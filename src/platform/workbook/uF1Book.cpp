@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 // --- handles ---------------------------------------------------------------------------------
@@ -344,6 +345,31 @@ void TF1BookData::SetFormula(TF1Sheet& s, int row, int col, const QString& f)
 }
 
 namespace F1Entry {
+// The common entry "-123.45" (an optional minus, digits, an optional point with digits) read
+// without a conversion of the whole text; false for any other shape.
+static bool PlainDecimal(const QString& norm, double& value)
+{
+    const qsizetype n = norm.size();
+    if (n == 0 || n > 64)
+        return false;
+    char buffer[64];
+    bool point = false, digits = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ch = norm[i].unicode();
+        if (ch >= u'0' && ch <= u'9')
+            digits = true;
+        else if (ch == u'.' && !point && digits)
+            point = true;
+        else if (!(ch == u'-' && i == 0))
+            return false;
+        buffer[i] = char(ch);
+    }
+    if (!digits || buffer[n - 1] == '.')
+        return false;
+    const auto result = std::from_chars(buffer, buffer + n, value);
+    return result.ec == std::errc() && result.ptr == buffer + n;
+}
+
 // A number in the user's notation: sign, digits with optional thousands separators, the
 // decimal separator, an exponent, a trailing "%". False when the text is no number.
 static bool ParseNumber(const QString& text, const TF1Separators& sep, double& value, bool& percent)
@@ -391,9 +417,13 @@ static bool ParseNumber(const QString& text, const TF1Separators& sep, double& v
     }
     if (!seenDigit)
         return false;
-    bool ok = false;
-    value = norm.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    if (!PlainDecimal(norm, value)) {
+        bool ok = false;
+        value = norm.toDouble(&ok);
+        if (!ok)
+            return false;
+    }
+    if (!std::isfinite(value))
         return false;
     if (percent)
         value /= 100.0;
@@ -403,6 +433,9 @@ static bool ParseNumber(const QString& text, const TF1Separators& sep, double& v
 // "dd.mm.yyyy" (or "d.m.yy") optionally followed by " hh:mm[:ss]".
 static bool ParseDate(const QString& text, double& serial)
 {
+    // A date has two points; any other text is no date.
+    if (text.count(u'.') < 2)
+        return false;
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{2}|\\d{4})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch())

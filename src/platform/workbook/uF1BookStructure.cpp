@@ -276,46 +276,69 @@ void TF1Book61::ClearRange(int row1, int col1, int row2, int col2, int kind)
     d->Touch();
 }
 
+namespace {
+
+// Ids of the source's tables as the destination knows them, each looked up once per copy: by
+// index for tables of a usual size (a template's), hashed for larger ones.
+struct TCopyIdMap {
+    static constexpr uint32_t kNone = UINT32_MAX;
+    std::vector<uint32_t> Dense;
+    std::unordered_map<uint32_t, uint32_t> Sparse;
+    bool UseDense = false;
+    explicit TCopyIdMap(size_t size)
+        : UseDense(size <= 65536)
+    {
+        if (UseDense)
+            Dense.assign(size, kNone);
+    }
+    template <class F> uint32_t Get(uint32_t id, F&& make)
+    {
+        if (UseDense && id < Dense.size()) {
+            uint32_t& slot = Dense[id];
+            if (slot == kNone)
+                slot = make(id);
+            return slot;
+        }
+        auto it = Sparse.find(id);
+        if (it != Sparse.end())
+            return it->second;
+        const uint32_t n = make(id);
+        Sparse.emplace(id, n);
+        return n;
+    }
+};
+
+} // namespace
+
 void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr, int dstSheet0, int drow, int dcol,
                             bool values, bool formats, bool sizes)
 {
     const TF1Sheet& ss = *src.Sheets[size_t(srcSheet0)];
     TF1Sheet& ds = *Sheets[size_t(dstSheet0)];
     const bool same = &src == this;
-    std::unordered_map<uint32_t, uint32_t> fmtMap, strMap, progMap;
+    TCopyIdMap fmtMap(same ? 0 : src.Formats.Count()), strMap(same ? 0 : src.Strings.size()),
+        progMap(same ? 0 : src.Programs.size());
     auto mapFmt = [&](uint32_t id) -> uint32_t {
         if (same || id == 0)
             return id;
-        auto it = fmtMap.find(id);
-        if (it != fmtMap.end())
-            return it->second;
-        const uint32_t n = Formats.Intern(src.Formats.Get(id));
-        fmtMap.emplace(id, n);
-        return n;
+        return fmtMap.Get(id, [&](uint32_t i) { return Formats.Intern(src.Formats.Get(i)); });
     };
     auto mapStr = [&](uint32_t id) -> uint32_t {
         if (same || id == 0)
             return id;
-        auto it = strMap.find(id);
-        if (it != strMap.end())
-            return it->second;
-        const uint32_t n = InternString(src.Strings[id]);
-        strMap.emplace(id, n);
-        return n;
+        return strMap.Get(id, [&](uint32_t i) { return InternString(src.Strings[i]); });
     };
     auto mapProg = [&](uint32_t id) -> uint32_t {
         if (same || id == 0)
             return id;
-        auto it = progMap.find(id);
-        if (it != progMap.end())
-            return it->second;
-        const auto& prog = src.Programs[id];
-        auto fit = ForeignPrograms.find(prog.get());
-        const uint32_t n = fit != ForeignPrograms.end() ? fit->second.second : InternProgram(prog);
-        if (fit == ForeignPrograms.end())
-            ForeignPrograms.emplace(prog.get(), std::make_pair(prog, n));
-        progMap.emplace(id, n);
-        return n;
+        return progMap.Get(id, [&](uint32_t i) {
+            const auto& prog = src.Programs[i];
+            auto fit = ForeignPrograms.find(prog.get());
+            const uint32_t n = fit != ForeignPrograms.end() ? fit->second.second : InternProgram(prog);
+            if (fit == ForeignPrograms.end())
+                ForeignPrograms.emplace(prog.get(), std::make_pair(prog, n));
+            return n;
+        });
     };
     const int dRow = drow - sr.Row1, dCol = dcol - sr.Col1;
     const TF1Range dst(drow, dcol, std::min(F1::MaxRow, drow + sr.Rows() - 1), std::min(F1::MaxCol, dcol + sr.Cols() - 1));
@@ -326,6 +349,12 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
     };
     std::vector<Item> items;
     const int lastSrc = std::min(sr.Row2, int(ss.Rows.size()));
+    {
+        size_t count = 0;
+        for (int r = sr.Row1; r <= lastSrc; ++r)
+            count += ss.Rows[size_t(r - 1)].Cells.size();
+        items.reserve(count);
+    }
     for (int r = sr.Row1; r <= lastSrc; ++r) {
         const auto& cells = ss.Rows[size_t(r - 1)].Cells;
         auto it = std::lower_bound(cells.begin(), cells.end(), sr.Col1, [](const TF1Cell& c, int v) { return c.Col < v; });

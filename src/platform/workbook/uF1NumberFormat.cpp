@@ -357,20 +357,6 @@ static QString FormatDate(const Section& s, double value, const TF1Separators& s
     return out;
 }
 
-static QString Group(const QString& digits, QChar sepChar)
-{
-    if (sepChar.isNull() || digits.size() <= 3)
-        return digits;
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += sepChar;
-        out += digits[i];
-    }
-    return out;
-}
-
 static QString FormatNumberSection(const Section& s, double value, const TF1Separators& sep, bool dropSign)
 {
     double v = dropSign ? std::fabs(value) : value;
@@ -378,7 +364,7 @@ static QString FormatNumberSection(const Section& s, double value, const TF1Sepa
         v *= 100.0;
     for (int k = 0; k < s.Scaling; ++k)
         v /= 1000.0;
-    // Count placeholders.
+    // Count placeholders: integer ones, zeros among them, decimals, exponent digits.
     int intCount = 0, intZeros = 0, decCount = 0;
     bool afterPoint = false, afterExp = false;
     int expDigits = 0;
@@ -414,104 +400,101 @@ static QString FormatNumberSection(const Section& s, double value, const TF1Sepa
             fixed = QString::number(a, 'f', decCount);
         }
     }
+    // The digits are read in place: the integer ones (without a lone "0"), then the decimals.
     const qsizetype dot = fixed.indexOf(u'.');
-    QString intDigits = dot < 0 ? fixed : fixed.left(dot);
-    QString decDigits = dot < 0 ? QString() : fixed.mid(dot + 1);
-    if (intDigits == u"0")
-        intDigits.clear();
-    while (intDigits.size() < intZeros)
-        intDigits.prepend(u'0');
+    const QStringView intView = dot < 0 ? QStringView(fixed) : QStringView(fixed).left(dot);
+    const QStringView decDigits = dot < 0 ? QStringView() : QStringView(fixed).mid(dot + 1);
+    const QStringView intSource = intView == u"0" ? QStringView() : intView;
+    const qsizetype zeroPad = std::max<qsizetype>(0, intZeros - intSource.size());
+    const qsizetype intSize = intSource.size() + zeroPad;
+    auto intDigit = [&](qsizetype i) -> QChar { return i < zeroPad ? QChar(u'0') : intSource[i - zeroPad]; };
     bool anyNonZero = false;
-    for (QChar c : intDigits + decDigits)
+    for (QChar c : intSource)
         if (c != u'0')
             anyNonZero = true;
-    // Trailing decimal placeholders.
-    std::vector<QChar> decPh;
-    for (const Token& t : s.Tokens)
-        if (t.Kind == TokKind::Digit) {
-            (void)t;
-        }
-    {
+    for (QChar c : decDigits)
+        if (c != u'0')
+            anyNonZero = true;
+    // Trailing decimals: "#" drops its zeros, "?" turns them into blanks; "0" keeps them.
+    auto decimalPlaceholder = [&](int index) -> QChar {
         bool ap = false, ae = false;
+        int k = 0;
         for (const Token& t : s.Tokens) {
             if (t.Kind == TokKind::Point) ap = true;
             else if (t.Kind == TokKind::Exp) ae = true;
-            else if (t.Kind == TokKind::Digit && ap && !ae) decPh.push_back(t.Digit);
+            else if (t.Kind == TokKind::Digit && ap && !ae && k++ == index)
+                return t.Digit;
         }
-    }
-    QString decOut;
-    {
-        // Drop trailing zeros for "#" and turn them into blanks for "?".
-        int last = int(decDigits.size());
-        while (last > 0 && decDigits[last - 1] == u'0' && decPh[size_t(last - 1)] != u'0')
-            --last;
-        for (int k = 0; k < int(decDigits.size()); ++k) {
-            if (k < last) decOut += decDigits[k];
-            else if (decPh[size_t(k)] == u'?') decOut += u' ';
-        }
-    }
-    // Integer part: placed right to left into the integer placeholders.
-    std::vector<size_t> intPos;
-    {
-        bool ap = false, ae = false;
-        for (size_t k = 0; k < s.Tokens.size(); ++k) {
-            const Token& t = s.Tokens[k];
-            if (t.Kind == TokKind::Point) ap = true;
-            else if (t.Kind == TokKind::Exp) ae = true;
-            else if (t.Kind == TokKind::Digit && !ap && !ae) intPos.push_back(k);
-        }
-    }
-    std::vector<QString> intOut(s.Tokens.size());
-    if (!intPos.empty()) {
-        if (s.Grouping) {
-            intOut[intPos.front()] = Group(intDigits, sep.Thousands);
-        } else {
-            qsizetype di = intDigits.size();
-            for (size_t p = intPos.size(); p-- > 0;) {
-                const size_t k = intPos[p];
-                if (p == 0) {
-                    intOut[k] = intDigits.left(di);
-                    if (intOut[k].isEmpty() && s.Tokens[k].Digit == u'?')
-                        intOut[k] = QStringLiteral(" ");
-                } else if (di > 0) {
-                    intOut[k] = intDigits.mid(di - 1, 1);
-                    --di;
-                } else if (s.Tokens[k].Digit == u'?') {
-                    intOut[k] = QStringLiteral(" ");
-                }
-            }
-        }
-    }
+        return QChar(u'0');
+    };
+    int lastDecimal = int(decDigits.size());
+    while (lastDecimal > 0 && decDigits[lastDecimal - 1] == u'0' && decimalPlaceholder(lastDecimal - 1) != u'0')
+        --lastDecimal;
+    // The decimals shown: the digits up to the last kept one, then a blank for each "?" after it,
+    // one after another from the first decimal placeholder on.
+    int blanks = 0;
+    for (int k = lastDecimal; k < int(decDigits.size()); ++k)
+        if (decimalPlaceholder(k) == u'?')
+            ++blanks;
     QString out;
+    out.reserve(fixed.size() + intSize / 3 + 16);
+    if (negative && anyNonZero)
+        out += u'-';
     bool ap = false, ae = false;
-    size_t decIndex = 0;
+    int decIndex = 0;
+    int intIndex = 0;   // the integer placeholder being written, left to right
     int expIndex = 0;
-    const QString expText = QString::number(std::abs(exponent)).rightJustified(std::max(expDigits, 1), u'0');
-    for (size_t k = 0; k < s.Tokens.size(); ++k) {
-        const Token& t = s.Tokens[k];
+    for (const Token& t : s.Tokens) {
         switch (t.Kind) {
         case TokKind::Literal: out += t.Text; break;
         case TokKind::Point:
             ap = true;
-            if (!decOut.isEmpty() || decPh.empty() || true)
-                out += sep.Decimal;
+            out += sep.Decimal;
             break;
         case TokKind::Exp:
             ae = true;
             out += u'E';
-            out += exponent < 0 ? QStringLiteral("-") : (t.Text == u"+" ? QStringLiteral("+") : QString());
+            if (exponent < 0)
+                out += u'-';
+            else if (t.Text == u"+")
+                out += u'+';
             break;
         case TokKind::Digit:
             if (ae) {
                 if (expIndex == 0)
-                    out += expText;
+                    out += QString::number(std::abs(exponent)).rightJustified(std::max(expDigits, 1), u'0');
                 ++expIndex;
             } else if (ap) {
-                if (decIndex < size_t(decOut.size()))
-                    out += decOut[decIndex];
+                if (decIndex < lastDecimal)
+                    out += decDigits[decIndex];
+                else if (decIndex < lastDecimal + blanks)
+                    out += u' ';
                 ++decIndex;
             } else {
-                out += intOut[k];
+                // Digits go right to left into the integer placeholders: the first one takes
+                // every digit left over, a "?" with none shows a blank.
+                const int fromRight = intCount - 1 - intIndex;
+                if (s.Grouping) {
+                    if (intIndex == 0) {
+                        const QChar group = sep.Thousands;
+                        for (qsizetype i = 0; i < intSize; ++i) {
+                            if (!group.isNull() && intSize > 3 && i > 0 && (intSize - i) % 3 == 0)
+                                out += group;
+                            out += intDigit(i);
+                        }
+                    }
+                } else if (intIndex == 0) {
+                    const qsizetype leftOver = intSize - fromRight;
+                    for (qsizetype i = 0; i < leftOver; ++i)
+                        out += intDigit(i);
+                    if (leftOver <= 0 && t.Digit == u'?')
+                        out += u' ';
+                } else if (fromRight < intSize) {
+                    out += intDigit(intSize - 1 - fromRight);
+                } else if (t.Digit == u'?') {
+                    out += u' ';
+                }
+                ++intIndex;
             }
             break;
         case TokKind::Text: break;
@@ -519,8 +502,6 @@ static QString FormatNumberSection(const Section& s, double value, const TF1Sepa
         }
     }
     // A point with no decimals shown ("#.##" for 5) stays, as the spreadsheet shows it.
-    if (negative && anyNonZero)
-        out.prepend(u'-');
     return out;
 }
 

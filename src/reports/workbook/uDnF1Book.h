@@ -170,6 +170,12 @@ private:
         int Index = -1;
     };
     QHash<QString, TPlainField> FPlainFields;
+    // A formatted value's placeholder as split into its parameters ("{...}" without the braces).
+    struct TFormattedParts {
+        QString Normalised;
+        QStringList Parts;
+    };
+    QHash<QString, TFormattedParts> FFormattedParts;
     TDnDataSet* DataSetOfSlot(int slot) const;
     const cds::Field* PlainField(const QString& key, TDnDataSet*& set) const;
 

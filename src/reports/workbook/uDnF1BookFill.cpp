@@ -73,6 +73,18 @@ bool EqualsZero(const cds::Value& v)
     }
 }
 
+// Every "<open>token<close>" of a text replaced by a value; a cell that is one placeholder and
+// nothing else (a table's usual cell) simply becomes the value.
+void ReplacePlaceholder(QString& text, QChar open, const QString& token, QChar close, const QString& value)
+{
+    if (text.size() == token.size() + 2 && text.front() == open && text.back() == close
+        && QStringView(text).mid(1, token.size()) == token) {
+        text = value;
+        return;
+    }
+    text.replace(open + token + close, value);
+}
+
 // The value formatted "0.00" (two decimals, rounded half away from zero).
 QString TwoDecimals(double v) { return cds::FormatNumber(v, QStringLiteral("0.00")); }
 
@@ -215,7 +227,7 @@ bool DnF1Book::SubstitutePlaceholders(int row, int col, QString& text)
             if (trimmed == QLatin1String("<") || trimmed == QLatin1String("&"))
                 break;
             const QString value = ValueText(EscapeValue(FormatValue(token)));
-            text.replace(u'{' + token + u'}', value);
+            ReplacePlaceholder(text, u'{', token, u'}', value);
             any = true;
             if (text == QLatin1String("-"))
                 CenterCell(row, col);
@@ -234,7 +246,7 @@ bool DnF1Book::SubstitutePlaceholders(int row, int col, QString& text)
             QString result = ValueText(value);
             if (indented && !value.isNull())
                 result = QString(TreeLevel, u' ') + result;
-            text.replace(u'<' + token + u'>', result);
+            ReplacePlaceholder(text, u'<', token, u'>', result);
             any = true;
         }
     }
@@ -251,7 +263,7 @@ bool DnF1Book::SubstitutePlaceholders(int row, int col, QString& text)
             QString result = ValueText(value);
             if (indented && !value.isNull())
                 result = QString(TreeLevel * 2, u' ') + result;
-            text.replace(u'&' + token + u'&', result);
+            ReplacePlaceholder(text, u'&', token, u'&', result);
             any = true;
         }
     }
@@ -376,15 +388,22 @@ cds::Value DnF1Book::LinkFieldValue(const QString& key)
 cds::Value DnF1Book::FormatValue(const QString& text)
 {
     cds::Value result{QString()};
-    QString normalised = text;
-    normalised.remove(u' ');
-    normalised.replace(u',', QLatin1String("/\\"));
-    normalised = u'\\' + normalised + u'/';
-    QStringList parts;
-    ExtractEnclosedStrings(normalised, u'\\', u'/', parts);
-    // The routine skips a text without visible characters; the parts are then the one empty one.
-    if (parts.isEmpty() && normalised.size() >= 2)
-        parts << QString();
+    // A placeholder's parameters are split once; every row after it reuses them.
+    auto known = FFormattedParts.constFind(text);
+    if (known == FFormattedParts.constEnd()) {
+        QString normalised = text;
+        normalised.remove(u' ');
+        normalised.replace(u',', QLatin1String("/\\"));
+        normalised = u'\\' + normalised + u'/';
+        QStringList split;
+        ExtractEnclosedStrings(normalised, u'\\', u'/', split);
+        // The routine skips a text without visible characters; the parts are then the one empty one.
+        if (split.isEmpty() && normalised.size() >= 2)
+            split << QString();
+        known = FFormattedParts.insert(text, TFormattedParts{normalised, split});
+    }
+    const QString normalised = known->Normalised;
+    const QStringList parts = known->Parts;
     if (parts.size() < 2) {
         ShowMessageBox(QStringLiteral("Недостаточно параметров в ") + normalised, kError, MB_ICONERROR);
         return cds::Value(QString());

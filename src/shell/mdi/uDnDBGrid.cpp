@@ -592,9 +592,18 @@ void TDnDBGrid::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Down && FSet && FSet->Active() && (FSet->AllFetched() || FSet->ReadingFromEnd()) &&
         FSet->RecNo() >= FSet->VisibleCount())
         return;   // Down on the last row adds no row
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (FSet && FSet->ReadingInOrder() && !FSet->ReadingFromEnd()
+        && ((event->key() == Qt::Key_End && ctrl) || (event->key() == Qt::Key_PageDown && ctrl))) {
+        // Ctrl+End goes to the last row of the whole list: every row is read.
+        try {
+            FSet->FetchAll();
+        } catch (const cds::Error&) {
+        }
+        SyncFromDataSet();
+    }
     if (FSet && FSet->ReadingFromEnd()) {
         // Up and Page Up near the first row read read the rows before; Ctrl+Home reads every row.
-        const bool ctrl = event->modifiers() & Qt::ControlModifier;
         const int page = std::max(1, viewport()->height() / std::max(1, verticalHeader()->defaultSectionSize()));
         if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp) && currentIndex().row() <= page)
             FetchEarlierRows();

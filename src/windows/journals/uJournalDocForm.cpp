@@ -146,7 +146,7 @@ TJournalDocForm::TJournalDocForm(TJournalDoc* journal, const QString& caption, Q
     SetGridDataSet(set);
     Journal->SetIndexFields(QStringLiteral("_docdate_;doctime_;docnum_"));
     // The window opens on the last documents: they are read first, earlier ones as needed.
-    set->ReadLastRowsFirst(true);
+    set->OpenListOn(TDnDataSet::TListStart::LastRows);
     Journal->Open();
     ctDBGrid->SetDataSet(set->ctClientDataSet1);
     ctDBGrid->MarkerPainter = [this](QPainter* painter, const QRect& rect, int row) {

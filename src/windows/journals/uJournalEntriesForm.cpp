@@ -138,7 +138,7 @@ TJournalEntriesForm::TJournalEntriesForm(QObject* ownerAggregate, const QString&
         TDnDataSet* set = Journal->MainDataSet;
         set->SetIndexFields(QStringLiteral("_DOCDATE_;DOCTIME_;DOCNUM_;NPP_"));
         // The window opens on the last entries: they are read first, earlier ones as needed.
-        set->ReadLastRowsFirst(true);
+        set->OpenListOn(TDnDataSet::TListStart::LastRows);
         if (!set->ctClientDataSet1->Active())
             set->Open();
         SetGridDataSet(set);

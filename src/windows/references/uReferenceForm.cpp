@@ -377,6 +377,8 @@ void TReferenceForm::SetUpBook()
     ProtectedBook = !IsSupervisor() && protectedBooks.contains(key);
 
     SetGridDataSet(set);
+    // The list opens on its first elements: they are read first, the others as the user needs them.
+    set->OpenListOn(TDnDataSet::TListStart::FirstRows);
     // A window opened for choice chooses; its cells are never edited.
     if (InChoiceMode())
         SetGridReadOnlyDesign(true);

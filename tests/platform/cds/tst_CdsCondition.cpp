@@ -235,3 +235,29 @@ TEST(CdsCondition, LiteralsBeyondEveryIntegerCompareAsNumbers) {
     EXPECT_FALSE(Condition::Parse("ID_ = 99999999999999999999999").Evaluate(row));
     EXPECT_TRUE(Condition::Parse("ID_ = '5'").Evaluate(row));
 }
+
+// The equalities a key search may use: those every accepted row satisfies, as "column = literal".
+TEST(CdsCondition, EqualitiesOfTheTopLevelAnd) {
+    struct Case {
+        const char *text;
+        const char *equalities;  // "COLUMN=literal;..."
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"code_ = 'K5'", "CODE_=K5"},
+        {"(('K5' = code_))", "CODE_=K5"},
+        {"(ID_ = 7)and((DOCDATE_ = '05.01.2024') and SUM_ = 1.5)", "ID_=7;DOCDATE_=05.01.2024;SUM_=1.5"},
+        {"CODE_ = \"K\"\"5\" AND SUM_ > 3 AND ID_ IN (1, 2)", "CODE_=K\"5"},
+        {"(CODE_ = 'K4') AND ((ID_ = 4) OR (ID_ = 104))", "CODE_=K4"},
+        {"(CODE_ = 'K4') OR (CODE_ = 'K5')", ""},
+        {"NOT CODE_ = 'K5' AND ID_ = -77", "ID_=-77"},
+        {"ID_ = NULL AND CODE_ = ID_", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        QStringList got;
+        for (const Condition::Equality &e : Condition::Parse(QString::fromUtf8(c.text)).Equalities())
+            got << e.Column + QLatin1Char('=') + e.Literal.toString();
+        EXPECT_EQ(got.join(QLatin1Char(';')), QString::fromUtf8(c.equalities));
+    }
+}

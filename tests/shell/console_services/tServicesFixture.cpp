@@ -436,6 +436,17 @@ void TConfiguration::WriteDictionary()
 
 void TConfiguration::FillFlatBook(int rows)
 {
+    if (Kind == QLatin1String("DBF")) {
+        QStringList inserts;
+        for (int i = 1; i <= rows; ++i)
+            inserts << QStringLiteral("INSERT INTO SPR0015 (ID_, CONNECT_, OWNER_, PARENT_, CODE_, DESCR_, ELEMENT_, DEL_, LVL_) "
+                                      "VALUES (%1, 0, 0, 0, '%2', 'Элемент номер %3', '1', '0', 0)")
+                           .arg(i + 10000)
+                           .arg(i, 6, 10, QLatin1Char('0'))
+                           .arg(i);
+        ExecDbf(inserts);
+        return;
+    }
     Exec({QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                          "INSERT INTO SPR0015 (ID_, CONNECT_, OWNER_, PARENT_, CODE_, DESCR_, ELEMENT_, DEL_, LVL_) "
                          "VALUES (:I + 10000, 0, 0, 0, LPAD(:I, 6, '0'), 'Элемент номер ' || :I, '1', '0', 0); "

@@ -45,7 +45,7 @@ public:
     // Runs statements against the configuration's database (Firebird) or folder (dBASE).
     void Exec(const QStringList& statements);
     // Fills the flat book SPR0015 with elements numbered 1..rows at the top ("Элемент номер N",
-    // codes padded to six digits, ids from 10001), on Firebird.
+    // codes padded to six digits, ids from 10001).
     void FillFlatBook(int rows);
     // Starts the console: connects and runs its creation.
     bool Start();

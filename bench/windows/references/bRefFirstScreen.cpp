@@ -1,0 +1,159 @@
+// A reference book of 20,000 and 100,000 elements from the making of its window to the first painted
+// screen of its list (the window opens on its first elements), against the grid painting the same
+// rows from memory and isql-fb reading the first 100 rows of the window's selection in its order.
+// The console's small accounting configuration of the tests is the database (embedded Firebird).
+
+#include "bench/uBenchIsql.h"
+#include "bench/uBenchMain.h"
+#include "bench/uBenchWindow.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uReference.h"
+#include "core/util/uMessageBox.h"
+#include "platform/cds/uClientDataSet.h"
+#include "shell/mdi/uDnDBGrid.h"
+#include "windows/references/uReferenceForm.h"
+#include "shell/console_services/tServicesFixture.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace bRefFirstScreen {
+
+const QString kFlat = QStringLiteral("СПРАВОЧНИК.ПЛОСКИЙ");
+
+// The configuration with a flat book of `rows` elements, made anew for another size or after
+// isql-fb had the database.
+struct TContext
+{
+    std::unique_ptr<tServicesFixture::TConfiguration> Config;
+    std::unique_ptr<QMainWindow> Main;
+    QString DbName;
+    QString Condition;     // the window's selection
+    int Rows = 0;
+    bool Ready = false;
+};
+
+TContext& Context(int rows)
+{
+    static TContext ctx;
+    if (ctx.Config && ctx.Rows == rows && ctx.Config->Console)
+        return ctx;
+    TScriptedMessageBoxes quiet;
+    ctx.Main.reset();
+    ctx.Config.reset();
+    ctx.Ready = false;
+    ctx.Rows = rows;
+    ctx.Config = std::make_unique<tServicesFixture::TConfiguration>();
+    if (!ctx.Config->Failure.isEmpty())
+        return ctx;
+    ctx.Config->FillFlatBook(rows);
+    ctx.DbName = ctx.Config->Console->FIBDatabase.Params().DatabaseName;
+    ctx.Ready = ctx.Config->Start();
+    ctx.Main = std::make_unique<QMainWindow>();
+    ctx.Main->setObjectName(QStringLiteral("AppConsoleForm"));
+    ctx.Main->setCentralWidget(new QMdiArea(ctx.Main.get()));
+    ctx.Main->resize(1200, 800);
+    ctx.Main->show();
+    TReferenceForm::Register();
+    return ctx;
+}
+
+// The book's window made as the menu's command makes it, from its making to its first painted rows.
+void BM_BookWindowFirstScreen(benchmark::State& state)
+{
+    TContext& ctx = Context(int(state.range(0)));
+    if (!ctx.Ready) {
+        state.SkipWithError("the configuration did not start");
+        return;
+    }
+    SetMessagesSuppressed(true);
+    int read = 0;
+    for (auto _ : state) {
+        TReferenceForm* form = nullptr;
+        // the list's grid, not the group tree beside it
+        state.SetIterationTime(uBenchWindow::SecondsToListPaint<TDnDBGrid>([&] {
+            auto* book = new TReference(nullptr, kFlat);
+            book->OpenGroupTree();
+            form = new TReferenceForm(book, book->Title);
+            qobject_cast<QMdiArea*>(ctx.Main->centralWidget())->addSubWindow(form)->show();
+        }));
+        read = form->Book->MainDataSet->ctClientDataSet1->VisibleCount();
+        ctx.Condition = form->Book->MainDataSet->Condition.trimmed();
+        qobject_cast<QMdiArea*>(ctx.Main->centralWidget())->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+    SetMessagesSuppressed(false);
+    state.counters["rows"] = double(ctx.Rows);
+    state.counters["rows_read"] = double(read);
+}
+
+// The grid of a list window painting the same elements from memory.
+void BM_BookGridFromMemory(benchmark::State& state)
+{
+    TContext& ctx = Context(int(state.range(0)));
+    if (!ctx.Ready) {
+        state.SkipWithError("the configuration did not start");
+        return;
+    }
+    TReference book(nullptr, kFlat);
+    book.SetIndexFields(QStringLiteral("_element_; lvl_; code_"));
+    book.AddCondition(QStringLiteral("(parent_= 0)"));
+    book.Open();
+    cds::ClientDataSet* rows = book.MainDataSet->ctClientDataSet1;
+    rows->FetchAll();
+    for (auto _ : state)
+        state.SetIterationTime(uBenchWindow::SecondsToPaintFromMemory(rows, book.Title, 1200));
+    state.counters["rows"] = double(rows->RecordCount());
+}
+
+// The host of isql-fb's runs: the console lets the database go for good (the next size makes its
+// configuration anew).
+struct TReleasedHost
+{
+    TContext* Ctx;
+    void CloseDatabase()
+    {
+        Ctx->Main.reset();
+        Ctx->Config->Console.reset();
+    }
+    void OpenDatabase() {}
+};
+
+// isql-fb reading the first 100 rows of the window's selection in the window's order.
+void BM_BookIsqlFirst100(benchmark::State& state)
+{
+    TContext& ctx = Context(int(state.range(0)));
+    if (!ctx.Ready) {
+        state.SkipWithError("the configuration did not start");
+        return;
+    }
+    TReleasedHost host{&ctx};
+    RunIsqlFirstRows(state, host, ctx.DbName, QStringLiteral("SPR0015"), ctx.Condition,
+                     QStringLiteral("ELEMENT_, LVL_, CODE_"));
+}
+
+BENCHMARK(BM_BookWindowFirstScreen)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookGridFromMemory)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookIsqlFirst100)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookWindowFirstScreen)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookGridFromMemory)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookIsqlFirst100)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace bRefFirstScreen
+
+int main(int argc, char** argv)
+{
+    return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        for (const char* rows : {"/20000", "/100000"}) {
+            const std::string menu = std::string("BM_BookWindowFirstScreen") + rows;
+            reporter.PrintRatio(menu, std::string("BM_BookGridFromMemory") + rows, "the grid painting the same rows from memory");
+            reporter.PrintRatio(menu, std::string("BM_BookIsqlFirst100") + rows, "isql-fb reading the first 100 rows");
+        }
+    });
+}
