@@ -108,6 +108,8 @@ TCustomMDIForm::TCustomMDIForm(QObject* ownerAggregate, const QString& caption, 
     ctPanelMain = new QFrame(body);
     ctPanelMain->setObjectName(QStringLiteral("ctPanelMain"));
     body->setWidget(ctPanelMain);
+    // (a body the window's code sizes keeps its size when the window is fitted to it)
+    ctPanelMain->setAttribute(Qt::WA_Resized, false);
     ctPanelBottom = new QFrame(this);
     ctPanelBottom->setObjectName(QStringLiteral("ctPanelBottom"));
     // The bottom panel is as tall as its row of buttons with the margins its layout gives them
@@ -511,11 +513,31 @@ void TCustomMDIForm::AutoFitGridColumns()
     set->EnableControls();
 }
 
+// A window not shown yet has not laid out its body: its view places the body only when shown.
+// The body takes now the room the window's size gives it, as it will when shown, so that the
+// window is fitted to what it will show (a body measured at its unplaced size made the window
+// a strip of a few rows). A body the window's code has sized stays as it is.
+void TCustomMDIForm::LayOutHiddenBody()
+{
+    if (isVisible() || ctPanelMain->testAttribute(Qt::WA_Resized))
+        return;
+    if (layout())
+        layout()->activate();
+    auto* view = findChild<QScrollArea*>(QStringLiteral("ctScrollBoxMain"), Qt::FindDirectChildrenOnly);
+    if (!view || view->widget() != ctPanelMain)
+        return;
+    ctPanelMain->resize(view->size().expandedTo(ctPanelMain->minimumSizeHint()));
+    ctPanelMain->setAttribute(Qt::WA_Resized, false);
+    if (ctPanelMain->layout())
+        ctPanelMain->layout()->activate();
+}
+
 void TCustomMDIForm::FitToPageControl()
 {
     QWidget* page = findChild<QWidget*>(QStringLiteral("ctPageControl"));
     if (!page || IsMaximized())
         return;
+    LayOutHiddenBody();
     int height = ctPanelMain->height() + page->height() + ctPanelBottom->height();
     if (ctActionMainMenuBar->isVisibleTo(this))
         height += ctActionMainMenuBar->height();
@@ -539,6 +561,7 @@ void TCustomMDIForm::FitToMainPanel()
 {
     if (IsMaximized())
         return;
+    LayOutHiddenBody();
     int height = ctPanelMain->height() + ctPanelBottom->height();
     if (ctActionMainMenuBar->isVisibleTo(this))
         height += ctActionMainMenuBar->height();
