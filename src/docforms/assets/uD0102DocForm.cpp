@@ -615,7 +615,10 @@ void TD0102DocForm::ApplyKindLayout()
     }
     if (!(ctPanelUA && !ctPanelUA->isHidden()) && !(ctPanelIFin && !ctPanelIFin->isHidden())
         && !(ctPanelVidUch && !ctPanelVidUch->isHidden()) && ctPanelUrl && ctPanelNumDoc)
-        ctPanelUrl->setMaximumWidth(ctPanelNumDoc->width() > 0 ? ctPanelNumDoc->width() : QWIDGETSIZE_MAX);
+        // as wide as the number's panel, never narrower than its own caption and choice
+        ctPanelUrl->setMaximumWidth(ctPanelNumDoc->width() > 0
+                                        ? std::max(ctPanelNumDoc->width(), ctPanelUrl->minimumSizeHint().width())
+                                        : QWIDGETSIZE_MAX);
     if (!in.BudgetMode && !IsDestroying())
         ctAnalitFrameEltNUZt->setVisible(!(ctPanelVidUch && !ctPanelVidUch->isHidden()));
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -119,6 +120,34 @@ QWidget* CreateBaseMDIForm(const TMDIFormParams& params)
     return window;
 }
 
+namespace {
+
+// Keeps the area's windows inside it when the area becomes smaller (the row of window tabs
+// appears with the first window, the main window is made smaller): a window fitted into the
+// area when it opened never ends up below or beside it.
+class TAreaFitter : public QObject
+{
+public:
+    explicit TAreaFitter(QMdiArea* area) : QObject(area), FArea(area)
+    {
+        setObjectName(QStringLiteral("dnAreaFitter"));
+        area->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize && watched == FArea->viewport())
+            for (QMdiSubWindow* sub : FArea->subWindowList())
+                if (!sub->isMaximized() && !sub->isMinimized())
+                    sub->setGeometry(FitIntoArea(sub->geometry(), QRect(QPoint(0, 0), FArea->viewport()->size())));
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QMdiArea* FArea;
+};
+
+}  // namespace
+
 QWidget* ShowAsMDIChild(QWidget* window, int imageIndex)
 {
     if (!window)
@@ -134,6 +163,8 @@ QWidget* ShowAsMDIChild(QWidget* window, int imageIndex)
     const bool sized = window->testAttribute(Qt::WA_Resized);
     const bool moved = window->testAttribute(Qt::WA_Moved);
     const QRect place = window->geometry();
+    if (!area->findChild<QObject*>(QStringLiteral("dnAreaFitter"), Qt::FindDirectChildrenOnly))
+        new TAreaFitter(area);
     QMdiSubWindow* sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The frame goes with its window, however the window went (closed on its own while the close
@@ -148,11 +179,18 @@ QWidget* ShowAsMDIChild(QWidget* window, int imageIndex)
         sub->resize(place.size());
     if (moved)
         sub->move(place.topLeft());
-    // No window opens smaller than what it holds (its button rows and panels), as far as the area
-    // allows: a row of buttons squeezed below their captions cuts the captions. Nor larger than
-    // the area or outside it (a place kept on a larger screen, a window sized beyond the area).
+    // No window opens smaller than what it holds (its button rows and panels, and its body
+    // whole, also where a smaller size was kept), as far as the area allows: a row of buttons
+    // squeezed below their captions cuts the captions, a card opened smaller than its fields
+    // hides them. Nor larger than the area or outside it (a place kept on a larger screen, a
+    // window sized beyond the area): a body larger than the area scrolls.
     const QSize room = area->viewport()->size();
-    const QSize least = sub->minimumSizeHint().boundedTo(room);
+    // (The frame measures a window not shown yet as empty: the window's own least size is added
+    // to the frame's title bar and borders.)
+    const QMargins frameMargins = sub->contentsMargins();
+    QSize least = sub->minimumSizeHint().expandedTo(
+        window->minimumSizeHint() + QSize(frameMargins.left() + frameMargins.right(), frameMargins.top() + frameMargins.bottom()));
+    least = least.expandedTo(sub->sizeHint()).boundedTo(room);
     sub->resize(sub->size().expandedTo(least));
     if (area->isVisible())
         sub->setGeometry(FitIntoArea(sub->geometry(), QRect(QPoint(0, 0), room)));

@@ -24,6 +24,7 @@
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace uCustomMDIForm {
@@ -31,6 +32,40 @@ namespace uCustomMDIForm {
 bool gLastWindowMaximized = false;
 bool gWindowStateRunning = false;
 constexpr int kIconSize = 16;
+
+// The window's body (its main panel) in a view of its own: a window smaller than its body (a
+// small screen, a window the user made smaller) scrolls the body while its tool bar and its
+// bottom panel of buttons stay in sight. The view asks for the body's whole size, so that a
+// window opens showing its body whole where the area has room.
+class TFormBodyView : public QScrollArea
+{
+public:
+    explicit TFormBodyView(QWidget* parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("ctScrollBoxMain"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        // the view itself takes no focus: the window's first control does
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override
+    {
+        const QWidget* body = widget();
+        if (!body)
+            return QScrollArea::sizeHint();
+        return body->sizeHint().expandedTo(body->minimumSizeHint()).expandedTo(QScrollArea::minimumSizeHint());
+    }
+};
+
+// The panel of the window's tool bars: its bars are placed by hand in rows (ArrangeToolBars),
+// and the panel asks the window's layout for the room of those rows.
+class TToolBarsPanel : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return Rows.expandedTo(minimumSize()); }
+    QSize Rows;
+};
 
 } // namespace uCustomMDIForm
 
@@ -64,20 +99,27 @@ TCustomMDIForm::TCustomMDIForm(QObject* ownerAggregate, const QString& caption, 
     ctActionMainMenuBar = new QMenuBar(this);
     ctActionMainMenuBar->setObjectName(QStringLiteral("ctActionMainMenuBar"));
     ctActionMainMenuBar->hide();
-    ControlBar1 = new QWidget(this);
+    ControlBar1 = new TToolBarsPanel(this);
     ControlBar1->setObjectName(QStringLiteral("ControlBar1"));
     ControlBar1->setMinimumHeight(24 + 2);
     ctActionToolBar = new QToolBar(ControlBar1);
     ctActionToolBar->setObjectName(QStringLiteral("ctActionToolBar"));
-    ctPanelMain = new QFrame(this);
+    auto* body = new TFormBodyView(this);
+    ctPanelMain = new QFrame(body);
     ctPanelMain->setObjectName(QStringLiteral("ctPanelMain"));
+    body->setWidget(ctPanelMain);
+    // (a body the window's code sizes keeps its size when the window is fitted to it)
+    ctPanelMain->setAttribute(Qt::WA_Resized, false);
     ctPanelBottom = new QFrame(this);
     ctPanelBottom->setObjectName(QStringLiteral("ctPanelBottom"));
-    ctPanelBottom->setFixedHeight(30);
+    // The bottom panel is as tall as its row of buttons with the margins its layout gives them
+    // (a fixed height cut the buttons of a layout with wider margins), never lower than a row.
+    ctPanelBottom->setMinimumHeight(30);
+    ctPanelBottom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     ctPanelBottom->setFocusPolicy(Qt::StrongFocus);
     layout->addWidget(ctActionMainMenuBar);
     layout->addWidget(ControlBar1);
-    layout->addWidget(ctPanelMain, 1);
+    layout->addWidget(body, 1);
     layout->addWidget(ctPanelBottom);
     ctTimer1 = new QTimer(this);
     ctTimer1->setObjectName(QStringLiteral("ctTimer1"));
@@ -166,8 +208,13 @@ void TCustomMDIForm::SetLastWindowMaximized(bool on)
 
 QSize TCustomMDIForm::UsableArea()
 {
-    if (TAppConsoleForm* main = AppConsoleForm())
+    // The area's own room once it is laid out (the main window's estimate counts bars the area
+    // does not have, and a window fitted to it ran below the area).
+    if (TAppConsoleForm* main = AppConsoleForm()) {
+        if (main->ctMdiArea && main->ctMdiArea->isVisible())
+            return main->ctMdiArea->viewport()->size();
         return QSize(main->ClientAreaWidth(), main->ClientAreaHeight());
+    }
     if (QMdiArea* area = MainMdiArea())
         return area->viewport()->size();
     if (QScreen* screen = QGuiApplication::primaryScreen())
@@ -177,6 +224,8 @@ QSize TCustomMDIForm::UsableArea()
 
 void TCustomMDIForm::ShowInMainWindow()
 {
+    // the bars as the window's code has filled them by now
+    ArrangeToolBars();
     ShowAsMDIChild(this, ImageIndex);
 }
 
@@ -381,11 +430,18 @@ void TCustomMDIForm::RemoveWindowTab()
 
 void TCustomMDIForm::ArrangeToolBars()
 {
-    QObject* manager = findChild<QObject*>(QStringLiteral("ctActionManager"));
-    if (!manager)
+    // The bars of a designed action manager, or bars filled with commands by the window's code.
+    const QList<QWidget*> controls = ControlBar1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const bool filled = std::any_of(controls.begin(), controls.end(), [](QWidget* c) {
+        auto* bar = qobject_cast<QToolBar*>(c);
+        return bar && !bar->actions().isEmpty();
+    });
+    if (!findChild<QObject*>(QStringLiteral("ctActionManager")) && !filled)
         return;
     const int h = kIconSize;
-    const QList<QWidget*> controls = ControlBar1->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    // Each row is as tall as its tallest bar (a bar lower than its buttons cuts them); the rows
+    // lie one below the other and the panel holds them all.
+    QSize rows(0, 0);
     auto layRow = [&](auto inRow) {
         QList<QWidget*> row;
         QList<int> lefts;
@@ -397,24 +453,38 @@ void TCustomMDIForm::ArrangeToolBars()
             lefts << c->x();
             row << c;
         }
+        if (row.isEmpty())
+            return;
         std::stable_sort(row.begin(), row.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        int height = h + 10;
+        for (QWidget* c : row)
+            if (auto* bar = qobject_cast<QToolBar*>(c)) {
+                bar->setIconSize(QSize(h, h));
+                height = std::max(height, bar->sizeHint().height());
+            }
+        const int top = rows.height();
         int pos = 0;
         for (QWidget* c : row) {
             if (auto* bar = qobject_cast<QToolBar*>(c)) {
                 // The bar's width holds all its buttons with its margins and spacing: a narrower
                 // bar would hide its last commands behind its extension button.
-                bar->setIconSize(QSize(h, h));
-                c->resize(bar->sizeHint().width(), h + 10);
-            } else if (auto* combo = qobject_cast<QComboBox*>(c)) {
-                combo->setMinimumHeight(h + 4);
+                c->resize(bar->sizeHint().width(), height);
+            } else {
+                if (auto* combo = qobject_cast<QComboBox*>(c))
+                    combo->setMinimumHeight(h + 4);
+                c->resize(c->width(), h + 10);
             }
-            c->move(pos, c->y());
-            c->resize(c->width(), h + 10);
+            c->move(pos, top + (height - c->height()) / 2);
+            rows.setWidth(std::max(rows.width(), c->x() + c->width()));
             pos = c->x() + c->width() + 12;
         }
+        rows.setHeight(top + height);
     };
     layRow([h](int top) { return top < h + 10; });
     layRow([h](int top) { return top > h + 10; });
+    ControlBar1->setMinimumHeight(std::max(24 + 2, rows.height()));
+    static_cast<TToolBarsPanel*>(ControlBar1)->Rows = rows;
+    ControlBar1->updateGeometry();
 }
 
 void TCustomMDIForm::AutoFitGridColumns()
@@ -443,11 +513,31 @@ void TCustomMDIForm::AutoFitGridColumns()
     set->EnableControls();
 }
 
+// A window not shown yet has not laid out its body: its view places the body only when shown.
+// The body takes now the room the window's size gives it, as it will when shown, so that the
+// window is fitted to what it will show (a body measured at its unplaced size made the window
+// a strip of a few rows). A body the window's code has sized stays as it is.
+void TCustomMDIForm::LayOutHiddenBody()
+{
+    if (isVisible() || ctPanelMain->testAttribute(Qt::WA_Resized))
+        return;
+    if (layout())
+        layout()->activate();
+    auto* view = findChild<QScrollArea*>(QStringLiteral("ctScrollBoxMain"), Qt::FindDirectChildrenOnly);
+    if (!view || view->widget() != ctPanelMain)
+        return;
+    ctPanelMain->resize(view->size().expandedTo(ctPanelMain->minimumSizeHint()));
+    ctPanelMain->setAttribute(Qt::WA_Resized, false);
+    if (ctPanelMain->layout())
+        ctPanelMain->layout()->activate();
+}
+
 void TCustomMDIForm::FitToPageControl()
 {
     QWidget* page = findChild<QWidget*>(QStringLiteral("ctPageControl"));
     if (!page || IsMaximized())
         return;
+    LayOutHiddenBody();
     int height = ctPanelMain->height() + page->height() + ctPanelBottom->height();
     if (ctActionMainMenuBar->isVisibleTo(this))
         height += ctActionMainMenuBar->height();
@@ -471,6 +561,7 @@ void TCustomMDIForm::FitToMainPanel()
 {
     if (IsMaximized())
         return;
+    LayOutHiddenBody();
     int height = ctPanelMain->height() + ctPanelBottom->height();
     if (ctActionMainMenuBar->isVisibleTo(this))
         height += ctActionMainMenuBar->height();

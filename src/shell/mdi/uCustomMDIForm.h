@@ -74,6 +74,7 @@ public:
     void AutoFitGridColumns();
     void FitToPageControl();
     void FitToMainPanel();
+    void LayOutHiddenBody();
     bool LoadFormSettings(const QString& name = QString());
     void SaveFormSettings(const QString& name = QString());
     // Places the window as an MDI child of the main window and shows it.

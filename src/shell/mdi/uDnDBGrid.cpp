@@ -379,6 +379,8 @@ bool TDnDBGrid::AddColumn(const QString& fieldName, int width)
     // (and where typing searches), not in a column the layout moved elsewhere.
     if (shown == 0 && currentIndex().isValid())
         setCurrentIndex(FModel->index(currentIndex().row(), logical));
+    else if (shown == 0)
+        SyncFromDataSet();      // the set's current record, now that there is a column to show it in
     return true;
 }
 

@@ -45,8 +45,6 @@ TCustomElementRefForm::TCustomElementRefForm(const QString& kind, QObject* book,
     setAttribute(Qt::WA_DeleteOnClose);
     if (ctActionToolBar)
         ctActionToolBar->hide();
-    if (ctPanelMain)
-        ctPanelMain->hide();
 
     auto* actions = new QObject(this);
     actions->setObjectName(QStringLiteral("ctActionManager"));
@@ -61,7 +59,9 @@ TCustomElementRefForm::TCustomElementRefForm(const QString& kind, QObject* book,
     connect(cmdCustomElementWrite, &QAction::triggered, this, [this] { cmdCustomElementWriteExecute(); });
     connect(cmdCustomElementExit, &QAction::triggered, this, [this] { cmdCustomElementExitExecute(); });
 
-    auto* body = new QWidget(this);
+    // The card's body is the window's main panel: a card larger than the area scrolls, its
+    // buttons staying in sight below it.
+    QWidget* body = ctPanelMain;
     auto* layout = new QVBoxLayout(body);
     ctPanelCode = new QFrame(body);
     ctPanelCode->setObjectName(QStringLiteral("ctPanelCode"));
@@ -105,15 +105,9 @@ TCustomElementRefForm::TCustomElementRefForm(const QString& kind, QObject* book,
     }
     connect(ctBitBtnOK, &QPushButton::clicked, cmdWrite, &QAction::trigger);
     connect(ctBitBtnCancel, &QPushButton::clicked, cmdExit, &QAction::trigger);
-    // The form's body sits above the bottom panel of the buttons; the empty tool bar takes no room.
+    // The empty tool bar takes no room.
     if (ControlBar1)
         ControlBar1->hide();
-    if (auto* own = qobject_cast<QBoxLayout*>(this->layout()); own && ctPanelBottom && own->indexOf(ctPanelBottom) >= 0)
-        own->insertWidget(own->indexOf(ctPanelBottom), body, 1);
-    else if (auto* own = this->layout())
-        own->addWidget(body);
-    else
-        (new QVBoxLayout(this))->addWidget(body);
 
     Bind(ctDBEditCode, QStringLiteral("CODE_"), TBindKind::Text);
     Bind(ctDBEditDescr, QStringLiteral("DESCR_"), TBindKind::Text);

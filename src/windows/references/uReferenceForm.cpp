@@ -1,5 +1,7 @@
 #include "windows/references/uReferenceForm.h"
 
+#include "shell/mdi/uFlowLayout.h"
+
 #include "windows/references/uRefFormCommon.h"
 #include "windows/references/uAlgorithmTarget.h"
 #include "core/data/uDnDataSet.h"
@@ -486,7 +488,12 @@ void TReferenceForm::SetUpButtons()
         else
             shown << a;
     }
-    int at = 0;
+    // The window's buttons go on in a second row where one row is wider than the window.
+    auto* commands = new QWidget(ctPanelBottom);
+    commands->setObjectName(QStringLiteral("ctPanelCommands"));
+    auto* flow = new TFlowLayout(commands, bottom ? bottom->spacing() : 6);
+    if (bottom)
+        bottom->insertWidget(0, commands, 1);
     for (QAction* a : shown) {
         auto* b = new TDnButton(ctPanelBottom);
         b->setObjectName(QStringLiteral("btn_") + a->objectName());
@@ -498,7 +505,7 @@ void TReferenceForm::SetUpButtons()
             if (a->objectName() != QLatin1String("cmdOpenRefDogURL"))
                 b->setText(a->text());
         });
-        bottom->insertWidget(at++, b);
+        flow->addWidget(b);
     }
     if (!advanceInvoices.isEmpty()) {
         auto* b = new TDnButton(ctPanelBottom);
@@ -507,7 +514,7 @@ void TReferenceForm::SetUpButtons()
         auto* menu = new QMenu(b);
         menu->addActions(advanceInvoices);
         connect(b, &QPushButton::clicked, b, [b, menu] { menu->popup(b->mapToGlobal(b->rect().bottomLeft())); });
-        bottom->insertWidget(at++, b);
+        flow->addWidget(b);
     }
     // The contracts of a legal entity are under "Договоры" on its button.
     if (auto* dogUrl = findChild<TDnButton*>(QStringLiteral("btn_cmdOpenRefDogURL")))

@@ -179,7 +179,6 @@ TRegisterKAGForm::TRegisterKAGForm(QObject* ownerAggregate, const QString& capti
 
     for (QAction* a : {cmdWrite, cmdExit, cmdFillDocument, cmdCountTotal})
         AddBottomButton(a);
-    ctPanelBottom->setFixedHeight(30);
 
     ctDBGrid->setColumnCount(int(Columns().size()));
     ctDBGrid->setHorizontalHeaderLabels({QStringLiteral("Контрагент"), QStringLiteral("Договор"), QStringLiteral("Счет"),

@@ -106,7 +106,6 @@ TRegisterKAGSverkaForm::TRegisterKAGSverkaForm(QObject* ownerAggregate, const QS
     ctDBEditOtKagDlj = AddTextEdit(ctPanelComission, "ctDBEditOtKagDlj", QStringLiteral("Должность:"), "OTKAGDLJ_");
     for (QAction* a : {cmdWrite, cmdExit, cmdFillDocument})
         AddBottomButton(a);
-    ctPanelBottom->setFixedHeight(30);
 
     ctDBGrid->setColumnCount(5);
     ctDBGrid->setHorizontalHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Содержание"), QStringLiteral("Дебет"),

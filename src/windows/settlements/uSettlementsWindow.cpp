@@ -80,7 +80,9 @@ TSettlementsWindow::TSettlementsWindow(QObject* ownerAggregate, const QString& c
     ctPanelFilter = new QFrame(this);
     ctPanelFilter->setObjectName(QStringLiteral("ctPanelFilter"));
     ctPanelFilter->setFrameShape(QFrame::StyledPanel);
-    ctPanelFilter->setFixedWidth(300);
+    // The filter keeps its width beside the list, wide enough for its widest row.
+    ctPanelFilter->setMinimumWidth(300);
+    ctPanelFilter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     FilterLayout = new QVBoxLayout(ctPanelFilter);
     FilterLayout->setContentsMargins(4, 4, 4, 4);
     main->addWidget(ctPanelFilter);
@@ -177,7 +179,7 @@ TDnButton* TSettlementsWindow::AddBottomButton(QAction* action)
         button->setVisible(action->isVisible());
     });
     if (!ctPanelBottom->layout())
-        new QHBoxLayout(ctPanelBottom);
+        (new QHBoxLayout(ctPanelBottom))->setContentsMargins(6, 2, 6, 2);
     ctPanelBottom->layout()->addWidget(button);
     BottomButtons << button;
     return button;

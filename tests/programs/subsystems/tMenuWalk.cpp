@@ -9,215 +9,21 @@
 // DN_MENU_WALK_LEAVE_OUT=<library,...> leaves those libraries out of the registration (the test of
 // a subsystem left out runs this program so).
 
-#include "tAppFolder.h"
+#include "tDemoProgram.h"
+#include "tMenuWalker.h"
 #include "tScreenNames.h"
 
-#include "core/util/uMessageBox.h"
-#include "programs/subsystems/uSubsystems.h"
-#include "shell/console/uAppConsole.h"
-#include "shell/dialogs/uChoiceDialogs.h"
-#include "shell/dialogs/uUsersSelectForm.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
-#include "shell/mainwindow/uShellServices.h"
-#include "shell/startup/uProgramBlock.h"
-#include "shell/startup/uStartup.h"
-#include "shell/startup/uUsers.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
-#include <QDir>
+#include <QCoreApplication>
 #include <QFile>
-#include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPointer>
 #include <QProcess>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 
 namespace tMenuWalk {
-
-using tAppFolder::TProgramFolder;
-
-// Commands the walk does not trigger: they end the program or the session, start other programs,
-// or reach outside the machine. Written in the table as "-".
-const QSet<QString>& NotTriggered()
-{
-    static const QSet<QString> names{
-        QStringLiteral("cmdFileExit"),          QStringLiteral("cmdFileRun"),
-        QStringLiteral("cmdCheckUpdate"),       QStringLiteral("cmdRunUpgrade"),
-        QStringLiteral("cmdURLGoToSite"),       QStringLiteral("cmdURLGoToForum"),
-        QStringLiteral("cmdURLGoToAskQuestion"), QStringLiteral("cmdWriteLetter"),
-        QStringLiteral("cmdHelpContents"),      QStringLiteral("cmdHelpTopicSearch"),
-        QStringLiteral("cmdHelpOnHelp"),        QStringLiteral("cmdHelpContextAction"),
-        QStringLiteral("cmdLock"),
-    };
-    return names;
-}
-
-// A text of the table: paths of the run folded to "<path>", digits to "#" (dates and numbers of
-// the day), one line.
-QString Plain(QString text)
-{
-    static const QRegularExpression paths(QStringLiteral("/[^\\s\"«»]+"));
-    static const QRegularExpression digits(QStringLiteral("[0-9]+"));
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    text.replace(paths, QStringLiteral("<path>"));
-    text.replace(digits, QStringLiteral("#"));
-    text.replace(blanks, QStringLiteral(" "));
-    return text.trimmed().left(120);
-}
-
-QString WindowText(const QWidget* w)
-{
-    return QString::fromLatin1(w->metaObject()->className());
-}
-
-// What one command did, collected while it runs.
-struct TOpened
-{
-    QStringList Items;
-    void Add(const QString& kind, const QString& what) { Items << kind + QLatin1Char(':') + what; }
-    QString Text() const { return Items.isEmpty() ? QStringLiteral("nothing") : Items.join(QStringLiteral("; ")); }
-};
-
-// The entries of a menu, depth first: "Title/Sub title/cmdName" and the action.
-void CollectEntries(QMenu* menu, const QString& path, std::vector<std::pair<QString, QAction*>>& entries)
-{
-    for (QAction* a : menu->actions()) {
-        if (a->isSeparator())
-            continue;
-        if (QMenu* sub = a->menu()) {
-            CollectEntries(sub, path + QLatin1Char('/') + a->text().remove(QLatin1Char('&')), entries);
-            continue;
-        }
-        QString name = a->objectName();
-        if (name.isEmpty())
-            name = a->text().remove(QLatin1Char('&'));
-        entries.emplace_back(path + QLatin1Char('/') + name, a);
-    }
-}
-
-// Closes and deletes what a command left open, answering every question so that nothing is kept.
-void CloseAll(QMdiArea* area, const QSet<QWidget*>& topBefore, QWidget* mainWindow)
-{
-    for (int round = 0; round < 3; ++round) {
-        if (area)
-            for (QMdiSubWindow* sub : area->subWindowList())
-                sub->close();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != mainWindow && !topBefore.contains(w) && w->isVisible()) {
-                w->close();
-                if (!w->testAttribute(Qt::WA_DeleteOnClose))
-                    w->deleteLater();
-            }
-        QTest::qWait(10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-// The table of the main menu: one line per command, "path<TAB>what it opened". The internal names
-// shown by each window a command opened, and by the status bar after it, go to `names` as
-// "path: what".
-QStringList WalkMenu(TAppConsoleForm& window, QStringList& names)
-{
-    QStringList table;
-    std::vector<std::pair<QString, QAction*>> entries;
-    for (QAction* top : window.ctActionMainMenuBar->actions())
-        if (QMenu* menu = top->menu())
-            CollectEntries(menu, menu->title().remove(QLatin1Char('&')), entries);
-
-    TOpened* current = nullptr;
-    const TMessageBoxPresenter previousBoxes = SetMessageBoxPresenter([&current](const TMessageBoxRequest& r) {
-        if (current)
-            current->Add(QStringLiteral("message"), Plain(r.Text));
-        const int buttons = r.CallerFlags & MB_BUTTONMASK;
-        return int(buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL);
-    });
-    const TModalRunner previousRunner = SetModalRunner([&current](QDialog& dialog) {
-        if (current)
-            current->Add(QStringLiteral("dialog"), WindowText(&dialog));
-        return int(QDialog::Rejected);
-    });
-    // Dialogs run by exec() of their own are seen and rejected by this timer.
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&current] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        if (current)
-            current->Add(QStringLiteral("modal"), WindowText(modal));
-        if (auto* d = qobject_cast<QDialog*>(modal))
-            d->reject();
-        else
-            modal->close();
-    });
-    closer.start(50);
-
-    QMdiArea* area = window.ctMdiArea;
-    for (const auto& [path, action] : entries) {
-        QString line = path + QLatin1Char('\t');
-        // the menu's entries are proxies "mi<command>" of the window's commands
-        QString name = action->objectName();
-        if (name.startsWith(QLatin1String("mi")))
-            name.remove(0, 2);
-        if (NotTriggered().contains(name)) {
-            table << line + QLatin1Char('-');
-            continue;
-        }
-        if (!action->isVisible()) {
-            table << line + QStringLiteral("hidden");
-            continue;
-        }
-        if (!action->isEnabled()) {
-            table << line + QStringLiteral("disabled");
-            continue;
-        }
-        QSet<QWidget*> topBefore;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                topBefore.insert(w);
-        const QList<QMdiSubWindow*> subsBefore = area ? area->subWindowList() : QList<QMdiSubWindow*>();
-        TOpened opened;
-        current = &opened;
-        action->trigger();
-        // windows queued by the command open within the next turns of the event loop
-        for (int i = 0; i < 3; ++i)
-            QTest::qWait(20);
-        QStringList shown;
-        if (area)
-            for (QMdiSubWindow* sub : area->subWindowList())
-                if (!subsBefore.contains(sub)) {
-                    opened.Add(QStringLiteral("window"), sub->widget() ? WindowText(sub->widget()) : WindowText(sub));
-                    shown << tScreenNames::NamesShown(sub->widget() ? sub->widget() : sub);
-                }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != &window && w->isVisible() && !topBefore.contains(w)) {
-                opened.Add(QStringLiteral("top"), WindowText(w));
-                shown << tScreenNames::NamesShown(w);
-            }
-        shown << tScreenNames::NamesInStatusBar(&window);
-        for (const QString& n : shown)
-            names << path + QStringLiteral(": ") + n;
-        CloseAll(area, topBefore, &window);
-        current = nullptr;
-        table << line + opened.Text();
-    }
-    closer.stop();
-    SetModalRunner(previousRunner);
-    SetMessageBoxPresenter(previousBoxes);
-    return table;
-}
 
 QStringList StoredTable()
 {
@@ -231,53 +37,33 @@ QStringList StoredTable()
 
 TEST(MenuWalk, EveryCommandOpensWhatItOpenedBefore)
 {
-    TProgramFolder folder(false);
-    const QString workingFolder = QDir::currentPath();
-    QStringList startErrors;
-    const TMessageBoxPresenter previous = SetMessageBoxPresenter([&startErrors](const TMessageBoxRequest& r) {
-        if ((r.CallerFlags & MB_ICONMASK) == int(MB_ICONERROR))
-            startErrors << r.Text;
-        return int(IDOK);
-    });
-    uProgramBlock::InstallProgramServices();
-    const TProgramHooks hooks = RegisterSubsystems(
-        QString::fromLocal8Bit(qgetenv("DN_MENU_WALK_LEAVE_OUT")).split(QLatin1Char(','), Qt::SkipEmptyParts));
-    tAppFolder::TAdminLogIn login;
     QStringList table;
     QStringList names;
     {
-        TAppConsole console;
-        hooks.RunConsoleCreated(console);
-        auto* startup = new TStartup(console);
-        uProgramBlock::WireConsole(console, *startup);
         // The start-up's progress line, as the splash shows it.
-        startup->ContinueCreation = [&console, &names] {
-            console.StatusPanelHook = [&names](int panel, const QString& text) {
-                if (panel == 1 && tScreenNames::IsInternalName(text.section(QStringLiteral(": "), 1)))
+        tDemoProgram::TDemoProgram program(
+            QString::fromLocal8Bit(qgetenv("DN_MENU_WALK_LEAVE_OUT")).split(QLatin1Char(','), Qt::SkipEmptyParts),
+            [&names](const QString& text) {
+                if (tScreenNames::IsInternalName(text.section(QStringLiteral(": "), 1)))
                     names << QStringLiteral("splash: ") + text;
-            };
-            const bool created = console.DataModuleCreate();
-            console.StatusPanelHook = nullptr;
-            return created;
-        };
-        const bool started = startup->Run(folder.Path(), {QStringLiteral("RUNCURRENT")});
-        login.Stop();
-        SetMessageBoxPresenter(previous);
-        ASSERT_TRUE(started) << startErrors.join(QLatin1Char('\n')).toStdString();
-        std::unique_ptr<TAppConsoleForm> window(uProgramBlock::CreateMainWindow(console, *startup));
+            });
+        TAppConsoleForm* window = program.Window();
+        ASSERT_TRUE(window) << program.StartErrors.join(QLatin1Char('\n')).toStdString();
         window->resize(1280, 800);
         window->show();
         QTest::qWait(50);
-        names << tScreenNames::NamesInStatusBar(window.get());
-        table = WalkMenu(*window, names);
-        const TMessageBoxPresenter quiet = SetMessageBoxPresenter([](const TMessageBoxRequest&) { return int(IDNO); });
-        startup->Shutdown();
-        window.reset();
-        SetShellUsers(nullptr);
-        SetMessageBoxPresenter(quiet);
+        names << tScreenNames::NamesInStatusBar(window);
+        table = tMenuWalker::WalkMenu(
+            *window,
+            [&names](const QString& path, QWidget* opened) {
+                for (const QString& n : tScreenNames::NamesShown(opened))
+                    names << path + QStringLiteral(": ") + n;
+            },
+            [&names, window](const QString& path) {
+                for (const QString& n : tScreenNames::NamesInStatusBar(window))
+                    names << path + QStringLiteral(": ") + n;
+            });
     }
-    QCoreApplication::processEvents();
-    QDir::setCurrent(workingFolder);
 
     if (const QByteArray out = qgetenv("DN_MENU_WALK_WRITE"); !out.isEmpty()) {
         QFile f(QString::fromLocal8Bit(out));

@@ -5,6 +5,7 @@
 // to the window used before it.
 
 #include "tMainWindowFixture.h"
+#include "tScreenRun.h"
 
 #include "core/util/uWindowNames.h"
 #include "platform/cds/uClientDataSet.h"
@@ -14,14 +15,12 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -55,31 +54,6 @@ std::unique_ptr<TAppConsoleForm> Restart(std::unique_ptr<TAppConsoleForm>& windo
     return next;
 }
 
-const QSize kScreen(1366, 768);
-
-// Runs the test in a program of its own whose screen is 1366x768 (the screen of the offscreen
-// platform is set by a file); true when it passed.
-bool RunOnScreen(const QString& configFile, const QString& test)
-{
-    QFile config(configFile);
-    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    config.write(QStringLiteral("{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": %1, "
-                                "\"height\": %2, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                     .arg(kScreen.width()).arg(kScreen.height()).toUtf8());
-    config.close();
-    QProcess run;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + configFile);
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + test});
-    const bool finished = run.waitForFinished(120000);
-    const QString output = QString::fromUtf8(run.readAll());
-    EXPECT_TRUE(finished && run.exitCode() == 0) << output.toStdString();
-    return finished && run.exitCode() == 0 && output.contains(QStringLiteral("[  PASSED  ] 1 test"));
-}
-
 // The end of the program as "Выход" runs it: the windows close and the place is kept.
 void EndProgram(TAppConsoleForm& window)
 {
@@ -97,8 +71,8 @@ void EndProgram(TAppConsoleForm& window)
 TEST_F(MainWindowTest, TheMainWindowOpensAsTheUserLeftItAndInsideTheScreen)
 {
     const QString test = QStringLiteral("MainWindowTest.TheMainWindowOpensAsTheUserLeftItAndInsideTheScreen");
-    if (QGuiApplication::primaryScreen()->availableGeometry().size() != kScreen) {
-        ASSERT_TRUE(RunOnScreen(Dir.filePath(QStringLiteral("screen.json")), test));
+    if (!tScreenRun::OnTheScreen()) {
+        ASSERT_TRUE(tScreenRun::RunOnScreen(Dir.path(), test));
         return;
     }
     TLayouts layouts(Dir.path());

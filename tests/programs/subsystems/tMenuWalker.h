@@ -1,0 +1,34 @@
+#pragma once
+// The main menu walked command by command, as a user tries each: every command is triggered and
+// what it opens is written down (the windows of the MDI area and the top-level windows by their
+// classes, the dialogs it runs, the messages it shows), every question answered so that nothing
+// is kept, and what it left open closed before the next command.
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+class TAppConsoleForm;
+
+namespace tMenuWalker {
+
+// Hears each window a command opened while it is open: the window of an MDI window, or a new
+// top-level window; path names the command ("Журналы/micmdJurDoc0000").
+using TWindowInspector = std::function<void(const QString& path, QWidget* window)>;
+// Hears each command once what it opened has been inspected, before it is closed.
+using TCommandInspector = std::function<void(const QString& path)>;
+
+// The table of the main menu: one line per command, "path<TAB>what it opened" ("-" for a command
+// not triggered: it ends the program or the session, starts other programs or reaches outside
+// the machine; "hidden", "disabled"; "nothing").
+QStringList WalkMenu(TAppConsoleForm& window, const TWindowInspector& inspectWindow = nullptr,
+                     const TCommandInspector& inspectCommand = nullptr);
+
+// Closes and deletes the windows left open since topBefore (the top-level windows visible then)
+// and every MDI window, answering every question so that nothing is kept.
+void CloseAll(TAppConsoleForm& window, const QSet<QWidget*>& topBefore);
+
+}  // namespace tMenuWalker

@@ -1,0 +1,153 @@
+#include "tWindowsFit.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTextDocument>
+#include <QToolButton>
+
+namespace tWindowsFit {
+
+namespace {
+
+QRect GlobalRect(const QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+// The part of the window the user sees, in global coordinates: inside its MDI frame and the
+// area's viewport, or inside the screen.
+QRect SeenPart(const QWidget* window)
+{
+    QRect seen = GlobalRect(window);
+    for (const QWidget* w = window->parentWidget(); w; w = w->parentWidget()) {
+        seen &= GlobalRect(w);
+        if (const auto* area = qobject_cast<const QMdiArea*>(w->parentWidget()); area && area->viewport() == w)
+            break;
+    }
+    if (!window->parentWidget() || qobject_cast<const QMdiSubWindow*>(window->parentWidget()) == nullptr)
+        if (const QScreen* screen = window->screen())
+            seen &= screen->availableGeometry();
+    return seen;
+}
+
+// The rectangle the control may show itself in: its holders' rectangles up to the window, or up
+// to the nearest scrolled view when scrolling is allowed.
+QRect Room(const QWidget* control, const QWidget* window, bool scrolling, const QWidget** scrolledView)
+{
+    QRect room = SeenPart(window);
+    *scrolledView = nullptr;
+    for (const QWidget* w = control->parentWidget(); w && w != window; w = w->parentWidget()) {
+        const auto* view = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+        if (scrolling && view && view->viewport() == w) {
+            *scrolledView = view;
+            return QRect();
+        }
+        room &= GlobalRect(w);
+    }
+    return room;
+}
+
+bool IsControl(const QWidget* w)
+{
+    if (qobject_cast<const QAbstractScrollArea*>(w->parentWidget()))
+        return false;   // a view's viewport and scroll bars
+    return qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
+           || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
+           || qobject_cast<const QAbstractScrollArea*>(w);
+}
+
+QString PlainText(const QWidget* w)
+{
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        text = label->text();
+        if (Qt::mightBeRichText(text)) {
+            QTextDocument doc;
+            doc.setHtml(text);
+            text = doc.toPlainText();
+        }
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        text = button->text();
+    }
+    return text.remove(QLatin1Char('&')).trimmed();
+}
+
+// The width the control needs to show its text whole; 0 for a control without text of its own.
+int TextWidth(const QWidget* w)
+{
+    const QString text = PlainText(w);
+    if (text.isEmpty())
+        return 0;
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->wordWrap() || !label->pixmap().isNull())
+            return 0;
+        return label->sizeHint().width();
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
+        return w->sizeHint().width();
+    if (const auto* tool = qobject_cast<const QToolButton*>(w); tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+        return 0;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        // The caption with the icon beside it and the button's frame (the style's least width of
+        // a push button is no part of its text).
+        int width = button->fontMetrics().horizontalAdvance(text) + 6;
+        if (!button->icon().isNull())
+            width += button->iconSize().width() + 4;
+        return width;
+    }
+    return 0;
+}
+
+QString Describe(const QWidget* w)
+{
+    QString line = QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+    if (const QString text = PlainText(w); !text.isEmpty())
+        line += QStringLiteral(" «") + text.left(40) + QStringLiteral("»");
+    return line;
+}
+
+QString RectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+}  // namespace
+
+bool SeenWhole(const QWidget* control, const QWidget* window)
+{
+    if (!control->isVisibleTo(window) || !window->isVisible())
+        return false;
+    const QWidget* scrolled = nullptr;
+    return Room(control, window, false, &scrolled).contains(GlobalRect(control));
+}
+
+QStringList Misfits(const QWidget* window)
+{
+    QStringList lines;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || !IsControl(w) || w->isWindow())
+            continue;
+        const QRect rect = GlobalRect(w);
+        const QWidget* scrolled = nullptr;
+        const QRect room = Room(w, window, true, &scrolled);
+        if (!scrolled && !room.contains(rect))
+            lines << Describe(w) + QStringLiteral(": at ") + RectText(rect) + QStringLiteral(" outside the part seen ")
+                         + RectText(room);
+        if (const int needed = TextWidth(w); w->width() < needed)
+            lines << Describe(w) + QStringLiteral(": %1 wide, its text needs %2").arg(w->width()).arg(needed);
+    }
+    return lines;
+}
+
+}  // namespace tWindowsFit

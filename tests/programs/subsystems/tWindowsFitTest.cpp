@@ -1,0 +1,338 @@
+// Every window fits the screen of a small notebook, 1366x768, the main window maximised as it
+// opens: each window the main menu opens, a new document of every kind entered from the journal
+// of documents, and the card of each register show no control outside what the user sees and no
+// label, button or check box narrower than its text; a document form shows "Записать",
+// "Провести" and "Закрыть" without scrolling; a register card opens showing its fields; and a
+// document entered from a maximised journal comes to the front.
+//
+// The tests run on that screen: WindowsFit.OnASmallScreen runs the suite WindowsFitOnScreen in a
+// program of its own whose screen is 1366x768 (elsewhere that suite is skipped).
+
+#include "tDemoProgram.h"
+#include "tMenuWalker.h"
+#include "tScreenRun.h"
+#include "tWindowsFit.h"
+
+#include "core/util/uMessageBox.h"
+#include "shell/dialogs/uChoiceDialogs.h"
+#include "shell/mainwindow/uAppConsoleForm.h"
+#include "shell/mdi/uCustomMDIForm.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tWindowsFitTest {
+
+using tDemoProgram::TDemoProgram;
+
+// Questions answered "no" and dialogs rejected while the test drives the windows; the messages
+// shown are kept.
+class TQuiet
+{
+public:
+    TQuiet()
+        : FBoxes(SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {
+              Messages << r.Text;
+              const int buttons = r.CallerFlags & MB_BUTTONMASK;
+              return int(buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL);
+          }))
+        , FRunner(SetModalRunner([](QDialog&) { return int(QDialog::Rejected); }))
+    {
+    }
+    ~TQuiet()
+    {
+        SetModalRunner(FRunner);
+        SetMessageBoxPresenter(FBoxes);
+    }
+    QStringList Messages;
+
+private:
+    TMessageBoxPresenter FBoxes;
+    TModalRunner FRunner;
+};
+
+void Settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QTest::qWait(20);
+}
+
+// The main menu's entry of a command ("mi" + the command's name).
+QAction* MenuEntry(TAppConsoleForm& window, const QString& command)
+{
+    for (QAction* a : window.ctActionMainMenuBar->findChildren<QAction*>())
+        if (a->objectName() == QStringLiteral("mi") + command)
+            return a;
+    for (QMenu* menu : window.ctActionMainMenuBar->findChildren<QMenu*>())
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QStringLiteral("mi") + command)
+                return a;
+    return nullptr;
+}
+
+// The window of the MDI area that is not among those before (the newest one), once it has
+// opened; none when nothing opens.
+QWidget* NewWindow(QMdiArea* area, const QList<QMdiSubWindow*>& before)
+{
+    for (int i = 0; i < 50; ++i) {
+        for (QMdiSubWindow* sub : area->subWindowList())
+            if (!before.contains(sub))
+                return sub->widget();
+        QTest::qWait(20);
+    }
+    return nullptr;
+}
+
+// The window a menu command opens.
+QWidget* OpenFromMenu(TAppConsoleForm& window, const QString& command)
+{
+    QAction* entry = MenuEntry(window, command);
+    if (!entry)
+        return nullptr;
+    const QList<QMdiSubWindow*> before = window.ctMdiArea->subWindowList();
+    entry->trigger();
+    Settle();
+    return NewWindow(window.ctMdiArea, before);
+}
+
+QAction* Command(QWidget* window, const char* name)
+{
+    return window->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+QMdiSubWindow* FrameOf(QWidget* window)
+{
+    return window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+}
+
+class WindowsFitOnScreen : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!tScreenRun::OnTheScreen())
+            return;
+        Program = std::make_unique<TDemoProgram>();
+        if (TAppConsoleForm* window = Program->Window()) {
+            window->show();
+            Settle();
+        }
+    }
+    static void TearDownTestSuite() { Program.reset(); }
+    void SetUp() override
+    {
+        if (!tScreenRun::OnTheScreen())
+            GTEST_SKIP() << "runs on a 1366x768 screen, started by WindowsFit.OnASmallScreen";
+        ASSERT_TRUE(Program && Program->Window()) << (Program ? Program->StartErrors.join(QLatin1Char('\n')).toStdString() : "");
+        Window = Program->Window();
+        ASSERT_TRUE(Window->isMaximized());
+    }
+    void TearDown() override
+    {
+        if (!Window)
+            return;
+        TQuiet quiet;
+        tMenuWalker::CloseAll(*Window, {});
+    }
+    static std::unique_ptr<TDemoProgram> Program;
+    TAppConsoleForm* Window = nullptr;
+};
+
+std::unique_ptr<TDemoProgram> WindowsFitOnScreen::Program;
+
+TEST(WindowsFit, OnASmallScreen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_TRUE(tScreenRun::RunOnScreen(dir.path(), QStringLiteral("WindowsFitOnScreen.*"), 900000));
+}
+
+TEST_F(WindowsFitOnScreen, EveryWindowTheMenuOpensShowsItsControlsWhole)
+{
+    QStringList misfits;
+    tMenuWalker::WalkMenu(*Window, [&misfits](const QString& path, QWidget* opened) {
+        for (const QString& m : tWindowsFit::Misfits(opened))
+            misfits << path + QStringLiteral(": ") + m;
+    });
+    EXPECT_TRUE(misfits.isEmpty()) << "cut or out of sight at 1366x768:\n" << misfits.join(QLatin1Char('\n')).toStdString();
+}
+
+// A new document of every kind the journal of documents offers, entered as the user enters it:
+// the kind chosen in the journal's list of kinds, then "Новый документ".
+TEST_F(WindowsFitOnScreen, ANewDocumentOfEveryKindShowsItsButtonsAndControlsWhole)
+{
+    QWidget* journal = OpenFromMenu(*Window, QStringLiteral("cmdJurDoc0000"));
+    ASSERT_TRUE(journal);
+    auto* kinds = journal->findChild<QComboBox*>(QStringLiteral("ctComboBoxDoc"));
+    ASSERT_TRUE(kinds);
+    QStringList misfits;
+    QStringList opened;
+    for (int i = 0; i < kinds->count(); ++i) {
+        if (kinds->itemData(i).toInt() <= 0)
+            continue;
+        const QString kind = kinds->itemText(i);
+        TQuiet quiet;
+        kinds->setCurrentIndex(i);
+        emit kinds->activated(i);
+        Settle();
+        const QList<QMdiSubWindow*> before = Window->ctMdiArea->subWindowList();
+        QAction* add = Command(journal, "cmdAddElement");
+        ASSERT_TRUE(add);
+        add->trigger();
+        Settle();
+        QWidget* form = NewWindow(Window->ctMdiArea, before);
+        if (!form)
+            continue;   // a kind without a form in the factory's table, or whose form is not installed
+        opened << kind;
+        for (const char* name : {"ctBitBtnOK", "ctBitBtnPost", "ctBitBtnCancel"}) {
+            auto* button = form->findChild<QPushButton*>(QString::fromLatin1(name));
+            if (!button || !tWindowsFit::SeenWhole(button, form))
+                misfits << kind + QStringLiteral(": ") + QString::fromLatin1(name)
+                               + QStringLiteral(" is not seen without scrolling");
+        }
+        for (const QString& m : tWindowsFit::Misfits(form))
+            misfits << kind + QStringLiteral(": ") + m;
+        FrameOf(form)->close();
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(opened.isEmpty());
+    EXPECT_TRUE(misfits.isEmpty()) << "new documents at 1366x768:\n" << misfits.join(QLatin1Char('\n')).toStdString();
+}
+
+// The card of a new element of a book or of a register's row, opened as it opens by default
+// ("Новый элемент" in the book's window, "Изменить" on the register's row): as large as its fields ask for where
+// the area has room, every field seen at once when they fit the area, and its buttons in sight.
+TEST_F(WindowsFitOnScreen, ACardOpensShowingItsFields)
+{
+    QStringList misfits;
+    int cards = 0;
+    for (const char* command : {"cmdRunDir0501", "cmdRunDir0201", "cmdRunDir0101", "cmdRunDir0401", "cmdAccount",
+                                "cmdRegisterRestsNomenclature", "cmdRegisterRestsMaterials", "cmdRegisterRestsOS"}) {
+        SCOPED_TRACE(command);
+        TQuiet quiet;
+        QWidget* list = OpenFromMenu(*Window, QString::fromLatin1(command));
+        ASSERT_TRUE(list);
+        auto* grid = list->findChild<QAbstractItemView*>(QStringLiteral("ctDBGrid"));
+        ASSERT_TRUE(grid);
+        const bool registerRows = QByteArray(command).startsWith("cmdRegister");
+        if (registerRows && (!grid->model() || grid->model()->rowCount() == 0)) {
+            tMenuWalker::CloseAll(*Window, {});
+            continue;   // no cards in this register yet
+        }
+        grid->setFocus();
+        if (registerRows)
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+        Settle();
+        const QList<QMdiSubWindow*> before = Window->ctMdiArea->subWindowList();
+        // Insert in a book, F4 on a register's row: their commands
+        QAction* open = Command(list, registerRows ? "cmdEdit" : "cmdAddElement");
+        ASSERT_TRUE(open);
+        open->trigger();
+        Settle();
+        QWidget* card = NewWindow(Window->ctMdiArea, before);
+        if (!card) {
+            misfits << QString::fromLatin1(command) + QStringLiteral(": no card opened ") + quiet.Messages.join(QLatin1Char(' '));
+            tMenuWalker::CloseAll(*Window, {});
+            continue;
+        }
+        ++cards;
+        // As large as its fields ask for, as far as the area has room; where the area is lower
+        // than the fields, they scroll above the buttons.
+        const QSize room = Window->ctMdiArea->viewport()->size();
+        QMdiSubWindow* frame = FrameOf(card);
+        const QSize wanted = frame->sizeHint().boundedTo(room);
+        if (frame->width() < wanted.width() || frame->height() < wanted.height())
+            misfits << QString::fromLatin1(command) + QStringLiteral(": the card opens at %1x%2, its fields ask for %3x%4")
+                                                          .arg(frame->width()).arg(frame->height())
+                                                          .arg(wanted.width()).arg(wanted.height());
+        const bool fits = frame->sizeHint().height() <= room.height() && frame->sizeHint().width() <= room.width();
+        for (QLineEdit* field : card->findChildren<QLineEdit*>())
+            if (fits && field->isVisibleTo(card) && !tWindowsFit::SeenWhole(field, card))
+                misfits << QString::fromLatin1(command) + QStringLiteral(": the field ") + field->objectName()
+                               + QStringLiteral(" is not seen");
+        for (const char* name : {"ctBitBtnOK", "ctBitBtnCancel"})
+            if (auto* button = card->findChild<QPushButton*>(QString::fromLatin1(name)); button && !tWindowsFit::SeenWhole(button, card))
+                misfits << QString::fromLatin1(command) + QStringLiteral(": ") + QString::fromLatin1(name)
+                               + QStringLiteral(" is not seen without scrolling");
+        for (const QString& m : tWindowsFit::Misfits(card))
+            misfits << QString::fromLatin1(command) + QStringLiteral(": ") + m;
+        tMenuWalker::CloseAll(*Window, {});
+    }
+    EXPECT_GT(cards, 0);
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
+}
+
+// A document entered from a maximised journal is the window in front: by Insert with its kind
+// chosen in the list of kinds the journal asks for, or with the kind chosen in the journal's own
+// list of kinds before.
+TEST_F(WindowsFitOnScreen, ADocumentEnteredFromAMaximisedJournalComesToTheFront)
+{
+    QWidget* journal = OpenFromMenu(*Window, QStringLiteral("cmdJurDoc0000"));
+    ASSERT_TRUE(journal);
+    FrameOf(journal)->showMaximized();
+    Settle();
+    auto* grid = journal->findChild<QAbstractItemView*>(QStringLiteral("ctDBGrid"));
+    auto* kinds = journal->findChild<QComboBox*>(QStringLiteral("ctComboBoxDoc"));
+    ASSERT_TRUE(grid && kinds);
+    for (const bool askedForTheKind : {true, false}) {
+        SCOPED_TRACE(askedForTheKind ? "the kind chosen in the list asked for" : "the kind chosen in the journal");
+        TQuiet quiet;
+        // The list of kinds is a real dialog: the user picks the goods receipt and chooses it.
+        const TModalRunner previous = SetModalRunner([](QDialog& dialog) {
+            QTimer::singleShot(50, &dialog, [&dialog] {
+                auto* list = dialog.findChild<QListWidget*>(QStringLiteral("ctListBox"));
+                const QList<QListWidgetItem*> found =
+                    list ? list->findItems(QStringLiteral("Поступление товаров"), Qt::MatchStartsWith) : QList<QListWidgetItem*>();
+                if (!found.isEmpty())
+                    list->setCurrentItem(found.first());
+                if (auto* choose = dialog.findChild<QPushButton*>(QStringLiteral("ctBitBtnChoose")); choose && !found.isEmpty())
+                    QTest::mouseClick(choose, Qt::LeftButton);
+                else
+                    dialog.reject();
+            });
+            return dialog.exec();
+        });
+        const int kind = askedForTheKind ? 0 : kinds->findText(QStringLiteral("Поступление товаров"), Qt::MatchStartsWith);
+        ASSERT_GE(kind, 0);
+        kinds->setCurrentIndex(kind);
+        emit kinds->activated(kind);
+        Settle();
+        grid->setFocus();
+        Settle();
+        const QList<QMdiSubWindow*> before = Window->ctMdiArea->subWindowList();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        for (int i = 0; i < 10; ++i)
+            QTest::qWait(20);
+        SetModalRunner(previous);
+        QWidget* document = NewWindow(Window->ctMdiArea, before);
+        ASSERT_TRUE(document) << quiet.Messages.join(QLatin1Char(' ')).toStdString();
+        QMdiSubWindow* frame = FrameOf(document);
+        EXPECT_EQ(Window->ctMdiArea->activeSubWindow(), frame);
+        EXPECT_TRUE(document->isVisible());
+        EXPECT_EQ(Window->ctMdiArea->subWindowList(QMdiArea::StackingOrder).last(), frame);
+        EXPECT_TRUE(frame->isMaximized());
+        frame->close();
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(Window->ctMdiArea->activeSubWindow(), FrameOf(journal));
+    }
+}
+
+}  // namespace tWindowsFitTest
