@@ -415,13 +415,21 @@ QString TDnDataSet::IdTerm(const QString& column, qint64 id)
     return literal;
 }
 
+QString TDnDataSet::TextTerm(const QString& column, const QString& text)
+{
+    const QString literal = QLatin1Char('(') + column + QLatin1Char('=') + SqlText::Quote(text) + QLatin1Char(')');
+    AddBoundTerm(column, literal, QLatin1Char('(') + column + QStringLiteral("=?)"), cds::Value(text));
+    return literal;
+}
+
 void TDnDataSet::AddBoundTerm(const QString& column, const QString& literal, const QString& bound,
                               const cds::Value& value)
 {
-    // Bound as a number only where the column is a number: a text column compares a written
-    // number otherwise than a bound one.
+    // Bound only where the value is of the column's kind, a number of a number column or a text of
+    // a text column: a text column compares a written number otherwise than a bound one.
     const TStructureTableCollectionItem* item = Columns.FindByName(column.toUpper());
-    if (!item || item->Field_Type != QLatin1String("N"))
+    const bool text = value.kind() == cds::Value::Kind::Text;
+    if (!item || item->Field_Type != (text ? QLatin1String("C") : QLatin1String("N")))
         return;
     for (const TBoundTerm& term : FBoundTerms)
         if (term.Literal == literal)
@@ -589,8 +597,7 @@ bool TDnDataSet::OpenRows(bool keepFields)
         if (FieldList == QLatin1String("*")) {
             CreateFields();
         } else {
-            ctClientDataSet1->ClearFields();
-            FLookupTargets.clear();
+            ClearFieldObjects();
         }
     }
 
