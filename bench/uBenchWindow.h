@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QMdiArea>
 #include <QObject>
 
 #include <functional>
@@ -89,6 +90,21 @@ inline double SecondsToPaintFromMemory(cds::ClientDataSet* rows, const QString& 
     delete form;
     QApplication::processEvents();
     return seconds;
+}
+
+// Closes the windows of an MDI area as the user does and waits until they have left it (at most
+// a minute): the console closes them one by one from its queue, a tick apart, and a menu command
+// given while a window of the same name is still there brings that window forward instead of
+// opening another.
+inline void CloseAllAndWait(QMdiArea* area)
+{
+    area->closeAllSubWindows();
+    QElapsedTimer clock;
+    clock.start();
+    while (!area->subWindowList().isEmpty() && clock.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 }  // namespace uBenchWindow

@@ -10,6 +10,7 @@
 #include "core/references/uReference.h"
 #include "core/util/uMessageBox.h"
 #include "platform/cds/uClientDataSet.h"
+#include "shell/mainwindow/uObjectRunner.h"
 #include "shell/mdi/uDnDBGrid.h"
 #include "windows/references/uReferenceForm.h"
 #include "shell/console_services/tServicesFixture.h"
@@ -84,9 +85,38 @@ void BM_BookWindowFirstScreen(benchmark::State& state)
         }));
         read = form->Book->MainDataSet->ctClientDataSet1->VisibleCount();
         ctx.Condition = form->Book->MainDataSet->Condition.trimmed();
-        qobject_cast<QMdiArea*>(ctx.Main->centralWidget())->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
+        uBenchWindow::CloseAllAndWait(qobject_cast<QMdiArea*>(ctx.Main->centralWidget()));
+    }
+    SetMessagesSuppressed(false);
+    state.counters["rows"] = double(ctx.Rows);
+    state.counters["rows_read"] = double(read);
+}
+
+// The book's window from the main window's command (the object runner makes the book and opens
+// its window as a menu command does) to its first painted rows.
+void BM_BookFirstScreenFromMenu(benchmark::State& state)
+{
+    TContext& ctx = Context(int(state.range(0)));
+    if (!ctx.Ready) {
+        state.SkipWithError("the configuration did not start");
+        return;
+    }
+    SetMessagesSuppressed(true);
+    TReferenceForm::Register();
+    auto* area = qobject_cast<QMdiArea*>(ctx.Main->centralWidget());
+    const int catalogueId = ctx.Config->Console->ReferenceIdByKind(kFlat);
+    int read = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(uBenchWindow::SecondsToListPaint<TDnDBGrid>(
+            [&] { OpenReferenceBookWindow(nullptr, kFlat, catalogueId, QStringLiteral("REF"), 0, false); }));
+        const QList<QMdiSubWindow*> open = area->subWindowList();
+        auto* form = open.size() == 1 ? qobject_cast<TReferenceForm*>(open.first()->widget()) : nullptr;
+        if (!form) {
+            state.SkipWithError("the window did not open");
+            break;
+        }
+        read = form->Book->MainDataSet->ctClientDataSet1->VisibleCount();
+        uBenchWindow::CloseAllAndWait(area);
     }
     SetMessagesSuppressed(false);
     state.counters["rows"] = double(ctx.Rows);
@@ -138,9 +168,11 @@ void BM_BookIsqlFirst100(benchmark::State& state)
                      QStringLiteral("ELEMENT_, LVL_, CODE_"));
 }
 
+BENCHMARK(BM_BookFirstScreenFromMenu)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookWindowFirstScreen)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookGridFromMemory)->Arg(20000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookIsqlFirst100)->Arg(20000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BookFirstScreenFromMenu)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookWindowFirstScreen)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookGridFromMemory)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookIsqlFirst100)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -150,6 +182,7 @@ BENCHMARK(BM_BookIsqlFirst100)->Arg(100000)->Iterations(3)->Unit(benchmark::kMil
 int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        reporter.PrintFirstScreenRatios("BM_BookFirstScreenFromMenu", "BM_BookGridFromMemory", "BM_BookIsqlFirst100");
         reporter.PrintFirstScreenRatios("BM_BookWindowFirstScreen", "BM_BookGridFromMemory", "BM_BookIsqlFirst100");
     });
 }

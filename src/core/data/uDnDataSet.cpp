@@ -416,17 +416,27 @@ QString TDnDataSet::IdTerm(const QString& column, qint64 id)
     return literal;
 }
 
+QString TDnDataSet::TextTerm(const QString& column, const QString& text)
+{
+    const QString literal = QLatin1Char('(') + column + QLatin1Char('=') + SqlText::Quote(text) + QLatin1Char(')');
+    AddBoundTerm(column, literal, QLatin1Char('(') + column + QStringLiteral("=?)"), cds::Value(text));
+    return literal;
+}
+
 void TDnDataSet::AddBoundTerm(const QString& column, const QString& literal, const QString& bound,
                               const cds::Value& value)
 {
-    // Bound as a number only where the column is a number (a text column compares a written
-    // number otherwise than a bound one), and as a date only where the column is a date (the
-    // database then reads the day itself, not a text in one date format).
+    // Bound only where the value is of the column's kind: a number of a number column (a text
+    // column compares a written number otherwise than a bound one), a text of a text column, a
+    // date of a date column (the database then reads the day itself, not a text in one format).
     const TStructureTableCollectionItem* item = Columns.FindByName(column.toUpper());
     if (!item)
         return;
-    const bool date = value.kind() == cds::Value::Kind::Date;
-    if (item->Field_Type != (date ? QLatin1String("D") : QLatin1String("N")))
+    const cds::Value::Kind kind = value.kind();
+    const QLatin1String type = kind == cds::Value::Kind::Date   ? QLatin1String("D")
+                               : kind == cds::Value::Kind::Text ? QLatin1String("C")
+                                                                : QLatin1String("N");
+    if (item->Field_Type != type)
         return;
     for (const TBoundTerm& term : FBoundTerms)
         if (term.Literal == literal)
@@ -594,8 +604,7 @@ bool TDnDataSet::OpenRows(bool keepFields)
         if (FieldList == QLatin1String("*")) {
             CreateFields();
         } else {
-            ctClientDataSet1->ClearFields();
-            FLookupTargets.clear();
+            ClearFieldObjects();
         }
     }
 

@@ -136,6 +136,8 @@ public:
     // only in such numbers share one prepared statement. Numeric columns of the set only; for
     // other columns it is the text alone.
     QString IdTerm(const QString& column, qint64 id);
+    // "(<column>=<quoted text>)": the same for a text column and a text, such as a row key.
+    QString TextTerm(const QString& column, const QString& text);
     void AddOwnerCondition(int id);
     void AddRefOwnerCondition(int id);
     void SetFilter(const QString& filter, const QString& joiner = QStringLiteral("and"));
@@ -253,6 +255,8 @@ private:
     // After a saving of a set read from the chart's copy: the copy's file takes the saved rows.
     void KeepChartSnapshot();
     bool OpenClientDataSet();
+    // The client data set's field objects go, and with them what the lookup fields read.
+    void ClearFieldObjects();
     bool OpenRows(bool keepFields);
     // The set opens (whole) when a lookup field first reads it, or when a lookup of a reference
     // value is made through it.

@@ -467,8 +467,7 @@ bool TDnDataSet::ExecSQL(const QString& statement)
             if (StorageKind == QLatin1String("CDS"))
                 return false;
             ctClientDataSet1->Close();
-            ctClientDataSet1->ClearFields();
-            FLookupTargets.clear();
+            ClearFieldObjects();
             EnsureProvider();
             FSelectText = statement;
             FBoundParams.clear();

@@ -106,11 +106,16 @@ QStringList TDnDataSet::LookupFieldNames(const TStructureTableCollectionItem& co
     return {name};
 }
 
-void TDnDataSet::CreateFields()
+void TDnDataSet::ClearFieldObjects()
 {
     ctClientDataSet1->ClearFields();
-    FPaddedSizes.clear();
     FLookupTargets.clear();
+}
+
+void TDnDataSet::CreateFields()
+{
+    ClearFieldObjects();
+    FPaddedSizes.clear();
     cds::FieldDefs defs;
     for (const auto& col : Columns) {
         const cds::FieldDef def = FieldDefOfColumn(col);

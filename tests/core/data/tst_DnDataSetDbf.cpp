@@ -100,6 +100,24 @@ TEST_F(DnDataSetDbf, IdTermsSelectTheirRows)
     EXPECT_EQ(set.RecordCount(), 1);
 }
 
+// Text terms too: the text written in, its quotes doubled.
+TEST_F(DnDataSetDbf, TextTermsSelectTheirRows)
+{
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"));
+    const struct
+    {
+        const char* column;
+        const char* text;
+        int rows;
+    } cases[] = {{"DESCR_", "O'Brien", 1}, {"DESCR_", "x' or '1'='1", 0}, {"CODE_", "   02", 1}};
+    for (const auto& c : cases) {
+        set.AddCondition(set.TextTerm(QString::fromLatin1(c.column), QString::fromUtf8(c.text)), true);
+        ASSERT_TRUE(set.Open());
+        EXPECT_EQ(set.RecordCount(), c.rows) << c.text;
+        EXPECT_EQ(set.ctClientDataSet1->CommandText(), set.SelectText());
+    }
+}
+
 TEST_F(DnDataSetDbf, SavingUnderTheLockAndItsTransaction)
 {
     TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"), 0);

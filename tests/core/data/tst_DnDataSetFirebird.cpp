@@ -2,6 +2,7 @@
 // in dialect 1, identifiers come from the generator, and savings commit or roll back whole.
 #include "StorageFixture.h"
 
+#include "core/data/uSqlText.h"
 #include "core/util/uMessageBox.h"
 #include "platform/firebird/uFbProvider.h"
 
@@ -160,6 +161,37 @@ TEST_F(DnDataSetFirebird, IdTermsAreBoundSoThatOneStatementServesEveryNumber)
     ASSERT_TRUE(set.Open());
     EXPECT_EQ(set.ctClientDataSet1->CommandText(), set.SelectText());
     EXPECT_EQ(set.RecordCount(), 1);
+}
+
+// A text term of a text column (a row key) is bound the same way: one statement serves every
+// text, a quote in the text included, and a text that would end the literal selects nothing.
+TEST_F(DnDataSetFirebird, TextTermsAreBoundSoThatOneStatementServesEveryText)
+{
+    auto cache = TFbStatementCache::Create();
+    ctx.FbStorage = std::make_unique<TFbTestStorage>(*tr, cache);
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.БАНКИ"));
+    const struct
+    {
+        const char* name;
+        int rows;
+    } cases[] = {{"O'Brien", 1}, {"Второй", 1}, {"x' or '1'='1", 0}, {"Третий", 1}};
+    int preparations = -1;
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        set.AddCondition(set.TextTerm(QStringLiteral("DESCR_"), name), true);
+        ASSERT_TRUE(set.Open());
+        EXPECT_EQ(set.RecordCount(), c.rows) << c.name;
+        EXPECT_EQ(set.SelectText(), QStringLiteral("SELECT * FROM SET0007 WHERE ((DESCR_=%1))").arg(SqlText::Quote(name)));
+        EXPECT_EQ(set.ctClientDataSet1->CommandText(), QStringLiteral("SELECT * FROM SET0007 WHERE ((DESCR_=?))"));
+        if (preparations < 0)
+            preparations = cache->Preparations();
+        EXPECT_EQ(cache->Preparations(), preparations) << c.name;
+    }
+    // A fixed-width column finds its value as stored, leading blanks and all.
+    set.AddCondition(set.TextTerm(QStringLiteral("CODE_"), QStringLiteral("   03")), true);
+    ASSERT_TRUE(set.Open());
+    EXPECT_EQ(set.RecordCount(), 1);
+    EXPECT_EQ(set.GetFieldValue(QStringLiteral("_ID_")).toInt(), 3);
 }
 
 TEST_F(DnDataSetFirebird, SavingTakesGeneratorIdsAndCommits)

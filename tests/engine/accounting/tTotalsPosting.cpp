@@ -5,6 +5,7 @@
 #include "core/data/uDataContext.h"
 #include "core/util/uExceptions.h"
 #include "core/util/uMessageBox.h"
+#include "shell/console/uFbStorage.h"
 
 using namespace tTotalsFixture;
 
@@ -249,4 +250,24 @@ TEST_F(TotalsStatements, StatementsGiveTheRowsOfStandalonePostingWithBoundValues
     // Amounts travel exact: quantities keep four decimals, not two.
     EXPECT_EQ(statements.at(QStringLiteral("_1_5_0_0_0_0_1_0_НУ_|2024|К|0")).Money.at("OBDT6_"), MoneyOf(3.3333));
     EXPECT_EQ(statements.at(QStringLiteral("_2_0_0_0_0_0_1_0__|2024|С|1")).Money.at("SALDOB_"), MoneyOf(123.45));
+}
+
+// Entry by entry, the register's rows of each side are read by one prepared statement whatever
+// the side's key: the key travels as a value. Warmed up by an entry that adds rows and one that
+// adds to them, later entries of other keys prepare nothing more.
+TEST_F(TotalsStatements, EntryByEntryPostingReadsEverySidesRowsThroughOnePreparedStatement)
+{
+    auto* storage = dynamic_cast<TFbDnStorage*>(DnDataContext()->Storage());
+    ASSERT_TRUE(storage);
+    const auto entry = [](int analytics) {
+        return Entry("2024-03-15", "", "10", "60.01", "1.00", QStringLiteral("da1=%1 ca1=%1").arg(analytics));
+    };
+    ASSERT_TRUE(Db->Post({entry(5), entry(5)}, *Totals, QStringLiteral("standalone")));
+    const int prepared = storage->Statements().Preparations();
+    ASSERT_TRUE(Db->Post({entry(6), entry(6), entry(7)}, *Totals, QStringLiteral("standalone")));
+    EXPECT_EQ(storage->Statements().Preparations(), prepared);
+    const auto rows = Db->Stored();
+    for (const char* key : {"_1_5_0_0_0_0_1_0__", "_1_6_0_0_0_0_1_0__", "_1_7_0_0_0_0_1_0__"})
+        ASSERT_TRUE(Row(rows, QString::fromLatin1(key), 2024, QStringLiteral("С"), 1)) << key;
+    EXPECT_EQ(Row(rows, QStringLiteral("_1_6_0_0_0_0_1_0__"), 2024, QStringLiteral("С"), 1)->Money.at("OBDT3_"), M(2));
 }

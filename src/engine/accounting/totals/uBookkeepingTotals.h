@@ -237,6 +237,10 @@ private:
     void ShowProgress(const QString& prefix, int number, int total, int& shown);
     void ClearStatus();
     TDnDataSet* NewRegisterSet();
+    // The working sets of the entry-by-entry road (0 debit, 1 credit): made once for this object
+    // and reopened by the key of each entry's side.
+    TDnDataSet* StandaloneSet(int side);
+    std::array<TDnDataSet*, 2> FStandaloneSets{};
     bool FBulkLock = false;   // BeginBulkPosting took the posting lock
     // The posting lock for a write of register rows (see PostEntryRecord): true when the write
     // may go on, `taken` when this call took the lock (ReleasePostingLock gives it back).

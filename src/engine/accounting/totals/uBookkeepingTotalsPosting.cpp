@@ -243,8 +243,8 @@ bool TBookkeepingTotals::PostEntryRecord(TDnDataSet* entries, bool post)
 bool TBookkeepingTotals::PostStandalone(TDnDataSet* entries, bool post)
 {
     StandalonePosting = true;
-    PostDebitSet = NewRegisterSet();
-    PostCreditSet = NewRegisterSet();
+    PostDebitSet = StandaloneSet(0);
+    PostCreditSet = StandaloneSet(1);
     bool ok = PostDebitSet && PostCreditSet;
     if (ok) {
         // Both sides and every row type in one transaction: the caller's when one runs (it
@@ -272,11 +272,26 @@ bool TBookkeepingTotals::PostStandalone(TDnDataSet* entries, bool post)
         if (own)
             ok = ctx->FinishTransaction() && ok;
     }
-    delete PostDebitSet;
-    delete PostCreditSet;
+    // The rows a refused save left behind are not the next entry's.
+    for (TDnDataSet* set : {PostDebitSet, PostCreditSet})
+        if (set && !ok)
+            set->CancelUpdates();
     PostDebitSet = nullptr;
     PostCreditSet = nullptr;
     return ok;
+}
+
+TDnDataSet* TBookkeepingTotals::StandaloneSet(int side)
+{
+    TDnDataSet*& set = FStandaloneSets[side];
+    // A set of a database since closed or replaced is made anew.
+    if (set && set->ctClientDataSet1->Active() && !set->StorageAttached()) {
+        delete set;
+        set = nullptr;
+    }
+    if (!set)
+        set = NewRegisterSet();
+    return set;
 }
 
 bool TBookkeepingTotals::PostEntrySide(TDnDataSet* entries, bool post, bool debitSide)
@@ -298,14 +313,14 @@ bool TBookkeepingTotals::PostEntrySide(TDnDataSet* entries, bool post, bool debi
         earlier = yearStart < TotalsYearStart();
         const auto& a = s.Analytics;
         const QString text =
-            earlier ? QStringLiteral("(KEYNOOBAN_=%1)")
-                          .arg(SqlText::Quote(MakeTotalsKey(s.AccountId, a[0], a[1], a[2], a[3], a[4], s.LegalEntity,
-                                                            s.Sector, s.Kind, false, &Chart())))
-                    : QStringLiteral("(MDXKEY_=%1)")
-                          .arg(SqlText::Quote(MakeTotalsKey(s.AccountId, a[0], a[1], a[2], a[3], a[4], s.LegalEntity,
-                                                            s.Sector, s.Kind, true)));
+            earlier ? set->TextTerm(QStringLiteral("KEYNOOBAN_"),
+                                    MakeTotalsKey(s.AccountId, a[0], a[1], a[2], a[3], a[4], s.LegalEntity, s.Sector,
+                                                  s.Kind, false, &Chart()))
+                    : set->TextTerm(QStringLiteral("MDXKEY_"), MakeTotalsKey(s.AccountId, a[0], a[1], a[2], a[3], a[4],
+                                                                             s.LegalEntity, s.Sector, s.Kind, true));
         set->AddCondition(text, true);
-        if (!set->Open())
+        // The field objects of the set's first opening serve every entry.
+        if (!set->Reopen())
             return false;
         set->ctClientDataSet1->SetIndexFieldNames(QStringLiteral("TYPE_;IDCUR_;PERIOD_;MDXKEY_"));
     }
