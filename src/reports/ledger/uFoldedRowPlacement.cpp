@@ -3,11 +3,32 @@
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
 #include "reports/workbook/uCustomReportForm.h"
 
 using TotalsFields::Money;
 
 const QString kSheetRowKey = QStringLiteral("_IDACC_;IDANL1_;IDANL2_;IDANL3_;IDANL4_;IDANL5_;IDCUR_;ISCUR_");
+
+bool OpenReportTableAfresh(TDnDataSet& table, const QString& index)
+{
+    table.AddCondition(QStringLiteral("ID_ = -1"), true);
+    if (!table.Open())
+        return false;
+    table.ctClientDataSet1->SetLogChanges(false);
+    table.SetIndexFields(index);
+    return true;
+}
+
+void SetTotalsFromParams(TBookkeepingTotals& totals, TDnDataSet& record)
+{
+    totals.ClearParams();
+    totals.LegalEntityId = RefIdOf(record.GetFieldValue(QStringLiteral("_IDURL_")));
+    totals.SetIFinFilter(record.GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed());
+    totals.SectorId = RefIdOf(record.GetFieldValue(QStringLiteral("_IDUA_")));
+    totals.PeriodStart = record.GetFieldValue(QStringLiteral("_BDATE_")).toDate();
+    totals.PeriodEnd = record.GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+}
 
 bool ShowWalkProgress(TCustomReportForm& form, const QString& prefix, int number, int count)
 {

@@ -11,9 +11,17 @@
 #include <functional>
 
 class TAccount;
+class TBookkeepingTotals;
 class TCustomReportForm;
 class TDnDataSet;
 struct TRegisterFields;
+
+// The report table opened afresh (never written to the database), without its change log, indexed
+// by the field keys; false when it cannot be opened.
+bool OpenReportTableAfresh(TDnDataSet& table, const QString& index);
+// The totals' parameters cleared, then the legal entity, source, sector and period taken from the
+// parameter record.
+void SetTotalsFromParams(TBookkeepingTotals& totals, TDnDataSet& record);
 
 // "<prefix>N%" in the status line before record `number` (from 1) of `count`; false when the run
 // was broken.

@@ -1,6 +1,7 @@
 #include "reports/ledger/uLedgerReportsRegistration.h"
 
 #include "reports/ledger/uR2001RepForm.h"
+#include "reports/ledger/uR2002RepForm.h"
 #include "reports/ledger/uR2003RepForm.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "reports/workbook/uFormReportFactory.h"
@@ -22,5 +23,6 @@ void RegisterForm(const char* className)
 void RegisterLedgerReports()
 {
     RegisterForm<TR2001RepForm>("TR2001RepForm");
+    RegisterForm<TR2002RepForm>("TR2002RepForm");
     RegisterForm<TR2003RepForm>("TR2003RepForm");
 }

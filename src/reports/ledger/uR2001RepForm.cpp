@@ -1,6 +1,7 @@
 #include "reports/ledger/uR2001RepForm.h"
 
 #include "reports/ledger/uFoldedRowPlacement.h"
+#include "reports/ledger/uParamCheckBoxes.h"
 
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDataContext.h"
@@ -76,33 +77,22 @@ void TR2001RepForm::FormCreate()
     connect(cmdReset, &QAction::triggered, this, [this] { LoadFlags(); });
 }
 
+QList<TParamCheckBox> TR2001RepForm::FlagBoxes()
+{
+    QList<TParamCheckBox> boxes;
+    for (const TFlag& flag : kFlags)
+        boxes.push_back({findChild<QCheckBox*>(QString::fromLatin1(flag.Name)), QString::fromLatin1(flag.Key)});
+    return boxes;
+}
+
 void TR2001RepForm::LoadFlags()
 {
-    if (!ParamRecord || !ParamRecord->ctClientDataSet1 || !ParamRecord->ctClientDataSet1->Active())
-        return;
-    for (const TFlag& flag : kFlags) {
-        auto* box = findChild<QCheckBox*>(QString::fromLatin1(flag.Name));
-        const QSignalBlocker block(box);
-        box->setChecked(ParamRecord->GetFieldValue(QString::fromLatin1(flag.Key)).toString().trimmed() == QStringLiteral("1"));
-    }
+    LoadParamCheckBoxes(ParamRecord, FlagBoxes());
 }
 
 void TR2001RepForm::StoreFlags()
 {
-    if (!ParamRecord || !ParamRecord->ctClientDataSet1 || !ParamRecord->ctClientDataSet1->Active())
-        return;
-    for (const TFlag& flag : kFlags) {
-        const QString key = QString::fromLatin1(flag.Key);
-        const QString value = findChild<QCheckBox*>(QString::fromLatin1(flag.Name))->isChecked() ? QStringLiteral("1")
-                                                                                                 : QStringLiteral("0");
-        if (ParamRecord->GetFieldValue(key).toString().trimmed() == value)
-            continue;
-        if (ParamRecord->ctClientDataSet1->State() == cds::DataSetState::Browse)
-            ParamRecord->Edit();
-        ParamRecord->SetFieldValue(key, cds::Value(value));
-    }
-    if (ParamRecord->ctClientDataSet1->State() != cds::DataSetState::Browse)
-        ParamRecord->Post();
+    StoreParamCheckBoxes(ParamRecord, FlagBoxes());
 }
 
 void TR2001RepForm::cmdGetReportClick()
@@ -136,18 +126,10 @@ void TR2001RepForm::cmdGetReportExecute()
     FAccountingCurrency = ShellServices()->GeneralOption(QStringLiteral("_IDCUR_")).trimmed().toInt();
 
     // The report table afresh, never written to the database.
-    ReportTable->AddCondition(QStringLiteral("ID_ = -1"), true);
-    if (!ReportTable->Open())
+    if (!OpenReportTableAfresh(*ReportTable, kSheetRowKey))
         return;
-    ReportTable->ctClientDataSet1->SetLogChanges(false);
-    ReportTable->SetIndexFields(kSheetRowKey);
 
-    Totals->ClearParams();
-    Totals->LegalEntityId = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDURL_")));
-    Totals->SetIFinFilter(ParamRecord->GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed());
-    Totals->SectorId = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDUA_")));
-    Totals->PeriodStart = ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
-    Totals->PeriodEnd = ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+    SetTotalsFromParams(*Totals, *ParamRecord);
     Totals->CurrencyId = 0;
     Totals->TotalsType = FWithCurrencies ? QString() : QStringLiteral("С");
     Totals->CalculateTotals(false, false);

@@ -12,6 +12,7 @@
 #include <array>
 
 class QCheckBox;
+struct TParamCheckBox;
 struct TRegisterFields;
 
 class TR2001RepForm : public TCustomReportForm
@@ -44,6 +45,7 @@ public:
     // The check boxes shown from and written to the parameter record.
     void LoadFlags();
     void StoreFlags();
+    QList<TParamCheckBox> FlagBoxes();
 
 private:
     // Form state of a run.

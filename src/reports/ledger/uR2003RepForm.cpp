@@ -1,6 +1,7 @@
 #include "reports/ledger/uR2003RepForm.h"
 
 #include "reports/ledger/uFoldedRowPlacement.h"
+#include "reports/ledger/uParamCheckBoxes.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
@@ -29,25 +30,6 @@ using TotalsFields::Money;
 
 const QString kPairKey = QStringLiteral("_IDACCDT_;IDACCCT_;IDCUR_");
 
-QString Flag(TDnDataSet* record, const char* key)
-{
-    return record->GetFieldValue(QString::fromLatin1(key)).toString().trimmed();
-}
-
-bool Editable(TDnDataSet* record)
-{
-    return record && record->ctClientDataSet1 && record->ctClientDataSet1->Active();
-}
-
-void WriteFlag(TDnDataSet* record, const char* key, const QString& value)
-{
-    if (Flag(record, key) == value)
-        return;
-    if (record->ctClientDataSet1->State() == cds::DataSetState::Browse)
-        record->Edit();
-    record->SetFieldValue(QString::fromLatin1(key), cds::Value(value));
-}
-
 }  // namespace uR2003RepForm
 
 using namespace uR2003RepForm;
@@ -68,7 +50,7 @@ void TR2003RepForm::FormCreate()
     ctRefChoiceFrameCur->setObjectName(QStringLiteral("ctRefChoiceFrameCur"));
     ctRefChoiceFrameCur->ctLabel->setText(QStringLiteral("Валюта:"));
     ctRefChoiceFrameCur->RefTableKey = QStringLiteral("СПРАВОЧНИК.ВАЛЮТА");
-    if (Editable(ParamRecord))
+    if (ParamRecordReady(ParamRecord))
         ctRefChoiceFrameCur->SetDataSource(ParamRecord, QStringLiteral("IDCUR_"));
     ctRefChoiceFrameCur->Init();
     cur->addWidget(ctRefChoiceFrameCur);
@@ -106,24 +88,17 @@ void TR2003RepForm::FormCreate()
 
 void TR2003RepForm::LoadSettings()
 {
-    if (!Editable(ParamRecord))
+    if (!ParamRecordReady(ParamRecord))
         return;
-    const QSignalBlocker b1(ctDBCheckBoxSubSh), b2(ctRadioByDebit), b3(ctRadioByCredit);
-    ctDBCheckBoxSubSh->setChecked(Flag(ParamRecord, "_ISSUBSH_") == QStringLiteral("1"));
-    const bool byCredit = !Flag(ParamRecord, "_ISINDEXCT_").isEmpty() && Flag(ParamRecord, "_ISINDEXCT_") != QStringLiteral("0");
-    ctRadioByCredit->setChecked(byCredit);
-    ctRadioByDebit->setChecked(!byCredit);
+    LoadParamCheckBoxes(ParamRecord, {{ctDBCheckBoxSubSh, QStringLiteral("_ISSUBSH_")}, {ctRadioByCredit, QStringLiteral("_ISINDEXCT_")}});
+    const QSignalBlocker block(ctRadioByDebit);
+    ctRadioByDebit->setChecked(!ctRadioByCredit->isChecked());
     ctRefChoiceFrameCur->FieldGetText();
 }
 
 void TR2003RepForm::StoreSettings()
 {
-    if (!Editable(ParamRecord))
-        return;
-    WriteFlag(ParamRecord, "_ISSUBSH_", ctDBCheckBoxSubSh->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    WriteFlag(ParamRecord, "_ISINDEXCT_", ctRadioByCredit->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    if (ParamRecord->ctClientDataSet1->State() != cds::DataSetState::Browse)
-        ParamRecord->Post();
+    StoreParamCheckBoxes(ParamRecord, {{ctDBCheckBoxSubSh, QStringLiteral("_ISSUBSH_")}, {ctRadioByCredit, QStringLiteral("_ISINDEXCT_")}});
 }
 
 void TR2003RepForm::cmdGetReportClick()
@@ -137,26 +112,18 @@ void TR2003RepForm::cmdGetReportExecute()
         return;
     StoreSettings();
     TCustomReportForm::cmdGetReportExecute();
-    if (!Report || !Editable(ParamRecord) || !ReportTable || !Totals)
+    if (!Report || !ParamRecordReady(ParamRecord) || !ReportTable || !Totals)
         return;
     FCurrency = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDCUR_")));
     // The currency's name heads the sheet and picks its columns.
     Report->ReportText2 = FCurrency != 0 ? ctRefChoiceFrameCur->DisplayText().trimmed() : QString();
-    FBySubAccounts = Flag(ParamRecord, "_ISSUBSH_") == QStringLiteral("1");
+    FBySubAccounts = ParamFlag(ParamRecord, QStringLiteral("_ISSUBSH_"));
 
     // The report table afresh, never written to the database.
-    ReportTable->AddCondition(QStringLiteral("ID_ = -1"), true);
-    if (!ReportTable->Open())
+    if (!OpenReportTableAfresh(*ReportTable, kPairKey))
         return;
-    ReportTable->ctClientDataSet1->SetLogChanges(false);
-    ReportTable->SetIndexFields(kPairKey);
 
-    Totals->ClearParams();
-    Totals->LegalEntityId = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDURL_")));
-    Totals->SetIFinFilter(Flag(ParamRecord, "_IFIN_"));
-    Totals->SectorId = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDUA_")));
-    Totals->PeriodStart = ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
-    Totals->PeriodEnd = ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+    SetTotalsFromParams(*Totals, *ParamRecord);
     Totals->CurrencyId = FCurrency;
     Totals->TotalsType.clear();
     Totals->CalculateTotals(false, true);
@@ -183,7 +150,7 @@ void TR2003RepForm::cmdGetReportExecute()
     }
     if (!TurnNegativeRows())
         return;
-    ReportTable->SetIndexFields(Flag(ParamRecord, "_ISINDEXCT_") == QStringLiteral("1")
+    ReportTable->SetIndexFields(ParamFlag(ParamRecord, QStringLiteral("_ISINDEXCT_"))
                                     ? QStringLiteral("_CODEACCCT_;CODEACCDT_;IDCUR_")
                                     : QStringLiteral("_CODEACCDT_;CODEACCCT_;IDCUR_"));
     Report->BuildReport(true);

@@ -27,18 +27,19 @@ constexpr int kCounterparties = 40;
 constexpr int kCurrencies = 405;
 
 // A chart with active, passive and active-passive accounts, a group with two sub-accounts kept by
-// counterparty and an off-balance account.
+// counterparty, an off-balance, a currency and a quantity account.
 const char* const kLedgerChart =
     "code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
     "41,Товары,,0,1,0,0,0,0,0,0,0,0,\n"
     "51,Расчетные счета,,0,1,0,0,0,0,0,0,0,0,\n"
-    "60,Расчеты с поставщиками,,1,3,0,0,0,0,0,0,0,0,\n"
+    "60,Расчеты с поставщиками,,1,3,0,0,0,40,0,0,0,0,\n"
     "60.01,Расчеты с поставщиками,60,0,3,0,0,0,40,0,0,0,0,\n"
     "60.02,Авансы выданные,60,0,3,0,0,0,40,0,0,0,0,\n"
     "80,Уставный капитал,,0,2,0,0,0,0,0,0,0,0,\n"
     "01,Имущество в пользовании,,0,1,0,0,1,0,0,0,0,0,\n"
     "52,Валютные счета,,0,1,0,1,0,0,0,0,0,0,\n"
-    "76,Прочие расчеты,,0,3,0,0,0,0,0,0,0,0,\n";
+    "76,Прочие расчеты,,0,3,0,0,0,0,0,0,0,0,\n"
+    "10,Материалы,,0,1,1,0,0,0,0,0,0,0,\n";
 
 template <typename B>
 class TLedgerFormSuite : public TLedgerSuite<B::value>
@@ -137,12 +138,15 @@ protected:
         this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"), row);
     }
 
-    int Counterparty(const QString& code, const QString& name)
+    // A counterparty, or a group of them, in a group (0: at the top).
+    int Counterparty(const QString& code, const QString& name, int parent = 0, bool group = false)
     {
-        return this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("_CODE_"), cds::Value(code)},
-                                                                         {QStringLiteral("_DESCR_"), cds::Value(name)},
-                                                                         {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
-                                                                         {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+        return this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                {{QStringLiteral("_CODE_"), cds::Value(code)},
+                                 {QStringLiteral("_DESCR_"), cds::Value(name)},
+                                 {QStringLiteral("_PARENT_"), cds::Value(parent)},
+                                 {QStringLiteral("_ELEMENT_"), cds::Value(group ? QStringLiteral("0") : QStringLiteral("1"))},
+                                 {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
     }
 
 };
@@ -159,6 +163,26 @@ inline TBookEntry Entry(const QDate& date, const QString& debit, const QString& 
     e.DtAnl[0] = debitAnl;
     e.CtAnl[0] = creditAnl;
     return e;
+}
+
+// The rows of the sheets' report table, sorted: account code (or "Итого"), the analytic text (with
+// "@currency/kind" on rows of one currency, currency amounts or quantities) and the six amounts.
+inline QStringList TableRows(TDnDataSet& t)
+{
+    QStringList rows;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        QStringList cells = {t.GetFieldValue(QStringLiteral("_CODEACC_")).toString().trimmed(),
+                             t.GetFieldValue(QStringLiteral("_CODEANL_")).toString().trimmed()};
+        const int currency = t.GetFieldValue(QStringLiteral("_IDCUR_")).toInt();
+        const QString kind = t.GetFieldValue(QStringLiteral("_ISCUR_")).toString().trimmed();
+        if (currency != 0 || kind != QStringLiteral("0"))
+            cells[1] += QLatin1Char('@') + QString::number(currency) + QLatin1Char('/') + kind;
+        for (const char* key : {"_BSALDODT_", "_BSALDOCT_", "_OBOROTDT_", "_OBOROTCT_", "_ESALDODT_", "_ESALDOCT_"})
+            cells << QString::number(t.GetFieldValue(QString::fromLatin1(key)).toDouble(), 'f', 2);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
 }
 
 // The line of the sheet shown in the editor that begins with the text.

@@ -63,23 +63,6 @@ protected:
 };
 TYPED_TEST_SUITE(R2001RepForm, LedgerStorages);
 
-// The rows of the report table, sorted: account code, the first analytic value's text, currency,
-// currency flag and the six amounts.
-QStringList TableRows(TDnDataSet& t)
-{
-    QStringList rows;
-    cds::ClientDataSet* c = t.ctClientDataSet1;
-    for (c->First(); !c->Eof(); c->Next()) {
-        QStringList cells = {t.GetFieldValue(QStringLiteral("_CODEACC_")).toString().trimmed(),
-                             t.GetFieldValue(QStringLiteral("_CODEANL_")).toString().trimmed()};
-        for (const char* key : {"_BSALDODT_", "_BSALDOCT_", "_OBOROTDT_", "_OBOROTCT_", "_ESALDODT_", "_ESALDOCT_"})
-            cells << QString::number(t.GetFieldValue(QString::fromLatin1(key)).toDouble(), 'f', 2);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    rows.sort();
-    return rows;
-}
-
 }  // namespace
 
 TYPED_TEST(R2001RepForm, RowsPerAccountNettedByActivityAsTheCheckBoxesSay)
