@@ -25,9 +25,13 @@ namespace tReports {
 constexpr int kCounterparties = 40;
 // The catalogue id of the currencies' book.
 constexpr int kCurrencies = 405;
+// The catalogue ids of the budget classification codes and of КОСГУ.
+constexpr int kKbk = 1001;
+constexpr int kKosgu = 1009;
 
 // A chart with active, passive and active-passive accounts, a group with two sub-accounts kept by
-// counterparty, an off-balance, a currency and a quantity account.
+// counterparty, an off-balance, a currency and a quantity account, and accounts of the budget chart
+// kept by budget classification code and КОСГУ.
 const char* const kLedgerChart =
     "code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
     "41,Товары,,0,1,0,0,0,0,0,0,0,0,\n"
@@ -39,7 +43,10 @@ const char* const kLedgerChart =
     "01,Имущество в пользовании,,0,1,0,0,1,0,0,0,0,0,\n"
     "52,Валютные счета,,0,1,0,1,0,0,0,0,0,0,\n"
     "76,Прочие расчеты,,0,3,0,0,0,0,0,0,0,0,\n"
-    "10,Материалы,,0,1,1,0,0,0,0,0,0,0,\n";
+    "10,Материалы,,0,1,1,0,0,0,0,0,0,0,\n"
+    "201.11,Денежные средства на лицевых счетах,,0,1,0,0,0,1001,1009,0,0,0,\n"
+    "401.10,Доходы текущего финансового года,,0,2,0,0,0,1001,1009,0,0,0,\n"
+    "17,Поступления денежных средств,,0,1,0,0,1,1001,1009,0,0,0,\n";
 
 template <typename B>
 class TLedgerFormSuite : public TLedgerSuite<B::value>
@@ -59,7 +66,9 @@ protected:
         f.write(kLedgerChart);
         f.close();
         for (const auto& [id, key, name] : {std::tuple{kCounterparties, "СПРАВОЧНИК.КОНТРАГЕНТЫ", "Контрагенты"},
-                                            std::tuple{kCurrencies, "СПРАВОЧНИК.ВАЛЮТА", "Валюты"}})
+                                            std::tuple{kCurrencies, "СПРАВОЧНИК.ВАЛЮТА", "Валюты"},
+                                            std::tuple{kKbk, "СПРАВОЧНИК.КБК", "КБК"},
+                                            std::tuple{kKosgu, "СПРАВОЧНИК.КОСГУ", "КОСГУ"}})
             db->AddRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("_ID_"), cds::Value(id)},
                                                                 {QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(key))},
                                                                 {QStringLiteral("_CODE_"), cds::Value(QString::number(id))},
@@ -117,14 +126,30 @@ protected:
     // A flag of an account of the chart set ("1") or cleared, the console's chart read again.
     void SetAccountFlag(const QString& code, const QString& column, bool on)
     {
+        SetAccountField(code, column, on ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+    // A field of an account of the chart written, the console's chart read again.
+    void SetAccountField(const QString& code, const QString& column, const QString& value)
+    {
         TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), -1);
         ASSERT_TRUE(chart.Open());
         ASSERT_TRUE(chart.LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), true, 0)) << code.toStdString();
         chart.Edit();
-        chart.SetFieldValue(QLatin1Char('_') + column, cds::Value(on ? QStringLiteral("1") : QStringLiteral("0")));
+        chart.SetFieldValue(QLatin1Char('_') + column, cds::Value(value));
         chart.Post();
         ASSERT_TRUE(chart.ApplyUpdates(false));
         ASSERT_TRUE(this->Db->Host->Reload()) << this->Db->Host->Error.toStdString();
+    }
+
+    // An element (or a group) of a book with its code, name and group.
+    int AddElement(const QString& book, const QString& code, const QString& name, int parent = 0, bool group = false)
+    {
+        return this->Db->AddRow(book, {{QStringLiteral("_CODE_"), cds::Value(code)},
+                                       {QStringLiteral("_DESCR_"), cds::Value(name)},
+                                       {QStringLiteral("_PARENT_"), cds::Value(parent)},
+                                       {QStringLiteral("_ELEMENT_"), cds::Value(group ? QStringLiteral("0") : QStringLiteral("1"))},
+                                       {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
     }
 
     // An active record of the visibility book for an account, with its flags (field key, "1"/"0").
@@ -141,14 +166,8 @@ protected:
     // A counterparty, or a group of them, in a group (0: at the top).
     int Counterparty(const QString& code, const QString& name, int parent = 0, bool group = false)
     {
-        return this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
-                                {{QStringLiteral("_CODE_"), cds::Value(code)},
-                                 {QStringLiteral("_DESCR_"), cds::Value(name)},
-                                 {QStringLiteral("_PARENT_"), cds::Value(parent)},
-                                 {QStringLiteral("_ELEMENT_"), cds::Value(group ? QStringLiteral("0") : QStringLiteral("1"))},
-                                 {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+        return AddElement(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), code, name, parent, group);
     }
-
 };
 
 // An entry between accounts of the chart (by code) with the first analytic value of each side.
