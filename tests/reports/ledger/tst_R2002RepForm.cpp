@@ -4,7 +4,8 @@
 // the grand total "Итого", rows per sub-account, per counterparty, per group ("По группам"), values
 // filtered by a group ("Фильтр") and replaced by it ("Свернуть"), a level not counted, expanded
 // balances, currency and quantity rows; each account keeps its own settings and the period is carried
-// from one to the next; no visibility and a wrong period are refused.
+// from one to the next and remembered for the next time; no visibility, a wrong period and a break by
+// the user build no book.
 
 #include "tLedgerForms.h"
 
@@ -153,6 +154,9 @@ TYPED_TEST(R2002RepForm, RowsPerLevelGroupFilterAndCollapseAsTheSwitchesSay)
         EXPECT_EQ(form->Report->ReportText2, QStringLiteral("60"));
         const QStringList totals = c.Rows.first().split(QLatin1Char('|')).mid(2);
         EXPECT_EQ(SheetLine(*form->Report, QStringLiteral("Итого")), QStringLiteral("Итого|") + totals.join(QLatin1Char('|')));
+        // The book written as .xls and read by xlrd holds what the editor shows, cell by cell.
+        if (auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data()))
+            EXPECT_EQ(XlrdRows(editor->Book(), this->Forms.path()), BookRows(editor->Book()));
         CloseReportWindows();
     }
 }
@@ -203,6 +207,15 @@ TYPED_TEST(R2002RepForm, EachAccountKeepsItsSettingsAndThePeriodIsCarried)
     form->cmdGetReport->trigger();
     EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Неверно задан диапазон дат!")});
     EXPECT_EQ(form->Report->LastEditor.data(), nullptr);
+    // The period is remembered for the next time the form opens.
+    form->ctDBEditBDate->setText(QStringLiteral("01.04.2024"));
+    form->ctDBEditEDate->setText(QStringLiteral("30.06.2024"));
+    form->StoreControls();
+    CloseReportWindows();
+    form = this->Open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ctDBEditBDate->text(), QStringLiteral("01.04.2024"));
+    EXPECT_EQ(form->ctDBEditEDate->text(), QStringLiteral("30.06.2024"));
 }
 
 TYPED_TEST(R2002RepForm, CurrencyAndQuantityRows)
@@ -250,4 +263,21 @@ TYPED_TEST(R2002RepForm, CurrencyAndQuantityRows)
         EXPECT_EQ(TableRows(*form->ReportTable), c.Rows);
         CloseReportWindows();
     }
+}
+
+TYPED_TEST(R2002RepForm, ABreakByTheUserBuildsNoBook)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    TTotalsBook book;
+    book.Entries = {Entry(QDate(2024, 2, 10), QStringLiteral("41"), QStringLiteral("60.01"), 300)};
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    TR2002RepForm* form = this->Open();
+    ASSERT_NE(form, nullptr);
+    this->Choose(form, QStringLiteral("60"), QDate(2024, 2, 1), QDate(2024, 2, 29));
+    // Ctrl+C pressed while the run shows its progress: the break is the next event the run lets through.
+    QMetaObject::invokeMethod(form->cmdIsBreak, &QAction::trigger, Qt::QueuedConnection);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
+    EXPECT_EQ(form->Report->LastEditor.data(), nullptr);
 }

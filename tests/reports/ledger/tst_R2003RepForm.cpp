@@ -2,7 +2,8 @@
 // the period is added to the row of its pair of accounts (top-level accounts, or every account of both
 // chains by sub-accounts), netted against the reverse pair and turned round when the reverse is larger,
 // so that every row shows a positive amount; the sheet is ordered by debit or credit accounts; currency
-// rows and the chosen currency's name; a period that ends before it begins is refused.
+// rows and the chosen currency's name; a period that ends before it begins is refused; a seeded book's
+// pairs equal hledger's balance of each account by the correspondent tag of its postings.
 
 #include "tLedgerForms.h"
 
@@ -10,8 +11,14 @@
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <map>
 
 using namespace tReports;
 
@@ -185,4 +192,90 @@ TYPED_TEST(R2003RepForm, APeriodEndingBeforeItBeginsIsRefusedAndAnEmptyOneGivesN
     EXPECT_TRUE(this->TakeMessages().isEmpty());
     EXPECT_EQ(form->ReportTable->RecordCount(), 0);
     EXPECT_NE(form->Report->LastEditor.data(), nullptr);
+}
+
+TYPED_TEST(R2003RepForm, PairsOfASeededBookEqualHledgerByCorrespondentTag)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+        GTEST_SKIP() << "hledger is not installed";
+    // A seeded year of entries between the balance accounts, each written for hledger too: every
+    // posting tagged with its own top-level account and with the one on the other side.
+    TTotalsBook book;
+    QRandomGenerator random(20241217);
+    const QStringList accounts = {QStringLiteral("41"), QStringLiteral("51"), QStringLiteral("60.01"), QStringLiteral("60.02"),
+                                  QStringLiteral("76"), QStringLiteral("80")};
+    auto top = [](const QString& code) { return code.section(QLatin1Char('.'), 0, 0); };
+    QString journal;
+    QTextStream out(&journal);
+    for (int i = 0; i < 300; ++i) {
+        const int d = random.bounded(accounts.size());
+        const int c = (d + 1 + random.bounded(accounts.size() - 1)) % accounts.size();
+        const qint64 cents = 1 + random.bounded(2000000);
+        TBookEntry e = Entry(QDate(2024, 1, 1).addDays(random.bounded(366)), accounts[d], accounts[c], double(cents) / 100);
+        const QString money = QString::number(double(cents) / 100, 'f', 2);
+        out << e.Date.toString(Qt::ISODate) << " e" << i << '\n'
+            << "    A" << top(e.Debit) << "  " << money << " RUB ; own:" << top(e.Debit) << ", corr:" << top(e.Credit) << '\n'
+            << "    A" << top(e.Credit) << "  -" << money << " RUB ; own:" << top(e.Credit) << ", corr:" << top(e.Debit) << "\n\n";
+        book.Entries.push_back(e);
+    }
+    out.flush();
+    const QString file = this->Forms.path() + QStringLiteral("/book.journal");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(journal.toUtf8());
+    }
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    const QDate begin(2024, 4, 1), end(2024, 9, 30);
+    TR2003RepForm* form = this->Run(begin, end, false);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    // A pair's amount: the postings of the debit account tagged with the credit account, in cents.
+    std::map<QString, qint64> sheet;
+    TDnDataSet& t = *form->ReportTable;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        const qint64 cents = qRound64(t.GetFieldValue(QStringLiteral("_SUM_")).toDouble() * 100);
+        EXPECT_GT(cents, 0);
+        sheet[t.GetFieldValue(QStringLiteral("_CODEACCDT_")).toString().trimmed() + QLatin1Char('/')
+              + t.GetFieldValue(QStringLiteral("_CODEACCCT_")).toString().trimmed()] = cents;
+    }
+    ASSERT_FALSE(sheet.empty());
+    int pairs = 0;
+    for (const QString& debit : {QStringLiteral("41"), QStringLiteral("51"), QStringLiteral("60"), QStringLiteral("76"), QStringLiteral("80")})
+        for (const QStringList& cells :
+             HledgerCsv({QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("tag:own=") + debit, QStringLiteral("--pivot"),
+                         QStringLiteral("corr"), QStringLiteral("-N"), QStringLiteral("-b"), begin.toString(Qt::ISODate),
+                         QStringLiteral("-e"), end.addDays(1).toString(Qt::ISODate)})) {
+            if (cells.size() < 2 || HledgerCents(cells[1]) == 0)
+                continue;
+            const qint64 amount = HledgerCents(cells[1]);
+            const QString credit = cells[0];
+            SCOPED_TRACE((debit + QLatin1Char('/') + credit).toStdString());
+            // Each pair once, on the side of its positive amount.
+            if (amount > 0) {
+                ++pairs;
+                EXPECT_EQ(sheet[debit + QLatin1Char('/') + credit], amount);
+            } else {
+                EXPECT_EQ(sheet.count(debit + QLatin1Char('/') + credit), 0u);
+            }
+        }
+    // An entry between sub-accounts of one account pairs the account with itself: its debit postings.
+    for (const auto& [pair, cents] : sheet) {
+        const QString debit = pair.section(QLatin1Char('/'), 0, 0);
+        if (debit != pair.section(QLatin1Char('/'), 1, 1))
+            continue;
+        ++pairs;
+        SCOPED_TRACE(pair.toStdString());
+        qint64 amount = 0;
+        for (const QStringList& cells :
+             HledgerCsv({QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("tag:own=") + debit,
+                         QStringLiteral("tag:corr=") + debit, QStringLiteral("amt:>0"), QStringLiteral("-N"), QStringLiteral("--flat"),
+                         QStringLiteral("-b"), begin.toString(Qt::ISODate), QStringLiteral("-e"), end.addDays(1).toString(Qt::ISODate)}))
+            if (cells.size() >= 2)
+                amount += HledgerCents(cells[1]);
+        EXPECT_EQ(cents, amount);
+    }
+    EXPECT_EQ(pairs, int(sheet.size()));
 }
