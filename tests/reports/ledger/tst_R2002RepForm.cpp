@@ -5,7 +5,7 @@
 // filtered by a group ("Фильтр") and replaced by it ("Свернуть"), a level not counted, expanded
 // balances, currency and quantity rows; each account keeps its own settings and the period is carried
 // from one to the next and remembered for the next time; no visibility, a wrong period and a break by
-// the user build no book.
+// the user build no book; the counterparty rows of a seeded book equal hledger's balance by tag.
 
 #include "tLedgerForms.h"
 
@@ -13,7 +13,13 @@
 #include "windows/references/uAnalitFrame.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include <map>
 
 using namespace tReports;
 
@@ -280,4 +286,87 @@ TYPED_TEST(R2002RepForm, ABreakByTheUserBuildsNoBook)
     form->cmdGetReport->trigger();
     EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
     EXPECT_EQ(form->Report->LastEditor.data(), nullptr);
+}
+
+TYPED_TEST(R2002RepForm, CounterpartyRowsOfASeededBookEqualHledgerByTag)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+        GTEST_SKIP() << "hledger is not installed";
+    std::vector<int> counterparties;
+    for (int i = 1; i <= 6; ++i)
+        counterparties.push_back(this->Counterparty(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Поставщик %1").arg(i)));
+    // A seeded year of entries between the suppliers' accounts and others, each written for hledger
+    // too: the suppliers' postings tagged with their counterparty's code.
+    TTotalsBook book;
+    QRandomGenerator random(20241218);
+    const QStringList others = {QStringLiteral("41"), QStringLiteral("51"), QStringLiteral("76")};
+    QString journal;
+    QTextStream out(&journal);
+    for (int i = 0; i < 300; ++i) {
+        const QString supplier = i % 3 ? QStringLiteral("60.01") : QStringLiteral("60.02");
+        const QString other = others[random.bounded(others.size())];
+        const int k = random.bounded(int(counterparties.size()));
+        const bool debit = random.bounded(2) == 0;
+        const qint64 cents = 1 + random.bounded(2000000);
+        const QString money = QString::number(double(cents) / 100, 'f', 2);
+        const QString code = QStringLiteral("%1").arg(k + 1, 3, 10, QLatin1Char('0'));
+        TBookEntry e = debit ? Entry(QDate(2024, 1, 1).addDays(random.bounded(366)), supplier, other, double(cents) / 100,
+                                     counterparties[size_t(k)], 0)
+                             : Entry(QDate(2024, 1, 1).addDays(random.bounded(366)), other, supplier, double(cents) / 100, 0,
+                                     counterparties[size_t(k)]);
+        out << e.Date.toString(Qt::ISODate) << " e" << i << '\n'
+            << "    A60  " << (debit ? QString() : QStringLiteral("-")) << money << " RUB ; cp:" << code << ", side:" << (debit ? "dt" : "ct") << '\n'
+            << "    A" << other << "  " << (debit ? QStringLiteral("-") : QString()) << money << " RUB\n\n";
+        book.Entries.push_back(e);
+    }
+    out.flush();
+    const QString file = this->Forms.path() + QStringLiteral("/book.journal");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(journal.toUtf8());
+    }
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    // hledger's balance of the suppliers' account per counterparty in cents: postings dated
+    // begin <= d < end (no begin: all before end), of one side when asked.
+    auto hledger = [&file](const QDate& begin, const QDate& end, const QString& side) {
+        QStringList args = {QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("A60"), QStringLiteral("--pivot"),
+                            QStringLiteral("cp"), QStringLiteral("-N"), QStringLiteral("-e"), end.toString(Qt::ISODate)};
+        if (begin.isValid())
+            args << QStringLiteral("-b") << begin.toString(Qt::ISODate);
+        if (!side.isEmpty())
+            args << QStringLiteral("tag:side=") + side;
+        std::map<QString, qint64> sums;
+        for (const QStringList& cells : HledgerCsv(args))
+            if (cells.size() >= 2)
+                sums[cells[0]] += HledgerCents(cells[1]);
+        return sums;
+    };
+    const QDate begin(2024, 4, 1), end(2024, 9, 30), after = end.addDays(1);
+    const auto opening = hledger(QDate(), begin, QString());
+    const auto debit = hledger(begin, after, QStringLiteral("dt"));
+    const auto credit = hledger(begin, after, QStringLiteral("ct"));
+    const auto closing = hledger(QDate(), after, QString());
+    TR2002RepForm* form = this->Run(QStringLiteral("60"), begin, end);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    int rows = 0;
+    TDnDataSet& t = *form->ReportTable;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        const QString text = t.GetFieldValue(QStringLiteral("_CODEANL1_")).toString().trimmed();
+        if (text.isEmpty())
+            continue;
+        const QString code = text.left(3);
+        SCOPED_TRACE(text.toStdString());
+        ++rows;
+        auto cents = [&t](const char* key) { return qRound64(t.GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
+        auto at = [](const std::map<QString, qint64>& m, const QString& k) { return m.count(k) ? m.at(k) : qint64(0); };
+        EXPECT_EQ(cents("_BSALDODT_") - cents("_BSALDOCT_"), at(opening, code));
+        EXPECT_EQ(cents("_OBOROTDT_"), at(debit, code));
+        EXPECT_EQ(cents("_OBOROTCT_"), -at(credit, code));
+        EXPECT_EQ(cents("_ESALDODT_") - cents("_ESALDOCT_"), at(closing, code));
+    }
+    EXPECT_EQ(rows, int(counterparties.size()));
 }
