@@ -7,6 +7,7 @@
 
 #include "programs/demo/uDemoBook.h"
 
+#include "tDemoJournal.h"
 #include "tDocumentsHost.h"
 
 #include "core/data/uDataLayerCommon.h"
@@ -59,10 +60,7 @@ int Rows(const QString& tableKey)
 
 using TMonthly = std::map<std::pair<QString, int>, qint64>;   // (account code, month) -> kopecks, debit positive
 
-QString Code(int accountId)
-{
-    return AccountCodeById(accountId).trimmed();
-}
+using tDemoJournal::Code;
 
 // The totals register's turnovers of every account and month.
 TMonthly RegisterTurnovers()
@@ -92,22 +90,8 @@ TMonthly RegisterTurnovers()
 // changes of every account over it.
 TMonthly HledgerTurnovers(const QString& folder, QString* error)
 {
-    QString journal;
-    TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
-    set.Open();
-    cds::ClientDataSet* c = set.ctClientDataSet1;
     int posted = 0;
-    for (c->First(); !c->Eof(); c->Next()) {
-        auto v = [c](const char* n) { return c->FieldByName(QString::fromLatin1(n))->AsValue(); };
-        if (v("ISPOST_").toString().trimmed() != QLatin1String("1"))
-            continue;
-        ++posted;
-        const QString sum = QString::number(v("SUM_").toDouble(), 'f', 2);
-        journal += QStringLiteral("%1 entry %2\n    A%3    %4\n    A%5    -%4\n\n")
-                       .arg(v("DOCDATE_").toDate().toString(Qt::ISODate))
-                       .arg(v("ID_").toInt())
-                       .arg(Code(RefIdOf(v("IDACCDT_"))), sum, Code(RefIdOf(v("IDACCCT_"))));
-    }
+    const QString journal = tDemoJournal::PostedEntriesJournal(false, &posted);
     TMonthly result;
     if (posted == 0) {
         *error = QStringLiteral("no posted entries");

@@ -16,6 +16,7 @@
 #include "programs/subsystems/uSubsystems.h"
 
 #include "tAppFolder.h"
+#include "tDemoJournal.h"
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
@@ -31,6 +32,7 @@
 #include "windows/journals/uJournalEntriesForm.h"
 #include "reports/ledger/uLedgerReportsRegistration.h"
 #include "reports/ledger/uR2001RepForm.h"
+#include "reports/ledger/uR2003RepForm.h"
 #include "reports/printforms/uPrintFormsRegistration.h"
 #include "windows/references/uAnalitFrame.h"
 #include "windows/registers/uRegFormsRegistration.h"
@@ -57,6 +59,7 @@
 #include "reports/workbook/uTableEditorForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -66,6 +69,9 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -100,6 +106,9 @@ struct TStartResult
     std::map<QString, double> Owed; // the register of settlements on 62.01 at the quarter's end: debt by counterparty
     QStringList SheetTotals; // the turnover-balance sheet of the quarter: its total line's six amounts
     int SheetRows = 0;       // its rows of accounts
+    // The summary of entries of the quarter by its menu command, and hledger's pairs over the posted
+    // entries: "debit_credit" -> kopecks (pairs of an account with itself left out).
+    std::map<QString, qint64> Summary, HledgerSummary;
     int ChartLevels = -1;    // the deepest analytics level an account of the chart has
     // The analytic rows shown by the journal of entries window (debit and credit lines of its side
     // panel) and by the analytics frame of its analytics filter form.
@@ -288,6 +297,63 @@ void ReadTurnoverSheet(TAppConsoleForm& window, TStartResult& result, const QStr
     delete form.data();
 }
 
+// The summary of entries of the quarter by the menu command "Отчеты" / "Дополнительно" / "Сводные
+// проводки" (top-level accounts), and hledger's balance of the posted entries pivoted by their pairs.
+void ReadSummary(TAppConsoleForm& window, TStartResult& result)
+{
+    QAction* command = window.Action(QStringLiteral("cmdRunReport1203"));
+    if (!command)
+        return;
+    command->trigger();
+    QPointer<TR2003RepForm> form;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TR2003RepForm*>(w))
+            form = f;
+    if (!form)
+        return;
+    form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+    form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+    form->ctDBCheckBoxSubSh->setChecked(false);
+    form->cmdGetReport->trigger();
+    TDnDataSet* table = form->ReportTable;
+    for (table->First(); !table->ctClientDataSet1->Eof(); table->Next()) {
+        const QString debit = table->GetFieldValue(QStringLiteral("_CODEACCDT_")).toString().trimmed();
+        const QString credit = table->GetFieldValue(QStringLiteral("_CODEACCCT_")).toString().trimmed();
+        if (debit != credit && table->GetFieldValue(QStringLiteral("_IDCUR_")).toInt() == 0)
+            result.Summary[debit + QLatin1Char('_') + credit] = qRound64(table->GetFieldValue(QStringLiteral("_SUM_")).toDouble() * 100);
+    }
+    QList<QPointer<TTableEditorForm>> sheets;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TTableEditorForm*>(w))
+            sheets << f;
+    for (const QPointer<TTableEditorForm>& sheet : sheets)
+        delete sheet.data();
+    delete form.data();
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("demo.journal")));
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(tDemoJournal::PostedEntriesJournal(true).toUtf8());
+    f.close();
+    QProcess hledger;
+    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), f.fileName(), QStringLiteral("balance"), QStringLiteral("--pivot"),
+                                             QStringLiteral("pair"), QStringLiteral("-N"), QStringLiteral("-b"), QStringLiteral("2025-01-01"),
+                                             QStringLiteral("-e"), QStringLiteral("2025-04-01"), QStringLiteral("-O"), QStringLiteral("csv")});
+    if (!hledger.waitForFinished(60000))
+        return;
+    for (const QByteArray& raw : hledger.readAllStandardOutput().split('\n')) {
+        QStringList cells = QString::fromUtf8(raw).trimmed().split(QLatin1Char(','));
+        for (QString& cell : cells)
+            cell.remove(QLatin1Char('"'));
+        if (cells.size() < 2 || cells[0] == QLatin1String("account"))
+            continue;
+        const qint64 kopecks = qRound64(cells[1].section(QLatin1Char(' '), 0, 0).toDouble() * 100);
+        // Each pair on the side of its positive amount.
+        if (kopecks > 0 && cells[0].section(QLatin1Char('_'), 0, 0) != cells[0].section(QLatin1Char('_'), 1, 1))
+            result.HledgerSummary[cells[0]] = kopecks;
+    }
+}
+
 // One start of the folder in this process, logged in as the superuser through the dialog, up to
 // its main window; then what pDn does once the window is shown, and the journal of documents opened
 // in its window (grabbed with the main window when asked). The session then ends and the main
@@ -371,6 +437,8 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString(), 
                 result.Goods = RegisterWindowSums(104, {QStringLiteral("ECOL"), QStringLiteral("ESUMSEB")});
                 result.Owed = BuyersOwing();
                 ReadTurnoverSheet(*window, result, sheetShot);
+                if (!QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+                    ReadSummary(*window, result);
                 result.ChartLevels = ChartLevels();
                 result.ShownLevels = ShownAnalyticLevels(*window);
             }
@@ -462,6 +530,11 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
     EXPECT_EQ(first.SheetTotals[4], first.SheetTotals[5]);
     EXPECT_GT(first.SheetTotals[2].toDouble(), 0) << first.SheetTotals.join(QLatin1Char('|')).toStdString();
     EXPECT_GT(first.SheetTotals[4].toDouble(), 0) << first.SheetTotals.join(QLatin1Char('|')).toStdString();
+    // The summary of entries of the quarter from the menu: each pair of accounts as hledger nets it.
+    if (!QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty()) {
+        EXPECT_GT(first.Summary.size(), 5u);
+        EXPECT_EQ(first.Summary, first.HledgerSummary);
+    }
 
     const TStartResult second = StartOnce(folder);
     ASSERT_TRUE(second.Started) << second.Errors.join(QLatin1Char('\n')).toStdString();
