@@ -32,6 +32,7 @@
 #include "windows/journals/uJournalEntriesForm.h"
 #include "reports/ledger/uLedgerReportsRegistration.h"
 #include "reports/ledger/uR2001RepForm.h"
+#include "reports/ledger/uR2002RepForm.h"
 #include "reports/ledger/uR2003RepForm.h"
 #include "reports/printforms/uPrintFormsRegistration.h"
 #include "windows/references/uAnalitFrame.h"
@@ -77,6 +78,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -109,6 +111,10 @@ struct TStartResult
     // The summary of entries of the quarter by its menu command, and hledger's pairs over the posted
     // entries: "debit_credit" -> kopecks (pairs of an account with itself left out).
     std::map<QString, qint64> Summary, HledgerSummary;
+    // The sheet by account of 62.01 of the quarter by its menu command, and hledger's balance of the
+    // account by the tag of the first analytic: "id" -> debit turnover, credit turnover, closing
+    // balance (debit less credit) in kopecks.
+    std::map<QString, std::array<qint64, 3>> AccountSheet, HledgerAccount;
     int ChartLevels = -1;    // the deepest analytics level an account of the chart has
     // The analytic rows shown by the journal of entries window (debit and credit lines of its side
     // panel) and by the analytics frame of its analytics filter form.
@@ -297,6 +303,47 @@ void ReadTurnoverSheet(TAppConsoleForm& window, TStartResult& result, const QStr
     delete form.data();
 }
 
+// The sheet by account of 62.01 of the quarter by the menu command "Отчеты" / "Оборотно-сальдовая
+// ведомость по счету": the account typed into its form, amounts shown; its rows of counterparties.
+void ReadAccountSheet(TAppConsoleForm& window, TStartResult& result)
+{
+    QAction* command = window.Action(QStringLiteral("cmdRunReport0204"));
+    if (!command)
+        return;
+    command->trigger();
+    QPointer<TR2002RepForm> form;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TR2002RepForm*>(w))
+            form = f;
+    if (!form)
+        return;
+    form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+    form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+    form->ctAnalitFrame->TypeAccountCode(QStringLiteral("62.01"));
+    form->ApplicationEvents1Idle();
+    form->ctDBCheckBoxSum->setChecked(true);
+    form->ctDBCheckBoxIsNoSubc[0]->setChecked(false);
+    form->cmdGetReport->trigger();
+    TDnDataSet* t = form->ReportTable;
+    auto cents = [t](const char* key) { return qRound64(t->GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
+    for (t->First(); !t->ctClientDataSet1->Eof(); t->Next()) {
+        const int first = RefIdOf(t->GetFieldValue(QStringLiteral("_IDANL1_")));
+        if (first == 0 || RefIdOf(t->GetFieldValue(QStringLiteral("_IDANL2_"))) != 0
+            || t->GetFieldValue(QStringLiteral("_ISCUR_")).toString().trimmed() != QStringLiteral("0")
+            || RefIdOf(t->GetFieldValue(QStringLiteral("_IDCUR_"))) != 0)
+            continue;
+        result.AccountSheet[QString::number(first)] = {cents("_OBOROTDT_"), cents("_OBOROTCT_"),
+                                                       cents("_ESALDODT_") - cents("_ESALDOCT_")};
+    }
+    QList<QPointer<TTableEditorForm>> sheets;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TTableEditorForm*>(w))
+            sheets << f;
+    for (const QPointer<TTableEditorForm>& sheet : sheets)
+        delete sheet.data();
+    delete form.data();
+}
+
 // The summary of entries of the quarter by the menu command "Отчеты" / "Дополнительно" / "Сводные
 // проводки" (top-level accounts), and hledger's balance of the posted entries pivoted by their pairs.
 void ReadSummary(TAppConsoleForm& window, TStartResult& result)
@@ -329,6 +376,7 @@ void ReadSummary(TAppConsoleForm& window, TStartResult& result)
     for (const QPointer<TTableEditorForm>& sheet : sheets)
         delete sheet.data();
     delete form.data();
+    ReadAccountSheet(window, result);
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("demo.journal")));
     if (!f.open(QIODevice::WriteOnly))
@@ -352,6 +400,35 @@ void ReadSummary(TAppConsoleForm& window, TStartResult& result)
         if (kopecks > 0 && cells[0].section(QLatin1Char('_'), 0, 0) != cells[0].section(QLatin1Char('_'), 1, 1))
             result.HledgerSummary[cells[0]] = kopecks;
     }
+    // The buyers' account by counterparty: turnovers of each side in the quarter, the balance at its end.
+    auto balance = [&f](const QStringList& more) {
+        std::map<QString, qint64> sums;
+        QProcess p;
+        p.start(QStringLiteral("hledger"), QStringList{QStringLiteral("-f"), f.fileName(), QStringLiteral("balance"),
+                                                       QStringLiteral("acct:^A62\\.01$"), QStringLiteral("--pivot"), QStringLiteral("a1"),
+                                                       QStringLiteral("-N"), QStringLiteral("-O"), QStringLiteral("csv")}
+                                               + more);
+        if (!p.waitForFinished(60000))
+            return sums;
+        for (const QByteArray& raw : p.readAllStandardOutput().split('\n')) {
+            QStringList cells = QString::fromUtf8(raw).trimmed().split(QLatin1Char(','));
+            for (QString& cell : cells)
+                cell.remove(QLatin1Char('"'));
+            if (cells.size() >= 2 && cells[0] != QLatin1String("account"))
+                sums[cells[0]] += qRound64(cells[1].section(QLatin1Char(' '), 0, 0).toDouble() * 100);
+        }
+        return sums;
+    };
+    const QStringList quarter = {QStringLiteral("-b"), QStringLiteral("2025-01-01"), QStringLiteral("-e"), QStringLiteral("2025-04-01")};
+    const auto debit = balance(quarter + QStringList{QStringLiteral("tag:side=dt")});
+    const auto credit = balance(quarter + QStringList{QStringLiteral("tag:side=ct")});
+    const auto closing = balance({QStringLiteral("-e"), QStringLiteral("2025-04-01")});
+    for (const auto& [id, amount] : closing)
+        result.HledgerAccount[id] = {debit.count(id) ? debit.at(id) : 0, credit.count(id) ? -credit.at(id) : 0, amount};
+    for (const auto& [id, amount] : debit)
+        result.HledgerAccount[id][0] = amount;
+    for (const auto& [id, amount] : credit)
+        result.HledgerAccount[id][1] = -amount;
 }
 
 // One start of the folder in this process, logged in as the superuser through the dialog, up to
@@ -534,6 +611,9 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
     if (!QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty()) {
         EXPECT_GT(first.Summary.size(), 5u);
         EXPECT_EQ(first.Summary, first.HledgerSummary);
+        // The sheet by account of the buyers' account: each counterparty's turnovers and balance.
+        EXPECT_GT(first.AccountSheet.size(), 1u);
+        EXPECT_EQ(first.AccountSheet, first.HledgerAccount);
     }
 
     const TStartResult second = StartOnce(folder);

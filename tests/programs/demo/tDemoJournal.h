@@ -2,7 +2,8 @@
 // The posted entries of the open configuration as an hledger journal: accounts "A" + code; with pair
 // tags every posting also names its own top-level account ("own") and the top-level account on the
 // other side ("corr") and both ("pair", "own_corr"), so that hledger's balance pivoted by "pair" gives
-// every pair of accounts: the postings of one tagged with the other, less the reverse.
+// every pair of accounts: the postings of one tagged with the other, less the reverse; besides its
+// side ("dt", "ct") and the id of its first analytic value ("a1").
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
@@ -46,8 +47,10 @@ inline QString PostedEntriesJournal(bool pairTags, int* posted = nullptr)
         QString debitTags, creditTags;
         if (pairTags) {
             const QString d = TopCode(debit), k = TopCode(credit);
-            debitTags = QStringLiteral("  ; own:%1, corr:%2, pair:%1_%2").arg(d, k);
-            creditTags = QStringLiteral("  ; own:%1, corr:%2, pair:%1_%2").arg(k, d);
+            debitTags = QStringLiteral("  ; own:%1, corr:%2, pair:%1_%2, side:dt, a1:%3")
+                            .arg(d, k, QString::number(RefIdOf(v("IDANL1DT_"))));
+            creditTags = QStringLiteral("  ; own:%1, corr:%2, pair:%1_%2, side:ct, a1:%3")
+                             .arg(k, d, QString::number(RefIdOf(v("IDANL1CT_"))));
         }
         journal += QStringLiteral("%1 entry %2\n    A%3    %4%6\n    A%5    -%4%7\n\n")
                        .arg(v("DOCDATE_").toDate().toString(Qt::ISODate))
