@@ -5,11 +5,15 @@
 // plus a roll-up by account for whole months and for partial first and last months, against
 // `ledger balance` and `hledger balance` over the same periods of the same journal.
 //
+// Export: the posted entries of the same book written as an hledger/ledger journal, against
+// `hledger balance` of every account reading the written file.
+//
 // Posting: books of 2,000 and 20,000 entries (DN_BENCH_POST, when set, gives the one size to run)
 // by statements (Firebird), standalone (dBASE) and as a bulk rebuild (Firebird), against a plain
 // prepared UPDATE-or-INSERT loop through the Firebird layer over the same rows (the raw limit);
 // each with its time per entry, which stays the same as the book grows.
 
+#include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "platform/firebird/uFbClient.h"
 #include "programs/pDnTotals/uTotalsBook.h"
@@ -111,15 +115,15 @@ void Sheet(benchmark::State& state, const TPeriod& p)
     state.counters["rows"] = totals.MainDataSet->RecordCount();
 }
 
-void Engine(benchmark::State& state, const char* engine, const TPeriod& p)
+// Runs the engine with the arguments once per iteration (the journals are UTF-8, which hledger
+// reads under a UTF-8 locale).
+void RunEngine(benchmark::State& state, const char* engine, const QStringList& args)
 {
-    const QString journal = TurnoverBook().File("book.journal");
-    QStringList args{QStringLiteral("-f"), journal, QStringLiteral("balance"), QStringLiteral("-b"),
-                     p.From.toString(Qt::ISODate), QStringLiteral("-e"), p.To.addDays(1).toString(Qt::ISODate)};
-    if (QString::fromLatin1(engine) == QLatin1String("hledger"))
-        args << QStringLiteral("--depth") << QStringLiteral("1");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     for (auto _ : state) {
         QProcess proc;
+        proc.setProcessEnvironment(env);
         proc.start(QString::fromLatin1(engine), args);
         if (!proc.waitForFinished(600000) || proc.exitCode() != 0) {
             state.SkipWithError("engine failed or missing");
@@ -127,6 +131,16 @@ void Engine(benchmark::State& state, const char* engine, const TPeriod& p)
         }
         benchmark::DoNotOptimize(proc.readAllStandardOutput().size());
     }
+}
+
+void Engine(benchmark::State& state, const char* engine, const TPeriod& p)
+{
+    const QString journal = TurnoverBook().File("book.journal");
+    QStringList args{QStringLiteral("-f"), journal, QStringLiteral("balance"), QStringLiteral("-b"),
+                     p.From.toString(Qt::ISODate), QStringLiteral("-e"), p.To.addDays(1).toString(Qt::ISODate)};
+    if (QString::fromLatin1(engine) == QLatin1String("hledger"))
+        args << QStringLiteral("--depth") << QStringLiteral("1");
+    RunEngine(state, engine, args);
 }
 
 void BM_Totals_WholeMonths(benchmark::State& s) { Sheet(s, kWhole); }
@@ -167,6 +181,58 @@ void CountEntries(benchmark::State& state, std::size_t entries)
     state.counters["entries"] = double(entries);
     state.counters["per_entry"] = benchmark::Counter(double(entries), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// ---- export ----
+
+// The journal the posted book is exported to, written once; the entries it holds (0 when it
+// could not be written).
+QString ExportFile()
+{
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("export.journal"));
+}
+
+int ExportedEntries()
+{
+    static const int entries = [] {
+        TLedgerJournalExport exporter;
+        return TurnoverDb().Ok && exporter.WriteFile(ExportFile()) ? exporter.Written : 0;
+    }();
+    return entries;
+}
+
+// The posted entries of the turnover book exported as an hledger/ledger journal.
+void BM_Export_Journal(benchmark::State& state)
+{
+    TPosted& db = TurnoverDb();
+    if (!db.Ok) {
+        state.SkipWithError("book not posted");
+        return;
+    }
+    TLedgerJournalExport exporter;
+    for (auto _ : state)
+        if (!exporter.WriteFile(ExportFile())) {
+            state.SkipWithError("export failed");
+            return;
+        }
+    CountEntries(state, std::size_t(exporter.Written));
+}
+
+// hledger's balance of every account over the exported journal.
+void BM_Hledger_BalanceOfExport(benchmark::State& state)
+{
+    const int entries = ExportedEntries();
+    if (entries == 0) {
+        state.SkipWithError("export failed");
+        return;
+    }
+    RunEngine(state, "hledger", {QStringLiteral("-f"), ExportFile(), QStringLiteral("balance"), QStringLiteral("--flat")});
+    CountEntries(state, std::size_t(entries));
+}
+
+// One iteration each: the time per entry is the run's time over the entries.
+BENCHMARK(BM_Export_Journal)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Hledger_BalanceOfExport)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void Post(benchmark::State& state, const QString& kind, const QString& road)
 {

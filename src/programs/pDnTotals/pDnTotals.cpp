@@ -1,7 +1,9 @@
 // pDnTotals: the bookkeeping totals without a screen. Creates or opens an embedded Firebird
 // database or a dBASE folder, loads a chart of accounts and entries from CSV, posts them into
-// the totals by a named road and prints the totals of a period as CSV.
+// the totals by a named road, prints the totals of a period as CSV and exports the posted entries
+// as an hledger/ledger journal.
 
+#include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/util/uMessageBox.h"
 #include "core/util/uRunFolders.h"
@@ -64,8 +66,15 @@ int main(int argc, char** argv)
     const QCommandLineOption raw(QStringLiteral("raw"), QStringLiteral("Вывести строки REG0001"));
     const QCommandLineOption dictionary(QStringLiteral("dictionary"), QStringLiteral("Каталог словаря данных"),
                                         QStringLiteral("folder"));
+    const QCommandLineOption exportJournal(QStringLiteral("export"),
+                                           QStringLiteral("Выгрузить проведенные проводки в журнал hledger/ledger (файл)"),
+                                           QStringLiteral("file"));
+    const QCommandLineOption exportAnalytics(QStringLiteral("export-analytics"),
+                                             QStringLiteral("Аналитики в журнале: tags (метки a1..a5) или accounts (субсчета)"),
+                                             QStringLiteral("how"), QStringLiteral("tags"));
     for (const auto& o : {firebird, dbf, create, chart, entries, road, currency, totalsEnd, from, to, startTime, endTime,
-                          type, rowCurrency, report, raw, dictionary, ruleAccount, ruleCorr, ruleKind})
+                          type, rowCurrency, report, raw, dictionary, ruleAccount, ruleCorr, ruleKind, exportJournal,
+                          exportAnalytics})
         p.addOption(o);
     p.process(app);
 
@@ -73,6 +82,9 @@ int main(int argc, char** argv)
     RunFolders::RemoveOrphans(QStringLiteral("pDnTotals"));
     if (p.isSet(firebird) == p.isSet(dbf))
         return Fail(QStringLiteral("укажите одно из --firebird или --dbf"));
+    const QString analyticsHow = p.value(exportAnalytics);
+    if (analyticsHow != QLatin1String("tags") && analyticsHow != QLatin1String("accounts"))
+        return Fail(QStringLiteral("--export-analytics: tags или accounts"));
     // Another program posting into the same totals is waited for: its book may take minutes.
     TAppConsoleCustom::SetLockWaitMs(kPostingLockWaitMs);
     // Questions of the data layer are answered without a screen: refusals go to the error output.
@@ -116,6 +128,13 @@ int main(int argc, char** argv)
     totals.Quiet = true;
     if (p.isSet(entries) && !book.StoreAndPost(totals, p.value(road)))
         return Fail(book.Error.isEmpty() ? QStringLiteral("проведение не выполнено") : book.Error);
+
+    if (p.isSet(exportJournal)) {
+        TLedgerJournalExport journal;
+        journal.AnalyticsAsAccounts = analyticsHow == QLatin1String("accounts");
+        if (!journal.WriteFile(p.value(exportJournal)))
+            return Fail(journal.Error);
+    }
 
     QTextStream out(stdout);
     if (p.isSet(raw))

@@ -74,7 +74,7 @@ int IntField(const QString& file, int line, const QString& field, const QString&
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
     if (!ok || v < 0)
-        Refuse(file, line, field, QStringLiteral("неверное число \"%1\"").arg(text));
+        Refuse(file, line, field, QStringLiteral("неверная сумма \"%1\"").arg(text));
     return v;
 }
 
@@ -88,21 +88,33 @@ bool FlagField(const QString& file, int line, const QString& field, const QStrin
     Refuse(file, line, field, QStringLiteral("ожидается 1 или 0, а не \"%1\"").arg(text));
 }
 
-// An amount with up to four decimals, "." as the separator; exact.
-TMoney AmountField(const QString& file, int line, const QString& field, const QString& text)
+// The decimals the journal of entries keeps: amounts to the kopeck, quantities to four places.
+constexpr int kAmountDecimals = 2;
+constexpr int kQuantityDecimals = 4;
+
+// A number with at most `decimals` places, "." as the separator; exact. A number with more
+// places is refused rather than rounded where it is stored; zeros past the kept places lose
+// nothing ("12.3400" is 12.34) and are taken.
+TMoney AmountField(const QString& file, int line, const QString& field, const QString& text, int decimals)
 {
-    static const QRegularExpression re(QStringLiteral("^(-?)(\\d{1,12})(?:\\.(\\d{1,4}))?$"));
+    static const QRegularExpression re(QStringLiteral("^(-?)(\\d{1,12})(?:\\.(\\d+))?$"));
     const QString t = text.trimmed();
     if (t.isEmpty())
         return 0;
     const auto m = re.match(t);
     if (!m.hasMatch())
         Refuse(file, line, field, QStringLiteral("неверная сумма \"%1\"").arg(text));
-    TMoney v = m.captured(2).toLongLong() * 10000;
     QString frac = m.captured(3);
+    while (frac.size() > decimals && frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    if (frac.size() > decimals)
+        Refuse(file, line, field,
+               QStringLiteral("\"%1\": знаков после точки больше, чем хранит журнал проводок (%2), число было бы округлено")
+                   .arg(t)
+                   .arg(decimals));
     while (frac.size() < 4)
         frac += QLatin1Char('0');
-    v += frac.toLongLong();
+    const TMoney v = m.captured(2).toLongLong() * 10000 + frac.toLongLong();
     return m.captured(1).isEmpty() ? v : -v;
 }
 
@@ -239,9 +251,9 @@ bool TTotalsBook::ReadEntries(const QString& fileName)
             }
             if (e.Debit.isEmpty() && e.Credit.isEmpty())
                 Refuse(fileName, line, QStringLiteral("debit"), QStringLiteral("нет ни дебета, ни кредита"));
-            e.Amount = AmountField(fileName, line, QStringLiteral("amount"), f.at(16));
-            e.AmountCur = AmountField(fileName, line, QStringLiteral("amount_cur"), f.at(17));
-            e.Quantity = AmountField(fileName, line, QStringLiteral("quantity"), f.at(18));
+            e.Amount = AmountField(fileName, line, QStringLiteral("amount"), f.at(16), kAmountDecimals);
+            e.AmountCur = AmountField(fileName, line, QStringLiteral("amount_cur"), f.at(17), kAmountDecimals);
+            e.Quantity = AmountField(fileName, line, QStringLiteral("quantity"), f.at(18), kQuantityDecimals);
             e.Currency = IntField(fileName, line, QStringLiteral("currency"), f.at(19));
             e.LegalEntity = IntField(fileName, line, QStringLiteral("legal_entity"), f.at(20));
             e.Sector = IntField(fileName, line, QStringLiteral("sector"), f.at(21));

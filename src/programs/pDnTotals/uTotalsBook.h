@@ -9,6 +9,7 @@
 // Entry columns: date (yyyy-mm-dd), time (hh:mm:ss or empty), debit, dt_a1 .. dt_a5, dt_kind,
 // credit, ct_a1 .. ct_a5, ct_kind, amount, amount_cur, quantity, currency, legal_entity, sector,
 // posted ("1"/"0"). An empty account code is no account (an off-balance entry has one side).
+// Amounts keep two decimals and quantities four, as the journal of entries stores them.
 
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 

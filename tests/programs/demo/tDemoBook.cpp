@@ -1,26 +1,25 @@
 // The demo organisation built from data/demo into fresh configurations (embedded Firebird and a
 // dBASE folder): every document of the sources is in the journal, posted; the bookkeeping totals
-// of every account and month equal hledger's balance over the posted entries; the register of goods
-// holds account 41 item by item, in quantity and amount; a build that fails
-// on its last document leaves nothing behind and says where; a configuration that has documents
-// is not filled again.
+// of every account and month equal hledger's and ledger's balances over the posted entries
+// exported as a journal; the register of goods holds account 41 item by item, in quantity and
+// amount; a build that fails on its last document leaves nothing behind and says where; a
+// configuration that has documents is not filled again.
 
 #include "programs/demo/uDemoBook.h"
 
-#include "tDemoJournal.h"
 #include "tDocumentsHost.h"
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
+#include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "engine/accounting/tJournalBalances.h"
 #include "engine/documents/uDocument.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -60,7 +59,10 @@ int Rows(const QString& tableKey)
 
 using TMonthly = std::map<std::pair<QString, int>, qint64>;   // (account code, month) -> kopecks, debit positive
 
-using tDemoJournal::Code;
+QString Code(int accountId)
+{
+    return AccountCodeById(accountId).trimmed();
+}
 
 // The totals register's turnovers of every account and month.
 TMonthly RegisterTurnovers()
@@ -86,47 +88,19 @@ TMonthly RegisterTurnovers()
     return result;
 }
 
-// The posted entries as an hledger journal (accounts "A" + code), and hledger's monthly balance
-// changes of every account over it.
-TMonthly HledgerTurnovers(const QString& folder, QString* error)
+// An engine's balance changes of every account in each month of the demo's year over the journal
+// the posted entries were exported to.
+TMonthly EngineTurnovers(const QString& engine, const QString& journal, QString* error)
 {
-    int posted = 0;
-    const QString journal = tDemoJournal::PostedEntriesJournal(false, &posted);
     TMonthly result;
-    if (posted == 0) {
-        *error = QStringLiteral("no posted entries");
-        return result;
-    }
-    QFile f(QDir(folder).filePath(QStringLiteral("demo.journal")));
-    f.open(QIODevice::WriteOnly);
-    f.write(journal.toUtf8());
-    f.close();
-    QProcess hledger;
-    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), f.fileName(), QStringLiteral("balance"), QStringLiteral("-M"),
-                                             QStringLiteral("--flat"), QStringLiteral("-N"), QStringLiteral("-O"), QStringLiteral("csv")});
-    if (!hledger.waitForFinished(60000) || hledger.exitCode() != 0) {
-        *error = QString::fromUtf8(hledger.readAllStandardError()) + hledger.errorString();
-        return result;
-    }
-    QList<int> months;
-    for (const QByteArray& raw : hledger.readAllStandardOutput().split('\n')) {
-        QStringList cells = QString::fromUtf8(raw).trimmed().split(QLatin1Char(','));
-        for (QString& cell : cells)
-            cell.remove(QLatin1Char('"'));
-        if (cells.size() < 2)
-            continue;
-        if (cells[0] == QLatin1String("account")) {
-            for (int i = 1; i < cells.size(); ++i)
-                months << QDate::fromString(cells[i].left(7) + QStringLiteral("-01"), Qt::ISODate).month();
-            continue;
-        }
-        if (!cells[0].startsWith(QLatin1Char('A')))
-            continue;
-        for (int i = 1; i < cells.size() && i - 1 < months.size(); ++i) {
-            const qint64 kopecks = qRound64(cells[i].toDouble() * 100);
-            if (kopecks != 0)
-                result[{cells[0].mid(1), months[i - 1]}] += kopecks;
-        }
+    for (int m = 1; m <= 12; ++m) {
+        tJournalBalances::TQuery q;
+        q.Begin = QDate(2025, m, 1);
+        q.End = q.Begin.addMonths(1);
+        for (const auto& [account, kopecks] : tJournalBalances::Balances(engine, journal, q, error))
+            result[{account, m}] = kopecks;
+        if (!error->isEmpty())
+            return {};
     }
     return result;
 }
@@ -155,8 +129,8 @@ protected:
 };
 
 // The quarter written and posted: the journal lists every document of the sources, posted; the
-// totals of every account and month are hledger's, non-zero and balanced each month. The
-// configuration now has documents and is not filled again.
+// totals of every account and month are hledger's and ledger's over the exported entries,
+// non-zero and balanced each month. The configuration now has documents and is not filled again.
 TEST_P(DemoBook, QuarterIsPostedAndItsTotalsAreHledgers)
 {
     ASSERT_TRUE(TDemoBook::ConfigurationIsFresh());
@@ -249,7 +223,7 @@ TEST_P(DemoBook, QuarterIsPostedAndItsTotalsAreHledgers)
         EXPECT_EQ(depreciation, (std::vector<double>{0, 5000, 10000}));
     }
 
-    // The totals against hledger over the same posted entries, per account and month.
+    // The totals against hledger and ledger over the same posted entries, per account and month.
     const TMonthly totals = RegisterTurnovers();
     ASSERT_FALSE(totals.empty());
     for (int m = 1; m <= 3; ++m) {
@@ -279,12 +253,19 @@ TEST_P(DemoBook, QuarterIsPostedAndItsTotalsAreHledgers)
     EXPECT_EQ(totals.count({QStringLiteral("62.02"), 3}), 0u);
     EXPECT_EQ(totals.count({QStringLiteral("60.02"), 3}), 0u);
     EXPECT_EQ(Rows(QStringLiteral("ДОКУМЕНТ.ЗАКРЫТИЕ_ПЕРИОДА")), 3);
-    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
-        GTEST_SKIP() << "hledger is not installed";
-    QString error;
-    const TMonthly ledger = HledgerTurnovers(Dir.path(), &error);
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_EQ(Text(totals), Text(ledger));
+    // The posted entries exported as the totals tool exports them, read by hledger and ledger.
+    const QString journal = Dir.filePath(QStringLiteral("demo.journal"));
+    TLedgerJournalExport exporter;
+    ASSERT_TRUE(exporter.WriteFile(journal)) << exporter.Error.toStdString();
+    EXPECT_GT(exporter.Written, 0);
+    const bool compared = tJournalBalances::EachInstalled([&](const QString& engine) {
+        QString error;
+        const TMonthly ledger = EngineTurnovers(engine, journal, &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(Text(totals).toStdString(), Text(ledger).toStdString()) << engine.toStdString();
+    });
+    if (!compared)
+        GTEST_SKIP() << "neither hledger nor ledger is installed";
 
     EXPECT_FALSE(TDemoBook::ConfigurationIsFresh());
 }

@@ -16,7 +16,6 @@
 #include "programs/subsystems/uSubsystems.h"
 
 #include "tAppFolder.h"
-#include "tDemoJournal.h"
 
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
@@ -24,6 +23,8 @@
 #include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/tJournalBalances.h"
 #include "engine/documents/uDocument.h"
 #include "engine/documents/uJournalDoc.h"
 #include "engine/documents/uJournalEntries.h"
@@ -70,6 +71,8 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -111,9 +114,10 @@ struct TStartResult
     // The summary of entries of the quarter by its menu command, and hledger's pairs over the posted
     // entries: "debit_credit" -> kopecks (pairs of an account with itself left out).
     std::map<QString, qint64> Summary, HledgerSummary;
-    // The sheet by account of 62.01 of the quarter by its menu command, and hledger's balance of the
-    // account by the tag of the first analytic: "id" -> debit turnover, credit turnover, closing
-    // balance (debit less credit) in kopecks.
+    // The sheets by account of 60.01 and 62.01 of the quarter by their menu command, and hledger's
+    // balances of the account by counterparty and contract over the exported journal: "account/id"
+    // and "account/id/id" -> debit turnover, credit turnover, closing balance (debit less credit) in
+    // kopecks.
     std::map<QString, std::array<qint64, 3>> AccountSheet, HledgerAccount;
     int ChartLevels = -1;    // the deepest analytics level an account of the chart has
     // The analytic rows shown by the journal of entries window (debit and credit lines of its side
@@ -303,9 +307,10 @@ void ReadTurnoverSheet(TAppConsoleForm& window, TStartResult& result, const QStr
     delete form.data();
 }
 
-// The sheet by account of 62.01 of the quarter by the menu command "Отчеты" / "Оборотно-сальдовая
-// ведомость по счету": the account typed into its form, amounts shown; its rows of counterparties.
-void ReadAccountSheet(TAppConsoleForm& window, TStartResult& result)
+// The sheet by account of an account of the quarter by the menu command "Отчеты" / "Оборотно-сальдовая
+// ведомость по счету": the account typed into its form, amounts shown, counterparty and contract
+// counted; its rows of counterparties and of their contracts.
+void ReadAccountSheet(TAppConsoleForm& window, TStartResult& result, const QString& code)
 {
     QAction* command = window.Action(QStringLiteral("cmdRunReport0204"));
     if (!command)
@@ -319,21 +324,25 @@ void ReadAccountSheet(TAppConsoleForm& window, TStartResult& result)
         return;
     form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
     form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
-    form->ctAnalitFrame->TypeAccountCode(QStringLiteral("62.01"));
+    form->ctAnalitFrame->TypeAccountCode(code);
     form->ApplicationEvents1Idle();
     form->ctDBCheckBoxSum->setChecked(true);
     form->ctDBCheckBoxIsNoSubc[0]->setChecked(false);
+    form->ctDBCheckBoxIsNoSubc[1]->setChecked(false);
     form->cmdGetReport->trigger();
     TDnDataSet* t = form->ReportTable;
     auto cents = [t](const char* key) { return qRound64(t->GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
     for (t->First(); !t->ctClientDataSet1->Eof(); t->Next()) {
         const int first = RefIdOf(t->GetFieldValue(QStringLiteral("_IDANL1_")));
-        if (first == 0 || RefIdOf(t->GetFieldValue(QStringLiteral("_IDANL2_"))) != 0
+        const int second = RefIdOf(t->GetFieldValue(QStringLiteral("_IDANL2_")));
+        if (first == 0 || RefIdOf(t->GetFieldValue(QStringLiteral("_IDANL3_"))) != 0
             || t->GetFieldValue(QStringLiteral("_ISCUR_")).toString().trimmed() != QStringLiteral("0")
             || RefIdOf(t->GetFieldValue(QStringLiteral("_IDCUR_"))) != 0)
             continue;
-        result.AccountSheet[QString::number(first)] = {cents("_OBOROTDT_"), cents("_OBOROTCT_"),
-                                                       cents("_ESALDODT_") - cents("_ESALDOCT_")};
+        QString key = code + QLatin1Char('/') + QString::number(first);
+        if (second != 0)
+            key += QLatin1Char('/') + QString::number(second);
+        result.AccountSheet[key] = {cents("_OBOROTDT_"), cents("_OBOROTCT_"), cents("_ESALDODT_") - cents("_ESALDOCT_")};
     }
     QList<QPointer<TTableEditorForm>> sheets;
     for (QWidget* w : QApplication::allWidgets())
@@ -376,59 +385,77 @@ void ReadSummary(TAppConsoleForm& window, TStartResult& result)
     for (const QPointer<TTableEditorForm>& sheet : sheets)
         delete sheet.data();
     delete form.data();
-    ReadAccountSheet(window, result);
+    for (const QString& code : {QStringLiteral("60.01"), QStringLiteral("62.01")})
+        ReadAccountSheet(window, result, code);
+    if (!tJournalBalances::Installed(QStringLiteral("hledger")))
+        return;
+    // The posted entries as the totals tool exports them: analytics as tags, and as levels below the account.
     QTemporaryDir dir;
-    QFile f(dir.filePath(QStringLiteral("demo.journal")));
-    if (!f.open(QIODevice::WriteOnly))
+    const QString tagged = dir.filePath(QStringLiteral("tags.journal")), levels = dir.filePath(QStringLiteral("levels.journal"));
+    TLedgerJournalExport exporter;
+    if (!exporter.WriteFile(tagged)) {
+        result.Errors << exporter.Error;
         return;
-    f.write(tDemoJournal::PostedEntriesJournal(true).toUtf8());
-    f.close();
-    QProcess hledger;
-    hledger.start(QStringLiteral("hledger"), {QStringLiteral("-f"), f.fileName(), QStringLiteral("balance"), QStringLiteral("--pivot"),
-                                             QStringLiteral("pair"), QStringLiteral("-N"), QStringLiteral("-b"), QStringLiteral("2025-01-01"),
-                                             QStringLiteral("-e"), QStringLiteral("2025-04-01"), QStringLiteral("-O"), QStringLiteral("csv")});
-    if (!hledger.waitForFinished(60000))
-        return;
-    for (const QByteArray& raw : hledger.readAllStandardOutput().split('\n')) {
-        QStringList cells = QString::fromUtf8(raw).trimmed().split(QLatin1Char(','));
-        for (QString& cell : cells)
-            cell.remove(QLatin1Char('"'));
-        if (cells.size() < 2 || cells[0] == QLatin1String("account"))
-            continue;
-        const qint64 kopecks = qRound64(cells[1].section(QLatin1Char(' '), 0, 0).toDouble() * 100);
-        // Each pair on the side of its positive amount.
-        if (kopecks > 0 && cells[0].section(QLatin1Char('_'), 0, 0) != cells[0].section(QLatin1Char('_'), 1, 1))
-            result.HledgerSummary[cells[0]] = kopecks;
     }
-    // The buyers' account by counterparty: turnovers of each side in the quarter, the balance at its end.
-    auto balance = [&f](const QStringList& more) {
+    exporter.AnalyticsAsAccounts = true;
+    if (!exporter.WriteFile(levels)) {
+        result.Errors << exporter.Error;
+        return;
+    }
+    const QString engine = QStringLiteral("hledger");
+    QString error;
+    auto top = [](const QString& code) { return code.section(QLatin1Char('.'), 0, 0); };
+    tJournalBalances::TQuery quarter;
+    quarter.Begin = QDate(2025, 1, 1);
+    quarter.End = QDate(2025, 4, 1);
+    // A pair's amount: the postings of one top-level account tagged with the other as correspondent,
+    // less the reverse; each pair on the side of its positive amount.
+    QSet<QString> tops;
+    {
+        QFile f(tagged);
+        f.open(QIODevice::ReadOnly);
+        static const QRegularExpression corr(QStringLiteral("; corr: (\\S+)"));
+        for (auto it = corr.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();)
+            tops.insert(top(it.next().captured(1)));
+    }
+    std::map<QString, qint64> pairs;
+    for (const QString& credit : tops) {
+        tJournalBalances::TQuery q = quarter;
+        q.Tag = QStringLiteral("corr");
+        q.Value = QRegularExpression::escape(credit) + QStringLiteral("(\\..*)?");
+        for (const auto& [account, kopecks] : tJournalBalances::Balances(engine, tagged, q, &error))
+            pairs[top(account) + QLatin1Char('_') + credit] += kopecks;
+    }
+    for (const auto& [pair, kopecks] : pairs)
+        if (kopecks > 0 && pair.section(QLatin1Char('_'), 0, 0) != pair.section(QLatin1Char('_'), 1, 1))
+            result.HledgerSummary[pair] = kopecks;
+    // The accounts by counterparty and contract: the turnovers of each side in the quarter and the
+    // balance at its end, per level below the account.
+    auto byLevels = [&](const tJournalBalances::TQuery& q) {
         std::map<QString, qint64> sums;
-        QProcess p;
-        p.start(QStringLiteral("hledger"), QStringList{QStringLiteral("-f"), f.fileName(), QStringLiteral("balance"),
-                                                       QStringLiteral("acct:^A62\\.01$"), QStringLiteral("--pivot"), QStringLiteral("a1"),
-                                                       QStringLiteral("-N"), QStringLiteral("-O"), QStringLiteral("csv")}
-                                               + more);
-        if (!p.waitForFinished(60000))
-            return sums;
-        for (const QByteArray& raw : p.readAllStandardOutput().split('\n')) {
-            QStringList cells = QString::fromUtf8(raw).trimmed().split(QLatin1Char(','));
-            for (QString& cell : cells)
-                cell.remove(QLatin1Char('"'));
-            if (cells.size() >= 2 && cells[0] != QLatin1String("account"))
-                sums[cells[0]] += qRound64(cells[1].section(QLatin1Char(' '), 0, 0).toDouble() * 100);
+        for (const auto& [account, kopecks] : tJournalBalances::Balances(engine, levels, q, &error)) {
+            const QString code = account.section(QLatin1Char(':'), 0, 0);
+            if (code != QLatin1String("60.01") && code != QLatin1String("62.01"))
+                continue;
+            const QString first = account.section(QLatin1Char(':'), 1, 1), second = account.section(QLatin1Char(':'), 2, 2);
+            sums[code + QLatin1Char('/') + first] += kopecks;
+            if (!second.isEmpty() && second != QLatin1String("0"))
+                sums[code + QLatin1Char('/') + first + QLatin1Char('/') + second] += kopecks;
         }
         return sums;
     };
-    const QStringList quarter = {QStringLiteral("-b"), QStringLiteral("2025-01-01"), QStringLiteral("-e"), QStringLiteral("2025-04-01")};
-    const auto debit = balance(quarter + QStringList{QStringLiteral("tag:side=dt")});
-    const auto credit = balance(quarter + QStringList{QStringLiteral("tag:side=ct")});
-    const auto closing = balance({QStringLiteral("-e"), QStringLiteral("2025-04-01")});
-    for (const auto& [id, amount] : closing)
-        result.HledgerAccount[id] = {debit.count(id) ? debit.at(id) : 0, credit.count(id) ? -credit.at(id) : 0, amount};
-    for (const auto& [id, amount] : debit)
-        result.HledgerAccount[id][0] = amount;
-    for (const auto& [id, amount] : credit)
-        result.HledgerAccount[id][1] = -amount;
+    tJournalBalances::TQuery debits = quarter, credits = quarter, upToEnd;
+    debits.Side = 1;
+    credits.Side = -1;
+    upToEnd.End = quarter.End;
+    for (const auto& [key, amount] : byLevels(upToEnd))
+        result.HledgerAccount[key][2] = amount;
+    for (const auto& [key, amount] : byLevels(debits))
+        result.HledgerAccount[key][0] = amount;
+    for (const auto& [key, amount] : byLevels(credits))
+        result.HledgerAccount[key][1] = -amount;
+    if (!error.isEmpty())
+        result.Errors << error;
 }
 
 // One start of the folder in this process, logged in as the superuser through the dialog, up to
@@ -611,8 +638,14 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
     if (!QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty()) {
         EXPECT_GT(first.Summary.size(), 5u);
         EXPECT_EQ(first.Summary, first.HledgerSummary);
-        // The sheet by account of the buyers' account: each counterparty's turnovers and balance.
-        EXPECT_GT(first.AccountSheet.size(), 1u);
+        // The sheets by account of the suppliers' and the buyers' accounts: each counterparty's and
+        // each contract's turnovers and balance.
+        for (const char* code : {"60.01/", "62.01/"}) {
+            auto of = [code](const auto& row) { return row.first.startsWith(QLatin1String(code)); };
+            auto contract = [code](const auto& row) { return row.first.startsWith(QLatin1String(code)) && row.first.count(QLatin1Char('/')) == 2; };
+            EXPECT_GT(std::count_if(first.AccountSheet.begin(), first.AccountSheet.end(), of), 1) << code;
+            EXPECT_TRUE(std::any_of(first.AccountSheet.begin(), first.AccountSheet.end(), contract)) << code;
+        }
         EXPECT_EQ(first.AccountSheet, first.HledgerAccount);
     }
 

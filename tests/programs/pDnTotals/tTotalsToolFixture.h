@@ -1,10 +1,11 @@
 #pragma once
 // What the totals tool's process tests share: the chart of accounts and seeded books of entries as
-// the tool reads them.
+// the tool reads them, and a run of the tool.
 
 #include <QByteArray>
 #include <QDate>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QString>
 
@@ -62,4 +63,25 @@ inline void WriteFile(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
+
+// A run of the tool to its end: the exit code (-1 when it did not end by itself) and its output.
+struct TRun
+{
+    int Code = -1;
+    QString Out, Err;
+};
+
+inline TRun Tool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(DN_TOTALS_TOOL), args);
+    TRun r;
+    if (!p.waitForFinished(600000))
+        return r;
+    r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.Out = QString::fromUtf8(p.readAllStandardOutput());
+    r.Err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 }  // namespace tTotalsToolFixture

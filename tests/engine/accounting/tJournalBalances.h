@@ -1,0 +1,127 @@
+#pragma once
+// The balances that hledger and ledger compute over a journal the entries were exported to: per
+// account as the engine names it, in kopecks, for one commodity, a period and a tag.
+
+#include <QDate>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+namespace tJournalBalances {
+
+using TBalances = std::map<QString, qint64>;   // account -> kopecks, debit positive
+
+inline const QStringList& Engines()
+{
+    static const QStringList engines = {QStringLiteral("hledger"), QStringLiteral("ledger")};
+    return engines;
+}
+
+// The balances that are not zero.
+inline TBalances WithoutZeros(TBalances balances)
+{
+    for (auto it = balances.begin(); it != balances.end();)
+        it = it->second == 0 ? balances.erase(it) : std::next(it);
+    return balances;
+}
+
+inline bool Installed(const QString& engine)
+{
+    return !QStandardPaths::findExecutable(engine).isEmpty();
+}
+
+// Calls `f(engine)` for each engine that is installed; false when neither is.
+template <typename F>
+bool EachInstalled(F f)
+{
+    bool ran = false;
+    for (const QString& engine : Engines())
+        if (Installed(engine)) {
+            ran = true;
+            f(engine);
+        }
+    return ran;
+}
+
+// What is asked besides the file: the commodity as the journal writes it (RUB, "840"), postings dated in [Begin, End) (open ends when
+// null), a tag with its value (the value matched whole, a regular expression), and the side: 1 only
+// the debit postings (a positive amount), -1 only the credit ones, 0 both.
+struct TQuery
+{
+    QString Commodity = QStringLiteral("RUB");
+    QDate Begin, End;
+    QString Tag, Value;
+    int Side = 0;
+};
+
+// The engine's balance report over the file, the accounts flat (each with its own postings);
+// accounts whose balance is zero are left out. Empty with `error` set when the engine fails.
+inline TBalances Balances(const QString& engine, const QString& file, const TQuery& q, QString* error)
+{
+    const bool hledger = engine == QLatin1String("hledger");
+    QStringList args{QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("--flat")};
+    if (q.Begin.isValid())
+        args << QStringLiteral("-b") << q.Begin.toString(Qt::ISODate);
+    if (q.End.isValid())
+        args << QStringLiteral("-e") << q.End.toString(Qt::ISODate);
+    if (hledger) {
+        args << QStringLiteral("-N") << QStringLiteral("-O") << QStringLiteral("csv")
+             << QStringLiteral("cur:^%1$").arg(QRegularExpression::escape(QString(q.Commodity).remove(QLatin1Char('"'))));
+        if (!q.Tag.isEmpty())
+            args << QStringLiteral("tag:%1=^%2$").arg(q.Tag, q.Value);
+        if (q.Side != 0)
+            args << (q.Side > 0 ? QStringLiteral("amt:>0") : QStringLiteral("amt:<0"));
+    } else {
+        args << QStringLiteral("--no-total") << QStringLiteral("--format")
+             << QStringLiteral("%(account)|%(quantity(display_total))\n") << QStringLiteral("-l")
+             << (QStringLiteral("commodity == \"%1\"").arg(QString(q.Commodity).replace(QLatin1Char('"'), QStringLiteral("\\\"")))
+                 + (q.Side > 0 ? QStringLiteral(" and amount > 0") : q.Side < 0 ? QStringLiteral(" and amount < 0") : QString()));
+        if (!q.Tag.isEmpty())
+            args << QStringLiteral("%%1=^%2$").arg(q.Tag, q.Value);
+    }
+    QProcess p;
+    // The journal is UTF-8; hledger reads a file in the locale's encoding.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(engine, args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = engine + QStringLiteral(": ") + QString::fromUtf8(p.readAllStandardError()) + p.errorString();
+        return {};
+    }
+    TBalances result;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString account, amount;
+        if (hledger) {
+            // "account","balance": the amount as "-1200.50 RUB".
+            const QStringList cells = QString(line).remove(QLatin1Char('"')).split(QLatin1Char(','));
+            if (cells.size() != 2 || cells[0] == QLatin1String("account"))
+                continue;
+            account = cells[0];
+            amount = cells[1].section(QLatin1Char(' '), 0, 0);
+        } else {
+            account = line.section(QLatin1Char('|'), 0, 0);
+            amount = line.section(QLatin1Char('|'), 1);
+        }
+        // An unbalanced posting's account, "(001)", is the account.
+        if (account.startsWith(QLatin1Char('(')) && account.endsWith(QLatin1Char(')')))
+            account = account.mid(1, account.size() - 2);
+        result[account] += qRound64(amount.trimmed().toDouble() * 100);
+    }
+    return WithoutZeros(std::move(result));
+}
+
+// One line per account, for messages.
+inline QString Text(const TBalances& balances)
+{
+    QStringList lines;
+    for (const auto& [account, value] : balances)
+        lines << QStringLiteral("%1: %2").arg(account).arg(value);
+    return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace tJournalBalances
