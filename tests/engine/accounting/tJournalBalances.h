@@ -3,6 +3,8 @@
 // account as the engine names it, in kopecks, for one commodity, a period and a tag.
 
 #include <QDate>
+#include <QFile>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -113,6 +115,31 @@ inline TBalances Balances(const QString& engine, const QString& file, const TQue
         result[account] += qRound64(amount.trimmed().toDouble() * 100);
     }
     return WithoutZeros(std::move(result));
+}
+
+// The pairs of top-level accounts (a code up to its first "."), "debit_credit": the postings of the
+// first account tagged with the second as correspondent, less the reverse (with q.Side, only the
+// debit or credit postings); pairs whose amount is zero are left out.
+inline TBalances TopLevelPairs(const QString& engine, const QString& file, TQuery q, QString* error)
+{
+    auto top = [](const QString& code) { return code.section(QLatin1Char('.'), 0, 0); };
+    QSet<QString> tops;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = file + QStringLiteral(": ") + f.errorString();
+        return {};
+    }
+    static const QRegularExpression corr(QStringLiteral("; corr: (\\S+)"));
+    for (auto it = corr.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();)
+        tops.insert(top(it.next().captured(1)));
+    TBalances pairs;
+    q.Tag = QStringLiteral("corr");
+    for (const QString& credit : tops) {
+        q.Value = QRegularExpression::escape(credit) + QStringLiteral("(\\..*)?");
+        for (const auto& [account, kopecks] : Balances(engine, file, q, error))
+            pairs[top(account) + QLatin1Char('_') + credit] += kopecks;
+    }
+    return WithoutZeros(std::move(pairs));
 }
 
 // One line per account, for messages.

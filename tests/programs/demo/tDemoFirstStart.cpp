@@ -71,8 +71,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSet>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -404,29 +402,11 @@ void ReadSummary(TAppConsoleForm& window, TStartResult& result)
     }
     const QString engine = QStringLiteral("hledger");
     QString error;
-    auto top = [](const QString& code) { return code.section(QLatin1Char('.'), 0, 0); };
     tJournalBalances::TQuery quarter;
     quarter.Begin = QDate(2025, 1, 1);
     quarter.End = QDate(2025, 4, 1);
-    // A pair's amount: the postings of one top-level account tagged with the other as correspondent,
-    // less the reverse; each pair on the side of its positive amount.
-    QSet<QString> tops;
-    {
-        QFile f(tagged);
-        f.open(QIODevice::ReadOnly);
-        static const QRegularExpression corr(QStringLiteral("; corr: (\\S+)"));
-        for (auto it = corr.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();)
-            tops.insert(top(it.next().captured(1)));
-    }
-    std::map<QString, qint64> pairs;
-    for (const QString& credit : tops) {
-        tJournalBalances::TQuery q = quarter;
-        q.Tag = QStringLiteral("corr");
-        q.Value = QRegularExpression::escape(credit) + QStringLiteral("(\\..*)?");
-        for (const auto& [account, kopecks] : tJournalBalances::Balances(engine, tagged, q, &error))
-            pairs[top(account) + QLatin1Char('_') + credit] += kopecks;
-    }
-    for (const auto& [pair, kopecks] : pairs)
+    // Each pair of accounts on the side of its positive amount.
+    for (const auto& [pair, kopecks] : tJournalBalances::TopLevelPairs(engine, tagged, quarter, &error))
         if (kopecks > 0 && pair.section(QLatin1Char('_'), 0, 0) != pair.section(QLatin1Char('_'), 1, 1))
             result.HledgerSummary[pair] = kopecks;
     // The accounts by counterparty and contract: the turnovers of each side in the quarter and the

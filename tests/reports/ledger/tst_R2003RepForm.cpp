@@ -7,6 +7,8 @@
 
 #include "tLedgerForms.h"
 
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/tJournalBalances.h"
 #include "reports/ledger/uR2003RepForm.h"
 #include "windows/references/uRefChoiceFrame.h"
 
@@ -200,34 +202,23 @@ TYPED_TEST(R2003RepForm, PairsOfASeededBookEqualHledgerByCorrespondentTag)
     this->Reset();
     if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
         GTEST_SKIP() << "hledger is not installed";
-    // A seeded year of entries between the balance accounts, each written for hledger too: every
-    // posting tagged with its own top-level account and with the one on the other side.
+    // A seeded year of entries between the balance accounts, posted and exported as the totals tool
+    // exports them.
     TTotalsBook book;
     QRandomGenerator random(20241217);
     const QStringList accounts = {QStringLiteral("41"), QStringLiteral("51"), QStringLiteral("60.01"), QStringLiteral("60.02"),
                                   QStringLiteral("76"), QStringLiteral("80")};
-    auto top = [](const QString& code) { return code.section(QLatin1Char('.'), 0, 0); };
-    QString journal;
-    QTextStream out(&journal);
     for (int i = 0; i < 300; ++i) {
         const int d = random.bounded(accounts.size());
         const int c = (d + 1 + random.bounded(accounts.size() - 1)) % accounts.size();
         const qint64 cents = 1 + random.bounded(2000000);
-        TBookEntry e = Entry(QDate(2024, 1, 1).addDays(random.bounded(366)), accounts[d], accounts[c], double(cents) / 100);
-        const QString money = QString::number(double(cents) / 100, 'f', 2);
-        out << e.Date.toString(Qt::ISODate) << " e" << i << '\n'
-            << "    A" << top(e.Debit) << "  " << money << " RUB ; own:" << top(e.Debit) << ", corr:" << top(e.Credit) << '\n'
-            << "    A" << top(e.Credit) << "  -" << money << " RUB ; own:" << top(e.Credit) << ", corr:" << top(e.Debit) << "\n\n";
-        book.Entries.push_back(e);
-    }
-    out.flush();
-    const QString file = this->Forms.path() + QStringLiteral("/book.journal");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(journal.toUtf8());
+        book.Entries.push_back(Entry(QDate(2024, 1, 1).addDays(random.bounded(366)), accounts[d], accounts[c], double(cents) / 100));
     }
     ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    const QString file = this->Forms.path() + QStringLiteral("/book.journal");
+    TLedgerJournalExport exporter;
+    ASSERT_TRUE(exporter.WriteFile(file)) << exporter.Error.toStdString();
+    ASSERT_EQ(exporter.Written, int(book.Entries.size()));
     const QDate begin(2024, 4, 1), end(2024, 9, 30);
     TR2003RepForm* form = this->Run(begin, end, false);
     ASSERT_NE(form, nullptr);
@@ -243,39 +234,36 @@ TYPED_TEST(R2003RepForm, PairsOfASeededBookEqualHledgerByCorrespondentTag)
     }
     ASSERT_FALSE(sheet.empty());
     int pairs = 0;
-    for (const QString& debit : {QStringLiteral("41"), QStringLiteral("51"), QStringLiteral("60"), QStringLiteral("76"), QStringLiteral("80")})
-        for (const QStringList& cells :
-             HledgerCsv({QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("tag:own=") + debit, QStringLiteral("--pivot"),
-                         QStringLiteral("corr"), QStringLiteral("-N"), QStringLiteral("-b"), begin.toString(Qt::ISODate),
-                         QStringLiteral("-e"), end.addDays(1).toString(Qt::ISODate)})) {
-            if (cells.size() < 2 || HledgerCents(cells[1]) == 0)
-                continue;
-            const qint64 amount = HledgerCents(cells[1]);
-            const QString credit = cells[0];
-            SCOPED_TRACE((debit + QLatin1Char('/') + credit).toStdString());
-            // Each pair once, on the side of its positive amount.
-            if (amount > 0) {
-                ++pairs;
-                EXPECT_EQ(sheet[debit + QLatin1Char('/') + credit], amount);
-            } else {
-                EXPECT_EQ(sheet.count(debit + QLatin1Char('/') + credit), 0u);
-            }
+    const QString engine = QStringLiteral("hledger");
+    QString error;
+    tJournalBalances::TQuery period;
+    period.Begin = begin;
+    period.End = end.addDays(1);
+    for (const auto& [pair, amount] : tJournalBalances::TopLevelPairs(engine, file, period, &error)) {
+        const QString debit = pair.section(QLatin1Char('_'), 0, 0), credit = pair.section(QLatin1Char('_'), 1, 1);
+        if (debit == credit)
+            continue;
+        SCOPED_TRACE((debit + QLatin1Char('/') + credit).toStdString());
+        // Each pair once, on the side of its positive amount.
+        if (amount > 0) {
+            ++pairs;
+            EXPECT_EQ(sheet[debit + QLatin1Char('/') + credit], amount);
+        } else {
+            EXPECT_EQ(sheet.count(debit + QLatin1Char('/') + credit), 0u);
         }
+    }
     // An entry between sub-accounts of one account pairs the account with itself: its debit postings.
+    period.Side = 1;
+    const auto debits = tJournalBalances::TopLevelPairs(engine, file, period, &error);
     for (const auto& [pair, cents] : sheet) {
         const QString debit = pair.section(QLatin1Char('/'), 0, 0);
         if (debit != pair.section(QLatin1Char('/'), 1, 1))
             continue;
         ++pairs;
         SCOPED_TRACE(pair.toStdString());
-        qint64 amount = 0;
-        for (const QStringList& cells :
-             HledgerCsv({QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("tag:own=") + debit,
-                         QStringLiteral("tag:corr=") + debit, QStringLiteral("amt:>0"), QStringLiteral("-N"), QStringLiteral("--flat"),
-                         QStringLiteral("-b"), begin.toString(Qt::ISODate), QStringLiteral("-e"), end.addDays(1).toString(Qt::ISODate)}))
-            if (cells.size() >= 2)
-                amount += HledgerCents(cells[1]);
-        EXPECT_EQ(cents, amount);
+        const auto it = debits.find(debit + QLatin1Char('_') + debit);
+        EXPECT_EQ(cents, it == debits.end() ? 0 : it->second);
     }
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(pairs, int(sheet.size()));
 }
