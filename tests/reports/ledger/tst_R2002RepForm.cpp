@@ -9,6 +9,9 @@
 
 #include "tLedgerForms.h"
 
+#include "core/references/uRefValues.h"
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/tJournalBalances.h"
 #include "reports/ledger/uR2002RepForm.h"
 #include "windows/references/uAnalitFrame.h"
 
@@ -297,58 +300,48 @@ TYPED_TEST(R2002RepForm, CounterpartyRowsOfASeededBookEqualHledgerByTag)
     std::vector<int> counterparties;
     for (int i = 1; i <= 6; ++i)
         counterparties.push_back(this->Counterparty(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Поставщик %1").arg(i)));
-    // A seeded year of entries between the suppliers' accounts and others, each written for hledger
-    // too: the suppliers' postings tagged with their counterparty's code.
+    // A seeded year of entries between the suppliers' accounts and others, posted and exported as
+    // the totals tool exports them, the analytics as levels below the account.
     TTotalsBook book;
     QRandomGenerator random(20241218);
     const QStringList others = {QStringLiteral("41"), QStringLiteral("51"), QStringLiteral("76")};
-    QString journal;
-    QTextStream out(&journal);
     for (int i = 0; i < 300; ++i) {
         const QString supplier = i % 3 ? QStringLiteral("60.01") : QStringLiteral("60.02");
         const QString other = others[random.bounded(others.size())];
         const int k = random.bounded(int(counterparties.size()));
         const bool debit = random.bounded(2) == 0;
         const qint64 cents = 1 + random.bounded(2000000);
-        const QString money = QString::number(double(cents) / 100, 'f', 2);
-        const QString code = QStringLiteral("%1").arg(k + 1, 3, 10, QLatin1Char('0'));
-        TBookEntry e = debit ? Entry(QDate(2024, 1, 1).addDays(random.bounded(366)), supplier, other, double(cents) / 100,
-                                     counterparties[size_t(k)], 0)
-                             : Entry(QDate(2024, 1, 1).addDays(random.bounded(366)), other, supplier, double(cents) / 100, 0,
-                                     counterparties[size_t(k)]);
-        out << e.Date.toString(Qt::ISODate) << " e" << i << '\n'
-            << "    A60  " << (debit ? QString() : QStringLiteral("-")) << money << " RUB ; cp:" << code << ", side:" << (debit ? "dt" : "ct") << '\n'
-            << "    A" << other << "  " << (debit ? QStringLiteral("-") : QString()) << money << " RUB\n\n";
-        book.Entries.push_back(e);
-    }
-    out.flush();
-    const QString file = this->Forms.path() + QStringLiteral("/book.journal");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(journal.toUtf8());
+        book.Entries.push_back(debit ? Entry(QDate(2024, 1, 1).addDays(random.bounded(366)), supplier, other, double(cents) / 100,
+                                             counterparties[size_t(k)], 0)
+                                     : Entry(QDate(2024, 1, 1).addDays(random.bounded(366)), other, supplier, double(cents) / 100, 0,
+                                             counterparties[size_t(k)]));
     }
     ASSERT_NO_FATAL_FAILURE(this->Post(book));
-    // hledger's balance of the suppliers' account per counterparty in cents: postings dated
+    const QString file = this->Forms.path() + QStringLiteral("/book.journal");
+    TLedgerJournalExport exporter;
+    exporter.AnalyticsAsAccounts = true;
+    ASSERT_TRUE(exporter.WriteFile(file)) << exporter.Error.toStdString();
+    ASSERT_EQ(exporter.Written, int(book.Entries.size()));
+    // hledger's balance of the suppliers' accounts per counterparty id in cents: postings dated
     // begin <= d < end (no begin: all before end), of one side when asked.
-    auto hledger = [&file](const QDate& begin, const QDate& end, const QString& side) {
-        QStringList args = {QStringLiteral("-f"), file, QStringLiteral("balance"), QStringLiteral("A60"), QStringLiteral("--pivot"),
-                            QStringLiteral("cp"), QStringLiteral("-N"), QStringLiteral("-e"), end.toString(Qt::ISODate)};
-        if (begin.isValid())
-            args << QStringLiteral("-b") << begin.toString(Qt::ISODate);
-        if (!side.isEmpty())
-            args << QStringLiteral("tag:side=") + side;
+    QString error;
+    auto hledger = [&file, &error](const QDate& begin, const QDate& end, int side) {
+        tJournalBalances::TQuery q;
+        q.Begin = begin;
+        q.End = end;
+        q.Side = side;
         std::map<QString, qint64> sums;
-        for (const QStringList& cells : HledgerCsv(args))
-            if (cells.size() >= 2)
-                sums[cells[0]] += HledgerCents(cells[1]);
+        for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), file, q, &error))
+            if (account.startsWith(QLatin1String("60.")))
+                sums[account.section(QLatin1Char(':'), 1, 1)] += kopecks;
         return sums;
     };
     const QDate begin(2024, 4, 1), end(2024, 9, 30), after = end.addDays(1);
-    const auto opening = hledger(QDate(), begin, QString());
-    const auto debit = hledger(begin, after, QStringLiteral("dt"));
-    const auto credit = hledger(begin, after, QStringLiteral("ct"));
-    const auto closing = hledger(QDate(), after, QString());
+    const auto opening = hledger(QDate(), begin, 0);
+    const auto debit = hledger(begin, after, 1);
+    const auto credit = hledger(begin, after, -1);
+    const auto closing = hledger(QDate(), after, 0);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     TR2002RepForm* form = this->Run(QStringLiteral("60"), begin, end);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(this->TakeMessages().isEmpty());
@@ -358,7 +351,7 @@ TYPED_TEST(R2002RepForm, CounterpartyRowsOfASeededBookEqualHledgerByTag)
         const QString text = t.GetFieldValue(QStringLiteral("_CODEANL1_")).toString().trimmed();
         if (text.isEmpty())
             continue;
-        const QString code = text.left(3);
+        const QString code = QString::number(RefIdOf(t.GetFieldValue(QStringLiteral("_IDANL1_"))));
         SCOPED_TRACE(text.toStdString());
         ++rows;
         auto cents = [&t](const char* key) { return qRound64(t.GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
