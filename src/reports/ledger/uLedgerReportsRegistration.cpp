@@ -1,14 +1,30 @@
 #include "reports/ledger/uLedgerReportsRegistration.h"
 
 #include "reports/ledger/uR2001RepForm.h"
+#include "reports/ledger/uR2002RepForm.h"
+#include "reports/ledger/uR2003RepForm.h"
+#include "reports/ledger/uR2021RepForm.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "reports/workbook/uFormReportFactory.h"
 
-void RegisterLedgerReports()
+namespace {
+
+template <typename TForm>
+void RegisterForm(const char* className)
 {
-    FormReportFactory().Register(QStringLiteral("TR2001RepForm"), [](const TMDIFormParams& p) -> QWidget* {
-        auto* form = new TR2001RepForm(p);
+    FormReportFactory().Register(QString::fromLatin1(className), [](const TMDIFormParams& p) -> QWidget* {
+        auto* form = new TForm(p);
         TCustomReportForm::ShowForm(form);
         return form;
     });
+}
+
+}  // namespace
+
+void RegisterLedgerReports()
+{
+    RegisterForm<TR2001RepForm>("TR2001RepForm");
+    RegisterForm<TR2002RepForm>("TR2002RepForm");
+    RegisterForm<TR2003RepForm>("TR2003RepForm");
+    RegisterForm<TR2021RepForm>("TR2021RepForm");
 }

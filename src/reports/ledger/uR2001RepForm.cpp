@@ -1,5 +1,8 @@
 #include "reports/ledger/uR2001RepForm.h"
 
+#include "reports/ledger/uFoldedRowPlacement.h"
+#include "reports/ledger/uParamCheckBoxes.h"
+
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDataContext.h"
 #include "core/data/uDnDataSet.h"
@@ -15,10 +18,9 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
-namespace uR2001RepForm {
+#include <algorithm>
 
-// The report table's key: a row is one account, analytic values, currency and currency flag.
-const QString kRowKey = QStringLiteral("_IDACC_;IDANL1_;IDANL2_;IDANL3_;IDANL4_;IDANL5_;IDCUR_;ISCUR_");
+namespace uR2001RepForm {
 
 struct TFlag
 {
@@ -39,14 +41,7 @@ using TotalsFields::Money;
 using TotalsFields::Int;
 using TotalsFields::Text;
 
-// A debit/credit pair netted onto its larger side, then moved to the side of the account's activity.
-void Collapse(int activity, TMoney& debit, TMoney& credit)
-{
-    const TMoney net = debit - credit;
-    debit = net > 0 ? net : 0;
-    credit = net < 0 ? -net : 0;
-    MoveBySideOfAccount(activity, debit, credit);
-}
+const QString kProgress = QStringLiteral("Выполнено - ");
 
 }  // namespace uR2001RepForm
 
@@ -82,33 +77,22 @@ void TR2001RepForm::FormCreate()
     connect(cmdReset, &QAction::triggered, this, [this] { LoadFlags(); });
 }
 
+QList<TParamCheckBox> TR2001RepForm::FlagBoxes()
+{
+    QList<TParamCheckBox> boxes;
+    for (const TFlag& flag : kFlags)
+        boxes.push_back({findChild<QCheckBox*>(QString::fromLatin1(flag.Name)), QString::fromLatin1(flag.Key)});
+    return boxes;
+}
+
 void TR2001RepForm::LoadFlags()
 {
-    if (!ParamRecord || !ParamRecord->ctClientDataSet1 || !ParamRecord->ctClientDataSet1->Active())
-        return;
-    for (const TFlag& flag : kFlags) {
-        auto* box = findChild<QCheckBox*>(QString::fromLatin1(flag.Name));
-        const QSignalBlocker block(box);
-        box->setChecked(ParamRecord->GetFieldValue(QString::fromLatin1(flag.Key)).toString().trimmed() == QStringLiteral("1"));
-    }
+    LoadParamCheckBoxes(ParamRecord, FlagBoxes());
 }
 
 void TR2001RepForm::StoreFlags()
 {
-    if (!ParamRecord || !ParamRecord->ctClientDataSet1 || !ParamRecord->ctClientDataSet1->Active())
-        return;
-    for (const TFlag& flag : kFlags) {
-        const QString key = QString::fromLatin1(flag.Key);
-        const QString value = findChild<QCheckBox*>(QString::fromLatin1(flag.Name))->isChecked() ? QStringLiteral("1")
-                                                                                                 : QStringLiteral("0");
-        if (ParamRecord->GetFieldValue(key).toString().trimmed() == value)
-            continue;
-        if (ParamRecord->ctClientDataSet1->State() == cds::DataSetState::Browse)
-            ParamRecord->Edit();
-        ParamRecord->SetFieldValue(key, cds::Value(value));
-    }
-    if (ParamRecord->ctClientDataSet1->State() != cds::DataSetState::Browse)
-        ParamRecord->Post();
+    StoreParamCheckBoxes(ParamRecord, FlagBoxes());
 }
 
 void TR2001RepForm::cmdGetReportClick()
@@ -120,12 +104,6 @@ bool TR2001RepForm::SetFormAccount(int id)
 {
     Account->SetAccountId(id);
     return id != 0 && !Account->Code.trimmed().isEmpty();
-}
-
-bool TR2001RepForm::Progress(int number, int count)
-{
-    const int percent = count > 0 ? int(qint64(number) * 100 / count) : 100;
-    return ShowProgress(QStringLiteral("Выполнено - ") + QString::number(percent) + QLatin1Char('%'));
 }
 
 void TR2001RepForm::cmdGetReportExecute()
@@ -148,18 +126,10 @@ void TR2001RepForm::cmdGetReportExecute()
     FAccountingCurrency = ShellServices()->GeneralOption(QStringLiteral("_IDCUR_")).trimmed().toInt();
 
     // The report table afresh, never written to the database.
-    ReportTable->AddCondition(QStringLiteral("ID_ = -1"), true);
-    if (!ReportTable->Open())
+    if (!OpenReportTableAfresh(*ReportTable, kSheetRowKey))
         return;
-    ReportTable->ctClientDataSet1->SetLogChanges(false);
-    ReportTable->SetIndexFields(kRowKey);
 
-    Totals->ClearParams();
-    Totals->LegalEntityId = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDURL_")));
-    Totals->SetIFinFilter(ParamRecord->GetFieldValue(QStringLiteral("_IFIN_")).toString().trimmed());
-    Totals->SectorId = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDUA_")));
-    Totals->PeriodStart = ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
-    Totals->PeriodEnd = ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+    SetTotalsFromParams(*Totals, *ParamRecord);
     Totals->CurrencyId = 0;
     Totals->TotalsType = FWithCurrencies ? QString() : QStringLiteral("С");
     Totals->CalculateTotals(false, false);
@@ -178,46 +148,28 @@ void TR2001RepForm::cmdGetReportExecute()
 
 bool TR2001RepForm::PlaceFoldedRows()
 {
-    TDnDataSet* folded = Totals->RollUpResult;
-    if (!folded || !folded->ctClientDataSet1 || !folded->ctClientDataSet1->Active())
-        return true;
-    cds::ClientDataSet* rows = folded->ctClientDataSet1;
-    TRegisterFields f;
-    if (!f.Bind(rows))
-        return true;
-    FRow = &f;
-    struct TReset { TRegisterFields*& Row; ~TReset() { Row = nullptr; } } reset{FRow};
-    const int count = rows->RecordCount();
-    int number = 0;
-    for (rows->First(); !rows->Eof(); rows->Next()) {
-        if (!Progress(++number, count))
-            return false;
-        if (Money(f.RSaldoBDt) == 0 && Money(f.RSaldoBCt) == 0 && Money(f.ROborotDt) == 0 && Money(f.ROborotCt) == 0
-            && Money(f.RSaldoEDt) == 0 && Money(f.RSaldoECt) == 0)
-            continue;
+    return WalkFoldedRows(*this, Totals->RollUpResult, kProgress, [this](const TRegisterFields& f) {
         if (Text(f.Type) == QStringLiteral("К"))
-            continue;
+            return;
         FRowAccount = Int(f.IdAcc);
         if (!SetFormAccount(FRowAccount))
-            continue;
+            return;
         if ((Account->IsOffBalance && !FWithOffBalance) || Account->IsTechnical)
-            continue;
-        if (FBySubAccounts || Account->ParentId == 0) {
-            if (FBySubAccounts)
+            return;
+        FRow = &f;
+        const QList<int> targets = PlacementAccounts(*Account, FRowAccount, FBySubAccounts);
+        for (qsizetype i = 0; i < targets.size(); ++i) {
+            SetFormAccount(targets[i]);
+            if (FBySubAccounts) {
+                // An account the visibility book hides hands the row to its shown parent, and the
+                // climb goes on from there.
                 ApplyAccountVisibility();
+                i = std::max(i, targets.indexOf(Account->AccountId));
+            }
             AddTotalsRow();
         }
-        while (Account->ParentId != 0) {
-            if (!SetFormAccount(Account->ParentId))
-                break;
-            if (!FBySubAccounts && Account->ParentId != 0)
-                continue;
-            if (FBySubAccounts)
-                ApplyAccountVisibility();
-            AddTotalsRow();
-        }
-    }
-    return true;
+        FRow = nullptr;
+    });
 }
 
 void TR2001RepForm::AddTotalsRow()
@@ -249,14 +201,9 @@ void TR2001RepForm::AddTotalsRow()
         if (turnoverOnly && noTurnover)
             continue;
         auto place = [&](int rowCurrency, const QString& rowFlag) {
-            const std::vector<cds::Value> key = {cds::Value(Account->AccountId), cds::Value(anl[0]), cds::Value(anl[1]),
-                                                 cds::Value(anl[2]),           cds::Value(anl[3]), cds::Value(anl[4]),
-                                                 cds::Value(rowCurrency),        cds::Value(rowFlag)};
-            if (ReportTable->FindKey(key))
-                ReportTable->Edit();
-            else
-                InsertSheetRow(anl, rowCurrency, level, rowFlag);
-            AddRowAmounts(turnoverOnly);
+            EditSheetRow(*ReportTable, Account->AccountId, anl, rowCurrency, rowFlag,
+                         [&] { InsertSheetRow(anl, rowCurrency, level, rowFlag); });
+            AddFoldedAmounts(*ReportTable, f, Account->Activity, turnoverOnly, true);
             ReportTable->Post();
         };
         if (currencyFlag == QStringLiteral("0"))
@@ -269,7 +216,6 @@ void TR2001RepForm::AddTotalsRow()
 void TR2001RepForm::InsertSheetRow(const std::array<int, 5>& anl, int currency, int level, const QString& currencyFlag)
 {
     TDnDataSet& t = *ReportTable;
-    t.Insert();
     t.SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(Account->AccountId));
     t.SetFieldValue(QStringLiteral("_CODEACC_"), cds::Value(Account->Code));
     if (level == 0)
@@ -299,30 +245,6 @@ void TR2001RepForm::InsertSheetRow(const std::array<int, 5>& anl, int currency, 
     t.SetFieldValue(QStringLiteral("_CODEANL_"), cds::Value(last));
 }
 
-void TR2001RepForm::AddRowAmounts(bool turnoverOnly)
-{
-    const TRegisterFields& f = *FRow;
-    TDnDataSet& t = *ReportTable;
-    auto add = [&t](const char* key, TMoney amount) {
-        const QString k = QString::fromLatin1(key);
-        t.SetFieldValue(k, cds::Value(MoneyToDouble(MoneyOf(t.GetFieldValue(k)) + amount)));
-    };
-    add("_OBOROTDT_", Money(f.ROborotDt));
-    add("_OBOROTCT_", Money(f.ROborotCt));
-    if (turnoverOnly)
-        return;
-    auto balance = [&](const char* debitKey, const char* creditKey, const cds::Field* debitAdd, const cds::Field* creditAdd) {
-        const QString dk = QString::fromLatin1(debitKey), ck = QString::fromLatin1(creditKey);
-        TMoney debit = MoneyOf(t.GetFieldValue(dk)) + Money(debitAdd);
-        TMoney credit = MoneyOf(t.GetFieldValue(ck)) + Money(creditAdd);
-        Collapse(Account->Activity, debit, credit);
-        t.SetFieldValue(dk, cds::Value(MoneyToDouble(debit)));
-        t.SetFieldValue(ck, cds::Value(MoneyToDouble(credit)));
-    };
-    balance("_BSALDODT_", "_BSALDOCT_", f.RSaldoBDt, f.RSaldoBCt);
-    balance("_ESALDODT_", "_ESALDOCT_", f.RSaldoEDt, f.RSaldoECt);
-}
-
 bool TR2001RepForm::ExpandBalances()
 {
     TDnDataSet& t = *ReportTable;
@@ -330,7 +252,7 @@ bool TR2001RepForm::ExpandBalances()
     const int count = rows->RecordCount();
     int number = 0;
     for (rows->First(); !rows->Eof(); rows->Next()) {
-        if (!Progress(++number, count))
+        if (!ShowWalkProgress(*this, kProgress, ++number, count))
             return false;
         // Account rows only: a row of an analytic value keeps its own balance.
         bool analytic = false;

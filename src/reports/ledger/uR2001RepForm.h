@@ -12,6 +12,7 @@
 #include <array>
 
 class QCheckBox;
+struct TParamCheckBox;
 struct TRegisterFields;
 
 class TR2001RepForm : public TCustomReportForm
@@ -38,14 +39,13 @@ public:
     // Places the current folded row under the form's current account at every level and currency
     // that applies.
     void AddTotalsRow();
-    // Inserts a report row for the form's current account and writes its key and descriptive columns.
+    // Writes the key and descriptive columns of a report row just inserted for the form's current account.
     void InsertSheetRow(const std::array<int, 5>& anl, int currency, int level, const QString& currencyFlag);
-    // Adds the amounts of the current folded row to the current report row.
-    void AddRowAmounts(bool turnoverOnly);
 
     // The check boxes shown from and written to the parameter record.
     void LoadFlags();
     void StoreFlags();
+    QList<TParamCheckBox> FlagBoxes();
 
 private:
     // Form state of a run.
@@ -57,12 +57,10 @@ private:
     int FRowAccount = 0;
     int FAccountingCurrency = 0;
     // The folded row being placed.
-    TRegisterFields* FRow = nullptr;
+    const TRegisterFields* FRow = nullptr;
 
     // The form's account set to an id; false when the chart has no such account.
     bool SetFormAccount(int id);
-    // "Выполнено - N%" before record `number` (from 1) of `count`; false when the run was broken.
-    bool Progress(int number, int count);
     // The folded rows of the totals placed in the report table; false when the run was broken.
     bool PlaceFoldedRows();
     // The balances of account rows replaced by expanded balances; false when the run was broken.

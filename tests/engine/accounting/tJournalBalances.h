@@ -3,6 +3,8 @@
 // account as the engine names it, in kopecks, for one commodity, a period and a tag.
 
 #include <QDate>
+#include <QFile>
+#include <QSet>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -48,12 +50,14 @@ bool EachInstalled(F f)
 }
 
 // What is asked besides the file: the commodity as the journal writes it (RUB, "840"), postings dated in [Begin, End) (open ends when
-// null), and a tag with its value (the value matched whole).
+// null), a tag with its value (the value matched whole, a regular expression), and the side: 1 only
+// the debit postings (a positive amount), -1 only the credit ones, 0 both.
 struct TQuery
 {
     QString Commodity = QStringLiteral("RUB");
     QDate Begin, End;
     QString Tag, Value;
+    int Side = 0;
 };
 
 // The engine's balance report over the file, the accounts flat (each with its own postings);
@@ -71,10 +75,13 @@ inline TBalances Balances(const QString& engine, const QString& file, const TQue
              << QStringLiteral("cur:^%1$").arg(QRegularExpression::escape(QString(q.Commodity).remove(QLatin1Char('"'))));
         if (!q.Tag.isEmpty())
             args << QStringLiteral("tag:%1=^%2$").arg(q.Tag, q.Value);
+        if (q.Side != 0)
+            args << (q.Side > 0 ? QStringLiteral("amt:>0") : QStringLiteral("amt:<0"));
     } else {
         args << QStringLiteral("--no-total") << QStringLiteral("--format")
              << QStringLiteral("%(account)|%(quantity(display_total))\n") << QStringLiteral("-l")
-             << QStringLiteral("commodity == \"%1\"").arg(QString(q.Commodity).replace(QLatin1Char('"'), QStringLiteral("\\\"")));
+             << (QStringLiteral("commodity == \"%1\"").arg(QString(q.Commodity).replace(QLatin1Char('"'), QStringLiteral("\\\"")))
+                 + (q.Side > 0 ? QStringLiteral(" and amount > 0") : q.Side < 0 ? QStringLiteral(" and amount < 0") : QString()));
         if (!q.Tag.isEmpty())
             args << QStringLiteral("%%1=^%2$").arg(q.Tag, q.Value);
     }
@@ -108,6 +115,31 @@ inline TBalances Balances(const QString& engine, const QString& file, const TQue
         result[account] += qRound64(amount.trimmed().toDouble() * 100);
     }
     return WithoutZeros(std::move(result));
+}
+
+// The pairs of top-level accounts (a code up to its first "."), "debit_credit": the postings of the
+// first account tagged with the second as correspondent, less the reverse (with q.Side, only the
+// debit or credit postings); pairs whose amount is zero are left out.
+inline TBalances TopLevelPairs(const QString& engine, const QString& file, TQuery q, QString* error)
+{
+    auto top = [](const QString& code) { return code.section(QLatin1Char('.'), 0, 0); };
+    QSet<QString> tops;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = file + QStringLiteral(": ") + f.errorString();
+        return {};
+    }
+    static const QRegularExpression corr(QStringLiteral("; corr: (\\S+)"));
+    for (auto it = corr.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();)
+        tops.insert(top(it.next().captured(1)));
+    TBalances pairs;
+    q.Tag = QStringLiteral("corr");
+    for (const QString& credit : tops) {
+        q.Value = QRegularExpression::escape(credit) + QStringLiteral("(\\..*)?");
+        for (const auto& [account, kopecks] : Balances(engine, file, q, error))
+            pairs[top(account) + QLatin1Char('_') + credit] += kopecks;
+    }
+    return WithoutZeros(std::move(pairs));
 }
 
 // One line per account, for messages.

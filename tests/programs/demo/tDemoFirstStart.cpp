@@ -23,6 +23,8 @@
 #include "core/references/uReference.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/tJournalBalances.h"
 #include "engine/documents/uDocument.h"
 #include "engine/documents/uJournalDoc.h"
 #include "engine/documents/uJournalEntries.h"
@@ -31,6 +33,8 @@
 #include "windows/journals/uJournalEntriesForm.h"
 #include "reports/ledger/uLedgerReportsRegistration.h"
 #include "reports/ledger/uR2001RepForm.h"
+#include "reports/ledger/uR2002RepForm.h"
+#include "reports/ledger/uR2003RepForm.h"
 #include "reports/printforms/uPrintFormsRegistration.h"
 #include "windows/references/uAnalitFrame.h"
 #include "windows/registers/uRegFormsRegistration.h"
@@ -57,6 +61,7 @@
 #include "reports/workbook/uTableEditorForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -66,11 +71,15 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -103,6 +112,14 @@ struct TStartResult
     int SheetBookRows = 0;   // the rows of the sheet as built
     QString MessageBefore;   // the main window's last message before the sheet was run
     QString MessageAfter;    // and after
+    // The summary of entries of the quarter by its menu command, and hledger's pairs over the posted
+    // entries: "debit_credit" -> kopecks (pairs of an account with itself left out).
+    std::map<QString, qint64> Summary, HledgerSummary;
+    // The sheets by account of 60.01 and 62.01 of the quarter by their menu command, and hledger's
+    // balances of the account by counterparty and contract over the exported journal: "account/id"
+    // and "account/id/id" -> debit turnover, credit turnover, closing balance (debit less credit) in
+    // kopecks.
+    std::map<QString, std::array<qint64, 3>> AccountSheet, HledgerAccount;
     int ChartLevels = -1;    // the deepest analytics level an account of the chart has
     // The analytic rows shown by the journal of entries window (debit and credit lines of its side
     // panel) and by the analytics frame of its analytics filter form.
@@ -298,6 +315,139 @@ void ReadTurnoverSheet(TAppConsoleForm& window, TStartResult& result, const QStr
     delete form.data();
 }
 
+// The sheet by account of an account of the quarter by the menu command "Отчеты" / "Оборотно-сальдовая
+// ведомость по счету": the account typed into its form, amounts shown, counterparty and contract
+// counted; its rows of counterparties and of their contracts.
+void ReadAccountSheet(TAppConsoleForm& window, TStartResult& result, const QString& code)
+{
+    QAction* command = window.Action(QStringLiteral("cmdRunReport0204"));
+    if (!command)
+        return;
+    command->trigger();
+    QPointer<TR2002RepForm> form;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TR2002RepForm*>(w))
+            form = f;
+    if (!form)
+        return;
+    form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+    form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+    form->ctAnalitFrame->TypeAccountCode(code);
+    form->ApplicationEvents1Idle();
+    form->ctDBCheckBoxSum->setChecked(true);
+    form->ctDBCheckBoxIsNoSubc[0]->setChecked(false);
+    form->ctDBCheckBoxIsNoSubc[1]->setChecked(false);
+    form->cmdGetReport->trigger();
+    TDnDataSet* t = form->ReportTable;
+    auto cents = [t](const char* key) { return qRound64(t->GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
+    for (t->First(); !t->ctClientDataSet1->Eof(); t->Next()) {
+        const int first = RefIdOf(t->GetFieldValue(QStringLiteral("_IDANL1_")));
+        const int second = RefIdOf(t->GetFieldValue(QStringLiteral("_IDANL2_")));
+        if (first == 0 || RefIdOf(t->GetFieldValue(QStringLiteral("_IDANL3_"))) != 0
+            || t->GetFieldValue(QStringLiteral("_ISCUR_")).toString().trimmed() != QStringLiteral("0")
+            || RefIdOf(t->GetFieldValue(QStringLiteral("_IDCUR_"))) != 0)
+            continue;
+        QString key = code + QLatin1Char('/') + QString::number(first);
+        if (second != 0)
+            key += QLatin1Char('/') + QString::number(second);
+        result.AccountSheet[key] = {cents("_OBOROTDT_"), cents("_OBOROTCT_"), cents("_ESALDODT_") - cents("_ESALDOCT_")};
+    }
+    QList<QPointer<TTableEditorForm>> sheets;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TTableEditorForm*>(w))
+            sheets << f;
+    for (const QPointer<TTableEditorForm>& sheet : sheets)
+        delete sheet.data();
+    delete form.data();
+}
+
+// The summary of entries of the quarter by the menu command "Отчеты" / "Дополнительно" / "Сводные
+// проводки" (top-level accounts), and hledger's balance of the posted entries pivoted by their pairs.
+void ReadSummary(TAppConsoleForm& window, TStartResult& result)
+{
+    QAction* command = window.Action(QStringLiteral("cmdRunReport1203"));
+    if (!command)
+        return;
+    command->trigger();
+    QPointer<TR2003RepForm> form;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TR2003RepForm*>(w))
+            form = f;
+    if (!form)
+        return;
+    form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+    form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+    form->ctDBCheckBoxSubSh->setChecked(false);
+    form->cmdGetReport->trigger();
+    TDnDataSet* table = form->ReportTable;
+    for (table->First(); !table->ctClientDataSet1->Eof(); table->Next()) {
+        const QString debit = table->GetFieldValue(QStringLiteral("_CODEACCDT_")).toString().trimmed();
+        const QString credit = table->GetFieldValue(QStringLiteral("_CODEACCCT_")).toString().trimmed();
+        if (debit != credit && table->GetFieldValue(QStringLiteral("_IDCUR_")).toInt() == 0)
+            result.Summary[debit + QLatin1Char('_') + credit] = qRound64(table->GetFieldValue(QStringLiteral("_SUM_")).toDouble() * 100);
+    }
+    QList<QPointer<TTableEditorForm>> sheets;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TTableEditorForm*>(w))
+            sheets << f;
+    for (const QPointer<TTableEditorForm>& sheet : sheets)
+        delete sheet.data();
+    delete form.data();
+    for (const QString& code : {QStringLiteral("60.01"), QStringLiteral("62.01")})
+        ReadAccountSheet(window, result, code);
+    if (!tJournalBalances::Installed(QStringLiteral("hledger")))
+        return;
+    // The posted entries as the totals tool exports them: analytics as tags, and as levels below the account.
+    QTemporaryDir dir;
+    const QString tagged = dir.filePath(QStringLiteral("tags.journal")), levels = dir.filePath(QStringLiteral("levels.journal"));
+    TLedgerJournalExport exporter;
+    if (!exporter.WriteFile(tagged)) {
+        result.Errors << exporter.Error;
+        return;
+    }
+    exporter.AnalyticsAsAccounts = true;
+    if (!exporter.WriteFile(levels)) {
+        result.Errors << exporter.Error;
+        return;
+    }
+    const QString engine = QStringLiteral("hledger");
+    QString error;
+    tJournalBalances::TQuery quarter;
+    quarter.Begin = QDate(2025, 1, 1);
+    quarter.End = QDate(2025, 4, 1);
+    // Each pair of accounts on the side of its positive amount.
+    for (const auto& [pair, kopecks] : tJournalBalances::TopLevelPairs(engine, tagged, quarter, &error))
+        if (kopecks > 0 && pair.section(QLatin1Char('_'), 0, 0) != pair.section(QLatin1Char('_'), 1, 1))
+            result.HledgerSummary[pair] = kopecks;
+    // The accounts by counterparty and contract: the turnovers of each side in the quarter and the
+    // balance at its end, per level below the account.
+    auto byLevels = [&](const tJournalBalances::TQuery& q) {
+        std::map<QString, qint64> sums;
+        for (const auto& [account, kopecks] : tJournalBalances::Balances(engine, levels, q, &error)) {
+            const QString code = account.section(QLatin1Char(':'), 0, 0);
+            if (code != QLatin1String("60.01") && code != QLatin1String("62.01"))
+                continue;
+            const QString first = account.section(QLatin1Char(':'), 1, 1), second = account.section(QLatin1Char(':'), 2, 2);
+            sums[code + QLatin1Char('/') + first] += kopecks;
+            if (!second.isEmpty() && second != QLatin1String("0"))
+                sums[code + QLatin1Char('/') + first + QLatin1Char('/') + second] += kopecks;
+        }
+        return sums;
+    };
+    tJournalBalances::TQuery debits = quarter, credits = quarter, upToEnd;
+    debits.Side = 1;
+    credits.Side = -1;
+    upToEnd.End = quarter.End;
+    for (const auto& [key, amount] : byLevels(upToEnd))
+        result.HledgerAccount[key][2] = amount;
+    for (const auto& [key, amount] : byLevels(debits))
+        result.HledgerAccount[key][0] = amount;
+    for (const auto& [key, amount] : byLevels(credits))
+        result.HledgerAccount[key][1] = -amount;
+    if (!error.isEmpty())
+        result.Errors << error;
+}
+
 // One start of the folder in this process, logged in as the superuser through the dialog, up to
 // its main window; then what pDn does once the window is shown, and the journal of documents opened
 // in its window (grabbed with the main window when asked). The session then ends and the main
@@ -381,6 +531,8 @@ TStartResult StartOnce(TProgramFolder& folder, const QString& shot = QString(), 
                 result.Goods = RegisterWindowSums(104, {QStringLiteral("ECOL"), QStringLiteral("ESUMSEB")});
                 result.Owed = BuyersOwing();
                 ReadTurnoverSheet(*window, result, sheetShot);
+                if (!QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty())
+                    ReadSummary(*window, result);
                 result.ChartLevels = ChartLevels();
                 result.ShownLevels = ShownAnalyticLevels(*window);
             }
@@ -478,6 +630,20 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
                                                     .arg(first.SheetBookRows)
                                                     .toStdString())
         << "before: " << first.MessageBefore.toStdString();
+    // The summary of entries of the quarter from the menu: each pair of accounts as hledger nets it.
+    if (!QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty()) {
+        EXPECT_GT(first.Summary.size(), 5u);
+        EXPECT_EQ(first.Summary, first.HledgerSummary);
+        // The sheets by account of the suppliers' and the buyers' accounts: each counterparty's and
+        // each contract's turnovers and balance.
+        for (const char* code : {"60.01/", "62.01/"}) {
+            auto of = [code](const auto& row) { return row.first.startsWith(QLatin1String(code)); };
+            auto contract = [code](const auto& row) { return row.first.startsWith(QLatin1String(code)) && row.first.count(QLatin1Char('/')) == 2; };
+            EXPECT_GT(std::count_if(first.AccountSheet.begin(), first.AccountSheet.end(), of), 1) << code;
+            EXPECT_TRUE(std::any_of(first.AccountSheet.begin(), first.AccountSheet.end(), contract)) << code;
+        }
+        EXPECT_EQ(first.AccountSheet, first.HledgerAccount);
+    }
 
     const TStartResult second = StartOnce(folder);
     ASSERT_TRUE(second.Started) << second.Errors.join(QLatin1Char('\n')).toStdString();

@@ -6,7 +6,7 @@
 // visibility book hides adds to its account once; an empty period
 // gives no rows; a period that ends before it begins is refused with a message and builds nothing.
 
-#include "tLedgerSheets.h"
+#include "tLedgerForms.h"
 
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDataContext.h"
@@ -36,122 +36,11 @@ using namespace tReports;
 
 namespace {
 
-// The catalogue id of the counterparties' book, the analytics of the suppliers' accounts.
-constexpr int kCounterparties = 40;
-
-// A chart with active, passive and active-passive accounts, a group with two sub-accounts kept by
-// counterparty and an off-balance account.
-const char* const kChart =
-    "code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
-    "41,Товары,,0,1,0,0,0,0,0,0,0,0,\n"
-    "51,Расчетные счета,,0,1,0,0,0,0,0,0,0,0,\n"
-    "60,Расчеты с поставщиками,,1,3,0,0,0,0,0,0,0,0,\n"
-    "60.01,Расчеты с поставщиками,60,0,3,0,0,0,40,0,0,0,0,\n"
-    "60.02,Авансы выданные,60,0,3,0,0,0,40,0,0,0,0,\n"
-    "80,Уставный капитал,,0,2,0,0,0,0,0,0,0,0,\n"
-    "01,Имущество в пользовании,,0,1,0,0,1,0,0,0,0,0,\n"
-    "52,Валютные счета,,0,1,0,1,0,0,0,0,0,0,\n"
-    "76,Прочие расчеты,,0,3,0,0,0,0,0,0,0,0,\n";
-
 template <typename B>
-class R2001RepForm : public TLedgerSuite<B::value>
+class R2001RepForm : public TLedgerFormSuite<B>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TLedgerSuite<B::value>::SetUpTestSuite();
-        TReportDb* db = TLedgerSuite<B::value>::Db;
-        if (!db->Failure.isEmpty())
-            return;
-        // The suite's own chart in place of the reports' one, the counterparties' book in the catalogue.
-        const QString file = db->Dir.path() + QStringLiteral("/ledger-chart.csv");
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write(kChart);
-        f.close();
-        db->AddRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("_ID_"), cds::Value(kCounterparties)},
-                                                            {QStringLiteral("_KIND_"), cds::Value(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"))},
-                                                            {QStringLiteral("_CODE_"), cds::Value(QStringLiteral("40"))},
-                                                            {QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Контрагенты"))},
-                                                            {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
-                                                            {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
-                                                            {QStringLiteral("_LEVEL_"), cds::Value(9)}});
-        db->ReplaceChart(file);
-    }
-
-    void SetUp() override
-    {
-        TLedgerSuite<B::value>::SetUp();
-        RegisterReports();
-        RegisterLedgerReports();
-        RegisterTurnoverBalanceSheets();
-        this->CopyProgramTemplate(QStringLiteral("ОСВ"));
-    }
-
-    void TearDown() override
-    {
-        CloseReportWindows();
-        FormReportFactory().FallbackCreator = nullptr;
-        FormReportFactory().Register(QStringLiteral("TR2001RepForm"), {});
-        RegisterObjectKind(QStringLiteral("TDNReport"), {});
-        TLedgerSuite<B::value>::TearDown();
-    }
-
-    // The configuration emptied but for the chart, with the catalogue row of the sheet's template.
-    void Reset()
-    {
-        this->Db->Clear();
-        this->AddTemplateRow(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОСВ"));
-    }
-
-    // The entries of `book` posted in place of any before (the chart's accounts by code).
-    void Post(TTotalsBook& book)
-    {
-        TDnStorage* storage = DnDataContext()->Storage();
-        for (const char* table : {"ЖУРНАЛ.ПРОВОДКИ", "РЕГИСТР.БУХИТОГИ"}) {
-            TDnDataSet set(nullptr, QString::fromUtf8(table), -1);
-            storage->ExecSQL(QStringLiteral("DELETE FROM ") + set.TableName + QStringLiteral(" WHERE ID_ > 0 OR ID_ <= 0"));
-        }
-        if (storage->InTransaction())
-            storage->Commit();
-        ASSERT_TRUE(book.ReadChart(this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv"))) << book.Error.toStdString();
-        TBookkeepingTotals totals;
-        totals.Quiet = true;
-        ASSERT_TRUE(book.StoreAndPost(totals, B::value ? QStringLiteral("standalone") : QStringLiteral("statements")))
-            << book.Error.toStdString();
-    }
-
-    // A flag of an account of the chart set ("1") or cleared, the console's chart read again.
-    void SetAccountFlag(const QString& code, const QString& column, bool on)
-    {
-        TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), -1);
-        ASSERT_TRUE(chart.Open());
-        ASSERT_TRUE(chart.LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), true, 0)) << code.toStdString();
-        chart.Edit();
-        chart.SetFieldValue(QLatin1Char('_') + column, cds::Value(on ? QStringLiteral("1") : QStringLiteral("0")));
-        chart.Post();
-        ASSERT_TRUE(chart.ApplyUpdates(false));
-        ASSERT_TRUE(this->Db->Host->Reload()) << this->Db->Host->Error.toStdString();
-    }
-
-    // An active record of the visibility book for an account, with its flags (field key, "1"/"0").
-    void AddVisibility(const QString& code, const std::vector<std::pair<const char*, const char*>>& flags)
-    {
-        TFields row = {{QStringLiteral("_IDACC_"), cds::Value(AccountIdByCode(code))},
-                       {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
-                       {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}};
-        for (const auto& [key, value] : flags)
-            row.push_back({QString::fromLatin1(key), cds::Value(QString::fromLatin1(value))});
-        this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"), row);
-    }
-
-    int Counterparty(const QString& code, const QString& name)
-    {
-        return this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("_CODE_"), cds::Value(code)},
-                                                                         {QStringLiteral("_DESCR_"), cds::Value(name)},
-                                                                         {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
-                                                                         {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
-    }
+    void Reset() { TLedgerFormSuite<B>::Reset(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"), QStringLiteral("ОСВ")); }
 
     // The form opened by the menu command "Оборотно-сальдовая ведомость".
     TR2001RepForm* Open()
@@ -175,48 +64,6 @@ protected:
     }
 };
 TYPED_TEST_SUITE(R2001RepForm, LedgerStorages);
-
-TBookEntry Entry(const QDate& date, const QString& debit, const QString& credit, double amount, int debitAnl = 0,
-                 int creditAnl = 0)
-{
-    TBookEntry e;
-    e.Date = date;
-    e.Debit = debit;
-    e.Credit = credit;
-    e.Amount = MoneyOf(amount);
-    e.DtAnl[0] = debitAnl;
-    e.CtAnl[0] = creditAnl;
-    return e;
-}
-
-// The rows of the report table, sorted: account code, the first analytic value's text, currency,
-// currency flag and the six amounts.
-QStringList TableRows(TDnDataSet& t)
-{
-    QStringList rows;
-    cds::ClientDataSet* c = t.ctClientDataSet1;
-    for (c->First(); !c->Eof(); c->Next()) {
-        QStringList cells = {t.GetFieldValue(QStringLiteral("_CODEACC_")).toString().trimmed(),
-                             t.GetFieldValue(QStringLiteral("_CODEANL_")).toString().trimmed()};
-        for (const char* key : {"_BSALDODT_", "_BSALDOCT_", "_OBOROTDT_", "_OBOROTCT_", "_ESALDODT_", "_ESALDOCT_"})
-            cells << QString::number(t.GetFieldValue(QString::fromLatin1(key)).toDouble(), 'f', 2);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    rows.sort();
-    return rows;
-}
-
-// The line of the sheet shown in the editor that begins with the text.
-QString SheetLine(TDNReportCustom& report, const QString& first)
-{
-    auto* editor = qobject_cast<TTableEditorForm*>(report.LastEditor.data());
-    if (!editor)
-        return QStringLiteral("no sheet window");
-    for (const QString& line : BookRows(editor->Book()))
-        if (line.startsWith(first + QLatin1Char('|')))
-            return line;
-    return QStringLiteral("no line ") + first;
-}
 
 }  // namespace
 

@@ -1,0 +1,53 @@
+#pragma once
+// The placement of the bookkeeping totals' rows in the tables of the ledger report forms: the walk
+// over the rows folded by the analytics a report counts, with its progress in the status line, the
+// accounts a row is placed on (its own account and its parents, as far as the report asks), the
+// report row of a sheet's key found or inserted, and the amounts of a folded row added to it.
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class TAccount;
+class TBookkeepingTotals;
+class TCustomReportForm;
+class TDnDataSet;
+struct TRegisterFields;
+
+// The report table opened afresh (never written to the database), without its change log, indexed
+// by the field keys; false when it cannot be opened.
+bool OpenReportTableAfresh(TDnDataSet& table, const QString& index);
+// The totals' parameters cleared, then the legal entity, source, sector and period taken from the
+// parameter record.
+void SetTotalsFromParams(TBookkeepingTotals& totals, TDnDataSet& record);
+
+// "<prefix>N%" in the status line before record `number` (from 1) of `count`; false when the run
+// was broken.
+bool ShowWalkProgress(TCustomReportForm& form, const QString& prefix, int number, int count);
+
+// Walks the folded rows of the totals (none: nothing to walk), passing over the rows whose six
+// amounts are all 0; `place` gets each other row. False when the run was broken.
+bool WalkFoldedRows(TCustomReportForm& form, TDnDataSet* folded, const QString& prefix,
+                    const std::function<void(const TRegisterFields&)>& place);
+
+// The accounts a row of `accountId` is placed on, the account itself first: with sub-accounts the
+// account and each parent up to `last` (0: up to the top of the chart); without them only the
+// top-level account, or `last` when given. A parent missing from the chart ends the climb (without
+// sub-accounts the row then has no top to go to). None when the chart has no such account.
+// `account` is left set to the last account looked at.
+QList<int> PlacementAccounts(TAccount& account, int accountId, bool bySubAccounts, int last = 0);
+
+// The sheet's key of a report row: account, five analytic values, currency and kind ("0" amounts,
+// "1" currency amounts, "2" quantities). The table is indexed by it.
+extern const QString kSheetRowKey;
+
+// Makes the report row of the key current for editing: the one found, or a new one that `insert`
+// fills after the table's Insert.
+void EditSheetRow(TDnDataSet& table, int account, const std::array<int, 5>& anl, int currency, const QString& kind,
+                  const std::function<void()>& insert);
+
+// Adds the folded row's turnovers and, unless turnover-only, its balances to the current report
+// row; with `net` each balance is netted onto one side and moved to the side of the activity.
+void AddFoldedAmounts(TDnDataSet& table, const TRegisterFields& row, int activity, bool turnoverOnly, bool net);

@@ -1,0 +1,29 @@
+#pragma once
+// Check boxes of a ledger report form bound to "1"/"0" fields of its parameter record: shown from the
+// record and written back to it (posted), only the fields whose value changes.
+
+#include <QList>
+#include <QString>
+
+class QAbstractButton;
+class TDnDataSet;
+
+struct TParamCheckBox
+{
+    QAbstractButton* Box = nullptr;
+    QString Key;   // the field key, "_ISSUBSH_"
+};
+
+// The record is open with a current row.
+bool ParamRecordReady(TDnDataSet* record);
+// A field of the record as trimmed text.
+QString ParamText(TDnDataSet* record, const QString& key);
+// A field is "1".
+bool ParamFlag(TDnDataSet* record, const QString& key);
+// Writes a field when its value changes (the record is put in edit; the caller posts).
+void WriteParam(TDnDataSet* record, const QString& key, const QString& value);
+
+// The boxes ticked as the record says, without their change signals.
+void LoadParamCheckBoxes(TDnDataSet* record, const QList<TParamCheckBox>& boxes);
+// The record's fields set from the boxes and posted.
+void StoreParamCheckBoxes(TDnDataSet* record, const QList<TParamCheckBox>& boxes);

@@ -1,0 +1,218 @@
+#pragma once
+// What the tests of the ledger report forms share: the forms' suite on both storages with a small
+// chart (active, passive and active-passive accounts, a group kept by counterparty, an off-balance
+// and a currency account) and the counterparties' book, entries posted through the totals book of
+// pDnTotals, flags of the chart and rows of the visibility book set, and the built sheet read back.
+
+#include "tLedgerSheets.h"
+
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "core/data/uDataContext.h"
+#include "core/data/uDataStorage.h"
+#include "core/references/uAccount.h"
+#include "reports/ledger/uLedgerReportsRegistration.h"
+#include "reports/fill/uReportsRegistration.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "programs/pDnTotals/uTotalsBook.h"
+#include "reports/workbook/uFormReportFactory.h"
+#include "reports/workbook/uTableEditorForm.h"
+
+#include <tuple>
+
+namespace tReports {
+
+// The catalogue id of the counterparties' book, the analytics of the suppliers' accounts.
+constexpr int kCounterparties = 40;
+// The catalogue id of the currencies' book.
+constexpr int kCurrencies = 405;
+// The catalogue ids of the budget classification codes and of КОСГУ.
+constexpr int kKbk = 1001;
+constexpr int kKosgu = 1009;
+
+// A chart with active, passive and active-passive accounts, a group with two sub-accounts kept by
+// counterparty, an off-balance, a currency and a quantity account, and accounts of the budget chart
+// kept by budget classification code and КОСГУ.
+const char* const kLedgerChart =
+    "code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
+    "41,Товары,,0,1,0,0,0,0,0,0,0,0,\n"
+    "51,Расчетные счета,,0,1,0,0,0,0,0,0,0,0,\n"
+    "60,Расчеты с поставщиками,,1,3,0,0,0,40,0,0,0,0,\n"
+    "60.01,Расчеты с поставщиками,60,0,3,0,0,0,40,0,0,0,0,\n"
+    "60.02,Авансы выданные,60,0,3,0,0,0,40,0,0,0,0,\n"
+    "80,Уставный капитал,,0,2,0,0,0,0,0,0,0,0,\n"
+    "01,Имущество в пользовании,,0,1,0,0,1,0,0,0,0,0,\n"
+    "52,Валютные счета,,0,1,0,1,0,0,0,0,0,0,\n"
+    "76,Прочие расчеты,,0,3,0,0,0,0,0,0,0,0,\n"
+    "10,Материалы,,0,1,1,0,0,0,0,0,0,0,\n"
+    "201.11,Денежные средства на лицевых счетах,,0,1,0,0,0,1001,1009,0,0,0,\n"
+    "401.10,Доходы текущего финансового года,,0,2,0,0,0,1001,1009,0,0,0,\n"
+    "17,Поступления денежных средств,,0,1,0,0,1,1001,1009,0,0,0,\n";
+
+template <typename B>
+class TLedgerFormSuite : public TLedgerSuite<B::value>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TLedgerSuite<B::value>::SetUpTestSuite();
+        TReportDb* db = TLedgerSuite<B::value>::Db;
+        if (!db->Failure.isEmpty())
+            return;
+        // The suite's own chart in place of the reports' one, the counterparties' and currencies' books
+        // in the catalogue.
+        const QString file = db->Dir.path() + QStringLiteral("/ledger-chart.csv");
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write(kLedgerChart);
+        f.close();
+        for (const auto& [id, key, name] : {std::tuple{kCounterparties, "СПРАВОЧНИК.КОНТРАГЕНТЫ", "Контрагенты"},
+                                            std::tuple{kCurrencies, "СПРАВОЧНИК.ВАЛЮТА", "Валюты"},
+                                            std::tuple{kKbk, "СПРАВОЧНИК.КБК", "КБК"},
+                                            std::tuple{kKosgu, "СПРАВОЧНИК.КОСГУ", "КОСГУ"}})
+            db->AddRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("_ID_"), cds::Value(id)},
+                                                                {QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(key))},
+                                                                {QStringLiteral("_CODE_"), cds::Value(QString::number(id))},
+                                                                {QStringLiteral("_DESCR_"), cds::Value(QString::fromUtf8(name))},
+                                                                {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                                                {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
+                                                                {QStringLiteral("_LEVEL_"), cds::Value(9)}});
+        db->ReplaceChart(file);
+    }
+
+    void SetUp() override
+    {
+        TLedgerSuite<B::value>::SetUp();
+        RegisterReports();
+        RegisterLedgerReports();
+        RegisterTurnoverBalanceSheets();
+    }
+
+    void TearDown() override
+    {
+        CloseReportWindows();
+        FormReportFactory().FallbackCreator = nullptr;
+        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2021RepForm"})
+            FormReportFactory().Register(QString::fromLatin1(form), {});
+        RegisterObjectKind(QStringLiteral("TDNReport"), {});
+        TLedgerSuite<B::value>::TearDown();
+    }
+
+    // The configuration emptied but for the chart, with the program's template of the report in the
+    // forms folder and its catalogue row.
+    void Reset(const QString& reportKey, const QString& templateCode)
+    {
+        this->Db->Clear();
+        this->CopyProgramTemplate(templateCode);
+        this->AddTemplateRow(reportKey, templateCode);
+    }
+
+    // The entries of `book` posted in place of any before (the chart's accounts by code).
+    void Post(TTotalsBook& book)
+    {
+        TDnStorage* storage = DnDataContext()->Storage();
+        for (const char* table : {"ЖУРНАЛ.ПРОВОДКИ", "РЕГИСТР.БУХИТОГИ"}) {
+            TDnDataSet set(nullptr, QString::fromUtf8(table), -1);
+            storage->ExecSQL(QStringLiteral("DELETE FROM ") + set.TableName + QStringLiteral(" WHERE ID_ > 0 OR ID_ <= 0"));
+        }
+        if (storage->InTransaction())
+            storage->Commit();
+        ASSERT_TRUE(book.ReadChart(this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv"))) << book.Error.toStdString();
+        TBookkeepingTotals totals;
+        totals.Quiet = true;
+        ASSERT_TRUE(book.StoreAndPost(totals, B::value ? QStringLiteral("standalone") : QStringLiteral("statements")))
+            << book.Error.toStdString();
+    }
+
+    // A flag of an account of the chart set ("1") or cleared, the console's chart read again.
+    void SetAccountFlag(const QString& code, const QString& column, bool on)
+    {
+        SetAccountField(code, column, on ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+    // A field of an account of the chart written, the console's chart read again.
+    void SetAccountField(const QString& code, const QString& column, const QString& value)
+    {
+        TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"), -1);
+        ASSERT_TRUE(chart.Open());
+        ASSERT_TRUE(chart.LocateRecord(QStringLiteral("_CODE_"), cds::Value(code), true, 0)) << code.toStdString();
+        chart.Edit();
+        chart.SetFieldValue(QLatin1Char('_') + column, cds::Value(value));
+        chart.Post();
+        ASSERT_TRUE(chart.ApplyUpdates(false));
+        ASSERT_TRUE(this->Db->Host->Reload()) << this->Db->Host->Error.toStdString();
+    }
+
+    // An element (or a group) of a book with its code, name and group.
+    int AddElement(const QString& book, const QString& code, const QString& name, int parent = 0, bool group = false)
+    {
+        return this->Db->AddRow(book, {{QStringLiteral("_CODE_"), cds::Value(code)},
+                                       {QStringLiteral("_DESCR_"), cds::Value(name)},
+                                       {QStringLiteral("_PARENT_"), cds::Value(parent)},
+                                       {QStringLiteral("_ELEMENT_"), cds::Value(group ? QStringLiteral("0") : QStringLiteral("1"))},
+                                       {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    }
+
+    // An active record of the visibility book for an account, with its flags (field key, "1"/"0").
+    void AddVisibility(const QString& code, const std::vector<std::pair<const char*, const char*>>& flags)
+    {
+        TFields row = {{QStringLiteral("_IDACC_"), cds::Value(AccountIdByCode(code))},
+                       {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                       {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}};
+        for (const auto& [key, value] : flags)
+            row.push_back({QString::fromLatin1(key), cds::Value(QString::fromLatin1(value))});
+        this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"), row);
+    }
+
+    // A counterparty, or a group of them, in a group (0: at the top).
+    int Counterparty(const QString& code, const QString& name, int parent = 0, bool group = false)
+    {
+        return AddElement(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), code, name, parent, group);
+    }
+};
+
+// An entry between accounts of the chart (by code) with the first analytic value of each side.
+inline TBookEntry Entry(const QDate& date, const QString& debit, const QString& credit, double amount, int debitAnl = 0,
+                        int creditAnl = 0)
+{
+    TBookEntry e;
+    e.Date = date;
+    e.Debit = debit;
+    e.Credit = credit;
+    e.Amount = MoneyOf(amount);
+    e.DtAnl[0] = debitAnl;
+    e.CtAnl[0] = creditAnl;
+    return e;
+}
+
+// The rows of the sheets' report table, sorted: account code (or "Итого"), the analytic text (with
+// "@currency/kind" on rows of one currency, currency amounts or quantities) and the six amounts.
+inline QStringList TableRows(TDnDataSet& t)
+{
+    QStringList rows;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        QStringList cells = {t.GetFieldValue(QStringLiteral("_CODEACC_")).toString().trimmed(),
+                             t.GetFieldValue(QStringLiteral("_CODEANL_")).toString().trimmed()};
+        const int currency = t.GetFieldValue(QStringLiteral("_IDCUR_")).toInt();
+        const QString kind = t.GetFieldValue(QStringLiteral("_ISCUR_")).toString().trimmed();
+        if (currency != 0 || kind != QStringLiteral("0"))
+            cells[1] += QLatin1Char('@') + QString::number(currency) + QLatin1Char('/') + kind;
+        for (const char* key : {"_BSALDODT_", "_BSALDOCT_", "_OBOROTDT_", "_OBOROTCT_", "_ESALDODT_", "_ESALDOCT_"})
+            cells << QString::number(t.GetFieldValue(QString::fromLatin1(key)).toDouble(), 'f', 2);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+// The line of the sheet shown in the editor that begins with the text.
+inline QString SheetLine(TDNReportCustom& report, const QString& first)
+{
+    auto* editor = qobject_cast<TTableEditorForm*>(report.LastEditor.data());
+    if (!editor)
+        return QStringLiteral("no sheet window");
+    for (const QString& line : BookRows(editor->Book()))
+        if (line.startsWith(first + QLatin1Char('|')))
+            return line;
+    return QStringLiteral("no line ") + first;
+}
+}  // namespace tReports
