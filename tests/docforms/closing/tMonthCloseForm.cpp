@@ -102,7 +102,8 @@ public:
             return form;
         TDnDataSet* journal = form->Document->JournalRecord;
         SetValue(journal, "_IDURL_", cds::Value(entity));
-        tFormsFixture::Type(form, "ctDBEditDocNum", QStringLiteral("ЗМ-%1").arg(entity));
+        static int number = 0;
+        tFormsFixture::Type(form, "ctDBEditDocNum", QStringLiteral("ЗМФ-%1").arg(++number));
         tFormsFixture::Type(form, "ctDBEditDocDate", date);
         SetValue(journal, "_IDHOPER_", cds::Value(Operation(operation)));
         form->HOperChanged(false);
@@ -263,4 +264,40 @@ TEST_F(MonthCloseFormFb, BadInputAsTheUserMeetsIt)
         EXPECT_EQ(m.Rows(*form->Document).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
         delete form.data();
     }
+}
+
+// A legal entity under the imputed-income tax with other expenses common to both activities: the
+// factor panel is shown; a fill without a factor writes the month's share of that activity's
+// revenue (20000 of 120000) back into the header, the button computes the same, and a factor typed
+// by the user stands.
+TEST_F(MonthCloseFormFb, EnvdFactorComputedWhenNoneAndTypedOneStands)
+{
+    TMonth m(Host(), true);
+    Sales(m);
+    const TSide source{QStringLiteral("83.09"), {}};
+    m.Element(QStringLiteral("O2"), QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"), {{QStringLiteral("ENVDTYPE_"), QStringLiteral("2")}});
+    ASSERT_TRUE(m.Post({2024, 3, 12}, {{source, {QStringLiteral("90.01.2"), {QStringLiteral("G")}}, 20000},
+                                       {{QStringLiteral("91.02"), {QStringLiteral("O2")}}, source, 600}}));
+    auto factorOf = [](TD1701DocForm* form) {
+        return form->Document->Header->GetFieldValue(QStringLiteral("_ENVDFCTR_")).toString().trimmed();
+    };
+    {
+        QPointer<TD1701DocForm> form = NewForm(m.LegalEntity, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+        ASSERT_TRUE(form);
+        EXPECT_FALSE(form->ctPanelENVDFactor->isHidden());
+        Tick(form, {1, 2});
+        EXPECT_EQ(Fill(form, {IDYES}), QStringList{QStringLiteral("Сформировать табличную часть документа?")});
+        EXPECT_EQ(factorOf(form), QStringLiteral("0.166667"));
+        tFormsFixture::Type(form, "ctDBEditENVDFactor", QString());
+        form->ApplicationEvents1Idle();
+        ASSERT_TRUE(tFormsFixture::Press(form, "ctDnButtonENVDFactor"));
+        EXPECT_EQ(factorOf(form), QStringLiteral("0.166667"));
+        delete form.data();
+    }
+    QPointer<TD1701DocForm> form = NewForm(m.LegalEntity, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+    ASSERT_TRUE(form);
+    tFormsFixture::Type(form, "ctDBEditENVDFactor", QStringLiteral("0.25"));
+    Tick(form, {1, 2});
+    EXPECT_EQ(Fill(form, {IDYES}), QStringList{QStringLiteral("Сформировать табличную часть документа?")});
+    EXPECT_EQ(factorOf(form), QStringLiteral("0.25"));
 }
