@@ -1,7 +1,8 @@
-// The month-close document form offscreen, on embedded Firebird and on a dBASE folder: a document
-// opened through the document form factory shows the steps of the close, the ticked ones are kept
-// in the header, "Заполнить" runs them over a month of posted entries and "Провести" posts the
-// rows; then what a user may get wrong, as a table.
+// The month-close document form offscreen, on embedded Firebird and on a dBASE folder: a new
+// document shows the steps of the close, the ticked ones are kept in the header, "Заполнить" runs
+// them over a month of posted entries and "Провести" posts the rows; opened again from "Журналы" ->
+// "Регламентные документы" it keeps its steps and cannot be filled, and the journal unposts it.
+// Then what a user may get wrong, as a table, and the factor of the imputed-income activity.
 
 #include "docforms/closing/uClosingFormsRegistration.h"
 #include "docforms/closing/uD1701DocForm.h"
@@ -195,6 +196,16 @@ TYPED_TEST(MonthCloseForm, TickedStepsFillTheRowsAndPostingMakesOneEntryEach)
     EXPECT_EQ(again->ctCheckListBoxActions->item(2)->checkState(), Qt::Unchecked);
     EXPECT_FALSE(again->cmdFillDocument->isEnabled());
     EXPECT_FALSE(again->ctBitBtnCountAm->isEnabled());
+    delete again.data();
+
+    // Unposted from the journal: the entries go.
+    journal->ApplicationEvents1Idle();
+    TScriptedMessageBoxes boxes;
+    boxes.Queue(IDYES);
+    journal->cmdMakeActions->trigger();
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Отменить проведение документа?"));
+    EXPECT_TRUE(EntriesText(id).isEmpty()) << EntriesText(id).toStdString();
 }
 
 namespace {
