@@ -31,12 +31,13 @@ QString Text(const cds::Value& v)
     return DataLayer::ValueText(v).trimmed();
 }
 
-// The factor as the header keeps it; below 0 when there is none.
+// The factor as the header keeps it; -1 when there is none. A factor out of 0..1 is handed on as
+// typed: the step that applies it refuses it with its message.
 double FactorOf(const QString& text)
 {
     bool ok = false;
     const double factor = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok && factor >= 0 && factor <= 1 ? factor : -1;
+    return ok ? factor : -1;
 }
 
 }  // namespace

@@ -312,3 +312,29 @@ TEST_F(MonthCloseFormFb, EnvdFactorComputedWhenNoneAndTypedOneStands)
     EXPECT_EQ(Fill(form, {IDYES}), QStringList{QStringLiteral("Сформировать табличную часть документа?")});
     EXPECT_EQ(factorOf(form), QStringLiteral("0.25"));
 }
+
+// A factor out of 0..1 typed into the header: the step that applies it fails, the fill says so
+// naming the step, the rows are as before "Заполнить", the grid and the commands come back and
+// the typed factor stays.
+TEST_F(MonthCloseFormFb, FailingStepLeavesTheDocumentAsBefore)
+{
+    TMonth m(Host(), true);
+    Sales(m);
+    const TSide source{QStringLiteral("83.09"), {}};
+    m.Element(QStringLiteral("O2"), QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"), {{QStringLiteral("ENVDTYPE_"), QStringLiteral("2")}});
+    ASSERT_TRUE(m.Post({2024, 3, 12}, {{{QStringLiteral("91.02"), {QStringLiteral("O2")}}, source, 600}}));
+    QPointer<TD1701DocForm> form = NewForm(m.LegalEntity, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+    ASSERT_TRUE(form);
+    tFormsFixture::Type(form, "ctDBEditENVDFactor", QStringLiteral("1.5"));
+    Tick(form, {1, 2});
+    const QStringList asked = Fill(form, {IDYES, IDOK});
+    ASSERT_EQ(asked.size(), 2) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("БУ Закрытие счета 91"))) << asked[1].toStdString();
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("от 0 до 1"))) << asked[1].toStdString();
+    EXPECT_TRUE(m.Rows(*form->Document).isEmpty()) << m.Rows(*form->Document).join(QLatin1Char('\n')).toStdString();
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->ctDBGrid->isEnabled());
+    EXPECT_TRUE(form->cmdFillDocument->isEnabled());
+    EXPECT_TRUE(form->CanClose);
+    EXPECT_EQ(form->Document->Header->GetFieldValue(QStringLiteral("_ENVDFCTR_")).toString().trimmed(), QStringLiteral("1.5"));
+}
