@@ -4,6 +4,7 @@
 #include "docforms/bank/uBankFormsRegistration.h"
 #include "docforms/base/uFormDocumentFactory.h"
 #include "docforms/cash/uCashFormsRegistration.h"
+#include "docforms/closing/uClosingFormsRegistration.h"
 #include "docforms/entries/uFormsRegistration.h"
 #include "docforms/goods/uGoodsRegistration.h"
 #include "docforms/invoices/uInvoiceFormsRegistration.h"
@@ -68,6 +69,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("docforms_invoices"), Plain(RegisterInvoiceForms)},
         // Menu requisitions, amortization of materials and movements of strict-reporting forms.
         {QStringLiteral("docforms_materials"), Plain(RegisterMatForms)},
+        // The month-close document with the steps of the close.
+        {QStringLiteral("docforms_closing"), Plain(RegisterClosingForms)},
         // Every book of the menu in the reference-book window; element forms by their kind.
         {QStringLiteral("windows_references"), Plain(RegisterReferenceWindows)},
         // A book printed through its template, a list window's grid to a workbook.

@@ -69,20 +69,14 @@ protected:
     // The profit and loss items of the new configuration, by their kinds.
     void RememberItems(TMonth& m)
     {
+        m.RememberItemOfKind(QStringLiteral("P"), QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
+        m.RememberItemOfKind(QStringLiteral("L"), QStringLiteral("САЛЬДО_ПД_И_ПР"));
         TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"));
         ASSERT_TRUE(items.Open());
-        for (items.ctClientDataSet1->First(); !items.ctClientDataSet1->Eof(); items.ctClientDataSet1->Next()) {
-            const QString kind = items.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed();
-            const QString name = items.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed();
-            const int id = RefIdOf(items.GetFieldValue(QStringLiteral("_ID_")));
-            const QString book = QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ");
-            if (kind == QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"))
-                m.Remember(QStringLiteral("P"), book, id);
-            else if (kind == QStringLiteral("САЛЬДО_ПД_И_ПР"))
-                m.Remember(QStringLiteral("L"), book, id);
-            else if (name == QStringLiteral("Не определено"))
-                m.Remember(QStringLiteral("U"), book, id);
-        }
+        for (items.ctClientDataSet1->First(); !items.ctClientDataSet1->Eof(); items.ctClientDataSet1->Next())
+            if (items.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() == QStringLiteral("Не определено"))
+                m.Remember(QStringLiteral("U"), QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"),
+                           RefIdOf(items.GetFieldValue(QStringLiteral("_ID_"))));
     }
 };
 

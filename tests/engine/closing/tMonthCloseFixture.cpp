@@ -97,6 +97,16 @@ bool TMonth::Post(const QDate& date, const QList<TLine>& lines)
     return posted;
 }
 
+void TMonth::RememberItemOfKind(const QString& label, const QString& kind)
+{
+    const QString book = QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ");
+    TDnDataSet items(nullptr, book);
+    ASSERT_TRUE(items.Open());
+    for (items.ctClientDataSet1->First(); !items.ctClientDataSet1->Eof(); items.ctClientDataSet1->Next())
+        if (items.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed() == kind)
+            Remember(label, book, RefIdOf(items.GetFieldValue(QStringLiteral("_ID_"))));
+}
+
 std::unique_ptr<TDocument> TMonth::CloseDocument(const QDate& date)
 {
     auto doc = tDocumentFixture::NewDocument(QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"), date,

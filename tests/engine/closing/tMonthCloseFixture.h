@@ -43,6 +43,8 @@ public:
         FIds.insert(label, id);
         FLabels.insert(tableKey + QLatin1Char('#') + QString::number(id), label);
     }
+    // The last element of a kind of the book "СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ" remembered under a label.
+    void RememberItemOfKind(const QString& label, const QString& kind);
     // Posts a document of the lines on the date; false with a test failure when it is refused.
     bool Post(const QDate& date, const QList<TLine>& lines);
     // A new month-close document of the date (journal record and header, not written).

@@ -1,0 +1,8 @@
+#include "docforms/closing/uClosingFormsRegistration.h"
+
+#include "docforms/closing/uD1701DocForm.h"
+
+void RegisterClosingForms()
+{
+    RegisterDocumentFormClass<TD1701DocForm>(QStringLiteral("TD1701DocForm"));
+}

@@ -1,0 +1,64 @@
+#pragma once
+// TD1701DocForm: the month-close document ("ЗАКРЫТИЕ_ПЕРИОДА", "ЗАКРЫТИЕ_МЕСЯЦА_ХР_БУ"). While the
+// document's business operation is a closing one, the header shows the steps of the month-close
+// engine as a check list (the ticked steps kept in the header's _ACTIONS_ as "[i]" items counted
+// from 0) and "Заполнить" runs them in list order into the document's rows; the rows are written
+// and posted like those of any document. A legal entity under the imputed-income tax gets the
+// panel of its expense-distribution factor (_ENVDFCTR_).
+
+#include "docforms/base/uCustomDocumentForm.h"
+#include "docforms/base/uDocFormCommands.h"
+
+#include <memory>
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class TCustomMonthClose;
+
+class TD1701DocForm : public TCustomDocumentForm
+{
+    Q_OBJECT
+public:
+    explicit TD1701DocForm(const TDocFormParams& params, QWidget* parent = nullptr);
+    ~TD1701DocForm() override;
+
+    std::unique_ptr<TDocFormCommands> Commands;
+
+    QListWidget* ctCheckListBoxActions = nullptr;
+    QWidget* ctPanelENVDFactor = nullptr;
+    QLineEdit* ctDBEditENVDFactor = nullptr;
+    QPushButton* ctDnButtonENVDFactor = nullptr;
+    QPushButton* ctBitBtnCountAm = nullptr;
+    QAction* cmdFillDocument = nullptr;
+    QAction* cmdGetEnvdFactor = nullptr;
+
+    // The month-close engine whose steps the check list shows; none until the list is first shown.
+    std::unique_ptr<TCustomMonthClose> Engine;
+    bool IsUsn = false;
+    bool IsEnvd = false;
+
+    bool SyncJournalRecord() override;
+    void HOperChanged(bool force) override;
+    void ApplicationEvents1Idle() override;
+
+    // The check list and the factor panel follow the legal entity and the business operation.
+    void ConfigureMonthClose();
+    // A step ticked or unticked: the ticked ones into _ACTIONS_.
+    void ctCheckListBoxActionsClickCheck();
+    // "Заполнить": the ticked steps run into the rows (the document is not saved).
+    void cmdFillDocumentExecute();
+    // The factor of the month computed from its revenue into _ENVDFCTR_.
+    void cmdGetEnvdFactorExecute();
+
+    // The ticked steps as _ACTIONS_ keeps them: "[i]" for each, in list order.
+    static QString ActionsText(const QList<int>& ticked);
+    static QList<int> ActionsOf(const QString& text);
+
+private:
+    void CreateEngine();
+    void FillByEngine();
+    QList<int> TickedSteps() const;
+    void WriteHeader(const QString& key, const QString& value);
+    bool FFilling = false;
+};

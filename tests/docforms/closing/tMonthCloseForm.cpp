@@ -1,0 +1,340 @@
+// The month-close document form offscreen, on embedded Firebird and on a dBASE folder: a new
+// document shows the steps of the close, the ticked ones are kept in the header, "Заполнить" runs
+// them over a month of posted entries and "Провести" posts the rows; opened again from "Журналы" ->
+// "Регламентные документы" it keeps its steps and cannot be filled, and the journal unposts it.
+// Then what a user may get wrong, as a table, and the factor of the imputed-income activity.
+
+#include "docforms/closing/uClosingFormsRegistration.h"
+#include "docforms/closing/uD1701DocForm.h"
+
+#include "tFormsFixture.h"
+#include "tMonthCloseFixture.h"
+#include "tPostingFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uMessageBox.h"
+#include "docforms/base/uFormDocumentFactory.h"
+#include "engine/documents/uDocument.h"
+#include "engine/documents/uJournalDoc.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "windows/journals/uJournalDocForm.h"
+#include "windows/journals/uJournalsRegistration.h"
+#include "shell/mdi/uDnDBGrid.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace tMonthCloseFixture;
+using tDocumentFixture::SetValue;
+using tPostingFixture::EntriesText;
+using tDocumentFixture::TDocumentsSuite;
+
+namespace {
+
+template <typename T>
+class MonthCloseForm : public T
+{
+protected:
+    void SetUp() override
+    {
+        T::SetUp();
+        RegisterDocumentForms();
+        RegisterClosingForms();
+        RegisterJournals();
+        TJournalDoc::Register();
+        this->Host().ReadRightHook = nullptr;
+        this->Host().WriteRightHook = nullptr;
+        Unexpected = std::make_unique<TScriptedMessageBoxes>();
+    }
+    void TearDown() override
+    {
+        tFormsFixture::CloseForms();
+        Unexpected.reset();
+        QList<QPointer<QWidget>> journals;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TJournalDocForm*>(w))
+                journals << w;
+        for (const QPointer<QWidget>& w : journals)
+            delete w.data();
+        T::TearDown();
+    }
+    std::unique_ptr<TScriptedMessageBoxes> Unexpected;
+
+public:
+    // A March of sales outside the imputed-income tax: 100000 revenue, 60000 cost.
+    void Sales(TMonth& m)
+    {
+        m.Element(QStringLiteral("G"), QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), {{QStringLiteral("CODE_"), QStringLiteral("ЗМФ-Т")}});
+        const TSide source{QStringLiteral("83.09"), {}};
+        const TSide revenue{QStringLiteral("90.01.1"), {QStringLiteral("G")}}, cost{QStringLiteral("90.02.1"), {QStringLiteral("G")}};
+        ASSERT_TRUE(m.Post({2024, 3, 10}, {{source, revenue, 100000}, {cost, source, 60000}}));
+    }
+    // The seeded business operation "Закрытие месяца" of the kind, or one of the given name.
+    int Operation(const QString& name)
+    {
+        const int kind = this->Host().KindId(QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"));
+        TDnDataSet ops(nullptr, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
+        EXPECT_TRUE(ops.Open());
+        for (ops.ctClientDataSet1->First(); !ops.ctClientDataSet1->Eof(); ops.ctClientDataSet1->Next())
+            if (RefIdOf(ops.GetFieldValue(QStringLiteral("_OWNER_"))) == kind &&
+                ops.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() == name)
+                return RefIdOf(ops.GetFieldValue(QStringLiteral("_ID_")));
+        return this->Host().AddRow(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"),
+                                   {{QStringLiteral("OWNER_"), kind}, {QStringLiteral("DESCR_"), name},
+                                    {QStringLiteral("ELEMENT_"), QStringLiteral("1")}, {QStringLiteral("DEL_"), QStringLiteral("0")}});
+    }
+    // A new month-close document in its form: legal entity, date and business operation as typed.
+    QPointer<TD1701DocForm> NewForm(int entity, const QString& date, const QString& operation)
+    {
+        auto* doc = new TDocument(nullptr, QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"), 0, true, false);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        if (!OpenDocumentForm(doc, domNew)) {
+            delete doc;
+            return nullptr;
+        }
+        QPointer<TD1701DocForm> form = tFormsFixture::LastOf<TD1701DocForm>(before);
+        if (!form)
+            return form;
+        TDnDataSet* journal = form->Document->JournalRecord;
+        SetValue(journal, "_IDURL_", cds::Value(entity));
+        static int number = 0;
+        tFormsFixture::Type(form, "ctDBEditDocNum", QStringLiteral("ЗМФ-%1").arg(++number));
+        tFormsFixture::Type(form, "ctDBEditDocDate", date);
+        SetValue(journal, "_IDHOPER_", cds::Value(Operation(operation)));
+        form->HOperChanged(false);
+        form->ApplicationEvents1Idle();
+        return form;
+    }
+    static void Tick(TD1701DocForm* form, const QList<int>& steps)
+    {
+        for (int i : steps)
+            form->ctCheckListBoxActions->item(i)->setCheckState(Qt::Checked);
+    }
+    // "Заполнить" pressed with the answers given; the questions asked.
+    static QStringList Fill(TD1701DocForm* form, const QList<int>& answers)
+    {
+        TScriptedMessageBoxes boxes;
+        for (int a : answers)
+            boxes.Queue(a);
+        EXPECT_TRUE(tFormsFixture::Press(form, "ctBitBtnCountAm"));
+        QStringList asked;
+        for (const auto& a : boxes.Asked())
+            asked << a.Text;
+        return asked;
+    }
+};
+
+using Suites = ::testing::Types<TDocumentsSuite<false>, TDocumentsSuite<true>>;
+TYPED_TEST_SUITE(MonthCloseForm, Suites);
+
+QString ProfitLine(double sum)
+{
+    return TMonth::Line({QStringLiteral("90.09"), {}}, {QStringLiteral("99.01.1"), {QStringLiteral("P")}}, sum,
+                        QStringLiteral("Прибыль(деят., не обл. ЕНВД)"));
+}
+
+}  // namespace
+
+TYPED_TEST(MonthCloseForm, TickedStepsFillTheRowsAndPostingMakesOneEntryEach)
+{
+    TMonth m(this->Host(), false);
+    this->Sales(m);
+    QPointer<TD1701DocForm> form = this->NewForm(m.LegalEntity, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+    ASSERT_TRUE(form);
+    QListWidget* list = form->ctCheckListBoxActions;
+    ASSERT_FALSE(list->isHidden());
+    ASSERT_EQ(list->count(), 17);
+    EXPECT_EQ(list->item(1)->text(), QStringLiteral("БУ Закрытие счета 90"));
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(bool(list->item(i)->flags() & Qt::ItemIsUserCheckable), i < 4) << i;
+    EXPECT_TRUE(form->ctPanelENVDFactor->isHidden());
+
+    // Ticking keeps the steps in the header; the first one (account 97) has nothing to do here.
+    this->Tick(form, {1, 0});
+    EXPECT_EQ(form->Document->Header->GetFieldValue(QStringLiteral("_ACTIONS_")).toString().trimmed(), QStringLiteral("[0][1]"));
+
+    EXPECT_EQ(this->Fill(form, {IDYES}), QStringList{QStringLiteral("Сформировать табличную часть документа?")});
+    // The same profit row the engine computes: 100000 - 60000 to 99.01.1.
+    m.RememberItemOfKind(QStringLiteral("P"), QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
+    EXPECT_EQ(m.Rows(*form->Document), QStringList{ProfitLine(40000)});
+    EXPECT_DOUBLE_EQ(form->Document->JournalValue(QStringLiteral("_DOCSUM_")).toDouble(), 40000);
+    EXPECT_TRUE(form->cmdFillDocument->isEnabled());
+    EXPECT_TRUE(form->ctDBGrid->isEnabled());
+
+    // Posted from the form: one entry of the row.
+    ASSERT_TRUE(tFormsFixture::Press(form, "ctBitBtnPost"));
+    const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(EntriesText(id).toStdString(),
+              QStringLiteral("%1>%2:40000.00:P").arg(AccountIdByCode(QStringLiteral(" 90.09"))).arg(AccountIdByCode(QStringLiteral(" 99.01.1"))).toStdString());
+    if (form)
+        delete form.data();
+
+    // Opened again from "Журналы" -> "Регламентные документы": the ticked steps come back and a
+    // posted close cannot be filled.
+    RunJournalByNumber(nullptr, 501, 0);
+    QPointer<TJournalDocForm> journal;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* f = qobject_cast<TJournalDocForm*>(w))
+            journal = f;
+    ASSERT_TRUE(journal);
+    ASSERT_TRUE(journal->Journal->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(id)));
+    const QWidgetList before = QApplication::topLevelWidgets();
+    journal->ApplicationEvents1Idle();
+    journal->cmdEdit->trigger();
+    QPointer<TD1701DocForm> again = tFormsFixture::LastOf<TD1701DocForm>(before);
+    ASSERT_TRUE(again);
+    again->ApplicationEvents1Idle();
+    EXPECT_EQ(again->ctCheckListBoxActions->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(again->ctCheckListBoxActions->item(1)->checkState(), Qt::Checked);
+    EXPECT_EQ(again->ctCheckListBoxActions->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(again->cmdFillDocument->isEnabled());
+    EXPECT_FALSE(again->ctBitBtnCountAm->isEnabled());
+    delete again.data();
+
+    // Unposted from the journal: the entries go.
+    journal->ApplicationEvents1Idle();
+    TScriptedMessageBoxes boxes;
+    boxes.Queue(IDYES);
+    journal->cmdMakeActions->trigger();
+    ASSERT_EQ(boxes.Asked().size(), 1u);
+    EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Отменить проведение документа?"));
+    EXPECT_TRUE(EntriesText(id).isEmpty()) << EntriesText(id).toStdString();
+}
+
+namespace {
+
+// What a user may get wrong, and what the form does then.
+struct TBadInput
+{
+    const char* Name;
+    bool Entity;             // the document has the legal entity
+    const char* Date;        // typed date, empty: none
+    const char* Operation;   // the business operation's name
+    QList<int> Answers;      // to the questions of each "Заполнить" press
+    int Presses;             // "Заполнить" pressed this many times
+    QStringList Asked;       // every question and message, in order
+    int Rows;                // profit rows afterwards
+    bool ListShown = true;
+};
+
+}  // namespace
+
+class MonthCloseFormFb : public MonthCloseForm<TDocumentsSuite<false>>
+{
+};
+
+TEST_F(MonthCloseFormFb, BadInputAsTheUserMeetsIt)
+{
+    const QString make = QStringLiteral("Сформировать табличную часть документа?"), clear = QStringLiteral("Очистить табличную часть?");
+    const QList<TBadInput> cases = {
+        {"no legal entity", false, "31.03.2024", "Закрытие месяца", {IDOK}, 1,
+         {QStringLiteral("В документе не указано юридическое лицо: закрывать месяц не для кого.")}, 0},
+        {"no date", true, "", "Закрытие месяца", {IDOK}, 1,
+         {QStringLiteral("В документе не указана дата: месяц закрытия не определен.")}, 0},
+        {"operation is no close", true, "31.03.2024", "Прочее", {}, 0, {}, 0, false},
+        {"not wanted", true, "31.03.2024", "Закрытие месяца", {IDNO}, 1, {make}, 0},
+        {"cancel on clearing", true, "31.03.2024", "Закрытие месяца", {IDYES, IDYES, IDCANCEL}, 2, {make, make, clear}, 1},
+        {"twice appends", true, "31.03.2024", "Закрытие месяца", {IDYES, IDYES, IDNO}, 2, {make, make, clear}, 2},
+        {"twice replaces", true, "31.03.2024", "Закрытие месяца", {IDYES, IDYES, IDYES}, 2, {make, make, clear}, 1},
+    };
+    auto& t = *this;
+    for (const TBadInput& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMonth m(t.Host(), false);
+        t.Sales(m);
+        QPointer<TD1701DocForm> form =
+            t.NewForm(c.Entity ? m.LegalEntity : 0, QString::fromUtf8(c.Date), QString::fromUtf8(c.Operation));
+        ASSERT_TRUE(form);
+        EXPECT_EQ(!form->ctCheckListBoxActions->isHidden(), c.ListShown);
+        EXPECT_EQ(!form->ctBitBtnCountAm->isHidden(), c.ListShown);
+        if (!c.ListShown) {
+            delete form.data();
+            continue;
+        }
+        t.Tick(form, {1});
+        TScriptedMessageBoxes boxes;
+        for (int a : c.Answers)
+            boxes.Queue(a);
+        for (int i = 0; i < c.Presses; ++i)
+            EXPECT_TRUE(tFormsFixture::Press(form, "ctBitBtnCountAm"));
+        QStringList asked;
+        for (const auto& a : boxes.Asked())
+            asked << a.Text;
+        EXPECT_EQ(asked.join(QLatin1Char('|')).toStdString(), c.Asked.join(QLatin1Char('|')).toStdString());
+        m.RememberItemOfKind(QStringLiteral("P"), QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
+        QStringList expected;
+        for (int i = 0; i < c.Rows; ++i)
+            expected << ProfitLine(40000);
+        EXPECT_EQ(m.Rows(*form->Document).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+        delete form.data();
+    }
+}
+
+// A legal entity under the imputed-income tax with other expenses common to both activities: the
+// factor panel is shown; a fill without a factor writes the month's share of that activity's
+// revenue (20000 of 120000) back into the header, the button computes the same, and a factor typed
+// by the user stands.
+TEST_F(MonthCloseFormFb, EnvdFactorComputedWhenNoneAndTypedOneStands)
+{
+    TMonth m(Host(), true);
+    Sales(m);
+    const TSide source{QStringLiteral("83.09"), {}};
+    m.Element(QStringLiteral("O2"), QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"), {{QStringLiteral("ENVDTYPE_"), QStringLiteral("2")}});
+    ASSERT_TRUE(m.Post({2024, 3, 12}, {{source, {QStringLiteral("90.01.2"), {QStringLiteral("G")}}, 20000},
+                                       {{QStringLiteral("91.02"), {QStringLiteral("O2")}}, source, 600}}));
+    auto factorOf = [](TD1701DocForm* form) {
+        return form->Document->Header->GetFieldValue(QStringLiteral("_ENVDFCTR_")).toString().trimmed();
+    };
+    {
+        QPointer<TD1701DocForm> form = NewForm(m.LegalEntity, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+        ASSERT_TRUE(form);
+        EXPECT_FALSE(form->ctPanelENVDFactor->isHidden());
+        Tick(form, {1, 2});
+        EXPECT_EQ(Fill(form, {IDYES}), QStringList{QStringLiteral("Сформировать табличную часть документа?")});
+        EXPECT_EQ(factorOf(form), QStringLiteral("0.166667"));
+        tFormsFixture::Type(form, "ctDBEditENVDFactor", QString());
+        form->ApplicationEvents1Idle();
+        ASSERT_TRUE(tFormsFixture::Press(form, "ctDnButtonENVDFactor"));
+        EXPECT_EQ(factorOf(form), QStringLiteral("0.166667"));
+        delete form.data();
+    }
+    QPointer<TD1701DocForm> form = NewForm(m.LegalEntity, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+    ASSERT_TRUE(form);
+    tFormsFixture::Type(form, "ctDBEditENVDFactor", QStringLiteral("0.25"));
+    Tick(form, {1, 2});
+    EXPECT_EQ(Fill(form, {IDYES}), QStringList{QStringLiteral("Сформировать табличную часть документа?")});
+    EXPECT_EQ(factorOf(form), QStringLiteral("0.25"));
+}
+
+// A factor out of 0..1 typed into the header: the step that applies it fails, the fill says so
+// naming the step, the rows are as before "Заполнить", the grid and the commands come back and
+// the typed factor stays.
+TEST_F(MonthCloseFormFb, FailingStepLeavesTheDocumentAsBefore)
+{
+    TMonth m(Host(), true);
+    Sales(m);
+    const TSide source{QStringLiteral("83.09"), {}};
+    m.Element(QStringLiteral("O2"), QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"), {{QStringLiteral("ENVDTYPE_"), QStringLiteral("2")}});
+    ASSERT_TRUE(m.Post({2024, 3, 12}, {{{QStringLiteral("91.02"), {QStringLiteral("O2")}}, source, 600}}));
+    QPointer<TD1701DocForm> form = NewForm(m.LegalEntity, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+    ASSERT_TRUE(form);
+    tFormsFixture::Type(form, "ctDBEditENVDFactor", QStringLiteral("1.5"));
+    Tick(form, {1, 2});
+    const QStringList asked = Fill(form, {IDYES, IDOK});
+    ASSERT_EQ(asked.size(), 2) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("БУ Закрытие счета 91"))) << asked[1].toStdString();
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("от 0 до 1"))) << asked[1].toStdString();
+    EXPECT_TRUE(m.Rows(*form->Document).isEmpty()) << m.Rows(*form->Document).join(QLatin1Char('\n')).toStdString();
+    form->ApplicationEvents1Idle();
+    EXPECT_TRUE(form->ctDBGrid->isEnabled());
+    EXPECT_TRUE(form->cmdFillDocument->isEnabled());
+    EXPECT_TRUE(form->CanClose);
+    EXPECT_EQ(form->Document->Header->GetFieldValue(QStringLiteral("_ENVDFCTR_")).toString().trimmed(), QStringLiteral("1.5"));
+}
