@@ -1,5 +1,6 @@
 #include "shell/mdi/uDnDBGrid.h"
 
+#include "core/data/uDnDataSet.h"
 #include "core/util/uDates.h"
 #include "shell/console/uNumericInput.h"
 
@@ -244,12 +245,37 @@ void TDnDBGrid::SyncFromDataSet()
     FSyncing = false;
 }
 
+namespace {
+
+// The dictionary's word on a field of a set: a column it marks as not shown in tables (a row's
+// own id, the link to its document) is not shown by default. A lookup's fields ("IDCODE_IDNOM_",
+// "IDDESCR_IDNOM_") follow their column; a field the dictionary does not know is left to its caption.
+bool ShownInTables(const cds::ClientDataSet* set, const cds::Field* field)
+{
+    const auto* owner = set ? qobject_cast<const TDnDataSet*>(set->parent()) : nullptr;
+    if (!owner || !field)
+        return true;
+    QString name = field->FieldName().toUpper();
+    for (const QLatin1String prefix : {QLatin1String("IDCODE_"), QLatin1String("IDDESCR_")})
+        if (name.startsWith(prefix) && name.size() > prefix.size()) {
+            name = name.mid(prefix.size());
+            break;
+        }
+    const TStructureTableCollectionItem* column = owner->Columns.FindByName(name);
+    return !column || column->IsColumn != QLatin1String("0");
+}
+
+}  // namespace
+
 void TDnDBGrid::HideColumnsWithoutCaption()
 {
     // Until a window lays its columns out, the grid shows the fields that have a caption for the
-    // user; a field known only by its column name stays hidden.
-    for (int i = 0; FModel && i < FModel->columnCount(); ++i)
-        horizontalHeader()->setSectionHidden(i, !HasCaption(FModel->FieldOfColumn(i)));
+    // user and that the dictionary lets tables show; a field known only by its column name, or a
+    // technical one (the row's id, its link to the document), stays hidden.
+    for (int i = 0; FModel && i < FModel->columnCount(); ++i) {
+        const cds::Field* field = FModel->FieldOfColumn(i);
+        horizontalHeader()->setSectionHidden(i, !HasCaption(field) || !ShownInTables(FSet, field));
+    }
 }
 
 void TDnDBGrid::FetchEarlierRows()

@@ -134,7 +134,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    // Hides the columns of fields that have no caption for the user.
+    // Hides the columns of fields that have no caption for the user or that the dictionary keeps
+    // out of tables.
     void HideColumnsWithoutCaption();
     int SectionOfIndex(int index) const;
     QPointer<cds::ClientDataSet> FSet;

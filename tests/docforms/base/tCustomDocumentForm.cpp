@@ -25,6 +25,7 @@
 #include "windows/references/uRefChoiceFrame.h"
 #include "shell/console/uAppConsole.h"
 
+#include <QHeaderView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -1703,7 +1704,12 @@ void EditKeysAndGridClick(T& t)
     form->ctDBEditDocNum->setFocus();
     QApplication::processEvents();
     TDnDBGrid* grid = form->ctDBGrid;
-    const QRect cell = grid->visualRect(grid->model()->index(0, 1));
+    // (a click on the first column shown)
+    int first = -1;
+    for (int v = 0; first < 0 && v < grid->horizontalHeader()->count(); ++v)
+        if (!grid->horizontalHeader()->isSectionHidden(grid->horizontalHeader()->logicalIndex(v)))
+            first = grid->horizontalHeader()->logicalIndex(v);
+    const QRect cell = grid->visualRect(grid->model()->index(0, first));
     ASSERT_TRUE(cell.isValid());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
     form->ApplicationEvents1Idle();
@@ -1751,3 +1757,25 @@ void InformationAndFinancing(T& t)
 }
 
 TEST_F(DocFormFb, TheInformationPageAndTheSourceOfFinancing) { InformationAndFinancing(*this); }
+
+// The rows' grid of a document shows the rows' values, never the row's own id or its link to the
+// document, which the dictionary keeps out of tables although they carry a caption.
+template <typename T>
+void RowsGridColumns(T& t)
+{
+    QPointer<TTestDocForm> form = t.NewForm(QStringLiteral("ПТ-98"), QStringLiteral("16.06.2024"));
+    ASSERT_TRUE(form);
+    t.AddFormRow(form, 30);
+    form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+    TDnDBGrid* grid = form->ctDBGrid;
+    QStringList shown;
+    for (int i = 1; i <= grid->ColumnCount(); ++i)
+        if (const cds::Field* f = grid->FieldOfIndex(i))
+            shown << f->FieldName().toUpper();
+    EXPECT_FALSE(shown.contains(QStringLiteral("ID_"))) << shown.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("CONNECT_"))) << shown.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("SUM_"))) << shown.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(DocFormFb, TheRowsGridShowsNoTechnicalColumns) { RowsGridColumns(*this); }
+TEST_F(DocFormDbf, TheRowsGridShowsNoTechnicalColumns) { RowsGridColumns(*this); }
