@@ -258,14 +258,7 @@ void TMonthCloseHRBU::cmdAction2Execute()
                                              QStringLiteral(" 90.05"), QStringLiteral(" 90.07.1"), QStringLiteral(" 90.08.1")});
     const double d2 = value(closingCredit, {QStringLiteral(" 90.01.2")})
                       - value(closingDebit, {QStringLiteral(" 90.02.2"), QStringLiteral(" 90.07.2"), QStringLiteral(" 90.08.2")});
-    if (RoundByFactor(100, d1) == 0 && RoundByFactor(100, d2) == 0)
-        return;
-    const int item = ProfitItem(QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
-    const QString from = QStringLiteral(" 90.09");
-    CloseResult(d1, from, QStringLiteral(" 99.01.1"), item, QStringLiteral("Прибыль(деят., не обл. ЕНВД)"),
-                QStringLiteral("Убыток(деят., не обл. ЕНВД)"));
-    CloseResult(d2, from, QStringLiteral(" 99.01.2"), item, QStringLiteral("Прибыль(деят., обл. ЕНВД)"),
-                QStringLiteral("Убыток(деят., обл. ЕНВД)"));
+    CloseBothActivities(d1, d2, QStringLiteral(" 90.09"), QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
 }
 
 // ---- step 3: other income and expenses ---------------------------------------------------
@@ -312,13 +305,17 @@ void TMonthCloseHRBU::cmdAction3Execute()
         c1 += e;
         c0 += RoundByFactor(100, c2 - e);
     }
-    if (RoundByFactor(100, c0) == 0 && RoundByFactor(100, c1) == 0)
+    CloseBothActivities(c0, c1, QStringLiteral(" 91.09"), QStringLiteral("САЛЬДО_ПД_И_ПР"));
+}
+
+void TMonthCloseHRBU::CloseBothActivities(double outside, double under, const QString& from, const QString& itemKind)
+{
+    if (RoundByFactor(100, outside) == 0 && RoundByFactor(100, under) == 0)
         return;
-    const int item = ProfitItem(QStringLiteral("САЛЬДО_ПД_И_ПР"));
-    const QString from = QStringLiteral(" 91.09");
-    CloseResult(c0, from, QStringLiteral(" 99.01.1"), item, QStringLiteral("Прибыль(деят., не обл. ЕНВД)"),
+    const int item = ProfitItem(itemKind);
+    CloseResult(outside, from, QStringLiteral(" 99.01.1"), item, QStringLiteral("Прибыль(деят., не обл. ЕНВД)"),
                 QStringLiteral("Убыток(деят., не обл. ЕНВД)"));
-    CloseResult(c1, from, QStringLiteral(" 99.01.2"), item, QStringLiteral("Прибыль(деят., обл. ЕНВД)"),
+    CloseResult(under, from, QStringLiteral(" 99.01.2"), item, QStringLiteral("Прибыль(деят., обл. ЕНВД)"),
                 QStringLiteral("Убыток(деят., обл. ЕНВД)"));
 }
 

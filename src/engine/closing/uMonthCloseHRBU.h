@@ -55,4 +55,8 @@ private:
     // Closes a result to 99.01.x: a profit Dt from / Kt 99, a loss Dt 99 / Kt from.
     void CloseResult(double result, const QString& from, const QString& to99, int item, const QString& profitText,
                      const QString& lossText);
+    // Closes the results of the activity outside the imputed-income tax (to 99.01.1) and under it
+    // (to 99.01.2) from one account, against the profit and loss item of a kind; nothing when
+    // both are zero.
+    void CloseBothActivities(double outside, double under, const QString& from, const QString& itemKind);
 };
