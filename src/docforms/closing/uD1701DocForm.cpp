@@ -237,15 +237,7 @@ void TD1701DocForm::FillByEngine()
         ShowMessageBox(error, QStringLiteral("Контроль документа"), MB_OK | MB_ICONERROR);
         return;
     }
-    ApplicationEvents1Idle();
-    if (cmdCustomElementWrite->isEnabled() && !cmdWriteExecute())
-        return;
-    QWidget* focused = QApplication::focusWidget();
-    const int answer = ShowMessageBox(QStringLiteral("Сформировать табличную часть документа?"),
-                                      QStringLiteral("Контроль документа"), MB_YESNO | MB_ICONQUESTION);
-    if (focused)
-        focused->setFocus();
-    if (answer != IDYES || !AskClearTableParts(false))
+    if (!AskFillTableParts())
         return;
 
     ctPageControl->setCurrentIndex(GridPageIndex);
