@@ -113,6 +113,42 @@ QString Text(const TMonthly& m)
     return lines.join(QLatin1Char('\n'));
 }
 
+// The rows of the month-close document of a number, in their order: "Dt <code> Kt <code> <sum>
+// <text>", a side on 99 followed by its profit and loss item.
+QStringList CloseRows(const QString& number)
+{
+    QStringList lines;
+    TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+    if (!journal.Open() || !journal.LocateRecord(QStringLiteral("_DOCNUM_"), cds::Value(number), false, cds::LocateDefault))
+        return {QStringLiteral("no document ") + number};
+    const int id = RefIdOf(journal.GetFieldValue(QStringLiteral("_ID_")));
+    TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"));
+    TDnDataSet rows(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.ЗАКРЫТИЕ_ПЕРИОДА"));
+    if (!items.Open() || !rows.Open())
+        return {QStringLiteral("not opened")};
+    auto side = [&](const QString& suffix) {
+        const QString code = Code(RefIdOf(rows.GetFieldValue(QStringLiteral("_IDACC%1_").arg(suffix))));
+        const cds::Value item = rows.GetFieldValue(QStringLiteral("_IDANL1%1_").arg(suffix));
+        if (!code.startsWith(QStringLiteral("99")))
+            return code;
+        return code + QLatin1Char('/')
+               + (items.LocateRecord(QStringLiteral("_ID_"), item, false, cds::LocateDefault)
+                      ? DataLayer::ValueText(items.GetFieldValue(QStringLiteral("_DESCR_"))).trimmed()
+                      : QStringLiteral("#") + DataLayer::ValueText(item));
+    };
+    std::map<int, QString> byNumber;
+    for (rows.ctClientDataSet1->First(); !rows.ctClientDataSet1->Eof(); rows.ctClientDataSet1->Next())
+        if (RefIdOf(rows.GetFieldValue(QStringLiteral("_CONNECT_"))) == id)
+            byNumber[rows.GetFieldValue(QStringLiteral("_NPP_")).toInt()] =
+                QStringLiteral("Dt %1 Kt %2 %3 %4")
+                    .arg(side(QStringLiteral("BS")), side(QStringLiteral("KS")))
+                    .arg(rows.GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 0, 'f', 2)
+                    .arg(DataLayer::ValueText(rows.GetFieldValue(QStringLiteral("_DESCR_"))).trimmed());
+    for (const auto& [npp, line] : byNumber)
+        lines << line;
+    return lines;
+}
+
 class DemoBook : public ::testing::TestWithParam<const char*>
 {
 protected:
@@ -253,6 +289,26 @@ TEST_P(DemoBook, QuarterIsPostedAndItsTotalsAreHledgers)
     EXPECT_EQ(totals.count({QStringLiteral("62.02"), 3}), 0u);
     EXPECT_EQ(totals.count({QStringLiteral("60.02"), 3}), 0u);
     EXPECT_EQ(Rows(QStringLiteral("ДОКУМЕНТ.ЗАКРЫТИЕ_ПЕРИОДА")), 3);
+    // Each month's close, filled by the steps "БУ Закрытие счета 90" and "91": the month's sales
+    // result (revenue with VAT less the VAT, the cost of the goods sold and the selling expenses the
+    // month's own documents wrote off) and the bank's charges of the month, closed to 99.01.1.
+    const QString sales = QStringLiteral("Прибыль (убыток) от продаж"), other = QStringLiteral("Сальдо прочих доходов и расходов");
+    const QString profit = QStringLiteral("Прибыль(деят., не обл. ЕНВД)"), loss = QStringLiteral("Убыток(деят., не обл. ЕНВД)");
+    const struct
+    {
+        const char* Number;
+        double Result;
+    } months[] = {
+        {"ЗМ-01", 459000 - 76500 - 270000 - 70500},
+        {"ЗМ-02", 894000 - 149000 - 525000 - 70000},
+        {"ЗМ-03", 684000 - 114000 - 397000 - 70800},
+    };
+    for (const auto& month : months)
+        EXPECT_EQ(CloseRows(QString::fromUtf8(month.Number)).join(QLatin1Char('\n')).toStdString(),
+                  (QStringList{QStringLiteral("Dt 90.09 Kt 99.01.1/%1 %2 %3").arg(sales).arg(month.Result, 0, 'f', 2).arg(profit),
+                               QStringLiteral("Dt 99.01.1/%1 Kt 91.09 1200.00 %2").arg(other, loss)})
+                      .join(QLatin1Char('\n'))
+                      .toStdString());
     // The posted entries exported as the totals tool exports them, read by hledger and ledger.
     const QString journal = Dir.filePath(QStringLiteral("demo.journal"));
     TLedgerJournalExport exporter;
