@@ -433,9 +433,7 @@ CHART = [
 
 # The sub-accounts that the month close posts to: activity under the general tax regime (.1) and
 # under the imputed-income tax (.2) kept apart. Listed after the chart above, so that the accounts
-# above keep their identifiers; their parents become groups, except those that documents still post
-# to (the demo organisation's sales, costs and selling expenses): they stay accounts that take
-# entries until nothing posts to them any more.
+# above keep their identifiers; their parents become groups.
 CHART += [
     ('90.01.1', 'Выручка по деятельности с основной системой налогообложения', 2, 'НОМ', ''),
     ('90.01.2', 'Выручка по отдельным видам деятельности с особым порядком налогообложения', 2, 'НОМ', ''),
@@ -450,14 +448,12 @@ CHART += [
     ('99.01.2', 'Прибыли и убытки от отдельных видов деятельности с особым порядком налогообложения', 3, 'ПУ', ''),
 ]
 
-STILL_POSTED = {'90.01', '90.02', '90.07'}
-
 chart = []
 id_of = {}
 codes = [c[0] for c in CHART]
 for code, name, activity, analytics, flags in CHART:
     parent = code.rsplit('.', 1)[0] if '.' in code else None
-    has_children = any(c.startswith(code + '.') for c in codes) and code not in STILL_POSTED
+    has_children = any(c.startswith(code + '.') for c in codes)
     row = {'ID_': len(chart) + 1, 'PARENT_': id_of[parent] if parent else 0, 'CODE_': ' ' + code,
            'DESCR_': name, 'ELEMENT_': '0' if has_children else '1', 'LVL_': code.count('.') + 1,
            'ACTIVITY_': str(activity), 'QUANTITY_': '1' if 'Q' in flags else '0',

@@ -1,10 +1,13 @@
 #include "programs/demo/uDemoBook.h"
 
 #include "core/data/uDataContext.h"
+#include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
+#include "docforms/closing/uD1701DocForm.h"
+#include "engine/closing/uMonthCloseHRBU.h"
 #include "engine/documents/uDocument.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/startup/uDemoConfiguration.h"
@@ -296,7 +299,9 @@ bool TDemoBook::WriteDocument(const TLine& head, const QList<TLine>& rows)
             return Fail(what + QStringLiteral(": строка %1 не принята").arg(npp));
     }
     FLine = head.Number;
-    if (doc.Rows && npp > 0 && !doc.RecalcDocSumFromRows(false))
+    if (!FillMonthClose(doc, what))
+        return false;
+    if (doc.Rows && doc.Rows->RecordCount() > 0 && !doc.RecalcDocSumFromRows(false))
         return Fail(what + QStringLiteral(": сумма по строкам не подсчитана"));
     if (!doc.ApplyDocument(false))
         return Fail(what + QStringLiteral(" не записан"));
@@ -316,6 +321,22 @@ bool TDemoBook::WriteDocument(const TLine& head, const QList<TLine>& rows)
     SetMessageBoxPresenter(previous);
     if (!posted)
         return Fail(what + QStringLiteral(" не проведен") + (message.isEmpty() ? QString() : QStringLiteral(": ") + message));
+    return true;
+}
+
+bool TDemoBook::FillMonthClose(TDocument& doc, const QString& what)
+{
+    const QString actions = QStringLiteral("_ACTIONS_");
+    if (!doc.Header || !doc.Header->ctClientDataSet1->FindField(doc.Header->FieldNameByKey(actions)))
+        return true;
+    const QList<int> steps = TD1701DocForm::ActionsOf(DataLayer::ValueText(doc.Header->GetFieldValue(actions)));
+    if (steps.isEmpty())
+        return true;
+    // The month's totals as the documents above left them, the ticked steps in list order.
+    TMonthCloseHRBU engine;
+    QString error;
+    if (!engine.Prepare(&doc, &error) || !engine.RunSteps(steps, &error))
+        return Fail(what + QStringLiteral(" не заполнен: ") + error);
     return true;
 }
 

@@ -16,7 +16,9 @@
 // "yyyy-mm-dd" a date; anything else as the column takes it.
 // A document's column goes to its journal record and to its header, wherever the column exists;
 // OPER=@name is its business operation; its legal entity is the first one of books.tsv unless
-// IDURL is given.
+// IDURL is given. A month-close document names the steps of the close that fill its rows
+// (ACTIONS=[1][2], counted from 0 as its form keeps the ticked ones): they run, after any rows
+// typed below it, over the month's totals of the documents written above, as "Заполнить" runs them.
 
 #include <QHash>
 #include <QString>
@@ -24,6 +26,7 @@
 
 class TAppConsoleCustom;
 class TDnDataSet;
+class TDocument;
 struct TProgramHooks;
 
 class TDemoBook
@@ -59,6 +62,8 @@ private:
     bool WriteBooks();
     bool WriteDocuments();
     bool WriteDocument(const TLine& head, const QList<TLine>& rows);
+    // The rows of a month-close document by the steps its header names; true when it names none.
+    bool FillMonthClose(TDocument& doc, const QString& what);
     bool Resolve(const QString& raw, QString& text);
     // Sets a column (without its underscores) from a source value; false when the set has no such
     // column or the value is bad (Error then says so).
