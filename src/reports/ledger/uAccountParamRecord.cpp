@@ -99,3 +99,14 @@ void FinishAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& stat
         form.ParamRecord->ApplyUpdates(false);
     }
 }
+
+void SaveParamRecordOnClose(TCustomReportForm& form)
+{
+    TDnDataSet* record = form.ParamRecord;
+    if (!form.Report || form.Report->BatchMode || !ParamRecordReady(record))
+        return;
+    form.StoreControls();
+    if (record->ctClientDataSet1->State() != cds::DataSetState::Browse)
+        record->Post();
+    record->ApplyUpdates(false);
+}

@@ -42,3 +42,7 @@ void StartAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state
 // When the form goes (not in a batch run): the period is remembered in the record the report opens
 // first.
 void FinishAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state);
+
+// When a form with one parameter record goes (not in a batch run): what the user left in it,
+// the period among it, is saved for the next time.
+void SaveParamRecordOnClose(TCustomReportForm& form);

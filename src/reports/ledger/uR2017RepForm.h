@@ -23,7 +23,7 @@ class QGroupBox;
 class QRadioButton;
 class TAnalitFrame;
 namespace cds {
-class Field;
+class ClientDataSet;
 }
 
 class TR2017RepForm : public TCustomReportForm
