@@ -33,7 +33,7 @@ using TotalsFields::Text;
 const QString kAnalysisKey = QStringLiteral("_IDACC_;IDANL1_;IDANL2_;IDANL3_;IDANL4_;IDANL5_;TYPE_;IDCUR_;IDACCK_;"
                                             "IDANL1K_;IDANL2K_;IDANL3K_;IDANL4K_;IDANL5K_");
 
-enum TRowType { kOpening = 1, kCorrespondence = 2, kTurnover = 3, kClosing = 4 };
+enum TRowType { kOpeningRow = 1, kCorrespondenceRow = 2, kTurnoverRow = 3, kClosingRow = 4 };
 
 }  // namespace uR2004RepForm
 
@@ -307,7 +307,7 @@ void TR2004RepForm::AddBalanceRows()
         if (turnoverOnly && noTurnover)
             continue;
         // The row of all currencies, and beside it the row of the currency that stays.
-        for (int type : {kOpening, kTurnover, kClosing}) {
+        for (int type : {kOpeningRow, kTurnoverRow, kClosingRow}) {
             for (int rowCurrency : {0, currency}) {
                 EditRow(Account->AccountId, anl, type, rowCurrency, 0, {}, [&] { InsertBalanceRow(anl, type, level, rowCurrency); });
                 AddBalanceAmounts(type, currencyRow, turnoverOnly);
@@ -362,12 +362,12 @@ void TR2004RepForm::AddBalanceAmounts(int type, bool currencyRow, bool turnoverO
     const QString dt = currencyRow ? QStringLiteral("_SUMCURDT_") : QStringLiteral("_SUMDT_");
     const QString ct = currencyRow ? QStringLiteral("_SUMCURCT_") : QStringLiteral("_SUMCT_");
     TMoney debit = MoneyOf(t.GetFieldValue(dt)), credit = MoneyOf(t.GetFieldValue(ct));
-    if (type == kTurnover) {
+    if (type == kTurnoverRow) {
         debit += Money(f.ROborotDt);
         credit += Money(f.ROborotCt);
     } else if (!turnoverOnly) {
-        debit += Money(type == kOpening ? f.RSaldoBDt : f.RSaldoEDt);
-        credit += Money(type == kOpening ? f.RSaldoBCt : f.RSaldoECt);
+        debit += Money(type == kOpeningRow ? f.RSaldoBDt : f.RSaldoEDt);
+        credit += Money(type == kOpeningRow ? f.RSaldoBCt : f.RSaldoECt);
         double d = MoneyToDouble(debit), c = MoneyToDouble(credit);
         Account->CollapseBalance(d, c);
         debit = MoneyOf(d);
@@ -454,7 +454,7 @@ void TR2004RepForm::AddCorrespondenceRows(int k)
                 kSlots[size_t(j - 1)] = kValues[size_t(j - 1)];
             }
             for (int currency : {0, FCurrency}) {
-                EditRow(FA.Id, aSlots, kCorrespondence, currency, Account->AccountId, kSlots,
+                EditRow(FA.Id, aSlots, kCorrespondenceRow, currency, Account->AccountId, kSlots,
                         [&] { InsertCorrespondenceRow(aSlots, kSlots, currency); });
                 AddEntryAmounts(currency);
                 ReportTable->Post();
@@ -473,7 +473,7 @@ void TR2004RepForm::InsertCorrespondenceRow(const std::array<int, 5>& aSlots, co
     t.SetFieldValue(QStringLiteral("_IDACCK_"), cds::Value(Account->AccountId));
     t.SetFieldValue(QStringLiteral("_CODEACCK_"), cds::Value(Account->Code.trimmed()));
     t.SetFieldValue(QStringLiteral("_IDCUR_"), cds::Value(currency));
-    t.SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(QString::number(kCorrespondence)));
+    t.SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(QString::number(kCorrespondenceRow)));
     QString last;
     for (int n = 1; n <= 5; ++n) {
         t.SetFieldValue(QStringLiteral("_IDANL%1_").arg(n), cds::Value(aSlots[size_t(n - 1)]));
