@@ -9,6 +9,7 @@
 #include "reports/workbook/uDNReportCustom.h"
 
 #include <QComboBox>
+#include <QLabel>
 
 int ChosenParamAccount(TCustomReportForm& form)
 {
@@ -109,4 +110,21 @@ void SaveParamRecordOnClose(TCustomReportForm& form)
     if (record->ctClientDataSet1->State() != cds::DataSetState::Browse)
         record->Post();
     record->ApplyUpdates(false);
+}
+
+TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent)
+{
+    auto* frame = new TRefChoiceFrame(parent);
+    frame->setObjectName(QStringLiteral("ctRefChoiceFrameAcc"));
+    frame->ctLabel->setText(QStringLiteral("Счет:"));
+    frame->RefTableKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
+    frame->IncludeGroup = true;
+    if (ParamRecordReady(form.ParamRecord))
+        frame->SetDataSource(form.ParamRecord, QStringLiteral("IDACC_"));
+    frame->Init();
+    if (ParamRecordReady(form.ParamRecord))
+        form.FilterRefFrameByIFin(frame, ParamText(form.ParamRecord, QStringLiteral("_IFIN_")), {});
+    QObject::connect(form.ctDBComboBoxIFin, &QComboBox::currentTextChanged, frame,
+                     [&form, frame](const QString& ifin) { form.FilterRefFrameByIFin(frame, ifin, {}); });
+    return frame;
 }

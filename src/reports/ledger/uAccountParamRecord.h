@@ -9,7 +9,9 @@
 #include <array>
 #include <functional>
 
+class QWidget;
 class TCustomReportForm;
+class TRefChoiceFrame;
 
 struct TAccountParamRecord
 {
@@ -46,3 +48,7 @@ void FinishAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& stat
 // When a form with one parameter record goes (not in a batch run): what the user left in it,
 // the period among it, is saved for the next time.
 void SaveParamRecordOnClose(TCustomReportForm& form);
+
+// The frame "Счет:" of a form's account (groups may be chosen) bound to IDACC_ of its parameter
+// record, its choice limited to the source of finance of the record and then of the combo.
+TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent);

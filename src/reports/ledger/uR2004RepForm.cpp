@@ -52,14 +52,7 @@ TR2004RepForm::~TR2004RepForm()
 void TR2004RepForm::FormCreate()
 {
     auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout());
-    ctRefChoiceFrameAcc = new TRefChoiceFrame(ctPanelMain);
-    ctRefChoiceFrameAcc->setObjectName(QStringLiteral("ctRefChoiceFrameAcc"));
-    ctRefChoiceFrameAcc->ctLabel->setText(QStringLiteral("Счет:"));
-    ctRefChoiceFrameAcc->RefTableKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
-    ctRefChoiceFrameAcc->IncludeGroup = true;
-    if (ParamRecordReady(ParamRecord))
-        ctRefChoiceFrameAcc->SetDataSource(ParamRecord, QStringLiteral("IDACC_"));
-    ctRefChoiceFrameAcc->Init();
+    ctRefChoiceFrameAcc = NewAccountChoiceFrame(*this, ctPanelMain);
 
     ctPanelCur = new QFrame(ctPanelMain);
     ctPanelCur->setObjectName(QStringLiteral("ctPanelCur"));
@@ -86,10 +79,6 @@ void TR2004RepForm::FormCreate()
         main->addStretch(1);
     }
     ctPanelCur->setVisible(ShellServices()->GeneralOption(QStringLiteral("_ISCUR_")).trimmed() != QStringLiteral("0"));
-    if (ParamRecordReady(ParamRecord))
-        FilterRefFrameByIFin(ctRefChoiceFrameAcc, ParamText(ParamRecord, QStringLiteral("_IFIN_")), {});
-    connect(ctDBComboBoxIFin, &QComboBox::currentTextChanged, this,
-            [this](const QString& ifin) { FilterRefFrameByIFin(ctRefChoiceFrameAcc, ifin, {}); });
     connect(cmdReset, &QAction::triggered, this, [this] { LoadSettings(); });
     LoadSettings();
     SyncAccount();

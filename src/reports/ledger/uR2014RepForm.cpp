@@ -60,14 +60,7 @@ void TR2014RepForm::FormCreate()
     ctPanelAcc->setObjectName(QStringLiteral("ctPanelAcc"));
     auto* acc = new QHBoxLayout(ctPanelAcc);
     acc->setContentsMargins(0, 0, 0, 0);
-    ctRefChoiceFrameAcc = new TRefChoiceFrame(ctPanelAcc);
-    ctRefChoiceFrameAcc->setObjectName(QStringLiteral("ctRefChoiceFrameAcc"));
-    ctRefChoiceFrameAcc->ctLabel->setText(QStringLiteral("Счет:"));
-    ctRefChoiceFrameAcc->RefTableKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
-    ctRefChoiceFrameAcc->IncludeGroup = true;
-    if (ParamRecordReady(ParamRecord))
-        ctRefChoiceFrameAcc->SetDataSource(ParamRecord, QStringLiteral("IDACC_"));
-    ctRefChoiceFrameAcc->Init();
+    ctRefChoiceFrameAcc = NewAccountChoiceFrame(*this, ctPanelAcc);
     acc->addWidget(ctRefChoiceFrameAcc);
 
     ctDBCheckBoxIsSubSh = new QCheckBox(QStringLiteral("По субсчетам"), ctPanelMain);
@@ -105,10 +98,6 @@ void TR2014RepForm::FormCreate()
     ctBitBtnConditions->setEnabled(false);
     ctBitBtnConditions->hide();
     cmdOpenShowRef->setVisible(false);
-    if (ParamRecordReady(ParamRecord))
-        FilterRefFrameByIFin(ctRefChoiceFrameAcc, ParamText(ParamRecord, QStringLiteral("_IFIN_")), {});
-    connect(ctDBComboBoxIFin, &QComboBox::currentTextChanged, this,
-            [this](const QString& ifin) { FilterRefFrameByIFin(ctRefChoiceFrameAcc, ifin, {}); });
     connect(cmdReset, &QAction::triggered, this, [this] { LoadSettings(); });
     LoadSettings();
     SyncAccount();

@@ -58,12 +58,7 @@ protected:
         const int k2 = this->Counterparty(QStringLiteral("002"), QStringLiteral("АО Техника"));
         const int k3 = this->Counterparty(QStringLiteral("003"), QStringLiteral("ИП Сидоров"));
         TTotalsBook book;
-        book.Entries = {Entry(QDate(2024, 1, 15), QStringLiteral("41"), QStringLiteral("60.01"), 300, 0, k1),
-                        Entry(QDate(2024, 2, 5), QStringLiteral("60.01"), QStringLiteral("51"), 300, k1, 0),
-                        Entry(QDate(2024, 2, 10), QStringLiteral("60.02"), QStringLiteral("51"), 120, k2, 0),
-                        Entry(QDate(2024, 2, 10), QStringLiteral("60.01"), QStringLiteral("60.02"), 20, k3, k2),
-                        Entry(QDate(2024, 3, 1), QStringLiteral("41"), QStringLiteral("60.02"), 50, 0, k2),
-                        Entry(QDate(2024, 3, 3), QStringLiteral("41"), QStringLiteral("60.01"), 70, 0, k3)};
+        book.Entries = SuppliersEntries(k1, k2, k3);
         ASSERT_NO_FATAL_FAILURE(this->Post(book));
     }
 

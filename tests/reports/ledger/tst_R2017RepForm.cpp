@@ -81,12 +81,7 @@ protected:
         K2 = this->Counterparty(QStringLiteral("002"), QStringLiteral("АО Техника"), Suppliers);
         K3 = this->Counterparty(QStringLiteral("003"), QStringLiteral("ИП Сидоров"));
         TTotalsBook book;
-        book.Entries = {Entry(QDate(2024, 1, 15), QStringLiteral("41"), QStringLiteral("60.01"), 300, 0, K1),
-                        Entry(QDate(2024, 2, 5), QStringLiteral("60.01"), QStringLiteral("51"), 300, K1, 0),
-                        Entry(QDate(2024, 2, 10), QStringLiteral("60.02"), QStringLiteral("51"), 120, K2, 0),
-                        Entry(QDate(2024, 2, 10), QStringLiteral("60.01"), QStringLiteral("60.02"), 20, K3, K2),
-                        Entry(QDate(2024, 3, 1), QStringLiteral("41"), QStringLiteral("60.02"), 50, 0, K2),
-                        Entry(QDate(2024, 3, 3), QStringLiteral("41"), QStringLiteral("60.01"), 70, 0, K3)};
+        book.Entries = SuppliersEntries(K1, K2, K3);
         ASSERT_NO_FATAL_FAILURE(this->Post(book));
     }
 
