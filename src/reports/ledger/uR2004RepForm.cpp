@@ -321,17 +321,17 @@ void TR2004RepForm::WriteAnalitTexts(TAccount& account, const std::array<int, 5>
             continue;
         QString text;
         account.GetSubcontoText(-1, n, value, false, false, false, false, 0, text);
-        t.SetFieldValue(QStringLiteral("_CODEANL%1").arg(n) + suffix, cds::Value(text));
+        WriteClippedText(t, QStringLiteral("_CODEANL%1").arg(n) + suffix, text);
         last = QString(indent + n - 1, QLatin1Char(' ')) + text;
     }
-    t.SetFieldValue(QStringLiteral("_CODEANL") + suffix, cds::Value(last));
+    WriteClippedText(t, QStringLiteral("_CODEANL") + suffix, last);
 }
 
 void TR2004RepForm::InsertBalanceRow(const std::array<int, 5>& anl, int type, int level, int currency)
 {
     TDnDataSet& t = *ReportTable;
     t.SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(Account->AccountId));
-    t.SetFieldValue(QStringLiteral("_CODEACC_"), cds::Value(Account->Code.trimmed()));
+    WriteClippedText(t, QStringLiteral("_CODEACC_"), Account->Code.trimmed());
     for (int n = 1; n <= 5; ++n) {
         t.SetFieldValue(QStringLiteral("_IDANL%1_").arg(n), cds::Value(anl[size_t(n - 1)]));
         t.SetFieldValue(QStringLiteral("_IDANL%1K_").arg(n), cds::Value(0));
@@ -458,9 +458,9 @@ void TR2004RepForm::InsertCorrespondenceRow(const std::array<int, 5>& aSlots, co
 {
     TDnDataSet& t = *ReportTable;
     t.SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(FA.Id));
-    t.SetFieldValue(QStringLiteral("_CODEACC_"), cds::Value(FA.Code));
+    WriteClippedText(t, QStringLiteral("_CODEACC_"), FA.Code);
     t.SetFieldValue(QStringLiteral("_IDACCK_"), cds::Value(Account->AccountId));
-    t.SetFieldValue(QStringLiteral("_CODEACCK_"), cds::Value(Account->Code.trimmed()));
+    WriteClippedText(t, QStringLiteral("_CODEACCK_"), Account->Code.trimmed());
     t.SetFieldValue(QStringLiteral("_IDCUR_"), cds::Value(currency));
     t.SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(QString::number(kCorrespondenceRow)));
     QString last;
@@ -469,10 +469,10 @@ void TR2004RepForm::InsertCorrespondenceRow(const std::array<int, 5>& aSlots, co
         t.SetFieldValue(QStringLiteral("_IDANL%1K_").arg(n), cds::Value(kSlots[size_t(n - 1)]));
         if (aSlots[size_t(n - 1)] == 0)
             continue;
-        t.SetFieldValue(QStringLiteral("_CODEANL%1_").arg(n), cds::Value(FA.Texts[size_t(n - 1)]));
+        WriteClippedText(t, QStringLiteral("_CODEANL%1_").arg(n), FA.Texts[size_t(n - 1)]);
         last = QString(n - 1, QLatin1Char(' ')) + FA.Texts[size_t(n - 1)];
     }
-    t.SetFieldValue(QStringLiteral("_CODEANL_"), cds::Value(last));
+    WriteClippedText(t, QStringLiteral("_CODEANL_"), last);
     if (FByCorrespondent)
         WriteAnalitTexts(*Account, kSlots, QStringLiteral("K_"), 7);
 }

@@ -308,10 +308,10 @@ void TR2014RepForm::AddToCorrespondentLine(int account, bool debit)
         t.SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(QString::number(kDayLine)));
         t.SetFieldValue(QStringLiteral("_DATE_"), cds::Value(FDay));
         t.SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(account));
-        t.SetFieldValue(QStringLiteral("_CODE_"), cds::Value(code));
+        WriteClippedText(t, QStringLiteral("_CODE_"), code);
         QString number;
         Account->GetBudgetAccountNumber(account, 0, 0, false, number);
-        t.SetFieldValue(QStringLiteral("_CODEKSBU_"), cds::Value(number));
+        WriteClippedText(t, QStringLiteral("_CODEKSBU_"), number);
     }
     auto add = [&t](const QString& key, TMoney amount) {
         t.SetFieldValue(key, cds::Value(MoneyToDouble(MoneyOf(t.GetFieldValue(key)) + amount)));

@@ -133,13 +133,12 @@ void TR2017RepForm::FormCreate()
 
 void TR2017RepForm::FormShow()
 {
-    // The filter boxes of the analytic levels the configuration keeps, each beside its row.
-    const int maxLevel = std::clamp(ShellServices()->GeneralOption(QStringLiteral("_MAXLEVEL_")).trimmed().toInt(), 0, 5);
+    // The filter boxes of the analytic rows the frame shows (the levels the configuration keeps),
+    // each beside its row.
     for (int i = 0; i < 5; ++i) {
-        ctPanelFiltr[size_t(i)]->setVisible(i < maxLevel || (maxLevel == 0 && i < 4));
+        ctPanelFiltr[size_t(i)]->setVisible(i < ctAnalitFrame->MaxLevel);
         ctPanelFiltr[size_t(i)]->setFixedHeight(ctAnalitFrame->ctDBEdit[size_t(i)]->sizeHint().height());
     }
-    ctPanelFiltr[4]->setVisible(maxLevel == 5);
 }
 
 void TR2017RepForm::LoadSettings()
@@ -372,9 +371,9 @@ void TR2017RepForm::AddEntryRow(cds::ClientDataSet* entries)
     t.Insert();
     t.SetFieldValue(QStringLiteral("_TYP_"), cds::Value(int(kEntry)));
     t.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
-    t.SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(Text(field(QStringLiteral("DOCNUM_")))));
+    WriteClippedText(t, QStringLiteral("_DOCNUM_"), Text(field(QStringLiteral("DOCNUM_"))));
     t.SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(Int(field(QStringLiteral("IDCODE_")))));
-    t.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(Text(field(QStringLiteral("DESCR_")))));
+    WriteClippedText(t, QStringLiteral("_DESCR_"), Text(field(QStringLiteral("DESCR_"))));
     t.SetFieldValue(QStringLiteral("_SUMDT_"), cds::Value(MoneyToDouble(debit)));
     t.SetFieldValue(QStringLiteral("_SUMCT_"), cds::Value(MoneyToDouble(credit)));
     t.SetFieldValue(QStringLiteral("_IDENT_"), cds::Value(Int(field(QStringLiteral("ID_")))));
@@ -399,7 +398,7 @@ void TR2017RepForm::WriteSideTexts(int accountId, const std::array<int, 5>& valu
         FSide->SetAccountId(accountId);
         code = FAccountCodes.insert(accountId, FSide->Code.trimmed());
     }
-    t.SetFieldValue(QStringLiteral("_CODEACC") + side, cds::Value(*code));
+    WriteClippedText(t, QStringLiteral("_CODEACC") + side, *code);
     bool prepared = false;
     for (int n = 1; n <= 5; ++n) {
         const int value = values[size_t(n - 1)];
@@ -421,7 +420,7 @@ void TR2017RepForm::WriteSideTexts(int accountId, const std::array<int, 5>& valu
                 shown = value == -1 ? QStringLiteral("НЕ ОПРЕДЕЛЕНО") : QStringLiteral("не заполнено");
             text = FAnalitTexts.insert(key, shown.trimmed());
         }
-        t.SetFieldValue(QStringLiteral("_CODANL%1").arg(n) + side, cds::Value(*text));
+        WriteClippedText(t, QStringLiteral("_CODANL%1").arg(n) + side, *text);
     }
 }
 

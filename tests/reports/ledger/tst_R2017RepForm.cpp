@@ -277,6 +277,21 @@ TYPED_TEST(R2017RepForm, BadInputGivesTheLinesTheUserExpects)
     EXPECT_EQ(CardLines(*form->ReportTable), (QStringList{"0|01.06|0.00|0.00", "3|30.06|0.00|0.00", "4|30.06|0.00|0.00"}));
     EXPECT_NE(form->Report->LastEditor.data(), nullptr);
     CloseReportWindows();
+    // A counterparty whose text is longer than the card's column: the line shows what fits.
+    const QString longName = QStringLiteral("Общество с ограниченной ответственностью Бумажная фабрика Северная");
+    const int longOne = this->Counterparty(QStringLiteral("004"), longName);
+    {
+        TTotalsBook longBook;
+        longBook.Entries = SuppliersEntries(this->K1, this->K2, this->K3);
+        longBook.Entries.push_back(Entry(QDate(2024, 4, 2), QStringLiteral("60.01"), QStringLiteral("51"), 10, longOne, 0));
+        ASSERT_NO_FATAL_FAILURE(this->Post(longBook));
+    }
+    form = this->Run(QStringLiteral("60.01"), QDate(2024, 4, 1), QDate(2024, 4, 30));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    EXPECT_EQ(CardLines(*form->ReportTable).value(1),
+              QStringLiteral("1|02.04|10.00|0.00|-40.00|60.01 ") + (QStringLiteral("004 ") + longName).left(50) + QStringLiteral("|51"));
+    CloseReportWindows();
     // 003 deleted from the book: its entries show "не заполнено".
     TDnStorage* storage = DnDataContext()->Storage();
     TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), -1);
