@@ -35,9 +35,11 @@
 #include "reports/ledger/uR2001RepForm.h"
 #include "reports/ledger/uR2002RepForm.h"
 #include "reports/ledger/uR2003RepForm.h"
+#include "reports/ledger/uR2004RepForm.h"
 #include "reports/ledger/uR2017RepForm.h"
 #include "reports/printforms/uPrintFormsRegistration.h"
 #include "windows/references/uAnalitFrame.h"
+#include "windows/references/uRefChoiceFrame.h"
 #include "windows/registers/uRegFormsRegistration.h"
 #include "windows/registers/uRegisterForm.h"
 #include "reports/fill/uReportsRegistration.h"
@@ -73,6 +75,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QProcess>
+#include <QSet>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -125,6 +128,9 @@ struct TStartResult
     // The card of 51 for the quarter by its menu command, and hledger's register of 51 over the
     // exported journal: "opening|kopecks", per entry "id|debit|credit|running balance", "closing|kopecks".
     QStringList Card51, HledgerCard51;
+    // The analysis of 62.01 for the quarter by its menu command, and hledger's postings of 62.01
+    // tagged with each correspondent's top-level account: "correspondent|debit|credit" in kopecks.
+    QStringList Analysis, HledgerAnalysis;
     int ChartLevels = -1;    // the deepest analytics level an account of the chart has
     // The analytic rows shown by the journal of entries window (debit and credit lines of its side
     // panel) and by the analytics frame of its analytics filter form.
@@ -441,6 +447,78 @@ QStringList ReadAccountCard(TAppConsoleForm& window, const QString& code)
     return lines;
 }
 
+// The analysis of an account for the quarter by the menu command "Отчеты" / "Анализ счета", no
+// option ticked: its rows of correspondents as "correspondent|debit|credit" in kopecks, sorted.
+QStringList ReadAccountAnalysis(TAppConsoleForm& window, const QString& code)
+{
+    QAction* command = window.Action(QStringLiteral("cmdRunReport0201"));
+    if (!command)
+        return {QStringLiteral("no menu command")};
+    command->trigger();
+    QPointer<TR2004RepForm> form;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TR2004RepForm*>(w))
+            form = f;
+    if (!form)
+        return {QStringLiteral("no analysis form")};
+    form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+    form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+    form->ctRefChoiceFrameAcc->TakeFoundElement(AccountIdByCode(QLatin1Char(' ') + code));
+    form->ApplicationEvents1Idle();
+    form->cmdGetReport->trigger();
+    QStringList rows;
+    TDnDataSet* t = form->ReportTable;
+    auto cents = [t](const char* key) { return qRound64(t->GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
+    for (t->First(); !t->ctClientDataSet1->Eof(); t->Next())
+        if (t->GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed() == QStringLiteral("2"))
+            rows << QStringLiteral("%1|%2|%3")
+                        .arg(t->GetFieldValue(QStringLiteral("_CODEACCK_")).toString().trimmed())
+                        .arg(cents("_SUMDT_"))
+                        .arg(cents("_SUMCT_"));
+    rows.sort();
+    QList<QPointer<TTableEditorForm>> sheets;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TTableEditorForm*>(w))
+            sheets << f;
+    for (const QPointer<TTableEditorForm>& sheet : sheets)
+        delete sheet.data();
+    delete form.data();
+    return rows;
+}
+
+// hledger's postings of an account over the quarter per correspondent's top-level account, in the
+// rows of ReadAccountAnalysis.
+QStringList HledgerAnalysis(const QString& journal, const QString& code, QString* error)
+{
+    // The correspondents' top-level accounts the journal names.
+    QSet<QString> tops;
+    QFile f(journal);
+    if (f.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression corr(QStringLiteral("; corr: (\\S+)"));
+        for (auto it = corr.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();)
+            tops.insert(it.next().captured(1).section(QLatin1Char('.'), 0, 0));
+    }
+    std::map<QString, std::array<qint64, 2>> sums;
+    for (const int side : {1, -1}) {
+        tJournalBalances::TQuery q;
+        q.Begin = QDate(2025, 1, 1);
+        q.End = QDate(2025, 4, 1);
+        q.Side = side;
+        q.Tag = QStringLiteral("corr");
+        for (const QString& top : tops) {
+            q.Value = QRegularExpression::escape(top) + QStringLiteral("(\\..*)?");
+            for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))
+                if (account == code || account.startsWith(code + QLatin1Char('.')))
+                    sums[top][side > 0 ? 0 : 1] += side > 0 ? kopecks : -kopecks;
+        }
+    }
+    QStringList rows;
+    for (const auto& [corr, amounts] : sums)
+        rows << QStringLiteral("%1|%2|%3").arg(corr).arg(amounts[0]).arg(amounts[1]);
+    rows.sort();
+    return rows;
+}
+
 // hledger's register of an account's postings (the account and those below it) over the quarter
 // in the lines of ReadAccountCard: the postings of one entry together, the running total after them.
 QStringList HledgerCard(const QString& journal, const QString& code, QString* error)
@@ -581,6 +659,9 @@ void ReadSummary(TAppConsoleForm& window, TStartResult& result)
     // The card of the bank account against hledger's register.
     result.Card51 = ReadAccountCard(window, QStringLiteral("51"));
     result.HledgerCard51 = HledgerCard(tagged, QStringLiteral("51"), &error);
+    // The analysis of the buyers' account against hledger's tagged postings.
+    result.Analysis = ReadAccountAnalysis(window, QStringLiteral("62.01"));
+    result.HledgerAnalysis = HledgerAnalysis(tagged, QStringLiteral("62.01"), &error);
     if (!error.isEmpty())
         result.Errors << error;
 }
@@ -784,6 +865,9 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
         // running total, the opening and closing lines hledger's balances.
         EXPECT_GT(first.Card51.size(), 5);
         EXPECT_EQ(first.Card51.join(QLatin1Char('\n')).toStdString(), first.HledgerCard51.join(QLatin1Char('\n')).toStdString());
+        // The analysis of 62.01: each correspondent's row holds the postings of 62.01 tagged with it.
+        EXPECT_GT(first.Analysis.size(), 1);
+        EXPECT_EQ(first.Analysis.join(QLatin1Char('\n')).toStdString(), first.HledgerAnalysis.join(QLatin1Char('\n')).toStdString());
     }
 
     const TStartResult second = StartOnce(folder);
