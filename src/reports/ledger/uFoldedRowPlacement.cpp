@@ -120,3 +120,10 @@ void AddFoldedAmounts(TDnDataSet& t, const TRegisterFields& f, int activity, boo
     balance("_BSALDODT_", "_BSALDOCT_", f.RSaldoBDt, f.RSaldoBCt);
     balance("_ESALDODT_", "_ESALDOCT_", f.RSaldoEDt, f.RSaldoECt);
 }
+
+void WriteClippedText(TDnDataSet& table, const QString& key, const QString& text)
+{
+    const QString name = table.FieldNameByKey(key);
+    const cds::Field* f = name.isEmpty() ? nullptr : table.ctClientDataSet1->FindField(name);
+    table.SetFieldValue(key, cds::Value(f && f->Size() > 0 ? text.left(f->Size()) : text));
+}

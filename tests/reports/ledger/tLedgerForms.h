@@ -91,7 +91,7 @@ protected:
     {
         CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2021RepForm"})
+        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2014RepForm", "TR2017RepForm", "TR2021RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         TLedgerSuite<B::value>::TearDown();
@@ -182,6 +182,19 @@ inline TBookEntry Entry(const QDate& date, const QString& debit, const QString& 
     e.DtAnl[0] = debitAnl;
     e.CtAnl[0] = creditAnl;
     return e;
+}
+
+// The suppliers' book of the analyses' and the card's tests (the counterparties k1..k3): goods owed
+// to k1 in January; in February k1 paid and an advance to k2, 20 of it moved to k3 between the
+// sub-accounts; in March goods of k2 and of k3.
+inline std::vector<TBookEntry> SuppliersEntries(int k1, int k2, int k3)
+{
+    return {Entry(QDate(2024, 1, 15), QStringLiteral("41"), QStringLiteral("60.01"), 300, 0, k1),
+            Entry(QDate(2024, 2, 5), QStringLiteral("60.01"), QStringLiteral("51"), 300, k1, 0),
+            Entry(QDate(2024, 2, 10), QStringLiteral("60.02"), QStringLiteral("51"), 120, k2, 0),
+            Entry(QDate(2024, 2, 10), QStringLiteral("60.01"), QStringLiteral("60.02"), 20, k3, k2),
+            Entry(QDate(2024, 3, 1), QStringLiteral("41"), QStringLiteral("60.02"), 50, 0, k2),
+            Entry(QDate(2024, 3, 3), QStringLiteral("41"), QStringLiteral("60.01"), 70, 0, k3)};
 }
 
 // The rows of the sheets' report table, sorted: account code (or "Итого"), the analytic text (with
