@@ -11,6 +11,8 @@
 // books.tsv, one row of a book a line:   table key <TAB> name | - <TAB> COLUMN=value ...
 // documents.tsv, a document a line:      kind <TAB> number <TAB> yyyy-mm-dd <TAB> COLUMN=value ...
 //                and its rows below it:  <TAB> COLUMN=value ...
+// A books.tsv line named "=name" writes nothing: the name refers to the one row of the table a
+// new configuration is seeded with whose columns hold the line's values.
 // Values: "@name" the id of the book row written under that name (a document written above is
 // named "@kind/number"), "#50.01" the account of the chart, "$KIND" the document kind,
 // "yyyy-mm-dd" a date; anything else as the column takes it.
@@ -65,6 +67,8 @@ private:
     // The rows of a month-close document by the steps its header names; true when it names none.
     bool FillMonthClose(TDocument& doc, const QString& what);
     bool Resolve(const QString& raw, QString& text);
+    // The id of the one row the configuration was seeded with whose columns hold the line's values.
+    bool FindSeeded(TDnDataSet& set, const TLine& line, int& id);
     // Sets a column (without its underscores) from a source value; false when the set has no such
     // column or the value is bad (Error then says so).
     bool SetColumn(TDnDataSet* set, const QString& column, const QString& raw, bool* missing = nullptr);

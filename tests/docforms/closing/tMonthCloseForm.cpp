@@ -19,7 +19,6 @@
 #include "docforms/base/uFormDocumentFactory.h"
 #include "engine/documents/uDocument.h"
 #include "engine/documents/uJournalDoc.h"
-#include "shell/mainwindow/uObjectRunner.h"
 #include "windows/journals/uJournalDocForm.h"
 #include "windows/journals/uJournalsRegistration.h"
 #include "shell/mdi/uDnDBGrid.h"
@@ -182,17 +181,9 @@ TYPED_TEST(MonthCloseForm, TickedStepsFillTheRowsAndPostingMakesOneEntryEach)
 
     // Opened again from "Журналы" -> "Регламентные документы": the ticked steps come back and a
     // posted close cannot be filled.
-    RunJournalByNumber(nullptr, 501, 0);
-    QPointer<TJournalDocForm> journal;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TJournalDocForm*>(w))
-            journal = f;
+    QPointer<TJournalDocForm> journal = tFormsFixture::OpenJournal<TJournalDocForm>(501);
     ASSERT_TRUE(journal);
-    ASSERT_TRUE(journal->Journal->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(id)));
-    const QWidgetList before = QApplication::topLevelWidgets();
-    journal->ApplicationEvents1Idle();
-    journal->cmdEdit->trigger();
-    QPointer<TD1701DocForm> again = tFormsFixture::LastOf<TD1701DocForm>(before);
+    QPointer<TD1701DocForm> again = tFormsFixture::EditFromJournal<TD1701DocForm>(journal.data(), id);
     ASSERT_TRUE(again);
     again->ApplicationEvents1Idle();
     EXPECT_EQ(again->ctCheckListBoxActions->item(0)->checkState(), Qt::Checked);

@@ -25,7 +25,6 @@
 #include "docforms/closing/uD1701DocForm.h"
 #include "engine/documents/uDocument.h"
 #include "engine/documents/uJournalDoc.h"
-#include "shell/mainwindow/uObjectRunner.h"
 #include "windows/journals/uJournalDocForm.h"
 #include "windows/journals/uJournalsRegistration.h"
 
@@ -134,6 +133,20 @@ int DocumentId(const QString& number)
     if (!journal.Open() || !journal.LocateRecord(QStringLiteral("_DOCNUM_"), cds::Value(number), false, cds::LocateDefault))
         return 0;
     return RefIdOf(journal.GetFieldValue(QStringLiteral("_ID_")));
+}
+
+// The business operations of the month-close kind named "Закрытие месяца".
+QList<int> CloseOperations(TDocumentsHost& host)
+{
+    QList<int> ids;
+    TDnDataSet ops(nullptr, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
+    const int kind = host.KindId(QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"));
+    if (ops.Open())
+        for (ops.ctClientDataSet1->First(); !ops.ctClientDataSet1->Eof(); ops.ctClientDataSet1->Next())
+            if (DataLayer::ValueText(ops.GetFieldValue(QStringLiteral("_OWNER_"))).trimmed().toInt() == kind &&
+                DataLayer::ValueText(ops.GetFieldValue(QStringLiteral("_DESCR_"))).trimmed() == QStringLiteral("Закрытие месяца"))
+                ids << RefIdOf(ops.GetFieldValue(QStringLiteral("_ID_")));
+    return ids;
 }
 
 // The rows of a month-close document in a row set, in their order: "Dt <code> Kt <code> <sum>
@@ -410,8 +423,9 @@ TEST_P(DemoBook, GoodsRegisterHoldsAccount41ItemByItem)
 }
 
 // A document of the last day that the engine refuses to post (its row names a counterparty that
-// no book holds): nothing of the build stays (books, documents, entries, totals) and the error
-// names the file, the line and the reason. The sources as they are then build on the same
+// no book holds), an account the chart lacks, a seeded row the books name that the configuration
+// lacks: nothing of the build stays (books, documents, entries, totals) and the error names the
+// file, the line and the reason. The sources as they are then build on the same
 // configuration.
 TEST_P(DemoBook, FailedBuildLeavesNothingAndSaysWhere)
 {
@@ -452,6 +466,21 @@ TEST_P(DemoBook, FailedBuildLeavesNothingAndSaysWhere)
     TDemoBook second(broken.path());
     EXPECT_FALSE(second.Build());
     EXPECT_TRUE(second.Error.contains(QStringLiteral("нет счета 99.99 в плане счетов"))) << second.Error.toStdString();
+    EXPECT_EQ(Rows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")), 0);
+
+    // A seeded row the books name that the configuration lacks.
+    {
+        QFile f(broken.filePath(QStringLiteral("books.tsv")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        lines = f.readAll().count('\n');
+        f.write("СПРАВОЧНИК.ОПЕРАЦИИ\t=op_none\tOWNER=$ЗАКРЫТИЕ_ПЕРИОДА\tDESCR=Закрытие года\n");
+    }
+    TDemoBook third(broken.path());
+    EXPECT_FALSE(third.Build());
+    EXPECT_EQ(third.Error.toStdString(),
+              QStringLiteral("books.tsv, строка %1: в таблице «СПРАВОЧНИК.ОПЕРАЦИИ» нет записи, в которой "
+                             "OWNER=$ЗАКРЫТИЕ_ПЕРИОДА, DESCR=Закрытие года")
+                  .arg(lines + 1).toStdString());
     EXPECT_EQ(Rows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")), 0);
 
     TDemoBook good(SourceFolder());
@@ -500,6 +529,15 @@ TEST_P(DemoBook, MarchCloseRefilledFromTheJournalGivesTheBuildsRowsAndHledgersBa
     const QStringList built = CloseRows(QStringLiteral("ЗМ-03"));
     ASSERT_EQ(built.size(), 2) << built.join(QLatin1Char('\n')).toStdString();
     const int id = DocumentId(QStringLiteral("ЗМ-03"));
+    // The close runs under the operation "Закрытие месяца" the configuration was seeded with, the
+    // only one of its kind.
+    const QList<int> operations = CloseOperations(*Host);
+    ASSERT_EQ(operations.size(), 1);
+    {
+        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+        ASSERT_TRUE(journal.Open() && journal.LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, cds::LocateDefault));
+        EXPECT_EQ(RefIdOf(journal.GetFieldValue(QStringLiteral("_IDHOPER_"))), operations[0]);
+    }
     auto posted = [id] {
         TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
         return journal.Open() && journal.LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, cds::LocateDefault)
@@ -507,9 +545,7 @@ TEST_P(DemoBook, MarchCloseRefilledFromTheJournalGivesTheBuildsRowsAndHledgersBa
     };
     ASSERT_TRUE(posted());
 
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    RunJournalByNumber(nullptr, 501, 0);
-    QPointer<TJournalDocForm> journal = tFormsFixture::LastOf<TJournalDocForm>(windows);
+    QPointer<TJournalDocForm> journal = tFormsFixture::OpenJournal<TJournalDocForm>(501);
     ASSERT_TRUE(journal);
     ASSERT_TRUE(journal->Journal->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(id)));
     journal->ApplicationEvents1Idle();
@@ -521,11 +557,7 @@ TEST_P(DemoBook, MarchCloseRefilledFromTheJournalGivesTheBuildsRowsAndHledgersBa
     }
     ASSERT_FALSE(posted());
 
-    ASSERT_TRUE(journal->Journal->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(id)));
-    journal->ApplicationEvents1Idle();
-    const QWidgetList before = QApplication::topLevelWidgets();
-    journal->cmdEdit->trigger();
-    QPointer<TD1701DocForm> form = tFormsFixture::LastOf<TD1701DocForm>(before);
+    QPointer<TD1701DocForm> form = tFormsFixture::EditFromJournal<TD1701DocForm>(journal.data(), id);
     ASSERT_TRUE(form);
     form->ApplicationEvents1Idle();
     QListWidget* steps = form->ctCheckListBoxActions;
