@@ -106,9 +106,12 @@ protected:
         this->AddTemplateRow(reportKey, templateCode);
     }
 
-    // The entries of `book` posted in place of any before (the chart's accounts by code).
-    void Post(TTotalsBook& book)
+    // The entries of `book` posted in place of any before (the accounts by code of the suite's chart,
+    // or of the chart file given).
+    void Post(TTotalsBook& book, QString chartFile = QString())
     {
+        if (chartFile.isEmpty())
+            chartFile = this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv");
         TDnStorage* storage = DnDataContext()->Storage();
         for (const char* table : {"ЖУРНАЛ.ПРОВОДКИ", "РЕГИСТР.БУХИТОГИ"}) {
             TDnDataSet set(nullptr, QString::fromUtf8(table), -1);
@@ -116,7 +119,7 @@ protected:
         }
         if (storage->InTransaction())
             storage->Commit();
-        ASSERT_TRUE(book.ReadChart(this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv"))) << book.Error.toStdString();
+        ASSERT_TRUE(book.ReadChart(chartFile)) << book.Error.toStdString();
         TBookkeepingTotals totals;
         totals.Quiet = true;
         ASSERT_TRUE(book.StoreAndPost(totals, B::value ? QStringLiteral("standalone") : QStringLiteral("statements")))
