@@ -207,6 +207,15 @@ inline QStringList TableRows(TDnDataSet& t)
     return rows;
 }
 
+// The built book of the report written as .xls and read back by xlrd holds what the editor shows,
+// cell by cell (the first `cols` columns).
+inline void ExpectXlsReadBack(TDNReportCustom& report, const QString& folder, int cols = 7)
+{
+    auto* editor = qobject_cast<TTableEditorForm*>(report.LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(XlrdRows(editor->Book(), folder, cols), BookRows(editor->Book(), cols));
+}
+
 // The line of the sheet shown in the editor that begins with the text.
 inline QString SheetLine(TDNReportCustom& report, const QString& first)
 {
