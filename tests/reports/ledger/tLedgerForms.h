@@ -69,13 +69,7 @@ protected:
                                             std::tuple{kCurrencies, "СПРАВОЧНИК.ВАЛЮТА", "Валюты"},
                                             std::tuple{kKbk, "СПРАВОЧНИК.КБК", "КБК"},
                                             std::tuple{kKosgu, "СПРАВОЧНИК.КОСГУ", "КОСГУ"}})
-            db->AddRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("_ID_"), cds::Value(id)},
-                                                                {QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(key))},
-                                                                {QStringLiteral("_CODE_"), cds::Value(QString::number(id))},
-                                                                {QStringLiteral("_DESCR_"), cds::Value(QString::fromUtf8(name))},
-                                                                {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
-                                                                {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
-                                                                {QStringLiteral("_LEVEL_"), cds::Value(9)}});
+            db->AddCatalogueBook(id, QString::fromUtf8(key), QString::fromUtf8(name));
         db->ReplaceChart(file);
     }
 
