@@ -11,6 +11,9 @@
 // DN_DEMO_SHEET_SHOT=<file.png> saves a grab of the main window with the turnover-balance sheet open.
 // DN_DEMO_SHOT=<file.png> saves a grab of the main window with the journal of documents open (the
 // README's picture).
+// DN_DEMO_ACCOUNT_SHOTS=<folder> saves grabs of the main window with the sheet by account of 62.01:
+// its parameter form with the level switches (osv-account-form.png) and the built sheet
+// (osv-account-built.png).
 
 #include "programs/demo/uDemoBook.h"
 #include "programs/subsystems/uSubsystems.h"
@@ -348,7 +351,20 @@ void ReadAccountSheet(TAppConsoleForm& window, TStartResult& result, const QStri
     form->ctDBCheckBoxSum->setChecked(true);
     form->ctDBCheckBoxIsNoSubc[0]->setChecked(false);
     form->ctDBCheckBoxIsNoSubc[1]->setChecked(false);
+    const QString shots = code == QStringLiteral("62.01") ? qEnvironmentVariable("DN_DEMO_ACCOUNT_SHOTS") : QString();
+    if (!shots.isEmpty()) {
+        form->ApplicationEvents1Idle();
+        QTest::qWait(200);
+        window.grab().save(shots + QStringLiteral("/osv-account-form.png"));
+    }
     form->cmdGetReport->trigger();
+    if (!shots.isEmpty())
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* sheet = qobject_cast<TTableEditorForm*>(w)) {
+                sheet->showMaximized();
+                QTest::qWait(200);
+                window.grab().save(shots + QStringLiteral("/osv-account-built.png"));
+            }
     TDnDataSet* t = form->ReportTable;
     auto cents = [t](const char* key) { return qRound64(t->GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
     for (t->First(); !t->ctClientDataSet1->Eof(); t->Next()) {

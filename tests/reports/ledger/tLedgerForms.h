@@ -69,13 +69,7 @@ protected:
                                             std::tuple{kCurrencies, "СПРАВОЧНИК.ВАЛЮТА", "Валюты"},
                                             std::tuple{kKbk, "СПРАВОЧНИК.КБК", "КБК"},
                                             std::tuple{kKosgu, "СПРАВОЧНИК.КОСГУ", "КОСГУ"}})
-            db->AddRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("_ID_"), cds::Value(id)},
-                                                                {QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(key))},
-                                                                {QStringLiteral("_CODE_"), cds::Value(QString::number(id))},
-                                                                {QStringLiteral("_DESCR_"), cds::Value(QString::fromUtf8(name))},
-                                                                {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
-                                                                {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
-                                                                {QStringLiteral("_LEVEL_"), cds::Value(9)}});
+            db->AddCatalogueBook(id, QString::fromUtf8(key), QString::fromUtf8(name));
         db->ReplaceChart(file);
     }
 
@@ -106,9 +100,12 @@ protected:
         this->AddTemplateRow(reportKey, templateCode);
     }
 
-    // The entries of `book` posted in place of any before (the chart's accounts by code).
-    void Post(TTotalsBook& book)
+    // The entries of `book` posted in place of any before (the accounts by code of the suite's chart,
+    // or of the chart file given).
+    void Post(TTotalsBook& book, QString chartFile = QString())
     {
+        if (chartFile.isEmpty())
+            chartFile = this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv");
         TDnStorage* storage = DnDataContext()->Storage();
         for (const char* table : {"ЖУРНАЛ.ПРОВОДКИ", "РЕГИСТР.БУХИТОГИ"}) {
             TDnDataSet set(nullptr, QString::fromUtf8(table), -1);
@@ -116,7 +113,7 @@ protected:
         }
         if (storage->InTransaction())
             storage->Commit();
-        ASSERT_TRUE(book.ReadChart(this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv"))) << book.Error.toStdString();
+        ASSERT_TRUE(book.ReadChart(chartFile)) << book.Error.toStdString();
         TBookkeepingTotals totals;
         totals.Quiet = true;
         ASSERT_TRUE(book.StoreAndPost(totals, B::value ? QStringLiteral("standalone") : QStringLiteral("statements")))
@@ -215,6 +212,15 @@ inline QStringList TableRows(TDnDataSet& t)
     }
     rows.sort();
     return rows;
+}
+
+// The built book of the report written as .xls and read back by xlrd holds what the editor shows,
+// cell by cell (the first `cols` columns).
+inline void ExpectXlsReadBack(TDNReportCustom& report, const QString& folder, int cols = 7)
+{
+    auto* editor = qobject_cast<TTableEditorForm*>(report.LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(XlrdRows(editor->Book(), folder, cols), BookRows(editor->Book(), cols));
 }
 
 // The line of the sheet shown in the editor that begins with the text.
