@@ -165,6 +165,31 @@ TEST(RestructureFirebird, CreatesTablesDomainsAndIndexesAndASecondRunChangesNoth
     EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 207);
 }
 
+// A database whose tables match the dictionary but lack some of its indexes (over one column and
+// over several) gets them from the next run, rows kept; a run after that keeps them as they are.
+TEST(RestructureFirebird, IndexesMissingFromUnchangedTablesAreCreated)
+{
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("IB")));
+    FbExec(folder.DbName(), {QStringLiteral("insert into SPR0001 (ID_, CODE_, OWNER_) values (1, 'А', 0)"),
+                             QStringLiteral("DROP INDEX DN_SPR0001_OWNCODE"), QStringLiteral("DROP INDEX DN_REG0001_DOCDATE")});
+    ASSERT_EQ(FbIndexes(folder.DbName(), QStringLiteral("SPR0001")), (QStringList{"DN_SPR0001_CODE"}));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto console = folder.Connect(QStringLiteral("IB"));
+        ASSERT_EQ(RestructureQuietly(*console), 1);
+        EXPECT_EQ(FbIndexes(folder.DbName(), QStringLiteral("SPR0001")), (QStringList{"DN_SPR0001_CODE", "DN_SPR0001_OWNCODE"}));
+        EXPECT_EQ(FbIndexes(folder.DbName(), QStringLiteral("REG0001")), (QStringList{"DN_REG0001_DOCDATE"}));
+        const auto seg = FbRows(folder.DbName(), QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$INDEX_SEGMENTS where RDB$INDEX_NAME = "
+                                                                "'DN_SPR0001_OWNCODE' order by RDB$FIELD_POSITION"));
+        ASSERT_EQ(seg.size(), 2u);
+        EXPECT_EQ(seg[0][0].toString(), QStringLiteral("OWNER_"));
+        EXPECT_EQ(seg[1][0].toString(), QStringLiteral("CODE_"));
+        EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
+        EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SPR0001"))[0][0].toInt(), 1);
+    }
+}
+
 TEST(RestructureFirebird, ANewColumnKeepsEveryRowAndTakesItsDefault)
 {
     TProgramFolder folder(false);
