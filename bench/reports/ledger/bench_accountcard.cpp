@@ -5,6 +5,7 @@
 // running balance, the card built from the program's template and shown), against hledger's
 // register of the same account, period and entries written as a journal, in one run.
 
+#include "bench/reports/ledger/bReportBenchWorld.h"
 #include "bench/uBenchMain.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDnDataSet.h"
@@ -32,31 +33,12 @@ namespace {
 
 constexpr int kEntries = 100000;
 
-struct TCardWorld
+struct TCardWorld : TReportBenchWorld
 {
-    tReports::TReportDb Db{QStringLiteral("INTERBASE")};
-    tReports::TTestShell Shell;
-    QTemporaryDir Forms;
-    std::unique_ptr<TDnF1BookEnvironmentScope> Environment;
-    QString Failure;
-
     TCardWorld()
     {
-        SetShellServices(&Shell);
-        SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {
-            Failure += r.Caption + QStringLiteral(": ") + r.Text + QLatin1Char('\n');
-            return int(IDOK);
-        });
-        TDnF1BookEnvironment e;
-        e.FormsDir = [this] { return Forms.path() + QLatin1Char('/'); };
-        e.DecimalSeparator = [] { return QChar(u'.'); };
-        e.HandOverDir = [this] { return Forms.path(); };
-        e.ApplicationTitle = [] { return QStringLiteral("Тест"); };
-        Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        if (!Db.Failure.isEmpty()) {
-            Failure = Db.Failure;
+        if (!Failure.isEmpty())
             return;
-        }
         QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/КАРТОЧКА_СЧЕТА.vts"), Forms.filePath(QStringLiteral("КАРТОЧКА_СЧЕТА.vts")));
         Db.AddRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), {{QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА"))},
                                                              {QStringLiteral("_CODE_"), cds::Value(QStringLiteral("КАРТОЧКА_СЧЕТА"))},

@@ -9,6 +9,7 @@
 // - the summary of entries against isql-fb summing the same entries by debit and credit account.
 
 #include "bench/uBenchIsql.h"
+#include "bench/reports/ledger/bReportBenchWorld.h"
 #include "bench/uBenchMain.h"
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
@@ -54,32 +55,14 @@ constexpr int kCounterparties = 2000;
 constexpr int kCounterpartyBook = 40;
 constexpr int kCurrencyBook = 405;
 
-struct TWorld
+struct TWorld : TReportBenchWorld
 {
-    tReports::TReportDb Db{QStringLiteral("INTERBASE")};
-    tReports::TTestShell Shell;
-    QTemporaryDir Forms;
-    std::unique_ptr<TDnF1BookEnvironmentScope> Environment;
     QString Journal;
-    QString Failure;
 
     TWorld()
     {
-        SetShellServices(&Shell);
-        SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {
-            Failure += r.Caption + QStringLiteral(": ") + r.Text + QLatin1Char('\n');
-            return int(IDOK);
-        });
-        TDnF1BookEnvironment e;
-        e.FormsDir = [this] { return Forms.path() + QLatin1Char('/'); };
-        e.DecimalSeparator = [] { return QChar(u'.'); };
-        e.HandOverDir = [this] { return Forms.path(); };
-        e.ApplicationTitle = [] { return QStringLiteral("Тест"); };
-        Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        if (!Db.Failure.isEmpty()) {
-            Failure = Db.Failure;
+        if (!Failure.isEmpty())
             return;
-        }
         for (const auto& [key, code] : {std::pair{"ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ", "ОСВ"},
                                         std::pair{"ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ", "ОСВ_СЧЕТ"},
                                         std::pair{"ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ", "СВОДНЫЕ_ПРОВОДКИ"}}) {
