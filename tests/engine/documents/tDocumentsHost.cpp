@@ -10,11 +10,86 @@
 #include "platform/firebird/uFbClient.h"
 #include "service/maintenance/uTableEngine.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 namespace tDocumentsHost {
+
+namespace {
+
+// A new configuration's tables take seconds to make, and nearly every suite makes one. The first
+// made by a test program is kept in the temporary folder, closed, and later ones are copies of it.
+// It is known by the dictionary and seed rows it was made from and by the program that made it,
+// so a changed dictionary or a rebuilt program makes a new one.
+QString PristineKey(const QString& programDir)
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    QStringList files;
+    QDirIterator it(programDir, {QStringLiteral("*.cds")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    for (const QString& f : files) {
+        QFile file(f);
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        h.addData(QDir(programDir).relativeFilePath(f).toUtf8());
+        h.addData(file.readAll());
+    }
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    h.addData(QString::number(exe.size()).toUtf8());
+    h.addData(QString::number(exe.lastModified().toMSecsSinceEpoch()).toUtf8());
+    return QString::fromLatin1(h.result().toHex());
+}
+
+QString PristineFolder(const QString& kind)
+{
+    return QDir::tempPath() + QStringLiteral("/dn-pristine/") + QFileInfo(QCoreApplication::applicationFilePath()).fileName() +
+           QLatin1Char('/') + kind;
+}
+
+bool CopyFolder(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + f.fileName();
+        if (f.isDir() ? !CopyFolder(f.filePath(), target) : !QFile::copy(f.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// Copies what was made (a database file or a dBASE folder) under the key: into a folder of this
+// process first, renamed into place, so that programs running side by side never see half a copy.
+void KeepPristine(const QString& kind, const QString& key, const QString& made, bool file)
+{
+    const QString root = PristineFolder(kind);
+    // Copies of this program made from an older dictionary or build are of no more use.
+    for (const QString& old : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (old != key)
+            QDir(root + QLatin1Char('/') + old).removeRecursively();
+    const QString work = root + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid());
+    QDir(work).removeRecursively();
+    const bool copied = file ? (QDir().mkpath(work) && QFile::copy(made, work + QStringLiteral("/db")))
+                             : CopyFolder(made, work + QStringLiteral("/db"));
+    if (!copied || !QDir().mkpath(root) || !QDir().rename(work, root + QLatin1Char('/') + key))
+        QDir(work).removeRecursively();
+}
+
+QString PristineCopy(const QString& kind, const QString& key)
+{
+    if (key.isEmpty())
+        return QString();
+    const QString path = PristineFolder(kind) + QLatin1Char('/') + key + QStringLiteral("/db");
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+}  // namespace
 
 QString DictionaryFolder()
 {
@@ -60,6 +135,19 @@ bool TDocumentsHost::Open(bool create)
     SetDnDataContext(this);
     SetReferenceServices(this);
     const bool interbase = Kind == QLatin1String("INTERBASE");
+    // A database on a server is always made anew: its file is the server's.
+    const bool local = !interbase || !Config()->DBName.contains(QLatin1Char(':'));
+    const QString key = create && local ? PristineKey(Config()->ProgramDir) : QString();
+    const QString pristine = PristineCopy(Kind, key);
+    if (!pristine.isEmpty()) {
+        const bool copied = interbase ? QDir().mkpath(QFileInfo(Config()->DBName).absolutePath()) &&
+                                            !QFileInfo::exists(Config()->DBName) && QFile::copy(pristine, Config()->DBName)
+                                      : CopyFolder(pristine, QDir::cleanPath(Config()->DBPath));
+        if (copied)
+            create = false;
+        else if (!interbase)
+            QDir(QDir::cleanPath(Config()->DBPath)).removeRecursively();
+    }
     if (create) {
         if (interbase) {
             if (!Config()->DBName.contains(QLatin1Char('/')) || !Config()->DBName.contains(QLatin1Char(':')))
@@ -75,6 +163,15 @@ bool TDocumentsHost::Open(bool create)
     }
     if (create && !CreateTables())
         return false;
+    if (create && !key.isEmpty()) {
+        if (interbase) {
+            CloseDatabase();
+            KeepPristine(Kind, key, Config()->DBName, true);
+            OpenDatabase();
+        } else {
+            KeepPristine(Kind, key, QDir::cleanPath(Config()->DBPath), false);
+        }
+    }
     try {
         CreateCachedDataSets();
     } catch (const std::exception& e) {
