@@ -155,7 +155,7 @@ TYPED_TEST(MonthCloseForm, TickedStepsFillTheRowsAndPostingMakesOneEntryEach)
     ASSERT_EQ(list->count(), 17);
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("БУ Закрытие счета 90"));
     for (int i = 0; i < 17; ++i)
-        EXPECT_EQ(bool(list->item(i)->flags() & Qt::ItemIsUserCheckable), i < 4) << i;
+        EXPECT_EQ(bool(list->item(i)->flags() & Qt::ItemIsUserCheckable), i < 12) << i;
     EXPECT_TRUE(form->ctPanelENVDFactor->isHidden());
 
     // Ticking keeps the steps in the header; the first one (account 97) has nothing to do here.
@@ -201,6 +201,71 @@ TYPED_TEST(MonthCloseForm, TickedStepsFillTheRowsAndPostingMakesOneEntryEach)
     ASSERT_EQ(boxes.Asked().size(), 1u);
     EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Отменить проведение документа?"));
     EXPECT_TRUE(EntriesText(id).isEmpty()) << EntriesText(id).toStdString();
+}
+
+// Tax accounting kept and PBU 18/02 applied: the user ticks the advertising rationing and the close
+// of Н90; the rows carry their kinds of accounting, and once posted the month's Н90 is closed in
+// every kind while the excess over the limit stays a permanent difference of Н44.01.
+TYPED_TEST(MonthCloseForm, TaxStepsTickedFillRowsWithKindsThatPostAsSuch)
+{
+    TGeneralOptionForAWhile taxAccounting(this->Host(), QStringLiteral("_ISNU_"), QStringLiteral("1"));
+    ASSERT_TRUE(taxAccounting.Ok);
+    TMonth m(this->Host(), QVariantMap{{QStringLiteral("ISPBU18_"), QStringLiteral("1")}});
+    int advertising = 0;
+    {
+        TDnDataSet groups(nullptr, QStringLiteral("СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ"));
+        ASSERT_TRUE(groups.Open());
+        for (groups.ctClientDataSet1->First(); !groups.ctClientDataSet1->Eof(); groups.ctClientDataSet1->Next())
+            if (groups.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed() == QStringLiteral("РАСХОДЫ_НА_РЕКЛАМУ_НОРМИРУЕМЫЕ"))
+                advertising = RefIdOf(groups.GetFieldValue(QStringLiteral("_ID_")));
+    }
+    ASSERT_NE(advertising, 0);
+    m.Element(QStringLiteral("Ad"), QStringLiteral("СПРАВОЧНИК.СЗ_ОБЩИЙ"),
+              {{QStringLiteral("CODE_"), QStringLiteral("ЗМФ-Р")}, {QStringLiteral("IDVIDRASH_"), advertising}});
+    const QString nu = QStringLiteral("НУ"), pr = QStringLiteral("ПР");
+    const TSide goods{QStringLiteral("Н41"), {}, nu};
+    ASSERT_TRUE(m.Post({2024, 3, 10}, {{goods, {QStringLiteral("Н90.01.1"), {}, nu}, 100000},
+                                       {{QStringLiteral("Н44.01"), {QStringLiteral("Ad")}, nu}, goods, 1500}}));
+    QPointer<TD1701DocForm> form = this->NewForm(m.LegalEntity, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+    ASSERT_TRUE(form);
+    this->Tick(form, {6, 10});
+    EXPECT_EQ(this->Fill(form, {IDYES}), QStringList{QStringLiteral("Сформировать табличную часть документа?")});
+    m.RememberItemOfKind(QStringLiteral("P"), QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
+    {
+        TDnDataSet kinds(nullptr, QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ"));
+        ASSERT_TRUE(kinds.Open());
+        ASSERT_TRUE(kinds.LocateRecord(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Не определено")), false, cds::LocateDefault));
+        m.Remember(QStringLiteral("UK"), QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ"), RefIdOf(kinds.GetFieldValue(QStringLiteral("_ID_"))));
+    }
+    // The limit is 1 % of 100000; 500 over it; the sales result 100000 - 1000 and the excess.
+    const TSide selling{QStringLiteral("Н90.07"), {QStringLiteral("UK")}, nu}, ad{QStringLiteral("Н44.01"), {QStringLiteral("Ad")}, nu};
+    const TSide sellingPr{selling.Code, selling.Analytics, pr}, adPr{ad.Code, ad.Analytics, pr};
+    EXPECT_EQ(m.Rows(*form->Document).join('\n').toStdString(),
+              (QStringList{TMonth::Line(selling, ad, 1000, QStringLiteral("Нормир. расх. (Расходы на рекламу)")),
+                           TMonth::Line(sellingPr, adPr, 500, QStringLiteral("ПР Нормир. расх. (Расходы на рекламу)")),
+                           TMonth::Line({QStringLiteral("Н90.09"), {}, nu}, {QStringLiteral("Н99.01"), {QStringLiteral("P")}, nu}, 99000,
+                                        QStringLiteral("НУ Прибыль")),
+                           TMonth::Line({QStringLiteral("Н99.01"), {QStringLiteral("P")}, pr}, {QStringLiteral("Н90.09"), {}, pr}, 500,
+                                        QStringLiteral("ПР Убыток"))})
+                  .join('\n')
+                  .toStdString());
+    ASSERT_TRUE(tFormsFixture::Press(form, "ctBitBtnPost"));
+    if (form)
+        delete form.data();
+
+    // The month's totals as the next close reads them.
+    auto next = m.CloseDocument({2024, 3, 31});
+    TMonthCloseHRBU engine;
+    QString error;
+    ASSERT_TRUE(engine.Prepare(next.get(), &error)) << error.toStdString();
+    auto value = [&](const char* indicator, const char* code, const QString& kind) {
+        return engine.Totals->ValueByIndicator(QString::fromUtf8(indicator), {QString::fromUtf8(code)}, {}, false, 0, kind);
+    };
+    for (const QString& kind : {nu, pr})
+        EXPECT_EQ(value("ОБКТ-ОБ", "Н90", kind), 0.0) << kind.toStdString();
+    EXPECT_EQ(value("ОБДТ-ОБ", "Н44.01", nu), 500.0);
+    EXPECT_EQ(value("ОБДТ-ОБ", "Н44.01", pr), -500.0);
+    EXPECT_EQ(value("ОБКТ", "Н99.01", nu), 99000.0);
 }
 
 namespace {

@@ -24,14 +24,19 @@ QString Trimmed(const cds::Value& v)
 
 }  // namespace
 
-TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, bool envd) : Host(host)
+TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, bool envd)
+    : TMonth(host, QVariantMap{{QStringLiteral("ISRNOENVD_"), envd ? QStringLiteral("1") : QStringLiteral("0")}})
+{
+}
+
+TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, const QVariantMap& options) : Host(host)
 {
     const QString prefix = QStringLiteral("ЗМ%1").arg(++gEntities);
-    LegalEntity = Host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
-                              {{QStringLiteral("CODE_"), prefix},
-                               {QStringLiteral("DESCR_"), QStringLiteral("Организация ") + prefix},
-                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                               {QStringLiteral("ISRNOENVD_"), envd ? QStringLiteral("1") : QStringLiteral("0")}});
+    QVariantMap entity = options;
+    entity.insert(QStringLiteral("CODE_"), prefix);
+    entity.insert(QStringLiteral("DESCR_"), QStringLiteral("Организация ") + prefix);
+    entity.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
+    LegalEntity = Host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), entity);
     EXPECT_NE(LegalEntity, 0);
     FOperation = Host.AddRowEntryOperation(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("Проводки ") + prefix,
                                            QStringLiteral("ДОК.СУМ."));
@@ -74,8 +79,13 @@ bool TMonth::Post(const QDate& date, const QList<TLine>& lines)
         rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(++npp));
         rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(l.Sum));
         rows->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Строка %1").arg(npp)));
+        EXPECT_TRUE(l.Credit.Kind.isEmpty() || l.Credit.Kind == l.Debit.Kind) << "one kind for both sides of a row";
+        if (!l.Debit.Kind.isEmpty())
+            rows->SetFieldValue(QStringLiteral("_VIDUCH_"), cds::Value(l.Debit.Kind));
         for (const auto& [side, suffix] : {std::pair{&l.Debit, QStringLiteral("BS_")}, std::pair{&l.Credit, QStringLiteral("KS_")}}) {
-            const int account = AccountIdByCode(QLatin1Char(' ') + side->Code);
+            // Accounting codes are stored with a leading blank, tax-accounting ones ("Н...") without.
+            const bool accounting = !side->Code.isEmpty() && side->Code.at(0).isDigit();
+            const int account = AccountIdByCode(accounting ? QLatin1Char(' ') + side->Code : side->Code);
             EXPECT_NE(account, 0) << side->Code.toStdString();
             rows->SetFieldValue(QStringLiteral("_IDACC") + suffix, cds::Value(account));
             for (int i = 0; i < side->Analytics.size(); ++i)
@@ -118,7 +128,8 @@ std::unique_ptr<TDocument> TMonth::CloseDocument(const QDate& date)
 QString TMonth::Line(const TSide& debit, const TSide& credit, double sum, const QString& text)
 {
     auto side = [](const TSide& s) {
-        return s.Analytics.isEmpty() ? s.Code : s.Code + QLatin1Char('(') + s.Analytics.join(QLatin1Char(',')) + QLatin1Char(')');
+        QString text = s.Analytics.isEmpty() ? s.Code : s.Code + QLatin1Char('(') + s.Analytics.join(QLatin1Char(',')) + QLatin1Char(')');
+        return s.Kind.isEmpty() ? text : text + QLatin1Char('[') + s.Kind + QLatin1Char(']');
     };
     return QStringLiteral("Dt %1 Kt %2 %3 %4").arg(side(debit), side(credit), QString::number(sum, 'f', 2), text);
 }
@@ -140,6 +151,7 @@ QStringList TMonth::Rows(TDocument& doc) const
                 if (id != 0)
                     sides[s].Analytics << Label(account, i, id);
             }
+            sides[s].Kind = Trimmed(rows->GetFieldValue(QStringLiteral("_VIDUCH") + suffixes[s]));
         }
         const int npp = rows->GetFieldValue(QStringLiteral("_NPP_")).toInt();
         byNpp[npp] = Line(sides[0], sides[1], rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(),
@@ -161,6 +173,28 @@ TMessages::TMessages(TAppConsole& console) : FConsole(console), FPrevious(consol
 TMessages::~TMessages()
 {
     FConsole.MonitorHook = FPrevious;
+}
+
+TGeneralOptionForAWhile::TGeneralOptionForAWhile(TAppConsole& console, const QString& key, const QString& value)
+    : FOptions(console.DataSetByName(QStringLiteral("OptionsDataSet"))), FKey(key)
+{
+    if (!FOptions || FOptions->RecordCount() == 0)
+        return;
+    FOld = FOptions->GetFieldValue(key);
+    FOptions->Edit();
+    FOptions->SetFieldValue(key, cds::Value(value));
+    FOptions->Post();
+    Ok = FOptions->ApplyUpdates() && console.GeneralOption(key) == value;
+}
+
+TGeneralOptionForAWhile::~TGeneralOptionForAWhile()
+{
+    if (!FOptions || FOptions->RecordCount() == 0)
+        return;
+    FOptions->Edit();
+    FOptions->SetFieldValue(FKey, FOld);
+    FOptions->Post();
+    FOptions->ApplyUpdates();
 }
 
 TAccountCodeForAWhile::TAccountCodeForAWhile(const QString& code, const QString& other)
