@@ -133,6 +133,10 @@ std::function<void()> TMonthCloseTaxSteps::Handler(int number)
         return told(&TMonthCloseTaxSteps::cmdAction11Execute);
     case 12:
         return told(&TMonthCloseTaxSteps::cmdAction12Execute);
+    case 15:
+        return told(&TMonthCloseTaxSteps::cmdAction15Execute);
+    case 17:
+        return told(&TMonthCloseTaxSteps::cmdAction17Execute);
     default:
         return {};
     }
@@ -505,4 +509,117 @@ void TMonthCloseTaxSteps::cmdAction12Execute()
     // Other income and expenses close against the item of their result, as in accounting.
     CloseToProfit(QStringLiteral("Н91"), QStringLiteral("Н91.09"), QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"),
                   QStringLiteral("САЛЬДО_ПД_И_ПР"));
+}
+
+// ---- steps 15, 17: PBU 18/02 ------------------------------------------------------------------
+
+bool TMonthCloseTaxSteps::KeptWithPbu18()
+{
+    if (!Kept())
+        return false;
+    if (E.IsPbu18)
+        return true;
+    Tell(QStringLiteral("юридическое лицо не применяет ПБУ 18/02, проводки не сформированы."));
+    return false;
+}
+
+bool TMonthCloseTaxSteps::TaxSettlementSide(QList<int>& analytics)
+{
+    const QString kind = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ");
+    if (TaxSettlementKindId < 0) {
+        TaxSettlementKindId = 0;
+        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"));
+        if (set.IsReady && set.Open())
+            for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
+                if (DataLayer::ValueText(set.GetFieldValue(QStringLiteral("_KIND_"))).trimmed() == kind
+                    && DataLayer::ValueText(set.GetFieldValue(QStringLiteral("_CODE_"))).trimmed() == QLatin1String("01"))
+                    TaxSettlementKindId = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+    }
+    if (TaxSettlementKindId == 0) {
+        Tell(QStringLiteral("в перечислении %1 нет вида с кодом 01 для счета 68.04.2, проводки не сформированы.").arg(kind));
+        return false;
+    }
+    analytics = {TaxSettlementKindId};
+    return true;
+}
+
+void TMonthCloseTaxSteps::cmdAction15Execute()
+{
+    if (!KeptWithPbu18())
+        return;
+    // The permanent differences of sales and other income and expenses, but those closed to Н99.01.
+    TBookkeepingTotals* totals = E.Totals;
+    if (totals->TurnoverByRule({QStringLiteral("Н90"), QStringLiteral("Н91")}, {}, {}, {QStringLiteral("IDACC")}, QString(), true,
+                               QStringLiteral("ПР"))
+        == 0)
+        return;
+    QSet<int> profit;
+    for (int id : totals->Chart().ElementsUnder(E.AccountId(QStringLiteral("Н99.01"))))
+        profit.insert(id);
+    TMoney expense = 0, income = 0;
+    {
+        cds::ClientDataSet* r = totals->CurrentResult->ctClientDataSet1;
+        cds::Field* isct = r->FindField(QStringLiteral("ISCT_"));
+        cds::Field* corr = r->FindField(QStringLiteral("IDACCKS_"));
+        cds::Field* sum = r->FindField(QStringLiteral("SUM_"));
+        for (r->First(); !r->Eof(); r->Next()) {
+            if (profit.contains(Int(corr)))
+                continue;
+            (Int(isct) == 0 ? expense : income) += Money(sum);
+        }
+    }
+    if (expense == 0 && income == 0)
+        return;
+    QList<int> settlement;
+    if (!TaxSettlementSide(settlement))
+        return;
+    const double rate = ProfitTaxRate(totals->PeriodEnd);
+    const auto tax = E.Side(QStringLiteral(" 68.04.2"), settlement), permanent = E.Side(QStringLiteral(" 99.02.3"));
+    E.Entry(tax, permanent, MoneyToDouble(income) * rate, QStringLiteral("ПНА"));
+    E.Entry(permanent, tax, MoneyToDouble(expense) * rate, QStringLiteral("ПНО"));
+}
+
+void TMonthCloseTaxSteps::cmdAction17Execute()
+{
+    if (!KeptWithPbu18())
+        return;
+    // The accounting result of the month's sales, other income and expenses and extraordinary items.
+    QSet<int> items;
+    {
+        const QStringList kinds = {QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"), QStringLiteral("САЛЬДО_ПД_И_ПР"),
+                                   QStringLiteral("ЧРЕЗВЫЧАЙНЫЕ_ДОХОДЫ_И_РАСХОДЫ")};
+        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"));
+        if (set.IsReady && set.Open())
+            for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
+                if (kinds.contains(DataLayer::ValueText(set.GetFieldValue(QStringLiteral("_KIND_"))).trimmed()))
+                    items.insert(RefIdOf(set.GetFieldValue(QStringLiteral("_ID_"))));
+    }
+    if (items.isEmpty()) {
+        Tell(QStringLiteral("в справочнике прибылей и убытков нет статей результата продаж и прочих доходов и расходов, "
+                            "проводки не сформированы."));
+        return;
+    }
+    const int result = E.AccountId(QStringLiteral(" 99.01.1"));
+    TMoney r = 0;
+    {
+        cds::ClientDataSet* rows = E.Totals->MainDataSet->ctClientDataSet1;
+        TAllRowsShown all(rows);
+        TRegisterFields f;
+        if (result == 0 || !f.Bind(rows))
+            return;
+        for (rows->First(); !rows->Eof(); rows->Next())
+            if (Text(f.Type) == QStringLiteral("С") && Int(f.IdAcc) == result && items.contains(Int(f.IdAnl[0])))
+                r += Money(f.ROborotCt) - Money(f.ROborotDt);
+    }
+    const TMoney x = MoneyOf(RoundByFactor(100, MoneyToDouble(r) * ProfitTaxRate(E.Totals->PeriodEnd)));
+    if (x == 0)
+        return;
+    QList<int> settlement;
+    if (!TaxSettlementSide(settlement))
+        return;
+    const auto tax = E.Side(QStringLiteral(" 68.04.2"), settlement);
+    if (x > 0)
+        E.Entry(E.Side(QStringLiteral(" 99.02.1")), tax, MoneyToDouble(x), QStringLiteral("Усл. расход по налогу на прибыль"));
+    else
+        E.Entry(tax, E.Side(QStringLiteral(" 99.02.2")), MoneyToDouble(-x), QStringLiteral("Усл. доход по налогу на прибыль"));
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The tax-accounting steps of the month close on the general tax regime (steps 5 to 12 of
-// TMonthCloseHRBU): the rationing of advertising, voluntary insurance and hospitality expenses,
-// the closing of the indirect-expense accounts and of Н90 and Н91 to Н99.01, each kind of tax
-// accounting ("НУ", "ПР", "ВР") apart. They write only while tax accounting is kept (general
-// option _ISNU_); a step that writes nothing says why in the main window's message list.
+// The tax-accounting steps of the month close on the general tax regime (steps 5 to 12 and the
+// PBU 18/02 steps 15 and 17 of TMonthCloseHRBU): the rationing of advertising, voluntary insurance
+// and hospitality expenses, the closing of the indirect-expense accounts and of Н90 and Н91 to
+// Н99.01, each kind of tax accounting ("НУ", "ПР", "ВР") apart, the permanent tax assets and
+// liabilities and the conditional profit tax. They write only while tax accounting is kept
+// (general option _ISNU_), the PBU 18/02 ones only for a legal entity that applies it; a step that
+// writes nothing says why in the main window's message list.
 
 #include <QDate>
 #include <QList>
@@ -51,9 +53,14 @@ public:
     void cmdAction10Execute();
     void cmdAction11Execute();
     void cmdAction12Execute();
+    void cmdAction15Execute();
+    void cmdAction17Execute();
 
     // The element "Не определено" of the kinds of nomenclature; −1 until a step needs it.
     int UndefinedKindId = -1;
+    // The element of code "01" of the kinds of tax settlement, the analytic of 68.04.2; −1 until a
+    // step needs it, 0 when the enumeration has none.
+    int TaxSettlementKindId = -1;
 
 private:
     TMonthCloseHRBU& E;
@@ -65,6 +72,10 @@ private:
     TNUchet* Module();
     // The step may write: tax accounting is kept; told in the message list when it is not.
     bool Kept();
+    // The same, and the legal entity applies PBU 18/02.
+    bool KeptWithPbu18();
+    // The side of 68.04.2 with the kind of tax settlement; none, told, when the kind is missing.
+    bool TaxSettlementSide(QList<int>& analytics);
     // A line of the message list about the running step.
     void Tell(const QString& reason);
     // The cost items whose expense group is `groupId`.

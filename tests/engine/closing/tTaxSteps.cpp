@@ -325,6 +325,70 @@ TYPED_TEST(TaxSteps, IndirectExpensesCloseByKind)
     }
 }
 
+// Steps 15 and 17 over a month of permanent differences and an accounting result, at the rate of
+// the closing month's year; without PBU 18/02 they write nothing and say so.
+TYPED_TEST(TaxSteps, PermanentDifferencesAndConditionalProfitTaxAtTheYearsRate)
+{
+    TGeneralOptionForAWhile taxAccounting(this->Host(), QStringLiteral("_ISNU_"), QStringLiteral("1"));
+    ASSERT_TRUE(taxAccounting.Ok);
+    struct TCase
+    {
+        QDate Closing;
+        bool Pbu18;
+        double SalesResult;   // the month's result of sales on 99.01.1: a profit above 0
+        QStringList Rows;
+    };
+    const char* expense = "Усл. расход по налогу на прибыль";
+    const TCase cases[] = {
+        // Expense difference 1000, income difference 300, profit 10000 - 2500 at 20 %.
+        {{2024, 12, 31}, true, 10000,
+         {L(S("68.04.2", "K01"), S("99.02.3"), 60, "ПНА"), L(S("99.02.3"), S("68.04.2", "K01"), 200, "ПНО"),
+          L(S("99.02.1"), S("68.04.2", "K01"), 1500, expense)}},
+        // The same at 25 % from 2025, and a loss of 4000 + 2500.
+        {{2025, 1, 31}, true, -4000,
+         {L(S("68.04.2", "K01"), S("99.02.3"), 75, "ПНА"), L(S("99.02.3"), S("68.04.2", "K01"), 250, "ПНО"),
+          L(S("68.04.2", "K01"), S("99.02.2"), 1625, "Усл. доход по налогу на прибыль")}},
+        {{2024, 12, 31}, false, 10000, {}},
+    };
+    for (const TCase& c : cases) {
+        TMonth m(this->Host(), QVariantMap{{QStringLiteral("ISPBU18_"), c.Pbu18 ? QStringLiteral("1") : QStringLiteral("0")}});
+        m.RememberItemOfKind(QStringLiteral("P"), QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
+        m.RememberItemOfKind(QStringLiteral("L"), QStringLiteral("САЛЬДО_ПД_И_ПР"));
+        {
+            TDnDataSet kinds(nullptr, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"));
+            ASSERT_TRUE(kinds.Open());
+            for (kinds.ctClientDataSet1->First(); !kinds.ctClientDataSet1->Eof(); kinds.ctClientDataSet1->Next())
+                if (kinds.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed() == QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ")
+                    && kinds.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == QStringLiteral("01"))
+                    m.Remember(QStringLiteral("K01"), TDnDataSet::AnalyticsBookKey(AccountIdByCode(QStringLiteral(" 68.04.2")), 1),
+                               RefIdOf(kinds.GetFieldValue(QStringLiteral("_ID_"))));
+        }
+        const TSide source = S("83.09");
+        const TSide sales = c.SalesResult > 0 ? S("99.01.1", "P") : source, salesTo = c.SalesResult > 0 ? source : S("99.01.1", "P");
+        const QDate day(c.Closing.year(), c.Closing.month(), 10);
+        ASSERT_TRUE(m.Post(day, {{S("Н90.08", nullptr, "ПР"), S("Н41", nullptr, "ПР"), 1000},
+                                 {S("Н41", nullptr, "ПР"), S("Н91.01.1", nullptr, "ПР"), 300},
+                                 {S("Н99.01", "P", "ПР"), S("Н90.09", nullptr, "ПР"), 500},
+                                 {salesTo, sales, std::abs(c.SalesResult)},
+                                 {S("99.01.1", "L"), source, 2500}}));
+        TMonthCloseHRBU engine;
+        std::unique_ptr<TDocument> doc;
+        QStringList messages;
+        {
+            doc = m.CloseDocument(c.Closing);
+            QString error;
+            ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
+            TMessages told(this->Host());
+            ASSERT_TRUE(engine.RunSteps({14, 16}, &error)) << error.toStdString();
+            messages = told.Lines;
+        }
+        EXPECT_EQ(m.Rows(*doc).join('\n').toStdString(), c.Rows.join('\n').toStdString()) << c.Closing.year();
+        EXPECT_EQ(messages.size(), c.Pbu18 ? 0 : 2) << messages.join('\n').toStdString();
+        for (const QString& line : messages)
+            EXPECT_TRUE(line.contains(QStringLiteral("не применяет ПБУ 18/02"))) << line.toStdString();
+    }
+}
+
 TEST(ProfitTaxRate, ByTheYearOfTheClosingMonth)
 {
     const std::pair<QDate, double> cases[] = {
