@@ -135,6 +135,8 @@ std::function<void()> TMonthCloseTaxSteps::Handler(int number)
         return told(&TMonthCloseTaxSteps::cmdAction12Execute);
     case 15:
         return told(&TMonthCloseTaxSteps::cmdAction15Execute);
+    case 16:
+        return told(&TMonthCloseTaxSteps::cmdAction16Execute);
     case 17:
         return told(&TMonthCloseTaxSteps::cmdAction17Execute);
     default:
@@ -523,18 +525,23 @@ bool TMonthCloseTaxSteps::KeptWithPbu18()
     return false;
 }
 
+QHash<QString, int> TMonthCloseTaxSteps::EnumerationElements(const QString& kind)
+{
+    QHash<QString, int> ids;
+    TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"));
+    if (set.IsReady && set.Open())
+        for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
+            if (DataLayer::ValueText(set.GetFieldValue(QStringLiteral("_KIND_"))).trimmed() == kind)
+                ids.insert(DataLayer::ValueText(set.GetFieldValue(QStringLiteral("_CODE_"))).trimmed(),
+                           RefIdOf(set.GetFieldValue(QStringLiteral("_ID_"))));
+    return ids;
+}
+
 bool TMonthCloseTaxSteps::TaxSettlementSide(QList<int>& analytics)
 {
     const QString kind = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ");
-    if (TaxSettlementKindId < 0) {
-        TaxSettlementKindId = 0;
-        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"));
-        if (set.IsReady && set.Open())
-            for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
-                if (DataLayer::ValueText(set.GetFieldValue(QStringLiteral("_KIND_"))).trimmed() == kind
-                    && DataLayer::ValueText(set.GetFieldValue(QStringLiteral("_CODE_"))).trimmed() == QLatin1String("01"))
-                    TaxSettlementKindId = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
-    }
+    if (TaxSettlementKindId < 0)
+        TaxSettlementKindId = EnumerationElements(kind).value(QStringLiteral("01"), 0);
     if (TaxSettlementKindId == 0) {
         Tell(QStringLiteral("в перечислении %1 нет вида с кодом 01 для счета 68.04.2, проводки не сформированы.").arg(kind));
         return false;
@@ -577,6 +584,137 @@ void TMonthCloseTaxSteps::cmdAction15Execute()
     const auto tax = E.Side(QStringLiteral(" 68.04.2"), settlement), permanent = E.Side(QStringLiteral(" 99.02.3"));
     E.Entry(tax, permanent, MoneyToDouble(income) * rate, QStringLiteral("ПНА"));
     E.Entry(permanent, tax, MoneyToDouble(expense) * rate, QStringLiteral("ПНО"));
+}
+
+void TMonthCloseTaxSteps::cmdAction16Execute()
+{
+    if (!KeptWithPbu18())
+        return;
+    if (E.IsEnvd)
+        Tell(QStringLiteral("часть отложенного налога по деятельности, облагаемой ЕНВД, не выделяется: весь налог "
+                            "относится на расчеты с бюджетом."));
+    // The groups of balance-sheet accounts whose temporary differences make one kind of deferred
+    // tax asset or liability.
+    struct TGroup
+    {
+        QStringList Codes;
+        const char* Kind;
+    };
+    const TGroup groups[] = {
+        {{QStringLiteral("Н01"), QStringLiteral("Н02.01"), QStringLiteral("Н10.МЦ")}, "01"},
+        {{QStringLiteral("Н03"), QStringLiteral("Н02.02")}, "01"},
+        {{QStringLiteral("Н04"), QStringLiteral("Н05")}, "03"},
+        {{QStringLiteral("Н07")}, "04"},
+        {{QStringLiteral("Н08.01")}, "05"},
+        {{QStringLiteral("Н08.02")}, "05"},
+        {{QStringLiteral("Н08.03")}, "05"},
+        {{QStringLiteral("Н08.04")}, "05"},
+        {{QStringLiteral("Н08.05")}, "05"},
+        {{QStringLiteral("Н08.08")}, "05"},
+        {{QStringLiteral("Н10")}, "06"},
+        {{QStringLiteral("Н20.01"), QStringLiteral("Н23.01"), QStringLiteral("Н28.01"), QStringLiteral("Н29.01")}, "07"},
+        {{QStringLiteral("Н43")}, "08"},
+        {{QStringLiteral("Н21")}, "09"},
+        {{QStringLiteral("Н97")}, "10"},
+        {{QStringLiteral("Н41")}, "11"},
+        {{QStringLiteral("Н45")}, "12"},
+        {{QStringLiteral("Н44")}, "13"},
+        {{QStringLiteral("Н58.01.1")}, "15"},
+        {{QStringLiteral("Н58.01.2"), QStringLiteral("Н58.02")}, "15"},
+        {{QStringLiteral("Н58.03"), QStringLiteral("Н58.04"), QStringLiteral("Н58.05")}, "15"},
+        {{QStringLiteral("Н96")}, "17"},
+        {{QStringLiteral("Н99.01")}, "20"},
+    };
+    TTotalsChart& chart = E.Totals->Chart();
+    QSet<int> lowValue;
+    for (const char* code : {"Н01.МЦ", "Н10.МЦ"})
+        if (const int id = chart.IdByCode(QString::fromUtf8(code)))
+            lowValue.insert(id);
+    // Each account's group (the first that names it; Н10.МЦ belongs to the fixed assets' group).
+    QHash<int, int> groupOf;
+    for (int g = 0; g < int(std::size(groups)); ++g)
+        for (const QString& code : groups[g].Codes)
+            if (const int id = chart.IdByCode(code))
+                for (int account : chart.ElementsUnder(id))
+                    if (!groupOf.contains(account))
+                        groupOf.insert(account, g);
+    // The group's opening and closing balances and turnover of temporary differences, a debit
+    // balance a taxable difference, a credit one a deductible difference; a low-value item's row
+    // enters by its credit turnover and its closing balance less the month's debit.
+    struct TSums
+    {
+        TMoney Opening = 0, Closing = 0, Turnover = 0;
+    };
+    std::vector<TSums> sums(std::size(groups));
+    {
+        cds::ClientDataSet* rows = E.Totals->MainDataSet->ctClientDataSet1;
+        TAllRowsShown all(rows);
+        TRegisterFields f;
+        if (!f.Bind(rows))
+            return;
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            const auto g = groupOf.constFind(Int(f.IdAcc));
+            if (g == groupOf.constEnd() || Text(f.Type) != QStringLiteral("С") || Text(f.VidUch) != QStringLiteral("ВР"))
+                continue;
+            TSums& s = sums[size_t(g.value())];
+            s.Opening += Money(f.RSaldoBDt) - Money(f.RSaldoBCt);
+            if (lowValue.contains(Int(f.IdAcc))) {
+                s.Turnover -= Money(f.ROborotCt);
+                s.Closing += Money(f.RSaldoEDt) - Money(f.ROborotDt) - Money(f.RSaldoECt);
+            } else {
+                s.Turnover += Money(f.ROborotDt) - Money(f.ROborotCt);
+                s.Closing += Money(f.RSaldoEDt) - Money(f.RSaldoECt);
+            }
+        }
+    }
+    const double rate = ProfitTaxRate(E.Totals->PeriodEnd);
+    const QHash<QString, int> kinds = EnumerationElements(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_АКТИВОВ_И_ОБЯЗАТЕЛЬСТВ"));
+    QList<int> settlement;
+    bool settlementLooked = false;
+    for (size_t g = 0; g < sums.size(); ++g) {
+        // Classified once per group: recognition and repayment of an asset (RA, PA) and of a
+        // liability (RL, PL).
+        const TMoney b = sums[g].Opening, c = sums[g].Closing, t = sums[g].Turnover;
+        TMoney ra = 0, pa = 0, rl = 0, pl = 0;
+        if (b > 0 && c - b > 0) {
+            rl = t;
+        } else if (b > 0) {
+            if (c < 0) {
+                ra = -c;
+                pl = b;
+            } else {
+                pl = -t;
+            }
+        } else if (c - b < 0) {
+            ra = b - c;
+        } else if (c > 0) {
+            rl = c;
+            pa = -b;
+        } else {
+            pa = t;
+        }
+        if (ra == 0 && pa == 0 && rl == 0 && pl == 0)
+            continue;
+        const QString kindCode = QString::fromLatin1(groups[g].Kind);
+        const int kind = kinds.value(kindCode, 0);
+        if (kind == 0) {
+            Tell(QStringLiteral("в перечислении видов активов и обязательств нет вида с кодом %1 (счета %2), "
+                                "отложенный налог по ним не сформирован.")
+                     .arg(kindCode, groups[g].Codes.join(QStringLiteral(", "))));
+            continue;
+        }
+        if (!settlementLooked) {
+            settlementLooked = true;
+            if (!TaxSettlementSide(settlement))
+                return;
+        }
+        const auto tax = E.Side(QStringLiteral(" 68.04.2"), settlement);
+        const auto asset = E.Side(QStringLiteral(" 09"), {kind}), liability = E.Side(QStringLiteral(" 77"), {kind});
+        E.Entry(asset, tax, MoneyToDouble(ra) * rate, QStringLiteral("Признание ОНА"));
+        E.Entry(tax, asset, MoneyToDouble(pa) * rate, QStringLiteral("Погашение ОНА"));
+        E.Entry(tax, liability, MoneyToDouble(rl) * rate, QStringLiteral("Признание ОНО"));
+        E.Entry(liability, tax, MoneyToDouble(pl) * rate, QStringLiteral("Погашение ОНО"));
+    }
 }
 
 void TMonthCloseTaxSteps::cmdAction17Execute()

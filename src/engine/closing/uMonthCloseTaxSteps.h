@@ -1,13 +1,14 @@
 #pragma once
 // The tax-accounting steps of the month close on the general tax regime (steps 5 to 12 and the
-// PBU 18/02 steps 15 and 17 of TMonthCloseHRBU): the rationing of advertising, voluntary insurance
+// PBU 18/02 steps 15 to 17 of TMonthCloseHRBU): the rationing of advertising, voluntary insurance
 // and hospitality expenses, the closing of the indirect-expense accounts and of Н90 and Н91 to
 // Н99.01, each kind of tax accounting ("НУ", "ПР", "ВР") apart, the permanent tax assets and
-// liabilities and the conditional profit tax. They write only while tax accounting is kept
+// liabilities, the deferred tax assets and liabilities and the conditional profit tax. They write only while tax accounting is kept
 // (general option _ISNU_), the PBU 18/02 ones only for a legal entity that applies it; a step that
 // writes nothing says why in the main window's message list.
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -54,6 +55,7 @@ public:
     void cmdAction11Execute();
     void cmdAction12Execute();
     void cmdAction15Execute();
+    void cmdAction16Execute();
     void cmdAction17Execute();
 
     // The element "Не определено" of the kinds of nomenclature; −1 until a step needs it.
@@ -74,6 +76,8 @@ private:
     bool Kept();
     // The same, and the legal entity applies PBU 18/02.
     bool KeptWithPbu18();
+    // The elements of an enumeration by their codes (the last of a code).
+    static QHash<QString, int> EnumerationElements(const QString& kind);
     // The side of 68.04.2 with the kind of tax settlement; none, told, when the kind is missing.
     bool TaxSettlementSide(QList<int>& analytics);
     // A line of the message list about the running step.

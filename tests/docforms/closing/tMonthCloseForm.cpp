@@ -155,7 +155,7 @@ TYPED_TEST(MonthCloseForm, TickedStepsFillTheRowsAndPostingMakesOneEntryEach)
     ASSERT_EQ(list->count(), 17);
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("БУ Закрытие счета 90"));
     for (int i = 0; i < 17; ++i)
-        EXPECT_EQ(bool(list->item(i)->flags() & Qt::ItemIsUserCheckable), (i < 12 || i == 14 || i == 16)) << i;
+        EXPECT_EQ(bool(list->item(i)->flags() & Qt::ItemIsUserCheckable), i < 12 || i > 13) << i;
     EXPECT_TRUE(form->ctPanelENVDFactor->isHidden());
 
     // Ticking keeps the steps in the header; the first one (account 97) has nothing to do here.

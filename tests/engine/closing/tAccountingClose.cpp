@@ -113,8 +113,8 @@ TEST_F(MonthCloseSteps, SeventeenStepsInOrderTheWorkingOnesChoosable)
     for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(steps.at(i)->text(), expected.at(i));
         EXPECT_EQ(steps.at(i)->objectName(), QStringLiteral("cmdAction%1").arg(i + 1));
-        // Steps 13 and 14 are listed only; of the PBU 18/02 steps the deferred tax does not work yet.
-        EXPECT_EQ(engine.StepChoosable(i), (i < 12 || i == 14 || i == 16)) << i;
+        // Steps 13 and 14 are listed only.
+        EXPECT_EQ(engine.StepChoosable(i), i < 12 || i > 13) << i;
         EXPECT_TRUE(steps.at(i)->isVisible()) << i;
     }
     EXPECT_EQ(engine.objectName(), QStringLiteral("MCHRBU"));

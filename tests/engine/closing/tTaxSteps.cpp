@@ -389,6 +389,51 @@ TYPED_TEST(TaxSteps, PermanentDifferencesAndConditionalProfitTaxAtTheYearsRate)
     }
 }
 
+// Step 16 over the temporary differences of December: each group classified once from its opening
+// and closing balances and turnover, the low-value items' debit left out, at 20 %.
+TYPED_TEST(TaxSteps, DeferredTaxByGroupOfAccounts)
+{
+    TGeneralOptionForAWhile taxAccounting(this->Host(), QStringLiteral("_ISNU_"), QStringLiteral("1"));
+    ASSERT_TRUE(taxAccounting.Ok);
+    TMonth m(this->Host(), QVariantMap{{QStringLiteral("ISPBU18_"), QStringLiteral("1")}});
+    const QString assetKinds = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_АКТИВОВ_И_ОБЯЗАТЕЛЬСТВ"), taxKinds = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ");
+    {
+        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"));
+        ASSERT_TRUE(set.Open());
+        const QString assetBook = TDnDataSet::AnalyticsBookKey(AccountIdByCode(QStringLiteral(" 09")), 1);
+        const QString taxBook = TDnDataSet::AnalyticsBookKey(AccountIdByCode(QStringLiteral(" 68.04.2")), 1);
+        for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next()) {
+            const QString kind = set.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed();
+            const QString code = set.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+            const int id = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+            if (kind == assetKinds)
+                m.Remember(QStringLiteral("A") + code, assetBook, id);
+            else if (kind == taxKinds && code == QStringLiteral("01"))
+                m.Remember(QStringLiteral("K01"), taxBook, id);
+        }
+    }
+    const TSide other = S("Н70", nullptr, "ВР");
+    // November: taxable differences of 1000 on the fixed assets and 300 on the finished goods.
+    ASSERT_TRUE(m.Post({2024, 11, 12}, {{S("Н01.01", nullptr, "ВР"), other, 1000}, {S("Н43", nullptr, "ВР"), other, 300}}));
+    // December: the fixed assets' difference turns deductible (1000 to -500), a low-value item is
+    // put into use, equipment gets a deductible difference of 500, the goods' difference falls to 100.
+    ASSERT_TRUE(m.Post({2024, 12, 12}, {{other, S("Н01.01", nullptr, "ВР"), 1500},
+                                        {S("Н10.МЦ", nullptr, "ВР"), other, 300},
+                                        {other, S("Н07", nullptr, "ВР"), 500},
+                                        {other, S("Н43", nullptr, "ВР"), 200}}));
+    TMonthCloseHRBU engine;
+    std::unique_ptr<TDocument> doc;
+    const QStringList messages = this->Run(m, engine, doc, {15});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(m.Rows(*doc).join('\n').toStdString(),
+              (QStringList{L(S("09", "A01"), S("68.04.2", "K01"), 100, "Признание ОНА"),    // 500 deductible
+                           L(S("77", "A01"), S("68.04.2", "K01"), 200, "Погашение ОНО"),    // 1000 taxable gone
+                           L(S("09", "A04"), S("68.04.2", "K01"), 100, "Признание ОНА"),    // 500 on Н07
+                           L(S("77", "A08"), S("68.04.2", "K01"), 40, "Погашение ОНО")})    // 300 to 100 on Н43
+                  .join('\n')
+                  .toStdString());
+}
+
 TEST(ProfitTaxRate, ByTheYearOfTheClosingMonth)
 {
     const std::pair<QDate, double> cases[] = {
