@@ -434,6 +434,65 @@ TYPED_TEST(TaxSteps, DeferredTaxByGroupOfAccounts)
                   .toStdString());
 }
 
+// Reference data a user may have broken: a group of expense kinds missing from its book, a tax
+// account missing from the chart. The step leaves that part out, names what is missing and writes
+// no one-sided row.
+TYPED_TEST(TaxSteps, MissingGroupOrAccountIsNamedAndNothingOneSidedIsWritten)
+{
+    TGeneralOptionForAWhile taxAccounting(this->Host(), QStringLiteral("_ISNU_"), QStringLiteral("1"));
+    ASSERT_TRUE(taxAccounting.Ok);
+    TMonth m(this->Host(), QVariantMap{{QStringLiteral("ISPBU18_"), QStringLiteral("1")}});
+    this->Fill(m);
+    struct TCase
+    {
+        const char* Name;
+        int Step;
+        const char* Group;     // the group of expense kinds renamed away, or none
+        const char* Account;   // the account code renamed away, or none
+        int Rows;
+        const char* Told;
+    };
+    const TCase cases[] = {
+        {"hospitality group", 8, "ПРЕДСТАВИТЕЛЬСКИЕ_РАСХОДЫ", nullptr, 0, "нет группы вида ПРЕДСТАВИТЕЛЬСКИЕ_РАСХОДЫ"},
+        {"selling expenses account", 6, nullptr, "Н90.07", 2, "нет счета Н90.07"},
+        {"profit account", 10, nullptr, "Н99.01", 0, "нет счета Н99.01"},
+    };
+    for (const TCase& c : cases) {
+        TDnDataSet groups(nullptr, QStringLiteral("СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ"));
+        ASSERT_TRUE(groups.Open());
+        if (c.Group) {
+            ASSERT_TRUE(groups.LocateRecord(QStringLiteral("_KIND_"), cds::Value(U(c.Group)), false, cds::LocateDefault)) << c.Name;
+            groups.Edit();
+            groups.SetFieldValue(QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ДРУГОЙ_ВИД")));
+            groups.Post();
+            ASSERT_TRUE(groups.ApplyUpdates()) << c.Name;
+        }
+        std::unique_ptr<TAccountCodeForAWhile> renamed;
+        if (c.Account) {
+            renamed = std::make_unique<TAccountCodeForAWhile>(U(c.Account), U(c.Account) + QStringLiteral("9"));
+            ASSERT_TRUE(renamed->Ok) << c.Name;
+        }
+        TMonthCloseHRBU engine;
+        std::unique_ptr<TDocument> doc;
+        const QStringList messages = this->Run(m, engine, doc, {c.Step});
+        if (c.Group) {
+            groups.Edit();
+            groups.SetFieldValue(QStringLiteral("_KIND_"), cds::Value(U(c.Group)));
+            groups.Post();
+            ASSERT_TRUE(groups.ApplyUpdates()) << c.Name;
+        }
+        const QStringList rows = m.Rows(*doc);
+        EXPECT_EQ(rows.size(), c.Rows) << c.Name << "\n" << rows.join('\n').toStdString();
+        for (const QString& row : rows)
+            EXPECT_FALSE(row.contains(QStringLiteral("Dt -")) || row.contains(QStringLiteral("Kt -"))) << row.toStdString();
+        ASSERT_FALSE(messages.isEmpty()) << c.Name;
+        const QString step = QLatin1Char('"') + TMonthCloseHRBU::StepCaptions().at(c.Step) + QLatin1Char('"');
+        for (const QString& line : messages)
+            EXPECT_TRUE(line.contains(step)) << line.toStdString();
+        EXPECT_TRUE(messages.first().contains(U(c.Told))) << c.Name << ": " << messages.join('\n').toStdString();
+    }
+}
+
 TEST(ProfitTaxRate, ByTheYearOfTheClosingMonth)
 {
     const std::pair<QDate, double> cases[] = {
