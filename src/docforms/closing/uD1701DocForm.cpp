@@ -3,6 +3,7 @@
 #include "docforms/base/uDocumentHeaderCommands.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/closing/uMonthCloseHRBU.h"
+#include "engine/closing/uMonthCloseUSN.h"
 #include "engine/documents/uDocument.h"
 
 #include "core/data/uDataLayerCommon.h"
@@ -172,10 +173,9 @@ void TD1701DocForm::ConfigureMonthClose()
 
 TD1701DocForm::TEngineMaker& TD1701DocForm::EngineMaker()
 {
-    // The simplified tax system has no month close here yet.
     static TEngineMaker maker = [](bool simplified) -> std::unique_ptr<TCustomMonthClose> {
         if (simplified)
-            return nullptr;
+            return std::make_unique<TMonthCloseUSN>(nullptr);
         return std::make_unique<TMonthCloseHRBU>(nullptr);
     };
     return maker;

@@ -79,17 +79,6 @@ std::vector<TTotalsRow> RowsOf(cds::ClientDataSet* rows, const QSet<int>& accoun
     return result;
 }
 
-// A deferred expense as step 1 reads it.
-struct TDeferredExpense
-{
-    int Kind = 0;
-    QDate From, To;
-    double Sum = 0;
-    int Account = 0;
-    QList<int> Analytics;
-    QString Name;
-};
-
 }  // namespace uMonthCloseHRBU
 
 using namespace uMonthCloseHRBU;
@@ -120,11 +109,8 @@ void TMonthCloseHRBU::LoadAccounts()
         const QString code = QString::fromUtf8(c);
         FAccounts.insert(code, AccountIdByCode(code));
     }
-    for (const char* c : {" 84", " 90", " 91", " 99", " 90.02.1", " 90.02.2", " 90.03", " 90.04", " 90.05", " 90.07.1",
-                          " 90.07.2", " 90.08.1", " 90.08.2"}) {
-        const QString code = QString::fromUtf8(c);
-        FAccounts.insert(code, AccountIdByCode(code));
-    }
+    LookUpAccounts(FAccounts, {" 84", " 90", " 91", " 99", " 90.02.1", " 90.02.2", " 90.03", " 90.04", " 90.05", " 90.07.1",
+                               " 90.07.2", " 90.08.1", " 90.08.2"});
 }
 
 void TMonthCloseHRBU::TakeStepOptions(const QList<int>& chosen)
@@ -205,28 +191,7 @@ void TMonthCloseHRBU::cmdAction1Execute()
     }
     if (balances.empty())
         return;
-    QHash<int, TDeferredExpense> expenses;
-    {
-        TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"));
-        if (!book.IsReady || !book.Open())
-            throw EDnError(QStringLiteral("Справочник расходов будущих периодов не открывается."));
-        cds::ClientDataSet* c = book.ctClientDataSet1;
-        auto field = [c](const char* name) { return c->FindField(QString::fromLatin1(name)); };
-        cds::Field *id = field("ID_"), *kind = field("SPR_"), *from = field("SPISBDATE_"), *to = field("SPISEDATE_"),
-                   *sum = field("SUMRASH_"), *acc = field("IDACCBU_"), *a1 = field("IDANL1BU_"), *a2 = field("IDANL2BU_"),
-                   *a3 = field("IDANL3BU_"), *name = field("DESCR_");
-        for (c->First(); !c->Eof(); c->Next()) {
-            TDeferredExpense e;
-            e.Kind = Text(kind).toInt();
-            e.From = from ? from->AsValue().toDate() : QDate();
-            e.To = to ? to->AsValue().toDate() : QDate();
-            e.Sum = MoneyToDouble(Money(sum));
-            e.Account = Int(acc);
-            e.Analytics = {Int(a1), Int(a2), Int(a3)};
-            e.Name = Text(name);
-            expenses.insert(Int(id), e);
-        }
-    }
+    const QHash<int, TDeferredExpense> expenses = DeferredExpenses();
     for (const auto& [element, balance] : balances) {
         const auto found = expenses.constFind(element);
         if (found == expenses.constEnd())

@@ -24,14 +24,15 @@ QString Trimmed(const cds::Value& v)
 
 }  // namespace
 
-TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, bool envd) : Host(host)
+TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, bool envd, const QVariantMap& options) : Host(host)
 {
     const QString prefix = QStringLiteral("ЗМ%1").arg(++gEntities);
-    LegalEntity = Host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
-                              {{QStringLiteral("CODE_"), prefix},
-                               {QStringLiteral("DESCR_"), QStringLiteral("Организация ") + prefix},
-                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                               {QStringLiteral("ISRNOENVD_"), envd ? QStringLiteral("1") : QStringLiteral("0")}});
+    QVariantMap row = {{QStringLiteral("CODE_"), prefix},
+                       {QStringLiteral("DESCR_"), QStringLiteral("Организация ") + prefix},
+                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                       {QStringLiteral("ISRNOENVD_"), envd ? QStringLiteral("1") : QStringLiteral("0")}};
+    row.insert(options);
+    LegalEntity = Host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), row);
     EXPECT_NE(LegalEntity, 0);
     FOperation = Host.AddRowEntryOperation(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("Проводки ") + prefix,
                                            QStringLiteral("ДОК.СУМ."));
@@ -74,8 +75,18 @@ bool TMonth::Post(const QDate& date, const QList<TLine>& lines)
         rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(++npp));
         rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(l.Sum));
         rows->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Строка %1").arg(npp)));
+        rows->SetFieldValue(QStringLiteral("_VIDUCHBS_"), cds::Value(l.KindDt));
+        rows->SetFieldValue(QStringLiteral("_VIDUCHKS_"), cds::Value(l.KindCt));
+        // The rows of this kind keep one kind for the row, which posting takes for both sides
+        // (an account that keeps no kinds drops it).
+        if (rows->Columns.FindByName(QStringLiteral("VIDUCH_")))
+            rows->SetFieldValue(QStringLiteral("_VIDUCH_"), cds::Value(l.KindDt.isEmpty() ? l.KindCt : l.KindDt));
         for (const auto& [side, suffix] : {std::pair{&l.Debit, QStringLiteral("BS_")}, std::pair{&l.Credit, QStringLiteral("KS_")}}) {
-            const int account = AccountIdByCode(QLatin1Char(' ') + side->Code);
+            // An empty side is left empty (a one-sided entry of an off-balance account); codes of
+            // accounting begin with a digit and are stored behind a blank.
+            if (side->Code.isEmpty())
+                continue;
+            const int account = AccountIdByCode(side->Code.at(0).isDigit() ? QLatin1Char(' ') + side->Code : side->Code);
             EXPECT_NE(account, 0) << side->Code.toStdString();
             rows->SetFieldValue(QStringLiteral("_IDACC") + suffix, cds::Value(account));
             for (int i = 0; i < side->Analytics.size(); ++i)

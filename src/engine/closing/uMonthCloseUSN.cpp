@@ -1,0 +1,438 @@
+// The month close under the simplified tax system: its step list, the account lookup and the
+// steps of deferred expenses, financial results, distribution, reformation and memo balances.
+
+#include "engine/closing/uMonthCloseUSN.h"
+
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uAmounts.h"
+#include "core/util/uDates.h"
+#include "core/util/uExceptions.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "shell/console/uAppConsole.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace uMonthCloseUSN {
+
+using TotalsFields::Int;
+using TotalsFields::Money;
+using TotalsFields::Text;
+
+// (action, caption): the list order is the order shown and run.
+struct TStep
+{
+    int Action;
+    const char* Caption;
+};
+const TStep kSteps[] = {
+    {1, "Списание ТЗР на приобретение материалов"},
+    {2, "Списание расходов будущих периодов"},
+    {8, "Закрытие счета 44"},
+    {3, "Признание затрат по материалам и товарам"},
+    {4, "Формирование финансовых результатов (сч. 90) "},
+    {5, "Формирование финансовых результатов (сч. 91) "},
+    {6, "Признание расходов на приобретение ОС и НМА"},
+    {9, "Распределение расходов"},
+    {7, "Реформация баланса"},
+    {10, "Признание затрат по материалам и товарам (старый алгоритм)"},
+    {11, "Закрытие сальдо по счетам У07.01 и У07.03 (на конец периода)"},
+    {12, "Формирование сальдо по счетам У07.01 и У07.03 (на начало периода)"},
+    {13, "Формирование сальдо по счету У07.02"},
+};
+
+// The sub-accounts of 90 whose result belongs to the activity under the imputed-income tax.
+const char* const kEnvdSales[] = {" 90.01.2", " 90.02.2", " 90.07.2", " 90.08.2"};
+
+double Round2(double value)
+{
+    return RoundByFactor(100, value);
+}
+
+}  // namespace uMonthCloseUSN
+
+using namespace uMonthCloseUSN;
+
+TMonthCloseUSN::TMonthCloseUSN(QObject* owner)
+    : TCustomMonthClose(owner, QStringLiteral("ЗАКРЫТИЕ_МЕСЯЦА_УСН"), QStringLiteral("MCUSN"), QStringLiteral("Закрытие месяца УСН"))
+{
+    // Not known until the header gives it or step 6 computes it from the month's revenue.
+    EnvdFactor = -1.0;
+    const std::map<int, std::function<void()>> handlers = {
+        {2, [this] { cmdAction2Execute(); }},  {4, [this] { cmdAction4Execute(); }},   {5, [this] { cmdAction5Execute(); }},
+        {7, [this] { cmdAction7Execute(); }},  {9, [this] { cmdAction9Execute(); }},   {11, [this] { cmdAction11Execute(); }},
+    };
+    for (const TStep& s : kSteps) {
+        const auto found = handlers.find(s.Action);
+        QAction* action = AddStep(QString::fromUtf8(s.Caption), found != handlers.end() ? found->second : std::function<void()>());
+        action->setObjectName(QStringLiteral("cmdAction%1").arg(s.Action));
+    }
+}
+
+QStringList TMonthCloseUSN::StepCaptions()
+{
+    QStringList captions;
+    for (const TStep& s : kSteps)
+        captions << QString::fromUtf8(s.Caption);
+    return captions;
+}
+
+void TMonthCloseUSN::LoadAccounts()
+{
+    FAccounts.clear();
+    LookUpAccounts(FAccounts, {" 10.12",   " 44.03",   " 45.01",   " 41",      " 60.01",   " 84.01",   " 84.02",  " 90",
+                               " 90.01.1", " 90.01.2", " 90.02.1", " 90.02.2", " 90.03",   " 90.04",   " 90.05",  " 90.07.1",
+                               " 90.07.2", " 90.08.1", " 90.08.2", " 90.09",   " 91",      " 91.01",   " 91.02",  " 91.09",
+                               " 97.31",   " 99",      " 99.01.1", " 99.01.2", "У07.01",   "У07.02",   "У07.03",  "У02.01",
+                               "У02.02",   "У02.03",   "У02.04",   "У01",      "У03",      "У05",      "НДС"});
+}
+
+QString TMonthCloseUSN::Option(const char* key) const
+{
+    TAppConsole* console = AppConsole();
+    return console ? DataLayer::ValueText(console->LegalEntityOptionByKey(LegalEntityId, QString::fromLatin1(key))).trimmed()
+                   : QString();
+}
+
+TMonthCloseUSN::TSide TMonthCloseUSN::Side(const QString& code, const QList<int>& analytics) const
+{
+    return TSide{AccountId(code), code, analytics};
+}
+
+TMonthCloseUSN::TSide TMonthCloseUSN::RowSide(int account, const QList<int>& analytics)
+{
+    // A side taken from a row or a book element: always given, its code only for the message.
+    const QString code = AccountCodeById(account);
+    return TSide{account, code.trimmed().isEmpty() ? QString::number(account) : code, analytics};
+}
+
+bool TMonthCloseUSN::Entry(const TSide& debit, const TSide& credit, double sum, const QString& text, const TEntryArgs& args)
+{
+    if (Round2(sum) == 0)
+        return false;
+    bool complete = true;
+    for (const TSide* side : {&debit, &credit})
+        if (!side->Code.isEmpty() && side->Account == 0) {
+            ReportMissingAccount(side->Code);
+            complete = false;
+        }
+    if (!complete)
+        return false;
+    auto list = [](const TSide& s) { return s.Code.isEmpty() ? QList<int>{} : QList<int>{s.Account} + s.Analytics; };
+    // A kind of accounting stays only on an account whose entries keep it, as posting does.
+    auto kind = [](const TSide& s, const QString& k) { return !s.Code.isEmpty() && IsTaxAccountingAccount(s.Account) ? k : QString(); };
+    AddEntry(list(debit), list(credit), sum, text, args.Apply, args.IdDocPrnt, args.IdUA, args.IdGrid, kind(debit, args.KindDt),
+             kind(credit, args.KindCt));
+    return true;
+}
+
+QList<int> TMonthCloseUSN::AccountsUnder(const QString& code) const
+{
+    QList<int> result;
+    const int top = AccountId(code);
+    if (top == 0)
+        return result;
+    cds::ClientDataSet* rows = Totals->MainDataSet->ctClientDataSet1;
+    TAllRowsShown all(rows);
+    TRegisterFields f;
+    if (!f.Bind(rows))
+        return result;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const int account = Int(f.IdAcc);
+        if (!result.contains(account) && Totals->Chart().IsUnder(account, top))
+            result << account;
+    }
+    return result;
+}
+
+std::vector<TMonthCloseUSN::TBalanceRow> TMonthCloseUSN::Balances(const QList<int>& accounts, int kept) const
+{
+    std::vector<TBalanceRow> result;
+    cds::ClientDataSet* rows = Totals->MainDataSet->ctClientDataSet1;
+    TAllRowsShown all(rows);
+    TRegisterFields f;
+    if (accounts.isEmpty() || !f.Bind(rows))
+        return result;
+    QHash<QString, size_t> index;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        if (Text(f.Type) != QStringLiteral("С") || !accounts.contains(Int(f.IdAcc)) || Int(f.IdUrl) != LegalEntityId)
+            continue;
+        TBalanceRow r;
+        r.Account = Int(f.IdAcc);
+        for (int i = 0; i < kept; ++i)
+            r.Analytics << Int(f.IdAnl[size_t(i)]);
+        r.IdUA = Int(f.IdUa);
+        r.Kind = Text(f.VidUch).trimmed();
+        QString key = QStringLiteral("%1|%2|%3").arg(r.Account).arg(r.IdUA).arg(r.Kind);
+        for (int a : r.Analytics)
+            key += QLatin1Char('|') + QString::number(a);
+        auto found = index.constFind(key);
+        if (found == index.constEnd()) {
+            found = index.insert(key, result.size());
+            result.push_back(r);
+        }
+        TBalanceRow& sum = result[found.value()];
+        sum.TurnoverDt += MoneyToDouble(Money(f.ROborotDt));
+        sum.TurnoverCt += MoneyToDouble(Money(f.ROborotCt));
+        sum.ClosingDt += MoneyToDouble(Money(f.RSaldoEDt));
+        sum.ClosingCt += MoneyToDouble(Money(f.RSaldoECt));
+    }
+    std::stable_sort(result.begin(), result.end(), [](const TBalanceRow& a, const TBalanceRow& b) {
+        return std::tie(a.Account, a.Analytics, a.IdUA, a.Kind) < std::tie(b.Account, b.Analytics, b.IdUA, b.Kind);
+    });
+    return result;
+}
+
+int TMonthCloseUSN::ProfitItem(const QString& kind) const
+{
+    TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"));
+    if (items.IsReady && items.Open())
+        for (items.ctClientDataSet1->First(); !items.ctClientDataSet1->Eof(); items.ctClientDataSet1->Next())
+            if (DataLayer::ValueText(items.GetFieldValue(QStringLiteral("_KIND_"))).trimmed() == kind)
+                return RefIdOf(items.GetFieldValue(QStringLiteral("_ID_")));
+    return 0;
+}
+
+// ---- step 2: deferred expenses of 97.31 ------------------------------------------------------
+
+void TMonthCloseUSN::cmdAction2Execute()
+{
+    const QString code97 = QStringLiteral(" 97.31");
+    if (AccountId(code97) == 0) {
+        ReportMissingAccount(code97);
+        return;
+    }
+    std::vector<TBalanceRow> groups = Balances({AccountId(code97)}, 3);
+    groups.erase(std::remove_if(groups.begin(), groups.end(), [](const TBalanceRow& g) { return Round2(g.ClosingDt) <= 0; }),
+                 groups.end());
+    if (groups.empty())
+        return;
+    const QHash<int, TDeferredExpense> book = DeferredExpenses();
+    const bool recognise = Option("_USNTYPE_") == QLatin1String("1");
+    const QString text = QStringLiteral("РПБ с %1 по %2").arg(FormatShortDate(Totals->PeriodStart), FormatShortDate(Totals->PeriodEnd));
+    for (const TBalanceRow& g : groups) {
+        const auto found = book.constFind(g.Analytics.value(0));
+        if (found == book.constEnd())
+            continue;
+        const TDeferredExpense& e = found.value();
+        if (e.Account == 0) {
+            Report(QStringLiteral("%1, шаг \"%2\": у расхода будущих периодов \"%3\" не указан счет списания, проводка не сформирована.")
+                       .arg(Caption, CurrentStep(), e.Name));
+            continue;
+        }
+        const double amount = std::min(Round2(MonthShare(e.Kind, e.From, e.To, e.Sum)), Round2(g.ClosingDt));
+        // The write-off is applied, so that the month's results the later steps close include it;
+        // the balance of 97.31 goes down in the kind it was gathered in.
+        if (!Entry(RowSide(e.Account, e.Analytics), Side(code97, g.Analytics), amount, text,
+                   TEntryArgs{true, 0, g.IdUA, 0, g.Kind, g.Kind}))
+            continue;
+        if (recognise && g.Kind != QStringLiteral("НП"))
+            Entry(TSide{}, Side(QStringLiteral("У07.03"), {g.Analytics.value(1), g.Analytics.value(2)}), amount, text,
+                  TEntryArgs{true, 0, g.IdUA, 0, QString(), g.Kind.isEmpty() ? QStringLiteral("ПН") : g.Kind});
+    }
+}
+
+// ---- step 5: results of sales ----------------------------------------------------------------
+
+void TMonthCloseUSN::cmdAction4Execute()
+{
+    QList<int> accounts = AccountsUnder(QStringLiteral(" 90"));
+    accounts.removeAll(AccountId(QStringLiteral(" 90.09")));
+    std::vector<TBalanceRow> rows = Balances(accounts, 0);
+    if (rows.empty())
+        return;
+    std::stable_sort(rows.begin(), rows.end(), [](const TBalanceRow& a, const TBalanceRow& b) {
+        return std::tie(a.IdUA, a.Kind, a.Account) < std::tie(b.IdUA, b.Kind, b.Account);
+    });
+    QList<int> envd;
+    for (const char* c : kEnvdSales)
+        if (const int id = AccountId(QString::fromUtf8(c)))
+            envd << id;
+    const int item = ProfitItem(QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
+    const TSide result = Side(QStringLiteral(" 90.09"));
+    for (const TBalanceRow& r : rows) {
+        const double net = Round2(r.TurnoverCt - r.TurnoverDt);
+        const bool under = envd.contains(r.Account);
+        const TSide to99 = Side(under ? QStringLiteral(" 99.01.2") : QStringLiteral(" 99.01.1"), {item});
+        const TEntryArgs args{true, 0, r.IdUA, 0, r.Kind, r.Kind};
+        if (net > 0)
+            Entry(result, to99, net, under ? QStringLiteral("Прибыль(деят., обл. ЕНВД)") : QStringLiteral("Прибыль (деят., не обл. ЕНВД)"),
+                  args);
+        else if (net < 0)
+            Entry(to99, result, -net, under ? QStringLiteral("Убыток(деят., обл. ЕНВД)") : QStringLiteral("Убыток(деят., не обл. ЕНВД)"),
+                  args);
+    }
+}
+
+// ---- step 6: results of other income and expenses --------------------------------------------
+
+void TMonthCloseUSN::cmdAction5Execute()
+{
+    QList<int> accounts;
+    for (const char* c : {" 91.01", " 91.02"})
+        if (const int id = AccountId(QString::fromUtf8(c)))
+            accounts << id;
+    std::vector<TBalanceRow> rows = Balances(accounts, 1);
+    if (rows.empty())
+        return;
+    std::stable_sort(rows.begin(), rows.end(), [](const TBalanceRow& a, const TBalanceRow& b) {
+        return std::tie(a.IdUA, a.Kind, a.Account) < std::tie(b.IdUA, b.Kind, b.Account);
+    });
+    // The activity type of each item: 0 outside the imputed-income tax, 1 under it, 2 common.
+    QHash<int, int> typeOf;
+    {
+        TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"));
+        if (!items.IsReady || !items.Open())
+            return;
+        cds::ClientDataSet* c = items.ctClientDataSet1;
+        cds::Field* id = c->FindField(QStringLiteral("ID_"));
+        cds::Field* type = c->FindField(QStringLiteral("ENVDTYPE_"));
+        for (c->First(); !c->Eof(); c->Next()) {
+            bool ok = false;
+            const int t = Text(type).toInt(&ok);
+            if (ok && t >= 0 && t <= 2)
+                typeOf.insert(Int(id), t);
+        }
+    }
+    if (typeOf.isEmpty())
+        return;
+    const int item = ProfitItem(QStringLiteral("САЛЬДО_ПД_И_ПР"));
+    const TSide result = Side(QStringLiteral(" 91.09"));
+    auto close = [&](double sum, const QString& to99, const QString& profit, const QString& loss, const TEntryArgs& args) {
+        if (sum > 0)
+            Entry(result, Side(to99, {item}), sum, profit, args);
+        else if (sum < 0)
+            Entry(Side(to99, {item}), result, -sum, loss, args);
+    };
+    for (size_t i = 0; i < rows.size();) {
+        const int ua = rows[i].IdUA;
+        const QString kind = rows[i].Kind;
+        double n = 0, u = 0, common = 0;
+        for (; i < rows.size() && rows[i].IdUA == ua && rows[i].Kind == kind; ++i) {
+            const auto type = typeOf.constFind(rows[i].Analytics.value(0));
+            if (type == typeOf.constEnd())
+                continue;
+            const double net = rows[i].TurnoverCt - rows[i].TurnoverDt;
+            (type.value() == 0 ? n : type.value() == 1 ? u : common) += net;
+        }
+        if (Round2(common) != 0) {
+            // The factor typed in the header stands; without one it is the month's revenue share.
+            if (EnvdFactor < 0)
+                EnvdFactor = IsEnvd ? CalcEnvdFactor(Totals, 0) : 0;
+            if (EnvdFactor > 1)
+                throw EDnError(QStringLiteral("Коэффициент распределения расходов по ЕНВД должен быть от 0 до 1, а указан %1.")
+                                   .arg(EnvdFactor));
+            const double share = Round2(common * EnvdFactor);
+            u += share;
+            n += Round2(common - share);
+        }
+        const TEntryArgs args{true, 0, ua, 0, kind, kind};
+        close(Round2(n), QStringLiteral(" 99.01.1"), QStringLiteral("Прибыль(деят., не обл. ЕНВД)"),
+              QStringLiteral("Убыток(деят., не обл. ЕНВД)"), args);
+        close(Round2(u), QStringLiteral(" 99.01.2"), QStringLiteral("Прибыль(деят., обл. ЕНВД)"),
+              QStringLiteral("Убыток(деят., обл. ЕНВД)"), args);
+    }
+}
+
+// ---- step 9: balance reformation -------------------------------------------------------------
+
+void TMonthCloseUSN::cmdAction7Execute()
+{
+    if (Totals->PeriodEnd.month() != 12)
+        return;
+    const std::pair<QString, QString> passes[] = {{QStringLiteral(" 90"), QStringLiteral(" 90.09")},
+                                                  {QStringLiteral(" 91"), QStringLiteral(" 91.09")}};
+    for (const auto& [group, closing] : passes) {
+        const QString text = QStringLiteral("Реформация баланса (сч. %1)").arg(group.trimmed());
+        QList<int> accounts = AccountsUnder(group);
+        accounts.removeAll(AccountId(closing));
+        for (const TBalanceRow& r : Balances(accounts, 1)) {
+            const TEntryArgs args{false, 0, r.IdUA, 0, r.Kind, r.Kind};
+            Entry(Side(closing), RowSide(r.Account, r.Analytics), r.ClosingDt, text, args);
+            Entry(RowSide(r.Account, r.Analytics), Side(closing), r.ClosingCt, text, args);
+        }
+    }
+    for (const TBalanceRow& r : Balances(AccountsUnder(QStringLiteral(" 99")), 1)) {
+        const TEntryArgs args{false, 0, r.IdUA, 0, QString(), QString()};
+        Entry(Side(QStringLiteral(" 84.02")), RowSide(r.Account, r.Analytics), r.ClosingDt, QStringLiteral("Чистый убыток"), args);
+        Entry(RowSide(r.Account, r.Analytics), Side(QStringLiteral(" 84.01")), r.ClosingCt, QStringLiteral("Чистая прибыль"), args);
+    }
+}
+
+// ---- step 8: distribution of expenses --------------------------------------------------------
+
+void TMonthCloseUSN::cmdAction9Execute()
+{
+    const int account = AccountId(QStringLiteral("У02.03"));
+    if (account == 0)
+        return;
+    // The month's entries on У02.03 (the working copy: the posted ones and what earlier steps of
+    // this run applied), in date order.
+    struct TExpense
+    {
+        QDate Date;
+        double Sum = 0;
+        int Document = 0, IdUA = 0, IdGrid = 0;
+    };
+    std::vector<TExpense> expenses;
+    if (TDnDataSet* set = Totals->PeriodEntries()) {
+        cds::ClientDataSet* c = set->ctClientDataSet1;
+        TAllRowsShown all(c);
+        cds::Field *dt = c->FindField(QStringLiteral("IDACCDT_")), *sum = c->FindField(QStringLiteral("SUM_")),
+                   *date = c->FindField(QStringLiteral("DOCDATE_")), *doc = c->FindField(QStringLiteral("CONNECT_")),
+                   *ua = c->FindField(QStringLiteral("IDUA_")), *grid = c->FindField(QStringLiteral("IDGRID_")),
+                   *url = c->FindField(QStringLiteral("IDURL_"));
+        for (c->First(); !c->Eof(); c->Next()) {
+            if (Int(dt) != account || (url && Int(url) != LegalEntityId) || Money(sum) == 0)
+                continue;
+            expenses.push_back(TExpense{date ? date->AsValue().toDate() : QDate(), MoneyToDouble(Money(sum)), Int(doc), Int(ua),
+                                        Int(grid)});
+        }
+    }
+    if (expenses.empty())
+        return;
+    if (EnvdFactor <= 0) {
+        Report(QStringLiteral("Невозможно распределить расходы т.к. не задан коэффициент распределения между ЕНВД и УСН"));
+        if (TAppConsole* console = AppConsole())
+            console->ShowMonitor();
+        return;
+    }
+    if (EnvdFactor > 1)
+        throw EDnError(
+            QStringLiteral("Коэффициент распределения расходов по ЕНВД должен быть от 0 до 1, а указан %1.").arg(EnvdFactor));
+    std::stable_sort(expenses.begin(), expenses.end(), [](const TExpense& a, const TExpense& b) { return a.Date < b.Date; });
+    for (const TExpense& e : expenses) {
+        const double kept = Round2(e.Sum * (1 - EnvdFactor));
+        const TEntryArgs args{false, e.Document, e.IdUA, e.IdGrid, QString(), QString()};
+        Entry(Side(QStringLiteral("У02.02")), Side(QStringLiteral("У02.03")), kept, QStringLiteral("Расходы по результатам распределения"),
+              args);
+        Entry(TSide{}, Side(QStringLiteral("У02.03")), Round2(e.Sum - kept), QStringLiteral("Расходы ЕНВД"), args);
+    }
+}
+
+// ---- step 11: memo balances at the end of the period -----------------------------------------
+
+void TMonthCloseUSN::CloseBalanceRows(const QString& code, const QString& text)
+{
+    if (AccountId(code) == 0) {
+        ReportMissingAccount(code);
+        return;
+    }
+    for (const TBalanceRow& r : Balances({AccountId(code)}, 3)) {
+        const double balance = Round2(r.ClosingDt - r.ClosingCt);
+        if (balance > 0)
+            Entry(TSide{}, RowSide(r.Account, r.Analytics), balance, text, TEntryArgs{false, 0, r.IdUA, 0, QString(), r.Kind});
+        else if (balance < 0)
+            Entry(RowSide(r.Account, r.Analytics), TSide{}, -balance, text, TEntryArgs{false, 0, r.IdUA, 0, r.Kind, QString()});
+    }
+}
+
+void TMonthCloseUSN::cmdAction11Execute()
+{
+    CloseBalanceRows(QStringLiteral("У07.01"), QStringLiteral("Закрытие счета У07.01"));
+    CloseBalanceRows(QStringLiteral("У07.03"), QStringLiteral("Закрытие счета У07.03"));
+}

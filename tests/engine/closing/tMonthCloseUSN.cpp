@@ -1,0 +1,254 @@
+// The month close under the simplified tax system on embedded Firebird and on a dBASE folder: the
+// thirteen steps in their order, and a December of an organisation on "income less expenses" closed
+// by the steps that work (deferred expenses of 97.31, the results of 90 and 91, the distribution
+// of expenses, the reformation, the memo balances), the rows worked out by hand; the object of
+// taxation "income" recognises nothing; a distribution without factor writes nothing and says so.
+
+#include "tMonthCloseFixture.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "engine/closing/uMonthCloseUSN.h"
+
+#include <gtest/gtest.h>
+
+using namespace tMonthCloseFixture;
+using tDocumentFixture::TDocumentsSuite;
+
+namespace {
+
+QString L(const char* dt, const QStringList& dtAnl, const char* ct, const QStringList& ctAnl, double sum, const QString& text)
+{
+    auto side = [](const char* code) { return QString::fromUtf8(code); };
+    return TMonth::Line({side(dt), dtAnl}, {side(ct), ctAnl}, sum, text);
+}
+
+template <typename T>
+class MonthCloseUSN : public T
+{
+protected:
+    const QDate Closing{2024, 12, 31};
+
+    // A legal entity on the simplified system (and under the imputed-income tax) with the object of
+    // taxation given.
+    std::unique_ptr<TMonth> Entity(const char* usnType)
+    {
+        return std::make_unique<TMonth>(this->Host(), true,
+                                        QVariantMap{{QStringLiteral("ISRNOUSN_"), QStringLiteral("1")},
+                                                    {QStringLiteral("USNTYPE_"), QString::fromLatin1(usnType)},
+                                                    {QStringLiteral("USNDATEP_"), QDate(2023, 1, 1)}});
+    }
+    // The month of the hand-worked figures. Deferred expenses on 97.31 for a supplier's contract:
+    // R1 1200.00 spread by months over the year ("ПН"), R2 2400.00 of December with 40.00 left on
+    // the account ("НП"). December's sales of both activities, other income and expenses of each
+    // activity type, expenses to be distributed on У02.03, a payment on У07.01, a receipt and an
+    // expense accepted on У07.03.
+    void Fill(TMonth& m)
+    {
+        const QString other = QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ");
+        const QString deferred = QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ");
+        m.Element(QStringLiteral("G"), QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), {{QStringLiteral("CODE_"), QStringLiteral("УС-Т")}});
+        m.Element(QStringLiteral("K"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("CODE_"), QStringLiteral("УС-К")}});
+        m.Element(QStringLiteral("D"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("CODE_"), QStringLiteral("УС-Д")}});
+        m.Element(QStringLiteral("O0"), other, {{QStringLiteral("ENVDTYPE_"), QStringLiteral("0")}});
+        m.Element(QStringLiteral("O1"), other, {{QStringLiteral("ENVDTYPE_"), QStringLiteral("1")}});
+        m.Element(QStringLiteral("O2"), other, {{QStringLiteral("ENVDTYPE_"), QStringLiteral("2")}});
+        const int expense = AccountIdByCode(QStringLiteral(" 91.02")), o0 = m.Id(QStringLiteral("O0"));
+        auto spread = [&](const char* label, QDate from, QDate to, double sum) {
+            m.Element(QString::fromLatin1(label), deferred,
+                      {{QStringLiteral("SPR_"), QStringLiteral("3")}, {QStringLiteral("SPISBDATE_"), from},
+                       {QStringLiteral("SPISEDATE_"), to}, {QStringLiteral("SUMRASH_"), sum},
+                       {QStringLiteral("IDACCBU_"), expense}, {QStringLiteral("IDANL1BU_"), o0}});
+        };
+        spread("R1", {2024, 1, 1}, {2024, 12, 31}, 1200);
+        spread("R2", {2024, 12, 1}, {2024, 12, 31}, 2400);
+        auto on = [](const char* code, const QStringList& analytics = {}) { return TSide{QString::fromUtf8(code), analytics}; };
+        const TSide source = on("83.09"), none;
+        const QStringList kd = {QStringLiteral("K"), QStringLiteral("D")};
+        ASSERT_TRUE(m.Post({2024, 1, 10}, {{on("97.31", {"R1", "K", "D"}), on("60.01", kd), 1200, "ПН"},
+                                           {on("97.31", {"R2", "K", "D"}), on("60.01", kd), 40, "НП"}}));
+        ASSERT_TRUE(m.Post({2024, 12, 10},
+                           {{source, on("90.01.1", {"G"}), 100000}, {on("90.02.1", {"G"}), source, 60000},
+                            {source, on("90.01.2", {"G"}), 20000},  {on("90.02.2", {"G"}), source, 25000},
+                            {source, on("91.01", {"O0"}), 7000},    {on("91.02", {"O1"}), source, 500},
+                            {source, on("91.01", {"O2"}), 1000},    {on("91.02", {"O2"}), source, 200}}));
+        ASSERT_TRUE(m.Post({2024, 12, 15},
+                           {{on("У02.03"), none, 100},
+                            {on("У02.03"), none, 30},
+                            {none, on("У07.01", kd), 300},
+                            {on("У07.03", kd), none, 500},
+                            {none, on("У07.03", kd), 200, {}, "ПН"}}));
+        m.RememberItemOfKind(QStringLiteral("P"), QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
+        m.RememberItemOfKind(QStringLiteral("L"), QStringLiteral("САЛЬДО_ПД_И_ПР"));
+    }
+};
+
+using Suites = ::testing::Types<TDocumentsSuite<false>, TDocumentsSuite<true>>;
+TYPED_TEST_SUITE(MonthCloseUSN, Suites);
+
+}  // namespace
+
+class MonthCloseUSNSteps : public TDocumentsSuite<false>
+{
+};
+
+TEST_F(MonthCloseUSNSteps, ThirteenStepsInTheirOrderAccount44Third)
+{
+    TMonthCloseUSN engine;
+    const QList<QAction*> steps = engine.Steps();
+    ASSERT_EQ(steps.size(), 13);
+    struct TCase
+    {
+        const char* Action;
+        const char* Caption;
+        bool Works;
+    };
+    const TCase cases[] = {
+        {"cmdAction1", "Списание ТЗР на приобретение материалов", false},
+        {"cmdAction2", "Списание расходов будущих периодов", true},
+        {"cmdAction8", "Закрытие счета 44", false},
+        {"cmdAction3", "Признание затрат по материалам и товарам", false},
+        {"cmdAction4", "Формирование финансовых результатов (сч. 90) ", true},
+        {"cmdAction5", "Формирование финансовых результатов (сч. 91) ", true},
+        {"cmdAction6", "Признание расходов на приобретение ОС и НМА", false},
+        {"cmdAction9", "Распределение расходов", true},
+        {"cmdAction7", "Реформация баланса", true},
+        {"cmdAction10", "Признание затрат по материалам и товарам (старый алгоритм)", false},
+        {"cmdAction11", "Закрытие сальдо по счетам У07.01 и У07.03 (на конец периода)", true},
+        {"cmdAction12", "Формирование сальдо по счетам У07.01 и У07.03 (на начало периода)", false},
+        {"cmdAction13", "Формирование сальдо по счету У07.02", false},
+    };
+    for (int i = 0; i < 13; ++i) {
+        const TCase& c = cases[i];
+        EXPECT_EQ(steps.at(i)->objectName(), QString::fromLatin1(c.Action)) << i;
+        EXPECT_EQ(steps.at(i)->text(), QString::fromUtf8(c.Caption)) << i;
+        EXPECT_EQ(engine.StepChoosable(i), c.Works) << i;
+    }
+    EXPECT_EQ(TMonthCloseUSN::StepCaptions().size(), 13);
+    EXPECT_EQ(engine.objectName(), QStringLiteral("MCUSN"));
+    EXPECT_EQ(engine.KindKey, QStringLiteral("ЗАКРЫТИЕ_МЕСЯЦА_УСН"));
+    EXPECT_EQ(engine.Caption, QStringLiteral("Закрытие месяца УСН"));
+    EXPECT_LT(engine.EnvdFactor, 0) << "no factor is known before the header or the month's revenue gives one";
+}
+
+// The factor typed in the header stands; without one, step 6 takes the month's revenue share
+// 20000 / (100000 + 20000) and keeps it for the distribution.
+TYPED_TEST(MonthCloseUSN, ADecemberClosedAsWorkedOutByHand)
+{
+    struct TCase
+    {
+        double Typed;       // as the header gives it; -1 none
+        double Factor;      // after the run
+        QStringList Rows91; // step 6
+        QStringList Distributed;
+    };
+    const TCase cases[] = {
+        {0.25, 0.25,
+         // common 1000 - 200 = 800: 200.00 under ENVD, 600.00 outside; outside 7000 - 100 - 40 + 600.
+         {L("91.09", {}, "99.01.1", {"L"}, 7460, "Прибыль(деят., не обл. ЕНВД)"),
+          L("99.01.2", {"L"}, "91.09", {}, 300, "Убыток(деят., обл. ЕНВД)")},
+         {L("У02.02", {}, "У02.03", {}, 75, "Расходы по результатам распределения"), L("-", {}, "У02.03", {}, 25, "Расходы ЕНВД"),
+          L("У02.02", {}, "У02.03", {}, 22.5, "Расходы по результатам распределения"),
+          L("-", {}, "У02.03", {}, 7.5, "Расходы ЕНВД")}},
+        {-1, 0.166667,
+         // 800 × 0.166667 = 133.33 under ENVD, 666.67 outside.
+         {L("91.09", {}, "99.01.1", {"L"}, 7526.67, "Прибыль(деят., не обл. ЕНВД)"),
+          L("99.01.2", {"L"}, "91.09", {}, 366.67, "Убыток(деят., обл. ЕНВД)")},
+         {L("У02.02", {}, "У02.03", {}, 83.33, "Расходы по результатам распределения"),
+          L("-", {}, "У02.03", {}, 16.67, "Расходы ЕНВД"),
+          L("У02.02", {}, "У02.03", {}, 25, "Расходы по результатам распределения"), L("-", {}, "У02.03", {}, 5, "Расходы ЕНВД")}},
+    };
+    for (const TCase& c : cases) {
+        auto m = this->Entity("1");
+        this->Fill(*m);
+        auto doc = m->CloseDocument(this->Closing);
+        TMonthCloseUSN engine;
+        engine.EnvdFactor = c.Typed;
+        QString error;
+        ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
+        TMessages messages(this->Host());
+        // Chosen by list position: deferred expenses, results of 90 and 91, distribution,
+        // reformation, memo balances.
+        ASSERT_TRUE(engine.RunSteps({10, 8, 7, 5, 4, 1}, &error)) << error.toStdString();
+        EXPECT_TRUE(messages.Lines.isEmpty()) << messages.Lines.join('\n').toStdString();
+        EXPECT_NEAR(engine.EnvdFactor, c.Factor, 1e-9);
+
+        const QString rpb = QStringLiteral("РПБ с 01.12.2024 по 31.12.2024");
+        QStringList expected = {
+            // Step 2: R1's month 100.00 of its 1200.00, recognised against the receipts on У07.03;
+            // R2's whole 2400.00 falls into December but only 40.00 is left; not accepted.
+            L("91.02", {"O0"}, "97.31", {"R1", "K", "D"}, 100, rpb),
+            L("-", {}, "У07.03", {"K", "D"}, 100, rpb),
+            L("91.02", {"O0"}, "97.31", {"R2", "K", "D"}, 40, rpb),
+            // Step 5, by department, kind and account.
+            L("90.09", {}, "99.01.1", {"P"}, 100000, "Прибыль (деят., не обл. ЕНВД)"),
+            L("90.09", {}, "99.01.2", {"P"}, 20000, "Прибыль(деят., обл. ЕНВД)"),
+            L("99.01.1", {"P"}, "90.09", {}, 60000, "Убыток(деят., не обл. ЕНВД)"),
+            L("99.01.2", {"P"}, "90.09", {}, 25000, "Убыток(деят., обл. ЕНВД)"),
+        };
+        expected += c.Rows91;
+        expected += c.Distributed;
+        const double n = c.Typed > 0 ? 7460 : 7526.67, u = c.Typed > 0 ? 300 : 366.67;
+        expected += QStringList{
+            // Step 9 in December, nothing of it applied: 90 and 91 to their balance sub-accounts...
+            L("90.01.1", {"G"}, "90.09", {}, 100000, "Реформация баланса (сч. 90)"),
+            L("90.01.2", {"G"}, "90.09", {}, 20000, "Реформация баланса (сч. 90)"),
+            L("90.09", {}, "90.02.1", {"G"}, 60000, "Реформация баланса (сч. 90)"),
+            L("90.09", {}, "90.02.2", {"G"}, 25000, "Реформация баланса (сч. 90)"),
+            L("91.01", {"O0"}, "91.09", {}, 7000, "Реформация баланса (сч. 91)"),
+            L("91.01", {"O2"}, "91.09", {}, 1000, "Реформация баланса (сч. 91)"),
+            L("91.09", {}, "91.02", {"O0"}, 140, "Реформация баланса (сч. 91)"),
+            L("91.09", {}, "91.02", {"O1"}, 500, "Реформация баланса (сч. 91)"),
+            L("91.09", {}, "91.02", {"O2"}, 200, "Реформация баланса (сч. 91)"),
+            // ... and 99 as steps 5 and 6 left it: 100000 - 60000 and 20000 - 25000 from sales.
+            L("99.01.1", {"P"}, "84.01", {}, 40000, "Чистая прибыль"),
+            L("99.01.1", {"L"}, "84.01", {}, n, "Чистая прибыль"),
+            L("84.02", {}, "99.01.2", {"P"}, 5000, "Чистый убыток"),
+            L("84.02", {}, "99.01.2", {"L"}, u, "Чистый убыток"),
+            // Step 11: the payment of 300.00 left on У07.01; on У07.03 the receipt of 500.00 and
+            // the accepted expenses 200.00 + 100.00 of step 2.
+            L("У07.01", {"K", "D"}, "-", {}, 300, "Закрытие счета У07.01"),
+            L("-", {}, "У07.03", {"K", "D"}, 500, "Закрытие счета У07.03"),
+            L("У07.03", {"K", "D"}, "-", {}, 300, "Закрытие счета У07.03"),
+        };
+        EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(), expected.join('\n').toStdString()) << "typed " << c.Typed;
+    }
+}
+
+// The object of taxation "income" (_USNTYPE_ "0") recognises nothing: deferred expenses are written
+// off without the recognition on У07.03.
+TYPED_TEST(MonthCloseUSN, IncomeOnlyWritesNoRecognition)
+{
+    auto m = this->Entity("0");
+    this->Fill(*m);
+    auto doc = m->CloseDocument(this->Closing);
+    TMonthCloseUSN engine;
+    QString error;
+    ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
+    ASSERT_TRUE(engine.RunSteps({1}, &error)) << error.toStdString();
+    const QString rpb = QStringLiteral("РПБ с 01.12.2024 по 31.12.2024");
+    EXPECT_EQ(m->Rows(*doc), (QStringList{L("91.02", {"O0"}, "97.31", {"R1", "K", "D"}, 100, rpb),
+                                         L("91.02", {"O0"}, "97.31", {"R2", "K", "D"}, 40, rpb)}));
+}
+
+// Expenses on У02.03 and no factor (none in the header, no common item to compute it from): the
+// monitor says why and nothing is written. Without expenses there is nothing to say.
+TYPED_TEST(MonthCloseUSN, DistributionWithoutFactorWritesNothingAndSaysWhy)
+{
+    auto m = this->Entity("1");
+    this->Fill(*m);
+    for (const bool expenses : {true, false}) {
+        auto doc = m->CloseDocument(expenses ? this->Closing : QDate(2024, 11, 30));
+        TMonthCloseUSN engine;
+        QString error;
+        ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
+        TMessages messages(this->Host());
+        ASSERT_TRUE(engine.RunSteps({7}, &error)) << error.toStdString();
+        EXPECT_TRUE(m->Rows(*doc).isEmpty()) << m->Rows(*doc).join('\n').toStdString();
+        EXPECT_EQ(messages.Lines,
+                  expenses ? QStringList{QStringLiteral(
+                                 "Невозможно распределить расходы т.к. не задан коэффициент распределения между ЕНВД и УСН")}
+                           : QStringList{});
+    }
+}
