@@ -64,7 +64,8 @@ TMonthCloseUSN::TMonthCloseUSN(QObject* owner)
     EnvdFactor = -1.0;
     const std::map<int, std::function<void()>> handlers = {
         {2, [this] { cmdAction2Execute(); }},  {4, [this] { cmdAction4Execute(); }},   {5, [this] { cmdAction5Execute(); }},
-        {7, [this] { cmdAction7Execute(); }},  {9, [this] { cmdAction9Execute(); }},   {11, [this] { cmdAction11Execute(); }},
+        {7, [this] { cmdAction7Execute(); }},  {8, [this] { cmdAction8Execute(); }},   {9, [this] { cmdAction9Execute(); }},
+        {11, [this] { cmdAction11Execute(); }},
     };
     for (const TStep& s : kSteps) {
         const auto found = handlers.find(s.Action);
@@ -86,7 +87,7 @@ void TMonthCloseUSN::LoadAccounts()
     FAccounts.clear();
     LookUpAccounts(FAccounts, {" 10.12",   " 44.03",   " 45.01",   " 41",      " 60.01",   " 84.01",   " 84.02",  " 90",
                                " 90.01.1", " 90.01.2", " 90.02.1", " 90.02.2", " 90.03",   " 90.04",   " 90.05",  " 90.07.1",
-                               " 90.07.2", " 90.08.1", " 90.08.2", " 90.09",   " 91",      " 91.01",   " 91.02",  " 91.09",
+                               " 90.07.2", " 90.08.1", " 90.08.2", " 90.09",   " 91",   " 90.02",      " 91.01",   " 91.02",  " 91.09",
                                " 97.31",   " 99",      " 99.01.1", " 99.01.2", "У07.01",   "У07.02",   "У07.03",  "У02.01",
                                "У02.02",   "У02.03",   "У02.04",   "У01",      "У03",      "У05",      "НДС"});
 }
@@ -195,6 +196,46 @@ int TMonthCloseUSN::ProfitItem(const QString& kind) const
             if (DataLayer::ValueText(items.GetFieldValue(QStringLiteral("_KIND_"))).trimmed() == kind)
                 return RefIdOf(items.GetFieldValue(QStringLiteral("_ID_")));
     return 0;
+}
+
+std::vector<TMonthCloseUSN::TMonthEntry> TMonthCloseUSN::MonthEntries(const std::function<bool(const TMonthEntry&)>& wanted) const
+{
+    std::vector<TMonthEntry> result;
+    TDnDataSet* set = Totals->PeriodEntries();
+    if (!set)
+        return result;
+    cds::ClientDataSet* c = set->ctClientDataSet1;
+    TAllRowsShown all(c);
+    auto field = [c](const QString& name) { return c->FindField(name); };
+    cds::Field *dt = field(QStringLiteral("IDACCDT_")), *ct = field(QStringLiteral("IDACCCT_")), *sum = field(QStringLiteral("SUM_")),
+               *date = field(QStringLiteral("DOCDATE_")), *doc = field(QStringLiteral("CONNECT_")), *ua = field(QStringLiteral("IDUA_")),
+               *grid = field(QStringLiteral("IDGRID_")), *url = field(QStringLiteral("IDURL_")),
+               *kindDt = field(QStringLiteral("VIDUCHDT_")), *kindCt = field(QStringLiteral("VIDUCHCT_")),
+               *descr = field(QStringLiteral("DESCR_")), *number = field(QStringLiteral("DOCNUM_"));
+    for (c->First(); !c->Eof(); c->Next()) {
+        if ((url && Int(url) != LegalEntityId) || Money(sum) == 0)
+            continue;
+        TMonthEntry e;
+        e.Date = date ? date->AsValue().toDate() : QDate();
+        e.AccountDt = Int(dt);
+        e.AccountCt = Int(ct);
+        for (int i = 1; i <= 3; ++i) {
+            e.AnalyticsDt << Int(field(QStringLiteral("IDANL%1DT_").arg(i)));
+            e.AnalyticsCt << Int(field(QStringLiteral("IDANL%1CT_").arg(i)));
+        }
+        e.Sum = MoneyToDouble(Money(sum));
+        e.Document = Int(doc);
+        e.IdUA = Int(ua);
+        e.IdGrid = Int(grid);
+        e.KindDt = Text(kindDt).trimmed();
+        e.KindCt = Text(kindCt).trimmed();
+        e.Descr = Text(descr).trimmed();
+        e.Number = Text(number).trimmed();
+        if (wanted(e))
+            result.push_back(e);
+    }
+    std::stable_sort(result.begin(), result.end(), [](const TMonthEntry& a, const TMonthEntry& b) { return a.Date < b.Date; });
+    return result;
 }
 
 // ---- step 2: deferred expenses of 97.31 ------------------------------------------------------
@@ -370,29 +411,7 @@ void TMonthCloseUSN::cmdAction9Execute()
     const int account = AccountId(QStringLiteral("У02.03"));
     if (account == 0)
         return;
-    // The month's entries on У02.03 (the working copy: the posted ones and what earlier steps of
-    // this run applied), in date order.
-    struct TExpense
-    {
-        QDate Date;
-        double Sum = 0;
-        int Document = 0, IdUA = 0, IdGrid = 0;
-    };
-    std::vector<TExpense> expenses;
-    if (TDnDataSet* set = Totals->PeriodEntries()) {
-        cds::ClientDataSet* c = set->ctClientDataSet1;
-        TAllRowsShown all(c);
-        cds::Field *dt = c->FindField(QStringLiteral("IDACCDT_")), *sum = c->FindField(QStringLiteral("SUM_")),
-                   *date = c->FindField(QStringLiteral("DOCDATE_")), *doc = c->FindField(QStringLiteral("CONNECT_")),
-                   *ua = c->FindField(QStringLiteral("IDUA_")), *grid = c->FindField(QStringLiteral("IDGRID_")),
-                   *url = c->FindField(QStringLiteral("IDURL_"));
-        for (c->First(); !c->Eof(); c->Next()) {
-            if (Int(dt) != account || (url && Int(url) != LegalEntityId) || Money(sum) == 0)
-                continue;
-            expenses.push_back(TExpense{date ? date->AsValue().toDate() : QDate(), MoneyToDouble(Money(sum)), Int(doc), Int(ua),
-                                        Int(grid)});
-        }
-    }
+    const std::vector<TMonthEntry> expenses = MonthEntries([account](const TMonthEntry& e) { return e.AccountDt == account; });
     if (expenses.empty())
         return;
     if (EnvdFactor <= 0) {
@@ -404,8 +423,7 @@ void TMonthCloseUSN::cmdAction9Execute()
     if (EnvdFactor > 1)
         throw EDnError(
             QStringLiteral("Коэффициент распределения расходов по ЕНВД должен быть от 0 до 1, а указан %1.").arg(EnvdFactor));
-    std::stable_sort(expenses.begin(), expenses.end(), [](const TExpense& a, const TExpense& b) { return a.Date < b.Date; });
-    for (const TExpense& e : expenses) {
+    for (const TMonthEntry& e : expenses) {
         const double kept = Round2(e.Sum * (1 - EnvdFactor));
         const TEntryArgs args{false, e.Document, e.IdUA, e.IdGrid, QString(), QString()};
         Entry(Side(QStringLiteral("У02.02")), Side(QStringLiteral("У02.03")), kept, QStringLiteral("Расходы по результатам распределения"),
@@ -435,4 +453,59 @@ void TMonthCloseUSN::cmdAction11Execute()
 {
     CloseBalanceRows(QStringLiteral("У07.01"), QStringLiteral("Закрытие счета У07.01"));
     CloseBalanceRows(QStringLiteral("У07.03"), QStringLiteral("Закрытие счета У07.03"));
+}
+
+// ---- step 3: closing of 44.03 ----------------------------------------------------------------
+
+void TMonthCloseUSN::cmdAction8Execute()
+{
+    const QString code44 = QStringLiteral(" 44.03");
+    if (AccountId(code44) == 0) {
+        ReportMissingAccount(code44);
+        return;
+    }
+    const std::vector<TBalanceRow> rows = Balances({AccountId(code44)}, 3);
+    if (rows.empty())
+        return;
+    // The goods sold in the month: the credit of 41 and 45.01 against 90.02, by the 90.02 account
+    // and its analytics.
+    const int goods = AccountId(QStringLiteral(" 41")), shipped = AccountId(QStringLiteral(" 45.01")),
+              cost = AccountId(QStringLiteral(" 90.02"));
+    TTotalsChart& chart = Totals->Chart();
+    auto isGoods = [&](int account) {
+        return account != 0 && ((goods != 0 && chart.IsUnder(account, goods)) || (shipped != 0 && chart.IsUnder(account, shipped)));
+    };
+    std::map<std::pair<int, QList<int>>, double> sold;
+    for (const TMonthEntry& e : MonthEntries([&](const TMonthEntry& e) {
+             return cost != 0 && e.AccountDt != 0 && chart.IsUnder(e.AccountDt, cost) && isGoods(e.AccountCt);
+         }))
+        sold[{e.AccountDt, e.AnalyticsDt}] += e.Sum;
+    double total = 0;
+    for (const auto& [key, sum] : sold)
+        total += sum;
+    if (Round2(total) <= 0)
+        return;
+    // What stays for the goods left in stock and shipped.
+    const double left = Totals->ValueByIndicator(QStringLiteral("СКД"), {QStringLiteral(" 41"), QStringLiteral(" 45.01")}, {}, false,
+                                                 0, QString());
+    const QString text = QStringLiteral("Закрытие счетов товарных расходов");
+    for (const TBalanceRow& r : rows) {
+        const double balance = Round2(r.ClosingDt - r.ClosingCt);
+        if (balance == 0)
+            continue;
+        // The goods sold take the balance less the part of the goods left, shared among the
+        // groups of goods sold by their sums; the last takes the rounding remainder.
+        const double off = left > 0 ? Round2(balance - balance * left / (total + left)) : balance;
+        double written = 0;
+        size_t index = 0;
+        for (const auto& [key, sum] : sold) {
+            const double part = ++index == sold.size() ? Round2(off - written) : Round2(off * sum / total);
+            written += part;
+            const TEntryArgs args{true, 0, r.IdUA, 0, r.Kind, r.Kind};
+            if (!Entry(RowSide(key.first, key.second), RowSide(r.Account, r.Analytics), part, text, args))
+                continue;
+            if (r.Kind == QStringLiteral("ПН"))
+                Entry(TSide{}, Side(QStringLiteral("У07.03"), {r.Analytics.value(1), r.Analytics.value(2)}), part, text, args);
+        }
+    }
 }

@@ -5,9 +5,10 @@
 // against it (У07.03) and not yet recognised, per counterparty and contract; what is recognised goes
 // to У02.01, У02.02 or У02.04, and the expenses common with the imputed-income activity wait on
 // У02.03 for their share. The steps that work here: the write-off of deferred expenses (97.31) with
-// its recognition, the financial results of sales (90) and of other income and expenses (91), the
-// distribution of expenses, the December reformation and the closing of the memo balances. The
-// other steps are listed and cannot be chosen yet.
+// its recognition, the closing of the selling costs of goods (44.03), the financial results of
+// sales (90) and of other income and expenses (91), the distribution of expenses, the December
+// reformation and the closing of the memo balances. The other steps are listed and cannot be
+// chosen yet.
 
 #include "engine/closing/uCustomMonthClose.h"
 
@@ -44,6 +45,9 @@ public:
     void cmdAction9Execute();
     // The closing balances of У07.01 and У07.03 written off.
     void cmdAction11Execute();
+    // The balance of 44.03 written off to the goods sold in the month, the part of the goods left
+    // staying on it.
+    void cmdAction8Execute();
 
     // One side of an entry: the account (its code for the message when the chart lacks it) and
     // its analytics; no code: the side is left empty.
@@ -70,8 +74,22 @@ public:
         double TurnoverDt = 0, TurnoverCt = 0, ClosingDt = 0, ClosingCt = 0;
     };
 
+    // An entry of the month as the steps read it.
+    struct TMonthEntry
+    {
+        QDate Date;
+        int AccountDt = 0, AccountCt = 0;
+        QList<int> AnalyticsDt, AnalyticsCt;   // analytics 1..3
+        double Sum = 0;
+        int Document = 0, IdUA = 0, IdGrid = 0;
+        QString KindDt, KindCt, Descr, Number;
+    };
+
 private:
     QHash<QString, int> FAccounts;
+    // The month's entries of the legal entity with a non-zero amount that `wanted` takes (the
+    // posted ones and what earlier steps of this run applied), in date order.
+    std::vector<TMonthEntry> MonthEntries(const std::function<bool(const TMonthEntry&)>& wanted) const;
     TSide Side(const QString& code, const QList<int>& analytics = {}) const;
     static TSide RowSide(int account, const QList<int>& analytics);
     // An entry of the amount (rounded to kopecks; nothing for 0.00) unless the account of a side

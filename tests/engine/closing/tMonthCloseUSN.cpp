@@ -107,7 +107,7 @@ TEST_F(MonthCloseUSNSteps, ThirteenStepsInTheirOrderAccount44Third)
     const TCase cases[] = {
         {"cmdAction1", "Списание ТЗР на приобретение материалов", false},
         {"cmdAction2", "Списание расходов будущих периодов", true},
-        {"cmdAction8", "Закрытие счета 44", false},
+        {"cmdAction8", "Закрытие счета 44", true},
         {"cmdAction3", "Признание затрат по материалам и товарам", false},
         {"cmdAction4", "Формирование финансовых результатов (сч. 90) ", true},
         {"cmdAction5", "Формирование финансовых результатов (сч. 91) ", true},
@@ -251,4 +251,40 @@ TYPED_TEST(MonthCloseUSN, DistributionWithoutFactorWritesNothingAndSaysWhy)
                                  "Невозможно распределить расходы т.к. не задан коэффициент распределения между ЕНВД и УСН")}
                            : QStringList{});
     }
+}
+
+// Step 3: 44.03 holds 400.00 of accepted and 40.00 of not accepted selling costs of goods; the
+// month sold 600.00 of goods outside the imputed-income tax and 300.00 under it, and 300.00 are
+// left in stock. Each balance keeps 300 / (900 + 300) of itself for the goods left and writes the
+// rest off to the goods sold by their sums: 400 → 200.00 and 100.00, 40 → 20.00 and 10.00; the
+// accepted ones also leave the receipts waiting on У07.03.
+TYPED_TEST(MonthCloseUSN, Account44ClosedToTheGoodsSoldTheGoodsLeftKeepTheirPart)
+{
+    auto m = this->Entity("1");
+    m->Element(QStringLiteral("G"), QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), {{QStringLiteral("CODE_"), QStringLiteral("У44-Т")}});
+    m->Element(QStringLiteral("K"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У44-К")}});
+    m->Element(QStringLiteral("D"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У44-Д")}});
+    m->Element(QStringLiteral("C"), QStringLiteral("СПРАВОЧНИК.СЗ_РАСХ_НА_ПРОДАЖУ"), {{QStringLiteral("CODE_"), QStringLiteral("У44-С")}});
+    auto on = [](const char* code, const QStringList& analytics) { return TSide{QString::fromUtf8(code), analytics}; };
+    const QStringList kd = {QStringLiteral("K"), QStringLiteral("D")}, ckd = {QStringLiteral("C"), QStringLiteral("K"), QStringLiteral("D")};
+    ASSERT_TRUE(m->Post({2024, 12, 2}, {{on("41.01", {"G"}), on("60.01", kd), 1200},
+                                        {on("44.03", ckd), on("60.01", kd), 400, "ПН"},
+                                        {on("44.03", ckd), on("60.01", kd), 40, "НП"}}));
+    ASSERT_TRUE(m->Post({2024, 12, 20}, {{on("90.02.1", {"G"}), on("41.01", {"G"}), 600}, {on("90.02.2", {"G"}), on("41.01", {"G"}), 300}}));
+    auto doc = m->CloseDocument(this->Closing);
+    TMonthCloseUSN engine;
+    QString error;
+    ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
+    TMessages messages(this->Host());
+    ASSERT_TRUE(engine.RunSteps({2}, &error)) << error.toStdString();
+    EXPECT_TRUE(messages.Lines.isEmpty()) << messages.Lines.join('\n').toStdString();
+    const QString text = QStringLiteral("Закрытие счетов товарных расходов");
+    const QStringList expected = {
+        L("90.02.1", {"G"}, "44.03", ckd, 20, text),  L("90.02.2", {"G"}, "44.03", ckd, 10, text),
+        L("90.02.1", {"G"}, "44.03", ckd, 200, text), L("-", {}, "У07.03", kd, 200, text),
+        L("90.02.2", {"G"}, "44.03", ckd, 100, text), L("-", {}, "У07.03", kd, 100, text),
+    };
+    EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(), expected.join('\n').toStdString());
+    // Applied: what is left on 44.03 is the goods' part, 100.00 + 10.00.
+    EXPECT_NEAR(engine.Totals->ValueByIndicator(QStringLiteral("СКД"), {QStringLiteral(" 44.03")}, {}, false, 0, QString()), 110, 0.001);
 }
