@@ -11,9 +11,11 @@
 #include "core/util/uDates.h"
 #include "core/util/uExceptions.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "engine/documents/uDocument.h"
 #include "shell/console/uAppConsole.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -53,6 +55,26 @@ double Round2(double value)
     return RoundByFactor(100, value);
 }
 
+// An amount with its thousands apart by blanks and two decimals ("1 234.56").
+QString GroupedAmount(double value)
+{
+    QString digits = QString::number(std::abs(value), 'f', 2);
+    for (int at = digits.indexOf(QLatin1Char('.')) - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(' '));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+// What is not yet matched for one counterparty, contract and department while the month's
+// payments and expenses are walked.
+struct TUnmatched
+{
+    double Paid = 0;       // payments
+    double Received = 0;   // receipts
+    double Vat = 0;        // input VAT of the receipts
+    double Accepted = 0;   // expenses of kind "ПН"
+    double Common = 0;     // expenses of kind "РП"
+};
+
 }  // namespace uMonthCloseUSN
 
 using namespace uMonthCloseUSN;
@@ -63,7 +85,7 @@ TMonthCloseUSN::TMonthCloseUSN(QObject* owner)
     // Not known until the header gives it or step 6 computes it from the month's revenue.
     EnvdFactor = -1.0;
     const std::map<int, std::function<void()>> handlers = {
-        {2, [this] { cmdAction2Execute(); }},  {4, [this] { cmdAction4Execute(); }},   {5, [this] { cmdAction5Execute(); }},
+        {2, [this] { cmdAction2Execute(); }},  {3, [this] { cmdAction3Execute(); }},   {4, [this] { cmdAction4Execute(); }},   {5, [this] { cmdAction5Execute(); }},
         {7, [this] { cmdAction7Execute(); }},  {8, [this] { cmdAction8Execute(); }},   {9, [this] { cmdAction9Execute(); }},
         {11, [this] { cmdAction11Execute(); }},
     };
@@ -507,5 +529,104 @@ void TMonthCloseUSN::cmdAction8Execute()
             if (r.Kind == QStringLiteral("ПН"))
                 Entry(TSide{}, Side(QStringLiteral("У07.03"), {r.Analytics.value(1), r.Analytics.value(2)}), part, text, args);
         }
+    }
+}
+
+// ---- step 4: recognition of materials and goods costs ----------------------------------------
+
+void TMonthCloseUSN::cmdAction3Execute()
+{
+    if (Option("_USNTYPE_") != QLatin1String("1"))
+        return;
+    const int paid = AccountId(QStringLiteral("У07.01")), received = AccountId(QStringLiteral("У07.03"));
+    for (const auto& [id, code] : {std::pair{paid, QStringLiteral("У07.01")}, std::pair{received, QStringLiteral("У07.03")}})
+        if (id == 0) {
+            ReportMissingAccount(code);
+            return;
+        }
+    const QString accepted = QStringLiteral("ПН"), common = QStringLiteral("РП");
+    // The factor of the expenses common with the imputed-income activity; none known: all of
+    // them outside it.
+    const double factor = EnvdFactor > 0 ? EnvdFactor : 0;
+    QHash<QString, TUnmatched> table;
+    double total = 0;
+    for (const TMonthEntry& e : MonthEntries([&](const TMonthEntry& e) { return e.AccountCt == paid || e.AccountCt == received; })) {
+        const int counterparty = e.AnalyticsCt.value(0), contract = e.AnalyticsCt.value(1);
+        if (e.KindCt.isEmpty() && e.AccountCt == received) {
+            Report(QStringLiteral("Невозможно определить сумму расходов (%1 руб) по документу №%2 от %3 т.к. не выбран вид учета. ")
+                       .arg(QString::number(e.Sum, 'f', 2), e.Number, FormatShortDate(e.Date)));
+            if (TAppConsole* console = AppConsole())
+                console->ShowMonitor();
+            continue;
+        }
+        if (e.Sum <= 0)
+            continue;
+        const QString text = e.Descr.startsWith(QStringLiteral("РПБ"))           ? e.Descr
+                             : e.Descr == QStringLiteral("Закрытие счетов ТЗР") ? QStringLiteral("Признан расход по ТЗР")
+                                                                                 : QStringLiteral("Признан расход по МПЗ (Номенклатуре)");
+        const QString key = QStringLiteral("%1|%2|%3").arg(counterparty).arg(contract).arg(e.IdUA);
+        auto row = table.find(key);
+        if (row == table.end()) {
+            // The balances at the month's start, the receipts with the month's ones.
+            const QList<int> analytics = {counterparty, contract};
+            auto value = [&](const char* indicator, const QString& code, const QString& kind) {
+                return Totals->ValueByIndicator(QString::fromUtf8(indicator), {code}, analytics, false, e.IdUA, kind);
+            };
+            TUnmatched u;
+            u.Paid = -value("СНД", QStringLiteral("У07.01"), QString());
+            u.Received = value("СНД", QStringLiteral("У07.03"), QStringLiteral("--")) + value("ОБДТ", QStringLiteral("У07.03"), QStringLiteral("--"));
+            u.Accepted = -value("СНД", QStringLiteral("У07.03"), accepted);
+            u.Common = -value("СНД", QStringLiteral("У07.03"), common);
+            u.Vat = value("СНД", QStringLiteral("НДС"), QString()) + value("ОБДТ", QStringLiteral("НДС"), QString());
+            row = table.insert(key, u);
+        }
+        TUnmatched& u = row.value();
+        const QList<int> memo = {counterparty, contract, 0};
+        // Matches what is received, paid and written off (`column` the unmatched expenses of a
+        // kind, none: this entry's amount): the memo accounts closed by it, the accepted part
+        // recognised, and the VAT share taken off.
+        auto accept = [&](double* column, const QString& kind) {
+            const double x = std::max(0.0, std::min({u.Received, column ? *column : e.Sum, u.Paid}));
+            const double h = column == &u.Common && factor != 0 ? Round2((1 - factor) * x) : x;
+            if (Round2(x) == 0 || Round2(h) == 0)
+                return;
+            const TEntryArgs memoArgs{false, 0, e.IdUA, 0, kind, QString()};
+            Entry(Side(QStringLiteral("У07.03"), memo), Side(QStringLiteral("У07.03"), memo), x, QStringLiteral("Закрыто сальдо по списанию"),
+                  memoArgs);
+            Entry(Side(QStringLiteral("У07.01"), memo), TSide{}, x, QStringLiteral("Закрыто сальдо по оплате"),
+                  TEntryArgs{false, 0, e.IdUA, 0, QString(), QString()});
+            const bool recognised = kind == accepted || kind == common;
+            const TEntryArgs source{false, e.Document, e.IdUA, e.IdGrid, QString(), QString()};
+            if (recognised && Entry(Side(QStringLiteral("У02.02")), TSide{}, h, text, source))
+                total += Round2(h);
+            const double vat = Round2(u.Vat * x / u.Received);
+            // The VAT of an expense not recognised leaves the account all the same.
+            Entry(TSide{}, Side(QStringLiteral("НДС"), {counterparty, contract}), vat,
+                  recognised ? text + QStringLiteral(" НДС") : QStringLiteral("Закрыто сальдо по НДС неприн. расх."), source);
+            u.Vat -= vat;
+            u.Received -= x;
+            if (column) {
+                *column -= x;
+                u.Paid -= x;
+            }
+        };
+        if (e.AccountCt == paid) {
+            u.Paid += e.Sum;
+            accept(&u.Accepted, accepted);
+            accept(&u.Common, common);
+        } else if (e.KindCt == accepted) {
+            u.Accepted += e.Sum;
+            accept(&u.Accepted, accepted);
+        } else if (e.KindCt == common) {
+            u.Common += e.Sum;
+            accept(&u.Common, common);
+        } else {
+            accept(nullptr, e.KindCt);
+        }
+    }
+    if (TDnDataSet* journal = Document->JournalRecord) {
+        journal->Edit();
+        journal->SetFieldValue(QStringLiteral("_DOCDESCR_"), cds::Value(QStringLiteral("Принимаемых расходов - ") + GroupedAmount(total)));
+        journal->Post();
     }
 }

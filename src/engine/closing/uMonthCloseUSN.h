@@ -5,10 +5,10 @@
 // against it (У07.03) and not yet recognised, per counterparty and contract; what is recognised goes
 // to У02.01, У02.02 or У02.04, and the expenses common with the imputed-income activity wait on
 // У02.03 for their share. The steps that work here: the write-off of deferred expenses (97.31) with
-// its recognition, the closing of the selling costs of goods (44.03), the financial results of
-// sales (90) and of other income and expenses (91), the distribution of expenses, the December
-// reformation and the closing of the memo balances. The other steps are listed and cannot be
-// chosen yet.
+// its recognition, the closing of the selling costs of goods (44.03), the recognition of what is
+// both received and paid (the current rule), the financial results of sales (90) and of other
+// income and expenses (91), the distribution of expenses, the December reformation and the closing
+// of the memo balances. The other steps are listed and cannot be chosen yet.
 
 #include "engine/closing/uCustomMonthClose.h"
 
@@ -48,6 +48,10 @@ public:
     // The balance of 44.03 written off to the goods sold in the month, the part of the goods left
     // staying on it.
     void cmdAction8Execute();
+    // Income less expenses: what is both received and paid per counterparty, contract and
+    // department is recognised on У02.02 (expenses common with the imputed-income activity for
+    // their share outside it) with its input VAT, and leaves the memo accounts.
+    void cmdAction3Execute();
 
     // One side of an entry: the account (its code for the message when the chart lacks it) and
     // its analytics; no code: the side is left empty.

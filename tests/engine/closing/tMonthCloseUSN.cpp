@@ -108,7 +108,7 @@ TEST_F(MonthCloseUSNSteps, ThirteenStepsInTheirOrderAccount44Third)
         {"cmdAction1", "Списание ТЗР на приобретение материалов", false},
         {"cmdAction2", "Списание расходов будущих периодов", true},
         {"cmdAction8", "Закрытие счета 44", true},
-        {"cmdAction3", "Признание затрат по материалам и товарам", false},
+        {"cmdAction3", "Признание затрат по материалам и товарам", true},
         {"cmdAction4", "Формирование финансовых результатов (сч. 90) ", true},
         {"cmdAction5", "Формирование финансовых результатов (сч. 91) ", true},
         {"cmdAction6", "Признание расходов на приобретение ОС и НМА", false},
@@ -287,4 +287,68 @@ TYPED_TEST(MonthCloseUSN, Account44ClosedToTheGoodsSoldTheGoodsLeftKeepTheirPart
     EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(), expected.join('\n').toStdString());
     // Applied: what is left on 44.03 is the goods' part, 100.00 + 10.00.
     EXPECT_NEAR(engine.Totals->ValueByIndicator(QStringLiteral("СКД"), {QStringLiteral(" 44.03")}, {}, false, 0, QString()), 110, 0.001);
+}
+
+// Step 4 over four contracts of a December, the factor of the imputed-income activity 0.3:
+// K1 received 150.00 with an accepted expense of 150.00, then paid 100.00: the expense alone
+// matches nothing (nothing paid), the payment matches 100.00; K2 paid 200.00 first and received
+// 120.00 with 20.00 VAT, then a common expense of 60.00: 60.00 leaves the memo accounts, 42.00 is
+// recognised and 10.00 of VAT goes; K3 the same with an expense not accepted: the memo accounts
+// and the VAT close, nothing is recognised; K4 has an expense without kind: the monitor says so.
+// The journal record sums up what is recognised. For the object "income" nothing is written.
+TYPED_TEST(MonthCloseUSN, MaterialsAndGoodsRecognisedWhenReceivedAndPaid)
+{
+    for (const char* usnType : {"1", "0"}) {
+        auto m = this->Entity(usnType);
+        QList<QStringList> kd;
+        for (int i = 1; i <= 4; ++i) {
+            const QString k = QStringLiteral("K%1").arg(i), d = QStringLiteral("D%1").arg(i);
+            m->Element(k, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У4-%1-%2").arg(usnType).arg(k)}});
+            m->Element(d, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У4-%1-%2").arg(usnType).arg(d)}});
+            kd << QStringList{k, d};
+        }
+        auto side = [&](const char* code, int contract) { return TSide{QString::fromUtf8(code), kd.at(contract - 1)}; };
+        const TSide none;
+        ASSERT_TRUE(m->Post({2024, 12, 1}, {{none, side("У07.01", 2), 200}}));
+        ASSERT_TRUE(m->Post({2024, 12, 2}, {{none, side("У07.01", 3), 60}}));
+        ASSERT_TRUE(m->Post({2024, 12, 3}, {{side("У07.03", 1), none, 150}, {none, side("У07.03", 1), 150, {}, "ПН"}}));
+        ASSERT_TRUE(m->Post({2024, 12, 4}, {{side("У07.03", 2), none, 120}, {side("НДС", 2), none, 20},
+                                            {side("У07.03", 3), none, 120}, {side("НДС", 3), none, 20}}));
+        ASSERT_TRUE(m->Post({2024, 12, 5}, {{none, side("У07.03", 2), 60, {}, "РП"}}));
+        ASSERT_TRUE(m->Post({2024, 12, 6}, {{none, side("У07.03", 3), 60, {}, "НП"}}));
+        ASSERT_TRUE(m->Post({2024, 12, 7}, {{none, side("У07.03", 4), 70}}));
+        ASSERT_TRUE(m->Post({2024, 12, 10}, {{none, side("У07.01", 1), 100}}));
+        auto doc = m->CloseDocument(this->Closing);
+        TMonthCloseUSN engine;
+        engine.EnvdFactor = 0.3;
+        QString error;
+        ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
+        TMessages messages(this->Host());
+        ASSERT_TRUE(engine.RunSteps({3}, &error)) << error.toStdString();
+        if (QLatin1String(usnType) == QLatin1String("0")) {
+            EXPECT_TRUE(m->Rows(*doc).isEmpty()) << m->Rows(*doc).join('\n').toStdString();
+            EXPECT_TRUE(messages.Lines.isEmpty());
+            continue;
+        }
+        const QString off = QStringLiteral("Закрыто сальдо по списанию"), paidOff = QStringLiteral("Закрыто сальдо по оплате"),
+                      goods = QStringLiteral("Признан расход по МПЗ (Номенклатуре)");
+        const QStringList expected = {
+            L("У07.03", kd[1], "У07.03", kd[1], 60, off),
+            L("У07.01", kd[1], "-", {}, 60, paidOff),
+            L("У02.02", {}, "-", {}, 42, goods),
+            L("-", {}, "НДС", kd[1], 10, goods + QStringLiteral(" НДС")),
+            L("У07.03", kd[2], "У07.03", kd[2], 60, off),
+            L("У07.01", kd[2], "-", {}, 60, paidOff),
+            L("-", {}, "НДС", kd[2], 10, QStringLiteral("Закрыто сальдо по НДС неприн. расх.")),
+            L("У07.03", kd[0], "У07.03", kd[0], 100, off),
+            L("У07.01", kd[0], "-", {}, 100, paidOff),
+            L("У02.02", {}, "-", {}, 100, goods),
+        };
+        EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(), expected.join('\n').toStdString());
+        ASSERT_EQ(messages.Lines.size(), 1);
+        EXPECT_TRUE(messages.Lines[0].startsWith(QStringLiteral("Невозможно определить сумму расходов (70.00 руб) по документу №")))
+            << messages.Lines[0].toStdString();
+        EXPECT_TRUE(messages.Lines[0].endsWith(QStringLiteral(" от 07.12.2024 т.к. не выбран вид учета. "))) << messages.Lines[0].toStdString();
+        EXPECT_EQ(doc->JournalValue(QStringLiteral("_DOCDESCR_")).toString().trimmed(), QStringLiteral("Принимаемых расходов - 142.00"));
+    }
 }
