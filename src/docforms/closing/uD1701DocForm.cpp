@@ -77,9 +77,11 @@ TD1701DocForm::TD1701DocForm(const TDocFormParams& params, QWidget* parent) : TC
     ctCheckListBoxActions->hide();
     ctBitBtnCountAm->hide();
     ctLabelNoSteps->hide();
-    connect(ctCheckListBoxActions, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
-        if (!FFilling)
-            ctCheckListBoxActionsClickCheck();
+    connect(ctCheckListBoxActions, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (FFilling)
+            return;
+        UntickExclusiveStep(item);
+        ctCheckListBoxActionsClickCheck();
     });
 
     if (Document && Document->Header)
@@ -240,6 +242,23 @@ void TD1701DocForm::ctCheckListBoxActionsClickCheck()
     const QString text = ActionsText(TickedSteps());
     if (Document && Document->Header && Text(Document->Header->GetFieldValue(QStringLiteral("_ACTIONS_"))) != text)
         WriteHeader(QStringLiteral("_ACTIONS_"), text);
+}
+
+void TD1701DocForm::UntickExclusiveStep(QListWidgetItem* item)
+{
+    if (!Engine || !item || item->checkState() != Qt::Checked)
+        return;
+    const int index = ctCheckListBoxActions->row(item);
+    const int other = Engine->ExclusiveStep(index);
+    QListWidgetItem* otherItem = other >= 0 ? ctCheckListBoxActions->item(other) : nullptr;
+    if (!otherItem || otherItem->checkState() != Qt::Checked)
+        return;
+    FFilling = true;
+    otherItem->setCheckState(Qt::Unchecked);
+    FFilling = false;
+    if (TAppConsole* console = AppConsole())
+        console->ShowStatusText(QStringLiteral("Шаг \"%1\" снят: он признает те же расходы, что и шаг \"%2\".")
+                                    .arg(otherItem->text(), item->text()));
 }
 
 void TD1701DocForm::cmdFillDocumentExecute()

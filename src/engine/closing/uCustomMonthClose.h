@@ -55,6 +55,13 @@ public:
     QObject* ctActionList = nullptr;
     QList<QAction*> Steps() const { return FSteps; }
     bool StepChoosable(int index) const;
+    // The step that cannot run together with a step (both do the same by different rules); -1
+    // when there is none.
+    virtual int ExclusiveStep(int index) const
+    {
+        Q_UNUSED(index);
+        return -1;
+    }
 
     TBookkeepingTotals* Totals = nullptr;
     int LegalEntityId = 0;

@@ -64,6 +64,15 @@ QString GroupedAmount(double value)
     return value < 0 ? QLatin1Char('-') + digits : digits;
 }
 
+// The text of a recognised expense by the entry it comes from: a deferred expense's own, the
+// procurement costs', or `other`.
+QString RecognitionText(const QString& descr, const QString& other)
+{
+    if (descr.startsWith(QStringLiteral("РПБ")))
+        return descr;
+    return descr == QStringLiteral("Закрытие счетов ТЗР") ? QStringLiteral("Признан расход по ТЗР") : other;
+}
+
 // What is not yet matched for one counterparty, contract and department while the month's
 // payments and expenses are walked.
 struct TUnmatched
@@ -85,8 +94,9 @@ TMonthCloseUSN::TMonthCloseUSN(QObject* owner)
     // Not known until the header gives it or step 6 computes it from the month's revenue.
     EnvdFactor = -1.0;
     const std::map<int, std::function<void()>> handlers = {
-        {2, [this] { cmdAction2Execute(); }},  {3, [this] { cmdAction3Execute(); }},   {4, [this] { cmdAction4Execute(); }},   {5, [this] { cmdAction5Execute(); }},
-        {7, [this] { cmdAction7Execute(); }},  {8, [this] { cmdAction8Execute(); }},   {9, [this] { cmdAction9Execute(); }},
+        {2, [this] { cmdAction2Execute(); }},   {3, [this] { cmdAction3Execute(); }}, {4, [this] { cmdAction4Execute(); }},
+        {5, [this] { cmdAction5Execute(); }},   {7, [this] { cmdAction7Execute(); }}, {8, [this] { cmdAction8Execute(); }},
+        {9, [this] { cmdAction9Execute(); }},   {10, [this] { cmdAction10Execute(); }},
         {11, [this] { cmdAction11Execute(); }},
     };
     for (const TStep& s : kSteps) {
@@ -561,9 +571,7 @@ void TMonthCloseUSN::cmdAction3Execute()
         }
         if (e.Sum <= 0)
             continue;
-        const QString text = e.Descr.startsWith(QStringLiteral("РПБ"))           ? e.Descr
-                             : e.Descr == QStringLiteral("Закрытие счетов ТЗР") ? QStringLiteral("Признан расход по ТЗР")
-                                                                                 : QStringLiteral("Признан расход по МПЗ (Номенклатуре)");
+        const QString text = RecognitionText(e.Descr, QStringLiteral("Признан расход по МПЗ (Номенклатуре)"));
         const QString key = QStringLiteral("%1|%2|%3").arg(counterparty).arg(contract).arg(e.IdUA);
         auto row = table.find(key);
         if (row == table.end()) {
@@ -574,7 +582,8 @@ void TMonthCloseUSN::cmdAction3Execute()
             };
             TUnmatched u;
             u.Paid = -value("СНД", QStringLiteral("У07.01"), QString());
-            u.Received = value("СНД", QStringLiteral("У07.03"), QStringLiteral("--")) + value("ОБДТ", QStringLiteral("У07.03"), QStringLiteral("--"));
+            u.Received = value("СНД", QStringLiteral("У07.03"), QStringLiteral("--"))
+                         + value("ОБДТ", QStringLiteral("У07.03"), QStringLiteral("--"));
             u.Accepted = -value("СНД", QStringLiteral("У07.03"), accepted);
             u.Common = -value("СНД", QStringLiteral("У07.03"), common);
             u.Vat = value("СНД", QStringLiteral("НДС"), QString()) + value("ОБДТ", QStringLiteral("НДС"), QString());
@@ -629,4 +638,99 @@ void TMonthCloseUSN::cmdAction3Execute()
         journal->SetFieldValue(QStringLiteral("_DOCDESCR_"), cds::Value(QStringLiteral("Принимаемых расходов - ") + GroupedAmount(total)));
         journal->Post();
     }
+}
+
+// ---- step 10: recognition by the older rule --------------------------------------------------
+
+void TMonthCloseUSN::cmdAction10Execute()
+{
+    if (Option("_USNTYPE_") != QLatin1String("1"))
+        return;
+    const int paid = AccountId(QStringLiteral("У07.01")), received = AccountId(QStringLiteral("У07.03"));
+    for (const auto& [id, code] : {std::pair{paid, QStringLiteral("У07.01")}, std::pair{received, QStringLiteral("У07.03")}})
+        if (id == 0) {
+            ReportMissingAccount(code);
+            return;
+        }
+    QHash<QString, TRunning> balances;
+    for (const TMonthEntry& e : MonthEntries([&](const TMonthEntry& e) { return e.AccountCt == paid || e.AccountCt == received; }))
+        RecognizeByBalances(balances, e, e.AccountCt == received, RecognitionText(e.Descr, QString()));
+}
+
+void TMonthCloseUSN::RecognizeByBalances(QHash<QString, TRunning>& balances, const TMonthEntry& e, bool receipt,
+                                         const QString& text)
+{
+    const double s = e.Sum;
+    if (Round2(s) == 0)
+        return;
+    const QList<int> analytics = {e.AnalyticsCt.value(0), e.AnalyticsCt.value(1)};
+    auto value = [&](const char* indicator, const QString& code) {
+        return Totals->ValueByIndicator(QString::fromUtf8(indicator), {code}, analytics, false, 0, QString());
+    };
+    auto paidSoFar = [&] { return value("СНД", QStringLiteral("У07.01")) + value("ОБДТ", QStringLiteral("У07.01")); };
+    const QString key = QStringLiteral("[0][%1][%2][0]").arg(analytics[0]).arg(analytics[1]);
+    auto found = balances.find(key);
+    if (found == balances.end()) {
+        TRunning r;
+        r.Paid = value("СНД", QStringLiteral("У07.01"));
+        if (r.Paid >= 0)
+            r.Paid += value("ОБДТ", QStringLiteral("У07.01"));
+        r.Received = value("СНД", QStringLiteral("У07.03")) + value("ОБДТ", QStringLiteral("У07.03"));
+        r.Vat = value("СНД", QStringLiteral("НДС")) + value("ОБДТ", QStringLiteral("НДС"));
+        found = balances.insert(key, r);
+    }
+    TRunning& r = found.value();
+    const QString recognised = text.isEmpty() ? QStringLiteral("Признан расход по МПЗ") : text;
+    const QString vatText = QStringLiteral("Учтен входной НДС");
+    const TSide expense = Side(QStringLiteral("У02.02")), vat = Side(QStringLiteral("НДС"), analytics + QList<int>{0});
+    const TEntryArgs source{false, e.Document, 0, e.IdGrid, QString(), QString()};
+    const TEntryArgs reversal{false, e.Document, 0, 0, QString(), QString()};
+    double x = 0, v = 0;
+    if (r.Paid >= 0) {
+        r.Received = std::max(r.Received, 0.0);
+        r.Vat = std::max(r.Vat, 0.0);
+        const double most = std::max(r.Paid, r.Received);
+        if (s > 0) {
+            if (Round2(r.Paid - r.Received) != 0)
+                x = std::min(s, receipt ? std::max(r.Received - r.Paid, 0.0) : std::max(r.Paid - r.Received, 0.0));
+            if (Round2(x) != 0) {
+                Entry(expense, TSide{}, x, recognised, source);
+                if (most > 0) {
+                    v = std::min(Round2(x * r.Vat / most), r.Vat);
+                    Entry(TSide{}, vat, v, vatText, source);
+                }
+            }
+        } else {
+            x = std::min(0.0, (receipt ? std::max(r.Paid - r.Received, 0.0) : std::max(r.Received - r.Paid, 0.0)) + s);
+            if (Round2(x) != 0) {
+                Entry(expense, TSide{}, x, QStringLiteral("Сторнирован расход"), reversal);
+                if (most > 0) {
+                    v = Round2(x * r.Vat / most);
+                    Entry(TSide{}, vat, v, vatText, reversal);
+                }
+            }
+        }
+        if (receipt)
+            r.Received -= s;
+        else
+            r.Paid = std::max(r.Paid - s, 0.0);
+    } else {
+        x = receipt ? std::min(-r.Paid, s) : 0;
+        if (Round2(x) != 0) {
+            Entry(expense, TSide{}, x, recognised, source);
+            if (r.Received > 0) {
+                v = Round2(x / r.Received * r.Vat);
+                Entry(TSide{}, vat, v, vatText, source);
+            }
+        }
+        if (receipt) {
+            r.Received -= s;
+            r.Paid += s;
+            if (r.Paid >= 0)
+                r.Paid = paidSoFar();
+        } else {
+            r.Paid -= s;
+        }
+    }
+    r.Vat -= v;
 }

@@ -6,9 +6,10 @@
 // to У02.01, У02.02 or У02.04, and the expenses common with the imputed-income activity wait on
 // У02.03 for their share. The steps that work here: the write-off of deferred expenses (97.31) with
 // its recognition, the closing of the selling costs of goods (44.03), the recognition of what is
-// both received and paid (the current rule), the financial results of sales (90) and of other
-// income and expenses (91), the distribution of expenses, the December reformation and the closing
-// of the memo balances. The other steps are listed and cannot be chosen yet.
+// both received and paid (by the current rule or by the older one), the financial results of sales
+// (90) and of other income and expenses (91), the distribution of expenses, the December
+// reformation and the closing of the memo balances. The other steps are listed and cannot be
+// chosen yet.
 
 #include "engine/closing/uCustomMonthClose.h"
 
@@ -27,6 +28,9 @@ public:
     static QStringList StepCaptions();
 
     void LoadAccounts() override;
+    // The two rules of recognising materials and goods costs (list positions 3 and 9) exclude
+    // each other.
+    int ExclusiveStep(int index) const override { return index == 3 ? 9 : index == 9 ? 3 : -1; }
 
     // The account of a code as the chart stores it (" 90.09", "У07.01"); 0 when the chart has none.
     int AccountId(const QString& code) const { return FAccounts.value(code, 0); }
@@ -52,6 +56,9 @@ public:
     // department is recognised on У02.02 (expenses common with the imputed-income activity for
     // their share outside it) with its input VAT, and leaves the memo accounts.
     void cmdAction3Execute();
+    // The same by the older rule: running balances per counterparty and contract over all
+    // departments, negative amounts reversed.
+    void cmdAction10Execute();
 
     // One side of an entry: the account (its code for the message when the chart lacks it) and
     // its analytics; no code: the side is left empty.
@@ -109,6 +116,13 @@ private:
     QString Option(const char* key) const;
     // The id of the first profit and loss item of a kind; 0 when there is none.
     int ProfitItem(const QString& kind) const;
+    // The running balances of the older rule: payments, receipts, VAT.
+    struct TRunning
+    {
+        double Paid = 0, Received = 0, Vat = 0;
+    };
+    // One entry of the older rule against the running balances of its counterparty and contract.
+    void RecognizeByBalances(QHash<QString, TRunning>& balances, const TMonthEntry& e, bool receipt, const QString& text);
     // The balance rows of an account closed off one-sidedly.
     void CloseBalanceRows(const QString& code, const QString& text);
 };

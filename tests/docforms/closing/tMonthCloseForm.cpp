@@ -421,6 +421,21 @@ TEST_F(MonthCloseFormFb, TheStepsFollowTheTaxRegimeOfTheLegalEntity)
     // The ticks are kept by their place in the list.
     Tick(form, {10, 1, 7});
     EXPECT_EQ(header(form), QStringLiteral("[1][7][10]"));
+    // The two rules of recognising materials and goods costs: ticking one unticks the other, and
+    // the status line says so.
+    QStringList status;
+    Host().StatusPanelHook = [&status](int panel, const QString& text) {
+        if (panel == 1)
+            status << text;
+    };
+    Tick(form, {3});
+    Tick(form, {9});
+    Host().StatusPanelHook = nullptr;
+    EXPECT_EQ(list->item(3)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list->item(9)->checkState(), Qt::Checked);
+    EXPECT_EQ(header(form), QStringLiteral("[1][7][9][10]"));
+    EXPECT_EQ(status, QStringList{QStringLiteral("Шаг \"Признание затрат по материалам и товарам\" снят: он признает те же расходы, "
+                                                 "что и шаг \"Признание затрат по материалам и товарам (старый алгоритм)\".")});
 
     choose(form, generalId);
     EXPECT_FALSE(form->IsUsn);

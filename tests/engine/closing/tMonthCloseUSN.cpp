@@ -114,7 +114,7 @@ TEST_F(MonthCloseUSNSteps, ThirteenStepsInTheirOrderAccount44Third)
         {"cmdAction6", "Признание расходов на приобретение ОС и НМА", false},
         {"cmdAction9", "Распределение расходов", true},
         {"cmdAction7", "Реформация баланса", true},
-        {"cmdAction10", "Признание затрат по материалам и товарам (старый алгоритм)", false},
+        {"cmdAction10", "Признание затрат по материалам и товарам (старый алгоритм)", true},
         {"cmdAction11", "Закрытие сальдо по счетам У07.01 и У07.03 (на конец периода)", true},
         {"cmdAction12", "Формирование сальдо по счетам У07.01 и У07.03 (на начало периода)", false},
         {"cmdAction13", "Формирование сальдо по счету У07.02", false},
@@ -130,6 +130,9 @@ TEST_F(MonthCloseUSNSteps, ThirteenStepsInTheirOrderAccount44Third)
     EXPECT_EQ(engine.KindKey, QStringLiteral("ЗАКРЫТИЕ_МЕСЯЦА_УСН"));
     EXPECT_EQ(engine.Caption, QStringLiteral("Закрытие месяца УСН"));
     EXPECT_LT(engine.EnvdFactor, 0) << "no factor is known before the header or the month's revenue gives one";
+    // The two rules of recognising materials and goods exclude each other.
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(engine.ExclusiveStep(i), i == 3 ? 9 : i == 9 ? 3 : -1) << i;
 }
 
 // The factor typed in the header stands; without one, step 6 takes the month's revenue share
@@ -351,4 +354,41 @@ TYPED_TEST(MonthCloseUSN, MaterialsAndGoodsRecognisedWhenReceivedAndPaid)
         EXPECT_TRUE(messages.Lines[0].endsWith(QStringLiteral(" от 07.12.2024 т.к. не выбран вид учета. "))) << messages.Lines[0].toStdString();
         EXPECT_EQ(doc->JournalValue(QStringLiteral("_DOCDESCR_")).toString().trimmed(), QStringLiteral("Принимаемых расходов - 142.00"));
     }
+}
+
+// Step 10 by its running balances per counterparty and contract. K1 came into December with 300.00
+// received and 100.00 on the debit of У07.01: an expense of 100.00 is recognised (receipts ahead
+// of payments by 200.00), a payment of 100.00 then matches nothing, and a reversed expense of
+// 50.00 with nothing paid ahead is reversed. K2 paid 200.00 ahead in November and received 150.00
+// with 30.00 VAT in December: an expense of 120.00 is recognised with 120 / 150 of the VAT.
+TYPED_TEST(MonthCloseUSN, MaterialsAndGoodsByTheOlderRuleWithRunningBalances)
+{
+    auto m = this->Entity("1");
+    QList<QStringList> kd;
+    for (int i = 1; i <= 2; ++i) {
+        const QString k = QStringLiteral("K%1").arg(i), d = QStringLiteral("D%1").arg(i);
+        m->Element(k, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У10-%1").arg(k)}});
+        m->Element(d, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У10-%1").arg(d)}});
+        kd << QStringList{k, d};
+    }
+    auto side = [&](const char* code, int contract) { return TSide{QString::fromUtf8(code), kd.at(contract - 1)}; };
+    const TSide none;
+    ASSERT_TRUE(m->Post({2024, 11, 20}, {{side("У07.03", 1), none, 300}, {side("У07.01", 1), none, 100}, {none, side("У07.01", 2), 200}}));
+    ASSERT_TRUE(m->Post({2024, 12, 2}, {{side("У07.03", 2), none, 150}, {side("НДС", 2), none, 30}}));
+    ASSERT_TRUE(m->Post({2024, 12, 3}, {{none, side("У07.03", 1), 100, {}, "ПН"}}));
+    ASSERT_TRUE(m->Post({2024, 12, 5}, {{none, side("У07.01", 1), 100}}));
+    ASSERT_TRUE(m->Post({2024, 12, 6}, {{none, side("У07.03", 2), 120, {}, "ПН"}}));
+    ASSERT_TRUE(m->Post({2024, 12, 8}, {{none, side("У07.03", 1), -50, {}, "ПН"}}));
+    auto doc = m->CloseDocument(this->Closing);
+    TMonthCloseUSN engine;
+    QString error;
+    ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
+    ASSERT_TRUE(engine.RunSteps({9}, &error)) << error.toStdString();
+    const QStringList expected = {
+        L("У02.02", {}, "-", {}, 100, QStringLiteral("Признан расход по МПЗ")),
+        L("У02.02", {}, "-", {}, 120, QStringLiteral("Признан расход по МПЗ")),
+        L("-", {}, "НДС", kd[1], 24, QStringLiteral("Учтен входной НДС")),
+        L("У02.02", {}, "-", {}, -50, QStringLiteral("Сторнирован расход")),
+    };
+    EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(), expected.join('\n').toStdString());
 }
