@@ -544,16 +544,25 @@ void TMonthCloseUSN::cmdAction8Execute()
 
 // ---- step 4: recognition of materials and goods costs ----------------------------------------
 
-void TMonthCloseUSN::cmdAction3Execute()
+bool TMonthCloseUSN::RecognitionAccounts(int& paid, int& received)
 {
     if (Option("_USNTYPE_") != QLatin1String("1"))
-        return;
-    const int paid = AccountId(QStringLiteral("У07.01")), received = AccountId(QStringLiteral("У07.03"));
+        return false;
+    paid = AccountId(QStringLiteral("У07.01"));
+    received = AccountId(QStringLiteral("У07.03"));
     for (const auto& [id, code] : {std::pair{paid, QStringLiteral("У07.01")}, std::pair{received, QStringLiteral("У07.03")}})
         if (id == 0) {
             ReportMissingAccount(code);
-            return;
+            return false;
         }
+    return true;
+}
+
+void TMonthCloseUSN::cmdAction3Execute()
+{
+    int paid = 0, received = 0;
+    if (!RecognitionAccounts(paid, received))
+        return;
     const QString accepted = QStringLiteral("ПН"), common = QStringLiteral("РП");
     // The factor of the expenses common with the imputed-income activity; none known: all of
     // them outside it.
@@ -644,14 +653,9 @@ void TMonthCloseUSN::cmdAction3Execute()
 
 void TMonthCloseUSN::cmdAction10Execute()
 {
-    if (Option("_USNTYPE_") != QLatin1String("1"))
+    int paid = 0, received = 0;
+    if (!RecognitionAccounts(paid, received))
         return;
-    const int paid = AccountId(QStringLiteral("У07.01")), received = AccountId(QStringLiteral("У07.03"));
-    for (const auto& [id, code] : {std::pair{paid, QStringLiteral("У07.01")}, std::pair{received, QStringLiteral("У07.03")}})
-        if (id == 0) {
-            ReportMissingAccount(code);
-            return;
-        }
     QHash<QString, TRunning> balances;
     for (const TMonthEntry& e : MonthEntries([&](const TMonthEntry& e) { return e.AccountCt == paid || e.AccountCt == received; }))
         RecognizeByBalances(balances, e, e.AccountCt == received, RecognitionText(e.Descr, QString()));

@@ -116,6 +116,9 @@ private:
     QString Option(const char* key) const;
     // The id of the first profit and loss item of a kind; 0 when there is none.
     int ProfitItem(const QString& kind) const;
+    // The memo accounts of payments and receipts when the legal entity's object of taxation is
+    // income less expenses and the chart has both (a missing one is named in the monitor).
+    bool RecognitionAccounts(int& paid, int& received);
     // The running balances of the older rule: payments, receipts, VAT.
     struct TRunning
     {
