@@ -12,6 +12,8 @@
 #include "core/util/uExceptions.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/documents/uDocument.h"
+#include "engine/registers/uRegister.h"
+#include "engine/registers/uRegisterOb.h"
 #include "shell/console/uAppConsole.h"
 
 #include <algorithm>
@@ -97,7 +99,7 @@ TMonthCloseUSN::TMonthCloseUSN(QObject* owner)
         {2, [this] { cmdAction2Execute(); }},   {3, [this] { cmdAction3Execute(); }}, {4, [this] { cmdAction4Execute(); }},
         {5, [this] { cmdAction5Execute(); }},   {7, [this] { cmdAction7Execute(); }}, {8, [this] { cmdAction8Execute(); }},
         {9, [this] { cmdAction9Execute(); }},   {10, [this] { cmdAction10Execute(); }},
-        {11, [this] { cmdAction11Execute(); }},
+        {11, [this] { cmdAction11Execute(); }}, {12, [this] { cmdAction12Execute(); }},
     };
     for (const TStep& s : kSteps) {
         const auto found = handlers.find(s.Action);
@@ -209,6 +211,8 @@ std::vector<TMonthCloseUSN::TBalanceRow> TMonthCloseUSN::Balances(const QList<in
             result.push_back(r);
         }
         TBalanceRow& sum = result[found.value()];
+        sum.OpeningDt += MoneyToDouble(Money(f.RSaldoBDt));
+        sum.OpeningCt += MoneyToDouble(Money(f.RSaldoBCt));
         sum.TurnoverDt += MoneyToDouble(Money(f.ROborotDt));
         sum.TurnoverCt += MoneyToDouble(Money(f.ROborotCt));
         sum.ClosingDt += MoneyToDouble(Money(f.RSaldoEDt));
@@ -737,4 +741,77 @@ void TMonthCloseUSN::RecognizeByBalances(QHash<QString, TRunning>& balances, con
         }
     }
     r.Vat -= v;
+}
+
+// ---- step 12: memo balances at the start of the period ---------------------------------------
+
+void TMonthCloseUSN::cmdAction12Execute()
+{
+    TAppConsole* console = AppConsole();
+    auto progress = [console](const QString& caption, int done, int total) {
+        if (console)
+            console->ShowStatusText(caption + QString::number(total > 0 ? done * 100 / total : 100) + QLatin1Char('%'));
+    };
+    const TSide none;
+    const QString received = QStringLiteral("У07.03"), paid = QStringLiteral("У07.01");
+    // What the suppliers are owed or were paid ahead at the month's start.
+    const int suppliers = AccountId(QStringLiteral(" 60.01"));
+    if (suppliers == 0) {
+        Report(QStringLiteral("%1, шаг \"%2\": в плане счетов нет счета 60.01, сальдо по расчетам с поставщиками не сформировано.")
+                   .arg(Caption, CurrentStep()));
+    } else {
+        const std::vector<TBalanceRow> rows = Balances({suppliers}, 2);
+        int done = 0;
+        for (const TBalanceRow& r : rows) {
+            progress(QStringLiteral("Услуги - "), done++, int(rows.size()));
+            const double owed = Round2(r.OpeningCt - r.OpeningDt);
+            const TEntryArgs args{false, 0, r.IdUA, 0, QString(), QString()};
+            if (owed > 0) {
+                Entry(Side(received, r.Analytics), none, owed, QStringLiteral("Непринятый приход (сч. 60)"), args);
+                Entry(none, Side(received, r.Analytics), owed, QStringLiteral("Непринятый расход (сч. 60)"),
+                      TEntryArgs{false, 0, r.IdUA, 0, QString(), QStringLiteral("ПН")});
+            } else if (owed < 0) {
+                Entry(none, Side(paid, r.Analytics), -owed, QStringLiteral("Непринятая оплата (сч. 60)"), args);
+            }
+        }
+    }
+    // The materials in stock at the month's start (the balance after its day before), at cost, by
+    // supplier and contract.
+    const QString key = QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ");
+    TRegister reg(nullptr, false, false, key);
+    if (!reg.Valid)
+        throw EDnError(QStringLiteral("Регистр материалов не открывается."));
+    reg.AddCondition(QStringLiteral("IDURL_=%1").arg(LegalEntityId), true);
+    TRegisterOb moves(nullptr, false, false, -1, key);
+    if (!moves.MainDataSet->Open() || !reg.MainDataSet->Open())
+        throw EDnError(QStringLiteral("Регистр материалов не открывается."));
+    moves.MainDataSet->SetIndexFields(QStringLiteral("_CONNECT_"));
+    reg.Movements = moves.MainDataSet;
+    TDnDataSet* cards = reg.MainDataSet;
+    cards->SetIndexFields(QStringLiteral("_ID_"));
+    // The balances worked out into the cards are never saved.
+    cards->ctClientDataSet1->SetLogChanges(false);
+    std::map<std::pair<int, int>, double> stock;
+    cds::ClientDataSet* c = cards->ctClientDataSet1;
+    const int count = c->RecordCount();
+    int done = 0;
+    for (c->First(); !c->Eof(); c->Next()) {
+        progress(QStringLiteral("Материалы - "), done++, count);
+        reg.CalcCardBalances(true, false, QDate(), Totals->PeriodStart.addDays(-1));
+        stock[{RefIdOf(cards->GetFieldValue(QStringLiteral("_IDKAGIN_"))), RefIdOf(cards->GetFieldValue(QStringLiteral("_IDDOGIN_")))}] +=
+            cards->GetFieldValue(QStringLiteral("_ESUMSEB_")).toDouble();
+    }
+    double total = 0;
+    for (const auto& [supplier, sum] : stock) {
+        const QList<int> analytics = {supplier.first, supplier.second};
+        if (Round2(sum) == 0)
+            continue;
+        const TEntryArgs args{false, 0, 0, 0, QString(), QString()};
+        Entry(Side(received, analytics), none, sum, QStringLiteral("Непринятый приход (материалы)"), args);
+        Entry(none, Side(paid, analytics), sum, QStringLiteral("Непринятая оплата (материалы)"), args);
+        total += Round2(sum);
+    }
+    Report(QStringLiteral("Итого материалов на сумму - ") + QString::number(total, 'f', 2));
+    if (console)
+        console->ShowStatusText(QString());
 }

@@ -8,8 +8,8 @@
 // its recognition, the closing of the selling costs of goods (44.03), the recognition of what is
 // both received and paid (by the current rule or by the older one), the financial results of sales
 // (90) and of other income and expenses (91), the distribution of expenses, the December
-// reformation and the closing of the memo balances. The other steps are listed and cannot be
-// chosen yet.
+// reformation, and the closing and forming of the balances of У07.01 and У07.03. The other steps
+// are listed and cannot be chosen yet.
 
 #include "engine/closing/uCustomMonthClose.h"
 
@@ -49,6 +49,9 @@ public:
     void cmdAction9Execute();
     // The closing balances of У07.01 and У07.03 written off.
     void cmdAction11Execute();
+    // The balances of У07.01 and У07.03 formed at the month's start: from the supplier
+    // settlements of 60.01 and from the materials in stock by supplier and contract.
+    void cmdAction12Execute();
     // The balance of 44.03 written off to the goods sold in the month, the part of the goods left
     // staying on it.
     void cmdAction8Execute();
@@ -82,7 +85,7 @@ public:
         QList<int> Analytics;
         int IdUA = 0;
         QString Kind;
-        double TurnoverDt = 0, TurnoverCt = 0, ClosingDt = 0, ClosingCt = 0;
+        double OpeningDt = 0, OpeningCt = 0, TurnoverDt = 0, TurnoverCt = 0, ClosingDt = 0, ClosingCt = 0;
     };
 
     // An entry of the month as the steps read it.

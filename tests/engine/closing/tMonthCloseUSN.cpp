@@ -116,7 +116,7 @@ TEST_F(MonthCloseUSNSteps, ThirteenStepsInTheirOrderAccount44Third)
         {"cmdAction7", "Реформация баланса", true},
         {"cmdAction10", "Признание затрат по материалам и товарам (старый алгоритм)", true},
         {"cmdAction11", "Закрытие сальдо по счетам У07.01 и У07.03 (на конец периода)", true},
-        {"cmdAction12", "Формирование сальдо по счетам У07.01 и У07.03 (на начало периода)", false},
+        {"cmdAction12", "Формирование сальдо по счетам У07.01 и У07.03 (на начало периода)", true},
         {"cmdAction13", "Формирование сальдо по счету У07.02", false},
     };
     for (int i = 0; i < 13; ++i) {
@@ -391,4 +391,59 @@ TYPED_TEST(MonthCloseUSN, MaterialsAndGoodsByTheOlderRuleWithRunningBalances)
         L("У02.02", {}, "-", {}, -50, QStringLiteral("Сторнирован расход")),
     };
     EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(), expected.join('\n').toStdString());
+}
+
+// Step 12 at the start of December: K1 is owed 1000.00 and K2 was paid 400.00 ahead (60.01), and
+// two cards of K1's contract hold 150.00 and 250.00 of materials at cost (a card of another legal
+// entity adds nothing). Without 60.01 in the chart only the supplier part is left out, and the
+// monitor says so.
+TYPED_TEST(MonthCloseUSN, MemoBalancesFormedFromSuppliersAndMaterialsInStock)
+{
+    auto m = this->Entity("1");
+    auto other = this->Entity("1");
+    QList<QStringList> kd;
+    for (int i = 1; i <= 2; ++i) {
+        const QString k = QStringLiteral("K%1").arg(i), d = QStringLiteral("D%1").arg(i);
+        m->Element(k, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У12-%1").arg(k)}});
+        m->Element(d, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У12-%1").arg(d)}});
+        kd << QStringList{k, d};
+    }
+    m->Element(QStringLiteral("G"), QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), {{QStringLiteral("CODE_"), QStringLiteral("У12-Т")}});
+    const TSide source{QStringLiteral("83.09"), {}};
+    ASSERT_TRUE(m->Post({2024, 11, 20}, {{{QStringLiteral("41.01"), {QStringLiteral("G")}}, {QStringLiteral("60.01"), kd[0]}, 1000},
+                                         {{QStringLiteral("60.01"), kd[1]}, source, 400}}));
+    auto card = [&](int entity, double cost) {
+        EXPECT_GT(this->Host().AddRow(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"),
+                                      {{QStringLiteral("IDURL_"), entity}, {QStringLiteral("IDKAGIN_"), m->Id(QStringLiteral("K1"))},
+                                       {QStringLiteral("IDDOGIN_"), m->Id(QStringLiteral("D1"))}, {QStringLiteral("BCOL_"), 10.0},
+                                       {QStringLiteral("BSUMSEB_"), cost}, {QStringLiteral("BSNUSEB_"), cost}}),
+                  0);
+    };
+    card(m->LegalEntity, 150);
+    card(m->LegalEntity, 250);
+    card(other->LegalEntity, 999);
+    const QStringList materials = {L("У07.03", kd[0], "-", {}, 400, QStringLiteral("Непринятый приход (материалы)")),
+                                   L("-", {}, "У07.01", kd[0], 400, QStringLiteral("Непринятая оплата (материалы)"))};
+    const QStringList suppliers = {L("У07.03", kd[0], "-", {}, 1000, QStringLiteral("Непринятый приход (сч. 60)")),
+                                   L("-", {}, "У07.03", kd[0], 1000, QStringLiteral("Непринятый расход (сч. 60)")),
+                                   L("-", {}, "У07.01", kd[1], 400, QStringLiteral("Непринятая оплата (сч. 60)"))};
+    for (const bool chartHas60 : {true, false}) {
+        std::unique_ptr<TAccountCodeForAWhile> renamed;
+        if (!chartHas60) {
+            renamed = std::make_unique<TAccountCodeForAWhile>(QStringLiteral(" 60.01"), QStringLiteral(" 60.99"));
+            ASSERT_TRUE(renamed->Ok);
+        }
+        auto doc = m->CloseDocument(this->Closing);
+        TMonthCloseUSN engine;
+        QString error;
+        ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
+        TMessages messages(this->Host());
+        ASSERT_TRUE(engine.RunSteps({11}, &error)) << error.toStdString();
+        EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(), ((chartHas60 ? suppliers : QStringList{}) + materials).join('\n').toStdString());
+        QStringList said = {QStringLiteral("Итого материалов на сумму - 400.00")};
+        if (!chartHas60)
+            said.prepend(QStringLiteral("Закрытие месяца УСН, шаг \"Формирование сальдо по счетам У07.01 и У07.03 (на начало периода)\": в плане "
+                                        "счетов нет счета 60.01, сальдо по расчетам с поставщиками не сформировано."));
+        EXPECT_EQ(messages.Lines.join('\n').toStdString(), said.join('\n').toStdString());
+    }
 }
