@@ -39,6 +39,19 @@ protected:
                                                     {QStringLiteral("USNTYPE_"), QString::fromLatin1(usnType)},
                                                     {QStringLiteral("USNDATEP_"), QDate(2023, 1, 1)}});
     }
+    // Counterparties K1..Kn with their contracts D1..Dn, codes beginning with the prefix; the
+    // analytics (Ki, Di) of each.
+    QList<QStringList> Contracts(TMonth& m, int n, const QString& prefix)
+    {
+        QList<QStringList> result;
+        for (int i = 1; i <= n; ++i) {
+            const QString k = QStringLiteral("K%1").arg(i), d = QStringLiteral("D%1").arg(i);
+            m.Element(k, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("CODE_"), prefix + QLatin1Char('-') + k}});
+            m.Element(d, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("CODE_"), prefix + QLatin1Char('-') + d}});
+            result << QStringList{k, d};
+        }
+        return result;
+    }
     // The month of the hand-worked figures. Deferred expenses on 97.31 for a supplier's contract:
     // R1 1200.00 spread by months over the year ("ПН"), R2 2400.00 of December with 40.00 left on
     // the account ("НП"). December's sales of both activities, other income and expenses of each
@@ -303,13 +316,7 @@ TYPED_TEST(MonthCloseUSN, MaterialsAndGoodsRecognisedWhenReceivedAndPaid)
 {
     for (const char* usnType : {"1", "0"}) {
         auto m = this->Entity(usnType);
-        QList<QStringList> kd;
-        for (int i = 1; i <= 4; ++i) {
-            const QString k = QStringLiteral("K%1").arg(i), d = QStringLiteral("D%1").arg(i);
-            m->Element(k, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У4-%1-%2").arg(usnType).arg(k)}});
-            m->Element(d, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У4-%1-%2").arg(usnType).arg(d)}});
-            kd << QStringList{k, d};
-        }
+        const QList<QStringList> kd = this->Contracts(*m, 4, QStringLiteral("У4-%1").arg(usnType));
         auto side = [&](const char* code, int contract) { return TSide{QString::fromUtf8(code), kd.at(contract - 1)}; };
         const TSide none;
         ASSERT_TRUE(m->Post({2024, 12, 1}, {{none, side("У07.01", 2), 200}}));
@@ -364,13 +371,7 @@ TYPED_TEST(MonthCloseUSN, MaterialsAndGoodsRecognisedWhenReceivedAndPaid)
 TYPED_TEST(MonthCloseUSN, MaterialsAndGoodsByTheOlderRuleWithRunningBalances)
 {
     auto m = this->Entity("1");
-    QList<QStringList> kd;
-    for (int i = 1; i <= 2; ++i) {
-        const QString k = QStringLiteral("K%1").arg(i), d = QStringLiteral("D%1").arg(i);
-        m->Element(k, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У10-%1").arg(k)}});
-        m->Element(d, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У10-%1").arg(d)}});
-        kd << QStringList{k, d};
-    }
+    const QList<QStringList> kd = this->Contracts(*m, 2, QStringLiteral("У10"));
     auto side = [&](const char* code, int contract) { return TSide{QString::fromUtf8(code), kd.at(contract - 1)}; };
     const TSide none;
     ASSERT_TRUE(m->Post({2024, 11, 20}, {{side("У07.03", 1), none, 300}, {side("У07.01", 1), none, 100}, {none, side("У07.01", 2), 200}}));
@@ -401,13 +402,7 @@ TYPED_TEST(MonthCloseUSN, MemoBalancesFormedFromSuppliersAndMaterialsInStock)
 {
     auto m = this->Entity("1");
     auto other = this->Entity("1");
-    QList<QStringList> kd;
-    for (int i = 1; i <= 2; ++i) {
-        const QString k = QStringLiteral("K%1").arg(i), d = QStringLiteral("D%1").arg(i);
-        m->Element(k, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У12-%1").arg(k)}});
-        m->Element(d, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("CODE_"), QStringLiteral("У12-%1").arg(d)}});
-        kd << QStringList{k, d};
-    }
+    const QList<QStringList> kd = this->Contracts(*m, 2, QStringLiteral("У12"));
     m->Element(QStringLiteral("G"), QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), {{QStringLiteral("CODE_"), QStringLiteral("У12-Т")}});
     const TSide source{QStringLiteral("83.09"), {}};
     ASSERT_TRUE(m->Post({2024, 11, 20}, {{{QStringLiteral("41.01"), {QStringLiteral("G")}}, {QStringLiteral("60.01"), kd[0]}, 1000},
