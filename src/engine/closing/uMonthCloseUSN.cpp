@@ -100,6 +100,7 @@ TMonthCloseUSN::TMonthCloseUSN(QObject* owner)
         {5, [this] { cmdAction5Execute(); }},   {7, [this] { cmdAction7Execute(); }}, {8, [this] { cmdAction8Execute(); }},
         {9, [this] { cmdAction9Execute(); }},   {10, [this] { cmdAction10Execute(); }},
         {11, [this] { cmdAction11Execute(); }}, {12, [this] { cmdAction12Execute(); }},
+        {13, [this] { cmdAction13Execute(); }},
     };
     for (const TStep& s : kSteps) {
         const auto found = handlers.find(s.Action);
@@ -814,4 +815,58 @@ void TMonthCloseUSN::cmdAction12Execute()
     Report(QStringLiteral("Итого материалов на сумму - ") + QString::number(total, 'f', 2));
     if (console)
         console->ShowStatusText(QString());
+}
+
+// ---- step 13: the memo balance of the payments for fixed assets ------------------------------
+
+void TMonthCloseUSN::cmdAction13Execute()
+{
+    TAppConsole* console = AppConsole();
+    const cds::Value transitionValue = console ? console->LegalEntityOptionByKey(LegalEntityId, QStringLiteral("_USNDATEP_")) : cds::Value();
+    const QDate transition = transitionValue.isNull() ? QDate() : transitionValue.toDate();
+    if (!transition.isValid() || IsZeroDate(transition)) {
+        Report(QStringLiteral("%1, шаг \"%2\": у юридического лица не указана дата перехода на УСН, сальдо по счету У07.02 не "
+                              "сформировано.")
+                   .arg(Caption, CurrentStep()));
+        return;
+    }
+    const QString code = QStringLiteral("У07.02");
+    if (AccountId(code) == 0) {
+        ReportMissingAccount(code);
+        return;
+    }
+    const QString key = QStringLiteral("РЕГИСТР.ОС");
+    TRegister reg(nullptr, false, false, key);
+    if (!reg.Valid)
+        throw EDnError(QStringLiteral("Регистр основных средств не открывается."));
+    // Assets of a useful life of three years and more.
+    reg.AddCondition(QStringLiteral("(IDURL_=%1) and (SROKPI_>=36)").arg(LegalEntityId), true);
+    TRegisterOSOb history(nullptr, false, false, -1, key);
+    if (!history.MainDataSet->Open() || !reg.MainDataSet->Open())
+        throw EDnError(QStringLiteral("Регистр основных средств не открывается."));
+    reg.History = history.MainDataSet;
+    TDnDataSet* cards = reg.MainDataSet;
+    // The states restored into the cards are never saved.
+    cards->ctClientDataSet1->SetLogChanges(false);
+    cds::ClientDataSet* c = cards->ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next()) {
+        const QString name = DataLayer::ValueText(cards->GetFieldValue(QStringLiteral("_SHOTDESCR_"))).trimmed();
+        reg.RestoreCardState(Totals->PeriodStart, QString(), true);
+        const cds::Value startValue = cards->GetFieldValue(QStringLiteral("_DOCDATE1_"));
+        const QDate start = startValue.isNull() ? QDate() : startValue.toDate();
+        // Put into service under the simplified system, not more than two years before.
+        if (!start.isValid() || IsZeroDate(start) || start < transition || Totals->PeriodStart.year() - start.year() > 2)
+            continue;
+        const int supplier = RefIdOf(cards->GetFieldValue(QStringLiteral("_IDKAGIN_")));
+        const int contract = RefIdOf(cards->GetFieldValue(QStringLiteral("_IDDOGIN_")));
+        const int item = RefIdOf(cards->GetFieldValue(QStringLiteral("_IDNOM_")));
+        if (supplier == 0 || contract == 0) {
+            Report(QStringLiteral("%1, шаг \"%2\": в карточке основного средства \"%3\" не указан поставщик или договор, "
+                                  "оплата по ней не сформирована.")
+                       .arg(Caption, CurrentStep(), name));
+            continue;
+        }
+        Entry(Side(code, {supplier, contract, item}), TSide{}, cards->GetFieldValue(QStringLiteral("_SUMBS_")).toDouble(),
+              QStringLiteral("Оплата ОС"), TEntryArgs{});
+    }
 }

@@ -8,7 +8,7 @@
 // its recognition, the closing of the selling costs of goods (44.03), the recognition of what is
 // both received and paid (by the current rule or by the older one), the financial results of sales
 // (90) and of other income and expenses (91), the distribution of expenses, the December
-// reformation, and the closing and forming of the balances of У07.01 and У07.03. The other steps
+// reformation, and the closing and forming of the balances of the memo accounts. The other steps
 // are listed and cannot be chosen yet.
 
 #include "engine/closing/uCustomMonthClose.h"
@@ -52,6 +52,9 @@ public:
     // The balances of У07.01 and У07.03 formed at the month's start: from the supplier
     // settlements of 60.01 and from the materials in stock by supplier and contract.
     void cmdAction12Execute();
+    // The balance of У07.02 formed from the fixed-asset cards put into service under the
+    // simplified system: their cost by supplier, contract and asset.
+    void cmdAction13Execute();
     // The balance of 44.03 written off to the goods sold in the month, the part of the goods left
     // staying on it.
     void cmdAction8Execute();

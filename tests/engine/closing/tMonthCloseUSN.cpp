@@ -130,7 +130,7 @@ TEST_F(MonthCloseUSNSteps, ThirteenStepsInTheirOrderAccount44Third)
         {"cmdAction10", "Признание затрат по материалам и товарам (старый алгоритм)", true},
         {"cmdAction11", "Закрытие сальдо по счетам У07.01 и У07.03 (на конец периода)", true},
         {"cmdAction12", "Формирование сальдо по счетам У07.01 и У07.03 (на начало периода)", true},
-        {"cmdAction13", "Формирование сальдо по счету У07.02", false},
+        {"cmdAction13", "Формирование сальдо по счету У07.02", true},
     };
     for (int i = 0; i < 13; ++i) {
         const TCase& c = cases[i];
@@ -441,4 +441,62 @@ TYPED_TEST(MonthCloseUSN, MemoBalancesFormedFromSuppliersAndMaterialsInStock)
                                         "счетов нет счета 60.01, сальдо по расчетам с поставщиками не сформировано."));
         EXPECT_EQ(messages.Lines.join('\n').toStdString(), said.join('\n').toStdString());
     }
+}
+
+// Step 13 at the start of December 2024 (transition 1 January 2023): the cards as their states
+// stood then. A1 in service since March 2024 for 120000.00 gives its payment; A2 was put into
+// service before the transition, A3 lives two years only, A4 belongs to another legal entity; A5
+// has no supplier: the monitor names it. A legal entity without a transition date gets a line
+// and nothing else.
+TYPED_TEST(MonthCloseUSN, FixedAssetPaymentsFormedFromTheCards)
+{
+    auto m = this->Entity("1");
+    auto other = this->Entity("1");
+    const QList<QStringList> kd = this->Contracts(*m, 1, QStringLiteral("У13"));
+    const QString assets = QStringLiteral("СПРАВОЧНИК.ОС");
+    for (const char* label : {"A1", "A2", "A3", "A4", "A5"})
+        m->Element(QString::fromLatin1(label), assets, {{QStringLiteral("CODE_"), QStringLiteral("У13-") + QString::fromLatin1(label)}});
+    auto card = [&](const char* label, int entity, int life, QDate start, bool supplier) {
+        const int id = this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС"), {{QStringLiteral("IDURL_"), entity},
+                                                                          {QStringLiteral("IDNOM_"), m->Id(QString::fromLatin1(label))},
+                                                                          {QStringLiteral("SROKPI_"), life},
+                                                                          {QStringLiteral("SHOTDESCR_"), QString::fromLatin1(label)}});
+        ASSERT_GT(id, 0);
+        // The state the card took when it was put into service.
+        EXPECT_GT(this->Host().AddRow(QStringLiteral("РЕГИСТР.ОС_ОБОРОТЫ"),
+                                      {{QStringLiteral("CONNECT_"), id}, {QStringLiteral("DOCDATE_"), start},
+                                       {QStringLiteral("DOCDATE1_"), start}, {QStringLiteral("SUMBS_"), 120000.0},
+                                       {QStringLiteral("SROKPI_"), life}, {QStringLiteral("IDNOM_"), m->Id(QString::fromLatin1(label))},
+                                       {QStringLiteral("IDURL_"), entity},
+                                       {QStringLiteral("IDKAGIN_"), supplier ? m->Id(QStringLiteral("K1")) : 0},
+                                       {QStringLiteral("IDDOGIN_"), supplier ? m->Id(QStringLiteral("D1")) : 0}}),
+                  0);
+    };
+    card("A1", m->LegalEntity, 60, {2024, 3, 1}, true);
+    card("A2", m->LegalEntity, 60, {2022, 6, 1}, true);
+    card("A3", m->LegalEntity, 24, {2024, 3, 1}, true);
+    card("A4", other->LegalEntity, 60, {2024, 3, 1}, true);
+    card("A5", m->LegalEntity, 60, {2024, 5, 1}, false);
+    auto doc = m->CloseDocument(this->Closing);
+    TMonthCloseUSN engine;
+    QString error;
+    ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
+    TMessages messages(this->Host());
+    ASSERT_TRUE(engine.RunSteps({12}, &error)) << error.toStdString();
+    EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(),
+              L("У07.02", {"K1", "D1", "A1"}, "-", {}, 120000, QStringLiteral("Оплата ОС")).toStdString());
+    EXPECT_EQ(messages.Lines.join('\n').toStdString(),
+              "Закрытие месяца УСН, шаг \"Формирование сальдо по счету У07.02\": в карточке основного средства \"A5\" не указан "
+              "поставщик или договор, оплата по ней не сформирована.");
+
+    TMonth noDate(this->Host(), false, {{QStringLiteral("ISRNOUSN_"), QStringLiteral("1")}, {QStringLiteral("USNTYPE_"), QStringLiteral("1")}});
+    auto again = noDate.CloseDocument(this->Closing);
+    TMonthCloseUSN second;
+    ASSERT_TRUE(second.Prepare(again.get(), &error)) << error.toStdString();
+    messages.Lines.clear();
+    ASSERT_TRUE(second.RunSteps({12}, &error)) << error.toStdString();
+    EXPECT_TRUE(noDate.Rows(*again).isEmpty());
+    EXPECT_EQ(messages.Lines.join('\n').toStdString(),
+              "Закрытие месяца УСН, шаг \"Формирование сальдо по счету У07.02\": у юридического лица не указана дата перехода на УСН, "
+              "сальдо по счету У07.02 не сформировано.");
 }
