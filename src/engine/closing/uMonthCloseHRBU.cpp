@@ -80,20 +80,6 @@ std::vector<TTotalsRow> RowsOf(cds::ClientDataSet* rows, const QSet<int>& accoun
     return result;
 }
 
-// A deferred expense as step 1 reads it.
-struct TDeferredExpense
-{
-    int Kind = 0;
-    QDate From, To;
-    double Sum = 0;
-    int Account = 0;
-    QList<int> Analytics;
-    // The expense account and analytics in tax accounting.
-    int TaxAccount = 0;
-    QList<int> TaxAnalytics;
-    QString Name;
-};
-
 }  // namespace uMonthCloseHRBU
 
 using namespace uMonthCloseHRBU;
@@ -127,11 +113,8 @@ void TMonthCloseHRBU::LoadAccounts()
         const QString code = QString::fromUtf8(c);
         FAccounts.insert(code, AccountIdByCode(code));
     }
-    for (const char* c : {" 84", " 90", " 91", " 99", " 90.02.1", " 90.02.2", " 90.03", " 90.04", " 90.05", " 90.07.1",
-                          " 90.07.2", " 90.08.1", " 90.08.2"}) {
-        const QString code = QString::fromUtf8(c);
-        FAccounts.insert(code, AccountIdByCode(code));
-    }
+    LookUpAccounts(FAccounts, {" 84", " 90", " 91", " 99", " 90.02.1", " 90.02.2", " 90.03", " 90.04", " 90.05", " 90.07.1",
+                               " 90.07.2", " 90.08.1", " 90.08.2"});
     for (const QString& code : TMonthCloseTaxSteps::AccountCodes())
         FAccounts.insert(code, AccountIdByCode(code));
 }
@@ -233,29 +216,7 @@ void TMonthCloseHRBU::cmdAction1Execute()
     }
     if (balances.empty())
         return;
-    QHash<int, TDeferredExpense> expenses;
-    {
-        TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"));
-        if (!book.IsReady || !book.Open())
-            throw EDnError(QStringLiteral("Справочник расходов будущих периодов не открывается."));
-        cds::ClientDataSet* c = book.ctClientDataSet1;
-        auto field = [c](const char* name) { return c->FindField(QString::fromLatin1(name)); };
-        cds::Field *id = field("ID_"), *kind = field("SPR_"), *from = field("SPISBDATE_"), *to = field("SPISEDATE_"),
-                   *sum = field("SUMRASH_"), *name = field("DESCR_");
-        for (c->First(); !c->Eof(); c->Next()) {
-            TDeferredExpense e;
-            e.Kind = Text(kind).toInt();
-            e.From = from ? from->AsValue().toDate() : QDate();
-            e.To = to ? to->AsValue().toDate() : QDate();
-            e.Sum = MoneyToDouble(Money(sum));
-            e.Account = Int(field("IDACCBU_"));
-            e.Analytics = {Int(field("IDANL1BU_")), Int(field("IDANL2BU_")), Int(field("IDANL3BU_"))};
-            e.TaxAccount = Int(field("IDACCNU_"));
-            e.TaxAnalytics = {Int(field("IDANL1NU_")), Int(field("IDANL2NU_")), Int(field("IDANL3NU_"))};
-            e.Name = Text(name);
-            expenses.insert(Int(id), e);
-        }
-    }
+    const QHash<int, TDeferredExpense> expenses = DeferredExpenses();
     for (const TBalance& b : balances) {
         const auto found = expenses.constFind(b.Element);
         if (found == expenses.constEnd())

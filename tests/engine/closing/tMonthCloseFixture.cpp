@@ -24,19 +24,20 @@ QString Trimmed(const cds::Value& v)
 
 }  // namespace
 
-TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, bool envd)
-    : TMonth(host, QVariantMap{{QStringLiteral("ISRNOENVD_"), envd ? QStringLiteral("1") : QStringLiteral("0")}})
+TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, const QVariantMap& options)
+    : TMonth(host, options.value(QStringLiteral("ISRNOENVD_")).toString() == QLatin1String("1"), options)
 {
 }
 
-TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, const QVariantMap& options) : Host(host)
+TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, bool envd, const QVariantMap& options) : Host(host)
 {
     const QString prefix = QStringLiteral("ЗМ%1").arg(++gEntities);
-    QVariantMap entity = options;
-    entity.insert(QStringLiteral("CODE_"), prefix);
-    entity.insert(QStringLiteral("DESCR_"), QStringLiteral("Организация ") + prefix);
-    entity.insert(QStringLiteral("ELEMENT_"), QStringLiteral("1"));
-    LegalEntity = Host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), entity);
+    QVariantMap row = {{QStringLiteral("CODE_"), prefix},
+                       {QStringLiteral("DESCR_"), QStringLiteral("Организация ") + prefix},
+                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                       {QStringLiteral("ISRNOENVD_"), envd ? QStringLiteral("1") : QStringLiteral("0")}};
+    row.insert(options);
+    LegalEntity = Host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), row);
     EXPECT_NE(LegalEntity, 0);
     FOperation = Host.AddRowEntryOperation(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("Проводки ") + prefix,
                                            QStringLiteral("ДОК.СУМ."));
@@ -79,13 +80,24 @@ bool TMonth::Post(const QDate& date, const QList<TLine>& lines)
         rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(++npp));
         rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(l.Sum));
         rows->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Строка %1").arg(npp)));
+        // A side's own kind (tax accounting: the debit's kind holds for both sides) or the row's
+        // kinds by side.
         EXPECT_TRUE(l.Credit.Kind.isEmpty() || l.Credit.Kind == l.Debit.Kind) << "one kind for both sides of a row";
-        if (!l.Debit.Kind.isEmpty())
-            rows->SetFieldValue(QStringLiteral("_VIDUCH_"), cds::Value(l.Debit.Kind));
+        const QString kindDt = l.Debit.Kind.isEmpty() ? l.KindDt : l.Debit.Kind;
+        const QString kindCt = l.Debit.Kind.isEmpty() ? l.KindCt : l.Debit.Kind;
+        rows->SetFieldValue(QStringLiteral("_VIDUCHBS_"), cds::Value(kindDt));
+        rows->SetFieldValue(QStringLiteral("_VIDUCHKS_"), cds::Value(kindCt));
+        // The rows of this kind keep one kind for the row, which posting takes for both sides
+        // when the sides have none (an account that keeps no kinds drops it).
+        if (rows->Columns.FindByName(QStringLiteral("VIDUCH_")))
+            rows->SetFieldValue(QStringLiteral("_VIDUCH_"), cds::Value(kindDt.isEmpty() ? kindCt : kindDt));
         for (const auto& [side, suffix] : {std::pair{&l.Debit, QStringLiteral("BS_")}, std::pair{&l.Credit, QStringLiteral("KS_")}}) {
-            // Accounting codes are stored with a leading blank, tax-accounting ones ("Н...") without.
-            const bool accounting = !side->Code.isEmpty() && side->Code.at(0).isDigit();
-            const int account = AccountIdByCode(accounting ? QLatin1Char(' ') + side->Code : side->Code);
+            // An empty side is left empty (a one-sided entry of an off-balance account); codes of
+            // accounting begin with a digit and are stored behind a blank, tax-accounting ones
+            // ("Н...") without.
+            if (side->Code.isEmpty())
+                continue;
+            const int account = AccountIdByCode(side->Code.at(0).isDigit() ? QLatin1Char(' ') + side->Code : side->Code);
             EXPECT_NE(account, 0) << side->Code.toStdString();
             rows->SetFieldValue(QStringLiteral("_IDACC") + suffix, cds::Value(account));
             for (int i = 0; i < side->Analytics.size(); ++i)

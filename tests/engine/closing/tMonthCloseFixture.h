@@ -27,13 +27,16 @@ struct TLine
 {
     TSide Debit, Credit;
     double Sum = 0;
+    // The kinds of accounting of the sides ("ПН" ...), empty for none.
+    QString KindDt = {}, KindCt = {};
 };
 
 class TMonth
 {
 public:
-    // A legal entity of its own (under the imputed-income tax when asked).
-    TMonth(tDocumentsHost::TDocumentsHost& host, bool envd);
+    // A legal entity of its own (under the imputed-income tax when asked), with further options
+    // by column ("ISRNOUSN_" ...).
+    TMonth(tDocumentsHost::TDocumentsHost& host, bool envd, const QVariantMap& options = {});
     // A legal entity of its own with the options given ("ISPBU18_", "ISDIRCOST_" ...).
     TMonth(tDocumentsHost::TDocumentsHost& host, const QVariantMap& options);
     tDocumentsHost::TDocumentsHost& Host;
