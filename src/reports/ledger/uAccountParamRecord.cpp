@@ -2,8 +2,10 @@
 
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "shell/mainwindow/uShellServices.h"
+#include "windows/references/uAnalitFrame.h"
 #include "windows/references/uRefChoiceFrame.h"
 #include "reports/workbook/uCustomReportForm.h"
 #include "reports/workbook/uDNReportCustom.h"
@@ -71,6 +73,12 @@ void SelectAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& stat
         state.Values[size_t(n - 1)] = RefIdOf(record->GetFieldValue(ParamLevelKey("IDANL", n)));
     form.ctRefChoiceFrameURL->SyncToID(RefIdOf(entity));
     form.LoadControls();
+    // The analytic frames show the texts of the record's own values (they followed the record
+    // while the account was still the one left).
+    if (form.Account)
+        form.Account->SetAccountId(accountId);
+    for (TAnalitFrame* frame : form.findChildren<TAnalitFrame*>())
+        frame->RefreshAnalitTexts();
 }
 
 void KeepAccountParamValues(TCustomReportForm& form, TAccountParamRecord& state)

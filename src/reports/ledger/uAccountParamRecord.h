@@ -33,7 +33,8 @@ void KeepAccountParamValues(TCustomReportForm& form, TAccountParamRecord& state)
 // The record left gets back its own account and analytic values (the account frame wrote the new
 // account into it and cleared the values) and is
 // saved unless in a batch run; then the record of `accountId` is selected, or inserted with
-// `initNew` filling its defaults, and takes the carried values. `state.Bound` is left to the caller.
+// `initNew` filling its defaults, and takes the carried values; the form's account is set to it and
+// the analytic frames show the record's values. `state.Bound` is left to the caller.
 void SelectAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state, int accountId,
                               const std::function<void()>& initNew = {});
 

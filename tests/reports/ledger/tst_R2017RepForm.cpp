@@ -223,6 +223,7 @@ TYPED_TEST(R2017RepForm, EachAccountKeepsItsFiltersAndThePeriodIsCarriedAndKept)
     form->ctAnalitFrame->TypeAccountCode(QStringLiteral("60.01"));
     form->ApplicationEvents1Idle();
     EXPECT_EQ(form->ctAnalitFrame->AnalitValue(1), k1);
+    EXPECT_EQ(form->ctAnalitFrame->ctDBEdit[0]->text().trimmed(), QStringLiteral("001 ООО Бумага"));
     EXPECT_TRUE(form->ctDBCheckBoxFiltr[0]->isChecked());
     EXPECT_TRUE(form->ctRadioButtonDaily->isChecked());
     EXPECT_EQ(form->ctDBEditBDate->text(), QStringLiteral("01.01.2024"));
