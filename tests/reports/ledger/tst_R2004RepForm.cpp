@@ -154,6 +154,51 @@ TYPED_TEST(R2004RepForm, BalanceAndCorrespondenceRowsAsTheOptionsSay)
     }
 }
 
+// A correspondent's analytic level the visibility book shows "only by groups": the rows list the
+// groups above each counterparty (from the top group down, each indented by its depth) in place of
+// the counterparty; without the flag the counterparties themselves.
+TYPED_TEST(R2004RepForm, OnlyGroupsLevelsListTheGroupsAboveTheValue)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    // 001 in "Местные" inside "Поставщики", 002 right in "Поставщики", 003 in no group.
+    const int suppliers = this->Counterparty(QStringLiteral("100"), QStringLiteral("Поставщики"), 0, true);
+    const int local = this->Counterparty(QStringLiteral("110"), QStringLiteral("Местные"), suppliers, true);
+    const int k1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("ООО Бумага"), local);
+    const int k2 = this->Counterparty(QStringLiteral("002"), QStringLiteral("АО Техника"), suppliers);
+    const int k3 = this->Counterparty(QStringLiteral("003"), QStringLiteral("ИП Сидоров"));
+    TTotalsBook book;
+    book.Entries = SuppliersEntries(k1, k2, k3);
+    book.Entries.push_back(Entry(QDate(2024, 3, 5), QStringLiteral("60.01"), QStringLiteral("51"), 15, k3, 0));
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    for (const char* code : {"60", "60.01", "60.02"})
+        this->AddVisibility(QString::fromLatin1(code),
+                            {{"_ISSHOWANL_", "1"}, {"_ISSHOWAN1_", "1"}, {"_ISSHOWSS_", "1"}, {"_ISONLYG1_", "1"}});
+    TR2004RepForm* form = this->Run(QStringLiteral("51"), QDate(2024, 2, 1), QDate(2024, 3, 31), {"ctDBCheckBoxIsKSubSh"});
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    // By hand: 51 paid 300 to 001 (60.01), 120 to 002 (60.02) and 15 to 003 (60.01, no group).
+    QStringList expected = {"1|51||||0.00|0.00", "2|51||60||0.00|435.00", "2|51||60|100 Поставщики|0.00|420.00",
+                            "2|51||60|110 Местные|0.00|300.00", "2|51||60.01||0.00|315.00",
+                            "2|51||60.01|100 Поставщики|0.00|300.00", "2|51||60.01|110 Местные|0.00|300.00",
+                            "2|51||60.02||0.00|120.00", "2|51||60.02|100 Поставщики|0.00|120.00", "3|51||||0.00|435.00",
+                            "4|51||||-435.00|0.00"};
+    expected.sort();
+    EXPECT_EQ(AnalysisRows(*form->ReportTable), expected);
+    // Each group indented by its depth in the book beyond the correspondent's own indent.
+    QStringList indented;
+    TDnDataSet& t = *form->ReportTable;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+        if (t.GetFieldValue(QStringLiteral("_CODEACCK_")).toString().trimmed() == QStringLiteral("60.01")
+            && t.GetFieldValue(QStringLiteral("_IDANL1K_")).toInt() != 0)
+            indented << t.GetFieldValue(QStringLiteral("_CODEANLK_")).toString().replace(QLatin1Char(' '), QLatin1Char('.'));
+    indented.sort();
+    EXPECT_EQ(indented, (QStringList{QStringLiteral(".........110.Местные"), QStringLiteral("........100.Поставщики")}));
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(XlrdRows(editor->Book(), this->Forms.path(), 9), BookRows(editor->Book(), 9));
+}
+
 TYPED_TEST(R2004RepForm, ReportWaitsForAnAccountAndAWrongPeriodOrABreakBuildsNothing)
 {
     ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
