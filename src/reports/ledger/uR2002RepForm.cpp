@@ -216,24 +216,9 @@ void TR2002RepForm::SyncAccount()
 
 void TR2002RepForm::SelectAccountRecord(int accountId)
 {
-    // The caller of a batch run gives the analytic values to filter by besides the period.
-    std::vector<std::pair<QString, cds::Value>> filters;
-    if (Report && Report->BatchRun)
-        for (int level = 1; level <= 5; ++level) {
-            const cds::Value value = ParamRecord->GetFieldValue(LevelKey("IDANL", level));
-            if (RefIdOf(value) != 0)
-                filters.insert(filters.end(), {{LevelKey("IDANL", level), value}, {LevelKey("ISFILTER", level), cds::Value(kOne)}});
-        }
     // A new account shows amounts.
     SelectAccountParamRecord(*this, FRecord, accountId,
                              [this] { ParamRecord->SetFieldValue(QStringLiteral("_ISSUMVIS_"), cds::Value(kOne)); });
-    if (filters.empty() || !ParamRecordReady(ParamRecord))
-        return;
-    ParamRecord->Edit();
-    for (const auto& [key, value] : filters)
-        ParamRecord->SetFieldValue(key, value);
-    ParamRecord->Post();
-    LoadControls();
 }
 
 QString TR2002RepForm::DescribeParameters() const

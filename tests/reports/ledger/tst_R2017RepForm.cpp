@@ -404,8 +404,8 @@ TYPED_TEST(R2017RepForm, BadInputGivesTheLinesTheUserExpects)
     EXPECT_TRUE(this->Db->ReplaceChart(this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv"))) << this->Db->Failure.toStdString();
 }
 
-// A batch run takes the record it is given: the account, its filter and the period, and builds the
-// card without writing the record back.
+// A batch run takes up the record of the account it is given, with the filter value and the period
+// the caller gives, and builds the card without writing the record back.
 TYPED_TEST(R2017RepForm, ABatchRunBuildsFromTheStoredParameters)
 {
     ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
