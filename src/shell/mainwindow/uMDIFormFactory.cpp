@@ -188,6 +188,8 @@ QWidget* ShowAsMDIChild(QWidget* window, int imageIndex)
     // (The frame measures a window not shown yet as empty: the window's own least size is added
     // to the frame's title bar and borders.)
     const QMargins frameMargins = sub->contentsMargins();
+    if (auto* form = qobject_cast<TCustomMDIForm*>(window))
+        form->FitBodyToRoom(room.shrunkBy(frameMargins));
     QSize least = sub->minimumSizeHint().expandedTo(
         window->minimumSizeHint() + QSize(frameMargins.left() + frameMargins.right(), frameMargins.top() + frameMargins.bottom()));
     least = least.expandedTo(sub->sizeHint()).boundedTo(room);

@@ -1,7 +1,8 @@
 // Every window fits the screen of a small notebook, 1366x768, the main window maximised as it
 // opens: each window the main menu opens, a new document of every kind entered from the journal
-// of documents, and the card of each register show no control outside what the user sees and no
-// label, button or check box narrower than its text; a document form shows "Записать",
+// of documents, the card of each register and of every book show no control outside what the
+// user sees, no label, button or check box narrower than its text and no two controls over one
+// another; a book's card at its default size fits the area; a document form shows "Записать",
 // "Провести" and "Закрыть" without scrolling; a register card opens showing its fields; and a
 // document entered from a maximised journal comes to the front.
 //
@@ -17,6 +18,8 @@
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mdi/uCustomMDIForm.h"
+#include "windows/elementforms/uCustomElementRefForm.h"
+#include "windows/references/uReferenceForm.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -30,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -277,6 +281,55 @@ TEST_F(WindowsFitOnScreen, ACardOpensShowingItsFields)
     }
     EXPECT_GT(cards, 0);
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
+}
+
+// The card of a new element of every book the menu opens ("Новый элемент" in the book's
+// window): at its default size it fits the area (but for a card with one framed group taller
+// than the area), its controls are whole and none lies over another.
+TEST_F(WindowsFitOnScreen, TheCardOfEveryBookOpensWithinTheAreaShowingItsControlsWhole)
+{
+    QStringList misfits;
+    int cards = 0;
+    tMenuWalker::WalkMenu(*Window, [this, &misfits, &cards](const QString& path, QWidget* opened) {
+        auto* book = qobject_cast<TReferenceForm*>(opened);
+        if (!book || !book->cmdAddElement || !book->cmdAddElement->isEnabled())
+            return;
+        TQuiet quiet;
+        const QList<QMdiSubWindow*> before = Window->ctMdiArea->subWindowList();
+        book->cmdAddElement->trigger();
+        Settle();
+        auto* card = qobject_cast<TCustomElementRefForm*>(NewWindow(Window->ctMdiArea, before));
+        if (!card)
+            return;   // a book whose elements have no form of their own
+        ++cards;
+        const QString name = path + QStringLiteral(" ") + card->FormClass + QStringLiteral(": ");
+        const QSize room = Window->ctMdiArea->viewport()->size();
+        QMdiSubWindow* frame = FrameOf(card);
+        const QSize wanted = frame->sizeHint();
+        // A card whose page holds one framed group or field that is taller than the area leaves
+        // it scrolls instead (a group is not split).
+        bool splittable = true;
+        if (auto* pages = card->findChild<QTabWidget*>(QStringLiteral("ctPageControl"))) {
+            int tallest = 0;
+            for (int i = 0; i < pages->count(); ++i)
+                tallest = std::max(tallest, pages->widget(i)->sizeHint().height());
+            const int around = wanted.height() - tallest;
+            for (int i = 0; i < pages->count(); ++i)
+                for (QWidget* w : pages->widget(i)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (!w->isHidden() && w->sizeHint().height() + around > room.height())
+                        splittable = false;
+        }
+        if ((splittable && wanted.height() > room.height()) || wanted.width() > room.width())
+            misfits << name + QStringLiteral("at its default size %1x%2 it is larger than the area %3x%4")
+                                  .arg(wanted.width()).arg(wanted.height()).arg(room.width()).arg(room.height());
+        for (const QString& m : tWindowsFit::Misfits(card))
+            misfits << name + m;
+        frame->close();
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    EXPECT_GT(cards, 0);
+    EXPECT_TRUE(misfits.isEmpty()) << "cards at 1366x768:\n" << misfits.join(QLatin1Char('\n')).toStdString();
 }
 
 // A document entered from a maximised journal is the window in front: by Insert with its kind

@@ -1,0 +1,17 @@
+#pragma once
+// The rows of a card's page laid out side by side: a page of rows and framed groups taller than
+// the room the card opens in goes on in a second (third …) column, its rows kept in their order
+// and whole, the columns about equally tall.
+
+class QBoxLayout;
+class QFormLayout;
+
+namespace FormColumns {
+
+// The rows of the form (an item of the page's column layout) flowed into as few columns as keep
+// them within the height, no wider together than the width; the first column is the form itself,
+// the others take its later rows. Nothing changes when the rows fit the height already or when
+// two columns would not fit the width. The number of columns.
+int FlowIntoColumns(QBoxLayout* page, QFormLayout* form, int height, int width);
+
+}  // namespace FormColumns
