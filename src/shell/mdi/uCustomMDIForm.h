@@ -56,10 +56,6 @@ public:
 
     // ---- virtual operations ----
     virtual bool CanWrite() { return true; }
-    // Lays the window's body out anew for the room it opens in (the size the window may take),
-    // before the window is sized to what it holds: a card taller than the room puts its rows in
-    // columns side by side. By default the body stays as it is.
-    virtual void FitBodyToRoom(const QSize& room) { Q_UNUSED(room); }
 
     // ---- handlers (public for the main window and tests) ----
     void FormActivate();
