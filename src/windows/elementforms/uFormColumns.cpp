@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QWidget>
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 namespace FormColumns {
 
 namespace {
+
+// The room between two columns.
+constexpr int columnSpacing = 12;
 
 // The height of a row with the spacing below it (0 for a row whose controls are all hidden).
 int RowHeight(const QFormLayout* form, int row, int spacing)
@@ -63,15 +67,53 @@ void MoveRow(QFormLayout* from, int row, QFormLayout* to)
     }
 }
 
-}  // namespace
+// A framed group of the row taller than the height puts its own rows in columns first (a group
+// of many fields is not left a column of its own taller than the room): its rows go into a form
+// of a box that stands as the one row of the group's form, the box then flowed like a page.
+void FlowTallGroups(QFormLayout* form, int height, int width)
+{
+    for (int row = 0; row < form->rowCount(); ++row) {
+        QWidget* w = nullptr;
+        for (const QFormLayout::ItemRole role : {QFormLayout::SpanningRole, QFormLayout::FieldRole})
+            if (const QLayoutItem* item = form->itemAt(row, role); item && item->widget())
+                w = item->widget();
+        auto* box = qobject_cast<QGroupBox*>(w);
+        auto* inner = box ? qobject_cast<QFormLayout*>(box->layout()) : nullptr;
+        if (!inner || inner->rowCount() < 2 || box->isHidden() || box->sizeHint().height() <= height)
+            continue;
+        // The frame and title of the group around its rows.
+        const QSize chrome = box->sizeHint() - inner->sizeHint();
+        auto* rows = new QFormLayout;
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setFieldGrowthPolicy(inner->fieldGrowthPolicy());
+        rows->setRowWrapPolicy(inner->rowWrapPolicy());
+        rows->setLabelAlignment(inner->labelAlignment());
+        rows->setFormAlignment(inner->formAlignment());
+        rows->setHorizontalSpacing(inner->horizontalSpacing());
+        rows->setVerticalSpacing(inner->verticalSpacing());
+        while (inner->rowCount() > 0)
+            MoveRow(inner, 0, rows);
+        auto* holder = new QVBoxLayout;
+        holder->setContentsMargins(0, 0, 0, 0);
+        holder->addLayout(rows);
+        inner->addRow(holder);
+        FlowIntoColumns(holder, rows, height - std::max(0, chrome.height()) - inner->contentsMargins().top() - inner->contentsMargins().bottom(),
+                        width - std::max(0, chrome.width()) - inner->contentsMargins().left() - inner->contentsMargins().right());
+        inner->invalidate();
+        box->updateGeometry();
+        form->invalidate();
+    }
+}
 
-int FlowIntoColumns(QBoxLayout* page, QFormLayout* form, int height, int width)
+// Puts the rows of the form in columns (see FlowIntoColumns) and gives the forms of the columns,
+// the form itself first.
+QList<QFormLayout*> FlowRows(QBoxLayout* page, QFormLayout* form, int height, int width)
 {
     const int at = page ? page->indexOf(form) : -1;
     if (at < 0 || form->rowCount() < 2)
-        return 1;
-    // The spacing between rows as the form gives it (the style's, where the form sets none).
+        return {form};
     const QMargins margins = form->contentsMargins();
+    // The spacing between rows as the form gives it (the style's, where the form sets none).
     QList<int> heights;
     int shown = 0, rowsHeight = 0;
     for (int row = 0; row < form->rowCount(); ++row) {
@@ -89,14 +131,13 @@ int FlowIntoColumns(QBoxLayout* page, QFormLayout* form, int height, int width)
     for (int h : heights)
         total += h;
     if (total <= room)
-        return 1;
+        return {form};
     // As many columns as the height asks for and the width allows, each as wide as the form.
-    const int columnSpacing = 12;
     const int columnWidth = form->sizeHint().width();
     const int fitting = std::max(1, (width + columnSpacing) / (columnWidth + columnSpacing));
     const int columns = std::min(int(Starts(heights, std::max(room, 1)).size()), fitting);
     if (columns < 2)
-        return 1;
+        return {form};
     // The least height that keeps the rows in that many columns: the columns about equally tall.
     int low = *std::max_element(heights.begin(), heights.end());
     int high = std::max(total, low);
@@ -113,6 +154,7 @@ int FlowIntoColumns(QBoxLayout* page, QFormLayout* form, int height, int width)
     page->takeAt(at);
     page->insertLayout(at, line);
     line->addLayout(form, 1);
+    QList<QFormLayout*> forms = {form};
     for (int c = 1; c < starts.size(); ++c) {
         auto* next = new QFormLayout;
         next->setFieldGrowthPolicy(form->fieldGrowthPolicy());
@@ -121,12 +163,31 @@ int FlowIntoColumns(QBoxLayout* page, QFormLayout* form, int height, int width)
         next->setFormAlignment(form->formAlignment());
         next->setContentsMargins(margins);
         line->addLayout(next, 1);
+        forms << next;
         const int rows = (c + 1 < starts.size() ? starts[c + 1] : int(heights.size())) - starts[c];
         // (the rows before stay in the first column: the next row to move is always there)
         for (int r = 0; r < rows; ++r)
             MoveRow(form, starts[1], next);
     }
-    return int(starts.size());
+    return forms;
+}
+
+}  // namespace
+
+int FlowIntoColumns(QBoxLayout* page, QFormLayout* form, int height, int width)
+{
+    const QList<QFormLayout*> forms = FlowRows(page, form, height, width);
+    // A group that stands taller than the height in its column puts its rows in columns within
+    // the width the other columns leave.
+    const QMargins margins = form->contentsMargins();
+    for (QFormLayout* column : forms) {
+        int others = 0;
+        for (QFormLayout* other : forms)
+            if (other != column)
+                others += other->sizeHint().width() + columnSpacing;
+        FlowTallGroups(column, height - margins.top() - margins.bottom(), width - others - margins.left() - margins.right());
+    }
+    return int(forms.size());
 }
 
 }  // namespace FormColumns
