@@ -8,6 +8,21 @@
 #include <QCoreApplication>
 
 #include <functional>
+#include <vector>
+
+// What benchmarks keep from one case to the next (a configuration, a main window) is let go by the
+// routines given here, after the last benchmark and while the application still exists: a window
+// or a console kept in a static would otherwise be destroyed at exit, after the application.
+inline std::vector<std::function<void()>>& BenchReleases()
+{
+    static std::vector<std::function<void()>> releases;
+    return releases;
+}
+
+inline void ReleaseBeforeTheApplicationEnds(std::function<void()> release)
+{
+    BenchReleases().push_back(std::move(release));
+}
 
 // `prepare` runs once the application exists, before the first benchmark.
 template <class TApplication>
@@ -22,6 +37,13 @@ int RunBenchmarksIn(int argc, char** argv, const std::function<void(const TRatio
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ratios(reporter);
     benchmark::Shutdown();
+    // the last kept first
+    auto& releases = BenchReleases();
+    while (!releases.empty()) {
+        const std::function<void()> release = std::move(releases.back());
+        releases.pop_back();
+        release();
+    }
     return 0;
 }
 

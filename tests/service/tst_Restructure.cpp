@@ -157,12 +157,37 @@ TEST(RestructureFirebird, CreatesTablesDomainsAndIndexesAndASecondRunChangesNoth
     EXPECT_EQ(dom[3][1].toString(), QStringLiteral("DN_CHAR_40"));
     EXPECT_EQ(CreatedIn(folder.Path()).size(), 3);
     // The seed rows of the chart, and its generator above them.
-    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 207);
-    EXPECT_EQ(console->NextTableId(16, false), 207);
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 290);
+    EXPECT_EQ(console->NextTableId(16, false), 290);
 
     ASSERT_EQ(RestructureQuietly(*console), 1);
     EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
-    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 207);
+    EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SET0002"))[0][0].toInt(), 290);
+}
+
+// A database whose tables match the dictionary but lack some of its indexes (over one column and
+// over several) gets them from the next run, rows kept; a run after that keeps them as they are.
+TEST(RestructureFirebird, IndexesMissingFromUnchangedTablesAreCreated)
+{
+    TProgramFolder folder(false);
+    ASSERT_NO_FATAL_FAILURE(CreateSmall(folder, QStringLiteral("IB")));
+    FbExec(folder.DbName(), {QStringLiteral("insert into SPR0001 (ID_, CODE_, OWNER_) values (1, 'А', 0)"),
+                             QStringLiteral("DROP INDEX DN_SPR0001_OWNCODE"), QStringLiteral("DROP INDEX DN_REG0001_DOCDATE")});
+    ASSERT_EQ(FbIndexes(folder.DbName(), QStringLiteral("SPR0001")), (QStringList{"DN_SPR0001_CODE"}));
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto console = folder.Connect(QStringLiteral("IB"));
+        ASSERT_EQ(RestructureQuietly(*console), 1);
+        EXPECT_EQ(FbIndexes(folder.DbName(), QStringLiteral("SPR0001")), (QStringList{"DN_SPR0001_CODE", "DN_SPR0001_OWNCODE"}));
+        EXPECT_EQ(FbIndexes(folder.DbName(), QStringLiteral("REG0001")), (QStringList{"DN_REG0001_DOCDATE"}));
+        const auto seg = FbRows(folder.DbName(), QStringLiteral("select trim(RDB$FIELD_NAME) from RDB$INDEX_SEGMENTS where RDB$INDEX_NAME = "
+                                                                "'DN_SPR0001_OWNCODE' order by RDB$FIELD_POSITION"));
+        ASSERT_EQ(seg.size(), 2u);
+        EXPECT_EQ(seg[0][0].toString(), QStringLiteral("OWNER_"));
+        EXPECT_EQ(seg[1][0].toString(), QStringLiteral("CODE_"));
+        EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
+        EXPECT_EQ(FbRows(folder.DbName(), QStringLiteral("select count(*) from SPR0001"))[0][0].toInt(), 1);
+    }
 }
 
 TEST(RestructureFirebird, ANewColumnKeepsEveryRowAndTakesItsDefault)
@@ -724,10 +749,10 @@ TEST(RestructureDbf, CreatesTheTablesThatDbfreadReadsInDictionaryOrder)
     const QString read = DbfReadFields(folder.DbfFolder(), {QStringLiteral("SPR0001"), QStringLiteral("REG0001"), QStringLiteral("SET0002")});
     EXPECT_TRUE(read.contains(QStringLiteral("SPR0001 ID_,CODE_,DESCR_,OWNER_,ELEMENT_ 0"))) << read.toStdString();
     EXPECT_TRUE(read.contains(QStringLiteral("REG0001 ID_,DOCDATE_,SUM_,NOTE_ 0"))) << read.toStdString();
-    EXPECT_TRUE(read.contains(QStringLiteral("SET0002 ID_,PARENT_,CODE_,DESCR_,ELEMENT_,IDSC1_ 207"))) << read.toStdString();
+    EXPECT_TRUE(read.contains(QStringLiteral("SET0002 ID_,PARENT_,CODE_,DESCR_,ELEMENT_,IDSC1_ 290"))) << read.toStdString();
     EXPECT_TRUE(QFile::exists(folder.DbfFolder() + QStringLiteral("SPR0001.MDX")));
     // New rows of the chart are numbered above its seed rows.
-    EXPECT_EQ(console->NextTableId(16, false), 207);
+    EXPECT_EQ(console->NextTableId(16, false), 290);
 
     ASSERT_EQ(RestructureQuietly(*console), 1);
     EXPECT_TRUE(CreatedIn(folder.Path()).isEmpty());
@@ -848,7 +873,7 @@ void ExpectSeedRowsOpen(TAppConsoleCustom& console)
     std::unique_ptr<TDnDataSet> chart(TDnDataSet::CreateForTable(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ")));
     ASSERT_TRUE(chart->IsReady);
     ASSERT_TRUE(chart->Open());
-    EXPECT_EQ(chart->RecordCount(), 207);
+    EXPECT_EQ(chart->RecordCount(), 290);
     ASSERT_TRUE(chart->LocateRecord(QStringLiteral("_CODE_"), cds::Value(QStringLiteral(" 19.01"))));
     EXPECT_EQ(chart->GetFieldValue(QStringLiteral("_DESCR_")).toString(), QStringLiteral("НДС при приобретении основных средств"));
     std::unique_ptr<TDnDataSet> books(TDnDataSet::CreateForTable(nullptr, QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ")));

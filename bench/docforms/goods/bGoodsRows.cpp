@@ -300,7 +300,7 @@ TPostingWorld* PostingWorld()
             return host.AddRow(QString::fromUtf8(table), more);
         };
         w->Stock = AccountIdByCode(QStringLiteral(" 41.01"));
-        w->Expense = AccountIdByCode(QStringLiteral(" 90.02"));
+        w->Expense = AccountIdByCode(QStringLiteral(" 90.02.1"));
         w->Supplier = AccountIdByCode(QStringLiteral(" 60.01"));
         w->Party = element("СПРАВОЧНИК.КОНТРАГЕНТЫ", QStringLiteral("Покупатель"));
         w->Warehouse = element("СПРАВОЧНИК.СКЛАДЫ", QStringLiteral("Склад"));

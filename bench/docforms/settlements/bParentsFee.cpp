@@ -50,7 +50,7 @@ struct TWorld
         Host->DefaultLegalEntityId = Entity;
         KindId = Host->KindId(QStringLiteral("НАЧИСЛЕНИЕ_РП"));
         Debit = AccountIdByCode(QStringLiteral(" 62.01"));
-        Credit = AccountIdByCode(QStringLiteral(" 90.01"));
+        Credit = AccountIdByCode(QStringLiteral(" 90.01.1"));
         Operation = Host->AddRowEntryOperation(QStringLiteral("НАЧИСЛЕНИЕ_РП"), QStringLiteral("Начисление платы"),
                                                QStringLiteral("ДОК.СУМ."));
         // Children of the three variants of payment: a share of the basic fee, a fixed sum, a daily rate.

@@ -7,6 +7,11 @@
 // month-close document prepared and filled by steps 1 to 4 (the month's totals calculated, the
 // deferred expenses written off, 90 and 91 closed, the balance reformed). The reference:
 // `hledger balance` of 90, 91 and 97 at the end of the month over a journal of the same entries.
+//
+// "Провести" of a filled close of DN_BENCH_CLOSE_ROWS rows (5,000 by default) on the same database:
+// the written document posted through TDocument::Post (one entry per row by the seeded operation
+// "Закрытие месяца", and the totals), against a prepared INSERT loop writing the same entries into
+// the journal of entries through the Firebird layer in one transaction.
 
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
@@ -14,6 +19,7 @@
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/closing/uMonthCloseHRBU.h"
 #include "engine/documents/uDocument.h"
+#include "platform/firebird/uFbClient.h"
 #include "programs/pDnTotals/uTotalsBook.h"
 #include "tDocumentsHost.h"
 
@@ -48,6 +54,7 @@ struct TPreparedMonth
     int LegalEntity = 0;
     QString Journal;
     QString Error;
+    QList<int> Goods, Items;
 
     TPreparedMonth()
     {
@@ -84,6 +91,8 @@ struct TPreparedMonth
             Error = QStringLiteral("the reference books were not written");
             return;
         }
+        Goods = goods;
+        Items = items;
 
         // The book: accounts at the positions of their ids, as the seeded chart numbers them.
         TTotalsBook book;
@@ -222,6 +231,197 @@ void BM_HledgerBalance_90_91_97(benchmark::State& state)
 }
 BENCHMARK(BM_HledgerBalance_90_91_97)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+int CloseRows()
+{
+    return EnvCount("DN_BENCH_CLOSE_ROWS", 5000);
+}
+
+// The seeded business operation "Закрытие месяца" of the month-close documents.
+int CloseOperation(TPreparedMonth& m)
+{
+    const int kind = m.Host->KindId(QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"));
+    TDnDataSet ops(nullptr, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
+    if (!ops.Open())
+        return 0;
+    for (ops.ctClientDataSet1->First(); !ops.ctClientDataSet1->Eof(); ops.ctClientDataSet1->Next())
+        if (RefIdOf(ops.GetFieldValue(QStringLiteral("_OWNER_"))) == kind &&
+            ops.GetFieldValue(QStringLiteral("_DESCR_")).toString().trimmed() == QStringLiteral("Закрытие месяца"))
+            return RefIdOf(ops.GetFieldValue(QStringLiteral("_ID_")));
+    return 0;
+}
+
+// A written, unposted close of the month with rows like those a fill of 90 and 91 makes: sales
+// results of each item of goods to 90.09, other income and expenses of each item to 91.09, both
+// results to 99.01.1, one entry each; its id, 0 with the reason in `error`.
+int FilledClose(TPreparedMonth& m, int operation, QString* error)
+{
+    TDocument doc(nullptr, QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"), 0);
+    TDnDataSet* j = doc.JournalRecord;
+    j->Insert();
+    j->SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(doc.KindId));
+    j->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(doc.KindJournalId));
+    j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(QDate(2024, 3, 31)));
+    j->SetFieldValue(QStringLiteral("_DOCNUM_"), cds::Value(QStringLiteral("ЗМ-Б")));
+    j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(m.LegalEntity));
+    j->SetFieldValue(QStringLiteral("_IDHOPER_"), cds::Value(operation));
+    j->SetFieldValue(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("0")));
+    j->Post();
+    doc.ConnectId = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
+    doc.Header->Insert();
+    doc.Header->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(doc.ConnectId));
+    doc.Header->SetFieldValue(QStringLiteral("_ACTIONS_"), cds::Value(QStringLiteral("[1][2]")));
+    doc.Header->Post();
+    doc.Rows->ConnectId = doc.ConnectId;
+    const int a9009 = AccountIdByCode(QStringLiteral(" 90.09")), a9101 = AccountIdByCode(QStringLiteral(" 91.01")),
+              a9102 = AccountIdByCode(QStringLiteral(" 91.02")), a9109 = AccountIdByCode(QStringLiteral(" 91.09")),
+              a99 = AccountIdByCode(QStringLiteral(" 99.01.1")), a90011 = AccountIdByCode(QStringLiteral(" 90.01.1")),
+              a90021 = AccountIdByCode(QStringLiteral(" 90.02.1"));
+    if (!a9009 || !a9101 || !a9102 || !a9109 || !a99 || !a90011 || !a90021) {
+        *error = QStringLiteral("the chart lacks an account of the close");
+        return 0;
+    }
+    TDnDataSet* rows = doc.Rows;
+    rows->SetControlsEnabled(false);
+    for (int i = 0; i < CloseRows(); ++i) {
+        int debit = 0, credit = 0, debitAnl = 0, creditAnl = 0;
+        switch (i % 5) {
+        case 0: debit = a90011; debitAnl = m.Goods.at((i / 5) % m.Goods.size()); credit = a9009; break;
+        case 1: debit = a9009; credit = a90021; creditAnl = m.Goods.at((i / 5) % m.Goods.size()); break;
+        case 2: debit = a9101; debitAnl = m.Items.at(i % 3); credit = a9109; break;
+        case 3: debit = a9109; credit = a9102; creditAnl = m.Items.at(i % 3); break;
+        default: debit = a9009; credit = a99; break;
+        }
+        rows->Insert();
+        rows->SetFieldValue(QStringLiteral("_CONNECT_"), cds::Value(doc.ConnectId));
+        rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(i + 1));
+        rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(100.0 + (i * 37) % 10000 + (i % 100) / 100.0));
+        // A text of its own: the posting joins rows of equal accounts, analytics and text into one entry.
+        rows->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Закрытие, строка %1").arg(i + 1)));
+        rows->SetFieldValue(QStringLiteral("_IDACCBS_"), cds::Value(debit));
+        rows->SetFieldValue(QStringLiteral("_IDANL1BS_"), cds::Value(debitAnl));
+        rows->SetFieldValue(QStringLiteral("_IDACCKS_"), cds::Value(credit));
+        rows->SetFieldValue(QStringLiteral("_IDANL1KS_"), cds::Value(creditAnl));
+        rows->Post();
+    }
+    rows->SetControlsEnabled(true);
+    doc.RecalcDocSumFromRows(false);
+    if (!doc.ApplyDocument()) {
+        *error = QStringLiteral("the close is not written");
+        return 0;
+    }
+    return doc.ConnectId;
+}
+
+// The entries the last posting wrote, column by column as the journal of entries keeps them.
+struct TPostedEntries
+{
+    QStringList Columns;
+    std::vector<TFbRow> Rows;
+};
+
+TPostedEntries& LastPosted()
+{
+    static TPostedEntries entries;
+    return entries;
+}
+
+void BM_PostClose_Firebird(benchmark::State& state)
+{
+    TPreparedMonth& m = Month();
+    if (!m.Error.isEmpty()) {
+        state.SkipWithError(m.Error.toUtf8().constData());
+        return;
+    }
+    const int operation = CloseOperation(m);
+    if (operation == 0) {
+        state.SkipWithError("no business operation \"Закрытие месяца\"");
+        return;
+    }
+    int entries = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString error;
+        const int id = FilledClose(m, operation, &error);
+        if (id == 0) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        TDocument doc(nullptr, QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"), id);
+        state.ResumeTiming();
+        const bool posted = doc.Loaded && doc.Post(true);
+        state.PauseTiming();
+        if (!posted) {
+            state.SkipWithError("the close is not posted");
+            return;
+        }
+        // The entries as written, for the INSERT loop; then taken back so that every run posts
+        // into the same journal.
+        TFbTransaction tr(m.Host->FIBDatabase);
+        tr.Start();
+        TFbStatement select(m.Host->FIBDatabase, tr);
+        select.Prepare(QStringLiteral("SELECT * FROM JURN0002 WHERE CONNECT_ = ?"));
+        select.SetParams({id});
+        select.Execute();
+        TPostedEntries& last = LastPosted();
+        last.Columns.clear();
+        last.Rows.clear();
+        for (int c = 0; c < select.ColumnCount(); ++c)
+            last.Columns << select.Column(c).Name;
+        while (select.Fetch())
+            last.Rows.push_back(select.Row());
+        tr.Commit();
+        entries = int(last.Rows.size());
+        if (!doc.Post(false))
+            state.SkipWithError("the close is not unposted");
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = CloseRows();
+    state.counters["entries"] = entries;
+}
+BENCHMARK(BM_PostClose_Firebird)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_InsertCloseEntries_Firebird(benchmark::State& state)
+{
+    TPreparedMonth& m = Month();
+    const TPostedEntries& posted = LastPosted();
+    if (!m.Error.isEmpty() || posted.Rows.empty()) {
+        state.SkipWithError("no posted close to copy (run BM_PostClose_Firebird first)");
+        return;
+    }
+    const int idColumn = int(posted.Columns.indexOf(QStringLiteral("ID_")));
+    QStringList marks;
+    for (int c = 0; c < posted.Columns.size(); ++c)
+        marks << QStringLiteral("?");
+    const QString insert = QStringLiteral("INSERT INTO JURN0002 (%1) VALUES (%2)").arg(posted.Columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    // Ids far above those of the configuration; the copies are taken out after each run.
+    const qint64 firstId = 900000000;
+    for (auto _ : state) {
+        {
+            TFbTransaction tr(m.Host->FIBDatabase);
+            tr.Start();
+            TFbStatement statement(m.Host->FIBDatabase, tr);
+            statement.Prepare(insert);
+            qint64 id = firstId;
+            for (const TFbRow& row : posted.Rows) {
+                QVariantList values(row.begin(), row.end());
+                if (idColumn >= 0)
+                    values[idColumn] = ++id;
+                statement.SetParams(values);
+                statement.Execute();
+            }
+            tr.Commit();
+        }
+        state.PauseTiming();
+        TFbTransaction tr(m.Host->FIBDatabase);
+        tr.Start();
+        FbExecute(tr, QStringLiteral("DELETE FROM JURN0002 WHERE ID_ > ?"), {firstId});
+        tr.Commit();
+        state.ResumeTiming();
+    }
+    state.counters["entries"] = double(posted.Rows.size());
+}
+BENCHMARK(BM_InsertCloseEntries_Firebird)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace bClosing
 
 int main(int argc, char** argv)
@@ -229,6 +429,8 @@ int main(int argc, char** argv)
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
         reporter.PrintRatio("BM_CloseSteps1to4_Firebird", "BM_HledgerBalance_90_91_97",
                             "hledger balance of 90, 91 and 97 over a journal of the same month");
+        reporter.PrintRatio("BM_PostClose_Firebird", "BM_InsertCloseEntries_Firebird",
+                            "a prepared INSERT loop of the same entries through the Firebird layer");
         bClosing::MonthHolder().reset();
     });
 }

@@ -1,10 +1,17 @@
-// The turnover-balance sheet over a book of 100,000 posted entries on 80 sub-accounts of 40 accounts
-// (a year, embedded Firebird): the form's whole "Отчет" run by sub-accounts (the totals of the period
-// calculated, folded, placed under each account and its parent, the sheet built from the program's
-// template and shown), against hledger's balance of the same entries written as a journal, for the
-// same period by sub-accounts, in one run.
+// The ledger report forms over a book of 100,000 posted entries (a year, embedded Firebird) on 80
+// sub-accounts of 40 accounts and a suppliers' account kept by 2,000 counterparties, each form's whole
+// "Отчет" run (the totals calculated, folded and placed, the sheet built from the program's template
+// and shown) against a reference over the same entries, side by side in one run:
+// - the turnover-balance sheet by sub-accounts against hledger's balance of a journal of the entries
+//   for the same period;
+// - the sheet by account of the suppliers' account against hledger's balance of that account by the
+//   counterparty tag over the journal the totals tool exports;
+// - the summary of entries against isql-fb summing the same entries by debit and credit account.
 
+#include "bench/uBenchIsql.h"
+#include "bench/reports/ledger/bReportBenchWorld.h"
 #include "bench/uBenchMain.h"
+#include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "core/data/uDataContext.h"
 #include "core/data/uDataStorage.h"
@@ -12,12 +19,15 @@
 #include "core/util/uMessageBox.h"
 #include "reports/ledger/uLedgerReportsRegistration.h"
 #include "reports/ledger/uR2001RepForm.h"
+#include "reports/ledger/uR2002RepForm.h"
+#include "reports/ledger/uR2003RepForm.h"
 #include "reports/fill/tReportFixture.h"
 #include "reports/fill/uDNReport.h"
 #include "reports/fill/uReportsRegistration.h"
 #include "shell/mainwindow/uObjectRunner.h"
 #include "programs/pDnTotals/uTotalsBook.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
+#include "windows/references/uAnalitFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,47 +42,54 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <functional>
+#include <tuple>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr int kEntries = 100000;
+constexpr int kCounterparties = 2000;
+// The catalogue ids of the counterparties' and the currencies' books.
+constexpr int kCounterpartyBook = 40;
+constexpr int kCurrencyBook = 405;
 
-struct TWorld
+struct TWorld : TReportBenchWorld
 {
-    tReports::TReportDb Db{QStringLiteral("INTERBASE")};
-    tReports::TTestShell Shell;
-    QTemporaryDir Forms;
-    std::unique_ptr<TDnF1BookEnvironmentScope> Environment;
     QString Journal;
-    QString Failure;
 
     TWorld()
     {
-        SetShellServices(&Shell);
-        SetMessageBoxPresenter([this](const TMessageBoxRequest& r) {
-            Failure += r.Caption + QStringLiteral(": ") + r.Text + QLatin1Char('\n');
-            return int(IDOK);
-        });
-        TDnF1BookEnvironment e;
-        e.FormsDir = [this] { return Forms.path() + QLatin1Char('/'); };
-        e.DecimalSeparator = [] { return QChar(u'.'); };
-        e.HandOverDir = [this] { return Forms.path(); };
-        e.ApplicationTitle = [] { return QStringLiteral("Тест"); };
-        Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
-        if (!Db.Failure.isEmpty()) {
-            Failure = Db.Failure;
+        if (!Failure.isEmpty())
             return;
+        for (const auto& [key, code] : {std::pair{"ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ", "ОСВ"},
+                                        std::pair{"ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ", "ОСВ_СЧЕТ"},
+                                        std::pair{"ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ", "СВОДНЫЕ_ПРОВОДКИ"}}) {
+            const QString file = QString::fromUtf8(code) + QStringLiteral(".vts");
+            QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + file, Forms.filePath(file));
+            Db.AddRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), {{QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(key))},
+                                                                 {QStringLiteral("_CODE_"), cds::Value(QString::fromUtf8(code))},
+                                                                 {QStringLiteral("_DESCR_"), cds::Value(QString::fromUtf8(code))},
+                                                                 {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
+                                                                 {QStringLiteral("_ISTURNOFF_"), cds::Value(QStringLiteral("0"))}});
         }
-        QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/ОСВ.vts"), Forms.filePath(QStringLiteral("ОСВ.vts")));
-        Db.AddRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), {{QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ"))},
-                                                             {QStringLiteral("_CODE_"), cds::Value(QStringLiteral("ОСВ"))},
-                                                             {QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("ОСВ"))},
-                                                             {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
-                                                             {QStringLiteral("_ISTURNOFF_"), cds::Value(QStringLiteral("0"))}});
-        // The chart: accounts 10..49, each a group of two sub-accounts, active, passive or both.
-        QString chart = QStringLiteral("code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n");
+        // The books of counterparties and currencies in the catalogue, the counterparties' elements.
+        for (const auto& [id, key, name] : {std::tuple{kCounterpartyBook, "СПРАВОЧНИК.КОНТРАГЕНТЫ", "Контрагенты"},
+                                            std::tuple{kCurrencyBook, "СПРАВОЧНИК.ВАЛЮТА", "Валюты"}})
+            Db.AddCatalogueBook(id, QString::fromUtf8(key), QString::fromUtf8(name));
+        std::vector<int> counterparties;
+        for (int k = 1; k <= kCounterparties; ++k)
+            counterparties.push_back(Db.AddRow(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"),
+                                               {{QStringLiteral("_CODE_"), cds::Value(QStringLiteral("%1").arg(k, 5, 10, QLatin1Char('0')))},
+                                                {QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Поставщик %1").arg(k))},
+                                                {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                                {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}}));
+        // The chart: accounts 10..49, each a group of two sub-accounts, active, passive or both; the
+        // suppliers' account 60 with its sub-account kept by counterparty.
+        QString chart = QStringLiteral("code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
+                                       "60,Расчеты с поставщиками,,1,3,0,0,0,0,0,0,0,0,\n"
+                                       "60.01,Расчеты с поставщиками,60,0,3,0,0,0,40,0,0,0,0,\n");
         QStringList elements;
         for (int a = 10; a < 50; ++a) {
             const QString code = QString::number(a);
@@ -104,6 +121,17 @@ struct TWorld
             const int d = random.bounded(elements.size());
             e.Debit = elements[d];
             e.Credit = elements[(d + 1 + random.bounded(elements.size() - 1)) % elements.size()];
+            // One entry in four settles with a supplier.
+            if (i % 4 == 0) {
+                const int k = counterparties[size_t(random.bounded(kCounterparties))];
+                if (i % 8 == 0) {
+                    e.Credit = QStringLiteral("60.01");
+                    e.CtAnl[0] = k;
+                } else {
+                    e.Debit = QStringLiteral("60.01");
+                    e.DtAnl[0] = k;
+                }
+            }
             const qint64 cents = 1 + random.bounded(10000000);
             e.Amount = MoneyOf(double(cents) / 100);
             const QString money = QString::number(double(cents) / 100, 'f', 2);
@@ -118,8 +146,14 @@ struct TWorld
         j.close();
         TBookkeepingTotals totals;
         totals.Quiet = true;
-        if (!book.StoreAndPost(totals, QStringLiteral("bulk")))
+        if (!book.StoreAndPost(totals, QStringLiteral("bulk"))) {
             Failure = book.Error;
+            return;
+        }
+        // The entries as the totals tool exports them, the analytics as tags.
+        TLedgerJournalExport exporter;
+        if (!exporter.WriteFile(Forms.filePath(QStringLiteral("export.journal"))))
+            Failure = exporter.Error;
         RegisterReports();
         RegisterLedgerReports();
     }
@@ -131,7 +165,10 @@ TWorld& World()
     return world;
 }
 
-void BM_TurnoverSheetForm(benchmark::State& state)
+// The whole "Отчет" run of a form opened by its menu command, the period of the runs typed and the
+// form's own settings made by `settings`; the rows of its report table.
+template <typename Form>
+void RunFormBench(benchmark::State& state, int command, const std::function<void(Form&)>& settings)
 {
     TWorld& world = World();
     if (!world.Failure.isEmpty()) {
@@ -141,15 +178,15 @@ void BM_TurnoverSheetForm(benchmark::State& state)
     int rows = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        RunReportByNumber(nullptr, 101, 0, false);
-        TR2001RepForm* form = qobject_cast<TR2001RepForm*>(tReports::OpenReportForm());
+        RunReportByNumber(nullptr, command, 0, false);
+        auto* form = qobject_cast<Form*>(tReports::OpenReportForm());
         if (!form) {
             state.SkipWithError("no form");
             return;
         }
         form->ctDBEditBDate->setText(QStringLiteral("01.04.2024"));
         form->ctDBEditEDate->setText(QStringLiteral("30.09.2024"));
-        form->ctDBCheckBoxSubSh->setChecked(true);
+        settings(*form);
         state.ResumeTiming();
         form->cmdGetReport->trigger();
         state.PauseTiming();
@@ -161,9 +198,9 @@ void BM_TurnoverSheetForm(benchmark::State& state)
     if (!world.Failure.isEmpty())
         state.SkipWithError(world.Failure.toStdString().c_str());
 }
-BENCHMARK(BM_TurnoverSheetForm)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void BM_HledgerBalance(benchmark::State& state)
+// hledger's balance of a journal of the world's folder for the period of the runs.
+void RunHledgerBench(benchmark::State& state, const QString& journal, const QStringList& query)
 {
     TWorld& world = World();
     if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty()) {
@@ -173,15 +210,76 @@ void BM_HledgerBalance(benchmark::State& state)
     int lines = 0;
     for (auto _ : state) {
         QProcess p;
-        p.start(QStringLiteral("hledger"), {QStringLiteral("-f"), world.Forms.filePath(QStringLiteral("book.journal")),
-                                            QStringLiteral("balance"), QStringLiteral("--flat"), QStringLiteral("-b"),
-                                            QStringLiteral("2024-04-01"), QStringLiteral("-e"), QStringLiteral("2024-10-01")});
+        // The journal is UTF-8; hledger reads a file in the locale's encoding.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("hledger"), QStringList{QStringLiteral("-f"), world.Forms.filePath(journal), QStringLiteral("balance"),
+                                                       QStringLiteral("-b"), QStringLiteral("2024-04-01"), QStringLiteral("-e"),
+                                                       QStringLiteral("2024-10-01")}
+                                               + query);
         p.waitForFinished(-1);
         lines = int(p.readAllStandardOutput().count('\n'));
     }
     state.counters["rows"] = lines;
 }
+
+void BM_TurnoverSheetForm(benchmark::State& state)
+{
+    RunFormBench<TR2001RepForm>(state, 101, [](TR2001RepForm& form) { form.ctDBCheckBoxSubSh->setChecked(true); });
+}
+BENCHMARK(BM_TurnoverSheetForm)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_HledgerBalance(benchmark::State& state)
+{
+    RunHledgerBench(state, QStringLiteral("book.journal"), {QStringLiteral("--flat")});
+}
 BENCHMARK(BM_HledgerBalance)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SheetByAccountForm(benchmark::State& state)
+{
+    RunFormBench<TR2002RepForm>(state, 204, [](TR2002RepForm& form) {
+        form.ctAnalitFrame->TypeAccountCode(QStringLiteral("60.01"));
+        form.ApplicationEvents1Idle();
+        form.ctDBCheckBoxSum->setChecked(true);
+    });
+}
+BENCHMARK(BM_SheetByAccountForm)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_HledgerBalanceByCounterpartyTag(benchmark::State& state)
+{
+    RunHledgerBench(state, QStringLiteral("export.journal"), {QStringLiteral("^60\\.01$"), QStringLiteral("--pivot"), QStringLiteral("a1")});
+}
+BENCHMARK(BM_HledgerBalanceByCounterpartyTag)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SummaryOfEntriesForm(benchmark::State& state)
+{
+    RunFormBench<TR2003RepForm>(state, 1203, [](TR2003RepForm& form) { form.ctDBCheckBoxSubSh->setChecked(true); });
+}
+BENCHMARK(BM_SummaryOfEntriesForm)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_IsqlGroupByAccounts(benchmark::State& state)
+{
+    TWorld& world = World();
+    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty()) {
+        state.SkipWithError("isql-fb is not installed");
+        return;
+    }
+    const QString table = TDnDataSet(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1).TableName;
+    const QString script = QStringLiteral("SET HEADING OFF;\nSELECT IDACCDT_, IDACCCT_, SUM(SUM_) FROM ") + table
+                           + QStringLiteral(" WHERE ISPOST_ = '1' AND DOCDATE_ BETWEEN '01.04.2024' AND '30.09.2024' "
+                                            "GROUP BY IDACCDT_, IDACCCT_;\nQUIT;\n");
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString error = RunIsqlTimed(state, *world.Db.Host, world.Db.Dir.filePath(QStringLiteral("t.fdb")), script);
+        if (!error.isEmpty()) {
+            state.SkipWithError(error.left(300).toUtf8().constData());
+            return;
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_IsqlGroupByAccounts)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -189,5 +287,9 @@ int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
         reporter.PrintRatio("BM_TurnoverSheetForm", "BM_HledgerBalance", "hledger balance of the same entries and period");
+        reporter.PrintRatio("BM_SheetByAccountForm", "BM_HledgerBalanceByCounterpartyTag",
+                            "hledger balance of the account by counterparty tag, same period");
+        reporter.PrintRatio("BM_SummaryOfEntriesForm", "BM_IsqlGroupByAccounts",
+                            "isql-fb GROUP BY debit and credit account, same period");
     });
 }

@@ -44,6 +44,12 @@ TContext& Context(int rows)
     static TContext ctx;
     if (ctx.Config && ctx.Rows == rows && ctx.Config->Console)
         return ctx;
+    static const bool released = (ReleaseBeforeTheApplicationEnds([] {
+                                      ctx.Main.reset();
+                                      ctx.Config.reset();
+                                  }),
+                                  true);
+    Q_UNUSED(released);
     TScriptedMessageBoxes quiet;
     ctx.Main.reset();
     ctx.Config.reset();

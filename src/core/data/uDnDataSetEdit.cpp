@@ -137,15 +137,18 @@ void TDnDataSet::ctClientDataSet1AfterInsert()
         cds::Field* f = ctClientDataSet1->Fields(i);
         if (f->Kind() != cds::FieldKind::Data)
             continue;
-        const QString name = f->FieldName().toUpper();
-        // The fields are made in the order of the columns: the column at the field's place first.
-        const auto* col = i < Columns.size() && Columns.at(i).Field_Name == name ? &Columns.at(i) : Columns.FindByName(name);
+        const QString& name = f->FieldName();
+        // The fields are made in the order of the columns: the column at the field's place first
+        // (a new row of a document is made several times a second: no name is made upper anew).
+        const auto* col = i < Columns.size() && Columns.at(i).Field_Name.compare(name, Qt::CaseInsensitive) == 0
+                              ? &Columns.at(i)
+                              : Columns.FindByName(name.toUpper());
         if (f->IsNull() && col && !IsBlank(col->DefValue))
             f->SetValue(cds::Value(DefaultValueText(col->DefValue)));
-        if (name == QLatin1String("IDURL_") && ctx
+        if (name.compare(QLatin1String("IDURL_"), Qt::CaseInsensitive) == 0 && ctx
             && TableKey != QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ВНЕШНЕЙ_ОТЧ_ПЕРЕМЕННЫЕ"))
             f->SetValue(cds::Value(ctx->DefaultLegalEntity()));
-        if (name == QLatin1String("IDUSER_") && ctx && ctx->UsersLoaded())
+        if (name.compare(QLatin1String("IDUSER_"), Qt::CaseInsensitive) == 0 && ctx && ctx->UsersLoaded())
             f->SetValue(cds::Value(ctx->CurrentUserId()));
     }
 }

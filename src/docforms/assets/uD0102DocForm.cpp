@@ -1241,14 +1241,7 @@ void TD0102DocForm::cmdCountAmExecute()
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
     if (!RowsWritable() || !Document->JournalRecord)
         return;
-    if (QAction* write = Commands->Action(QStringLiteral("cmdWrite")); write && write->isEnabled())
-        if (!cmdWriteExecute())
-            return;
-    QWidget* focused = focusWidget();
-    const int answer = ShowMessageBox(QStringLiteral("Сформировать табличную часть документа?"), kControl, MB_YESNO | MB_ICONQUESTION);
-    if (focused)
-        focused->setFocus();
-    if (answer != IDYES || !AskClearTableParts(false))
+    if (!AskFillTableParts())
         return;
     // The cleared rows leave the database before the new ones are written one by one.
     if (!rows->ApplyUpdates()) {

@@ -166,6 +166,11 @@ public:
     // Asks "Очистить табличную часть?"; Yes empties the rows (and extra tables) in memory: they
     // leave the database when the document is written. False for Cancel.
     bool AskClearTableParts(bool keepExtraTables);
+    // The start of a form's "Заполнить": the document is written first when it holds what is not
+    // written (a refused write ends here), then "Сформировать табличную часть документа?" is asked
+    // and, on Yes, AskClearTableParts(keepExtraTables); the focus comes back where it was. True
+    // when the fill goes on.
+    bool AskFillTableParts(bool keepExtraTables = false);
     void cmdCustomEditExecute();
     void cmdCustomCopyExecute();
     // "Ввести на основании" and the filling of a form just entered on the basis of another.

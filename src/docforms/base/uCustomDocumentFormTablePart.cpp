@@ -1,6 +1,6 @@
 // TCustomDocumentForm: the table part. The rows' commands (new, edit, copy, delete, renumber), the
-// clearing of the table parts, the document's totals from its rows (sums, VAT, currency), the walk
-// over the rows and the grid's own handlers.
+// questions that start a fill, the clearing of the table parts, the document's totals from its rows
+// (sums, VAT, currency), the walk over the rows and the grid's own handlers.
 
 #include "docforms/base/uCustomDocumentForm.h"
 
@@ -146,6 +146,21 @@ void TCustomDocumentForm::cmdCustomDefNppExecute()
     else
         c->First();
     rows->SetControlsEnabled(true);
+}
+
+bool TCustomDocumentForm::AskFillTableParts(bool keepExtraTables)
+{
+    if (!Document)
+        return false;
+    // The rows a fill makes belong to the document as written: its changes go first.
+    if (!HeaderReadOnly() && HasUnwrittenChanges() && !cmdWriteExecute())
+        return false;
+    QWidget* focused = QApplication::focusWidget();
+    const int answer = ShowMessageBox(QStringLiteral("Сформировать табличную часть документа?"), QStringLiteral("Контроль документа"),
+                                      MB_YESNO | MB_ICONQUESTION);
+    if (focused)
+        focused->setFocus();
+    return answer == IDYES && AskClearTableParts(keepExtraTables);
 }
 
 bool TCustomDocumentForm::AskClearTableParts(bool keepExtraTables)

@@ -68,8 +68,14 @@ TD1701DocForm::TD1701DocForm(const TDocFormParams& params, QWidget* parent) : TC
         form->addRow(ctCheckListBoxActions);
         form->addRow(ctBitBtnCountAm);
     }
+    ctLabelNoSteps = new QLabel(ctPanelHeader);
+    ctLabelNoSteps->setObjectName(QStringLiteral("ctLabelNoSteps"));
+    ctLabelNoSteps->setWordWrap(true);
+    if (form)
+        form->addRow(ctLabelNoSteps);
     ctCheckListBoxActions->hide();
     ctBitBtnCountAm->hide();
+    ctLabelNoSteps->hide();
     connect(ctCheckListBoxActions, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
         if (!FFilling)
             ctCheckListBoxActionsClickCheck();
@@ -149,31 +155,56 @@ void TD1701DocForm::ConfigureMonthClose()
     const bool closing = Text(OperationValue(QStringLiteral("_DESCR_"))).toUpper().contains(QStringLiteral("ЗАКРЫТИЕ"));
     ctCheckListBoxActions->setVisible(closing);
     ctBitBtnCountAm->setVisible(closing);
-    if (!closing)
+    if (!closing) {
+        ctLabelNoSteps->hide();
         return;
-    if (!Engine) {
+    }
+    if (!FListMade) {
         CreateEngine();
-    } else if (Engine->KindKey != QStringLiteral("ЗАКРЫТИЕ_МЕСЯЦА_ХР_БУ") ? !IsUsn : IsUsn) {
+    } else if (FListUsn != IsUsn) {
         // Another regime closes with other steps: the choice made for the former ones goes.
         if (!HeaderReadOnly())
             WriteHeader(QStringLiteral("_ACTIONS_"), QString());
         CreateEngine();
     }
+    ctLabelNoSteps->setVisible(!Engine);
+}
+
+TD1701DocForm::TEngineMaker& TD1701DocForm::EngineMaker()
+{
+    // The simplified tax system has no month close here yet.
+    static TEngineMaker maker = [](bool simplified) -> std::unique_ptr<TCustomMonthClose> {
+        if (simplified)
+            return nullptr;
+        return std::make_unique<TMonthCloseHRBU>(nullptr);
+    };
+    return maker;
 }
 
 void TD1701DocForm::CreateEngine()
 {
-    // The general regime's close; the simplified system's steps list no step that works yet.
-    Engine = std::make_unique<TMonthCloseHRBU>(nullptr);
+    FListMade = true;
+    FListUsn = IsUsn;
+    Engine = EngineMaker() ? EngineMaker()(IsUsn) : nullptr;
+    FFilling = true;
+    ctCheckListBoxActions->clear();
+    FFilling = false;
+    if (!Engine) {
+        ctLabelNoSteps->setText(
+            IsUsn ? QStringLiteral("Закрытие месяца для юридического лица на упрощенной системе налогообложения (УСН) пока не "
+                                   "поддерживается: шагов закрытия нет, заполнить документ нельзя. Строки можно ввести вручную.")
+                  : QStringLiteral("Для юридического лица нет шагов закрытия месяца: заполнить документ нельзя. "
+                                   "Строки можно ввести вручную."));
+        return;
+    }
     const QList<int> ticked = Document && Document->Header
                                   ? ActionsOf(Text(Document->Header->GetFieldValue(QStringLiteral("_ACTIONS_"))))
                                   : QList<int>{};
     FFilling = true;
-    ctCheckListBoxActions->clear();
     const QList<QAction*> steps = Engine->Steps();
     for (int i = 0; i < steps.size(); ++i) {
         auto* item = new QListWidgetItem(steps.at(i)->text(), ctCheckListBoxActions);
-        const bool choosable = !IsUsn && Engine->StepChoosable(i);
+        const bool choosable = Engine->StepChoosable(i);
         item->setFlags(choosable ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable : Qt::NoItemFlags);
         item->setCheckState(choosable && ticked.contains(i) ? Qt::Checked : Qt::Unchecked);
     }
@@ -237,15 +268,7 @@ void TD1701DocForm::FillByEngine()
         ShowMessageBox(error, QStringLiteral("Контроль документа"), MB_OK | MB_ICONERROR);
         return;
     }
-    ApplicationEvents1Idle();
-    if (cmdCustomElementWrite->isEnabled() && !cmdWriteExecute())
-        return;
-    QWidget* focused = QApplication::focusWidget();
-    const int answer = ShowMessageBox(QStringLiteral("Сформировать табличную часть документа?"),
-                                      QStringLiteral("Контроль документа"), MB_YESNO | MB_ICONQUESTION);
-    if (focused)
-        focused->setFocus();
-    if (answer != IDYES || !AskClearTableParts(false))
+    if (!AskFillTableParts())
         return;
 
     ctPageControl->setCurrentIndex(GridPageIndex);
@@ -299,14 +322,16 @@ void TD1701DocForm::ApplicationEvents1Idle()
         return;
     Commands->Idle(IsActiveWindow(), ctDBGrid);
     Commands->SyncButtons();
+    // The steps' list shown without an engine: nothing to fill with.
+    const bool noSteps = !ctCheckListBoxActions->isHidden() && !Engine;
     if (cmdFillDocument && !Commands->Held(cmdFillDocument))
-        cmdFillDocument->setEnabled(!HeaderReadOnly());
+        cmdFillDocument->setEnabled(!HeaderReadOnly() && !noSteps);
     if (cmdFillDocument)
         ctBitBtnCountAm->setEnabled(cmdFillDocument->isEnabled());
     if (QAction* post = Commands->Action(QStringLiteral("cmdMakeActions"))) {
         cmdGetEnvdFactor->setEnabled(post->isEnabled());
         ctDnButtonENVDFactor->setEnabled(post->isEnabled());
         if (!Commands->Held(cmdFillDocument))
-            ctCheckListBoxActions->setEnabled(post->isEnabled());
+            ctCheckListBoxActions->setEnabled(post->isEnabled() && !noSteps);
     }
 }

@@ -4,11 +4,14 @@
 // engine as a check list (the ticked steps kept in the header's _ACTIONS_ as "[i]" items counted
 // from 0) and "Заполнить" runs them in list order into the document's rows; the rows are written
 // and posted like those of any document. A legal entity under the imputed-income tax gets the
-// panel of its expense-distribution factor (_ENVDFCTR_).
+// panel of its expense-distribution factor (_ENVDFCTR_). The steps are those of the legal entity's
+// regime: the general one's, or the simplified tax system's; a regime without a close of its own
+// shows an empty, disabled list with a line saying so, and cannot be filled.
 
 #include "docforms/base/uCustomDocumentForm.h"
 #include "docforms/base/uDocFormCommands.h"
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -30,10 +33,13 @@ public:
     QLineEdit* ctDBEditENVDFactor = nullptr;
     QPushButton* ctDnButtonENVDFactor = nullptr;
     QPushButton* ctBitBtnCountAm = nullptr;
+    // Under the list: why it holds no step (a regime without a month close of its own).
+    QLabel* ctLabelNoSteps = nullptr;
     QAction* cmdFillDocument = nullptr;
     QAction* cmdGetEnvdFactor = nullptr;
 
-    // The month-close engine whose steps the check list shows; none until the list is first shown.
+    // The month-close engine whose steps the check list shows; none until the list is first shown,
+    // and none for a regime that has no month close of its own.
     std::unique_ptr<TCustomMonthClose> Engine;
     bool IsUsn = false;
     bool IsEnvd = false;
@@ -54,6 +60,10 @@ public:
     // The ticked steps as _ACTIONS_ keeps them: "[i]" for each, in list order.
     static QString ActionsText(const QList<int>& ticked);
     static QList<int> ActionsOf(const QString& text);
+    // The engine of a regime (simplified: the simplified tax system), owned by the caller; none
+    // when the regime has no month close of its own. Tests replace it.
+    using TEngineMaker = std::function<std::unique_ptr<TCustomMonthClose>(bool simplified)>;
+    static TEngineMaker& EngineMaker();
 
 private:
     void CreateEngine();
@@ -61,4 +71,7 @@ private:
     QList<int> TickedSteps() const;
     void WriteHeader(const QString& key, const QString& value);
     bool FFilling = false;
+    // The regime the check list was made for (IsUsn then); no list made yet.
+    bool FListMade = false;
+    bool FListUsn = false;
 };

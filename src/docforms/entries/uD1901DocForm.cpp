@@ -433,16 +433,7 @@ void TD1901DocForm::cmdImportEntriesExecute()
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
     if (!rows || rows->ctClientDataSet1->ReadOnly())
         return;
-    // The document is written first when it has changes.
-    ApplicationEvents1Idle();
-    if (cmdCustomElementWrite->isEnabled() && !cmdWriteExecute())
-        return;
-    QWidget* focused = QApplication::focusWidget();
-    const int answer = ShowMessageBox(QStringLiteral("Сформировать табличную часть документа?"),
-                                      QStringLiteral("Контроль документа"), MB_YESNO | MB_ICONQUESTION);
-    if (focused)
-        focused->setFocus();
-    if (answer != IDYES || !AskClearTableParts(false))
+    if (!AskFillTableParts())
         return;
     TEntriesImport import(Document);
     const QString path = import.ChooseFile();

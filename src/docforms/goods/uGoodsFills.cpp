@@ -214,12 +214,8 @@ void SelectAll(TD1301DocForm* form)
     if (!SelectAllAllowed(form))
         return;
     TDocument* doc = form->Document;
-    if (QAction* write = form->Commands ? form->Commands->Action(QStringLiteral("cmdWrite")) : nullptr; write && write->isEnabled())
-        form->cmdWriteExecute();
-    if (Ask(QStringLiteral("Сформировать табличную часть документа?"), QStringLiteral("Контроль документа"),
-            MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
-    if (!form->AskClearTableParts(true))
+    // The table of advances offset keeps its records: the fill makes the goods rows only.
+    if (!form->AskFillTableParts(true))
         return;
     if (RefIdOf(doc->JournalValue(QStringLiteral("_IDHOPER_"))) == 0)
         return;

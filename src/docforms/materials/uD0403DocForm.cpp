@@ -19,7 +19,6 @@
 #include "shell/console/uAppConsole.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -159,16 +158,8 @@ void TD0403DocForm::cmdFillDocumentExecute()
     TDnDataSet* rows = Document ? Document->Rows : nullptr;
     if (!journal || !rows || HeaderReadOnly())
         return;
-    // The rows are written one by one: the document is written first.
-    if (HasUnwrittenChanges() || RefIdOf(journal->GetFieldValue(QStringLiteral("_ID_"))) <= 0)
-        if (!cmdWriteExecute())
-            return;
-    QWidget* focus = QApplication::focusWidget();
-    const int answer = ShowMessageBox(QStringLiteral("Сформировать табличную часть документа?"), QStringLiteral("Контроль документа"),
-                                      MB_YESNO | MB_ICONQUESTION);
-    if (focus)
-        focus->setFocus();
-    if (answer != IDYES || !AskClearTableParts(false))
+    // The rows are written one by one: they need the document written.
+    if (!AskFillTableParts() || RefIdOf(journal->GetFieldValue(QStringLiteral("_ID_"))) <= 0)
         return;
 
     const int accountGroup = RefIdOf(OperationValue(QStringLiteral("_IDACCFBS_")));

@@ -142,14 +142,7 @@ void TD1601DocForm::cmdFillDocumentExecute()
     TDnDataSet* journal = Document ? Document->JournalRecord : nullptr;
     if (!rows || !journal || rows->ctClientDataSet1->ReadOnly())
         return;
-    if (QAction* write = Commands->Action(QStringLiteral("cmdWrite")); write && write->isEnabled())
-        cmdWriteExecute();
-    QWidget* focused = focusWidget();
-    const int answer = ShowMessageBox(QStringLiteral("Сформировать табличную часть документа?"), QStringLiteral("Контроль документа"),
-                                      MB_YESNO | MB_ICONQUESTION);
-    if (focused)
-        focused->setFocus();
-    if (answer != IDYES || !AskClearTableParts(false))
+    if (!AskFillTableParts())
         return;
     const QList<QPair<int, int>> pairs = AccountPairs(Issued);
     const QSet<int> across = ContractsAcross();

@@ -249,15 +249,17 @@ void TMonthCloseHRBU::cmdAction1Execute()
 
 void TMonthCloseHRBU::cmdAction2Execute()
 {
+    // The sub-accounts of 90 gather the whole year until the reformation: the month's result is
+    // what the month moved on them (their balances would close the earlier months' results again).
     auto value = [this](const QString& indicator, const QStringList& codes) {
         return Totals->ValueByIndicator(indicator, codes, {}, false, 0, QString());
     };
-    const QString closingCredit = QStringLiteral("СКК"), closingDebit = QStringLiteral("СКД");
-    const double d1 = value(closingCredit, {QStringLiteral(" 90.01.1")})
-                      - value(closingDebit, {QStringLiteral(" 90.02.1"), QStringLiteral(" 90.03"), QStringLiteral(" 90.04"),
-                                             QStringLiteral(" 90.05"), QStringLiteral(" 90.07.1"), QStringLiteral(" 90.08.1")});
-    const double d2 = value(closingCredit, {QStringLiteral(" 90.01.2")})
-                      - value(closingDebit, {QStringLiteral(" 90.02.2"), QStringLiteral(" 90.07.2"), QStringLiteral(" 90.08.2")});
+    const QString netCredit = QStringLiteral("ОБКТ-ОБ"), netDebit = QStringLiteral("ОБДТ-ОБ");
+    const double d1 = value(netCredit, {QStringLiteral(" 90.01.1")})
+                      - value(netDebit, {QStringLiteral(" 90.02.1"), QStringLiteral(" 90.03"), QStringLiteral(" 90.04"),
+                                         QStringLiteral(" 90.05"), QStringLiteral(" 90.07.1"), QStringLiteral(" 90.08.1")});
+    const double d2 = value(netCredit, {QStringLiteral(" 90.01.2")})
+                      - value(netDebit, {QStringLiteral(" 90.02.2"), QStringLiteral(" 90.07.2"), QStringLiteral(" 90.08.2")});
     CloseBothActivities(d1, d2, QStringLiteral(" 90.09"), QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
 }
 
@@ -284,6 +286,7 @@ void TMonthCloseHRBU::cmdAction3Execute()
             }
         }
     }
+    // The month's net movement of each item, as in step 2.
     TMoney c[3] = {0, 0, 0};
     {
         cds::ClientDataSet* rolled = Totals->CurrentResult->ctClientDataSet1;
@@ -291,7 +294,7 @@ void TMonthCloseHRBU::cmdAction3Execute()
         if (!f.Bind(rolled))
             return;
         for (rolled->First(); !rolled->Eof(); rolled->Next())
-            c[typeOf.value(Int(f.IdAnl[0]), 0)] += Money(f.RSaldoECt) - Money(f.RSaldoEDt);
+            c[typeOf.value(Int(f.IdAnl[0]), 0)] += Money(f.ROborotCt) - Money(f.ROborotDt);
     }
     double c0 = MoneyToDouble(c[0]), c1 = MoneyToDouble(c[1]);
     const double c2 = MoneyToDouble(c[2]);

@@ -9,6 +9,7 @@
 #include "engine/documents/uDocument.h"
 #include "platform/firebird/uFbClient.h"
 #include "shell/console/uAppConsole.h"
+#include "shell/console/uFbStorage.h"
 
 namespace uDocNumbering {
 
@@ -45,6 +46,19 @@ long long CurrentOf(TDnDataSet* numerators)
 {
     return numerators->GetFieldValue(QStringLiteral("_CURNUM_")).toInt();
 }
+
+// The numerators' statements of the console's attachment, prepared once and kept (a document
+// written every few milliseconds must not prepare them anew); throws when the console's database
+// is not Firebird.
+TFbStatementCache& Statements(TAppConsole* console)
+{
+    auto* storage = dynamic_cast<TFbDnStorage*>(console->Storage());
+    if (!storage)
+        throw EFirebirdError(QStringLiteral("База данных не подключена"));
+    return storage->Statements();
+}
+
+const QString kSelectCurrent = QStringLiteral("select CURNUM_ from DOCNUMER where (IDTYPEDOC_ = ?) and (IDURL_ = ?)");
 
 // Runs work with the data set's messages and the message boxes silenced.
 template <typename F> bool Silently(F work)
@@ -95,16 +109,14 @@ bool LockedCurrent(int kind, int legalEntity, long long initial, long long& curr
     TAppConsole* console = AppConsole();
     if (IsInterBase(console)) {
         try {
-            const QVariant v = FbQueryValue(console->FIBTransactionNumLock,
-                                            QStringLiteral("select CURNUM_ from DOCNUMER where (IDTYPEDOC_ = ?) and (IDURL_ = ?)"),
-                                            {kind, legalEntity});
+            const QVariant v = Statements(console).Value(console->FIBTransactionNumLock, kSelectCurrent, {kind, legalEntity});
             if (v.isValid() && !v.isNull()) {
                 current = v.toLongLong();
                 return true;
             }
-            FbExecute(console->FIBTransactionNumLock,
-                      QStringLiteral("insert into DOCNUMER (IDTYPEDOC_, IDURL_, CURNUM_) values (?, ?, ?)"),
-                      {kind, legalEntity, initial});
+            Statements(console).Execute(console->FIBTransactionNumLock,
+                                        QStringLiteral("insert into DOCNUMER (IDTYPEDOC_, IDURL_, CURNUM_) values (?, ?, ?)"),
+                                        {kind, legalEntity, initial});
             current = initial;
             return true;
         } catch (const EFirebirdError&) {
@@ -135,9 +147,9 @@ bool LockedSet(int kind, int legalEntity, long long value)
     TAppConsole* console = AppConsole();
     if (IsInterBase(console)) {
         try {
-            FbExecute(console->FIBTransactionNumLock,
-                      QStringLiteral("update DOCNUMER set CURNUM_ = ? where (IDTYPEDOC_ = ?) and (IDURL_ = ?)"),
-                      {value, kind, legalEntity});
+            Statements(console).Execute(console->FIBTransactionNumLock,
+                                        QStringLiteral("update DOCNUMER set CURNUM_ = ? where (IDTYPEDOC_ = ?) and (IDURL_ = ?)"),
+                                        {value, kind, legalEntity});
             return true;
         } catch (const EFirebirdError&) {
             return false;
@@ -153,16 +165,38 @@ bool LockedSet(int kind, int legalEntity, long long value)
     });
 }
 
+// The stored number of the pair as it is now, another user's last one included: Firebird reads
+// the one row by its bound key, dBASE the numerators' file anew. False when there is no row.
+bool StoredCurrent(int kind, int legalEntity, long long& current)
+{
+    TAppConsole* console = AppConsole();
+    if (IsInterBase(console)) {
+        try {
+            const auto rows = console->Storage()->SelectParams(kSelectCurrent, {kind, legalEntity});
+            if (rows.empty() || rows.front().isEmpty() || rows.front().front().isNull())
+                return false;
+            current = rows.front().front().toLongLong();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    TDnDataSet* numerators = Numerators();
+    if (!numerators)
+        return false;
+    numerators->Refresh();
+    if (!FindRow(numerators, kind, legalEntity))
+        return false;
+    current = CurrentOf(numerators);
+    return true;
+}
+
 // The last number used of the pair; the row is created (under the kind's lock) when missing.
 long long CurrentNumber(int kind, int legalEntity, bool lockHeld)
 {
-    TDnDataSet* numerators = Numerators();
-    if (!numerators)
-        return 0;
-    numerators->Refresh();
-    if (FindRow(numerators, kind, legalEntity))
-        return CurrentOf(numerators);
     long long current = 0;
+    if (StoredCurrent(kind, legalEntity, current))
+        return current;
     if (lockHeld) {
         LockedCurrent(kind, legalEntity, 0, current);
     } else {
@@ -170,7 +204,6 @@ long long CurrentNumber(int kind, int legalEntity, bool lockHeld)
         if (lock.Held())
             LockedCurrent(kind, legalEntity, 0, current);
     }
-    numerators->Refresh();
     return current;
 }
 
@@ -310,9 +343,6 @@ QString TakeInvoiceNumber(int legalEntity, bool received, bool peek, int explici
         return NumberText(legalEntity, current);
     const QString result = NumberText(legalEntity, current + 1);
     LockedSet(kind, legalEntity, explicitNumber != 0 ? explicitNumber : current + 1);
-    lock.Release();
-    if (TDnDataSet* numerators = Numerators())
-        numerators->Refresh();
     return result;
 }
 
@@ -337,9 +367,5 @@ bool WriteNumberedDocument(TDocument* document)
     }
     AdvanceDocNumerator(document);
     // The document is written while the lock is held: another user's check then sees this number.
-    const bool written = document->ApplyDocument(false);
-    lock.Release();
-    if (TDnDataSet* numerators = Numerators())
-        numerators->Refresh();
-    return written;
+    return document->ApplyDocument(false);
 }

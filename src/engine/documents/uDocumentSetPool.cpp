@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVariant>
 
+#include <typeindex>
 #include <typeinfo>
 
 namespace uDocumentSetPool {
@@ -23,51 +24,69 @@ QString PoolKey(const QString& tableKey, bool gridLookups, bool allLookups)
     return tableKey + QLatin1Char('|') + QLatin1Char(gridLookups ? '1' : '0') + QLatin1Char(allLookups ? '1' : '0');
 }
 
-QString HandlerName(const auto& handler)
+// The fingerprint of what a set is like, folded value by value (no text is built: it is taken
+// twice for every set of every document).
+class TStateHash
 {
-    return handler ? QString::fromLatin1(handler.target_type().name()) : QString();
-}
+public:
+    template <typename... T> TStateHash& Add(const T&... values)
+    {
+        FSeed = qHashMulti(FSeed, values...);
+        return *this;
+    }
+    template <typename F> TStateHash& AddHandler(const F& handler)
+    {
+        return Add(handler ? std::type_index(handler.target_type()).hash_code() : size_t(0));
+    }
+    qulonglong Value() const { return FSeed; }
+
+private:
+    size_t FSeed = 0;
+};
 
 // What a caller may have changed on a set beyond its rows and its condition: the reading
 // switches, the filters and indexes, the field objects and their handlers, the columns'
 // references and the lookup sets.
-QString PreparedState(TDnDataSet* set)
+qulonglong PreparedState(TDnDataSet* set)
 {
-    const QChar sep(0x1F);
     cds::ClientDataSet* c = set->ctClientDataSet1;
-    QStringList parts;
-    parts << set->TableKey << set->StorageKind << set->FieldList << set->OrderColumns << set->AggregateCondition
-          << set->Filter << set->IndexFields
-          << QString::number(int(set->GridLookups) | int(set->AllLookups) << 1 | int(set->PrivateLookups) << 2
-                             | int(set->FileMode) << 3 | int(set->ChartSnapshot) << 4 | int(set->UseTableIds) << 5)
-          << c->Filter() << QString::number(int(c->Filtered())) << c->IndexFieldNames() << c->IndexName()
-          << QString::number(c->IndexDefs().size()) << QString::number(c->PacketRecords())
-          << HandlerName(c->AfterInsert) << HandlerName(c->BeforePost) << HandlerName(c->AfterPost)
-          << HandlerName(c->AfterScroll) << HandlerName(c->OnCalcFields) << HandlerName(c->OnFilterRecord)
-          << HandlerName(c->OnReconcileError);
+    TStateHash h;
+    h.Add(set->TableKey, set->StorageKind, set->FieldList, set->OrderColumns, set->AggregateCondition, set->Filter,
+          set->IndexFields)
+        .Add(int(set->GridLookups) | int(set->AllLookups) << 1 | int(set->PrivateLookups) << 2 | int(set->FileMode) << 3
+             | int(set->ChartSnapshot) << 4 | int(set->UseTableIds) << 5)
+        .Add(c->Filter(), c->Filtered(), c->IndexFieldNames(), c->IndexName(), c->IndexDefs().size(), c->PacketRecords())
+        .AddHandler(c->AfterInsert)
+        .AddHandler(c->BeforePost)
+        .AddHandler(c->AfterPost)
+        .AddHandler(c->AfterScroll)
+        .AddHandler(c->OnCalcFields)
+        .AddHandler(c->OnFilterRecord)
+        .AddHandler(c->OnReconcileError)
+        .Add(c->FieldCount());
     for (int i = 0; i < c->FieldCount(); ++i) {
         const cds::Field* f = c->Fields(i);
-        parts << f->FieldName() << QString::number(int(f->Kind())) << f->displayLabel << f->displayFormat
-              << f->editFormat << f->validChars << f->editMask << QString::number(int(f->alignment))
-              << QString::number(int(f->visible) | int(f->readOnly) << 1 | int(f->required) << 2
-                                 | int(f->lookupCache) << 3)
-              << QString::number(f->displayWidth) << QString::number(f->precision) << f->keyFields
-              << f->lookupKeyFields << f->lookupResultField
-              << QString::number(quintptr(f->lookupDataSet), 16) << HandlerName(f->OnGetText)
-              << HandlerName(f->OnSetText);
+        h.Add(f->FieldName(), int(f->Kind()), f->displayLabel, f->displayFormat, f->editFormat, f->validChars,
+              f->editMask, int(f->alignment))
+            .Add(int(f->visible) | int(f->readOnly) << 1 | int(f->required) << 2 | int(f->lookupCache) << 3,
+                 f->displayWidth, f->precision, f->keyFields, f->lookupKeyFields, f->lookupResultField,
+                 quintptr(f->lookupDataSet))
+            .AddHandler(f->OnGetText)
+            .AddHandler(f->OnSetText);
     }
+    h.Add(set->Columns.size());
     for (const auto& column : set->Columns)
-        parts << column.Field_Name << column.TypeTXT << column.IsColumn;
+        h.Add(column.Field_Name, column.TypeTXT, column.IsColumn);
     if (set->LookupDataSets)
         for (const auto& item : *set->LookupDataSets) {
             TDnDataSet* lookup = item.DataSet.data();
-            parts << item.Name << QString::number(quintptr(lookup), 16);
+            h.Add(item.Name, quintptr(lookup));
             // Its condition and rows are made anew for the next document (ForgetLookupRows).
             if (lookup)
-                parts << lookup->Filter << lookup->FieldList
-                      << lookup->ctClientDataSet1->Filter() << QString::number(int(lookup->ctClientDataSet1->Filtered()));
+                h.Add(lookup->Filter, lookup->FieldList, lookup->ctClientDataSet1->Filter(),
+                      lookup->ctClientDataSet1->Filtered());
         }
-    return parts.join(sep);
+    return h.Value();
 }
 
 // A set the next document may take as it is: its changes saved, not being edited, its database
@@ -83,7 +102,7 @@ bool Reusable(TDnDataSet* set)
         return false;
     if (c->HasListeners())
         return false;
-    return prepared.toString() == PreparedState(set);
+    return prepared.toULongLong() == PreparedState(set);
 }
 
 }  // namespace uDocumentSetPool

@@ -84,14 +84,44 @@ void ClientDataSet::Impl::ResetRecords() {
     InvalidateCalc();
 }
 
+// The set is opened again with the definitions and the declared fields it was last set up
+// with (a kept set opened by another key): the fields keep their columns as they are.
+bool ClientDataSet::Impl::SameSetup(const FieldDefs &source) const {
+    if (setupSource.empty() || source.size() != setupSource.size() || fields.size() != setupFields.size())
+        return false;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].get() != setupFields[i]) return false;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const FieldDef &a = source[i], &b = setupSource[i];
+        if (a.type != b.type || a.size != b.size || a.precision != b.precision || a.required != b.required
+            || a.inKey != b.inKey || a.name != b.name)
+            return false;
+    }
+    return true;
+}
+
 void ClientDataSet::Impl::SetupColumns(FieldDefs source) {
+    if (SameSetup(source)) {
+        cols.clear();
+        ClearOriginals();
+        cols.reserve(defs.size());
+        for (const auto &d : defs) cols.emplace_back(d.type, d.size);
+        for (const auto &f : fields)
+            if (f->m_lookupCache) f->m_lookupCache->built = false;
+        calcValues.assign(fields.size(), Value());
+        return;
+    }
+    setupSource.clear();
+    setupFields.clear();
+    FieldDefs original = source;
     // declared data fields decide the type and size of their columns
     bool anyDeclaredData = false;
-    const FieldDefIndex sourceNames(source);
+    // the columns by name: built once, the names stay as they are when the definitions move
+    const FieldDefIndex names(source);
     for (const auto &f : fields) {
         if (!f->m_declared || f->m_kind != FieldKind::Data) continue;
         anyDeclaredData = true;
-        const int c = sourceNames.Find(f->m_name);
+        const int c = names.Find(f->m_name);
         if (c < 0) throw Error(QStringLiteral("Field '%1' not found").arg(f->m_name));
         source[c].type = f->m_type;
         source[c].size = f->m_size;
@@ -121,14 +151,17 @@ void ClientDataSet::Impl::SetupColumns(FieldDefs source) {
         }
     }
     for (auto &f : kept) fields.push_back(std::move(f));
-    const FieldDefIndex defNames(defs);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         Field &f = *fields[i];
         f.m_index = int(i);
-        f.m_column = f.m_kind == FieldKind::Data ? defNames.Find(f.m_name) : -1;
+        f.m_column = f.m_kind == FieldKind::Data ? names.Find(f.m_name) : -1;
         if (f.m_lookupCache) f.m_lookupCache->built = false;
     }
     calcValues.assign(fields.size(), Value());
+    if (anyDeclaredData) {
+        setupSource = std::move(original);
+        for (const auto &f : fields) setupFields.push_back(f.get());
+    }
 }
 
 bool ClientDataSet::Impl::SameKind(const Column &c, const Value &v) {
@@ -759,6 +792,9 @@ Field *ClientDataSet::AddLookupField(const QString &name, const QString &keyFiel
 void ClientDataSet::ClearFields() {
     if (d->active) throw Error(QStringLiteral("Поля открытого набора данных не изменяются"));
     d->fields.clear();
+    // new fields may take the places of the old ones: the next opening sets them up anew
+    d->setupSource.clear();
+    d->setupFields.clear();
 }
 
 int ClientDataSet::FieldCount() const { return int(d->fields.size()); }

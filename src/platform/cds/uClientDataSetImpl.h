@@ -64,6 +64,10 @@ struct ClientDataSet::Impl {
     FieldDefs defs;
     std::vector<Column> cols;
     std::vector<std::unique_ptr<Field>> fields;
+    // What the columns were last set up from when every field was declared: the provider's
+    // definitions and the fields in their order (empty otherwise). The same again keeps them.
+    FieldDefs setupSource;
+    std::vector<const Field *> setupFields;
 
     // ---- records ----
     std::vector<RecStatus> status;
@@ -219,6 +223,7 @@ struct ClientDataSet::Impl {
 
     inline void ResetRecords();
     inline void SetupColumns(FieldDefs source);
+    inline bool SameSetup(const FieldDefs &source) const;
 
     std::vector<Value> converted;  // a row's values that needed converting
 

@@ -164,7 +164,8 @@ void ClientDataSet::Impl::SortView() {
 // records each (below that, starting threads costs more than it saves on a busy machine),
 // at most one per processor and eight.
 std::size_t ClientDataSet::Impl::PartsFor(std::size_t n) {
-    const std::size_t cpus = std::max(1u, std::thread::hardware_concurrency());
+    // read once: the count comes from the system's files, and every opening of a set asks
+    static const std::size_t cpus = std::max(1u, std::thread::hardware_concurrency());
     return std::max<std::size_t>(1, std::min<std::size_t>({cpus, 8, n / 125000}));
 }
 

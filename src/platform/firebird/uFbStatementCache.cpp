@@ -66,6 +66,24 @@ TFbStatementCache::TLease TFbStatementCache::Acquire(TFbTransaction& tr, const Q
     return lease;
 }
 
+qint64 TFbStatementCache::Execute(TFbTransaction& tr, const QString& sql, const QVariantList& params)
+{
+    TLease st = Acquire(tr, sql);
+    st->SetParams(params);
+    st->Execute();
+    return st->IsSelect() ? 0 : st->RowsAffected();
+}
+
+QVariant TFbStatementCache::Value(TFbTransaction& tr, const QString& sql, const QVariantList& params, int dialect)
+{
+    TLease st = Acquire(tr, sql, dialect);
+    st->SetParams(params);
+    st->Execute();
+    if (!st->Fetch() || st->ColumnCount() == 0)
+        return QVariant();
+    return st->Value(0);
+}
+
 void TFbStatementCache::GiveBack(TLease& lease) noexcept
 {
     std::unique_ptr<TFbStatement> st = std::move(lease.FStatement);

@@ -60,6 +60,11 @@ public:
     // one the cache holds, or a newly prepared one. Throws EFirebirdError when it cannot be
     // prepared.
     TLease Acquire(TFbTransaction& tr, const QString& sql, int dialect = 0);
+    // `sql` with `params` bound, run in `tr` by a kept statement: the rows it touched (0 for a
+    // select). Throws EFirebirdError.
+    qint64 Execute(TFbTransaction& tr, const QString& sql, const QVariantList& params = {});
+    // The first column of the first row of `sql` run so; a null QVariant when there is no row.
+    QVariant Value(TFbTransaction& tr, const QString& sql, const QVariantList& params = {}, int dialect = 0);
     // Frees every statement the cache holds; statements on loan are freed when they come back.
     // The columns of the tables are forgotten.
     void Clear();

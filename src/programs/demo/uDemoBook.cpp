@@ -1,10 +1,13 @@
 #include "programs/demo/uDemoBook.h"
 
 #include "core/data/uDataContext.h"
+#include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "core/util/uMessageBox.h"
+#include "docforms/closing/uD1701DocForm.h"
+#include "engine/closing/uMonthCloseHRBU.h"
 #include "engine/documents/uDocument.h"
 #include "shell/console/uAppConsole.h"
 #include "shell/startup/uDemoConfiguration.h"
@@ -16,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -159,12 +164,23 @@ bool TDemoBook::WriteBooks()
         FLine = line.Number;
         if (line.Fields.size() < 3)
             return Fail(QStringLiteral("ожидаются таблица, имя записи и значения колонок"));
-        const QString table = line.Fields[0].trimmed(), name = line.Fields[1].trimmed();
-        if (name != QLatin1String("-") && FRefs.contains(name))
-            return Fail(QStringLiteral("имя записи «%1» уже занято").arg(name));
+        const QString table = line.Fields[0].trimmed();
+        QString name = line.Fields[1].trimmed();
+        const bool seeded = name.startsWith(QLatin1Char('='));
+        if (seeded)
+            name = name.mid(1);
+        if (name.isEmpty() || (name != QLatin1String("-") && FRefs.contains(name)))
+            return Fail(QStringLiteral("имя записи «%1» пусто или уже занято").arg(name));
         TDnDataSet set(nullptr, table);
         if (!set.IsReady)
             return Fail(QStringLiteral("нет таблицы «%1» в словаре данных").arg(table));
+        if (seeded) {
+            int id = 0;
+            if (!FindSeeded(set, line, id))
+                return false;
+            FRefs.insert(name, id);
+            continue;
+        }
         set.AddCondition(QStringLiteral("ID_ = 0"), true);
         if (!set.Open() || !set.Insert())
             return Fail(QStringLiteral("таблица «%1» не открылась").arg(table));
@@ -193,6 +209,41 @@ bool TDemoBook::WriteBooks()
     // The console's cached books (counterparties, operations, ...) see the new rows.
     if (auto* console = dynamic_cast<TAppConsole*>(DnDataContext()))
         console->RefreshCachedDataSets();
+    return true;
+}
+
+bool TDemoBook::FindSeeded(TDnDataSet& set, const TLine& line, int& id)
+{
+    QList<QPair<QString, QString>> wanted;   // column key, resolved value
+    for (int i = 2; i < line.Fields.size(); ++i) {
+        const QString pair = line.Fields[i];
+        const int eq = pair.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return Fail(QStringLiteral("ожидается КОЛОНКА=значение: «%1»").arg(pair));
+        const QString key = QLatin1Char('_') + pair.left(eq).trimmed() + QLatin1Char('_');
+        if (set.FieldNameByKey(key).isEmpty())
+            return Fail(QStringLiteral("в таблице «%1» нет колонки %2").arg(set.TableKey, pair.left(eq).trimmed()));
+        QString text;
+        if (!Resolve(pair.mid(eq + 1), text))
+            return false;
+        wanted.append({key, text.trimmed()});
+    }
+    if (!set.Open())
+        return Fail(QStringLiteral("таблица «%1» не открылась").arg(set.TableKey));
+    int found = 0;
+    cds::ClientDataSet* rows = set.ctClientDataSet1;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        const bool same = std::all_of(wanted.cbegin(), wanted.cend(), [&set](const QPair<QString, QString>& w) {
+            return DataLayer::ValueText(set.GetFieldValue(w.first)).trimmed() == w.second;
+        });
+        if (!same)
+            continue;
+        if (found++ > 0)
+            return Fail(QStringLiteral("в таблице «%1» не одна запись, в которой %2").arg(set.TableKey, line.Fields.mid(2).join(QStringLiteral(", "))));
+        id = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+    }
+    if (found == 0 || id <= 0)
+        return Fail(QStringLiteral("в таблице «%1» нет записи, в которой %2").arg(set.TableKey, line.Fields.mid(2).join(QStringLiteral(", "))));
     return true;
 }
 
@@ -296,7 +347,9 @@ bool TDemoBook::WriteDocument(const TLine& head, const QList<TLine>& rows)
             return Fail(what + QStringLiteral(": строка %1 не принята").arg(npp));
     }
     FLine = head.Number;
-    if (doc.Rows && npp > 0 && !doc.RecalcDocSumFromRows(false))
+    if (!FillMonthClose(doc, what))
+        return false;
+    if (doc.Rows && doc.Rows->RecordCount() > 0 && !doc.RecalcDocSumFromRows(false))
         return Fail(what + QStringLiteral(": сумма по строкам не подсчитана"));
     if (!doc.ApplyDocument(false))
         return Fail(what + QStringLiteral(" не записан"));
@@ -316,6 +369,22 @@ bool TDemoBook::WriteDocument(const TLine& head, const QList<TLine>& rows)
     SetMessageBoxPresenter(previous);
     if (!posted)
         return Fail(what + QStringLiteral(" не проведен") + (message.isEmpty() ? QString() : QStringLiteral(": ") + message));
+    return true;
+}
+
+bool TDemoBook::FillMonthClose(TDocument& doc, const QString& what)
+{
+    const QString actions = QStringLiteral("_ACTIONS_");
+    if (!doc.Header || !doc.Header->ctClientDataSet1->FindField(doc.Header->FieldNameByKey(actions)))
+        return true;
+    const QList<int> steps = TD1701DocForm::ActionsOf(DataLayer::ValueText(doc.Header->GetFieldValue(actions)));
+    if (steps.isEmpty())
+        return true;
+    // The month's totals as the documents above left them, the ticked steps in list order.
+    TMonthCloseHRBU engine;
+    QString error;
+    if (!engine.Prepare(&doc, &error) || !engine.RunSteps(steps, &error))
+        return Fail(what + QStringLiteral(" не заполнен: ") + error);
     return true;
 }
 

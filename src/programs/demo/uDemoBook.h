@@ -11,12 +11,16 @@
 // books.tsv, one row of a book a line:   table key <TAB> name | - <TAB> COLUMN=value ...
 // documents.tsv, a document a line:      kind <TAB> number <TAB> yyyy-mm-dd <TAB> COLUMN=value ...
 //                and its rows below it:  <TAB> COLUMN=value ...
+// A books.tsv line named "=name" writes nothing: the name refers to the one row of the table a
+// new configuration is seeded with whose columns hold the line's values.
 // Values: "@name" the id of the book row written under that name (a document written above is
 // named "@kind/number"), "#50.01" the account of the chart, "$KIND" the document kind,
 // "yyyy-mm-dd" a date; anything else as the column takes it.
 // A document's column goes to its journal record and to its header, wherever the column exists;
 // OPER=@name is its business operation; its legal entity is the first one of books.tsv unless
-// IDURL is given.
+// IDURL is given. A month-close document names the steps of the close that fill its rows
+// (ACTIONS=[1][2], counted from 0 as its form keeps the ticked ones): they run, after any rows
+// typed below it, over the month's totals of the documents written above, as "Заполнить" runs them.
 
 #include <QHash>
 #include <QString>
@@ -24,6 +28,7 @@
 
 class TAppConsoleCustom;
 class TDnDataSet;
+class TDocument;
 struct TProgramHooks;
 
 class TDemoBook
@@ -59,7 +64,11 @@ private:
     bool WriteBooks();
     bool WriteDocuments();
     bool WriteDocument(const TLine& head, const QList<TLine>& rows);
+    // The rows of a month-close document by the steps its header names; true when it names none.
+    bool FillMonthClose(TDocument& doc, const QString& what);
     bool Resolve(const QString& raw, QString& text);
+    // The id of the one row the configuration was seeded with whose columns hold the line's values.
+    bool FindSeeded(TDnDataSet& set, const TLine& line, int& id);
     // Sets a column (without its underscores) from a source value; false when the set has no such
     // column or the value is bad (Error then says so).
     bool SetColumn(TDnDataSet* set, const QString& column, const QString& raw, bool* missing = nullptr);

@@ -94,11 +94,20 @@ void EditSheetRow(TDnDataSet& table, int account, const std::array<int, 5>& anl,
     insert();
 }
 
+// An amount of the current report row kept as it is: the table's columns show two places, while a
+// quantity has four, and a row summed from many folded rows must not be rounded on the way.
+static void SetExactAmount(TDnDataSet& t, const QString& key, TMoney amount)
+{
+    const QString name = t.FieldNameByKey(key);
+    if (cds::Field* f = name.isEmpty() ? nullptr : t.ctClientDataSet1->FindField(name))
+        f->SetValue(cds::Value(MoneyToDouble(amount)));
+}
+
 void AddFoldedAmounts(TDnDataSet& t, const TRegisterFields& f, int activity, bool turnoverOnly, bool net)
 {
     auto add = [&t](const char* key, TMoney amount) {
         const QString k = QString::fromLatin1(key);
-        t.SetFieldValue(k, cds::Value(MoneyToDouble(MoneyOf(t.GetFieldValue(k)) + amount)));
+        SetExactAmount(t, k, MoneyOf(t.GetFieldValue(k)) + amount);
     };
     add("_OBOROTDT_", Money(f.ROborotDt));
     add("_OBOROTCT_", Money(f.ROborotCt));
@@ -114,9 +123,16 @@ void AddFoldedAmounts(TDnDataSet& t, const TRegisterFields& f, int activity, boo
             credit = difference < 0 ? -difference : 0;
             MoveBySideOfAccount(activity, debit, credit);
         }
-        t.SetFieldValue(dk, cds::Value(MoneyToDouble(debit)));
-        t.SetFieldValue(ck, cds::Value(MoneyToDouble(credit)));
+        SetExactAmount(t, dk, debit);
+        SetExactAmount(t, ck, credit);
     };
     balance("_BSALDODT_", "_BSALDOCT_", f.RSaldoBDt, f.RSaldoBCt);
     balance("_ESALDODT_", "_ESALDOCT_", f.RSaldoEDt, f.RSaldoECt);
+}
+
+void WriteClippedText(TDnDataSet& table, const QString& key, const QString& text)
+{
+    const QString name = table.FieldNameByKey(key);
+    const cds::Field* f = name.isEmpty() ? nullptr : table.ctClientDataSet1->FindField(name);
+    table.SetFieldValue(key, cds::Value(f && f->Size() > 0 ? text.left(f->Size()) : text));
 }

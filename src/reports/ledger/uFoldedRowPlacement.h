@@ -49,5 +49,10 @@ void EditSheetRow(TDnDataSet& table, int account, const std::array<int, 5>& anl,
                   const std::function<void()>& insert);
 
 // Adds the folded row's turnovers and, unless turnover-only, its balances to the current report
-// row; with `net` each balance is netted onto one side and moved to the side of the activity.
+// row, summed unrounded (quantities keep their four places); with `net` each balance is netted onto one
+// side and moved to the side of the activity.
 void AddFoldedAmounts(TDnDataSet& table, const TRegisterFields& row, int activity, bool turnoverOnly, bool net);
+
+// A text written into a string column of a report table, cut to the column's width (a long name
+// is shown as far as the column goes).
+void WriteClippedText(TDnDataSet& table, const QString& key, const QString& text);

@@ -3,6 +3,9 @@
 #include "reports/ledger/uR2001RepForm.h"
 #include "reports/ledger/uR2002RepForm.h"
 #include "reports/ledger/uR2003RepForm.h"
+#include "reports/ledger/uR2004RepForm.h"
+#include "reports/ledger/uR2014RepForm.h"
+#include "reports/ledger/uR2017RepForm.h"
 #include "reports/ledger/uR2021RepForm.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
 #include "reports/workbook/uFormReportFactory.h"
@@ -26,5 +29,8 @@ void RegisterLedgerReports()
     RegisterForm<TR2001RepForm>("TR2001RepForm");
     RegisterForm<TR2002RepForm>("TR2002RepForm");
     RegisterForm<TR2003RepForm>("TR2003RepForm");
+    RegisterForm<TR2004RepForm>("TR2004RepForm");
+    RegisterForm<TR2014RepForm>("TR2014RepForm");
+    RegisterForm<TR2017RepForm>("TR2017RepForm");
     RegisterForm<TR2021RepForm>("TR2021RepForm");
 }

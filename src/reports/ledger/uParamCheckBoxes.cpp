@@ -19,6 +19,11 @@ bool ParamFlag(TDnDataSet* record, const QString& key)
     return ParamText(record, key) == QStringLiteral("1");
 }
 
+QString ParamLevelKey(const char* prefix, int level)
+{
+    return QStringLiteral("_%1%2_").arg(QString::fromLatin1(prefix)).arg(level);
+}
+
 void WriteParam(TDnDataSet* record, const QString& key, const QString& value)
 {
     if (ParamText(record, key) == value)

@@ -20,6 +20,8 @@ bool ParamRecordReady(TDnDataSet* record);
 QString ParamText(TDnDataSet* record, const QString& key);
 // A field is "1".
 bool ParamFlag(TDnDataSet* record, const QString& key);
+// The field key of an analytic level's field: ("ISFILTER", 2) -> "_ISFILTER2_".
+QString ParamLevelKey(const char* prefix, int level);
 // Writes a field when its value changes (the record is put in edit; the caller posts).
 void WriteParam(TDnDataSet* record, const QString& key, const QString& value);
 

@@ -143,10 +143,9 @@ void TR2002RepForm::FormCreate()
     if (ParamRecordReady(ParamRecord)) {
         FPeriodStart = ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
         FPeriodEnd = ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
-        // A batch run works on the record it was given.
-        if (Report && Report->BatchRun)
-            FBoundAccount = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDACC_")));
     }
+    // A batch run, like the user's choice, takes up the given account's own record (below, by
+    // SyncAccount): the account's switches and visibility as last set, with what the caller gave.
     LoadSettings();
     SyncAccount();
 }
@@ -231,6 +230,14 @@ void TR2002RepForm::SelectAccountRecord(int accountId)
     const cds::Value entity = ParamRecord->GetFieldValue(QStringLiteral("_IDURL_"));
     const cds::Value sector = ParamRecord->GetFieldValue(QStringLiteral("_IDUA_"));
     const QString source = ctDBComboBoxIFin->currentText();
+    // The caller of a batch run gives the analytic values to filter by besides the period.
+    std::vector<std::pair<QString, cds::Value>> filters;
+    if (Report && Report->BatchRun)
+        for (int level = 1; level <= 5; ++level) {
+            const cds::Value value = ParamRecord->GetFieldValue(LevelKey("IDANL", level));
+            if (RefIdOf(value) != 0)
+                filters.insert(filters.end(), {{LevelKey("IDANL", level), value}, {LevelKey("ISFILTER", level), cds::Value(kOne)}});
+        }
     // The record left keeps its own account and settings.
     if (ChosenAccount() != FBoundAccount) {
         if (ParamRecord->ctClientDataSet1->State() == cds::DataSetState::Browse)
@@ -262,6 +269,8 @@ void TR2002RepForm::SelectAccountRecord(int accountId)
         ParamRecord->SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(FPeriodStart));
     if (FPeriodEnd.isValid())
         ParamRecord->SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(FPeriodEnd));
+    for (const auto& [key, value] : filters)
+        ParamRecord->SetFieldValue(key, value);
     ParamRecord->Post();
     ctRefChoiceFrameURL->SyncToID(RefIdOf(entity));
     LoadControls();
@@ -292,7 +301,8 @@ void TR2002RepForm::cmdGetReportExecute()
     if (!ParamRecordReady(ParamRecord))
         return;
     SyncAccount();
-    if (IsDateRangeWrong())
+    // No account: nothing to build (the command is held for the user; a batch run ends quietly).
+    if (ChosenAccount() == 0 || IsDateRangeWrong())
         return;
     StoreSettings();
     // Checked before the run starts, so that nothing of a run is left behind.

@@ -102,6 +102,8 @@ DnF1Book::DnF1Book(QObject* owner, const QString& templateName, TDnCustomAggrega
     }
     if (!templateName.isEmpty()) {
         FTemplate = std::make_unique<TF1Book61>();
+        // A section's plan holds the template's texts: any change of the template drops them.
+        connect(FTemplate.get(), &TF1Book61::Changed, this, [this] { FSectionPlans.clear(); });
         FTemplate->InitializeControl();
         FTemplate->SetTableName(QStringLiteral("SH") + templateName);
         FTemplate->SetTitle(FTemplate->TableName());
@@ -197,6 +199,7 @@ bool DnF1Book::ReadTemplateFile()
     }
     try {
         int type = 0;
+        FSectionPlans.clear();
         FTemplate->ReadEx(path, type);
         FTemplate->SetTableName(QStringLiteral("SH") + code);
         FTemplate->SetTitle(FTemplate->TableName());
@@ -435,8 +438,10 @@ int DnF1Book::OutputSection(const QString& name, bool bold, bool printTitles, bo
 
     CurrentRow = s + n;
     const int lastCol = t.LastCol();
+    // Held while the rows are filled: a change of the template on the way only drops it from the book.
+    const std::shared_ptr<const TSectionPlan> plan = SectionPlan(name, r, s);
     for (int row = s + 1; row <= s + n; ++row) {
-        FillRowCells(row, r.Col1, fit, lastCol);
+        FillPlannedRow(row, plan->Rows[size_t(row - s - 1)], fit);
         StoreCellLinks(row, r.Col1, lastCol);
     }
     if (printTitles || bold) {
@@ -450,6 +455,34 @@ int DnF1Book::OutputSection(const QString& name, bool bold, bool printTitles, bo
     for (int row = s + 1; row <= s + n; ++row)
         height += RowHeight(row);
     return height;
+}
+
+std::shared_ptr<const TSectionPlan> DnF1Book::SectionPlan(const QString& name, const TF1Range& range, int s)
+{
+    const int sheet = FTemplate->Sheet();
+    const int lastCol = FTemplate->LastCol();
+    const auto known = FSectionPlans.constFind(name);
+    if (known != FSectionPlans.constEnd() && (*known)->Fits(sheet, range, lastCol))
+        return *known;
+    // The copied rows hold the template's texts as the output reads them.
+    auto plan = std::make_shared<TSectionPlan>();
+    plan->Sheet = sheet;
+    plan->Range = range;
+    plan->LastCol = lastCol;
+    plan->Rows.resize(size_t(range.Rows()));
+    for (int i = 0; i < range.Rows(); ++i) {
+        const int row = s + 1 + i;
+        for (int c = std::max(1, range.Col1); c <= std::min(lastCol, int(F1::MaxCol)); ++c) {
+            QString text = FormulaRC(row, c);
+            const bool formula = !text.isEmpty();
+            if (!formula)
+                text = EntryRC(row, c);
+            if (!text.isEmpty())
+                plan->Rows[size_t(i)].push_back(TSectionCell::Of(c, text, formula));
+        }
+    }
+    FSectionPlans.insert(name, plan);
+    return plan;
 }
 
 void DnF1Book::OutputTree(const QString& titleSection, const QString& headerSection, const QString& rowSection)

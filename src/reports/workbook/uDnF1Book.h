@@ -23,6 +23,7 @@
 #include "platform/workbook/uF1Book.h"
 
 #include "platform/cds/uCdsTypes.h"
+#include "reports/workbook/uSectionPlan.h"
 
 #include <QHash>
 #include <QPointer>
@@ -141,6 +142,8 @@ public:
 
     // ---- the template language (used while rows are output) ----
     void FillRowCells(int row, int firstCol, bool fit, int lastCol);
+    // The cells of an output row of a section by the section's plan.
+    void FillPlannedRow(int row, const std::vector<TSectionCell>& cells, bool fit);
     bool SubstitutePlaceholders(int row, int col, QString& text);
     cds::Value FormatValue(const QString& text);
     cds::Value ReadFieldValue(const QString& key);
@@ -178,6 +181,13 @@ private:
         QStringList Parts;
     };
     QHash<QString, TFormattedParts> FFormattedParts;
+    // The plans of the sections output so far; dropped whenever the template changes.
+    QHash<QString, std::shared_ptr<const TSectionPlan>> FSectionPlans;
+    // The plan of a section whose rows s + 1 .. have just been copied from the template.
+    std::shared_ptr<const TSectionPlan> SectionPlan(const QString& name, const TF1Range& range, int s);
+    // One cell of an output row: its template text read from the row (planned null) or taken
+    // from the plan, substituted and written.
+    void FillCell(int row, int col, bool fit, const TSectionCell* planned, bool numbersAsTyped);
     TDnDataSet* DataSetOfSlot(int slot) const;
     const cds::Field* PlainField(const QString& key, TDnDataSet*& set) const;
 

@@ -10,6 +10,7 @@
 #include "core/util/uTextUtils.h"
 #include "platform/cds/uClientDataSet.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
+#include "reports/workbook/uSectionPlan.h"
 
 #include <cmath>
 
@@ -85,32 +86,6 @@ void ReplacePlaceholder(QString& text, QChar open, const QString& token, QChar c
     text.replace(open + token + close, value);
 }
 
-enum class PlainPlaceholder { None, Field, Named };
-
-// "<key>" or "&name&" and nothing else, with a key the passes take (not blank, not "#") and no
-// other placeholder character in it.
-PlainPlaceholder SinglePlaceholder(const QString& text)
-{
-    if (text.size() < 3 || text.size() > 2048)
-        return PlainPlaceholder::None;
-    const QChar open = text.front(), close = text.back();
-    PlainPlaceholder kind = PlainPlaceholder::None;
-    if (open == u'<' && close == u'>')
-        kind = PlainPlaceholder::Field;
-    else if (open == u'&' && close == u'&')
-        kind = PlainPlaceholder::Named;
-    else
-        return PlainPlaceholder::None;
-    const QStringView inner = QStringView(text).mid(1, text.size() - 2);
-    for (const QChar ch : inner)
-        if (ch == u'<' || ch == u'>' || ch == u'&' || ch == u'{' || ch == u'}')
-            return PlainPlaceholder::None;
-    const QStringView trimmed = inner.trimmed();
-    if (trimmed.isEmpty() || trimmed == u"#")
-        return PlainPlaceholder::None;
-    return kind;
-}
-
 // The value formatted "0.00" (two decimals, rounded half away from zero).
 QString TwoDecimals(double v) { return cds::FormatNumber(v, QStringLiteral("0.00")); }
 
@@ -121,67 +96,117 @@ QString TwoDecimals(double v) { return cds::FormatNumber(v, QStringLiteral("0.00
 
 void DnF1Book::FillRowCells(int row, int firstCol, bool fit, int lastCol)
 {
-    const QChar userSeparator = UserDecimalSeparator();
-    for (int c = std::max(1, firstCol); c <= std::min(lastCol, int(F1::MaxCol)); ++c) {
-        QString text = FormulaRC(row, c);
-        bool formula = !text.isEmpty();
+    const bool numbersAsTyped = Separators().Decimal == UserDecimalSeparator();
+    for (int c = std::max(1, firstCol); c <= std::min(lastCol, int(F1::MaxCol)); ++c)
+        FillCell(row, c, fit, nullptr, numbersAsTyped);
+}
+
+void DnF1Book::FillPlannedRow(int row, const std::vector<TSectionCell>& cells, bool fit)
+{
+    const bool numbersAsTyped = Separators().Decimal == UserDecimalSeparator();
+    for (const TSectionCell& cell : cells)
+        FillCell(row, cell.Col, fit, &cell, numbersAsTyped);
+}
+
+void DnF1Book::FillCell(int row, int c, bool fit, const TSectionCell* planned, bool numbersAsTyped)
+{
+    QString text;
+    QString before;
+    bool formula = false;
+    bool substituted = false;
+    // A single field or named value that reads a number is written as that number: the entry
+    // of its text would give the same number back.
+    bool number = false;
+    double numberValue = 0;
+    cds::Value value;
+    if (!planned || planned->What == TSectionCell::Kind::Formula) {
+        text = FormulaRC(row, c);
+        formula = !text.isEmpty();
         if (formula)
             text.replace(QLatin1String("[SH"), QLatin1String("["));
         else
             text = EntryRC(row, c);
         if (text.isEmpty())
-            continue;
-        const QString before = text;
-        const bool substituted = SubstitutePlaceholders(row, c, text);
-        bool totals = false;
-        if (text.startsWith(QLatin1String("SUM_")) || text.startsWith(QLatin1String("ITOG_"))) {
-            text.clear();
-            formula = false;
-            totals = true;
+            return;
+        before = text;
+        substituted = SubstitutePlaceholders(row, c, text);
+    } else if (planned->What == TSectionCell::Kind::Literal || planned->What == TSectionCell::Kind::Mixed) {
+        text = planned->Text;
+        if (planned->What == TSectionCell::Kind::Mixed)
+            substituted = SubstitutePlaceholders(row, c, text);
+    } else {
+        const bool field = planned->What == TSectionCell::Kind::Field;
+        value = EscapeValue(field ? ReadFieldValue(planned->Key) : GetValue(planned->Key));
+        substituted = true;
+        const bool numeric = value.kind() == cds::Value::Kind::Float || value.kind() == cds::Value::Kind::Int;
+        if (numeric && !planned->Indented && numbersAsTyped) {
+            numberValue = value.toDouble();
+            number = std::isfinite(numberValue) && CellFormat(Sheet(), row, c).NumberFormat != QLatin1String("@");
+            if (numberValue == 0)
+                numberValue = 0;   // no negative zero: "0" is entered
         }
-        if (formula) {
-            if (text != before)
-                SetFormulaRC(row, c, text);
-            continue;
+        if (!number) {
+            text = ValueText(value);
+            if (planned->Indented && !value.isNull())
+                text = QString(field ? TreeLevel : TreeLevel * 2, u' ') + text;
         }
-        SetActiveCell(row, c);
-        const TF1Range block = SelectionBlock();
-        const TF1Format format = CellFormat(Sheet(), row, c);
-        int needed = 0;
-        if (format.WordWrap && fit && !text.isEmpty()) {
-            if (block.Row1 == block.Row2)
-                needed = MeasureTextHeight(block.Col1, block.Col2, text, row, QString());
-            else if (substituted)
-                FitMergedRowHeight(block.Row1, block.Row2, block.Col1, block.Col2, text);
-        }
-        const bool numeric = format.NumberFormat.contains(u'0');
-        bool arithmetic = false;
-        if (numeric && text.startsWith(QLatin1String("#(")) && IsArithmeticText(text)
-            && (text.contains(u'+') || text.contains(u'-') || text.contains(u'*') || text.contains(u'/'))) {
-            QString expression = text;
-            expression.remove(u'#');
-            double value = 0;
-            const auto& env = TDnF1BookEnvironment::Current();
-            if (env.EvaluateAlgorithm && env.EvaluateAlgorithm(expression, value)) {
-                text = cds::FormatFloat(value);
-                if (userSeparator == u',')
-                    text.replace(u'.', u',');
-                arithmetic = true;
-            }
-        }
-        if (substituted || totals || arithmetic) {
-            // The template decides which cells are formulas: data that begins with "=" stays text.
-            if (!arithmetic && text.size() > 1 && text.front() == u'=')
-                SetTextRC(row, c, text);
-            else
-                SetEntryRC(row, c, text);
-        }
-        if (needed > 0 && needed >= RowHeight(row))
-            SetRowHeight(row, needed);
-        if (numeric && fit && (ShowZeroValues() || text != QLatin1String("0"))
-            && format.HAlign != F1::HAlignCenterAcross)
-            FitColumnWidth(row, c);
     }
+    bool totals = false;
+    if (!number && (text.startsWith(QLatin1String("SUM_")) || text.startsWith(QLatin1String("ITOG_")))) {
+        text.clear();
+        formula = false;
+        totals = true;
+    }
+    if (formula) {
+        if (text != before)
+            SetFormulaRC(row, c, text);
+        return;
+    }
+    SetActiveCell(row, c);
+    const TF1Range block = SelectionBlock();
+    // What the cell's format asks for, read before anything is written (a written date may add
+    // a format to the book's table).
+    const TF1Format& format = CellFormat(Sheet(), row, c);
+    const bool wordWrap = format.WordWrap;
+    const bool numeric = format.NumberFormat.contains(u'0');
+    const bool centerAcross = format.HAlign == F1::HAlignCenterAcross;
+    if (number && wordWrap && fit)
+        text = ValueText(value);
+    int needed = 0;
+    if (wordWrap && fit && (number || !text.isEmpty())) {
+        if (block.Row1 == block.Row2)
+            needed = MeasureTextHeight(block.Col1, block.Col2, text, row, QString());
+        else if (substituted)
+            FitMergedRowHeight(block.Row1, block.Row2, block.Col1, block.Col2, text);
+    }
+    bool arithmetic = false;
+    if (!number && numeric && text.startsWith(QLatin1String("#(")) && IsArithmeticText(text)
+        && (text.contains(u'+') || text.contains(u'-') || text.contains(u'*') || text.contains(u'/'))) {
+        QString expression = text;
+        expression.remove(u'#');
+        double result = 0;
+        const auto& env = TDnF1BookEnvironment::Current();
+        if (env.EvaluateAlgorithm && env.EvaluateAlgorithm(expression, result)) {
+            text = cds::FormatFloat(result);
+            if (UserDecimalSeparator() == u',')
+                text.replace(u'.', u',');
+            arithmetic = true;
+        }
+    }
+    if (number) {
+        SetNumberRC(row, c, numberValue);
+    } else if (substituted || totals || arithmetic) {
+        // The template decides which cells are formulas: data that begins with "=" stays text.
+        if (!arithmetic && text.size() > 1 && text.front() == u'=')
+            SetTextRC(row, c, text);
+        else
+            SetEntryRC(row, c, text);
+    }
+    if (needed > 0 && needed >= RowHeight(row))
+        SetRowHeight(row, needed);
+    const bool zero = number ? numberValue == 0 : text == QLatin1String("0");
+    if (numeric && fit && (ShowZeroValues() || !zero) && !centerAcross)
+        FitColumnWidth(row, c);
 }
 
 bool DnF1Book::FieldToken(const QString& text, QString& token)
@@ -236,14 +261,14 @@ bool DnF1Book::SubstitutePlaceholders(int row, int col, QString& text)
 {
     // A table's usual cell, one field or one named value and nothing else, becomes its value at
     // once: the passes below would find that placeholder alone, and no value brings another.
-    if (const PlainPlaceholder single = SinglePlaceholder(text); single != PlainPlaceholder::None) {
+    if (const TPlainPlaceholder single = SinglePlaceholder(text); single != TPlainPlaceholder::None) {
         const QString token = text.mid(1, text.size() - 2);
         const bool indented = token.startsWith(u'#');
         const QString key = indented ? token.mid(1) : token;
-        const cds::Value value = EscapeValue(single == PlainPlaceholder::Field ? ReadFieldValue(key) : GetValue(key));
+        const cds::Value value = EscapeValue(single == TPlainPlaceholder::Field ? ReadFieldValue(key) : GetValue(key));
         QString result = ValueText(value);
         if (indented && !value.isNull())
-            result = QString(single == PlainPlaceholder::Field ? TreeLevel : TreeLevel * 2, u' ') + result;
+            result = QString(single == TPlainPlaceholder::Field ? TreeLevel : TreeLevel * 2, u' ') + result;
         text = result;
         return true;
     }

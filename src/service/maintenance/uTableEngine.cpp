@@ -90,19 +90,28 @@ bool IsPlainColumnList(const QString& text)
     return !parts.isEmpty();
 }
 
+// True when the database has an index of its own for a dictionary index: not for ID_ (the
+// primary key covers it), and for an expression only when it is a list of columns ("A_;B_", an
+// index over several columns); other expressions are dBASE keys that the database cannot have.
+bool FbHasOwnIndex(const TEngineIndex& i)
+{
+    if (i.Descr == QLatin1String("ID_"))
+        return false;
+    return !i.Expression || (i.Descr.contains(QLatin1Char(';')) && IsPlainColumnList(i.Descr));
+}
+
+QString FbIndexName(const QString& code, const TEngineIndex& i)
+{
+    return QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code;
+}
+
 // The CREATE INDEX statements of a table's database indexes, but those in existing.
 QStringList FbIndexStatements(const TEngineTable& table, const QSet<QString>& existing)
 {
     const QString code = TTableEngine::CheckedIdentifier(table.Code);
     QStringList statements;
     for (const TEngineIndex& i : table.Indexes) {
-        if (i.Descr == QLatin1String("ID_"))
-            continue;   // the primary key covers it
-        if (existing.contains(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code))
-            continue;
-        // An index over several columns is kept as "A_;B_" with the expression flag; other
-        // expressions are dBASE keys that the database cannot have.
-        if (i.Expression && !(i.Descr.contains(QLatin1Char(';')) && IsPlainColumnList(i.Descr)))
+        if (!FbHasOwnIndex(i) || existing.contains(FbIndexName(code, i)))
             continue;
         QStringList cols;
         for (const QString& col : i.Descr.split(QLatin1Char(';')))
@@ -110,7 +119,7 @@ QStringList FbIndexStatements(const TEngineTable& table, const QSet<QString>& ex
         statements << QStringLiteral("CREATE%1%2 INDEX %3 ON %4(%5);")
                           .arg(i.Unique ? QStringLiteral(" UNIQUE") : QString(),
                                i.Descending ? QStringLiteral(" DESC") : QString(),
-                               TTableEngine::CheckedIdentifier(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code), code,
+                               TTableEngine::CheckedIdentifier(FbIndexName(code, i)), code,
                                cols.join(QLatin1Char(',')));
     }
     return statements;
@@ -988,7 +997,7 @@ void TTableEngine::ProcessTable(const TEngineTable& table)
 
     if (Mode == 2 && !resumed) {
         if (CompareStructure(table))
-            mask = LacksUniqueKey(table) ? StepIndexes : 0;
+            mask = LacksIndex(table) ? StepIndexes : 0;
         else if (PhysicalDescription.isEmpty())
             mask &= ~(StepRename | StepTransfer);
         if (pendingIndexes)
@@ -1435,20 +1444,26 @@ void TTableEngine::CreateIndexes(const TEngineTable& table)
     const QStringList statements = uTableEngine::FbIndexStatements(table, existing);
     // A unique key is made over rows that do not repeat it.
     for (const TEngineIndex& i : table.Indexes)
-        if (i.Unique && !FCreatedNow.contains(code) && !existing.contains(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code))
+        if (i.Unique && !FCreatedNow.contains(code) && !existing.contains(uTableEngine::FbIndexName(code, i)))
             FbMergeRepeatedKeys(table, i);
     if (!statements.isEmpty())
         FbExec(statements);
 }
 
-bool TTableEngine::LacksUniqueKey(const TEngineTable& table)
+bool TTableEngine::LacksIndex(const TEngineTable& table)
 {
     const QString code = table.Code.trimmed().toUpper();
+    if (IsInterBase()) {
+        if (code.startsWith(QLatin1String("DBSPKL")) || !FbTableExists(code))
+            return false;
+        for (const TEngineIndex& i : table.Indexes)
+            if (uTableEngine::FbHasOwnIndex(i) && !FIndexNames.contains(uTableEngine::FbIndexName(code, i)))
+                return true;
+        return false;
+    }
     for (const TEngineIndex& i : table.Indexes) {
         if (!i.Unique)
             continue;
-        if (IsInterBase() && FbTableExists(code) && !FIndexNames.contains(QStringLiteral("DN_") + code + QLatin1Char('_') + i.Code))
-            return true;
         if (IsDbf()) {
             const QString path = FDbf->TablePath(table.Code);
             if (!QFileInfo::exists(path))

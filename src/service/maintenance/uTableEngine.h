@@ -242,9 +242,10 @@ private:
     void DbfCreateTable(const TEngineTable& table, const QString& name);
     void DbfTransfer(const TEngineTable& table);
     void DbfCreateIndexes(const TEngineTable& table);
-    // True when the table exists and lacks a unique key of the dictionary (the index step
-    // makes it, merging the rows that repeat it first).
-    bool LacksUniqueKey(const TEngineTable& table);
+    // True when the table exists and lacks an index of the dictionary: on Firebird any index the
+    // database can have (over one column or several), on dBASE a unique key. The index step makes
+    // the missing ones and keeps the others, merging the rows that repeat a unique key first.
+    bool LacksIndex(const TEngineTable& table);
     // Merges the rows that repeat the unique key into the row of the lowest ID_: its amounts
     // (numbers with decimals) take the sums of the rows, its flags the largest value; the other
     // rows go. Reported in MergedKeys and to the user.

@@ -311,8 +311,17 @@ bool TAppConsoleCustom::AcquireFirebirdLock(int kind)
         try {
             tr.Start();
             if (posting) {
-                FbExecute(tr, QStringLiteral("delete from LOCKBASE"));
-                FbExecute(tr, QStringLiteral("insert into LOCKBASE (USERNAME_) values (?)"), {CurrentUserName.left(32)});
+                // By the storage's kept statements: the lock is taken for every posting.
+                const QString clear = QStringLiteral("delete from LOCKBASE");
+                const QString mark = QStringLiteral("insert into LOCKBASE (USERNAME_) values (?)");
+                const QVariantList user{CurrentUserName.left(32)};
+                if (auto* fb = dynamic_cast<TFbDnStorage*>(FStorage.get())) {
+                    fb->Statements().Execute(tr, clear);
+                    fb->Statements().Execute(tr, mark, user);
+                } else {
+                    FbExecute(tr, clear);
+                    FbExecute(tr, mark, user);
+                }
                 // The row becomes visible to the others while the reservation stays.
                 tr.CommitRetaining();
             }

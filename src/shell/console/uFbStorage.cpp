@@ -49,10 +49,7 @@ int TFbDnStorage::ExecSQLParams(const QString& statement, const QVariantList& pa
     try {
         if (!FTr.Active())
             FTr.Start();
-        TFbStatementCache::TLease st = FStatements->Acquire(FTr, statement);
-        st->SetParams(params);
-        st->Execute();
-        return static_cast<int>(st->RowsAffected());
+        return static_cast<int>(FStatements->Execute(FTr, statement, params));
     } catch (const EFirebirdError& e) {
         throw cds::Error(e.Text());
     }
@@ -129,10 +126,6 @@ qint64 TFbDnStorage::GeneratorValue(const QString& generator, qint64 step)
         tr.Start();
     // Dialect 3 reads all 64 bits of the value; the step is part of the text, so each step
     // has its statement.
-    TFbStatementCache::TLease st =
-        FStatements->Acquire(tr, QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE").arg(generator).arg(step), 3);
-    st->Execute();
-    const qint64 v = st->Fetch() ? st->Value(0).toLongLong() : 0;
-    st->CloseCursor();
-    return v;
+    return FStatements->Value(tr, QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE").arg(generator).arg(step), {}, 3)
+        .toLongLong();
 }

@@ -514,13 +514,16 @@ void CorrectionFill(AssetForm<Dbf>& t)
         ASSERT_TRUE(form);
         TDnDataSet* journal = form->Document->JournalRecord;
         SetValue(journal, "_DOCDATE_", cds::Value(QDate(2024, 3, 15)));
-        SetValue(journal, "_DOCNUM_", cds::Value(QStringLiteral("К-3")));
+        // Each document a number of its own: "Заполнить" writes the document first.
+        const bool earlier = QString::fromLatin1(type) == QLatin1String("0109_02");
+        const QString number = earlier ? QStringLiteral("К-3") : QStringLiteral("К-4");
+        SetValue(journal, "_DOCNUM_", cds::Value(number));
         SetValue(journal, "_IDHOPER_", cds::Value(operation));
         t.Fill(form);
-        const QString code = QString::fromLatin1(type) == QLatin1String("0109_02") ? QStringLiteral("К-1") : QStringLiteral("К-2");
+        const QString code = earlier ? QStringLiteral("К-1") : QStringLiteral("К-2");
         EXPECT_EQ(t.RowsText(form->Document->Rows, {QStringLiteral("_NNOMNAME_"), QStringLiteral("_CONDITION_"), QStringLiteral("_SUM_"),
                                                     QStringLiteral("_SUMAM_"), QStringLiteral("_SUMSP_"), QStringLiteral("_DOCCODE7_")}),
-                  QStringList{code + QStringLiteral("|7|100.00|0.00|3000.00|К-3")});
+                  QStringList{code + QStringLiteral("|7|100.00|0.00|3000.00|") + number});
         delete form.data();
     }
 }

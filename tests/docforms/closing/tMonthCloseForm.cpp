@@ -2,7 +2,8 @@
 // document shows the steps of the close, the ticked ones are kept in the header, "Заполнить" runs
 // them over a month of posted entries and "Провести" posts the rows; opened again from "Журналы" ->
 // "Регламентные документы" it keeps its steps and cannot be filled, and the journal unposts it.
-// Then what a user may get wrong, as a table, and the factor of the imputed-income activity.
+// Then what a user may get wrong, as a table, the factor of the imputed-income activity, and the
+// steps following the legal entity's tax regime.
 
 #include "docforms/closing/uClosingFormsRegistration.h"
 #include "docforms/closing/uD1701DocForm.h"
@@ -18,12 +19,14 @@
 #include "docforms/base/uFormDocumentFactory.h"
 #include "engine/documents/uDocument.h"
 #include "engine/documents/uJournalDoc.h"
-#include "shell/mainwindow/uObjectRunner.h"
 #include "windows/journals/uJournalDocForm.h"
 #include "windows/journals/uJournalsRegistration.h"
 #include "shell/mdi/uDnDBGrid.h"
+#include "windows/references/uRefChoiceFrame.h"
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -178,17 +181,9 @@ TYPED_TEST(MonthCloseForm, TickedStepsFillTheRowsAndPostingMakesOneEntryEach)
 
     // Opened again from "Журналы" -> "Регламентные документы": the ticked steps come back and a
     // posted close cannot be filled.
-    RunJournalByNumber(nullptr, 501, 0);
-    QPointer<TJournalDocForm> journal;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<TJournalDocForm*>(w))
-            journal = f;
+    QPointer<TJournalDocForm> journal = tFormsFixture::OpenJournal<TJournalDocForm>(501);
     ASSERT_TRUE(journal);
-    ASSERT_TRUE(journal->Journal->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(id)));
-    const QWidgetList before = QApplication::topLevelWidgets();
-    journal->ApplicationEvents1Idle();
-    journal->cmdEdit->trigger();
-    QPointer<TD1701DocForm> again = tFormsFixture::LastOf<TD1701DocForm>(before);
+    QPointer<TD1701DocForm> again = tFormsFixture::EditFromJournal<TD1701DocForm>(journal.data(), id);
     ASSERT_TRUE(again);
     again->ApplicationEvents1Idle();
     EXPECT_EQ(again->ctCheckListBoxActions->item(0)->checkState(), Qt::Checked);
@@ -337,4 +332,126 @@ TEST_F(MonthCloseFormFb, FailingStepLeavesTheDocumentAsBefore)
     EXPECT_TRUE(form->cmdFillDocument->isEnabled());
     EXPECT_TRUE(form->CanClose);
     EXPECT_EQ(form->Document->Header->GetFieldValue(QStringLiteral("_ENVDFCTR_")).toString().trimmed(), QStringLiteral("1.5"));
+}
+
+namespace {
+
+// A close of the simplified tax system standing in for the one that comes with its own steps.
+class TSimplifiedClose : public TCustomMonthClose
+{
+public:
+    TSimplifiedClose() : TCustomMonthClose(nullptr, QStringLiteral("ЗАКРЫТИЕ_МЕСЯЦА_УСН"), QStringLiteral("MCUSN"), QStringLiteral("Закрытие месяца УСН"))
+    {
+        AddStep(QStringLiteral("Списание ТЗР на приобретение материалов"), [] {});
+        AddStep(QStringLiteral("Списание расходов будущих периодов"), [] {});
+    }
+};
+
+// The engine maker of the form for the life of the object.
+class TEngineMakerForAWhile
+{
+public:
+    explicit TEngineMakerForAWhile(TD1701DocForm::TEngineMaker maker) : FPrevious(TD1701DocForm::EngineMaker())
+    {
+        TD1701DocForm::EngineMaker() = std::move(maker);
+    }
+    ~TEngineMakerForAWhile() { TD1701DocForm::EngineMaker() = FPrevious; }
+
+private:
+    TD1701DocForm::TEngineMaker FPrevious;
+};
+
+// The captions of the list, one "|" between two.
+std::string Captions(const QListWidget* list)
+{
+    QStringList captions;
+    for (int i = 0; i < list->count(); ++i)
+        captions << list->item(i)->text();
+    return captions.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
+
+// The legal entity chosen in the header and left: one on the simplified tax system takes the
+// steps of its own close, or, while there is none, an empty list that cannot be filled with a line
+// that says why; the steps ticked for the former regime are dropped; back on the general regime
+// the seventeen steps come back unticked.
+TEST_F(MonthCloseFormFb, TheStepsFollowTheTaxRegimeOfTheLegalEntity)
+{
+    static int run = 0;
+    ++run;
+    auto entity = [&](const QString& name, bool simplified) {
+        return Host().AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
+                             {{QStringLiteral("CODE_"), QStringLiteral("РЖ%1%2").arg(run).arg(simplified ? 1 : 0)},
+                              {QStringLiteral("DESCR_"), name},
+                              {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                              {QStringLiteral("ISRNOUSN_"), simplified ? QStringLiteral("1") : QStringLiteral("0")}});
+    };
+    const int generalId = entity(QStringLiteral("Общий режим %1").arg(run), false);
+    const int simplifiedId = entity(QStringLiteral("Упрощенка %1").arg(run), true);
+    ASSERT_GT(generalId, 0);
+    ASSERT_GT(simplifiedId, 0);
+    auto header = [](TD1701DocForm* form) {
+        return form->Document->Header->GetFieldValue(QStringLiteral("_ACTIONS_")).toString().trimmed();
+    };
+    // The legal entity the frame writes into the journal record, then the frame left, as the user does.
+    auto choose = [](TD1701DocForm* form, int entity) {
+        SetValue(form->Document->JournalRecord, "_IDURL_", cds::Value(entity));
+        QFocusEvent leave(QEvent::FocusOut);
+        QApplication::sendEvent(form->ctRefChoiceFrameURL->ctDBEdit, &leave);
+        form->ApplicationEvents1Idle();
+    };
+
+    QPointer<TD1701DocForm> form = NewForm(generalId, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+    ASSERT_TRUE(form);
+    QListWidget* list = form->ctCheckListBoxActions;
+    ASSERT_EQ(list->count(), 17);
+    Tick(form, {1});
+    EXPECT_EQ(header(form), QStringLiteral("[1]"));
+    EXPECT_TRUE(form->ctLabelNoSteps->isHidden());
+
+    choose(form, simplifiedId);
+    ASSERT_EQ(RefIdOf(form->Document->JournalValue(QStringLiteral("_IDURL_"))), simplifiedId);
+    EXPECT_TRUE(form->IsUsn);
+    EXPECT_EQ(Captions(list), "") << "no step of the general regime is offered";
+    EXPECT_FALSE(list->isHidden());
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_TRUE(header(form).isEmpty()) << header(form).toStdString();
+    EXPECT_FALSE(form->ctLabelNoSteps->isHidden());
+    EXPECT_TRUE(form->ctLabelNoSteps->text().contains(QStringLiteral("упрощенной системе налогообложения")))
+        << form->ctLabelNoSteps->text().toStdString();
+    EXPECT_FALSE(form->cmdFillDocument->isEnabled());
+    EXPECT_FALSE(tFormsFixture::Press(form, "ctBitBtnCountAm"));
+    EXPECT_TRUE(form->Document->Rows->RecordCount() == 0);
+
+    choose(form, generalId);
+    EXPECT_FALSE(form->IsUsn);
+    ASSERT_EQ(list->count(), 17);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("БУ Закрытие счета 97"));
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked) << i;
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(form->ctLabelNoSteps->isHidden());
+    EXPECT_TRUE(form->cmdFillDocument->isEnabled());
+    delete form.data();
+
+    // With a close of the simplified system its steps are the list.
+    TEngineMakerForAWhile maker([previous = TD1701DocForm::EngineMaker()](bool usn) -> std::unique_ptr<TCustomMonthClose> {
+        if (usn)
+            return std::make_unique<TSimplifiedClose>();
+        return previous(usn);
+    });
+    form = NewForm(generalId, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+    ASSERT_TRUE(form);
+    Tick(form, {0, 3});
+    choose(form, simplifiedId);
+    list = form->ctCheckListBoxActions;
+    EXPECT_EQ(Captions(list), "Списание ТЗР на приобретение материалов|Списание расходов будущих периодов");
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(bool(list->item(1)->flags() & Qt::ItemIsUserCheckable));
+    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(header(form).isEmpty()) << header(form).toStdString();
+    EXPECT_TRUE(form->ctLabelNoSteps->isHidden());
+    EXPECT_TRUE(form->cmdFillDocument->isEnabled());
+    EXPECT_EQ(form->Engine->KindKey, QStringLiteral("ЗАКРЫТИЕ_МЕСЯЦА_УСН"));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// What the form tests share: the newest form of a class made the active window, typing into an
+// What the form tests share: the newest form of a class made the active window, a journal of
+// "Журналы" opened and a document opened from it, typing into an
 // edit by object name as the user leaves it, pressing a bottom button after the idle step,
 // "Синхронизация" of one row, and closing every document form at the end of a test.
 
@@ -10,6 +11,7 @@
 #include "core/data/uDataLayerCommon.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+#include "shell/mainwindow/uObjectRunner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +43,27 @@ QPointer<Form> LastOf(const QWidgetList& before = {})
         QApplication::processEvents();
     }
     return found;
+}
+
+// The journal window of a "Журналы" command's number, opened as the menu opens it.
+template <typename Journal>
+QPointer<Journal> OpenJournal(int number)
+{
+    const QWidgetList before = QApplication::topLevelWidgets();
+    RunJournalByNumber(nullptr, number, 0);
+    return LastOf<Journal>(before);
+}
+
+// The document of an id opened from a journal window: its record made current, "Редактировать".
+template <typename Form, typename Journal>
+QPointer<Form> EditFromJournal(Journal* journal, int id)
+{
+    if (!journal->Journal->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(id)))
+        return nullptr;
+    journal->ApplicationEvents1Idle();
+    const QWidgetList before = QApplication::topLevelWidgets();
+    journal->cmdEdit->trigger();
+    return LastOf<Form>(before);
 }
 
 inline void CloseForms()

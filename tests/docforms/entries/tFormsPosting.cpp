@@ -483,7 +483,20 @@ int AddTax(tDocumentsHost::TDocumentsHost& host, const QString& code, int entity
 int BudgetVatAccount(tDocumentsHost::TDocumentsHost& host, int& payment)
 {
     const QString payments = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ");
-    payment = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), {{QStringLiteral("CONNECT_"), CatalogueIdOfKey(payments)},
+    // The kind of payment "01" (the tax itself) a new configuration is seeded with; a configuration
+    // without it gets one.
+    payment = 0;
+    {
+        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), CatalogueIdOfKey(payments));
+        if (set.Open()) {
+            cds::ClientDataSet* c = set.ctClientDataSet1;
+            for (c->First(); !c->Eof() && payment == 0; c->Next())
+                if (FormText(c->FieldByName(QStringLiteral("CODE_"))->AsValue()).trimmed() == QLatin1String("01"))
+                    payment = RefIdOf(c->FieldByName(QStringLiteral("ID_"))->AsValue());
+        }
+    }
+    if (payment == 0)
+        payment = host.AddRow(QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"), {{QStringLiteral("CONNECT_"), CatalogueIdOfKey(payments)},
                                                                      {QStringLiteral("CODE_"), QStringLiteral("01")},
                                                                      {QStringLiteral("DESCR_"), QStringLiteral("Налог")},
                                                                      {QStringLiteral("KIND_"), payments},

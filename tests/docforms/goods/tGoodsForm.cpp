@@ -661,7 +661,7 @@ void RowPageShowsTheRowsAccounts(T& t)
     Type(form, "ctDBEditStNds", QStringLiteral("20"));
     Type(form, "ctDBEditCol", QStringLiteral("3"));
     Type(form, "ctDBEditSumEd", QStringLiteral("100"));
-    form->ctAnalitFrameEltBS->TypeAccountCode(QStringLiteral("90.02"));
+    form->ctAnalitFrameEltBS->TypeAccountCode(QStringLiteral("90.02.1"));
     // The credit account typed as the user types it: into the edit over the account's own.
     {
         TAnalitFrame* ks = form->ctAnalitFrameEltKS;
@@ -678,7 +678,7 @@ void RowPageShowsTheRowsAccounts(T& t)
     form->ApplicationEvents1Idle();
 
     // The row's frames are on the page, each with the row's account.
-    for (auto [frame, column, code, label] : {std::tuple{form->ctAnalitFrameEltBS, "_IDACCBS_", "90.02", "Счет"},
+    for (auto [frame, column, code, label] : {std::tuple{form->ctAnalitFrameEltBS, "_IDACCBS_", "90.02.1", "Счет"},
                                               std::tuple{form->ctAnalitFrameEltKS, "_IDACCKS_", "41.01", "К.сч."}}) {
         SCOPED_TRACE(column);
         EXPECT_EQ(frame->ctAccountFrame->ctLabel->text(), QString::fromUtf8(label));
@@ -846,7 +846,7 @@ namespace tGoodsForm {
 TEST_F(GoodsFormsFb, SynchronisationCopiesTheHeadersAnalyticsIntoTheRows)
 {
     TScriptedMessageBoxes unexpected;
-    const int a4101 = AccountIdByCode(QStringLiteral(" 41.01")), a9002 = AccountIdByCode(QStringLiteral(" 90.02"));
+    const int a4101 = AccountIdByCode(QStringLiteral(" 41.01")), a9002 = AccountIdByCode(QStringLiteral(" 90.02.1"));
     ASSERT_GT(a4101, 0);
     ASSERT_EQ(AccountSubcontoKind(a4101, 1), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА")));
     ASSERT_EQ(AccountSubcontoKind(a4101, 2), CatalogueIdOfKey(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ")));

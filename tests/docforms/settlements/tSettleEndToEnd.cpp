@@ -241,7 +241,7 @@ void FeeEndToEnd(SettleEndToEnd<Dbf>& t, bool budget)
         SetValue(rows, "_IDKAG_", cds::Value(c.Child));
         form->ctRefChoiceFrameKAGExit();
         SetSide(rows, "BS", t.Side(budget, budget ? "205.31.2" : "62.01", true, kbk, {c.Child}));
-        SetSide(rows, "KS", t.Side(budget, budget ? "401.10.2" : "90.01", false, kbk, {}));
+        SetSide(rows, "KS", t.Side(budget, budget ? "401.10.2" : "90.01.1", false, kbk, {}));
         EXPECT_DOUBLE_EQ(rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(), c.Sum) << c.Name;
     }
     form->ctPageControl->setCurrentIndex(form->GridPageIndex);
@@ -264,7 +264,7 @@ void FeeEndToEnd(SettleEndToEnd<Dbf>& t, bool budget)
     QStringList entries;
     for (const auto& c : children)
         entries << EntryText(budget, t.Side(budget, budget ? "205.31.2" : "62.01", true, kbk, {c.Child}),
-                           t.Side(budget, budget ? "401.10.2" : "90.01", false, kbk, {}), QString::number(c.Sum, 'f', 2),
+                           t.Side(budget, budget ? "401.10.2" : "90.01.1", false, kbk, {}), QString::number(c.Sum, 'f', 2),
                            QStringLiteral("По строке"));
     entries.sort();
     PostAndUnpost(id, entries, [&] {

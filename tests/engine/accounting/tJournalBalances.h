@@ -58,6 +58,10 @@ struct TQuery
     QDate Begin, End;
     QString Tag, Value;
     int Side = 0;
+    // Units counted per unit of the commodity: kopecks; 10000 for quantities kept to four places.
+    int Scale = 100;
+    // A second tag with its value, both tags required (hledger only).
+    QString Tag2, Value2;
 };
 
 // The engine's balance report over the file, the accounts flat (each with its own postings);
@@ -75,6 +79,8 @@ inline TBalances Balances(const QString& engine, const QString& file, const TQue
              << QStringLiteral("cur:^%1$").arg(QRegularExpression::escape(QString(q.Commodity).remove(QLatin1Char('"'))));
         if (!q.Tag.isEmpty())
             args << QStringLiteral("tag:%1=^%2$").arg(q.Tag, q.Value);
+        if (!q.Tag2.isEmpty())
+            args << QStringLiteral("tag:%1=^%2$").arg(q.Tag2, q.Value2);
         if (q.Side != 0)
             args << (q.Side > 0 ? QStringLiteral("amt:>0") : QStringLiteral("amt:<0"));
     } else {
@@ -112,7 +118,7 @@ inline TBalances Balances(const QString& engine, const QString& file, const TQue
         // An unbalanced posting's account, "(001)", is the account.
         if (account.startsWith(QLatin1Char('(')) && account.endsWith(QLatin1Char(')')))
             account = account.mid(1, account.size() - 2);
-        result[account] += qRound64(amount.trimmed().toDouble() * 100);
+        result[account] += qRound64(amount.trimmed().toDouble() * q.Scale);
     }
     return WithoutZeros(std::move(result));
 }

@@ -198,6 +198,34 @@ TYPED_TEST(AccountingClose, FourStepsCloseADecemberAsWorkedOutByHand)
     }
 }
 
+// The sub-accounts of 90 and 91 gather the year's movements until the reformation: the close of
+// February takes February's result only, whether January was closed or not.
+TYPED_TEST(AccountingClose, SecondMonthClosesOnlyItsOwnResult)
+{
+    TMonth m(this->Host(), false);
+    m.Element(QStringLiteral("G"), QStringLiteral("СПРАВОЧНИК.НОМЕНКЛАТУРА"), {{QStringLiteral("CODE_"), QStringLiteral("ЗМ-Ф")}});
+    m.Element(QStringLiteral("O0"), QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"), {{QStringLiteral("ENVDTYPE_"), QStringLiteral("0")}});
+    const TSide source{QStringLiteral("83.09"), {}};
+    auto on = [](const char* code, const char* label) { return TSide{QString::fromLatin1(code), {QString::fromLatin1(label)}}; };
+    ASSERT_TRUE(m.Post({2025, 1, 20}, {{source, on("90.01.1", "G"), 50000}, {on("90.02.1", "G"), source, 30000},
+                                       {on("91.02", "O0"), source, 400}}));
+    ASSERT_TRUE(m.Post({2025, 2, 12}, {{source, on("90.01.1", "G"), 80000}, {on("90.02.1", "G"), source, 50000},
+                                       {on("90.07.1", "G"), source, 6000}, {source, on("91.01", "O0"), 900},
+                                       {on("91.02", "O0"), source, 300}}));
+    auto doc = m.CloseDocument({2025, 2, 28});
+    TMonthCloseHRBU engine;
+    QString error;
+    ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
+    ASSERT_TRUE(engine.RunSteps({1, 2}, &error)) << error.toStdString();
+    this->RememberItems(m);
+    const QString profit = QStringLiteral("Прибыль(деят., не обл. ЕНВД)");
+    EXPECT_EQ(m.Rows(*doc).join('\n').toStdString(),
+              (QStringList{Line("90.09", nullptr, "99.01.1", "P", 24000, profit),   // 80000 - 50000 - 6000
+                           Line("91.09", nullptr, "99.01.1", "L", 600, profit)})    // 900 - 300
+                  .join('\n')
+                  .toStdString());
+}
+
 TYPED_TEST(AccountingClose, MonthWithoutMovementGivesNoRows)
 {
     TMonth m(this->Host(), false);

@@ -330,3 +330,43 @@ TEST(CdsModel, FetchesPacketsAsTheViewScrolls) {
     EXPECT_EQ(model.rowCount(), 25);
     EXPECT_FALSE(model.canFetchMore({}));
 }
+
+// A set of declared fields opened again and again (as a kept document set is, by another key)
+// reads each field from its own column: with the same columns, with the columns in another
+// order, and after its fields were made anew in another order.
+TEST(CdsFields, DeclaredFieldsReadTheirColumnsOnEveryOpening) {
+    TestProvider p;
+    p.defs = {{"ID_", FieldType::Integer}, {"NAME_", FieldType::String, 20}, {"SUM_", FieldType::Float}};
+    p.table = {{Value(1), Value(QStringLiteral("один")), Value(1.5)}};
+    ClientDataSet set;
+    set.SetProvider(&p);
+    auto declare = [&set](const std::vector<FieldDef> &defs) {
+        for (const FieldDef &d : defs) set.AddDataField(d);
+    };
+    declare({{"ID_", FieldType::Integer}, {"NAME_", FieldType::String, 20}, {"SUM_", FieldType::Float}});
+    auto expectRow = [&set](int id, const QString &name, double sum) {
+        EXPECT_EQ(set.FieldByName(QStringLiteral("ID_"))->AsInteger(), id);
+        EXPECT_EQ(set.FieldByName(QStringLiteral("NAME_"))->AsString(), name);
+        EXPECT_DOUBLE_EQ(set.FieldByName(QStringLiteral("SUM_"))->AsFloat(), sum);
+    };
+    set.Open();
+    expectRow(1, QStringLiteral("один"), 1.5);
+
+    set.Close();
+    p.table = {{Value(2), Value(QStringLiteral("два")), Value(2.5)}};
+    set.Open();
+    expectRow(2, QStringLiteral("два"), 2.5);
+
+    set.Close();
+    p.defs = {{"SUM_", FieldType::Float}, {"ID_", FieldType::Integer}, {"NAME_", FieldType::String, 20}};
+    p.table = {{Value(3.5), Value(3), Value(QStringLiteral("три"))}};
+    set.Open();
+    expectRow(3, QStringLiteral("три"), 3.5);
+
+    set.Close();
+    set.ClearFields();
+    declare({{"NAME_", FieldType::String, 20}, {"SUM_", FieldType::Float}, {"ID_", FieldType::Integer}});
+    set.Open();
+    expectRow(3, QStringLiteral("три"), 3.5);
+    EXPECT_EQ(set.Fields(0)->FieldName(), QStringLiteral("NAME_"));
+}

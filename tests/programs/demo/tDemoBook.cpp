@@ -3,10 +3,13 @@
 // of every account and month equal hledger's and ledger's balances over the posted entries
 // exported as a journal; the register of goods holds account 41 item by item, in quantity and
 // amount; a build that fails on its last document leaves nothing behind and says where; a
-// configuration that has documents is not filled again.
+// configuration that has documents is not filled again. The demo's March close redone by its
+// accountant through the windows: opened from the journal of regular documents, unposted, filled
+// again and posted; its rows are the build's and the balances of 90, 91, 99 and 84 hledger's.
 
 #include "programs/demo/uDemoBook.h"
 
+#include "docforms/entries/tFormsFixture.h"
 #include "tDocumentsHost.h"
 
 #include "core/data/uDataLayerCommon.h"
@@ -16,9 +19,19 @@
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/accounting/tJournalBalances.h"
+#include "core/util/uMessageBox.h"
+#include "docforms/base/uFormDocumentFactory.h"
+#include "docforms/closing/uClosingFormsRegistration.h"
+#include "docforms/closing/uD1701DocForm.h"
 #include "engine/documents/uDocument.h"
+#include "engine/documents/uJournalDoc.h"
+#include "windows/journals/uJournalDocForm.h"
+#include "windows/journals/uJournalsRegistration.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QPointer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -111,6 +124,70 @@ QString Text(const TMonthly& m)
     for (const auto& [key, value] : m)
         lines << QStringLiteral("%1 %2: %3").arg(key.first).arg(key.second).arg(value);
     return lines.join(QLatin1Char('\n'));
+}
+
+// The journal record of the demo's document of a number.
+int DocumentId(const QString& number)
+{
+    TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+    if (!journal.Open() || !journal.LocateRecord(QStringLiteral("_DOCNUM_"), cds::Value(number), false, cds::LocateDefault))
+        return 0;
+    return RefIdOf(journal.GetFieldValue(QStringLiteral("_ID_")));
+}
+
+// The business operations of the month-close kind named "Закрытие месяца".
+QList<int> CloseOperations(TDocumentsHost& host)
+{
+    QList<int> ids;
+    TDnDataSet ops(nullptr, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
+    const int kind = host.KindId(QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"));
+    if (ops.Open())
+        for (ops.ctClientDataSet1->First(); !ops.ctClientDataSet1->Eof(); ops.ctClientDataSet1->Next())
+            if (DataLayer::ValueText(ops.GetFieldValue(QStringLiteral("_OWNER_"))).trimmed().toInt() == kind &&
+                DataLayer::ValueText(ops.GetFieldValue(QStringLiteral("_DESCR_"))).trimmed() == QStringLiteral("Закрытие месяца"))
+                ids << RefIdOf(ops.GetFieldValue(QStringLiteral("_ID_")));
+    return ids;
+}
+
+// The rows of a month-close document in a row set, in their order: "Dt <code> Kt <code> <sum>
+// <text>", a side on 99 followed by its profit and loss item.
+QStringList CloseRows(TDnDataSet& rows, int id)
+{
+    QStringList lines;
+    TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"));
+    if (!items.Open())
+        return {QStringLiteral("not opened")};
+    auto side = [&](const QString& suffix) {
+        const QString code = Code(RefIdOf(rows.GetFieldValue(QStringLiteral("_IDACC%1_").arg(suffix))));
+        const cds::Value item = rows.GetFieldValue(QStringLiteral("_IDANL1%1_").arg(suffix));
+        if (!code.startsWith(QStringLiteral("99")))
+            return code;
+        return code + QLatin1Char('/')
+               + (items.LocateRecord(QStringLiteral("_ID_"), item, false, cds::LocateDefault)
+                      ? DataLayer::ValueText(items.GetFieldValue(QStringLiteral("_DESCR_"))).trimmed()
+                      : QStringLiteral("#") + DataLayer::ValueText(item));
+    };
+    std::map<int, QString> byNumber;
+    for (rows.ctClientDataSet1->First(); !rows.ctClientDataSet1->Eof(); rows.ctClientDataSet1->Next())
+        if (RefIdOf(rows.GetFieldValue(QStringLiteral("_CONNECT_"))) == id)
+            byNumber[rows.GetFieldValue(QStringLiteral("_NPP_")).toInt()] =
+                QStringLiteral("Dt %1 Kt %2 %3 %4")
+                    .arg(side(QStringLiteral("BS")), side(QStringLiteral("KS")))
+                    .arg(rows.GetFieldValue(QStringLiteral("_SUM_")).toDouble(), 0, 'f', 2)
+                    .arg(DataLayer::ValueText(rows.GetFieldValue(QStringLiteral("_DESCR_"))).trimmed());
+    for (const auto& [npp, line] : byNumber)
+        lines << line;
+    return lines;
+}
+
+// The rows of the demo's month-close document of a number as stored.
+QStringList CloseRows(const QString& number)
+{
+    TDnDataSet rows(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.ЗАКРЫТИЕ_ПЕРИОДА"));
+    const int id = DocumentId(number);
+    if (id == 0 || !rows.Open())
+        return {QStringLiteral("no document ") + number};
+    return CloseRows(rows, id);
 }
 
 class DemoBook : public ::testing::TestWithParam<const char*>
@@ -253,6 +330,26 @@ TEST_P(DemoBook, QuarterIsPostedAndItsTotalsAreHledgers)
     EXPECT_EQ(totals.count({QStringLiteral("62.02"), 3}), 0u);
     EXPECT_EQ(totals.count({QStringLiteral("60.02"), 3}), 0u);
     EXPECT_EQ(Rows(QStringLiteral("ДОКУМЕНТ.ЗАКРЫТИЕ_ПЕРИОДА")), 3);
+    // Each month's close, filled by the steps "БУ Закрытие счета 90" and "91": the month's sales
+    // result (revenue with VAT less the VAT, the cost of the goods sold and the selling expenses the
+    // month's own documents wrote off) and the bank's charges of the month, closed to 99.01.1.
+    const QString sales = QStringLiteral("Прибыль (убыток) от продаж"), other = QStringLiteral("Сальдо прочих доходов и расходов");
+    const QString profit = QStringLiteral("Прибыль(деят., не обл. ЕНВД)"), loss = QStringLiteral("Убыток(деят., не обл. ЕНВД)");
+    const struct
+    {
+        const char* Number;
+        double Result;
+    } months[] = {
+        {"ЗМ-01", 459000 - 76500 - 270000 - 70500},
+        {"ЗМ-02", 894000 - 149000 - 525000 - 70000},
+        {"ЗМ-03", 684000 - 114000 - 397000 - 70800},
+    };
+    for (const auto& month : months)
+        EXPECT_EQ(CloseRows(QString::fromUtf8(month.Number)).join(QLatin1Char('\n')).toStdString(),
+                  (QStringList{QStringLiteral("Dt 90.09 Kt 99.01.1/%1 %2 %3").arg(sales).arg(month.Result, 0, 'f', 2).arg(profit),
+                               QStringLiteral("Dt 99.01.1/%1 Kt 91.09 1200.00 %2").arg(other, loss)})
+                      .join(QLatin1Char('\n'))
+                      .toStdString());
     // The posted entries exported as the totals tool exports them, read by hledger and ledger.
     const QString journal = Dir.filePath(QStringLiteral("demo.journal"));
     TLedgerJournalExport exporter;
@@ -326,8 +423,9 @@ TEST_P(DemoBook, GoodsRegisterHoldsAccount41ItemByItem)
 }
 
 // A document of the last day that the engine refuses to post (its row names a counterparty that
-// no book holds): nothing of the build stays (books, documents, entries, totals) and the error
-// names the file, the line and the reason. The sources as they are then build on the same
+// no book holds), an account the chart lacks, a seeded row the books name that the configuration
+// lacks: nothing of the build stays (books, documents, entries, totals) and the error names the
+// file, the line and the reason. The sources as they are then build on the same
 // configuration.
 TEST_P(DemoBook, FailedBuildLeavesNothingAndSaysWhere)
 {
@@ -370,9 +468,148 @@ TEST_P(DemoBook, FailedBuildLeavesNothingAndSaysWhere)
     EXPECT_TRUE(second.Error.contains(QStringLiteral("нет счета 99.99 в плане счетов"))) << second.Error.toStdString();
     EXPECT_EQ(Rows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")), 0);
 
+    // A seeded row the books name that the configuration lacks.
+    {
+        QFile f(broken.filePath(QStringLiteral("books.tsv")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        lines = f.readAll().count('\n');
+        f.write("СПРАВОЧНИК.ОПЕРАЦИИ\t=op_none\tOWNER=$ЗАКРЫТИЕ_ПЕРИОДА\tDESCR=Закрытие года\n");
+    }
+    TDemoBook third(broken.path());
+    EXPECT_FALSE(third.Build());
+    EXPECT_EQ(third.Error.toStdString(),
+              QStringLiteral("books.tsv, строка %1: в таблице «СПРАВОЧНИК.ОПЕРАЦИИ» нет записи, в которой "
+                             "OWNER=$ЗАКРЫТИЕ_ПЕРИОДА, DESCR=Закрытие года")
+                  .arg(lines + 1).toStdString());
+    EXPECT_EQ(Rows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")), 0);
+
     TDemoBook good(SourceFolder());
     EXPECT_TRUE(good.Build()) << good.Error.toStdString();
     EXPECT_EQ(Rows(QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ")), SourceDocuments(SourceFolder()).size());
+}
+
+// An account of the financial results: 90, 91, 99, 84 or one under them.
+bool IsResultAccount(const QString& code)
+{
+    for (const char* top : {"90", "91", "99", "84"})
+        if (code == QLatin1String(top) || code.startsWith(QLatin1String(top) + QLatin1Char('.')))
+            return true;
+    return false;
+}
+
+// The balance at the end of each month of the quarter of every account of the financial results,
+// from the monthly turnovers.
+TMonthly ResultBalances(const TMonthly& turnovers)
+{
+    TMonthly balances;
+    for (const auto& [key, net] : turnovers)
+        if (IsResultAccount(key.first))
+            for (int m = key.second; m <= 3; ++m)
+                balances[{key.first, m}] += net;
+    for (auto it = balances.begin(); it != balances.end();)
+        it = it->second == 0 ? balances.erase(it) : std::next(it);
+    return balances;
+}
+
+// The March close as the demo's accountant redoes it: "Журналы" -> "Регламентные документы", the
+// close unposted from the journal, opened, "Заполнить" with the two steps the build ticked, both
+// questions answered "Да", "Провести". The rows come out as the build wrote them, and at the end
+// of each month the balances of 90, 91, 99 and 84 are those hledger and ledger compute over the
+// posted entries exported as a journal.
+TEST_P(DemoBook, MarchCloseRefilledFromTheJournalGivesTheBuildsRowsAndHledgersBalances)
+{
+    TDemoBook book(SourceFolder());
+    ASSERT_TRUE(book.Build()) << book.Error.toStdString();
+    RegisterDocumentForms();
+    RegisterClosingForms();
+    RegisterJournals();
+    TJournalDoc::Register();
+    Host->ReadRightHook = nullptr;
+    Host->WriteRightHook = nullptr;
+    const QStringList built = CloseRows(QStringLiteral("ЗМ-03"));
+    ASSERT_EQ(built.size(), 2) << built.join(QLatin1Char('\n')).toStdString();
+    const int id = DocumentId(QStringLiteral("ЗМ-03"));
+    // The close runs under the operation "Закрытие месяца" the configuration was seeded with, the
+    // only one of its kind.
+    const QList<int> operations = CloseOperations(*Host);
+    ASSERT_EQ(operations.size(), 1);
+    {
+        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+        ASSERT_TRUE(journal.Open() && journal.LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, cds::LocateDefault));
+        EXPECT_EQ(RefIdOf(journal.GetFieldValue(QStringLiteral("_IDHOPER_"))), operations[0]);
+    }
+    auto posted = [id] {
+        TDnDataSet journal(nullptr, QStringLiteral("ЖУРНАЛ.ДОКУМЕНТЫ"));
+        return journal.Open() && journal.LocateRecord(QStringLiteral("_ID_"), cds::Value(id), false, cds::LocateDefault)
+               && DataLayer::ValueText(journal.GetFieldValue(QStringLiteral("_ISPOST_"))).trimmed() == QLatin1String("1");
+    };
+    ASSERT_TRUE(posted());
+
+    QPointer<TJournalDocForm> journal = tFormsFixture::OpenJournal<TJournalDocForm>(501);
+    ASSERT_TRUE(journal);
+    ASSERT_TRUE(journal->Journal->MainDataSet->LocateRecord(QStringLiteral("_ID_"), cds::Value(id)));
+    journal->ApplicationEvents1Idle();
+    {
+        TScriptedMessageBoxes boxes({IDYES});
+        journal->cmdMakeActions->trigger();
+        ASSERT_EQ(boxes.Asked().size(), 1u);
+        EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Отменить проведение документа?"));
+    }
+    ASSERT_FALSE(posted());
+
+    QPointer<TD1701DocForm> form = tFormsFixture::EditFromJournal<TD1701DocForm>(journal.data(), id);
+    ASSERT_TRUE(form);
+    form->ApplicationEvents1Idle();
+    QListWidget* steps = form->ctCheckListBoxActions;
+    ASSERT_FALSE(steps->isHidden());
+    ASSERT_EQ(steps->count(), 17);
+    for (int i = 0; i < steps->count(); ++i)
+        EXPECT_EQ(steps->item(i)->checkState(), i == 1 || i == 2 ? Qt::Checked : Qt::Unchecked) << i;
+    ASSERT_TRUE(form->ctBitBtnCountAm->isEnabled());
+    {
+        TScriptedMessageBoxes boxes({IDYES, IDYES});
+        ASSERT_TRUE(tFormsFixture::Press(form, "ctBitBtnCountAm"));
+        QStringList asked;
+        for (const auto& a : boxes.Asked())
+            asked << a.Text;
+        EXPECT_EQ(asked, (QStringList{QStringLiteral("Сформировать табличную часть документа?"),
+                                      QStringLiteral("Очистить табличную часть?")}));
+    }
+    EXPECT_EQ(CloseRows(*form->Document->Rows, id).join(QLatin1Char('\n')).toStdString(), built.join(QLatin1Char('\n')).toStdString());
+    ASSERT_TRUE(tFormsFixture::Press(form, "ctBitBtnPost"));
+    EXPECT_TRUE(posted());
+    if (form)
+        delete form.data();
+    tFormsFixture::CloseForms();
+    if (journal)
+        delete journal.data();
+    EXPECT_EQ(CloseRows(QStringLiteral("ЗМ-03")).join(QLatin1Char('\n')).toStdString(), built.join(QLatin1Char('\n')).toStdString());
+
+    // The balances against hledger's and ledger's over the entries posted now.
+    const TMonthly balances = ResultBalances(RegisterTurnovers());
+    for (const char* closed : {"90.09", "99.01.1", "91.09"})
+        EXPECT_TRUE(balances.count({QString::fromLatin1(closed), 3})) << closed;
+    const QString file = Dir.filePath(QStringLiteral("close.journal"));
+    TLedgerJournalExport exporter;
+    ASSERT_TRUE(exporter.WriteFile(file)) << exporter.Error.toStdString();
+    const bool compared = tJournalBalances::EachInstalled([&](const QString& engine) {
+        TMonthly computed;
+        for (int m = 1; m <= 3; ++m) {
+            tJournalBalances::TQuery q;
+            q.End = QDate(2025, m, 1).addMonths(1);
+            QString error;
+            for (const auto& [account, kopecks] : tJournalBalances::Balances(engine, file, q, &error))
+                computed[{account, m}] = kopecks;
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        TMonthly results;
+        for (const auto& [key, kopecks] : computed)
+            if (IsResultAccount(key.first))
+                results[key] = kopecks;
+        EXPECT_EQ(Text(balances).toStdString(), Text(results).toStdString()) << engine.toStdString();
+    });
+    if (!compared)
+        GTEST_SKIP() << "neither hledger nor ledger is installed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, DemoBook, ::testing::Values("INTERBASE", "DBF"),

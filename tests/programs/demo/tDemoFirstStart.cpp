@@ -11,6 +11,9 @@
 // DN_DEMO_SHEET_SHOT=<file.png> saves a grab of the main window with the turnover-balance sheet open.
 // DN_DEMO_SHOT=<file.png> saves a grab of the main window with the journal of documents open (the
 // README's picture).
+// DN_DEMO_ACCOUNT_SHOTS=<folder> saves grabs of the main window with the sheet by account of 62.01:
+// its parameter form with the level switches (osv-account-form.png) and the built sheet
+// (osv-account-built.png).
 
 #include "programs/demo/uDemoBook.h"
 #include "programs/subsystems/uSubsystems.h"
@@ -35,8 +38,11 @@
 #include "reports/ledger/uR2001RepForm.h"
 #include "reports/ledger/uR2002RepForm.h"
 #include "reports/ledger/uR2003RepForm.h"
+#include "reports/ledger/uR2004RepForm.h"
+#include "reports/ledger/uR2017RepForm.h"
 #include "reports/printforms/uPrintFormsRegistration.h"
 #include "windows/references/uAnalitFrame.h"
+#include "windows/references/uRefChoiceFrame.h"
 #include "windows/registers/uRegFormsRegistration.h"
 #include "windows/registers/uRegisterForm.h"
 #include "reports/fill/uReportsRegistration.h"
@@ -72,6 +78,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QProcess>
+#include <QSet>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,6 +128,12 @@ struct TStartResult
     // and "account/id/id" -> debit turnover, credit turnover, closing balance (debit less credit) in
     // kopecks.
     std::map<QString, std::array<qint64, 3>> AccountSheet, HledgerAccount;
+    // The card of 51 for the quarter by its menu command, and hledger's register of 51 over the
+    // exported journal: "opening|kopecks", per entry "id|debit|credit|running balance", "closing|kopecks".
+    QStringList Card51, HledgerCard51;
+    // The analysis of 62.01 for the quarter by its menu command, and hledger's postings of 62.01
+    // tagged with each correspondent's top-level account: "correspondent|debit|credit" in kopecks.
+    QStringList Analysis, HledgerAnalysis;
     int ChartLevels = -1;    // the deepest analytics level an account of the chart has
     // The analytic rows shown by the journal of entries window (debit and credit lines of its side
     // panel) and by the analytics frame of its analytics filter form.
@@ -337,7 +351,20 @@ void ReadAccountSheet(TAppConsoleForm& window, TStartResult& result, const QStri
     form->ctDBCheckBoxSum->setChecked(true);
     form->ctDBCheckBoxIsNoSubc[0]->setChecked(false);
     form->ctDBCheckBoxIsNoSubc[1]->setChecked(false);
+    const QString shots = code == QStringLiteral("62.01") ? qEnvironmentVariable("DN_DEMO_ACCOUNT_SHOTS") : QString();
+    if (!shots.isEmpty()) {
+        form->ApplicationEvents1Idle();
+        QTest::qWait(200);
+        window.grab().save(shots + QStringLiteral("/osv-account-form.png"));
+    }
     form->cmdGetReport->trigger();
+    if (!shots.isEmpty())
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* sheet = qobject_cast<TTableEditorForm*>(w)) {
+                sheet->showMaximized();
+                QTest::qWait(200);
+                window.grab().save(shots + QStringLiteral("/osv-account-built.png"));
+            }
     TDnDataSet* t = form->ReportTable;
     auto cents = [t](const char* key) { return qRound64(t->GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
     for (t->First(); !t->ctClientDataSet1->Eof(); t->Next()) {
@@ -359,6 +386,207 @@ void ReadAccountSheet(TAppConsoleForm& window, TStartResult& result, const QStri
     for (const QPointer<TTableEditorForm>& sheet : sheets)
         delete sheet.data();
     delete form.data();
+}
+
+// The card of an account for the quarter by the menu command "Отчеты" / "Карточка счета": the
+// account typed into its form, "Отчет" run; its opening and closing lines and per entry line the
+// entry's id, debit, credit and running balance, in kopecks. DN_DEMO_CARD_SHOT=<file.png> grabs the
+// main window with the built card; DN_DEMO_CARD_FORM_SHOT=<file.png> the form of the card of 62.01
+// with the counterparty and the contract of its first entry set as filters.
+QStringList ReadAccountCard(TAppConsoleForm& window, const QString& code)
+{
+    QAction* command = window.MenuEntry(QStringLiteral("Отчеты"), QStringLiteral("Карточка счета"));
+    if (!command)
+        command = window.Action(QStringLiteral("cmdRunReport0205"));
+    if (!command)
+        return {QStringLiteral("no menu command")};
+    command->trigger();
+    QPointer<TR2017RepForm> form;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TR2017RepForm*>(w))
+            form = f;
+    if (!form)
+        return {QStringLiteral("no card form")};
+    form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+    form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+    const QString formShot = qEnvironmentVariable("DN_DEMO_CARD_FORM_SHOT");
+    if (!formShot.isEmpty()) {
+        form->ctAnalitFrame->TypeAccountCode(QStringLiteral("62.01"));
+        form->ApplicationEvents1Idle();
+        TDnDataSet entries(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
+        if (entries.Open()
+            && entries.LocateRecord(QStringLiteral("_IDACCDT_"), form->ParamRecord->GetFieldValue(QStringLiteral("_IDACC_")), false,
+                                    cds::LocateDefault)) {
+            for (int level = 1; level <= 2; ++level)
+                form->ctAnalitFrame->SetAnalitValue(level, RefIdOf(entries.GetFieldValue(QStringLiteral("_IDANL%1DT_").arg(level))));
+            form->ApplicationEvents1Idle();
+            for (int level = 0; level < 2; ++level)
+                if (!form->ctDBCheckBoxFiltr[size_t(level)]->isChecked())
+                    form->ctDBCheckBoxFiltr[size_t(level)]->click();
+            form->ApplicationEvents1Idle();
+        }
+        form->showMaximized();
+        QTest::qWait(200);
+        window.grab().save(formShot);
+    }
+    form->ctAnalitFrame->TypeAccountCode(code);
+    form->ApplicationEvents1Idle();
+    form->cmdGetReport->trigger();
+    QStringList lines;
+    TDnDataSet* t = form->ReportTable;
+    auto cents = [t](const char* key) { return qRound64(t->GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
+    for (t->First(); !t->ctClientDataSet1->Eof(); t->Next()) {
+        const int kind = t->GetFieldValue(QStringLiteral("_TYP_")).toInt();
+        if (kind == 0 || kind == 4)
+            lines << QStringLiteral("%1|%2").arg(kind == 0 ? QStringLiteral("opening") : QStringLiteral("closing"))
+                         .arg(cents("_SUMDT_") - cents("_SUMCT_"));
+        else if (kind == 1)
+            lines << QStringLiteral("%1|%2|%3|%4")
+                         .arg(t->GetFieldValue(QStringLiteral("_IDENT_")).toInt())
+                         .arg(cents("_SUMDT_"))
+                         .arg(cents("_SUMCT_"))
+                         .arg(cents("_SALDO_"));
+    }
+    QList<QPointer<TTableEditorForm>> sheets;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TTableEditorForm*>(w))
+            sheets << f;
+    const QString shot = qEnvironmentVariable("DN_DEMO_CARD_SHOT");
+    if (!shot.isEmpty() && !sheets.isEmpty() && sheets.last()) {
+        sheets.last()->showMaximized();
+        QTest::qWait(200);
+        window.grab().save(shot);
+    }
+    for (const QPointer<TTableEditorForm>& sheet : sheets)
+        delete sheet.data();
+    delete form.data();
+    return lines;
+}
+
+// The analysis of an account for the quarter by the menu command "Отчеты" / "Анализ счета", no
+// option ticked: its rows of correspondents as "correspondent|debit|credit" in kopecks, sorted.
+QStringList ReadAccountAnalysis(TAppConsoleForm& window, const QString& code)
+{
+    QAction* command = window.Action(QStringLiteral("cmdRunReport0201"));
+    if (!command)
+        return {QStringLiteral("no menu command")};
+    command->trigger();
+    QPointer<TR2004RepForm> form;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TR2004RepForm*>(w))
+            form = f;
+    if (!form)
+        return {QStringLiteral("no analysis form")};
+    form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+    form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+    form->ctRefChoiceFrameAcc->TakeFoundElement(AccountIdByCode(QLatin1Char(' ') + code));
+    form->ApplicationEvents1Idle();
+    form->cmdGetReport->trigger();
+    QStringList rows;
+    TDnDataSet* t = form->ReportTable;
+    auto cents = [t](const char* key) { return qRound64(t->GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
+    for (t->First(); !t->ctClientDataSet1->Eof(); t->Next())
+        if (t->GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed() == QStringLiteral("2"))
+            rows << QStringLiteral("%1|%2|%3")
+                        .arg(t->GetFieldValue(QStringLiteral("_CODEACCK_")).toString().trimmed())
+                        .arg(cents("_SUMDT_"))
+                        .arg(cents("_SUMCT_"));
+    rows.sort();
+    QList<QPointer<TTableEditorForm>> sheets;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TTableEditorForm*>(w))
+            sheets << f;
+    for (const QPointer<TTableEditorForm>& sheet : sheets)
+        delete sheet.data();
+    delete form.data();
+    return rows;
+}
+
+// hledger's postings of an account over the quarter per correspondent's top-level account, in the
+// rows of ReadAccountAnalysis.
+QStringList HledgerAnalysis(const QString& journal, const QString& code, QString* error)
+{
+    // The correspondents' top-level accounts the journal names.
+    QSet<QString> tops;
+    QFile f(journal);
+    if (f.open(QIODevice::ReadOnly)) {
+        static const QRegularExpression corr(QStringLiteral("; corr: (\\S+)"));
+        for (auto it = corr.globalMatch(QString::fromUtf8(f.readAll())); it.hasNext();)
+            tops.insert(it.next().captured(1).section(QLatin1Char('.'), 0, 0));
+    }
+    std::map<QString, std::array<qint64, 2>> sums;
+    for (const int side : {1, -1}) {
+        tJournalBalances::TQuery q;
+        q.Begin = QDate(2025, 1, 1);
+        q.End = QDate(2025, 4, 1);
+        q.Side = side;
+        q.Tag = QStringLiteral("corr");
+        for (const QString& top : tops) {
+            q.Value = QRegularExpression::escape(top) + QStringLiteral("(\\..*)?");
+            for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))
+                if (account == code || account.startsWith(code + QLatin1Char('.')))
+                    sums[top][side > 0 ? 0 : 1] += side > 0 ? kopecks : -kopecks;
+        }
+    }
+    QStringList rows;
+    for (const auto& [corr, amounts] : sums)
+        rows << QStringLiteral("%1|%2|%3").arg(corr).arg(amounts[0]).arg(amounts[1]);
+    rows.sort();
+    return rows;
+}
+
+// hledger's register of an account's postings (the account and those below it) over the quarter
+// in the lines of ReadAccountCard: the postings of one entry together, the running total after them.
+QStringList HledgerCard(const QString& journal, const QString& code, QString* error)
+{
+    QStringList lines;
+    auto net = [&](const QDate& end) {
+        tJournalBalances::TQuery q;
+        q.End = end;
+        qint64 sum = 0;
+        for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), journal, q, error))
+            if (account == code || account.startsWith(code + QLatin1Char('.')))
+                sum += kopecks;
+        return sum;
+    };
+    lines << QStringLiteral("opening|%1").arg(net(QDate(2025, 1, 1)));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("hledger"), {QStringLiteral("-f"), journal, QStringLiteral("register"),
+                                        QStringLiteral("^%1(\\.|:|$)").arg(QRegularExpression::escape(code)), QStringLiteral("-H"),
+                                        QStringLiteral("-b"), QStringLiteral("2025-01-01"), QStringLiteral("-e"), QStringLiteral("2025-04-01"),
+                                        QStringLiteral("cur:^RUB$"), QStringLiteral("-O"), QStringLiteral("csv")});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        *error = QString::fromUtf8(p.readAllStandardError());
+        return lines;
+    }
+    auto cents = [](QString amount) {
+        return qRound64(amount.remove(QStringLiteral("RUB")).remove(QLatin1Char(',')).trimmed().toDouble() * 100);
+    };
+    int id = 0;
+    qint64 debit = 0, credit = 0, total = 0;
+    auto flush = [&] {
+        if (id != 0)
+            lines << QStringLiteral("%1|%2|%3|%4").arg(id).arg(debit).arg(credit).arg(total);
+    };
+    const QStringList rows = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (int i = 1; i < rows.size(); ++i) {
+        const QStringList cells = rows[i].split(QStringLiteral("\",\""));
+        const int code = QString(cells.value(2)).remove(QLatin1Char('"')).toInt();
+        if (code != id) {
+            flush();
+            id = code;
+            debit = credit = 0;
+        }
+        const qint64 amount = cents(QString(cells.value(5)).remove(QLatin1Char('"')));
+        (amount > 0 ? debit : credit) += amount > 0 ? amount : -amount;
+        total = cents(QString(cells.value(6)).remove(QLatin1Char('"')));
+    }
+    flush();
+    lines << QStringLiteral("closing|%1").arg(net(QDate(2025, 4, 1)));
+    return lines;
 }
 
 // The summary of entries of the quarter by the menu command "Отчеты" / "Дополнительно" / "Сводные
@@ -444,6 +672,12 @@ void ReadSummary(TAppConsoleForm& window, TStartResult& result)
         result.HledgerAccount[key][0] = amount;
     for (const auto& [key, amount] : byLevels(credits))
         result.HledgerAccount[key][1] = -amount;
+    // The card of the bank account against hledger's register.
+    result.Card51 = ReadAccountCard(window, QStringLiteral("51"));
+    result.HledgerCard51 = HledgerCard(tagged, QStringLiteral("51"), &error);
+    // The analysis of the buyers' account against hledger's tagged postings.
+    result.Analysis = ReadAccountAnalysis(window, QStringLiteral("62.01"));
+    result.HledgerAnalysis = HledgerAnalysis(tagged, QStringLiteral("62.01"), &error);
     if (!error.isEmpty())
         result.Errors << error;
 }
@@ -643,6 +877,13 @@ TEST(DemoFirstStart, FreshInstallationOpensWithTheQuarterPostedAndIsNotFilledAga
             EXPECT_TRUE(std::any_of(first.AccountSheet.begin(), first.AccountSheet.end(), contract)) << code;
         }
         EXPECT_EQ(first.AccountSheet, first.HledgerAccount);
+        // The card of 51: every entry line is the entry's postings in hledger's register with its
+        // running total, the opening and closing lines hledger's balances.
+        EXPECT_GT(first.Card51.size(), 5);
+        EXPECT_EQ(first.Card51.join(QLatin1Char('\n')).toStdString(), first.HledgerCard51.join(QLatin1Char('\n')).toStdString());
+        // The analysis of 62.01: each correspondent's row holds the postings of 62.01 tagged with it.
+        EXPECT_GT(first.Analysis.size(), 1);
+        EXPECT_EQ(first.Analysis.join(QLatin1Char('\n')).toStdString(), first.HledgerAnalysis.join(QLatin1Char('\n')).toStdString());
     }
 
     const TStartResult second = StartOnce(folder);

@@ -207,6 +207,17 @@ void TReportDb::Clear()
     Host->StatusTexts.clear();
 }
 
+void TReportDb::AddCatalogueBook(int id, const QString& tableKey, const QString& name)
+{
+    AddRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("_ID_"), cds::Value(id)},
+                                                    {QStringLiteral("_KIND_"), cds::Value(tableKey)},
+                                                    {QStringLiteral("_CODE_"), cds::Value(QString::number(id))},
+                                                    {QStringLiteral("_DESCR_"), cds::Value(name)},
+                                                    {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                                    {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
+                                                    {QStringLiteral("_LEVEL_"), cds::Value(9)}});
+}
+
 int TReportDb::AddRow(const QString& tableKey, const std::vector<std::pair<QString, cds::Value>>& values)
 {
     TDnDataSet set(nullptr, tableKey, -1);

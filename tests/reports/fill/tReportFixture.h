@@ -43,6 +43,8 @@ public:
     bool ReplaceChart(const QString& fileName);
     // Appends a row to a table (field key -> value); its id.
     int AddRow(const QString& tableKey, const std::vector<std::pair<QString, cds::Value>>& values);
+    // A book in the catalogue of books under the id the chart's analytics kinds name it by.
+    void AddCatalogueBook(int id, const QString& tableKey, const QString& name);
     // The rows of a table: each a map of field key -> value text.
     int RowCount(const QString& tableKey, const QString& condition = QString());
     static QStringList TableKeys();

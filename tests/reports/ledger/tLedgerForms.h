@@ -69,13 +69,7 @@ protected:
                                             std::tuple{kCurrencies, "СПРАВОЧНИК.ВАЛЮТА", "Валюты"},
                                             std::tuple{kKbk, "СПРАВОЧНИК.КБК", "КБК"},
                                             std::tuple{kKosgu, "СПРАВОЧНИК.КОСГУ", "КОСГУ"}})
-            db->AddRow(QStringLiteral("СПРАВОЧНИК.СПРАВОЧНИКИ"), {{QStringLiteral("_ID_"), cds::Value(id)},
-                                                                {QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(key))},
-                                                                {QStringLiteral("_CODE_"), cds::Value(QString::number(id))},
-                                                                {QStringLiteral("_DESCR_"), cds::Value(QString::fromUtf8(name))},
-                                                                {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
-                                                                {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
-                                                                {QStringLiteral("_LEVEL_"), cds::Value(9)}});
+            db->AddCatalogueBook(id, QString::fromUtf8(key), QString::fromUtf8(name));
         db->ReplaceChart(file);
     }
 
@@ -91,7 +85,7 @@ protected:
     {
         CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2021RepForm"})
+        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2014RepForm", "TR2017RepForm", "TR2021RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         TLedgerSuite<B::value>::TearDown();
@@ -106,9 +100,12 @@ protected:
         this->AddTemplateRow(reportKey, templateCode);
     }
 
-    // The entries of `book` posted in place of any before (the chart's accounts by code).
-    void Post(TTotalsBook& book)
+    // The entries of `book` posted in place of any before (the accounts by code of the suite's chart,
+    // or of the chart file given).
+    void Post(TTotalsBook& book, QString chartFile = QString())
     {
+        if (chartFile.isEmpty())
+            chartFile = this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv");
         TDnStorage* storage = DnDataContext()->Storage();
         for (const char* table : {"ЖУРНАЛ.ПРОВОДКИ", "РЕГИСТР.БУХИТОГИ"}) {
             TDnDataSet set(nullptr, QString::fromUtf8(table), -1);
@@ -116,7 +113,7 @@ protected:
         }
         if (storage->InTransaction())
             storage->Commit();
-        ASSERT_TRUE(book.ReadChart(this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv"))) << book.Error.toStdString();
+        ASSERT_TRUE(book.ReadChart(chartFile)) << book.Error.toStdString();
         TBookkeepingTotals totals;
         totals.Quiet = true;
         ASSERT_TRUE(book.StoreAndPost(totals, B::value ? QStringLiteral("standalone") : QStringLiteral("statements")))
@@ -184,6 +181,19 @@ inline TBookEntry Entry(const QDate& date, const QString& debit, const QString& 
     return e;
 }
 
+// The suppliers' book of the analyses' and the card's tests (the counterparties k1..k3): goods owed
+// to k1 in January; in February k1 paid and an advance to k2, 20 of it moved to k3 between the
+// sub-accounts; in March goods of k2 and of k3.
+inline std::vector<TBookEntry> SuppliersEntries(int k1, int k2, int k3)
+{
+    return {Entry(QDate(2024, 1, 15), QStringLiteral("41"), QStringLiteral("60.01"), 300, 0, k1),
+            Entry(QDate(2024, 2, 5), QStringLiteral("60.01"), QStringLiteral("51"), 300, k1, 0),
+            Entry(QDate(2024, 2, 10), QStringLiteral("60.02"), QStringLiteral("51"), 120, k2, 0),
+            Entry(QDate(2024, 2, 10), QStringLiteral("60.01"), QStringLiteral("60.02"), 20, k3, k2),
+            Entry(QDate(2024, 3, 1), QStringLiteral("41"), QStringLiteral("60.02"), 50, 0, k2),
+            Entry(QDate(2024, 3, 3), QStringLiteral("41"), QStringLiteral("60.01"), 70, 0, k3)};
+}
+
 // The rows of the sheets' report table, sorted: account code (or "Итого"), the analytic text (with
 // "@currency/kind" on rows of one currency, currency amounts or quantities) and the six amounts.
 inline QStringList TableRows(TDnDataSet& t)
@@ -202,6 +212,15 @@ inline QStringList TableRows(TDnDataSet& t)
     }
     rows.sort();
     return rows;
+}
+
+// The built book of the report written as .xls and read back by xlrd holds what the editor shows,
+// cell by cell (the first `cols` columns).
+inline void ExpectXlsReadBack(TDNReportCustom& report, const QString& folder, int cols = 7)
+{
+    auto* editor = qobject_cast<TTableEditorForm*>(report.LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(XlrdRows(editor->Book(), folder, cols), BookRows(editor->Book(), cols));
 }
 
 // The line of the sheet shown in the editor that begins with the text.

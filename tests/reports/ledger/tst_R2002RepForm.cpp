@@ -163,9 +163,7 @@ TYPED_TEST(R2002RepForm, RowsPerLevelGroupFilterAndCollapseAsTheSwitchesSay)
         EXPECT_EQ(form->Report->ReportText2, QStringLiteral("60"));
         const QStringList totals = c.Rows.first().split(QLatin1Char('|')).mid(2);
         EXPECT_EQ(SheetLine(*form->Report, QStringLiteral("Итого")), QStringLiteral("Итого|") + totals.join(QLatin1Char('|')));
-        // The book written as .xls and read by xlrd holds what the editor shows, cell by cell.
-        if (auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data()))
-            EXPECT_EQ(XlrdRows(editor->Book(), this->Forms.path()), BookRows(editor->Book()));
+        ExpectXlsReadBack(*form->Report, this->Forms.path());
         CloseReportWindows();
     }
 }

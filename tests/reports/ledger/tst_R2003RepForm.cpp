@@ -2,8 +2,9 @@
 // the period is added to the row of its pair of accounts (top-level accounts, or every account of both
 // chains by sub-accounts), netted against the reverse pair and turned round when the reverse is larger,
 // so that every row shows a positive amount; the sheet is ordered by debit or credit accounts; currency
-// rows and the chosen currency's name; a period that ends before it begins is refused; a seeded book's
-// pairs equal hledger's balance of each account by the correspondent tag of its postings.
+// rows and the chosen currency's name; the built book read back from .xls by xlrd; a period that ends
+// before it begins is refused; a seeded book's pairs equal hledger's balance of each account by the
+// correspondent tag of its postings.
 
 #include "tLedgerForms.h"
 
@@ -127,6 +128,7 @@ TYPED_TEST(R2003RepForm, PairsAreNettedAgainstTheirReverseAndOrderedAsAsked)
             EXPECT_TRUE(lines.contains(cells[0] + QLatin1Char('|') + cells[1] + QLatin1Char('|') + cells[3]))
                 << row.toStdString() << "\n" << lines.join(QLatin1Char('\n')).toStdString();
         }
+        ExpectXlsReadBack(*form->Report, this->Forms.path());
         CloseReportWindows();
     }
     // The settings are kept in the parameter record between runs.
@@ -174,6 +176,7 @@ TYPED_TEST(R2003RepForm, CurrencyPairsAndTheChosenCurrency)
     EXPECT_TRUE(this->TakeMessages().isEmpty());
     EXPECT_EQ(PairRows(*form->ReportTable), QStringList{"52|51|0|7100.00|80.00"});
     EXPECT_TRUE(form->Report->ReportText2.contains(QStringLiteral("Доллар США"))) << form->Report->ReportText2.toStdString();
+    ExpectXlsReadBack(*form->Report, this->Forms.path());
     this->Shell.General.erase(QStringLiteral("_IDCUR_"));
 }
 

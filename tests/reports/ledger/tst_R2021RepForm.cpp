@@ -3,7 +3,8 @@
 // code, activity code, account, analytic account and КОСГУ, the "000" line that carries the balances of
 // an account kept by КОСГУ for turnovers only, and the grand total that counts every amount once; the
 // parts switched off leave the key, the classification filter passes the codes below a chosen group;
-// off-balance accounts are never listed; the activity code's filter and switch are visible controls.
+// off-balance accounts are never listed; the built book read back from .xls by xlrd; the activity
+// code's filter and switch are visible controls.
 
 #include "tLedgerForms.h"
 
@@ -159,7 +160,7 @@ TYPED_TEST(R2021RepForm, LinesByThePartsOfTheAccountNumber)
         ASSERT_NE(form, nullptr);
         EXPECT_TRUE(this->TakeMessages().isEmpty());
         EXPECT_EQ(Lines(*form->ReportTable), c.Lines);
-        EXPECT_NE(form->Report->LastEditor.data(), nullptr);
+        ExpectXlsReadBack(*form->Report, this->Forms.path(), 14);
         CloseReportWindows();
     }
 }

@@ -6,6 +6,8 @@
 #include "core/util/uTextUtils.h"
 #include "platform/cds/uClientDataSet.h"
 
+#include <cmath>
+
 using namespace tWorkbook;
 using cds::Value;
 
@@ -349,6 +351,55 @@ TEST_P(LanguageTest, RowsFilledCellByCell)
     book->OutputSection(QStringLiteral("Таблица"));
     book->LinkTable->Last();
     EXPECT_EQ(book->LinkTable->FieldByName(QStringLiteral("VALUE"))->AsString(), QStringLiteral("A=3|B=%3DSUM%281%7C2%29 & 1"));
+}
+
+// A number read by a table's usual cell lands in the sheet exactly as typing its text would put
+// it there: the same kind, the same number to the last bit, the same entry; a text cell keeps
+// the text, an indented one the blanks.
+TEST_P(LanguageTest, FieldNumbersLandAsTheirTypedText)
+{
+    WriteTemplate(QStringLiteral("ЧИСЛА"), [](TF1Book61& t) {
+        const QStringList texts = {QStringLiteral("<_QTY_>"), QStringLiteral("<_QTY_>"), QStringLiteral("<_QTY_>"),
+                                   QStringLiteral("<#_QTY_>"), QStringLiteral("<_ID_>"), QStringLiteral("<_DESCR_>")};
+        for (int c = 1; c <= int(texts.size()); ++c)
+            t.SetTextRC(1, c, texts[c - 1]);
+        t.SetSelection(1, 2, 1, 2);
+        t.SetNumberFormat(QStringLiteral("@"));
+        t.SetSelection(1, 3, 1, 3);
+        t.SetNumberFormat(QStringLiteral("0.00"));
+        t.SetDefinedName(QStringLiteral("Строка"), SectionRef(1, 1));
+    });
+    auto book = NewBook(QStringLiteral("ЧИСЛА"), Document.get());
+    ASSERT_TRUE(book->Created);
+    book->TreeLevel = 2;
+    TDnDataSet* rows = Document->MainDataSet;
+    rows->First();
+    const std::vector<double> numbers = {0.1 + 0.2, -0.0, -1234.125, 0.0, 98765.432, 1e-3};
+    for (const double number : numbers) {
+        rows->Edit();
+        rows->SetFieldValue(QStringLiteral("_QTY_"), Value(number));
+        rows->Post();
+        book->OutputSection(QStringLiteral("Строка"));
+        const int row = book->CurrentRow;
+        // The same texts typed into cells of the same formats.
+        TF1Book61 typed;
+        typed.SetSeparators(book->Separators());
+        for (int c = 1; c <= 6; ++c) {
+            QString text = book->Template()->EntryRC(1, c);
+            book->SubstitutePlaceholders(row, c, text);
+            typed.SetSelection(1, c, 1, c);
+            typed.SetNumberFormat(book->CellFormat(book->Sheet(), row, c).NumberFormat);
+            typed.SetEntryRC(1, c, text);
+            const std::string where = QStringLiteral("%1 in column %2").arg(number).arg(c).toStdString();
+            EXPECT_EQ(book->TypeRC(row, c), typed.TypeRC(1, c)) << where;
+            EXPECT_EQ(std::signbit(book->NumberRC(row, c)), std::signbit(typed.NumberRC(1, c))) << where;
+            EXPECT_EQ(book->NumberRC(row, c), typed.NumberRC(1, c)) << where;
+            EXPECT_EQ(book->EntryRC(row, c), typed.EntryRC(1, c)) << where;
+        }
+        EXPECT_EQ(book->TypeRC(row, 1), F1::ValueKind::Number);
+        EXPECT_EQ(book->TypeRC(row, 2), F1::ValueKind::Text);
+    }
+    EXPECT_TRUE(TakeMessages().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Separators, LanguageTest, ::testing::Values('.', ','),

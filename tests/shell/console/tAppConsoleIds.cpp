@@ -5,6 +5,7 @@
 #include "core/util/uMessageBox.h"
 #include "platform/dbase/uDbfDatabase.h"
 #include "platform/dbase/uDbfOfdLock.h"
+#include "shell/console/uFbStorage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -174,6 +175,27 @@ TEST_F(FirebirdIds, SecondHolderIsRefusedUntilTheFirstReleases)
     tr.Start();
     EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT USERNAME_ FROM LOCKBASE")).toString(), QStringLiteral("Иванов"));
     TAppConsoleCustom::SetLockWaitMs(2000);
+}
+
+// The posting lock is taken for every posting: its statements are prepared at the first
+// acquisition and kept by the storage, so taking it again prepares nothing.
+TEST_F(FirebirdIds, PostingLockKeepsItsStatements)
+{
+    auto* storage = dynamic_cast<TFbDnStorage*>(console->Storage());
+    ASSERT_NE(storage, nullptr);
+    const int before = storage->Statements().Preparations();
+    ASSERT_TRUE(console->AcquireDocumentLock(TAppConsoleCustom::PostingLockKind));
+    EXPECT_TRUE(console->ReleaseDocumentLock(TAppConsoleCustom::PostingLockKind));
+    const int prepared = storage->Statements().Preparations();
+    EXPECT_GT(prepared, before) << "the lock's statements are the storage's kept ones";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(console->AcquireDocumentLock(TAppConsoleCustom::PostingLockKind));
+        EXPECT_TRUE(console->ReleaseDocumentLock(TAppConsoleCustom::PostingLockKind));
+    }
+    EXPECT_EQ(storage->Statements().Preparations(), prepared);
+    TFbTransaction tr(console->FIBDatabase);
+    tr.Start();
+    EXPECT_EQ(FbQueryValue(tr, QStringLiteral("SELECT COUNT(*) FROM LOCKBASE")).toInt(), 1);
 }
 
 TEST_F(FirebirdIds, BoundedWaitGetsALockReleasedMeanwhile)

@@ -590,7 +590,7 @@ bool TBookkeepingTotals::PostSideTypeDirect(const TEntrySide& side, const TTotal
         const int id = ctx->NextTableId(RegisterTableId, &ok);
         if (!ok)
             throw EDnError(QStringLiteral("Не удалось получить идентификатор записи итогов"));
-        QVariantList v{id, side.LegalEntity, side.Sector, side.Kind, QDateTime(year, QTime(0, 0)), type, currency, account,
+        QVariantList v{id, side.LegalEntity, side.Sector, side.Kind, year, type, currency, account,
                        0, key, account == side.AccountId && key == fullKey ? groupKey
                                                                          : MakeTotalsKey(account, analytics[0], analytics[1],
                                                                                          analytics[2], analytics[3],
@@ -621,7 +621,7 @@ bool TBookkeepingTotals::PostSideTypeDirect(const TEntrySide& side, const TTotal
         }
     };
     const int changed = storage->ExecSQLParams(QStringLiteral("UPDATE REG0001 SET ") + set + where,
-                                               {value, fullKey, QDateTime(yearStart, QTime(0, 0)), type, currency});
+                                               {value, fullKey, yearStart, type, currency});
     if (changed == 0)
         insertRow(fullKey, a, side.AccountId, yearStart, 0, true);
     if (yearStart == totalsYear)
@@ -637,7 +637,7 @@ bool TBookkeepingTotals::PostSideTypeDirect(const TEntrySide& side, const TTotal
         QStringLiteral(" UPDATE REG0001 SET  SALDOB_ = ? WHERE (MDXKEY_ = ?)and (PERIOD_ = ?)and (TYPE_ = ?)and(IDCUR_ = ?)");
     for (int year = yearStart.year() + 1; year <= totalsYear.year(); ++year) {
         const auto rows = storage->SelectParams(
-            select, {groupKey == fullKey ? fullKey : groupKey, QDateTime(QDate(year - 1, 1, 1), QTime(0, 0)), type, currency});
+            select, {groupKey == fullKey ? fullKey : groupKey, QDate(year - 1, 1, 1), type, currency});
         FCarried.clear();
         TMoney total = 0;
         for (const QVariantList& r : rows) {
@@ -648,7 +648,7 @@ bool TBookkeepingTotals::PostSideTypeDirect(const TEntrySide& side, const TTotal
         for (int i = 0; i < FCarried.size(); ++i) {
             const auto [k, b] = CarriedAt(FCarried, i);
             const TMoney c = total == 0 ? 0 : b;
-            const int n = storage->ExecSQLParams(update, {MoneyToDouble(c), k, QDateTime(QDate(year, 1, 1), QTime(0, 0)),
+            const int n = storage->ExecSQLParams(update, {MoneyToDouble(c), k, QDate(year, 1, 1),
                                                           type, currency});
             if (n == 0 && c != 0) {
                 int account = 0;

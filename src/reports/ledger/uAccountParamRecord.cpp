@@ -1,0 +1,130 @@
+#include "reports/ledger/uAccountParamRecord.h"
+
+#include "reports/ledger/uParamCheckBoxes.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "shell/mainwindow/uShellServices.h"
+#include "windows/references/uRefChoiceFrame.h"
+#include "reports/workbook/uCustomReportForm.h"
+#include "reports/workbook/uDNReportCustom.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+int ChosenParamAccount(TCustomReportForm& form)
+{
+    return ParamRecordReady(form.ParamRecord) ? RefIdOf(form.ParamRecord->GetFieldValue(QStringLiteral("_IDACC_"))) : 0;
+}
+
+void SelectAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state, int accountId,
+                              const std::function<void()>& initNew)
+{
+    TDnDataSet* record = form.ParamRecord;
+    if (!ParamRecordReady(record))
+        return;
+    // The period as typed is the one carried over.
+    form.StoreControls();
+    const QDate start = record->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
+    const QDate end = record->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+    if (start.isValid())
+        state.PeriodStart = start;
+    if (end.isValid())
+        state.PeriodEnd = end;
+    const cds::Value entity = record->GetFieldValue(QStringLiteral("_IDURL_"));
+    const cds::Value sector = record->GetFieldValue(QStringLiteral("_IDUA_"));
+    const QString source = form.ctDBComboBoxIFin->currentText();
+    // The record left keeps its own account, values and settings.
+    if (ChosenParamAccount(form) != state.Bound) {
+        if (record->ctClientDataSet1->State() == cds::DataSetState::Browse)
+            record->Edit();
+        record->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(state.Bound));
+        for (int n = 1; n <= 5; ++n)
+            record->SetFieldValue(ParamLevelKey("IDANL", n), cds::Value(state.Values[size_t(n - 1)]));
+    }
+    if (record->ctClientDataSet1->State() != cds::DataSetState::Browse)
+        record->Post();
+    if (!form.Report || !form.Report->BatchMode)
+        record->ApplyUpdates(false);
+
+    record->AddCondition(QStringLiteral("IDACC_ = ") + QString::number(accountId), true);
+    if (!record->Open())
+        return;
+    if (record->RecordCount() == 0) {
+        record->Insert();
+        record->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(accountId));
+        if (initNew)
+            initNew();
+    } else {
+        record->First();
+        record->Edit();
+    }
+    record->SetFieldValue(QStringLiteral("_IDURL_"), entity);
+    record->SetFieldValue(QStringLiteral("_IDUA_"), sector);
+    if (ShellServices()->BudgetMode())
+        record->SetFieldValue(QStringLiteral("_IFIN_"), cds::Value(source));
+    if (state.PeriodStart.isValid())
+        record->SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(state.PeriodStart));
+    if (state.PeriodEnd.isValid())
+        record->SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(state.PeriodEnd));
+    record->Post();
+    for (int n = 1; n <= 5; ++n)
+        state.Values[size_t(n - 1)] = RefIdOf(record->GetFieldValue(ParamLevelKey("IDANL", n)));
+    form.ctRefChoiceFrameURL->SyncToID(RefIdOf(entity));
+    form.LoadControls();
+}
+
+void KeepAccountParamValues(TCustomReportForm& form, TAccountParamRecord& state)
+{
+    if (!ParamRecordReady(form.ParamRecord) || ChosenParamAccount(form) != state.Bound)
+        return;
+    for (int n = 1; n <= 5; ++n)
+        state.Values[size_t(n - 1)] = RefIdOf(form.ParamRecord->GetFieldValue(ParamLevelKey("IDANL", n)));
+}
+
+void StartAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state)
+{
+    TDnDataSet* record = form.ParamRecord;
+    if (!ParamRecordReady(record))
+        return;
+    state.PeriodStart = record->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
+    state.PeriodEnd = record->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+    if (form.Report && form.Report->BatchRun)
+        state.Bound = ChosenParamAccount(form);
+    KeepAccountParamValues(form, state);
+}
+
+void FinishAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state)
+{
+    if (form.Report && !form.Report->BatchRun && ParamRecordReady(form.ParamRecord)) {
+        SelectAccountParamRecord(form, state, 0);
+        form.ParamRecord->ApplyUpdates(false);
+    }
+}
+
+void SaveParamRecordOnClose(TCustomReportForm& form)
+{
+    TDnDataSet* record = form.ParamRecord;
+    if (!form.Report || form.Report->BatchMode || !ParamRecordReady(record))
+        return;
+    form.StoreControls();
+    if (record->ctClientDataSet1->State() != cds::DataSetState::Browse)
+        record->Post();
+    record->ApplyUpdates(false);
+}
+
+TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent)
+{
+    auto* frame = new TRefChoiceFrame(parent);
+    frame->setObjectName(QStringLiteral("ctRefChoiceFrameAcc"));
+    frame->ctLabel->setText(QStringLiteral("Счет:"));
+    frame->RefTableKey = QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ");
+    frame->IncludeGroup = true;
+    if (ParamRecordReady(form.ParamRecord))
+        frame->SetDataSource(form.ParamRecord, QStringLiteral("IDACC_"));
+    frame->Init();
+    if (ParamRecordReady(form.ParamRecord))
+        form.FilterRefFrameByIFin(frame, ParamText(form.ParamRecord, QStringLiteral("_IFIN_")), {});
+    QObject::connect(form.ctDBComboBoxIFin, &QComboBox::currentTextChanged, frame,
+                     [&form, frame](const QString& ifin) { form.FilterRefFrameByIFin(frame, ifin, {}); });
+    return frame;
+}

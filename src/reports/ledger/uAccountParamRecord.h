@@ -1,0 +1,54 @@
+#pragma once
+// The parameter records of the ledger report forms that keep one record per account (the sheet by
+// account, the card, the analysis by analytics): the record of the chosen account selected (made
+// when the account has none), the legal entity, sector, source and period carried over from the
+// record left, so that each account keeps its own settings while the period follows the user.
+
+#include <QDate>
+
+#include <array>
+#include <functional>
+
+class QWidget;
+class TCustomReportForm;
+class TRefChoiceFrame;
+
+struct TAccountParamRecord
+{
+    // The account the record is selected for (0: the record the report opens first).
+    int Bound = 0;
+    // The period carried from account to account.
+    QDate PeriodStart, PeriodEnd;
+    // The analytic values of the bound account's record as last seen: the account frame clears
+    // them in the record when another account is chosen, before the record left is given back.
+    std::array<int, 5> Values{};
+};
+
+// The account chosen in the form's record (0: none, or no record).
+int ChosenParamAccount(TCustomReportForm& form);
+
+// Notes the analytic values of the record while it is the bound account's (on every idle pass).
+void KeepAccountParamValues(TCustomReportForm& form, TAccountParamRecord& state);
+
+// The record left gets back its own account and analytic values (the account frame wrote the new
+// account into it and cleared the values) and is
+// saved unless in a batch run; then the record of `accountId` is selected, or inserted with
+// `initNew` filling its defaults, and takes the carried values. `state.Bound` is left to the caller.
+void SelectAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state, int accountId,
+                              const std::function<void()>& initNew = {});
+
+// At creation: the period of the record the report opened, and in a batch run the account of that
+// record as the bound one (a batch run works on the record it was given).
+void StartAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state);
+
+// When the form goes (not in a batch run): the period is remembered in the record the report opens
+// first.
+void FinishAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state);
+
+// When a form with one parameter record goes (not in a batch run): what the user left in it,
+// the period among it, is saved for the next time.
+void SaveParamRecordOnClose(TCustomReportForm& form);
+
+// The frame "Счет:" of a form's account (groups may be chosen) bound to IDACC_ of its parameter
+// record, its choice limited to the source of finance of the record and then of the combo.
+TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent);

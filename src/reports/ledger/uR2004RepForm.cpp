@@ -1,0 +1,490 @@
+#include "reports/ledger/uR2004RepForm.h"
+
+#include "reports/ledger/uAccountParamRecord.h"
+#include "reports/ledger/uFoldedRowPlacement.h"
+#include "reports/ledger/uParamCheckBoxes.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "core/data/uDataContext.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uReference.h"
+#include "core/references/uRefValues.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mainwindow/uShellServices.h"
+#include "windows/references/uRefChoiceFrame.h"
+#include "reports/workbook/uDNReportCustom.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace uR2004RepForm {
+
+using TotalsFields::Int;
+using TotalsFields::Money;
+using TotalsFields::Text;
+
+// The key of a row of the analysis: the analysed account and its analytics, the kind of row, the
+// currency, the correspondent and its analytics.
+const QString kAnalysisKey = QStringLiteral("_IDACC_;IDANL1_;IDANL2_;IDANL3_;IDANL4_;IDANL5_;TYPE_;IDCUR_;IDACCK_;"
+                                            "IDANL1K_;IDANL2K_;IDANL3K_;IDANL4K_;IDANL5K_");
+
+enum TRowType { kOpeningRow = 1, kCorrespondenceRow = 2, kTurnoverRow = 3, kClosingRow = 4 };
+
+}  // namespace uR2004RepForm
+
+using namespace uR2004RepForm;
+
+TR2004RepForm::TR2004RepForm(const TMDIFormParams& params, QWidget* parent) : TCustomReportForm(params, parent)
+{
+    FormCreate();
+}
+
+TR2004RepForm::~TR2004RepForm()
+{
+    SaveParamRecordOnClose(*this);
+}
+
+void TR2004RepForm::FormCreate()
+{
+    auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout());
+    ctRefChoiceFrameAcc = NewAccountChoiceFrame(*this, ctPanelMain);
+
+    ctPanelCur = new QFrame(ctPanelMain);
+    ctPanelCur->setObjectName(QStringLiteral("ctPanelCur"));
+    auto* cur = new QHBoxLayout(ctPanelCur);
+    cur->setContentsMargins(0, 0, 0, 0);
+    auto box = [this](QWidget* parent, const QString& caption, const QString& name) {
+        auto* b = new QCheckBox(caption, parent);
+        b->setObjectName(name);
+        connect(b, &QCheckBox::toggled, this, [this] { StoreSettings(); });
+        return b;
+    };
+    ctDBCheckBoxIsCur = box(ctPanelCur, QStringLiteral("По валютам"), QStringLiteral("ctDBCheckBoxIsCur"));
+    cur->addWidget(ctDBCheckBoxIsCur);
+    ctDBCheckBoxIsSubSh = box(ctPanelMain, QStringLiteral("По субсчетам и субконто"), QStringLiteral("ctDBCheckBoxIsSubSh"));
+    ctDBCheckBoxIsKSubSh =
+        box(ctPanelMain, QStringLiteral("По субсчетам и субконто кор. счета"), QStringLiteral("ctDBCheckBoxIsKSubSh"));
+    ctDBCheckBoxIsAllAccs = box(ctPanelMain, QStringLiteral("Все счета"), QStringLiteral("ctDBCheckBoxIsAllAccs"));
+    if (main) {
+        main->addWidget(ctRefChoiceFrameAcc);
+        main->addWidget(ctPanelCur);
+        main->addWidget(ctDBCheckBoxIsSubSh);
+        main->addWidget(ctDBCheckBoxIsKSubSh);
+        main->addWidget(ctDBCheckBoxIsAllAccs);
+        main->addStretch(1);
+    }
+    ctPanelCur->setVisible(ShellServices()->GeneralOption(QStringLiteral("_ISCUR_")).trimmed() != QStringLiteral("0"));
+    connect(cmdReset, &QAction::triggered, this, [this] { LoadSettings(); });
+    LoadSettings();
+    SyncAccount();
+}
+
+QList<TParamCheckBox> TR2004RepForm::SettingBoxes()
+{
+    return {{ctDBCheckBoxIsCur, QStringLiteral("_ISCUR_")},
+            {ctDBCheckBoxIsSubSh, QStringLiteral("_ISSUBSH_")},
+            {ctDBCheckBoxIsKSubSh, QStringLiteral("_ISKSUBSH_")},
+            {ctDBCheckBoxIsAllAccs, QStringLiteral("_ISALLACCS_")}};
+}
+
+void TR2004RepForm::LoadSettings()
+{
+    LoadParamCheckBoxes(ParamRecord, SettingBoxes());
+}
+
+void TR2004RepForm::StoreSettings()
+{
+    StoreParamCheckBoxes(ParamRecord, SettingBoxes());
+}
+
+void TR2004RepForm::ApplicationEvents1Idle()
+{
+    if (ParamRecordReady(ParamRecord) && !Running) {
+        SyncAccount();
+        HoldReportDisabled = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDACC_"))) == 0
+                             && !ParamFlag(ParamRecord, QStringLiteral("_ISALLACCS_"));
+        cmdGetReport->setEnabled(!HoldReportDisabled);
+    }
+    TCustomReportForm::ApplicationEvents1Idle();
+}
+
+void TR2004RepForm::SyncAccount()
+{
+    if (!ParamRecordReady(ParamRecord))
+        return;
+    const int id = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDACC_")));
+    if (id == FBound)
+        return;
+    Account->SetAccountId(id);
+    const bool currency = id != 0 && Account->IsCurrency;
+    ctDBCheckBoxIsCur->setEnabled(currency);
+    if (!currency && ctDBCheckBoxIsCur->isChecked())
+        ctDBCheckBoxIsCur->setChecked(false);
+    FBound = id;
+}
+
+void TR2004RepForm::cmdGetReportClick()
+{
+    cmdGetReportExecute();
+}
+
+bool TR2004RepForm::SetFormAccount(int id)
+{
+    Account->SetAccountId(id);
+    return id != 0 && Account->AccountId == id && !Account->Code.trimmed().isEmpty();
+}
+
+void TR2004RepForm::cmdGetReportExecute()
+{
+    if (!ParamRecordReady(ParamRecord))
+        return;
+    if (IsDateRangeWrong())
+        return;
+    StoreSettings();
+    TCustomReportForm::cmdGetReportExecute();
+    if (!Report || !ReportTable || !Totals)
+        return;
+    FBound = RefIdOf(ParamRecord->GetFieldValue(QStringLiteral("_IDACC_")));
+    FAllAccounts = ParamFlag(ParamRecord, QStringLiteral("_ISALLACCS_"));
+    // A batch run without an account does nothing; an account deleted from the chart neither.
+    if (FBound == 0 && !FAllAccounts)
+        return;
+    if (FBound != 0 && !SetFormAccount(FBound))
+        return;
+    OpenShowReference();
+    FBySubAccounts = ParamFlag(ParamRecord, QStringLiteral("_ISSUBSH_"));
+    FByCorrespondent = ParamFlag(ParamRecord, QStringLiteral("_ISKSUBSH_"));
+    FWithCurrencies = ParamFlag(ParamRecord, QStringLiteral("_ISCUR_"));
+    FAccountingCurrency = ShellServices()->GeneralOption(QStringLiteral("_IDCUR_")).trimmed().toInt();
+    if (!OpenReportTableAfresh(*ReportTable, kAnalysisKey))
+        return;
+    Report->ReportText2 = FBound != 0 ? Account->Code.trimmed() : QString();
+    QString markers;
+    for (const auto& [on, marker] : {std::pair{FBySubAccounts, "[1]"}, std::pair{FByCorrespondent, "[2]"},
+                                     std::pair{FWithCurrencies, "[3]"}, std::pair{FAllAccounts, "[4]"}})
+        if (on)
+            markers += QLatin1String(marker);
+    Report->ReportText1 = markers;
+
+    SetTotalsFromParams(*Totals, *ParamRecord);
+    if (!FAllAccounts)
+        Totals->SetAccountById(FBound);
+    Totals->CurrencyId = 0;
+    Totals->TotalsType = FWithCurrencies ? QString() : QStringLiteral("С");
+    Totals->CalculateTotals(false, true);
+    if (Broken || Totals->Cancelled)
+        return;
+    Totals->RollUpShownAnalytics(qobject_cast<TReference*>(VisibilityBook), FBySubAccounts);
+    if (Broken || Totals->Cancelled)
+        return;
+
+    const bool placed = WalkFoldedRows(*this, Totals->RollUpResult, QStringLiteral("Сальдо - "), [this](const TRegisterFields& f) {
+        if (Text(f.Type) == QStringLiteral("К"))
+            return;
+        FRowAccount = Int(f.IdAcc);
+        FRow = &f;
+        PlaceOnTargets([this] { AddBalanceRows(); });
+        FRow = nullptr;
+    });
+    if (!placed)
+        return;
+
+    TDnDataSet* kept = Totals->CollectedEntries;
+    if (kept && kept->ctClientDataSet1 && kept->ctClientDataSet1->Active()) {
+        FEntries = kept->ctClientDataSet1;
+        struct TReset
+        {
+            cds::ClientDataSet*& Entries;
+            ~TReset() { Entries = nullptr; }
+        } reset{FEntries};
+        const int count = FEntries->RecordCount();
+        int number = 0;
+        for (FEntries->First(); !FEntries->Eof(); FEntries->Next()) {
+            if (!ShowWalkProgress(*this, QStringLiteral("Проводки - "), ++number, count))
+                return;
+            if (Money(FEntries->FindField(QStringLiteral("SUM_"))) == 0 && Money(FEntries->FindField(QStringLiteral("SUMCUR_"))) == 0)
+                continue;
+            for (const bool debit : {true, false}) {
+                if (!IsEntrySideInAccount(debit))
+                    continue;
+                FDebitSide = debit;
+                FRowAccount = Int(FEntries->FindField(debit ? QStringLiteral("IDACCDT_") : QStringLiteral("IDACCCT_")));
+                PlaceOnTargets([this] { AddEntrySide(); });
+            }
+        }
+    }
+    Report->BuildReport(true);
+    if (FBound != 0)
+        Account->SetAccountId(FBound);
+    if (TDnDataContext* context = DnDataContext())
+        context->SetStatusText(QString());
+}
+
+void TR2004RepForm::PlaceOnTargets(const std::function<void()>& place)
+{
+    if (!SetFormAccount(FRowAccount))
+        return;
+    if (FAllAccounts) {
+        if (FBySubAccounts)
+            ApplyAccountVisibility();
+        place();
+        return;
+    }
+    // The row's account and each parent up to the chosen account by sub-accounts, else the chosen
+    // account alone.
+    const QList<int> targets = PlacementAccounts(*Account, FRowAccount, FBySubAccounts, FBound);
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        if (!SetFormAccount(targets[i]))
+            continue;
+        if (FBySubAccounts) {
+            // An account the visibility book hides hands the row to its shown parent.
+            ApplyAccountVisibility();
+            i = std::max(i, targets.indexOf(Account->AccountId));
+        }
+        place();
+    }
+}
+
+void TR2004RepForm::EditRow(int account, const std::array<int, 5>& anl, int type, int currency, int corr,
+                            const std::array<int, 5>& corrAnl, const std::function<void()>& insert)
+{
+    TDnDataSet& t = *ReportTable;
+    std::vector<cds::Value> key = {cds::Value(account)};
+    for (int v : anl)
+        key.push_back(cds::Value(v));
+    key.push_back(cds::Value(QString::number(type)));
+    key.push_back(cds::Value(currency));
+    key.push_back(cds::Value(corr));
+    for (int v : corrAnl)
+        key.push_back(cds::Value(v));
+    if (t.FindKey(key)) {
+        t.Edit();
+    } else {
+        t.Insert();
+        insert();
+    }
+}
+
+void TR2004RepForm::AddBalanceRows()
+{
+    const TRegisterFields& f = *FRow;
+    MapAnalitValues(Account, FRowAccount, Int(f.IdAnl[0]), Int(f.IdAnl[1]), Int(f.IdAnl[2]), Int(f.IdAnl[3]), Int(f.IdAnl[4]));
+    int currency = Int(f.IdCur);
+    const bool currencyRow = Text(f.Type) == QStringLiteral("В");
+    if (!(FWithCurrencies && Account->IsCurrency && currency != FAccountingCurrency))
+        currency = 0;
+    if (currencyRow && currency == 0)
+        return;
+    const bool noTurnover = Money(f.ROborotDt) == 0 && Money(f.ROborotCt) == 0;
+    bool turnoverOnly = false;
+    std::array<int, 5> anl{};
+    for (int level = 0; level <= 5; ++level) {
+        if (level > 0) {
+            if (!FBySubAccounts)
+                break;
+            const int value = Account->GetSubcontoValue(level);
+            if (Account->GetSubcontoKind(level) == 0 || value == 0 || !IsCurrentAnalitShown(level))
+                continue;
+            anl[size_t(level - 1)] = value;
+            turnoverOnly = turnoverOnly || Account->TurnoversOnlyBySubconto[size_t(level - 1)];
+        }
+        if (turnoverOnly && noTurnover)
+            continue;
+        // The row of all currencies, and beside it the row of the currency that stays.
+        for (int type : {kOpeningRow, kTurnoverRow, kClosingRow}) {
+            for (int rowCurrency : {0, currency}) {
+                EditRow(Account->AccountId, anl, type, rowCurrency, 0, {}, [&] { InsertBalanceRow(anl, type, level, rowCurrency); });
+                AddBalanceAmounts(type, currencyRow, turnoverOnly);
+                ReportTable->Post();
+                if (currency == 0)
+                    break;
+            }
+        }
+    }
+}
+
+void TR2004RepForm::WriteAnalitTexts(TAccount& account, const std::array<int, 5>& levelValues, const QString& suffix, int indent)
+{
+    TDnDataSet& t = *ReportTable;
+    const std::array<int, 5> mapped = account.SubcontoValues;
+    account.CreateSubcontoReferences(-1);
+    account.SubcontoValues = mapped;
+    QString last;
+    for (int n = 1; n <= 5; ++n) {
+        const int value = levelValues[size_t(n - 1)];
+        if (value == 0)
+            continue;
+        QString text;
+        account.GetSubcontoText(-1, n, value, false, false, false, false, 0, text);
+        WriteClippedText(t, QStringLiteral("_CODEANL%1").arg(n) + suffix, text);
+        last = QString(indent + n - 1, QLatin1Char(' ')) + text;
+    }
+    WriteClippedText(t, QStringLiteral("_CODEANL") + suffix, last);
+}
+
+void TR2004RepForm::InsertBalanceRow(const std::array<int, 5>& anl, int type, int level, int currency)
+{
+    TDnDataSet& t = *ReportTable;
+    t.SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(Account->AccountId));
+    WriteClippedText(t, QStringLiteral("_CODEACC_"), Account->Code.trimmed());
+    for (int n = 1; n <= 5; ++n) {
+        t.SetFieldValue(QStringLiteral("_IDANL%1_").arg(n), cds::Value(anl[size_t(n - 1)]));
+        t.SetFieldValue(QStringLiteral("_IDANL%1K_").arg(n), cds::Value(0));
+    }
+    t.SetFieldValue(QStringLiteral("_IDCUR_"), cds::Value(currency));
+    t.SetFieldValue(QStringLiteral("_IDACCK_"), cds::Value(0));
+    t.SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(QString::number(type)));
+    if (!FBySubAccounts && level == 0)
+        return;
+    WriteAnalitTexts(*Account, anl, QStringLiteral("_"), 0);
+}
+
+void TR2004RepForm::AddBalanceAmounts(int type, bool currencyRow, bool turnoverOnly)
+{
+    TDnDataSet& t = *ReportTable;
+    const TRegisterFields& f = *FRow;
+    const QString dt = currencyRow ? QStringLiteral("_SUMCURDT_") : QStringLiteral("_SUMDT_");
+    const QString ct = currencyRow ? QStringLiteral("_SUMCURCT_") : QStringLiteral("_SUMCT_");
+    TMoney debit = MoneyOf(t.GetFieldValue(dt)), credit = MoneyOf(t.GetFieldValue(ct));
+    if (type == kTurnoverRow) {
+        debit += Money(f.ROborotDt);
+        credit += Money(f.ROborotCt);
+    } else if (!turnoverOnly) {
+        debit += Money(type == kOpeningRow ? f.RSaldoBDt : f.RSaldoEDt);
+        credit += Money(type == kOpeningRow ? f.RSaldoBCt : f.RSaldoECt);
+        double d = MoneyToDouble(debit), c = MoneyToDouble(credit);
+        Account->CollapseBalance(d, c);
+        debit = MoneyOf(d);
+        credit = MoneyOf(c);
+    }
+    t.SetFieldValue(dt, cds::Value(MoneyToDouble(debit)));
+    t.SetFieldValue(ct, cds::Value(MoneyToDouble(credit)));
+}
+
+bool TR2004RepForm::IsEntrySideInAccount(bool debit)
+{
+    const int side = Int(FEntries->FindField(debit ? QStringLiteral("IDACCDT_") : QStringLiteral("IDACCCT_")));
+    TTotalsChart& chart = Totals->Chart();
+    if (!chart.Find(side))
+        return false;
+    return FBound == 0 || chart.IsUnder(side, FBound);
+}
+
+void TR2004RepForm::AddEntrySide()
+{
+    const QString own = FDebitSide ? QStringLiteral("DT_") : QStringLiteral("CT_");
+    const QString other = FDebitSide ? QStringLiteral("CT_") : QStringLiteral("DT_");
+    FA = {};
+    FA.Id = Account->AccountId;
+    FA.Code = Account->Code.trimmed();
+    FA.Kinds = Account->SubcontoKinds;
+    if (FBySubAccounts) {
+        std::array<int, 5> v{};
+        for (int n = 1; n <= 5; ++n)
+            v[size_t(n - 1)] = Int(FEntries->FindField(QStringLiteral("IDANL%1").arg(n) + own));
+        MapAnalitValues(Account, FRowAccount, v[0], v[1], v[2], v[3], v[4]);
+        const std::array<int, 5> mapped = Account->SubcontoValues;
+        Account->CreateSubcontoReferences(-1);
+        Account->SubcontoValues = mapped;
+        FA.Values = mapped;
+        for (int n = 1; n <= 5; ++n)
+            if (mapped[size_t(n - 1)] != 0)
+                Account->GetSubcontoText(-1, n, mapped[size_t(n - 1)], false, false, false, false, 0, FA.Texts[size_t(n - 1)]);
+    }
+    FCurrency = Int(FEntries->FindField(QStringLiteral("IDCUR_")));
+    if (!(FWithCurrencies && FCurrency != FAccountingCurrency))
+        FCurrency = 0;
+    const int k = Int(FEntries->FindField(QStringLiteral("IDACC") + other));
+    const int rowAccount = FRowAccount;
+    // The correspondent and, by its sub-accounts, each parent; otherwise its top-level account.
+    const QList<int> targets = PlacementAccounts(*Account, k, FByCorrespondent);
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        if (!SetFormAccount(targets[i]))
+            continue;
+        if (FByCorrespondent) {
+            ApplyAccountVisibility();
+            i = std::max(i, targets.indexOf(Account->AccountId));
+        }
+        AddCorrespondenceRows(k);
+    }
+    SetFormAccount(FA.Id);
+    FRowAccount = rowAccount;
+}
+
+void TR2004RepForm::AddCorrespondenceRows(int k)
+{
+    const QString other = FDebitSide ? QStringLiteral("CT_") : QStringLiteral("DT_");
+    std::array<int, 5> v{};
+    for (int n = 1; n <= 5; ++n)
+        v[size_t(n - 1)] = Int(FEntries->FindField(QStringLiteral("IDANL%1").arg(n) + other));
+    MapAnalitValues(Account, k, v[0], v[1], v[2], v[3], v[4]);
+    const std::array<int, 5> kValues = Account->SubcontoValues;
+    std::array<int, 5> aSlots{};
+    for (int i = 0; i <= 5; ++i) {
+        if (i > 0) {
+            if (!FBySubAccounts)
+                break;
+            if (FA.Kinds[size_t(i - 1)] == 0 || !IsAnalitShown(FA.Id, i))
+                continue;
+            aSlots[size_t(i - 1)] = FA.Values[size_t(i - 1)];
+        }
+        std::array<int, 5> kSlots{};
+        for (int j = 0; j <= 5; ++j) {
+            if (j > 0) {
+                if (!FByCorrespondent)
+                    break;
+                if (Account->GetSubcontoKind(j) == 0 || !IsCurrentAnalitShown(j))
+                    continue;
+                kSlots[size_t(j - 1)] = kValues[size_t(j - 1)];
+            }
+            for (int currency : {0, FCurrency}) {
+                EditRow(FA.Id, aSlots, kCorrespondenceRow, currency, Account->AccountId, kSlots,
+                        [&] { InsertCorrespondenceRow(aSlots, kSlots, currency); });
+                AddEntryAmounts(currency);
+                ReportTable->Post();
+                if (FCurrency == 0)
+                    break;
+            }
+        }
+    }
+}
+
+void TR2004RepForm::InsertCorrespondenceRow(const std::array<int, 5>& aSlots, const std::array<int, 5>& kSlots, int currency)
+{
+    TDnDataSet& t = *ReportTable;
+    t.SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(FA.Id));
+    WriteClippedText(t, QStringLiteral("_CODEACC_"), FA.Code);
+    t.SetFieldValue(QStringLiteral("_IDACCK_"), cds::Value(Account->AccountId));
+    WriteClippedText(t, QStringLiteral("_CODEACCK_"), Account->Code.trimmed());
+    t.SetFieldValue(QStringLiteral("_IDCUR_"), cds::Value(currency));
+    t.SetFieldValue(QStringLiteral("_TYPE_"), cds::Value(QString::number(kCorrespondenceRow)));
+    QString last;
+    for (int n = 1; n <= 5; ++n) {
+        t.SetFieldValue(QStringLiteral("_IDANL%1_").arg(n), cds::Value(aSlots[size_t(n - 1)]));
+        t.SetFieldValue(QStringLiteral("_IDANL%1K_").arg(n), cds::Value(kSlots[size_t(n - 1)]));
+        if (aSlots[size_t(n - 1)] == 0)
+            continue;
+        WriteClippedText(t, QStringLiteral("_CODEANL%1_").arg(n), FA.Texts[size_t(n - 1)]);
+        last = QString(n - 1, QLatin1Char(' ')) + FA.Texts[size_t(n - 1)];
+    }
+    WriteClippedText(t, QStringLiteral("_CODEANL_"), last);
+    if (FByCorrespondent)
+        WriteAnalitTexts(*Account, kSlots, QStringLiteral("K_"), 7);
+}
+
+void TR2004RepForm::AddEntryAmounts(int currency)
+{
+    TDnDataSet& t = *ReportTable;
+    const QString side = FDebitSide ? QStringLiteral("DT_") : QStringLiteral("CT_");
+    auto add = [&t](const QString& key, TMoney amount) {
+        t.SetFieldValue(key, cds::Value(MoneyToDouble(MoneyOf(t.GetFieldValue(key)) + amount)));
+    };
+    add(QStringLiteral("_SUM") + side, Money(FEntries->FindField(QStringLiteral("SUM_"))));
+    if (currency != 0)
+        add(QStringLiteral("_SUMCUR") + side, Money(FEntries->FindField(QStringLiteral("SUMCUR_"))));
+}

@@ -1,0 +1,450 @@
+#include "reports/ledger/uR2017RepForm.h"
+
+#include "reports/ledger/uFoldedRowPlacement.h"
+#include "reports/ledger/uParamCheckBoxes.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "core/data/uDataContext.h"
+#include "core/data/uDataLayerCommon.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "shell/mainwindow/uMDIFormFactory.h"
+#include "shell/mainwindow/uShellServices.h"
+#include "windows/references/uAnalitFrame.h"
+#include "windows/references/uRefChoiceFrame.h"
+#include "reports/workbook/uDNReportCustom.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace uR2017RepForm {
+
+using TotalsFields::Int;
+using TotalsFields::Money;
+using TotalsFields::Text;
+
+// The lines of the card in the order they are shown: by date, kind of line, document number and
+// entry (the entries of one document in the order they were made).
+const QString kCardOrder = QStringLiteral("_DOCDATE_;TYP_;DOCNUM_;IDENT_");
+
+enum TLine { kOpening = 0, kEntry = 1, kDay = 2, kTurnover = 3, kClosing = 4 };
+
+}  // namespace uR2017RepForm
+
+using namespace uR2017RepForm;
+
+TR2017RepForm::TR2017RepForm(const TMDIFormParams& params, QWidget* parent) : TCustomReportForm(params, parent)
+{
+    FormCreate();
+    FormShow();
+}
+
+TR2017RepForm::~TR2017RepForm()
+{
+    FinishAccountParamRecord(*this, FRecord);
+}
+
+void TR2017RepForm::FormCreate()
+{
+    auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout());
+    FSide = new TAccount(this);
+
+    // The account and its analytics on the left, the filter boxes beside the analytic rows.
+    auto* options = new QFrame(ctPanelMain);
+    options->setObjectName(QStringLiteral("ctPanelOptions"));
+    auto* row = new QHBoxLayout(options);
+    row->setContentsMargins(0, 0, 0, 0);
+    ctAnalitFrame = new TAnalitFrame(options);
+    ctAnalitFrame->setObjectName(QStringLiteral("ctAnalitFrame"));
+    if (ParamRecordReady(ParamRecord))
+        ctAnalitFrame->SetDataSource(ParamRecord, QStringLiteral("IDACC_"),
+                                     {QStringLiteral("IDANL1_"), QStringLiteral("IDANL2_"), QStringLiteral("IDANL3_"),
+                                      QStringLiteral("IDANL4_"), QStringLiteral("IDANL5_")});
+    ctAnalitFrame->Init();
+    ctAnalitFrame->SetAllowGroups(true);
+    ctAnalitFrame->BindAccount(Account);
+    row->addWidget(ctAnalitFrame, 1);
+
+    auto* filters = new QFrame(options);
+    filters->setObjectName(QStringLiteral("ctPanelFiltr"));
+    auto* column = new QVBoxLayout(filters);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new QLabel(QStringLiteral("Фильтр"), filters));
+    for (int i = 0; i < 5; ++i) {
+        const QString n = QString::number(i + 1);
+        auto* panel = new QFrame(filters);
+        panel->setObjectName(QStringLiteral("ctPanelFiltr") + n);
+        auto* line = new QHBoxLayout(panel);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* box = new QCheckBox(panel);
+        box->setObjectName(QStringLiteral("ctDBCheckBoxFiltr") + n);
+        box->setEnabled(false);
+        line->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, [this] { StoreSettings(); });
+        panel->hide();
+        column->addWidget(panel);
+        ctPanelFiltr[size_t(i)] = panel;
+        ctDBCheckBoxFiltr[size_t(i)] = box;
+    }
+    column->addStretch(1);
+    row->addWidget(filters);
+
+    ctDBRadioGroupVidOb = new QGroupBox(QStringLiteral(" Тип оборотов "), ctPanelMain);
+    ctDBRadioGroupVidOb->setObjectName(QStringLiteral("ctDBRadioGroupVidOb"));
+    auto* kinds = new QHBoxLayout(ctDBRadioGroupVidOb);
+    ctRadioButtonPeriod = new QRadioButton(QStringLiteral("за период"), ctDBRadioGroupVidOb);
+    ctRadioButtonPeriod->setObjectName(QStringLiteral("ctRadioButtonPeriod"));
+    ctRadioButtonDaily = new QRadioButton(QStringLiteral("дневные"), ctDBRadioGroupVidOb);
+    ctRadioButtonDaily->setObjectName(QStringLiteral("ctRadioButtonDaily"));
+    kinds->addWidget(ctRadioButtonPeriod);
+    kinds->addWidget(ctRadioButtonDaily);
+    connect(ctRadioButtonDaily, &QRadioButton::toggled, this, [this] { StoreSettings(); });
+
+    if (main) {
+        main->addWidget(options);
+        main->addWidget(ctDBRadioGroupVidOb);
+        main->addStretch(1);
+    }
+    connect(ctDBComboBoxIFin, &QComboBox::currentTextChanged, this, [this](const QString& ifin) {
+        FilterRefFrameByIFin(ctAnalitFrame->ctAccountFrame, ifin, {});
+    });
+    // The settings belong to the account: no reset to defaults, no visibility book.
+    ctBitBtnReset->hide();
+    ctBitBtnConditions->hide();
+    cmdReset->setVisible(false);
+    cmdOpenShowRef->setVisible(false);
+
+    StartAccountParamRecord(*this, FRecord);
+    if (FRecord.Bound != 0)
+        Account->SetAccountId(FRecord.Bound);
+    LoadSettings();
+    SyncParameters();
+}
+
+void TR2017RepForm::FormShow()
+{
+    // The filter boxes of the analytic rows the frame shows (the levels the configuration keeps),
+    // each beside its row.
+    for (int i = 0; i < 5; ++i) {
+        ctPanelFiltr[size_t(i)]->setVisible(i < ctAnalitFrame->MaxLevel);
+        ctPanelFiltr[size_t(i)]->setFixedHeight(ctAnalitFrame->ctDBEdit[size_t(i)]->sizeHint().height());
+    }
+}
+
+void TR2017RepForm::LoadSettings()
+{
+    if (!ParamRecordReady(ParamRecord))
+        return;
+    QList<TParamCheckBox> boxes;
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back({ctDBCheckBoxFiltr[size_t(i)], ParamLevelKey("ISFILTER", i + 1)});
+    LoadParamCheckBoxes(ParamRecord, boxes);
+    const QSignalBlocker daily(ctRadioButtonDaily), period(ctRadioButtonPeriod);
+    const bool isDaily = ParamFlag(ParamRecord, QStringLiteral("_VIDOB_"));
+    ctRadioButtonDaily->setChecked(isDaily);
+    ctRadioButtonPeriod->setChecked(!isDaily);
+}
+
+void TR2017RepForm::StoreSettings()
+{
+    QList<TParamCheckBox> boxes = {{ctRadioButtonDaily, QStringLiteral("_VIDOB_")}};
+    for (int i = 0; i < 5; ++i)
+        boxes.push_back({ctDBCheckBoxFiltr[size_t(i)], ParamLevelKey("ISFILTER", i + 1)});
+    StoreParamCheckBoxes(ParamRecord, boxes);
+}
+
+void TR2017RepForm::ApplicationEvents1Idle()
+{
+    if (ParamRecordReady(ParamRecord) && !Running) {
+        SyncParameters();
+        HoldReportDisabled = ChosenParamAccount(*this) == 0;
+        cmdGetReport->setEnabled(!HoldReportDisabled);
+    }
+    TCustomReportForm::ApplicationEvents1Idle();
+}
+
+void TR2017RepForm::SyncParameters()
+{
+    if (!ParamRecordReady(ParamRecord))
+        return;
+    const int id = ChosenParamAccount(*this);
+    if (id != FRecord.Bound) {
+        SelectAccountParamRecord(*this, FRecord, id);
+        FRecord.Bound = id;
+        Account->SetAccountId(id);
+        LoadSettings();
+    }
+    KeepAccountParamValues(*this, FRecord);
+    // A filter never stands on an empty value.
+    for (int level = 1; level <= 5; ++level) {
+        QCheckBox* box = ctDBCheckBoxFiltr[size_t(level - 1)];
+        const bool valued = RefIdOf(ParamRecord->GetFieldValue(ParamLevelKey("IDANL", level))) != 0;
+        if (!valued && box->isChecked())
+            box->setChecked(false);
+        box->setEnabled(id != 0 && valued && Account->GetSubcontoKind(level) != 0);
+    }
+}
+
+QString TR2017RepForm::BuildFilterText()
+{
+    QStringList parts;
+    for (int level = 1; level <= 5; ++level) {
+        if (!ParamFlag(ParamRecord, ParamLevelKey("ISFILTER", level)) || Account->GetSubcontoKind(level) == 0)
+            continue;
+        // The book as the catalogue names it ("<КОНТРАГЕНТЫ>" would not survive the sheet's escaping
+        // of its template characters).
+        QString book = DataLayer::CatalogueValue(QStringLiteral("ID_"), cds::Value(Account->GetSubcontoKind(level)),
+                                                 QStringLiteral("DESCR_")).toString().trimmed();
+        if (book.isEmpty()) {
+            Account->GetSubcontoText(-1, level, 0, true, false, false, false, 0, book);
+            book = book.mid(1, book.size() - 2);
+        }
+        parts << book + QStringLiteral(": ") + ctAnalitFrame->ctDBEdit[size_t(level - 1)]->text().trimmed();
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+bool TR2017RepForm::PassesAnalitFilter(const std::array<int, 5>& values)
+{
+    for (int level = 1; level <= 5; ++level) {
+        if (!FFilterOn[size_t(level - 1)])
+            continue;
+        const int value = values[size_t(level - 1)], filter = FFilterValue[size_t(level - 1)];
+        if (value == filter)
+            continue;
+        if (value == 0 || value == -1)
+            return false;
+        const QPair<int, int> key(level, value);
+        auto found = FInFilter.constFind(key);
+        if (found == FInFilter.constEnd())
+            found = FInFilter.insert(key, Account->IsSubcontoInGroup(level, value, filter));
+        if (!*found)
+            return false;
+    }
+    return true;
+}
+
+void TR2017RepForm::cmdGetReportClick()
+{
+    cmdGetReportExecute();
+}
+
+void TR2017RepForm::cmdGetReportExecute()
+{
+    if (!ParamRecordReady(ParamRecord))
+        return;
+    SyncParameters();
+    if (IsDateRangeWrong())
+        return;
+    StoreSettings();
+    TCustomReportForm::cmdGetReportExecute();
+    if (!Report || !ReportTable || !Totals)
+        return;
+    FChosen = ChosenParamAccount(*this);
+    Account->SetAccountId(FChosen);
+    // An account deleted from the chart since it was chosen gives nothing.
+    if (FChosen == 0 || Account->Code.trimmed().isEmpty())
+        return;
+    FDaily = ParamFlag(ParamRecord, QStringLiteral("_VIDOB_"));
+    for (int level = 1; level <= 5; ++level) {
+        FFilterValue[size_t(level - 1)] = RefIdOf(ParamRecord->GetFieldValue(ParamLevelKey("IDANL", level)));
+        FFilterOn[size_t(level - 1)] = ParamFlag(ParamRecord, ParamLevelKey("ISFILTER", level))
+                                       && FFilterValue[size_t(level - 1)] != 0 && Account->GetSubcontoKind(level) != 0;
+    }
+    FAccountCodes.clear();
+    FAnalitTexts.clear();
+    FInFilter.clear();
+    FDays.clear();
+    Account->CreateSubcontoReferences(FChosen);
+
+    // The report table afresh, never written to the database.
+    if (!OpenReportTableAfresh(*ReportTable, kCardOrder))
+        return;
+    SetTotalsFromParams(*Totals, *ParamRecord);
+    Totals->SetAccountById(FChosen);
+    Totals->CalculateTotals(false, true);
+    if (Broken || Totals->Cancelled)
+        return;
+    if (!AddBalanceRows())
+        return;
+
+    TDnDataSet* kept = Totals->CollectedEntries;
+    if (kept && kept->ctClientDataSet1 && kept->ctClientDataSet1->Active()) {
+        cds::ClientDataSet* entries = kept->ctClientDataSet1;
+        const int count = entries->RecordCount();
+        int number = 0;
+        for (entries->First(); !entries->Eof(); entries->Next()) {
+            if (!ShowWalkProgress(*this, QStringLiteral("Проводки - "), ++number, count))
+                return;
+            AddEntryRow(entries);
+        }
+    }
+    // The day's turnover after the day's entries.
+    TDnDataSet& t = *ReportTable;
+    for (auto it = FDays.cbegin(); it != FDays.cend(); ++it) {
+        t.Insert();
+        t.SetFieldValue(QStringLiteral("_TYP_"), cds::Value(int(kDay)));
+        t.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(it.key()));
+        t.SetFieldValue(QStringLiteral("_SUMDT_"), cds::Value(MoneyToDouble(it.value()[0])));
+        t.SetFieldValue(QStringLiteral("_SUMCT_"), cds::Value(MoneyToDouble(it.value()[1])));
+        t.Post();
+    }
+    if (!SetRunningBalance())
+        return;
+
+    Account->SetAccountId(FChosen);
+    Report->ReportText2 = Account->Code.trimmed();
+    Report->ReportText1 = BuildFilterText();
+    Report->BuildReport(true);
+    if (TDnDataContext* context = DnDataContext())
+        context->SetStatusText(QString());
+}
+
+bool TR2017RepForm::AddBalanceRows()
+{
+    std::array<TMoney, 6> sums{};
+    const bool walked = WalkFoldedRows(*this, Totals->MainDataSet, QStringLiteral("Сальдо - "), [&](const TRegisterFields& f) {
+        std::array<int, 5> values{};
+        for (int i = 0; i < 5; ++i)
+            values[size_t(i)] = Int(f.IdAnl[size_t(i)]);
+        if (!PassesAnalitFilter(values))
+            return;
+        const cds::Field* amounts[6] = {f.RSaldoBDt, f.RSaldoBCt, f.ROborotDt, f.ROborotCt, f.RSaldoEDt, f.RSaldoECt};
+        for (int i = 0; i < 6; ++i)
+            sums[size_t(i)] += Money(amounts[i]);
+    });
+    if (!walked)
+        return false;
+    double openingDt = MoneyToDouble(sums[0]), openingCt = MoneyToDouble(sums[1]);
+    double closingDt = MoneyToDouble(sums[4]), closingCt = MoneyToDouble(sums[5]);
+    Account->CollapseBalance(openingDt, openingCt);
+    Account->CollapseBalance(closingDt, closingCt);
+    const QDate start = ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
+    const QDate end = ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+    TDnDataSet& t = *ReportTable;
+    auto line = [&t](TLine kind, const QDate& date, double debit, double credit, const QString& caption) {
+        t.Insert();
+        t.SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(caption));
+        t.SetFieldValue(QStringLiteral("_TYP_"), cds::Value(int(kind)));
+        t.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
+        t.SetFieldValue(QStringLiteral("_SUMDT_"), cds::Value(debit));
+        t.SetFieldValue(QStringLiteral("_SUMCT_"), cds::Value(credit));
+        t.Post();
+    };
+    line(kOpening, start, openingDt, openingCt, QStringLiteral("Сальдо на начало"));
+    line(kTurnover, end, MoneyToDouble(sums[2]), MoneyToDouble(sums[3]), QString());
+    line(kClosing, end, closingDt, closingCt, QStringLiteral("Сальдо на конец"));
+    return true;
+}
+
+void TR2017RepForm::AddEntryRow(cds::ClientDataSet* entries)
+{
+    auto field = [entries](const QString& name) { return entries->FindField(name); };
+    auto side = [&](const QString& suffix, int& account, std::array<int, 5>& values) {
+        account = Int(field(QStringLiteral("IDACC") + suffix));
+        for (int n = 1; n <= 5; ++n)
+            values[size_t(n - 1)] = Int(field(QStringLiteral("IDANL%1").arg(n) + suffix));
+    };
+    int debitAccount = 0, creditAccount = 0;
+    std::array<int, 5> debitValues{}, creditValues{};
+    side(QStringLiteral("DT_"), debitAccount, debitValues);
+    side(QStringLiteral("CT_"), creditAccount, creditValues);
+    const TMoney sum = Money(field(QStringLiteral("SUM_")));
+    TTotalsChart& chart = Totals->Chart();
+    // An entry between two sub-accounts of the account is on both sides.
+    const TMoney debit = chart.IsUnder(debitAccount, FChosen) && PassesAnalitFilter(debitValues) ? sum : 0;
+    const TMoney credit = chart.IsUnder(creditAccount, FChosen) && PassesAnalitFilter(creditValues) ? sum : 0;
+    if (debit == 0 && credit == 0)
+        return;
+    const QDate date = field(QStringLiteral("DOCDATE_"))->AsValue().toDate();
+    TDnDataSet& t = *ReportTable;
+    t.Insert();
+    t.SetFieldValue(QStringLiteral("_TYP_"), cds::Value(int(kEntry)));
+    t.SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(date));
+    WriteClippedText(t, QStringLiteral("_DOCNUM_"), Text(field(QStringLiteral("DOCNUM_"))));
+    t.SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(Int(field(QStringLiteral("IDCODE_")))));
+    WriteClippedText(t, QStringLiteral("_DESCR_"), Text(field(QStringLiteral("DESCR_"))));
+    t.SetFieldValue(QStringLiteral("_SUMDT_"), cds::Value(MoneyToDouble(debit)));
+    t.SetFieldValue(QStringLiteral("_SUMCT_"), cds::Value(MoneyToDouble(credit)));
+    t.SetFieldValue(QStringLiteral("_IDENT_"), cds::Value(Int(field(QStringLiteral("ID_")))));
+    WriteSideTexts(debitAccount, debitValues, QStringLiteral("DT_"));
+    WriteSideTexts(creditAccount, creditValues, QStringLiteral("CT_"));
+    t.Post();
+    if (FDaily) {
+        std::array<qint64, 2>& day = FDays[date];
+        day[0] += debit;
+        day[1] += credit;
+    }
+}
+
+void TR2017RepForm::WriteSideTexts(int accountId, const std::array<int, 5>& values, const QString& side)
+{
+    TDnDataSet& t = *ReportTable;
+    t.SetFieldValue(QStringLiteral("_IDACC") + side, cds::Value(accountId));
+    for (int n = 1; n <= 5; ++n)
+        t.SetFieldValue(QStringLiteral("_IDANL%1").arg(n) + side, cds::Value(values[size_t(n - 1)]));
+    auto code = FAccountCodes.constFind(accountId);
+    if (code == FAccountCodes.constEnd()) {
+        FSide->SetAccountId(accountId);
+        code = FAccountCodes.insert(accountId, FSide->Code.trimmed());
+    }
+    WriteClippedText(t, QStringLiteral("_CODEACC") + side, *code);
+    bool prepared = false;
+    for (int n = 1; n <= 5; ++n) {
+        const int value = values[size_t(n - 1)];
+        const TTotalsChartAccount* account = Totals->Chart().Find(accountId);
+        const int kind = account ? account->Kinds[size_t(n - 1)] : 0;
+        if (value == 0 || kind == 0)
+            continue;
+        const QPair<int, int> key(kind, value);
+        auto text = FAnalitTexts.constFind(key);
+        if (text == FAnalitTexts.constEnd()) {
+            if (!prepared) {
+                FSide->CreateSubcontoReferences(accountId);
+                prepared = true;
+            }
+            QString shown;
+            FSide->GetSubcontoText(-1, n, value, false, false, false, false, 0, shown);
+            // A value deleted from its book since the entry was made.
+            if (shown.trimmed().isEmpty())
+                shown = value == -1 ? QStringLiteral("НЕ ОПРЕДЕЛЕНО") : QStringLiteral("не заполнено");
+            text = FAnalitTexts.insert(key, shown.trimmed());
+        }
+        WriteClippedText(t, QStringLiteral("_CODANL%1").arg(n) + side, *text);
+    }
+}
+
+bool TR2017RepForm::SetRunningBalance()
+{
+    TDnDataSet& t = *ReportTable;
+    cds::ClientDataSet* rows = t.ctClientDataSet1;
+    const int count = rows->RecordCount();
+    int number = 0;
+    TMoney balance = 0;
+    for (t.First(); !rows->Eof(); t.Next()) {
+        if (!ShowWalkProgress(*this, QStringLiteral("Итоги - "), ++number, count))
+            return false;
+        const int kind = t.GetFieldValue(QStringLiteral("_TYP_")).toInt();
+        const TMoney debit = MoneyOf(t.GetFieldValue(QStringLiteral("_SUMDT_")));
+        const TMoney credit = MoneyOf(t.GetFieldValue(QStringLiteral("_SUMCT_")));
+        if (kind == kOpening) {
+            balance = debit - credit;
+        } else if (kind == kEntry) {
+            balance += debit - credit;
+            t.Edit();
+            t.SetFieldValue(QStringLiteral("_SALDO_"), cds::Value(MoneyToDouble(balance)));
+            t.Post();
+        }
+    }
+    return true;
+}

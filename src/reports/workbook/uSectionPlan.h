@@ -1,0 +1,51 @@
+#pragma once
+// A template section compiled for output. The cells of a section hold the same template text
+// every time the section is output, so what each cell asks for is read once: a fixed text, one
+// field "<key>" or one named value "&name&" (the key parsed, the indent mark taken off), a text
+// of several placeholders (substituted by the passes of the template language), or a formula
+// (read from the output row, where its references are shifted). The plan is kept with the book
+// until the template changes.
+
+#include "platform/workbook/uF1Types.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The kind of a text that is one placeholder and nothing else.
+enum class TPlainPlaceholder : uint8_t { None, Field, Named };
+
+// "<key>" or "&name&" and nothing else, with a key the substitution passes take (not blank, not
+// "#") and no other placeholder character in it.
+TPlainPlaceholder SinglePlaceholder(const QString& text);
+
+struct TSectionCell {
+    enum class Kind : uint8_t {
+        Literal,   // no placeholder character: the text stays as copied
+        Field,     // one "<key>"
+        Named,     // one "&name&"
+        Mixed,     // anything else the passes substitute
+        Formula,   // a formula of the template
+    };
+    int Col = 0;
+    Kind What = Kind::Literal;
+    bool Indented = false;   // "<#key>" / "&#name&": the value is indented by the tree level
+    QString Text;            // the template's text of the cell
+    QString Key;             // Field, Named: the key without the indent mark
+
+    // The plan of a cell from its template text (formula: the cell holds a formula).
+    static TSectionCell Of(int col, const QString& text, bool formula);
+};
+
+struct TSectionPlan {
+    int Sheet = 0;                                   // the template's sheet of the section
+    TF1Range Range;                                  // the section's range on it
+    int LastCol = 0;                                 // the last column of the template's sheet
+    std::vector<std::vector<TSectionCell>> Rows;     // per row of the section: its non-empty cells
+
+    bool Fits(int sheet, const TF1Range& range, int lastCol) const
+    {
+        return Sheet == sheet && Range == range && LastCol == lastCol;
+    }
+};

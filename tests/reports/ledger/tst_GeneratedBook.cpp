@@ -1,0 +1,462 @@
+// The sheet by account, the summary of entries and the sheet by budget account number over a book that
+// scripts/gen_totals_book.py generates (analytics in groups, currencies, quantities, stornos, tax
+// accounting entries; the budget chart kept by classification code and КОСГУ), on both storages: every
+// row of each report equals what hledger's balance gives over the generator's journal for the same
+// accounts, analytic values, tags and commodity, to the kopeck (quantities to the fourth place).
+
+#include "tLedgerForms.h"
+
+#include "core/references/uRefValues.h"
+#include "engine/accounting/tJournalBalances.h"
+#include "reports/ledger/uR2002RepForm.h"
+#include "reports/ledger/uR2003RepForm.h"
+#include "reports/ledger/uR2021RepForm.h"
+#include "windows/references/uAnalitFrame.h"
+#include "windows/references/uRefChoiceFrame.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <array>
+#include <map>
+
+using namespace tReports;
+using tJournalBalances::TBalances;
+using tJournalBalances::TQuery;
+
+namespace {
+
+// The period of the runs and the four measures of an account in it: opening and closing balance
+// (debit less credit), debit and credit turnover.
+const QDate kBegin(2024, 4, 1), kEnd(2024, 9, 30);
+using TFigures = std::array<qint64, 4>;
+
+// The generator's journal names an account "A<code>:<a1>-<a2>-<a3>-<a4>-<a5>".
+struct TJournalAccount
+{
+    QString Code;
+    std::array<int, 5> Values{};
+};
+
+TJournalAccount Parsed(const QString& name)
+{
+    TJournalAccount a;
+    a.Code = name.section(QLatin1Char(':'), 0, 0).mid(1);
+    const QStringList values = name.section(QLatin1Char(':'), 1).split(QLatin1Char('-'));
+    for (int i = 0; i < 5 && i < values.size(); ++i)
+        a.Values[size_t(i)] = values[i].toInt();
+    return a;
+}
+
+// The commercial book: 30 accounts in three groups, a third of them kept by counterparty, half of
+// those by КОСГУ at the second level.
+QStringList CommercialBook()
+{
+    return {QStringLiteral("--entries"), QStringLiteral("1500"), QStringLiteral("--accounts"), QStringLiteral("30"), QStringLiteral("--kinds"),
+            QString::number(kCounterparties), QStringLiteral("--kind2"), QString::number(kKosgu)};
+}
+
+template <typename B>
+class GeneratedBook : public TLedgerFormSuite<B>
+{
+protected:
+    void TearDown() override
+    {
+        // The suite's own chart back for the next test.
+        if (FReplaced)
+            this->Db->ReplaceChart(this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv"));
+        TLedgerFormSuite<B>::TearDown();
+    }
+
+    // The book generated with the arguments, its analytic values written into their books (ids as the
+    // generator numbers them), its chart in place of the suite's and its entries posted. False (and the
+    // test skipped) when python3 or hledger is missing.
+    bool Load(const QString& reportKey, const QString& templateCode, const QStringList& args)
+    {
+        this->Reset(reportKey, templateCode);
+        if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+            return false;
+        FDir = this->Forms.path() + QStringLiteral("/book");
+        QProcess p;
+        p.start(QStringLiteral("python3"), QStringList{QStringLiteral(DN_SOURCE_DIR "/scripts/gen_totals_book.py"), QStringLiteral("--seed"),
+                                                       QStringLiteral("77"), QStringLiteral("--first-year"), QStringLiteral("2024"),
+                                                       QStringLiteral("--years"), QStringLiteral("1"), QStringLiteral("--single-entity"),
+                                                       QStringLiteral("--out"), FDir}
+                                               + args);
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const std::map<int, QString> books = {{kCounterparties, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")},
+                                              {kKbk, QStringLiteral("СПРАВОЧНИК.КБК")},
+                                              {kKosgu, QStringLiteral("СПРАВОЧНИК.КОСГУ")}};
+        QFile values(FDir + QStringLiteral("/analytics.csv"));
+        EXPECT_TRUE(values.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(values.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (int i = 1; i < lines.size(); ++i) {
+            const QStringList f = SplitCsvLine(lines[i]);
+            const int id = f[1].toInt();
+            this->Db->AddRow(books.at(f[0].toInt()), {{QStringLiteral("_ID_"), cds::Value(id)},
+                                                      {QStringLiteral("_CODE_"), cds::Value(f[2])},
+                                                      {QStringLiteral("_DESCR_"), cds::Value(f[3])},
+                                                      {QStringLiteral("_PARENT_"), cds::Value(f[4].toInt())},
+                                                      {QStringLiteral("_ELEMENT_"), cds::Value(f[5] == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1"))},
+                                                      {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+            FParent[f[0].toInt()][id] = f[4].toInt();
+        }
+        const QString chart = FDir + QStringLiteral("/chart.csv");
+        FReplaced = true;
+        EXPECT_TRUE(this->Db->ReplaceChart(chart)) << this->Db->Failure.toStdString();
+        TTotalsBook book;
+        EXPECT_TRUE(book.ReadChart(chart) && book.ReadEntries(FDir + QStringLiteral("/entries.csv"))) << book.Error.toStdString();
+        for (const TBookAccount& a : book.Accounts)
+            FChart[a.Code] = a;
+        this->Post(book, chart);
+        return true;
+    }
+
+    // hledger's four measures of the period per account of the journal, in one commodity (and of
+    // the entries in one currency when given).
+    std::map<QString, TFigures> Figures(const QString& commodity, int scale = 100, int currency = 0)
+    {
+        std::map<QString, TFigures> figures;
+        auto ask = [&](const QDate& begin, const QDate& end, const QString& side, int measure, int sign) {
+            TQuery q;
+            q.Commodity = commodity;
+            q.Scale = scale;
+            q.Begin = begin;
+            q.End = end;
+            if (currency != 0) {
+                q.Tag2 = QStringLiteral("cur");
+                q.Value2 = QString::number(currency);
+            }
+            if (!side.isEmpty()) {
+                // the side of a posting by its tag: a storno is a negative turnover of its side
+                q.Tag = QStringLiteral("side");
+                q.Value = side;
+            }
+            QString error;
+            for (const auto& [account, units] : tJournalBalances::Balances(QStringLiteral("hledger"), FDir + QStringLiteral("/book.journal"), q, &error))
+                figures[account][size_t(measure)] += sign * units;
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        };
+        ask(QDate(), kBegin, QString(), 0, 1);
+        ask(QDate(), kEnd.addDays(1), QString(), 3, 1);
+        ask(kBegin, kEnd.addDays(1), QStringLiteral("dt"), 1, 1);
+        ask(kBegin, kEnd.addDays(1), QStringLiteral("ct"), 2, -1);
+        return figures;
+    }
+
+    // The value and every group above it.
+    bool IsIn(int kind, int value, int group)
+    {
+        for (int v = value, guard = 0; v != 0 && guard < 10; v = FParent[kind][v], ++guard)
+            if (v == group)
+                return true;
+        return false;
+    }
+
+    QString FDir;
+    bool FReplaced = false;
+    std::map<QString, TBookAccount> FChart;
+    std::map<int, std::map<int, int>> FParent;
+};
+TYPED_TEST_SUITE(GeneratedBook, LedgerStorages);
+
+// A row's four measures in units: opening and closing balance netted, debit and credit turnover.
+TFigures RowFigures(TDnDataSet& t, int scale = 100)
+{
+    auto units = [&t, scale](const char* key) { return qRound64(t.GetFieldValue(QString::fromLatin1(key)).toDouble() * scale); };
+    return {units("_BSALDODT_") - units("_BSALDOCT_"), units("_OBOROTDT_"), units("_OBOROTCT_"), units("_ESALDODT_") - units("_ESALDOCT_")};
+}
+
+QString Text(const TFigures& f)
+{
+    return QStringLiteral("%1 %2 %3 %4").arg(f[0]).arg(f[1]).arg(f[2]).arg(f[3]);
+}
+
+}  // namespace
+
+// The sheet by account of each generated account kept by counterparty, by groups, with amounts and
+// quantities and with the currency accounting on: the total, the rows per counterparty and per group
+// of them, the quantity rows and the rows of each currency.
+TYPED_TEST(GeneratedBook, SheetByAccountRowsEqualHledgerPerValueGroupCommodityAndCurrency)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    if (!this->Load(QStringLiteral("ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ"), QStringLiteral("ОСВ_СЧЕТ"),
+                    CommercialBook()))
+        GTEST_SKIP() << "python3 or hledger is not installed";
+    ASSERT_FALSE(this->HasFailure());
+    this->Shell.General[QStringLiteral("_IDCUR_")] = QStringLiteral("1");
+    // hledger's figures per commodity: roubles, quantities, the currencies' own amounts and the
+    // roubles of the entries in each currency.
+    const auto roubles = this->Figures(QStringLiteral("RUB"));
+    const auto quantities = this->Figures(QStringLiteral("QTY"), 10000);
+    std::map<int, std::map<QString, TFigures>> currencyAmounts, currencyRoubles;
+    for (int currency : {3, 4}) {
+        currencyAmounts[currency] = this->Figures(QStringLiteral("CUR") + QChar(u'@' + currency));
+        currencyRoubles[currency] = this->Figures(QStringLiteral("RUB"), 100, currency);
+    }
+    int accounts = 0, valueRows = 0, groupRows = 0, quantityRows = 0, currencyRows = 0;
+    for (const auto& [code, account] : this->FChart) {
+        if (account.Kinds[0] != kCounterparties)
+            continue;
+        SCOPED_TRACE(code.toStdString());
+        ++accounts;
+        TR2002RepForm* form = nullptr;
+        {
+            RunReportByNumber(nullptr, 204, 0, false);
+            form = qobject_cast<TR2002RepForm*>(OpenReportForm());
+            ASSERT_NE(form, nullptr);
+            form->ctDBEditBDate->setText(kBegin.toString(QStringLiteral("dd.MM.yyyy")));
+            form->ctDBEditEDate->setText(kEnd.toString(QStringLiteral("dd.MM.yyyy")));
+            form->ctAnalitFrame->TypeAccountCode(code);
+            form->ApplicationEvents1Idle();
+            for (int level = 0; level < 5; ++level) {
+                form->ctDBCheckBoxIsNoSubc[size_t(level)]->setChecked(level > 0);
+                form->ctDBCheckBoxIsGr[size_t(level)]->setChecked(level == 0);
+            }
+            form->ctDBCheckBoxSum->setChecked(true);
+            form->ctDBCheckBoxCol->setChecked(true);
+            form->ApplicationEvents1Idle();
+            form->cmdGetReport->trigger();
+        }
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        TDnDataSet& t = *form->ReportTable;
+        ASSERT_GT(t.RecordCount(), 0);
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+            const int value = RefIdOf(t.GetFieldValue(QStringLiteral("_IDANL1_")));
+            const int currency = t.GetFieldValue(QStringLiteral("_IDCUR_")).toInt();
+            const QString kind = t.GetFieldValue(QStringLiteral("_ISCUR_")).toString().trimmed();
+            const bool quantity = kind == QStringLiteral("2");
+            const std::map<QString, TFigures>& engine = quantity ? quantities
+                                                        : kind == QStringLiteral("1") ? currencyAmounts[currency]
+                                                        : currency != 0              ? currencyRoubles[currency]
+                                                                                     : roubles;
+            TFigures want{};
+            for (const auto& [name, figures] : engine) {
+                const TJournalAccount a = Parsed(name);
+                if (a.Code == code && (value == 0 || this->IsIn(kCounterparties, a.Values[0], value)))
+                    for (size_t i = 0; i < 4; ++i)
+                        want[i] += figures[i];
+            }
+            SCOPED_TRACE(QStringLiteral("value %1, currency %2, kind %3").arg(value).arg(currency).arg(kind).toStdString());
+            EXPECT_EQ(Text(RowFigures(t, quantity ? 10000 : 100)), Text(want));
+            valueRows += value > 0 && value <= 5;
+            groupRows += value > 5;
+            quantityRows += quantity;
+            currencyRows += currency != 0;
+        }
+        CloseReportWindows();
+    }
+    // Every branch was reached by the book.
+    EXPECT_GT(accounts, 3);
+    EXPECT_GT(valueRows, 10);
+    EXPECT_GT(groupRows, 3);
+    EXPECT_GT(quantityRows, 0);
+    EXPECT_GT(currencyRows, 0);
+    this->Shell.General.erase(QStringLiteral("_IDCUR_"));
+}
+
+// The summary of entries of the generated book, by top-level accounts and by sub-accounts: each pair
+// of accounts equals the postings of the first tagged with the second as correspondent, less the
+// reverse, as hledger sums them.
+TYPED_TEST(GeneratedBook, SummaryPairsEqualHledgerByCorrespondentTag)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    if (!this->Load(QStringLiteral("ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ"), QStringLiteral("СВОДНЫЕ_ПРОВОДКИ"),
+                    CommercialBook()))
+        GTEST_SKIP() << "python3 or hledger is not installed";
+    ASSERT_FALSE(this->HasFailure());
+    // hledger's postings of the period per account and correspondent (element accounts).
+    std::map<std::pair<QString, QString>, qint64> postings;
+    const QString file = this->FDir + QStringLiteral("/book.journal");
+    for (const auto& [code, account] : this->FChart) {
+        if (account.Group)
+            continue;
+        TQuery q;
+        q.Begin = kBegin;
+        q.End = kEnd.addDays(1);
+        q.Tag = QStringLiteral("corr");
+        q.Value = QRegularExpression::escape(code);
+        QString error;
+        for (const auto& [name, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), file, q, &error))
+            postings[{Parsed(name).Code, code}] += kopecks;
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    auto chain = [this](const QString& code) {
+        QStringList codes{code};
+        while (!this->FChart[codes.last()].Parent.isEmpty())
+            codes << this->FChart[codes.last()].Parent;
+        return codes;
+    };
+    for (const bool bySubAccounts : {false, true}) {
+        SCOPED_TRACE(bySubAccounts ? "by sub-accounts" : "top-level accounts");
+        // The pair of each account of the debit side's chain (its top only without sub-accounts) with
+        // each of the credit side's: the postings between them less the reverse.
+        std::map<std::pair<QString, QString>, qint64> want;
+        for (const auto& [pair, kopecks] : postings) {
+            const QStringList debit = chain(pair.first), credit = chain(pair.second);
+            for (const QString& d : bySubAccounts ? debit : QStringList{debit.last()})
+                for (const QString& c : bySubAccounts ? credit : QStringList{credit.last()})
+                    if (!debit.contains(c) && !credit.contains(d))
+                        want[{d, c}] += kopecks;
+        }
+        RunReportByNumber(nullptr, 1203, 0, false);
+        auto* form = qobject_cast<TR2003RepForm*>(OpenReportForm());
+        ASSERT_NE(form, nullptr);
+        form->ctDBEditBDate->setText(kBegin.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctDBEditEDate->setText(kEnd.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctDBCheckBoxSubSh->setChecked(bySubAccounts);
+        form->ctRadioByDebit->setChecked(true);
+        form->cmdGetReport->trigger();
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        std::map<std::pair<QString, QString>, qint64> sheet;
+        TDnDataSet& t = *form->ReportTable;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+            // the rows of the pairs over all currencies (a pair on a currency account has one per
+            // currency besides)
+            if (t.GetFieldValue(QStringLiteral("_IDCUR_")).toInt() != 0)
+                continue;
+            const QString d = t.GetFieldValue(QStringLiteral("_CODEACCDT_")).toString().trimmed();
+            const QString c = t.GetFieldValue(QStringLiteral("_CODEACCCT_")).toString().trimmed();
+            const qint64 kopecks = qRound64(t.GetFieldValue(QStringLiteral("_SUM_")).toDouble() * 100);
+            EXPECT_GT(kopecks, 0) << d.toStdString() << "/" << c.toStdString();
+            // pairs within one chain move nothing between the accounts compared
+            if (chain(d).contains(c) || chain(c).contains(d))
+                continue;
+            sheet[{d, c}] = kopecks;
+        }
+        int compared = 0;
+        for (const auto& [pair, kopecks] : want) {
+            if (kopecks <= 0)
+                continue;
+            ++compared;
+            SCOPED_TRACE((pair.first + QLatin1Char('/') + pair.second).toStdString());
+            EXPECT_EQ(sheet[pair], kopecks);
+        }
+        // Nothing more: each pair of the sheet is one of hledger's, on the side of its positive amount.
+        for (const auto& [pair, kopecks] : sheet)
+            EXPECT_EQ(want[pair], kopecks) << pair.first.toStdString() << "/" << pair.second.toStdString();
+        EXPECT_GE(compared, bySubAccounts ? 50 : 3);
+        CloseReportWindows();
+    }
+}
+
+// The sheet by budget account number of a generated budget book, every part on, with КОСГУ off, and
+// filtered by a group of classification codes: each line equals hledger's figures of the accounts of
+// its classification code, account and КОСГУ; an account kept by КОСГУ for turnovers only carries
+// its balances on the "000" line; the off-balance account is never listed.
+TYPED_TEST(GeneratedBook, BudgetSheetLinesEqualHledgerPerCodeAccountAndKosgu)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Shell.Budget = true;
+    if (!this->Load(QStringLiteral("ОТЧЕТ.ОСВ_ПО_ЕПС"), QStringLiteral("ОСВ_ЕПС"),
+                    {QStringLiteral("--entries"), QStringLiteral("1500"), QStringLiteral("--budget"),
+                     QStringLiteral("%1,%2").arg(kKbk).arg(kKosgu)})) {
+        this->Shell.Budget = false;
+        GTEST_SKIP() << "python3 or hledger is not installed";
+    }
+    ASSERT_FALSE(this->HasFailure());
+    const auto roubles = this->Figures(QStringLiteral("RUB"));
+    // The codes of the books as the generator wrote them.
+    std::map<int, QString> kbk, kosgu;
+    {
+        QFile values(this->FDir + QStringLiteral("/analytics.csv"));
+        ASSERT_TRUE(values.open(QIODevice::ReadOnly));
+        for (const QString& line : QString::fromUtf8(values.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(1)) {
+            const QStringList f = SplitCsvLine(line);
+            (f[0].toInt() == kKbk ? kbk : kosgu)[f[1].toInt()] = f[2];
+        }
+    }
+    const struct
+    {
+        const char* Name;
+        QStringList Ticked;
+        int KbkFilter;
+    } cases[] = {{"every part", {}, 0},
+                 {"КОСГУ off", {QStringLiteral("ctDBCheckBoxNoKOSGU")}, 0},
+                 {"the codes of group 6", {QStringLiteral("ctDBCheckBoxFLTRKBK")}, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool noKosgu = c.Ticked.contains(QStringLiteral("ctDBCheckBoxNoKOSGU"));
+        // The lines from hledger's accounts: key "kbk|account|analytic|kosgu" -> balances netted on
+        // the line, turnovers.
+        std::map<QString, TFigures> want;
+        TFigures total{};
+        for (const auto& [name, figures] : roubles) {
+            const TJournalAccount a = Parsed(name);
+            const TBookAccount& account = this->FChart[a.Code];
+            if (account.OffBalance)
+                continue;
+            if (c.KbkFilter != 0 && !this->IsIn(kKbk, a.Values[0], c.KbkFilter))
+                continue;
+            const QString key = QString(kbk[a.Values[0]]).remove(QLatin1Char(' ')) + QLatin1Char('|') + a.Code.left(3)
+                                + QLatin1Char('|') + a.Code.mid(4);
+            const bool turnoverOnly = account.TurnoverOnly.contains(QLatin1Char('2'));
+            TFigures& line = want[key + QLatin1Char('|') + (noKosgu ? QString() : kosgu[a.Values[1]])];
+            line[1] += figures[1];
+            line[2] += figures[2];
+            total[1] += figures[1];
+            total[2] += figures[2];
+            TFigures& balances = noKosgu || !turnoverOnly ? line : want[key + QStringLiteral("|000")];
+            balances[0] += figures[0];
+            balances[3] += figures[3];
+            if (!noKosgu && turnoverOnly) {
+                // the "000" line shows the turnovers too
+                balances[1] += figures[1];
+                balances[2] += figures[2];
+            }
+        }
+        RunReportByNumber(nullptr, 904, 0, false);
+        auto* form = qobject_cast<TR2021RepForm*>(OpenReportForm());
+        ASSERT_NE(form, nullptr);
+        form->ctDBEditBDate->setText(kBegin.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctDBEditEDate->setText(kEnd.toString(QStringLiteral("dd.MM.yyyy")));
+        for (QCheckBox* box : form->findChildren<QCheckBox*>())
+            if (box->objectName().startsWith(QStringLiteral("ctDBCheckBox")))
+                box->setChecked(c.Ticked.contains(box->objectName()));
+        if (c.KbkFilter != 0)
+            form->ctRefChoiceFrameKBK->TakeFoundElement(c.KbkFilter);
+        form->cmdGetReport->trigger();
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        // Each line's balances on their side; the grand total's the sums of the lines' sides.
+        std::map<QString, QString> sheet, expected;
+        qint64 sides[4] = {};
+        for (auto& [key, f] : want) {
+            if (f == TFigures{})
+                continue;
+            const auto side = [](qint64 net) { return QStringLiteral("%1 %2").arg(std::max<qint64>(net, 0)).arg(std::max<qint64>(-net, 0)); };
+            expected[key] = side(f[0]) + QStringLiteral(" %1 %2 ").arg(f[1]).arg(f[2]) + side(f[3]);
+            sides[0] += std::max<qint64>(f[0], 0);
+            sides[1] += std::max<qint64>(-f[0], 0);
+            sides[2] += std::max<qint64>(f[3], 0);
+            sides[3] += std::max<qint64>(-f[3], 0);
+        }
+        expected[QStringLiteral("Итого")] =
+            QStringLiteral("%1 %2 %3 %4 %5 %6").arg(sides[0]).arg(sides[1]).arg(total[1]).arg(total[2]).arg(sides[2]).arg(sides[3]);
+        TDnDataSet& t = *form->ReportTable;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+            auto text = [&t](const char* key) { return t.GetFieldValue(QString::fromLatin1(key)).toString().trimmed(); };
+            QStringList amounts;
+            for (const char* key : {"_BSALDODT_", "_BSALDOCT_", "_OBOROTDT_", "_OBOROTCT_", "_ESALDODT_", "_ESALDOCT_"})
+                amounts << QString::number(qRound64(t.GetFieldValue(QString::fromLatin1(key)).toDouble() * 100));
+            const QString key = text("_TYPE_") == QStringLiteral("1")
+                                    ? QStringLiteral("Итого")
+                                    : QStringList{text("_CODEKBK_"), text("_CODEACC_"), text("_CODEACCSS_"), text("_CODEKOSGU_")}.join(QLatin1Char('|'));
+            EXPECT_NE(text("_CODEACC_"), QStringLiteral("17"));
+            sheet[key] = amounts.join(QLatin1Char(' '));
+        }
+        // Lines of a code whose figures are all zero may stand in the sheet: only the others are asked for.
+        for (auto it = sheet.begin(); it != sheet.end();)
+            it = !expected.count(it->first) && it->second == QStringLiteral("0 0 0 0 0 0") ? sheet.erase(it) : std::next(it);
+        EXPECT_EQ(sheet, expected);
+        EXPECT_GT(expected.size(), 10u);
+        CloseReportWindows();
+    }
+    this->Shell.Budget = false;
+}

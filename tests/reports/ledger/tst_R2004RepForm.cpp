@@ -1,0 +1,273 @@
+// The account analysis's parameter form on both storages, opened by its menu command and driven
+// through its controls: the account picked in "Счет:", the options ticked. A small book of suppliers
+// gives hand-worked analyses: the balance and turnover rows of the account, one row per
+// correspondent, an entry between two sub-accounts on both sides, by sub-accounts, and by the
+// correspondent's sub-accounts and the analytics the visibility book shows; "Отчет" waits for an
+// account or "Все счета"; a wrong period and a break build nothing; the correspondence rows of a
+// seeded book equal hledger's postings tagged with the correspondent.
+
+#include "tLedgerForms.h"
+
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/tJournalBalances.h"
+#include "reports/ledger/uR2004RepForm.h"
+#include "windows/references/uRefChoiceFrame.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+using namespace tReports;
+
+namespace {
+
+// The rows of the analysis, sorted: kind, account, its analytic text, correspondent, its analytic
+// text, debit and credit.
+QStringList AnalysisRows(TDnDataSet& t)
+{
+    QStringList rows;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        QStringList cells;
+        for (const char* key : {"_TYPE_", "_CODEACC_", "_CODEANL_", "_CODEACCK_", "_CODEANLK_"})
+            cells << t.GetFieldValue(QString::fromLatin1(key)).toString().trimmed();
+        for (const char* key : {"_SUMDT_", "_SUMCT_"})
+            cells << QString::number(t.GetFieldValue(QString::fromLatin1(key)).toDouble(), 'f', 2);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+template <typename B>
+class R2004RepForm : public TLedgerFormSuite<B>
+{
+protected:
+    int K1 = 0, K2 = 0, K3 = 0;
+
+    void Reset() { TLedgerFormSuite<B>::Reset(QStringLiteral("ОТЧЕТ.АНАЛИЗ_СЧЕТА"), QStringLiteral("АНАЛИЗ_СЧЕТА")); }
+
+    // The suppliers' book of the card's tests: goods owed in January, then paid, an advance, an
+    // advance moved between the sub-accounts, goods of both.
+    void PostSuppliers()
+    {
+        K1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("ООО Бумага"));
+        K2 = this->Counterparty(QStringLiteral("002"), QStringLiteral("АО Техника"));
+        K3 = this->Counterparty(QStringLiteral("003"), QStringLiteral("ИП Сидоров"));
+        TTotalsBook book;
+        book.Entries = SuppliersEntries(K1, K2, K3);
+        ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    }
+
+    // The form opened by the menu command "Анализ счета".
+    TR2004RepForm* Open()
+    {
+        RunReportByNumber(nullptr, 201, 0, false);
+        return qobject_cast<TR2004RepForm*>(OpenReportForm());
+    }
+
+    // The account picked from the find list of "Счет:" (none: empty), the period typed and the
+    // options ticked as named.
+    void Choose(TR2004RepForm* form, const QString& account, const QDate& begin, const QDate& end, const QStringList& ticked)
+    {
+        form->ctDBEditBDate->setText(begin.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctDBEditEDate->setText(end.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctRefChoiceFrameAcc->TakeFoundElement(account.isEmpty() ? 0 : AccountIdByCode(account));
+        form->ApplicationEvents1Idle();
+        for (QCheckBox* box : {form->ctDBCheckBoxIsSubSh, form->ctDBCheckBoxIsKSubSh, form->ctDBCheckBoxIsAllAccs})
+            box->setChecked(ticked.contains(box->objectName()));
+        form->ApplicationEvents1Idle();
+    }
+
+    TR2004RepForm* Run(const QString& account, const QDate& begin, const QDate& end, const QStringList& ticked = {})
+    {
+        TR2004RepForm* form = Open();
+        if (!form)
+            return nullptr;
+        Choose(form, account, begin, end, ticked);
+        form->cmdGetReport->trigger();
+        return form;
+    }
+};
+TYPED_TEST_SUITE(R2004RepForm, LedgerStorages);
+
+}  // namespace
+
+TYPED_TEST(R2004RepForm, BalanceAndCorrespondenceRowsAsTheOptionsSay)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    ASSERT_NO_FATAL_FAILURE(this->PostSuppliers());
+    // The correspondent's sub-accounts and counterparties shown by the visibility book.
+    for (const char* code : {"60", "60.01", "60.02"})
+        this->AddVisibility(QString::fromLatin1(code), {{"_ISSHOWANL_", "1"}, {"_ISSHOWAN1_", "1"}, {"_ISSHOWSS_", "1"}});
+    // By hand. 60 opens with 300 owed to 001 and closes settled; the advance moved from 60.02 to
+    // 60.01 is turnover against 60 on both sides. 51 pays 420, an active account's credit balance
+    // stands on the debit side as a negative amount.
+    const struct
+    {
+        const char* Name;
+        const char* Account;
+        QStringList Ticked;
+        QString Markers;
+        QStringList Rows;
+    } cases[] = {
+        {"no option", "60", {}, QString(),
+         {"1|60||||0.00|300.00", "2|60||41||0.00|120.00", "2|60||51||420.00|0.00", "2|60||60||20.00|20.00", "3|60||||440.00|140.00",
+          "4|60||||0.00|0.00"}},
+        {"by sub-accounts", "60", {"ctDBCheckBoxIsSubSh"}, QStringLiteral("[1]"),
+         {"1|60||||0.00|300.00", "1|60.01||||0.00|300.00", "1|60.02||||0.00|0.00",
+          "1|60.01|001 ООО Бумага|||0.00|300.00", "1|60.01|003 ИП Сидоров|||0.00|0.00", "1|60.02|002 АО Техника|||0.00|0.00",
+          "1|60|001 ООО Бумага|||0.00|300.00", "1|60|002 АО Техника|||0.00|0.00", "1|60|003 ИП Сидоров|||0.00|0.00",
+          "2|60||41||0.00|120.00", "2|60||51||420.00|0.00", "2|60||60||20.00|20.00",
+          "2|60|001 ООО Бумага|51||300.00|0.00", "2|60|002 АО Техника|41||0.00|50.00", "2|60|002 АО Техника|51||120.00|0.00",
+          "2|60|002 АО Техника|60||0.00|20.00", "2|60|003 ИП Сидоров|41||0.00|70.00", "2|60|003 ИП Сидоров|60||20.00|0.00",
+          "3|60|001 ООО Бумага|||300.00|0.00", "3|60|002 АО Техника|||120.00|70.00", "3|60|003 ИП Сидоров|||20.00|70.00",
+          "4|60|001 ООО Бумага|||0.00|0.00", "4|60|002 АО Техника|||50.00|0.00", "4|60|003 ИП Сидоров|||0.00|50.00",
+          "2|60.01||41||0.00|70.00", "2|60.01||51||300.00|0.00", "2|60.01||60||20.00|0.00",
+          "2|60.01|001 ООО Бумага|51||300.00|0.00", "2|60.01|003 ИП Сидоров|41||0.00|70.00", "2|60.01|003 ИП Сидоров|60||20.00|0.00",
+          "2|60.02||41||0.00|50.00", "2|60.02||51||120.00|0.00", "2|60.02||60||0.00|20.00",
+          "2|60.02|002 АО Техника|41||0.00|50.00", "2|60.02|002 АО Техника|51||120.00|0.00", "2|60.02|002 АО Техника|60||0.00|20.00",
+          "3|60||||440.00|140.00", "3|60.01||||320.00|70.00", "3|60.02||||120.00|70.00",
+          "3|60.01|001 ООО Бумага|||300.00|0.00", "3|60.01|003 ИП Сидоров|||20.00|70.00", "3|60.02|002 АО Техника|||120.00|70.00",
+          "4|60||||0.00|0.00", "4|60.01||||0.00|50.00", "4|60.02||||50.00|0.00",
+          "4|60.01|001 ООО Бумага|||0.00|0.00", "4|60.01|003 ИП Сидоров|||0.00|50.00", "4|60.02|002 АО Техника|||50.00|0.00"}},
+        {"by the correspondent's sub-accounts and analytics", "51", {"ctDBCheckBoxIsKSubSh"}, QStringLiteral("[2]"),
+         {"1|51||||0.00|0.00", "2|51||60||0.00|420.00", "2|51||60|001 ООО Бумага|0.00|300.00", "2|51||60|002 АО Техника|0.00|120.00",
+          "2|51||60.01||0.00|300.00", "2|51||60.01|001 ООО Бумага|0.00|300.00", "2|51||60.02||0.00|120.00",
+          "2|51||60.02|002 АО Техника|0.00|120.00", "3|51||||0.00|420.00", "4|51||||-420.00|0.00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TR2004RepForm* form = this->Run(QString::fromLatin1(c.Account), QDate(2024, 2, 1), QDate(2024, 3, 31), c.Ticked);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        QStringList expected = c.Rows;
+        expected.sort();
+        EXPECT_EQ(AnalysisRows(*form->ReportTable), expected);
+        EXPECT_EQ(form->Report->ReportText2, QString::fromLatin1(c.Account));
+        EXPECT_EQ(form->Report->ReportText1, c.Markers);
+        auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(XlrdRows(editor->Book(), this->Forms.path(), 9), BookRows(editor->Book(), 9));
+        CloseReportWindows();
+    }
+}
+
+TYPED_TEST(R2004RepForm, ReportWaitsForAnAccountAndAWrongPeriodOrABreakBuildsNothing)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    ASSERT_NO_FATAL_FAILURE(this->PostSuppliers());
+    TR2004RepForm* form = this->Open();
+    ASSERT_NE(form, nullptr);
+    this->Choose(form, QString(), QDate(2024, 2, 1), QDate(2024, 3, 31), {});
+    EXPECT_FALSE(form->cmdGetReport->isEnabled());
+    // All accounts need none.
+    this->Choose(form, QString(), QDate(2024, 2, 1), QDate(2024, 3, 31), {"ctDBCheckBoxIsAllAccs"});
+    EXPECT_TRUE(form->cmdGetReport->isEnabled());
+    // "По валютам" only for a currency account.
+    this->Choose(form, QStringLiteral("60"), QDate(2024, 2, 1), QDate(2024, 3, 31), {});
+    EXPECT_FALSE(form->ctDBCheckBoxIsCur->isEnabled());
+    this->Choose(form, QStringLiteral("52"), QDate(2024, 2, 1), QDate(2024, 3, 31), {});
+    EXPECT_TRUE(form->ctDBCheckBoxIsCur->isEnabled());
+    // A period ending before it begins.
+    this->Choose(form, QStringLiteral("60"), QDate(2024, 3, 31), QDate(2024, 2, 1), {});
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Неверно задан диапазон дат!")});
+    EXPECT_EQ(form->Report->LastEditor.data(), nullptr);
+    // Ctrl+C while the run shows its progress.
+    this->Choose(form, QStringLiteral("60"), QDate(2024, 2, 1), QDate(2024, 3, 31), {});
+    QMetaObject::invokeMethod(form->cmdIsBreak, &QAction::trigger, Qt::QueuedConnection);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
+    EXPECT_EQ(form->Report->LastEditor.data(), nullptr);
+    // The period is kept for the next time.
+    form->ctDBEditBDate->setText(QStringLiteral("01.04.2024"));
+    form->ctDBEditEDate->setText(QStringLiteral("30.06.2024"));
+    form->StoreControls();
+    CloseReportWindows();
+    form = this->Open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->ctDBEditBDate->text(), QStringLiteral("01.04.2024"));
+    EXPECT_EQ(form->ctDBEditEDate->text(), QStringLiteral("30.06.2024"));
+}
+
+// A seeded year of entries of the suppliers' sub-accounts with others and between themselves,
+// exported as the totals tool exports them: the analysis of 60 for a half-year has per
+// correspondent's top-level account the debit and credit postings of 60 tagged with that
+// correspondent, and the balances and turnover are hledger's.
+TYPED_TEST(R2004RepForm, CorrespondenceRowsOfASeededBookEqualHledgersTaggedPostings)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    if (!tJournalBalances::Installed(QStringLiteral("hledger")))
+        GTEST_SKIP() << "hledger is not installed";
+    std::vector<int> counterparties;
+    for (int i = 1; i <= 4; ++i)
+        counterparties.push_back(this->Counterparty(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Поставщик %1").arg(i)));
+    TTotalsBook book;
+    QRandomGenerator random(20241219);
+    const QStringList accounts = {QStringLiteral("60.01"), QStringLiteral("60.02"), QStringLiteral("51"), QStringLiteral("41"),
+                                  QStringLiteral("76")};
+    for (int i = 0; i < 300; ++i) {
+        const QString own = accounts[random.bounded(2)];
+        const QString other = accounts[random.bounded(accounts.size())];
+        const bool debit = random.bounded(2) == 0;
+        const int k = counterparties[size_t(random.bounded(4))];
+        auto anl = [&](const QString& a) { return a.startsWith(QLatin1String("60")) ? k : 0; };
+        const double amount = double(1 + random.bounded(2000000)) / 100;
+        const QDate date = QDate(2024, 1, 1).addDays(random.bounded(366));
+        book.Entries.push_back(debit ? Entry(date, own, other, amount, k, anl(other)) : Entry(date, other, own, amount, anl(other), k));
+    }
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    const QString file = this->Forms.path() + QStringLiteral("/book.journal");
+    TLedgerJournalExport exporter;
+    ASSERT_TRUE(exporter.WriteFile(file)) << exporter.Error.toStdString();
+    const QDate begin(2024, 4, 1), end(2024, 9, 30);
+    QString error;
+    // hledger's sum over the postings of 60.* (with a correspondent, of its top-level account and
+    // below), of one side or both, dated in [from, to).
+    auto sum = [&](const QDate& from, const QDate& to, int side, const QString& corr) {
+        tJournalBalances::TQuery q;
+        q.Begin = from;
+        q.End = to;
+        q.Side = side;
+        if (!corr.isEmpty()) {
+            q.Tag = QStringLiteral("corr");
+            q.Value = QRegularExpression::escape(corr) + QStringLiteral("(\\..*)?");
+        }
+        qint64 total = 0;
+        for (const auto& [account, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), file, q, &error))
+            if (account.startsWith(QLatin1String("60.")))
+                total += kopecks;
+        return total;
+    };
+    TR2004RepForm* form = this->Run(QStringLiteral("60"), begin, end);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    TDnDataSet& t = *form->ReportTable;
+    auto cents = [&t](const char* key) { return qRound64(t.GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
+    const QDate after = end.addDays(1);
+    int correspondents = 0;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        const int type = t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed().toInt();
+        const QString corr = t.GetFieldValue(QStringLiteral("_CODEACCK_")).toString().trimmed();
+        SCOPED_TRACE((QString::number(type) + QLatin1Char(' ') + corr).toStdString());
+        if (type == 1) {
+            EXPECT_EQ(cents("_SUMDT_") - cents("_SUMCT_"), sum(QDate(), begin, 0, QString()));
+        } else if (type == 2) {
+            ++correspondents;
+            EXPECT_EQ(cents("_SUMDT_"), sum(begin, after, 1, corr));
+            EXPECT_EQ(cents("_SUMCT_"), -sum(begin, after, -1, corr));
+        } else if (type == 3) {
+            EXPECT_EQ(cents("_SUMDT_"), sum(begin, after, 1, QString()));
+            EXPECT_EQ(cents("_SUMCT_"), -sum(begin, after, -1, QString()));
+        } else if (type == 4) {
+            EXPECT_EQ(cents("_SUMDT_") - cents("_SUMCT_"), sum(QDate(), after, 0, QString()));
+        }
+    }
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    // 41, 51, 60 and 76.
+    EXPECT_EQ(correspondents, 4);
+}
