@@ -1440,15 +1440,15 @@ void TDataElementRefForm::FitBodyToRoom(const QSize& room)
         const QMargins margins = column->contentsMargins();
         for (int k = 0; k < column->count(); ++k)
             if (auto* form = qobject_cast<QFormLayout*>(column->itemAt(k)->layout())) {
-                if (FormColumns::FlowIntoColumns(column, form, form->sizeHint().height() - over,
-                                                 width - margins.left() - margins.right()) > 1)
-                    // The window is measured now, before it is shown: the widgets up to its
-                    // frame forget the sizes they measured before.
-                    for (QWidget* w = sheet; w; w = w == parentWidget() ? nullptr : w->parentWidget()) {
-                        if (w->layout())
-                            w->layout()->invalidate();
-                        w->updateGeometry();
-                    }
+                FormColumns::FlowIntoColumns(column, form, form->sizeHint().height() - over, width - margins.left() - margins.right());
+                // The window is measured now, before it is shown: the widgets up to its frame
+                // forget the sizes they measured before (a group may have put its rows in columns
+                // even where the page's rows stay in one).
+                for (QWidget* w = sheet; w; w = w == parentWidget() ? nullptr : w->parentWidget()) {
+                    if (w->layout())
+                        w->layout()->invalidate();
+                    w->updateGeometry();
+                }
                 break;
             }
     }

@@ -67,11 +67,49 @@ void MoveRow(QFormLayout* from, int row, QFormLayout* to)
     }
 }
 
+// The widths a row of the form takes: its label's, its field's and a spanning control's (0 for
+// what the row has not or hides).
+struct TRowWidths
+{
+    int Label = 0, Field = 0, Span = 0;
+};
+
+TRowWidths RowWidths(const QFormLayout* form, int row)
+{
+    TRowWidths widths;
+    for (const auto& [role, width] : {std::pair{QFormLayout::LabelRole, &TRowWidths::Label}, std::pair{QFormLayout::FieldRole, &TRowWidths::Field},
+                                      std::pair{QFormLayout::SpanningRole, &TRowWidths::Span}})
+        if (const QLayoutItem* item = form->itemAt(row, role); item && !item->isEmpty())
+            widths.*width = item->sizeHint().width();
+    return widths;
+}
+
+// The width of a column holding the rows from first up to (not including) last: its labels and
+// fields side by side or its widest spanning row, with the form's margins.
+int ColumnWidth(const QList<TRowWidths>& rows, int first, int last, int labelSpacing, const QMargins& margins)
+{
+    int label = 0, field = 0, span = 0;
+    for (int row = first; row < last; ++row) {
+        label = std::max(label, rows[row].Label);
+        field = std::max(field, rows[row].Field);
+        span = std::max(span, rows[row].Span);
+    }
+    return std::max(label > 0 ? label + labelSpacing + field : field, span) + margins.left() + margins.right();
+}
+
 // A framed group of the row taller than the height puts its own rows in columns first (a group
 // of many fields is not left a column of its own taller than the room): its rows go into a form
-// of a box that stands as the one row of the group's form, the box then flowed like a page.
+// of a box that stands as the one row of the group's form, the box then flowed like a page. The
+// group leaves beside it the width of the widest other row of the form, so that the rows can
+// still be flowed into columns after it.
 void FlowTallGroups(QFormLayout* form, int height, int width)
 {
+    const int labelSpacing = std::max(0, form->horizontalSpacing());
+    QList<int> rowWidths;
+    for (int row = 0; row < form->rowCount(); ++row) {
+        const TRowWidths w = RowWidths(form, row);
+        rowWidths << std::max(w.Label > 0 ? w.Label + labelSpacing + w.Field : w.Field, w.Span);
+    }
     for (int row = 0; row < form->rowCount(); ++row) {
         QWidget* w = nullptr;
         for (const QFormLayout::ItemRole role : {QFormLayout::SpanningRole, QFormLayout::FieldRole})
@@ -97,12 +135,35 @@ void FlowTallGroups(QFormLayout* form, int height, int width)
         holder->setContentsMargins(0, 0, 0, 0);
         holder->addLayout(rows);
         inner->addRow(holder);
+        int beside = 0;
+        for (int other = 0; other < rowWidths.size(); ++other)
+            if (other != row && rowWidths[other] > 0)
+                beside = std::max(beside, rowWidths[other] + columnSpacing);
         FlowIntoColumns(holder, rows, height - std::max(0, chrome.height()) - inner->contentsMargins().top() - inner->contentsMargins().bottom(),
-                        width - std::max(0, chrome.width()) - inner->contentsMargins().left() - inner->contentsMargins().right());
+                        width - beside - std::max(0, chrome.width()) - inner->contentsMargins().left() - inner->contentsMargins().right());
         inner->invalidate();
         box->updateGeometry();
         form->invalidate();
     }
+}
+
+// The first row of each of at most that many columns, the columns about equally tall: the least
+// height that keeps the rows in that many columns.
+QList<int> BalancedStarts(const QList<int>& heights, int columns)
+{
+    int total = 0;
+    for (int h : heights)
+        total += h;
+    int low = *std::max_element(heights.begin(), heights.end());
+    int high = std::max(total, low);
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (Starts(heights, mid).size() <= columns)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return Starts(heights, low);
 }
 
 // Puts the rows of the form in columns (see FlowIntoColumns) and gives the forms of the columns,
@@ -115,9 +176,11 @@ QList<QFormLayout*> FlowRows(QBoxLayout* page, QFormLayout* form, int height, in
     const QMargins margins = form->contentsMargins();
     // The spacing between rows as the form gives it (the style's, where the form sets none).
     QList<int> heights;
+    QList<TRowWidths> widths;
     int shown = 0, rowsHeight = 0;
     for (int row = 0; row < form->rowCount(); ++row) {
         heights << RowHeight(form, row, 0);
+        widths << RowWidths(form, row);
         shown += heights.last() > 0 ? 1 : 0;
         rowsHeight += heights.last();
     }
@@ -132,23 +195,20 @@ QList<QFormLayout*> FlowRows(QBoxLayout* page, QFormLayout* form, int height, in
         total += h;
     if (total <= room)
         return {form};
-    // As many columns as the height asks for and the width allows, each as wide as the form.
-    const int columnWidth = form->sizeHint().width();
-    const int fitting = std::max(1, (width + columnSpacing) / (columnWidth + columnSpacing));
-    const int columns = std::min(int(Starts(heights, std::max(room, 1)).size()), fitting);
-    if (columns < 2)
-        return {form};
-    // The least height that keeps the rows in that many columns: the columns about equally tall.
-    int low = *std::max_element(heights.begin(), heights.end());
-    int high = std::max(total, low);
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        if (Starts(heights, mid).size() <= columns)
-            high = mid;
-        else
-            low = mid + 1;
+    // As many columns as the height asks for, or fewer where the columns side by side, each as
+    // wide as its own rows, would not fit the width.
+    const int labelSpacing = std::max(0, form->horizontalSpacing());
+    QList<int> starts;
+    for (int columns = int(Starts(heights, std::max(room, 1)).size()); columns >= 2 && starts.isEmpty(); --columns) {
+        const QList<int> tried = BalancedStarts(heights, columns);
+        int used = -columnSpacing;
+        for (int c = 0; c < tried.size(); ++c)
+            used += columnSpacing + ColumnWidth(widths, tried[c], c + 1 < tried.size() ? tried[c + 1] : int(heights.size()), labelSpacing, margins);
+        if (used <= width && tried.size() > 1)
+            starts = tried;
     }
-    const QList<int> starts = Starts(heights, low);
+    if (starts.isEmpty())
+        return {form};
     auto* line = new QHBoxLayout;
     line->setSpacing(columnSpacing);
     page->takeAt(at);
@@ -176,18 +236,11 @@ QList<QFormLayout*> FlowRows(QBoxLayout* page, QFormLayout* form, int height, in
 
 int FlowIntoColumns(QBoxLayout* page, QFormLayout* form, int height, int width)
 {
-    const QList<QFormLayout*> forms = FlowRows(page, form, height, width);
-    // A group that stands taller than the height in its column puts its rows in columns within
-    // the width the other columns leave.
+    // A framed group taller than the height puts its own rows in columns first; the rows of the
+    // form, that group among them, are then flowed with the sizes they now take.
     const QMargins margins = form->contentsMargins();
-    for (QFormLayout* column : forms) {
-        int others = 0;
-        for (QFormLayout* other : forms)
-            if (other != column)
-                others += other->sizeHint().width() + columnSpacing;
-        FlowTallGroups(column, height - margins.top() - margins.bottom(), width - others - margins.left() - margins.right());
-    }
-    return int(forms.size());
+    FlowTallGroups(form, height - margins.top() - margins.bottom(), width - margins.left() - margins.right());
+    return int(FlowRows(page, form, height, width).size());
 }
 
 }  // namespace FormColumns

@@ -9,9 +9,10 @@ class QFormLayout;
 namespace FormColumns {
 
 // The rows of the form (an item of the page's column layout) flowed into as few columns as keep
-// them within the height, no wider together than the width; the first column is the form itself,
-// the others take its later rows. Nothing changes when the rows fit the height already or when
-// two columns would not fit the width. The number of columns.
+// them within the height, no wider together than the width, each column as wide as its own rows;
+// the first column is the form itself, the others take its later rows. A framed group of fields
+// taller than the height has put its own rows in columns before. Nothing changes when the rows
+// fit the height already or when two columns would not fit the width. The number of columns.
 int FlowIntoColumns(QBoxLayout* page, QFormLayout* form, int height, int width);
 
 }  // namespace FormColumns
