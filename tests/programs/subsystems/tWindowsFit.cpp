@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -177,6 +178,13 @@ QStringList Misfits(const QWidget* window)
         if (const int needed = TextWidth(w); w->width() < needed)
             lines << Describe(w) + QStringLiteral(": %1 wide, its text needs %2").arg(w->width()).arg(needed);
     }
+    // The window's body shows its top left corner: a body that does not fit the window scrolls
+    // from there, not from wherever the first focused control lay.
+    if (const auto* body = window->findChild<const QAbstractScrollArea*>(QStringLiteral("ctScrollBoxMain")))
+        if (body->verticalScrollBar()->value() > 0 || body->horizontalScrollBar()->value() > 0)
+            lines << QStringLiteral("the body opens scrolled by %1,%2")
+                         .arg(body->horizontalScrollBar()->value())
+                         .arg(body->verticalScrollBar()->value());
     lines << Overlaps(window, window);
     for (const QWidget* w : window->findChildren<QWidget*>())
         if (!w->isWindow() && w->isVisibleTo(window))
