@@ -558,6 +558,37 @@ CHART += [
     ('НЕН', 'НУ Расходы, не учитываемые в целях налогообложения', 1, 'СЗ ПОДР НОМ', 'N'),
 ]
 
+# The month close under the simplified tax system. The memo and recognition accounts (codes beginning
+# with the Cyrillic "У"): what is paid (У07.01), paid for fixed assets (У07.02) and received with the
+# expenses written against it (У07.03) and not yet recognised, per counterparty and contract; the
+# recognised expenses (У02.01 fixed assets and У02.04 intangible assets by item, У02.02 current ones,
+# У02.03 those still to be shared with the imputed-income activity). "НДС" keeps the input VAT of the
+# receipts until its share is recognised. They are off-balance (their entries are mostly one-sided)
+# and active: a payment sits on them as a negative debit balance. The ordinary accounts the close writes off keep the kinds of accounting of the simplified
+# system on their entries ('K'): deferred expenses by supplier contract (97.31), procurement costs by
+# material and supplier contract (10.12), the distribution costs of goods (44.03) and goods shipped
+# (45.01).
+CHART += [
+    ('10.12', 'Транспортно-заготовительные расходы', 1, 'МАТ КАГ ДОГ', 'K'),
+    ('44.03', 'Расходы на продажу товаров', 1, 'СЗРП КАГ ДОГ', 'K'),
+    ('45.01', 'Покупные товары отгруженные', 1, 'КАГ НОМ', 'QK'),
+    ('97.31', 'Расходы будущих периодов по договорам с поставщиками', 1, 'РБП КАГ ДОГ', 'K'),
+    ('НДС', 'УСН Входной НДС по приобретенным ценностям', 1, 'КАГ ДОГ', 'NO'),
+    ('У01', 'УСН Доходы', 2, '', 'NO'),
+    ('У02', 'УСН Расходы', 1, '', 'NO'),
+    ('У02.01', 'УСН Расходы на приобретение основных средств', 1, 'ОС', 'NO'),
+    ('У02.02', 'УСН Текущие расходы', 1, '', 'NO'),
+    ('У02.03', 'УСН Расходы, распределяемые между УСН и ЕНВД', 1, '', 'NO'),
+    ('У02.04', 'УСН Расходы на приобретение нематериальных активов', 1, 'ОС', 'NO'),
+    ('У03', 'УСН Убыток прошлых лет', 1, '', 'NO'),
+    ('У05', 'УСН Минимальный налог', 1, '', 'NO'),
+    ('У07', 'УСН Непризнанные расходы', 1, 'КАГ ДОГ', 'NO'),
+    ('У07.01', 'УСН Оплата поставщикам, не признанная в расходах', 1, 'КАГ ДОГ', 'NO'),
+    ('У07.02', 'УСН Оплата основных средств, не признанная в расходах', 1, 'КАГ ДОГ ОС', 'NO'),
+    ('У07.03', 'УСН Поступления и расходы, не признанные в расходах', 1, 'КАГ ДОГ', 'NO'),
+]
+STILL_POSTED |= {'45'}
+
 chart = []
 id_of = {}
 codes = [c[0] for c in CHART]
@@ -570,7 +601,7 @@ for code, name, activity, analytics, flags in CHART:
            'DESCR_': name, 'ELEMENT_': '0' if has_children else '1', 'LVL_': code.count('.') + 1,
            'ACTIVITY_': str(activity), 'QUANTITY_': '1' if 'Q' in flags else '0',
            'VALUTA_': '1' if 'V' in flags else '0', 'NOBALANCE_': '1' if 'O' in flags else '0',
-           'NBNU_': '1' if tax else '0'}
+           'NBNU_': '1' if tax or 'K' in flags else '0'}
     kinds = analytics.split()
     if len(kinds) > 5:
         sys.exit('%s: more than five analytics' % code)
@@ -669,6 +700,23 @@ EXPENSE_GROUPS = [
 write_table('СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ', [
     {'ID_': i + 1, 'CODE_': '%04d' % (i + 1), 'DESCR_': name, 'KIND_': kind, 'ISGVR_': '1', 'ELEMENT_': '1',
      'DEL_': '0', 'LVL_': 1} for i, (kind, name) in enumerate(EXPENSE_GROUPS)])
+
+# ---- the month close under the simplified tax system: the items of other income and expenses
+# with their activity type (ENVDTYPE_: 0 outside the imputed-income tax, 1 under it, 2 common to
+# both, shared by the month's factor) ------------------------------------------------------------
+OTHER_ITEMS = [
+    ('01', 'Расходы на услуги банков', 0),
+    ('02', 'Проценты к получению', 0),
+    ('03', 'Проценты к уплате', 0),
+    ('04', 'Штрафы, пени, неустойки', 0),
+    ('05', 'Доходы по деятельности, облагаемой ЕНВД', 1),
+    ('06', 'Расходы по деятельности, облагаемой ЕНВД', 1),
+    ('07', 'Курсовые разницы', 2),
+    ('08', 'Прочие доходы и расходы, общие для видов деятельности', 2),
+]
+write_table('СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ', [
+    {'ID_': i + 1, 'CODE_': code, 'DESCR_': name, 'ENVDTYPE_': str(envd), 'ELEMENT_': '1', 'DEL_': '0', 'LVL_': 1}
+    for i, (code, name, envd) in enumerate(OTHER_ITEMS)])
 
 print('catalogue %d, enumerations %d, journals %d, document kinds %d, accounts %d, print forms %d' %
       (len(catalogue), len(enum_rows), len(journals), len(docs), len(chart), len(forms)))

@@ -223,4 +223,60 @@ TEST_F(DictionaryDatabase, EntriesOfADocumentArePostedAndUnpostedByStatement) {
     tr.Rollback();
 }
 
+// Records the attachment has read so far (by the database's monitoring, counted anew in a
+// transaction of its own).
+qint64 RecordsRead(TFbDatabase &db) {
+    TFbTransaction tr(db);
+    tr.Start();
+    const qint64 reads =
+        FbQueryValue(tr, QStringLiteral("select r.MON$RECORD_SEQ_READS + r.MON$RECORD_IDX_READS from MON$ATTACHMENTS a "
+                                        "join MON$RECORD_STATS r on r.MON$STAT_ID = a.MON$STAT_ID "
+                                        "where a.MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+            .toLongLong();
+    tr.Commit();
+    return reads;
+}
+
+// A reference book's window opens on its first screen: the statement of its list (the rows of a
+// group, folders first, by level and code; in list mode by code) gives its first rows having read
+// about those rows, not every element of the book sorted first.
+TEST_F(DictionaryDatabase, AReferenceBookListGivesItsFirstRowsWithoutReadingTheBook) {
+    constexpr int kElements = 3000, kFirstScreen = 100;
+    struct Case {
+        const char *book, *where, *order;
+    };
+    const Case cases[] = {
+        {"СПРАВОЧНИК.КОНТРАГЕНТЫ", "(connect_ = 0) and (parent_= 0)", "ELEMENT_, LVL_, CODE_"},
+        {"СПРАВОЧНИК.НОМЕНКЛАТУРА", "(connect_ = 0) and (parent_= 7)", "ELEMENT_, LVL_, CODE_"},
+        {"СПРАВОЧНИК.ДОГОВОРЫ", "(connect_ = 0) and (parent_= 0) and (owner_ = 5)", "ELEMENT_, LVL_, CODE_"},
+        {"СПРАВОЧНИК.КОНТРАГЕНТЫ", "(connect_ = 0)", "CODE_"},
+    };
+    for (const Case &c : cases) {
+        const Row *table = Dict().Table(QString::fromUtf8(c.book));
+        ASSERT_NE(table, nullptr) << c.book;
+        const QString code = table->value(QStringLiteral("CODE_"));
+        TFbTransaction tr(*db);
+        tr.Start();
+        // Folders and elements of the listed group among as many rows of another group, a third of
+        // them of the listed owner.
+        FbExecute(tr, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                     "INSERT INTO %2 (ID_, CONNECT_, OWNER_, PARENT_, CODE_, DESCR_, ELEMENT_, DEL_, LVL_) "
+                                     "VALUES (:I, 0, MOD(:I, 3) * 5, MOD(:I, 2) * 7, LPAD(:I, 6, '0'), 'Элемент ' || :I, "
+                                     "IIF(MOD(:I, 50) = 0, '0', '1'), '0', 1); I = I + 1; END END")
+                          .arg(2 * kElements)
+                          .arg(code));
+        const qint64 before = RecordsRead(*db);
+        TFbStatement list(*db, tr);
+        list.Prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3").arg(code, QLatin1String(c.where), QLatin1String(c.order)));
+        list.Execute();
+        int fetched = 0;
+        while (fetched < kFirstScreen && list.Fetch())
+            ++fetched;
+        list.CloseCursor();
+        EXPECT_EQ(fetched, kFirstScreen) << c.book << " " << c.where;
+        EXPECT_LT(RecordsRead(*db) - before, 4 * kFirstScreen) << c.book << " where " << c.where << " order by " << c.order;
+        tr.Rollback();
+    }
+}
+
 }  // namespace tst_dictionary_db

@@ -13,6 +13,7 @@
 // prepared UPDATE-or-INSERT loop through the Firebird layer over the same rows (the raw limit);
 // each with its time per entry, which stays the same as the book grows.
 
+#include "bench/uBenchTotals.h"
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "platform/firebird/uFbClient.h"
@@ -103,15 +104,8 @@ void Sheet(benchmark::State& state, const TPeriod& p)
     }
     TBookkeepingTotals totals;
     totals.Quiet = true;
-    for (auto _ : state) {
-        totals.ClearParams();
-        totals.LegalEntityId = 0;
-        totals.PeriodStart = p.From;
-        totals.PeriodEnd = p.To;
-        totals.CalculateTotals(true, false);
-        totals.RollUp(true, false, false, false, false, false, false);
-        benchmark::DoNotOptimize(totals.RollUpResult->RecordCount());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TotalsToolBalance(totals, p.From, p.To));
     state.counters["rows"] = totals.MainDataSet->RecordCount();
 }
 

@@ -1,14 +1,17 @@
-// The ledger report forms over a book of 100,000 posted entries (a year, embedded Firebird) on 80
-// sub-accounts of 40 accounts and a suppliers' account kept by 2,000 counterparties, each form's whole
-// "Отчет" run (the totals calculated, folded and placed, the sheet built from the program's template
-// and shown) against a reference over the same entries, side by side in one run:
-// - the turnover-balance sheet by sub-accounts against hledger's balance of a journal of the entries
-//   for the same period;
+// The ledger report forms over a book of 100,000 posted entries (a year, embedded Firebird; DN_BENCH_LEDGER_ENTRIES
+// gives another count, 1000000 for the book of a year of a large organisation) on 80 sub-accounts of 40 accounts
+// and a suppliers' account kept by 2,000 counterparties, each form's whole "Отчет" run (the totals calculated,
+// folded and placed, the sheet built from the program's template and shown) against a reference over the same
+// entries, side by side in one run:
+// - the turnover-balance sheet by sub-accounts against hledger's and ledger's balance of a journal of the
+//   entries for the same period, and against the totals tool's own road to the same sums (the totals
+//   calculated and rolled up by account, no form and no sheet);
 // - the sheet by account of the suppliers' account against hledger's balance of that account by the
 //   counterparty tag over the journal the totals tool exports;
 // - the summary of entries against isql-fb summing the same entries by debit and credit account.
 
 #include "bench/uBenchIsql.h"
+#include "bench/uBenchTotals.h"
 #include "bench/reports/ledger/bReportBenchWorld.h"
 #include "bench/uBenchMain.h"
 #include "engine/accounting/export/uLedgerJournalExport.h"
@@ -49,7 +52,12 @@
 
 namespace {
 
-constexpr int kEntries = 100000;
+// The entries of the book: DN_BENCH_LEDGER_ENTRIES, 100,000 when not set.
+int Entries()
+{
+    const int n = qEnvironmentVariableIntValue("DN_BENCH_LEDGER_ENTRIES");
+    return n > 0 ? n : 100000;
+}
 constexpr int kCounterparties = 2000;
 // The catalogue ids of the counterparties' and the currencies' books.
 constexpr int kCounterpartyBook = 40;
@@ -115,7 +123,8 @@ struct TWorld : TReportBenchWorld
         QRandomGenerator random(100000);
         QTextStream out(&Journal);
         auto name = [](const QString& code) { return QString(code).replace(QLatin1Char('.'), QLatin1Char(':')); };
-        for (int i = 0; i < kEntries; ++i) {
+        const int entries = Entries();
+        for (int i = 0; i < entries; ++i) {
             TBookEntry e;
             e.Date = QDate(2024, 1, 1).addDays(random.bounded(366));
             const int d = random.bounded(elements.size());
@@ -199,12 +208,13 @@ void RunFormBench(benchmark::State& state, int command, const std::function<void
         state.SkipWithError(world.Failure.toStdString().c_str());
 }
 
-// hledger's balance of a journal of the world's folder for the period of the runs.
-void RunHledgerBench(benchmark::State& state, const QString& journal, const QStringList& query)
+// hledger's (or ledger's) balance of a journal of the world's folder for the period of the runs.
+void RunHledgerBench(benchmark::State& state, const QString& journal, const QStringList& query,
+                     const QString& engine = QStringLiteral("hledger"))
 {
     TWorld& world = World();
-    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty()) {
-        state.SkipWithError("hledger is not installed");
+    if (QStandardPaths::findExecutable(engine).isEmpty()) {
+        state.SkipWithError((engine + QStringLiteral(" is not installed")).toStdString().c_str());
         return;
     }
     int lines = 0;
@@ -214,7 +224,7 @@ void RunHledgerBench(benchmark::State& state, const QString& journal, const QStr
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral("hledger"), QStringList{QStringLiteral("-f"), world.Forms.filePath(journal), QStringLiteral("balance"),
+        p.start(engine, QStringList{QStringLiteral("-f"), world.Forms.filePath(journal), QStringLiteral("balance"),
                                                        QStringLiteral("-b"), QStringLiteral("2024-04-01"), QStringLiteral("-e"),
                                                        QStringLiteral("2024-10-01")}
                                                + query);
@@ -235,6 +245,30 @@ void BM_HledgerBalance(benchmark::State& state)
     RunHledgerBench(state, QStringLiteral("book.journal"), {QStringLiteral("--flat")});
 }
 BENCHMARK(BM_HledgerBalance)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_LedgerBalance(benchmark::State& state)
+{
+    RunHledgerBench(state, QStringLiteral("book.journal"), {QStringLiteral("--flat")}, QStringLiteral("ledger"));
+}
+BENCHMARK(BM_LedgerBalance)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The totals tool's road to the sheet's sums: the totals of the period calculated and rolled up by
+// account, as pDnTotals answers them.
+void BM_TotalsToolBalance(benchmark::State& state)
+{
+    TWorld& world = World();
+    if (!world.Failure.isEmpty()) {
+        state.SkipWithError(world.Failure.toStdString().c_str());
+        return;
+    }
+    TBookkeepingTotals totals;
+    totals.Quiet = true;
+    int rows = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rows = TotalsToolBalance(totals, QDate(2024, 4, 1), QDate(2024, 9, 30)));
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_TotalsToolBalance)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_SheetByAccountForm(benchmark::State& state)
 {
@@ -287,6 +321,8 @@ int main(int argc, char** argv)
 {
     return RunOffscreenBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
         reporter.PrintRatio("BM_TurnoverSheetForm", "BM_HledgerBalance", "hledger balance of the same entries and period");
+        reporter.PrintRatio("BM_TurnoverSheetForm", "BM_LedgerBalance", "ledger balance of the same entries and period");
+        reporter.PrintRatio("BM_TurnoverSheetForm", "BM_TotalsToolBalance", "the totals tool's road to the same sums");
         reporter.PrintRatio("BM_SheetByAccountForm", "BM_HledgerBalanceByCounterpartyTag",
                             "hledger balance of the account by counterparty tag, same period");
         reporter.PrintRatio("BM_SummaryOfEntriesForm", "BM_IsqlGroupByAccounts",

@@ -1,7 +1,8 @@
 // A reference book of 20,000 and 100,000 elements from the making of its window to the first painted
 // screen of its list (the window opens on its first elements), against the grid painting the same
 // rows from memory and isql-fb reading the first 100 rows of the window's selection in its order.
-// The console's small accounting configuration of the tests is the database (embedded Firebird).
+// The console's small accounting configuration of the tests is the database (embedded Firebird);
+// the book has the indexes the data dictionary gives a reference book of the program.
 
 #include "bench/uBenchIsql.h"
 #include "bench/uBenchMain.h"
@@ -16,6 +17,7 @@
 #include "shell/console_services/tServicesFixture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +28,27 @@
 namespace bRefFirstScreen {
 
 const QString kFlat = QStringLiteral("СПРАВОЧНИК.ПЛОСКИЙ");
+
+// The CREATE INDEX statements of the flat book SPR0015 for the indexes the data dictionary gives the
+// counterparties' book, a composite one with its columns separated by commas, as the restructuring
+// creates them; the identifier's (the primary key of a book the restructuring makes) is a unique
+// index here.
+QStringList ReferenceBookIndexes()
+{
+    QFile file(QStringLiteral(DN_SOURCE_DIR "/data/dictionary/src/indexes.tsv"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList statements;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        if (cells.size() < 3 || cells.at(0) != QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"))
+            continue;
+        statements << QStringLiteral("CREATE%1 INDEX DN_SPR0015_%2 ON SPR0015(%3)")
+                          .arg(cells.at(2) == QLatin1String("ID_") ? QStringLiteral(" UNIQUE") : QString(), cells.at(1),
+                               QString(cells.at(2)).replace(QLatin1Char(';'), QLatin1Char(',')));
+    }
+    return statements;
+}
 
 // The configuration with a flat book of `rows` elements, made anew for another size or after
 // isql-fb had the database.
@@ -59,6 +82,7 @@ TContext& Context(int rows)
     if (!ctx.Config->Failure.isEmpty())
         return ctx;
     ctx.Config->FillFlatBook(rows);
+    ctx.Config->Exec(ReferenceBookIndexes());
     ctx.DbName = ctx.Config->Console->FIBDatabase.Params().DatabaseName;
     ctx.Ready = ctx.Config->Start();
     ctx.Main = std::make_unique<QMainWindow>();

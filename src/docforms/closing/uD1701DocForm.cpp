@@ -3,6 +3,7 @@
 #include "docforms/base/uDocumentHeaderCommands.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
 #include "engine/closing/uMonthCloseHRBU.h"
+#include "engine/closing/uMonthCloseUSN.h"
 #include "engine/documents/uDocument.h"
 
 #include "core/data/uDataLayerCommon.h"
@@ -76,9 +77,11 @@ TD1701DocForm::TD1701DocForm(const TDocFormParams& params, QWidget* parent) : TC
     ctCheckListBoxActions->hide();
     ctBitBtnCountAm->hide();
     ctLabelNoSteps->hide();
-    connect(ctCheckListBoxActions, &QListWidget::itemChanged, this, [this](QListWidgetItem*) {
-        if (!FFilling)
-            ctCheckListBoxActionsClickCheck();
+    connect(ctCheckListBoxActions, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (FFilling)
+            return;
+        UntickExclusiveStep(item);
+        ctCheckListBoxActionsClickCheck();
     });
 
     if (Document && Document->Header)
@@ -172,10 +175,9 @@ void TD1701DocForm::ConfigureMonthClose()
 
 TD1701DocForm::TEngineMaker& TD1701DocForm::EngineMaker()
 {
-    // The simplified tax system has no month close here yet.
     static TEngineMaker maker = [](bool simplified) -> std::unique_ptr<TCustomMonthClose> {
         if (simplified)
-            return nullptr;
+            return std::make_unique<TMonthCloseUSN>(nullptr);
         return std::make_unique<TMonthCloseHRBU>(nullptr);
     };
     return maker;
@@ -240,6 +242,23 @@ void TD1701DocForm::ctCheckListBoxActionsClickCheck()
     const QString text = ActionsText(TickedSteps());
     if (Document && Document->Header && Text(Document->Header->GetFieldValue(QStringLiteral("_ACTIONS_"))) != text)
         WriteHeader(QStringLiteral("_ACTIONS_"), text);
+}
+
+void TD1701DocForm::UntickExclusiveStep(QListWidgetItem* item)
+{
+    if (!Engine || !item || item->checkState() != Qt::Checked)
+        return;
+    const int index = ctCheckListBoxActions->row(item);
+    const int other = Engine->ExclusiveStep(index);
+    QListWidgetItem* otherItem = other >= 0 ? ctCheckListBoxActions->item(other) : nullptr;
+    if (!otherItem || otherItem->checkState() != Qt::Checked)
+        return;
+    FFilling = true;
+    otherItem->setCheckState(Qt::Unchecked);
+    FFilling = false;
+    if (TAppConsole* console = AppConsole())
+        console->ShowStatusText(QStringLiteral("Шаг \"%1\" снят: он признает те же расходы, что и шаг \"%2\".")
+                                    .arg(otherItem->text(), item->text()));
 }
 
 void TD1701DocForm::cmdFillDocumentExecute()

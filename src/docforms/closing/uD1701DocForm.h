@@ -52,6 +52,9 @@ public:
     void ConfigureMonthClose();
     // A step ticked or unticked: the ticked ones into _ACTIONS_.
     void ctCheckListBoxActionsClickCheck();
+    // A step ticked whose engine says it excludes another: the other one is unticked, and the
+    // status line says so.
+    void UntickExclusiveStep(QListWidgetItem* item);
     // "Заполнить": the ticked steps run into the rows (the document is not saved).
     void cmdFillDocumentExecute();
     // The factor of the month computed from its revenue into _ENVDFCTR_.

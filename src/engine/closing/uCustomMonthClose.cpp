@@ -111,6 +111,47 @@ QAction* TCustomMonthClose::AddStep(const QString& caption, const std::function<
     return action;
 }
 
+void TCustomMonthClose::LookUpAccounts(QHash<QString, int>& ids, std::initializer_list<const char*> codes)
+{
+    for (const char* c : codes) {
+        const QString code = QString::fromUtf8(c);
+        ids.insert(code, AccountIdByCode(code));
+    }
+}
+
+QHash<int, TCustomMonthClose::TDeferredExpense> TCustomMonthClose::DeferredExpenses()
+{
+    QHash<int, TDeferredExpense> result;
+    TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"));
+    if (!book.IsReady || !book.Open())
+        throw EDnError(QStringLiteral("Справочник расходов будущих периодов не открывается."));
+    cds::ClientDataSet* c = book.ctClientDataSet1;
+    auto field = [c](const QString& name) { return c->FindField(name); };
+    auto date = [&field](const char* name) {
+        cds::Field* f = field(QString::fromLatin1(name));
+        return f ? f->AsValue().toDate() : QDate();
+    };
+    for (c->First(); !c->Eof(); c->Next()) {
+        TDeferredExpense e;
+        e.Kind = Text(field(QStringLiteral("SPR_"))).toInt();
+        e.From = date("SPISBDATE_");
+        e.To = date("SPISEDATE_");
+        e.Sum = MoneyToDouble(Money(field(QStringLiteral("SUMRASH_"))));
+        e.Account = Int(field(QStringLiteral("IDACCBU_")));
+        for (int i = 1; i <= kAnalytics; ++i)
+            e.Analytics << Int(field(QStringLiteral("IDANL%1BU_").arg(i)));
+        e.TaxAccount = Int(field(QStringLiteral("IDACCNU_")));
+        for (int i = 1; i <= kAnalytics; ++i)
+            e.TaxAnalytics << Int(field(QStringLiteral("IDANL%1NU_").arg(i)));
+        for (QList<int>* list : {&e.Analytics, &e.TaxAnalytics})
+            while (!list->isEmpty() && list->last() == 0)
+                list->removeLast();
+        e.Name = Text(field(QStringLiteral("DESCR_")));
+        result.insert(Int(field(QStringLiteral("ID_"))), e);
+    }
+    return result;
+}
+
 bool TCustomMonthClose::StepChoosable(int index) const
 {
     if (index < 0 || index >= FSteps.size())

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 class TBookkeepingTotals;
@@ -54,6 +55,13 @@ public:
     QObject* ctActionList = nullptr;
     QList<QAction*> Steps() const { return FSteps; }
     bool StepChoosable(int index) const;
+    // The step that cannot run together with a step (both do the same by different rules); -1
+    // when there is none.
+    virtual int ExclusiveStep(int index) const
+    {
+        Q_UNUSED(index);
+        return -1;
+    }
 
     TBookkeepingTotals* Totals = nullptr;
     int LegalEntityId = 0;
@@ -99,7 +107,28 @@ public:
     // when there is no other revenue, 0 when there is none of it. idAnl1 0: any first analytic.
     static double CalcEnvdFactor(TBookkeepingTotals* totals, int idAnl1);
 
+    // An element of the deferred-expenses book as the write-off steps read it: the kind of
+    // spreading, its period and amount, the write-off account and its analytics (up to the last
+    // one given).
+    struct TDeferredExpense
+    {
+        int Kind = 0;
+        QDate From, To;
+        double Sum = 0;
+        int Account = 0;
+        QList<int> Analytics;
+        // The expense account and analytics in tax accounting.
+        int TaxAccount = 0;
+        QList<int> TaxAnalytics;
+        QString Name;
+    };
+    // The elements of "СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ" by id; fails when the book does not open.
+    static QHash<int, TDeferredExpense> DeferredExpenses();
+
 protected:
+    // Looks the codes up in the chart as it stores them (" 90.09", "У07.01") into `ids`: a code
+    // the chart lacks gets 0.
+    static void LookUpAccounts(QHash<QString, int>& ids, std::initializer_list<const char*> codes);
     // Adds a step; a step without handler is listed but cannot be chosen.
     QAction* AddStep(const QString& caption, const std::function<void()>& handler);
     // Tells the message list that an entry of the running step was not made because the chart

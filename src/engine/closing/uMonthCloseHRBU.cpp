@@ -10,6 +10,7 @@
 #include "core/util/uDates.h"
 #include "core/util/uExceptions.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
+#include "engine/closing/uMonthCloseTaxSteps.h"
 
 #include <QSet>
 #include <algorithm>
@@ -79,17 +80,6 @@ std::vector<TTotalsRow> RowsOf(cds::ClientDataSet* rows, const QSet<int>& accoun
     return result;
 }
 
-// A deferred expense as step 1 reads it.
-struct TDeferredExpense
-{
-    int Kind = 0;
-    QDate From, To;
-    double Sum = 0;
-    int Account = 0;
-    QList<int> Analytics;
-    QString Name;
-};
-
 }  // namespace uMonthCloseHRBU
 
 using namespace uMonthCloseHRBU;
@@ -98,12 +88,15 @@ TMonthCloseHRBU::TMonthCloseHRBU(QObject* owner)
     : TCustomMonthClose(owner, QStringLiteral("ЗАКРЫТИЕ_МЕСЯЦА_ХР_БУ"), QStringLiteral("MCHRBU"), QStringLiteral("Закрытие месяца"))
 {
     EnvdFactor = -1.0;
+    FTax = std::make_unique<TMonthCloseTaxSteps>(*this);
     const QStringList captions = StepCaptions();
     const std::function<void()> handlers[] = {[this] { cmdAction1Execute(); }, [this] { cmdAction2Execute(); },
                                               [this] { cmdAction3Execute(); }, [this] { cmdAction4Execute(); }};
     for (int i = 0; i < captions.size(); ++i)
-        AddStep(captions.at(i), i < 4 ? handlers[i] : std::function<void()>());
+        AddStep(captions.at(i), i < 4 ? handlers[i] : FTax->Handler(i + 1));
 }
+
+TMonthCloseHRBU::~TMonthCloseHRBU() = default;
 
 QStringList TMonthCloseHRBU::StepCaptions()
 {
@@ -120,16 +113,17 @@ void TMonthCloseHRBU::LoadAccounts()
         const QString code = QString::fromUtf8(c);
         FAccounts.insert(code, AccountIdByCode(code));
     }
-    for (const char* c : {" 84", " 90", " 91", " 99", " 90.02.1", " 90.02.2", " 90.03", " 90.04", " 90.05", " 90.07.1",
-                          " 90.07.2", " 90.08.1", " 90.08.2"}) {
-        const QString code = QString::fromUtf8(c);
+    LookUpAccounts(FAccounts, {" 84", " 90", " 91", " 99", " 90.02.1", " 90.02.2", " 90.03", " 90.04", " 90.05", " 90.07.1",
+                               " 90.07.2", " 90.08.1", " 90.08.2"});
+    for (const QString& code : TMonthCloseTaxSteps::AccountCodes())
         FAccounts.insert(code, AccountIdByCode(code));
-    }
 }
 
 void TMonthCloseHRBU::TakeStepOptions(const QList<int>& chosen)
 {
     CloseBu97 = chosen.contains(0);
+    CloseNu97 = chosen.contains(4) && FTax->TaxAccountingKept();
+    FTax->TakeStepOptions(chosen);
 }
 
 TMonthCloseHRBU::TSide TMonthCloseHRBU::Side(const QString& code, const QList<int>& analytics) const
@@ -142,7 +136,8 @@ TMonthCloseHRBU::TSide TMonthCloseHRBU::RowSide(int account, const QList<int>& a
     return TSide{account, QString(), analytics};
 }
 
-bool TMonthCloseHRBU::Entry(const TSide& debit, const TSide& credit, double sum, const QString& text, bool apply)
+bool TMonthCloseHRBU::Entry(const TSide& debit, const TSide& credit, double sum, const QString& text, bool apply,
+                            const QString& kindDebit, const QString& kindCredit)
 {
     if (RoundByFactor(100, sum) == 0)
         return false;
@@ -154,7 +149,8 @@ bool TMonthCloseHRBU::Entry(const TSide& debit, const TSide& credit, double sum,
         }
     if (!complete)
         return false;
-    AddEntry(QList<int>{debit.Account} + debit.Analytics, QList<int>{credit.Account} + credit.Analytics, sum, text, apply);
+    AddEntry(QList<int>{debit.Account} + debit.Analytics, QList<int>{credit.Account} + credit.Analytics, sum, text, apply,
+             0, 0, 0, kindDebit, kindCredit);
     return true;
 }
 
@@ -187,61 +183,63 @@ void TMonthCloseHRBU::CloseResult(double result, const QString& from, const QStr
 
 void TMonthCloseHRBU::cmdAction1Execute()
 {
-    if (!CloseBu97)
+    if (!CloseBu97 && !CloseNu97)
         return;
     const QString text = QStringLiteral("РПБ с %1 по %2").arg(FormatShortDate(Totals->PeriodStart), FormatShortDate(Totals->PeriodEnd));
-    const QString code97 = QStringLiteral(" 97.21");
-    if (Totals->GroupTotals({code97}, {QStringLiteral("IDACC"), QStringLiteral("IDANL1")}) == 0)
+    // The accounting half on 97.21, the tax half on Н97.21, each with its own kind of accounting.
+    const QString code97 = QStringLiteral(" 97.21"), codeN97 = QStringLiteral("Н97.21");
+    QStringList codes;
+    if (CloseBu97)
+        codes << code97;
+    if (CloseNu97)
+        codes << codeN97;
+    if (Totals->GroupTotals(codes, {QStringLiteral("IDACC"), QStringLiteral("IDANL1")}) == 0)
         return;
-    std::vector<std::pair<int, TMoney>> balances;   // (deferred expense, closing debit balance)
+    struct TBalance
+    {
+        int Account = 0;
+        int Element = 0;
+        QString Kind;
+        TMoney Debit = 0;
+    };
+    std::vector<TBalance> balances;
     {
         cds::ClientDataSet* rolled = Totals->CurrentResult->ctClientDataSet1;
         TRegisterFields f;
         if (!f.Bind(rolled))
             return;
-        for (rolled->First(); !rolled->Eof(); rolled->Next())
-            if (Int(f.IdAcc) == AccountId(code97) && Money(f.RSaldoEDt) > 0)
-                balances.emplace_back(Int(f.IdAnl[0]), Money(f.RSaldoEDt));
+        for (rolled->First(); !rolled->Eof(); rolled->Next()) {
+            const int account = Int(f.IdAcc);
+            if ((account == AccountId(code97) || account == AccountId(codeN97)) && Money(f.RSaldoEDt) > 0)
+                balances.push_back({account, Int(f.IdAnl[0]), Text(f.VidUch), Money(f.RSaldoEDt)});
+        }
     }
     if (balances.empty())
         return;
-    QHash<int, TDeferredExpense> expenses;
-    {
-        TDnDataSet book(nullptr, QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"));
-        if (!book.IsReady || !book.Open())
-            throw EDnError(QStringLiteral("Справочник расходов будущих периодов не открывается."));
-        cds::ClientDataSet* c = book.ctClientDataSet1;
-        auto field = [c](const char* name) { return c->FindField(QString::fromLatin1(name)); };
-        cds::Field *id = field("ID_"), *kind = field("SPR_"), *from = field("SPISBDATE_"), *to = field("SPISEDATE_"),
-                   *sum = field("SUMRASH_"), *acc = field("IDACCBU_"), *a1 = field("IDANL1BU_"), *a2 = field("IDANL2BU_"),
-                   *a3 = field("IDANL3BU_"), *name = field("DESCR_");
-        for (c->First(); !c->Eof(); c->Next()) {
-            TDeferredExpense e;
-            e.Kind = Text(kind).toInt();
-            e.From = from ? from->AsValue().toDate() : QDate();
-            e.To = to ? to->AsValue().toDate() : QDate();
-            e.Sum = MoneyToDouble(Money(sum));
-            e.Account = Int(acc);
-            e.Analytics = {Int(a1), Int(a2), Int(a3)};
-            e.Name = Text(name);
-            expenses.insert(Int(id), e);
-        }
-    }
-    for (const auto& [element, balance] : balances) {
-        const auto found = expenses.constFind(element);
+    const QHash<int, TDeferredExpense> expenses = DeferredExpenses();
+    for (const TBalance& b : balances) {
+        const auto found = expenses.constFind(b.Element);
         if (found == expenses.constEnd())
             continue;
         const TDeferredExpense& e = found.value();
         const TMoney share = MoneyOf(MonthShare(e.Kind, e.From, e.To, e.Sum));
         if (share == 0)
             continue;
-        const TMoney amount = std::min(share, balance);
-        if (e.Account == 0) {
-            Report(QStringLiteral("%1, шаг \"%2\": у расхода будущих периодов \"%3\" не указан счет списания, проводка не сформирована.")
-                       .arg(Caption, CurrentStep(), e.Name));
+        const TMoney amount = std::min(share, b.Debit);
+        const bool tax = b.Account == AccountId(codeN97);
+        const int account = tax ? e.TaxAccount : e.Account;
+        if (account == 0) {
+            Report(QStringLiteral("%1, шаг \"%2\": у расхода будущих периодов \"%3\" не указан счет списания %4, проводка не сформирована.")
+                       .arg(Caption, CurrentStep(), e.Name, tax ? QStringLiteral("в налоговом учете") : QStringLiteral("в бухгалтерском учете")));
             continue;
         }
-        Entry(RowSide(e.Account, e.Analytics), Side(code97, {element}), MoneyToDouble(amount), text);
+        if (tax) {
+            const QList<int> debit = QList<int>{account} + e.TaxAnalytics;
+            Entry(RowSide(account, e.TaxAnalytics), Side(codeN97, {b.Element}), MoneyToDouble(amount), text, true,
+                  FTax->AccountingKind(debit), b.Kind);
+        } else {
+            Entry(RowSide(account, e.Analytics), Side(code97, {b.Element}), MoneyToDouble(amount), text);
+        }
     }
 }
 

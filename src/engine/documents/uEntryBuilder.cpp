@@ -294,9 +294,9 @@ void TEntryBuilder::ResolveEntryAccountingKinds(const TEntryTemplate& t, TEntryS
         credit = TEntrySideValue();
     QString dt, ct;
     if (t.Level == QLatin1String("1") && Row) {
-        if (RowsHave(QStringLiteral("VIDUCH_"))) {
-            dt = ct = Row->Text(QStringLiteral("VIDUCH_"));
-        } else if (RowsHave(QStringLiteral("VIDUCHBS_")) && RowsHave(QStringLiteral("VIDUCHKS_"))) {
+        // The kinds of the sides of a row win over the row's one kind: rows that keep both (the
+        // month close writes a tax write-off whose sides differ in kind) post each side as given.
+        if (RowsHave(QStringLiteral("VIDUCHBS_")) && RowsHave(QStringLiteral("VIDUCHKS_"))) {
             auto byCode = [this](const QString& code) {
                 if (code == QStringLiteral("СчЗЧ") || code == QStringLiteral("СчТЧ"))
                     return Row->Text(QStringLiteral("VIDUCHBS_"));
@@ -307,6 +307,8 @@ void TEntryBuilder::ResolveEntryAccountingKinds(const TEntryTemplate& t, TEntryS
             dt = byCode(t.Debit.SideCode);
             ct = byCode(t.Credit.SideCode);
         }
+        if (dt.isEmpty() && ct.isEmpty() && RowsHave(QStringLiteral("VIDUCH_")))
+            dt = ct = Row->Text(QStringLiteral("VIDUCH_"));
     }
     if (t.Level == QLatin1String("0") || (dt.isEmpty() && ct.isEmpty()))
         dt = ct = D.Journal.Text(QStringLiteral("VIDUCH_"));

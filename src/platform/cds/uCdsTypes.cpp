@@ -4,6 +4,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QTime>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -36,33 +37,6 @@ int FindFieldDef(const FieldDefs &defs, QStringView name) {
             return int(i);
     return -1;
 }
-
-FieldDefIndex::FieldDefIndex(const FieldDefs &defs) {
-    m_index.reserve(defs.size());
-    for (std::size_t i = 0; i < defs.size(); ++i) Add(defs[i].name, int(i));
-}
-
-std::string FieldDefIndex::Key(QStringView name) {
-    // Names are equal when every letter has the same primary and secondary weight (case, the
-    // tertiary one, aside), as CompareText sees them.
-    std::string key;
-    key.reserve(std::size_t(name.size()) * 5);
-    for (const QChar c : name) {
-        std::uint32_t primary = 0;
-        std::uint8_t secondary = 0, tertiary = 0;
-        detail::CollationWeights(c.unicode(), primary, secondary, tertiary);
-        key.append(reinterpret_cast<const char *>(&primary), sizeof primary);
-        key.push_back(char(secondary));
-    }
-    return key;
-}
-
-int FieldDefIndex::Find(QStringView name) const {
-    const auto it = m_index.find(Key(name));
-    return it == m_index.end() ? -1 : it->second;
-}
-
-bool FieldDefIndex::Add(QStringView name, int index) { return m_index.try_emplace(Key(name), index).second; }
 
 // ---------------------------------------------------------------------------------------
 // Date and time helpers
@@ -475,6 +449,67 @@ int CompareText(QStringView a, QStringView b, unsigned flags) {
     if (sec) return sec;
     if (!(flags & CompareCaseInsensitive)) return ter;
     return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Definitions by name
+
+FieldDefIndex::FieldDefIndex(const FieldDefs &defs) {
+    m_entries.reserve(defs.size());
+    for (std::size_t i = 0; i < defs.size(); ++i) Add(defs[i].name, int(i));
+}
+
+std::uint64_t FieldDefIndex::Hash(QStringView name) {
+    // Names are equal when every letter has the same primary and secondary weight (case, the
+    // tertiary one, aside), as CompareText sees them: the hash is of those weights.
+    const collate::Table &tb = collate::TheTable();
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const QChar c : name) {
+        const collate::Weight w = collate::WeightOf(tb, c.unicode());
+        h = (h ^ (std::uint64_t(w.primary) << 8 | w.secondary)) * 0x100000001b3ull;
+    }
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+int FieldDefIndex::Find(QStringView name) const {
+    if (m_entries.empty()) return -1;
+    const std::uint64_t h = Hash(name);
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t s = std::size_t(h) & mask;; s = (s + 1) & mask) {
+        const std::uint32_t e = m_slots[s];
+        if (!e) return -1;
+        const Entry &entry = m_entries[e - 1];
+        if (entry.hash != h || entry.name.size() != name.size()) continue;
+        limits::CountWork(limits::TWork::NameComparisons);
+        if (CompareText(entry.name, name, CompareCaseInsensitive) == 0) return entry.index;
+    }
+}
+
+void FieldDefIndex::Place(std::uint32_t entry) {
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t s = std::size_t(m_entries[entry].hash) & mask;
+    while (m_slots[s]) s = (s + 1) & mask;
+    m_slots[s] = entry + 1;
+}
+
+bool FieldDefIndex::Add(const QString &name, int index) {
+    if (Find(name) >= 0) return false;
+    m_entries.push_back({name, Hash(name), index});
+    if (m_entries.size() * 2 > m_slots.size()) {
+        m_slots.assign(std::max<std::size_t>(16, m_slots.size() * 2), 0);
+        for (std::uint32_t e = 0; e < std::uint32_t(m_entries.size()); ++e) Place(e);
+    } else {
+        Place(std::uint32_t(m_entries.size() - 1));
+    }
+    return true;
+}
+
+void FieldDefIndex::Clear() {
+    m_entries.clear();
+    m_slots.clear();
 }
 
 int CompareValues(const Value &a, const Value &b, unsigned flags) {

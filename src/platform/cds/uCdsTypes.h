@@ -81,7 +81,9 @@ using FieldDefs = std::vector<FieldDef>;
 int FindFieldDef(const FieldDefs &defs, QStringView name);
 
 // The definitions of a list by name, found as FindFieldDef finds them, each in constant time:
-// for lists of any length (a file may describe tens of thousands of fields).
+// for lists of any length (a file may describe tens of thousands of fields) and for the fields
+// of a data set, looked up by name for every value a report reads or writes. A search builds
+// nothing: the name's letters are hashed as the comparison of names sees them (without case).
 class FieldDefIndex {
 public:
     FieldDefIndex() = default;
@@ -89,12 +91,20 @@ public:
     // The first definition of that name, or -1.
     int Find(QStringView name) const;
     // Records the definition at `index`; false (nothing recorded) when one of that name is there.
-    bool Add(QStringView name, int index);
+    bool Add(const QString &name, int index);
+    void Clear();
 
 private:
-    // The letters of a name as the comparison of names sees them: without case.
-    static std::string Key(QStringView name);
-    std::unordered_map<std::string, int, limits::TKeptHash<std::string>, limits::TCountedEqual> m_index;
+    static std::uint64_t Hash(QStringView name);
+    void Place(std::uint32_t entry);
+    struct Entry {
+        QString name;
+        std::uint64_t hash;
+        int index;
+    };
+    std::vector<Entry> m_entries;
+    // entry + 1 (0: free) at the place its hash gives, or after it; never more than half full
+    std::vector<std::uint32_t> m_slots;
 };
 
 // ---------------------------------------------------------------------------------------

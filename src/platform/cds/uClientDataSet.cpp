@@ -157,6 +157,7 @@ void ClientDataSet::Impl::SetupColumns(FieldDefs source) {
         f.m_column = f.m_kind == FieldKind::Data ? names.Find(f.m_name) : -1;
         if (f.m_lookupCache) f.m_lookupCache->built = false;
     }
+    IndexFields();
     calcValues.assign(fields.size(), Value());
     if (anyDeclaredData) {
         setupSource = std::move(original);
@@ -491,6 +492,7 @@ void ClientDataSet::Impl::Close(bool save) {
         if (f->m_declared) kept.push_back(std::move(f));
     fields = std::move(kept);
     for (std::size_t i = 0; i < fields.size(); ++i) fields[i]->m_index = int(i);
+    IndexFields();
     NotifyReset();
 }
 
@@ -766,6 +768,7 @@ Field *ClientDataSet::AddDataField(const FieldDef &def) {
     f->required = def.required;
     if (IsNumericType(def.type)) f->alignment = Qt::AlignRight | Qt::AlignVCenter;
     f->m_index = int(d->fields.size());
+    d->fieldNames.Add(def.name, f->m_index);
     d->fields.push_back(std::move(f));
     return d->fields.back().get();
 }
@@ -792,6 +795,7 @@ Field *ClientDataSet::AddLookupField(const QString &name, const QString &keyFiel
 void ClientDataSet::ClearFields() {
     if (d->active) throw Error(QStringLiteral("Поля открытого набора данных не изменяются"));
     d->fields.clear();
+    d->fieldNames.Clear();
     // new fields may take the places of the old ones: the next opening sets them up anew
     d->setupSource.clear();
     d->setupFields.clear();

@@ -64,6 +64,8 @@ struct ClientDataSet::Impl {
     FieldDefs defs;
     std::vector<Column> cols;
     std::vector<std::unique_ptr<Field>> fields;
+    // The fields by name, in step with `fields`: every change of the list indexes them anew.
+    FieldDefIndex fieldNames;
     // What the columns were last set up from when every field was declared: the provider's
     // definitions and the fields in their order (empty otherwise). The same again keeps them.
     FieldDefs setupSource;
@@ -192,11 +194,12 @@ struct ClientDataSet::Impl {
     }
 
     Field *FindField(QStringView name) const {
-        for (const auto &f : fields)
-            if (f->m_name.size() == name.size() &&
-                CompareText(f->m_name, name, CompareCaseInsensitive) == 0)
-                return f.get();
-        return nullptr;
+        const int i = fieldNames.Find(name);
+        return i < 0 ? nullptr : fields[std::size_t(i)].get();
+    }
+    void IndexFields() {
+        fieldNames.Clear();
+        for (std::size_t i = 0; i < fields.size(); ++i) fieldNames.Add(fields[i]->m_name, int(i));
     }
     Field *FieldByName(QStringView name) const {
         Field *f = FindField(name);

@@ -133,6 +133,14 @@ private:
         TF1Cell Cell;
     };
     std::vector<TCopyItem> FCopyItems;
+    // The same for the copied rows' settings and the merged areas inside the block.
+    struct TCopyRow {
+        int Height;
+        bool Hidden;
+        uint32_t Format;
+    };
+    std::vector<TCopyRow> FCopyRows;
+    std::vector<TF1Range> FCopyMerges;
     // The ids of the last source book's strings and formats as this book knows them (none
     // known: UINT32_MAX), kept while neither book is reset and neither format table changes the
     // meaning of an id; strings and formats are only ever added.
@@ -155,21 +163,22 @@ private:
     mutable std::vector<TTextWidths> FTextWidths;
     TTextWidths& TextWidthsOf(const TF1Font& font) const;
     // Widths of constant numbers as displayed (a hidden zero aside), by format id and value: a report's column
-    // shows the same values row after row, and fitting it then formats none of them again. Valid
-    // for one generation of the format table and one pair of separators.
-    struct TNumberKey {
-        uint64_t Bits;
-        uint32_t Format;
-        bool operator==(const TNumberKey& o) const = default;
-    };
-    struct TNumberKeyHash {
-        size_t operator()(const TNumberKey& k) const { return std::hash<uint64_t>()(k.Bits ^ (uint64_t(k.Format) * 0x9E3779B97F4A7C15ull)); }
+    // shows the same values row after row, and fitting it then formats none of them again. A
+    // cache of a fixed number of places, each given by the value and the format; a number measured
+    // later that falls on a taken place takes it over. A place holds for the stamp it was filled
+    // under: one generation of the format table and one pair of separators.
+    struct TNumberWidth {
+        uint64_t Bits = 0;
+        uint32_t Format = 0;
+        uint32_t Stamp = 0;  // 0: never filled
+        int Width = 0;
     };
     struct TNumberWidths {
-        bool Valid = false;
+        static constexpr int kPlaceBits = 16;
+        uint32_t Stamp = 0;
         uint32_t Generation = 0;
         TF1Separators Sep;
-        std::unordered_map<TNumberKey, int, TNumberKeyHash> Widths;
+        std::vector<TNumberWidth> Places;
     };
     mutable TNumberWidths FNumberWidths;
     // The height of a row of the default font, for the format table's generation it was taken in

@@ -384,16 +384,12 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
         for (; it != cells.end() && it->Col <= sr.Col2; ++it)
             items.push_back({r, *it});
     }
-    struct RowInfo {
-        int Height;
-        bool Hidden;
-        uint32_t Format;
-    };
-    std::vector<RowInfo> rowInfo;
+    std::vector<TCopyRow>& rowInfo = FCopyRows;
+    rowInfo.clear();
     if (sizes && sr.IsWholeRows())
         for (int r = sr.Row1; r <= sr.Row2 && r + dRow <= F1::MaxRow; ++r) {
             const TF1RowData* rd = ss.Row(r);
-            rowInfo.push_back(rd ? RowInfo{rd->Height, rd->Hidden, rd->FormatId} : RowInfo{-1, false, 0});
+            rowInfo.push_back(rd ? TCopyRow{rd->Height, rd->Hidden, rd->FormatId} : TCopyRow{-1, false, 0});
         }
     std::vector<TF1ColData> colInfo;
     if (sizes && sr.IsWholeCols())
@@ -408,7 +404,8 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
         if (progTop > 0)
             progMap = TCopyIdMap(size_t(progTop) + 1);
     }
-    std::vector<TF1Range> merges;
+    std::vector<TF1Range>& merges = FCopyMerges;
+    merges.clear();
     if (formats)
         ss.ForMergesIn(sr, [&](const TF1Range& m) {
             if (m.Row1 >= sr.Row1 && m.Row2 <= sr.Row2 && m.Col1 >= sr.Col1 && m.Col2 <= sr.Col2)
@@ -502,6 +499,8 @@ void TF1BookData::CopyBlock(TF1BookData& src, int srcSheet0, const TF1Range& sr,
     // The room of a section's cells is kept; that of a whole sheet's is given back.
     if (items.capacity() > 65536)
         std::vector<Item>().swap(items);
+    if (rowInfo.capacity() > 65536)
+        std::vector<TCopyRow>().swap(rowInfo);
     ds.TrimRows();
     Touch();
 }

@@ -121,10 +121,12 @@ int TF1BookData::TextWidthTwips(const TF1Format& f, const QString& text) const
     if (!F1Measure::HaveGui())
         return int(std::ceil(text.size() * f.Font.Size20 * F1Measure::DigitEm(f.Font.Name))) + F1Measure::CellPadding;
     TTextWidths& widths = TextWidthsOf(f.Font);
+    // A text without such digits is its own shape (and is not copied).
+    const auto digit = [](QChar ch) { return ch.unicode() >= u'1' && ch.unicode() <= u'9'; };
     QString shape = text;
-    if (widths.DigitsOfOneWidth)
+    if (widths.DigitsOfOneWidth && std::any_of(text.cbegin(), text.cend(), digit))
         for (QChar& ch : shape)
-            if (ch.unicode() >= u'1' && ch.unicode() <= u'9')
+            if (digit(ch))
                 ch = u'0';
     const auto known = widths.Widths.constFind(shape);
     if (known != widths.Widths.constEnd())
@@ -144,18 +146,24 @@ int TF1BookData::CellTextWidth(const TF1Sheet& s, int row, int col, const TF1Cel
     if (cell.Kind != F1::ValueKind::Number || (cell.Number == 0 && !s.ShowZeroValues) || cell.HasFormula())
         return TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
     TNumberWidths& memo = FNumberWidths;
-    if (!memo.Valid || memo.Generation != Formats.Generation() || !(memo.Sep == Sep) || memo.Widths.size() >= 65536) {
-        memo.Widths.clear();
-        memo.Valid = true;
+    if (memo.Stamp == 0 || memo.Generation != Formats.Generation() || !(memo.Sep == Sep)) {
+        if (memo.Places.empty())
+            memo.Places.resize(size_t(1) << TNumberWidths::kPlaceBits);
         memo.Generation = Formats.Generation();
         memo.Sep = Sep;
+        if (++memo.Stamp == 0) {
+            // The stamps went round: every place is forgotten.
+            std::fill(memo.Places.begin(), memo.Places.end(), TNumberWidth());
+            memo.Stamp = 1;
+        }
     }
-    const TNumberKey key{std::bit_cast<uint64_t>(cell.Number), cell.FormatId};
-    const auto known = memo.Widths.find(key);
-    if (known != memo.Widths.end())
-        return known->second;
+    const uint64_t bits = std::bit_cast<uint64_t>(cell.Number);
+    const uint64_t hash = (bits ^ (uint64_t(cell.FormatId) * 0x9E3779B97F4A7C15ull)) * 0xff51afd7ed558ccdull;
+    TNumberWidth& place = memo.Places[size_t(hash >> (64 - TNumberWidths::kPlaceBits))];
+    if (place.Stamp == memo.Stamp && place.Bits == bits && place.Format == cell.FormatId)
+        return place.Width;
     const int width = TextWidthTwips(Formats.Get(cell.FormatId), Display(s, row, col).Text);
-    memo.Widths.emplace(key, width);
+    place = {bits, cell.FormatId, memo.Stamp, width};
     return width;
 }
 

@@ -2,8 +2,10 @@
 
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 #include "shell/mainwindow/uShellServices.h"
+#include "windows/references/uAnalitFrame.h"
 #include "windows/references/uRefChoiceFrame.h"
 #include "reports/workbook/uCustomReportForm.h"
 #include "reports/workbook/uDNReportCustom.h"
@@ -33,6 +35,12 @@ void SelectAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& stat
     const cds::Value entity = record->GetFieldValue(QStringLiteral("_IDURL_"));
     const cds::Value sector = record->GetFieldValue(QStringLiteral("_IDUA_"));
     const QString source = form.ctDBComboBoxIFin->currentText();
+    // The caller of a batch run gives the analytic values to filter by besides the period.
+    const bool batch = form.Report && form.Report->BatchRun;
+    std::array<int, 5> given{};
+    if (batch)
+        for (int n = 1; n <= 5; ++n)
+            given[size_t(n - 1)] = RefIdOf(record->GetFieldValue(ParamLevelKey("IDANL", n)));
     // The record left keeps its own account, values and settings.
     if (ChosenParamAccount(form) != state.Bound) {
         if (record->ctClientDataSet1->State() == cds::DataSetState::Browse)
@@ -66,11 +74,22 @@ void SelectAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& stat
         record->SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(state.PeriodStart));
     if (state.PeriodEnd.isValid())
         record->SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(state.PeriodEnd));
+    for (int n = 1; n <= 5; ++n)
+        if (given[size_t(n - 1)] != 0) {
+            record->SetFieldValue(ParamLevelKey("IDANL", n), cds::Value(given[size_t(n - 1)]));
+            record->SetFieldValue(ParamLevelKey("ISFILTER", n), cds::Value(QStringLiteral("1")));
+        }
     record->Post();
     for (int n = 1; n <= 5; ++n)
         state.Values[size_t(n - 1)] = RefIdOf(record->GetFieldValue(ParamLevelKey("IDANL", n)));
     form.ctRefChoiceFrameURL->SyncToID(RefIdOf(entity));
     form.LoadControls();
+    // The analytic frames show the texts of the record's own values (they followed the record
+    // while the account was still the one left).
+    if (form.Account)
+        form.Account->SetAccountId(accountId);
+    for (TAnalitFrame* frame : form.findChildren<TAnalitFrame*>())
+        frame->RefreshAnalitTexts();
 }
 
 void KeepAccountParamValues(TCustomReportForm& form, TAccountParamRecord& state)
@@ -88,9 +107,6 @@ void StartAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state
         return;
     state.PeriodStart = record->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
     state.PeriodEnd = record->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
-    if (form.Report && form.Report->BatchRun)
-        state.Bound = ChosenParamAccount(form);
-    KeepAccountParamValues(form, state);
 }
 
 void FinishAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state)

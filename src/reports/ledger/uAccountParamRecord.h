@@ -33,12 +33,14 @@ void KeepAccountParamValues(TCustomReportForm& form, TAccountParamRecord& state)
 // The record left gets back its own account and analytic values (the account frame wrote the new
 // account into it and cleared the values) and is
 // saved unless in a batch run; then the record of `accountId` is selected, or inserted with
-// `initNew` filling its defaults, and takes the carried values. `state.Bound` is left to the caller.
+// `initNew` filling its defaults, and takes the carried values; in a batch run also the analytic
+// values the caller gave, each with its filter on. The form's account is set to it and the analytic
+// frames show the record's values. `state.Bound` is left to the caller.
 void SelectAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state, int accountId,
                               const std::function<void()>& initNew = {});
 
-// At creation: the period of the record the report opened, and in a batch run the account of that
-// record as the bound one (a batch run works on the record it was given).
+// At creation: the period of the record the report opened (a batch run, like the user's choice,
+// then takes up the record of the account the caller names).
 void StartAccountParamRecord(TCustomReportForm& form, TAccountParamRecord& state);
 
 // When the form goes (not in a batch run): the period is remembered in the record the report opens

@@ -50,11 +50,7 @@ TR2002RepForm::TR2002RepForm(const TMDIFormParams& params, QWidget* parent) : TC
 
 TR2002RepForm::~TR2002RepForm()
 {
-    // The period is remembered for the next time in the record the report opens first.
-    if (Report && !Report->BatchRun && ParamRecordReady(ParamRecord)) {
-        SelectAccountRecord(0);
-        ParamRecord->ApplyUpdates(false);
-    }
+    FinishAccountParamRecord(*this, FRecord);
 }
 
 void TR2002RepForm::FormCreate()
@@ -141,8 +137,8 @@ void TR2002RepForm::FormCreate()
     cmdOpenShowRef->setVisible(false);
 
     if (ParamRecordReady(ParamRecord)) {
-        FPeriodStart = ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
-        FPeriodEnd = ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
+        FRecord.PeriodStart = ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
+        FRecord.PeriodEnd = ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
     }
     // A batch run, like the user's choice, takes up the given account's own record (below, by
     // SyncAccount): the account's switches and visibility as last set, with what the caller gave.
@@ -197,10 +193,11 @@ void TR2002RepForm::SyncAccount()
     if (!ParamRecordReady(ParamRecord))
         return;
     const int id = ChosenAccount();
-    if (id == FBoundAccount)
+    KeepAccountParamValues(*this, FRecord);
+    if (id == FRecord.Bound)
         return;
     SelectAccountRecord(id);
-    FBoundAccount = id;
+    FRecord.Bound = id;
     Account->SetAccountId(id);
     // Sub-accounts only under a group; the switches of the levels the account keeps.
     ctDBCheckBoxIsSS->setEnabled(id != 0 && !Account->IsElement);
@@ -219,61 +216,9 @@ void TR2002RepForm::SyncAccount()
 
 void TR2002RepForm::SelectAccountRecord(int accountId)
 {
-    // The period as typed is the one carried over.
-    StoreControls();
-    const QDate start = ParamRecord->GetFieldValue(QStringLiteral("_BDATE_")).toDate();
-    const QDate end = ParamRecord->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
-    if (start.isValid())
-        FPeriodStart = start;
-    if (end.isValid())
-        FPeriodEnd = end;
-    const cds::Value entity = ParamRecord->GetFieldValue(QStringLiteral("_IDURL_"));
-    const cds::Value sector = ParamRecord->GetFieldValue(QStringLiteral("_IDUA_"));
-    const QString source = ctDBComboBoxIFin->currentText();
-    // The caller of a batch run gives the analytic values to filter by besides the period.
-    std::vector<std::pair<QString, cds::Value>> filters;
-    if (Report && Report->BatchRun)
-        for (int level = 1; level <= 5; ++level) {
-            const cds::Value value = ParamRecord->GetFieldValue(LevelKey("IDANL", level));
-            if (RefIdOf(value) != 0)
-                filters.insert(filters.end(), {{LevelKey("IDANL", level), value}, {LevelKey("ISFILTER", level), cds::Value(kOne)}});
-        }
-    // The record left keeps its own account and settings.
-    if (ChosenAccount() != FBoundAccount) {
-        if (ParamRecord->ctClientDataSet1->State() == cds::DataSetState::Browse)
-            ParamRecord->Edit();
-        ParamRecord->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(FBoundAccount));
-    }
-    if (ParamRecord->ctClientDataSet1->State() != cds::DataSetState::Browse)
-        ParamRecord->Post();
-    if (!Report || !Report->BatchMode)
-        ParamRecord->ApplyUpdates(false);
-
-    ParamRecord->AddCondition(QStringLiteral("IDACC_ = ") + QString::number(accountId), true);
-    if (!ParamRecord->Open())
-        return;
-    if (ParamRecord->RecordCount() == 0) {
-        ParamRecord->Insert();
-        ParamRecord->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(accountId));
-        // A new account shows amounts.
-        ParamRecord->SetFieldValue(QStringLiteral("_ISSUMVIS_"), cds::Value(kOne));
-    } else {
-        ParamRecord->First();
-        ParamRecord->Edit();
-    }
-    ParamRecord->SetFieldValue(QStringLiteral("_IDURL_"), entity);
-    ParamRecord->SetFieldValue(QStringLiteral("_IDUA_"), sector);
-    if (ShellServices()->BudgetMode())
-        ParamRecord->SetFieldValue(QStringLiteral("_IFIN_"), cds::Value(source));
-    if (FPeriodStart.isValid())
-        ParamRecord->SetFieldValue(QStringLiteral("_BDATE_"), cds::Value(FPeriodStart));
-    if (FPeriodEnd.isValid())
-        ParamRecord->SetFieldValue(QStringLiteral("_EDATE_"), cds::Value(FPeriodEnd));
-    for (const auto& [key, value] : filters)
-        ParamRecord->SetFieldValue(key, value);
-    ParamRecord->Post();
-    ctRefChoiceFrameURL->SyncToID(RefIdOf(entity));
-    LoadControls();
+    // A new account shows amounts.
+    SelectAccountParamRecord(*this, FRecord, accountId,
+                             [this] { ParamRecord->SetFieldValue(QStringLiteral("_ISSUMVIS_"), cds::Value(kOne)); });
 }
 
 QString TR2002RepForm::DescribeParameters() const

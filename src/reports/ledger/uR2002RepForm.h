@@ -10,6 +10,7 @@
 // per counted level (with their group paths), per currency and per quantity, then has the report
 // build the sheet from its template.
 
+#include "reports/ledger/uAccountParamRecord.h"
 #include "reports/workbook/uCustomReportForm.h"
 
 #include <QDate>
@@ -60,9 +61,8 @@ public:
     void StoreSettings();
 
 private:
-    // The account the parameter record is selected for; the period carried from account to account.
-    int FBoundAccount = 0;
-    QDate FPeriodStart, FPeriodEnd;
+    // The account the parameter record is selected for, its analytic values, the period carried.
+    TAccountParamRecord FRecord;
     // Form state of a run.
     bool FBySubAccounts = false;
     bool FExpandedBalance = false;

@@ -35,6 +35,16 @@ const QString kAnalysisKey = QStringLiteral("_IDACC_;IDANL1_;IDANL2_;IDANL3_;IDA
 
 enum TRowType { kOpeningRow = 1, kCorrespondenceRow = 2, kTurnoverRow = 3, kClosingRow = 4 };
 
+// The groups of a value of an analytic level in its book, the nearest first.
+QList<int> SubcontoGroupsAbove(TAccount& account, int level, int value)
+{
+    QList<int> groups;
+    for (int group = account.GetSubcontoParent(level, value); group > 0 && !groups.contains(group);
+         group = account.GetSubcontoParent(level, group))
+        groups << group;
+    return groups;
+}
+
 }  // namespace uR2004RepForm
 
 using namespace uR2004RepForm;
@@ -434,6 +444,23 @@ void TR2004RepForm::AddCorrespondenceRows(int k)
             aSlots[size_t(i - 1)] = FA.Values[size_t(i - 1)];
         }
         std::array<int, 5> kSlots{};
+        // The row of the current key (found or inserted, its group depth in blanks before the
+        // correspondent's text) takes the entry's amounts, in all currencies and in its own.
+        auto addRow = [&](int groupDepth) {
+            for (int currency : {0, FCurrency}) {
+                EditRow(FA.Id, aSlots, kCorrespondenceRow, currency, Account->AccountId, kSlots, [&] {
+                    InsertCorrespondenceRow(aSlots, kSlots, currency);
+                    if (groupDepth > 0)
+                        WriteClippedText(*ReportTable, QStringLiteral("_CODEANLK_"),
+                                         QString(groupDepth, QLatin1Char(' '))
+                                             + ReportTable->GetFieldValue(QStringLiteral("_CODEANLK_")).toString());
+                });
+                AddEntryAmounts(currency);
+                ReportTable->Post();
+                if (FCurrency == 0)
+                    break;
+            }
+        };
         for (int j = 0; j <= 5; ++j) {
             if (j > 0) {
                 if (!FByCorrespondent)
@@ -441,15 +468,20 @@ void TR2004RepForm::AddCorrespondenceRows(int k)
                 if (Account->GetSubcontoKind(j) == 0 || !IsCurrentAnalitShown(j))
                     continue;
                 kSlots[size_t(j - 1)] = kValues[size_t(j - 1)];
+                // A level the visibility book shows by groups only (IsCurrentAnalitShown left the
+                // book on the correspondent's record): one row per group above the value, from
+                // the top down; the deeper levels go on under the value's own group.
+                if (ParamFlag(VisibilityBook->MainDataSet, ParamLevelKey("ISONLYG", j))) {
+                    const QList<int> groups = SubcontoGroupsAbove(*Account, j, kValues[size_t(j - 1)]);
+                    for (qsizetype g = groups.size() - 1; g >= 0; --g) {
+                        kSlots[size_t(j - 1)] = groups[g];
+                        addRow(int(groups.size() - g));
+                    }
+                    kSlots[size_t(j - 1)] = groups.isEmpty() ? 0 : groups.first();
+                    continue;
+                }
             }
-            for (int currency : {0, FCurrency}) {
-                EditRow(FA.Id, aSlots, kCorrespondenceRow, currency, Account->AccountId, kSlots,
-                        [&] { InsertCorrespondenceRow(aSlots, kSlots, currency); });
-                AddEntryAmounts(currency);
-                ReportTable->Post();
-                if (FCurrency == 0)
-                    break;
-            }
+            addRow(0);
         }
     }
 }

@@ -125,8 +125,6 @@ void TR2017RepForm::FormCreate()
     cmdOpenShowRef->setVisible(false);
 
     StartAccountParamRecord(*this, FRecord);
-    if (FRecord.Bound != 0)
-        Account->SetAccountId(FRecord.Bound);
     LoadSettings();
     SyncParameters();
 }

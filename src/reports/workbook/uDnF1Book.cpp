@@ -410,9 +410,12 @@ int DnF1Book::OutputSection(const QString& name, bool bold, bool printTitles, bo
     const int n = r.Rows();
     const int s = CurrentRow;
     if (s + n > F1::MaxRow) {
-        ShowMessageBox(QStringLiteral("Секция \"") + name + QStringLiteral("\" не помещается на лист: строк больше ")
-                           + QString::number(F1::MaxRow) + u'.',
-                       QStringLiteral("Ошибка"), MB_ICONERROR);
+        if (!FOverflowTold.contains({Sheet(), name})) {
+            FOverflowTold.insert({Sheet(), name});
+            ShowMessageBox(QStringLiteral("Отчет не помещается на лист: на листе не больше ") + QString::number(F1::MaxRow)
+                               + QStringLiteral(" строк. Строки секции \"") + name + QStringLiteral("\" сверх них не выведены."),
+                           QStringLiteral("Ошибка"), MB_ICONERROR);
+        }
         return 0;
     }
     CopyRange(s + 1, 1, s + n, F1::MaxCol, t.SS(), r.Row1, 1, r.Row2, F1::MaxCol);

@@ -26,7 +26,9 @@
 #include "reports/workbook/uSectionPlan.h"
 
 #include <QHash>
+#include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -190,6 +192,10 @@ private:
     void FillCell(int row, int col, bool fit, const TSectionCell* planned, bool numbersAsTyped);
     TDnDataSet* DataSetOfSlot(int slot) const;
     const cds::Field* PlainField(const QString& key, TDnDataSet*& set) const;
+
+    // The sections refused on a sheet because its rows ran out (sheet, name): the user is told
+    // once per section, not once per row the report goes on writing.
+    QSet<QPair<int, QString>> FOverflowTold;
 
     std::unique_ptr<TF1Book61> FTemplate;
     bool FOwnsValueTable = false;

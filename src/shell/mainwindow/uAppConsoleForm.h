@@ -66,7 +66,8 @@ public:
     QTimer* ctTimerCheckOptions = nullptr;
     QTimer* ctTimerDoQuickStart = nullptr;
     QTimer* ctTimerIdle = nullptr;
-    QDialog* ctCustomizeDlg = nullptr;
+    // The tool-bar customisation while it is open (it may be closed and deleted by others).
+    QPointer<QDialog> ctCustomizeDlg;
 
     // ---- commands ----
     QAction* Action(const QString& name) const { return FActions.value(name); }

@@ -188,6 +188,10 @@ QWidget* ShowAsMDIChild(QWidget* window, int imageIndex)
     // (The frame measures a window not shown yet as empty: the window's own least size is added
     // to the frame's title bar and borders.)
     const QMargins frameMargins = sub->contentsMargins();
+    // A window that lays its body out anew for the room it opens in (a card taller than the room
+    // puts its rows in columns) does so before it is sized to what it holds.
+    if (window->metaObject()->indexOfMethod("FitBodyToRoom(QSize)") >= 0)
+        QMetaObject::invokeMethod(window, "FitBodyToRoom", Qt::DirectConnection, Q_ARG(QSize, room.shrunkBy(frameMargins)));
     QSize least = sub->minimumSizeHint().expandedTo(
         window->minimumSizeHint() + QSize(frameMargins.left() + frameMargins.right(), frameMargins.top() + frameMargins.bottom()));
     least = least.expandedTo(sub->sizeHint()).boundedTo(room);

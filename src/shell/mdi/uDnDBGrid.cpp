@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyleOptionButton>
 #include <QTimer>
 
@@ -218,9 +219,7 @@ void TDnDBGrid::SetDataSet(cds::ClientDataSet* set)
                 HideColumnsWithoutCaption();
                 return;
             }
-            ClearColumns();
-            for (const TGridColumn& c : kept)
-                AddColumn(c.FieldName, c.Width);
+            RestoreColumns(kept);
         });
     }
     if (set)
@@ -364,6 +363,21 @@ void TDnDBGrid::ClearColumns()
         return;
     for (int i = 0; i < FModel->columnCount(); ++i)
         horizontalHeader()->setSectionHidden(i, true);
+}
+
+void TDnDBGrid::RestoreColumns(const QList<TGridColumn>& columns)
+{
+    // Each move or resize of a section lays the whole view out anew (its geometry, scroll bars and
+    // a repaint): with the header's signals held the columns are put back first and the view is
+    // laid out once after them.
+    {
+        const QSignalBlocker held(horizontalHeader());
+        ClearColumns();
+        for (const TGridColumn& c : columns)
+            AddColumn(c.FieldName, c.Width);
+    }
+    updateGeometries();
+    viewport()->update();
 }
 
 bool TDnDBGrid::AddColumn(const QString& fieldName, int width)

@@ -137,6 +137,9 @@ private:
     // Hides the columns of fields that have no caption for the user or that the dictionary keeps
     // out of tables.
     void HideColumnsWithoutCaption();
+    // Shows exactly these columns, in their order and widths, laying the view out once (a reread
+    // of the set gives them back).
+    void RestoreColumns(const QList<TGridColumn>& columns);
     int SectionOfIndex(int index) const;
     QPointer<cds::ClientDataSet> FSet;
     cds::TableModel* FModel = nullptr;

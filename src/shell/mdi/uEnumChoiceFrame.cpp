@@ -5,17 +5,21 @@
 #include "core/util/uWindowNames.h"
 
 #include <QAbstractItemView>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 
 TEnumChoiceFrame::TEnumChoiceFrame(QWidget* parent) : QWidget(parent)
 {
     resize(314, 40);
+    // The caption as wide as its text, the list beside it taking the rest of the row.
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
     ctLabel = new QLabel(this);
     ctLabel->setObjectName(QStringLiteral("ctLabel"));
-    ctLabel->move(16, 12);
     ctDBComboBox = new QComboBox(this);
     ctDBComboBox->setObjectName(QStringLiteral("ctDBComboBox"));
-    ctDBComboBox->setGeometry(96, 8, 209, 22);
+    layout->addWidget(ctLabel);
+    layout->addWidget(ctDBComboBox, 1);
     ctDBComboBox->setMaxVisibleItems(12);
     ctDBComboBox->installEventFilter(this);
     connect(ctDBComboBox, QOverload<int>::of(&QComboBox::activated), this, [this] {
@@ -50,11 +54,9 @@ QString TEnumChoiceFrame::ElementText() const
 void TEnumChoiceFrame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    ctDBComboBox->resize(width() - 96 - 9, ctDBComboBox->height());
     if (FResized)
         return;
     FResized = true;
-    ctLabel->move(ctLabel->x(), ctDBComboBox->y() + ctDBComboBox->height() - ctLabel->height());
     OwnerId = 0;
 }
 

@@ -22,6 +22,7 @@
 #include "windows/elementforms/uR0804RefForm.h"
 #include "windows/elementforms/uTaxSettingRefForm.h"
 #include "windows/elementforms/uR0501RefForm.h"
+#include "windows/elementforms/uFormColumns.h"
 #include "windows/elementforms/uR0502RefForm.h"
 #include "windows/elementforms/uR0503RefForm.h"
 #include "windows/elementforms/uPersonRefForm.h"
@@ -1412,6 +1413,45 @@ void TDataElementRefForm::FitToContents()
     resize(size().expandedTo(sizeHint()));
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->resize(frame->size().expandedTo(frame->sizeHint()));
+}
+
+void TDataElementRefForm::FitBodyToRoom(const QSize& room)
+{
+    const int excess = sizeHint().height() - room.height();
+    if (excess <= 0 || !ctPageControl)
+        return;
+    // Every page is brought within the height the tallest page leaves the others.
+    int tallest = 0, widest = 0;
+    for (int i = 0; i < ctPageControl->count(); ++i) {
+        tallest = std::max(tallest, ctPageControl->widget(i)->sizeHint().height());
+        widest = std::max(widest, ctPageControl->widget(i)->sizeHint().width());
+    }
+    const int pageHeight = tallest - excess;
+    // The width a page may take: the room less the page control's frame and the body's margins.
+    int width = room.width() - (ctPageControl->sizeHint().width() - widest);
+    if (QLayout* body = ctPanelMain ? ctPanelMain->layout() : nullptr)
+        width -= body->contentsMargins().left() + body->contentsMargins().right();
+    for (int i = 0; i < ctPageControl->count(); ++i) {
+        QWidget* sheet = ctPageControl->widget(i);
+        auto* column = qobject_cast<QBoxLayout*>(sheet->layout());
+        const int over = sheet->sizeHint().height() - pageHeight;
+        if (!column || over <= 0)
+            continue;
+        const QMargins margins = column->contentsMargins();
+        for (int k = 0; k < column->count(); ++k)
+            if (auto* form = qobject_cast<QFormLayout*>(column->itemAt(k)->layout())) {
+                FormColumns::FlowIntoColumns(column, form, form->sizeHint().height() - over, width - margins.left() - margins.right());
+                // The window is measured now, before it is shown: the widgets up to its frame
+                // forget the sizes they measured before (a group may have put its rows in columns
+                // even where the page's rows stay in one).
+                for (QWidget* w = sheet; w; w = w == parentWidget() ? nullptr : w->parentWidget()) {
+                    if (w->layout())
+                        w->layout()->invalidate();
+                    w->updateGeometry();
+                }
+                break;
+            }
+    }
 }
 
 void TDataElementRefForm::FitWhenShown()

@@ -92,6 +92,10 @@ public:
     void OpenOwnedBook(const QString& tableKey);
     // A button of the bottom panel, left of the write and close buttons, running the action.
     QPushButton* AddBottomButton(QAction* action, const QString& objectName);
+    // A card taller than the room it opens in puts the rows of its pages in columns side by side,
+    // as many as bring it within the room's height (as far as the room's width allows); the main
+    // window calls it before it sizes the card.
+    Q_INVOKABLE void FitBodyToRoom(const QSize& room);
 
 protected:
     // A change a form makes in the record while the user works: what was typed is taken first (a

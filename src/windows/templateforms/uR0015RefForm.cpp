@@ -25,8 +25,10 @@ TR0015RefForm::TR0015RefForm(const QString& formClass, const QString& kind, QObj
     ctPanelCode->hide();
     ctDBCheckBoxShowSS = Control<QCheckBox>("ctDBCheckBoxShowSS");
     ctDBCheckBoxVisibleSubconto = Control<QCheckBox>("ctDBCheckBoxVisibleSubconto");
-    for (int n = 1; n <= 5; ++n)
+    for (int n = 1; n <= 5; ++n) {
         ctDBCheckBoxVisibleAn[n - 1] = findChild<QCheckBox*>(QStringLiteral("ctDBCheckBoxVisibleAn%1").arg(n));
+        ctDBCheckBoxOnlyGr[n - 1] = findChild<QCheckBox*>(QStringLiteral("ctDBCheckBoxOnlyGr%1").arg(n));
+    }
     for (QCheckBox* box : {ctDBCheckBoxShowSS, ctDBCheckBoxVisibleSubconto})
         if (box) {
             QFont f = box->font();
@@ -62,7 +64,12 @@ void TR0015RefForm::Describe()
                           {"ISSHOWAN2_", K::Check, "ctDBCheckBoxVisibleAn2", ""},
                           {"ISSHOWAN3_", K::Check, "ctDBCheckBoxVisibleAn3", ""},
                           {"ISSHOWAN4_", K::Check, "ctDBCheckBoxVisibleAn4", ""},
-                          {"ISSHOWAN5_", K::Check, "ctDBCheckBoxVisibleAn5", ""}});
+                          {"ISSHOWAN5_", K::Check, "ctDBCheckBoxVisibleAn5", ""},
+                          {"ISONLYG1_", K::Check, "ctDBCheckBoxOnlyGr1", "Только группы"},
+                          {"ISONLYG2_", K::Check, "ctDBCheckBoxOnlyGr2", "Только группы"},
+                          {"ISONLYG3_", K::Check, "ctDBCheckBoxOnlyGr3", "Только группы"},
+                          {"ISONLYG4_", K::Check, "ctDBCheckBoxOnlyGr4", "Только группы"},
+                          {"ISONLYG5_", K::Check, "ctDBCheckBoxOnlyGr5", "Только группы"}});
 }
 
 void TR0015RefForm::SetVisibleAnalytics()
@@ -94,8 +101,10 @@ void TR0015RefForm::SetVisibleAnalytics()
             box->setVisible(kind > 0);
             box->setText(name);
         }
+        if (QCheckBox* groups = ctDBCheckBoxOnlyGr[n - 1])
+            groups->setVisible(kind > 0);
         if (kind <= 0)
-            cleared << QStringLiteral("_ISSHOWAN%1_").arg(n);
+            cleared << QStringLiteral("_ISSHOWAN%1_").arg(n) << QStringLiteral("_ISONLYG%1_").arg(n);
         if (n == 1) {
             if (ctDBCheckBoxVisibleSubconto)
                 ctDBCheckBoxVisibleSubconto->setEnabled(kind > 0);

@@ -1,6 +1,6 @@
 #pragma once
 // The element form of report visibility: per account, whether reports show its sub-accounts and
-// which of its analytics levels. The check boxes follow the chosen account (a box per analytics
+// which of its analytics levels, and which of them only by their groups. The check boxes follow the chosen account (a box per analytics
 // level it has, captioned with that book's name); the element takes the account's code and name, so
 // that the book's code rule keeps one element per account.
 
@@ -20,6 +20,9 @@ public:
     QCheckBox* ctDBCheckBoxShowSS = nullptr;
     QCheckBox* ctDBCheckBoxVisibleSubconto = nullptr;
     QCheckBox* ctDBCheckBoxVisibleAn[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+    // "Только группы" of each level: the account as a correspondent shows the level by the groups
+    // of its book only.
+    QCheckBox* ctDBCheckBoxOnlyGr[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
     // Lays the boxes out by the chosen account; the flags an account cannot have are cleared in an
     // editable record.

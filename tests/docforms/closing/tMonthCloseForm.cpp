@@ -155,7 +155,7 @@ TYPED_TEST(MonthCloseForm, TickedStepsFillTheRowsAndPostingMakesOneEntryEach)
     ASSERT_EQ(list->count(), 17);
     EXPECT_EQ(list->item(1)->text(), QStringLiteral("БУ Закрытие счета 90"));
     for (int i = 0; i < 17; ++i)
-        EXPECT_EQ(bool(list->item(i)->flags() & Qt::ItemIsUserCheckable), i < 4) << i;
+        EXPECT_EQ(bool(list->item(i)->flags() & Qt::ItemIsUserCheckable), i < 12 || i > 13) << i;
     EXPECT_TRUE(form->ctPanelENVDFactor->isHidden());
 
     // Ticking keeps the steps in the header; the first one (account 97) has nothing to do here.
@@ -201,6 +201,71 @@ TYPED_TEST(MonthCloseForm, TickedStepsFillTheRowsAndPostingMakesOneEntryEach)
     ASSERT_EQ(boxes.Asked().size(), 1u);
     EXPECT_EQ(boxes.Asked()[0].Text, QStringLiteral("Отменить проведение документа?"));
     EXPECT_TRUE(EntriesText(id).isEmpty()) << EntriesText(id).toStdString();
+}
+
+// Tax accounting kept and PBU 18/02 applied: the user ticks the advertising rationing and the close
+// of Н90; the rows carry their kinds of accounting, and once posted the month's Н90 is closed in
+// every kind while the excess over the limit stays a permanent difference of Н44.01.
+TYPED_TEST(MonthCloseForm, TaxStepsTickedFillRowsWithKindsThatPostAsSuch)
+{
+    TGeneralOptionForAWhile taxAccounting(this->Host(), QStringLiteral("_ISNU_"), QStringLiteral("1"));
+    ASSERT_TRUE(taxAccounting.Ok);
+    TMonth m(this->Host(), QVariantMap{{QStringLiteral("ISPBU18_"), QStringLiteral("1")}});
+    int advertising = 0;
+    {
+        TDnDataSet groups(nullptr, QStringLiteral("СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ"));
+        ASSERT_TRUE(groups.Open());
+        for (groups.ctClientDataSet1->First(); !groups.ctClientDataSet1->Eof(); groups.ctClientDataSet1->Next())
+            if (groups.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed() == QStringLiteral("РАСХОДЫ_НА_РЕКЛАМУ_НОРМИРУЕМЫЕ"))
+                advertising = RefIdOf(groups.GetFieldValue(QStringLiteral("_ID_")));
+    }
+    ASSERT_NE(advertising, 0);
+    m.Element(QStringLiteral("Ad"), QStringLiteral("СПРАВОЧНИК.СЗ_ОБЩИЙ"),
+              {{QStringLiteral("CODE_"), QStringLiteral("ЗМФ-Р")}, {QStringLiteral("IDVIDRASH_"), advertising}});
+    const QString nu = QStringLiteral("НУ"), pr = QStringLiteral("ПР");
+    const TSide goods{QStringLiteral("Н41"), {}, nu};
+    ASSERT_TRUE(m.Post({2024, 3, 10}, {{goods, {QStringLiteral("Н90.01.1"), {}, nu}, 100000},
+                                       {{QStringLiteral("Н44.01"), {QStringLiteral("Ad")}, nu}, goods, 1500}}));
+    QPointer<TD1701DocForm> form = this->NewForm(m.LegalEntity, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+    ASSERT_TRUE(form);
+    this->Tick(form, {6, 10});
+    EXPECT_EQ(this->Fill(form, {IDYES}), QStringList{QStringLiteral("Сформировать табличную часть документа?")});
+    m.RememberItemOfKind(QStringLiteral("P"), QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
+    {
+        TDnDataSet kinds(nullptr, QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ"));
+        ASSERT_TRUE(kinds.Open());
+        ASSERT_TRUE(kinds.LocateRecord(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Не определено")), false, cds::LocateDefault));
+        m.Remember(QStringLiteral("UK"), QStringLiteral("СПРАВОЧНИК.ВИДЫ_НОМЕНКЛАТУРЫ"), RefIdOf(kinds.GetFieldValue(QStringLiteral("_ID_"))));
+    }
+    // The limit is 1 % of 100000; 500 over it; the sales result 100000 - 1000 and the excess.
+    const TSide selling{QStringLiteral("Н90.07"), {QStringLiteral("UK")}, nu}, ad{QStringLiteral("Н44.01"), {QStringLiteral("Ad")}, nu};
+    const TSide sellingPr{selling.Code, selling.Analytics, pr}, adPr{ad.Code, ad.Analytics, pr};
+    EXPECT_EQ(m.Rows(*form->Document).join('\n').toStdString(),
+              (QStringList{TMonth::Line(selling, ad, 1000, QStringLiteral("Нормир. расх. (Расходы на рекламу)")),
+                           TMonth::Line(sellingPr, adPr, 500, QStringLiteral("ПР Нормир. расх. (Расходы на рекламу)")),
+                           TMonth::Line({QStringLiteral("Н90.09"), {}, nu}, {QStringLiteral("Н99.01"), {QStringLiteral("P")}, nu}, 99000,
+                                        QStringLiteral("НУ Прибыль")),
+                           TMonth::Line({QStringLiteral("Н99.01"), {QStringLiteral("P")}, pr}, {QStringLiteral("Н90.09"), {}, pr}, 500,
+                                        QStringLiteral("ПР Убыток"))})
+                  .join('\n')
+                  .toStdString());
+    ASSERT_TRUE(tFormsFixture::Press(form, "ctBitBtnPost"));
+    if (form)
+        delete form.data();
+
+    // The month's totals as the next close reads them.
+    auto next = m.CloseDocument({2024, 3, 31});
+    TMonthCloseHRBU engine;
+    QString error;
+    ASSERT_TRUE(engine.Prepare(next.get(), &error)) << error.toStdString();
+    auto value = [&](const char* indicator, const char* code, const QString& kind) {
+        return engine.Totals->ValueByIndicator(QString::fromUtf8(indicator), {QString::fromUtf8(code)}, {}, false, 0, kind);
+    };
+    for (const QString& kind : {nu, pr})
+        EXPECT_EQ(value("ОБКТ-ОБ", "Н90", kind), 0.0) << kind.toStdString();
+    EXPECT_EQ(value("ОБДТ-ОБ", "Н44.01", nu), 500.0);
+    EXPECT_EQ(value("ОБДТ-ОБ", "Н44.01", pr), -500.0);
+    EXPECT_EQ(value("ОБКТ", "Н99.01", nu), 99000.0);
 }
 
 namespace {
@@ -336,17 +401,6 @@ TEST_F(MonthCloseFormFb, FailingStepLeavesTheDocumentAsBefore)
 
 namespace {
 
-// A close of the simplified tax system standing in for the one that comes with its own steps.
-class TSimplifiedClose : public TCustomMonthClose
-{
-public:
-    TSimplifiedClose() : TCustomMonthClose(nullptr, QStringLiteral("ЗАКРЫТИЕ_МЕСЯЦА_УСН"), QStringLiteral("MCUSN"), QStringLiteral("Закрытие месяца УСН"))
-    {
-        AddStep(QStringLiteral("Списание ТЗР на приобретение материалов"), [] {});
-        AddStep(QStringLiteral("Списание расходов будущих периодов"), [] {});
-    }
-};
-
 // The engine maker of the form for the life of the object.
 class TEngineMakerForAWhile
 {
@@ -373,9 +427,10 @@ std::string Captions(const QListWidget* list)
 }  // namespace
 
 // The legal entity chosen in the header and left: one on the simplified tax system takes the
-// steps of its own close, or, while there is none, an empty list that cannot be filled with a line
-// that says why; the steps ticked for the former regime are dropped; back on the general regime
-// the seventeen steps come back unticked.
+// thirteen steps of its own close ("Закрытие счета 44" third), the ticks kept as list positions
+// and the steps ticked for the former regime dropped; back on the general regime the seventeen
+// steps come back unticked. A regime without a close of its own shows an empty list that cannot be
+// filled, with a line that says why.
 TEST_F(MonthCloseFormFb, TheStepsFollowTheTaxRegimeOfTheLegalEntity)
 {
     static int run = 0;
@@ -413,6 +468,63 @@ TEST_F(MonthCloseFormFb, TheStepsFollowTheTaxRegimeOfTheLegalEntity)
     choose(form, simplifiedId);
     ASSERT_EQ(RefIdOf(form->Document->JournalValue(QStringLiteral("_IDURL_"))), simplifiedId);
     EXPECT_TRUE(form->IsUsn);
+    EXPECT_EQ(Captions(list),
+              "Списание ТЗР на приобретение материалов|Списание расходов будущих периодов|Закрытие счета 44|"
+              "Признание затрат по материалам и товарам|Формирование финансовых результатов (сч. 90) |"
+              "Формирование финансовых результатов (сч. 91) |Признание расходов на приобретение ОС и НМА|"
+              "Распределение расходов|Реформация баланса|Признание затрат по материалам и товарам (старый алгоритм)|"
+              "Закрытие сальдо по счетам У07.01 и У07.03 (на конец периода)|"
+              "Формирование сальдо по счетам У07.01 и У07.03 (на начало периода)|Формирование сальдо по счету У07.02");
+    EXPECT_EQ(form->Engine->KindKey, QStringLiteral("ЗАКРЫТИЕ_МЕСЯЦА_УСН"));
+    EXPECT_EQ(form->Engine->objectName(), QStringLiteral("MCUSN"));
+    EXPECT_TRUE(header(form).isEmpty()) << header(form).toStdString();
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked) << i;
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(form->ctLabelNoSteps->isHidden());
+    EXPECT_TRUE(form->cmdFillDocument->isEnabled());
+    // The ticks are kept by their place in the list.
+    Tick(form, {10, 1, 7});
+    EXPECT_EQ(header(form), QStringLiteral("[1][7][10]"));
+    // The two rules of recognising materials and goods costs: ticking one unticks the other, and
+    // the status line says so.
+    QStringList status;
+    Host().StatusPanelHook = [&status](int panel, const QString& text) {
+        if (panel == 1)
+            status << text;
+    };
+    Tick(form, {3});
+    Tick(form, {9});
+    Host().StatusPanelHook = nullptr;
+    EXPECT_EQ(list->item(3)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(list->item(9)->checkState(), Qt::Checked);
+    EXPECT_EQ(header(form), QStringLiteral("[1][7][9][10]"));
+    EXPECT_EQ(status, QStringList{QStringLiteral("Шаг \"Признание затрат по материалам и товарам\" снят: он признает те же расходы, "
+                                                 "что и шаг \"Признание затрат по материалам и товарам (старый алгоритм)\".")});
+
+    choose(form, generalId);
+    EXPECT_FALSE(form->IsUsn);
+    ASSERT_EQ(list->count(), 17);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("БУ Закрытие счета 97"));
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked) << i;
+    EXPECT_TRUE(header(form).isEmpty()) << header(form).toStdString();
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_TRUE(form->ctLabelNoSteps->isHidden());
+    EXPECT_TRUE(form->cmdFillDocument->isEnabled());
+    delete form.data();
+
+    // A regime without a close of its own.
+    TEngineMakerForAWhile maker([previous = TD1701DocForm::EngineMaker()](bool usn) -> std::unique_ptr<TCustomMonthClose> {
+        if (usn)
+            return nullptr;
+        return previous(usn);
+    });
+    form = NewForm(generalId, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+    ASSERT_TRUE(form);
+    Tick(form, {0, 3});
+    choose(form, simplifiedId);
+    list = form->ctCheckListBoxActions;
     EXPECT_EQ(Captions(list), "") << "no step of the general regime is offered";
     EXPECT_FALSE(list->isHidden());
     EXPECT_FALSE(list->isEnabled());
@@ -423,35 +535,50 @@ TEST_F(MonthCloseFormFb, TheStepsFollowTheTaxRegimeOfTheLegalEntity)
     EXPECT_FALSE(form->cmdFillDocument->isEnabled());
     EXPECT_FALSE(tFormsFixture::Press(form, "ctBitBtnCountAm"));
     EXPECT_TRUE(form->Document->Rows->RecordCount() == 0);
+}
 
-    choose(form, generalId);
-    EXPECT_FALSE(form->IsUsn);
-    ASSERT_EQ(list->count(), 17);
-    EXPECT_EQ(list->item(0)->text(), QStringLiteral("БУ Закрытие счета 97"));
-    for (int i = 0; i < 17; ++i)
-        EXPECT_EQ(list->item(i)->checkState(), Qt::Unchecked) << i;
-    EXPECT_TRUE(list->isEnabled());
-    EXPECT_TRUE(form->ctLabelNoSteps->isHidden());
-    EXPECT_TRUE(form->cmdFillDocument->isEnabled());
-    delete form.data();
+// A December of an organisation on the simplified system ("income less expenses") closed from the
+// form: the deferred expense's month written off and recognised against the receipts on У07.03,
+// then the memo balances closed; "Провести" makes an entry of each row, the one-sided ones of the
+// memo accounts included.
+TYPED_TEST(MonthCloseForm, SimplifiedTaxCloseFillsAndPostsTheMemoEntries)
+{
+    TMonth m(this->Host(), false, {{QStringLiteral("ISRNOUSN_"), QStringLiteral("1")}, {QStringLiteral("USNTYPE_"), QStringLiteral("1")}});
+    m.Element(QStringLiteral("K"), QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), {{QStringLiteral("CODE_"), QStringLiteral("УФ-К")}});
+    m.Element(QStringLiteral("D"), QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), {{QStringLiteral("CODE_"), QStringLiteral("УФ-Д")}});
+    m.Element(QStringLiteral("O"), QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"), {{QStringLiteral("ENVDTYPE_"), QStringLiteral("0")}});
+    m.Element(QStringLiteral("R"), QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ"),
+              {{QStringLiteral("SPR_"), QStringLiteral("3")}, {QStringLiteral("SPISBDATE_"), QDate(2024, 1, 1)},
+               {QStringLiteral("SPISEDATE_"), QDate(2024, 12, 31)}, {QStringLiteral("SUMRASH_"), 1200.0},
+               {QStringLiteral("IDACCBU_"), AccountIdByCode(QStringLiteral(" 91.02"))}, {QStringLiteral("IDANL1BU_"), m.Id(QStringLiteral("O"))}});
+    const QStringList kd = {QStringLiteral("K"), QStringLiteral("D")};
+    ASSERT_TRUE(m.Post({2024, 1, 10}, {{{QStringLiteral("97.31"), {QStringLiteral("R"), QStringLiteral("K"), QStringLiteral("D")}},
+                                        {QStringLiteral("60.01"), kd}, 1200, QStringLiteral("ПН")}}));
+    ASSERT_TRUE(m.Post({2024, 12, 5}, {{{}, {QStringLiteral("У07.01"), kd}, 300}}));
 
-    // With a close of the simplified system its steps are the list.
-    TEngineMakerForAWhile maker([previous = TD1701DocForm::EngineMaker()](bool usn) -> std::unique_ptr<TCustomMonthClose> {
-        if (usn)
-            return std::make_unique<TSimplifiedClose>();
-        return previous(usn);
-    });
-    form = NewForm(generalId, QStringLiteral("31.03.2024"), QStringLiteral("Закрытие месяца"));
+    QPointer<TD1701DocForm> form = this->NewForm(m.LegalEntity, QStringLiteral("31.12.2024"), QStringLiteral("Закрытие месяца"));
     ASSERT_TRUE(form);
-    Tick(form, {0, 3});
-    choose(form, simplifiedId);
-    list = form->ctCheckListBoxActions;
-    EXPECT_EQ(Captions(list), "Списание ТЗР на приобретение материалов|Списание расходов будущих периодов");
-    EXPECT_TRUE(list->isEnabled());
-    EXPECT_TRUE(bool(list->item(1)->flags() & Qt::ItemIsUserCheckable));
-    EXPECT_EQ(list->item(1)->checkState(), Qt::Unchecked);
-    EXPECT_TRUE(header(form).isEmpty()) << header(form).toStdString();
-    EXPECT_TRUE(form->ctLabelNoSteps->isHidden());
-    EXPECT_TRUE(form->cmdFillDocument->isEnabled());
-    EXPECT_EQ(form->Engine->KindKey, QStringLiteral("ЗАКРЫТИЕ_МЕСЯЦА_УСН"));
+    ASSERT_EQ(form->ctCheckListBoxActions->count(), 13);
+    this->Tick(form, {10, 1});
+    EXPECT_EQ(form->Document->Header->GetFieldValue(QStringLiteral("_ACTIONS_")).toString().trimmed(), QStringLiteral("[1][10]"));
+    EXPECT_EQ(this->Fill(form, {IDYES}), QStringList{QStringLiteral("Сформировать табличную часть документа?")});
+    const QString rpb = QStringLiteral("РПБ с 01.12.2024 по 31.12.2024");
+    EXPECT_EQ(m.Rows(*form->Document).join('\n').toStdString(),
+              QStringList({TMonth::Line({QStringLiteral("91.02"), {QStringLiteral("O")}},
+                                        {QStringLiteral("97.31"), {QStringLiteral("R"), QStringLiteral("K"), QStringLiteral("D")}}, 100, rpb),
+                           TMonth::Line({QStringLiteral("-"), {}}, {QStringLiteral("У07.03"), kd}, 100, rpb),
+                           TMonth::Line({QStringLiteral("У07.01"), kd}, {QStringLiteral("-"), {}}, 300, QStringLiteral("Закрытие счета У07.01")),
+                           TMonth::Line({QStringLiteral("У07.03"), kd}, {QStringLiteral("-"), {}}, 100, QStringLiteral("Закрытие счета У07.03"))})
+                  .join('\n')
+                  .toStdString());
+
+    ASSERT_TRUE(tFormsFixture::Press(form, "ctBitBtnPost"));
+    const int id = RefIdOf(form->Document->JournalValue(QStringLiteral("_ID_")));
+    ASSERT_GT(id, 0);
+    auto acc = [](const char* code) { return AccountIdByCode(QString::fromUtf8(code)); };
+    QStringList entries = {QStringLiteral("%1>%2:100.00:P").arg(acc(" 91.02")).arg(acc(" 97.31")),
+                           QStringLiteral("0>%1:100.00:P").arg(acc("У07.03")), QStringLiteral("%1>0:300.00:P").arg(acc("У07.01")),
+                           QStringLiteral("%1>0:100.00:P").arg(acc("У07.03"))};
+    entries.sort();
+    EXPECT_EQ(EntriesText(id).toStdString(), entries.join(QLatin1Char(' ')).toStdString());
 }

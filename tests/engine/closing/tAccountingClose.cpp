@@ -97,7 +97,7 @@ class MonthCloseSteps : public TDocumentsSuite<false>
 {
 };
 
-TEST_F(MonthCloseSteps, SeventeenStepsInOrderOnlyTheAccountingOnesChoosable)
+TEST_F(MonthCloseSteps, SeventeenStepsInOrderTheWorkingOnesChoosable)
 {
     TMonthCloseHRBU engine;
     const QList<QAction*> steps = engine.Steps();
@@ -113,7 +113,8 @@ TEST_F(MonthCloseSteps, SeventeenStepsInOrderOnlyTheAccountingOnesChoosable)
     for (int i = 0; i < 17; ++i) {
         EXPECT_EQ(steps.at(i)->text(), expected.at(i));
         EXPECT_EQ(steps.at(i)->objectName(), QStringLiteral("cmdAction%1").arg(i + 1));
-        EXPECT_EQ(engine.StepChoosable(i), i < 4) << i;
+        // Steps 13 and 14 are listed only.
+        EXPECT_EQ(engine.StepChoosable(i), i < 12 || i > 13) << i;
         EXPECT_TRUE(steps.at(i)->isVisible()) << i;
     }
     EXPECT_EQ(engine.objectName(), QStringLiteral("MCHRBU"));

@@ -24,14 +24,20 @@ QString Trimmed(const cds::Value& v)
 
 }  // namespace
 
-TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, bool envd) : Host(host)
+TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, const QVariantMap& options)
+    : TMonth(host, options.value(QStringLiteral("ISRNOENVD_")).toString() == QLatin1String("1"), options)
+{
+}
+
+TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, bool envd, const QVariantMap& options) : Host(host)
 {
     const QString prefix = QStringLiteral("ЗМ%1").arg(++gEntities);
-    LegalEntity = Host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"),
-                              {{QStringLiteral("CODE_"), prefix},
-                               {QStringLiteral("DESCR_"), QStringLiteral("Организация ") + prefix},
-                               {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
-                               {QStringLiteral("ISRNOENVD_"), envd ? QStringLiteral("1") : QStringLiteral("0")}});
+    QVariantMap row = {{QStringLiteral("CODE_"), prefix},
+                       {QStringLiteral("DESCR_"), QStringLiteral("Организация ") + prefix},
+                       {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                       {QStringLiteral("ISRNOENVD_"), envd ? QStringLiteral("1") : QStringLiteral("0")}};
+    row.insert(options);
+    LegalEntity = Host.AddRow(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), row);
     EXPECT_NE(LegalEntity, 0);
     FOperation = Host.AddRowEntryOperation(QStringLiteral("ТИПОВАЯ_ОПЕРАЦИЯ"), QStringLiteral("Проводки ") + prefix,
                                            QStringLiteral("ДОК.СУМ."));
@@ -74,8 +80,24 @@ bool TMonth::Post(const QDate& date, const QList<TLine>& lines)
         rows->SetFieldValue(QStringLiteral("_NPP_"), cds::Value(++npp));
         rows->SetFieldValue(QStringLiteral("_SUM_"), cds::Value(l.Sum));
         rows->SetFieldValue(QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Строка %1").arg(npp)));
+        // A side's own kind (tax accounting: the debit's kind holds for both sides) or the row's
+        // kinds by side.
+        EXPECT_TRUE(l.Credit.Kind.isEmpty() || l.Credit.Kind == l.Debit.Kind) << "one kind for both sides of a row";
+        const QString kindDt = l.Debit.Kind.isEmpty() ? l.KindDt : l.Debit.Kind;
+        const QString kindCt = l.Debit.Kind.isEmpty() ? l.KindCt : l.Debit.Kind;
+        rows->SetFieldValue(QStringLiteral("_VIDUCHBS_"), cds::Value(kindDt));
+        rows->SetFieldValue(QStringLiteral("_VIDUCHKS_"), cds::Value(kindCt));
+        // The rows of this kind keep one kind for the row, which posting takes for both sides
+        // when the sides have none (an account that keeps no kinds drops it).
+        if (rows->Columns.FindByName(QStringLiteral("VIDUCH_")))
+            rows->SetFieldValue(QStringLiteral("_VIDUCH_"), cds::Value(kindDt.isEmpty() ? kindCt : kindDt));
         for (const auto& [side, suffix] : {std::pair{&l.Debit, QStringLiteral("BS_")}, std::pair{&l.Credit, QStringLiteral("KS_")}}) {
-            const int account = AccountIdByCode(QLatin1Char(' ') + side->Code);
+            // An empty side is left empty (a one-sided entry of an off-balance account); codes of
+            // accounting begin with a digit and are stored behind a blank, tax-accounting ones
+            // ("Н...") without.
+            if (side->Code.isEmpty())
+                continue;
+            const int account = AccountIdByCode(side->Code.at(0).isDigit() ? QLatin1Char(' ') + side->Code : side->Code);
             EXPECT_NE(account, 0) << side->Code.toStdString();
             rows->SetFieldValue(QStringLiteral("_IDACC") + suffix, cds::Value(account));
             for (int i = 0; i < side->Analytics.size(); ++i)
@@ -118,7 +140,8 @@ std::unique_ptr<TDocument> TMonth::CloseDocument(const QDate& date)
 QString TMonth::Line(const TSide& debit, const TSide& credit, double sum, const QString& text)
 {
     auto side = [](const TSide& s) {
-        return s.Analytics.isEmpty() ? s.Code : s.Code + QLatin1Char('(') + s.Analytics.join(QLatin1Char(',')) + QLatin1Char(')');
+        QString text = s.Analytics.isEmpty() ? s.Code : s.Code + QLatin1Char('(') + s.Analytics.join(QLatin1Char(',')) + QLatin1Char(')');
+        return s.Kind.isEmpty() ? text : text + QLatin1Char('[') + s.Kind + QLatin1Char(']');
     };
     return QStringLiteral("Dt %1 Kt %2 %3 %4").arg(side(debit), side(credit), QString::number(sum, 'f', 2), text);
 }
@@ -140,6 +163,7 @@ QStringList TMonth::Rows(TDocument& doc) const
                 if (id != 0)
                     sides[s].Analytics << Label(account, i, id);
             }
+            sides[s].Kind = Trimmed(rows->GetFieldValue(QStringLiteral("_VIDUCH") + suffixes[s]));
         }
         const int npp = rows->GetFieldValue(QStringLiteral("_NPP_")).toInt();
         byNpp[npp] = Line(sides[0], sides[1], rows->GetFieldValue(QStringLiteral("_SUM_")).toDouble(),
@@ -161,6 +185,28 @@ TMessages::TMessages(TAppConsole& console) : FConsole(console), FPrevious(consol
 TMessages::~TMessages()
 {
     FConsole.MonitorHook = FPrevious;
+}
+
+TGeneralOptionForAWhile::TGeneralOptionForAWhile(TAppConsole& console, const QString& key, const QString& value)
+    : FOptions(console.DataSetByName(QStringLiteral("OptionsDataSet"))), FKey(key)
+{
+    if (!FOptions || FOptions->RecordCount() == 0)
+        return;
+    FOld = FOptions->GetFieldValue(key);
+    FOptions->Edit();
+    FOptions->SetFieldValue(key, cds::Value(value));
+    FOptions->Post();
+    Ok = FOptions->ApplyUpdates() && console.GeneralOption(key) == value;
+}
+
+TGeneralOptionForAWhile::~TGeneralOptionForAWhile()
+{
+    if (!FOptions || FOptions->RecordCount() == 0)
+        return;
+    FOptions->Edit();
+    FOptions->SetFieldValue(FKey, FOld);
+    FOptions->Post();
+    FOptions->ApplyUpdates();
 }
 
 TAccountCodeForAWhile::TAccountCodeForAWhile(const QString& code, const QString& other)

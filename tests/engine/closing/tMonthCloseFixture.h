@@ -13,24 +13,32 @@
 
 namespace tMonthCloseFixture {
 
-// One side of an entry: the account code without its leading blank and analytics labels.
+// One side of an entry: the account code without its leading blank and analytics labels, and the
+// kind of accounting ("НУ", "ПР", "ВР"; empty for accounting).
 struct TSide
 {
     QString Code;
     QStringList Analytics;
+    QString Kind;
 };
 
+// A row of a posted document; its entry takes the debit side's kind of accounting on both sides.
 struct TLine
 {
     TSide Debit, Credit;
     double Sum = 0;
+    // The kinds of accounting of the sides ("ПН" ...), empty for none.
+    QString KindDt = {}, KindCt = {};
 };
 
 class TMonth
 {
 public:
-    // A legal entity of its own (under the imputed-income tax when asked).
-    TMonth(tDocumentsHost::TDocumentsHost& host, bool envd);
+    // A legal entity of its own (under the imputed-income tax when asked), with further options
+    // by column ("ISRNOUSN_" ...).
+    TMonth(tDocumentsHost::TDocumentsHost& host, bool envd, const QVariantMap& options = {});
+    // A legal entity of its own with the options given ("ISPBU18_", "ISDIRCOST_" ...).
+    TMonth(tDocumentsHost::TDocumentsHost& host, const QVariantMap& options);
     tDocumentsHost::TDocumentsHost& Host;
     int LegalEntity = 0;
 
@@ -49,8 +57,8 @@ public:
     bool Post(const QDate& date, const QList<TLine>& lines);
     // A new month-close document of the date (journal record and header, not written).
     std::unique_ptr<TDocument> CloseDocument(const QDate& date);
-    // The document's rows in order: "Dt <code>(<labels>) Kt <code>(<labels>) <sum> <text>", the
-    // analytics that are 0 left out.
+    // The document's rows in order: "Dt <code>(<labels>)[<kind>] Kt <code>(<labels>)[<kind>] <sum>
+    // <text>", the analytics that are 0 and the empty kinds left out.
     QStringList Rows(TDocument& doc) const;
     // A row line as Rows writes it.
     static QString Line(const TSide& debit, const TSide& credit, double sum, const QString& text);
@@ -74,6 +82,20 @@ public:
 private:
     TAppConsole& FConsole;
     std::function<void(const QString&)> FPrevious;
+};
+
+// A general option of the configuration ("_ISNU_") set while the object lives, stored.
+class TGeneralOptionForAWhile
+{
+public:
+    TGeneralOptionForAWhile(TAppConsole& console, const QString& key, const QString& value);
+    ~TGeneralOptionForAWhile();
+    bool Ok = false;
+
+private:
+    TDnDataSet* FOptions = nullptr;
+    QString FKey;
+    cds::Value FOld;
 };
 
 // An account of the console's chart known by another code while the object lives.

@@ -370,3 +370,68 @@ TEST(CdsFields, DeclaredFieldsReadTheirColumnsOnEveryOpening) {
     expectRow(3, QStringLiteral("три"), 3.5);
     EXPECT_EQ(set.Fields(0)->FieldName(), QStringLiteral("NAME_"));
 }
+
+TEST(CdsFields, FieldsAreFoundByNameWhateverTheirListWentThrough) {
+    // Each step changes the set's list of fields; every name asked afterwards finds the field at
+    // the position given (-1: none), without regard to case, with ё a letter of its own.
+    ClientDataSet set;
+    struct Lookup {
+        const char *name;
+        int index;
+    };
+    auto expectFields = [&set](const char *step, std::initializer_list<Lookup> lookups) {
+        for (const Lookup &l : lookups) {
+            SCOPED_TRACE(std::string(step) + ": " + l.name);
+            const QString name = QString::fromUtf8(l.name);
+            Field *f = set.FindField(name);
+            ASSERT_EQ(f ? f->Index() : -1, l.index);
+            if (f) EXPECT_EQ(set.FieldByName(name), f);
+            else EXPECT_THROW(set.FieldByName(name), Error);
+        }
+    };
+    expectFields("no fields", {{"ID_", -1}, {"", -1}});
+
+    // columns of the definitions, one named twice (the first one counts)
+    set.SetFieldDefs({{"ID_", FieldType::Integer}, {"Ёмкость_", FieldType::Float}, {"код_", FieldType::String, 10},
+                      {"КОД_", FieldType::String, 20}, {"Емкость", FieldType::Float}});
+    set.CreateDataSet();
+    expectFields("created", {{"id_", 0}, {"ЁМКОСТЬ_", 1}, {"емкость_", -1}, {"Код_", 2}, {"ЕМКОСТЬ", 4},
+                             {"ёмкость", -1}, {"ID", -1}, {"ID__", -1}});
+    set.Append();
+    set.FieldByName(u"код_")->SetValue(QStringLiteral("А1"));
+    set.Post();
+    EXPECT_EQ(set.Fields(2)->AsString(), QStringLiteral("А1"));
+
+    // closing forgets the fields made from the columns
+    set.Close();
+    expectFields("closed", {{"ID_", -1}, {"КОД_", -1}});
+
+    // declared fields, then others added one by one
+    set.SetFieldDefs({{"ID_", FieldType::Integer}, {"NAME_", FieldType::String, 20}});
+    set.AddDataField({"NAME_", FieldType::String, 20});
+    set.AddCalculatedField(QStringLiteral("ИТОГ_"), FieldType::Float);
+    EXPECT_THROW(set.AddDataField({"итог_", FieldType::Float}), Error);
+    expectFields("declared", {{"name_", 0}, {"итог_", 1}, {"ID_", -1}});
+    set.AddDataField({"ID_", FieldType::Integer});
+    set.CreateDataSet();
+    expectFields("opened with declared fields", {{"Name_", 0}, {"Итог_", 1}, {"id_", 2}});
+
+    // the list emptied and declared anew in another order
+    set.Close();
+    set.ClearFields();
+    expectFields("cleared", {{"NAME_", -1}, {"ИТОГ_", -1}});
+    set.AddDataField({"ID_", FieldType::Integer});
+    set.AddDataField({"NAME_", FieldType::String, 20});
+    set.CreateDataSet();
+    expectFields("declared again", {{"ID_", 0}, {"NAME_", 1}, {"ИТОГ_", -1}});
+
+    // many fields: each found at its own place
+    set.Close();
+    set.ClearFields();
+    FieldDefs many;
+    for (int i = 0; i < 500; ++i) many.push_back({QStringLiteral("F%1").arg(i), FieldType::Float});
+    set.SetFieldDefs(many);
+    set.CreateDataSet();
+    for (int i = 0; i < 500; ++i) ASSERT_EQ(set.FieldByName(QStringLiteral("f%1").arg(i))->Index(), i);
+    expectFields("many", {{"F500", -1}, {"F", -1}});
+}

@@ -140,6 +140,36 @@ TEST(F1Layout, FittedNumberWidthFollowsTheDefaultFontAndTheSeparators)
     }
 }
 
+// A book that has fitted more numbers than it keeps widths of fits every one of them as a new
+// book fits that number alone: in the default format and in a format of its own.
+TEST(F1Layout, FittedNumberWidthDoesNotDependOnTheNumbersFittedBefore)
+{
+    TF1Book61 shared;
+    shared.SetNumberFormat(QStringLiteral("# ##0.00"));  // the format of the active cell A1
+    const int kNumbers = 200000;
+    auto value = [](int k) { return k % 2 ? double(k) * 1.25 : -double(k) * 1000.5; };
+    for (int k = 0; k < kNumbers; ++k) {
+        const int col = 2 + k % 2;
+        shared.SetNumberRC(1, col, value(k));
+        shared.SetColWidthAuto(1, col, 1, col);
+    }
+    for (const int k : {0, 1, 7, 4096, 65535, 65536, 123457, kNumbers - 1}) {
+        for (const bool formatted : {false, true}) {
+            SCOPED_TRACE(testing::Message() << value(k) << (formatted ? " formatted" : ""));
+            TF1Book61 alone;
+            if (formatted)
+                alone.SetNumberFormat(QStringLiteral("# ##0.00"));
+            alone.SetNumberRC(1, 1, value(k));
+            alone.SetColWidthAuto(1, 1, 1, 1);
+            const int col = formatted ? 1 : 2 + k % 2;
+            shared.SetNumberRC(1, col, value(k));
+            shared.SetColWidthAuto(1, col, 1, col);
+            EXPECT_EQ(shared.ColWidthTwips(col), alone.ColWidthTwips(1));
+            EXPECT_EQ(shared.DisplayText(1, 1, col), alone.DisplayText(1, 1, 1));
+        }
+    }
+}
+
 TEST(F1Layout, ObjectsMoveWithRowsAndCopyWithSheets)
 {
     TF1Book61 src;

@@ -143,6 +143,20 @@ TEST(F1Structure, CopyRangeBetweenBooksShiftsFormulasAndKeepsMergesHeightsValida
     out.CopyRange(12, 1, 13, F1::MaxCol, tpl.SS(), 1, 1, 2, F1::MaxCol);
     EXPECT_EQ(out.FormulaRC(13, 2), QStringLiteral("A13*2+$A$2"));
     EXPECT_EQ(out.LastRow(), 13);
+    // A row of the template without merges or a height of its own, copied after those that have
+    // them, takes none of theirs.
+    tpl.SetTextRC(3, 1, QStringLiteral("Итого"));
+    out.CopyRange(14, 1, 14, F1::MaxCol, tpl.SS(), 3, 1, 3, F1::MaxCol);
+    EXPECT_EQ(out.TextRC(14, 1), QStringLiteral("Итого"));
+    EXPECT_EQ(out.RowHeight(14), out.RowHeight(20));
+    out.SetActiveCell(14, 2);
+    EXPECT_EQ(out.SelStartCol(), 2);
+    EXPECT_EQ(out.SelEndCol(), 2);
+    EXPECT_FALSE(out.FontBold());
+    out.SetActiveCell(12, 2);
+    EXPECT_EQ(out.SelStartCol(), 1);
+    EXPECT_EQ(out.SelEndCol(), 3);
+    EXPECT_EQ(out.RowHeight(13), 600);
 }
 
 TEST(F1Structure, CopyFromDestroyedBookIsRefused)

@@ -13,7 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace tWindowsFit {
@@ -122,6 +126,33 @@ QString RectText(const QRect& r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Whether the widget's own children are laid over one another by design: a view's viewport and
+// scroll bars, a tab widget's tabs over its pages' frame, the windows of an MDI area.
+bool StacksItsChildren(const QWidget* w)
+{
+    return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QTabWidget*>(w) || qobject_cast<const QTabBar*>(w)
+           || qobject_cast<const QMdiSubWindow*>(w) || qobject_cast<const QToolBar*>(w);
+}
+
+// The shown children of the holder that lie over one another, one line per pair.
+QStringList Overlaps(const QWidget* holder, const QWidget* window)
+{
+    QStringList lines;
+    if (StacksItsChildren(holder))
+        return lines;
+    QList<const QWidget*> shown;
+    for (const QObject* o : holder->children())
+        if (const auto* w = qobject_cast<const QWidget*>(o); w && !w->isWindow() && w->isVisibleTo(window) && !w->geometry().isEmpty())
+            shown << w;
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (const QRect common = shown[i]->geometry() & shown[j]->geometry(); !common.isEmpty())
+                lines << Describe(shown[i]) + QStringLiteral(" at ") + RectText(shown[i]->geometry()) + QStringLiteral(" and ")
+                             + Describe(shown[j]) + QStringLiteral(" at ") + RectText(shown[j]->geometry())
+                             + QStringLiteral(" lie over one another");
+    return lines;
+}
+
 }  // namespace
 
 bool SeenWhole(const QWidget* control, const QWidget* window)
@@ -147,6 +178,17 @@ QStringList Misfits(const QWidget* window)
         if (const int needed = TextWidth(w); w->width() < needed)
             lines << Describe(w) + QStringLiteral(": %1 wide, its text needs %2").arg(w->width()).arg(needed);
     }
+    // The window's body shows its top left corner: a body that does not fit the window scrolls
+    // from there, not from wherever the first focused control lay.
+    if (const auto* body = window->findChild<const QAbstractScrollArea*>(QStringLiteral("ctScrollBoxMain")))
+        if (body->verticalScrollBar()->value() > 0 || body->horizontalScrollBar()->value() > 0)
+            lines << QStringLiteral("the body opens scrolled by %1,%2")
+                         .arg(body->horizontalScrollBar()->value())
+                         .arg(body->verticalScrollBar()->value());
+    lines << Overlaps(window, window);
+    for (const QWidget* w : window->findChildren<QWidget*>())
+        if (!w->isWindow() && w->isVisibleTo(window))
+            lines << Overlaps(w, window);
     return lines;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Whether a window shows its controls whole on the screen it is on: no visible control lies
 // outside the part of the window the user sees (the window's own rectangle inside the main
-// window's area, or inside the screen), and no label, button or check box is narrower than its
-// own text. A control inside a scrolled view counts as seen when the view does (the user scrolls
-// to it).
+// window's area, or inside the screen), no label, button or check box is narrower than its own
+// text, and no two shown widgets of one holder lie over one another (a squeezed layout). A
+// control inside a scrolled view counts as seen when the view does (the user scrolls to it).
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +12,7 @@ class QWidget;
 
 namespace tWindowsFit {
 
-// What the window shows cut or out of sight, one line per control: "<class> <object name>
+// What the window shows cut, out of sight or laid over another control, one line per control: "<class> <object name>
 // «<text>»: <what is wrong>"; none when every control is whole.
 QStringList Misfits(const QWidget* window);
 

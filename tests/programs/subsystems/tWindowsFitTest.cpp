@@ -1,7 +1,8 @@
 // Every window fits the screen of a small notebook, 1366x768, the main window maximised as it
 // opens: each window the main menu opens, a new document of every kind entered from the journal
-// of documents, and the card of each register show no control outside what the user sees and no
-// label, button or check box narrower than its text; a document form shows "Записать",
+// of documents, the card of each register and of every book show no control outside what the
+// user sees, no label, button or check box narrower than its text and no two controls over one
+// another; a book's card at its default size fits the area; a document form shows "Записать",
 // "Провести" and "Закрыть" without scrolling; a register card opens showing its fields; and a
 // document entered from a maximised journal comes to the front.
 //
@@ -17,12 +18,17 @@
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mdi/uCustomMDIForm.h"
+#include "windows/elementforms/uCustomElementRefForm.h"
+#include "windows/references/uReferenceForm.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -30,11 +36,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace tWindowsFitTest {
@@ -121,6 +130,84 @@ QMdiSubWindow* FrameOf(QWidget* window)
     return window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
 }
 
+// The least room a row of a card's page can take: a field with its label as it is; a framed
+// group of fields no lower than its tallest row and no narrower than its widest, as if its rows
+// were put in any number of columns.
+struct TLeastRow
+{
+    int Height = 0, Width = 0;
+};
+
+void LeastRows(const QLayout* layout, QList<TLeastRow>& rows);
+
+TLeastRow LeastOfGroup(const QGroupBox* box)
+{
+    QList<TLeastRow> inner;
+    if (box->layout())
+        LeastRows(box->layout(), inner);
+    if (inner.isEmpty())
+        return {box->sizeHint().height(), box->sizeHint().width()};
+    TLeastRow least;
+    for (const TLeastRow& r : inner)
+        least = {std::max(least.Height, r.Height), std::max(least.Width, r.Width)};
+    // its frame and title around the rows
+    const QMargins frame = box->contentsMargins() + box->layout()->contentsMargins();
+    return {least.Height + frame.top() + frame.bottom() + box->fontMetrics().height(), least.Width + frame.left() + frame.right()};
+}
+
+void LeastRows(const QLayout* layout, QList<TLeastRow>& rows)
+{
+    if (const auto* form = qobject_cast<const QFormLayout*>(layout)) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole);
+            QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+            if (!field)
+                field = form->itemAt(row, QFormLayout::SpanningRole);
+            if (!field || field->isEmpty())
+                continue;
+            if (field->layout() && !label) {
+                LeastRows(field->layout(), rows);
+                continue;
+            }
+            const auto* box = qobject_cast<const QGroupBox*>(field->widget());
+            TLeastRow least = box && !label ? LeastOfGroup(box) : TLeastRow{field->sizeHint().height(), field->sizeHint().width()};
+            if (label && !label->isEmpty()) {
+                least.Height = std::max(least.Height, label->sizeHint().height());
+                least.Width += label->sizeHint().width() + std::max(0, form->horizontalSpacing());
+            }
+            least.Height += std::max(0, form->verticalSpacing());
+            rows << least;
+        }
+    } else if (layout) {
+        for (int i = 0; i < layout->count(); ++i)
+            if (QLayout* inner = layout->itemAt(i)->layout())
+                LeastRows(inner, rows);
+    }
+}
+
+// Whether the rows, kept in their order, can be put in columns side by side within the size, at
+// the least room each row takes.
+bool RowsCanFit(const QList<TLeastRow>& rows, const QSize& size)
+{
+    const int columnSpacing = 12;
+    // least[j]: the least width the first j rows take in columns no taller than the height
+    const int none = std::numeric_limits<int>::max() / 2;
+    QList<int> least(rows.size() + 1, none);
+    least[0] = -columnSpacing;
+    for (int j = 1; j <= rows.size(); ++j) {
+        int height = 0, width = 0;
+        for (int i = j - 1; i >= 0; --i) {
+            height += rows[i].Height;
+            width = std::max(width, rows[i].Width);
+            if (height > size.height())
+                break;
+            if (least[i] < none)
+                least[j] = std::min(least[j], least[i] + columnSpacing + width);
+        }
+    }
+    return least[rows.size()] <= size.width();
+}
+
 class WindowsFitOnScreen : public ::testing::Test
 {
 protected:
@@ -142,6 +229,12 @@ protected:
         ASSERT_TRUE(Program && Program->Window()) << (Program ? Program->StartErrors.join(QLatin1Char('\n')).toStdString() : "");
         Window = Program->Window();
         ASSERT_TRUE(Window->isMaximized());
+        // Each test starts from the main window as the program opens it: a walk of the menu runs
+        // "Монитор" too, which hides (or shows again) the monitor panel below the area.
+        if (!Window->ctPanelMessages->isVisibleTo(Window)) {
+            Window->SetMonitorVisible(true);
+            Settle();
+        }
     }
     void TearDown() override
     {
@@ -174,7 +267,8 @@ TEST_F(WindowsFitOnScreen, EveryWindowTheMenuOpensShowsItsControlsWhole)
 }
 
 // A new document of every kind the journal of documents offers, entered as the user enters it:
-// the kind chosen in the journal's list of kinds, then "Новый документ".
+// the kind chosen in the journal's list of kinds, then "Новый документ"; each of its pages is
+// opened by its tab and checked in turn.
 TEST_F(WindowsFitOnScreen, ANewDocumentOfEveryKindShowsItsButtonsAndControlsWhole)
 {
     QWidget* journal = OpenFromMenu(*Window, QStringLiteral("cmdJurDoc0000"));
@@ -208,6 +302,20 @@ TEST_F(WindowsFitOnScreen, ANewDocumentOfEveryKindShowsItsButtonsAndControlsWhol
         }
         for (const QString& m : tWindowsFit::Misfits(form))
             misfits << kind + QStringLiteral(": ") + m;
+        // Every other page of the form, opened by a click on its tab.
+        if (auto* pages = form->findChild<QTabWidget*>(QStringLiteral("ctPageControl"))) {
+            QTabBar* tabs = pages->tabBar();
+            for (int page = 1; page < pages->count(); ++page) {
+                if (!pages->isTabVisible(page))
+                    continue;
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+                Settle();
+                if (pages->currentIndex() != page)
+                    misfits << kind + QStringLiteral(": the page \"") + pages->tabText(page) + QStringLiteral("\" does not open");
+                for (const QString& m : tWindowsFit::Misfits(form))
+                    misfits << kind + QStringLiteral(" \"") + pages->tabText(page) + QStringLiteral("\": ") + m;
+            }
+        }
         FrameOf(form)->close();
         Settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -277,6 +385,62 @@ TEST_F(WindowsFitOnScreen, ACardOpensShowingItsFields)
     }
     EXPECT_GT(cards, 0);
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
+}
+
+// The card of a new element of every book the menu opens ("Новый элемент" in the book's
+// window): at its default size it fits the area (but for a card with one framed group taller
+// than the area), its controls are whole and none lies over another.
+TEST_F(WindowsFitOnScreen, TheCardOfEveryBookOpensWithinTheAreaShowingItsControlsWhole)
+{
+    QStringList misfits;
+    int cards = 0;
+    tMenuWalker::WalkMenu(*Window, [this, &misfits, &cards](const QString& path, QWidget* opened) {
+        auto* book = qobject_cast<TReferenceForm*>(opened);
+        if (!book || !book->cmdAddElement || !book->cmdAddElement->isEnabled())
+            return;
+        TQuiet quiet;
+        const QList<QMdiSubWindow*> before = Window->ctMdiArea->subWindowList();
+        book->cmdAddElement->trigger();
+        Settle();
+        auto* card = qobject_cast<TCustomElementRefForm*>(NewWindow(Window->ctMdiArea, before));
+        if (!card)
+            return;   // a book whose elements have no form of their own
+        ++cards;
+        const QString name = path + QStringLiteral(" ") + card->FormClass + QStringLiteral(": ");
+        const QSize room = Window->ctMdiArea->viewport()->size();
+        QMdiSubWindow* frame = FrameOf(card);
+        const QSize wanted = frame->sizeHint();
+        // A card whose tallest page cannot be brought within the area scrolls instead: its rows,
+        // kept in their order, do not fit in columns side by side even at the least room each
+        // takes (a framed group of fields as low as its tallest row).
+        bool splittable = true;
+        if (auto* pages = card->findChild<QTabWidget*>(QStringLiteral("ctPageControl"))) {
+            QWidget* tallest = nullptr;
+            int widest = 0;
+            for (int i = 0; i < pages->count(); ++i) {
+                if (!tallest || pages->widget(i)->sizeHint().height() > tallest->sizeHint().height())
+                    tallest = pages->widget(i);
+                widest = std::max(widest, pages->widget(i)->sizeHint().width());
+            }
+            QList<TLeastRow> rows;
+            LeastRows(tallest->layout(), rows);
+            // what the card takes around the rows of a page: its frame, tabs, buttons, margins
+            const QMargins margins = tallest->layout() ? tallest->layout()->contentsMargins() : QMargins();
+            const QSize around = wanted - QSize(widest, tallest->sizeHint().height())
+                                 + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+            splittable = RowsCanFit(rows, room - around);
+        }
+        if ((splittable && wanted.height() > room.height()) || wanted.width() > room.width())
+            misfits << name + QStringLiteral("at its default size %1x%2 it is larger than the area %3x%4")
+                                  .arg(wanted.width()).arg(wanted.height()).arg(room.width()).arg(room.height());
+        for (const QString& m : tWindowsFit::Misfits(card))
+            misfits << name + m;
+        frame->close();
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    EXPECT_GT(cards, 0);
+    EXPECT_TRUE(misfits.isEmpty()) << "cards at 1366x768:\n" << misfits.join(QLatin1Char('\n')).toStdString();
 }
 
 // A document entered from a maximised journal is the window in front: by Insert with its kind

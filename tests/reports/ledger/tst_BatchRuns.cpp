@@ -1,4 +1,5 @@
-// The sheet by account, the summary of entries and the sheet by budget account number run unattended
+// The sheet by account, the summary of entries, the sheet by budget account number, the account
+// analysis, the analysis by dates and the account card run unattended
 // (the report's batch run, as a drill-down runs them) on both storages: each builds from the parameters
 // stored by the user's last run, plus what the caller gives, the same sheet the window built, shows no
 // parameter form and leaves the stored parameters as they were; the sheet by account without an
@@ -8,8 +9,12 @@
 
 #include "reports/ledger/uR2002RepForm.h"
 #include "reports/ledger/uR2003RepForm.h"
+#include "reports/ledger/uR2004RepForm.h"
+#include "reports/ledger/uR2014RepForm.h"
+#include "reports/ledger/uR2017RepForm.h"
 #include "reports/ledger/uR2021RepForm.h"
 #include "windows/references/uAnalitFrame.h"
+#include "windows/references/uRefChoiceFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -90,6 +95,32 @@ TYPED_TEST(BatchRuns, EachFormBuildsFromTheStoredParametersWithoutItsWindow)
          {}},
         {"ОТЧЕТ.ОСВ_ПО_ЕПС", "ОСВ_ЕПС", 904, true,
          [](TCustomReportForm* f) { qobject_cast<TR2021RepForm*>(f)->ctDBCheckBoxNoIfin->setChecked(true); }, {}},
+        {"ОТЧЕТ.АНАЛИЗ_СЧЕТА", "АНАЛИЗ_СЧЕТА", 201, false,
+         [](TCustomReportForm* f) {
+             auto* form = qobject_cast<TR2004RepForm*>(f);
+             form->ctRefChoiceFrameAcc->TakeFoundElement(AccountIdByCode(QStringLiteral("60")));
+             form->ApplicationEvents1Idle();
+             form->ctDBCheckBoxIsSubSh->setChecked(true);
+             form->ctDBCheckBoxIsKSubSh->setChecked(true);
+         },
+         {}},
+        {"ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_ДАТАМ", "АНАЛИЗ_ПО_ДАТАМ", 202, false,
+         [](TCustomReportForm* f) {
+             auto* form = qobject_cast<TR2014RepForm*>(f);
+             form->ctRefChoiceFrameAcc->TakeFoundElement(AccountIdByCode(QStringLiteral("60")));
+             form->ApplicationEvents1Idle();
+             form->ctDBCheckBoxIsSubSh->setChecked(true);
+         },
+         {}},
+        {"ОТЧЕТ.КАРТОЧКА_СЧЕТА", "КАРТОЧКА_СЧЕТА", 205, false,
+         [](TCustomReportForm* f) {
+             auto* form = qobject_cast<TR2017RepForm*>(f);
+             form->ctAnalitFrame->TypeAccountCode(QStringLiteral("60.01"));
+             form->ApplicationEvents1Idle();
+             form->ctRadioButtonDaily->click();
+         },
+         // the caller names the account; its turnover kind is the one stored with it
+         [](TDnDataSet& p) { p.SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(AccountIdByCode(QStringLiteral("60.01")))); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Key);

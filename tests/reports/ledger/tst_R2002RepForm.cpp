@@ -172,6 +172,7 @@ TYPED_TEST(R2002RepForm, EachAccountKeepsItsSettingsAndThePeriodIsCarried)
 {
     ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
     this->Reset();
+    const int k1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("ООО Бумага"));
     TR2002RepForm* form = this->Open();
     ASSERT_NE(form, nullptr);
     // Nothing chosen: no run.
@@ -187,17 +188,26 @@ TYPED_TEST(R2002RepForm, EachAccountKeepsItsSettingsAndThePeriodIsCarried)
         EXPECT_FALSE(form->ctPanelAnl[size_t(i)]->isEnabled()) << i;
     }
     form->ctDBCheckBoxIsGr[0]->setChecked(true);
+    // A counterparty to filter by.
+    form->ctAnalitFrame->SetAnalitValue(1, k1);
+    form->ctDBCheckBoxIsFilter[0]->setChecked(true);
+    form->ApplicationEvents1Idle();
     // Another account: its own record, the period carried over.
     this->Choose(form, QStringLiteral("41"), QDate(2024, 2, 1), QDate(2024, 3, 31));
     EXPECT_FALSE(form->ctDBCheckBoxIsGr[0]->isChecked());
+    EXPECT_FALSE(form->ctDBCheckBoxIsFilter[0]->isChecked());
+    EXPECT_EQ(form->ctAnalitFrame->AnalitValue(1), 0);
     EXPECT_TRUE(form->ctDBCheckBoxIsNoSubc[0]->isChecked());
     EXPECT_EQ(form->ctDBEditBDate->text(), QStringLiteral("01.02.2024"));
     EXPECT_EQ(form->ctDBEditEDate->text(), QStringLiteral("31.03.2024"));
-    // Back to 60.01: what was set for it.
+    // Back to 60.01: what was set for it, its filter value among it.
     form->ctAnalitFrame->TypeAccountCode(QStringLiteral("60.01"));
     form->ApplicationEvents1Idle();
     EXPECT_TRUE(form->ctDBCheckBoxIsGr[0]->isChecked());
     EXPECT_FALSE(form->ctDBCheckBoxIsNoSubc[0]->isChecked());
+    EXPECT_TRUE(form->ctDBCheckBoxIsFilter[0]->isChecked());
+    EXPECT_EQ(form->ctAnalitFrame->AnalitValue(1), k1);
+    EXPECT_EQ(form->ctAnalitFrame->ctDBEdit[0]->text().trimmed(), QStringLiteral("001 ООО Бумага"));
     // Neither amounts nor quantities: "Отчет" is held, and a run says why.
     form->ctDBCheckBoxSum->setChecked(false);
     form->ctDBCheckBoxCol->setChecked(false);

@@ -154,6 +154,126 @@ TYPED_TEST(R2004RepForm, BalanceAndCorrespondenceRowsAsTheOptionsSay)
     }
 }
 
+// A correspondent's analytic level the visibility book shows "only by groups": the rows list the
+// groups above each counterparty (from the top group down, each indented by its depth) in place of
+// the counterparty; without the flag the counterparties themselves.
+TYPED_TEST(R2004RepForm, OnlyGroupsLevelsListTheGroupsAboveTheValue)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    // 001 in "Местные" inside "Поставщики", 002 right in "Поставщики", 003 in no group.
+    const int suppliers = this->Counterparty(QStringLiteral("100"), QStringLiteral("Поставщики"), 0, true);
+    const int local = this->Counterparty(QStringLiteral("110"), QStringLiteral("Местные"), suppliers, true);
+    const int k1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("ООО Бумага"), local);
+    const int k2 = this->Counterparty(QStringLiteral("002"), QStringLiteral("АО Техника"), suppliers);
+    const int k3 = this->Counterparty(QStringLiteral("003"), QStringLiteral("ИП Сидоров"));
+    TTotalsBook book;
+    book.Entries = SuppliersEntries(k1, k2, k3);
+    book.Entries.push_back(Entry(QDate(2024, 3, 5), QStringLiteral("60.01"), QStringLiteral("51"), 15, k3, 0));
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    for (const char* code : {"60", "60.01", "60.02"})
+        this->AddVisibility(QString::fromLatin1(code),
+                            {{"_ISSHOWANL_", "1"}, {"_ISSHOWAN1_", "1"}, {"_ISSHOWSS_", "1"}, {"_ISONLYG1_", "1"}});
+    TR2004RepForm* form = this->Run(QStringLiteral("51"), QDate(2024, 2, 1), QDate(2024, 3, 31), {"ctDBCheckBoxIsKSubSh"});
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    // By hand: 51 paid 300 to 001 (60.01), 120 to 002 (60.02) and 15 to 003 (60.01, no group).
+    QStringList expected = {"1|51||||0.00|0.00", "2|51||60||0.00|435.00", "2|51||60|100 Поставщики|0.00|420.00",
+                            "2|51||60|110 Местные|0.00|300.00", "2|51||60.01||0.00|315.00",
+                            "2|51||60.01|100 Поставщики|0.00|300.00", "2|51||60.01|110 Местные|0.00|300.00",
+                            "2|51||60.02||0.00|120.00", "2|51||60.02|100 Поставщики|0.00|120.00", "3|51||||0.00|435.00",
+                            "4|51||||-435.00|0.00"};
+    expected.sort();
+    EXPECT_EQ(AnalysisRows(*form->ReportTable), expected);
+    // Each group indented by its depth in the book beyond the correspondent's own indent.
+    QStringList indented;
+    TDnDataSet& t = *form->ReportTable;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next())
+        if (t.GetFieldValue(QStringLiteral("_CODEACCK_")).toString().trimmed() == QStringLiteral("60.01")
+            && t.GetFieldValue(QStringLiteral("_IDANL1K_")).toInt() != 0)
+            indented << t.GetFieldValue(QStringLiteral("_CODEANLK_")).toString().replace(QLatin1Char(' '), QLatin1Char('.'));
+    indented.sort();
+    EXPECT_EQ(indented, (QStringList{QStringLiteral(".........110.Местные"), QStringLiteral("........100.Поставщики")}));
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(XlrdRows(editor->Book(), this->Forms.path(), 9), BookRows(editor->Book(), 9));
+}
+
+// Hand-worked branches: "По валютам" on the currency account, and a level the account keeps for
+// turnovers only.
+TYPED_TEST(R2004RepForm, CurrencyRowsAndTurnoverOnlyLevels)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    const int rouble = this->AddElement(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("643"), QStringLiteral("Рубль"));
+    const int dollar = this->AddElement(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), QStringLiteral("840"), QStringLiteral("Доллар США"));
+    this->Shell.General[QStringLiteral("_IDCUR_")] = QString::number(rouble);
+    const int k1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("ООО Бумага"));
+    const int k2 = this->Counterparty(QStringLiteral("002"), QStringLiteral("АО Техника"));
+    const int k3 = this->Counterparty(QStringLiteral("003"), QStringLiteral("ИП Сидоров"));
+    auto inDollars = [dollar](TBookEntry e, double amount) {
+        e.Currency = dollar;
+        e.AmountCur = MoneyOf(amount);
+        return e;
+    };
+    TTotalsBook book;
+    book.Entries = SuppliersEntries(k1, k2, k3);
+    for (const TBookEntry& e : {inDollars(Entry(QDate(2024, 1, 20), QStringLiteral("52"), QStringLiteral("51"), 4400), 50),
+                                inDollars(Entry(QDate(2024, 2, 10), QStringLiteral("52"), QStringLiteral("51"), 9000), 100),
+                                Entry(QDate(2024, 2, 11), QStringLiteral("52"), QStringLiteral("76"), 500),
+                                inDollars(Entry(QDate(2024, 2, 20), QStringLiteral("51"), QStringLiteral("52"), 4500), 50)})
+        book.Entries.push_back(e);
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+
+    // The currency account: every row in all currencies, the dollar rows again with their dollar
+    // amounts (an entry's dollars go to its dollar row only). 52 opens with 4400 ($50), takes 9000 ($100) from 51 and 500 roubles from 76, gives
+    // 4500 ($50) back to 51.
+    TR2004RepForm* form = this->Open();
+    ASSERT_NE(form, nullptr);
+    this->Choose(form, QStringLiteral("52"), QDate(2024, 2, 1), QDate(2024, 2, 29), {});
+    form->ctDBCheckBoxIsCur->setChecked(true);
+    form->ApplicationEvents1Idle();
+    form->cmdGetReport->trigger();
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    EXPECT_EQ(form->Report->ReportText1, QStringLiteral("[3]"));
+    QStringList rows;
+    TDnDataSet& t = *form->ReportTable;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        QStringList cells = {t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed(),
+                             t.GetFieldValue(QStringLiteral("_IDCUR_")).toInt() == dollar ? QStringLiteral("$") : QString(),
+                             t.GetFieldValue(QStringLiteral("_CODEACCK_")).toString().trimmed()};
+        for (const char* key : {"_SUMDT_", "_SUMCT_", "_SUMCURDT_", "_SUMCURCT_"})
+            cells << QString::number(t.GetFieldValue(QString::fromLatin1(key)).toDouble(), 'f', 2);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    QStringList expected = {"1|||4400.00|0.00|50.00|0.00", "1|$||4400.00|0.00|50.00|0.00",
+                            "2||51|9000.00|4500.00|0.00|0.00", "2|$|51|9000.00|4500.00|100.00|50.00",
+                            "2||76|500.00|0.00|0.00|0.00",
+                            "3|||9500.00|4500.00|100.00|50.00", "3|$||9000.00|4500.00|100.00|50.00",
+                            "4|||9400.00|0.00|100.00|0.00", "4|$||8900.00|0.00|100.00|0.00"};
+    expected.sort();
+    EXPECT_EQ(rows, expected);
+    CloseReportWindows();
+    this->Shell.General.erase(QStringLiteral("_IDCUR_"));
+
+    // 60.02 keeps its counterparties for turnovers only: 002's rows have its turnover and no
+    // balances (60.02 opens March with 100 and closes with 50), 003 moved nothing there.
+    ASSERT_NO_FATAL_FAILURE(this->SetAccountFlag(QStringLiteral("60.02"), QStringLiteral("SC1O_"), true));
+    for (const char* code : {"60", "60.01", "60.02"})
+        this->AddVisibility(QString::fromLatin1(code), {{"_ISSHOWANL_", "1"}, {"_ISSHOWAN1_", "1"}, {"_ISSHOWSS_", "1"}});
+    form = this->Run(QStringLiteral("60.02"), QDate(2024, 3, 1), QDate(2024, 3, 31), {"ctDBCheckBoxIsSubSh"});
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    expected = QStringList{"1|60.02||||100.00|0.00", "1|60.02|002 АО Техника|||0.00|0.00", "2|60.02||41||0.00|50.00",
+                           "2|60.02|002 АО Техника|41||0.00|50.00", "3|60.02||||0.00|50.00", "3|60.02|002 АО Техника|||0.00|50.00",
+                           "4|60.02||||50.00|0.00", "4|60.02|002 АО Техника|||0.00|0.00"};
+    expected.sort();
+    EXPECT_EQ(AnalysisRows(*form->ReportTable), expected);
+    CloseReportWindows();
+    ASSERT_NO_FATAL_FAILURE(this->SetAccountFlag(QStringLiteral("60.02"), QStringLiteral("SC1O_"), false));
+}
+
 TYPED_TEST(R2004RepForm, ReportWaitsForAnAccountAndAWrongPeriodOrABreakBuildsNothing)
 {
     ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -190,6 +191,85 @@ TYPED_TEST(R2017RepForm, LinesOfTheCardAsTheFiltersAndTheTurnoverKindSay)
     }
 }
 
+// An entry line's "Содержание" holds the entry's text and the analytic texts of both sides, one
+// per line: its row grows to show every line, in the editor and in the .xls written from it.
+TYPED_TEST(R2017RepForm, ContentCellsGrowToShowEveryLine)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    ASSERT_NO_FATAL_FAILURE(this->PostSuppliers());
+    TR2017RepForm* form = this->Run(QStringLiteral("60"), QDate(2024, 2, 1), QDate(2024, 3, 31));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    const TF1Book61& book = editor->Book();
+    // The advance moved between the sub-accounts names a supplier on each side: two lines; the
+    // payment to 001 names one.
+    int twoLines = 0, oneLine = 0;
+    for (int r = 1; r <= book.LastRow(); ++r) {
+        const QString text = book.TextRC(r, 3);
+        if (text == QStringLiteral("003 ИП Сидоров\n002 АО Техника"))
+            twoLines = r;
+        else if (text == QStringLiteral("001 ООО Бумага"))
+            oneLine = r;
+    }
+    ASSERT_NE(twoLines, 0);
+    ASSERT_NE(oneLine, 0);
+    EXPECT_GE(book.RowHeight(twoLines), book.RowHeight(oneLine) * 3 / 2);
+
+    // Read back by xlrd: the cell wraps its text and its row is as high as the book's.
+    const QString py = XlsTestUtil::PythonWithXlrd();
+    ASSERT_FALSE(py.isEmpty()) << "xlrd missing";
+    const QString path = QDir(this->Forms.path()).filePath(QStringLiteral("карточка.xls"));
+    uXlsBinding::WriteBookFile(book, path, F1::FileExcel97);
+    const QString script = QStringLiteral(
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "s = b.sheet_by_index(0)\n"
+        "for r in (int(sys.argv[2]), int(sys.argv[3])):\n"
+        "    info = s.rowinfo_map.get(r - 1)\n"
+        "    h = info.height if info is not None else s.default_row_height\n"
+        "    wrap = b.xf_list[s.cell_xf_index(r - 1, 2)].alignment.text_wrapped\n"
+        "    print('%d|%d|%d' % (s.cell_value(r - 1, 2).count('\\n') + 1, wrap, h))\n");
+    int rc = -1;
+    const QStringList out = XlsTestUtil::RunPython(py, script, {path, QString::number(twoLines), QString::number(oneLine)}, &rc)
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rc, 0) << out.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(out.size(), 2) << out.join(QLatin1Char('\n')).toStdString();
+    const QStringList two = out[0].split(QLatin1Char('|')), one = out[1].split(QLatin1Char('|'));
+    EXPECT_EQ(two.value(0), QStringLiteral("2"));
+    EXPECT_EQ(two.value(1), QStringLiteral("1"));
+    EXPECT_EQ(two.value(2).toInt(), book.RowHeight(twoLines));
+    EXPECT_GE(two.value(2).toInt(), one.value(2).toInt() * 3 / 2);
+}
+
+// A card longer than a sheet's 65,536 rows: the sheet is filled to its last row and each section
+// that no longer fits is refused with one message, however many of its lines follow.
+TYPED_TEST(R2017RepForm, ACardPastTheLastRowOfTheSheetSaysSoOncePerSection)
+{
+    // The sheet's limit is the workbook's: one storage shows it (posting 65,600 entries on both
+    // would only double the run).
+    if (TypeParam::value)
+        GTEST_SKIP() << "shown on the database storage";
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    TTotalsBook book;
+    const int count = 65600;
+    book.Entries.reserve(count);
+    for (int i = 0; i < count; ++i)
+        book.Entries.push_back(Entry(QDate(2024, 1, 1).addDays(i % 366), QStringLiteral("51"), QStringLiteral("80"), 1));
+    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    TR2017RepForm* form = this->Run(QStringLiteral("51"), QDate(2024, 1, 1), QDate(2024, 12, 31));
+    ASSERT_NE(form, nullptr);
+    const QString refused = QStringLiteral("Ошибка: Отчет не помещается на лист: на листе не больше 65536 строк. Строки секции \"%1\" сверх них не выведены.");
+    EXPECT_EQ(this->TakeMessages(), (QStringList{refused.arg(QStringLiteral("Таблица")), refused.arg(QStringLiteral("Оборот")),
+                                                 refused.arg(QStringLiteral("Сальдо"))}));
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Book().LastRow(), 65536);
+}
+
 TYPED_TEST(R2017RepForm, EachAccountKeepsItsFiltersAndThePeriodIsCarriedAndKept)
 {
     ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
@@ -223,6 +303,7 @@ TYPED_TEST(R2017RepForm, EachAccountKeepsItsFiltersAndThePeriodIsCarriedAndKept)
     form->ctAnalitFrame->TypeAccountCode(QStringLiteral("60.01"));
     form->ApplicationEvents1Idle();
     EXPECT_EQ(form->ctAnalitFrame->AnalitValue(1), k1);
+    EXPECT_EQ(form->ctAnalitFrame->ctDBEdit[0]->text().trimmed(), QStringLiteral("001 ООО Бумага"));
     EXPECT_TRUE(form->ctDBCheckBoxFiltr[0]->isChecked());
     EXPECT_TRUE(form->ctRadioButtonDaily->isChecked());
     EXPECT_EQ(form->ctDBEditBDate->text(), QStringLiteral("01.01.2024"));
@@ -323,8 +404,8 @@ TYPED_TEST(R2017RepForm, BadInputGivesTheLinesTheUserExpects)
     EXPECT_TRUE(this->Db->ReplaceChart(this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv"))) << this->Db->Failure.toStdString();
 }
 
-// A batch run takes the record it is given: the account, its filter and the period, and builds the
-// card without writing the record back.
+// A batch run takes up the record of the account it is given, with the filter value and the period
+// the caller gives, and builds the card without writing the record back.
 TYPED_TEST(R2017RepForm, ABatchRunBuildsFromTheStoredParameters)
 {
     ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();

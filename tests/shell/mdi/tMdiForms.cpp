@@ -29,7 +29,9 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 
 using namespace tProtocolFixture;
 
@@ -595,6 +597,33 @@ TEST_F(ListWindow, AppliedFilterWindowFiltersTheList)
     ASSERT_TRUE(WaitFor([this] { return Book->MainDataSet->ctClientDataSet1->Filtered(); }));
     EXPECT_EQ(Book->MainDataSet->Filter, QStringLiteral("(AMOUNT_>=5.00) and (AMOUNT_<=10.00) and (DEL_='0')"));
     EXPECT_EQ(Book->MainDataSet->ctClientDataSet1->RecordCount(), 2);
+}
+
+// The list reread under the filter shows the columns the user had, in their order and widths, and
+// the grid is laid out for them (wider than the window, it scrolls).
+TEST_F(ListWindow, AFilteredListKeepsItsColumnsInTheirOrderAndWidths)
+{
+    TDnDBGrid* grid = Form->ctDBGrid;
+    grid->ClearColumns();
+    const QList<TGridColumn> columns = {{QStringLiteral("ISOUT_"), 500}, {QStringLiteral("CODE_"), 400}, {QStringLiteral("DESCR_"), 600}};
+    for (const TGridColumn& c : columns)
+        grid->AddColumn(c.FieldName, c.Width);
+    QApplication::processEvents();
+    Form->BaseFilter = QStringLiteral("(DEL_='0')");
+    Form->ShowFilterForm();
+    auto* filter = qobject_cast<TSetFilterForm*>(FindMDIChildHandle(QStringLiteral("LIST_7__WRK_"), false));
+    ASSERT_NE(filter, nullptr);
+    filter->cmdOkExecute();
+    ASSERT_TRUE(WaitFor([this] { return Book->MainDataSet->ctClientDataSet1->Filtered(); }));
+    ASSERT_EQ(Book->MainDataSet->ctClientDataSet1->RecordCount(), 3);
+    const QList<TGridColumn> shown = grid->Columns();
+    ASSERT_EQ(shown.size(), columns.size());
+    for (int i = 0; i < columns.size(); ++i) {
+        EXPECT_EQ(shown[i].FieldName, columns[i].FieldName) << i;
+        EXPECT_EQ(shown[i].Width, columns[i].Width) << i;
+    }
+    EXPECT_EQ(grid->horizontalHeader()->length(), 1500);
+    EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(ListWindow, ClosingTheFilterWindowLeavesTheFilterAndAClosedListIsNotTouched)

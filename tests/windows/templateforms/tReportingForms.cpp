@@ -289,8 +289,10 @@ TEST_F(ReportingForms, VisibilityLaidOutByTheAccount)
         set->Edit();
         set->SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(qint64(account)), true);
         set->SetFieldValue(QStringLiteral("_ISSHOWSS_"), cds::Value(QStringLiteral("1")), true);
-        for (int n = 1; n <= 5; ++n)
+        for (int n = 1; n <= 5; ++n) {
             set->SetFieldValue(QStringLiteral("_ISSHOWAN%1_").arg(n), cds::Value(QStringLiteral("1")), true);
+            set->SetFieldValue(QStringLiteral("_ISONLYG%1_").arg(n), cds::Value(QStringLiteral("1")), true);
+        }
         set->SetFieldValue(QStringLiteral("_ISSHOWANL_"), cds::Value(QStringLiteral("1")), true);
         set->Post();
         form->LoadControls();
@@ -304,9 +306,17 @@ TEST_F(ReportingForms, VisibilityLaidOutByTheAccount)
     EXPECT_EQ(form->ctDBCheckBoxVisibleAn[0]->text(), first);
     EXPECT_TRUE(form->ctDBCheckBoxVisibleAn[1]->isVisibleTo(form));
     EXPECT_EQ(form->ctDBCheckBoxVisibleAn[1]->text(), second);
+    // "Только группы" beside each level the account has.
+    for (int n = 1; n <= 2; ++n) {
+        EXPECT_TRUE(form->ctDBCheckBoxOnlyGr[n - 1]->isVisibleTo(form)) << n;
+        EXPECT_EQ(form->ctDBCheckBoxOnlyGr[n - 1]->text(), QStringLiteral("Только группы")) << n;
+        EXPECT_TRUE(form->ctDBCheckBoxOnlyGr[n - 1]->isChecked()) << n;
+    }
     for (int n = 3; n <= 5; ++n) {
         EXPECT_FALSE(form->ctDBCheckBoxVisibleAn[n - 1]->isVisibleTo(form)) << n;
         EXPECT_EQ(set->GetFieldValue(QStringLiteral("_ISSHOWAN%1_").arg(n)).toString(), QStringLiteral("0")) << n;
+        EXPECT_FALSE(form->ctDBCheckBoxOnlyGr[n - 1]->isVisibleTo(form)) << n;
+        EXPECT_EQ(set->GetFieldValue(QStringLiteral("_ISONLYG%1_").arg(n)).toString(), QStringLiteral("0")) << n;
     }
     EXPECT_EQ(set->GetFieldValue(QStringLiteral("_ISSHOWAN1_")).toString(), QStringLiteral("1"));
     EXPECT_TRUE(form->ctDBCheckBoxVisibleSubconto->isEnabled());
