@@ -151,6 +151,77 @@ protected:
         return figures;
     }
 
+    // hledger's postings of the period per account and correspondent (element accounts), in one
+    // commodity (and of the entries in one currency when given).
+    std::map<std::pair<QString, QString>, qint64> Postings(const QString& commodity, int currency = 0)
+    {
+        std::map<std::pair<QString, QString>, qint64> postings;
+        const QString file = FDir + QStringLiteral("/book.journal");
+        for (const auto& [code, account] : FChart) {
+            if (account.Group)
+                continue;
+            TQuery q;
+            q.Commodity = commodity;
+            q.Begin = kBegin;
+            q.End = kEnd.addDays(1);
+            q.Tag = QStringLiteral("corr");
+            q.Value = QRegularExpression::escape(code);
+            if (currency != 0) {
+                q.Tag2 = QStringLiteral("cur");
+                q.Value2 = QString::number(currency);
+            }
+            QString error;
+            for (const auto& [name, units] : tJournalBalances::Balances(QStringLiteral("hledger"), file, q, &error))
+                postings[{Parsed(name).Code, code}] += units;
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        }
+        return postings;
+    }
+
+    // The account and its parents up to the top of the chart.
+    QStringList Chain(const QString& code)
+    {
+        QStringList codes{code};
+        while (!FChart[codes.last()].Parent.isEmpty())
+            codes << FChart[codes.last()].Parent;
+        return codes;
+    }
+
+    // The pairs of the summary of entries from hledger's postings: each account of the debit side's
+    // chain (its top only without sub-accounts) with each of the credit side's, the postings between
+    // them less the reverse.
+    std::map<std::pair<QString, QString>, qint64> SummaryPairs(const std::map<std::pair<QString, QString>, qint64>& postings,
+                                                               bool bySubAccounts)
+    {
+        std::map<std::pair<QString, QString>, qint64> pairs;
+        for (const auto& [pair, kopecks] : postings) {
+            const QStringList debit = Chain(pair.first), credit = Chain(pair.second);
+            for (const QString& d : bySubAccounts ? debit : QStringList{debit.last()})
+                for (const QString& c : bySubAccounts ? credit : QStringList{credit.last()})
+                    if (!debit.contains(c) && !credit.contains(d))
+                        pairs[{d, c}] += kopecks;
+        }
+        return pairs;
+    }
+
+    // "Отчет" of the summary of entries over the period, by sub-accounts or not, in a currency (0: none
+    // chosen), opened by its menu command.
+    TR2003RepForm* RunSummary(bool bySubAccounts, int currency = 0)
+    {
+        RunReportByNumber(nullptr, 1203, 0, false);
+        auto* form = qobject_cast<TR2003RepForm*>(OpenReportForm());
+        if (!form)
+            return nullptr;
+        form->ctDBEditBDate->setText(kBegin.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctDBEditEDate->setText(kEnd.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctDBCheckBoxSubSh->setChecked(bySubAccounts);
+        form->ctRadioByDebit->setChecked(true);
+        if (currency != 0)
+            form->ctRefChoiceFrameCur->TakeFoundElement(currency);
+        form->cmdGetReport->trigger();
+        return form;
+    }
+
     // The value and every group above it.
     bool IsIn(int kind, int value, int group)
     {
@@ -272,48 +343,12 @@ TYPED_TEST(GeneratedBook, SummaryPairsEqualHledgerByCorrespondentTag)
                     CommercialBook()))
         GTEST_SKIP() << "python3 or hledger is not installed";
     ASSERT_FALSE(this->HasFailure());
-    // hledger's postings of the period per account and correspondent (element accounts).
-    std::map<std::pair<QString, QString>, qint64> postings;
-    const QString file = this->FDir + QStringLiteral("/book.journal");
-    for (const auto& [code, account] : this->FChart) {
-        if (account.Group)
-            continue;
-        TQuery q;
-        q.Begin = kBegin;
-        q.End = kEnd.addDays(1);
-        q.Tag = QStringLiteral("corr");
-        q.Value = QRegularExpression::escape(code);
-        QString error;
-        for (const auto& [name, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), file, q, &error))
-            postings[{Parsed(name).Code, code}] += kopecks;
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    }
-    auto chain = [this](const QString& code) {
-        QStringList codes{code};
-        while (!this->FChart[codes.last()].Parent.isEmpty())
-            codes << this->FChart[codes.last()].Parent;
-        return codes;
-    };
+    const auto postings = this->Postings(QStringLiteral("RUB"));
     for (const bool bySubAccounts : {false, true}) {
         SCOPED_TRACE(bySubAccounts ? "by sub-accounts" : "top-level accounts");
-        // The pair of each account of the debit side's chain (its top only without sub-accounts) with
-        // each of the credit side's: the postings between them less the reverse.
-        std::map<std::pair<QString, QString>, qint64> want;
-        for (const auto& [pair, kopecks] : postings) {
-            const QStringList debit = chain(pair.first), credit = chain(pair.second);
-            for (const QString& d : bySubAccounts ? debit : QStringList{debit.last()})
-                for (const QString& c : bySubAccounts ? credit : QStringList{credit.last()})
-                    if (!debit.contains(c) && !credit.contains(d))
-                        want[{d, c}] += kopecks;
-        }
-        RunReportByNumber(nullptr, 1203, 0, false);
-        auto* form = qobject_cast<TR2003RepForm*>(OpenReportForm());
+        auto want = this->SummaryPairs(postings, bySubAccounts);
+        TR2003RepForm* form = this->RunSummary(bySubAccounts);
         ASSERT_NE(form, nullptr);
-        form->ctDBEditBDate->setText(kBegin.toString(QStringLiteral("dd.MM.yyyy")));
-        form->ctDBEditEDate->setText(kEnd.toString(QStringLiteral("dd.MM.yyyy")));
-        form->ctDBCheckBoxSubSh->setChecked(bySubAccounts);
-        form->ctRadioByDebit->setChecked(true);
-        form->cmdGetReport->trigger();
         EXPECT_TRUE(this->TakeMessages().isEmpty());
         std::map<std::pair<QString, QString>, qint64> sheet;
         TDnDataSet& t = *form->ReportTable;
@@ -327,7 +362,7 @@ TYPED_TEST(GeneratedBook, SummaryPairsEqualHledgerByCorrespondentTag)
             const qint64 kopecks = qRound64(t.GetFieldValue(QStringLiteral("_SUM_")).toDouble() * 100);
             EXPECT_GT(kopecks, 0) << d.toStdString() << "/" << c.toStdString();
             // pairs within one chain move nothing between the accounts compared
-            if (chain(d).contains(c) || chain(c).contains(d))
+            if (this->Chain(d).contains(c) || this->Chain(c).contains(d))
                 continue;
             sheet[{d, c}] = kopecks;
         }
@@ -345,6 +380,80 @@ TYPED_TEST(GeneratedBook, SummaryPairsEqualHledgerByCorrespondentTag)
         EXPECT_GE(compared, bySubAccounts ? 50 : 3);
         CloseReportWindows();
     }
+}
+
+// The summary of entries of the generated book in one of its currencies, by top-level accounts and by
+// sub-accounts: only the entries of the chosen currency are summed; each pair's amount equals
+// hledger's roubles of the postings tagged with that currency and the correspondent, less the
+// reverse, and on a pair of element accounts where a currency account takes part its amount in
+// currency equals hledger's currency amounts of that account; the currency's name heads the sheet.
+TYPED_TEST(GeneratedBook, SummaryInAChosenCurrencyEqualsHledgerOverItsTag)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    if (!this->Load(QStringLiteral("ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ"), QStringLiteral("СВОДНЫЕ_ПРОВОДКИ"),
+                    CommercialBook()))
+        GTEST_SKIP() << "python3 or hledger is not installed";
+    ASSERT_FALSE(this->HasFailure());
+    this->Shell.General[QStringLiteral("_IDCUR_")] = QStringLiteral("1");
+    // The generator's currency 3 in the currencies' book.
+    const int currency = 3;
+    const QString name = QStringLiteral("Доллар США");
+    this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), {{QStringLiteral("_ID_"), cds::Value(currency)},
+                                                         {QStringLiteral("_CODE_"), cds::Value(QStringLiteral("840"))},
+                                                         {QStringLiteral("_DESCR_"), cds::Value(name)},
+                                                         {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                                         {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    const auto roubles = this->Postings(QStringLiteral("RUB"), currency);
+    const auto amounts = this->Postings(QStringLiteral("CUR") + QChar(u'@' + currency), currency);
+    for (const bool bySubAccounts : {false, true}) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(name, bySubAccounts ? QStringLiteral("by sub-accounts") : QStringLiteral("top-level accounts"))
+                         .toStdString());
+        auto want = this->SummaryPairs(roubles, bySubAccounts);
+        TR2003RepForm* form = this->RunSummary(bySubAccounts, currency);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        EXPECT_TRUE(form->Report->ReportText2.contains(name)) << form->Report->ReportText2.toStdString();
+        std::map<std::pair<QString, QString>, std::pair<qint64, qint64>> sheet;
+        TDnDataSet& t = *form->ReportTable;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+            // one row per pair: the chosen currency is the only one summed
+            EXPECT_EQ(t.GetFieldValue(QStringLiteral("_IDCUR_")).toInt(), 0);
+            const QString d = t.GetFieldValue(QStringLiteral("_CODEACCDT_")).toString().trimmed();
+            const QString c = t.GetFieldValue(QStringLiteral("_CODEACCCT_")).toString().trimmed();
+            if (this->Chain(d).contains(c) || this->Chain(c).contains(d))
+                continue;
+            sheet[{d, c}] = {qRound64(t.GetFieldValue(QStringLiteral("_SUM_")).toDouble() * 100),
+                             qRound64(t.GetFieldValue(QStringLiteral("_SUMCUR_")).toDouble() * 100)};
+        }
+        int compared = 0, inCurrency = 0;
+        for (const auto& [pair, kopecks] : want) {
+            if (kopecks <= 0)
+                continue;
+            ++compared;
+            EXPECT_EQ(sheet[pair].first, kopecks) << pair.first.toStdString() << "/" << pair.second.toStdString();
+        }
+        for (const auto& [pair, sums] : sheet) {
+            SCOPED_TRACE((pair.first + QLatin1Char('/') + pair.second).toStdString());
+            EXPECT_EQ(want[pair], sums.first);
+            const TBookAccount &d = this->FChart[pair.first], &c = this->FChart[pair.second];
+            if (d.Group || c.Group || !(d.Currency || c.Currency))
+                continue;
+            // the currency account's own postings with the other as correspondent
+            auto at = [&amounts](const QString& a, const QString& b) {
+                const auto it = amounts.find({a, b});
+                return it == amounts.end() ? qint64(0) : it->second;
+            };
+            EXPECT_EQ(sums.second, d.Currency ? at(pair.first, pair.second) : -at(pair.second, pair.first));
+            ++inCurrency;
+        }
+        EXPECT_GE(compared, bySubAccounts ? 10 : 2);
+        if (bySubAccounts) {
+            EXPECT_GT(inCurrency, 0);
+            ExpectXlsReadBack(*form->Report, this->Forms.path());
+        }
+        CloseReportWindows();
+    }
+    this->Shell.General.erase(QStringLiteral("_IDCUR_"));
 }
 
 // The sheet by budget account number of a generated budget book, every part on, with КОСГУ off, and
