@@ -15,7 +15,11 @@
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -51,6 +55,68 @@ TJournalAccount Parsed(const QString& name)
     for (int i = 0; i < 5 && i < values.size(); ++i)
         a.Values[size_t(i)] = values[i].toInt();
     return a;
+}
+
+// Postings in units per account of the journal and per correspondent.
+using TPostings = std::map<std::pair<QString, QString>, qint64>;
+
+// hledger's postings of the query's commodity, period and second tag, per account and correspondent
+// (the "corr" tag): one register of the whole journal in JSON, its postings summed per pair.
+TPostings RegisteredByCorrespondent(const QString& file, const TQuery& q, QString* error)
+{
+    QStringList args{QStringLiteral("-f"), file, QStringLiteral("register"), QStringLiteral("-O"), QStringLiteral("json")};
+    if (q.Begin.isValid())
+        args << QStringLiteral("-b") << q.Begin.toString(Qt::ISODate);
+    if (q.End.isValid())
+        args << QStringLiteral("-e") << q.End.toString(Qt::ISODate);
+    args << QStringLiteral("cur:^%1$").arg(QRegularExpression::escape(q.Commodity));
+    if (!q.Tag2.isEmpty())
+        args << QStringLiteral("tag:%1=^%2$").arg(q.Tag2, q.Value2);
+    const QByteArray output = tJournalBalances::Output(QStringLiteral("hledger"), args, error);
+    if (!error->isEmpty())
+        return {};
+    QJsonParseError parsed;
+    const QJsonDocument rows = QJsonDocument::fromJson(output, &parsed);
+    if (parsed.error != QJsonParseError::NoError || !rows.isArray()) {
+        *error = QStringLiteral("hledger: ") + parsed.errorString();
+        return {};
+    }
+    TPostings postings;
+    // A row: date, second date, description, the posting, the running total.
+    for (const QJsonValue& row : rows.array()) {
+        const QJsonObject posting = row.toArray().at(3).toObject();
+        QString corr;
+        for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray())
+            if (tag.toArray().at(0).toString() == QLatin1String("corr"))
+                corr = tag.toArray().at(1).toString();
+        if (corr.isEmpty())
+            continue;
+        for (const QJsonValue& amount : posting.value(QStringLiteral("pamount")).toArray()) {
+            const QJsonObject a = amount.toObject();
+            if (a.value(QStringLiteral("acommodity")).toString() != q.Commodity)
+                continue;
+            const QJsonObject quantity = a.value(QStringLiteral("aquantity")).toObject();
+            qint64 units = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * q.Scale;
+            for (int places = quantity.value(QStringLiteral("decimalPlaces")).toInt(); places > 0; --places)
+                units /= 10;
+            postings[{posting.value(QStringLiteral("paccount")).toString(), corr}] += units;
+        }
+    }
+    return postings;
+}
+
+// The references hledger gives over a journal, kept for the whole run by the journal's contents and
+// the question: the suites of both storages generate the same book and ask the same.
+std::map<QString, std::map<QString, TFigures>>& KeptFigures()
+{
+    static std::map<QString, std::map<QString, TFigures>> kept;
+    return kept;
+}
+
+std::map<QString, TPostings>& KeptPostings()
+{
+    static std::map<QString, TPostings> kept;
+    return kept;
 }
 
 // The commercial book: 30 accounts in three groups, a third of them kept by counterparty, half of
@@ -91,6 +157,11 @@ protected:
                                                + args);
         p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        {
+            QFile journal(FDir + QStringLiteral("/book.journal"));
+            EXPECT_TRUE(journal.open(QIODevice::ReadOnly));
+            FJournal = QString::fromLatin1(QCryptographicHash::hash(journal.readAll(), QCryptographicHash::Sha1).toHex());
+        }
         const std::map<int, QString> books = {{kCounterparties, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")},
                                               {kKbk, QStringLiteral("СПРАВОЧНИК.КБК")},
                                               {kKosgu, QStringLiteral("СПРАВОЧНИК.КОСГУ")}};
@@ -120,10 +191,14 @@ protected:
     }
 
     // hledger's four measures of the period per account of the journal, in one commodity (and of
-    // the entries in one currency when given).
+    // the entries in one currency when given); asked once per journal and question.
     std::map<QString, TFigures> Figures(const QString& commodity, int scale = 100, int currency = 0)
     {
+        const QString key = QStringLiteral("%1 %2 %3 %4").arg(FJournal, commodity).arg(scale).arg(currency);
+        if (const auto kept = KeptFigures().find(key); kept != KeptFigures().end())
+            return kept->second;
         std::map<QString, TFigures> figures;
+        bool failed = false;
         auto ask = [&](const QDate& begin, const QDate& end, const QString& side, int measure, int sign) {
             TQuery q;
             q.Commodity = commodity;
@@ -143,37 +218,44 @@ protected:
             for (const auto& [account, units] : tJournalBalances::Balances(QStringLiteral("hledger"), FDir + QStringLiteral("/book.journal"), q, &error))
                 figures[account][size_t(measure)] += sign * units;
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            failed = failed || !error.isEmpty();
         };
         ask(QDate(), kBegin, QString(), 0, 1);
         ask(QDate(), kEnd.addDays(1), QString(), 3, 1);
         ask(kBegin, kEnd.addDays(1), QStringLiteral("dt"), 1, 1);
         ask(kBegin, kEnd.addDays(1), QStringLiteral("ct"), 2, -1);
+        if (!failed)
+            KeptFigures()[key] = figures;
         return figures;
     }
 
     // hledger's postings of the period per account and correspondent (element accounts), in one
-    // commodity (and of the entries in one currency when given).
-    std::map<std::pair<QString, QString>, qint64> Postings(const QString& commodity, int currency = 0)
+    // commodity (and of the entries in one currency when given); asked once per journal and question.
+    TPostings Postings(const QString& commodity, int currency = 0)
     {
-        std::map<std::pair<QString, QString>, qint64> postings;
-        const QString file = FDir + QStringLiteral("/book.journal");
-        for (const auto& [code, account] : FChart) {
-            if (account.Group)
-                continue;
+        const QString key = QStringLiteral("%1 %2 %3").arg(FJournal, commodity).arg(currency);
+        auto kept = KeptPostings().find(key);
+        if (kept == KeptPostings().end()) {
             TQuery q;
             q.Commodity = commodity;
             q.Begin = kBegin;
             q.End = kEnd.addDays(1);
-            q.Tag = QStringLiteral("corr");
-            q.Value = QRegularExpression::escape(code);
             if (currency != 0) {
                 q.Tag2 = QStringLiteral("cur");
                 q.Value2 = QString::number(currency);
             }
             QString error;
-            for (const auto& [name, units] : tJournalBalances::Balances(QStringLiteral("hledger"), file, q, &error))
-                postings[{Parsed(name).Code, code}] += units;
+            TPostings registered = RegisteredByCorrespondent(FDir + QStringLiteral("/book.journal"), q, &error);
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            if (!error.isEmpty())
+                return {};
+            kept = KeptPostings().emplace(key, std::move(registered)).first;
+        }
+        TPostings postings;
+        for (const auto& [pair, units] : kept->second) {
+            const auto correspondent = FChart.find(pair.second);
+            if (correspondent != FChart.end() && !correspondent->second.Group)
+                postings[{Parsed(pair.first).Code, pair.second}] += units;
         }
         return postings;
     }
@@ -232,6 +314,8 @@ protected:
     }
 
     QString FDir;
+    // The generated journal's digest: the key of the references kept for it.
+    QString FJournal;
     bool FReplaced = false;
     std::map<QString, TBookAccount> FChart;
     std::map<int, std::map<int, int>> FParent;
