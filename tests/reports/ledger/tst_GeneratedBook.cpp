@@ -15,7 +15,11 @@
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -51,6 +55,68 @@ TJournalAccount Parsed(const QString& name)
     for (int i = 0; i < 5 && i < values.size(); ++i)
         a.Values[size_t(i)] = values[i].toInt();
     return a;
+}
+
+// Postings in units per account of the journal and per correspondent.
+using TPostings = std::map<std::pair<QString, QString>, qint64>;
+
+// hledger's postings of the query's commodity, period and second tag, per account and correspondent
+// (the "corr" tag): one register of the whole journal in JSON, its postings summed per pair.
+TPostings RegisteredByCorrespondent(const QString& file, const TQuery& q, QString* error)
+{
+    QStringList args{QStringLiteral("-f"), file, QStringLiteral("register"), QStringLiteral("-O"), QStringLiteral("json")};
+    if (q.Begin.isValid())
+        args << QStringLiteral("-b") << q.Begin.toString(Qt::ISODate);
+    if (q.End.isValid())
+        args << QStringLiteral("-e") << q.End.toString(Qt::ISODate);
+    args << QStringLiteral("cur:^%1$").arg(QRegularExpression::escape(q.Commodity));
+    if (!q.Tag2.isEmpty())
+        args << QStringLiteral("tag:%1=^%2$").arg(q.Tag2, q.Value2);
+    const QByteArray output = tJournalBalances::Output(QStringLiteral("hledger"), args, error);
+    if (!error->isEmpty())
+        return {};
+    QJsonParseError parsed;
+    const QJsonDocument rows = QJsonDocument::fromJson(output, &parsed);
+    if (parsed.error != QJsonParseError::NoError || !rows.isArray()) {
+        *error = QStringLiteral("hledger: ") + parsed.errorString();
+        return {};
+    }
+    TPostings postings;
+    // A row: date, second date, description, the posting, the running total.
+    for (const QJsonValue& row : rows.array()) {
+        const QJsonObject posting = row.toArray().at(3).toObject();
+        QString corr;
+        for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray())
+            if (tag.toArray().at(0).toString() == QLatin1String("corr"))
+                corr = tag.toArray().at(1).toString();
+        if (corr.isEmpty())
+            continue;
+        for (const QJsonValue& amount : posting.value(QStringLiteral("pamount")).toArray()) {
+            const QJsonObject a = amount.toObject();
+            if (a.value(QStringLiteral("acommodity")).toString() != q.Commodity)
+                continue;
+            const QJsonObject quantity = a.value(QStringLiteral("aquantity")).toObject();
+            qint64 units = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * q.Scale;
+            for (int places = quantity.value(QStringLiteral("decimalPlaces")).toInt(); places > 0; --places)
+                units /= 10;
+            postings[{posting.value(QStringLiteral("paccount")).toString(), corr}] += units;
+        }
+    }
+    return postings;
+}
+
+// The references hledger gives over a journal, kept for the whole run by the journal's contents and
+// the question: the suites of both storages generate the same book and ask the same.
+std::map<QString, std::map<QString, TFigures>>& KeptFigures()
+{
+    static std::map<QString, std::map<QString, TFigures>> kept;
+    return kept;
+}
+
+std::map<QString, TPostings>& KeptPostings()
+{
+    static std::map<QString, TPostings> kept;
+    return kept;
 }
 
 // The commercial book: 30 accounts in three groups, a third of them kept by counterparty, half of
@@ -91,6 +157,11 @@ protected:
                                                + args);
         p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        {
+            QFile journal(FDir + QStringLiteral("/book.journal"));
+            EXPECT_TRUE(journal.open(QIODevice::ReadOnly));
+            FJournal = QString::fromLatin1(QCryptographicHash::hash(journal.readAll(), QCryptographicHash::Sha1).toHex());
+        }
         const std::map<int, QString> books = {{kCounterparties, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")},
                                               {kKbk, QStringLiteral("СПРАВОЧНИК.КБК")},
                                               {kKosgu, QStringLiteral("СПРАВОЧНИК.КОСГУ")}};
@@ -120,10 +191,14 @@ protected:
     }
 
     // hledger's four measures of the period per account of the journal, in one commodity (and of
-    // the entries in one currency when given).
+    // the entries in one currency when given); asked once per journal and question.
     std::map<QString, TFigures> Figures(const QString& commodity, int scale = 100, int currency = 0)
     {
+        const QString key = QStringLiteral("%1 %2 %3 %4").arg(FJournal, commodity).arg(scale).arg(currency);
+        if (const auto kept = KeptFigures().find(key); kept != KeptFigures().end())
+            return kept->second;
         std::map<QString, TFigures> figures;
+        bool failed = false;
         auto ask = [&](const QDate& begin, const QDate& end, const QString& side, int measure, int sign) {
             TQuery q;
             q.Commodity = commodity;
@@ -143,12 +218,90 @@ protected:
             for (const auto& [account, units] : tJournalBalances::Balances(QStringLiteral("hledger"), FDir + QStringLiteral("/book.journal"), q, &error))
                 figures[account][size_t(measure)] += sign * units;
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            failed = failed || !error.isEmpty();
         };
         ask(QDate(), kBegin, QString(), 0, 1);
         ask(QDate(), kEnd.addDays(1), QString(), 3, 1);
         ask(kBegin, kEnd.addDays(1), QStringLiteral("dt"), 1, 1);
         ask(kBegin, kEnd.addDays(1), QStringLiteral("ct"), 2, -1);
+        if (!failed)
+            KeptFigures()[key] = figures;
         return figures;
+    }
+
+    // hledger's postings of the period per account and correspondent (element accounts), in one
+    // commodity (and of the entries in one currency when given); asked once per journal and question.
+    TPostings Postings(const QString& commodity, int currency = 0)
+    {
+        const QString key = QStringLiteral("%1 %2 %3").arg(FJournal, commodity).arg(currency);
+        auto kept = KeptPostings().find(key);
+        if (kept == KeptPostings().end()) {
+            TQuery q;
+            q.Commodity = commodity;
+            q.Begin = kBegin;
+            q.End = kEnd.addDays(1);
+            if (currency != 0) {
+                q.Tag2 = QStringLiteral("cur");
+                q.Value2 = QString::number(currency);
+            }
+            QString error;
+            TPostings registered = RegisteredByCorrespondent(FDir + QStringLiteral("/book.journal"), q, &error);
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            if (!error.isEmpty())
+                return {};
+            kept = KeptPostings().emplace(key, std::move(registered)).first;
+        }
+        TPostings postings;
+        for (const auto& [pair, units] : kept->second) {
+            const auto correspondent = FChart.find(pair.second);
+            if (correspondent != FChart.end() && !correspondent->second.Group)
+                postings[{Parsed(pair.first).Code, pair.second}] += units;
+        }
+        return postings;
+    }
+
+    // The account and its parents up to the top of the chart.
+    QStringList Chain(const QString& code)
+    {
+        QStringList codes{code};
+        while (!FChart[codes.last()].Parent.isEmpty())
+            codes << FChart[codes.last()].Parent;
+        return codes;
+    }
+
+    // The pairs of the summary of entries from hledger's postings: each account of the debit side's
+    // chain (its top only without sub-accounts) with each of the credit side's, the postings between
+    // them less the reverse.
+    std::map<std::pair<QString, QString>, qint64> SummaryPairs(const std::map<std::pair<QString, QString>, qint64>& postings,
+                                                               bool bySubAccounts)
+    {
+        std::map<std::pair<QString, QString>, qint64> pairs;
+        for (const auto& [pair, kopecks] : postings) {
+            const QStringList debit = Chain(pair.first), credit = Chain(pair.second);
+            for (const QString& d : bySubAccounts ? debit : QStringList{debit.last()})
+                for (const QString& c : bySubAccounts ? credit : QStringList{credit.last()})
+                    if (!debit.contains(c) && !credit.contains(d))
+                        pairs[{d, c}] += kopecks;
+        }
+        return pairs;
+    }
+
+    // "Отчет" of the summary of entries over the period, by sub-accounts or not, in a currency (0: none
+    // chosen), opened by its menu command.
+    TR2003RepForm* RunSummary(bool bySubAccounts, int currency = 0)
+    {
+        RunReportByNumber(nullptr, 1203, 0, false);
+        auto* form = qobject_cast<TR2003RepForm*>(OpenReportForm());
+        if (!form)
+            return nullptr;
+        form->ctDBEditBDate->setText(kBegin.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctDBEditEDate->setText(kEnd.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctDBCheckBoxSubSh->setChecked(bySubAccounts);
+        form->ctRadioByDebit->setChecked(true);
+        if (currency != 0)
+            form->ctRefChoiceFrameCur->TakeFoundElement(currency);
+        form->cmdGetReport->trigger();
+        return form;
     }
 
     // The value and every group above it.
@@ -161,6 +314,8 @@ protected:
     }
 
     QString FDir;
+    // The generated journal's digest: the key of the references kept for it.
+    QString FJournal;
     bool FReplaced = false;
     std::map<QString, TBookAccount> FChart;
     std::map<int, std::map<int, int>> FParent;
@@ -272,48 +427,12 @@ TYPED_TEST(GeneratedBook, SummaryPairsEqualHledgerByCorrespondentTag)
                     CommercialBook()))
         GTEST_SKIP() << "python3 or hledger is not installed";
     ASSERT_FALSE(this->HasFailure());
-    // hledger's postings of the period per account and correspondent (element accounts).
-    std::map<std::pair<QString, QString>, qint64> postings;
-    const QString file = this->FDir + QStringLiteral("/book.journal");
-    for (const auto& [code, account] : this->FChart) {
-        if (account.Group)
-            continue;
-        TQuery q;
-        q.Begin = kBegin;
-        q.End = kEnd.addDays(1);
-        q.Tag = QStringLiteral("corr");
-        q.Value = QRegularExpression::escape(code);
-        QString error;
-        for (const auto& [name, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), file, q, &error))
-            postings[{Parsed(name).Code, code}] += kopecks;
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    }
-    auto chain = [this](const QString& code) {
-        QStringList codes{code};
-        while (!this->FChart[codes.last()].Parent.isEmpty())
-            codes << this->FChart[codes.last()].Parent;
-        return codes;
-    };
+    const auto postings = this->Postings(QStringLiteral("RUB"));
     for (const bool bySubAccounts : {false, true}) {
         SCOPED_TRACE(bySubAccounts ? "by sub-accounts" : "top-level accounts");
-        // The pair of each account of the debit side's chain (its top only without sub-accounts) with
-        // each of the credit side's: the postings between them less the reverse.
-        std::map<std::pair<QString, QString>, qint64> want;
-        for (const auto& [pair, kopecks] : postings) {
-            const QStringList debit = chain(pair.first), credit = chain(pair.second);
-            for (const QString& d : bySubAccounts ? debit : QStringList{debit.last()})
-                for (const QString& c : bySubAccounts ? credit : QStringList{credit.last()})
-                    if (!debit.contains(c) && !credit.contains(d))
-                        want[{d, c}] += kopecks;
-        }
-        RunReportByNumber(nullptr, 1203, 0, false);
-        auto* form = qobject_cast<TR2003RepForm*>(OpenReportForm());
+        auto want = this->SummaryPairs(postings, bySubAccounts);
+        TR2003RepForm* form = this->RunSummary(bySubAccounts);
         ASSERT_NE(form, nullptr);
-        form->ctDBEditBDate->setText(kBegin.toString(QStringLiteral("dd.MM.yyyy")));
-        form->ctDBEditEDate->setText(kEnd.toString(QStringLiteral("dd.MM.yyyy")));
-        form->ctDBCheckBoxSubSh->setChecked(bySubAccounts);
-        form->ctRadioByDebit->setChecked(true);
-        form->cmdGetReport->trigger();
         EXPECT_TRUE(this->TakeMessages().isEmpty());
         std::map<std::pair<QString, QString>, qint64> sheet;
         TDnDataSet& t = *form->ReportTable;
@@ -327,7 +446,7 @@ TYPED_TEST(GeneratedBook, SummaryPairsEqualHledgerByCorrespondentTag)
             const qint64 kopecks = qRound64(t.GetFieldValue(QStringLiteral("_SUM_")).toDouble() * 100);
             EXPECT_GT(kopecks, 0) << d.toStdString() << "/" << c.toStdString();
             // pairs within one chain move nothing between the accounts compared
-            if (chain(d).contains(c) || chain(c).contains(d))
+            if (this->Chain(d).contains(c) || this->Chain(c).contains(d))
                 continue;
             sheet[{d, c}] = kopecks;
         }
@@ -345,6 +464,80 @@ TYPED_TEST(GeneratedBook, SummaryPairsEqualHledgerByCorrespondentTag)
         EXPECT_GE(compared, bySubAccounts ? 50 : 3);
         CloseReportWindows();
     }
+}
+
+// The summary of entries of the generated book in one of its currencies, by top-level accounts and by
+// sub-accounts: only the entries of the chosen currency are summed; each pair's amount equals
+// hledger's roubles of the postings tagged with that currency and the correspondent, less the
+// reverse, and on a pair of element accounts where a currency account takes part its amount in
+// currency equals hledger's currency amounts of that account; the currency's name heads the sheet.
+TYPED_TEST(GeneratedBook, SummaryInAChosenCurrencyEqualsHledgerOverItsTag)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    if (!this->Load(QStringLiteral("ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ"), QStringLiteral("СВОДНЫЕ_ПРОВОДКИ"),
+                    CommercialBook()))
+        GTEST_SKIP() << "python3 or hledger is not installed";
+    ASSERT_FALSE(this->HasFailure());
+    this->Shell.General[QStringLiteral("_IDCUR_")] = QStringLiteral("1");
+    // The generator's currency 3 in the currencies' book.
+    const int currency = 3;
+    const QString name = QStringLiteral("Доллар США");
+    this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), {{QStringLiteral("_ID_"), cds::Value(currency)},
+                                                         {QStringLiteral("_CODE_"), cds::Value(QStringLiteral("840"))},
+                                                         {QStringLiteral("_DESCR_"), cds::Value(name)},
+                                                         {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                                         {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    const auto roubles = this->Postings(QStringLiteral("RUB"), currency);
+    const auto amounts = this->Postings(QStringLiteral("CUR") + QChar(u'@' + currency), currency);
+    for (const bool bySubAccounts : {false, true}) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(name, bySubAccounts ? QStringLiteral("by sub-accounts") : QStringLiteral("top-level accounts"))
+                         .toStdString());
+        auto want = this->SummaryPairs(roubles, bySubAccounts);
+        TR2003RepForm* form = this->RunSummary(bySubAccounts, currency);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        EXPECT_TRUE(form->Report->ReportText2.contains(name)) << form->Report->ReportText2.toStdString();
+        std::map<std::pair<QString, QString>, std::pair<qint64, qint64>> sheet;
+        TDnDataSet& t = *form->ReportTable;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+            // one row per pair: the chosen currency is the only one summed
+            EXPECT_EQ(t.GetFieldValue(QStringLiteral("_IDCUR_")).toInt(), 0);
+            const QString d = t.GetFieldValue(QStringLiteral("_CODEACCDT_")).toString().trimmed();
+            const QString c = t.GetFieldValue(QStringLiteral("_CODEACCCT_")).toString().trimmed();
+            if (this->Chain(d).contains(c) || this->Chain(c).contains(d))
+                continue;
+            sheet[{d, c}] = {qRound64(t.GetFieldValue(QStringLiteral("_SUM_")).toDouble() * 100),
+                             qRound64(t.GetFieldValue(QStringLiteral("_SUMCUR_")).toDouble() * 100)};
+        }
+        int compared = 0, inCurrency = 0;
+        for (const auto& [pair, kopecks] : want) {
+            if (kopecks <= 0)
+                continue;
+            ++compared;
+            EXPECT_EQ(sheet[pair].first, kopecks) << pair.first.toStdString() << "/" << pair.second.toStdString();
+        }
+        for (const auto& [pair, sums] : sheet) {
+            SCOPED_TRACE((pair.first + QLatin1Char('/') + pair.second).toStdString());
+            EXPECT_EQ(want[pair], sums.first);
+            const TBookAccount &d = this->FChart[pair.first], &c = this->FChart[pair.second];
+            if (d.Group || c.Group || !(d.Currency || c.Currency))
+                continue;
+            // the currency account's own postings with the other as correspondent
+            auto at = [&amounts](const QString& a, const QString& b) {
+                const auto it = amounts.find({a, b});
+                return it == amounts.end() ? qint64(0) : it->second;
+            };
+            EXPECT_EQ(sums.second, d.Currency ? at(pair.first, pair.second) : -at(pair.second, pair.first));
+            ++inCurrency;
+        }
+        EXPECT_GE(compared, bySubAccounts ? 10 : 2);
+        if (bySubAccounts) {
+            EXPECT_GT(inCurrency, 0);
+            ExpectXlsReadBack(*form->Report, this->Forms.path());
+        }
+        CloseReportWindows();
+    }
+    this->Shell.General.erase(QStringLiteral("_IDCUR_"));
 }
 
 // The sheet by budget account number of a generated budget book, every part on, with КОСГУ off, and
