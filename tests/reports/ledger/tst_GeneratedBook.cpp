@@ -1,8 +1,9 @@
 // The sheet by account, the summary of entries and the sheet by budget account number over a book that
 // scripts/gen_totals_book.py generates (analytics in groups, currencies, quantities, stornos, tax
 // accounting entries; the budget chart kept by classification code and КОСГУ), on both storages: every
-// row of each report equals what hledger's balance gives over the generator's journal for the same
-// accounts, analytic values, tags and commodity, to the kopeck (quantities to the fourth place).
+// row of each report equals the sums of the postings hledger registers in the generator's journal
+// for the same accounts, analytic values, tags and commodity, to the kopeck (quantities to the fourth
+// place).
 
 #include "tLedgerForms.h"
 
@@ -28,10 +29,10 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 using namespace tReports;
 using tJournalBalances::TBalances;
-using tJournalBalances::TQuery;
 
 namespace {
 
@@ -60,18 +61,25 @@ TJournalAccount Parsed(const QString& name)
 // Postings in units per account of the journal and per correspondent.
 using TPostings = std::map<std::pair<QString, QString>, qint64>;
 
-// hledger's postings of the query's commodity, period and second tag, per account and correspondent
-// (the "corr" tag): one register of the whole journal in JSON, its postings summed per pair.
-TPostings RegisteredByCorrespondent(const QString& file, const TQuery& q, QString* error)
+// A posting as hledger's register lists it: its account, date, side and correspondent tags, and its
+// amount in units.
+struct TRegistered
 {
-    QStringList args{QStringLiteral("-f"), file, QStringLiteral("register"), QStringLiteral("-O"), QStringLiteral("json")};
-    if (q.Begin.isValid())
-        args << QStringLiteral("-b") << q.Begin.toString(Qt::ISODate);
-    if (q.End.isValid())
-        args << QStringLiteral("-e") << q.End.toString(Qt::ISODate);
-    args << QStringLiteral("cur:^%1$").arg(QRegularExpression::escape(q.Commodity));
-    if (!q.Tag2.isEmpty())
-        args << QStringLiteral("tag:%1=^%2$").arg(q.Tag2, q.Value2);
+    QString Account;
+    QDate Date;
+    QString Side, Corr;
+    qint64 Units = 0;
+};
+
+// hledger's register in JSON of the journal's postings up to the end of the period in one commodity
+// (of the entries in one currency when given), the amounts in units of `scale` per unit.
+std::vector<TRegistered> Registered(const QString& file, const QString& commodity, int scale, int currency, QString* error)
+{
+    QStringList args{QStringLiteral("-f"), file, QStringLiteral("register"), QStringLiteral("-O"), QStringLiteral("json"),
+                     QStringLiteral("-e"), kEnd.addDays(1).toString(Qt::ISODate),
+                     QStringLiteral("cur:^%1$").arg(QRegularExpression::escape(commodity))};
+    if (currency != 0)
+        args << QStringLiteral("tag:cur=^%1$").arg(currency);
     const QByteArray output = tJournalBalances::Output(QStringLiteral("hledger"), args, error);
     if (!error->isEmpty())
         return {};
@@ -81,41 +89,45 @@ TPostings RegisteredByCorrespondent(const QString& file, const TQuery& q, QStrin
         *error = QStringLiteral("hledger: ") + parsed.errorString();
         return {};
     }
-    TPostings postings;
-    // A row: date, second date, description, the posting, the running total.
-    for (const QJsonValue& row : rows.array()) {
-        const QJsonObject posting = row.toArray().at(3).toObject();
-        QString corr;
-        for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray())
-            if (tag.toArray().at(0).toString() == QLatin1String("corr"))
-                corr = tag.toArray().at(1).toString();
-        if (corr.isEmpty())
-            continue;
+    std::vector<TRegistered> postings;
+    QDate date;
+    // A row: the entry's date (on its first posting only), second date, description, the posting,
+    // the running total.
+    for (const QJsonValue& value : rows.array()) {
+        const QJsonArray row = value.toArray();
+        if (!row.at(0).isNull())
+            date = QDate::fromString(row.at(0).toString(), Qt::ISODate);
+        const QJsonObject posting = row.at(3).toObject();
+        TRegistered r;
+        r.Account = posting.value(QStringLiteral("paccount")).toString();
+        r.Date = date;
+        for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray()) {
+            const QString name = tag.toArray().at(0).toString();
+            if (name == QLatin1String("side"))
+                r.Side = tag.toArray().at(1).toString();
+            else if (name == QLatin1String("corr"))
+                r.Corr = tag.toArray().at(1).toString();
+        }
         for (const QJsonValue& amount : posting.value(QStringLiteral("pamount")).toArray()) {
             const QJsonObject a = amount.toObject();
-            if (a.value(QStringLiteral("acommodity")).toString() != q.Commodity)
+            if (a.value(QStringLiteral("acommodity")).toString() != commodity)
                 continue;
             const QJsonObject quantity = a.value(QStringLiteral("aquantity")).toObject();
-            qint64 units = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * q.Scale;
+            qint64 units = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * scale;
             for (int places = quantity.value(QStringLiteral("decimalPlaces")).toInt(); places > 0; --places)
                 units /= 10;
-            postings[{posting.value(QStringLiteral("paccount")).toString(), corr}] += units;
+            r.Units += units;
         }
+        postings.push_back(r);
     }
     return postings;
 }
 
-// The references hledger gives over a journal, kept for the whole run by the journal's contents and
-// the question: the suites of both storages generate the same book and ask the same.
-std::map<QString, std::map<QString, TFigures>>& KeptFigures()
+// hledger's registers, kept for the whole run by the journal's contents and the question: the tests
+// of a book and the suites of both storages generate the same journal and ask the same.
+std::map<QString, std::vector<TRegistered>>& KeptRegisters()
 {
-    static std::map<QString, std::map<QString, TFigures>> kept;
-    return kept;
-}
-
-std::map<QString, TPostings>& KeptPostings()
-{
-    static std::map<QString, TPostings> kept;
+    static std::map<QString, std::vector<TRegistered>> kept;
     return kept;
 }
 
@@ -190,72 +202,53 @@ protected:
         return true;
     }
 
-    // hledger's four measures of the period per account of the journal, in one commodity (and of
-    // the entries in one currency when given); asked once per journal and question.
-    std::map<QString, TFigures> Figures(const QString& commodity, int scale = 100, int currency = 0)
+    // hledger's register of the journal up to the end of the period in one commodity (of the entries
+    // in one currency when given); asked once per journal and question.
+    const std::vector<TRegistered>& Register(const QString& commodity, int scale, int currency)
     {
         const QString key = QStringLiteral("%1 %2 %3 %4").arg(FJournal, commodity).arg(scale).arg(currency);
-        if (const auto kept = KeptFigures().find(key); kept != KeptFigures().end())
-            return kept->second;
-        std::map<QString, TFigures> figures;
-        bool failed = false;
-        auto ask = [&](const QDate& begin, const QDate& end, const QString& side, int measure, int sign) {
-            TQuery q;
-            q.Commodity = commodity;
-            q.Scale = scale;
-            q.Begin = begin;
-            q.End = end;
-            if (currency != 0) {
-                q.Tag2 = QStringLiteral("cur");
-                q.Value2 = QString::number(currency);
-            }
-            if (!side.isEmpty()) {
-                // the side of a posting by its tag: a storno is a negative turnover of its side
-                q.Tag = QStringLiteral("side");
-                q.Value = side;
-            }
+        auto kept = KeptRegisters().find(key);
+        if (kept == KeptRegisters().end()) {
             QString error;
-            for (const auto& [account, units] : tJournalBalances::Balances(QStringLiteral("hledger"), FDir + QStringLiteral("/book.journal"), q, &error))
-                figures[account][size_t(measure)] += sign * units;
+            std::vector<TRegistered> postings = Registered(FDir + QStringLiteral("/book.journal"), commodity, scale, currency, &error);
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-            failed = failed || !error.isEmpty();
-        };
-        ask(QDate(), kBegin, QString(), 0, 1);
-        ask(QDate(), kEnd.addDays(1), QString(), 3, 1);
-        ask(kBegin, kEnd.addDays(1), QStringLiteral("dt"), 1, 1);
-        ask(kBegin, kEnd.addDays(1), QStringLiteral("ct"), 2, -1);
-        if (!failed)
-            KeptFigures()[key] = figures;
+            if (!error.isEmpty()) {
+                static const std::vector<TRegistered> none;
+                return none;
+            }
+            kept = KeptRegisters().emplace(key, std::move(postings)).first;
+        }
+        return kept->second;
+    }
+
+    // hledger's four measures of the period per account of the journal, in one commodity (and of
+    // the entries in one currency when given): the side of a posting by its tag, a storno being a
+    // negative turnover of its side.
+    std::map<QString, TFigures> Figures(const QString& commodity, int scale = 100, int currency = 0)
+    {
+        std::map<QString, TFigures> figures;
+        for (const TRegistered& r : Register(commodity, scale, currency)) {
+            TFigures& f = figures[r.Account];
+            if (r.Date < kBegin)
+                f[0] += r.Units;
+            else if (r.Side == QLatin1String("dt"))
+                f[1] += r.Units;
+            else if (r.Side == QLatin1String("ct"))
+                f[2] -= r.Units;
+            f[3] += r.Units;
+        }
         return figures;
     }
 
     // hledger's postings of the period per account and correspondent (element accounts), in one
-    // commodity (and of the entries in one currency when given); asked once per journal and question.
+    // commodity (and of the entries in one currency when given).
     TPostings Postings(const QString& commodity, int currency = 0)
     {
-        const QString key = QStringLiteral("%1 %2 %3").arg(FJournal, commodity).arg(currency);
-        auto kept = KeptPostings().find(key);
-        if (kept == KeptPostings().end()) {
-            TQuery q;
-            q.Commodity = commodity;
-            q.Begin = kBegin;
-            q.End = kEnd.addDays(1);
-            if (currency != 0) {
-                q.Tag2 = QStringLiteral("cur");
-                q.Value2 = QString::number(currency);
-            }
-            QString error;
-            TPostings registered = RegisteredByCorrespondent(FDir + QStringLiteral("/book.journal"), q, &error);
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-            if (!error.isEmpty())
-                return {};
-            kept = KeptPostings().emplace(key, std::move(registered)).first;
-        }
         TPostings postings;
-        for (const auto& [pair, units] : kept->second) {
-            const auto correspondent = FChart.find(pair.second);
-            if (correspondent != FChart.end() && !correspondent->second.Group)
-                postings[{Parsed(pair.first).Code, pair.second}] += units;
+        for (const TRegistered& r : Register(commodity, 100, currency)) {
+            const auto correspondent = FChart.find(r.Corr);
+            if (r.Date >= kBegin && correspondent != FChart.end() && !correspondent->second.Group)
+                postings[{Parsed(r.Account).Code, r.Corr}] += r.Units;
         }
         return postings;
     }
