@@ -7,7 +7,7 @@
 DIR gets chart.csv and entries.csv (the tool's files) and book.journal. Every posting of the journal is
 virtual (in brackets), carries the tag side:dt or side:ct, and names the account as A<code>:<a1>-...-<a5>,
 so that balances per account (depth 1) and per analytics value (depth 2) and turnovers by side can be
-asked of the engines; the amount posting of each side also carries corr:<the other side's code>. Amounts are in the commodity RUB, quantities QTY, currency amounts CUR<letter> (C for currency 3).
+asked of the engines; the amount and currency-amount postings of each side also carry corr:<the other side's code>. Amounts are in the commodity RUB, quantities QTY, currency amounts CUR<letter> (C for currency 3).
 An entry in a currency carries the tag cur:<currency id>. Unposted entries are written to entries.csv only.
 
 --kinds and --kind2 name the analytics kinds of the first and second level (catalogue ids of books).
@@ -161,6 +161,8 @@ def main():
                     f.write(f"    ({name})  {money(sign * e['qty'], 4)} QTY  ; side: {tag}\n")
                 if acc['currency'] and e['amount_cur']:
                     f.write(f"    ({name})  {money(sign * e['amount_cur'])} CUR{chr(64 + e['currency'])}  ; side: {tag}\n")
+                    if corr:
+                        f.write(f"        ; corr: {corr['code']}\n")
             f.write('\n')
 
 

@@ -417,15 +417,6 @@ void TR2002RepForm::AddLevelRow(const std::array<int, 5>& w, int currency, int l
     }
 }
 
-// A text in a string column of the sheet's table, cut to the column's width: a value's path of
-// groups orders the rows by its beginning, and a long name is shown as far as the column goes.
-static void SetClippedText(TDnDataSet& t, const QString& key, const QString& text)
-{
-    const QString name = t.FieldNameByKey(key);
-    const cds::Field* f = name.isEmpty() ? nullptr : t.ctClientDataSet1->FindField(name);
-    t.SetFieldValue(key, cds::Value(f && f->Size() > 0 ? text.left(f->Size()) : text));
-}
-
 void TR2002RepForm::InsertSheetRow(const std::array<int, 5>& w, const QString& kind, int level, int currency)
 {
     TDnDataSet& t = *ReportTable;
@@ -446,8 +437,8 @@ void TR2002RepForm::InsertSheetRow(const std::array<int, 5>& w, const QString& k
             continue;
         QString text, path;
         Account->DescribeSubconto(n, value, text, path);
-        SetClippedText(t, QStringLiteral("_CODEANL%1_").arg(n), path);
+        WriteClippedText(t, QStringLiteral("_CODEANL%1_").arg(n), path);
         last = QString(n - 1, QLatin1Char(' ')) + text;
     }
-    SetClippedText(t, QStringLiteral("_CODEANL_"), last);
+    WriteClippedText(t, QStringLiteral("_CODEANL_"), last);
 }

@@ -28,8 +28,6 @@ namespace uR2003RepForm {
 using TotalsFields::Int;
 using TotalsFields::Money;
 
-const QString kPairKey = QStringLiteral("_IDACCDT_;IDACCCT_;IDCUR_");
-
 }  // namespace uR2003RepForm
 
 using namespace uR2003RepForm;
@@ -119,9 +117,23 @@ void TR2003RepForm::cmdGetReportExecute()
     Report->ReportText2 = FCurrency != 0 ? ctRefChoiceFrameCur->DisplayText().trimmed() : QString();
     FBySubAccounts = ParamFlag(ParamRecord, QStringLiteral("_ISSUBSH_"));
 
-    // The report table afresh, never written to the database.
-    if (!OpenReportTableAfresh(*ReportTable, kPairKey))
+    // The report table afresh, never written to the database; the pairs are added up here and
+    // written once.
+    if (!OpenReportTableAfresh(*ReportTable, QString()))
         return;
+    FPairs.clear();
+    FPairIndex.clear();
+    FChains.clear();
+    struct TReset
+    {
+        TR2003RepForm& Form;
+        ~TReset()
+        {
+            Form.FPairs.clear();
+            Form.FPairIndex.clear();
+            Form.FChains.clear();
+        }
+    } reset{*this};
 
     SetTotalsFromParams(*Totals, *ParamRecord);
     Totals->CurrencyId = FCurrency;
@@ -132,23 +144,24 @@ void TR2003RepForm::cmdGetReportExecute()
 
     TDnDataSet* kept = Totals->CollectedEntries;
     if (kept && kept->ctClientDataSet1 && kept->ctClientDataSet1->Active()) {
-        FEntries = kept->ctClientDataSet1;
-        struct TReset { cds::ClientDataSet*& Entries; ~TReset() { Entries = nullptr; } } reset{FEntries};
-        cds::Field* debit = FEntries->FindField(QStringLiteral("IDACCDT_"));
-        cds::Field* sum = FEntries->FindField(QStringLiteral("SUM_"));
-        cds::Field* sumCur = FEntries->FindField(QStringLiteral("SUMCUR_"));
-        const int count = FEntries->RecordCount();
+        cds::ClientDataSet* entries = kept->ctClientDataSet1;
+        const cds::Field* debit = entries->FindField(QStringLiteral("IDACCDT_"));
+        const cds::Field* credit = entries->FindField(QStringLiteral("IDACCCT_"));
+        const cds::Field* currency = entries->FindField(QStringLiteral("IDCUR_"));
+        const cds::Field* sum = entries->FindField(QStringLiteral("SUM_"));
+        const cds::Field* sumCur = entries->FindField(QStringLiteral("SUMCUR_"));
+        const int count = entries->RecordCount();
         int number = 0;
-        for (FEntries->First(); !FEntries->Eof(); FEntries->Next()) {
+        for (entries->First(); !entries->Eof(); entries->Next()) {
             if (!ShowWalkProgress(*this, QStringLiteral("Проводки - "), ++number, count))
                 return;
-            if (Money(sum) == 0 && Money(sumCur) == 0)
+            const TMoney amount = Money(sum), amountCur = Money(sumCur);
+            if (amount == 0 && amountCur == 0)
                 continue;
-            for (int account : PlacementAccounts(*Account, Int(debit), FBySubAccounts))
-                AddCreditSide(account);
+            AddEntry(Int(debit), Int(credit), Int(currency), amount, amountCur);
         }
     }
-    if (!TurnNegativeRows())
+    if (!WritePairRows())
         return;
     ReportTable->SetIndexFields(ParamFlag(ParamRecord, QStringLiteral("_ISINDEXCT_"))
                                     ? QStringLiteral("_CODEACCCT_;CODEACCDT_;IDCUR_")
@@ -158,86 +171,79 @@ void TR2003RepForm::cmdGetReportExecute()
         context->SetStatusText(QString());
 }
 
-void TR2003RepForm::AddCreditSide(int debitId)
+const TR2003RepForm::TPairChain& TR2003RepForm::Chain(int accountId)
 {
-    Account->SetAccountId(debitId);
-    FDebitId = debitId;
-    FDebitCode = Account->Code.trimmed();
-    FCurrencyInvolved = Account->IsCurrency;
-    // An entry on one account pairs the debit side with its own chain.
-    const int debit = Int(FEntries->FindField(QStringLiteral("IDACCDT_")));
-    const int credit = Int(FEntries->FindField(QStringLiteral("IDACCCT_")));
-    const int start = debit != credit ? credit : debitId;
-    const QList<int> credits = PlacementAccounts(*Account, start, FBySubAccounts);
-    if (!credits.isEmpty()) {
-        Account->SetAccountId(start);
-        FCurrencyInvolved = FCurrencyInvolved || Account->IsCurrency;
+    auto it = FChains.constFind(accountId);
+    if (it != FChains.constEnd())
+        return *it;
+    TPairChain chain;
+    for (int id : PlacementAccounts(*Account, accountId, FBySubAccounts)) {
+        Account->SetAccountId(id);
+        chain.Accounts.push_back({id, Account->Code.trimmed(), Account->IsCurrency});
     }
-    for (int creditId : credits) {
-        Account->SetAccountId(creditId);
-        AddPair(creditId, Account->Code.trimmed());
+    if (!chain.Accounts.isEmpty()) {
+        Account->SetAccountId(accountId);
+        chain.IsCurrency = Account->IsCurrency;
+    }
+    return *FChains.insert(accountId, chain);
+}
+
+void TR2003RepForm::AddEntry(int debit, int credit, int currency, TMoney sum, TMoney sumCur)
+{
+    for (const TPairAccount& d : Chain(debit).Accounts) {
+        // An entry on one account pairs the debit side with its own chain.
+        const TPairChain& credits = Chain(debit != credit ? credit : d.Id);
+        const bool involved = d.IsCurrency || credits.IsCurrency;
+        for (const TPairAccount& c : credits.Accounts) {
+            AddToPair(d, c, 0, sum, sumCur, involved);
+            if (currency != 0 && involved && FCurrency == 0)
+                AddToPair(d, c, currency, sum, sumCur, involved);
+        }
     }
 }
 
-void TR2003RepForm::AddPair(int creditId, const QString& creditCode)
+void TR2003RepForm::AddToPair(const TPairAccount& debit, const TPairAccount& credit, int currency, TMoney sum,
+                              TMoney sumCur, bool currencyInvolved)
 {
-    AddToPair(creditId, creditCode, 0);
-    const int currency = Int(FEntries->FindField(QStringLiteral("IDCUR_")));
-    if (currency != 0 && FCurrencyInvolved && FCurrency == 0)
-        AddToPair(creditId, creditCode, currency);
-}
-
-void TR2003RepForm::AddToPair(int creditId, const QString& creditCode, int currency)
-{
-    TDnDataSet& t = *ReportTable;
-    double sign = 1;
-    if (t.FindKey({cds::Value(FDebitId), cds::Value(creditId), cds::Value(currency)})) {
-        t.Edit();
-    } else if (t.FindKey({cds::Value(creditId), cds::Value(FDebitId), cds::Value(currency)})) {
-        t.Edit();
+    TMoney sign = 1;
+    auto it = FPairIndex.constFind({debit.Id, credit.Id, currency});
+    if (it == FPairIndex.constEnd()) {
+        it = FPairIndex.constFind({credit.Id, debit.Id, currency});
         sign = -1;
-    } else {
-        t.Insert();
-        t.SetFieldValue(QStringLiteral("_IDACCDT_"), cds::Value(FDebitId));
-        t.SetFieldValue(QStringLiteral("_CODEACCDT_"), cds::Value(FDebitCode));
-        t.SetFieldValue(QStringLiteral("_IDACCCT_"), cds::Value(creditId));
-        t.SetFieldValue(QStringLiteral("_CODEACCCT_"), cds::Value(creditCode));
-        t.SetFieldValue(QStringLiteral("_IDCUR_"), cds::Value(currency));
     }
-    auto add = [&](const char* key, const char* entryKey) {
-        const QString k = QString::fromLatin1(key);
-        const TMoney amount = Money(FEntries->FindField(QString::fromLatin1(entryKey)));
-        t.SetFieldValue(k, cds::Value(MoneyToDouble(MoneyOf(t.GetFieldValue(k)) + (sign > 0 ? amount : -amount))));
-    };
-    add("_SUM_", "SUM_");
-    if (currency != 0 || FCurrency != 0 || FCurrencyInvolved)
-        add("_SUMCUR_", "SUMCUR_");
-    t.Post();
+    if (it == FPairIndex.constEnd()) {
+        it = FPairIndex.insert({debit.Id, credit.Id, currency}, FPairs.size());
+        FPairs.push_back({debit, credit, currency});
+        sign = 1;
+    }
+    TPairRow& row = FPairs[*it];
+    row.Sum += sign * sum;
+    if (currency != 0 || FCurrency != 0 || currencyInvolved)
+        row.SumCur += sign * sumCur;
 }
 
-bool TR2003RepForm::TurnNegativeRows()
+bool TR2003RepForm::WritePairRows()
 {
     TDnDataSet& t = *ReportTable;
-    t.SetIndexFields(QString());
-    cds::ClientDataSet* rows = t.ctClientDataSet1;
-    const int count = rows->RecordCount();
+    const int count = int(FPairs.size());
     int number = 0;
-    for (rows->First(); !rows->Eof(); rows->Next()) {
+    for (TPairRow& row : FPairs) {
         if (!ShowWalkProgress(*this, QStringLiteral("Обработка - "), ++number, count))
             return false;
-        const TMoney sum = MoneyOf(t.GetFieldValue(QStringLiteral("_SUM_")));
-        if (sum >= 0)
-            continue;
-        const cds::Value debit = t.GetFieldValue(QStringLiteral("_IDACCDT_"));
-        const cds::Value debitCode = t.GetFieldValue(QStringLiteral("_CODEACCDT_"));
-        t.Edit();
-        t.SetFieldValue(QStringLiteral("_IDACCDT_"), t.GetFieldValue(QStringLiteral("_IDACCCT_")));
-        t.SetFieldValue(QStringLiteral("_CODEACCDT_"), t.GetFieldValue(QStringLiteral("_CODEACCCT_")));
-        t.SetFieldValue(QStringLiteral("_IDACCCT_"), debit);
-        t.SetFieldValue(QStringLiteral("_CODEACCCT_"), debitCode);
-        t.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(MoneyToDouble(-sum)));
-        t.SetFieldValue(QStringLiteral("_SUMCUR_"),
-                        cds::Value(MoneyToDouble(-MoneyOf(t.GetFieldValue(QStringLiteral("_SUMCUR_"))))));
+        // Every row shows a positive amount, from the side of the larger one.
+        if (row.Sum < 0) {
+            std::swap(row.Debit, row.Credit);
+            row.Sum = -row.Sum;
+            row.SumCur = -row.SumCur;
+        }
+        t.Insert();
+        t.SetFieldValue(QStringLiteral("_IDACCDT_"), cds::Value(row.Debit.Id));
+        t.SetFieldValue(QStringLiteral("_CODEACCDT_"), cds::Value(row.Debit.Code));
+        t.SetFieldValue(QStringLiteral("_IDACCCT_"), cds::Value(row.Credit.Id));
+        t.SetFieldValue(QStringLiteral("_CODEACCCT_"), cds::Value(row.Credit.Code));
+        t.SetFieldValue(QStringLiteral("_IDCUR_"), cds::Value(row.Currency));
+        t.SetFieldValue(QStringLiteral("_SUM_"), cds::Value(MoneyToDouble(row.Sum)));
+        t.SetFieldValue(QStringLiteral("_SUMCUR_"), cds::Value(MoneyToDouble(row.SumCur)));
         t.Post();
     }
     return true;

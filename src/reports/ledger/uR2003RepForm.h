@@ -8,14 +8,16 @@
 // report build the sheet from its template.
 
 #include "reports/workbook/uCustomReportForm.h"
+#include "engine/accounting/totals/uBookkeepingTotals.h"
+
+#include <QHash>
+
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QRadioButton;
-namespace cds {
-class ClientDataSet;
-}
 
 class TR2003RepForm : public TCustomReportForm
 {
@@ -42,22 +44,51 @@ public:
     void StoreSettings();
 
 private:
+    // An account of a pair as the run met it in the chart.
+    struct TPairAccount
+    {
+        int Id = 0;
+        QString Code;
+        bool IsCurrency = false;
+    };
+    // A row of the sheet: the pair of accounts, its currency (0: all currencies) and the net amounts.
+    struct TPairRow
+    {
+        TPairAccount Debit, Credit;
+        int Currency = 0;
+        TMoney Sum = 0, SumCur = 0;
+    };
+    struct TPairKey
+    {
+        int Debit = 0, Credit = 0, Currency = 0;
+        bool operator==(const TPairKey&) const = default;
+        friend size_t qHash(const TPairKey& k, size_t seed = 0) { return qHashMulti(seed, k.Debit, k.Credit, k.Currency); }
+    };
+
     // Form state of a run.
     bool FBySubAccounts = false;
     int FCurrency = 0;
-    // The entry being added and the debit-side account it is being added under.
-    cds::ClientDataSet* FEntries = nullptr;
-    int FDebitId = 0;
-    QString FDebitCode;
-    bool FCurrencyInvolved = false;
+    // The pairs in the order they were first met, found by their key.
+    std::vector<TPairRow> FPairs;
+    QHash<TPairKey, size_t> FPairIndex;
+    // The accounts an entry's side is added under (none for an account missing from the chart) and
+    // whether the entry's account itself keeps currency.
+    struct TPairChain
+    {
+        QList<TPairAccount> Accounts;
+        bool IsCurrency = false;
+    };
+    // The chains of the accounts met by the run, looked up in the chart once each.
+    QHash<int, TPairChain> FChains;
 
-    // Adds the current entry for the debit-side account against its credit account and, by
-    // sub-accounts, each of the credit account's parents.
-    void AddCreditSide(int debitId);
-    // Adds the current entry to the row(s) of the debit-side account and a credit-side account.
-    void AddPair(int creditId, const QString& creditCode);
-    // Adds the entry to the pair of a currency (0: all currencies), or takes it off the reverse pair.
-    void AddToPair(int creditId, const QString& creditCode, int currency);
-    // The rows with a negative amount turned round; false when the run was broken.
-    bool TurnNegativeRows();
+    const TPairChain& Chain(int accountId);
+    // Adds one entry (debit and credit account, currency, amounts) to its pairs: for each account of
+    // the debit chain against each account of the credit chain.
+    void AddEntry(int debit, int credit, int currency, TMoney sum, TMoney sumCur);
+    // Adds the amounts to the pair of a currency (0: all currencies), or takes them off the reverse pair.
+    void AddToPair(const TPairAccount& debit, const TPairAccount& credit, int currency, TMoney sum, TMoney sumCur,
+                   bool currencyInvolved);
+    // The pairs written into the report table, those with a negative amount turned round; false
+    // when the run was broken.
+    bool WritePairRows();
 };

@@ -49,6 +49,17 @@ bool HasColumn(TDnDataSet* set, const QString& column)
     return set && set->ctClientDataSet1->FindField(column);
 }
 
+// The caption of an analytic row: the name of the book of its kind, or the level's number when
+// the account has no analytic there (or the catalogue does not name the book).
+QString LevelCaption(int level, int kind)
+{
+    const QString name = kind != 0 ? DataLayer::CatalogueValue(QStringLiteral("ID_"), cds::Value(kind), QStringLiteral("DESCR_"))
+                                         .toString()
+                                         .trimmed()
+                                   : QString();
+    return name.isEmpty() ? QStringLiteral("Ан-ка ") + QString::number(level) : name;
+}
+
 }  // namespace uAnalitFrame
 
 using namespace uAnalitFrame;
@@ -72,7 +83,7 @@ TAnalitFrame::TAnalitFrame(QWidget* parent)
     grid->addWidget(ctAccountFrame, 0, 0, 1, 4);
     for (int i = 0; i < 5; ++i) {
         const QString n = QString::number(i + 1);
-        ctLabel[i] = new QLabel(QStringLiteral("Ан-ка ") + n, this);
+        ctLabel[i] = new QLabel(LevelCaption(i + 1, 0), this);
         ctLabel[i]->setObjectName(QStringLiteral("ctLabel") + n);
         ctDBEdit[i] = new QLineEdit(this);
         ctDBEdit[i]->setObjectName(QStringLiteral("ctDBEdit") + n);
@@ -246,8 +257,11 @@ void TAnalitFrame::UpdateAnalitControls()
         return;
     if (Account && Account->AccountId != AccountID)
         Account->SetAccountId(AccountID);
-    for (int i = 0; i < 5; ++i)
-        ctSpeedButtonRefElement[i]->setEnabled(Account && AccountID != 0 && Account->GetSubcontoKind(i + 1) != 0);
+    for (int i = 0; i < 5; ++i) {
+        const int kind = Account && AccountID != 0 ? Account->GetSubcontoKind(i + 1) : 0;
+        ctSpeedButtonRefElement[i]->setEnabled(kind != 0);
+        ctLabel[i]->setText(LevelCaption(i + 1, kind));
+    }
     if (FDataSet->ctClientDataSet1->ReadOnly())
         return;
     const bool accountEnabled = ctAccountFrame->ctDBEdit->isEnabled();

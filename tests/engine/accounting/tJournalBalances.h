@@ -64,6 +64,22 @@ struct TQuery
     QString Tag2, Value2;
 };
 
+// The engine's standard output for the arguments; empty with `error` set when it fails.
+inline QByteArray Output(const QString& engine, const QStringList& args, QString* error)
+{
+    QProcess p;
+    // The journal is UTF-8; hledger reads a file in the locale's encoding.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(engine, args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = engine + QStringLiteral(": ") + QString::fromUtf8(p.readAllStandardError()) + p.errorString();
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
 // The engine's balance report over the file, the accounts flat (each with its own postings);
 // accounts whose balance is zero are left out. Empty with `error` set when the engine fails.
 inline TBalances Balances(const QString& engine, const QString& file, const TQuery& q, QString* error)
@@ -91,18 +107,14 @@ inline TBalances Balances(const QString& engine, const QString& file, const TQue
         if (!q.Tag.isEmpty())
             args << QStringLiteral("%%1=^%2$").arg(q.Tag, q.Value);
     }
-    QProcess p;
-    // The journal is UTF-8; hledger reads a file in the locale's encoding.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    p.setProcessEnvironment(env);
-    p.start(engine, args);
-    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = engine + QStringLiteral(": ") + QString::fromUtf8(p.readAllStandardError()) + p.errorString();
+    QString failure;
+    const QByteArray output = Output(engine, args, &failure);
+    if (!failure.isEmpty()) {
+        *error = failure;
         return {};
     }
     TBalances result;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         QString account, amount;
         if (hledger) {
             // "account","balance": the amount as "-1200.50 RUB".

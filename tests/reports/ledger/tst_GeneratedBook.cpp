@@ -1,8 +1,9 @@
 // The sheet by account, the summary of entries and the sheet by budget account number over a book that
 // scripts/gen_totals_book.py generates (analytics in groups, currencies, quantities, stornos, tax
 // accounting entries; the budget chart kept by classification code and КОСГУ), on both storages: every
-// row of each report equals what hledger's balance gives over the generator's journal for the same
-// accounts, analytic values, tags and commodity, to the kopeck (quantities to the fourth place).
+// row of each report equals the sums of the postings hledger registers in the generator's journal
+// for the same accounts, analytic values, tags and commodity, to the kopeck (quantities to the fourth
+// place).
 
 #include "tLedgerForms.h"
 
@@ -15,7 +16,11 @@
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
@@ -24,10 +29,10 @@
 
 #include <array>
 #include <map>
+#include <vector>
 
 using namespace tReports;
 using tJournalBalances::TBalances;
-using tJournalBalances::TQuery;
 
 namespace {
 
@@ -51,6 +56,79 @@ TJournalAccount Parsed(const QString& name)
     for (int i = 0; i < 5 && i < values.size(); ++i)
         a.Values[size_t(i)] = values[i].toInt();
     return a;
+}
+
+// Postings in units per account of the journal and per correspondent.
+using TPostings = std::map<std::pair<QString, QString>, qint64>;
+
+// A posting as hledger's register lists it: its account, date, side and correspondent tags, and its
+// amount in units.
+struct TRegistered
+{
+    QString Account;
+    QDate Date;
+    QString Side, Corr;
+    qint64 Units = 0;
+};
+
+// hledger's register in JSON of the journal's postings up to the end of the period in one commodity
+// (of the entries in one currency when given), the amounts in units of `scale` per unit.
+std::vector<TRegistered> Registered(const QString& file, const QString& commodity, int scale, int currency, QString* error)
+{
+    QStringList args{QStringLiteral("-f"), file, QStringLiteral("register"), QStringLiteral("-O"), QStringLiteral("json"),
+                     QStringLiteral("-e"), kEnd.addDays(1).toString(Qt::ISODate),
+                     QStringLiteral("cur:^%1$").arg(QRegularExpression::escape(commodity))};
+    if (currency != 0)
+        args << QStringLiteral("tag:cur=^%1$").arg(currency);
+    const QByteArray output = tJournalBalances::Output(QStringLiteral("hledger"), args, error);
+    if (!error->isEmpty())
+        return {};
+    QJsonParseError parsed;
+    const QJsonDocument rows = QJsonDocument::fromJson(output, &parsed);
+    if (parsed.error != QJsonParseError::NoError || !rows.isArray()) {
+        *error = QStringLiteral("hledger: ") + parsed.errorString();
+        return {};
+    }
+    std::vector<TRegistered> postings;
+    QDate date;
+    // A row: the entry's date (on its first posting only), second date, description, the posting,
+    // the running total.
+    for (const QJsonValue& value : rows.array()) {
+        const QJsonArray row = value.toArray();
+        if (!row.at(0).isNull())
+            date = QDate::fromString(row.at(0).toString(), Qt::ISODate);
+        const QJsonObject posting = row.at(3).toObject();
+        TRegistered r;
+        r.Account = posting.value(QStringLiteral("paccount")).toString();
+        r.Date = date;
+        for (const QJsonValue& tag : posting.value(QStringLiteral("ptags")).toArray()) {
+            const QString name = tag.toArray().at(0).toString();
+            if (name == QLatin1String("side"))
+                r.Side = tag.toArray().at(1).toString();
+            else if (name == QLatin1String("corr"))
+                r.Corr = tag.toArray().at(1).toString();
+        }
+        for (const QJsonValue& amount : posting.value(QStringLiteral("pamount")).toArray()) {
+            const QJsonObject a = amount.toObject();
+            if (a.value(QStringLiteral("acommodity")).toString() != commodity)
+                continue;
+            const QJsonObject quantity = a.value(QStringLiteral("aquantity")).toObject();
+            qint64 units = qint64(quantity.value(QStringLiteral("decimalMantissa")).toDouble()) * scale;
+            for (int places = quantity.value(QStringLiteral("decimalPlaces")).toInt(); places > 0; --places)
+                units /= 10;
+            r.Units += units;
+        }
+        postings.push_back(r);
+    }
+    return postings;
+}
+
+// hledger's registers, kept for the whole run by the journal's contents and the question: the tests
+// of a book and the suites of both storages generate the same journal and ask the same.
+std::map<QString, std::vector<TRegistered>>& KeptRegisters()
+{
+    static std::map<QString, std::vector<TRegistered>> kept;
+    return kept;
 }
 
 // The commercial book: 30 accounts in three groups, a third of them kept by counterparty, half of
@@ -91,6 +169,11 @@ protected:
                                                + args);
         p.waitForFinished(60000);
         EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        {
+            QFile journal(FDir + QStringLiteral("/book.journal"));
+            EXPECT_TRUE(journal.open(QIODevice::ReadOnly));
+            FJournal = QString::fromLatin1(QCryptographicHash::hash(journal.readAll(), QCryptographicHash::Sha1).toHex());
+        }
         const std::map<int, QString> books = {{kCounterparties, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")},
                                               {kKbk, QStringLiteral("СПРАВОЧНИК.КБК")},
                                               {kKosgu, QStringLiteral("СПРАВОЧНИК.КОСГУ")}};
@@ -119,36 +202,99 @@ protected:
         return true;
     }
 
+    // hledger's register of the journal up to the end of the period in one commodity (of the entries
+    // in one currency when given); asked once per journal and question.
+    const std::vector<TRegistered>& Register(const QString& commodity, int scale, int currency)
+    {
+        const QString key = QStringLiteral("%1 %2 %3 %4").arg(FJournal, commodity).arg(scale).arg(currency);
+        auto kept = KeptRegisters().find(key);
+        if (kept == KeptRegisters().end()) {
+            QString error;
+            std::vector<TRegistered> postings = Registered(FDir + QStringLiteral("/book.journal"), commodity, scale, currency, &error);
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            if (!error.isEmpty()) {
+                static const std::vector<TRegistered> none;
+                return none;
+            }
+            kept = KeptRegisters().emplace(key, std::move(postings)).first;
+        }
+        return kept->second;
+    }
+
     // hledger's four measures of the period per account of the journal, in one commodity (and of
-    // the entries in one currency when given).
+    // the entries in one currency when given): the side of a posting by its tag, a storno being a
+    // negative turnover of its side.
     std::map<QString, TFigures> Figures(const QString& commodity, int scale = 100, int currency = 0)
     {
         std::map<QString, TFigures> figures;
-        auto ask = [&](const QDate& begin, const QDate& end, const QString& side, int measure, int sign) {
-            TQuery q;
-            q.Commodity = commodity;
-            q.Scale = scale;
-            q.Begin = begin;
-            q.End = end;
-            if (currency != 0) {
-                q.Tag2 = QStringLiteral("cur");
-                q.Value2 = QString::number(currency);
-            }
-            if (!side.isEmpty()) {
-                // the side of a posting by its tag: a storno is a negative turnover of its side
-                q.Tag = QStringLiteral("side");
-                q.Value = side;
-            }
-            QString error;
-            for (const auto& [account, units] : tJournalBalances::Balances(QStringLiteral("hledger"), FDir + QStringLiteral("/book.journal"), q, &error))
-                figures[account][size_t(measure)] += sign * units;
-            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-        };
-        ask(QDate(), kBegin, QString(), 0, 1);
-        ask(QDate(), kEnd.addDays(1), QString(), 3, 1);
-        ask(kBegin, kEnd.addDays(1), QStringLiteral("dt"), 1, 1);
-        ask(kBegin, kEnd.addDays(1), QStringLiteral("ct"), 2, -1);
+        for (const TRegistered& r : Register(commodity, scale, currency)) {
+            TFigures& f = figures[r.Account];
+            if (r.Date < kBegin)
+                f[0] += r.Units;
+            else if (r.Side == QLatin1String("dt"))
+                f[1] += r.Units;
+            else if (r.Side == QLatin1String("ct"))
+                f[2] -= r.Units;
+            f[3] += r.Units;
+        }
         return figures;
+    }
+
+    // hledger's postings of the period per account and correspondent (element accounts), in one
+    // commodity (and of the entries in one currency when given).
+    TPostings Postings(const QString& commodity, int currency = 0)
+    {
+        TPostings postings;
+        for (const TRegistered& r : Register(commodity, 100, currency)) {
+            const auto correspondent = FChart.find(r.Corr);
+            if (r.Date >= kBegin && correspondent != FChart.end() && !correspondent->second.Group)
+                postings[{Parsed(r.Account).Code, r.Corr}] += r.Units;
+        }
+        return postings;
+    }
+
+    // The account and its parents up to the top of the chart.
+    QStringList Chain(const QString& code)
+    {
+        QStringList codes{code};
+        while (!FChart[codes.last()].Parent.isEmpty())
+            codes << FChart[codes.last()].Parent;
+        return codes;
+    }
+
+    // The pairs of the summary of entries from hledger's postings: each account of the debit side's
+    // chain (its top only without sub-accounts) with each of the credit side's, the postings between
+    // them less the reverse.
+    std::map<std::pair<QString, QString>, qint64> SummaryPairs(const std::map<std::pair<QString, QString>, qint64>& postings,
+                                                               bool bySubAccounts)
+    {
+        std::map<std::pair<QString, QString>, qint64> pairs;
+        for (const auto& [pair, kopecks] : postings) {
+            const QStringList debit = Chain(pair.first), credit = Chain(pair.second);
+            for (const QString& d : bySubAccounts ? debit : QStringList{debit.last()})
+                for (const QString& c : bySubAccounts ? credit : QStringList{credit.last()})
+                    if (!debit.contains(c) && !credit.contains(d))
+                        pairs[{d, c}] += kopecks;
+        }
+        return pairs;
+    }
+
+    // "Отчет" of the summary of entries over the period, by sub-accounts or not, in a currency (0: none
+    // chosen), opened by its menu command.
+    TR2003RepForm* RunSummary(bool bySubAccounts, int currency = 0)
+    {
+        RunReportByNumber(nullptr, 1203, 0, false);
+        auto* form = qobject_cast<TR2003RepForm*>(OpenReportForm());
+        if (!form)
+            return nullptr;
+        form->ctDBEditBDate->setText(kBegin.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctDBEditEDate->setText(kEnd.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctDBCheckBoxSubSh->setChecked(bySubAccounts);
+        form->ctRadioByDebit->setChecked(true);
+        if (currency != 0)
+            form->ctRefChoiceFrameCur->TakeFoundElement(currency);
+        form->cmdGetReport->trigger();
+        return form;
     }
 
     // The value and every group above it.
@@ -161,6 +307,8 @@ protected:
     }
 
     QString FDir;
+    // The generated journal's digest: the key of the references kept for it.
+    QString FJournal;
     bool FReplaced = false;
     std::map<QString, TBookAccount> FChart;
     std::map<int, std::map<int, int>> FParent;
@@ -272,48 +420,12 @@ TYPED_TEST(GeneratedBook, SummaryPairsEqualHledgerByCorrespondentTag)
                     CommercialBook()))
         GTEST_SKIP() << "python3 or hledger is not installed";
     ASSERT_FALSE(this->HasFailure());
-    // hledger's postings of the period per account and correspondent (element accounts).
-    std::map<std::pair<QString, QString>, qint64> postings;
-    const QString file = this->FDir + QStringLiteral("/book.journal");
-    for (const auto& [code, account] : this->FChart) {
-        if (account.Group)
-            continue;
-        TQuery q;
-        q.Begin = kBegin;
-        q.End = kEnd.addDays(1);
-        q.Tag = QStringLiteral("corr");
-        q.Value = QRegularExpression::escape(code);
-        QString error;
-        for (const auto& [name, kopecks] : tJournalBalances::Balances(QStringLiteral("hledger"), file, q, &error))
-            postings[{Parsed(name).Code, code}] += kopecks;
-        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    }
-    auto chain = [this](const QString& code) {
-        QStringList codes{code};
-        while (!this->FChart[codes.last()].Parent.isEmpty())
-            codes << this->FChart[codes.last()].Parent;
-        return codes;
-    };
+    const auto postings = this->Postings(QStringLiteral("RUB"));
     for (const bool bySubAccounts : {false, true}) {
         SCOPED_TRACE(bySubAccounts ? "by sub-accounts" : "top-level accounts");
-        // The pair of each account of the debit side's chain (its top only without sub-accounts) with
-        // each of the credit side's: the postings between them less the reverse.
-        std::map<std::pair<QString, QString>, qint64> want;
-        for (const auto& [pair, kopecks] : postings) {
-            const QStringList debit = chain(pair.first), credit = chain(pair.second);
-            for (const QString& d : bySubAccounts ? debit : QStringList{debit.last()})
-                for (const QString& c : bySubAccounts ? credit : QStringList{credit.last()})
-                    if (!debit.contains(c) && !credit.contains(d))
-                        want[{d, c}] += kopecks;
-        }
-        RunReportByNumber(nullptr, 1203, 0, false);
-        auto* form = qobject_cast<TR2003RepForm*>(OpenReportForm());
+        auto want = this->SummaryPairs(postings, bySubAccounts);
+        TR2003RepForm* form = this->RunSummary(bySubAccounts);
         ASSERT_NE(form, nullptr);
-        form->ctDBEditBDate->setText(kBegin.toString(QStringLiteral("dd.MM.yyyy")));
-        form->ctDBEditEDate->setText(kEnd.toString(QStringLiteral("dd.MM.yyyy")));
-        form->ctDBCheckBoxSubSh->setChecked(bySubAccounts);
-        form->ctRadioByDebit->setChecked(true);
-        form->cmdGetReport->trigger();
         EXPECT_TRUE(this->TakeMessages().isEmpty());
         std::map<std::pair<QString, QString>, qint64> sheet;
         TDnDataSet& t = *form->ReportTable;
@@ -327,7 +439,7 @@ TYPED_TEST(GeneratedBook, SummaryPairsEqualHledgerByCorrespondentTag)
             const qint64 kopecks = qRound64(t.GetFieldValue(QStringLiteral("_SUM_")).toDouble() * 100);
             EXPECT_GT(kopecks, 0) << d.toStdString() << "/" << c.toStdString();
             // pairs within one chain move nothing between the accounts compared
-            if (chain(d).contains(c) || chain(c).contains(d))
+            if (this->Chain(d).contains(c) || this->Chain(c).contains(d))
                 continue;
             sheet[{d, c}] = kopecks;
         }
@@ -345,6 +457,80 @@ TYPED_TEST(GeneratedBook, SummaryPairsEqualHledgerByCorrespondentTag)
         EXPECT_GE(compared, bySubAccounts ? 50 : 3);
         CloseReportWindows();
     }
+}
+
+// The summary of entries of the generated book in one of its currencies, by top-level accounts and by
+// sub-accounts: only the entries of the chosen currency are summed; each pair's amount equals
+// hledger's roubles of the postings tagged with that currency and the correspondent, less the
+// reverse, and on a pair of element accounts where a currency account takes part its amount in
+// currency equals hledger's currency amounts of that account; the currency's name heads the sheet.
+TYPED_TEST(GeneratedBook, SummaryInAChosenCurrencyEqualsHledgerOverItsTag)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    if (!this->Load(QStringLiteral("ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ"), QStringLiteral("СВОДНЫЕ_ПРОВОДКИ"),
+                    CommercialBook()))
+        GTEST_SKIP() << "python3 or hledger is not installed";
+    ASSERT_FALSE(this->HasFailure());
+    this->Shell.General[QStringLiteral("_IDCUR_")] = QStringLiteral("1");
+    // The generator's currency 3 in the currencies' book.
+    const int currency = 3;
+    const QString name = QStringLiteral("Доллар США");
+    this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВАЛЮТА"), {{QStringLiteral("_ID_"), cds::Value(currency)},
+                                                         {QStringLiteral("_CODE_"), cds::Value(QStringLiteral("840"))},
+                                                         {QStringLiteral("_DESCR_"), cds::Value(name)},
+                                                         {QStringLiteral("_ELEMENT_"), cds::Value(QStringLiteral("1"))},
+                                                         {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))}});
+    const auto roubles = this->Postings(QStringLiteral("RUB"), currency);
+    const auto amounts = this->Postings(QStringLiteral("CUR") + QChar(u'@' + currency), currency);
+    for (const bool bySubAccounts : {false, true}) {
+        SCOPED_TRACE(QStringLiteral("%1, %2").arg(name, bySubAccounts ? QStringLiteral("by sub-accounts") : QStringLiteral("top-level accounts"))
+                         .toStdString());
+        auto want = this->SummaryPairs(roubles, bySubAccounts);
+        TR2003RepForm* form = this->RunSummary(bySubAccounts, currency);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        EXPECT_TRUE(form->Report->ReportText2.contains(name)) << form->Report->ReportText2.toStdString();
+        std::map<std::pair<QString, QString>, std::pair<qint64, qint64>> sheet;
+        TDnDataSet& t = *form->ReportTable;
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+            // one row per pair: the chosen currency is the only one summed
+            EXPECT_EQ(t.GetFieldValue(QStringLiteral("_IDCUR_")).toInt(), 0);
+            const QString d = t.GetFieldValue(QStringLiteral("_CODEACCDT_")).toString().trimmed();
+            const QString c = t.GetFieldValue(QStringLiteral("_CODEACCCT_")).toString().trimmed();
+            if (this->Chain(d).contains(c) || this->Chain(c).contains(d))
+                continue;
+            sheet[{d, c}] = {qRound64(t.GetFieldValue(QStringLiteral("_SUM_")).toDouble() * 100),
+                             qRound64(t.GetFieldValue(QStringLiteral("_SUMCUR_")).toDouble() * 100)};
+        }
+        int compared = 0, inCurrency = 0;
+        for (const auto& [pair, kopecks] : want) {
+            if (kopecks <= 0)
+                continue;
+            ++compared;
+            EXPECT_EQ(sheet[pair].first, kopecks) << pair.first.toStdString() << "/" << pair.second.toStdString();
+        }
+        for (const auto& [pair, sums] : sheet) {
+            SCOPED_TRACE((pair.first + QLatin1Char('/') + pair.second).toStdString());
+            EXPECT_EQ(want[pair], sums.first);
+            const TBookAccount &d = this->FChart[pair.first], &c = this->FChart[pair.second];
+            if (d.Group || c.Group || !(d.Currency || c.Currency))
+                continue;
+            // the currency account's own postings with the other as correspondent
+            auto at = [&amounts](const QString& a, const QString& b) {
+                const auto it = amounts.find({a, b});
+                return it == amounts.end() ? qint64(0) : it->second;
+            };
+            EXPECT_EQ(sums.second, d.Currency ? at(pair.first, pair.second) : -at(pair.second, pair.first));
+            ++inCurrency;
+        }
+        EXPECT_GE(compared, bySubAccounts ? 10 : 2);
+        if (bySubAccounts) {
+            EXPECT_GT(inCurrency, 0);
+            ExpectXlsReadBack(*form->Report, this->Forms.path());
+        }
+        CloseReportWindows();
+    }
+    this->Shell.General.erase(QStringLiteral("_IDCUR_"));
 }
 
 // The sheet by budget account number of a generated budget book, every part on, with КОСГУ off, and

@@ -14,9 +14,11 @@
 #include "engine/accounting/tJournalBalances.h"
 #include "reports/ledger/uR2002RepForm.h"
 #include "windows/references/uAnalitFrame.h"
+#include "platform/workbook/uF1Book.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -297,6 +299,74 @@ TYPED_TEST(R2002RepForm, ABreakByTheUserBuildsNoBook)
     form->cmdGetReport->trigger();
     EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
     EXPECT_EQ(form->Report->LastEditor.data(), nullptr);
+}
+
+TYPED_TEST(R2002RepForm, LevelsAreNamedByTheirBooksAndALongContractNameIsShownWhole)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    this->Reset();
+    // Other settlements (76) kept by counterparty and contract for this test, the chart put back after it.
+    const QString ledgerChart = this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv");
+    const QString chart = this->Db->Dir.path() + QStringLiteral("/contracts-chart.csv");
+    {
+        QFile f(chart);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QString::fromUtf8(kLedgerChart)
+                    .replace(QStringLiteral("76,Прочие расчеты,,0,3,0,0,0,0,0,"), QStringLiteral("76,Прочие расчеты,,0,3,0,0,0,40,41,"))
+                    .toUtf8());
+    }
+    this->Db->AddCatalogueBook(41, QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("Договоры"));
+    ASSERT_TRUE(this->Db->ReplaceChart(chart)) << this->Db->Failure.toStdString();
+    struct TPutBack
+    {
+        TReportDb* Db;
+        QString Chart;
+        ~TPutBack() { Db->ReplaceChart(Chart); }
+    } putBack{this->Db, ledgerChart};
+    const QString longName = QStringLiteral("Договор поставки № 17/2024-П от 15 января 2024 года на канцелярские товары, "
+                                            "офисную бумагу и расходные материалы для оргтехники");
+    ASSERT_GT(longName.size(), 100);
+    const int k1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("ООО Бумага"));
+    const int k2 = this->Counterparty(QStringLiteral("002"), QStringLiteral("АО Техника"));
+    const int d1 = this->AddElement(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("Д-1"), longName);
+    const int d2 = this->AddElement(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"), QStringLiteral("Д-2"), QStringLiteral("Аренда"));
+    TTotalsBook book;
+    TBookEntry paper = Entry(QDate(2024, 2, 5), QStringLiteral("76"), QStringLiteral("51"), 300, k1);
+    paper.DtAnl[1] = d1;
+    TBookEntry rent = Entry(QDate(2024, 2, 10), QStringLiteral("76"), QStringLiteral("51"), 120, k2);
+    rent.DtAnl[1] = d2;
+    book.Entries = {paper, rent};
+    ASSERT_NO_FATAL_FAILURE(this->Post(book, chart));
+
+    // The counterparties filtered by 001, the contracts counted.
+    TR2002RepForm* form = this->Run(QStringLiteral("76"), QDate(2024, 2, 1), QDate(2024, 2, 29), {false, true}, {"ctDBCheckBoxSum"}, k1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    // The form's analytic rows name their books.
+    EXPECT_EQ(form->ctAnalitFrame->ctLabel[0]->text(), QStringLiteral("Контрагенты"));
+    EXPECT_EQ(form->ctAnalitFrame->ctLabel[1]->text(), QStringLiteral("Договоры"));
+    auto* editor = qobject_cast<TTableEditorForm*>(form->Report->LastEditor.data());
+    ASSERT_NE(editor, nullptr);
+    TF1Book61& sheet = editor->Book();
+    const QStringList lines = BookRows(sheet);
+    // The settings under the heading, by the books' names.
+    EXPECT_TRUE(lines.contains(QStringLiteral("Контрагенты (001 ООО Бумага); Договоры"))) << lines.join(QLatin1Char('\n')).toStdString();
+    // The contract's row: its whole name, wrapped in the first column, the row as high as its lines.
+    int contractRow = 0, counterpartyRow = 0;
+    for (int r = 1; r <= sheet.LastRow(); ++r) {
+        const QString text = sheet.TextRC(r, 1).trimmed();
+        if (text.startsWith(QStringLiteral("Д-1")))
+            contractRow = r;
+        if (text == QStringLiteral("001 ООО Бумага"))
+            counterpartyRow = r;
+    }
+    ASSERT_NE(contractRow, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    ASSERT_NE(counterpartyRow, 0);
+    EXPECT_EQ(sheet.TextRC(contractRow, 1).trimmed(), QStringLiteral("Д-1 ") + longName);
+    EXPECT_EQ(sheet.TextRC(contractRow, 4), sheet.TextRC(counterpartyRow, 4));
+    EXPECT_TRUE(sheet.CellFormat(sheet.Sheet(), contractRow, 1).WordWrap);
+    EXPECT_GT(sheet.RowHeight(contractRow), 2 * sheet.RowHeight(counterpartyRow));
+    ExpectXlsReadBack(*form->Report, this->Forms.path());
 }
 
 TYPED_TEST(R2002RepForm, CounterpartyRowsOfASeededBookEqualHledgerByTag)

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <vector>
+
 namespace uBookkeepingTotalsCalc {
 
 using TotalsFields::Money;
@@ -49,6 +51,28 @@ struct TScanSet
 {
     std::unique_ptr<TDnDataSet> Set;
     QHash<QString, QList<TScanEntry>> Sides[2];
+    // The data fields of the set and the fields of the kept entries they are copied into, paired
+    // when the first entry is kept.
+    std::vector<std::pair<const cds::Field*, cds::Field*>> KeptFields;
+
+    // Appends the entry of the record to the kept entries.
+    void Keep(const TScanEntry& e, cds::ClientDataSet* kept)
+    {
+        cds::ClientDataSet* source = Set->ctClientDataSet1;
+        if (KeptFields.empty())
+            for (int i = 0; i < source->FieldCount(); ++i) {
+                const cds::Field* from = source->Fields(i);
+                if (from->Kind() != cds::FieldKind::Data)
+                    continue;
+                if (cds::Field* to = kept->FindField(from->FieldName()))
+                    KeptFields.emplace_back(from, to);
+            }
+        source->GotoBookmark(cds::Bookmark{e.RecordId});
+        kept->Append();
+        for (const auto& [from, to] : KeptFields)
+            to->SetValue(from->AsValue());
+        kept->Post();
+    }
 
     static QString Key(int account, const std::array<int, 5>& a)
     {
@@ -82,6 +106,20 @@ struct TScanSet
         cds::Field* sum = c->FindField(QStringLiteral("SUM_"));
         cds::Field* sumCur = c->FindField(QStringLiteral("SUMCUR_"));
         cds::Field* qty = c->FindField(QStringLiteral("COL_"));
+        // The fields of each side, looked up once.
+        struct TSideFields
+        {
+            cds::Field* Account = nullptr;
+            cds::Field* Kind = nullptr;
+            std::array<cds::Field*, 5> Anl{};
+        } sides[2];
+        for (int s = 0; s < 2; ++s) {
+            const QString side = s == 0 ? QStringLiteral("DT_") : QStringLiteral("CT_");
+            sides[s].Account = c->FindField(QStringLiteral("IDACC") + side);
+            sides[s].Kind = c->FindField(QStringLiteral("VIDUCH") + side);
+            for (int i = 0; i < 5; ++i)
+                sides[s].Anl[size_t(i)] = c->FindField(QStringLiteral("IDANL%1").arg(i + 1) + side);
+        }
         for (c->First(); !c->Eof(); c->Next()) {
             TScanEntry e;
             e.RecordId = c->CurrentRecordId();
@@ -96,15 +134,14 @@ struct TScanSet
             e.SumCur = Money(sumCur);
             e.Quantity = Money(qty);
             for (int s = 0; s < 2; ++s) {
-                const QString side = s == 0 ? QStringLiteral("DT_") : QStringLiteral("CT_");
                 std::array<int, 5> a{};
                 for (int i = 0; i < 5; ++i)
-                    a[i] = Int(c->FindField(QStringLiteral("IDANL%1").arg(i + 1) + side));
-                const int account = Int(c->FindField(QStringLiteral("IDACC") + side));
+                    a[size_t(i)] = Int(sides[s].Anl[size_t(i)]);
+                const int account = Int(sides[s].Account);
                 if (account == 0)
                     continue;
                 TScanEntry copy = e;
-                copy.Kind = Text(c->FindField(QStringLiteral("VIDUCH") + side));
+                copy.Kind = Text(sides[s].Kind);
                 Sides[s][Key(account, a)] << copy;
             }
         }
@@ -262,17 +299,7 @@ void TBookkeepingTotals::CalculateTotals(bool summarize, bool collectEntries)
                     const bool after = e.Date > E || (e.Date == E && !EndTime.isEmpty() && e.Time > EndTime);
                     const QString wanted = TotalsType.isEmpty() ? QStringLiteral("С") : TotalsType;
                     if (!before && !after && type == wanted) {
-                        cds::ClientDataSet* source = set->Set->ctClientDataSet1;
-                        source->GotoBookmark(cds::Bookmark{e.RecordId});
-                        collected->Append();
-                        for (int i = 0; i < source->FieldCount(); ++i) {
-                            const cds::Field* from = source->Fields(i);
-                            if (from->Kind() != cds::FieldKind::Data)
-                                continue;
-                            if (cds::Field* to = collected->FindField(from->FieldName()))
-                                to->SetValue(from->AsValue());
-                        }
-                        collected->Post();
+                        set->Keep(e, collected);
                         collectedIds.insert(e.Id);
                     }
                 }
