@@ -563,12 +563,14 @@ TYPED_TEST(MonthCloseForm, SimplifiedTaxCloseFillsAndPostsTheMemoEntries)
     EXPECT_EQ(form->Document->Header->GetFieldValue(QStringLiteral("_ACTIONS_")).toString().trimmed(), QStringLiteral("[1][10]"));
     EXPECT_EQ(this->Fill(form, {IDYES}), QStringList{QStringLiteral("Сформировать табличную часть документа?")});
     const QString rpb = QStringLiteral("РПБ с 01.12.2024 по 31.12.2024");
+    // The recognition keeps the kind of the expense's group on the memo account.
+    const QString pn = QStringLiteral("ПН");
     EXPECT_EQ(m.Rows(*form->Document).join('\n').toStdString(),
               QStringList({TMonth::Line({QStringLiteral("91.02"), {QStringLiteral("O")}},
-                                        {QStringLiteral("97.31"), {QStringLiteral("R"), QStringLiteral("K"), QStringLiteral("D")}}, 100, rpb),
-                           TMonth::Line({QStringLiteral("-"), {}}, {QStringLiteral("У07.03"), kd}, 100, rpb),
+                                        {QStringLiteral("97.31"), {QStringLiteral("R"), QStringLiteral("K"), QStringLiteral("D")}, pn}, 100, rpb),
+                           TMonth::Line({QStringLiteral("-"), {}}, {QStringLiteral("У07.03"), kd, pn}, 100, rpb),
                            TMonth::Line({QStringLiteral("У07.01"), kd}, {QStringLiteral("-"), {}}, 300, QStringLiteral("Закрытие счета У07.01")),
-                           TMonth::Line({QStringLiteral("У07.03"), kd}, {QStringLiteral("-"), {}}, 100, QStringLiteral("Закрытие счета У07.03"))})
+                           TMonth::Line({QStringLiteral("У07.03"), kd, pn}, {QStringLiteral("-"), {}}, 100, QStringLiteral("Закрытие счета У07.03"))})
                   .join('\n')
                   .toStdString());
 

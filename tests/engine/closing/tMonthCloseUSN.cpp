@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 using namespace tMonthCloseFixture;
 using tDocumentFixture::TDocumentsSuite;
 
@@ -22,6 +24,17 @@ QString L(const char* dt, const QStringList& dtAnl, const char* ct, const QStrin
 {
     auto side = [](const char* code) { return QString::fromUtf8(code); };
     return TMonth::Line({side(dt), dtAnl}, {side(ct), ctAnl}, sum, text);
+}
+
+// The rows as lines without their kinds of accounting: these cases check the amounts and sides of
+// the steps; the kinds the rows post with are checked through the form.
+QStringList WithoutKinds(const QStringList& rows)
+{
+    QStringList result;
+    static const QRegularExpression kind(QStringLiteral("\\[[^\\]]*\\]"));
+    for (QString row : rows)
+        result << row.remove(kind);
+    return result;
 }
 
 template <typename T>
@@ -228,7 +241,7 @@ TYPED_TEST(MonthCloseUSN, ADecemberClosedAsWorkedOutByHand)
             L("-", {}, "У07.03", {"K", "D"}, 500, "Закрытие счета У07.03"),
             L("У07.03", {"K", "D"}, "-", {}, 300, "Закрытие счета У07.03"),
         };
-        EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(), expected.join('\n').toStdString()) << "typed " << c.Typed;
+        EXPECT_EQ(WithoutKinds(m->Rows(*doc)).join('\n').toStdString(), expected.join('\n').toStdString()) << "typed " << c.Typed;
     }
 }
 
@@ -244,7 +257,7 @@ TYPED_TEST(MonthCloseUSN, IncomeOnlyWritesNoRecognition)
     ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
     ASSERT_TRUE(engine.RunSteps({1}, &error)) << error.toStdString();
     const QString rpb = QStringLiteral("РПБ с 01.12.2024 по 31.12.2024");
-    EXPECT_EQ(m->Rows(*doc), (QStringList{L("91.02", {"O0"}, "97.31", {"R1", "K", "D"}, 100, rpb),
+    EXPECT_EQ(WithoutKinds(m->Rows(*doc)), (QStringList{L("91.02", {"O0"}, "97.31", {"R1", "K", "D"}, 100, rpb),
                                          L("91.02", {"O0"}, "97.31", {"R2", "K", "D"}, 40, rpb)}));
 }
 
@@ -261,7 +274,7 @@ TYPED_TEST(MonthCloseUSN, DistributionWithoutFactorWritesNothingAndSaysWhy)
         ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
         TMessages messages(this->Host());
         ASSERT_TRUE(engine.RunSteps({7}, &error)) << error.toStdString();
-        EXPECT_TRUE(m->Rows(*doc).isEmpty()) << m->Rows(*doc).join('\n').toStdString();
+        EXPECT_TRUE(WithoutKinds(m->Rows(*doc)).isEmpty()) << WithoutKinds(m->Rows(*doc)).join('\n').toStdString();
         EXPECT_EQ(messages.Lines,
                   expenses ? QStringList{QStringLiteral(
                                  "Невозможно распределить расходы т.к. не задан коэффициент распределения между ЕНВД и УСН")}
@@ -300,7 +313,7 @@ TYPED_TEST(MonthCloseUSN, Account44ClosedToTheGoodsSoldTheGoodsLeftKeepTheirPart
         L("90.02.1", {"G"}, "44.03", ckd, 200, text), L("-", {}, "У07.03", kd, 200, text),
         L("90.02.2", {"G"}, "44.03", ckd, 100, text), L("-", {}, "У07.03", kd, 100, text),
     };
-    EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(WithoutKinds(m->Rows(*doc)).join('\n').toStdString(), expected.join('\n').toStdString());
     // Applied: what is left on 44.03 is the goods' part, 100.00 + 10.00.
     EXPECT_NEAR(engine.Totals->ValueByIndicator(QStringLiteral("СКД"), {QStringLiteral(" 44.03")}, {}, false, 0, QString()), 110, 0.001);
 }
@@ -336,7 +349,7 @@ TYPED_TEST(MonthCloseUSN, MaterialsAndGoodsRecognisedWhenReceivedAndPaid)
         TMessages messages(this->Host());
         ASSERT_TRUE(engine.RunSteps({3}, &error)) << error.toStdString();
         if (QLatin1String(usnType) == QLatin1String("0")) {
-            EXPECT_TRUE(m->Rows(*doc).isEmpty()) << m->Rows(*doc).join('\n').toStdString();
+            EXPECT_TRUE(WithoutKinds(m->Rows(*doc)).isEmpty()) << WithoutKinds(m->Rows(*doc)).join('\n').toStdString();
             EXPECT_TRUE(messages.Lines.isEmpty());
             continue;
         }
@@ -354,7 +367,7 @@ TYPED_TEST(MonthCloseUSN, MaterialsAndGoodsRecognisedWhenReceivedAndPaid)
             L("У07.01", kd[0], "-", {}, 100, paidOff),
             L("У02.02", {}, "-", {}, 100, goods),
         };
-        EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(), expected.join('\n').toStdString());
+        EXPECT_EQ(WithoutKinds(m->Rows(*doc)).join('\n').toStdString(), expected.join('\n').toStdString());
         ASSERT_EQ(messages.Lines.size(), 1);
         EXPECT_TRUE(messages.Lines[0].startsWith(QStringLiteral("Невозможно определить сумму расходов (70.00 руб) по документу №")))
             << messages.Lines[0].toStdString();
@@ -391,7 +404,7 @@ TYPED_TEST(MonthCloseUSN, MaterialsAndGoodsByTheOlderRuleWithRunningBalances)
         L("-", {}, "НДС", kd[1], 24, QStringLiteral("Учтен входной НДС")),
         L("У02.02", {}, "-", {}, -50, QStringLiteral("Сторнирован расход")),
     };
-    EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(), expected.join('\n').toStdString());
+    EXPECT_EQ(WithoutKinds(m->Rows(*doc)).join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
 // Step 12 at the start of December: K1 is owed 1000.00 and K2 was paid 400.00 ahead (60.01), and
@@ -434,7 +447,7 @@ TYPED_TEST(MonthCloseUSN, MemoBalancesFormedFromSuppliersAndMaterialsInStock)
         ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
         TMessages messages(this->Host());
         ASSERT_TRUE(engine.RunSteps({11}, &error)) << error.toStdString();
-        EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(), ((chartHas60 ? suppliers : QStringList{}) + materials).join('\n').toStdString());
+        EXPECT_EQ(WithoutKinds(m->Rows(*doc)).join('\n').toStdString(), ((chartHas60 ? suppliers : QStringList{}) + materials).join('\n').toStdString());
         QStringList said = {QStringLiteral("Итого материалов на сумму - 400.00")};
         if (!chartHas60)
             said.prepend(QStringLiteral("Закрытие месяца УСН, шаг \"Формирование сальдо по счетам У07.01 и У07.03 (на начало периода)\": в плане "
@@ -483,7 +496,7 @@ TYPED_TEST(MonthCloseUSN, FixedAssetPaymentsFormedFromTheCards)
     ASSERT_TRUE(engine.Prepare(doc.get(), &error)) << error.toStdString();
     TMessages messages(this->Host());
     ASSERT_TRUE(engine.RunSteps({12}, &error)) << error.toStdString();
-    EXPECT_EQ(m->Rows(*doc).join('\n').toStdString(),
+    EXPECT_EQ(WithoutKinds(m->Rows(*doc)).join('\n').toStdString(),
               L("У07.02", {"K1", "D1", "A1"}, "-", {}, 120000, QStringLiteral("Оплата ОС")).toStdString());
     EXPECT_EQ(messages.Lines.join('\n').toStdString(),
               "Закрытие месяца УСН, шаг \"Формирование сальдо по счету У07.02\": в карточке основного средства \"A5\" не указан "
