@@ -4,9 +4,11 @@
 // Failure instead of being shown.
 
 #include "core/util/uMessageBox.h"
+#include "programs/pDnTotals/uTotalsBook.h"
 #include "reports/fill/tReportFixture.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -34,5 +36,34 @@ struct TReportBenchWorld
         Environment = std::make_unique<TDnF1BookEnvironmentScope>(e);
         if (!Db.Failure.isEmpty())
             Failure = Db.Failure;
+    }
+
+    // The template "<code>.vts" of the source tree in the forms folder, registered for the report key.
+    void AddTemplate(const QString& key, const QString& code, const QString& description)
+    {
+        const QString file = code + QStringLiteral(".vts");
+        QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + file, Forms.filePath(file));
+        Db.AddRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), {{QStringLiteral("_KIND_"), cds::Value(key)},
+                                                             {QStringLiteral("_CODE_"), cds::Value(code)},
+                                                             {QStringLiteral("_DESCR_"), cds::Value(description)},
+                                                             {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
+                                                             {QStringLiteral("_ISTURNOFF_"), cds::Value(QStringLiteral("0"))}});
+    }
+
+    // The chart given as the chart file's lines replaces the database's and is read into book; false
+    // with Failure set when the database refused it.
+    bool UseChart(const QString& lines, TTotalsBook& book)
+    {
+        const QString chartFile = Forms.filePath(QStringLiteral("chart.csv"));
+        QFile f(chartFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(lines.toUtf8());
+        f.close();
+        if (!Db.ReplaceChart(chartFile)) {
+            Failure = Db.Failure;
+            return false;
+        }
+        book.ReadChart(chartFile);
+        return true;
     }
 };

@@ -39,12 +39,7 @@ struct TCardWorld : TReportBenchWorld
     {
         if (!Failure.isEmpty())
             return;
-        QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/КАРТОЧКА_СЧЕТА.vts"), Forms.filePath(QStringLiteral("КАРТОЧКА_СЧЕТА.vts")));
-        Db.AddRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), {{QStringLiteral("_KIND_"), cds::Value(QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА"))},
-                                                             {QStringLiteral("_CODE_"), cds::Value(QStringLiteral("КАРТОЧКА_СЧЕТА"))},
-                                                             {QStringLiteral("_DESCR_"), cds::Value(QStringLiteral("Карточка"))},
-                                                             {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
-                                                             {QStringLiteral("_ISTURNOFF_"), cds::Value(QStringLiteral("0"))}});
+        AddTemplate(QStringLiteral("ОТЧЕТ.КАРТОЧКА_СЧЕТА"), QStringLiteral("КАРТОЧКА_СЧЕТА"), QStringLiteral("Карточка"));
         // The bank account and twenty accounts it pays and is paid by.
         QString chart = QStringLiteral("code,name,parent,group,activity,quantity,currency,offbalance,kind1,kind2,kind3,kind4,kind5,turnover_only\n"
                                        "51,Расчетные счета,,0,1,0,0,0,0,0,0,0,0,\n");
@@ -53,17 +48,9 @@ struct TCardWorld : TReportBenchWorld
             chart += QStringLiteral("%1,Счет %1,,0,3,0,0,0,0,0,0,0,0,\n").arg(a);
             others << QString::number(a);
         }
-        const QString chartFile = Forms.filePath(QStringLiteral("chart.csv"));
-        QFile f(chartFile);
-        f.open(QIODevice::WriteOnly);
-        f.write(chart.toUtf8());
-        f.close();
-        if (!Db.ReplaceChart(chartFile)) {
-            Failure = Db.Failure;
-            return;
-        }
         TTotalsBook book;
-        book.ReadChart(chartFile);
+        if (!UseChart(chart, book))
+            return;
         QString journal;
         QTextStream out(&journal);
         QRandomGenerator random(100017);

@@ -73,15 +73,8 @@ struct TWorld : TReportBenchWorld
             return;
         for (const auto& [key, code] : {std::pair{"ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ", "ОСВ"},
                                         std::pair{"ОТЧЕТ.ОБОРОТНО_САЛЬДОВАЯ_ВЕДОМОСТЬ_ПО_СЧЕТУ", "ОСВ_СЧЕТ"},
-                                        std::pair{"ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ", "СВОДНЫЕ_ПРОВОДКИ"}}) {
-            const QString file = QString::fromUtf8(code) + QStringLiteral(".vts");
-            QFile::copy(QStringLiteral(DN_SOURCE_DIR "/data/templates/") + file, Forms.filePath(file));
-            Db.AddRow(QStringLiteral("СПРАВОЧНИК.ФОРМЫ_ПЕЧАТИ"), {{QStringLiteral("_KIND_"), cds::Value(QString::fromUtf8(key))},
-                                                                 {QStringLiteral("_CODE_"), cds::Value(QString::fromUtf8(code))},
-                                                                 {QStringLiteral("_DESCR_"), cds::Value(QString::fromUtf8(code))},
-                                                                 {QStringLiteral("_DEL_"), cds::Value(QStringLiteral("0"))},
-                                                                 {QStringLiteral("_ISTURNOFF_"), cds::Value(QStringLiteral("0"))}});
-        }
+                                        std::pair{"ОТЧЕТ.СВОДНЫЕ_ПРОВОДКИ", "СВОДНЫЕ_ПРОВОДКИ"}})
+            AddTemplate(QString::fromUtf8(key), QString::fromUtf8(code), QString::fromUtf8(code));
         // The books of counterparties and currencies in the catalogue, the counterparties' elements.
         for (const auto& [id, key, name] : {std::tuple{kCounterpartyBook, "СПРАВОЧНИК.КОНТРАГЕНТЫ", "Контрагенты"},
                                             std::tuple{kCurrencyBook, "СПРАВОЧНИК.ВАЛЮТА", "Валюты"}})
@@ -108,17 +101,9 @@ struct TWorld : TReportBenchWorld
                 elements << sub;
             }
         }
-        const QString chartFile = Forms.filePath(QStringLiteral("chart.csv"));
-        QFile f(chartFile);
-        f.open(QIODevice::WriteOnly);
-        f.write(chart.toUtf8());
-        f.close();
-        if (!Db.ReplaceChart(chartFile)) {
-            Failure = Db.Failure;
-            return;
-        }
         TTotalsBook book;
-        book.ReadChart(chartFile);
+        if (!UseChart(chart, book))
+            return;
         // A seeded year of entries, written as a journal for hledger too.
         QRandomGenerator random(100000);
         QTextStream out(&Journal);
