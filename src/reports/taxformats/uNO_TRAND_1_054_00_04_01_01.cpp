@@ -1,0 +1,30 @@
+#include "reports/taxformats/uNO_TRAND_1_054_00_04_01_01.h"
+
+#include "reports/taxformats/uTaxXmlTables.h"
+
+namespace uNO_TRAND_1_054_00_04_01_01 {
+
+const TaxXml::TFormat& Format()
+{
+    static const TaxXml::TFormat format(QStringLiteral("uNO_TRAND_1_054_00_04_01_01"), TaxXml::TransportTable(QStringLiteral(R"(TXMLOpisPerSved
+  t КНД
+  t ВидДок
+  t ГодПериодОтч
+  d ДатаДок)"),
+                                                                                                          QStringLiteral(R"(TXMLSumNalUpl collection
+  t КБК
+  t ОКАТО
+  i Исчислено
+  i СумУплАв
+  i СумУплНал
+  i СумУмен
+  * РасчНалТС TXMLRaschNalTC)")));
+    return format;
+}
+
+std::unique_ptr<TaxXml::TElement> NewFile()
+{
+    return TaxXml::NewDocument(Format());
+}
+
+}  // namespace uNO_TRAND_1_054_00_04_01_01
