@@ -58,13 +58,13 @@ void Require(const TElement& element, const QString& attribute, const QString& w
     if (value.isEmpty())
         problems << QStringLiteral("Не заполнен %1: %2").arg(what, Where(element, attribute));
     else if (!fits(value))
-        problems << QStringLiteral("%1 %2 «%3»: %4").arg(shape, what, value, Where(element, attribute));
+        problems << QStringLiteral("Неверно указан %1 «%2» (%3): %4").arg(what, value, shape, Where(element, attribute));
 }
 
 void Fixed(const TElement& element, const QString& attribute, const QString& what, const QString& expected, QStringList& problems)
 {
     Require(element, attribute, what, [&](const QString& v) { return v == expected; },
-            QStringLiteral("Должно быть «%1» вместо значения").arg(expected), problems);
+            QStringLiteral("должно быть «%1»").arg(expected), problems);
 }
 
 void CheckFileId(const TElement& root, const TFormatInfo& info, QStringList& problems)
@@ -80,7 +80,7 @@ void CheckFileId(const TElement& root, const TFormatInfo& info, QStringList& pro
         const QRegularExpressionMatch m = re.match(v);
         return m.hasMatch() && m.captured(1) == info.Code && m.captured(2) == m.captured(3)
                && QDate::fromString(m.captured(5), QStringLiteral("yyyyMMdd")).isValid();
-    }, QStringLiteral("Не по правилу NO_%1_<код НО>_<код НО>_<ИНН и КПП>_<ГГГГММДД>_<GUID>").arg(info.Code), problems);
+    }, QStringLiteral("нужно NO_%1_<код НО>_<код НО>_<ИНН и КПП>_<ГГГГММДД>_<GUID>").arg(info.Code), problems);
 }
 
 void CheckTaxpayer(const TElement& document, const TFormatInfo& info, QStringList& problems)
@@ -95,22 +95,22 @@ void CheckTaxpayer(const TElement& document, const TFormatInfo& info, QStringLis
     }
     if (ul) {
         Require(*ul, QStringLiteral("ИННЮЛ"), QStringLiteral("ИНН налогоплательщика"), [](const QString& v) { return AllDigits(v, 10); },
-                QStringLiteral("Не 10 цифр:"), problems);
-        Require(*ul, QStringLiteral("КПП"), QStringLiteral("КПП налогоплательщика"), IsKpp, QStringLiteral("Не 9 знаков КПП:"), problems);
+                QStringLiteral("нужно 10 цифр"), problems);
+        Require(*ul, QStringLiteral("КПП"), QStringLiteral("КПП налогоплательщика"), IsKpp, QStringLiteral("нужно 9 знаков: 4 цифры, 2 цифры или заглавные латинские буквы, 3 цифры"), problems);
     }
     if (fl)
         Require(*fl, QStringLiteral("ИННФЛ"), QStringLiteral("ИНН налогоплательщика"), [](const QString& v) { return AllDigits(v, 12); },
-                QStringLiteral("Не 12 цифр:"), problems);
+                QStringLiteral("нужно 12 цифр"), problems);
     if (info.HasTaxOffice)
         Require(document, QStringLiteral("КодНО"), QStringLiteral("код налогового органа"), [](const QString& v) { return AllDigits(v, 4); },
-                QStringLiteral("Не 4 цифры:"), problems);
+                QStringLiteral("нужно 4 цифры"), problems);
 }
 
 void CheckRequisites(const TElement& root, QStringList& problems)
 {
     const TFormatInfo& info = FormatOf(root);
     CheckFileId(root, info, problems);
-    Fixed(root, QStringLiteral("ВерсФорм"), QStringLiteral("версия формата"), info.VersForm, problems);
+    Fixed(root, QStringLiteral("ВерсФорм"), QStringLiteral("номер версии формата"), info.VersForm, problems);
     const std::vector<TElement*> documents = ReturnDocuments(root);
     if (documents.empty())
         problems << QStringLiteral("Нет документа: Файл, элемент Документ");
@@ -125,7 +125,7 @@ void CheckRequisites(const TElement& root, QStringList& problems)
             problems << QStringLiteral("Не заполнен отчетный год: %1/ОписПерСвед, атрибут %2").arg(document->Path(), info.YearAttribute);
         else
             Require(*yearHolder, info.YearAttribute, QStringLiteral("отчетный год"), [](const QString& v) { return AllDigits(v, 4); },
-                    QStringLiteral("Не 4 цифры:"), problems);
+                    QStringLiteral("нужно 4 цифры"), problems);
         CheckTaxpayer(*document, info, problems);
     }
 }
