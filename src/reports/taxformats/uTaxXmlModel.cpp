@@ -151,11 +151,7 @@ int TList::Count() const
 
 TElement& TList::Item(int index) const
 {
-    const auto& items = FOwner->FByMember[std::size_t(FMember->Index)];
-    if (index < 0 || std::size_t(index) >= items.size())
-        throw EIndexError(QStringLiteral("Нет элемента %1 с номером %2 в %3: их %4")
-                              .arg(FMember->Name).arg(index).arg(FOwner->Path()).arg(items.size()));
-    return *items[std::size_t(index)];
+    return FOwner->ItemAt(*FMember, index);
 }
 
 TElement& TList::Add()
@@ -362,8 +358,15 @@ int TElement::Count() const
 
 TElement& TElement::Item(int index) const
 {
-    const TMember& m = ItemsMember("элемент по номеру");
-    return TList(const_cast<TElement*>(this), &m).Item(index);
+    return ItemAt(ItemsMember("элемент по номеру"), index);
+}
+
+TElement& TElement::ItemAt(const TMember& member, int index) const
+{
+    const auto& items = FByMember[std::size_t(member.Index)];
+    if (index < 0 || std::size_t(index) >= items.size())
+        throw EIndexError(QStringLiteral("Нет элемента %1 с номером %2 в %3: их %4").arg(member.Name).arg(index).arg(Path()).arg(items.size()));
+    return *items[std::size_t(index)];
 }
 
 TElement& TElement::Add()

@@ -177,6 +177,7 @@ private:
     void Store(const TMember& member, const QString& value);
     TElement& NewChild(const TMember& member, int position);
     TElement& InsertItem(const TMember& member, int index);
+    TElement& ItemAt(const TMember& member, int index) const;
 
     const TFormat* FFormat;
     const TClass* FClass;
