@@ -34,20 +34,19 @@ const char* KindText(TMemberKind kind)
     return "";
 }
 
-// A whole number of 64 bits written in decimal: an optional minus and digits only.
-bool ParseInt(const QString& text, qint64* value)
+}  // namespace
+
+bool ParseInteger(const QString& text, qint64* value)
 {
     if (text.isEmpty())
         return false;
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (!(text[i].isDigit() && text[i].unicode() < 128) && !(i == 0 && text[i] == u'-' && text.size() > 1))
+        if (!(text[i] >= u'0' && text[i] <= u'9') && !(i == 0 && text[i] == u'-' && text.size() > 1))
             return false;
     bool ok = false;
     *value = text.toLongLong(&ok);
     return ok;
 }
-
-}  // namespace
 
 const TMember* TClass::Attribute(const QString& name) const
 {
@@ -266,7 +265,7 @@ qint64 TElement::Int(const QString& name) const
     if (!value || value->isEmpty())
         throw EConversionError(QStringLiteral("Не заполнен целый атрибут %1 элемента %2").arg(name, Path()));
     qint64 result = 0;
-    if (!ParseInt(*value, &result))
+    if (!ParseInteger(*value, &result))
         throw EConversionError(QStringLiteral("Атрибут %1 элемента %2 не является целым числом: «%3»").arg(name, Path(), *value));
     return result;
 }

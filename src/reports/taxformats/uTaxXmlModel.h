@@ -40,6 +40,10 @@ public:
     using EDnError::EDnError;
 };
 
+// A whole number of 64 bits in decimal, as the integer attributes hold it: an optional minus and
+// digits only.
+bool ParseInteger(const QString& text, qint64* value);
+
 enum class TMemberKind { Text, Date, Integer, Child, List, Items };
 
 struct TClass;

@@ -207,12 +207,8 @@ QString ValueProblem(TMemberKind kind, const QString& value)
         }
     }
     if (kind == TMemberKind::Integer) {
-        bool digits = !value.isEmpty();
-        for (qsizetype i = 0; i < value.size(); ++i)
-            digits = digits && ((value[i] >= u'0' && value[i] <= u'9') || (i == 0 && value[i] == u'-' && value.size() > 1));
-        bool ok = false;
-        value.toLongLong(&ok);
-        if (!digits || !ok)
+        qint64 number = 0;
+        if (!ParseInteger(value, &number))
             return QStringLiteral("Не целое число (до 19 цифр) «%1»").arg(value);
     } else if (kind == TMemberKind::Date) {
         static const QRegularExpression re(QStringLiteral("^[0-9]{2}\\.[0-9]{2}\\.[0-9]{4}$"));
