@@ -25,7 +25,7 @@ QString U(const char* text)
 // A side: code, analytics labels separated by ",", kind.
 TSide S(const char* code, const char* analytics = nullptr, const char* kind = nullptr)
 {
-    return TSide{U(code), analytics ? U(analytics).split(QLatin1Char(',')) : QStringList{}, kind ? U(kind) : QString()};
+    return SideOf(code, analytics, kind);
 }
 
 template <typename T>
@@ -35,17 +35,7 @@ protected:
     using T::Host;
     const QDate Closing{2024, 12, 31};
 
-    // The id of the group of expense kinds of a kind.
-    static int GroupOfKind(const QString& kind)
-    {
-        TDnDataSet groups(nullptr, QStringLiteral("СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ"));
-        EXPECT_TRUE(groups.Open());
-        for (groups.ctClientDataSet1->First(); !groups.ctClientDataSet1->Eof(); groups.ctClientDataSet1->Next())
-            if (groups.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed() == kind)
-                return RefIdOf(groups.GetFieldValue(QStringLiteral("_ID_")));
-        ADD_FAILURE() << kind.toStdString();
-        return 0;
-    }
+    static int GroupOfKind(const QString& kind) { return ExpenseGroupOfKind(kind); }
     // A new close of the month in `doc`, prepared and run with the chosen steps; the lines the
     // run told the message list.
     QStringList Run(TMonth& m, TMonthCloseHRBU& engine, std::unique_ptr<TDocument>& doc, const QList<int>& steps)
@@ -88,64 +78,8 @@ protected:
         }
     }
 
-    // December 2024 in tax accounting. Revenue 200000 on Н90.01.1 and 50000 on Н91.01.1 (the
-    // advertising limit 1 % = 2500); labour 100000 + 20000 less 10000 moved to НЕН (the insurance
-    // limits 12 % = 13200 and 6 % = 6600); advertising of which 400 was closed earlier in the
-    // month; life and medical insurance; hospitality; deferred expenses on 97.21 and Н97.21.
-    void Fill(TMonth& m)
-    {
-        const QString items = QStringLiteral("СПРАВОЧНИК.СЗ_ОБЩИЙ");
-        auto item = [&](const char* label, const char* kind) {
-            m.Element(U(label), items,
-                      {{QStringLiteral("CODE_"), QStringLiteral("%1-%2").arg(m.LegalEntity).arg(U(label))},
-                       {QStringLiteral("IDVIDRASH_"), kind ? GroupOfKind(U(kind)) : 0}});
-        };
-        item("Ad", "РАСХОДЫ_НА_РЕКЛАМУ_НОРМИРУЕМЫЕ");
-        item("Ad2", "РАСХОДЫ_НА_РЕКЛАМУ_НОРМИРУЕМЫЕ");
-        item("Pay", "ОПЛАТА_ТРУДА");
-        item("Life", "ДОБР_СТРАХ_ПО_ДОГ_ДОЛГОСТОЧ_СТРАХ_ЖИЗНИ_РАБОТНИКОВ");
-        item("Med", "ДОБР_ЛИЧ_СТРАХ_ПРЕД_ОПЛ_МЕД_РАСХ");
-        item("Host", "ПРЕДСТАВИТЕЛЬСКИЕ_РАСХОДЫ");
-        item("Rent", nullptr);
-        item("NonDed", "НЕ_ПРИНИМАЕМЫЕ");
-        m.Element(QStringLiteral("O1"), QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"), {{QStringLiteral("ENVDTYPE_"), QStringLiteral("0")}});
-        const QString deferred = QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ");
-        auto spread = [&](const char* label, QDate from, QDate to, double sum, const char* account, const char* anl, bool tax) {
-            const QString prefix = tax ? QStringLiteral("NU_") : QStringLiteral("BU_");
-            m.Element(U(label), deferred,
-                      {{QStringLiteral("SPR_"), QStringLiteral("0")}, {QStringLiteral("SPISBDATE_"), from},
-                       {QStringLiteral("SPISEDATE_"), to}, {QStringLiteral("SUMRASH_"), sum},
-                       {QStringLiteral("IDACC") + prefix, AccountIdByCode(U(account))},
-                       {QStringLiteral("IDANL1") + prefix, m.Id(U(anl))}});
-        };
-        spread("B1", {2024, 12, 1}, {2025, 1, 31}, 1200, " 91.02", "O1", false);   // 600 a month
-        spread("T1", {2024, 11, 1}, {2025, 1, 31}, 3000, "Н26.02", "Rent", true);  // 1000 a month
-        spread("T2", {2024, 12, 1}, {2024, 12, 31}, 1000, "Н26.02", "NonDed", true);
-        const TSide goods = S("Н41", nullptr, "НУ");
-        ASSERT_TRUE(m.Post({2024, 11, 5}, {{S("97.21", "B1"), S("83.09"), 1200},
-                                           {S("Н97.21", "T1", "НУ"), goods, 3000},
-                                           {S("Н97.21", "T2", "ВР"), S("Н41", nullptr, "ВР"), 1000}}));
-        ASSERT_TRUE(m.Post({2024, 12, 3},
-                           {{goods, S("Н90.01.1", nullptr, "НУ"), 200000},
-                            {goods, S("Н91.01.1", nullptr, "НУ"), 50000},
-                            {S("Н90.02", nullptr, "НУ"), goods, 120000},
-                            {S("Н26.02", "Pay", "НУ"), S("Н70", nullptr, "НУ"), 100000},
-                            {S("Н44.01", "Pay", "НУ"), S("Н70", nullptr, "НУ"), 20000},
-                            {S("НЕН", "Pay", "НУ"), S("Н26.02", "Pay", "НУ"), 10000},
-                            {S("Н26.02", "Ad", "НУ"), goods, 2000},
-                            {S("Н26.02", "Ad", "ПР"), S("Н41", nullptr, "ПР"), 300},
-                            {S("Н44.01", "Ad", "НУ"), goods, 1500},
-                            {S("Н44.01", "Ad2", "НУ"), goods, 400},
-                            {S("Н90.07", nullptr, "НУ"), S("Н44.01", "Ad2", "НУ"), 400},
-                            {S("Н26.02", "Life", "НУ"), goods, 15000},
-                            {S("Н20.02", "Med", "НУ"), goods, 3000},
-                            {S("Н26.02", "Host", "НУ"), goods, 6000},
-                            {S("Н91.02", "O1", "НУ"), goods, 8000},
-                            {S("Н91.02", "O1", "ПР"), S("Н41", nullptr, "ПР"), 700},
-                            {S("Н41", nullptr, "ВР"), S("Н91.01.1", nullptr, "ВР"), 1200},
-                            {S("Н41", nullptr, "ВР"), S("Н90.01.1", nullptr, "ВР"), 900},
-                            {S("Н90.02", nullptr, "ВР"), S("Н41", nullptr, "ВР"), 900}}));
-    }
+    // December 2024 in tax accounting (see PostTaxDecember).
+    void Fill(TMonth& m) { PostTaxDecember(m); }
 };
 
 using Suites = ::testing::Types<TDocumentsSuite<false>, TDocumentsSuite<true>>;
