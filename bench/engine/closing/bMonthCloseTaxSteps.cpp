@@ -12,7 +12,8 @@
 //
 // Step 16 over DN_BENCH_TAX_DIFFERENCES totals rows of temporary differences (20,000 by default) on
 // the balance-sheet accounts of its groups, of a second legal entity: the step alone, its month's
-// totals calculated beforehand. The reference, the raw limit: a plain loop over the same rows in
+// totals calculated beforehand and the month's entries already in the working copy, as when it
+// runs after steps 1 to 15 (its first run, which reads them, is reported apart). The reference, the raw limit: a plain loop over the same rows in
 // memory summing each group's opening, closing balance and turnover.
 
 #include "core/data/uDataLayerCommon.h"
@@ -30,6 +31,7 @@
 #include "uBenchMain.h"
 #include "uBenchRatios.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
@@ -298,6 +300,7 @@ struct TDifferencesMonth
     std::unique_ptr<TDocument> Doc;
     std::unique_ptr<TMonthCloseHRBU> Engine;
     QString Error;
+    double FirstCallMs = -1;
 };
 
 TDifferencesMonth& DifferencesMonth()
@@ -324,10 +327,20 @@ void BM_Step16_Firebird(benchmark::State& state)
         state.SkipWithError(m.Error.toUtf8().constData());
         return;
     }
+    // The first run of a close's steps reads the month's entries into the working copy and indexes
+    // the working totals; in a close that has run steps 1 to 15 this is done. Timed apart, once.
+    if (m.FirstCallMs < 0) {
+        QElapsedTimer first;
+        first.start();
+        m.Engine->Tax().cmdAction16Execute();
+        m.FirstCallMs = double(first.nsecsElapsed()) / 1e6;
+    }
+    const int before = m.Doc->Rows->RecordCount();
     for (auto _ : state)
         m.Engine->Tax().cmdAction16Execute();
     state.counters["totals_rows"] = World().Differences;
-    state.counters["rows_written"] = m.Doc->Rows->RecordCount() / double(state.iterations());
+    state.counters["rows_written"] = (m.Doc->Rows->RecordCount() - before) / double(state.iterations());
+    state.counters["first_run_ms"] = m.FirstCallMs;
 }
 BENCHMARK(BM_Step16_Firebird)->Unit(benchmark::kMillisecond)->Iterations(5);
 

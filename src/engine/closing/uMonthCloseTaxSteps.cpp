@@ -737,6 +737,9 @@ void TMonthCloseTaxSteps::cmdAction16Execute()
         if (anyImputed && imputedItem == 0) {
             // Without the item the part stays with the settlements: nothing of the tax is lost.
             std::fill(std::begin(imputedTax), std::end(imputedTax), TMoney(0));
+            Tell(QStringLiteral("отложенный налог по деятельности, облагаемой ЕНВД (счета %1), отнесен на расчеты с бюджетом: "
+                                "нет статьи результата продаж для счета 99.01.2.")
+                     .arg(groups[g].Codes.join(QStringLiteral(", "))));
         }
         const auto tax = E.Side(QStringLiteral(" 68.04.2"), settlement);
         const auto asset = E.Side(QStringLiteral(" 09"), {kind}), liability = E.Side(QStringLiteral(" 77"), {kind});
