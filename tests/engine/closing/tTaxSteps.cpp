@@ -409,6 +409,33 @@ TYPED_TEST(TaxSteps, DeferredTaxOfTheImputedIncomeActivityGoesToItsResult)
                            L(S("77", "A08"), S("99.01.2", "P"), 60, "Погашение ОНО ЕНВД")})
                   .join('\n')
                   .toStdString());
+    // Without the item of the sales result the part stays with the settlements, and the step says so.
+    {
+        TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"));
+        ASSERT_TRUE(items.Open());
+        ASSERT_TRUE(items.LocateRecord(QStringLiteral("_ID_"), cds::Value(m.Id(QStringLiteral("P"))), false, cds::LocateDefault));
+        auto kind = [&](const QString& value) {
+            items.Edit();
+            items.SetFieldValue(QStringLiteral("_KIND_"), cds::Value(value));
+            items.Post();
+            return items.ApplyUpdates();
+        };
+        ASSERT_TRUE(kind(QStringLiteral("ДРУГОЙ_ВИД")));
+        TMonthCloseHRBU withoutItem;
+        std::unique_ptr<TDocument> closed;
+        const QStringList told = this->Run(m, withoutItem, closed, {15});
+        ASSERT_TRUE(kind(QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ")));
+        EXPECT_EQ(m.Rows(*closed).join('\n').toStdString(),
+                  (QStringList{L(S("77", "A06"), S("68.04.2", "K01"), 160, "Погашение ОНО"),
+                               L(S("09", "A08"), S("68.04.2", "K01"), 40, "Признание ОНА"),
+                               L(S("77", "A08"), S("68.04.2", "K01"), 60, "Погашение ОНО")})
+                      .join('\n')
+                      .toStdString());
+        ASSERT_EQ(told.size(), 3) << told.join('\n').toStdString();
+        EXPECT_TRUE(told.at(0).contains(QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"))) << told.at(0).toStdString();
+        EXPECT_TRUE(told.at(1).contains(QStringLiteral("(счета Н10)"))) << told.at(1).toStdString();
+        EXPECT_TRUE(told.at(2).contains(QStringLiteral("(счета Н43)"))) << told.at(2).toStdString();
+    }
     // The same month of a legal entity outside that tax: all of it with the budget.
     TMonth outside(this->Host(), QVariantMap{{QStringLiteral("ISPBU18_"), QStringLiteral("1")}});
     this->RememberDeferredTaxKinds(outside);
