@@ -20,5 +20,6 @@
 <ROWDATA>
   <ROW ID_="1" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="01" DESCR_="Прибыль (убыток) от продаж" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ" IDANL1_="0" IDANL3_="0"/>
   <ROW ID_="2" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="02" DESCR_="Сальдо прочих доходов и расходов" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="САЛЬДО_ПД_И_ПР" IDANL1_="0" IDANL3_="0"/>
+  <ROW ID_="3" CONNECT_="0" OWNER_="0" PARENT_="0" CODE_="03" DESCR_="Чрезвычайные доходы и расходы" ELEMENT_="1" DEL_="0" LVL_="1" KIND_="ЧРЕЗВЫЧАЙНЫЕ_ДОХОДЫ_И_РАСХОДЫ" IDANL1_="0" IDANL3_="0"/>
 </ROWDATA>
 </DATAPACKET>

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -590,9 +591,6 @@ void TMonthCloseTaxSteps::cmdAction16Execute()
 {
     if (!KeptWithPbu18())
         return;
-    if (E.IsEnvd)
-        Tell(QStringLiteral("часть отложенного налога по деятельности, облагаемой ЕНВД, не выделяется: весь налог "
-                            "относится на расчеты с бюджетом."));
     // The groups of balance-sheet accounts whose temporary differences make one kind of deferred
     // tax asset or liability.
     struct TGroup
@@ -640,12 +638,19 @@ void TMonthCloseTaxSteps::cmdAction16Execute()
                         groupOf.insert(account, g);
     // The group's opening and closing balances and turnover of temporary differences, a debit
     // balance a taxable difference, a credit one a deductible difference; a low-value item's row
-    // enters by its credit turnover and its closing balance less the month's debit.
+    // enters by its credit turnover and its closing balance less the month's debit. Under the
+    // imputed-income tax, the part of the month's temporary differences that went to its expenses
+    // (НЕН debited) by the places of the group's rows, each place once.
     struct TSums
     {
-        TMoney Opening = 0, Closing = 0, Turnover = 0;
+        TMoney Opening = 0, Closing = 0, Turnover = 0, Imputed = 0;
+        std::set<TPlace> Places;
     };
     std::vector<TSums> sums(std::size(groups));
+    QStringList groupCodes;
+    for (const TGroup& g : groups)
+        groupCodes << g.Codes;
+    const std::map<TPlace, TMoney> imputed = E.IsEnvd ? ImputedIncomeDifferences(groupCodes) : std::map<TPlace, TMoney>{};
     {
         cds::ClientDataSet* rows = E.Totals->MainDataSet->ctClientDataSet1;
         TAllRowsShown all(rows);
@@ -657,6 +662,11 @@ void TMonthCloseTaxSteps::cmdAction16Execute()
             if (g == groupOf.constEnd() || Text(f.Type) != QStringLiteral("С") || Text(f.VidUch) != QStringLiteral("ВР"))
                 continue;
             TSums& s = sums[size_t(g.value())];
+            if (!imputed.empty()) {
+                const TPlace place{Int(f.IdAcc), Int(f.IdAnl[0]), Int(f.IdAnl[1]), Int(f.IdAnl[2])};
+                if (const auto part = imputed.find(place); part != imputed.end() && s.Places.insert(place).second)
+                    s.Imputed += part->second;
+            }
             s.Opening += Money(f.RSaldoBDt) - Money(f.RSaldoBCt);
             if (lowValue.contains(Int(f.IdAcc))) {
                 s.Turnover -= Money(f.ROborotCt);
@@ -671,6 +681,7 @@ void TMonthCloseTaxSteps::cmdAction16Execute()
     const QHash<QString, int> kinds = EnumerationElements(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_АКТИВОВ_И_ОБЯЗАТЕЛЬСТВ"));
     QList<int> settlement;
     bool settlementLooked = false;
+    int imputedItem = -1;
     for (size_t g = 0; g < sums.size(); ++g) {
         // Classified once per group: recognition and repayment of an asset (RA, PA) and of a
         // liability (RL, PL).
@@ -708,13 +719,75 @@ void TMonthCloseTaxSteps::cmdAction16Execute()
             if (!TaxSettlementSide(settlement))
                 return;
         }
+        // The tax of each movement, and the part of it that falls on the activity under the
+        // imputed-income tax: that part goes to the result of that activity (99.01.2) instead of
+        // the settlements with the budget. The part is shared once among the group's movements,
+        // the repayment of the old difference first, and never exceeds them.
+        auto taxOf = [rate](TMoney amount) { return MoneyOf(RoundByFactor(100, MoneyToDouble(amount) * rate)); };
+        TMoney taxes[4] = {taxOf(ra), taxOf(pa), taxOf(rl), taxOf(pl)};   // RA, PA, RL, PL
+        TMoney imputedTax[4] = {0, 0, 0, 0};
+        TMoney imputedLeft = taxOf(sums[g].Imputed < 0 ? -sums[g].Imputed : sums[g].Imputed);
+        for (const int m : {3, 1, 0, 2}) {
+            imputedTax[m] = std::min(imputedLeft, std::max<TMoney>(taxes[m], 0));
+            imputedLeft -= imputedTax[m];
+        }
+        const bool anyImputed = std::any_of(std::begin(imputedTax), std::end(imputedTax), [](TMoney t) { return t != 0; });
+        if (anyImputed && imputedItem < 0)
+            imputedItem = E.ProfitItem(QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
+        if (anyImputed && imputedItem == 0) {
+            // Without the item the part stays with the settlements: nothing of the tax is lost.
+            std::fill(std::begin(imputedTax), std::end(imputedTax), TMoney(0));
+            Tell(QStringLiteral("отложенный налог по деятельности, облагаемой ЕНВД (счета %1), отнесен на расчеты с бюджетом: "
+                                "нет статьи результата продаж для счета 99.01.2.")
+                     .arg(groups[g].Codes.join(QStringLiteral(", "))));
+        }
         const auto tax = E.Side(QStringLiteral(" 68.04.2"), settlement);
         const auto asset = E.Side(QStringLiteral(" 09"), {kind}), liability = E.Side(QStringLiteral(" 77"), {kind});
-        E.Entry(asset, tax, MoneyToDouble(ra) * rate, QStringLiteral("Признание ОНА"));
-        E.Entry(tax, asset, MoneyToDouble(pa) * rate, QStringLiteral("Погашение ОНА"));
-        E.Entry(tax, liability, MoneyToDouble(rl) * rate, QStringLiteral("Признание ОНО"));
-        E.Entry(liability, tax, MoneyToDouble(pl) * rate, QStringLiteral("Погашение ОНО"));
+        const auto envd = E.Side(QStringLiteral(" 99.01.2"), {imputedItem});
+        struct TMovement
+        {
+            const TMonthCloseHRBU::TSide &Debit, &Credit, &ImputedDebit, &ImputedCredit;
+            const char* Text;
+        };
+        const TMovement movements[4] = {{asset, tax, asset, envd, "Признание ОНА"},
+                                        {tax, asset, envd, asset, "Погашение ОНА"},
+                                        {tax, liability, envd, liability, "Признание ОНО"},
+                                        {liability, tax, liability, envd, "Погашение ОНО"}};
+        for (int m = 0; m < 4; ++m) {
+            const TMovement& mv = movements[m];
+            const QString text = QString::fromUtf8(mv.Text);
+            E.Entry(mv.Debit, mv.Credit, MoneyToDouble(taxes[m] - imputedTax[m]), text);
+            E.Entry(mv.ImputedDebit, mv.ImputedCredit, MoneyToDouble(imputedTax[m]), text + QStringLiteral(" ЕНВД"));
+        }
     }
+}
+
+std::map<TMonthCloseTaxSteps::TPlace, TMoney> TMonthCloseTaxSteps::ImputedIncomeDifferences(const QStringList& codes)
+{
+    std::map<TPlace, TMoney> parts;
+    // The month's temporary differences credited from the group accounts to НЕН, by account and
+    // analytics 1 to 3 of the account credited.
+    TBookkeepingTotals* totals = E.Totals;
+    const int notAccepted = E.AccountId(QStringLiteral("НЕН"));
+    if (notAccepted == 0)
+        return parts;
+    if (totals->TurnoverByRule(codes, {QStringLiteral("НЕН")},
+                               {QStringLiteral("IDACC"), QStringLiteral("IDANL1"), QStringLiteral("IDANL2"), QStringLiteral("IDANL3")},
+                               {QStringLiteral("IDACC")}, QString(), true, QStringLiteral("ВР"))
+        == 0)
+        return parts;
+    cds::ClientDataSet* r = totals->CurrentResult->ctClientDataSet1;
+    cds::Field* isct = r->FindField(QStringLiteral("ISCT_"));
+    cds::Field* account = r->FindField(QStringLiteral("IDACCBS_"));
+    cds::Field* a1 = r->FindField(QStringLiteral("IDANL1BS_"));
+    cds::Field* a2 = r->FindField(QStringLiteral("IDANL2BS_"));
+    cds::Field* a3 = r->FindField(QStringLiteral("IDANL3BS_"));
+    cds::Field* corr = r->FindField(QStringLiteral("IDACCKS_"));
+    cds::Field* sum = r->FindField(QStringLiteral("SUM_"));
+    for (r->First(); !r->Eof(); r->Next())
+        if (Int(isct) == 1 && Int(corr) == notAccepted)
+            parts[TPlace{Int(account), Int(a1), Int(a2), Int(a3)}] += Money(sum);
+    return parts;
 }
 
 void TMonthCloseTaxSteps::cmdAction17Execute()

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <memory>
 
 class TMonthCloseHRBU;
@@ -96,6 +98,11 @@ private:
     // or Н90.08, in the order of item, analytics and account; the excess, with the permanent
     // differences of the same place, in kind "ПР" when the legal entity applies PBU 18/02.
     void Ration(std::initializer_list<TRationing> lines);
+    // A place of a totals row: account and analytics 1 to 3.
+    using TPlace = std::tuple<int, int, int, int>;
+    // The month's temporary differences ("ВР") credited from the accounts of the codes to the
+    // expenses of the activity under the imputed-income tax (НЕН), by place.
+    std::map<TPlace, qint64> ImputedIncomeDifferences(const QStringList& codes);
     // Closes the month's turnover of the sub-accounts of a result account to Н99.01 for each kind;
     // the balance account takes the "Не определено" element of `balanceBook` as its analytic.
     void CloseToProfit(const QString& group, const QString& balance, const QString& balanceBook, const QString& itemKind);

@@ -22,6 +22,11 @@ QString Trimmed(const cds::Value& v)
     return DataLayer::ValueText(v).trimmed();
 }
 
+QString Utf(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
 }  // namespace
 
 TMonth::TMonth(tDocumentsHost::TDocumentsHost& host, const QVariantMap& options)
@@ -175,6 +180,81 @@ QStringList TMonth::Rows(TDocument& doc) const
         result << line;
     }
     return result;
+}
+
+TSide SideOf(const char* code, const char* analytics, const char* kind)
+{
+    return TSide{Utf(code), analytics ? Utf(analytics).split(QLatin1Char(',')) : QStringList{}, kind ? Utf(kind) : QString()};
+}
+
+int ExpenseGroupOfKind(const QString& kind)
+{
+    TDnDataSet groups(nullptr, QStringLiteral("СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ"));
+    EXPECT_TRUE(groups.Open());
+    for (groups.ctClientDataSet1->First(); !groups.ctClientDataSet1->Eof(); groups.ctClientDataSet1->Next())
+        if (groups.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed() == kind)
+            return RefIdOf(groups.GetFieldValue(QStringLiteral("_ID_")));
+    ADD_FAILURE() << kind.toStdString();
+    return 0;
+}
+
+// December 2024 in tax accounting. Revenue 200000 on Н90.01.1 and 50000 on Н91.01.1 (the
+// advertising limit 1 % = 2500); labour 100000 + 20000 less 10000 moved to НЕН (the insurance
+// limits 12 % = 13200 and 6 % = 6600); advertising of which 400 was closed earlier in the
+// month; life and medical insurance; hospitality; deferred expenses on 97.21 and Н97.21.
+void PostTaxDecember(TMonth& m)
+{
+    const QString items = QStringLiteral("СПРАВОЧНИК.СЗ_ОБЩИЙ");
+    auto item = [&](const char* label, const char* kind) {
+        m.Element(Utf(label), items,
+                  {{QStringLiteral("CODE_"), QStringLiteral("%1-%2").arg(m.LegalEntity).arg(Utf(label))},
+                   {QStringLiteral("IDVIDRASH_"), kind ? ExpenseGroupOfKind(Utf(kind)) : 0}});
+    };
+    item("Ad", "РАСХОДЫ_НА_РЕКЛАМУ_НОРМИРУЕМЫЕ");
+    item("Ad2", "РАСХОДЫ_НА_РЕКЛАМУ_НОРМИРУЕМЫЕ");
+    item("Pay", "ОПЛАТА_ТРУДА");
+    item("Life", "ДОБР_СТРАХ_ПО_ДОГ_ДОЛГОСТОЧ_СТРАХ_ЖИЗНИ_РАБОТНИКОВ");
+    item("Med", "ДОБР_ЛИЧ_СТРАХ_ПРЕД_ОПЛ_МЕД_РАСХ");
+    item("Host", "ПРЕДСТАВИТЕЛЬСКИЕ_РАСХОДЫ");
+    item("Rent", nullptr);
+    item("NonDed", "НЕ_ПРИНИМАЕМЫЕ");
+    m.Element(QStringLiteral("O1"), QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"), {{QStringLiteral("ENVDTYPE_"), QStringLiteral("0")}});
+    const QString deferred = QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ");
+    auto spread = [&](const char* label, QDate from, QDate to, double sum, const char* account, const char* anl, bool tax) {
+        const QString prefix = tax ? QStringLiteral("NU_") : QStringLiteral("BU_");
+        m.Element(Utf(label), deferred,
+                  {{QStringLiteral("SPR_"), QStringLiteral("0")}, {QStringLiteral("SPISBDATE_"), from},
+                   {QStringLiteral("SPISEDATE_"), to}, {QStringLiteral("SUMRASH_"), sum},
+                   {QStringLiteral("IDACC") + prefix, AccountIdByCode(Utf(account))},
+                   {QStringLiteral("IDANL1") + prefix, m.Id(Utf(anl))}});
+    };
+    spread("B1", {2024, 12, 1}, {2025, 1, 31}, 1200, " 91.02", "O1", false);   // 600 a month
+    spread("T1", {2024, 11, 1}, {2025, 1, 31}, 3000, "Н26.02", "Rent", true);  // 1000 a month
+    spread("T2", {2024, 12, 1}, {2024, 12, 31}, 1000, "Н26.02", "NonDed", true);
+    const TSide goods = SideOf("Н41", nullptr, "НУ");
+    ASSERT_TRUE(m.Post({2024, 11, 5}, {{SideOf("97.21", "B1"), SideOf("83.09"), 1200},
+                                       {SideOf("Н97.21", "T1", "НУ"), goods, 3000},
+                                       {SideOf("Н97.21", "T2", "ВР"), SideOf("Н41", nullptr, "ВР"), 1000}}));
+    ASSERT_TRUE(m.Post({2024, 12, 3},
+                       {{goods, SideOf("Н90.01.1", nullptr, "НУ"), 200000},
+                        {goods, SideOf("Н91.01.1", nullptr, "НУ"), 50000},
+                        {SideOf("Н90.02", nullptr, "НУ"), goods, 120000},
+                        {SideOf("Н26.02", "Pay", "НУ"), SideOf("Н70", nullptr, "НУ"), 100000},
+                        {SideOf("Н44.01", "Pay", "НУ"), SideOf("Н70", nullptr, "НУ"), 20000},
+                        {SideOf("НЕН", "Pay", "НУ"), SideOf("Н26.02", "Pay", "НУ"), 10000},
+                        {SideOf("Н26.02", "Ad", "НУ"), goods, 2000},
+                        {SideOf("Н26.02", "Ad", "ПР"), SideOf("Н41", nullptr, "ПР"), 300},
+                        {SideOf("Н44.01", "Ad", "НУ"), goods, 1500},
+                        {SideOf("Н44.01", "Ad2", "НУ"), goods, 400},
+                        {SideOf("Н90.07", nullptr, "НУ"), SideOf("Н44.01", "Ad2", "НУ"), 400},
+                        {SideOf("Н26.02", "Life", "НУ"), goods, 15000},
+                        {SideOf("Н20.02", "Med", "НУ"), goods, 3000},
+                        {SideOf("Н26.02", "Host", "НУ"), goods, 6000},
+                        {SideOf("Н91.02", "O1", "НУ"), goods, 8000},
+                        {SideOf("Н91.02", "O1", "ПР"), SideOf("Н41", nullptr, "ПР"), 700},
+                        {SideOf("Н41", nullptr, "ВР"), SideOf("Н91.01.1", nullptr, "ВР"), 1200},
+                        {SideOf("Н41", nullptr, "ВР"), SideOf("Н90.01.1", nullptr, "ВР"), 900},
+                        {SideOf("Н90.02", nullptr, "ВР"), SideOf("Н41", nullptr, "ВР"), 900}}));
 }
 
 TMessages::TMessages(TAppConsole& console) : FConsole(console), FPrevious(console.MonitorHook)

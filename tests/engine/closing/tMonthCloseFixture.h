@@ -71,6 +71,15 @@ private:
     QString Label(int account, int position, int id) const;
 };
 
+// A side: code, analytics labels separated by ",", kind.
+TSide SideOf(const char* code, const char* analytics = nullptr, const char* kind = nullptr);
+// The id of the group of expense kinds of a kind; a test failure when the book has none.
+int ExpenseGroupOfKind(const QString& kind);
+// December 2024 in tax accounting, posted for the month's legal entity: revenue, labour, rationed
+// expenses, deferred expenses in both accountings and differences of every kind (see the
+// definition for the figures).
+void PostTaxDecember(TMonth& m);
+
 // The lines of the main window's message list while the object lives.
 class TMessages
 {

@@ -97,4 +97,13 @@ TYPED_TEST(TaxAccountingSeeds, ExpenseGroupsAndEnumerationsTheStepsLookUp)
     const QStringList assetKinds = this->EnumerationCodes(QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_АКТИВОВ_И_ОБЯЗАТЕЛЬСТВ"));
     for (const char* code : {"01", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13", "15", "17", "20"})
         EXPECT_EQ(assetKinds.count(QString::fromLatin1(code)), 1) << code;
+
+    // The items of the result whose accounting profit bears the conditional profit tax.
+    QStringList resultKinds;
+    TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"));
+    ASSERT_TRUE(items.Open());
+    for (items.ctClientDataSet1->First(); !items.ctClientDataSet1->Eof(); items.ctClientDataSet1->Next())
+        resultKinds << items.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed();
+    for (const char* kind : {"ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ", "САЛЬДО_ПД_И_ПР", "ЧРЕЗВЫЧАЙНЫЕ_ДОХОДЫ_И_РАСХОДЫ"})
+        EXPECT_EQ(resultKinds.count(QString::fromUtf8(kind)), 1) << kind;
 }

@@ -25,7 +25,7 @@ QString U(const char* text)
 // A side: code, analytics labels separated by ",", kind.
 TSide S(const char* code, const char* analytics = nullptr, const char* kind = nullptr)
 {
-    return TSide{U(code), analytics ? U(analytics).split(QLatin1Char(',')) : QStringList{}, kind ? U(kind) : QString()};
+    return SideOf(code, analytics, kind);
 }
 
 template <typename T>
@@ -35,17 +35,7 @@ protected:
     using T::Host;
     const QDate Closing{2024, 12, 31};
 
-    // The id of the group of expense kinds of a kind.
-    static int GroupOfKind(const QString& kind)
-    {
-        TDnDataSet groups(nullptr, QStringLiteral("СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ"));
-        EXPECT_TRUE(groups.Open());
-        for (groups.ctClientDataSet1->First(); !groups.ctClientDataSet1->Eof(); groups.ctClientDataSet1->Next())
-            if (groups.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed() == kind)
-                return RefIdOf(groups.GetFieldValue(QStringLiteral("_ID_")));
-        ADD_FAILURE() << kind.toStdString();
-        return 0;
-    }
+    static int GroupOfKind(const QString& kind) { return ExpenseGroupOfKind(kind); }
     // A new close of the month in `doc`, prepared and run with the chosen steps; the lines the
     // run told the message list.
     QStringList Run(TMonth& m, TMonthCloseHRBU& engine, std::unique_ptr<TDocument>& doc, const QList<int>& steps)
@@ -67,64 +57,29 @@ protected:
                 m.Remember(label, book, RefIdOf(set.GetFieldValue(QStringLiteral("_ID_"))));
     }
 
-    // December 2024 in tax accounting. Revenue 200000 on Н90.01.1 and 50000 on Н91.01.1 (the
-    // advertising limit 1 % = 2500); labour 100000 + 20000 less 10000 moved to НЕН (the insurance
-    // limits 12 % = 13200 and 6 % = 6600); advertising of which 400 was closed earlier in the
-    // month; life and medical insurance; hospitality; deferred expenses on 97.21 and Н97.21.
-    void Fill(TMonth& m)
+    // The kinds of deferred assets and liabilities as "A<code>" and the tax-settlement kind "01" as
+    // "K01".
+    static void RememberDeferredTaxKinds(TMonth& m)
     {
-        const QString items = QStringLiteral("СПРАВОЧНИК.СЗ_ОБЩИЙ");
-        auto item = [&](const char* label, const char* kind) {
-            m.Element(U(label), items,
-                      {{QStringLiteral("CODE_"), QStringLiteral("%1-%2").arg(m.LegalEntity).arg(U(label))},
-                       {QStringLiteral("IDVIDRASH_"), kind ? GroupOfKind(U(kind)) : 0}});
-        };
-        item("Ad", "РАСХОДЫ_НА_РЕКЛАМУ_НОРМИРУЕМЫЕ");
-        item("Ad2", "РАСХОДЫ_НА_РЕКЛАМУ_НОРМИРУЕМЫЕ");
-        item("Pay", "ОПЛАТА_ТРУДА");
-        item("Life", "ДОБР_СТРАХ_ПО_ДОГ_ДОЛГОСТОЧ_СТРАХ_ЖИЗНИ_РАБОТНИКОВ");
-        item("Med", "ДОБР_ЛИЧ_СТРАХ_ПРЕД_ОПЛ_МЕД_РАСХ");
-        item("Host", "ПРЕДСТАВИТЕЛЬСКИЕ_РАСХОДЫ");
-        item("Rent", nullptr);
-        item("NonDed", "НЕ_ПРИНИМАЕМЫЕ");
-        m.Element(QStringLiteral("O1"), QStringLiteral("СПРАВОЧНИК.ПРОЧИЕ_ДОХОДЫ_И_РАСХОДЫ"), {{QStringLiteral("ENVDTYPE_"), QStringLiteral("0")}});
-        const QString deferred = QStringLiteral("СПРАВОЧНИК.РАСХОДЫ_БУД_ПЕРИОДОВ");
-        auto spread = [&](const char* label, QDate from, QDate to, double sum, const char* account, const char* anl, bool tax) {
-            const QString prefix = tax ? QStringLiteral("NU_") : QStringLiteral("BU_");
-            m.Element(U(label), deferred,
-                      {{QStringLiteral("SPR_"), QStringLiteral("0")}, {QStringLiteral("SPISBDATE_"), from},
-                       {QStringLiteral("SPISEDATE_"), to}, {QStringLiteral("SUMRASH_"), sum},
-                       {QStringLiteral("IDACC") + prefix, AccountIdByCode(U(account))},
-                       {QStringLiteral("IDANL1") + prefix, m.Id(U(anl))}});
-        };
-        spread("B1", {2024, 12, 1}, {2025, 1, 31}, 1200, " 91.02", "O1", false);   // 600 a month
-        spread("T1", {2024, 11, 1}, {2025, 1, 31}, 3000, "Н26.02", "Rent", true);  // 1000 a month
-        spread("T2", {2024, 12, 1}, {2024, 12, 31}, 1000, "Н26.02", "NonDed", true);
-        const TSide goods = S("Н41", nullptr, "НУ");
-        ASSERT_TRUE(m.Post({2024, 11, 5}, {{S("97.21", "B1"), S("83.09"), 1200},
-                                           {S("Н97.21", "T1", "НУ"), goods, 3000},
-                                           {S("Н97.21", "T2", "ВР"), S("Н41", nullptr, "ВР"), 1000}}));
-        ASSERT_TRUE(m.Post({2024, 12, 3},
-                           {{goods, S("Н90.01.1", nullptr, "НУ"), 200000},
-                            {goods, S("Н91.01.1", nullptr, "НУ"), 50000},
-                            {S("Н90.02", nullptr, "НУ"), goods, 120000},
-                            {S("Н26.02", "Pay", "НУ"), S("Н70", nullptr, "НУ"), 100000},
-                            {S("Н44.01", "Pay", "НУ"), S("Н70", nullptr, "НУ"), 20000},
-                            {S("НЕН", "Pay", "НУ"), S("Н26.02", "Pay", "НУ"), 10000},
-                            {S("Н26.02", "Ad", "НУ"), goods, 2000},
-                            {S("Н26.02", "Ad", "ПР"), S("Н41", nullptr, "ПР"), 300},
-                            {S("Н44.01", "Ad", "НУ"), goods, 1500},
-                            {S("Н44.01", "Ad2", "НУ"), goods, 400},
-                            {S("Н90.07", nullptr, "НУ"), S("Н44.01", "Ad2", "НУ"), 400},
-                            {S("Н26.02", "Life", "НУ"), goods, 15000},
-                            {S("Н20.02", "Med", "НУ"), goods, 3000},
-                            {S("Н26.02", "Host", "НУ"), goods, 6000},
-                            {S("Н91.02", "O1", "НУ"), goods, 8000},
-                            {S("Н91.02", "O1", "ПР"), S("Н41", nullptr, "ПР"), 700},
-                            {S("Н41", nullptr, "ВР"), S("Н91.01.1", nullptr, "ВР"), 1200},
-                            {S("Н41", nullptr, "ВР"), S("Н90.01.1", nullptr, "ВР"), 900},
-                            {S("Н90.02", nullptr, "ВР"), S("Н41", nullptr, "ВР"), 900}}));
+        const QString assetKinds = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_АКТИВОВ_И_ОБЯЗАТЕЛЬСТВ"),
+                      taxKinds = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ");
+        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"));
+        ASSERT_TRUE(set.Open());
+        const QString assetBook = TDnDataSet::AnalyticsBookKey(AccountIdByCode(QStringLiteral(" 09")), 1);
+        const QString taxBook = TDnDataSet::AnalyticsBookKey(AccountIdByCode(QStringLiteral(" 68.04.2")), 1);
+        for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next()) {
+            const QString kind = set.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed();
+            const QString code = set.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
+            const int id = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+            if (kind == assetKinds)
+                m.Remember(QStringLiteral("A") + code, assetBook, id);
+            else if (kind == taxKinds && code == QStringLiteral("01"))
+                m.Remember(QStringLiteral("K01"), taxBook, id);
+        }
     }
+
+    // December 2024 in tax accounting (see PostTaxDecember).
+    void Fill(TMonth& m) { PostTaxDecember(m); }
 };
 
 using Suites = ::testing::Types<TDocumentsSuite<false>, TDocumentsSuite<true>>;
@@ -340,20 +295,23 @@ TYPED_TEST(TaxSteps, PermanentDifferencesAndConditionalProfitTaxAtTheYearsRate)
     };
     const char* expense = "Усл. расход по налогу на прибыль";
     const TCase cases[] = {
-        // Expense difference 1000, income difference 300, profit 10000 - 2500 at 20 %.
+        // Expense difference 1000, income difference 300, profit 10000 - 2500 - 1000 (an
+        // extraordinary loss) at 20 %.
         {{2024, 12, 31}, true, 10000,
          {L(S("68.04.2", "K01"), S("99.02.3"), 60, "ПНА"), L(S("99.02.3"), S("68.04.2", "K01"), 200, "ПНО"),
-          L(S("99.02.1"), S("68.04.2", "K01"), 1500, expense)}},
-        // The same at 25 % from 2025, and a loss of 4000 + 2500.
+          L(S("99.02.1"), S("68.04.2", "K01"), 1300, expense)}},
+        // The same at 25 % from 2025, and a loss of 4000 + 2500 + 1000.
         {{2025, 1, 31}, true, -4000,
          {L(S("68.04.2", "K01"), S("99.02.3"), 75, "ПНА"), L(S("99.02.3"), S("68.04.2", "K01"), 250, "ПНО"),
-          L(S("68.04.2", "K01"), S("99.02.2"), 1625, "Усл. доход по налогу на прибыль")}},
+          L(S("68.04.2", "K01"), S("99.02.2"), 1875, "Усл. доход по налогу на прибыль")}},
         {{2024, 12, 31}, false, 10000, {}},
     };
     for (const TCase& c : cases) {
         TMonth m(this->Host(), QVariantMap{{QStringLiteral("ISPBU18_"), c.Pbu18 ? QStringLiteral("1") : QStringLiteral("0")}});
         m.RememberItemOfKind(QStringLiteral("P"), QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
         m.RememberItemOfKind(QStringLiteral("L"), QStringLiteral("САЛЬДО_ПД_И_ПР"));
+        m.RememberItemOfKind(QStringLiteral("X"), QStringLiteral("ЧРЕЗВЫЧАЙНЫЕ_ДОХОДЫ_И_РАСХОДЫ"));
+        ASSERT_NE(m.Id(QStringLiteral("X")), 0) << "the seeded item of extraordinary income and expenses";
         {
             TDnDataSet kinds(nullptr, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"));
             ASSERT_TRUE(kinds.Open());
@@ -370,7 +328,8 @@ TYPED_TEST(TaxSteps, PermanentDifferencesAndConditionalProfitTaxAtTheYearsRate)
                                  {S("Н41", nullptr, "ПР"), S("Н91.01.1", nullptr, "ПР"), 300},
                                  {S("Н99.01", "P", "ПР"), S("Н90.09", nullptr, "ПР"), 500},
                                  {salesTo, sales, std::abs(c.SalesResult)},
-                                 {S("99.01.1", "L"), source, 2500}}));
+                                 {S("99.01.1", "L"), source, 2500},
+                                 {S("99.01.1", "X"), source, 1000}}));
         TMonthCloseHRBU engine;
         std::unique_ptr<TDocument> doc;
         QStringList messages;
@@ -396,22 +355,7 @@ TYPED_TEST(TaxSteps, DeferredTaxByGroupOfAccounts)
     TGeneralOptionForAWhile taxAccounting(this->Host(), QStringLiteral("_ISNU_"), QStringLiteral("1"));
     ASSERT_TRUE(taxAccounting.Ok);
     TMonth m(this->Host(), QVariantMap{{QStringLiteral("ISPBU18_"), QStringLiteral("1")}});
-    const QString assetKinds = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_АКТИВОВ_И_ОБЯЗАТЕЛЬСТВ"), taxKinds = QStringLiteral("ПЕРЕЧИСЛЕНИЕ.ВИДЫ_РАСЧЕТОВ_ПО_НАЛОГАМ");
-    {
-        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ПЕРЕЧИСЛЕНИЯ"));
-        ASSERT_TRUE(set.Open());
-        const QString assetBook = TDnDataSet::AnalyticsBookKey(AccountIdByCode(QStringLiteral(" 09")), 1);
-        const QString taxBook = TDnDataSet::AnalyticsBookKey(AccountIdByCode(QStringLiteral(" 68.04.2")), 1);
-        for (set.ctClientDataSet1->First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next()) {
-            const QString kind = set.GetFieldValue(QStringLiteral("_KIND_")).toString().trimmed();
-            const QString code = set.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
-            const int id = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
-            if (kind == assetKinds)
-                m.Remember(QStringLiteral("A") + code, assetBook, id);
-            else if (kind == taxKinds && code == QStringLiteral("01"))
-                m.Remember(QStringLiteral("K01"), taxBook, id);
-        }
-    }
+    this->RememberDeferredTaxKinds(m);
     const TSide other = S("Н70", nullptr, "ВР");
     // November: taxable differences of 1000 on the fixed assets and 300 on the finished goods.
     ASSERT_TRUE(m.Post({2024, 11, 12}, {{S("Н01.01", nullptr, "ВР"), other, 1000}, {S("Н43", nullptr, "ВР"), other, 300}}));
@@ -432,6 +376,75 @@ TYPED_TEST(TaxSteps, DeferredTaxByGroupOfAccounts)
                            L(S("77", "A08"), S("68.04.2", "K01"), 40, "Погашение ОНО")})    // 300 to 100 on Н43
                   .join('\n')
                   .toStdString());
+}
+
+// Step 16 for a legal entity under the imputed-income tax: the temporary differences that went to
+// the expenses of that activity (НЕН) make their share of the deferred tax go to 99.01.2 instead of
+// the settlements with the budget, shared once among the group's movements.
+TYPED_TEST(TaxSteps, DeferredTaxOfTheImputedIncomeActivityGoesToItsResult)
+{
+    TGeneralOptionForAWhile taxAccounting(this->Host(), QStringLiteral("_ISNU_"), QStringLiteral("1"));
+    ASSERT_TRUE(taxAccounting.Ok);
+    TMonth m(this->Host(), QVariantMap{{QStringLiteral("ISPBU18_"), QStringLiteral("1")}, {QStringLiteral("ISRNOENVD_"), QStringLiteral("1")}});
+    this->RememberDeferredTaxKinds(m);
+    m.RememberItemOfKind(QStringLiteral("P"), QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"));
+    const TSide other = S("Н70", nullptr, "ВР"), imputed = S("НЕН", nullptr, "ВР");
+    // November: taxable differences of 1000 on the materials and 300 on the finished goods.
+    ASSERT_TRUE(m.Post({2024, 11, 12}, {{S("Н10.01", nullptr, "ВР"), other, 1000}, {S("Н43", nullptr, "ВР"), other, 300}}));
+    // December: of the materials' difference 600 goes to the imputed-income activity and 200 to
+    // sales (1000 to 200, repaid 800: tax 160 of which 600 x 20 % = 120 that activity's); the goods'
+    // 500 all to that activity (300 to -200: 60 repaid and 40 recognised, 100 in all, which is the
+    // activity's share; counted once, not against each movement).
+    ASSERT_TRUE(m.Post({2024, 12, 12}, {{imputed, S("Н10.01", nullptr, "ВР"), 600},
+                                        {S("Н90.02", nullptr, "ВР"), S("Н10.01", nullptr, "ВР"), 200},
+                                        {imputed, S("Н43", nullptr, "ВР"), 500}}));
+    TMonthCloseHRBU engine;
+    std::unique_ptr<TDocument> doc;
+    const QStringList messages = this->Run(m, engine, doc, {15});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    EXPECT_EQ(m.Rows(*doc).join('\n').toStdString(),
+              (QStringList{L(S("77", "A06"), S("68.04.2", "K01"), 40, "Погашение ОНО"),
+                           L(S("77", "A06"), S("99.01.2", "P"), 120, "Погашение ОНО ЕНВД"),
+                           L(S("09", "A08"), S("99.01.2", "P"), 40, "Признание ОНА ЕНВД"),
+                           L(S("77", "A08"), S("99.01.2", "P"), 60, "Погашение ОНО ЕНВД")})
+                  .join('\n')
+                  .toStdString());
+    // Without the item of the sales result the part stays with the settlements, and the step says so.
+    {
+        TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"));
+        ASSERT_TRUE(items.Open());
+        ASSERT_TRUE(items.LocateRecord(QStringLiteral("_ID_"), cds::Value(m.Id(QStringLiteral("P"))), false, cds::LocateDefault));
+        auto kind = [&](const QString& value) {
+            items.Edit();
+            items.SetFieldValue(QStringLiteral("_KIND_"), cds::Value(value));
+            items.Post();
+            return items.ApplyUpdates();
+        };
+        ASSERT_TRUE(kind(QStringLiteral("ДРУГОЙ_ВИД")));
+        TMonthCloseHRBU withoutItem;
+        std::unique_ptr<TDocument> closed;
+        const QStringList told = this->Run(m, withoutItem, closed, {15});
+        ASSERT_TRUE(kind(QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ")));
+        EXPECT_EQ(m.Rows(*closed).join('\n').toStdString(),
+                  (QStringList{L(S("77", "A06"), S("68.04.2", "K01"), 160, "Погашение ОНО"),
+                               L(S("09", "A08"), S("68.04.2", "K01"), 40, "Признание ОНА"),
+                               L(S("77", "A08"), S("68.04.2", "K01"), 60, "Погашение ОНО")})
+                      .join('\n')
+                      .toStdString());
+        ASSERT_EQ(told.size(), 3) << told.join('\n').toStdString();
+        EXPECT_TRUE(told.at(0).contains(QStringLiteral("ПРИБЫЛЬ_УБЫТОК_ОТ_ПРОДАЖ"))) << told.at(0).toStdString();
+        EXPECT_TRUE(told.at(1).contains(QStringLiteral("(счета Н10)"))) << told.at(1).toStdString();
+        EXPECT_TRUE(told.at(2).contains(QStringLiteral("(счета Н43)"))) << told.at(2).toStdString();
+    }
+    // The same month of a legal entity outside that tax: all of it with the budget.
+    TMonth outside(this->Host(), QVariantMap{{QStringLiteral("ISPBU18_"), QStringLiteral("1")}});
+    this->RememberDeferredTaxKinds(outside);
+    ASSERT_TRUE(outside.Post({2024, 11, 12}, {{S("Н10.01", nullptr, "ВР"), other, 1000}}));
+    ASSERT_TRUE(outside.Post({2024, 12, 12}, {{imputed, S("Н10.01", nullptr, "ВР"), 600}, {S("Н90.02", nullptr, "ВР"), S("Н10.01", nullptr, "ВР"), 200}}));
+    TMonthCloseHRBU second;
+    std::unique_ptr<TDocument> again;
+    this->Run(outside, second, again, {15});
+    EXPECT_EQ(outside.Rows(*again), QStringList{L(S("77", "A06"), S("68.04.2", "K01"), 160, "Погашение ОНО")});
 }
 
 // Reference data a user may have broken: a group of expense kinds missing from its book, a tax
