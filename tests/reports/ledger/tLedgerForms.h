@@ -101,8 +101,8 @@ protected:
     }
 
     // The entries of `book` posted in place of any before (the accounts by code of the suite's chart,
-    // or of the chart file given).
-    void Post(TTotalsBook& book, QString chartFile = QString())
+    // or of the chart file given), by the road given or else the storage's usual one.
+    void Post(TTotalsBook& book, QString chartFile = QString(), QString road = QString())
     {
         if (chartFile.isEmpty())
             chartFile = this->Db->Dir.path() + QStringLiteral("/ledger-chart.csv");
@@ -116,7 +116,9 @@ protected:
         ASSERT_TRUE(book.ReadChart(chartFile)) << book.Error.toStdString();
         TBookkeepingTotals totals;
         totals.Quiet = true;
-        ASSERT_TRUE(book.StoreAndPost(totals, B::value ? QStringLiteral("standalone") : QStringLiteral("statements")))
+        if (road.isEmpty())
+            road = B::value ? QStringLiteral("standalone") : QStringLiteral("statements");
+        ASSERT_TRUE(book.StoreAndPost(totals, road))
             << book.Error.toStdString();
     }
 

@@ -259,7 +259,8 @@ TYPED_TEST(R2017RepForm, ACardPastTheLastRowOfTheSheetSaysSoOncePerSection)
     book.Entries.reserve(count);
     for (int i = 0; i < count; ++i)
         book.Entries.push_back(Entry(QDate(2024, 1, 1).addDays(i % 366), QStringLiteral("51"), QStringLiteral("80"), 1));
-    ASSERT_NO_FATAL_FAILURE(this->Post(book));
+    // Posted by the bulk road: the entries are the card's input here, not the posting.
+    ASSERT_NO_FATAL_FAILURE(this->Post(book, QString(), QStringLiteral("bulk")));
     TR2017RepForm* form = this->Run(QStringLiteral("51"), QDate(2024, 1, 1), QDate(2024, 12, 31));
     ASSERT_NE(form, nullptr);
     const QString refused = QStringLiteral("Ошибка: Отчет не помещается на лист: на листе не больше 65536 строк. Строки секции \"%1\" сверх них не выведены.");
