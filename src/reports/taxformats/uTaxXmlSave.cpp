@@ -78,9 +78,9 @@ void CheckFileId(const TElement& root, const TFormatInfo& info, QStringList& pro
                                                       "([0-9]{8})_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     Require(root, kFileIdName, QStringLiteral("идентификатор файла"), [&](const QString& v) {
         const QRegularExpressionMatch m = re.match(v);
-        return m.hasMatch() && m.captured(1) == info.Code && m.captured(2) == m.captured(3)
+        return m.hasMatch() && m.captured(1) == FileIdCode(info.Code) && m.captured(2) == m.captured(3)
                && QDate::fromString(m.captured(5), QStringLiteral("yyyyMMdd")).isValid();
-    }, QStringLiteral("нужно NO_%1_<код НО>_<код НО>_<ИНН и КПП>_<ГГГГММДД>_<GUID>").arg(info.Code), problems);
+    }, QStringLiteral("нужно NO_%1_<код НО>_<код НО>_<ИНН и КПП>_<ГГГГММДД>_<GUID>").arg(FileIdCode(info.Code)), problems);
 }
 
 void CheckTaxpayer(const TElement& document, const TFormatInfo& info, QStringList& problems)
@@ -179,13 +179,18 @@ void AppendElement(QByteArray& out, const TElement& element, const QByteArray& n
 
 }  // namespace
 
+QString FileIdCode(const QString& formatCode)
+{
+    return formatCode.startsWith(QStringLiteral("PRIB")) ? QStringLiteral("PRIB") : formatCode;
+}
+
 QString BuildTaxFileId(const QString& formatCode, const QString& taxOfficeCode, const QString& inn, const QString& kpp, const QDate& date,
                        const QString& guid)
 {
     QString g = guid;
     if (g.isEmpty())
         g = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString id = QStringLiteral("NO_") + formatCode + u'_' + taxOfficeCode + u'_' + taxOfficeCode;
+    QString id = QStringLiteral("NO_") + FileIdCode(formatCode) + u'_' + taxOfficeCode + u'_' + taxOfficeCode;
     id += u'_' + (inn.size() == 10 ? inn + kpp : inn);
     return id + u'_' + date.toString(QStringLiteral("yyyyMMdd")) + u'_' + g.toUpper();
 }
