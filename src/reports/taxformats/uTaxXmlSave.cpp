@@ -197,10 +197,20 @@ QString BuildTaxFileId(const QString& formatCode, const QString& taxOfficeCode, 
 
 QString ValueProblem(TMemberKind kind, const QString& value)
 {
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char16_t c = value[i].unicode();
+    bool plain = true;   // ASCII only: nothing for the code page to tell
+    for (QChar ch : value) {
+        const char16_t c = ch.unicode();
         if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0x7F)
             return QStringLiteral("Управляющий символ с кодом %1 в значении").arg(int(c));
+        plain = plain && c < 0x80;
+    }
+    bool whole = plain;
+    if (!plain)
+        StrToWin1251(value, &whole);
+    // The value as a whole goes into windows-1251 as a rule; only when it does not is it searched
+    // for the character to name.
+    for (qsizetype i = 0; !whole && i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
         if (c >= 0x80) {
             bool ok = false;
             const qsizetype len = value[i].isHighSurrogate() && i + 1 < value.size() ? 2 : 1;
