@@ -368,6 +368,50 @@ TEST(TaxXmlProfit, OneNameUnderTwoParentsInFiveOhThree)
     EXPECT_FALSE(FileText(file).contains(QStringLiteral("ФИОРук=")));
 }
 
+// A name that is an element in one place and an attribute in another stays apart; one class under
+// three names gives three elements; a collection with attributes and no items has no children.
+TEST(TaxXmlProfit, SharedNamesAndClassesStayApart)
+{
+    auto root = Return("PRIB");
+    TElement& profit = Reach(*root, QStringLiteral("Документ/Прибыль"));
+    TElement& npf = profit.Child(QStringLiteral("ДохРасНалБазаНПФ"));
+    npf.Child(QStringLiteral("ДоходНПФ")).SetInt(QStringLiteral("ДрИнвВлож"), 5);
+    EXPECT_EQ(npf.FindChild(QStringLiteral("ДрИнвВлож")), nullptr);
+    npf.Child(QStringLiteral("ВлЦБОргРын")).SetInt(QStringLiteral("НалБаза"), 1);
+    npf.Child(QStringLiteral("ДрИнвВлож")).SetInt(QStringLiteral("НалБаза"), 3);
+    EXPECT_FALSE(npf.Child(QStringLiteral("ВлЦБОргНеРын")).HasAttribute(QStringLiteral("НалБаза")));
+    EXPECT_EQ(npf.Child(QStringLiteral("ВлЦБОргРын")).Int(QStringLiteral("НалБаза")), 1);
+    EXPECT_EQ(&npf.Child(QStringLiteral("ВлЦБОргРын")).Class(), &npf.Child(QStringLiteral("ДрИнвВлож")).Class());
+
+    const QStringList before = Names(profit);
+    profit.List(QStringLiteral("НалБазОпОсоб")).Add().SetInt(QStringLiteral("Прибыль"), 7);
+    EXPECT_EQ(Names(profit), before + QStringList{QStringLiteral("НалБазОпОсоб")});
+
+    TElement& rasch = profit.List(QStringLiteral("РасчНал")).Add();
+    rasch.SetInt(QStringLiteral("ПрибУб"), 9);
+    rasch.SetInt(QStringLiteral("НалБаза"), 11);
+    TElement& losses = rasch.Child(QStringLiteral("УбытУменНБ"));
+    losses.SetInt(QStringLiteral("НалБаза"), 12);
+    EXPECT_TRUE(losses.Children().empty());
+    EXPECT_EQ(losses.Count(), 0);
+    losses.Insert(losses.Count()).SetText(QStringLiteral("Год"), QStringLiteral("2008"));
+    EXPECT_EQ(Names(losses), QStringList{QStringLiteral("ОстУбытНачПерГод")});
+    EXPECT_EQ(losses.Int(QStringLiteral("НалБаза")), 12);
+    EXPECT_EQ(rasch.Int(QStringLiteral("НалБаза")), 11);
+    EXPECT_EQ(Names(rasch), QStringList{QStringLiteral("УбытУменНБ")});
+
+    // In 5.02 reaching "ДохВнеРеал" creates "ДохРеалВнеРеал" without an attribute of its own.
+    auto v502 = Return("PRIB_02");
+    TElement& r502 = Reach(*v502, QStringLiteral("Документ/Прибыль/РасчНал[1]"));
+    r502.Child(QStringLiteral("ДохРеалВнеРеал")).Child(QStringLiteral("ДохВнеРеал")).SetInt(QStringLiteral("ВнеРеалДохИзл"), 4);
+    EXPECT_TRUE(r502.Child(QStringLiteral("ДохРеалВнеРеал")).Attributes().empty());
+    QTemporaryDir dir;
+    for (const auto& [r, id] : {std::pair{root.get(), "NO_PRIB_1_002_00_05_01_03"}, std::pair{v502.get(), "NO_PRIB_1_002_00_05_02_01"}}) {
+        const TRun v = Validate(QString::fromLatin1(id), SaveTaxFile(*r, dir.path()));
+        EXPECT_EQ(v.Code, 0) << v.Err.toStdString();
+    }
+}
+
 // A table told as changes: renames reach headings, children, items and list classes; a block
 // replaces its class whole or is added; an edit drops members and puts new ones first, last or
 // after a member; a removed class is gone; a change naming no class or member fails.
