@@ -2,6 +2,9 @@
 
 #include "reports/taxformats/uNO_IMUD_1_084_00_05_01_01.h"
 #include "reports/taxformats/uNO_NDS_1_003_00_05_01_01.h"
+#include "reports/taxformats/uNO_PRIB_1_002_00_05_01_03.h"
+#include "reports/taxformats/uNO_PRIB_1_002_00_05_02_01.h"
+#include "reports/taxformats/uNO_PRIB_1_002_00_05_03_01.h"
 #include "reports/taxformats/uNO_TRANA_1_077_00_04_01_01.h"
 #include "reports/taxformats/uNO_TRAND_1_054_00_04_01_01.h"
 #include "reports/taxformats/uNO_ZEMA_1_074_00_05_01_01.h"
@@ -27,9 +30,9 @@ TFormatInfo Row(const char* code, const char* id, const TFormat& (*format)(), st
 }
 
 // A 5.0x return: "КНД", "КодНО" and "ОтчетГод" on its one "Документ".
-TFormatInfo Row50(TFormatInfo info)
+TFormatInfo Row50(TFormatInfo info, const char* versForm = "5.01")
 {
-    info.VersForm = QStringLiteral("5.01");
+    info.VersForm = QString::fromLatin1(versForm);
     info.KndElement = QStringLiteral("Документ");
     info.HasTaxOffice = true;
     info.YearAttribute = QStringLiteral("ОтчетГод");
@@ -61,6 +64,9 @@ const std::vector<TFormatInfo>& Formats()
         Row50(Row("NDS", "NO_NDS_1_003_00_05_01_01", uNO_NDS_1_003_00_05_01_01::Format, uNO_NDS_1_003_00_05_01_01::NewFile, "1151001")),
         Row50(Row("ZEMND", "NO_ZEMND_1_075_00_05_01_01", uNO_ZEMND_1_075_00_05_01_01::Format, uNO_ZEMND_1_075_00_05_01_01::NewFile, "1153005")),
         Row50(Row("ZEMA", "NO_ZEMA_1_074_00_05_01_01", uNO_ZEMA_1_074_00_05_01_01::Format, uNO_ZEMA_1_074_00_05_01_01::NewFile, "1153003")),
+        Row50(Row("PRIB", "NO_PRIB_1_002_00_05_01_03", uNO_PRIB_1_002_00_05_01_03::Format, uNO_PRIB_1_002_00_05_01_03::NewFilePRB, "1151006")),
+        Row50(Row("PRIB_02", "NO_PRIB_1_002_00_05_02_01", uNO_PRIB_1_002_00_05_02_01::Format, uNO_PRIB_1_002_00_05_02_01::NewFile, "1151006"), "5.02"),
+        Row50(Row("PRIB_03", "NO_PRIB_1_002_00_05_03_01", uNO_PRIB_1_002_00_05_03_01::Format, uNO_PRIB_1_002_00_05_03_01::NewFile, "1151006"), "5.03"),
     };
     return formats;
 }

@@ -163,6 +163,32 @@ TElement& TList::Insert(int index)
     return FOwner->InsertItem(*FMember, index);
 }
 
+TElement* TList::FindByText(const QString& attribute, const QString& text) const
+{
+    const TMember* m = FMember->Class->Attribute(attribute);
+    if (!m || m->Kind == TMemberKind::Integer)
+        throw EInterfaceError(QStringLiteral("У элемента %1 (%2) нет текстового атрибута %3").arg(FMember->Name, FMember->Class->Name, attribute));
+    if (text.isEmpty())
+        return nullptr;  // an empty text identifies no item
+    for (TElement* item : FOwner->FByMember[std::size_t(FMember->Index)]) {
+        const QString* value = item->FindValue(m->Index);
+        if (value && *value == text)
+            return item;
+    }
+    return nullptr;
+}
+
+TElement& TList::ItemByText(const QString& attribute, const QString& text) const
+{
+    if (TElement* item = FindByText(attribute, text))
+        return *item;
+    if (text.isEmpty())
+        throw EIndexError(QStringLiteral("Не указан %1 для поиска элемента %2 в %3").arg(attribute, FMember->Name, FOwner->Path()));
+    throw EIndexError(QStringLiteral("Нет элемента %1 с атрибутом %2 «%3» в %4: их %5")
+                          .arg(FMember->Name, attribute, text, FOwner->Path())
+                          .arg(Count()));
+}
+
 // ---- TElement ----
 
 TElement::TElement(const TFormat& format)

@@ -112,6 +112,12 @@ public:
     // of the first of the list's items that follows it among the children.
     TElement& Insert(int index);
     const QString& ItemName() const { return FMember->Name; }
+    // The first item whose text attribute holds the text ("РасчНал" by its "ТипНП"). Looking adds
+    // nothing: an item without the attribute is passed over and stays without it. An empty text
+    // finds nothing.
+    TElement* FindByText(const QString& attribute, const QString& text) const;
+    // The same; no such item raises EIndexError naming the owner, the item, the attribute and the text.
+    TElement& ItemByText(const QString& attribute, const QString& text) const;
 
 private:
     TElement* FOwner;

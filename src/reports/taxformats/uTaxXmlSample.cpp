@@ -1,5 +1,6 @@
 #include "reports/taxformats/uTaxXmlSample.h"
 
+#include "reports/taxformats/uTaxXmlFormats.h"
 #include "reports/taxformats/uTaxXmlSave.h"
 
 #include <QHash>
@@ -55,6 +56,32 @@ const QHash<QString, QString>& SampleTexts()
         {QStringLiteral("ИдНомТС"), QStringLiteral("XTH33020012345678")},
         {QStringLiteral("НомКадастрЗУ"), QStringLiteral("77:01:0001001:1234")},
         {QStringLiteral("КодРегион"), QStringLiteral("77")},
+        {QStringLiteral("ТипНП"), QStringLiteral("1")},
+        {QStringLiteral("КварталИсч"), QStringLiteral("1")},
+        {QStringLiteral("ВидПлат"), QStringLiteral("1")},
+        {QStringLiteral("Срок"), QStringLiteral("28.04.2025")},
+        {QStringLiteral("СтавНалВсего"), QStringLiteral("20.0")},
+        {QStringLiteral("СтавНалФБ"), QStringLiteral("2.0")},
+        {QStringLiteral("СтавНалСуб"), QStringLiteral("18.0")},
+        {QStringLiteral("СтавНалСуб284"), QStringLiteral("13.5")},
+        {QStringLiteral("СтавНалСубРФ"), QStringLiteral("17.5")},
+        {QStringLiteral("ДоляНалБаз"), QStringLiteral("37.512345")},
+        {QStringLiteral("ПроцДохРазмРез"), QStringLiteral("12.5")},
+        {QStringLiteral("Год"), QStringLiteral("2023")},
+        {QStringLiteral("КППОП"), QStringLiteral("770501001")},
+        {QStringLiteral("ОбРасч"), QStringLiteral("1")},
+        {QStringLiteral("ОбязУплНалОП"), QStringLiteral("1")},
+        {QStringLiteral("МетодНачАморт"), QStringLiteral("1")},
+        {QStringLiteral("ФормРеорг"), QStringLiteral("1")},
+        {QStringLiteral("ВидДив"), QStringLiteral("1")},
+        {QStringLiteral("ВидДоход"), QStringLiteral("1")},
+        {QStringLiteral("ВидОпер"), QStringLiteral("1")},
+        {QStringLiteral("НалПер"), QStringLiteral("34")},
+        {QStringLiteral("НаимПолуч"), QStringLiteral("ЗАО \"Альфа\"")},
+        {QStringLiteral("КодВидПост"), QStringLiteral("010")},
+        {QStringLiteral("СрокИспол"), QStringLiteral("31.12.2026")},
+        {QStringLiteral("КодВидДоход"), QStringLiteral("100")},
+        {QStringLiteral("КодВидРасход"), QStringLiteral("200")},
     };
     return texts;
 }
@@ -95,9 +122,12 @@ void Fill(const TFormatInfo& info, TElement& element, int& counter)
 
 std::unique_ptr<TElement> BuildSample(const TFormatInfo& info)
 {
+    // The GUID's last digits tell the formats apart: the profit-tax versions share "NO_PRIB", and
+    // their samples written to one folder keep names of their own.
+    const auto place = &info - Formats().data();
+    const QString guid = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1") + QStringLiteral("%1").arg(place, 2, 16, QChar(u'0')).toUpper();
     std::unique_ptr<TElement> root = NewReturn(info, BuildTaxFileId(info.Code, QStringLiteral("7701"), QStringLiteral("7701234567"),
-                                                                    QStringLiteral("770101001"), QDate(2025, 4, 21),
-                                                                    QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0")));
+                                                                    QStringLiteral("770101001"), QDate(2025, 4, 21), guid));
     // The requisites the writer set keep their values: only what is still missing is filled.
     const QString fileId = root->Text(QStringLiteral("ИдФайл"));
     const QString program = root->Text(QStringLiteral("ВерсПрог"));

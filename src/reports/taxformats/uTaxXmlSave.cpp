@@ -78,9 +78,9 @@ void CheckFileId(const TElement& root, const TFormatInfo& info, QStringList& pro
                                                       "([0-9]{8})_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
     Require(root, kFileIdName, QStringLiteral("идентификатор файла"), [&](const QString& v) {
         const QRegularExpressionMatch m = re.match(v);
-        return m.hasMatch() && m.captured(1) == info.Code && m.captured(2) == m.captured(3)
+        return m.hasMatch() && m.captured(1) == FileIdCode(info.Code) && m.captured(2) == m.captured(3)
                && QDate::fromString(m.captured(5), QStringLiteral("yyyyMMdd")).isValid();
-    }, QStringLiteral("нужно NO_%1_<код НО>_<код НО>_<ИНН и КПП>_<ГГГГММДД>_<GUID>").arg(info.Code), problems);
+    }, QStringLiteral("нужно NO_%1_<код НО>_<код НО>_<ИНН и КПП>_<ГГГГММДД>_<GUID>").arg(FileIdCode(info.Code)), problems);
 }
 
 void CheckTaxpayer(const TElement& document, const TFormatInfo& info, QStringList& problems)
@@ -179,23 +179,38 @@ void AppendElement(QByteArray& out, const TElement& element, const QByteArray& n
 
 }  // namespace
 
+QString FileIdCode(const QString& formatCode)
+{
+    return formatCode.startsWith(QStringLiteral("PRIB")) ? QStringLiteral("PRIB") : formatCode;
+}
+
 QString BuildTaxFileId(const QString& formatCode, const QString& taxOfficeCode, const QString& inn, const QString& kpp, const QDate& date,
                        const QString& guid)
 {
     QString g = guid;
     if (g.isEmpty())
         g = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString id = QStringLiteral("NO_") + formatCode + u'_' + taxOfficeCode + u'_' + taxOfficeCode;
+    QString id = QStringLiteral("NO_") + FileIdCode(formatCode) + u'_' + taxOfficeCode + u'_' + taxOfficeCode;
     id += u'_' + (inn.size() == 10 ? inn + kpp : inn);
     return id + u'_' + date.toString(QStringLiteral("yyyyMMdd")) + u'_' + g.toUpper();
 }
 
 QString ValueProblem(TMemberKind kind, const QString& value)
 {
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char16_t c = value[i].unicode();
+    bool plain = true;   // ASCII only: nothing for the code page to tell
+    for (QChar ch : value) {
+        const char16_t c = ch.unicode();
         if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0x7F)
             return QStringLiteral("Управляющий символ с кодом %1 в значении").arg(int(c));
+        plain = plain && c < 0x80;
+    }
+    bool whole = plain;
+    if (!plain)
+        StrToWin1251(value, &whole);
+    // The value as a whole goes into windows-1251 as a rule; only when it does not is it searched
+    // for the character to name.
+    for (qsizetype i = 0; !whole && i < value.size(); ++i) {
+        const char16_t c = value[i].unicode();
         if (c >= 0x80) {
             bool ok = false;
             const qsizetype len = value[i].isHighSurrogate() && i + 1 < value.size() ? 2 : 1;

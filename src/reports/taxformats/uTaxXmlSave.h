@@ -17,7 +17,11 @@
 
 namespace TaxXml {
 
-// "NO_" + the format code, the tax office's code twice, the INN (a 10-digit INN followed directly by
+// The code a file identifier carries: the format code, except that the three versions of the
+// profit-tax return all carry "PRIB".
+QString FileIdCode(const QString& formatCode);
+
+// "NO_" + FileIdCode of the format code, the tax office's code twice, the INN (a 10-digit INN followed directly by
 // the KPP), the date as yyyymmdd and the GUID (upper case, no braces; a new one when empty), joined
 // by "_".
 QString BuildTaxFileId(const QString& formatCode, const QString& taxOfficeCode, const QString& inn, const QString& kpp, const QDate& date,

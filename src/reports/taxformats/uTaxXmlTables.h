@@ -29,4 +29,13 @@ QString TransportTable(const QString& opisPerSvedClass, const QString& sumNalUpl
 // its attribute lines between "К2" and "СумАвУплат" are given.
 QString LandTable(const QString& bodyName, const QString& bodyClass, const QString& taxAttributes);
 
+// A format told as the changes of another: the base table with the change lines applied in order.
+// "rename TXMLOld TXMLNew" renames a class wherever the table names it (its block, the children and
+// items of that class, a list class), "remove TXMLName" drops a class's block, and a class block
+// replaces the base's block of that class whole or, when the base has none, is added at the end.
+// "edit TXMLName" changes a class's members in place: under it "drop Name" drops a member, "first",
+// "last" and "after Name" say where the member lines that follow go, one after another (at the
+// end until told otherwise).
+QString ChangedTable(const QString& base, const QString& changes);
+
 }  // namespace TaxXml

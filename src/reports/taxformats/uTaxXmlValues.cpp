@@ -69,7 +69,7 @@ void ApplyValues(TElement& root, const QString& text)
             Fail(i + 1, 2, QStringLiteral("у элемента %1 нет атрибута %2").arg(element.Path(), fields[1]));
         const QString problem = ValueProblem(member->Kind, fields[2]);
         if (!problem.isEmpty())
-            Fail(i + 1, 3, problem);
+            Fail(i + 1, 3, QStringLiteral("%1: %2, атрибут %3").arg(problem, element.Path(), fields[1]));
         element.SetValue(fields[1], fields[2]);
     }
 }

@@ -2,7 +2,8 @@
 // folder: the test plays the filler's part. The organisation's requisites and figures of its posted
 // quarter taken from the bookkeeping totals (the fixed assets' residual value on the first of each
 // month for "СтоимМес" of a property-tax return; the base and the tax of the quarter's sales for
-// "СумНалОб" of a VAT return) are written through the element classes and saved; each file is
+// "СумНалОб" of a VAT return; the sales revenue, the expenses and the profit for "РасчНал" of a 5.03
+// profit-tax return) are written through the element classes and saved; each file is
 // valid against our schema, read back by python3's XML reader, and every figure equals hledger's
 // balance over the posted entries exported as the totals tool exports them, in whole roubles
 // rounded alike on both sides.
@@ -74,7 +75,11 @@ struct TFigures
 {
     std::vector<qint64> Residual;   // on the first of January .. April
     qint64 SalesBase = 0, SalesTax = 0;
+    qint64 Expenses = 0;            // the cost of sales and the selling and administrative expenses
 };
+
+// The accounts that take the expenses of selling: cost of sales, selling and administrative.
+const QStringList kExpenseAccounts{QStringLiteral("90.02"), QStringLiteral("90.07"), QStringLiteral("90.08")};
 
 // A column of the totals' rows of the period summed over the accounts under the codes (the chart
 // keeps its codes padded, so they are compared trimmed), in kopecks.
@@ -118,6 +123,7 @@ TFigures FromTotals()
     // Revenue with VAT is credited to 90.01, the VAT charged on it debited to 90.03.
     f.SalesTax = Column(totals, "ROBOROTDT_", {QStringLiteral("90.03")});
     f.SalesBase = Column(totals, "ROBOROTCT_", {QStringLiteral("90.01")}) - f.SalesTax;
+    f.Expenses = Column(totals, "ROBOROTDT_", kExpenseAccounts);
     return f;
 }
 
@@ -146,6 +152,7 @@ TFigures FromEngine(const QString& engine, const QString& journal, QString* erro
     debit.Side = 1;
     f.SalesTax = sum(debit, {QStringLiteral("90.03")});
     f.SalesBase = -sum(credit, {QStringLiteral("90.01")}) - f.SalesTax;
+    f.Expenses = sum(debit, kExpenseAccounts);
     return f;
 }
 
@@ -213,7 +220,7 @@ protected:
 
 }  // namespace
 
-TEST_P(TaxXmlBooks, PropertyAndVatReturnsFromThePostedQuarterAreHledgers)
+TEST_P(TaxXmlBooks, PropertyVatAndProfitReturnsFromThePostedQuarterAreHledgers)
 {
     TDemoBook book(QStringLiteral(DN_SOURCE_DIR "/data/demo"));
     ASSERT_TRUE(book.Build()) << book.Error.toStdString();
@@ -224,6 +231,7 @@ TEST_P(TaxXmlBooks, PropertyAndVatReturnsFromThePostedQuarterAreHledgers)
     ASSERT_EQ(totals.Residual.size(), 4u);
     EXPECT_GT(totals.Residual[1], 0) << "the server came into use in January";
     EXPECT_GT(totals.SalesTax, 0);
+    EXPECT_GT(totals.Expenses, 0);
 
     // The property-tax return: the object's residual value on the first of each month.
     auto imud = StartReturn(QStringLiteral("IMUD"), org);
@@ -243,11 +251,27 @@ TEST_P(TaxXmlBooks, PropertyAndVatReturnsFromThePostedQuarterAreHledgers)
     sales.SetInt(QStringLiteral("НалБаза"), Roubles(totals.SalesBase));
     sales.SetInt(QStringLiteral("СумНал"), Roubles(totals.SalesTax));
 
+    // The profit-tax return 5.03: sheet 02 of the organisation and its appendix 1, in whole roubles;
+    // the profit is the difference of the two lines as the return states them.
+    auto prib = StartReturn(QStringLiteral("PRIB_03"), org);
+    TElement& rasch = prib->Child(QStringLiteral("Документ")).Child(QStringLiteral("Прибыль")).List(QStringLiteral("РасчНал")).Add();
+    rasch.SetText(QStringLiteral("ТипНП"), QStringLiteral("1"));
+    rasch.SetInt(QStringLiteral("ДохРеал"), Roubles(totals.SalesBase));
+    rasch.SetInt(QStringLiteral("РасхУмРеал"), Roubles(totals.Expenses));
+    rasch.SetInt(QStringLiteral("ПрибУб"), Roubles(totals.SalesBase) - Roubles(totals.Expenses));
+    TElement& income = rasch.Child(QStringLiteral("ДохРеалВнеРеал"));
+    income.SetText(QStringLiteral("ТипНП"), QStringLiteral("1"));
+    TElement& revenue = income.Child(QStringLiteral("ДохРеал"));
+    revenue.SetInt(QStringLiteral("ВырРеалИтог"), Roubles(totals.SalesBase));
+    revenue.Child(QStringLiteral("ВырРеал")).SetInt(QStringLiteral("ВырРеалВс"), Roubles(totals.SalesBase));
+    revenue.Child(QStringLiteral("ВырРеал")).SetInt(QStringLiteral("ВырРеалТовПок"), Roubles(totals.SalesBase));
+
     const QString out = Dir.filePath(QStringLiteral("out"));
     ASSERT_TRUE(QDir().mkpath(out));
-    std::map<QString, QString> imudValues, ndsValues;
+    std::map<QString, QString> imudValues, ndsValues, pribValues;
     for (const auto& [root, id, values] : {std::tuple{imud.get(), QStringLiteral("NO_IMUD_1_084_00_05_01_01"), &imudValues},
-                                          std::tuple{nds.get(), QStringLiteral("NO_NDS_1_003_00_05_01_01"), &ndsValues}}) {
+                                          std::tuple{nds.get(), QStringLiteral("NO_NDS_1_003_00_05_01_01"), &ndsValues},
+                                          std::tuple{prib.get(), QStringLiteral("NO_PRIB_1_002_00_05_03_01"), &pribValues}}) {
         const QString file = SaveTaxFile(*root, out);
         const TRun v = Validate(id, file);
         EXPECT_EQ(v.Code, 0) << v.Err.toStdString();
@@ -269,6 +293,11 @@ TEST_P(TaxXmlBooks, PropertyAndVatReturnsFromThePostedQuarterAreHledgers)
                 << engine.toStdString() << " month " << m;
         EXPECT_EQ(ndsValues[QStringLiteral("РеалТов18@НалБаза")].toLongLong(), Roubles(ledger.SalesBase)) << engine.toStdString();
         EXPECT_EQ(ndsValues[QStringLiteral("РеалТов18@СумНал")].toLongLong(), Roubles(ledger.SalesTax)) << engine.toStdString();
+        const qint64 revenue = Roubles(ledger.SalesBase), expenses = Roubles(ledger.Expenses);
+        for (const char* key : {"РасчНал@ДохРеал", "ДохРеал@ВырРеалИтог", "ВырРеал@ВырРеалВс", "ВырРеал@ВырРеалТовПок"})
+            EXPECT_EQ(pribValues[QString::fromUtf8(key)].toLongLong(), revenue) << engine.toStdString() << ' ' << key;
+        EXPECT_EQ(pribValues[QStringLiteral("РасчНал@РасхУмРеал")].toLongLong(), expenses) << engine.toStdString();
+        EXPECT_EQ(pribValues[QStringLiteral("РасчНал@ПрибУб")].toLongLong(), revenue - expenses) << engine.toStdString();
     });
     if (!compared)
         GTEST_SKIP() << "neither hledger nor ledger is installed";

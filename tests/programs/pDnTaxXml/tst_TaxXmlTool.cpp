@@ -84,6 +84,38 @@ TEST(TaxXmlTool, ReturnFromLinesOfValues)
               QStringLiteral("2"));
 }
 
+// A profit-tax return 5.03 from lines: its file is named "NO_PRIB…" like every version's, the text
+// rate keeps its fraction, and a fraction given to the integer "СтавНал" stops the tool.
+TEST(TaxXmlTool, ProfitReturnFromLines)
+{
+    const QByteArray lines =
+        "Документ\tОтчетГод\t2024\n"
+        "Документ\tКодНО\t7714\n"
+        "Документ/СвНП/НПЮЛ\tИННЮЛ\t7714123456\n"
+        "Документ/СвНП/НПЮЛ\tКПП\t771401001\n"
+        "Документ/Прибыль/РасчНал[1]\tТипНП\t1\n"
+        "Документ/Прибыль/РасчНал[1]\tСтавНалСуб\t13.5\n"
+        "Документ/Прибыль/РасчНал[1]/РаспрНалСубРФ[1]\tКППОП\t771402001\n"
+        "Документ/Прибыль/РаспрНалСубРФ[1]\tТипНП\t2\n"
+        "Документ/Прибыль/НалУдНА/НалДохЦБ[1]\tСтавНал\t9\n";
+    QTemporaryDir dir;
+    const TRun r = Tool({QStringLiteral("PRIB_03"), WriteValues(dir, lines), dir.path()});
+    ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+    const QString file = r.Out.trimmed();
+    EXPECT_TRUE(QFileInfo(file).fileName().startsWith(QStringLiteral("NO_PRIB_7714_7714_7714123456771401001_"))) << file.toStdString();
+    const TRun v = Validate(QStringLiteral("NO_PRIB_1_002_00_05_03_01"), file);
+    EXPECT_EQ(v.Code, 0) << v.Err.toStdString();
+    EXPECT_EQ(XPathValue(file, {QStringLiteral("Файл")}, QStringLiteral("ВерсФорм")), QStringLiteral("5.03"));
+    EXPECT_EQ(XPathValue(file, {QStringLiteral("РасчНал")}, QStringLiteral("СтавНалСуб")), QStringLiteral("13.5"));
+    EXPECT_EQ(XPathValue(file, {QStringLiteral("РасчНал"), QStringLiteral("РаспрНалСубРФ")}, QStringLiteral("КППОП")), QStringLiteral("771402001"));
+
+    QTemporaryDir bad;
+    const TRun b = Tool({QStringLiteral("PRIB_03"), WriteValues(bad, lines + "Документ/Прибыль/НалУдНА/НалДохЦБ[1]\tСтавНал\t9.5\n"), bad.path()});
+    EXPECT_EQ(b.Code, 2);
+    EXPECT_TRUE(b.Err.contains(QStringLiteral("Строка 10, поле 3 (значение): Не целое число (до 19 цифр) «9.5»: Документ/Прибыль/НалУдНА/НалДохЦБ[1], атрибут СтавНал"))) << b.Err.toStdString();
+    EXPECT_EQ(QDir(bad.path()).entryList(QDir::Files), QStringList{QStringLiteral("values.tsv")});
+}
+
 // Each bad input: exit code 2, the line and the field (or the whole story), and nothing written.
 TEST(TaxXmlTool, BadInputStopsWithLineAndFieldAndWritesNothing)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // What the tax-return file tests share: xmllint and python3 run on a file, the schemas kept with
-// the tests, and a file's text decoded from windows-1251.
+// the tests, a file's text decoded from windows-1251 and the message of a failing save.
+
+#include "reports/taxformats/uTaxXmlSave.h"
 
 #include <QProcess>
 #include <QString>
@@ -56,6 +58,17 @@ inline QString XPathValue(const QString& file, const QStringList& steps, const Q
     if (value.endsWith(u'\n'))
         value.chop(1);
     return value;
+}
+
+// The message of a save that fails; empty when the file was written.
+inline QString SaveError(const TaxXml::TElement& root, const QString& folder, const TaxXml::TTaxFileWrite& write = {})
+{
+    try {
+        TaxXml::SaveTaxFile(root, folder, write);
+    } catch (const EDnError& e) {
+        return e.Message();
+    }
+    return QString();
 }
 
 }  // namespace tTaxXmlFiles

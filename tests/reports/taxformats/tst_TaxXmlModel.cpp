@@ -301,7 +301,8 @@ TEST(TaxXmlModel, EachFormatCreatesItsRootAndHasItsRow)
         const char* Body;
     };
     const std::vector<TCase> cases = {{"IMUD", "TXMLFileImuD", "ИмущНД"}, {"TRAND", "TXMLFile", "СодПерСвед"}, {"TRANA", "TXMLFile", "СодПерСвед"},
-                                      {"NDS", "TXMLFile", "НДС"},        {"ZEMND", "TXMLFile", "ЗемНалНД"},   {"ZEMA", "TXMLFile", "ЗемНалАв"}};
+                                      {"NDS", "TXMLFile", "НДС"},        {"ZEMND", "TXMLFile", "ЗемНалНД"},   {"ZEMA", "TXMLFile", "ЗемНалАв"},
+                                      {"PRIB", "TXMLFilePRB", "Прибыль"}, {"PRIB_02", "TXMLFile", "Прибыль"}, {"PRIB_03", "TXMLFile", "Прибыль"}};
     ASSERT_EQ(Formats().size(), cases.size());
     for (const TCase& c : cases) {
         const TFormatInfo& info = FormatByCode(QString::fromLatin1(c.Code));

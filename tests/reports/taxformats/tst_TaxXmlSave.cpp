@@ -37,16 +37,6 @@ QStringList Entries(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-QString SaveError(const TElement& root, const QString& folder, const TTaxFileWrite& write = {})
-{
-    try {
-        SaveTaxFile(root, folder, write);
-    } catch (const EDnError& e) {
-        return e.Message();
-    }
-    return QString();
-}
-
 // A property-tax return with its requisites.
 std::unique_ptr<TElement> SmallReturn()
 {

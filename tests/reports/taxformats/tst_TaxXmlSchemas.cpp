@@ -44,7 +44,7 @@ TEST_P(TaxXmlSchemas, SampleValidatesAndReachesEveryDeclaredName)
         {QStringLiteral(" КПП=\""), QStringLiteral(" Кпп=\"")},
         {QStringLiteral("<СвНП"), QStringLiteral("<СвНп")},
         {QStringLiteral("ИННЮЛ=\"7701234567\""), QStringLiteral("ИННЮЛ=\"770123456\"")},
-        {QStringLiteral("КНД=\"") + info.Knd, QStringLiteral("КНД=\"1151006")},
+        {QStringLiteral("КНД=\"") + info.Knd, QStringLiteral("КНД=\"1150001")},
     };
     for (const auto& [from, to] : breaks) {
         ASSERT_TRUE(text.contains(from)) << from.toStdString();
@@ -57,5 +57,5 @@ TEST_P(TaxXmlSchemas, SampleValidatesAndReachesEveryDeclaredName)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, TaxXmlSchemas, ::testing::Values("IMUD", "TRAND", "TRANA", "NDS", "ZEMND", "ZEMA"),
+INSTANTIATE_TEST_SUITE_P(Formats, TaxXmlSchemas, ::testing::Values("IMUD", "TRAND", "TRANA", "NDS", "ZEMND", "ZEMA", "PRIB", "PRIB_02", "PRIB_03"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
