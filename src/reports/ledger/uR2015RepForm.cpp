@@ -559,6 +559,8 @@ void TR2015RepForm::TakeEntrySide(bool debit, const TTotalsChartAccount& account
     if (!TakeValues(account.Id, values))
         return;
     FDebitSide = debit;
+    // Currency amounts belong to an account kept in currency.
+    FSideCurrency = account.Currency;
     const int correspondent = Int(FEntry.Acc[other]);
     for (int target : WrittenAccounts(account.Id)) {
         FRowAccount = target;
@@ -674,7 +676,8 @@ void TR2015RepForm::AddEntryAmounts()
 {
     TDnDataSet& t = *ReportTable;
     AddAmount(t, FDebitSide ? QStringLiteral("_SUMDT_") : QStringLiteral("_SUMCT_"), Money(FEntry.Sum));
-    AddAmount(t, FDebitSide ? QStringLiteral("_SUMCURDT_") : QStringLiteral("_SUMCURCT_"), Money(FEntry.SumCur));
+    if (FSideCurrency)
+        AddAmount(t, FDebitSide ? QStringLiteral("_SUMCURDT_") : QStringLiteral("_SUMCURCT_"), Money(FEntry.SumCur));
 }
 
 void TR2015RepForm::EditRow(int type, const std::array<int, 5>& own, int correspondent, const std::array<int, 5>& corr)

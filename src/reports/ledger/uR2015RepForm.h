@@ -90,7 +90,7 @@ private:
     int FRowAccount = 0;
     std::array<int, 5> FValues{};
     bool FTurnoverOnly = false, FCurrencyRow = false;
-    bool FDebitSide = true;
+    bool FDebitSide = true, FSideCurrency = false;
     // The columns of the kept entries read by the entry walk: amount, currency amount, currency, and
     // per side (0 debit, 1 credit) the account and its analytic values.
     struct TEntryFields
