@@ -158,6 +158,8 @@ TAnalitFrame* NewAccountAnalitFrame(TCustomReportForm& form, QWidget* parent)
     frame->Init();
     frame->SetAllowGroups(true);
     frame->BindAccount(form.Account);
+    if (ParamRecordReady(form.ParamRecord))
+        form.FilterRefFrameByIFin(frame->ctAccountFrame, ParamText(form.ParamRecord, QStringLiteral("_IFIN_")), {});
     QObject::connect(form.ctDBComboBoxIFin, &QComboBox::currentTextChanged, frame,
                      [&form, frame](const QString& ifin) { form.FilterRefFrameByIFin(frame->ctAccountFrame, ifin, {}); });
     return frame;

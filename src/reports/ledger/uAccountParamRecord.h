@@ -59,7 +59,7 @@ TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent)
 
 // The frame of a form's account and its analytic values ("ctAnalitFrame": groups may be chosen)
 // bound to IDACC_ and IDANL1_..IDANL5_ of its parameter record and to the form's account, its
-// account choice limited to the source of finance of the combo.
+// account choice limited to the source of finance of the record and then of the combo.
 TAnalitFrame* NewAccountAnalitFrame(TCustomReportForm& form, QWidget* parent);
 
 // The row "ctPanelOptions" with the account and analytic frame on its left (`frame` is set to it):

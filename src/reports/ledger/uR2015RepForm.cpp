@@ -45,13 +45,6 @@ const char* const kSwitchCaptions[] = {" Включить ", " Фильтр ", "
 // The text of a value that its book no longer holds.
 const QString kMissingValue = QStringLiteral("не заполнено");
 
-// Adds an amount to a column of the current row, summed in fixed point.
-void AddAmount(TDnDataSet& t, const QString& key, TMoney amount)
-{
-    if (amount != 0)
-        t.SetFieldValue(key, cds::Value(MoneyToDouble(MoneyOf(t.GetFieldValue(key)) + amount)));
-}
-
 // The levels of `values` (as the side's account keeps them) put on the levels of `kinds` by the kind
 // of analytics: a level the side lacks, or leaves empty, is undetermined (-1).
 std::array<int, 5> MapByKind(const std::array<int, 5>& kinds, const TTotalsChartAccount* side, const std::array<int, 5>& values)
@@ -320,6 +313,8 @@ void TR2015RepForm::cmdGetReportExecute()
     FCorrTexts.clear();
     FCorrShown.clear();
     FCorrCollapsed.clear();
+    FRowIndex.clear();
+    FRows.clear();
     Account->CreateSubcontoReferences(FChosen);
 
     // The report table afresh, never written to the database.
@@ -341,10 +336,10 @@ void TR2015RepForm::cmdGetReportExecute()
         return;
     // The account's own three rows stand even when nothing moved it and it has no balance.
     FRowAccount = FChosen;
-    for (int type : {kOpeningRow, kTurnoverRow, kClosingRow}) {
+    for (int type : {kOpeningRow, kTurnoverRow, kClosingRow})
         EditRow(type, {}, 0, {});
-        ReportTable->Post();
-    }
+    if (!WriteRows())
+        return;
 
     Account->SetAccountId(FChosen);
     Report->ReportText1 = caption;
@@ -462,9 +457,7 @@ void TR2015RepForm::WriteBalanceLevels()
     FTurnoverOnly = false;
     auto write = [&] {
         for (int type : {kOpeningRow, kTurnoverRow, kClosingRow}) {
-            EditRow(type, k, 0, {});
-            AddBalanceAmounts(type);
-            ReportTable->Post();
+            AddBalanceAmounts(EditRow(type, k, 0, {}), type);
         }
     };
     for (int d = 0; d <= 5; ++d) {
@@ -494,19 +487,17 @@ void TR2015RepForm::WriteBalanceLevels()
     }
 }
 
-void TR2015RepForm::AddBalanceAmounts(int type)
+void TR2015RepForm::AddBalanceAmounts(TRowSums& sums, int type)
 {
     // A level kept for turnovers only has no balances.
     if (FTurnoverOnly && type != kTurnoverRow)
         return;
     const TRegisterFields& f = *FRow;
-    TDnDataSet& t = *ReportTable;
-    const QString dt = FCurrencyRow ? QStringLiteral("_SUMCURDT_") : QStringLiteral("_SUMDT_");
-    const QString ct = FCurrencyRow ? QStringLiteral("_SUMCURCT_") : QStringLiteral("_SUMCT_");
+    const size_t side = FCurrencyRow ? 2 : 0;
     const cds::Field* debit = type == kOpeningRow ? f.RSaldoBDt : type == kTurnoverRow ? f.ROborotDt : f.RSaldoEDt;
     const cds::Field* credit = type == kOpeningRow ? f.RSaldoBCt : type == kTurnoverRow ? f.ROborotCt : f.RSaldoECt;
-    AddAmount(t, dt, Money(debit));
-    AddAmount(t, ct, Money(credit));
+    sums[side] += Money(debit);
+    sums[side + 1] += Money(credit);
 }
 
 bool TR2015RepForm::AddEntryRows()
@@ -665,42 +656,59 @@ void TR2015RepForm::WriteCorrespondentRows(int correspondent, const std::array<i
                     continue;
                 corr[size_t(j - 1)] = corrValues[size_t(j - 1)];
             }
-            EditRow(kCorrespondenceRow, own, correspondent, corr);
-            AddEntryAmounts();
-            ReportTable->Post();
+            AddEntryAmounts(EditRow(kCorrespondenceRow, own, correspondent, corr));
         }
     }
 }
 
-void TR2015RepForm::AddEntryAmounts()
+void TR2015RepForm::AddEntryAmounts(TRowSums& sums)
 {
-    TDnDataSet& t = *ReportTable;
-    AddAmount(t, FDebitSide ? QStringLiteral("_SUMDT_") : QStringLiteral("_SUMCT_"), Money(FEntry.Sum));
+    const size_t side = FDebitSide ? 0 : 1;
+    sums[side] += Money(FEntry.Sum);
     if (FSideCurrency)
-        AddAmount(t, FDebitSide ? QStringLiteral("_SUMCURDT_") : QStringLiteral("_SUMCURCT_"), Money(FEntry.SumCur));
+        sums[side + 2] += Money(FEntry.SumCur);
 }
 
-void TR2015RepForm::EditRow(int type, const std::array<int, 5>& own, int correspondent, const std::array<int, 5>& corr)
+TR2015RepForm::TRowSums& TR2015RepForm::EditRow(int type, const std::array<int, 5>& own, int correspondent,
+                                                const std::array<int, 5>& corr)
+{
+    TRowKey key;
+    key.Account = FRowAccount;
+    key.Type = type;
+    key.Correspondent = correspondent;
+    key.Own = own;
+    key.Corr = corr;
+    auto found = FRowIndex.constFind(key);
+    if (found == FRowIndex.constEnd()) {
+        found = FRowIndex.insert(key, qsizetype(FRows.size()));
+        FRows.push_back({key, TRowSums{}});
+    }
+    return FRows[size_t(*found)].second;
+}
+
+bool TR2015RepForm::WriteRows()
 {
     TDnDataSet& t = *ReportTable;
-    std::vector<cds::Value> key;
-    key.reserve(13);
-    key.push_back(cds::Value(FRowAccount));
-    for (int v : own)
-        key.push_back(cds::Value(v));
-    key.push_back(cds::Value(QString::number(type)));
-    key.push_back(cds::Value(correspondent));
-    for (int v : corr)
-        key.push_back(cds::Value(v));
-    if (t.FindKey(key)) {
-        t.Edit();
-        return;
+    static const QString kSums[] = {QStringLiteral("_SUMDT_"), QStringLiteral("_SUMCT_"), QStringLiteral("_SUMCURDT_"),
+                                    QStringLiteral("_SUMCURCT_")};
+    const int count = int(FRows.size());
+    int number = 0;
+    for (const auto& [key, sums] : FRows) {
+        if (++number % 1000 == 0 && !ShowWalkProgress(*this, QStringLiteral("Запись - "), number, count))
+            return false;
+        FRowAccount = key.Account;
+        t.Insert();
+        if (key.Type == kCorrespondenceRow)
+            AppendCorrespondentRow(key.Own, key.Correspondent, key.Corr);
+        else
+            AppendAnalysisRow(key.Type, key.Own);
+        for (size_t i = 0; i < 4; ++i)
+            t.SetFieldValue(kSums[i], cds::Value(MoneyToDouble(sums[i])));
+        t.Post();
     }
-    t.Insert();
-    if (type == kCorrespondenceRow)
-        AppendCorrespondentRow(own, correspondent, corr);
-    else
-        AppendAnalysisRow(type, own);
+    FRowIndex.clear();
+    FRows.clear();
+    return true;
 }
 
 void TR2015RepForm::AppendAnalysisRow(int type, const std::array<int, 5>& own)

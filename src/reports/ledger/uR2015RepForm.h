@@ -67,6 +67,25 @@ public:
     bool ApplyLevelRules(int level, int& value);
 
 private:
+    // The rows of a run by their full key (the row's account, its values, the kind of row, the
+    // correspondent and its values), summed in memory in the order they were first met and written
+    // into the report table once the walks are done: debit, credit, currency debit and credit.
+    struct TRowKey
+    {
+        int Account = 0, Type = 0, Correspondent = 0;
+        std::array<int, 5> Own{}, Corr{};
+        bool operator==(const TRowKey& o) const
+        {
+            return Account == o.Account && Type == o.Type && Correspondent == o.Correspondent && Own == o.Own && Corr == o.Corr;
+        }
+        friend size_t qHash(const TRowKey& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.Account, k.Type, k.Correspondent, k.Own[0], k.Own[1], k.Own[2], k.Own[3], k.Own[4],
+                              k.Corr[0], k.Corr[1], k.Corr[2], k.Corr[3], k.Corr[4]);
+        }
+    };
+    using TRowSums = std::array<qint64, 4>;
+
     TAccountParamRecord FRecord;
     // Form state of a run.
     int FChosen = 0;
@@ -114,7 +133,7 @@ private:
     // The rows of types 1, 3 and 4 of the folded rows; false when broken.
     bool AddBalanceRows();
     void WriteBalanceLevels();
-    void AddBalanceAmounts(int type);
+    void AddBalanceAmounts(TRowSums& sums, int type);
     // The rows of type 2 of the kept entries; false when broken.
     bool AddEntryRows();
     void TakeEntrySide(bool debit, const TTotalsChartAccount& account);
@@ -124,9 +143,13 @@ private:
     void WriteCorrespondentRows(int correspondent, const std::array<int, 5>& corrValues);
     // The correspondent's values its visibility record shows (all cleared without the option).
     std::array<int, 5> ApplyCorrespondentVisibility(int correspondent, const std::array<int, 5>& values);
-    void AddEntryAmounts();
-    // Makes the row of the key current: found and in edit, or inserted and filled by the append.
-    void EditRow(int type, const std::array<int, 5>& own, int correspondent, const std::array<int, 5>& corr);
+    void AddEntryAmounts(TRowSums& sums);
+    QHash<TRowKey, qsizetype> FRowIndex;
+    std::vector<std::pair<TRowKey, TRowSums>> FRows;
+    // The sums of the row of the key, a new row when the key is met first.
+    TRowSums& EditRow(int type, const std::array<int, 5>& own, int correspondent, const std::array<int, 5>& corr);
+    // The rows summed written into the report table; false when broken.
+    bool WriteRows();
     void AppendAnalysisRow(int type, const std::array<int, 5>& own);
     void AppendCorrespondentRow(const std::array<int, 5>& own, int correspondent, const std::array<int, 5>& corr);
     void WriteOwnTexts(const std::array<int, 5>& own);

@@ -372,6 +372,20 @@ TYPED_TEST(R2015RepForm, BadInputGivesTheRowsTheUserExpects)
     EXPECT_EQ(AnalysisRows(*form->ReportTable), (QStringList{"1|80||||0.00|0.00", "3|80||||0.00|0.00", "4|80||||0.00|0.00"}));
     EXPECT_NE(form->Report->LastEditor.data(), nullptr);
     CloseReportWindows();
+    // An account without analytics whose record has the switches of a level ticked: they change
+    // nothing.
+    form = this->Open();
+    ASSERT_NE(form, nullptr);
+    this->Choose(form, QStringLiteral("41"), QDate(2024, 2, 1), QDate(2024, 3, 31));
+    for (QCheckBox* box : {form->ctDBCheckBoxOnAnl[0], form->ctDBCheckBoxIsFilter[0], form->ctDBCheckBoxIsWithGr[0], form->ctDBCheckBoxOnlyGr[0]})
+        box->setChecked(true);
+    form->ApplicationEvents1Idle();
+    form->cmdGetReport->trigger();
+    EXPECT_TRUE(this->TakeMessages().isEmpty());
+    EXPECT_EQ(AnalysisRows(*form->ReportTable), (QStringList{"1|41||||300.00|0.00", "2|41||60||120.00|0.00", "3|41||||120.00|0.00",
+                                                             "4|41||||420.00|0.00"}));
+    EXPECT_EQ(form->Report->ReportText1, QString());
+    CloseReportWindows();
     // 003 deleted from the book: its rows show "не заполнено".
     ASSERT_NO_FATAL_FAILURE(this->DeleteById(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), this->K3));
     form = this->Run(QStringLiteral("60.01"), QDate(2024, 3, 1), QDate(2024, 3, 31));
