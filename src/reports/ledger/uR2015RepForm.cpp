@@ -313,8 +313,16 @@ void TR2015RepForm::cmdGetReportExecute()
     FCorrTexts.clear();
     FCorrShown.clear();
     FCorrCollapsed.clear();
-    FRowIndex.clear();
-    FRows.clear();
+    // The rows of a run go with it, also when it is broken.
+    struct TRowsOfTheRun
+    {
+        TR2015RepForm& Form;
+        ~TRowsOfTheRun()
+        {
+            Form.FRowIndex.clear();
+            Form.FRows.clear();
+        }
+    } rowsOfTheRun{*this};
     Account->CreateSubcontoReferences(FChosen);
 
     // The report table afresh, never written to the database.
@@ -706,8 +714,6 @@ bool TR2015RepForm::WriteRows()
             t.SetFieldValue(kSums[i], cds::Value(MoneyToDouble(sums[i])));
         t.Post();
     }
-    FRowIndex.clear();
-    FRows.clear();
     return true;
 }
 
