@@ -317,9 +317,11 @@ TYPED_TEST(R2015RepForm, EachAccountKeepsItsSwitchesAndThePeriodIsCarriedAndKept
     ASSERT_NO_FATAL_FAILURE(this->PostSuppliers());
     TR2015RepForm* form = this->Open();
     ASSERT_NE(form, nullptr);
-    // Nothing chosen: no run.
+    // Nothing chosen: no run. The settings are the account's: no reset, the visibility book at hand.
     form->ApplicationEvents1Idle();
     EXPECT_FALSE(form->cmdGetReport->isEnabled());
+    EXPECT_FALSE(form->cmdReset->isVisible());
+    EXPECT_TRUE(form->cmdOpenShowRef->isVisible());
     this->Choose(form, QStringLiteral("60"), QDate(2024, 2, 1), QDate(2024, 3, 31));
     EXPECT_TRUE(form->cmdGetReport->isEnabled());
     // A new record breaks the account down by the level it keeps; the other levels are off.
