@@ -6,10 +6,23 @@
 #include "core/util/uMessageBox.h"
 #include "programs/pDnTotals/uTotalsBook.h"
 #include "reports/fill/tReportFixture.h"
+#include "reports/workbook/uCustomReportForm.h"
 #include "reports/workbook/uDnF1BookEnvironment.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "core/data/uDnDataSet.h"
+#include "windows/references/uAnalitFrame.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <memory>
 
@@ -67,3 +80,65 @@ struct TReportBenchWorld
         return true;
     }
 };
+
+// A form's whole "Отчет" run, timed: the form opened by its menu command, the period typed and the
+// form's own settings made by `settings` (untimed), then "Отчет"; the rows of the report table are
+// counted as `counter`. The world's messages end the benchmark with an error.
+template <typename TForm>
+void RunFormBenchmark(benchmark::State& state, TReportBenchWorld& world, int command, const QString& begin, const QString& end,
+                      const std::function<void(TForm&)>& settings, const char* counter = "rows")
+{
+    if (!world.Failure.isEmpty()) {
+        state.SkipWithError(world.Failure.toStdString().c_str());
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RunReportByNumber(nullptr, command, 0, false);
+        auto* form = qobject_cast<TForm*>(tReports::OpenReportForm());
+        if (!form) {
+            state.SkipWithError("no form");
+            return;
+        }
+        form->ctDBEditBDate->setText(begin);
+        form->ctDBEditEDate->setText(end);
+        settings(*form);
+        state.ResumeTiming();
+        form->cmdGetReport->trigger();
+        state.PauseTiming();
+        rows = form->ReportTable->RecordCount();
+        tReports::CloseReportWindows();
+        state.ResumeTiming();
+    }
+    state.counters[counter] = rows;
+    if (!world.Failure.isEmpty())
+        state.SkipWithError(world.Failure.toStdString().c_str());
+}
+
+// The settings of a form with an analytic frame: the account typed into it.
+template <typename TForm>
+std::function<void(TForm&)> TypedAccount(const QString& account)
+{
+    return [account](TForm& form) {
+        form.ctAnalitFrame->TypeAccountCode(account);
+        form.ApplicationEvents1Idle();
+    };
+}
+
+// hledger run with the arguments, timed; the lines of its output are counted.
+inline void RunHledgerBenchmark(benchmark::State& state, const QStringList& args)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty()) {
+        state.SkipWithError("hledger is not installed");
+        return;
+    }
+    int lines = 0;
+    for (auto _ : state) {
+        QProcess p;
+        p.start(QStringLiteral("hledger"), args);
+        p.waitForFinished(-1);
+        lines = int(p.readAllStandardOutput().count('\n'));
+    }
+    state.counters["lines"] = lines;
+}

@@ -90,55 +90,16 @@ TCardWorld& World()
 
 void BM_AccountCardForm(benchmark::State& state)
 {
-    TCardWorld& world = World();
-    if (!world.Failure.isEmpty()) {
-        state.SkipWithError(world.Failure.toStdString().c_str());
-        return;
-    }
-    int lines = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        RunReportByNumber(nullptr, 205, 0, false);
-        auto* form = qobject_cast<TR2017RepForm*>(tReports::OpenReportForm());
-        if (!form) {
-            state.SkipWithError("no form");
-            return;
-        }
-        form->ctDBEditBDate->setText(QStringLiteral("01.04.2024"));
-        form->ctDBEditEDate->setText(QStringLiteral("30.09.2024"));
-        form->ctAnalitFrame->TypeAccountCode(QStringLiteral("51"));
-        form->ApplicationEvents1Idle();
-        state.ResumeTiming();
-        form->cmdGetReport->trigger();
-        state.PauseTiming();
-        lines = form->ReportTable->RecordCount();
-        tReports::CloseReportWindows();
-        state.ResumeTiming();
-    }
-    state.counters["lines"] = lines;
-    if (!world.Failure.isEmpty())
-        state.SkipWithError(world.Failure.toStdString().c_str());
+    RunFormBenchmark<TR2017RepForm>(state, World(), 205, QStringLiteral("01.04.2024"), QStringLiteral("30.09.2024"),
+                                    TypedAccount<TR2017RepForm>(QStringLiteral("51")), "lines");
 }
 BENCHMARK(BM_AccountCardForm)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_HledgerRegister(benchmark::State& state)
 {
     TCardWorld& world = World();
-    if (QStandardPaths::findExecutable(QStringLiteral("hledger")).isEmpty()) {
-        state.SkipWithError("hledger is not installed");
-        return;
-    }
-    int lines = 0;
-    for (auto _ : state) {
-        QProcess p;
-        p.start(QStringLiteral("hledger"), {QStringLiteral("-f"), world.Forms.filePath(QStringLiteral("book.journal")),
-                                            QStringLiteral("register"), QStringLiteral("^51$"), QStringLiteral("-H"),
-                                            QStringLiteral("-b"), QStringLiteral("2024-04-01"), QStringLiteral("-e"),
-                                            QStringLiteral("2024-10-01")});
-        p.waitForFinished(-1);
-        lines = int(p.readAllStandardOutput().count('\n'));
-    }
-    state.counters["lines"] = lines;
+    RunHledgerBenchmark(state, {QStringLiteral("-f"), world.Forms.filePath(QStringLiteral("book.journal")), QStringLiteral("register"), QStringLiteral("^51$"), QStringLiteral("-H"),
+                               QStringLiteral("-b"), QStringLiteral("2024-04-01"), QStringLiteral("-e"), QStringLiteral("2024-10-01")});
 }
 BENCHMARK(BM_HledgerRegister)->Iterations(3)->Unit(benchmark::kMillisecond);
 

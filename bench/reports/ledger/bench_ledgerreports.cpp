@@ -164,33 +164,7 @@ TWorld& World()
 template <typename Form>
 void RunFormBench(benchmark::State& state, int command, const std::function<void(Form&)>& settings)
 {
-    TWorld& world = World();
-    if (!world.Failure.isEmpty()) {
-        state.SkipWithError(world.Failure.toStdString().c_str());
-        return;
-    }
-    int rows = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        RunReportByNumber(nullptr, command, 0, false);
-        auto* form = qobject_cast<Form*>(tReports::OpenReportForm());
-        if (!form) {
-            state.SkipWithError("no form");
-            return;
-        }
-        form->ctDBEditBDate->setText(QStringLiteral("01.04.2024"));
-        form->ctDBEditEDate->setText(QStringLiteral("30.09.2024"));
-        settings(*form);
-        state.ResumeTiming();
-        form->cmdGetReport->trigger();
-        state.PauseTiming();
-        rows = form->ReportTable->RecordCount();
-        tReports::CloseReportWindows();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = rows;
-    if (!world.Failure.isEmpty())
-        state.SkipWithError(world.Failure.toStdString().c_str());
+    RunFormBenchmark<Form>(state, World(), command, QStringLiteral("01.04.2024"), QStringLiteral("30.09.2024"), settings);
 }
 
 // hledger's (or ledger's) balance of a journal of the world's folder for the period of the runs.

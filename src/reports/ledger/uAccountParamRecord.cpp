@@ -11,6 +11,8 @@
 #include "reports/workbook/uDNReportCustom.h"
 
 #include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 
 int ChosenParamAccount(TCustomReportForm& form)
@@ -143,4 +145,50 @@ TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent)
     QObject::connect(form.ctDBComboBoxIFin, &QComboBox::currentTextChanged, frame,
                      [&form, frame](const QString& ifin) { form.FilterRefFrameByIFin(frame, ifin, {}); });
     return frame;
+}
+
+TAnalitFrame* NewAccountAnalitFrame(TCustomReportForm& form, QWidget* parent)
+{
+    auto* frame = new TAnalitFrame(parent);
+    frame->setObjectName(QStringLiteral("ctAnalitFrame"));
+    if (ParamRecordReady(form.ParamRecord))
+        frame->SetDataSource(form.ParamRecord, QStringLiteral("IDACC_"),
+                             {QStringLiteral("IDANL1_"), QStringLiteral("IDANL2_"), QStringLiteral("IDANL3_"),
+                              QStringLiteral("IDANL4_"), QStringLiteral("IDANL5_")});
+    frame->Init();
+    frame->SetAllowGroups(true);
+    frame->BindAccount(form.Account);
+    if (ParamRecordReady(form.ParamRecord))
+        form.FilterRefFrameByIFin(frame->ctAccountFrame, ParamText(form.ParamRecord, QStringLiteral("_IFIN_")), {});
+    QObject::connect(form.ctDBComboBoxIFin, &QComboBox::currentTextChanged, frame,
+                     [&form, frame](const QString& ifin) { form.FilterRefFrameByIFin(frame->ctAccountFrame, ifin, {}); });
+    return frame;
+}
+
+QFrame* NewAnalitOptionsRow(TCustomReportForm& form, TAnalitFrame*& frame)
+{
+    auto* options = new QFrame(form.ctPanelMain);
+    options->setObjectName(QStringLiteral("ctPanelOptions"));
+    auto* row = new QHBoxLayout(options);
+    row->setContentsMargins(0, 0, 0, 0);
+    frame = NewAccountAnalitFrame(form, options);
+    row->addWidget(frame, 1);
+    return options;
+}
+
+QFrame* NewCurrencyPanel(TCustomReportForm& form, TRefChoiceFrame*& frame)
+{
+    auto* panel = new QFrame(form.ctPanelMain);
+    panel->setObjectName(QStringLiteral("ctPanelCur"));
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    frame = new TRefChoiceFrame(panel);
+    frame->setObjectName(QStringLiteral("ctRefChoiceFrameCur"));
+    frame->ctLabel->setText(QStringLiteral("Валюта:"));
+    frame->RefTableKey = QStringLiteral("СПРАВОЧНИК.ВАЛЮТА");
+    if (ParamRecordReady(form.ParamRecord))
+        frame->SetDataSource(form.ParamRecord, QStringLiteral("IDCUR_"));
+    frame->Init();
+    row->addWidget(frame);
+    return panel;
 }

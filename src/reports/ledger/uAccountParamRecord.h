@@ -9,7 +9,9 @@
 #include <array>
 #include <functional>
 
+class QFrame;
 class QWidget;
+class TAnalitFrame;
 class TCustomReportForm;
 class TRefChoiceFrame;
 
@@ -54,3 +56,16 @@ void SaveParamRecordOnClose(TCustomReportForm& form);
 // The frame "Счет:" of a form's account (groups may be chosen) bound to IDACC_ of its parameter
 // record, its choice limited to the source of finance of the record and then of the combo.
 TRefChoiceFrame* NewAccountChoiceFrame(TCustomReportForm& form, QWidget* parent);
+
+// The frame of a form's account and its analytic values ("ctAnalitFrame": groups may be chosen)
+// bound to IDACC_ and IDANL1_..IDANL5_ of its parameter record and to the form's account, its
+// account choice limited to the source of finance of the record and then of the combo.
+TAnalitFrame* NewAccountAnalitFrame(TCustomReportForm& form, QWidget* parent);
+
+// The row "ctPanelOptions" with the account and analytic frame on its left (`frame` is set to it):
+// the caller adds what stands beside the analytic rows to the row's layout.
+QFrame* NewAnalitOptionsRow(TCustomReportForm& form, TAnalitFrame*& frame);
+
+// The panel "ctPanelCur" of a form's currency: the frame "Валюта:" ("ctRefChoiceFrameCur") bound to
+// IDCUR_ of its parameter record. `frame` is set to the frame.
+QFrame* NewCurrencyPanel(TCustomReportForm& form, TRefChoiceFrame*& frame);

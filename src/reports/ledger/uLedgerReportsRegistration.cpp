@@ -5,6 +5,7 @@
 #include "reports/ledger/uR2003RepForm.h"
 #include "reports/ledger/uR2004RepForm.h"
 #include "reports/ledger/uR2014RepForm.h"
+#include "reports/ledger/uR2015RepForm.h"
 #include "reports/ledger/uR2017RepForm.h"
 #include "reports/ledger/uR2021RepForm.h"
 #include "shell/mainwindow/uMDIFormFactory.h"
@@ -31,6 +32,7 @@ void RegisterLedgerReports()
     RegisterForm<TR2003RepForm>("TR2003RepForm");
     RegisterForm<TR2004RepForm>("TR2004RepForm");
     RegisterForm<TR2014RepForm>("TR2014RepForm");
+    RegisterForm<TR2015RepForm>("TR2015RepForm");
     RegisterForm<TR2017RepForm>("TR2017RepForm");
     RegisterForm<TR2021RepForm>("TR2021RepForm");
 }

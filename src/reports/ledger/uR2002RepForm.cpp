@@ -1,5 +1,6 @@
 #include "reports/ledger/uR2002RepForm.h"
 
+#include "reports/ledger/uAccountParamRecord.h"
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
@@ -58,15 +59,7 @@ void TR2002RepForm::FormCreate()
     auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout());
     FTarget = new TAccount(this);
 
-    ctAnalitFrame = new TAnalitFrame(ctPanelMain);
-    ctAnalitFrame->setObjectName(QStringLiteral("ctAnalitFrame"));
-    if (ParamRecordReady(ParamRecord))
-        ctAnalitFrame->SetDataSource(ParamRecord, QStringLiteral("IDACC_"),
-                                     {QStringLiteral("IDANL1_"), QStringLiteral("IDANL2_"), QStringLiteral("IDANL3_"),
-                                      QStringLiteral("IDANL4_"), QStringLiteral("IDANL5_")});
-    ctAnalitFrame->Init();
-    ctAnalitFrame->SetAllowGroups(true);
-    ctAnalitFrame->BindAccount(Account);
+    ctAnalitFrame = NewAccountAnalitFrame(*this, ctPanelMain);
 
     ctDBCheckBoxIsSS = new QCheckBox(QStringLiteral("По субсчетам"), ctPanelMain);
     ctDBCheckBoxIsSS->setObjectName(QStringLiteral("ctDBCheckBoxIsSS"));
@@ -127,9 +120,6 @@ void TR2002RepForm::FormCreate()
         main->addWidget(ctGroupBoxVisible);
         main->addStretch(1);
     }
-    connect(ctDBComboBoxIFin, &QComboBox::currentTextChanged, this, [this](const QString& ifin) {
-        FilterRefFrameByIFin(ctAnalitFrame->ctAccountFrame, ifin, {});
-    });
     // The settings belong to the account: no reset to defaults, no visibility book.
     ctBitBtnReset->hide();
     ctBitBtnConditions->hide();

@@ -1,5 +1,6 @@
 #include "reports/ledger/uR2003RepForm.h"
 
+#include "reports/ledger/uAccountParamRecord.h"
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
@@ -40,18 +41,7 @@ TR2003RepForm::TR2003RepForm(const TMDIFormParams& params, QWidget* parent) : TC
 void TR2003RepForm::FormCreate()
 {
     auto* main = qobject_cast<QVBoxLayout*>(ctPanelMain->layout());
-    ctPanelCur = new QFrame(ctPanelMain);
-    ctPanelCur->setObjectName(QStringLiteral("ctPanelCur"));
-    auto* cur = new QHBoxLayout(ctPanelCur);
-    cur->setContentsMargins(0, 0, 0, 0);
-    ctRefChoiceFrameCur = new TRefChoiceFrame(ctPanelCur);
-    ctRefChoiceFrameCur->setObjectName(QStringLiteral("ctRefChoiceFrameCur"));
-    ctRefChoiceFrameCur->ctLabel->setText(QStringLiteral("Валюта:"));
-    ctRefChoiceFrameCur->RefTableKey = QStringLiteral("СПРАВОЧНИК.ВАЛЮТА");
-    if (ParamRecordReady(ParamRecord))
-        ctRefChoiceFrameCur->SetDataSource(ParamRecord, QStringLiteral("IDCUR_"));
-    ctRefChoiceFrameCur->Init();
-    cur->addWidget(ctRefChoiceFrameCur);
+    ctPanelCur = NewCurrencyPanel(*this, ctRefChoiceFrameCur);
 
     ctDBCheckBoxSubSh = new QCheckBox(QStringLiteral("По субсчетам"), ctPanelMain);
     ctDBCheckBoxSubSh->setObjectName(QStringLiteral("ctDBCheckBoxSubSh"));

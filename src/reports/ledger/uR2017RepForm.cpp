@@ -1,5 +1,6 @@
 #include "reports/ledger/uR2017RepForm.h"
 
+#include "reports/ledger/uAccountParamRecord.h"
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "engine/accounting/totals/uBookkeepingTotals.h"
@@ -59,20 +60,8 @@ void TR2017RepForm::FormCreate()
     FSide = new TAccount(this);
 
     // The account and its analytics on the left, the filter boxes beside the analytic rows.
-    auto* options = new QFrame(ctPanelMain);
-    options->setObjectName(QStringLiteral("ctPanelOptions"));
-    auto* row = new QHBoxLayout(options);
-    row->setContentsMargins(0, 0, 0, 0);
-    ctAnalitFrame = new TAnalitFrame(options);
-    ctAnalitFrame->setObjectName(QStringLiteral("ctAnalitFrame"));
-    if (ParamRecordReady(ParamRecord))
-        ctAnalitFrame->SetDataSource(ParamRecord, QStringLiteral("IDACC_"),
-                                     {QStringLiteral("IDANL1_"), QStringLiteral("IDANL2_"), QStringLiteral("IDANL3_"),
-                                      QStringLiteral("IDANL4_"), QStringLiteral("IDANL5_")});
-    ctAnalitFrame->Init();
-    ctAnalitFrame->SetAllowGroups(true);
-    ctAnalitFrame->BindAccount(Account);
-    row->addWidget(ctAnalitFrame, 1);
+    QFrame* options = NewAnalitOptionsRow(*this, ctAnalitFrame);
+    auto* row = qobject_cast<QHBoxLayout*>(options->layout());
 
     auto* filters = new QFrame(options);
     filters->setObjectName(QStringLiteral("ctPanelFiltr"));
@@ -115,9 +104,6 @@ void TR2017RepForm::FormCreate()
         main->addWidget(ctDBRadioGroupVidOb);
         main->addStretch(1);
     }
-    connect(ctDBComboBoxIFin, &QComboBox::currentTextChanged, this, [this](const QString& ifin) {
-        FilterRefFrameByIFin(ctAnalitFrame->ctAccountFrame, ifin, {});
-    });
     // The settings belong to the account: no reset to defaults, no visibility book.
     ctBitBtnReset->hide();
     ctBitBtnConditions->hide();

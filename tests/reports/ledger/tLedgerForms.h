@@ -17,6 +17,9 @@
 #include "reports/workbook/uFormReportFactory.h"
 #include "reports/workbook/uTableEditorForm.h"
 
+#include <QAction>
+#include <QLineEdit>
+
 #include <tuple>
 
 namespace tReports {
@@ -85,7 +88,7 @@ protected:
     {
         CloseReportWindows();
         FormReportFactory().FallbackCreator = nullptr;
-        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2014RepForm", "TR2017RepForm", "TR2021RepForm"})
+        for (const char* form : {"TR2001RepForm", "TR2002RepForm", "TR2003RepForm", "TR2004RepForm", "TR2014RepForm", "TR2015RepForm", "TR2017RepForm", "TR2021RepForm"})
             FormReportFactory().Register(QString::fromLatin1(form), {});
         RegisterObjectKind(QStringLiteral("TDNReport"), {});
         TLedgerSuite<B::value>::TearDown();
@@ -162,6 +165,49 @@ protected:
         this->Db->AddRow(QStringLiteral("СПРАВОЧНИК.ВИДИМОСТЬ_В_ОТЧЕТАХ"), row);
     }
 
+    // A row of a table deleted by its id in the database, as another program would; a deleted
+    // account leaves the chart the console reads.
+    void DeleteById(const QString& tableKey, int id)
+    {
+        TDnStorage* storage = DnDataContext()->Storage();
+        TDnDataSet set(nullptr, tableKey, -1);
+        storage->ExecSQL(QStringLiteral("DELETE FROM ") + set.TableName + QStringLiteral(" WHERE ID_ = ") + QString::number(id));
+        if (storage->InTransaction())
+            storage->Commit();
+        if (tableKey == QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"))
+            ASSERT_TRUE(this->Db->Host->Reload()) << this->Db->Host->Error.toStdString();
+    }
+
+    // "Отчет" of a form over a period ending before it begins, then broken by Ctrl+C while it shows
+    // its progress: a message each and no book. The period then typed is the one the form shows when
+    // `open` opens it again; the form opened again is returned.
+    template <typename TForm, typename FOpen>
+    TForm* ExpectNoBookForAWrongPeriodOrABreakAndThePeriodKept(TForm* form, FOpen open)
+    {
+        const QString begin = form->ctDBEditBDate->text(), end = form->ctDBEditEDate->text();
+        form->ctDBEditBDate->setText(end);
+        form->ctDBEditEDate->setText(begin);
+        form->cmdGetReport->trigger();
+        EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Внимание!: Неверно задан диапазон дат!")});
+        EXPECT_EQ(form->Report->LastEditor.data(), nullptr);
+        form->ctDBEditBDate->setText(begin);
+        form->ctDBEditEDate->setText(end);
+        QMetaObject::invokeMethod(form->cmdIsBreak, &QAction::trigger, Qt::QueuedConnection);
+        form->cmdGetReport->trigger();
+        EXPECT_EQ(this->TakeMessages(), QStringList{QStringLiteral("Обработка: Процесс прерван пользователем!")});
+        EXPECT_EQ(form->Report->LastEditor.data(), nullptr);
+        form->ctDBEditBDate->setText(QStringLiteral("01.04.2024"));
+        form->ctDBEditEDate->setText(QStringLiteral("30.06.2024"));
+        form->StoreControls();
+        CloseReportWindows();
+        form = open();
+        if (form) {
+            EXPECT_EQ(form->ctDBEditBDate->text(), QStringLiteral("01.04.2024"));
+            EXPECT_EQ(form->ctDBEditEDate->text(), QStringLiteral("30.06.2024"));
+        }
+        return form;
+    }
+
     // A counterparty, or a group of them, in a group (0: at the top).
     int Counterparty(const QString& code, const QString& name, int parent = 0, bool group = false)
     {
@@ -196,6 +242,21 @@ inline std::vector<TBookEntry> SuppliersEntries(int k1, int k2, int k3)
             Entry(QDate(2024, 3, 3), QStringLiteral("41"), QStringLiteral("60.01"), 70, 0, k3)};
 }
 
+// The dollar account's entries beside the suppliers' book: 52 opens February with 4400 roubles ($50),
+// takes 9000 ($100) from 51 and 500 roubles from 76, gives 4500 ($50) back to 51.
+inline std::vector<TBookEntry> DollarEntries(int dollar)
+{
+    auto inDollars = [dollar](TBookEntry e, double amount) {
+        e.Currency = dollar;
+        e.AmountCur = MoneyOf(amount);
+        return e;
+    };
+    return {inDollars(Entry(QDate(2024, 1, 20), QStringLiteral("52"), QStringLiteral("51"), 4400), 50),
+            inDollars(Entry(QDate(2024, 2, 10), QStringLiteral("52"), QStringLiteral("51"), 9000), 100),
+            Entry(QDate(2024, 2, 11), QStringLiteral("52"), QStringLiteral("76"), 500),
+            inDollars(Entry(QDate(2024, 2, 20), QStringLiteral("51"), QStringLiteral("52"), 4500), 50)};
+}
+
 // The rows of the sheets' report table, sorted: account code (or "Итого"), the analytic text (with
 // "@currency/kind" on rows of one currency, currency amounts or quantities) and the six amounts.
 inline QStringList TableRows(TDnDataSet& t)
@@ -210,6 +271,24 @@ inline QStringList TableRows(TDnDataSet& t)
             cells[1] += QLatin1Char('@') + QString::number(currency) + QLatin1Char('/') + kind;
         for (const char* key : {"_BSALDODT_", "_BSALDOCT_", "_OBOROTDT_", "_OBOROTCT_", "_ESALDODT_", "_ESALDOCT_"})
             cells << QString::number(t.GetFieldValue(QString::fromLatin1(key)).toDouble(), 'f', 2);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    rows.sort();
+    return rows;
+}
+
+// The rows of the account analyses, sorted: kind, account, its analytic text, correspondent, its analytic
+// text, debit and credit (and the currency amounts when asked).
+inline QStringList AnalysisRows(TDnDataSet& t, bool currency = false)
+{
+    QStringList rows;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        QStringList cells;
+        for (const char* key : {"_TYPE_", "_CODEACC_", "_CODEANL_", "_CODEACCK_", "_CODEANLK_"})
+            cells << t.GetFieldValue(QString::fromLatin1(key)).toString().trimmed();
+        for (const char* key : {"_SUMDT_", "_SUMCT_", "_SUMCURDT_", "_SUMCURCT_"})
+            if (currency || QByteArray(key).indexOf("CUR") < 0)
+                cells << QString::number(t.GetFieldValue(QString::fromLatin1(key)).toDouble(), 'f', 2);
         rows << cells.join(QLatin1Char('|'));
     }
     rows.sort();

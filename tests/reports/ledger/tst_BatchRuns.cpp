@@ -1,5 +1,5 @@
 // The sheet by account, the summary of entries, the sheet by budget account number, the account
-// analysis, the analysis by dates and the account card run unattended
+// analysis, the analysis by dates, the analysis by analytics and the account card run unattended
 // (the report's batch run, as a drill-down runs them) on both storages: each builds from the parameters
 // stored by the user's last run, plus what the caller gives, the same sheet the window built, shows no
 // parameter form and leaves the stored parameters as they were; the sheet by account without an
@@ -11,6 +11,7 @@
 #include "reports/ledger/uR2003RepForm.h"
 #include "reports/ledger/uR2004RepForm.h"
 #include "reports/ledger/uR2014RepForm.h"
+#include "reports/ledger/uR2015RepForm.h"
 #include "reports/ledger/uR2017RepForm.h"
 #include "reports/ledger/uR2021RepForm.h"
 #include "windows/references/uAnalitFrame.h"
@@ -112,6 +113,16 @@ TYPED_TEST(BatchRuns, EachFormBuildsFromTheStoredParametersWithoutItsWindow)
              form->ctDBCheckBoxIsSubSh->setChecked(true);
          },
          {}},
+        {"ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ", "АНАЛИЗ_СЧЕТА_АН", 203, false,
+         [](TCustomReportForm* f) {
+             auto* form = qobject_cast<TR2015RepForm*>(f);
+             form->ctAnalitFrame->TypeAccountCode(QStringLiteral("60"));
+             form->ApplicationEvents1Idle();
+             form->ctDBCheckBoxIsWithGr[0]->setChecked(true);
+             form->ctDBCheckBoxISSS->setChecked(true);
+         },
+         // the caller names the account; its switches are the ones stored with it
+         [](TDnDataSet& p) { p.SetFieldValue(QStringLiteral("_IDACC_"), cds::Value(AccountIdByCode(QStringLiteral("60")))); }},
         {"ОТЧЕТ.КАРТОЧКА_СЧЕТА", "КАРТОЧКА_СЧЕТА", 205, false,
          [](TCustomReportForm* f) {
              auto* form = qobject_cast<TR2017RepForm*>(f);

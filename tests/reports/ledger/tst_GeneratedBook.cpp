@@ -1,4 +1,5 @@
-// The sheet by account, the summary of entries and the sheet by budget account number over a book that
+// The sheet by account, the summary of entries, the analysis by analytics and the sheet by budget
+// account number over a book that
 // scripts/gen_totals_book.py generates (analytics in groups, currencies, quantities, stornos, tax
 // accounting entries; the budget chart kept by classification code and КОСГУ), on both storages: every
 // row of each report equals the sums of the postings hledger registers in the generator's journal
@@ -11,6 +12,7 @@
 #include "engine/accounting/tJournalBalances.h"
 #include "reports/ledger/uR2002RepForm.h"
 #include "reports/ledger/uR2003RepForm.h"
+#include "reports/ledger/uR2015RepForm.h"
 #include "reports/ledger/uR2021RepForm.h"
 #include "windows/references/uAnalitFrame.h"
 #include "windows/references/uRefChoiceFrame.h"
@@ -406,6 +408,120 @@ TYPED_TEST(GeneratedBook, SheetByAccountRowsEqualHledgerPerValueGroupCommodityAn
     EXPECT_GT(valueRows, 10);
     EXPECT_GT(groupRows, 3);
     EXPECT_GT(quantityRows, 0);
+    EXPECT_GT(currencyRows, 0);
+    this->Shell.General.erase(QStringLiteral("_IDCUR_"));
+}
+
+// The analysis by analytics of each generated account kept by counterparty (half of them by КОСГУ
+// at the second level, some of those for turnovers only), every level broken down with the groups
+// above each value, in roubles and in the currencies' own amounts: every row of the balances and
+// turnover equals hledger's figures of the journal's accounts of the row's values and groups, and
+// every correspondence row the postings of those accounts tagged with a correspondent under the
+// row's top-level account, each side apart, to the kopeck.
+TYPED_TEST(GeneratedBook, AnalysisByAnalyticsRowsEqualHledgerPerValueGroupAndCorrespondent)
+{
+    ASSERT_TRUE(this->Db->Failure.isEmpty()) << this->Db->Failure.toStdString();
+    if (!this->Load(QStringLiteral("ОТЧЕТ.АНАЛИЗ_СЧЕТА_ПО_АНАЛИТИКЕ"), QStringLiteral("АНАЛИЗ_СЧЕТА_АН"), CommercialBook()))
+        GTEST_SKIP() << "python3 or hledger is not installed";
+    ASSERT_FALSE(this->HasFailure());
+    this->Shell.General[QStringLiteral("_IDCUR_")] = QStringLiteral("1");
+    // hledger's postings up to the end of the period: roubles, and the amounts of both currencies
+    // (the analysis adds the currency amounts of an account up whatever their currency).
+    struct TSource
+    {
+        const std::vector<TRegistered>* Postings;
+        bool Currency;
+    };
+    const std::vector<TSource> sources = {{&this->Register(QStringLiteral("RUB"), 100, 0), false},
+                                          {&this->Register(QStringLiteral("CURC"), 100, 0), true},
+                                          {&this->Register(QStringLiteral("CURD"), 100, 0), true}};
+    const std::array<int, 2> kinds = {kCounterparties, kKosgu};
+    int accounts = 0, valueRows = 0, groupRows = 0, deepRows = 0, turnoverOnlyRows = 0, correspondenceRows = 0, currencyRows = 0;
+    for (const auto& [code, account] : this->FChart) {
+        if (account.Group || account.Kinds[0] != kCounterparties)
+            continue;
+        SCOPED_TRACE(code.toStdString());
+        ++accounts;
+        RunReportByNumber(nullptr, 203, 0, false);
+        auto* form = qobject_cast<TR2015RepForm*>(OpenReportForm());
+        ASSERT_NE(form, nullptr);
+        form->ctDBEditBDate->setText(kBegin.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctDBEditEDate->setText(kEnd.toString(QStringLiteral("dd.MM.yyyy")));
+        form->ctAnalitFrame->TypeAccountCode(code);
+        form->ApplicationEvents1Idle();
+        for (int level = 0; level < 2; ++level) {
+            form->ctDBCheckBoxOnAnl[size_t(level)]->setChecked(true);
+            form->ctDBCheckBoxIsWithGr[size_t(level)]->setChecked(true);
+        }
+        form->ApplicationEvents1Idle();
+        form->cmdGetReport->trigger();
+        EXPECT_TRUE(this->TakeMessages().isEmpty());
+        const bool turnoverOnly = account.TurnoverOnly.contains(QLatin1Char('2'));
+        TDnDataSet& t = *form->ReportTable;
+        ASSERT_GT(t.RecordCount(), 0);
+        for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+            const int type = t.GetFieldValue(QStringLiteral("_TYPE_")).toString().trimmed().toInt();
+            const std::array<int, 2> values = {RefIdOf(t.GetFieldValue(QStringLiteral("_IDANL1_"))),
+                                               RefIdOf(t.GetFieldValue(QStringLiteral("_IDANL2_")))};
+            const QString corr = t.GetFieldValue(QStringLiteral("_CODEACCK_")).toString().trimmed();
+            EXPECT_EQ(t.GetFieldValue(QStringLiteral("_CODEACC_")).toString().trimmed(), code);
+            // The measures of hledger's postings of the row's values (and correspondent), per
+            // commodity: opening balance, debit and credit turnover, closing balance.
+            TFigures roubles{}, amounts{};
+            for (const TSource& source : sources) {
+                TFigures& f = source.Currency ? amounts : roubles;
+                for (const TRegistered& r : *source.Postings) {
+                    const TJournalAccount a = Parsed(r.Account);
+                    if (a.Code != code)
+                        continue;
+                    bool in = true;
+                    for (size_t n = 0; n < 2; ++n)
+                        in = in && (values[n] == 0 || this->IsIn(kinds[n], a.Values[n], values[n]));
+                    if (!in || (type == 2 && (r.Date < kBegin || r.Corr.isEmpty() || this->Chain(r.Corr).last() != corr)))
+                        continue;
+                    if (r.Date < kBegin)
+                        f[0] += r.Units;
+                    else if (r.Side == QLatin1String("dt"))
+                        f[1] += r.Units;
+                    else
+                        f[2] -= r.Units;
+                    f[3] += r.Units;
+                }
+            }
+            auto units = [&t](const char* key) { return qRound64(t.GetFieldValue(QString::fromLatin1(key)).toDouble() * 100); };
+            // A row at the depth of a level kept for turnovers only has no balances.
+            const bool noBalances = turnoverOnly && values[1] != 0;
+            auto measure = [&](const TFigures& f, const char* debit, const char* credit) {
+                switch (type) {
+                case 1:
+                    return QStringLiteral("%1").arg(units(debit) - units(credit)) + QStringLiteral(" ~ %1").arg(noBalances ? 0 : f[0]);
+                case 4:
+                    return QStringLiteral("%1").arg(units(debit) - units(credit)) + QStringLiteral(" ~ %1").arg(noBalances ? 0 : f[3]);
+                default:
+                    return QStringLiteral("%1 %2").arg(units(debit)).arg(units(credit)) + QStringLiteral(" ~ %1 %2").arg(f[1]).arg(f[2]);
+                }
+            };
+            SCOPED_TRACE(QStringLiteral("type %1, values %2/%3, correspondent %4").arg(type).arg(values[0]).arg(values[1]).arg(corr).toStdString());
+            auto same = [](const QString& pair) { return pair.section(QStringLiteral(" ~ "), 0, 0) == pair.section(QStringLiteral(" ~ "), 1); };
+            const QString rouble = measure(roubles, "_SUMDT_", "_SUMCT_"), currency = measure(amounts, "_SUMCURDT_", "_SUMCURCT_");
+            EXPECT_TRUE(same(rouble)) << rouble.toStdString();
+            EXPECT_TRUE(same(currency)) << currency.toStdString();
+            valueRows += values[0] > 0 && values[0] <= 5;
+            groupRows += values[0] > 5 || values[1] > 5;
+            deepRows += values[1] != 0;
+            turnoverOnlyRows += noBalances && type == 3;
+            correspondenceRows += type == 2;
+            currencyRows += amounts != TFigures{};
+        }
+        CloseReportWindows();
+    }
+    // Every branch was reached by the book.
+    EXPECT_GT(accounts, 3);
+    EXPECT_GT(valueRows, 10);
+    EXPECT_GT(groupRows, 3);
+    EXPECT_GT(deepRows, 10);
+    EXPECT_GT(turnoverOnlyRows, 0);
+    EXPECT_GT(correspondenceRows, 20);
     EXPECT_GT(currencyRows, 0);
     this->Shell.General.erase(QStringLiteral("_IDCUR_"));
 }

@@ -22,23 +22,6 @@ using namespace tReports;
 
 namespace {
 
-// The rows of the analysis, sorted: kind, account, its analytic text, correspondent, its analytic
-// text, debit and credit.
-QStringList AnalysisRows(TDnDataSet& t)
-{
-    QStringList rows;
-    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
-        QStringList cells;
-        for (const char* key : {"_TYPE_", "_CODEACC_", "_CODEANL_", "_CODEACCK_", "_CODEANLK_"})
-            cells << t.GetFieldValue(QString::fromLatin1(key)).toString().trimmed();
-        for (const char* key : {"_SUMDT_", "_SUMCT_"})
-            cells << QString::number(t.GetFieldValue(QString::fromLatin1(key)).toDouble(), 'f', 2);
-        rows << cells.join(QLatin1Char('|'));
-    }
-    rows.sort();
-    return rows;
-}
-
 template <typename B>
 class R2004RepForm : public TLedgerFormSuite<B>
 {
@@ -211,17 +194,9 @@ TYPED_TEST(R2004RepForm, CurrencyRowsAndTurnoverOnlyLevels)
     const int k1 = this->Counterparty(QStringLiteral("001"), QStringLiteral("ООО Бумага"));
     const int k2 = this->Counterparty(QStringLiteral("002"), QStringLiteral("АО Техника"));
     const int k3 = this->Counterparty(QStringLiteral("003"), QStringLiteral("ИП Сидоров"));
-    auto inDollars = [dollar](TBookEntry e, double amount) {
-        e.Currency = dollar;
-        e.AmountCur = MoneyOf(amount);
-        return e;
-    };
     TTotalsBook book;
     book.Entries = SuppliersEntries(k1, k2, k3);
-    for (const TBookEntry& e : {inDollars(Entry(QDate(2024, 1, 20), QStringLiteral("52"), QStringLiteral("51"), 4400), 50),
-                                inDollars(Entry(QDate(2024, 2, 10), QStringLiteral("52"), QStringLiteral("51"), 9000), 100),
-                                Entry(QDate(2024, 2, 11), QStringLiteral("52"), QStringLiteral("76"), 500),
-                                inDollars(Entry(QDate(2024, 2, 20), QStringLiteral("51"), QStringLiteral("52"), 4500), 50)})
+    for (const TBookEntry& e : DollarEntries(dollar))
         book.Entries.push_back(e);
     ASSERT_NO_FATAL_FAILURE(this->Post(book));
 

@@ -12,13 +12,16 @@
 
 #include "engine/accounting/export/uLedgerJournalExport.h"
 #include "engine/accounting/tJournalBalances.h"
+#include "core/references/uRefValues.h"
 #include "reports/ledger/uR2017RepForm.h"
 #include "reports/fill/uDNReport.h"
 #include "windows/references/uAnalitFrame.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
