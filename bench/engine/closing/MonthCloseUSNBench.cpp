@@ -22,6 +22,7 @@
 #include "engine/documents/uDocument.h"
 #include "programs/pDnTotals/uTotalsBook.h"
 #include "tDocumentsHost.h"
+#include "uCloseBench.h"
 
 #include "uBenchMain.h"
 #include "uBenchRatios.h"
@@ -35,11 +36,7 @@
 
 namespace bMonthCloseUSN {
 
-int EnvCount(const char* name, int fallback)
-{
-    const int n = qEnvironmentVariableIntValue(name);
-    return n > 0 ? n : fallback;
-}
+using uCloseBench::EnvCount;
 
 const QDate kTransition(2023, 1, 1);
 
@@ -101,21 +98,9 @@ struct TPrepared
             return;
         }
         TTotalsBook book;
-        {
-            TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
-            if (!chart.Open()) {
-                Error = QStringLiteral("the chart does not open");
-                return;
-            }
-            for (chart.ctClientDataSet1->First(); !chart.ctClientDataSet1->Eof(); chart.ctClientDataSet1->Next()) {
-                const int id = RefIdOf(chart.GetFieldValue(QStringLiteral("_ID_")));
-                if (id <= 0)
-                    continue;
-                if (int(book.Accounts.size()) < id)
-                    book.Accounts.resize(size_t(id));
-                book.Accounts[size_t(id - 1)].Code = chart.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
-            }
-        }
+        Error = uCloseBench::ChartIntoBook(book);
+        if (!Error.isEmpty())
+            return;
         // A one-sided entry on a memo account: debit (receipts, asset payments) or credit
         // (payments, expenses of a kind).
         auto add = [&](int entity, const QDate& date, bool debit, const QString& code, std::array<int, 5> analytics, double amount,
@@ -220,14 +205,7 @@ TPrepared& Prepared()
 int RunStep(benchmark::State& state, int entity, const QDate& end, int step, double* sum = nullptr)
 {
     TDocument doc(nullptr, QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"), 0);
-    TDnDataSet* j = doc.JournalRecord;
-    j->Insert();
-    j->SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(doc.KindId));
-    j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(end));
-    j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(entity));
-    j->Post();
-    doc.ConnectId = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
-    doc.Rows->ConnectId = doc.ConnectId;
+    uCloseBench::StartClose(doc, entity, end);
     TMonthCloseUSN engine;
     engine.EnvdFactor = 0.2;
     QString error;
