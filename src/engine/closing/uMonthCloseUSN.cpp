@@ -1,5 +1,6 @@
 // The month close under the simplified tax system: its step list, the account lookup and the
-// steps of deferred expenses, financial results, distribution, reformation and memo balances.
+// steps of procurement costs, deferred expenses, account 44, recognition of materials and goods and
+// of fixed assets, financial results, distribution, reformation and memo balances.
 
 #include "engine/closing/uMonthCloseUSN.h"
 
@@ -556,6 +557,64 @@ void TMonthCloseUSN::cmdAction8Execute()
 
 // ---- step 4: recognition of materials and goods costs ----------------------------------------
 
+// The opening debit balances and the debit turnovers of the working totals rows of the memo
+// accounts, by account, counterparty and contract, read in one pass: what
+// `TBookkeepingTotals::ValueByIndicator` gives for one counterparty and contract ("СНД", "ОБДТ"),
+// without filtering all the rows for each. The steps that match payments and receipts ask for
+// every counterparty of the month, and they apply nothing meanwhile.
+class TMonthCloseUSN::TMemoTotals
+{
+public:
+    TMemoTotals(TMonthCloseUSN& close, std::initializer_list<const char*> codes) : FClose(close)
+    {
+        for (const char* c : codes)
+            if (const int id = close.AccountId(QString::fromUtf8(c)))
+                FAccounts.insert(QString::fromUtf8(c), id);
+        cds::ClientDataSet* rows = close.Totals->MainDataSet->ctClientDataSet1;
+        TAllRowsShown all(rows);
+        TRegisterFields f;
+        if (!rows->Active() || !f.Bind(rows))
+            return;
+        const QList<int> ids = FAccounts.values();
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            const int account = Int(f.IdAcc);
+            if (!ids.contains(account) || Text(f.Type) != QStringLiteral("С"))
+                continue;
+            FRows[{account, Int(f.IdAnl[0]), Int(f.IdAnl[1])}].push_back(
+                TRow{Int(f.IdUa), Text(f.VidUch).trimmed(), Money(f.RSaldoBDt), Money(f.ROborotDt)});
+        }
+    }
+    // "СНД" or "ОБДТ" of the account for the counterparty and contract, the department (0: any) and
+    // the kind of accounting (empty: any; "--": none).
+    double Value(const char* indicator, const QString& code, const QList<int>& analytics, int idUA, const QString& kind) const
+    {
+        const bool turnover = qstrcmp(indicator, "ОБДТ") == 0;
+        const auto account = FAccounts.constFind(code);
+        if (account == FAccounts.constEnd() || analytics.value(0) == 0 || analytics.value(1) == 0)
+            return FClose.Totals->ValueByIndicator(QString::fromUtf8(indicator), {code}, analytics, false, idUA, kind);
+        const auto found = FRows.find({account.value(), analytics.value(0), analytics.value(1)});
+        if (found == FRows.end())
+            return 0;
+        TMoney sum = 0;
+        for (const TRow& r : found->second)
+            if ((idUA == 0 || r.IdUA == idUA)
+                && (kind.isEmpty() || (kind == QLatin1String("--") ? r.Kind.isEmpty() : r.Kind == kind)))
+                sum += turnover ? r.TurnoverDt : r.OpeningDt;
+        return Round2(MoneyToDouble(sum));
+    }
+
+private:
+    struct TRow
+    {
+        int IdUA = 0;
+        QString Kind;
+        TMoney OpeningDt = 0, TurnoverDt = 0;
+    };
+    TMonthCloseUSN& FClose;
+    QHash<QString, int> FAccounts;
+    std::map<std::tuple<int, int, int>, std::vector<TRow>> FRows;
+};
+
 bool TMonthCloseUSN::RecognitionAccounts(int& paid, int& received)
 {
     if (Option("_USNTYPE_") != QLatin1String("1"))
@@ -580,6 +639,7 @@ void TMonthCloseUSN::cmdAction3Execute()
     // them outside it.
     const double factor = EnvdFactor > 0 ? EnvdFactor : 0;
     QHash<QString, TUnmatched> table;
+    const TMemoTotals memo(*this, {"У07.01", "У07.03", "НДС"});
     double total = 0;
     for (const TMonthEntry& e : MonthEntries([&](const TMonthEntry& e) { return e.AccountCt == paid || e.AccountCt == received; })) {
         const int counterparty = e.AnalyticsCt.value(0), contract = e.AnalyticsCt.value(1);
@@ -599,7 +659,7 @@ void TMonthCloseUSN::cmdAction3Execute()
             // The balances at the month's start, the receipts with the month's ones.
             const QList<int> analytics = {counterparty, contract};
             auto value = [&](const char* indicator, const QString& code, const QString& kind) {
-                return Totals->ValueByIndicator(QString::fromUtf8(indicator), {code}, analytics, false, e.IdUA, kind);
+                return memo.Value(indicator, code, analytics, e.IdUA, kind);
             };
             TUnmatched u;
             u.Paid = -value("СНД", QStringLiteral("У07.01"), QString());
@@ -669,19 +729,20 @@ void TMonthCloseUSN::cmdAction10Execute()
     if (!RecognitionAccounts(paid, received))
         return;
     QHash<QString, TRunning> balances;
+    const TMemoTotals memo(*this, {"У07.01", "У07.03", "НДС"});
     for (const TMonthEntry& e : MonthEntries([&](const TMonthEntry& e) { return e.AccountCt == paid || e.AccountCt == received; }))
-        RecognizeByBalances(balances, e, e.AccountCt == received, RecognitionText(e.Descr, QString()));
+        RecognizeByBalances(memo, balances, e, e.AccountCt == received, RecognitionText(e.Descr, QString()));
 }
 
-void TMonthCloseUSN::RecognizeByBalances(QHash<QString, TRunning>& balances, const TMonthEntry& e, bool receipt,
-                                         const QString& text)
+void TMonthCloseUSN::RecognizeByBalances(const TMemoTotals& memo, QHash<QString, TRunning>& balances, const TMonthEntry& e,
+                                         bool receipt, const QString& text)
 {
     const double s = e.Sum;
     if (Round2(s) == 0)
         return;
     const QList<int> analytics = {e.AnalyticsCt.value(0), e.AnalyticsCt.value(1)};
     auto value = [&](const char* indicator, const QString& code) {
-        return Totals->ValueByIndicator(QString::fromUtf8(indicator), {code}, analytics, false, 0, QString());
+        return memo.Value(indicator, code, analytics, 0, QString());
     };
     auto paidSoFar = [&] { return value("СНД", QStringLiteral("У07.01")) + value("ОБДТ", QStringLiteral("У07.01")); };
     const QString key = QStringLiteral("[0][%1][%2][0]").arg(analytics[0]).arg(analytics[1]);

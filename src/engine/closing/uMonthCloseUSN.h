@@ -182,8 +182,11 @@ private:
     {
         double Paid = 0, Received = 0, Vat = 0;
     };
+    // The memo accounts' totals by counterparty and contract, read in one pass.
+    class TMemoTotals;
     // One entry of the older rule against the running balances of its counterparty and contract.
-    void RecognizeByBalances(QHash<QString, TRunning>& balances, const TMonthEntry& e, bool receipt, const QString& text);
+    void RecognizeByBalances(const TMemoTotals& memo, QHash<QString, TRunning>& balances, const TMonthEntry& e, bool receipt,
+                             const QString& text);
     // The balance rows of an account closed off one-sidedly.
     void CloseBalanceRows(const QString& code, const QString& text);
 };
