@@ -1391,6 +1391,7 @@ void TMonthCloseUSN::cmdAction6Execute()
         TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
         if (!set.IsReady)
             throw EDnError(QStringLiteral("Журнал проводок не открывается."));
+        set.FieldList = QStringLiteral("ID_,DOCDATE_,SUM_,CONNECT_,IDUA_,IDANL1DT_,IDANL2DT_,IDANL3DT_,IDDOCPRNT_");
         set.AddCondition(QString(), true);
         set.AddFieldCondition(QStringLiteral("_IDURL_"), cds::Value(LegalEntityId));
         if (from.isValid())
@@ -1427,6 +1428,7 @@ void TMonthCloseUSN::cmdAction6Execute()
     QHash<int, std::pair<QString, int>> items;
     {
         TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ОС"));
+        set.FieldList = QStringLiteral("ID_,NAMSPOSOB_,SROKPI_");
         if (!set.IsReady || !set.Open())
             throw EDnError(QStringLiteral("Справочник основных средств не открывается."));
         EachRow(set, [&] {
