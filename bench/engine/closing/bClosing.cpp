@@ -22,6 +22,7 @@
 #include "platform/firebird/uFbClient.h"
 #include "programs/pDnTotals/uTotalsBook.h"
 #include "tDocumentsHost.h"
+#include "uCloseBench.h"
 
 #include "uBenchMain.h"
 #include "uBenchRatios.h"
@@ -37,11 +38,7 @@
 
 namespace bClosing {
 
-int EnvCount(const char* name, int fallback)
-{
-    const int n = qEnvironmentVariableIntValue(name);
-    return n > 0 ? n : fallback;
-}
+using uCloseBench::EnvCount;
 
 const QDate kMonth(2024, 3, 1);
 
@@ -96,21 +93,9 @@ struct TPreparedMonth
 
         // The book: accounts at the positions of their ids, as the seeded chart numbers them.
         TTotalsBook book;
-        {
-            TDnDataSet chart(nullptr, QStringLiteral("СПРАВОЧНИК.ПЛАН_СЧЕТОВ"));
-            if (!chart.Open()) {
-                Error = QStringLiteral("the chart does not open");
-                return;
-            }
-            for (chart.ctClientDataSet1->First(); !chart.ctClientDataSet1->Eof(); chart.ctClientDataSet1->Next()) {
-                const int id = RefIdOf(chart.GetFieldValue(QStringLiteral("_ID_")));
-                if (id <= 0)
-                    continue;
-                if (int(book.Accounts.size()) < id)
-                    book.Accounts.resize(size_t(id));
-                book.Accounts[size_t(id - 1)].Code = chart.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed();
-            }
-        }
+        Error = uCloseBench::ChartIntoBook(book);
+        if (!Error.isEmpty())
+            return;
         QFile journal(Dir.filePath(QStringLiteral("month.journal")));
         if (!journal.open(QIODevice::WriteOnly | QIODevice::Text)) {
             Error = QStringLiteral("the journal is not written");
@@ -191,14 +176,7 @@ void BM_CloseSteps1to4_Firebird(benchmark::State& state)
     int rows = 0;
     for (auto _ : state) {
         TDocument doc(nullptr, QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"), 0);
-        TDnDataSet* j = doc.JournalRecord;
-        j->Insert();
-        j->SetFieldValue(QStringLiteral("_IDCODE_"), cds::Value(doc.KindId));
-        j->SetFieldValue(QStringLiteral("_DOCDATE_"), cds::Value(QDate(2024, 3, 31)));
-        j->SetFieldValue(QStringLiteral("_IDURL_"), cds::Value(m.LegalEntity));
-        j->Post();
-        doc.ConnectId = RefIdOf(j->GetFieldValue(QStringLiteral("_ID_")));
-        doc.Rows->ConnectId = doc.ConnectId;
+        uCloseBench::StartClose(doc, m.LegalEntity, QDate(2024, 3, 31));
         TMonthCloseHRBU engine;
         QString error;
         if (!engine.Prepare(&doc, &error) || !engine.RunSteps({0, 1, 2, 3}, &error)) {

@@ -1,5 +1,6 @@
 // The month close under the simplified tax system: its step list, the account lookup and the
-// steps of deferred expenses, financial results, distribution, reformation and memo balances.
+// steps of procurement costs, deferred expenses, account 44, recognition of materials and goods and
+// of fixed assets, financial results, distribution, reformation and memo balances.
 
 #include "engine/closing/uMonthCloseUSN.h"
 
@@ -96,8 +97,9 @@ TMonthCloseUSN::TMonthCloseUSN(QObject* owner)
     // Not known until the header gives it or step 6 computes it from the month's revenue.
     EnvdFactor = -1.0;
     const std::map<int, std::function<void()>> handlers = {
-        {2, [this] { cmdAction2Execute(); }},   {3, [this] { cmdAction3Execute(); }}, {4, [this] { cmdAction4Execute(); }},
-        {5, [this] { cmdAction5Execute(); }},   {7, [this] { cmdAction7Execute(); }}, {8, [this] { cmdAction8Execute(); }},
+        {1, [this] { cmdAction1Execute(); }},   {2, [this] { cmdAction2Execute(); }}, {3, [this] { cmdAction3Execute(); }},
+        {4, [this] { cmdAction4Execute(); }},   {5, [this] { cmdAction5Execute(); }}, {6, [this] { cmdAction6Execute(); }},
+        {7, [this] { cmdAction7Execute(); }},   {8, [this] { cmdAction8Execute(); }},
         {9, [this] { cmdAction9Execute(); }},   {10, [this] { cmdAction10Execute(); }},
         {11, [this] { cmdAction11Execute(); }}, {12, [this] { cmdAction12Execute(); }},
         {13, [this] { cmdAction13Execute(); }},
@@ -120,7 +122,7 @@ QStringList TMonthCloseUSN::StepCaptions()
 void TMonthCloseUSN::LoadAccounts()
 {
     FAccounts.clear();
-    LookUpAccounts(FAccounts, {" 10.12",   " 44.03",   " 45.01",   " 41",      " 60.01",   " 84.01",   " 84.02",  " 90",
+    LookUpAccounts(FAccounts, {" 10.12",   " 20",      " 25",      " 26",      " 44.03",   " 45.01",   " 41",      " 60.01",   " 84.01",   " 84.02",  " 90",
                                " 90.01.1", " 90.01.2", " 90.02.1", " 90.02.2", " 90.03",   " 90.04",   " 90.05",  " 90.07.1",
                                " 90.07.2", " 90.08.1", " 90.08.2", " 90.09",   " 91",   " 90.02",      " 91.01",   " 91.02",  " 91.09",
                                " 97.31",   " 99",      " 99.01.1", " 99.01.2", "У07.01",   "У07.02",   "У07.03",  "У02.01",
@@ -225,14 +227,34 @@ std::vector<TMonthCloseUSN::TBalanceRow> TMonthCloseUSN::Balances(const QList<in
     return result;
 }
 
-int TMonthCloseUSN::ProfitItem(const QString& kind) const
+int TMonthCloseUSN::FirstElementWhere(const QString& book, const QString& key, const QString& text)
 {
-    TDnDataSet items(nullptr, QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"));
+    TDnDataSet items(nullptr, book);
+    const QString wanted = text.trimmed().toUpper();
     if (items.IsReady && items.Open())
         for (items.ctClientDataSet1->First(); !items.ctClientDataSet1->Eof(); items.ctClientDataSet1->Next())
-            if (DataLayer::ValueText(items.GetFieldValue(QStringLiteral("_KIND_"))).trimmed() == kind)
+            if (DataLayer::ValueText(items.GetFieldValue(key)).trimmed().toUpper() == wanted)
                 return RefIdOf(items.GetFieldValue(QStringLiteral("_ID_")));
     return 0;
+}
+
+std::vector<TMonthCloseUSN::TBalanceRow> TMonthCloseUSN::GroupsOf(const QString& code,
+                                                                  const std::function<bool(const TBalanceRow&)>& kept)
+{
+    std::vector<TBalanceRow> groups;
+    if (AccountId(code) == 0) {
+        ReportMissingAccount(code);
+        return groups;
+    }
+    groups = Balances({AccountId(code)}, 3);
+    if (kept)
+        groups.erase(std::remove_if(groups.begin(), groups.end(), [&](const TBalanceRow& g) { return !kept(g); }), groups.end());
+    return groups;
+}
+
+int TMonthCloseUSN::ProfitItem(const QString& kind) const
+{
+    return FirstElementWhere(QStringLiteral("СПРАВОЧНИК.ПРИБЫЛИ_И_УБЫТКИ"), QStringLiteral("_KIND_"), kind);
 }
 
 std::vector<TMonthCloseUSN::TMonthEntry> TMonthCloseUSN::MonthEntries(const std::function<bool(const TMonthEntry&)>& wanted) const
@@ -280,13 +302,7 @@ std::vector<TMonthCloseUSN::TMonthEntry> TMonthCloseUSN::MonthEntries(const std:
 void TMonthCloseUSN::cmdAction2Execute()
 {
     const QString code97 = QStringLiteral(" 97.31");
-    if (AccountId(code97) == 0) {
-        ReportMissingAccount(code97);
-        return;
-    }
-    std::vector<TBalanceRow> groups = Balances({AccountId(code97)}, 3);
-    groups.erase(std::remove_if(groups.begin(), groups.end(), [](const TBalanceRow& g) { return Round2(g.ClosingDt) <= 0; }),
-                 groups.end());
+    const std::vector<TBalanceRow> groups = GroupsOf(code97, [](const TBalanceRow& g) { return Round2(g.ClosingDt) > 0; });
     if (groups.empty())
         return;
     const QHash<int, TDeferredExpense> book = DeferredExpenses();
@@ -473,11 +489,7 @@ void TMonthCloseUSN::cmdAction9Execute()
 
 void TMonthCloseUSN::CloseBalanceRows(const QString& code, const QString& text)
 {
-    if (AccountId(code) == 0) {
-        ReportMissingAccount(code);
-        return;
-    }
-    for (const TBalanceRow& r : Balances({AccountId(code)}, 3)) {
+    for (const TBalanceRow& r : GroupsOf(code)) {
         const double balance = Round2(r.ClosingDt - r.ClosingCt);
         if (balance > 0)
             Entry(TSide{}, RowSide(r.Account, r.Analytics), balance, text, TEntryArgs{false, 0, r.IdUA, 0, QString(), r.Kind});
@@ -497,11 +509,7 @@ void TMonthCloseUSN::cmdAction11Execute()
 void TMonthCloseUSN::cmdAction8Execute()
 {
     const QString code44 = QStringLiteral(" 44.03");
-    if (AccountId(code44) == 0) {
-        ReportMissingAccount(code44);
-        return;
-    }
-    const std::vector<TBalanceRow> rows = Balances({AccountId(code44)}, 3);
+    const std::vector<TBalanceRow> rows = GroupsOf(code44);
     if (rows.empty())
         return;
     // The goods sold in the month: the credit of 41 and 45.01 against 90.02, by the 90.02 account
@@ -549,6 +557,64 @@ void TMonthCloseUSN::cmdAction8Execute()
 
 // ---- step 4: recognition of materials and goods costs ----------------------------------------
 
+// The opening debit balances and the debit turnovers of the working totals rows of the memo
+// accounts, by account, counterparty and contract, read in one pass: what
+// `TBookkeepingTotals::ValueByIndicator` gives for one counterparty and contract ("СНД", "ОБДТ"),
+// without filtering all the rows for each. The steps that match payments and receipts ask for
+// every counterparty of the month, and they apply nothing meanwhile.
+class TMonthCloseUSN::TMemoTotals
+{
+public:
+    TMemoTotals(TMonthCloseUSN& close, std::initializer_list<const char*> codes) : FClose(close)
+    {
+        for (const char* c : codes)
+            if (const int id = close.AccountId(QString::fromUtf8(c)))
+                FAccounts.insert(QString::fromUtf8(c), id);
+        cds::ClientDataSet* rows = close.Totals->MainDataSet->ctClientDataSet1;
+        TAllRowsShown all(rows);
+        TRegisterFields f;
+        if (!rows->Active() || !f.Bind(rows))
+            return;
+        const QList<int> ids = FAccounts.values();
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            const int account = Int(f.IdAcc);
+            if (!ids.contains(account) || Text(f.Type) != QStringLiteral("С"))
+                continue;
+            FRows[{account, Int(f.IdAnl[0]), Int(f.IdAnl[1])}].push_back(
+                TRow{Int(f.IdUa), Text(f.VidUch).trimmed(), Money(f.RSaldoBDt), Money(f.ROborotDt)});
+        }
+    }
+    // "СНД" or "ОБДТ" of the account for the counterparty and contract, the department (0: any) and
+    // the kind of accounting (empty: any; "--": none).
+    double Value(const char* indicator, const QString& code, const QList<int>& analytics, int idUA, const QString& kind) const
+    {
+        const bool turnover = qstrcmp(indicator, "ОБДТ") == 0;
+        const auto account = FAccounts.constFind(code);
+        if (account == FAccounts.constEnd() || analytics.value(0) == 0 || analytics.value(1) == 0)
+            return FClose.Totals->ValueByIndicator(QString::fromUtf8(indicator), {code}, analytics, false, idUA, kind);
+        const auto found = FRows.find({account.value(), analytics.value(0), analytics.value(1)});
+        if (found == FRows.end())
+            return 0;
+        TMoney sum = 0;
+        for (const TRow& r : found->second)
+            if ((idUA == 0 || r.IdUA == idUA)
+                && (kind.isEmpty() || (kind == QLatin1String("--") ? r.Kind.isEmpty() : r.Kind == kind)))
+                sum += turnover ? r.TurnoverDt : r.OpeningDt;
+        return Round2(MoneyToDouble(sum));
+    }
+
+private:
+    struct TRow
+    {
+        int IdUA = 0;
+        QString Kind;
+        TMoney OpeningDt = 0, TurnoverDt = 0;
+    };
+    TMonthCloseUSN& FClose;
+    QHash<QString, int> FAccounts;
+    std::map<std::tuple<int, int, int>, std::vector<TRow>> FRows;
+};
+
 bool TMonthCloseUSN::RecognitionAccounts(int& paid, int& received)
 {
     if (Option("_USNTYPE_") != QLatin1String("1"))
@@ -573,6 +639,7 @@ void TMonthCloseUSN::cmdAction3Execute()
     // them outside it.
     const double factor = EnvdFactor > 0 ? EnvdFactor : 0;
     QHash<QString, TUnmatched> table;
+    const TMemoTotals memo(*this, {"У07.01", "У07.03", "НДС"});
     double total = 0;
     for (const TMonthEntry& e : MonthEntries([&](const TMonthEntry& e) { return e.AccountCt == paid || e.AccountCt == received; })) {
         const int counterparty = e.AnalyticsCt.value(0), contract = e.AnalyticsCt.value(1);
@@ -592,7 +659,7 @@ void TMonthCloseUSN::cmdAction3Execute()
             // The balances at the month's start, the receipts with the month's ones.
             const QList<int> analytics = {counterparty, contract};
             auto value = [&](const char* indicator, const QString& code, const QString& kind) {
-                return Totals->ValueByIndicator(QString::fromUtf8(indicator), {code}, analytics, false, e.IdUA, kind);
+                return memo.Value(indicator, code, analytics, e.IdUA, kind);
             };
             TUnmatched u;
             u.Paid = -value("СНД", QStringLiteral("У07.01"), QString());
@@ -662,19 +729,20 @@ void TMonthCloseUSN::cmdAction10Execute()
     if (!RecognitionAccounts(paid, received))
         return;
     QHash<QString, TRunning> balances;
+    const TMemoTotals memo(*this, {"У07.01", "У07.03", "НДС"});
     for (const TMonthEntry& e : MonthEntries([&](const TMonthEntry& e) { return e.AccountCt == paid || e.AccountCt == received; }))
-        RecognizeByBalances(balances, e, e.AccountCt == received, RecognitionText(e.Descr, QString()));
+        RecognizeByBalances(memo, balances, e, e.AccountCt == received, RecognitionText(e.Descr, QString()));
 }
 
-void TMonthCloseUSN::RecognizeByBalances(QHash<QString, TRunning>& balances, const TMonthEntry& e, bool receipt,
-                                         const QString& text)
+void TMonthCloseUSN::RecognizeByBalances(const TMemoTotals& memo, QHash<QString, TRunning>& balances, const TMonthEntry& e,
+                                         bool receipt, const QString& text)
 {
     const double s = e.Sum;
     if (Round2(s) == 0)
         return;
     const QList<int> analytics = {e.AnalyticsCt.value(0), e.AnalyticsCt.value(1)};
     auto value = [&](const char* indicator, const QString& code) {
-        return Totals->ValueByIndicator(QString::fromUtf8(indicator), {code}, analytics, false, 0, QString());
+        return memo.Value(indicator, code, analytics, 0, QString());
     };
     auto paidSoFar = [&] { return value("СНД", QStringLiteral("У07.01")) + value("ОБДТ", QStringLiteral("У07.01")); };
     const QString key = QStringLiteral("[0][%1][%2][0]").arg(analytics[0]).arg(analytics[1]);
@@ -819,35 +887,53 @@ void TMonthCloseUSN::cmdAction12Execute()
 
 // ---- step 13: the memo balance of the payments for fixed assets ------------------------------
 
-void TMonthCloseUSN::cmdAction13Execute()
+namespace uMonthCloseUSN {
+
+// The fixed-asset cards of a legal entity (and a further condition) with their state history,
+// open; the states restored into the cards are never saved.
+struct TAssetRegister
+{
+    TRegister Reg{nullptr, false, false, QStringLiteral("РЕГИСТР.ОС")};
+    TRegisterOSOb History{nullptr, false, false, -1, QStringLiteral("РЕГИСТР.ОС")};
+    explicit TAssetRegister(int legalEntity, const QString& more = QString())
+    {
+        if (!Reg.Valid)
+            throw EDnError(QStringLiteral("Регистр основных средств не открывается."));
+        Reg.AddCondition(Reg.MainDataSet->IdTerm(QStringLiteral("IDURL_"), legalEntity) + more, true);
+        if (!History.MainDataSet->Open() || !Reg.MainDataSet->Open())
+            throw EDnError(QStringLiteral("Регистр основных средств не открывается."));
+        Reg.History = History.MainDataSet;
+        Reg.MainDataSet->ctClientDataSet1->SetLogChanges(false);
+    }
+};
+
+}  // namespace uMonthCloseUSN
+
+QDate TMonthCloseUSN::TransitionDate(const QString& consequence)
 {
     TAppConsole* console = AppConsole();
-    const cds::Value transitionValue = console ? console->LegalEntityOptionByKey(LegalEntityId, QStringLiteral("_USNDATEP_")) : cds::Value();
-    const QDate transition = transitionValue.isNull() ? QDate() : transitionValue.toDate();
-    if (!transition.isValid() || IsZeroDate(transition)) {
-        Report(QStringLiteral("%1, шаг \"%2\": у юридического лица не указана дата перехода на УСН, сальдо по счету У07.02 не "
-                              "сформировано.")
-                   .arg(Caption, CurrentStep()));
+    const cds::Value value = console ? console->LegalEntityOptionByKey(LegalEntityId, QStringLiteral("_USNDATEP_")) : cds::Value();
+    const QDate date = value.isNull() ? QDate() : value.toDate();
+    if (date.isValid() && !IsZeroDate(date))
+        return date;
+    Report(QStringLiteral("%1, шаг \"%2\": у юридического лица не указана дата перехода на УСН, %3.").arg(Caption, CurrentStep(), consequence));
+    return QDate();
+}
+
+void TMonthCloseUSN::cmdAction13Execute()
+{
+    const QDate transition = TransitionDate(QStringLiteral("сальдо по счету У07.02 не сформировано"));
+    if (!transition.isValid())
         return;
-    }
     const QString code = QStringLiteral("У07.02");
     if (AccountId(code) == 0) {
         ReportMissingAccount(code);
         return;
     }
-    const QString key = QStringLiteral("РЕГИСТР.ОС");
-    TRegister reg(nullptr, false, false, key);
-    if (!reg.Valid)
-        throw EDnError(QStringLiteral("Регистр основных средств не открывается."));
     // Assets of a useful life of three years and more.
-    reg.AddCondition(QStringLiteral("(IDURL_=%1) and (SROKPI_>=36)").arg(LegalEntityId), true);
-    TRegisterOSOb history(nullptr, false, false, -1, key);
-    if (!history.MainDataSet->Open() || !reg.MainDataSet->Open())
-        throw EDnError(QStringLiteral("Регистр основных средств не открывается."));
-    reg.History = history.MainDataSet;
+    TAssetRegister assets(LegalEntityId, QStringLiteral(" and (SROKPI_>=36)"));
+    TRegister& reg = assets.Reg;
     TDnDataSet* cards = reg.MainDataSet;
-    // The states restored into the cards are never saved.
-    cards->ctClientDataSet1->SetLogChanges(false);
     cds::ClientDataSet* c = cards->ctClientDataSet1;
     for (c->First(); !c->Eof(); c->Next()) {
         const QString name = DataLayer::ValueText(cards->GetFieldValue(QStringLiteral("_SHOTDESCR_"))).trimmed();
@@ -869,4 +955,555 @@ void TMonthCloseUSN::cmdAction13Execute()
         Entry(Side(code, {supplier, contract, item}), TSide{}, cards->GetFieldValue(QStringLiteral("_SUMBS_")).toDouble(),
               QStringLiteral("Оплата ОС"), TEntryArgs{});
     }
+}
+
+// ---- step 1: procurement costs of 10.12 ------------------------------------------------------
+
+namespace uMonthCloseUSN {
+
+// A date column's value; an invalid date for none.
+QDate DateValue(TDnDataSet& set, const QString& key)
+{
+    const cds::Value v = set.GetFieldValue(key);
+    const QDate d = v.isNull() ? QDate() : v.toDate();
+    return d.isValid() && !IsZeroDate(d) ? d : QDate();
+}
+
+double NumberValue(TDnDataSet& set, const QString& key)
+{
+    return set.GetFieldValue(key).toDouble();
+}
+
+int IdValue(TDnDataSet& set, const QString& key)
+{
+    return RefIdOf(set.GetFieldValue(key));
+}
+
+double Round4(double value)
+{
+    return RoundByFactor(10000, value);
+}
+
+// The name of an element of the book of an account's analytic; its id when it is not found.
+QString AnalyticName(int account, int position, int id)
+{
+    const QString book = TDnDataSet::AnalyticsBookKey(account, position);
+    if (!book.isEmpty()) {
+        TDnDataSet set(nullptr, book);
+        set.AddCondition(set.IdTerm(QStringLiteral("ID_"), id), true);
+        if (set.IsReady && set.Open() && set.RecordCount() > 0)
+            return DataLayer::ValueText(set.GetFieldValue(QStringLiteral("_DESCR_"))).trimmed();
+    }
+    return QString::number(id);
+}
+
+// Calls `row` for each record of an open set.
+template <typename F>
+void EachRow(TDnDataSet& set, F row)
+{
+    cds::ClientDataSet* c = set.ctClientDataSet1;
+    for (c->First(); !c->Eof(); c->Next())
+        row();
+}
+
+// A material card as step 1 reads it.
+struct TMaterialCard
+{
+    int Id = 0, Item = 0, Supplier = 0, Contract = 0;
+    QString Kind;
+    double Quantity = 0;   // at the register's start-balance date
+};
+
+// A movement of a material card up to the month's end.
+struct TMaterialMove
+{
+    QDate Date;
+    double In = 0, Out = 0;
+    bool Issue = false;
+    int Document = 0, Operation = 0, Row = 0;
+};
+
+}  // namespace uMonthCloseUSN
+
+struct TMonthCloseUSN::TProcurementSources
+{
+    std::unique_ptr<TDnDataSet> Contracts, Operations, Kinds;
+    std::vector<TMaterialCard> Cards;
+    QHash<int, std::vector<TMaterialMove>> Moves;   // by card
+    QList<int> Production;                           // 20, 25, 26
+    int NotAccepted = 0;                             // the group of expenses not accepted
+    QHash<QString, bool> NotAcceptedObjects;         // by book and id: a cost object of that group
+    std::map<QString, std::unique_ptr<TDnDataSet>> Rows;   // the document rows by kind
+};
+
+void TMonthCloseUSN::OpenProcurementSources(TProcurementSources& src)
+{
+    auto open = [](const QString& key) {
+        auto set = std::make_unique<TDnDataSet>(nullptr, key);
+        if (!set->IsReady || !set->Open())
+            throw EDnError(QStringLiteral("Таблица \"%1\" не открывается.").arg(key));
+        set->ctClientDataSet1->SetLogChanges(false);
+        return set;
+    };
+    src.Contracts = open(QStringLiteral("СПРАВОЧНИК.ДОГОВОРЫ"));
+    src.Operations = open(QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
+    src.Kinds = open(QStringLiteral("СПРАВОЧНИК.ДОКУМЕНТЫ"));
+    const QString key = QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ");
+    TRegister reg(nullptr, false, false, key);
+    if (!reg.Valid)
+        throw EDnError(QStringLiteral("Регистр материалов не открывается."));
+    TDnDataSet* cards = reg.MainDataSet;
+    cards->AddCondition(cards->IdTerm(QStringLiteral("IDURL_"), LegalEntityId), true);
+    if (!cards->Open())
+        throw EDnError(QStringLiteral("Регистр материалов не открывается."));
+    EachRow(*cards, [&] {
+        src.Cards.push_back(TMaterialCard{IdValue(*cards, QStringLiteral("_ID_")), IdValue(*cards, QStringLiteral("_IDNOM_")),
+                                          IdValue(*cards, QStringLiteral("_IDKAGIN_")), IdValue(*cards, QStringLiteral("_IDDOGIN_")),
+                                          DataLayer::ValueText(cards->GetFieldValue(QStringLiteral("_VIDUCH_"))).trimmed(),
+                                          NumberValue(*cards, QStringLiteral("_BCOL_"))});
+    });
+    // The movements up to the month's end, transfers inside the organisation left out.
+    TRegisterOb moves(nullptr, false, false, -1, key);
+    TDnDataSet* m = moves.MainDataSet;
+    m->AddCondition(QString(), true);
+    m->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(Totals->PeriodEnd), QStringLiteral("<="));
+    if (!m->Open())
+        throw EDnError(QStringLiteral("Движения регистра материалов не открываются."));
+    EachRow(*m, [&] {
+        if (RefFlagOf(m->GetFieldValue(QStringLiteral("_ISVNPER_"))))
+            return;
+        src.Moves[IdValue(*m, QStringLiteral("_CONNECT_"))].push_back(
+            TMaterialMove{DateValue(*m, QStringLiteral("_DOCDATE_")), NumberValue(*m, QStringLiteral("_DEBCOL_")),
+                          NumberValue(*m, QStringLiteral("_CREDCOL_")), RefFlagOf(m->GetFieldValue(QStringLiteral("_ISCREDIT_"))),
+                          IdValue(*m, QStringLiteral("_IDDOC_")), IdValue(*m, QStringLiteral("_IDHOPER_")),
+                          IdValue(*m, QStringLiteral("_IDDOCITEM_"))});
+    });
+    for (std::vector<TMaterialMove>& list : src.Moves)
+        std::stable_sort(list.begin(), list.end(), [](const TMaterialMove& a, const TMaterialMove& b) { return a.Date < b.Date; });
+    for (const char* code : {" 20", " 25", " 26"})
+        if (const int id = AccountId(QString::fromLatin1(code)))
+            src.Production << id;
+    const int group = FirstElementWhere(QStringLiteral("СПРАВОЧНИК.НУ_ГРУППЫ_ВИДОВ_РАСХОДОВ"), QStringLiteral("_KIND_"),
+                                        QStringLiteral("НЕ_ПРИНИМАЕМЫЕ"));
+    src.NotAccepted = group;
+}
+
+bool TMonthCloseUSN::NotAcceptedCostObject(TProcurementSources& src, const TSide& side)
+{
+    if (src.NotAccepted == 0)
+        return false;
+    for (int position = 1; position <= side.Analytics.size(); ++position) {
+        const int id = side.Analytics.at(position - 1);
+        const QString book = TDnDataSet::AnalyticsBookKey(side.Account, position);
+        if (id == 0 || !book.startsWith(QStringLiteral("СПРАВОЧНИК.СЗ_")))
+            continue;
+        const QString key = book + QLatin1Char('#') + QString::number(id);
+        auto found = src.NotAcceptedObjects.constFind(key);
+        if (found == src.NotAcceptedObjects.constEnd()) {
+            TDnDataSet set(nullptr, book);
+            set.AddCondition(set.IdTerm(QStringLiteral("ID_"), id), true);
+            const bool notAccepted = set.IsReady && set.Columns.FindByName(QStringLiteral("IDVIDRASH_")) && set.Open()
+                                     && set.RecordCount() > 0 && IdValue(set, QStringLiteral("_IDVIDRASH_")) == src.NotAccepted;
+            found = src.NotAcceptedObjects.insert(key, notAccepted);
+        }
+        if (found.value())
+            return true;
+    }
+    return false;
+}
+
+bool TMonthCloseUSN::FindDocumentRow(TProcurementSources& src, int document, int operation, int row, TSide& where)
+{
+    if (operation == 0 || !src.Operations->LocateRecord(QStringLiteral("_ID_"), cds::Value(operation), true, cds::LocateDefault))
+        return false;
+    const int type = IdValue(*src.Operations, QStringLiteral("_OWNER_"));
+    if (type == 0 || !src.Kinds->LocateRecord(QStringLiteral("_ID_"), cds::Value(type), true, cds::LocateDefault))
+        return false;
+    const QString kind = DataLayer::ValueText(src.Kinds->GetFieldValue(QStringLiteral("_KIND_"))).trimmed();
+    if (kind.isEmpty())
+        return false;
+    std::unique_ptr<TDnDataSet>& rows = src.Rows[kind];
+    if (!rows) {
+        rows = std::make_unique<TDnDataSet>(nullptr, QStringLiteral("ДОК.ТАБЛИЦА.") + kind, -1);
+        if (rows->IsReady && rows->Open())
+            rows->ctClientDataSet1->SetLogChanges(false);
+    }
+    if (!rows->IsReady || !rows->ctClientDataSet1->Active() || !rows->Columns.FindByName(QStringLiteral("IDACCKS_"))
+        || !rows->LocateRecord(QStringLiteral("_ID_"), cds::Value(row), true, cds::LocateDefault)
+        || IdValue(*rows, QStringLiteral("_CONNECT_")) != document)
+        return false;
+    const int account = IdValue(*rows, QStringLiteral("_IDACCKS_"));
+    if (account == 0)
+        return false;
+    QList<int> analytics;
+    for (int i = 1; i <= 3; ++i)
+        analytics << IdValue(*rows, QStringLiteral("_IDANL%1KS_").arg(i));
+    where = RowSide(account, analytics);
+    return true;
+}
+
+void TMonthCloseUSN::cmdAction1Execute()
+{
+    const QString code = QStringLiteral(" 10.12");
+    const std::vector<TBalanceRow> groups =
+        GroupsOf(code, [](const TBalanceRow& g) { return Round2(g.ClosingDt - g.ClosingCt) != 0; });
+    if (groups.empty())
+        return;
+    const bool storno = Option("_ISUSNVNDS_") == QLatin1String("1") && Option("_USNTYPE_") == QLatin1String("1");
+    TProcurementSources src;
+    OpenProcurementSources(src);
+    const QString text = QStringLiteral("Закрытие счетов ТЗР");
+    TTotalsChart& chart = Totals->Chart();
+    for (const TBalanceRow& g : groups) {
+        const double balance = Round2(g.ClosingDt - g.ClosingCt);
+        const int item = g.Analytics.value(0), counterparty = g.Analytics.value(1), contract = g.Analytics.value(2);
+        // What the monitor says of a group left on the account.
+        auto skip = [&](const QString& why) {
+            Report(QStringLiteral("%1, шаг \"%2\": %3; остаток %4 на счете 10.12 не списан.")
+                       .arg(Caption, CurrentStep(), why, GroupedAmount(balance)));
+        };
+        if (contract == 0 || !src.Contracts->LocateRecord(QStringLiteral("_ID_"), cds::Value(contract), true, cds::LocateDefault)) {
+            skip(QStringLiteral("по материалу \"%1\" третья аналитика не договор").arg(AnalyticName(AccountId(code), 1, item)));
+            continue;
+        }
+        const int supplier = IdValue(*src.Contracts, QStringLiteral("_IDKAGPOST_"));
+        const int supplierContract = IdValue(*src.Contracts, QStringLiteral("_IDDOGPOST_"));
+        const QString contractName = DataLayer::ValueText(src.Contracts->GetFieldValue(QStringLiteral("_DESCR_"))).trimmed();
+        if (supplier == 0 || supplierContract == 0) {
+            skip(QStringLiteral("в договоре \"%1\" не указан поставщик или договор поставщика").arg(contractName));
+            continue;
+        }
+        const QString kind = g.Kind;
+        // The matching cards and their quantity: at the month's start, with the month's receipts.
+        std::vector<const TMaterialCard*> cards;
+        double quantity = 0;
+        for (const TMaterialCard& c : src.Cards) {
+            if (c.Kind != kind || c.Item != item || c.Supplier != supplier || c.Contract != supplierContract)
+                continue;
+            cards.push_back(&c);
+            quantity += c.Quantity;
+            for (const TMaterialMove& m : src.Moves.value(c.Id))
+                quantity += m.Date < Totals->PeriodStart ? m.In - m.Out : m.In;
+        }
+        if (Round4(quantity) <= 0) {
+            skip(QStringLiteral("у материала \"%1\" по договору \"%2\" нет количества в карточках регистра")
+                     .arg(AnalyticName(AccountId(code), 1, item), contractName));
+            continue;
+        }
+        // The month's issues with the rows that say where the materials went.
+        std::vector<std::pair<TSide, double>> issues;
+        double issued = 0;
+        for (const TMaterialCard* c : cards)
+            for (const TMaterialMove& m : src.Moves.value(c->Id)) {
+                TSide where;
+                if (m.Date < Totals->PeriodStart || !m.Issue || m.Out == 0 || !FindDocumentRow(src, m.Document, m.Operation, m.Row, where))
+                    continue;
+                issues.emplace_back(where, m.Out);
+                issued += m.Out;
+            }
+        // All that was there is issued: the last row takes the rounding remainder.
+        const bool whole = Round4(issued - quantity) == 0;
+        double total = 0, outside = 0;
+        for (size_t i = 0; i < issues.size(); ++i) {
+            const auto& [where, out] = issues[i];
+            const double share = whole && i + 1 == issues.size() ? Round2(balance - total) : Round2(balance * out / quantity);
+            if (!Entry(where, Side(code, {item, counterparty, contract}), share, text, TEntryArgs{true, 0, g.IdUA, 0, kind, kind}))
+                continue;
+            total += share;
+            const bool production = std::any_of(src.Production.begin(), src.Production.end(),
+                                                [&](int top) { return chart.IsUnder(where.Account, top); });
+            if (kind != QStringLiteral("НП") && (!production || NotAcceptedCostObject(src, where)))
+                outside += share;
+        }
+        if (kind == QStringLiteral("ПН"))
+            CorrectProcurementBalances(counterparty, contract, total, outside, kind, storno, g.IdUA);
+    }
+}
+
+void TMonthCloseUSN::CorrectProcurementBalances(int counterparty, int contract, double total, double outside, const QString& kind,
+                                                bool storno, int idUA)
+{
+    const QList<int> analytics = {counterparty, contract};
+    const TEntryArgs args{true, 0, idUA, 0, kind, kind};
+    const QString received = QStringLiteral("У07.03"), paid = QStringLiteral("У07.01"), vat = QStringLiteral("НДС");
+    Entry(TSide{}, Side(received, analytics), Round2(total - outside), QStringLiteral("Закрытие счетов ТЗР"), args);
+    if (Round2(outside) == 0)
+        return;
+    Entry(Side(paid, analytics), TSide{}, -outside, QStringLiteral("Корректировка задолженности ТЗР"), args);
+    Entry(Side(received, analytics), TSide{}, -outside, QStringLiteral("Корректировка остатков ТЗР"), args);
+    // The input VAT of the part outside production, in the proportion of the VAT to what is
+    // received and not yet matched for the counterparty and contract (payments, receipts and VAT
+    // carry no kind of accounting).
+    auto closing = [&](const QString& code) { return Totals->ValueByIndicator(QStringLiteral("СКД"), {code}, analytics, false, idUA, QString()); };
+    const double most = std::max(std::max(closing(paid), 0.0), closing(received));
+    const double share = most <= 0 ? 0 : Round2(outside * closing(vat) / most);
+    if (share == 0)
+        return;
+    Entry(Side(vat, analytics), TSide{}, -share, QStringLiteral("Корректировка входного НДС ТЗР"), args);
+    if (storno)
+        Entry(Side(QStringLiteral("У02.02")), TSide{}, -share, QStringLiteral("Сторнирован входящий НДС"), args);
+}
+
+// ---- step 7: fixed and intangible assets -----------------------------------------------------
+
+namespace uMonthCloseUSN {
+
+// A payment for an asset on У07.02.
+struct TAssetPayment
+{
+    QDate Date;
+    double Sum = 0;
+    int Document = 0, IdUA = 0;
+};
+
+// Supplier, supplier contract, asset.
+using TAssetKey = std::tuple<int, int, int>;
+
+}  // namespace uMonthCloseUSN
+
+struct TMonthCloseUSN::TAssetCard
+{
+    TAssetKey Key;
+    QDate Service;          // put into service
+    double TaxCost = 0;     // cost in tax accounting (_SUMNUBS_)
+    double Residual = 0;    // residual value at the transition (_SUMNUOS_)
+    int Life = 0;           // useful life in months of the item
+};
+
+// The state of one run of the step.
+struct TMonthCloseUSN::TAssetRun
+{
+    std::map<TAssetKey, std::vector<TAssetPayment>> Payments;
+    // Recognised this year by account, asset and paying document.
+    std::map<std::tuple<int, int, int>, double> Recognised;
+    int TransitionYear = 0;
+    int Row = 0, Department = 0;
+    double Paid = 0, Attributed = 0;
+};
+
+int TMonthCloseUSN::QuarterCount(bool toYearEnd, const QDate& x, const QDate& closingEnd)
+{
+    const int closing = (closingEnd.month() - 1) / 3 + 1, own = (x.month() - 1) / 3 + 1;
+    if (x.year() < closingEnd.year())
+        return toYearEnd ? 4 : closing;
+    if (x > closingEnd)
+        return 0;
+    // Before 2006 a payment in the last month of a quarter counted from the next one.
+    if (x.month() % 3 == 0 && x < QDate(2006, 1, 1))
+        return toYearEnd ? 4 - own : closing - own;
+    return toYearEnd ? 5 - own : closing - own + 1;
+}
+
+int TMonthCloseUSN::YearPercent(int life, int year, int transitionYear)
+{
+    if (life <= 0)
+        return 0;
+    if (life <= 36)
+        return year == transitionYear ? 100 : 10;
+    if (life > 180)
+        return 10;
+    const int since = year - transitionYear;
+    return since == 0 ? 50 : since == 1 ? 30 : since == 2 ? 20 : 10;
+}
+
+void TMonthCloseUSN::ProcessAssetPayments(TAssetRun& run, const TAssetCard& card, const QDate& lower, const QDate& upper,
+                                          const QString& account, int mode)
+{
+    run.Department = 0;
+    const auto found = run.Payments.find(card.Key);
+    if (found == run.Payments.end())
+        return;
+    const int item = std::get<2>(card.Key);
+    run.Department = found->second.front().IdUA;
+    const TAssetPayment* last = nullptr;
+    for (const TAssetPayment& p : found->second) {
+        if (Round2(p.Sum) == 0 || (lower.isValid() && p.Date < lower) || p.Date > upper)
+            continue;
+        const QDate from = std::max(card.Service, p.Date);
+        if (mode == 1) {
+            const int n = QuarterCount(true, from, Totals->PeriodEnd);
+            if (n == 0)
+                break;
+            ++run.Row;
+            Entry(Side(account, {item}), TSide{}, p.Sum / n, QStringLiteral("Списана часть стоимости ОС"),
+                  TEntryArgs{false, 0, p.IdUA, run.Row, QStringLiteral("ПН"), QStringLiteral("ПН")});
+        } else if (mode == 2) {
+            run.Paid += p.Sum;
+            last = &p;
+        } else {
+            run.Department = p.IdUA;
+            run.Paid += p.Sum;
+            double share = run.Paid / card.TaxCost * card.Residual - run.Attributed;
+            run.Attributed += share;
+            // Paid beyond the residual value: the rest of it, and no more.
+            const bool beyond = Round2(run.Attributed - card.Residual) > 0;
+            if (beyond)
+                share -= run.Attributed - card.Residual;
+            RecognizeAssetShare(run, card, p.Document, account, from, share);
+            if (beyond)
+                break;
+        }
+    }
+    if (mode == 2 && last) {
+        run.Attributed = run.Paid / card.TaxCost * card.Residual;
+        RecognizeAssetShare(run, card, last->Document, account, std::max(card.Service, last->Date), run.Attributed);
+    }
+}
+
+void TMonthCloseUSN::RecognizeAssetShare(TAssetRun& run, const TAssetCard& card, int document, const QString& account,
+                                         const QDate& date, double amount)
+{
+    const int n = QuarterCount(true, date, Totals->PeriodEnd);
+    if (n == 0)
+        return;
+    const int percent = YearPercent(card.Life, Totals->PeriodEnd.year(), run.TransitionYear);
+    const int elapsed = QuarterCount(false, date, Totals->PeriodEnd);
+    const int item = std::get<2>(card.Key);
+    const auto done = run.Recognised.find({AccountId(account), item, document});
+    const double share =
+        std::max(elapsed * amount * (double(percent) / n) / 100 - (done == run.Recognised.end() ? 0.0 : done->second), 0.0);
+    if (Round2(share) == 0)
+        return;
+    ++run.Row;
+    Entry(Side(account, {item}), TSide{}, share, QStringLiteral("Признан расход на приобретение ОС"),
+          TEntryArgs{false, document, run.Department, run.Row, QStringLiteral("ПН"), QStringLiteral("ПН")});
+}
+
+void TMonthCloseUSN::cmdAction6Execute()
+{
+    const QDate end = Totals->PeriodEnd;
+    if (Option("_USNTYPE_") != QLatin1String("1") || end.month() % 3 != 0)
+        return;
+    const QDate transition = TransitionDate(QStringLiteral("расходы на приобретение ОС и НМА не признаны"));
+    if (!transition.isValid())
+        return;
+    const QString payments = QStringLiteral("У07.02"), fixed = QStringLiteral("У02.01"), intangible = QStringLiteral("У02.04");
+    for (const QString& code : {payments, fixed, intangible, QStringLiteral("У02.02")})
+        if (AccountId(code) == 0) {
+            ReportMissingAccount(code);
+            return;
+        }
+    TAssetRun run;
+    run.TransitionYear = transition.year();
+    // The entries of the legal entity's posted documents on an account's debit, from a date (none:
+    // from the first) to the month's end; dates and ids go to the database as typed values.
+    auto entries = [&](const QString& code, const QDate& from, const std::function<void(TDnDataSet&)>& row) {
+        TDnDataSet set(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), -1);
+        if (!set.IsReady)
+            throw EDnError(QStringLiteral("Журнал проводок не открывается."));
+        set.FieldList = QStringLiteral("ID_,DOCDATE_,SUM_,CONNECT_,IDUA_,IDANL1DT_,IDANL2DT_,IDANL3DT_,IDDOCPRNT_");
+        set.AddCondition(QString(), true);
+        set.AddFieldCondition(QStringLiteral("_IDURL_"), cds::Value(LegalEntityId));
+        if (from.isValid())
+            set.AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(from), QStringLiteral(">="));
+        set.AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(end), QStringLiteral("<="));
+        set.AddFieldCondition(QStringLiteral("_IDACCDT_"), cds::Value(AccountId(code)));
+        set.AddFieldCondition(QStringLiteral("_ISPOST_"), cds::Value(QStringLiteral("1")));
+        if (!set.Open())
+            throw EDnError(QStringLiteral("Журнал проводок не открывается."));
+        EachRow(set, [&] { row(set); });
+    };
+    entries(payments, QDate(), [&](TDnDataSet& e) {
+        run.Payments[{IdValue(e, QStringLiteral("_IDANL1DT_")), IdValue(e, QStringLiteral("_IDANL2DT_")),
+                      IdValue(e, QStringLiteral("_IDANL3DT_"))}]
+            .push_back(TAssetPayment{DateValue(e, QStringLiteral("_DOCDATE_")), NumberValue(e, QStringLiteral("_SUM_")),
+                                     IdValue(e, QStringLiteral("_CONNECT_")), IdValue(e, QStringLiteral("_IDUA_"))});
+    });
+    if (run.Payments.empty())
+        return;
+    for (auto& [key, list] : run.Payments)
+        std::stable_sort(list.begin(), list.end(), [](const TAssetPayment& a, const TAssetPayment& b) { return a.Date < b.Date; });
+    // What this year's closes recognised, by the paying document each entry names; the entries of
+    // this document itself (filled again after posting) are not counted.
+    const QDate yearStart(end.year(), 1, 1);
+    const int self = Document ? Document->ConnectId : 0;
+    for (const QString& code : {fixed, intangible})
+        entries(code, yearStart, [&](TDnDataSet& e) {
+            if (self != 0 && IdValue(e, QStringLiteral("_CONNECT_")) == self)
+                return;
+            run.Recognised[{AccountId(code), IdValue(e, QStringLiteral("_IDANL1DT_")), IdValue(e, QStringLiteral("_IDDOCPRNT_"))}] +=
+                NumberValue(e, QStringLiteral("_SUM_"));
+        });
+    // The items of the assets: their write-off method in tax accounting and useful life.
+    QHash<int, std::pair<QString, int>> items;
+    {
+        TDnDataSet set(nullptr, QStringLiteral("СПРАВОЧНИК.ОС"));
+        set.FieldList = QStringLiteral("ID_,NAMSPOSOB_,SROKPI_");
+        if (!set.IsReady || !set.Open())
+            throw EDnError(QStringLiteral("Справочник основных средств не открывается."));
+        EachRow(set, [&] {
+            items.insert(IdValue(set, QStringLiteral("_ID_")),
+                         {DataLayer::ValueText(set.GetFieldValue(QStringLiteral("_NAMSPOSOB_"))).trimmed(),
+                          set.GetFieldValue(QStringLiteral("_SROKPI_")).toInt()});
+        });
+    }
+    TAssetRegister assets(LegalEntityId);
+    TRegister& reg = assets.Reg;
+    TDnDataSet* cards = reg.MainDataSet;
+    const QDate quarterStart(end.year(), end.month() - 2, 1);
+    auto tell = [&](const QString& name, const QString& why) {
+        Report(QStringLiteral("%1, шаг \"%2\": основное средство \"%3\": %4, расходы по нему не признаны.").arg(Caption, CurrentStep(), name, why));
+    };
+    EachRow(*cards, [&] {
+        if (RefFlagOf(cards->GetFieldValue(QStringLiteral("_ISPARTIAL_"))) || IdValue(*cards, QStringLiteral("_IDURL_")) != LegalEntityId)
+            return;
+        const QString name = DataLayer::ValueText(cards->GetFieldValue(QStringLiteral("_SHOTDESCR_"))).trimmed();
+        const auto item = items.constFind(IdValue(*cards, QStringLiteral("_IDNOM_")));
+        if (item == items.constEnd()) {
+            tell(name, QStringLiteral("нет в справочнике основных средств"));
+            return;
+        }
+        const QString method = item->first;
+        if (method.isEmpty() || method == QLatin1String("0"))
+            return;
+        reg.RestoreCardState(end, QString(), true);
+        TAssetCard card;
+        card.Key = {IdValue(*cards, QStringLiteral("_IDKAGIN_")), IdValue(*cards, QStringLiteral("_IDDOGIN_")), item.key()};
+        card.Service = DateValue(*cards, QStringLiteral("_DOCDATE1_"));
+        card.TaxCost = NumberValue(*cards, QStringLiteral("_SUMNUBS_"));
+        card.Residual = NumberValue(*cards, QStringLiteral("_SUMNUOS_"));
+        card.Life = item->second;
+        if (!card.Service.isValid() || card.Service > end)
+            return;
+        if (std::get<0>(card.Key) == 0 || std::get<1>(card.Key) == 0) {
+            tell(name, QStringLiteral("не указан поставщик или договор"));
+            return;
+        }
+        if (method == QLatin1String("3")) {
+            // Written off like materials: what is paid in the quarter (and before it, when the
+            // item was put into service in it).
+            const auto found = run.Payments.find(card.Key);
+            if (found == run.Payments.end())
+                return;
+            const QDate from = card.Service < quarterStart ? quarterStart : QDate();
+            double paid = 0;
+            for (const TAssetPayment& p : found->second)
+                if ((!from.isValid() || p.Date >= from) && p.Date <= end)
+                    paid += p.Sum;
+            if (Round2(paid) == 0)
+                return;
+            ++run.Row;
+            Entry(Side(QStringLiteral("У02.02")), TSide{}, paid, QStringLiteral("Признан расход по МПЗ"),
+                  TEntryArgs{false, 0, found->second.front().IdUA, run.Row, QStringLiteral("ПН"), QStringLiteral("ПН")});
+            return;
+        }
+        const QString code = AccountCodeById(IdValue(*cards, QStringLiteral("_IDACC_"))).trimmed();
+        if (code.isEmpty()) {
+            tell(name, QStringLiteral("не указан счет учета"));
+            return;
+        }
+        const QString account = code.startsWith(QStringLiteral("01")) ? fixed : intangible;
+        const QDate acquired = DateValue(*cards, QStringLiteral("_DOCDATE0_"));
+        if (acquired.isValid() && acquired < transition) {
+            if (Round2(card.TaxCost) == 0 || Round2(card.Residual) == 0) {
+                tell(name, QStringLiteral("приобретено до перехода на УСН, а стоимость или остаточная стоимость в налоговом учете не указана"));
+                return;
+            }
+            run.Paid = run.Attributed = 0;
+            ProcessAssetPayments(run, card, QDate(), transition.addDays(-1), account, 2);
+            ProcessAssetPayments(run, card, transition, end, account, 3);
+        } else {
+            ProcessAssetPayments(run, card, card.Service < yearStart ? yearStart : QDate(), end, account, 1);
+        }
+    });
 }

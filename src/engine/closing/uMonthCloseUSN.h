@@ -8,8 +8,8 @@
 // its recognition, the closing of the selling costs of goods (44.03), the recognition of what is
 // both received and paid (by the current rule or by the older one), the financial results of sales
 // (90) and of other income and expenses (91), the distribution of expenses, the December
-// reformation, and the closing and forming of the balances of the memo accounts. The other steps
-// are listed and cannot be chosen yet.
+// reformation, the closing and forming of the balances of the memo accounts, the write-off of the
+// procurement costs of materials (10.12) and the recognition of fixed and intangible assets.
 
 #include "engine/closing/uCustomMonthClose.h"
 
@@ -35,6 +35,15 @@ public:
     // The account of a code as the chart stores it (" 90.09", "У07.01"); 0 when the chart has none.
     int AccountId(const QString& code) const { return FAccounts.value(code, 0); }
 
+    // The procurement costs gathered on 10.12 written off to where the month's issues of the
+    // matching materials went, in proportion to quantity; for expenses accepted for the tax the
+    // memo accounts and the input VAT corrected.
+    void cmdAction1Execute();
+    // At a quarter's end, income less expenses: the paid cost of fixed and intangible assets
+    // recognised (spread over the quarters left in the year, or by the yearly percentage for
+    // assets acquired before the transition), and items written off like materials recognised in
+    // the quarter they are paid.
+    void cmdAction6Execute();
     // Deferred expenses of 97.31: the month's share, at most the balance; for income less expenses
     // the expense also leaves the receipts waiting on У07.03.
     void cmdAction2Execute();
@@ -102,8 +111,45 @@ public:
         QString KindDt, KindCt, Descr, Number;
     };
 
+    // The quarters from the quarter of `x` to the end of the year (toYearEnd) or those of them up
+    // to the quarter of the closing month ending on `closingEnd`: 0 when `x` is after it.
+    static int QuarterCount(bool toYearEnd, const QDate& x, const QDate& closingEnd);
+    // The yearly percentage of the cost of an asset acquired before the transition that is
+    // recognised, by its useful life in months and the years since the transition.
+    static int YearPercent(int life, int year, int transitionYear);
+
 private:
     QHash<QString, int> FAccounts;
+    // ---- step 1 ----
+    struct TProcurementSources;
+    // The sources of step 1: the contracts, the material cards of the legal entity and their
+    // movements up to the month's end, the production accounts and the group of expenses not
+    // accepted; fails when the register does not open.
+    void OpenProcurementSources(TProcurementSources& src);
+    // The row of the document that made a movement (its table found by the kind of its
+    // operation): where the materials went; false when there is none.
+    bool FindDocumentRow(TProcurementSources& src, int document, int operation, int row, TSide& where);
+    // Whether a side's cost object (an analytic of a cost-object book) belongs to the group of
+    // expenses not accepted for the tax.
+    static bool NotAcceptedCostObject(TProcurementSources& src, const TSide& side);
+    // The memo-account and input-VAT corrections of one 10.12 group of kind "ПН": `total` written
+    // off, `outside` of it outside production.
+    void CorrectProcurementBalances(int counterparty, int contract, double total, double outside, const QString& kind, bool storno,
+                                    int idUA);
+    // ---- step 7 ----
+    struct TAssetRun;
+    struct TAssetCard;
+    // Walks the payments of one asset dated from `lower` (none: from the first) to `upper`:
+    // mode 1 spreads each over the quarters left, 2 adds up what was paid before the transition
+    // and recognises its share, 3 recognises the share of each payment after it.
+    void ProcessAssetPayments(TAssetRun& run, const TAssetCard& card, const QDate& lower, const QDate& upper, const QString& account,
+                              int mode);
+    // The quarterly share of an amount of the residual value by the yearly percentage, less what
+    // was recognised this year for the asset and the paying document.
+    void RecognizeAssetShare(TAssetRun& run, const TAssetCard& card, int document, const QString& account, const QDate& date,
+                             double amount);
+    // The first element of a book whose column holds the text (case ignored); 0 when none.
+    static int FirstElementWhere(const QString& book, const QString& key, const QString& text);
     // The month's entries of the legal entity with a non-zero amount that `wanted` takes (the
     // posted ones and what earlier steps of this run applied), in date order.
     std::vector<TMonthEntry> MonthEntries(const std::function<bool(const TMonthEntry&)>& wanted) const;
@@ -116,8 +162,14 @@ private:
     // The working totals rows of the accounts (amounts, this legal entity) summed by account, the
     // first `kept` analytics, department and kind, in that order.
     std::vector<TBalanceRow> Balances(const QList<int>& accounts, int kept) const;
+    // The balance rows of an account by its first three analytics, department and kind that
+    // `kept` takes (all when none); none, with a line in the monitor, when the chart lacks it.
+    std::vector<TBalanceRow> GroupsOf(const QString& code, const std::function<bool(const TBalanceRow&)>& kept = {});
     // The accounts of the working totals at or under a code of the chart.
     QList<int> AccountsUnder(const QString& code) const;
+    // The legal entity's date of the transition to the simplified system; none, with a line in
+    // the monitor ending in `consequence`, when it is not set.
+    QDate TransitionDate(const QString& consequence);
     // An option of the legal entity, trimmed.
     QString Option(const char* key) const;
     // The id of the first profit and loss item of a kind; 0 when there is none.
@@ -130,8 +182,11 @@ private:
     {
         double Paid = 0, Received = 0, Vat = 0;
     };
+    // The memo accounts' totals by counterparty and contract, read in one pass.
+    class TMemoTotals;
     // One entry of the older rule against the running balances of its counterparty and contract.
-    void RecognizeByBalances(QHash<QString, TRunning>& balances, const TMonthEntry& e, bool receipt, const QString& text);
+    void RecognizeByBalances(const TMemoTotals& memo, QHash<QString, TRunning>& balances, const TMonthEntry& e, bool receipt,
+                             const QString& text);
     // The balance rows of an account closed off one-sidedly.
     void CloseBalanceRows(const QString& code, const QString& text);
 };

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 namespace tMonthCloseFixture {
 
 namespace {
@@ -142,6 +144,32 @@ std::unique_ptr<TDocument> TMonth::CloseDocument(const QDate& date)
     return doc;
 }
 
+bool TMonth::PostClose(TDocument& doc)
+{
+    TScriptedMessageBoxes boxes;
+    const int kind = Host.KindId(QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"));
+    int operation = 0;
+    {
+        TDnDataSet ops(nullptr, QStringLiteral("СПРАВОЧНИК.ОПЕРАЦИИ"));
+        EXPECT_TRUE(ops.Open());
+        for (ops.ctClientDataSet1->First(); !ops.ctClientDataSet1->Eof(); ops.ctClientDataSet1->Next())
+            if (RefIdOf(ops.GetFieldValue(QStringLiteral("_OWNER_"))) == kind
+                && Trimmed(ops.GetFieldValue(QStringLiteral("_DESCR_"))) == QStringLiteral("Закрытие месяца"))
+                operation = RefIdOf(ops.GetFieldValue(QStringLiteral("_ID_")));
+    }
+    EXPECT_NE(operation, 0) << "the seeded operation of the month close";
+    tDocumentFixture::SetValue(doc.JournalRecord, "_IDHOPER_", cds::Value(operation));
+    doc.RecalcDocSumFromRows(false);
+    if (!doc.ApplyDocument()) {
+        ADD_FAILURE() << "the month close is not written";
+        return false;
+    }
+    TDocument stored(nullptr, QStringLiteral("ЗАКРЫТИЕ_ПЕРИОДА"), doc.ConnectId);
+    const bool posted = stored.Loaded && stored.Post(true);
+    EXPECT_TRUE(posted) << "the month close is not posted";
+    return posted;
+}
+
 QString TMonth::Line(const TSide& debit, const TSide& credit, double sum, const QString& text)
 {
     auto side = [](const TSide& s) {
@@ -255,6 +283,25 @@ void PostTaxDecember(TMonth& m)
                         {SideOf("Н41", nullptr, "ВР"), SideOf("Н91.01.1", nullptr, "ВР"), 1200},
                         {SideOf("Н41", nullptr, "ВР"), SideOf("Н90.01.1", nullptr, "ВР"), 900},
                         {SideOf("Н90.02", nullptr, "ВР"), SideOf("Н41", nullptr, "ВР"), 900}}));
+}
+
+QStringList WithoutKinds(const QStringList& rows)
+{
+    QStringList result;
+    static const QRegularExpression kind(QStringLiteral("\\[[^\\]]*\\]"));
+    for (QString row : rows)
+        result << row.remove(kind);
+    return result;
+}
+
+std::unique_ptr<TMonth> SimplifiedTaxEntity(tDocumentsHost::TDocumentsHost& host, const char* usnType, const QDate& transition,
+                                            const QVariantMap& options)
+{
+    QVariantMap all = {{QStringLiteral("ISRNOUSN_"), QStringLiteral("1")},
+                       {QStringLiteral("USNTYPE_"), QString::fromLatin1(usnType)},
+                       {QStringLiteral("USNDATEP_"), transition}};
+    all.insert(options);
+    return std::make_unique<TMonth>(host, true, all);
 }
 
 TMessages::TMessages(TAppConsole& console) : FConsole(console), FPrevious(console.MonitorHook)

@@ -57,6 +57,9 @@ public:
     bool Post(const QDate& date, const QList<TLine>& lines);
     // A new month-close document of the date (journal record and header, not written).
     std::unique_ptr<TDocument> CloseDocument(const QDate& date);
+    // Writes and posts a filled month-close document by the seeded operation "Закрытие месяца";
+    // false with a test failure when it is refused.
+    bool PostClose(TDocument& doc);
     // The document's rows in order: "Dt <code>(<labels>)[<kind>] Kt <code>(<labels>)[<kind>] <sum>
     // <text>", the analytics that are 0 and the empty kinds left out.
     QStringList Rows(TDocument& doc) const;
@@ -79,6 +82,14 @@ int ExpenseGroupOfKind(const QString& kind);
 // expenses, deferred expenses in both accountings and differences of every kind (see the
 // definition for the figures).
 void PostTaxDecember(TMonth& m);
+// The rows as lines without their kinds of accounting: the engine's cases check the amounts and
+// sides of the steps; the kinds the rows post with are checked through the form.
+QStringList WithoutKinds(const QStringList& rows);
+
+// A legal entity on the simplified tax system (and under the imputed-income tax) with the object of
+// taxation ("0" income, "1" income less expenses), the date of the transition and further options.
+std::unique_ptr<TMonth> SimplifiedTaxEntity(tDocumentsHost::TDocumentsHost& host, const char* usnType, const QDate& transition,
+                                            const QVariantMap& options = {});
 
 // The lines of the main window's message list while the object lives.
 class TMessages

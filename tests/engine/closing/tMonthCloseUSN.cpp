@@ -26,17 +26,6 @@ QString L(const char* dt, const QStringList& dtAnl, const char* ct, const QStrin
     return TMonth::Line({side(dt), dtAnl}, {side(ct), ctAnl}, sum, text);
 }
 
-// The rows as lines without their kinds of accounting: these cases check the amounts and sides of
-// the steps; the kinds the rows post with are checked through the form.
-QStringList WithoutKinds(const QStringList& rows)
-{
-    QStringList result;
-    static const QRegularExpression kind(QStringLiteral("\\[[^\\]]*\\]"));
-    for (QString row : rows)
-        result << row.remove(kind);
-    return result;
-}
-
 template <typename T>
 class MonthCloseUSN : public T
 {
@@ -47,10 +36,7 @@ protected:
     // taxation given.
     std::unique_ptr<TMonth> Entity(const char* usnType)
     {
-        return std::make_unique<TMonth>(this->Host(), true,
-                                        QVariantMap{{QStringLiteral("ISRNOUSN_"), QStringLiteral("1")},
-                                                    {QStringLiteral("USNTYPE_"), QString::fromLatin1(usnType)},
-                                                    {QStringLiteral("USNDATEP_"), QDate(2023, 1, 1)}});
+        return SimplifiedTaxEntity(this->Host(), usnType, QDate(2023, 1, 1));
     }
     // Counterparties K1..Kn with their contracts D1..Dn, codes beginning with the prefix; the
     // analytics (Ki, Di) of each.
@@ -131,13 +117,13 @@ TEST_F(MonthCloseUSNSteps, ThirteenStepsInTheirOrderAccount44Third)
         bool Works;
     };
     const TCase cases[] = {
-        {"cmdAction1", "Списание ТЗР на приобретение материалов", false},
+        {"cmdAction1", "Списание ТЗР на приобретение материалов", true},
         {"cmdAction2", "Списание расходов будущих периодов", true},
         {"cmdAction8", "Закрытие счета 44", true},
         {"cmdAction3", "Признание затрат по материалам и товарам", true},
         {"cmdAction4", "Формирование финансовых результатов (сч. 90) ", true},
         {"cmdAction5", "Формирование финансовых результатов (сч. 91) ", true},
-        {"cmdAction6", "Признание расходов на приобретение ОС и НМА", false},
+        {"cmdAction6", "Признание расходов на приобретение ОС и НМА", true},
         {"cmdAction9", "Распределение расходов", true},
         {"cmdAction7", "Реформация баланса", true},
         {"cmdAction10", "Признание затрат по материалам и товарам (старый алгоритм)", true},
