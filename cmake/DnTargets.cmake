@@ -101,9 +101,14 @@ function(dn_add_test name)
 endfunction()
 
 # dn_add_bench(<name> SOURCES <files...> DEPS <targets...>)
+# With DN_BENCH_OPTIMIZE set, the benchmarks' own sources take that optimisation; a benchmark built
+# without optimisation refuses to run (bench/uBenchBuild.cpp).
 function(dn_add_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  add_executable(${name} ${A_SOURCES} ${PROJECT_SOURCE_DIR}/bench/uBenchBuild.cpp)
+  if(DN_BENCH_OPTIMIZE)
+    target_compile_options(${name} PRIVATE ${DN_BENCH_OPTIMIZE})
+  endif()
   # Benchmarks include the product by its path below src/, their shared headers and the test
   # fixtures they reuse by their paths below bench/ and tests/.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/bench
