@@ -698,4 +698,30 @@ TEST_F(WindowsFitOnScreen, AGoodsReceiptWithTwoRowsShowsThemWhole)
     EXPECT_TRUE(quiet.Messages.isEmpty()) << quiet.Messages.join(QLatin1Char('\n')).toStdString();
 }
 
+// The tree of a book's window is as wide as it opens (the chart's groups in words) when the user
+// keeps the books' trees open, and a strip of 2 pixels when the user keeps them closed ("Дерево в
+// справочниках" of the user's settings), not a strip that cuts the chart's name.
+TEST_F(WindowsFitOnScreen, ABooksTreeIsWholeOrAStripByTheUsersOption)
+{
+    TDnDataSet* user = Program->Console()->UserDataSet;
+    ASSERT_TRUE(user && user->ctClientDataSet1->Active());
+    const cds::Value kept = user->GetFieldValue(QStringLiteral("_ISREFTREE_"));
+    for (const auto& [option, width] : {std::pair{"1", 208}, std::pair{"0", 2}}) {
+        SCOPED_TRACE(option);
+        user->Edit();
+        user->SetFieldValue(QStringLiteral("_ISREFTREE_"), cds::Value(QString::fromLatin1(option)));
+        user->Post();
+        TQuiet quiet;
+        QWidget* chart = OpenFromMenu(*Window, QStringLiteral("cmdAccount"));
+        ASSERT_TRUE(chart);
+        auto* tree = chart->findChild<QWidget*>(QStringLiteral("ctTreeView"));
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->width(), width);
+        CloseEverything(*Window);
+    }
+    user->Edit();
+    user->SetFieldValue(QStringLiteral("_ISREFTREE_"), kept);
+    user->Post();
+}
+
 }  // namespace tWindowsFitTest
