@@ -1118,19 +1118,19 @@ const QList<TClassFields> kFields{
        "недвижимое=1;особо ценное движимое=2;иное движимое=3;предметы лизинга=4"},
       {"AMSPOSOB_", K::Radio, "ctDBRadioGroupSposob", " Способ амортизации (списания)  ",
        "Не начислять=0;Линейный способ=1;100 % при вводе в эксплуатацию=2;Списывать при вводе в эксплуатацию=3;"
-       "Начислять износ (1 раз в год)=4;Учитывать в составе МПЗ=5", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
-      {"IDACCAM_", K::Ref, "ctRefChoiceFrameAccAmortization", "Счет начисления амортизации:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
-      {"SROKPI_", K::Number, "ctDBEditSrokPI", "Срок пол.исп.(мес.):", "", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
-      {"IDACCZB_", K::Ref, "ctRefChoiceFrameAccZB", "Счет учета за балансом:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
-      {"PRIZNOS_", K::Text, "ctDBEditYearIznos", "% износа:", "", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
-      {"IDMPZ_", K::Ref, "ctRefChoiceFrameMPZ", "МПЗ:", "СПРАВОЧНИК.МАТЕРИАЛЫ", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
-      {"SPECKF_", K::Number, "ctDBEditSpecKF", "Коэф. по  ОС введ. в эксп. до 01.01.2002:", "", "", "", "", "", "ctGroupBoxBU= Бухгалтерский учет "},
+       "Начислять износ (1 раз в год)=4;Учитывать в составе МПЗ=5", "", "", "", "ctTabSheetAmortization=Амортизация", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"IDACCAM_", K::Ref, "ctRefChoiceFrameAccAmortization", "Счет начисления амортизации:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "ctTabSheetAmortization=Амортизация", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"SROKPI_", K::Number, "ctDBEditSrokPI", "Срок пол.исп.(мес.):", "", "", "", "", "ctTabSheetAmortization=Амортизация", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"IDACCZB_", K::Ref, "ctRefChoiceFrameAccZB", "Счет учета за балансом:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "ctTabSheetAmortization=Амортизация", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"PRIZNOS_", K::Text, "ctDBEditYearIznos", "% износа:", "", "", "", "", "ctTabSheetAmortization=Амортизация", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"IDMPZ_", K::Ref, "ctRefChoiceFrameMPZ", "МПЗ:", "СПРАВОЧНИК.МАТЕРИАЛЫ", "", "", "", "ctTabSheetAmortization=Амортизация", "ctGroupBoxBU= Бухгалтерский учет "},
+      {"SPECKF_", K::Number, "ctDBEditSpecKF", "Коэф. по  ОС введ. в эксп. до 01.01.2002:", "", "", "", "", "ctTabSheetAmortization=Амортизация", "ctGroupBoxBU= Бухгалтерский учет "},
       {"NAMSPOSOB_", K::Radio, "ctDBRadioGroupNalogSposob", " Способ амортизации (списания) ",
-       "Не начислять=0;Линейный способ=1;100% при вводе в эксплуатацию=2;Включить в состав расходов=3", "", "", "", "", "ctGroupBoxNU= Налоговый учет "},
-      {"IDACCNAM_", K::Ref, "ctRefChoiceFrameNalogAccAmortization", "Счет начисления амортизации:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "", "ctGroupBoxNU= Налоговый учет "},
-      {"NSROKPI_", K::Number, "ctDBEditNUSrokPI", "Срок пол.исп.(мес.):", "", "", "", "", "", "ctGroupBoxNU= Налоговый учет "},
-      {"NSPECKF_", K::Text, "ctDBEditNSpecKf", "Спец. коэф.:", "", "", "", "", "", "ctGroupBoxNU= Налоговый учет "},
-      {"IDAMGROUP_", K::Ref, "ctRefChoiceFrameAmGroup", "Ам.группа:", "СПРАВОЧНИК.АМОРТИЗАЦИОННЫЕ_ГРУППЫ", "", "", "", "", "ctGroupBoxNU= Налоговый учет "},
+       "Не начислять=0;Линейный способ=1;100% при вводе в эксплуатацию=2;Включить в состав расходов=3", "", "", "", "ctTabSheetAmortization=Амортизация", "ctGroupBoxNU= Налоговый учет "},
+      {"IDACCNAM_", K::Ref, "ctRefChoiceFrameNalogAccAmortization", "Счет начисления амортизации:", "СПРАВОЧНИК.ПЛАН_СЧЕТОВ", "", "", "", "ctTabSheetAmortization=Амортизация", "ctGroupBoxNU= Налоговый учет "},
+      {"NSROKPI_", K::Number, "ctDBEditNUSrokPI", "Срок пол.исп.(мес.):", "", "", "", "", "ctTabSheetAmortization=Амортизация", "ctGroupBoxNU= Налоговый учет "},
+      {"NSPECKF_", K::Text, "ctDBEditNSpecKf", "Спец. коэф.:", "", "", "", "", "ctTabSheetAmortization=Амортизация", "ctGroupBoxNU= Налоговый учет "},
+      {"IDAMGROUP_", K::Ref, "ctRefChoiceFrameAmGroup", "Ам.группа:", "СПРАВОЧНИК.АМОРТИЗАЦИОННЫЕ_ГРУППЫ", "", "", "", "ctTabSheetAmortization=Амортизация", "ctGroupBoxNU= Налоговый учет "},
       {"FACTORY_", K::Text, "ctDBEditFactory", "Завод, изготовитель:", "", "", "", "", "ctTabSheetIndividual=Характеристики"},
       {"PASSPORT_", K::Text, "ctDBEditPassport", "Паспорт, модель, ...:", "", "", "", "", "ctTabSheetIndividual=Характеристики"},
       {"FACTNUM_", K::Text, "ctDBEditFactNum", "Заводской номер:", "", "", "", "", "ctTabSheetIndividual=Характеристики"},
@@ -1417,6 +1417,27 @@ void TDataElementRefForm::FitToContents()
 
 void TDataElementRefForm::FitBodyToRoom(const QSize& room)
 {
+    // A control made while its page was on screen stays hidden until the page shows again, and
+    // would not count in the sizes measured now: it is marked shown (it shows with its page), and
+    // the page's layouts measure again.
+    for (int i = 0; ctPageControl && i < ctPageControl->count(); ++i) {
+        QWidget* sheet = ctPageControl->widget(i);
+        bool marked = false;
+        for (QWidget* control : sheet->findChildren<QWidget*>())
+            if (control->isHidden() && !control->testAttribute(Qt::WA_WState_ExplicitShowHide) && !control->isWindow()) {
+                control->setVisible(true);
+                marked = true;
+            }
+        if (!marked)
+            continue;
+        for (QLayout* layout : sheet->findChildren<QLayout*>())
+            layout->invalidate();
+        for (QWidget* w = sheet; w; w = w == this ? nullptr : w->parentWidget()) {
+            if (w->layout())
+                w->layout()->invalidate();
+            w->updateGeometry();
+        }
+    }
     const int excess = sizeHint().height() - room.height();
     if (excess <= 0 || !ctPageControl)
         return;

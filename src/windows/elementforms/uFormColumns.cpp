@@ -1,8 +1,11 @@
 #include "windows/elementforms/uFormColumns.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QRadioButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -67,6 +70,88 @@ void MoveRow(QFormLayout* from, int row, QFormLayout* to)
     }
 }
 
+// The widget a row of the form shows in its field or across it (none for a label alone or a
+// nested layout).
+QWidget* RowWidget(const QFormLayout* form, int row)
+{
+    for (const QFormLayout::ItemRole role : {QFormLayout::SpanningRole, QFormLayout::FieldRole})
+        if (const QLayoutItem* item = form->itemAt(row, role); item && item->widget())
+            return item->widget();
+    return nullptr;
+}
+
+// The options of a choice framed as a group: the radio buttons its layout holds, in their order
+// (none for another widget).
+QList<QRadioButton*> Options(const QWidget* w)
+{
+    const auto* box = qobject_cast<const QGroupBox*>(w);
+    const QLayout* layout = box ? box->layout() : nullptr;
+    QList<QRadioButton*> options;
+    for (int i = 0; layout && i < layout->count(); ++i)
+        if (auto* button = qobject_cast<QRadioButton*>(layout->itemAt(i)->widget()))
+            options << button;
+        else
+            return {};
+    return options;
+}
+
+// Whether no column may begin at the row: a check box right after a choice of options qualifies
+// that choice and stays beside it.
+bool KeptWithRowBefore(const QFormLayout* form, int row)
+{
+    return row > 0 && qobject_cast<const QCheckBox*>(RowWidget(form, row)) && !Options(RowWidget(form, row - 1)).isEmpty();
+}
+
+// Lays the options of a framed choice out in one column, or in two: in their order down the
+// first column and then down the second.
+void LayOutOptions(QGroupBox* box, int columns)
+{
+    const QList<QRadioButton*> options = Options(box);
+    QLayout* old = box->layout();
+    const QMargins margins = old->contentsMargins();
+    const auto* oldGrid = qobject_cast<QGridLayout*>(old);
+    const int spacing = oldGrid ? oldGrid->verticalSpacing() : old->spacing();
+    delete old;
+    if (columns < 2) {
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(margins);
+        column->setSpacing(spacing);
+        for (QRadioButton* option : options)
+            column->addWidget(option);
+    } else {
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(margins);
+        grid->setVerticalSpacing(spacing);
+        grid->setHorizontalSpacing(columnSpacing);
+        const int rows = int(options.size() + columns - 1) / columns;
+        for (int i = 0; i < options.size(); ++i)
+            grid->addWidget(options[i], i % rows, i / rows);
+    }
+    box->updateGeometry();
+}
+
+// A framed group puts each choice of many options among its rows in two columns, as long as the
+// group stays within the width; true when any did.
+bool OptionsOfGroupInColumns(QGroupBox* box, QFormLayout* inner, int width)
+{
+    bool changed = false;
+    for (int row = 0; row < inner->rowCount(); ++row) {
+        auto* choice = qobject_cast<QGroupBox*>(RowWidget(inner, row));
+        if (Options(choice).size() < 4 || choice->isHidden())
+            continue;
+        LayOutOptions(choice, 2);
+        inner->invalidate();
+        if (box->sizeHint().width() <= width) {
+            changed = true;
+        } else {
+            LayOutOptions(choice, 1);
+            inner->invalidate();
+        }
+    }
+    box->updateGeometry();
+    return changed;
+}
+
 // The widths a row of the form takes: its label's, its field's and a spanning control's (0 for
 // what the row has not or hides).
 struct TRowWidths
@@ -98,10 +183,11 @@ int ColumnWidth(const QList<TRowWidths>& rows, int first, int last, int labelSpa
 }
 
 // A framed group of the row taller than the height puts its own rows in columns first (a group
-// of many fields is not left a column of its own taller than the room): its rows go into a form
-// of a box that stands as the one row of the group's form, the box then flowed like a page. The
-// group leaves beside it the width of the widest other row of the form, so that the rows can
-// still be flowed into columns after it.
+// of many fields is not left a column of its own taller than the room): the choices of many
+// options among its rows put their options in two columns, and where the group is still too
+// tall, its rows go into a form of a box that stands as the one row of the group's form, the box
+// then flowed like a page. The group leaves beside it the width of the widest other row of the
+// form, so that the rows can still be flowed into columns after it.
 void FlowTallGroups(QFormLayout* form, int height, int width)
 {
     const int labelSpacing = std::max(0, form->horizontalSpacing());
@@ -111,14 +197,19 @@ void FlowTallGroups(QFormLayout* form, int height, int width)
         rowWidths << std::max(w.Label > 0 ? w.Label + labelSpacing + w.Field : w.Field, w.Span);
     }
     for (int row = 0; row < form->rowCount(); ++row) {
-        QWidget* w = nullptr;
-        for (const QFormLayout::ItemRole role : {QFormLayout::SpanningRole, QFormLayout::FieldRole})
-            if (const QLayoutItem* item = form->itemAt(row, role); item && item->widget())
-                w = item->widget();
-        auto* box = qobject_cast<QGroupBox*>(w);
+        auto* box = qobject_cast<QGroupBox*>(RowWidget(form, row));
         auto* inner = box ? qobject_cast<QFormLayout*>(box->layout()) : nullptr;
         if (!inner || inner->rowCount() < 2 || box->isHidden() || box->sizeHint().height() <= height)
             continue;
+        int beside = 0;
+        for (int other = 0; other < rowWidths.size(); ++other)
+            if (other != row && rowWidths[other] > 0)
+                beside = std::max(beside, rowWidths[other] + columnSpacing);
+        if (OptionsOfGroupInColumns(box, inner, width - beside)) {
+            form->invalidate();
+            if (box->sizeHint().height() <= height)
+                continue;
+        }
         // The frame and title of the group around its rows.
         const QSize chrome = box->sizeHint() - inner->sizeHint();
         auto* rows = new QFormLayout;
@@ -135,10 +226,6 @@ void FlowTallGroups(QFormLayout* form, int height, int width)
         holder->setContentsMargins(0, 0, 0, 0);
         holder->addLayout(rows);
         inner->addRow(holder);
-        int beside = 0;
-        for (int other = 0; other < rowWidths.size(); ++other)
-            if (other != row && rowWidths[other] > 0)
-                beside = std::max(beside, rowWidths[other] + columnSpacing);
         FlowIntoColumns(holder, rows, height - std::max(0, chrome.height()) - inner->contentsMargins().top() - inner->contentsMargins().bottom(),
                         width - beside - std::max(0, chrome.width()) - inner->contentsMargins().left() - inner->contentsMargins().right());
         inner->invalidate();
@@ -199,8 +286,19 @@ QList<QFormLayout*> FlowRows(QBoxLayout* page, QFormLayout* form, int height, in
     // wide as its own rows, would not fit the width.
     const int labelSpacing = std::max(0, form->horizontalSpacing());
     QList<int> starts;
-    for (int columns = int(Starts(heights, std::max(room, 1)).size()); columns >= 2 && starts.isEmpty(); --columns) {
-        const QList<int> tried = BalancedStarts(heights, columns);
+    // A row kept with the row before it makes one unit with it: no column begins between them.
+    QList<int> unitHeights, unitRows;
+    for (int row = 0; row < heights.size(); ++row)
+        if (row > 0 && KeptWithRowBefore(form, row)) {
+            unitHeights.last() += heights[row];
+        } else {
+            unitHeights << heights[row];
+            unitRows << row;
+        }
+    for (int columns = int(Starts(unitHeights, std::max(room, 1)).size()); columns >= 2 && starts.isEmpty(); --columns) {
+        QList<int> tried;
+        for (int unit : BalancedStarts(unitHeights, columns))
+            tried << unitRows[unit];
         int used = -columnSpacing;
         for (int c = 0; c < tried.size(); ++c)
             used += columnSpacing + ColumnWidth(widths, tried[c], c + 1 < tried.size() ? tried[c + 1] : int(heights.size()), labelSpacing, margins);

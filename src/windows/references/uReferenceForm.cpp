@@ -72,6 +72,8 @@ TReferenceForm::TReferenceForm(TReferenceCustom* book, const QString& caption, Q
     ctTreeView->DataField = QStringLiteral("DESCR_");
     ctTreeView->setIndentation(21);
     ctTreeView->setHeaderHidden(true);
+    // (narrowed to a strip of 2 pixels when the user keeps the books' trees closed)
+    ctTreeView->setMinimumWidth(2);
     ctSplitter->addWidget(ctTreeView);
     ctSplitter->addWidget(ctDBGrid);
     ctSplitter->setStretchFactor(1, 1);

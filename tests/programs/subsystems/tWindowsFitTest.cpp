@@ -14,11 +14,16 @@
 #include "tScreenRun.h"
 #include "tWindowsFit.h"
 
+#include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
+#include "docforms/base/uCustomDocumentForm.h"
+#include "programs/demo/uDemoBook.h"
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/mainwindow/uAppConsoleForm.h"
 #include "shell/mdi/uCustomMDIForm.h"
+#include "shell/mdi/uEnumChoiceFrame.h"
 #include "windows/elementforms/uCustomElementRefForm.h"
+#include "windows/references/uRefChoiceFrame.h"
 #include "windows/references/uReferenceForm.h"
 
 #include <QAbstractItemView>
@@ -27,6 +32,7 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QGroupBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -36,6 +42,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -45,6 +53,7 @@
 
 #include <limits>
 #include <memory>
+#include <tuple>
 
 namespace tWindowsFitTest {
 
@@ -80,6 +89,21 @@ void Settle()
 {
     for (int i = 0; i < 4; ++i)
         QTest::qWait(20);
+}
+
+// Every window closed, its changes dropped ("no" to each question); a window that then asks
+// whether to close at all (the fixed asset's card without its accounts) closes on "yes".
+void CloseEverything(TAppConsoleForm& window)
+{
+    {
+        TQuiet quiet;
+        tMenuWalker::CloseAll(window, {});
+    }
+    if (window.ctMdiArea->subWindowList().isEmpty())
+        return;
+    const TMessageBoxPresenter previous = SetMessageBoxPresenter([](const TMessageBoxRequest&) { return int(IDYES); });
+    tMenuWalker::CloseAll(window, {});
+    SetMessageBoxPresenter(previous);
 }
 
 // The main menu's entry of a command ("mi" + the command's name).
@@ -128,6 +152,22 @@ QAction* Command(QWidget* window, const char* name)
 QMdiSubWindow* FrameOf(QWidget* window)
 {
     return window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+}
+
+// A new document of the kind at that index of the journal's list of kinds, entered as the user
+// enters it: the kind chosen, then "Новый документ"; none when no form opens for it.
+QWidget* NewDocument(TAppConsoleForm& window, QWidget* journal, QComboBox* kinds, int kind)
+{
+    kinds->setCurrentIndex(kind);
+    emit kinds->activated(kind);
+    Settle();
+    const QList<QMdiSubWindow*> before = window.ctMdiArea->subWindowList();
+    QAction* add = Command(journal, "cmdAddElement");
+    if (!add)
+        return nullptr;
+    add->trigger();
+    Settle();
+    return NewWindow(window.ctMdiArea, before);
 }
 
 // The least room a row of a card's page can take: a field with its label as it is; a framed
@@ -238,10 +278,8 @@ protected:
     }
     void TearDown() override
     {
-        if (!Window)
-            return;
-        TQuiet quiet;
-        tMenuWalker::CloseAll(*Window, {});
+        if (Window)
+            CloseEverything(*Window);
     }
     static std::unique_ptr<TDemoProgram> Program;
     TAppConsoleForm* Window = nullptr;
@@ -282,15 +320,8 @@ TEST_F(WindowsFitOnScreen, ANewDocumentOfEveryKindShowsItsButtonsAndControlsWhol
             continue;
         const QString kind = kinds->itemText(i);
         TQuiet quiet;
-        kinds->setCurrentIndex(i);
-        emit kinds->activated(i);
-        Settle();
-        const QList<QMdiSubWindow*> before = Window->ctMdiArea->subWindowList();
-        QAction* add = Command(journal, "cmdAddElement");
-        ASSERT_TRUE(add);
-        add->trigger();
-        Settle();
-        QWidget* form = NewWindow(Window->ctMdiArea, before);
+        ASSERT_TRUE(Command(journal, "cmdAddElement"));
+        QWidget* form = NewDocument(*Window, journal, kinds, i);
         if (!form)
             continue;   // a kind without a form in the factory's table, or whose form is not installed
         opened << kind;
@@ -497,6 +528,200 @@ TEST_F(WindowsFitOnScreen, ADocumentEnteredFromAMaximisedJournalComesToTheFront)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(Window->ctMdiArea->activeSubWindow(), FrameOf(journal));
     }
+}
+
+// The picture of the main window kept in the folder DN_FIT_SHOTS names, when it is set.
+void Shoot(TAppConsoleForm& window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("DN_FIT_SHOTS");
+    if (folder.isEmpty())
+        return;
+    Settle();
+    window.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The card of a new element of the book a menu command opens ("Новый элемент").
+QWidget* NewCard(TAppConsoleForm& window, const QString& command)
+{
+    auto* book = qobject_cast<TReferenceForm*>(OpenFromMenu(window, command));
+    if (!book || !book->cmdAddElement)
+        return nullptr;
+    const QList<QMdiSubWindow*> before = window.ctMdiArea->subWindowList();
+    book->cmdAddElement->trigger();
+    Settle();
+    return NewWindow(window.ctMdiArea, before);
+}
+
+// Two cards of many fields open within the area, every page whole, nothing to scroll: the fixed
+// asset's (its depreciation in accounting and in tax accounting on a page of their own, each
+// choice of methods in two columns) and the legal entity's, where the check box
+// "Ср.скользящая без учета времени" of each method of cost stands right under its method, in the
+// same column. DN_FIT_SHOTS=<folder> keeps a picture of each page (asset-card-1.png …,
+// legal-entity-card-1.png …).
+TEST_F(WindowsFitOnScreen, TheAssetAndLegalEntityCardsOpenWithinTheAreaWithEachOptionUnderItsChoice)
+{
+    struct TCase
+    {
+        const char* Command;
+        const char* Shot;
+        QList<std::pair<const char*, const char*>> Options;   // a check box and the choice it qualifies
+    };
+    const TCase cases[] = {
+        {"cmdRunDir0102", "asset-card", {}},
+        {"cmdRunDir0602", "legal-entity-card",
+         {{"ctDBCheckBoxTMCNoTm", "ctDBRadioGroupMetodTMC"}, {"ctDBCheckBoxTovNoTm", "ctDBRadioGroupMetodTOV"}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Command);
+        TQuiet quiet;
+        QWidget* card = NewCard(*Window, QString::fromLatin1(c.Command));
+        ASSERT_TRUE(card);
+        const QSize room = Window->ctMdiArea->viewport()->size();
+        QMdiSubWindow* frame = FrameOf(card);
+        EXPECT_LE(frame->sizeHint().height(), room.height());
+        EXPECT_LE(frame->sizeHint().width(), room.width());
+        auto* body = card->findChild<QScrollArea*>(QStringLiteral("ctScrollBoxMain"));
+        auto* pages = card->findChild<QTabWidget*>(QStringLiteral("ctPageControl"));
+        ASSERT_TRUE(body && pages);
+        for (int page = 0; page < pages->count(); ++page) {
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(page).center());
+            Settle();
+            const QString tab = pages->tabText(page);
+            EXPECT_FALSE(body->verticalScrollBar()->isVisible())
+                << tab.toStdString() << " scrolls: the card " << frame->width() << "x" << frame->height() << " in the area "
+                << room.width() << "x" << room.height() << ", its body " << body->widget()->sizeHint().width() << "x"
+                << body->widget()->sizeHint().height() << " in " << body->viewport()->width() << "x" << body->viewport()->height();
+            for (const QString& m : tWindowsFit::Misfits(card))
+                ADD_FAILURE() << tab.toStdString() << ": " << m.toStdString();
+            Shoot(*Window, QStringLiteral("%1-%2").arg(QString::fromLatin1(c.Shot)).arg(page + 1));
+        }
+        for (const auto& [check, choice] : c.Options) {
+            auto* box = card->findChild<QWidget*>(QString::fromLatin1(check));
+            auto* group = card->findChild<QWidget*>(QString::fromLatin1(choice));
+            ASSERT_TRUE(box && group) << check;
+            pages->setCurrentWidget(group->parentWidget());
+            Settle();
+            const QPoint groupAt = group->mapTo(card, QPoint(0, 0));
+            const QPoint boxAt = box->mapTo(card, QPoint(0, 0));
+            EXPECT_EQ(boxAt.x(), groupAt.x()) << check << " is not in the column of " << choice;
+            EXPECT_GT(boxAt.y(), groupAt.y() + group->height() - 1) << check;
+            EXPECT_LT(boxAt.y(), groupAt.y() + group->height() + 2 * box->height()) << check << " is not right under " << choice;
+        }
+        CloseEverything(*Window);
+        EXPECT_TRUE(Window->ctMdiArea->subWindowList().isEmpty());
+    }
+}
+
+// A goods receipt entered from the journal of documents as its user enters it: the
+// organisation, number, date and operation, the supplier with the contract, the warehouse and its storekeeper chosen, two goods found by
+// their codes with their quantities and prices. On its "Таблица" page the grid shows both rows,
+// every control is whole and "Записать", "Провести" and "Закрыть" are in sight.
+// DN_FIT_SHOTS=<folder> keeps a picture (goods-receipt-two-rows.png).
+TEST_F(WindowsFitOnScreen, AGoodsReceiptWithTwoRowsShowsThemWhole)
+{
+    // The demo organisation's books and quarter, which the fresh configuration lacks.
+    if (TDemoBook::ConfigurationIsFresh()) {
+        TDemoBook book(QStringLiteral(DN_SOURCE_DIR "/data/demo"));
+        ASSERT_TRUE(book.Build()) << book.Error.toStdString();
+    }
+    QWidget* journal = OpenFromMenu(*Window, QStringLiteral("cmdJurDoc0000"));
+    ASSERT_TRUE(journal);
+    auto* kinds = journal->findChild<QComboBox*>(QStringLiteral("ctComboBoxDoc"));
+    ASSERT_TRUE(kinds);
+    const int kind = kinds->findText(QStringLiteral("Поступление товаров"), Qt::MatchStartsWith);
+    ASSERT_GE(kind, 0);
+    TQuiet quiet;
+    auto* form = qobject_cast<TCustomDocumentForm*>(NewDocument(*Window, journal, kinds, kind));
+    ASSERT_TRUE(form);
+    // The form in front again after a choice, its commands followed.
+    auto activate = [this, form] {
+        Window->ctMdiArea->setActiveSubWindow(FrameOf(form));
+        form->ApplicationEvents1Idle();
+        Settle();
+    };
+    // The first element the frame's find box offers for the text typed into it.
+    auto choose = [&activate, form](const char* frameName, const QString& text) {
+        auto* frame = form->findChild<TRefChoiceFrame*>(QString::fromLatin1(frameName));
+        ASSERT_TRUE(frame) << frameName;
+        frame->ShowFindBox();
+        frame->ctComboBoxFind->lineEdit()->clear();
+        frame->ctComboBoxFind->lineEdit()->insert(text);
+        ASSERT_GT(frame->ctComboBoxFind->count(), 0) << text.toStdString();
+        emit frame->ctComboBoxFind->activated(0);
+        activate();
+    };
+    auto type = [form](const char* name, const QString& text) {
+        auto* edit = form->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_TRUE(edit) << name;
+        edit->setText(text);
+        edit->setModified(true);
+        emit edit->editingFinished();
+    };
+    ASSERT_NO_FATAL_FAILURE(choose("ctRefChoiceFrameURL", QStringLiteral("Вектор-Трейд")));
+    ASSERT_NO_FATAL_FAILURE(type("ctDBEditDocNum", QStringLiteral("ТС-97")));
+    ASSERT_NO_FATAL_FAILURE(type("ctDBEditDocDate", QStringLiteral("24.03.2025")));
+    QComboBox* operations = form->ctEnumChoiceFrameHOper->ctDBComboBox;
+    const int operation = operations->findText(QStringLiteral("Поступление товаров от поставщика"));
+    ASSERT_GE(operation, 0);
+    operations->setCurrentIndex(operation);
+    emit operations->activated(operation);
+    activate();
+    ASSERT_NO_FATAL_FAILURE(choose("ctRefChoiceFrameKAG", QStringLiteral("ТехСнаб")));
+    ASSERT_NO_FATAL_FAILURE(choose("ctRefChoiceFrameDog", QStringLiteral("П-14/25")));
+    ASSERT_NO_FATAL_FAILURE(choose("ctRefChoiceFrameSclad", QStringLiteral("Основной склад")));
+    ASSERT_NO_FATAL_FAILURE(choose("ctRefChoiceFrameMOL", QStringLiteral("Кузнецова")));
+    for (const auto& [code, quantity, price] : {std::tuple{"Т-001", "2", "15000"}, std::tuple{"Т-002", "3", "8400"}}) {
+        form->ctPageControl->setCurrentIndex(form->GridPageIndex);
+        activate();
+        QAction* newRow = Command(form, "cmdAddElement");
+        ASSERT_TRUE(newRow && newRow->isEnabled());
+        newRow->trigger();
+        Settle();
+        ASSERT_NO_FATAL_FAILURE(choose("ctRefChoiceFrameNom", QString::fromUtf8(code)));
+        ASSERT_NO_FATAL_FAILURE(type("ctDBEditCol", QString::fromLatin1(quantity)));
+        ASSERT_NO_FATAL_FAILURE(type("ctDBEditSumEdPrihod", QString::fromLatin1(price)));
+    }
+    QTabBar* tabs = form->ctPageControl->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(form->GridPageIndex).center());
+    Settle();
+    ASSERT_EQ(form->ctPageControl->currentIndex(), form->GridPageIndex);
+    auto* rows = form->ctTabSheetGrid->findChild<QAbstractItemView*>(QStringLiteral("ctDBGrid"));
+    ASSERT_TRUE(rows && rows->model());
+    EXPECT_EQ(rows->model()->rowCount(), 2);
+    for (const char* name : {"ctBitBtnOK", "ctBitBtnPost", "ctBitBtnCancel"}) {
+        auto* button = form->findChild<QPushButton*>(QString::fromLatin1(name));
+        EXPECT_TRUE(button && tWindowsFit::SeenWhole(button, form)) << name << " is not seen without scrolling";
+    }
+    for (const QString& m : tWindowsFit::Misfits(form))
+        ADD_FAILURE() << m.toStdString();
+    Shoot(*Window, QStringLiteral("goods-receipt-two-rows"));
+    EXPECT_TRUE(quiet.Messages.isEmpty()) << quiet.Messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The tree of a book's window is as wide as it opens (the chart's groups in words) when the user
+// keeps the books' trees open, and a strip of 2 pixels when the user keeps them closed ("Дерево в
+// справочниках" of the user's settings), not a strip that cuts the chart's name.
+TEST_F(WindowsFitOnScreen, ABooksTreeIsWholeOrAStripByTheUsersOption)
+{
+    TDnDataSet* user = Program->Console()->UserDataSet;
+    ASSERT_TRUE(user && user->ctClientDataSet1->Active());
+    const cds::Value kept = user->GetFieldValue(QStringLiteral("_ISREFTREE_"));
+    for (const auto& [option, width] : {std::pair{"1", 208}, std::pair{"0", 2}}) {
+        SCOPED_TRACE(option);
+        user->Edit();
+        user->SetFieldValue(QStringLiteral("_ISREFTREE_"), cds::Value(QString::fromLatin1(option)));
+        user->Post();
+        TQuiet quiet;
+        QWidget* chart = OpenFromMenu(*Window, QStringLiteral("cmdAccount"));
+        ASSERT_TRUE(chart);
+        auto* tree = chart->findChild<QWidget*>(QStringLiteral("ctTreeView"));
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(tree->width(), width);
+        CloseEverything(*Window);
+    }
+    user->Edit();
+    user->SetFieldValue(QStringLiteral("_ISREFTREE_"), kept);
+    user->Post();
 }
 
 }  // namespace tWindowsFitTest
