@@ -1,0 +1,9 @@
+#include "reports/stockreports/uStockReportsRegistration.h"
+
+#include "reports/stockreports/uR2030RepForm.h"
+#include "reports/workbook/uFormReportFactory.h"
+
+void RegisterStockReports()
+{
+    RegisterReportFormClass<TR2030RepForm>("TR2030RepForm");
+}
