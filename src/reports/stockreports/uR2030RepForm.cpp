@@ -52,23 +52,7 @@ const TFlag kFlags[] = {
 
 int IdParam(TDnDataSet* record, const char* key)
 {
-    return RefIdOf(record->GetFieldValue(QString::fromLatin1(key)));
-}
-
-QDate DateOf(TDnDataSet* set, const char* key)
-{
-    const QDate d = set->GetFieldValue(QString::fromLatin1(key)).toDate();
-    return d.isValid() && d.year() > 1900 ? d : QDate();
-}
-
-double NumOf(TDnDataSet* set, const char* key)
-{
-    return set->GetFieldValue(QString::fromLatin1(key)).toDouble();
-}
-
-QString TextOf(TDnDataSet* set, const char* key)
-{
-    return set->GetFieldValue(QString::fromLatin1(key)).toString().trimmed();
+    return StockId(*record, key);
 }
 
 QFrame* NewPanel(QWidget* parent, const char* name, QBoxLayout*& layout, bool vertical = true)
@@ -518,13 +502,13 @@ bool TR2030RepForm::Compute(const TStockSheetOptions& options, const QDate& begi
         card.Kbk = IdParam(cards, "_IDKBK_");
         card.Warehouse = IdParam(cards, "_IDSCLAD_");
         card.Person = IdParam(cards, "_IDMOL_");
-        card.PostDate = DateOf(cards, "_POSTDATE_");
-        card.PostNum = TextOf(cards, "_POSTNUM_");
-        card.BCol = NumOf(cards, "_BCOL_");
-        card.BSum = NumOf(cards, "_BSUMSEB_");
-        card.ECol = NumOf(cards, "_ECOL_");
-        card.ESum = NumOf(cards, "_ESUMSEB_");
-        card.EUnit = NumOf(cards, "_ESUMEDSEB_");
+        card.PostDate = StockDate(*cards, "_POSTDATE_");
+        card.PostNum = StockText(*cards, "_POSTNUM_");
+        card.BCol = StockNumber(*cards, "_BCOL_");
+        card.BSum = StockNumber(*cards, "_BSUMSEB_");
+        card.ECol = StockNumber(*cards, "_ECOL_");
+        card.ESum = StockNumber(*cards, "_ESUMSEB_");
+        card.EUnit = StockNumber(*cards, "_ESUMEDSEB_");
         const int row = rows.AddCardRow(card);
         if (options.BalanceMode)
             continue;
@@ -533,14 +517,14 @@ bool TR2030RepForm::Compute(const TStockSheetOptions& options, const QDate& begi
             for (; !mv->ctClientDataSet1->Eof() && IdParam(mv, "_CONNECT_") == card.Id; mv->ctClientDataSet1->Next()) {
                 TStockMovement m;
                 m.Doc = IdParam(mv, "_IDDOC_");
-                m.InBt = TextOf(mv, "_ISINBT_") != QStringLiteral("0") && !TextOf(mv, "_ISINBT_").isEmpty();
-                m.Date = DateOf(mv, "_DOCDATE_");
-                m.Credit = TextOf(mv, "_ISCREDIT_") == QStringLiteral("1");
-                m.Sum = NumOf(mv, "_SUMSEB_");
-                m.DebCol = NumOf(mv, "_DEBCOL_");
-                m.CredCol = NumOf(mv, "_CREDCOL_");
+                m.InBt = StockText(*mv, "_ISINBT_") != QStringLiteral("0") && !StockText(*mv, "_ISINBT_").isEmpty();
+                m.Date = StockDate(*mv, "_DOCDATE_");
+                m.Credit = StockText(*mv, "_ISCREDIT_") == QStringLiteral("1");
+                m.Sum = StockNumber(*mv, "_SUMSEB_");
+                m.DebCol = StockNumber(*mv, "_DEBCOL_");
+                m.CredCol = StockNumber(*mv, "_CREDCOL_");
                 m.AccKs = IdParam(mv, "_IDACCKS_");
-                m.DocNum = TextOf(mv, "_DOCNUM_");
+                m.DocNum = StockText(*mv, "_DOCNUM_");
                 movements.push_back(m);
             }
         }

@@ -1,17 +1,12 @@
 #include "reports/stockreports/uStockBooks.h"
 
+#include "reports/stockreports/uStockFormControls.h"
+
 #include "core/data/uDnDataSet.h"
 #include "core/references/uAccount.h"
 #include "core/references/uRefValues.h"
 
 #include <algorithm>
-
-namespace {
-QString TextOf(TDnDataSet& set, const char* key)
-{
-    return set.GetFieldValue(QString::fromLatin1(key)).toString().trimmed();
-}
-}  // namespace
 
 TStockBooks::TStockBooks(bool goods)
 {
@@ -34,10 +29,10 @@ void TStockBooks::Read(const QString& tableKey, QHash<int, TElement>& into, QHas
     const bool hasWarehouse = owners && c->FindField(QStringLiteral("IDSCLAD_")) != nullptr;
     for (c->First(); !c->Eof(); c->Next()) {
         TElement e;
-        e.Code = TextOf(set, "_CODE_");
-        e.Descr = TextOf(set, "_DESCR_");
+        e.Code = StockText(set, "_CODE_");
+        e.Descr = StockText(set, "_DESCR_");
         e.Parent = RefIdOf(set.GetFieldValue(QStringLiteral("_PARENT_")));
-        e.Group = TextOf(set, "_ELEMENT_") == QStringLiteral("0");
+        e.Group = StockText(set, "_ELEMENT_") == QStringLiteral("0");
         if (hasUnit)
             e.Unit = RefIdOf(set.GetFieldValue(QStringLiteral("_IDEIZM_")));
         const int id = RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));

@@ -3,6 +3,8 @@
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
 #include "reports/workbook/uCustomReportForm.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
 #include "windows/references/uRefChoiceFrame.h"
@@ -98,4 +100,25 @@ QList<int> StockAccountIds(const QString& list)
 bool StockProgress(TCustomReportForm& form, const QString& caption, int number, int count)
 {
     return ShowWalkProgress(form, caption + QStringLiteral(" - "), number, count);
+}
+
+int StockId(TDnDataSet& set, const char* key)
+{
+    return RefIdOf(set.GetFieldValue(QString::fromLatin1(key)));
+}
+
+double StockNumber(TDnDataSet& set, const char* key)
+{
+    return set.GetFieldValue(QString::fromLatin1(key)).toDouble();
+}
+
+QString StockText(TDnDataSet& set, const char* key)
+{
+    return set.GetFieldValue(QString::fromLatin1(key)).toString().trimmed();
+}
+
+QDate StockDate(TDnDataSet& set, const char* key)
+{
+    const QDate d = set.GetFieldValue(QString::fromLatin1(key)).toDate();
+    return d.isValid() && d.year() > 1900 ? d : QDate();
 }

@@ -13,6 +13,8 @@ class QGroupBox;
 class QWidget;
 class TCustomReportForm;
 class TRefChoiceFrame;
+class TDnDataSet;
+class QDate;
 
 // A choice frame with its caption bound to a field of the form's parameter record; with groups the
 // book offers its groups too.
@@ -36,3 +38,10 @@ QList<int> StockAccountIds(const QString& list);
 // The progress of a walk: "<caption> - N%" in the status line before record `number` (from 1) of
 // `count`; false when the run was broken (Ctrl+C).
 bool StockProgress(TCustomReportForm& form, const QString& caption, int number, int count);
+
+// Columns of the current record of a data set by field key ("_IDNOM_"): an id (0 for none), a
+// number, a trimmed text, a date (invalid for none or the zero date).
+int StockId(TDnDataSet& set, const char* key);
+double StockNumber(TDnDataSet& set, const char* key);
+QString StockText(TDnDataSet& set, const char* key);
+QDate StockDate(TDnDataSet& set, const char* key);

@@ -54,7 +54,7 @@ const char* const kMaterialBooks =
     "СПРАВОЧНИК.ОПЕРАЦИИ\top_in\tOWNER=$ПОСТУПЛЕНИЕ_МПЗ\tDESCR=Поступление материалов\tDEL=0\tREGSCLAD=Материалы\n"
     "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_in\tDESCR=Поступление материалов\tDEL=0\tISLOCAL=1\tALGORITM=ДОК.СУМ.\tSHACCDT=СчТЧ\tSHACCCT=КСчТЧ\n"
     "СПРАВОЧНИК.ОПЕРАЦИИ\top_out\tOWNER=$ВЫБЫТИЕ_МПЗ\tDESCR=Отпуск материалов в производство\tDEL=0\tREGSCLAD=Материалы\tREGSCCT=1\n"
-    "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_out\tDESCR=Отпуск материалов в производство\tDEL=0\tISLOCAL=1\tALGORITM=СЕБ.СУМ.\tSHACCDT=СчТЧ\tSHACCCT=КСчТЧ\n"
+    "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_out\tDESCR=Отпуск материалов в производство\tDEL=0\tISLOCAL=1\tALGORITM=СЕБ.СУМ.\tSHACCDT=КСчТЧ\tSHACCCT=СчТЧ\n"
     "СПРАВОЧНИК.ОПЕРАЦИИ\top_hand\tOWNER=$ТИПОВАЯ_ОПЕРАЦИЯ\tDESCR=Операция материалов вручную\tDEL=0\n"
     "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_hand\tDESCR=По строке\tDEL=0\tISLOCAL=1\tALGORITM=ДОК.СУМ.\tSHACCDT=СчТЧ\tSHACCCT=КСчТЧ\n";
 
@@ -64,10 +64,11 @@ const char* const kMaterialBooks =
     "\tIDNOM=@" item "\tCOL=" col "\tSUMED=" price "\tSUM=" sum "\tSUMEDFREE=" price "\tSUMFREE=" sum "\tSUMFULL=" sum  \
     "\tSUMEDSEB=" price "\tSUMSEB=" sum "\tSNUEDSEB=" price "\tSNUSEB=" sum "\tIDACC=#" account "\tIDACCBS=#" account   \
     "\tIDANL1BS=@" item "\tIDANL2BS=@" store "\tIDACCKS=#60.01\tIDANL1KS=@sup\tIDSCLAD=@" store "\tIDMOL=@" person more "\n"
-// An issue row into production at the card's unit cost.
+// An issue row into production at the card's unit cost: the stock account is the row's own, the
+// expense its corresponding account, the entry from the one to the other.
 #define DN_MAT_OUT(item, col, price, sum, store, person)                                                              \
     "\tIDNOM=@" item "\tCOL=" col "\tSUMED=" price "\tSUM=" sum "\tSUMEDSEB=" price "\tSUMSEB=" sum "\tSNUEDSEB=" price \
-    "\tSNUSEB=" sum "\tIDACC=#10.01\tIDACCBS=#20\tIDACCKS=#10.01\tIDANL1KS=@" item "\tIDANL2KS=@" store               \
+    "\tSNUSEB=" sum "\tIDACC=#10.01\tIDACCBS=#10.01\tIDANL1BS=@" item "\tIDANL2BS=@" store "\tIDACCKS=#20"               \
     "\tIDSCLAD=@" store "\tIDMOL=@" person "\n"
 
 // February and March 2025: receipts into both warehouses (К-1 at two unit costs, 100 in the first,
