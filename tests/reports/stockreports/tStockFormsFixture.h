@@ -31,7 +31,7 @@ namespace tStockForms {
 
 // The materials fixture: its own legal entity; two warehouses, the first with three persons, the
 // second with one; materials in nested groups (М > М1 > К-1, К-2; М > М2 > Г-1) and one without a
-// group (В-1); working clothes put into use with their service terms (С-1, С-2, С-3).
+// group (В-1); working clothes put into use with their service terms (С > С-1, С-2, С-3).
 const char* const kMaterialBooks =
     "СПРАВОЧНИК.ЮРЛИЦА\tmorg\tCODE=0090\tDESCR=ООО «Мастерская»\tDESCRFULL=ООО «Мастерская»\tDESCRPRNT=ООО «Мастерская»\n"
     "СПРАВОЧНИК.СКЛАДЫ\tst1\tCODE=11\tDESCR=Склад цеха\tIDURL=@morg\n"
@@ -48,9 +48,10 @@ const char* const kMaterialBooks =
     "СПРАВОЧНИК.МАТЕРИАЛЫ\tk2\tCODE=К-2\tDESCR=Краска синяя\tPARENT=@gm1\n"
     "СПРАВОЧНИК.МАТЕРИАЛЫ\tg1\tCODE=Г-1\tDESCR=Гвозди\tPARENT=@gm2\n"
     "СПРАВОЧНИК.МАТЕРИАЛЫ\tv1\tCODE=В-1\tDESCR=Ветошь\n"
-    "СПРАВОЧНИК.МАТЕРИАЛЫ\tc1\tCODE=С-1\tDESCR=Халат рабочий\n"
-    "СПРАВОЧНИК.МАТЕРИАЛЫ\tc2\tCODE=С-2\tDESCR=Рукавицы\n"
-    "СПРАВОЧНИК.МАТЕРИАЛЫ\tc3\tCODE=С-3\tDESCR=Каска\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tgc\tCODE=С\tDESCR=Спецодежда\tELEMENT=0\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tc1\tCODE=С-1\tDESCR=Халат рабочий\tPARENT=@gc\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tc2\tCODE=С-2\tDESCR=Рукавицы\tPARENT=@gc\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tc3\tCODE=С-3\tDESCR=Каска\tPARENT=@gc\n"
     "СПРАВОЧНИК.ОПЕРАЦИИ\top_in\tOWNER=$ПОСТУПЛЕНИЕ_МПЗ\tDESCR=Поступление материалов\tDEL=0\tREGSCLAD=Материалы\n"
     "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_in\tDESCR=Поступление материалов\tDEL=0\tISLOCAL=1\tALGORITM=ДОК.СУМ.\tSHACCDT=СчТЧ\tSHACCCT=КСчТЧ\n"
     "СПРАВОЧНИК.ОПЕРАЦИИ\top_out\tOWNER=$ВЫБЫТИЕ_МПЗ\tDESCR=Отпуск материалов в производство\tDEL=0\tREGSCLAD=Материалы\tREGSCCT=1\n"
@@ -194,6 +195,19 @@ inline QStringList Rows(TDnDataSet& t, const QStringList& keys)
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
+}
+
+// Sets a column of a table's row by its id, saved.
+inline void SetColumn(const QString& table, int id, const QString& key, const cds::Value& value)
+{
+    TDnDataSet e(nullptr, table);
+    e.AddCondition(QStringLiteral("ID_ = ") + QString::number(id), true);
+    ASSERT_TRUE(e.Open());
+    ASSERT_EQ(e.RecordCount(), 1);
+    e.Edit();
+    e.SetFieldValue(key, value);
+    e.Post();
+    ASSERT_TRUE(e.ApplyUpdates(false));
 }
 
 // The entries of the configuration exported as a journal for hledger; empty with a failure.

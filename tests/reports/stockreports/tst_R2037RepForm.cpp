@@ -63,14 +63,7 @@ std::vector<TEntryRow> EntriesOf(const QString& number)
 // Sets a column of an entry of the journal.
 void SetEntry(int id, const QString& key, const cds::Value& value)
 {
-    TDnDataSet e(nullptr, QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"));
-    e.AddCondition(QStringLiteral("ID_ = ") + QString::number(id), true);
-    ASSERT_TRUE(e.Open());
-    ASSERT_EQ(e.RecordCount(), 1);
-    e.Edit();
-    e.SetFieldValue(key, value);
-    e.Post();
-    ASSERT_TRUE(e.ApplyUpdates(false));
+    SetColumn(QStringLiteral("ЖУРНАЛ.ПРОВОДКИ"), id, key, value);
 }
 
 const QStringList kFindingColumns = {QStringLiteral("_DESCR_"), QStringLiteral("_DOCNUM_"), QStringLiteral("_CODEACC_"),
