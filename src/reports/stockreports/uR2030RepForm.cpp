@@ -1,6 +1,7 @@
 #include "reports/stockreports/uR2030RepForm.h"
 
 #include "reports/stockreports/uStockFormControls.h"
+#include "reports/stockreports/uStockRegisterRun.h"
 
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
@@ -412,14 +413,7 @@ void TR2030RepForm::cmdGetReportExecute()
     o.OnlyGroups = (detail == TStockDetail::Expanded || detail == TStockDetail::Quantity) && ctDBCheckBoxOnlyGroup->isChecked();
     Account->SetAccountId(IdParam(ParamRecord, "_IDACC_"));
     // Whatever happens in the run, the status line is left empty.
-    struct TStatusReset
-    {
-        ~TStatusReset()
-        {
-            if (TDnDataContext* context = DnDataContext())
-                context->SetStatusText(QString());
-        }
-    } statusReset;
+    TStatusLineReset statusReset;
     if (!Compute(o, begin, end))
         return;
     Report->ReportKey = StockDetailReportKey(FBalanceMode, detail);
@@ -433,12 +427,9 @@ bool TR2030RepForm::Compute(const TStockSheetOptions& options, const QDate& begi
     const QString key = goods ? QStringLiteral("РЕГИСТР.НОМЕНКЛАТУРА") : QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ");
     TStockBooks books(goods);
     TStockSheetRows rows(options, books);
-    TRegisterOb moves(nullptr, false, false, -1, key);
-    TRegister reg(nullptr, false, false, key);
-    if (!moves.MainDataSet || !moves.MainDataSet->IsValid() || !reg.MainDataSet || !reg.MainDataSet->IsValid())
-        throw EDnError(QStringLiteral("Регистр ") + key + QStringLiteral(" не открывается."));
-    TDnDataSet* cards = reg.MainDataSet;
-    cards->AddCondition(QString(), true);
+    TStockRegisterRun run(key);
+    TRegister& reg = run.Reg;
+    TDnDataSet* cards = run.Cards();
     const int chosenItem = IdParam(ParamRecord, goods ? "_IDNOM_" : "_IDMAT_");
     if (const TStockBooks::TElement* item = books.Item(chosenItem); item && !item->Group)
         cards->AddCondition(QStringLiteral("IDNOM_ = ") + QString::number(chosenItem));
@@ -463,22 +454,10 @@ bool TR2030RepForm::Compute(const TStockSheetOptions& options, const QDate& begi
     if (!persons.isEmpty())
         cards->AddCondition(persons);
 
-    if (TDnDataContext* context = DnDataContext())
-        context->SetStatusText(QStringLiteral("Открывается ") + key);
-    if (!moves.MainDataSet->Open() || !cards->Open())
-        throw EDnError(QStringLiteral("Регистр ") + key + QStringLiteral(" не открывается."));
-    moves.MainDataSet->ctClientDataSet1->SetLogChanges(false);
-    moves.MainDataSet->SetIndexFields(QStringLiteral("_CONNECT_"));
-    // The balances worked out into the cards are never saved.
-    cards->ctClientDataSet1->SetLogChanges(false);
-    reg.Movements = moves.MainDataSet;
-    struct TRelease
-    {
-        TRegister& R;
-        ~TRelease() { R.Movements = nullptr; }
-    } release{reg};
+    run.OpenMovements(QStringLiteral("_CONNECT_"));
+    run.OpenCards();
 
-    TDnDataSet* mv = moves.MainDataSet;
+    TDnDataSet* mv = run.Movements();
     cds::ClientDataSet* c = cards->ctClientDataSet1;
     const int count = c->RecordCount();
     int number = 0;

@@ -1,6 +1,7 @@
 #include "reports/stockreports/uR2037RepForm.h"
 
 #include "reports/stockreports/uStockFormControls.h"
+#include "reports/stockreports/uStockRegisterRun.h"
 
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
@@ -235,14 +236,7 @@ void TR2037RepForm::cmdGetReportExecute()
         return;
     FMaterials = !Goods();
     FAccountCodes = FillAccountCodes();
-    struct TStatusReset
-    {
-        ~TStatusReset()
-        {
-            if (TDnDataContext* context = DnDataContext())
-                context->SetStatusText(QString());
-        }
-    } statusReset;
+    TStatusLineReset statusReset;
     if (!OpenReportTableAfresh(*ReportTable, QStringLiteral("_ID_")))
         throw EDnError(QStringLiteral("Таблица отчета не открывается."));
     ReportTable->SetFieldReference(QStringLiteral("IDNOM_"), FMaterials ? QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ")

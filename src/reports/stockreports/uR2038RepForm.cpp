@@ -2,6 +2,7 @@
 
 #include "reports/stockreports/uStockBooks.h"
 #include "reports/stockreports/uStockFormControls.h"
+#include "reports/stockreports/uStockRegisterRun.h"
 
 #include "reports/ledger/uFoldedRowPlacement.h"
 #include "reports/ledger/uParamCheckBoxes.h"
@@ -162,14 +163,7 @@ void TR2038RepForm::cmdGetReportExecute()
     TCustomReportForm::cmdGetReportExecute();
     if (!Report || !ParamRecordReady(ParamRecord) || !ReportTable)
         return;
-    struct TStatusReset
-    {
-        ~TStatusReset()
-        {
-            if (TDnDataContext* context = DnDataContext())
-                context->SetStatusText(QString());
-        }
-    } statusReset;
+    TStatusLineReset statusReset;
     if (FAccountCodes.isEmpty())
         FAccountCodes = StockCheckAccountCodes(false, ShellServices()->BudgetMode());
     if (!Compute())
@@ -183,12 +177,9 @@ bool TR2038RepForm::Compute()
     const QDate date = p->GetFieldValue(QStringLiteral("_EDATE_")).toDate();
     const QString key = QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ");
     TStockBooks books(false);
-    TRegisterOb moves(nullptr, false, false, -1, key);
-    TRegister reg(nullptr, false, false, key);
-    if (!moves.MainDataSet || !moves.MainDataSet->IsValid() || !reg.MainDataSet || !reg.MainDataSet->IsValid())
-        throw EDnError(QStringLiteral("Регистр ") + key + QStringLiteral(" не открывается."));
-    TDnDataSet* cards = reg.MainDataSet;
-    cards->AddCondition(QString(), true);
+    TStockRegisterRun run(key);
+    TRegister& reg = run.Reg;
+    TDnDataSet* cards = run.Cards();
     const bool budget = ShellServices()->BudgetMode();
     if (const int entity = StockId(*p, "_IDURL_"); entity != 0)
         cards->AddCondition(QStringLiteral("IDURL_ = ") + QString::number(entity));
@@ -210,27 +201,11 @@ bool TR2038RepForm::Compute()
         cards->AddCondition(QStringLiteral("IDNOM_ = ") + QString::number(chosen));
     cards->AddFieldCondition(QStringLiteral("_DEXPOUT_"), cds::Value(date), QStringLiteral("<="));
 
-    if (TDnDataContext* context = DnDataContext())
-        context->SetStatusText(QStringLiteral("Открывается ") + key);
-    if (!cards->Open())
-        throw EDnError(QStringLiteral("Регистр ") + key + QStringLiteral(" не открывается."));
-    cards->ctClientDataSet1->SetLogChanges(false);
-    cards->SetIndexFields(QStringLiteral("_ID_"));
+    run.OpenCards();
     if (!ShowProgress(QStringLiteral("Открывается ") + key))
         return false;
-    moves.MainDataSet->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(date), QStringLiteral("<="));
-    if (TDnDataContext* context = DnDataContext())
-        context->SetStatusText(QStringLiteral("Открывается ") + moves.MainDataSet->TableKey);
-    if (!moves.MainDataSet->Open())
-        throw EDnError(QStringLiteral("Регистр ") + key + QStringLiteral(" не открывается."));
-    moves.MainDataSet->ctClientDataSet1->SetLogChanges(false);
-    moves.MainDataSet->SetIndexFields(QStringLiteral("_CONNECT_;IDDOC_;IDACCKS_"));
-    reg.Movements = moves.MainDataSet;
-    struct TRelease
-    {
-        TRegister& R;
-        ~TRelease() { R.Movements = nullptr; }
-    } release{reg};
+    run.Movements()->AddFieldCondition(QStringLiteral("_DOCDATE_"), cds::Value(date), QStringLiteral("<="));
+    run.OpenMovements(QStringLiteral("_CONNECT_;IDDOC_;IDACCKS_"));
 
     std::vector<TRow> rows;
     std::map<std::pair<int, int>, TRow> totals;
