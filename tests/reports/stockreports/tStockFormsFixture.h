@@ -197,6 +197,13 @@ inline QStringList Rows(TDnDataSet& t, const QStringList& keys)
     return rows;
 }
 
+// The rows sorted.
+inline QStringList Sorted(QStringList rows)
+{
+    rows.sort();
+    return rows;
+}
+
 // Sets a column of a table's row by its id, saved.
 inline void SetColumn(const QString& table, int id, const QString& key, const cds::Value& value)
 {

@@ -245,12 +245,6 @@ QString E(const char* item, const char* store, const char* person, double unit, 
     return R(item, store, person, unit, 0, 0, 0, 0, 0, 0, eq, es);
 }
 
-QStringList Sorted(QStringList rows)
-{
-    rows.sort();
-    return rows;
-}
-
 TYPED_TEST(R2030RepForm, MaterialsSheetsRowByRowAsWorkedOutByHand)
 {
     const int entity = LegalEntityByCode(QStringLiteral("0090"));
