@@ -371,3 +371,41 @@ TYPED_TEST(R2030RepForm, CtrlCWhileTheTableIsFilledBuildsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TYPED_TEST(R2030RepForm, ASourceOfFinanceWithAQuoteSelectsNothingAndBreaksNothing)
+{
+    const int entity = LegalEntityByCode(QStringLiteral("0090"));
+    TR2030RepForm* form = this->Form(602, false, QString(), QStringLiteral("01.03.2025"), entity);
+    ASSERT_NE(form, nullptr);
+    form->ctDBComboBoxIFin->addItem(QStringLiteral("Д'"));
+    form->ctDBComboBoxIFin->setCurrentText(QStringLiteral("Д'"));
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    EXPECT_EQ(form->ParamRecord->GetFieldValue(QStringLiteral("_IFIN_")).toString(), QStringLiteral("Д'"));
+    EXPECT_EQ(form->ReportTable->RecordCount(), 0);
+    EXPECT_FALSE(form->Report->LastEditor.isNull());
+}
+
+TYPED_TEST(R2030RepForm, TheFilterTextNamesTheChoices)
+{
+    const int entity = LegalEntityByCode(QStringLiteral("0090"));
+    TR2030RepForm* form = this->Form(602, false, QString(), QStringLiteral("01.03.2025"), entity);
+    ASSERT_NE(form, nullptr);
+    form->ctRefChoiceFrameAcc->TakeFoundElement(AccountIdByCode(QStringLiteral(" 10.01")));
+    form->ctRefChoiceFrameSclad->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("11")));
+    form->ctRefChoiceFrameMAT->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("М1")));
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    const QString filter = form->Report->ReportText1;
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("Счет: "))) << filter.toStdString();
+    EXPECT_TRUE(filter.contains(QStringLiteral("10.01"))) << filter.toStdString();
+    EXPECT_TRUE(filter.contains(QStringLiteral("; Склад: "))) << filter.toStdString();
+    EXPECT_TRUE(filter.contains(QStringLiteral("Склад цеха"))) << filter.toStdString();
+    EXPECT_TRUE(filter.contains(QStringLiteral("; Номенклатура: "))) << filter.toStdString();
+    EXPECT_TRUE(filter.endsWith(QLatin1Char(';'))) << filter.toStdString();
+    EXPECT_EQ(form->Report->ReportText2, QStringLiteral("по материалам"));
+}
+
+}  // namespace

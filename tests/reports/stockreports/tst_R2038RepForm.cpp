@@ -9,6 +9,7 @@
 
 #include "reports/stockreports/uR2038RepForm.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 
 using namespace tStockForms;
@@ -97,6 +98,34 @@ TYPED_TEST(R2038RepForm, ACardWhoseMaterialIsMissingIsNamedAndTheRestListed)
     ASSERT_FALSE(monitor.isEmpty());
     EXPECT_EQ(monitor.first(), QStringLiteral("Не найден материал с ID = 987654"));
     EXPECT_EQ(rows, (QStringList{QStringLiteral("0||2.000|1000.00|"), QStringLiteral("1|С-1|2.000|1000.00|10.03.2025")}));
+}
+
+}  // namespace
+
+namespace {
+
+// In budget mode the source of finance selects the cards of the reconciliation and of the service
+// terms: a code with a quote in it selects nothing and breaks nothing.
+TYPED_TEST(R2038RepForm, BudgetModesSourceOfFinanceWithAQuoteSelectsNothing)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    for (int command : {606, 607}) {
+        SCOPED_TRACE(command);
+        RunReportByNumber(nullptr, command, 0, false);
+        TCustomReportForm* form = tReports::OpenReportForm();
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->ctPanelUA->isVisibleTo(form));
+        form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+        form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+        form->ctDBComboBoxIFin->addItem(QStringLiteral("Д'"));
+        form->ctDBComboBoxIFin->setCurrentText(QStringLiteral("Д'"));
+        form->cmdGetReport->trigger();
+        EXPECT_EQ(this->TakeMessages(), QStringList());
+        EXPECT_EQ(form->ReportTable->RecordCount(), 0);
+        EXPECT_FALSE(form->Report->LastEditor.isNull());
+        delete form;
+    }
 }
 
 }  // namespace
