@@ -8,6 +8,8 @@
 // their parents, "Только группы", a warehouse, ranges of persons, a group of materials, the rows by
 // card, both detail layouts, the quantity sheet's unit cost from the credit turnover, every row
 // worked out by hand. A period that ends before it begins and Ctrl+C build nothing.
+//
+// DN_STOCK_SHEET_SHOT=<file.png> saves the form in "В разрезе корр.счетов" with its built sheet beside it.
 
 #include "tStockFormsFixture.h"
 
@@ -19,6 +21,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 
 #include <map>
 
@@ -197,6 +201,22 @@ TYPED_TEST(R2030RepForm, DemoGoodsTurnoversOfTheQuarterAreHledgers)
                 EXPECT_EQ(sums, mains[npp]) << npp;
         }
         EXPECT_EQ(debit - credit, end);
+        // DN_STOCK_SHEET_SHOT=<file.png>: the form by corresponding accounts with its built sheet beside it.
+        if (const QString shot = qEnvironmentVariable("DN_STOCK_SHEET_SHOT");
+            !shot.isEmpty() && detail == QStringLiteral("В разрезе корр.счетов")) {
+            auto* editor = qobject_cast<QWidget*>(form->Report->LastEditor.data());
+            ASSERT_NE(editor, nullptr);
+            form->resize(460, 720);
+            editor->resize(1100, 720);
+            const QPixmap left = form->grab(), right = editor->grab();
+            QPixmap both(left.width() + right.width(), std::max(left.height(), right.height()));
+            both.fill(Qt::white);
+            QPainter painter(&both);
+            painter.drawPixmap(0, 0, left);
+            painter.drawPixmap(left.width(), 0, right);
+            painter.end();
+            EXPECT_TRUE(both.save(shot));
+        }
         if (tJournalBalances::Installed(QStringLiteral("hledger"))) {
             QString error;
             EXPECT_EQ(HledgerGoods(journal, QDate(2025, 1, 1), QDate(2025, 4, 1), 1, &error), debit) << error.toStdString();
