@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <unordered_map>
 
 #include <benchmark/benchmark.h>
@@ -158,7 +159,10 @@ TForm* OpenForm(int command)
     return form;
 }
 
-void BM_TurnoverSheetByDocuments(benchmark::State& state)
+// Times "Отчет" of the form of a menu command, its fields set by `prepare` beforehand; the rows of
+// its report table as the counter.
+template <typename TForm>
+void RunForm(benchmark::State& state, int command, const char* counter, const std::function<void(TForm&)>& prepare)
 {
     TWorld& w = World();
     if (!w.Error.isEmpty()) {
@@ -167,23 +171,30 @@ void BM_TurnoverSheetByDocuments(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        QPointer<TR2030RepForm> form = OpenForm<TR2030RepForm>(601);
+        QPointer<TForm> form = OpenForm<TForm>(command);
         if (!form) {
             state.SkipWithError("no form");
             return;
         }
-        form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
-        form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
-        form->ctDBComboBoxOptions->setCurrentText(QStringLiteral("В разрезе документов движения"));
-        form->IdleStep();
+        prepare(*form);
         state.ResumeTiming();
         form->cmdGetReport->trigger();
         state.PauseTiming();
-        state.counters["rows"] = form->ReportTable->RecordCount();
+        state.counters[counter] = form->ReportTable->RecordCount();
         delete form.data();
         state.ResumeTiming();
     }
-    state.counters["movements"] = double(w.Moves.size());
+}
+
+void BM_TurnoverSheetByDocuments(benchmark::State& state)
+{
+    RunForm<TR2030RepForm>(state, 601, "rows", [](TR2030RepForm& form) {
+        form.ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+        form.ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
+        form.ctDBComboBoxOptions->setCurrentText(QStringLiteral("В разрезе документов движения"));
+        form.IdleStep();
+    });
+    state.counters["movements"] = double(World().Moves.size());
 }
 
 void BM_Isql_TurnoversByCardAndDocument(benchmark::State& state)
@@ -234,27 +245,10 @@ void BM_PlainLoop_TurnoversByCardAndDocument(benchmark::State& state)
 
 void BM_Reconciliation(benchmark::State& state)
 {
-    TWorld& w = World();
-    if (!w.Error.isEmpty()) {
-        state.SkipWithError(w.Error.toUtf8().constData());
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        QPointer<TR2037RepForm> form = OpenForm<TR2037RepForm>(606);
-        if (!form) {
-            state.SkipWithError("no form");
-            return;
-        }
-        form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
-        form->ctDBEditEDate->setText(kStart.addDays((kCheckedPerCard - 1) * 9).toString(QStringLiteral("dd.MM.yyyy")));
-        state.ResumeTiming();
-        form->cmdGetReport->trigger();
-        state.PauseTiming();
-        state.counters["findings"] = form->ReportTable->RecordCount();
-        delete form.data();
-        state.ResumeTiming();
-    }
+    RunForm<TR2037RepForm>(state, 606, "findings", [](TR2037RepForm& form) {
+        form.ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
+        form.ctDBEditEDate->setText(kStart.addDays((kCheckedPerCard - 1) * 9).toString(QStringLiteral("dd.MM.yyyy")));
+    });
 }
 
 void BM_Isql_ReconciliationJoin(benchmark::State& state)
