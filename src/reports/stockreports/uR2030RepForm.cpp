@@ -524,8 +524,9 @@ void TR2030RepForm::WriteRows(const std::vector<TStockRow>& rows)
     TDnDataSet& t = *ReportTable;
     if (!OpenReportTableAfresh(t, QStringLiteral("_NPP_")))
         throw EDnError(QStringLiteral("Таблица отчета не открывается."));
-    auto set = [&t](const char* key, const cds::Value& value) { t.SetFieldValue(QString::fromLatin1(key), value, true); };
-    auto text = [&t](const char* key, const QString& value) { WriteClippedText(t, QString::fromLatin1(key), value); };
+    TReportTableWriter w(t);
+    auto set = [&w](const char* key, const cds::Value& value) { w.Set(key, value); };
+    auto text = [&w](const char* key, const QString& value) { w.Text(key, value); };
     for (const TStockRow& r : rows) {
         t.Insert();
         set("_NPP_", cds::Value(r.Npp));

@@ -5,6 +5,7 @@
 #include "reports/workbook/uCustomReportForm.h"
 #include "core/data/uDnDataSet.h"
 #include "core/references/uRefValues.h"
+#include "core/util/uAmounts.h"
 #include "core/references/uReference.h"
 #include "core/references/uReferenceServices.h"
 #include "windows/references/uRefChoiceFrame.h"
@@ -14,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
+
+#include <cmath>
 
 TRefChoiceFrame* NewStockChoiceFrame(TCustomReportForm& form, QWidget* parent, const char* name, const QString& caption,
                                      const QString& field, const QString& book, bool groups)
@@ -121,4 +124,38 @@ QDate StockDate(TDnDataSet& set, const char* key)
 {
     const QDate d = set.GetFieldValue(QString::fromLatin1(key)).toDate();
     return d.isValid() && d.year() > 1900 ? d : QDate();
+}
+
+cds::Field* TReportTableWriter::FieldOf(const char* key)
+{
+    const auto it = FFields.constFind(key);
+    if (it != FFields.constEnd())
+        return *it;
+    const QString name = T.FieldNameByKey(QString::fromLatin1(key));
+    cds::Field* f = name.isEmpty() ? nullptr : T.ctClientDataSet1->FindField(name);
+    FFields.insert(key, f);
+    return f;
+}
+
+void TReportTableWriter::Set(const char* key, const cds::Value& value)
+{
+    cds::Field* f = FieldOf(key);
+    if (!f)
+        return;
+    if (f->DataType() == cds::FieldType::Float && f->precision >= 1 && f->precision <= 6) {
+        f->SetValue(cds::Value(RoundByFactor(int(std::lround(std::pow(10.0, f->precision))), value.toDouble())));
+        return;
+    }
+    if (f->DataType() == cds::FieldType::String) {
+        Text(key, value.toString());
+        return;
+    }
+    f->SetValue(value);
+}
+
+void TReportTableWriter::Text(const char* key, const QString& text)
+{
+    cds::Field* f = FieldOf(key);
+    if (f)
+        f->SetValue(cds::Value(f->Size() > 0 ? text.left(f->Size()) : text));
 }

@@ -4,6 +4,7 @@
 // and mode, the account id list a choice stands for, and the walk over a run's records with its
 // progress.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,7 @@ class TCustomReportForm;
 class TRefChoiceFrame;
 class TDnDataSet;
 class QDate;
+namespace cds { class Field; class Value; }
 
 // A choice frame with its caption bound to a field of the form's parameter record; with groups the
 // book offers its groups too.
@@ -45,3 +47,19 @@ int StockId(TDnDataSet& set, const char* key);
 double StockNumber(TDnDataSet& set, const char* key);
 QString StockText(TDnDataSet& set, const char* key);
 QDate StockDate(TDnDataSet& set, const char* key);
+
+// Writes the rows of a report table column by column, each column found once: numbers rounded to
+// the column's decimals and texts cut to its width, as the data set writes them one by one.
+class TReportTableWriter
+{
+public:
+    explicit TReportTableWriter(TDnDataSet& table) : T(table) {}
+    // key: a literal field key ("_NPP_"); a key the table lacks is passed over.
+    void Set(const char* key, const cds::Value& value);
+    void Text(const char* key, const QString& text);
+
+private:
+    TDnDataSet& T;
+    QHash<const char*, cds::Field*> FFields;
+    cds::Field* FieldOf(const char* key);
+};
