@@ -263,9 +263,9 @@ void BM_Isql_ReconciliationJoin(benchmark::State& state)
     const QString script =
         QStringLiteral("SET HEADING OFF;\n"
                        "SELECT M.ID_, M.IDDOC_, M.SUMSEB_, SUM(E.SUM_) FROM %1 M JOIN %2 C ON C.ID_ = M.CONNECT_ "
-                       "LEFT JOIN %3 E ON E.CONNECT_ = M.IDDOC_ AND ((M.ISCREDIT_ = '0' AND E.IDACCDT_ = C.IDACC_ AND E.IDACCCT_ = M.IDACCKS_ "
-                       "AND E.IDANL1DT_ = C.IDNOM_) OR (M.ISCREDIT_ = '1' AND E.IDACCCT_ = C.IDACC_ AND E.IDACCDT_ = M.IDACCKS_ "
-                       "AND E.IDANL1CT_ = C.IDNOM_)) WHERE M.DOCDATE_ BETWEEN '2025-01-01' AND '%4' "
+                       "LEFT JOIN %3 E ON E.CONNECT_ = M.IDDOC_ "
+                       "AND E.IDACCDT_ = IIF(M.ISCREDIT_ = '1', M.IDACCKS_, C.IDACC_) AND E.IDACCCT_ = IIF(M.ISCREDIT_ = '1', C.IDACC_, M.IDACCKS_) "
+                       "AND IIF(M.ISCREDIT_ = '1', E.IDANL1CT_, E.IDANL1DT_) = C.IDNOM_ WHERE M.DOCDATE_ BETWEEN '2025-01-01' AND '%4' "
                        "GROUP BY M.ID_, M.IDDOC_, M.SUMSEB_ HAVING SUM(E.SUM_) IS NULL OR ABS(SUM(E.SUM_) - M.SUMSEB_) >= 0.005;\nQUIT;\n")
             .arg(table("РЕГИСТР.МАТЕРИАЛЫ_ОБОРОТЫ"), table("РЕГИСТР.МАТЕРИАЛЫ"), table("ЖУРНАЛ.ПРОВОДКИ"),
                  kStart.addDays((kCheckedPerCard - 1) * 9).toString(Qt::ISODate));
