@@ -429,3 +429,45 @@ TYPED_TEST(R2030RepForm, TheFilterTextNamesTheChoices)
 }
 
 }  // namespace
+
+namespace {
+
+// The persons' choosers follow the warehouse: the first is offered only with a warehouse, the last
+// only with a first; another warehouse clears the first person, and a last person without a first
+// is cleared.
+TYPED_TEST(R2030RepForm, PersonsFollowTheWarehouse)
+{
+    const int entity = LegalEntityByCode(QStringLiteral("0090"));
+    TR2030RepForm* form = this->Form(602, false, QString(), QStringLiteral("01.03.2025"), entity);
+    ASSERT_NE(form, nullptr);
+    const int st1 = IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("11"));
+    const int st2 = IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("12"));
+    form->ctRefChoiceFrameSclad->TakeFoundElement(0);
+    form->IdleStep();
+    EXPECT_FALSE(form->ctRefChoiceFrameMOL1->isEnabled());
+    form->ctRefChoiceFrameSclad->TakeFoundElement(st1);
+    form->IdleStep();
+    EXPECT_TRUE(form->ctRefChoiceFrameMOL1->isEnabled());
+    EXPECT_FALSE(form->ctRefChoiceFrameMOL2->isEnabled());
+    TDnDataSet persons(nullptr, QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"));
+    ASSERT_TRUE(persons.Open());
+    QList<int> ofFirst;
+    for (persons.First(); !persons.ctClientDataSet1->Eof(); persons.ctClientDataSet1->Next())
+        if (RefIdOf(persons.GetFieldValue(QStringLiteral("_IDSCLAD_"))) == st1)
+            ofFirst << RefIdOf(persons.GetFieldValue(QStringLiteral("_ID_")));
+    ASSERT_EQ(ofFirst.size(), 3);
+    form->ctRefChoiceFrameMOL1->TakeFoundElement(ofFirst[0]);
+    form->IdleStep();
+    EXPECT_TRUE(form->ctRefChoiceFrameMOL2->isEnabled());
+    form->ctRefChoiceFrameMOL2->TakeFoundElement(ofFirst[2]);
+    form->IdleStep();
+    EXPECT_EQ(form->MolCondition(), QStringLiteral("((IDMOL_ = %1) or (IDMOL_ = %2) or (IDMOL_ = %3))").arg(ofFirst[0]).arg(ofFirst[1]).arg(ofFirst[2]));
+    // Another warehouse: both persons go.
+    form->ctRefChoiceFrameSclad->TakeFoundElement(st2);
+    form->IdleStep();
+    EXPECT_EQ(RefIdOf(form->ParamRecord->GetFieldValue(QStringLiteral("_IDMOL1_"))), 0);
+    EXPECT_EQ(RefIdOf(form->ParamRecord->GetFieldValue(QStringLiteral("_IDMOL2_"))), 0);
+    EXPECT_EQ(form->MolCondition(), QString());
+}
+
+}  // namespace

@@ -129,3 +129,31 @@ TYPED_TEST(R2038RepForm, BudgetModesSourceOfFinanceWithAQuoteSelectsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TYPED_TEST(R2038RepForm, LeavingTheWarehouseForAnotherClearsThePerson)
+{
+    TR2038RepForm* form = this->template Open<TR2038RepForm>(607);
+    ASSERT_NE(form, nullptr);
+    const int st2 = IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("12"));
+    form->ctRefChoiceFrameSclad->TakeFoundElement(st2);
+    form->ctRefChoiceFrameMOLEnter();
+    TDnDataSet persons(nullptr, QStringLiteral("СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ"));
+    ASSERT_TRUE(persons.Open());
+    int person = 0;
+    for (persons.First(); !persons.ctClientDataSet1->Eof(); persons.ctClientDataSet1->Next())
+        if (RefIdOf(persons.GetFieldValue(QStringLiteral("_IDSCLAD_"))) == st2)
+            person = RefIdOf(persons.GetFieldValue(QStringLiteral("_ID_")));
+    form->ctRefChoiceFrameMOL->TakeFoundElement(person);
+    // Leaving it with the same warehouse keeps the person; with another one clears it.
+    form->ctRefChoiceFrameScladExit();
+    EXPECT_EQ(RefIdOf(form->ParamRecord->GetFieldValue(QStringLiteral("_IDMOL_"))), person);
+    form->ctRefChoiceFrameSclad->TakeFoundElement(IdByCode(QStringLiteral("СПРАВОЧНИК.СКЛАДЫ"), QStringLiteral("11")));
+    form->ctRefChoiceFrameScladExit();
+    EXPECT_EQ(RefIdOf(form->ParamRecord->GetFieldValue(QStringLiteral("_IDMOL_"))), 0);
+    EXPECT_EQ(form->AccountCodes(), (QStringList{QStringLiteral(" 10"), QStringLiteral("002.01")}));
+    delete form;
+}
+
+}  // namespace
