@@ -312,6 +312,16 @@ TYPED_TEST(R2030RepForm, MaterialsSheetsRowByRowAsWorkedOutByHand)
         {"by card", 602, "", "01.03.2025", "", {QStringLiteral("ctDBCheckBoxIsScCart")}, "", "", "", "К-1", "нет",
          Sorted({E("К-1", "", "", 100, 7, 700), E("К-1", "", "", 120, 5, 600), E("Группа М1", "", "", 0, 12, 1300),
                  E("Группа М", "", "", 0, 12, 1300)})},
+        // The summary by warehouse (and by person with "Детализация по МОЛ"): every item of a place in
+        // one row, its unit cost that of its credit turnover.
+        {"summary by warehouse", 601, "01.02.2025", "31.03.2025", "Сводно по складам, МОЛ", {}, "", "", "", "", "нет",
+         Sorted({R("", "Склад цеха", "", 14.32, 0, 0, 119, 2350, 44, 630, 75, 1720),
+                 R("", "Склад участка", "", 0, 0, 0, 5, 600, 0, 0, 5, 600)})},
+        {"summary by person", 601, "01.02.2025", "31.03.2025", "Сводно по складам, МОЛ", {QStringLiteral("ctDBCheckBoxMOL")}, "", "",
+         "", "", "нет",
+         Sorted({R("", "Склад цеха", "Антонов", 8.84, 0, 0, 115, 1350, 43, 380, 72, 970),
+                 R("", "Склад цеха", "Борисов", 250, 0, 0, 4, 1000, 1, 250, 3, 750),
+                 R("", "Склад участка", "Григорьев", 0, 0, 0, 5, 600, 0, 0, 5, 600)})},
         // "= 0" of the turnover sheet keeps a row with any of its four values 0; "> 0" the rows whose end is.
         {"quantity filter = 0", 601, "01.03.2025", "31.03.2025", "Развернутая ведомость", {QStringLiteral("ctDBCheckBoxOnlyGroup")}, "",
          "", "", "В-1", "= 0", Sorted({R("В-1", "", "", 30, 5, 150, 0, 0, 0, 0, 5, 150)})},
@@ -342,13 +352,21 @@ TYPED_TEST(R2030RepForm, MaterialsSheetsRowByRowAsWorkedOutByHand)
         form->IdleStep();
         form->ctRefChoiceFrameMOL2->TakeFoundElement(person(c.Mol2));
         form->ctRefChoiceFrameMAT->TakeFoundElement(*c.Group ? IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QString::fromUtf8(c.Group)) : 0);
-        for (QCheckBox* box : {form->ctDBCheckBoxOnlyGroup, form->ctDBCheckBoxIsScCart, form->ctDBCheckBoxIsDate, form->ctDBCheckBoxIsNum})
+        for (QCheckBox* box : {form->ctDBCheckBoxOnlyGroup, form->ctDBCheckBoxIsScCart, form->ctDBCheckBoxIsDate, form->ctDBCheckBoxIsNum,
+                               form->ctDBCheckBoxMOL})
             box->setChecked(c.Ticked.contains(box->objectName()));
         form->ctDBComboBoxCol->setCurrentText(QString::fromUtf8(c.Filter));
         form->IdleStep();
         form->cmdGetReport->trigger();
         EXPECT_EQ(this->TakeMessages(), QStringList());
         EXPECT_EQ(Sorted(Rows(*form->ReportTable, kSheetColumns)), c.Rows);
+        EXPECT_EQ(form->Report->ReportKey, QString::fromUtf8(c.Detail) == QStringLiteral("Сводно по складам, МОЛ")
+                                               ? QStringLiteral("ОТЧЕТ.СВОДНАЯ_ОБОРОТНАЯ_ВЕДОМОСТЬ")
+                                           : QString::fromUtf8(c.Detail) == QStringLiteral("Количественная ведомость")
+                                               ? QStringLiteral("ОТЧЕТ.КОЛИЧЕСТВЕННАЯ_ОБОРОТНАЯ_ВЕДОМОСТЬ")
+                                           : c.Command == 602 ? QStringLiteral("ОТЧЕТ.ВЕДОМОСТЬ_ОСТАТКОВ")
+                                                              : QStringLiteral("ОТЧЕТ.РАЗВЕРНУТАЯ_ОБОРОТНАЯ_ВЕДОМОСТЬ"));
+        EXPECT_FALSE(form->Report->LastEditor.isNull());
         delete form;
     }
 }
