@@ -145,6 +145,24 @@ protected:
     }
 
 public:
+    // Runs "Отчет" of the form with Ctrl+C pressed once the status line shows a text beginning with
+    // `pass`; the status line's last text.
+    QString RunBrokenAt(TCustomReportForm* form, const QString& pass)
+    {
+        QString last;
+        auto& host = this->Host();
+        host.StatusPanelHook = [&](int panel, const QString& text) {
+            if (panel != 1)
+                return;
+            last = text;
+            if (text.startsWith(pass) && !form->Broken)
+                form->cmdIsBreak->trigger();
+        };
+        form->cmdGetReport->trigger();
+        host.StatusPanelHook = nullptr;
+        return last;
+    }
+
     // The form a menu command opens.
     template <typename TForm>
     static TForm* Open(int command)

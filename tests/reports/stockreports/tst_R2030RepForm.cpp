@@ -391,17 +391,7 @@ TYPED_TEST(R2030RepForm, CtrlCWhileTheTableIsFilledBuildsNothing)
     const int entity = LegalEntityByCode(QStringLiteral("0090"));
     TR2030RepForm* form = this->Form(602, false, QString(), QStringLiteral("01.03.2025"), entity);
     ASSERT_NE(form, nullptr);
-    QString last;
-    auto& host = this->Host();
-    host.StatusPanelHook = [&](int panel, const QString& text) {
-        if (panel != 1)
-            return;
-        last = text;
-        if (text.startsWith(QStringLiteral("Заполнение таблицы - ")) && !form->Broken)
-            form->cmdIsBreak->trigger();
-    };
-    form->cmdGetReport->trigger();
-    host.StatusPanelHook = nullptr;
+    const QString last = this->RunBrokenAt(form, QStringLiteral("Заполнение таблицы - "));
     EXPECT_TRUE(form->Broken);
     EXPECT_TRUE(form->Report->LastEditor.isNull());
     EXPECT_EQ(last, QString());

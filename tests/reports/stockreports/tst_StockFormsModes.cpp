@@ -82,17 +82,7 @@ TYPED_TEST(StockFormsModes, CtrlCInTheReconciliationAndTheServiceTermsBuildsNoth
         form->ctDBEditBDate->setText(QStringLiteral("01.01.2025"));
         form->ctDBEditEDate->setText(QStringLiteral("31.03.2025"));
         form->ctRefChoiceFrameURL->TakeFoundElement(entity);
-        QString last;
-        auto& host = this->Host();
-        host.StatusPanelHook = [&](int panel, const QString& text) {
-            if (panel != 1)
-                return;
-            last = text;
-            if (text.startsWith(QString::fromUtf8(c.Pass)) && !form->Broken)
-                form->cmdIsBreak->trigger();
-        };
-        form->cmdGetReport->trigger();
-        host.StatusPanelHook = nullptr;
+        const QString last = this->RunBrokenAt(form, QString::fromUtf8(c.Pass));
         EXPECT_TRUE(form->Broken);
         EXPECT_TRUE(form->Report->LastEditor.isNull());
         EXPECT_EQ(last, QString());
