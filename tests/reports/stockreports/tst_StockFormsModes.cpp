@@ -92,3 +92,63 @@ TYPED_TEST(StockFormsModes, CtrlCInTheReconciliationAndTheServiceTermsBuildsNoth
 }
 
 }  // namespace
+
+namespace {
+
+// Budget mode through the balance sheet: cards of one material under two budget codes on a budget
+// stock account; with "Развернуть" each code keeps its own rows and gets its total row, the groups
+// keep the code; the filter text names the code chosen.
+TYPED_TEST(StockFormsModes, BudgetCodesKeptApartWithTheirTotalRows)
+{
+    tDocumentFixture::TBudgetMode budget(this->Host());
+    ASSERT_TRUE(budget.Ok);
+    auto& host = this->Host();
+    const int account = host.BudgetAccount(QStringLiteral("105.36.1"));
+    const int expense = host.BudgetCode(tDocumentsHost::TDocumentsHost::ExpenseCode());
+    const int income = host.BudgetCode(tDocumentsHost::TDocumentsHost::IncomeCode());
+    ASSERT_NE(account, 0);
+    ASSERT_NE(expense, 0);
+    ASSERT_NE(income, 0);
+    const int entity = LegalEntityByCode(QStringLiteral("0090"));
+    const int paint = IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("К-1"));
+    auto card = [&](int kbk, double col, double sum) {
+        return QVariantMap{{QStringLiteral("IDNOM_"), paint},   {QStringLiteral("IDACC_"), account}, {QStringLiteral("IDKBK_"), kbk},
+                           {QStringLiteral("IDURL_"), entity},  {QStringLiteral("IFIN_"), QStringLiteral("БТ")},
+                           {QStringLiteral("BCOL_"), col},      {QStringLiteral("BSUMSEB_"), sum},
+                           {QStringLiteral("ECOL_"), col},      {QStringLiteral("ESUMSEB_"), sum},
+                           {QStringLiteral("ESUMEDSEB_"), sum / col}, {QStringLiteral("DEL_"), QStringLiteral("0")}};
+    };
+    const QList<int> cards = host.AddRows(QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ"), {card(expense, 3, 30), card(income, 2, 20)});
+    ASSERT_EQ(cards.size(), 2);
+
+    TR2030RepForm* form = this->template Open<TR2030RepForm>(602);
+    ASSERT_NE(form, nullptr);
+    form->VariantButtons->button(0)->click();
+    form->ctDBEditEDate->setText(QStringLiteral("01.03.2025"));
+    form->ctRefChoiceFrameURL->TakeFoundElement(entity);
+    form->ctRefChoiceFrameAcc->TakeFoundElement(account);
+    form->ctDBCheckBoxIsKBK->setChecked(true);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    QStringList rows = Rows(*form->ReportTable, {QStringLiteral("_NOMNOMER_"), QStringLiteral("_IDKBK_"), QStringLiteral("_ISKBK_"),
+                                                 QStringLiteral("_IDNOM_"), QStringLiteral("_ECOL_"), QStringLiteral("_ESUMSEB_")});
+    const QString e = QString::number(expense), i = QString::number(income), p = QString::number(paint);
+    const QString m1 = QString::number(IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("М1")));
+    const QString m = QString::number(IdByCode(QStringLiteral("СПРАВОЧНИК.МАТЕРИАЛЫ"), QStringLiteral("М")));
+    EXPECT_EQ(Sorted(rows), Sorted({"К-1|" + e + "|0|" + p + "|3.000|30.00", "К-1|" + i + "|0|" + p + "|2.000|20.00",
+                                    "|" + e + "|1|-1|3.000|30.00", "|" + i + "|1|-1|2.000|20.00",
+                                    "Группа М1|" + e + "|2|" + m1 + "|3.000|30.00", "Группа М1|" + i + "|2|" + m1 + "|2.000|20.00",
+                                    "Группа М|" + e + "|2|" + m + "|3.000|30.00", "Группа М|" + i + "|2|" + m + "|2.000|20.00"}));
+    // One code chosen: its rows only, and the filter text names it first.
+    form->ctRefChoiceFrameKBK->TakeFoundElement(expense);
+    form->cmdGetReport->trigger();
+    EXPECT_EQ(this->TakeMessages(), QStringList());
+    EXPECT_EQ(form->ReportTable->RecordCount(), 4);
+    EXPECT_TRUE(form->Report->ReportText1.startsWith(QStringLiteral("КБК: "))) << form->Report->ReportText1.toStdString();
+    delete form;
+    for (int id : cards)
+        host.Exec(QStringLiteral("DELETE FROM ") + TDnDataSet(nullptr, QStringLiteral("РЕГИСТР.МАТЕРИАЛЫ")).PhysicalTableName()
+                  + QStringLiteral(" WHERE ID_ = ") + QString::number(id));
+}
+
+}  // namespace
