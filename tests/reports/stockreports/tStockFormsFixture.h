@@ -22,6 +22,7 @@
 #include "windows/references/uRefChoiceFrame.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -163,7 +164,8 @@ public:
         return last;
     }
 
-    // The form a menu command opens.
+    // The form a menu command opens, with no choice left from an earlier run (its parameter record
+    // is kept from run to run): every chooser but the legal entity's empty, any source of finance.
     template <typename TForm>
     static TForm* Open(int command)
     {
@@ -172,6 +174,14 @@ public:
         for (QWidget* w : QApplication::allWidgets())
             if (auto* f = qobject_cast<TForm*>(w))
                 form = f;
+        if (!form)
+            return nullptr;
+        for (TRefChoiceFrame* frame : form->template findChildren<TRefChoiceFrame*>())
+            if (frame != form->ctRefChoiceFrameURL && frame->DataSet())
+                frame->TakeFoundElement(0);
+        const int any = form->ctDBComboBoxIFin->findText(QString());
+        if (any >= 0)
+            form->ctDBComboBoxIFin->setCurrentIndex(any);
         return form;
     }
 };
