@@ -66,7 +66,7 @@ const char* const kMaterialBooks =
     "\tIDNOM=@" item "\tCOL=" col "\tSUMED=" price "\tSUM=" sum "\tSUMEDFREE=" price "\tSUMFREE=" sum "\tSUMFULL=" sum  \
     "\tSUMEDSEB=" price "\tSUMSEB=" sum "\tSNUEDSEB=" price "\tSNUSEB=" sum "\tIDACC=#" account "\tIDACCBS=#" account   \
     "\tIDANL1BS=@" item "\tIDANL2BS=@" store "\tIDACCKS=#60.01\tIDANL1KS=@sup\tIDSCLAD=@" store "\tIDMOL=@" person more "\n"
-// An issue row into production at the card's unit cost: the stock account is the row's own, the
+// A row giving materials out to production at the card's unit cost: the stock account is the row's own, the
 // expense its corresponding account, the entry from the one to the other.
 #define DN_MAT_OUT(item, col, price, sum, store, person)                                                              \
     "\tIDNOM=@" item "\tCOL=" col "\tSUMED=" price "\tSUM=" sum "\tSUMEDSEB=" price "\tSUMSEB=" sum "\tSNUEDSEB=" price \
@@ -74,7 +74,7 @@ const char* const kMaterialBooks =
     "\tIDSCLAD=@" store "\tIDMOL=@" person "\n"
 
 // February and March 2025: receipts into both warehouses (К-1 at two unit costs, 100 in the first,
-// 120 in the second), an issue in February and one in March; working clothes put into use in
+// 120 in the second), materials given out in February and in March; working clothes put into use in
 // January for two months on 10.11.
 const char* const kMaterialDocuments =
     "ПОСТУПЛЕНИЕ_МПЗ\tМ-1\t2025-02-03\tOPER=@op_in\tIDURL=@morg\tIDKAG=@sup\tIDSCLAD=@st1\tIDMOL=@p1\n" DN_MAT_IN(
