@@ -17,6 +17,7 @@
 #include "reports/fill/uReportsRegistration.h"
 #include "reports/ledger/uLedgerReportsRegistration.h"
 #include "reports/printforms/uPrintFormsRegistration.h"
+#include "reports/stockreports/uStockReportsRegistration.h"
 #include "reports/workbook/uWorkbookRegistration.h"
 #include "service/maintenance/uInitDataBase.h"
 #include "windows/elementforms/uElementForms.h"
@@ -83,6 +84,8 @@ const std::vector<TSubsystem>& Subsystems()
         {QStringLiteral("reports_fill"), RegisterReportEngine},
         // The ledger reports' own parameter forms in place of the generic one.
         {QStringLiteral("reports_ledger"), Plain(RegisterLedgerReports)},
+        // The stock reports' own parameter forms in place of the generic one.
+        {QStringLiteral("reports_stockreports"), Plain(RegisterStockReports)},
         // The register commands open the card lists; their cards' movements open from there.
         {QStringLiteral("windows_registers"), Plain(RegisterRegisterWindows)},
         // Documents print through their templates into the spreadsheet editor.

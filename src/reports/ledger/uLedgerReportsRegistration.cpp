@@ -8,31 +8,16 @@
 #include "reports/ledger/uR2015RepForm.h"
 #include "reports/ledger/uR2017RepForm.h"
 #include "reports/ledger/uR2021RepForm.h"
-#include "shell/mainwindow/uMDIFormFactory.h"
 #include "reports/workbook/uFormReportFactory.h"
-
-namespace {
-
-template <typename TForm>
-void RegisterForm(const char* className)
-{
-    FormReportFactory().Register(QString::fromLatin1(className), [](const TMDIFormParams& p) -> QWidget* {
-        auto* form = new TForm(p);
-        TCustomReportForm::ShowForm(form);
-        return form;
-    });
-}
-
-}  // namespace
 
 void RegisterLedgerReports()
 {
-    RegisterForm<TR2001RepForm>("TR2001RepForm");
-    RegisterForm<TR2002RepForm>("TR2002RepForm");
-    RegisterForm<TR2003RepForm>("TR2003RepForm");
-    RegisterForm<TR2004RepForm>("TR2004RepForm");
-    RegisterForm<TR2014RepForm>("TR2014RepForm");
-    RegisterForm<TR2015RepForm>("TR2015RepForm");
-    RegisterForm<TR2017RepForm>("TR2017RepForm");
-    RegisterForm<TR2021RepForm>("TR2021RepForm");
+    RegisterReportFormClass<TR2001RepForm>("TR2001RepForm");
+    RegisterReportFormClass<TR2002RepForm>("TR2002RepForm");
+    RegisterReportFormClass<TR2003RepForm>("TR2003RepForm");
+    RegisterReportFormClass<TR2004RepForm>("TR2004RepForm");
+    RegisterReportFormClass<TR2014RepForm>("TR2014RepForm");
+    RegisterReportFormClass<TR2015RepForm>("TR2015RepForm");
+    RegisterReportFormClass<TR2017RepForm>("TR2017RepForm");
+    RegisterReportFormClass<TR2021RepForm>("TR2021RepForm");
 }

@@ -45,3 +45,15 @@ private:
 
 // The one factory of the program.
 TFormReportFactory& FormReportFactory();
+
+// Registers a report form class of a subsystem: its creator makes the form over the report and
+// shows it (TForm derives from the report form base, whose ShowForm it uses).
+template <typename TForm>
+void RegisterReportFormClass(const char* className)
+{
+    FormReportFactory().Register(QString::fromLatin1(className), [](const TMDIFormParams& p) -> QWidget* {
+        auto* form = new TForm(p);
+        TForm::ShowForm(form);
+        return form;
+    });
+}

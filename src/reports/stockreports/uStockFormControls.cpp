@@ -1,0 +1,161 @@
+#include "reports/stockreports/uStockFormControls.h"
+
+#include "reports/ledger/uFoldedRowPlacement.h"
+#include "reports/ledger/uParamCheckBoxes.h"
+#include "reports/workbook/uCustomReportForm.h"
+#include "core/data/uDnDataSet.h"
+#include "core/references/uRefValues.h"
+#include "core/util/uAmounts.h"
+#include "core/references/uReference.h"
+#include "core/references/uReferenceServices.h"
+#include "windows/references/uRefChoiceFrame.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+
+#include <cmath>
+
+TRefChoiceFrame* NewStockChoiceFrame(TCustomReportForm& form, QWidget* parent, const char* name, const QString& caption,
+                                     const QString& field, const QString& book, bool groups)
+{
+    auto* frame = new TRefChoiceFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->ctLabel->setText(caption);
+    frame->RefTableKey = book;
+    if (ParamRecordReady(form.ParamRecord))
+        frame->SetDataSource(form.ParamRecord, field);
+    frame->Init();
+    if (groups) {
+        frame->IncludeGroup = true;
+        if (frame->Reference)
+            frame->Reference->IncludeGroups(true);
+    }
+    return frame;
+}
+
+QGroupBox* NewVariantGroup(QWidget* parent, QButtonGroup*& buttons)
+{
+    auto* group = new QGroupBox(QStringLiteral(" Вариант отчета "), parent);
+    group->setObjectName(QStringLiteral("ctDBRadioGroupVariant"));
+    auto* row = new QHBoxLayout(group);
+    buttons = new QButtonGroup(group);
+    int id = 0;
+    for (const QString& caption : {QStringLiteral("По материалам"), QStringLiteral("По номенклатуре")}) {
+        auto* b = new QRadioButton(caption, group);
+        b->setObjectName(QStringLiteral("ctDBRadioGroupVariant%1").arg(id));
+        buttons->addButton(b, id++);
+        row->addWidget(b);
+    }
+    return group;
+}
+
+QStringList StockSheetAccountCodes(bool goods, bool budget)
+{
+    if (goods)
+        return budget ? QStringList{QStringLiteral("105.07"), QStringLiteral("105.27"), QStringLiteral("105.28"),
+                                    QStringLiteral("105.37"), QStringLiteral("105.38")}
+                      : QStringList{QStringLiteral(" 21"), QStringLiteral(" 41"), QStringLiteral(" 43"),
+                                    QStringLiteral("002.02"), QStringLiteral("004")};
+    if (!budget)
+        return {QStringLiteral(" 10"), QStringLiteral("002.01")};
+    return {QStringLiteral("105"),    QStringLiteral("108.05"), QStringLiteral("108.56"), QStringLiteral("А02.02"),
+            QStringLiteral(" 02.02"), QStringLiteral("А02.03"), QStringLiteral("А07"),    QStringLiteral(" 07"),
+            QStringLiteral("А08"),    QStringLiteral(" 08"),    QStringLiteral("А09"),    QStringLiteral(" 09"),
+            QStringLiteral("А12"),    QStringLiteral(" 12"),    QStringLiteral("А13"),    QStringLiteral(" 13"),
+            QStringLiteral("А22.02"), QStringLiteral(" 22.02"), QStringLiteral(" 24.24"), QStringLiteral(" 24.34"),
+            QStringLiteral(" 25.24"), QStringLiteral(" 25.34"), QStringLiteral(" 26.24"), QStringLiteral(" 26.34")};
+}
+
+QStringList StockCheckAccountCodes(bool goods, bool budget)
+{
+    if (goods)
+        return budget ? QStringList{QStringLiteral("105.07")}
+                      : QStringList{QStringLiteral(" 21"), QStringLiteral(" 41"), QStringLiteral(" 43"),
+                                    QStringLiteral("002.02"), QStringLiteral("004")};
+    return budget ? QStringList{QStringLiteral("105"), QStringLiteral("А02.02"), QStringLiteral("А02.03"), QStringLiteral("А07")}
+                  : QStringList{QStringLiteral(" 10"), QStringLiteral("002.01")};
+}
+
+QString StockAccountIdList(int chosen, const QStringList& codes)
+{
+    TReference* chart = ReferenceServices() ? ReferenceServices()->ChartOfAccounts() : nullptr;
+    QString list;
+    if (chart) {
+        if (chosen != 0)
+            chart->ElementIdsByIds({chosen}, QString(), list);
+        else
+            chart->ElementIdsByCodes(codes, false, list);
+    }
+    return list.isEmpty() ? QStringLiteral("-1") : list;
+}
+
+QList<int> StockAccountIds(const QString& list)
+{
+    QList<int> ids;
+    for (const QString& part : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        ids.append(part.trimmed().toInt());
+    return ids;
+}
+
+bool StockProgress(TCustomReportForm& form, const QString& caption, int number, int count)
+{
+    return ShowWalkProgress(form, caption + QStringLiteral(" - "), number, count);
+}
+
+int StockId(TDnDataSet& set, const char* key)
+{
+    return RefIdOf(set.GetFieldValue(QString::fromLatin1(key)));
+}
+
+double StockNumber(TDnDataSet& set, const char* key)
+{
+    return set.GetFieldValue(QString::fromLatin1(key)).toDouble();
+}
+
+QString StockText(TDnDataSet& set, const char* key)
+{
+    return set.GetFieldValue(QString::fromLatin1(key)).toString().trimmed();
+}
+
+QDate StockDate(TDnDataSet& set, const char* key)
+{
+    const QDate d = set.GetFieldValue(QString::fromLatin1(key)).toDate();
+    return d.isValid() && d.year() > 1900 ? d : QDate();
+}
+
+cds::Field* TReportTableWriter::FieldOf(const char* key)
+{
+    const auto it = FFields.constFind(key);
+    if (it != FFields.constEnd())
+        return *it;
+    const QString name = T.FieldNameByKey(QString::fromLatin1(key));
+    cds::Field* f = name.isEmpty() ? nullptr : T.ctClientDataSet1->FindField(name);
+    FFields.insert(key, f);
+    return f;
+}
+
+void TReportTableWriter::Set(const char* key, const cds::Value& value)
+{
+    cds::Field* f = FieldOf(key);
+    if (!f)
+        return;
+    if (f->DataType() == cds::FieldType::Float && f->precision >= 1 && f->precision <= 6) {
+        f->SetValue(cds::Value(RoundByFactor(int(std::lround(std::pow(10.0, f->precision))), value.toDouble())));
+        return;
+    }
+    if (f->DataType() == cds::FieldType::String) {
+        Text(key, value.toString());
+        return;
+    }
+    f->SetValue(value);
+}
+
+void TReportTableWriter::Text(const char* key, const QString& text)
+{
+    cds::Field* f = FieldOf(key);
+    if (f)
+        f->SetValue(cds::Value(f->Size() > 0 ? text.left(f->Size()) : text));
+}

@@ -1,0 +1,65 @@
+#pragma once
+// What the stock report forms share: their choice frames bound to fields of the parameter record,
+// the variant switch between materials and goods, the account codes each form offers by variant
+// and mode, the account id list a choice stands for, and the walk over a run's records with its
+// progress.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QButtonGroup;
+class QGroupBox;
+class QWidget;
+class TCustomReportForm;
+class TRefChoiceFrame;
+class TDnDataSet;
+class QDate;
+namespace cds { class Field; class Value; }
+
+// A choice frame with its caption bound to a field of the form's parameter record; with groups the
+// book offers its groups too.
+TRefChoiceFrame* NewStockChoiceFrame(TCustomReportForm& form, QWidget* parent, const char* name, const QString& caption,
+                                     const QString& field, const QString& book, bool groups);
+
+// " Вариант отчета ": "По материалам" (button id 0) and "По номенклатуре" (1).
+QGroupBox* NewVariantGroup(QWidget* parent, QButtonGroup*& buttons);
+
+// The account codes of the stock sheets by variant and mode, as the chart stores them.
+QStringList StockSheetAccountCodes(bool goods, bool budget);
+// The account codes of the reconciliation with the entries and of the materials' service terms.
+QStringList StockCheckAccountCodes(bool goods, bool budget);
+
+// The ids of the chosen account and of every account below it, else of the accounts of the codes
+// and of every account below them, joined by ","; "-1" when the chart holds none of them.
+QString StockAccountIdList(int chosen, const QStringList& codes);
+// The ids of such a list.
+QList<int> StockAccountIds(const QString& list);
+
+// The progress of a walk: "<caption> - N%" in the status line before record `number` (from 1) of
+// `count`; false when the run was broken (Ctrl+C).
+bool StockProgress(TCustomReportForm& form, const QString& caption, int number, int count);
+
+// Columns of the current record of a data set by field key ("_IDNOM_"): an id (0 for none), a
+// number, a trimmed text, a date (invalid for none or the zero date).
+int StockId(TDnDataSet& set, const char* key);
+double StockNumber(TDnDataSet& set, const char* key);
+QString StockText(TDnDataSet& set, const char* key);
+QDate StockDate(TDnDataSet& set, const char* key);
+
+// Writes the rows of a report table column by column, each column found once: numbers rounded to
+// the column's decimals and texts cut to its width, as the data set writes them one by one.
+class TReportTableWriter
+{
+public:
+    explicit TReportTableWriter(TDnDataSet& table) : T(table) {}
+    // key: a literal field key ("_NPP_"); a key the table lacks is passed over.
+    void Set(const char* key, const cds::Value& value);
+    void Text(const char* key, const QString& text);
+
+private:
+    TDnDataSet& T;
+    QHash<const char*, cds::Field*> FFields;
+    cds::Field* FieldOf(const char* key);
+};

@@ -1,0 +1,13 @@
+#include "reports/stockreports/uStockReportsRegistration.h"
+
+#include "reports/stockreports/uR2030RepForm.h"
+#include "reports/stockreports/uR2037RepForm.h"
+#include "reports/stockreports/uR2038RepForm.h"
+#include "reports/workbook/uFormReportFactory.h"
+
+void RegisterStockReports()
+{
+    RegisterReportFormClass<TR2030RepForm>("TR2030RepForm");
+    RegisterReportFormClass<TR2037RepForm>("TR2037RepForm");
+    RegisterReportFormClass<TR2038RepForm>("TR2038RepForm");
+}

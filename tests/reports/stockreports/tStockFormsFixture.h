@@ -1,0 +1,256 @@
+#pragma once
+// What the tests of the stock report forms share: the documents configuration of a storage kind
+// with the program's templates (the print tests' suite), holding the demo organisation's quarter and
+// a materials fixture of its own legal entity, both written and posted through the document engine;
+// the report forms opened by their menu commands; the rows of a computed report table; the entries
+// exported by the totals tool's journal writer for hledger.
+
+#include "tPrintFixture.h"
+#include "tStockSheets.h"
+
+#include "core/data/uDnDataSet.h"
+#include "core/references/uAccount.h"
+#include "core/references/uRefValues.h"
+#include "engine/accounting/export/uLedgerJournalExport.h"
+#include "engine/accounting/tJournalBalances.h"
+#include "programs/demo/uDemoBook.h"
+#include "reports/fill/uReportsRegistration.h"
+#include "reports/stockreports/uStockReportsRegistration.h"
+#include "reports/workbook/uFormReportFactory.h"
+#include "reports/workbook/uTableEditorForm.h"
+#include "shell/mainwindow/uObjectRunner.h"
+#include "windows/references/uRefChoiceFrame.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace tStockForms {
+
+// The materials fixture: its own legal entity; two warehouses, the first with three persons, the
+// second with one; materials in nested groups (М > М1 > К-1, К-2; М > М2 > Г-1) and one without a
+// group (В-1); working clothes put into use with their service terms (С > С-1, С-2, С-3).
+const char* const kMaterialBooks =
+    "СПРАВОЧНИК.ЮРЛИЦА\tmorg\tCODE=0090\tDESCR=ООО «Мастерская»\tDESCRFULL=ООО «Мастерская»\tDESCRPRNT=ООО «Мастерская»\n"
+    "СПРАВОЧНИК.СКЛАДЫ\tst1\tCODE=11\tDESCR=Склад цеха\tIDURL=@morg\n"
+    "СПРАВОЧНИК.СКЛАДЫ\tst2\tCODE=12\tDESCR=Склад участка\tIDURL=@morg\n"
+    "СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ\tp1\tCODE=01\tDESCR=Антонов\tIDSCLAD=@st1\tOWNER=@st1\n"
+    "СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ\tp2\tCODE=02\tDESCR=Борисов\tIDSCLAD=@st1\tOWNER=@st1\n"
+    "СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ\tp3\tCODE=03\tDESCR=Васильев\tIDSCLAD=@st1\tOWNER=@st1\n"
+    "СПРАВОЧНИК.МОЛ_НА_СКЛАДАХ\tq1\tCODE=01\tDESCR=Григорьев\tIDSCLAD=@st2\tOWNER=@st2\n"
+    "СПРАВОЧНИК.КОНТРАГЕНТЫ\tsup\tCODE=090\tDESCR=ООО «Снабжение»\tDESCRPRNT=ООО «Снабжение»\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tgm\tCODE=М\tDESCR=Материалы цеха\tELEMENT=0\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tgm1\tCODE=М1\tDESCR=Краски\tELEMENT=0\tPARENT=@gm\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tgm2\tCODE=М2\tDESCR=Крепеж\tELEMENT=0\tPARENT=@gm\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tk1\tCODE=К-1\tDESCR=Краска белая\tPARENT=@gm1\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tk2\tCODE=К-2\tDESCR=Краска синяя\tPARENT=@gm1\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tg1\tCODE=Г-1\tDESCR=Гвозди\tPARENT=@gm2\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tv1\tCODE=В-1\tDESCR=Ветошь\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tgc\tCODE=С\tDESCR=Спецодежда\tELEMENT=0\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tc1\tCODE=С-1\tDESCR=Халат рабочий\tPARENT=@gc\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tc2\tCODE=С-2\tDESCR=Рукавицы\tPARENT=@gc\n"
+    "СПРАВОЧНИК.МАТЕРИАЛЫ\tc3\tCODE=С-3\tDESCR=Каска\tPARENT=@gc\n"
+    "СПРАВОЧНИК.ОПЕРАЦИИ\top_in\tOWNER=$ПОСТУПЛЕНИЕ_МПЗ\tDESCR=Поступление материалов\tDEL=0\tREGSCLAD=Материалы\n"
+    "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_in\tDESCR=Поступление материалов\tDEL=0\tISLOCAL=1\tALGORITM=ДОК.СУМ.\tSHACCDT=СчТЧ\tSHACCCT=КСчТЧ\n"
+    "СПРАВОЧНИК.ОПЕРАЦИИ\top_out\tOWNER=$ВЫБЫТИЕ_МПЗ\tDESCR=Отпуск материалов в производство\tDEL=0\tREGSCLAD=Материалы\tREGSCCT=1\n"
+    "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_out\tDESCR=Отпуск материалов в производство\tDEL=0\tISLOCAL=1\tALGORITM=СЕБ.СУМ.\tSHACCDT=КСчТЧ\tSHACCCT=СчТЧ\n"
+    "СПРАВОЧНИК.ОПЕРАЦИИ\top_hand\tOWNER=$ТИПОВАЯ_ОПЕРАЦИЯ\tDESCR=Операция материалов вручную\tDEL=0\n"
+    "СПРАВОЧНИК.ПРОВОДКИ\t-\tOWNER=@op_hand\tDESCR=По строке\tDEL=0\tISLOCAL=1\tALGORITM=ДОК.СУМ.\tSHACCDT=СчТЧ\tSHACCCT=КСчТЧ\n";
+
+// A receipt row of a material: quantity, unit cost and sum, into the warehouse and person.
+#define DN_MAT_IN(item, col, price, sum, store, person, more) DN_MAT_IN_ON("10.01", item, col, price, sum, store, person, more)
+#define DN_MAT_IN_ON(account, item, col, price, sum, store, person, more)                                            \
+    "\tIDNOM=@" item "\tCOL=" col "\tSUMED=" price "\tSUM=" sum "\tSUMEDFREE=" price "\tSUMFREE=" sum "\tSUMFULL=" sum  \
+    "\tSUMEDSEB=" price "\tSUMSEB=" sum "\tSNUEDSEB=" price "\tSNUSEB=" sum "\tIDACC=#" account "\tIDACCBS=#" account   \
+    "\tIDANL1BS=@" item "\tIDANL2BS=@" store "\tIDACCKS=#60.01\tIDANL1KS=@sup\tIDSCLAD=@" store "\tIDMOL=@" person more "\n"
+// A row giving materials out to production at the card's unit cost: the stock account is the row's own, the
+// expense its corresponding account, the entry from the one to the other.
+#define DN_MAT_OUT(item, col, price, sum, store, person)                                                              \
+    "\tIDNOM=@" item "\tCOL=" col "\tSUMED=" price "\tSUM=" sum "\tSUMEDSEB=" price "\tSUMSEB=" sum "\tSNUEDSEB=" price \
+    "\tSNUSEB=" sum "\tIDACC=#10.01\tIDACCBS=#10.01\tIDANL1BS=@" item "\tIDANL2BS=@" store "\tIDACCKS=#20"               \
+    "\tIDSCLAD=@" store "\tIDMOL=@" person "\n"
+
+// February and March 2025: receipts into both warehouses (К-1 at two unit costs, 100 in the first,
+// 120 in the second), materials given out in February and in March; working clothes put into use in
+// January for two months on 10.11.
+const char* const kMaterialDocuments =
+    "ПОСТУПЛЕНИЕ_МПЗ\tМ-1\t2025-02-03\tOPER=@op_in\tIDURL=@morg\tIDKAG=@sup\tIDSCLAD=@st1\tIDMOL=@p1\n" DN_MAT_IN(
+        "k1", "10", "100.00", "1000.00", "st1", "p1", "") DN_MAT_IN("g1", "100", "2.00", "200.00", "st1", "p1", "")
+        DN_MAT_IN("v1", "5", "30.00", "150.00", "st1", "p1", "")
+    "ПОСТУПЛЕНИЕ_МПЗ\tМ-2\t2025-02-04\tOPER=@op_in\tIDURL=@morg\tIDKAG=@sup\tIDSCLAD=@st1\tIDMOL=@p2\n" DN_MAT_IN(
+        "k2", "4", "250.00", "1000.00", "st1", "p2", "")
+    "ПОСТУПЛЕНИЕ_МПЗ\tМ-3\t2025-02-05\tOPER=@op_in\tIDURL=@morg\tIDKAG=@sup\tIDSCLAD=@st2\tIDMOL=@q1\n" DN_MAT_IN(
+        "k1", "5", "120.00", "600.00", "st2", "q1", "")
+    "ВЫБЫТИЕ_МПЗ\tТ-1\t2025-02-20\tOPER=@op_out\tIDURL=@morg\tIDSCLAD=@st1\tIDMOL=@p1\n" DN_MAT_OUT(
+        "k1", "3", "100.00", "300.00", "st1", "p1") DN_MAT_OUT("g1", "40", "2.00", "80.00", "st1", "p1")
+    "ВЫБЫТИЕ_МПЗ\tТ-2\t2025-03-12\tOPER=@op_out\tIDURL=@morg\tIDSCLAD=@st1\tIDMOL=@p2\n" DN_MAT_OUT(
+        "k2", "1", "250.00", "250.00", "st1", "p2")
+    "ПОСТУПЛЕНИЕ_МПЗ\tМ-4\t2025-01-10\tOPER=@op_in\tIDURL=@morg\tIDKAG=@sup\tIDSCLAD=@st2\tIDMOL=@q1\n" DN_MAT_IN_ON(
+        "10.11", "c1", "2", "500.00", "1000.00", "st2", "q1", "\tDEXPIN=2025-01-10\tDEXPMONTH=2")
+        DN_MAT_IN_ON("10.11", "c2", "10", "40.00", "400.00", "st2", "q1", "\tDEXPIN=2025-01-11\tDEXPMONTH=2")
+        DN_MAT_IN_ON("10.11", "c3", "1", "900.00", "900.00", "st2", "q1", "\tDEXPIN=2025-01-05\tDEXPMONTH=2");
+
+#undef DN_MAT_IN
+#undef DN_MAT_IN_ON
+#undef DN_MAT_OUT
+
+template <bool Dbf>
+class TStockFormSuite : public tPrintFixture::TPrintSuite<Dbf>
+{
+protected:
+    void SetUp() override
+    {
+        tPrintFixture::TPrintSuite<Dbf>::SetUp();
+        RegisterReports();
+        RegisterStockReports();
+        auto& host = this->Host();
+        host.ReadRightHook = nullptr;
+        host.WriteRightHook = nullptr;
+        host.FullRightsHook = nullptr;
+        static QString failure = Build();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        this->TakeMessages();
+    }
+
+    void TearDown() override
+    {
+        tReports::CloseReportWindows();
+        FormReportFactory().FallbackCreator = nullptr;
+        for (const char* form : {"TR2030RepForm", "TR2037RepForm", "TR2038RepForm"})
+            FormReportFactory().Register(QString::fromLatin1(form), {});
+        RegisterObjectKind(QStringLiteral("TDNReport"), {});
+        tPrintFixture::TPrintSuite<Dbf>::TearDown();
+    }
+
+    // The demo's quarter and the materials fixture, written once per storage; the failure, if any.
+    static QString Build()
+    {
+        TDemoBook demo(QStringLiteral(DN_SOURCE_DIR "/data/demo"));
+        if (!demo.Build())
+            return QStringLiteral("demo: ") + demo.Error;
+        QTemporaryDir dir;
+        QFile books(dir.filePath(QStringLiteral("books.tsv"))), documents(dir.filePath(QStringLiteral("documents.tsv")));
+        if (!books.open(QIODevice::WriteOnly) || !documents.open(QIODevice::WriteOnly))
+            return QStringLiteral("fixture files");
+        books.write(kMaterialBooks);
+        documents.write(kMaterialDocuments);
+        books.close();
+        documents.close();
+        TDemoBook materials(dir.path());
+        if (!materials.Build())
+            return QStringLiteral("materials: ") + materials.Error;
+        return QString();
+    }
+
+public:
+    // Runs "Отчет" of the form with Ctrl+C pressed once the status line shows a text beginning with
+    // `pass`; the status line's last text.
+    QString RunBrokenAt(TCustomReportForm* form, const QString& pass)
+    {
+        QString last;
+        auto& host = this->Host();
+        host.StatusPanelHook = [&](int panel, const QString& text) {
+            if (panel != 1)
+                return;
+            last = text;
+            if (text.startsWith(pass) && !form->Broken)
+                form->cmdIsBreak->trigger();
+        };
+        form->cmdGetReport->trigger();
+        host.StatusPanelHook = nullptr;
+        return last;
+    }
+
+    // The form a menu command opens, with no choice left from an earlier run (its parameter record
+    // is kept from run to run): every chooser but the legal entity's empty, any source of finance.
+    template <typename TForm>
+    static TForm* Open(int command)
+    {
+        RunReportByNumber(nullptr, command, 0, false);
+        TForm* form = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* f = qobject_cast<TForm*>(w))
+                form = f;
+        if (!form)
+            return nullptr;
+        for (TRefChoiceFrame* frame : form->template findChildren<TRefChoiceFrame*>())
+            if (frame != form->ctRefChoiceFrameURL && frame->DataSet())
+                frame->TakeFoundElement(0);
+        const int any = form->ctDBComboBoxIFin->findText(QString());
+        if (any >= 0)
+            form->ctDBComboBoxIFin->setCurrentIndex(any);
+        return form;
+    }
+};
+
+using Storages = ::testing::Types<std::false_type, std::true_type>;
+
+// The id of a book's row by its code (trimmed); 0 when none.
+inline int IdByCode(const QString& table, const QString& code)
+{
+    TDnDataSet set(nullptr, table);
+    if (!set.Open())
+        return 0;
+    for (set.First(); !set.ctClientDataSet1->Eof(); set.ctClientDataSet1->Next())
+        if (set.GetFieldValue(QStringLiteral("_CODE_")).toString().trimmed() == code)
+            return RefIdOf(set.GetFieldValue(QStringLiteral("_ID_")));
+    return 0;
+}
+
+inline int LegalEntityByCode(const QString& code) { return IdByCode(QStringLiteral("СПРАВОЧНИК.ЮРЛИЦА"), code); }
+
+// The rows of a report table, each the given columns joined by "|" (numbers with their decimals:
+// quantities 3, amounts 2), in the table's order.
+inline QStringList Rows(TDnDataSet& t, const QStringList& keys)
+{
+    QStringList rows;
+    for (t.First(); !t.ctClientDataSet1->Eof(); t.Next()) {
+        QStringList cells;
+        for (const QString& key : keys) {
+            const cds::Value v = t.GetFieldValue(key);
+            if (key.contains(QStringLiteral("COL")))
+                cells << QString::number(v.toDouble(), 'f', 3);
+            else if (key.contains(QStringLiteral("SUM")))
+                cells << QString::number(v.toDouble(), 'f', 2);
+            else if (v.isNumber())
+                cells << QString::number(v.toInt());
+            else
+                cells << v.toString().trimmed();
+        }
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The rows sorted.
+inline QStringList Sorted(QStringList rows)
+{
+    rows.sort();
+    return rows;
+}
+
+// Sets a column of a table's row by its id, saved.
+inline void SetColumn(const QString& table, int id, const QString& key, const cds::Value& value)
+{
+    TDnDataSet e(nullptr, table);
+    e.AddCondition(QStringLiteral("ID_ = ") + QString::number(id), true);
+    ASSERT_TRUE(e.Open());
+    ASSERT_EQ(e.RecordCount(), 1);
+    e.Edit();
+    e.SetFieldValue(key, value);
+    e.Post();
+    ASSERT_TRUE(e.ApplyUpdates(false));
+}
+
+// The entries of the configuration exported as a journal for hledger; empty with a failure.
+inline QString ExportJournal(const QString& folder)
+{
+    TLedgerJournalExport exporter;
+    const QString file = QDir(folder).filePath(QStringLiteral("entries.journal"));
+    return exporter.WriteFile(file) ? file : QString();
+}
+
+}  // namespace tStockForms
