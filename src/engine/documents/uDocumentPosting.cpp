@@ -707,7 +707,7 @@ bool TDocument::Post(bool post, bool requirePosted, bool nested, bool afterOnly,
                     bool anyManual = false;
                     for (c->First(); !c->Eof() && !anyManual; c->Next())
                         anyManual = set->GetFieldValue(QStringLiteral("_ISHAND_")).toString().trimmed() == QLatin1String("1");
-                    if (!anyManual || MessagesSuppressed())
+                    if (!anyManual || MessagesSuppressed() || console->BatchMode)
                         return true;
                     const int answer = ShowMessageBox(QStringLiteral("Удалять проводки, введенные вручную?"),
                                                       QStringLiteral("Удаление проводок"), MB_YESNOCANCEL | MB_ICONQUESTION);
