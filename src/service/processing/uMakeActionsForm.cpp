@@ -89,7 +89,9 @@ TMakeActionsForm::TMakeActionsForm(QWidget* owner) : TProcessingForm(new TBatchP
     ctValueListEditorReport->setHorizontalHeaderLabels({QStringLiteral("Документ"), QStringLiteral("Статус")});
     ctValueListEditorReport->setSelectionBehavior(QAbstractItemView::SelectRows);
     ctValueListEditorReport->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ctValueListEditorReport->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     ctValueListEditorReport->horizontalHeader()->setStretchLastSection(true);
+    ctValueListEditorReport->setWordWrap(false);
     ctValueListEditorReport->verticalHeader()->hide();
     ctPageControl->addTab(ctCheckListBoxDocumentKind, QStringLiteral("Документы"));
     ctPageControl->addTab(ctCheckListBoxDocOper, QStringLiteral("Операции"));
