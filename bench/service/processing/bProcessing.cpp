@@ -3,7 +3,7 @@
 // of the same work through prepared statements with one commit per document: the document's
 // entries deleted, the totals taken back, the entries inserted again, the totals added, the
 // journal record marked (the raw loop updates the totals rows by their ids). Figure: documents per second. DN_BENCH_REPOST_DOCS sets the number of
-// documents (200 by default; the figure is for 5,000).
+// documents (200 by default; 5,000 for the figure of record).
 
 #include "core/data/uDnDataSet.h"
 #include "core/util/uMessageBox.h"
@@ -11,6 +11,7 @@
 #include "engine/documents/uDocument.h"
 #include "platform/firebird/uFbClient.h"
 #include "service/processing/uBatchPosting.h"
+#include "service/processing/uDeleteMarkObjects.h"
 #include "core/data/uSqlText.h"
 #include "core/references/uAccount.h"
 #include "tDocumentsHost.h"
@@ -218,9 +219,82 @@ void BM_RawRepost_Firebird(benchmark::State& state)
     }
 }
 
+// Deleting marked counterparties that nothing uses: the deletion's stage of the books (the use
+// check through every table referring to the book included) against one DELETE of the same rows
+// in one transaction. DN_BENCH_DELETE_RECORDS sets their number (10,000 by default).
+int MarkedRecords()
+{
+    const int n = qEnvironmentVariableIntValue("DN_BENCH_DELETE_RECORDS");
+    return n > 0 ? n : 10000;
+}
+
+std::unique_ptr<TBatchDb> MarkedCounterparties(benchmark::State& state)
+{
+    state.PauseTiming();
+    auto db = std::make_unique<TBatchDb>();
+    db->Host = std::make_unique<tDocumentsHost::TDocumentsHost>(QStringLiteral("INTERBASE"), db->Dir.path() + QStringLiteral("/d.gdb"));
+    if (!db->Host->Open(true)) {
+        state.SkipWithError("database not made");
+        return nullptr;
+    }
+    QList<QVariantMap> rows;
+    for (int i = 0; i < MarkedRecords(); ++i)
+        rows << QVariantMap{{QStringLiteral("CODE_"), QStringLiteral("У%1").arg(i)},
+                            {QStringLiteral("DESCR_"), QStringLiteral("Помеченный %1").arg(i)},
+                            {QStringLiteral("ELEMENT_"), QStringLiteral("1")},
+                            {QStringLiteral("DEL_"), QStringLiteral("1")}};
+    if (db->Host->AddRows(QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ"), rows).size() != MarkedRecords()) {
+        state.SkipWithError("records not written");
+        return nullptr;
+    }
+    return db;
+}
+
+void BM_DeleteMarkedRecords_Firebird(benchmark::State& state)
+{
+    SetMessagesSuppressed(true);
+    for (auto _ : state) {
+        auto db = MarkedCounterparties(state);
+        if (!db)
+            return;
+        TDeleteMarkObjects deletion;
+        deletion.FBeginDate = QDate(2024, 1, 1);
+        deletion.FEndDate = QDate(2024, 12, 31);
+        deletion.FDeleteReferenceRecords = true;
+        state.ResumeTiming();
+        const TProcessingOutcome outcome = deletion.Run();
+        state.PauseTiming();
+        if (outcome != TProcessingOutcome::Done || deletion.FDeletedRecords != MarkedRecords()) {
+            state.SkipWithError(QStringLiteral("deletion: %1 of %2").arg(deletion.FDeletedRecords).arg(MarkedRecords()).toStdString().c_str());
+            return;
+        }
+        state.ResumeTiming();
+    }
+}
+
+void BM_RawDeleteMarked_Firebird(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto db = MarkedCounterparties(state);
+        if (!db)
+            return;
+        const QString table = TDnDataSet(nullptr, QStringLiteral("СПРАВОЧНИК.КОНТРАГЕНТЫ")).TableName;
+        TFbDatabase& fb = db->Host->FIBDatabase;
+        state.ResumeTiming();
+        TFbTransaction tr(fb);
+        tr.Start();
+        TFbStatement drop(fb, tr);
+        drop.Prepare(QStringLiteral("DELETE FROM %1 WHERE DEL_ = '1'").arg(table));
+        drop.Execute();
+        tr.Commit();
+    }
+}
+
 BENCHMARK(BM_RepostBatch_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RepostBatch_Dbf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawRepost_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DeleteMarkedRecords_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RawDeleteMarked_Firebird)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace bProcessing
 
@@ -232,6 +306,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_RepostBatch_Firebird", "BM_RawRepost_Firebird", "the raw loop of the same reposting");
     reporter.PrintRatio("BM_RepostBatch_Dbf", "BM_RawRepost_Firebird", "the raw loop of the same reposting");
+    reporter.PrintRatio("BM_DeleteMarkedRecords_Firebird", "BM_RawDeleteMarked_Firebird", "one DELETE of the same rows");
     benchmark::Shutdown();
     return 0;
 }
