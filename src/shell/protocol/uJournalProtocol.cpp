@@ -284,9 +284,17 @@ int TCustomJournalProtocol::EndRow(int rowId, const QString& text, bool reread)
         if (rowId != -1 && MainDataSet->LocateRecord(QStringLiteral("_ID_"), rowId)) {
             MainDataSet->Edit();
             MainDataSet->SetFieldValue(QStringLiteral("_ETIME_"), NowText());
-            if (!text.isEmpty())
-                MainDataSet->SetFieldValue(QStringLiteral("_DESCR_"),
-                                           MainDataSet->GetFieldValue(QStringLiteral("_DESCR_")).toString() + text);
+            if (!text.isEmpty()) {
+                // The end's text (counters, outcome) is kept whole within the column's width; the
+                // beginning gives way, so that the row is always closed.
+                QString descr = MainDataSet->GetFieldValue(QStringLiteral("_DESCR_")).toString() + text;
+                const TStructureTableCollectionItem* column = MainDataSet->Columns.FindByName(QStringLiteral("DESCR_"));
+                const int width = column ? column->Field_Len : 0;
+                if (width > 0 && descr.size() > width)
+                    descr = text.size() >= width ? text.right(width)
+                                                 : descr.left(width - text.size()) + text;
+                MainDataSet->SetFieldValue(QStringLiteral("_DESCR_"), descr);
+            }
             MainDataSet->Post();
             MainDataSet->ApplyUpdates();
             MainDataSet->Refresh();

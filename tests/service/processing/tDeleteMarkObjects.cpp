@@ -13,6 +13,9 @@
 #include "shell/console/uAppConsole.h"
 #include "shell/dialogs/uChoiceDialogs.h"
 #include "shell/dialogs/uDnButton.h"
+#include "shell/protocol/uJournalProtocol.h"
+
+#include <QScopeGuard>
 
 #include <QCheckBox>
 #include <QDir>
@@ -133,9 +136,27 @@ TYPED_TEST(DeleteMarked, MarkedUnpostedDocumentsGoWholeAndTheOthersStay)
     this->SetJournalValue(unknown, "_IDCODE_", cds::Value(987654));
     ASSERT_EQ(this->Parts(gone), QStringLiteral("1/1/2/1"));
 
+    auto* sessionProtocol = new TJournalProtocol(&this->Host(), false, false, true);
+    const auto dropProtocol = qScopeGuard([sessionProtocol] { delete sessionProtocol; });
     auto form = this->Window(true, false);
     EXPECT_EQ(this->Run(*form), QStringList{QStringLiteral("Обработка выполнена!")});
     EXPECT_EQ(this->StoredParts(gone), QStringLiteral("0/0/0/0"));
+    // The run's protocol row: its options when it began, the counter and the outcome when it ended
+    // (longer together than the row's description holds: the beginning gives way).
+    {
+        TDnDataSet rows(nullptr, QStringLiteral("ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ"));
+        rows.AddCondition(QStringLiteral("OBJTYPE_ = 'Обработка'"), true);
+        ASSERT_TRUE(rows.Open());
+        QStringList runs;
+        for (rows.First(); rows.Fetch();)
+            if (rows.GetFieldValue(QStringLiteral("_OBJKIND_")).toString().trimmed() == QStringLiteral("Удаление помеч. объектов") &&
+                !rows.GetFieldValue(QStringLiteral("_ETIME_")).toString().trimmed().isEmpty())
+                runs << rows.GetFieldValue(QStringLiteral("_DESCR_")).toString();
+        ASSERT_EQ(runs.size(), 1);
+        EXPECT_TRUE(runs[0].startsWith(QStringLiteral("Период с 01.01.2023 по 31.12.2023"))) << runs[0].toStdString();
+        EXPECT_TRUE(runs[0].contains(QStringLiteral("Изменено записей - 1"))) << runs[0].toStdString();
+        EXPECT_TRUE(runs[0].endsWith(QStringLiteral("Обработка выполнена!"))) << runs[0].toStdString();
+    }
     EXPECT_EQ(this->StoredParts(posted), QStringLiteral("1/1/1/1"));
     EXPECT_EQ(this->StoredParts(kept), QStringLiteral("1/1/1/0"));
     EXPECT_EQ(this->StoredParts(unknown), QStringLiteral("1/1/1/0"));
