@@ -272,6 +272,13 @@ QList<int> TCustomJournalProtocol::OpenRowIds() const
     return FOpenRows.values();
 }
 
+QString TCustomJournalProtocol::FitDescription(const QString& text) const
+{
+    const TStructureTableCollectionItem* column = MainDataSet->Columns.FindByName(QStringLiteral("DESCR_"));
+    const int width = column ? column->Field_Len : 0;
+    return width > 0 ? text.left(width) : text;
+}
+
 int TCustomJournalProtocol::EndRow(int rowId, const QString& text, bool reread)
 {
     const QString previousCondition = MainDataSet->Condition;
@@ -287,12 +294,10 @@ int TCustomJournalProtocol::EndRow(int rowId, const QString& text, bool reread)
             if (!text.isEmpty()) {
                 // The end's text (counters, outcome) is kept whole within the column's width; the
                 // beginning gives way, so that the row is always closed.
-                QString descr = MainDataSet->GetFieldValue(QStringLiteral("_DESCR_")).toString() + text;
-                const TStructureTableCollectionItem* column = MainDataSet->Columns.FindByName(QStringLiteral("DESCR_"));
-                const int width = column ? column->Field_Len : 0;
-                if (width > 0 && descr.size() > width)
-                    descr = text.size() >= width ? text.right(width)
-                                                 : descr.left(width - text.size()) + text;
+                const QString begun = MainDataSet->GetFieldValue(QStringLiteral("_DESCR_")).toString();
+                const qsizetype room = FitDescription(begun + text).size();
+                const QString ending = text.right(std::min(text.size(), room));
+                const QString descr = begun.left(room - ending.size()) + ending;
                 MainDataSet->SetFieldValue(QStringLiteral("_DESCR_"), descr);
             }
             MainDataSet->Post();

@@ -139,6 +139,8 @@ signals:
 protected:
     // Posts and applies the begun row; its id (and it counts as open until EndRow).
     int PostBegunRow();
+    // A description cut to the width of the row's column (kept whole when the width is unknown).
+    QString FitDescription(const QString& text) const;
     TProtocolTables Tables() const;
     bool FOpened = false;
 

@@ -316,7 +316,7 @@ int TJournalProtocol::LogProcessingRun(QWidget* window, int action, int rowId, c
         BeginRow(nullptr, t.Kind);
         MainDataSet->SetFieldValue(QStringLiteral("_EVENT_"), t.Event, true);
         MainDataSet->SetFieldValue(QStringLiteral("_OBJTYPE_"), ProtocolText::TypeProcessing);
-        MainDataSet->SetFieldValue(QStringLiteral("_DESCR_"), t.Begin, true);
+        MainDataSet->SetFieldValue(QStringLiteral("_DESCR_"), FitDescription(t.Begin), true);
         return PostBegunRow();
     });
 }

@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -253,6 +254,33 @@ TYPED_TEST(BatchPosting, ARepostingWhosePostingFailsStaysPostedAndIsReportedAsAn
     EXPECT_TRUE(run[0].endsWith(QStringLiteral("Обработка выполнена!"))) << run[0].toStdString();
     documents.sort();
     EXPECT_EQ(documents, (QStringList{QStringLiteral("Перепроведение:ended"), QStringLiteral("Перепроведение:ended:failed")}));
+}
+
+TYPED_TEST(BatchPosting, ARunWithEveryKindTickedHasItsProtocolRowBegunAndEnded)
+{
+    // The ticked kinds make the description longer than the row holds: the row is still begun and
+    // ended, the counters and the outcome kept whole.
+    auto* protocol = new TJournalProtocol(&this->Host(), false, false, true);
+    const auto dropProtocol = qScopeGuard([protocol] { delete protocol; });
+    TMakeActionsForm form;
+    form.ctInitDateStringFrameBDate->ctMaskEdit->setText(QStringLiteral("01.01.2030"));
+    form.ctInitDateStringFrameEDate->ctMaskEdit->setText(QStringLiteral("31.01.2030"));
+    for (int i = 0; i < form.ctCheckListBoxDocumentKind->count(); ++i)
+        if (!TMakeActionsForm::IsHeader(form.ctCheckListBoxDocumentKind, i))
+            form.ctCheckListBoxDocumentKind->item(i)->setCheckState(Qt::Checked);
+    EXPECT_EQ(this->Run(form), QStringList{QStringLiteral("Обработка выполнена!")});
+    TDnDataSet rows(nullptr, QStringLiteral("ЖУРНАЛ.ПРОТОКОЛ_ДЕЙСТВИЙ"));
+    rows.AddCondition(QStringLiteral("OBJTYPE_ = 'Обработка'"), true);
+    ASSERT_TRUE(rows.Open());
+    QStringList runs;
+    for (rows.First(); rows.Fetch();) {
+        const QString descr = rows.GetFieldValue(QStringLiteral("_DESCR_")).toString();
+        if (descr.contains(QStringLiteral("01.01.2030")) && !rows.GetFieldValue(QStringLiteral("_ETIME_")).toString().trimmed().isEmpty())
+            runs << descr;
+    }
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_TRUE(runs[0].startsWith(QStringLiteral("Период с 01.01.2030 по 31.01.2030"))) << runs[0].toStdString();
+    EXPECT_TRUE(runs[0].endsWith(QStringLiteral("{0,0}\r\nОбработка выполнена!"))) << runs[0].toStdString();
 }
 
 TYPED_TEST(BatchPosting, ABreakStopsAfterTheCurrentDocument)
